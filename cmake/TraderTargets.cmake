@@ -1,0 +1,87 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+define_property(GLOBAL PROPERTY TRADER_TERMINAL_LIBS
+  BRIEF_DOCS "Folder libraries linked into the terminal"
+  FULL_DOCS "Folder libraries linked into the terminal")
+
+# The build tree's bin/ is a runnable installation: shipped files are copied
+# there by the folders that own them (config/, res/), attached to this target.
+add_custom_target(trader_install_tree ALL)
+
+# trader_terminal_link(<target>): link <target> into the trader executable.
+function(trader_terminal_link target)
+  set_property(GLOBAL APPEND PROPERTY TRADER_TERMINAL_LIBS ${target})
+endfunction()
+
+# trader_copy_tree(<name> <source dir> <dest dir relative to bin/>)
+# Copies a folder of shipped files into the installation tree at build time,
+# again whenever one of its files changes.
+function(trader_copy_tree name src dest)
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*)
+  list(FILTER _files EXCLUDE REGEX "CMakeLists.txt$")
+  set(_outputs)
+  foreach(f IN LISTS _files)
+    set(_out ${TRADER_INSTALL_TREE}/${dest}/${f})
+    add_custom_command(OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src}/${f} ${_out}
+      DEPENDS ${src}/${f} VERBATIM)
+    list(APPEND _outputs ${_out})
+  endforeach()
+  add_custom_target(${name} DEPENDS ${_outputs})
+  add_dependencies(trader_install_tree ${name})
+endfunction()
+
+# trader_add_gtest(<name> SOURCES ... LIBS ... [GUI])
+# One GoogleTest program, registered with CTest test by test. The shared main
+# sets QT_QPA_PLATFORM=offscreen and creates the Qt application object (a
+# QApplication with GUI, else a QCoreApplication). Tests see TRADER_SOURCE_DIR
+# (the repository) and TRADER_INSTALL_TREE (the build's bin/) as definitions.
+function(trader_add_gtest name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE trader_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE trader_test_main_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TRADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}"
+    TRADER_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  add_dependencies(${name} trader_install_tree)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# trader_add_benchmark(<name> SOURCES ... LIBS ...)
+function(trader_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+endfunction()
+
+# trader_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
+# SOURCES define LLVMFuzzerTestOneInput. Always builds <name>_regression, a
+# CTest test that feeds every file of CORPUS (kept crashing inputs and seeds)
+# through the same entry; with TRADER_FUZZ it also builds the libFuzzer <name>.
+function(trader_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(TRADER_TESTS)
+    add_executable(${name}_regression ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_regression_main.cpp)
+    target_link_libraries(${name}_regression PRIVATE ${F_LIBS})
+    set_target_properties(${name}_regression PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    add_test(NAME ${name}_regression COMMAND ${name}_regression ${F_CORPUS})
+    set_tests_properties(${name}_regression PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(TRADER_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+  endif()
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the terminal and the tests need.
+# Idempotent: runs apt-get update only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ clang ccache
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
+  libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qtkeychain-qt6-dev opencc fonts-noto-cjk fonts-wqy-microhei
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,98 @@
+#pragma once
+// Window messages in place of PostMessage/SendMessage.
+//
+// A "window" is any QObject living on the UI thread. A message is a code plus
+// two integers (wParam, lParam) and, optionally, an owned payload. Posting
+// works from any thread and delivers on the receiver's thread in post order
+// (per sender); a message to a destroyed receiver is dropped and its payload
+// freed. Sending runs the receiver's handler at once on the calling (UI)
+// thread and returns its value.
+//
+// A receiver handles messages by deriving from MessageReceiver (any QObject
+// or QWidget subclass: class CMainFrame : public QMainWindow, public
+// platform::MessageReceiver) and calling platform::DispatchWindowMessage from
+// its event() override, or by using the MessageWindow<Base> template that does
+// that for it.
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+constexpr uint32_t WM_USER = 0x0400;
+
+// Message numbers of the WM_USER range used across the program.
+namespace msg {
+constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam
+constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
+constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam 100 activates
+constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
+}  // namespace msg
+
+// Base of data carried by a message. The message owns it: it is freed after
+// delivery, or when the message is dropped.
+struct MessagePayload {
+    virtual ~MessagePayload() = default;
+};
+
+// Typed payload for a single value.
+template <class T>
+struct ValuePayload : MessagePayload {
+    explicit ValuePayload(T v) : value(std::move(v)) {}
+    T value;
+};
+
+struct WindowMessage {
+    uint32_t message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    MessagePayload* payload = nullptr;  // owned by the event; valid during the handler only
+};
+
+class MessageReceiver {
+public:
+    virtual ~MessageReceiver() = default;
+    // Handles one message; the return value is what SendWindowMessage returns.
+    virtual LRESULT OnWindowMessage(const WindowMessage& m) = 0;
+};
+
+// The QEvent type that carries a posted message.
+QEvent::Type WindowMessageEventType();
+
+// Posts a message; false when the target is null. Thread-safe.
+bool PostWindowMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0,
+                       std::unique_ptr<MessagePayload> payload = {});
+
+// Sends a message synchronously (caller's thread must be the target's thread).
+// Returns the handler's value, or 0 when the target is null or not a receiver.
+LRESULT SendWindowMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0,
+                          MessagePayload* payload = nullptr);
+
+// For event() overrides: true when the event was a window message and was
+// delivered to receiver (which is the same object as the event's receiver).
+bool DispatchWindowMessage(MessageReceiver* receiver, QEvent* event);
+
+// Convenience: a QObject/QWidget subclass that receives window messages.
+template <class Base>
+class MessageWindow : public Base, public MessageReceiver {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (DispatchWindowMessage(this, e))
+            return true;
+        return Base::event(e);
+    }
+};
+
+}  // namespace platform
