@@ -1,16 +1,16 @@
 #pragma once
 // Timers by id in place of SetTimer/KillTimer/OnTimer: one IdTimers object per
 // owner, created on the owner's thread. Set(id, ms) starts a repeating timer
-// (setting an active id again re-arms it with the new interval), Kill(id)
-// stops it, and the callback receives the id on every expiry.
+// (setting an active id again re-arms it with the new interval; intervals
+// under 10 ms count as 10 ms), Kill(id) stops it, and the callback receives
+// the id on every expiry, on the owner's thread. Set and Kill are called on
+// that thread too. The callback may Set or Kill any id, and may even destroy
+// the IdTimers object.
 
 #include <QObject>
 
 #include <functional>
 #include <map>
-#include <memory>
-
-class QTimer;
 
 namespace platform {
 
@@ -27,8 +27,14 @@ public:
     bool IsActive(int id) const;
 
 private:
+    class Host;
+    friend class Host;
+    void Fire(int qtTimerId);
+
     std::function<void(int)> m_onTimer;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    Host* m_host = nullptr;       // receives the Qt timer events; freed late while a callback runs
+    std::map<int, int> m_timers;  // our id -> Qt timer id
+    int m_dispatchDepth = 0;      // > 0 while a callback runs (nested event loops nest it)
 };
 
 }  // namespace platform

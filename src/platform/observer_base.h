@@ -1,11 +1,13 @@
 #pragma once
 // CDataBase: base of the observed singletons. Windows register; a notice posts
 // WM_USER+1 (code in wParam, lParam as given) to each registered window in
-// registration order. Destroyed windows are skipped and forgotten.
+// registration order. A window is forgotten when it is destroyed (its
+// destroyed() signal), so a notice from a worker thread never posts to a
+// window that is being freed.
 
 #include "platform/window_message.h"
 
-#include <QPointer>
+#include <QObject>
 
 #include <mutex>
 #include <vector>
@@ -13,7 +15,7 @@
 class CDataBase {
 public:
     CDataBase() = default;
-    virtual ~CDataBase() = default;
+    virtual ~CDataBase();
     CDataBase(const CDataBase&) = delete;
     CDataBase& operator=(const CDataBase&) = delete;
 
@@ -26,6 +28,12 @@ public:
     int ObserverCount() const;
 
 private:
+    struct Observer {
+        QObject* window = nullptr;
+        QMetaObject::Connection onDestroyed;
+    };
+    void Forget(QObject* window);
+
     mutable std::mutex m_mutex;
-    std::vector<QPointer<QObject>> m_observers;
+    std::vector<Observer> m_observers;
 };

@@ -21,18 +21,24 @@
 namespace platform {
 
 // GetPrivateProfileString. maxChars > 0 cuts the value to maxChars-1
-// characters, as a caller's buffer of that size would. Leading and trailing
-// blanks of the value are dropped; one pair of surrounding double quotes is
-// removed.
+// characters, as a caller's buffer of that size would (the default too).
+// Leading and trailing blanks (space, tab) of the value are dropped; one pair
+// of surrounding double or single quotes is removed. Lines starting with ';'
+// or '#' are comments; the first of duplicated sections or keys counts.
 QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& file, int maxChars = 0);
 
-// GetPrivateProfileInt.
+// GetPrivateProfileInt: the default for a missing or empty value, else the
+// leading integer (0 when there is none; saturates at the int range).
 int ReadProfileInt(const QString& section, const QString& key, int defaultValue, const QString& file);
 
 // WritePrivateProfileString: false when the file cannot be written (the old
-// file stays whole). A null key deletes the whole section; a null value
-// deletes the key.
+// file stays whole; the folder is not created). A null key deletes the whole
+// section; a null value deletes the key. A new key goes after the last key
+// of its section, a new section at the end of the file. Names or values that
+// would change the file's structure (a line break anywhere, ']' in a section,
+// '=' in a key, a key starting with '[', ';' or '#') are refused with false.
+// Deleting a section or key deletes every copy of it.
 bool WriteProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
 bool WriteProfileInt(const QString& section, const QString& key, int value, const QString& file);

@@ -5,8 +5,8 @@
 // two integers (wParam, lParam) and, optionally, an owned payload. Posting
 // works from any thread and delivers on the receiver's thread in post order
 // (per sender); a message to a destroyed receiver is dropped and its payload
-// freed. Sending runs the receiver's handler at once on the calling (UI)
-// thread and returns its value.
+// freed. Sending runs the receiver's handler at once and returns its value;
+// from another thread it waits until the receiver's thread has run it.
 //
 // A receiver handles messages by deriving from MessageReceiver (any QObject
 // or QWidget subclass: class CMainFrame : public QMainWindow, public
@@ -67,12 +67,17 @@ public:
 // The QEvent type that carries a posted message.
 QEvent::Type WindowMessageEventType();
 
-// Posts a message; false when the target is null. Thread-safe.
+// Posts a message; false when the target is null. Thread-safe; the target
+// must be alive when this is called (hold it in a QPointer on its own thread,
+// or register it with a CDataBase, which forgets destroyed windows). A target
+// that is not a MessageReceiver ignores the message; the payload is freed.
 bool PostWindowMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0,
                        std::unique_ptr<MessagePayload> payload = {});
 
-// Sends a message synchronously (caller's thread must be the target's thread).
-// Returns the handler's value, or 0 when the target is null or not a receiver.
+// Sends a message synchronously and returns the handler's value, or 0 when the
+// target is null or not a receiver. On the target's thread the handler runs at
+// once; from another thread the call blocks until the target's thread runs it
+// (0 when the target is destroyed first). The caller keeps the payload.
 LRESULT SendWindowMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0,
                           MessagePayload* payload = nullptr);
 

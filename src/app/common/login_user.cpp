@@ -1,0 +1,7 @@
+#include "app/common/login_user.h"
+
+CLoginUser* GetLoginUser()
+{
+    static CLoginUser* const user = new CLoginUser;  // lives until the process ends
+    return user;
+}

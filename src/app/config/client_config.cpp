@@ -1,0 +1,272 @@
+#include "app/config/client_config.h"
+
+#include "app/config/config.h"
+#include "libs/langtext/text_res.h"
+#include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
+#include "platform/profile_ini.h"
+
+namespace {
+CClientConfig* g_clientConfig = nullptr;
+constexpr int kMaxText = 260;
+
+const char* const kTextKeys[] = {"about-tip", "statusbar-tip", "main-title", "wndclass-name", "realtime-title",
+                                 "commission-name", "face-stylename", "face-name", "minidlg-title", "fenbilist-title"};
+const char* const kPicKeys[] = {"login-bk", "mzsm-bk", "mzsm-bk-white", "main-logo", "main-logo-white",
+                                "mini-logo", "mini-logo-white", "f11-logo", "main-ico", "login-min",
+                                "login-close", "login-btn", "html-logo", "html-news-logo", "html-calendar-logo"};
+struct Switch { const char* key; int def; };
+const Switch kSwitches[] = {{"cjvideo-enable", 1}, {"realtimeurl-busy", 1}, {"minilogo-show", 1}, {"uspread-float", 1},
+                            {"endtime-show", 1}, {"orderlist-sequence", 1}, {"kline-8hour", 1}, {"uptrend-1day", 1},
+                            {"reportviewsort", 1}, {"onlychsimple", 0}, {"audiomenu-show", 1}, {"grid-sort", 0},
+                            {"deepreport-sort", 0}, {"holiday-gmt", 1}, {"add-zixuan", 0}, {"editcolumnoil-show", 1},
+                            {"mn_living", 0}, {"mn_financevideo", 1}, {"mn_rm0item", 0}};
+const char* const kUrlKeys[] = {"RegReal", "RegDemo", "ForgetPwd", "LoginLeftPic", "NewsInstant", "NewsSsjp",
+                                "NewsCjrl", "NewsComment", "NewsVideo", "CommonQuestion", "LiveRoom", "OnlineService",
+                                "QQService", "FrontIndex", "FrontCunkuan", "FrontQukuan", "FrontModifyPwd",
+                                "FrontModifyInfo", "Report", "Friend", "DataCollect"};
+
+template <size_t N>
+const char* KeyOf(const char* const (&table)[N], int n)
+{
+    return (n >= 1 && static_cast<size_t>(n) <= N) ? table[n - 1] : nullptr;
+}
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+}  // namespace
+
+CClientConfig* GetClientConfig()
+{
+    if (!g_clientConfig)
+        g_clientConfig = new CClientConfig();
+    return g_clientConfig;
+}
+
+void DestroyClientConfig()
+{
+    delete g_clientConfig;
+    g_clientConfig = nullptr;
+}
+
+QString GetModuleDir() { return platform::InstallDir(); }
+
+QString CClientConfig::ClientIniPath() { return platform::InstallPath(QStringLiteral("config/ziver.ini")); }
+
+QString CClientConfig::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    return platform::ReadProfileString(section, key, def, ClientIniPath(), kMaxText);
+}
+
+int CClientConfig::ReadInt(const QString& section, const QString& key, int def) const
+{
+    return platform::ReadProfileInt(section, key, def, ClientIniPath());
+}
+
+QString CClientConfig::ReadServerString(const QString& section, const QString& key) const
+{
+    return platform::ReadProfileString(section, key, QString(), GetConfig()->GetServerIniPath(), kMaxText);
+}
+
+int CClientConfig::ReadServerInt(const QString& section, const QString& key) const
+{
+    return platform::ReadProfileInt(section, key, 0, GetConfig()->GetServerIniPath());
+}
+
+QString CClientConfig::ReadWebUrl(const QString& key) const
+{
+    const QString section = m_nLinkLang == 3 ? QStringLiteral("URL2") : m_nLinkLang == 1 ? QStringLiteral("URL3") : QStringLiteral("URL");
+    return ReadServerString(section, key);
+}
+
+void CClientConfig::SetLinkLanguageFromUi(int langIndex)
+{
+    m_nLinkLang = langIndex == 1 ? 3 : langIndex == 2 ? 1 : 2;
+}
+
+QString CClientConfig::LangKey(const QString& key) const
+{
+    return CTextRes::GetInstance()->GetLangType() != 0 ? key + QLatin1Char('w') : key;
+}
+
+QString CClientConfig::ImagePath(const QString& fileName) const
+{
+    return fileName.isEmpty() ? QString() : platform::InstallPath(QStringLiteral("img/") + fileName);
+}
+
+QString CClientConfig::GetWebUrl(int n) const
+{
+    const char* key = KeyOf(kUrlKeys, n);
+    return key ? ReadWebUrl(S(key)) : QString();
+}
+
+QString CClientConfig::GetText(int n) const
+{
+    const char* key = KeyOf(kTextKeys, n);
+    if (!key)
+        return QString();
+    return ReadString(QStringLiteral("TEXT"), n == 4 ? S(key) : LangKey(S(key)));
+}
+
+QString CClientConfig::GetWindowClassName() const
+{
+    const QString name = GetText(4);
+    return name.isEmpty() ? S(DefaultWindowClassName()) : name;
+}
+
+QString CClientConfig::GetPicPath(int n) const
+{
+    const char* key = KeyOf(kPicKeys, n);
+    return key ? ImagePath(ReadString(QStringLiteral("PIC"), S(key))) : QString();
+}
+
+bool CClientConfig::ReadFeatureSwitch(int n) const
+{
+    if (n < 1 || n > 19)
+        return true;
+    const Switch& s = kSwitches[n - 1];
+    return ReadInt(QStringLiteral("FUNCCTL"), S(s.key), s.def) != 0;
+}
+
+bool CClientConfig::IsNewLoginBackground()
+{
+    if (m_nNewLoginBk < 0)
+        m_nNewLoginBk = ReadInt(QStringLiteral("FUNCCTL"), QStringLiteral("newloginbk"), 0) != 0 ? 1 : 0;
+    return m_nNewLoginBk == 1;
+}
+
+int CClientConfig::GetSpreadFloat() const { return ReadInt(QStringLiteral("FUNCCTL"), QStringLiteral("uspread-float"), 0); }
+
+int CClientConfig::GetConfigInt(int n)
+{
+    const QString sec = QStringLiteral("CONFIGVALUE");
+    switch (n) {
+    case 1:
+        if (m_nCompanyMode == 0)
+            m_nCompanyMode = ReadInt(sec, QStringLiteral("company-mode"), 1);
+        return m_nCompanyMode;
+    case 4: return ReadInt(sec, QStringLiteral("symbolparam-ndigits"), 5);
+    case 5: return ReadInt(sec, QStringLiteral("login-companyid"), 1);
+    case 6: return ReadInt(sec, QStringLiteral("timespan-foreign"), 21600);
+    case 7: return ReadInt(sec, QStringLiteral("firstqueryid"), 3223601);
+    case 8: return ReadInt(sec, QStringLiteral("calendar-shellopen"), 0);
+    case 9: return ReadInt(sec, QStringLiteral("videolive-shellopen"), 2);
+    case 11: return ReadInt(sec, QStringLiteral("gmt-timezone"), 0);
+    case 12: return ReadInt(sec, QStringLiteral("list-ver"), 0);
+    default: return 0;
+    }
+}
+
+QString CClientConfig::GetConfigString(int n)
+{
+    const QString sec = QStringLiteral("CONFIGVALUE");
+    switch (n) {
+    case 2:
+        if (m_strGoldCode.isEmpty())
+            m_strGoldCode = ReadString(sec, QStringLiteral("code-xauusd"));
+        return m_strGoldCode;
+    case 3:
+        if (m_strSilverCode.isEmpty())
+            m_strSilverCode = ReadString(sec, QStringLiteral("code-xagusd"));
+        return m_strSilverCode;
+    case 10: return ReadString(sec, QStringLiteral("help-pdf"), QStringLiteral("QMR7-help.pdf"));
+    case 13: return ReadString(sec, QStringLiteral("ws-platform"), QStringLiteral("zeva"));
+    default: return QString();
+    }
+}
+
+QString CClientConfig::GetBlockName(int index) const
+{
+    return ReadString(QStringLiteral("BLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index));
+}
+
+QString CClientConfig::GetBlockNameById(int id) const
+{
+    for (int i = 1; i <= 9; ++i) {
+        const int value = ReadInt(QStringLiteral("BLOCK"), QStringLiteral("blockid%1").arg(i), 0);
+        if (value == 0)
+            return QString();
+        if (value == id)
+            return GetBlockName(i);
+    }
+    return QString();
+}
+
+QString CClientConfig::GetSelectBlockName(int index) const
+{
+    return ReadString(QStringLiteral("SELECTBLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index));
+}
+
+QString CClientConfig::GetSkinDir() const { return ReadString(QStringLiteral("skin"), QStringLiteral("dir"), QStringLiteral(".")); }
+
+int CClientConfig::GetSkinEntry(int n, QString& displayName, QString& fileName, QString& iniName) const
+{
+    const QString sec = QStringLiteral("skin");
+    displayName = ReadString(sec, QStringLiteral("skin-%1-displayname").arg(n));
+    fileName = ReadString(sec, QStringLiteral("skin-%1-filename").arg(n));
+    iniName = ReadString(sec, QStringLiteral("skin-%1-ini").arg(n));
+    return 1;
+}
+
+void CClientConfig::GetDefaultFavourites(std::vector<int>& codes) const
+{
+    const QString value = ReadString(QStringLiteral("default"), QStringLiteral("zixuan"));
+    if (value.isEmpty())
+        return;
+    for (const QString& token : value.split(QLatin1Char('|'))) {
+        // atoi rules: leading blanks, sign, leading digits; 0 for none.
+        const int code = platform::LeadingInt(token);
+        if (code != 0)
+            codes.push_back(code);
+    }
+}
+
+void CClientConfig::ReadRegTexts(const char* key, int textId, QString& first, QString& second) const
+{
+    const QString def = CTextRes::GetInstance()->LoadStringW(textId, 1);
+    first = ReadString(QStringLiteral("login-text"), S(key), def);
+    second = ReadString(QStringLiteral("login-text"), S(key) + QLatin1Char('2'), def);
+}
+
+void CClientConfig::GetRegDemoText(QString& first, QString& second) const { ReadRegTexts("reg-demo", 60736, first, second); }
+void CClientConfig::GetRegRealText(QString& first, QString& second) const { ReadRegTexts("reg-real", 60739, first, second); }
+void CClientConfig::GetRegPwdText(QString& first, QString& second) const { ReadRegTexts("reg-pwd", 60742, first, second); }
+
+int CClientConfig::GetPhoneAccountEnvType() const { return ReadInt(QStringLiteral("PhoneAccount"), QStringLiteral("EnvType"), 0); }
+
+QString CClientConfig::GetToolButtonName(int n) const
+{
+    return ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonname%1").arg(n));
+}
+
+QString CClientConfig::GetToolButtonNameW(int n) const
+{
+    return ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonnamew%1").arg(n));
+}
+
+QString CClientConfig::GetToolButtonImageBlack(int n) const
+{
+    return ImagePath(ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_black%1").arg(n)));
+}
+
+QString CClientConfig::GetToolButtonImageWhite(int n) const
+{
+    return ImagePath(ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_white%1").arg(n)));
+}
+
+int CClientConfig::FindDepositButton() const
+{
+    for (int n = 1; n <= 30; ++n)
+        if (ReadServerInt(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonid%1").arg(n)) == 51056)
+            return n;
+    return -1;
+}
+
+QString CClientConfig::GetGoFrontImageBlack() const
+{
+    return ImagePath(ReadServerString(QStringLiteral("INDENT"), QStringLiteral("gofrontimage_black")));
+}
+
+QString CClientConfig::GetGoFrontImageWhite() const
+{
+    return ImagePath(ReadServerString(QStringLiteral("INDENT"), QStringLiteral("gofrontimage_white")));
+}

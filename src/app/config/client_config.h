@@ -1,0 +1,78 @@
+#pragma once
+// CClientConfig: reader of config/ziver.ini (branding, pictures, blocks,
+// skins, feature switches, constants) and of three sections of the current
+// environment's server file (links, tool-bar buttons, go-front button).
+// Values are read from disk at each call, except the three cached ones.
+// Never writes either file. UI thread only.
+
+#include <QString>
+
+#include <vector>
+
+class CClientConfig {
+public:
+    CClientConfig() = default;
+    virtual ~CClientConfig() = default;
+
+    static QString ClientIniPath();  // config/ziver.ini of the installation
+
+    QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
+    int ReadInt(const QString& section, const QString& key, int def) const;
+    QString ReadServerString(const QString& section, const QString& key) const;
+    int ReadServerInt(const QString& section, const QString& key) const;
+    QString ReadWebUrl(const QString& key) const;
+
+    // Link language: 2 "URL", 3 "URL2", 1 "URL3".
+    void SetLinkLanguage(int value) { m_nLinkLang = value; }
+    int GetLinkLanguage() const { return m_nLinkLang; }
+    // From a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
+    void SetLinkLanguageFromUi(int langIndex);
+
+    QString GetWebUrl(int n) const;
+    QString GetText(int n) const;
+    QString GetPicPath(int n) const;
+    bool ReadFeatureSwitch(int n) const;
+    bool IsNewLoginBackground();
+    int GetSpreadFloat() const;
+    int GetConfigInt(int n);
+    QString GetConfigString(int n);
+
+    QString GetBlockName(int index) const;
+    QString GetBlockNameById(int id) const;
+    QString GetSelectBlockName(int index) const;
+    QString GetSkinDir() const;
+    int GetSkinEntry(int n, QString& displayName, QString& fileName, QString& iniName) const;
+    void GetDefaultFavourites(std::vector<int>& codes) const;
+    void GetRegDemoText(QString& first, QString& second) const;
+    void GetRegRealText(QString& first, QString& second) const;
+    void GetRegPwdText(QString& first, QString& second) const;
+    int GetPhoneAccountEnvType() const;
+
+    QString GetToolButtonName(int n) const;
+    QString GetToolButtonNameW(int n) const;
+    QString GetToolButtonImageBlack(int n) const;
+    QString GetToolButtonImageWhite(int n) const;
+    int FindDepositButton() const;
+    QString GetGoFrontImageBlack() const;
+    QString GetGoFrontImageWhite() const;
+
+    // The main window class name: [TEXT] wndclass-name or the built-in text.
+    QString GetWindowClassName() const;
+    static const char* DefaultWindowClassName() { return "B11A6AC2-8CCD-49ad-A021-CD18669B7685"; }
+
+private:
+    QString ImagePath(const QString& fileName) const;
+    QString LangKey(const QString& key) const;  // key + "w" when the language type is not 0
+    void ReadRegTexts(const char* key, int textId, QString& first, QString& second) const;
+
+    int m_nLinkLang = 2;
+    int m_nCompanyMode = 0;
+    QString m_strGoldCode;
+    QString m_strSilverCode;
+    int m_nNewLoginBk = -1;  // -1 not read yet
+};
+
+CClientConfig* GetClientConfig();
+void DestroyClientConfig();
+// The executable's folder with a trailing '/' (the installation directory).
+QString GetModuleDir();

@@ -1,0 +1,149 @@
+#include "app/config_blobs/config_blob_io.h"
+
+namespace {
+int Save(IConfigStore& store, int type, const Bytes& bytes)
+{
+    return store.SavUserConfigParamBlobInfo(type, bytes.data(), static_cast<int>(bytes.size()));
+}
+}  // namespace
+
+int LoadFontsBlob(IConfigStore& store, bool defaultStore, FontTable& fonts)
+{
+    Bytes bytes;
+    if (!(defaultStore ? ReadDefaultBlob(store, DB_CONFIG_FONTS, bytes) : ReadUserBlob(store, DB_CONFIG_FONTS, bytes)))
+        return 0;
+    if (bytes.size() % kLogFontBytes != 0)
+        LogBadBlob(DB_CONFIG_FONTS, "partial font record ignored");
+    DecodeFonts(bytes, fonts);
+    fonts[9].lfHeight = -14;
+    fonts[9].lfWeight = 400;
+    return 1;
+}
+
+int SaveFontsBlob(IConfigStore& store, const FontTable& fonts) { return Save(store, DB_CONFIG_FONTS, EncodeFonts(fonts)); }
+
+int LoadOptionsBlob(IConfigStore& store, OptionTable& options)
+{
+    Bytes bytes;
+    if (!ReadUserBlob(store, DB_CONFIG_OPTIONS, bytes))
+        return 0;
+    DecodeOptions(bytes, options);
+    for (int i : {1, 6, 8, 12})
+        options[static_cast<size_t>(i)] = 1;
+    return 1;
+}
+
+int SaveOptionsBlob(IConfigStore& store, const OptionTable& options)
+{
+    return Save(store, DB_CONFIG_OPTIONS, EncodeOptions(options));
+}
+
+int LoadIndicatorNamesBlob(IConfigStore& store, IndicatorNames& names)
+{
+    Bytes bytes;
+    if (!ReadUserBlob(store, DB_CONFIG_INDICATOR_NAMES, bytes))
+        return 0;
+    DecodeIndicatorNames(bytes, names);
+    return 1;
+}
+
+int SaveIndicatorNamesBlob(IConfigStore& store, const IndicatorNames& names)
+{
+    return Save(store, DB_CONFIG_INDICATOR_NAMES, EncodeIndicatorNames(names)) ? 1 : 0;
+}
+
+void LoadPeriodOrderBlob(IConfigStore& store, std::vector<PeriodOrderItem>& order)
+{
+    order.clear();
+    Bytes bytes;
+    if (ReadUserBlob(store, DB_CONFIG_PERIOD_ORDER, bytes))
+        order = DecodePeriodOrder(bytes);
+    if (order.empty())
+        order = DefaultPeriodOrder();
+}
+
+void SavePeriodOrderBlob(IConfigStore& store, const std::vector<PeriodOrderItem>& order)
+{
+    if (!order.empty())
+        Save(store, DB_CONFIG_PERIOD_ORDER, EncodePeriodOrder(order));
+}
+
+int LoadConfigVersionBlob(IConfigStore& store, int32_t& version, int32_t& storedVersion)
+{
+    Bytes bytes;
+    ReadUserBlob(store, DB_CONFIG_VERSION, bytes);
+    storedVersion = version = DecodeSettingsVersion(bytes);
+    if (version < kCurrentSettingsVersion) {
+        version = kCurrentSettingsVersion;
+        return 1;
+    }
+    return 0;
+}
+
+int SaveConfigVersionBlob(IConfigStore& store, int32_t version)
+{
+    return Save(store, DB_CONFIG_VERSION, EncodeSettingsVersion(version));
+}
+
+int LoadUserColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes, int32_t currentSkin,
+                         SchemeColors& chartColors)
+{
+    schemes.clear();
+    std::vector<_LayoutInfo> entries;
+    store.LoadUserAllLayoutBlobInfo(DB_CONFIG_COLOR_SCHEME, entries);
+    if (entries.empty())
+        return 0;
+    for (const _LayoutInfo& entry : entries) {
+        Bytes bytes;
+        if (!ReadUserLayoutBlob(store, DB_CONFIG_COLOR_SCHEME, entry.name, bytes))
+            return 0;
+        ColorScheme scheme;
+        scheme.name = entry.name;
+        DecodeSchemeColors(bytes, scheme.colors);
+        scheme.skin = entry.first;
+        scheme.flag = entry.second;
+        if (scheme.skin == currentSkin)
+            chartColors = scheme.colors;
+        schemes.push_back(std::move(scheme));
+    }
+    return 1;
+}
+
+int SaveUserColorSchemes(IConfigStore& store, const std::vector<ColorScheme>& schemes)
+{
+    for (const ColorScheme& s : schemes) {
+        const Bytes bytes = EncodeSchemeColors(s.colors);
+        if (!store.SavUserLayoutBlobInfo(DB_CONFIG_COLOR_SCHEME, s.name, s.skin, s.flag, bytes.data(),
+                                         static_cast<int>(bytes.size())))
+            return 0;
+    }
+    return 1;
+}
+
+int LoadDefaultColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes,
+                            const SkinSchemeOverrides& skin, SchemeColors& chartColors)
+{
+    schemes.clear();
+    std::vector<_LayoutInfo> entries;
+    store.LoadDefaultAllLayoutBlobInfo(DB_CONFIG_COLOR_SCHEME, entries);
+    for (const _LayoutInfo& entry : entries) {
+        Bytes bytes;
+        if (!ReadDefaultLayoutBlob(store, DB_CONFIG_COLOR_SCHEME, entry.name, bytes))
+            return 0;
+        ColorScheme scheme;
+        scheme.name = entry.name;
+        scheme.id = entry.first;
+        DecodeSchemeColors(bytes, scheme.colors);
+        SchemeColors& c = scheme.colors;
+        c[0] = skin.dialogBack;
+        c[24] = c[28] = skin.tilePanelBack;
+        c[30] = skin.color29;
+        c[5] = 0xD6D6D6;
+        c[8] = c[35] = 0x38BC6C;
+        c[9] = c[37] = 0x5543FF;
+        schemes.push_back(std::move(scheme));
+    }
+    if (!schemes.empty())
+        chartColors = schemes.front().colors;
+    return 1;
+}

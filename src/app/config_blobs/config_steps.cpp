@@ -1,0 +1,69 @@
+#include "app/config_blobs/config_steps.h"
+
+#include "app/color/color_manager.h"
+#include "app/config_blobs/config_blob_io.h"
+#include "app/hotkeys/hot_key_table.h"
+#include "app/lang/lang_public.h"
+
+int LoadConfigVersion(CConfig& config)
+{
+    IConfigStore* store = GetConfigStore();
+    if (!store) {
+        config.m_nStoredSettingsVersion = 0;
+        config.m_nSettingsVersion = kCurrentSettingsVersion;
+        return 1;
+    }
+    int32_t version = 0, stored = 0;
+    const int result = LoadConfigVersionBlob(*store, version, stored);
+    config.m_nSettingsVersion = version;
+    config.m_nStoredSettingsVersion = stored;
+    return result;
+}
+
+void LoadDefaultConfigBlobs(CConfig& config)
+{
+    IConfigStore* store = GetConfigStore();
+    if (!store)
+        return;
+    CColorManager* colors = GetColorManager();
+    SkinSchemeOverrides skin;
+    skin.dialogBack = colors->GetColor(CLR_DIALOG_BACK);
+    skin.tilePanelBack = colors->GetColor(CLR_TILE_PANEL_BACK);
+    skin.color29 = colors->GetColor(29);
+    LoadDefaultColorSchemes(*store, config.m_defaultSchemes, skin, config.m_colors);
+    LoadFontsBlob(*store, true, config.m_fonts);
+}
+
+QString PeriodName(int32_t code)
+{
+    switch (code) {
+    case 0: return LoadLangString(2020);
+    case 35: return LoadLangString(2021);
+    case 36: return LoadLangString(2073);
+    case 1: return LoadLangString(2022);
+    case 2: return LoadLangString(2023);
+    case 3: return LoadLangString(2024);
+    case 4: return LoadLangString(6119);
+    case 37: return QStringLiteral("120") + LoadLangString(50265);
+    case 38: return QStringLiteral("240") + LoadLangString(50265);
+    case 5: return LoadLangString(2028);
+    case 6: return LoadLangString(2029);
+    case 7: return LoadLangString(2030);
+    case 16: return LoadLangString(2033);
+    case 17: return LoadLangString(50263);
+    case 15: return LoadLangString(50264);
+    default: return QStringLiteral("未知周期");
+    }
+}
+
+void LoadItemNames(CConfig& config, int language)
+{
+    if (language == 0 && config.m_nNameDisplay == 1)
+        config.m_nNameDisplay = 0;
+    else if (language == 1 && config.m_nNameDisplay == 0)
+        config.m_nNameDisplay = 1;
+    LoadHotKeyNames(config.m_hotKeys, HotKeyTexts{[](int id) { return LoadLangString(id); },
+                                                  [](int id) { return LoadTextRes(id); }});
+    for (PeriodOrderItem& item : config.m_periodOrder)
+        item.name = PeriodName(item.code);
+}

@@ -1,0 +1,110 @@
+#include "app/crypto/rsa.h"
+
+#include "app/crypto/crypto_keys.h"
+
+#include <QFile>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+// The RSA public key of a PEM text (SubjectPublicKeyInfo), or null.
+KeyPtr ReadPublicKey(const std::string& pem)
+{
+    KeyPtr key(nullptr, EVP_PKEY_free);
+    if (pem.empty() || pem.size() > static_cast<size_t>(INT_MAX))
+        return key;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                  BIO_free);
+    if (!bio)
+        return key;
+    key.reset(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
+        key.reset();
+    return key;
+}
+
+// One PKCS#1 v1.5 block; "" when the input does not fit or anything fails.
+std::string EncryptBlock(EVP_PKEY* key, std::string_view bytes)
+{
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key, nullptr),
+                                                                    EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1
+        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+        return {};
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t outLength = 0;
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLength, in, bytes.size()) != 1)
+        return {};
+    std::string out(outLength, '\0');
+    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &outLength, in, bytes.size()) != 1)
+        return {};
+    out.resize(outLength);
+    return out;
+}
+
+std::string_view UpToZero(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+std::string RsaEncryptBlock(const std::string& publicKeyPem, std::string_view bytes)
+{
+    KeyPtr key = ReadPublicKey(publicKeyPem);
+    return key ? EncryptBlock(key.get(), bytes) : std::string();
+}
+
+std::string RsaEncryptBlock(std::string_view bytes)
+{
+    return RsaEncryptBlock(GetCryptoKeys().rsaPublicKeyPem, bytes);
+}
+
+std::string RsaEncryptChunks(const std::string& publicKeyPem, std::string_view text)
+{
+    text = UpToZero(text);
+    if (text.empty())
+        return {};
+    KeyPtr key = ReadPublicKey(publicKeyPem);
+    if (!key)
+        return {};
+    const int keySize = EVP_PKEY_get_size(key.get());
+    if (keySize <= 11)
+        return {};
+    // PKCS#1 v1.5 carries at most key size - 11 bytes per block (117 for 1024 bits).
+    const size_t maxChunk = static_cast<size_t>(keySize - 11);
+    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
+    const size_t chunk = (text.size() + count - 1) / count;
+    std::string out;
+    out.reserve(count * static_cast<size_t>(keySize));
+    for (size_t offset = 0; offset < text.size(); offset += chunk)
+        out += EncryptBlock(key.get(), text.substr(offset, chunk));
+    return out;
+}
+
+std::string RsaEncryptChunks(std::string_view text)
+{
+    return RsaEncryptChunks(GetCryptoKeys().rsaPublicKeyPem, text);
+}
+
+std::string RsaEncryptWithKeyFile(const QString& pemPath, std::string_view text)
+{
+    text = UpToZero(text);
+    if (pemPath.isEmpty() || text.empty())
+        return {};
+    QFile file(pemPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // A public key file is a few hundred bytes; refuse anything absurd.
+    const QByteArray pem = file.read(1 << 20);
+    return RsaEncryptBlock(pem.toStdString(), text);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// What the application object and the key dispatch call in the subsystems
+// built after this one (login, main frame and view, trading module, keyboard
+// wizard, speed-test library, skinned message box, trade-dialog resources).
+// Each owner implements its interface; src/main.cpp registers them at
+// start-up. A missing service behaves as "that window does not exist".
+
+#include <QString>
+
+#include <cstdint>
+
+class QObject;
+class QWidget;
+
+// The modeless login dialog.
+class ILoginDialogService {
+public:
+    virtual ~ILoginDialogService() = default;
+    // The dialog's window, created on first use with the main window as
+    // parent; null when it cannot be created.
+    virtual QWidget* GetLoginDlg(QWidget* mainWindow) = 0;
+    // Hidden, no fade or progress running.
+    virtual void ResetForShow() = 0;
+    virtual void Show() = 0;
+    // Fills language, account type, login name and password; never logs in.
+    virtual void ApplyUrlLogin(const QString& language, const QString& accountType, const QString& loginName,
+                               const QString& password) = 0;
+};
+
+// The main frame, its main view and the active business window.
+class IMainFrameService {
+public:
+    virtual ~IMainFrameService() = default;
+    // Creates the document, the main frame and the main view (hidden).
+    // False when they cannot be created.
+    virtual bool CreateFrame() = 0;
+    virtual QWidget* MainWindow() = 0;  // null before CreateFrame or after it failed
+    virtual void Hide() = 0;
+    virtual void ShowMaximized() = 0;
+    virtual void Activate() = 0;
+    virtual void ShowReLoginDlg(const QString& message) = 0;
+    virtual void SetShownMarker(int shown) = 0;
+    virtual void RestoreLastPage() = 0;
+    virtual void ShowMiniMode(int on) = 0;
+    virtual void UpdateFrameMenu() = 0;
+
+    // The business window that has the focus and its type (1 quote list,
+    // 2 chart view, 12 tick-list view, 13 tools view, 0 empty); null when none.
+    virtual QObject* ActiveBusinessWindow() = 0;
+    virtual int ActiveBusinessType() = 0;
+    // A floating tool bar or floating mini frame of the workspace.
+    virtual bool IsFloatingToolWindow(QWidget* window) = 0;
+    // Keys for a control of the active view that must stay there: the quote
+    // list's own grid, the full tick list's filter edits, the quick-trade lots edits.
+    virtual bool KeyStaysInActiveView(QObject* receiver) = 0;
+    // The grid control and its in-place editor (open, on a cell).
+    virtual bool IsGridControl(QObject* receiver) = 0;
+    virtual bool IsOpenGridEditor(QObject* receiver) = 0;
+
+    // Hot-key commands that are calls, not posted commands.
+    virtual void OnNewOrder() = 0;
+    virtual void SwitchChartToFullTickList() = 0;
+
+    // Print set-up: starts the floating tool bar's slide (timer 100, 20 ms,
+    // the given starting speed) when it has a window; its window bottom.
+    virtual bool FloatingToolbarBottom(int& bottom) = 0;
+    virtual void StartFloatingToolbarSlide(int speed) = 0;
+};
+
+// The trading module's session hub and mini mode.
+class ITradeHubService {
+public:
+    virtual ~ITradeHubService() = default;
+    virtual bool HubExists() = 0;
+    // WM_USER+799, sent: re-reads the panel habits and re-docks the panel.
+    virtual void SendLayoutRefresh() = 0;
+    virtual bool IsMiniMode() = 0;
+    virtual bool HasMiniModeWindow() = 0;
+    virtual void DeleteDataInterface() = 0;
+};
+
+// The keyboard-wizard pop-up.
+class IKeyboardWizardService {
+public:
+    virtual ~IKeyboardWizardService() = default;
+    virtual void Create() = 0;  // the application's wizard from now on
+    virtual bool Exists() = 0;
+    // Puts the character in and shows the pop-up at the bottom right of the
+    // main window's client area.
+    virtual void ShowKeyboardWizard(QChar character) = 0;
+    virtual void Destroy() = 0;
+};
+
+// The server speed-test library.
+class ISpeedTestService {
+public:
+    virtual ~ISpeedTestService() = default;
+    virtual void Start() = 0;  // first operation, at start-up
+    virtual void Stop() = 0;   // second operation, at exit
+};
+
+// The skinned message box. Results: 1 first button or Enter, 2 second
+// button or Escape, 8 close box.
+class IMessageBoxService {
+public:
+    virtual ~IMessageBoxService() = default;
+    virtual int DoModal(const QString& text, const QString& caption, uint32_t style, QWidget* owner,
+                        const QString& firstButton, const QString& secondButton) = 0;
+};
+
+// Shared resources of the skinned trade dialogs.
+class ITradeDialogResources {
+public:
+    virtual ~ITradeDialogResources() = default;
+    virtual void FreeTradeDialogResources() = 0;
+};
+
+// The registry. Not owned: the registrant keeps each object alive until the
+// application object is gone.
+struct AppServices {
+    ILoginDialogService* login = nullptr;
+    IMainFrameService* mainFrame = nullptr;
+    ITradeHubService* tradeHub = nullptr;
+    IKeyboardWizardService* keyboardWizard = nullptr;
+    ISpeedTestService* speedTest = nullptr;
+    IMessageBoxService* messageBox = nullptr;
+    ITradeDialogResources* tradeDialogs = nullptr;
+};
+
+AppServices& GetAppServices();

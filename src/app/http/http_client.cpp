@@ -1,0 +1,319 @@
+#include "app/http/http_client.h"
+
+#include "platform/app_paths.h"
+#include "platform/text_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:13.0) Gecko/20100101 Firefox/13.0.1";
+
+struct Settings {
+    std::atomic<int32_t> connectMs{CHttpClient::kDefaultConnectTimeoutMs};
+    std::atomic<int32_t> totalMs{CHttpClient::kDefaultTotalTimeoutMs};
+    std::mutex mutex;  // guards the texts
+    QString caFile;
+    QString cookieFile;
+};
+
+Settings& TheSettings()
+{
+    static Settings settings;
+    return settings;
+}
+
+// Cookie-jar writes, one request at a time.
+std::mutex& CookieWriteLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+size_t DiscardHeader(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+bool IsHttpsUrl(const char* url)
+{
+    return url && curl_strnequal(url, "https://", 8);
+}
+
+// One transfer: the easy handle and everything it points to.
+class Transfer {
+public:
+    explicit Transfer(bool cookieJar) : m_cookieJar(cookieJar) { InitCurlOnce(); m_handle = curl_easy_init(); }
+    ~Transfer() { Close(); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* Handle() const { return m_handle; }
+
+    // The options every request shares.
+    void Setup(const std::string& url, curl_slist* headers)
+    {
+        Settings& s = TheSettings();
+        QString caFile;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            caFile = s.caFile;
+        }
+        CURL* h = m_handle;
+        m_headers = headers;
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(CHttpClient::kMaxRedirects));
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::BeforeEachRequest);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty()) {
+            m_caFile = QFile::encodeName(caFile);
+            curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
+        }
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectMs.load()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(s.totalMs.load()));
+        curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &DiscardHeader);
+    }
+
+    // Reads the cookie file; with the jar it is also rewritten at the end.
+    void UseCookies(const QString& path)
+    {
+        m_cookieFile = QFile::encodeName(path);
+        if (m_cookieJar) {
+            std::lock_guard<std::mutex> lock(CookieWriteLock());
+            const QString dir = QFileInfo(path).absolutePath();
+            if (!QDir(dir).exists())
+                platform::MakeOwnerOnlyDir(dir);
+            QFile file(path);
+            if (!file.exists())
+                file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, m_cookieFile.constData());
+    }
+
+    int Perform(std::string& response, int& responseLength, int32_t* httpStatus)
+    {
+        if (httpStatus)
+            *httpStatus = 0;
+        int code = curl_easy_perform(m_handle);
+        long status = 0;
+        curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+        if (httpStatus)
+            *httpStatus = int32_t(status);
+        if (code == CURLE_OK) {
+            if (status >= 400)
+                code = CURLE_HTTP_RETURNED_ERROR;
+            response = m_body;
+            responseLength = int(m_body.size());
+        }
+        Close();
+        return code;
+    }
+
+    void AttachMime(curl_mime* mime) { m_mime = mime; }
+
+private:
+    // Called before every request, redirects included: once on https, a
+    // request never goes back to http.
+    static int BeforeEachRequest(void* user, char*, char*, int, int)
+    {
+        auto* self = static_cast<Transfer*>(user);
+        char* url = nullptr;
+        curl_easy_getinfo(self->m_handle, CURLINFO_EFFECTIVE_URL, &url);
+        if (IsHttpsUrl(url))
+            self->m_sawHttps = true;
+        else if (self->m_sawHttps)
+            return CURL_PREREQFUNC_ABORT;
+        return CURL_PREREQFUNC_OK;
+    }
+
+    void Close()
+    {
+        if (m_handle) {
+            if (m_cookieJar && !m_cookieFile.isEmpty()) {
+                // The jar is written when the handle is cleaned up.
+                std::lock_guard<std::mutex> lock(CookieWriteLock());
+                curl_easy_setopt(m_handle, CURLOPT_COOKIEJAR, m_cookieFile.constData());
+                curl_easy_cleanup(m_handle);
+                QFile::setPermissions(QFile::decodeName(m_cookieFile), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            } else {
+                curl_easy_cleanup(m_handle);
+            }
+            m_handle = nullptr;
+        }
+        curl_slist_free_all(m_headers);
+        m_headers = nullptr;
+        curl_mime_free(m_mime);
+        m_mime = nullptr;
+    }
+
+    CURL* m_handle = nullptr;
+    curl_slist* m_headers = nullptr;
+    curl_mime* m_mime = nullptr;
+    bool m_cookieJar = false;
+    bool m_sawHttps = false;
+    QByteArray m_cookieFile;
+    QByteArray m_caFile;
+    std::string m_body;
+};
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+}  // namespace
+
+CHttpClient* GetHttpClient()
+{
+    static CHttpClient client;
+    return &client;
+}
+
+int CHttpClient::HttpRequest(const std::string& extraHeader, const std::string& url, const std::string& postBody,
+                             std::string& response, int& responseLength, bool post, bool cookieJar, bool json,
+                             int32_t* httpStatus)
+{
+    if (httpStatus)
+        *httpStatus = 0;
+    if (HasLineBreak(extraHeader) || HasLineBreak(url))
+        return CURLE_BAD_FUNCTION_ARGUMENT;
+    Transfer transfer(cookieJar);
+    if (!transfer.Handle())
+        return CURLE_FAILED_INIT;
+    curl_slist* headers = nullptr;
+    if (json)
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+    if (!extraHeader.empty())
+        headers = curl_slist_append(headers, extraHeader.c_str());
+    transfer.Setup(url, headers);
+    transfer.UseCookies(CookieFilePath());
+    if (post) {
+        curl_easy_setopt(transfer.Handle(), CURLOPT_POST, 1L);
+        curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody.size()));
+        curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDS, postBody.data());
+    }
+    return transfer.Perform(response, responseLength, httpStatus);
+}
+
+int CHttpClient::PostMultipart(const std::string& url, const std::vector<HttpFormField>& fields,
+                               std::string& response, int& responseLength, int32_t* httpStatus)
+{
+    if (httpStatus)
+        *httpStatus = 0;
+    if (HasLineBreak(url))
+        return CURLE_BAD_FUNCTION_ARGUMENT;
+    Transfer transfer(false);
+    if (!transfer.Handle())
+        return CURLE_FAILED_INIT;
+    transfer.Setup(url, nullptr);
+    curl_mime* mime = curl_mime_init(transfer.Handle());
+    transfer.AttachMime(mime);
+    for (const HttpFormField& field : fields) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, field.name.c_str());
+        if (field.filePath.isEmpty()) {
+            curl_mime_data(part, field.value.data(), field.value.size());
+            continue;
+        }
+        const int code = curl_mime_filedata(part, QFile::encodeName(field.filePath).constData());
+        if (code != CURLE_OK)
+            return code;
+        if (!field.fileName.empty())
+            curl_mime_filename(part, field.fileName.c_str());
+    }
+    curl_easy_setopt(transfer.Handle(), CURLOPT_MIMEPOST, mime);
+    return transfer.Perform(response, responseLength, httpStatus);
+}
+
+bool CHttpClient::Utf8ToAnsi(const char* utf8, int length, std::string& out)
+{
+    if (!utf8 || length <= 0)
+        return false;
+    out = platform::QStringToGbk(QString::fromUtf8(utf8, length));
+    return true;
+}
+
+void CHttpClient::SetTimeouts(int32_t connectMs, int32_t totalMs)
+{
+    Settings& s = TheSettings();
+    if (connectMs > 0)
+        s.connectMs = connectMs;
+    if (totalMs > 0)
+        s.totalMs = totalMs;
+}
+
+void CHttpClient::SetTrustedCaFile(const QString& path)
+{
+    Settings& s = TheSettings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.caFile = path;
+}
+
+void CHttpClient::SetCookieFileForTesting(const QString& path)
+{
+    Settings& s = TheSettings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cookieFile = path;
+}
+
+QString CHttpClient::CookieFilePath() const
+{
+    Settings& s = TheSettings();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.cookieFile.isEmpty())
+            return s.cookieFile;
+    }
+    return platform::DataPath(QStringLiteral("cookie.txt"));
+}
+
+std::map<std::string, std::string>& ParseQueryString(std::map<std::string, std::string>& out,
+                                                     const std::string& query)
+{
+    constexpr size_t kMaxPiece = 259;
+    out.clear();
+    size_t begin = 0;
+    while (true) {
+        const size_t amp = query.find('&', begin);
+        std::string piece = query.substr(begin, amp == std::string::npos ? std::string::npos : amp - begin);
+        if (piece.size() > kMaxPiece)
+            piece.resize(kMaxPiece);
+        if (!piece.empty()) {  // "a&&b" or an empty query adds nothing
+            const size_t eq = piece.find('=');
+            out.emplace(piece.substr(0, eq), eq == std::string::npos ? std::string() : piece.substr(eq + 1));
+        }
+        if (amp == std::string::npos)
+            break;
+        begin = amp + 1;
+    }
+    return out;
+}

@@ -1,0 +1,834 @@
+// Compiling a formula: statements split at ";", tokenised into ids,
+// rewritten (output naming, line attribute words), checked and emitted in
+// postfix order.
+
+#include "formula/formula_texts.h"
+#include "formula/formula_vocabulary.h"
+#include "formula/formular_compute.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+using namespace formula_ids;
+
+namespace {
+struct CompileError {
+    int pos;   // within the statement
+    int text;
+};
+
+bool IsFunction(int id) { return id >= kFunctionFirst && id <= 8899; }
+bool IsAttribute(int id) { return id >= kAttributeFirst && id <= kAttributeLast; }
+
+int SaturatedInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(v);
+}
+
+// Digits with at most one point, as a wide-string-to-double conversion reads
+// them: a second point ends the number.
+double ReadNumber(const QString& text)
+{
+    QString s;
+    bool point = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.')) {
+            if (point)
+                break;
+            point = true;
+        }
+        s += c;
+    }
+    if (s == QLatin1String("."))
+        return 0.0;
+    bool ok = false;
+    const double v = s.toDouble(&ok);  // QString::toDouble ignores the locale
+    return ok ? v : 0.0;
+}
+
+int HexDigit(QChar c)
+{
+    const int u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    return u - 87;
+}
+
+int ColourFromHex(const QString& six)
+{
+    int pairs[3] = {0, 0, 0};
+    for (int p = 0; p < 3 && 2 * p + 1 < six.size(); ++p)
+        pairs[p] = ((HexDigit(six[2 * p]) * 16 + HexDigit(six[2 * p + 1])) % 256 + 256) % 256;
+    // BBGGRR: the first pair is blue.
+    return (pairs[0] << 16) | (pairs[1] << 8) | pairs[2];
+}
+
+const int kStyleValues[] = {1, 2, 3, 4, 5, 6, 107, 108};
+const int kColourValues[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0x0064FF,
+                             0xFF00FF, 0x000000, 0xFFFFFF, 0xFF00FF, 0xFFFF00};
+}  // namespace
+
+class CFormularComputeParent::Compiler {
+public:
+    explicit Compiler(CFormularComputeParent& engine) : e(engine) {}
+
+    void Statement(const QString& text)
+    {
+        stmt = text;
+        Tokenise();
+        if (toks.empty())
+            return;  // blanks only: nothing to compile
+        Rewrite();
+        CheckSyntax();
+        Emit();
+    }
+
+private:
+    CFormularComputeParent& e;
+    QString stmt;
+    std::vector<int> toks;
+    std::vector<int> pos;
+
+    [[noreturn]] static void Fail(int p, int text) { throw CompileError{p, text}; }
+
+    int Class(int i) const { return FormularCharClass(stmt[i]); }
+
+    void Info(int p, int kind)
+    {
+        if (!e.wantTokenInfo)
+            return;
+        if (!e.tokenInfo)
+            e.tokenInfo.reset(new FormulaTokenInfo[kMaxTokenInfo]);
+        if (e.tokenInfoCount >= kMaxTokenInfo)
+            return;  // the editor colours what fits
+        e.tokenInfo[e.tokenInfoCount++] = FormulaTokenInfo{kind, e.statementStart + p};
+    }
+
+    void Add(int id, int p, int infoKind)
+    {
+        if (int(toks.size()) >= kMaxTokens)
+            Fail(p, formula_text::kLimitExceeded);
+        toks.push_back(id);
+        pos.push_back(p);
+        if (infoKind >= 0)
+            Info(p, infoKind);
+    }
+
+    void CheckTarget(int prev, int base, int count, int p)
+    {
+        if (prev >= base && prev < base + count)
+            return;
+        Fail(p, prev >= 8000 && prev <= 9900 ? formula_text::kAssignAfterWord : formula_text::kAssignAfterOther);
+    }
+
+    void Tokenise()
+    {
+        toks.clear();
+        pos.clear();
+        const int n = int(stmt.size());
+        int i = 0;
+        while (i < n) {
+            const QChar ch = stmt[i];
+            switch (Class(i)) {
+            case kCharBlank:
+                Info(i, -1);
+                ++i;
+                break;
+            case kCharBrace:
+                Fail(i, formula_text::kEmptyStatement);
+            case kCharDigit:
+                i = Number(i);
+                break;
+            case kCharOperator:
+                i = Operator(i);
+                break;
+            case kCharDoubleQuote:
+            case kCharApostrophe:
+                i = Quoted(i, ch == QLatin1Char('"'));
+                break;
+            default:
+                i = Name(i);
+                break;
+            }
+        }
+    }
+
+    int Number(int i)
+    {
+        const int n = int(stmt.size());
+        int j = i;
+        while (j < n && Class(j) == kCharDigit)
+            ++j;
+        if (j - i > kMaxNumberLength)
+            Fail(j - 1, formula_text::kLimitExceeded);
+        const QString text = stmt.mid(i, j - i);
+        const double v = ReadNumber(text);
+        int id;
+        if (text.contains(QLatin1Char('.'))) {
+            if (e.floatConstCount >= kMaxFloatConsts)
+                Fail(j - 1, formula_text::kTooManyFloatConsts);
+            e.floatConsts[e.floatConstCount] = float(v);
+            id = kFloatConstBase + e.floatConstCount++;
+        } else {
+            if (e.intConstCount >= kMaxIntConsts)
+                Fail(j - 1, formula_text::kTooManyIntConsts);
+            e.intConsts[e.intConstCount] = SaturatedInt(std::trunc(v));
+            id = kIntConstBase + e.intConstCount++;
+        }
+        Add(id, i, 0);
+        return j;
+    }
+
+    int Name(int i)
+    {
+        const int n = int(stmt.size());
+        int j = i;
+        while (j < n && (Class(j) == kCharName || Class(j) == kCharDigit))
+            ++j;
+        const QString name = stmt.mid(i, j - i);
+        int k = j;
+        while (k < n && Class(k) == kCharBlank)
+            ++k;
+        const bool colonFollows = k < n && stmt[k] == QLatin1Char(':');
+        const bool first = toks.empty();
+        int id = FormularWordId(name);
+        if (!id)
+            id = e.ownNames.value(name, 0);
+        if (id) {
+            if (first && colonFollows && id >= kVariableBase)
+                Fail(i, formula_text::kNameDefinedTwice);
+            Add(id, i, 3);
+            return j;
+        }
+        if (first && colonFollows) {
+            if (name.size() > kMaxNameLength)
+                Fail(i, formula_text::kNameTooLong);
+            if (k == n - 1)
+                Fail(k, formula_text::kDefinitionWithoutValue);
+            if (stmt[k + 1] == QLatin1Char('=')) {
+                if (e.variableCount >= kMaxVariables)
+                    Fail(i, formula_text::kTooManyVariables);
+                const int v = e.variableCount++;
+                e.variableNames[v] = name;
+                id = kVariableBase + v;
+            } else {
+                if (e.outputCount >= kMaxOutputs)
+                    Fail(i, formula_text::kTooManyOutputs);
+                const int o = e.outputCount++;
+                e.outputNames[o] = name;
+                id = kOutputBase + o;
+            }
+            e.ownNames.insert(name, id);
+            Add(id, i, 2);
+            return j;
+        }
+        if (name.size() == 11 && name.startsWith(QLatin1String("color"))) {
+            if (e.colourCount >= kMaxColourWords)
+                Fail(i, formula_text::kLimitExceeded);
+            e.colourLiterals[e.colourCount] = name.right(6);
+            Add(kColourWordFirst + e.colourCount++, i, 2);
+            return j;
+        }
+        Fail(i, formula_text::kUndefinedName);
+    }
+
+    int Operator(int i)
+    {
+        const int n = int(stmt.size());
+        const QChar ch = stmt[i];
+        const int prev = toks.empty() ? 0 : toks.back();
+        if (QStringView(u":!<=>").contains(ch)) {
+            if (i == n - 1)
+                Fail(i, formula_text::kOperatorAtEnd);
+            const QChar next = stmt[i + 1];
+            if (next == QLatin1Char('=')) {
+                if (ch == QLatin1Char('='))
+                    Fail(i, formula_text::kBadComparison);
+                if (ch == QLatin1Char(':'))
+                    CheckTarget(prev, kVariableBase, e.variableCount, i);
+                if (i + 1 == n - 1)
+                    Fail(i, formula_text::kOperatorAtEnd);
+                Add(FormularWordId(stmt.mid(i, 2)), i, 1);
+                return i + 2;
+            }
+            if (next == QLatin1Char('<') || next == QLatin1Char('>')) {
+                const QString pair = stmt.mid(i, 2);
+                if (pair != QLatin1String("<>") && pair != QLatin1String("><"))
+                    Fail(i, formula_text::kBadComparison);
+                if (i + 1 == n - 1)
+                    Fail(i, formula_text::kOperatorAtEnd);
+                Add(kNotEqual, i, 1);
+                return i + 2;
+            }
+            if (ch == QLatin1Char('!'))
+                Fail(i, formula_text::kOperatorAtEnd);
+            if (ch == QLatin1Char(':'))
+                CheckTarget(prev, kOutputBase, e.outputCount, i);
+            Add(FormularWordId(QString(ch)), i, 1);
+            return i + 1;
+        }
+        if (ch == QLatin1Char('+') || ch == QLatin1Char('-')) {
+            const int sign = ch == QLatin1Char('+') ? kPlus : kMinus;
+            // A sign after nothing, "(", "," an assignment, "or", "and" or any
+            // comparison (the not-equal forms included) is unary: 0 - x.
+            const bool unary = prev == 0 || prev == kOpenParen || prev == kComma ||
+                               (prev >= kOutputAssign && prev <= kNotEqual);
+            if (unary) {
+                Add(kSignZero, i, -2);
+                Add(sign, i, 1);
+            } else if (sign == kMinus && (prev == kMultiply || prev == kDivide)) {
+                toks.back() = prev == kMultiply ? kMultiplyNegated : kDivideNegated;
+                Info(i, 1);
+            } else {
+                Add(sign, i, 1);
+            }
+            return i + 1;
+        }
+        Add(FormularWordId(QString(ch)), i, 1);
+        return i + 1;
+    }
+
+    int Quoted(int i, bool doubleQuote)
+    {
+        const int n = int(stmt.size());
+        const QChar close = doubleQuote ? QLatin1Char('"') : QLatin1Char('\'');
+        const QChar dropped = doubleQuote ? QLatin1Char('\'') : QLatin1Char('"');
+        QString text;
+        int j = i + 1;
+        for (; j < n && stmt[j] != close; ++j) {
+            if (stmt[j] == dropped)
+                continue;
+            if (Class(j) == kCharBrace)
+                Fail(j, formula_text::kEmptyStatement);
+            text += stmt[j];
+        }
+        if (j >= n)
+            Fail(i, doubleQuote ? formula_text::kUnterminatedString : formula_text::kUnterminatedText);
+        if (doubleQuote) {
+            if (e.stringCount >= kMaxStrings)
+                Fail(i, formula_text::kLimitExceeded);
+            e.stringConsts[e.stringCount] = text;
+            Add(kStringFirst + e.stringCount++, i, 4);
+        } else {
+            if (e.quotedTextCount >= kMaxQuotedTexts)
+                Fail(i, formula_text::kLimitExceeded);
+            e.quotedTexts[e.quotedTextCount] = text;
+            Add(kQuotedTextBase + e.quotedTextCount++, i, 4);
+        }
+        return j + 1;
+    }
+
+    // Output naming and line attribute words.
+    void Rewrite()
+    {
+        ++e.lineIndex;
+        bool named = false;
+        for (int t : toks) {
+            if (t == kVariableAssign) {
+                --e.lineIndex;  // variables take no output line and no attributes
+                return;
+            }
+            if (t == kOutputAssign) {
+                named = true;
+                break;
+            }
+            if (t == kDeployRef || t == kDeploySum || t == kDeployWin)
+                e.usesPriceDistribution = 1;
+        }
+        if (!named) {
+            if (e.outputCount >= kMaxOutputs)
+                Fail(pos.front(), formula_text::kTooManyOutputs);
+            const QString name = e.formula ? e.formulaName : QStringLiteral("l%1").arg(e.lineIndex);
+            const int k = e.outputCount++;
+            e.ownNames.insert(name, kOutputBase + k);
+            e.outputNames[k] = name;
+            if (int(toks.size()) + 2 > kMaxTokens)
+                Fail(pos.front(), formula_text::kLimitExceeded);
+            toks.insert(toks.begin(), {kOutputBase + k, kOutputAssign});
+            pos.insert(pos.begin(), {pos.front(), pos.front()});
+        }
+        const int line = e.lineIndex;
+        if (line < 0 || line >= kMaxOutputs)
+            return;
+        e.lineStyle[line] = 0;
+        for (size_t i = 0; i < toks.size();) {
+            const int t = toks[i];
+            if (!IsAttribute(t)) {
+                ++i;
+                continue;
+            }
+            Apply(line, t);
+            size_t from = i;
+            if (i > 0 && toks[i - 1] == kComma)
+                --from;
+            toks.erase(toks.begin() + from, toks.begin() + i + 1);
+            pos.erase(pos.begin() + from, pos.begin() + i + 1);
+            i = from;
+        }
+    }
+
+    void Apply(int line, int t)
+    {
+        if (t >= 9010 && t <= 9017)
+            e.lineStyle[line] = kStyleValues[t - 9010];
+        else if (t >= 9100 && t <= 9109)
+            e.lineColour[line] = kColourValues[t - 9100];
+        else if (t >= kColourWordFirst && t < kColourWordFirst + e.colourCount)
+            e.lineColour[line] = ColourFromHex(e.colourLiterals[t - kColourWordFirst]);
+        else if (t >= 9300 && t <= 9306)
+            e.lineThickness[line] = t - 9300 + 1;
+        else if (t == kLineDot)
+            e.lineThickness[line] += 100;
+    }
+
+    int PosOf(int index) const
+    {
+        if (index >= 0 && index < int(pos.size()))
+            return pos[index];
+        return std::max(0, int(stmt.size()) - 1);
+    }
+
+    [[noreturn]] void FailAt(int index, int text) { Fail(PosOf(index), text); }
+
+    int Matching(int open) const
+    {
+        int depth = 0;
+        for (int i = open; i < int(toks.size()); ++i) {
+            if (toks[i] == kOpenParen)
+                ++depth;
+            else if (toks[i] == kCloseParen && --depth == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    int ArgCount(int id) const
+    {
+        int n = FormularArgCount(id);
+        if (n < 0)
+            n = e.ownArgCounts.value(id, 1);
+        return n;
+    }
+
+    void CheckSyntax()
+    {
+        const int count = int(toks.size());
+        int depth = 0;
+        for (int i = 0; i < count; ++i) {
+            if (toks[i] == kOpenParen)
+                ++depth;
+            else if (toks[i] == kCloseParen && --depth < 0)
+                FailAt(i, formula_text::kUnmatchedClose);
+        }
+        if (depth > 0)
+            FailAt(count, formula_text::kUnclosedOpen);
+
+        CheckRange(0, count, /*closing=*/-1);
+
+        for (int i = 0; i < count; ++i) {
+            const int t = toks[i];
+            if (!IsFunction(t))
+                continue;
+            if (t >= kStringFirst)
+                FailAt(i, formula_text::kStringNotAllowed);
+            if (i + 1 >= count || toks[i + 1] != kOpenParen)
+                FailAt(i, formula_text::kFunctionWithoutParen);
+            const int close = Matching(i + 1);
+            int args = 1, d = 0;
+            for (int k = i + 2; k < close; ++k) {
+                if (toks[k] == kOpenParen)
+                    ++d;
+                else if (toks[k] == kCloseParen)
+                    --d;
+                else if (toks[k] == kComma && d == 0)
+                    ++args;
+            }
+            const int want = ArgCount(t);
+            const bool ok = t == kPartline ? (args % 2 == 1 && args <= 21) : args == want;
+            if (!ok)
+                FailAt(i, formula_text::kWrongArgCount);
+        }
+    }
+
+    // Operand balance of toks[begin, end). `closing` is the index of the ")"
+    // that ends the range (-1 for the statement itself); `comma` tells that
+    // a "," ends it.
+    void CheckRange(int begin, int end, int closing, int comma = -1)
+    {
+        int balance = 0;
+        int rangeStart = begin;
+        auto finish = [&](int at, int stopper, bool isComma, int start) {
+            if (balance == 1)
+                return;
+            if (isComma)
+                FailAt(stopper, formula_text::kEmptyStatement);
+            if (stopper >= 0)
+                FailAt(stopper, formula_text::kBadParenthesis);
+            // End of the statement: a lone trailing word is accepted (a
+            // function without "(" or an attribute word is reported later).
+            if (at - start == 1 && at == int(toks.size()))
+                return;
+            const int last = std::max(0, at - 1);
+            FailAt(last, balance > 1 ? formula_text::kMissingOperator : formula_text::kMissingOperand);
+        };
+        for (int i = begin; i < end; ++i) {
+            const int t = toks[i];
+            if (t == kOpenParen) {
+                const int close = Matching(i);
+                if (close < 0 || close >= end)
+                    FailAt(i, formula_text::kUnclosedOpen);
+                CheckRange(i + 1, close, close);
+                i = close;
+                if (++balance > 1)
+                    FailAt(i, formula_text::kMissingOperator);
+                continue;
+            }
+            if (IsFunction(t)) {
+                if (i + 1 < end && toks[i + 1] == kOpenParen) {
+                    const int close = Matching(i + 1);
+                    int argStart = i + 2, d = 0;
+                    for (int k = i + 2; k <= close; ++k) {
+                        if (toks[k] == kOpenParen)
+                            ++d;
+                        else if (toks[k] == kCloseParen && k != close)
+                            --d;
+                        if (k == close || (toks[k] == kComma && d == 0)) {
+                            CheckRange(argStart, k, k == close ? close : -1, k == close ? -1 : k);
+                            argStart = k + 1;
+                        }
+                    }
+                    i = close;
+                    if (++balance > 1)
+                        FailAt(i, formula_text::kMissingOperator);
+                } else if (t >= kStringFirst) {
+                    if (++balance > 1)
+                        FailAt(i, formula_text::kMissingOperator);
+                }
+                continue;
+            }
+            if (t == kComma) {
+                // A comma outside any call (attribute words of a variable).
+                finish(i, i, true, rangeStart);
+                balance = 0;
+                rangeStart = i + 1;
+                if (i + 1 == end && closing < 0)
+                    FailAt(i, formula_text::kMissingOperand);
+                continue;
+            }
+            if (t < 8000) {
+                if (--balance < 0)
+                    FailAt(i, formula_text::kMissingOperand);
+            } else if (t > kAttributeLast || t == kSignZero) {
+                if (++balance > 1)
+                    FailAt(i, formula_text::kMissingOperator);
+            }
+        }
+        if (comma >= 0)
+            finish(end, comma, true, rangeStart);
+        else
+            finish(end, closing, false, rangeStart);
+    }
+
+    bool Closes(int a, int end) const
+    {
+        int depth = 0;
+        for (int i = a; i <= end; ++i) {
+            if (toks[i] == kOpenParen)
+                ++depth;
+            else if (toks[i] == kCloseParen)
+                --depth;
+            if (depth <= 0 && i < end)
+                return false;
+        }
+        return depth == 0;
+    }
+
+    void EmitRange(int a, int end, std::vector<int>& work)
+    {
+        if (a > end)
+            return;
+        while (a < end && toks[a] == kOpenParen && toks[end] == kCloseParen && Closes(a, end)) {
+            ++a;
+            --end;
+        }
+        if (a >= end) {
+            if (a == end)
+                work.push_back(toks[a]);
+            return;
+        }
+        int best = -1, bestPrec = INT_MAX, depth = 0;
+        for (int i = a; i <= end; ++i) {
+            const int t = toks[i];
+            if (t == kOpenParen) {
+                ++depth;
+                continue;
+            }
+            if (t == kCloseParen) {
+                if (--depth == 0 && 9 <= bestPrec) {
+                    best = i;
+                    bestPrec = 9;
+                }
+                continue;
+            }
+            if (depth == 0 && t / 1000 <= 10 && t / 1000 <= bestPrec) {
+                best = i;
+                bestPrec = t / 1000;
+            }
+        }
+        if (best < 0)
+            return;
+        const int t = toks[best];
+        if (t >= kFunctionFirst && t <= 8898) {
+            work.push_back(t);
+            if (best + 1 > end || toks[best + 1] != kOpenParen)
+                return;
+            const int close = std::min(Matching(best + 1), end);
+            int argStart = best + 2, d = 0;
+            for (int k = best + 2; k <= close; ++k) {
+                if (toks[k] == kOpenParen)
+                    ++d;
+                else if (toks[k] == kCloseParen && k != close)
+                    --d;
+                if (k == close || (toks[k] == kComma && d == 0)) {
+                    EmitRange(argStart, k - 1, work);
+                    argStart = k + 1;
+                }
+            }
+            return;
+        }
+        if (t >= 8000)
+            return;
+        work.push_back(t);
+        EmitRange(a, best - 1, work);
+        EmitRange(best + 1, end, work);
+    }
+
+    void Emit()
+    {
+        std::vector<int> work;
+        work.reserve(toks.size());
+        EmitRange(0, int(toks.size()) - 1, work);
+        if (e.lastCode + 1 + int(work.size()) > kMaxCode)
+            Fail(pos.front(), formula_text::kLimitExceeded);
+        if (LiveTemporaries(work) > kMaxTemps)
+            Fail(pos.front(), formula_text::kLimitExceeded);
+        for (auto it = work.rbegin(); it != work.rend(); ++it)
+            e.code[++e.lastCode] = *it;
+        e.code[e.lastCode + 1] = 0;
+    }
+
+    // The most temporaries the statement's code holds at once.
+    int LiveTemporaries(const std::vector<int>& work) const
+    {
+        std::vector<bool> stack;
+        int live = 0, most = 0;
+        auto pop = [&] {
+            if (!stack.empty()) {
+                live -= stack.back() ? 1 : 0;
+                stack.pop_back();
+            }
+        };
+        for (auto it = work.rbegin(); it != work.rend(); ++it) {
+            const int t = *it;
+            if (t >= kSignZero) {
+                stack.push_back(false);
+                continue;
+            }
+            int args = 2;
+            bool result = true;
+            if (t == kOutputAssign || t == kVariableAssign)
+                result = false;
+            else if (t >= kStringFirst)
+                args = 0, result = false;
+            else if (t >= kFunctionFirst)
+                args = ArgCount(t);
+            for (int k = 0; k < args; ++k)
+                pop();
+            if (result) {
+                stack.push_back(true);
+                most = std::max(most, ++live);
+            }
+        }
+        return most;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Compiled code is kept per source (and parameters), so a formula that the
+// charts recompute on every data change is tokenised and checked once.
+
+struct CFormularComputeParent::CompiledFormula {
+    uint8_t usesPriceDistribution = 0;
+    int outputCount = 0;
+    std::vector<QString> outputNames;
+    std::vector<int> lineStyle, lineColour, lineThickness;
+    int lineIndex = -1;
+    std::vector<QString> stringConsts, quotedTexts, colourLiterals, variableNames;
+    std::vector<int> code;
+    std::vector<float> floatConsts;
+    std::vector<int> intConsts;
+    QHash<QString, int> ownNames;
+};
+
+namespace {
+struct CompileCache {
+    static constexpr size_t kEntries = 64;
+    std::list<std::pair<QString, std::shared_ptr<const void>>> entries;  // most recent first
+};
+CompileCache& Cache()
+{
+    thread_local CompileCache cache;
+    return cache;
+}
+}  // namespace
+
+QString CFormularComputeParent::CacheKey() const
+{
+    QString key = formulaText;
+    key += QChar(0x1f);
+    key += QString::number(FormularVocabularyGeneration());
+    key += QChar(0x1f);
+    if (formula)
+        key += formulaName;
+    for (int i = 0; i < paramCount; ++i) {
+        key += QChar(0x1f);
+        key += paramNames[i];
+    }
+    for (int i = 0; i < floatConstCount; ++i) {
+        key += QChar(0x1f);
+        key += QString::number(double(floatConsts[i]), 'g', 9);
+    }
+    for (auto it = ownArgCounts.cbegin(); it != ownArgCounts.cend(); ++it)
+        key += QStringLiteral("\x1f%1=%2").arg(it.key()).arg(it.value());
+    return key;
+}
+
+std::shared_ptr<const CFormularComputeParent::CompiledFormula> CFormularComputeParent::SaveCompiled() const
+{
+    auto c = std::make_shared<CompiledFormula>();
+    c->usesPriceDistribution = usesPriceDistribution;
+    c->outputCount = outputCount;
+    c->outputNames.assign(outputNames.begin(), outputNames.begin() + outputCount);
+    c->lineStyle.assign(lineStyle.begin(), lineStyle.end());
+    c->lineColour.assign(lineColour.begin(), lineColour.end());
+    c->lineThickness.assign(lineThickness.begin(), lineThickness.end());
+    c->lineIndex = lineIndex;
+    c->stringConsts.assign(stringConsts.begin(), stringConsts.begin() + stringCount);
+    c->quotedTexts.assign(quotedTexts.begin(), quotedTexts.begin() + quotedTextCount);
+    c->colourLiterals.assign(colourLiterals.begin(), colourLiterals.begin() + colourCount);
+    c->variableNames.assign(variableNames.begin(), variableNames.begin() + variableCount);
+    c->code.assign(code.begin(), code.begin() + lastCode + 1);
+    c->floatConsts.assign(floatConsts.begin(), floatConsts.begin() + floatConstCount);
+    c->intConsts.assign(intConsts.begin(), intConsts.begin() + intConstCount);
+    c->ownNames = ownNames;
+    return c;
+}
+
+bool CFormularComputeParent::LoadCompiled(const CompiledFormula& c)
+{
+    usesPriceDistribution = c.usesPriceDistribution;
+    outputCount = c.outputCount;
+    std::copy(c.outputNames.begin(), c.outputNames.end(), outputNames.begin());
+    std::copy(c.lineStyle.begin(), c.lineStyle.end(), lineStyle.begin());
+    std::copy(c.lineColour.begin(), c.lineColour.end(), lineColour.begin());
+    std::copy(c.lineThickness.begin(), c.lineThickness.end(), lineThickness.begin());
+    lineIndex = c.lineIndex;
+    stringCount = int(c.stringConsts.size());
+    std::copy(c.stringConsts.begin(), c.stringConsts.end(), stringConsts.begin());
+    quotedTextCount = int(c.quotedTexts.size());
+    std::copy(c.quotedTexts.begin(), c.quotedTexts.end(), quotedTexts.begin());
+    colourCount = int(c.colourLiterals.size());
+    std::copy(c.colourLiterals.begin(), c.colourLiterals.end(), colourLiterals.begin());
+    variableCount = int(c.variableNames.size());
+    std::copy(c.variableNames.begin(), c.variableNames.end(), variableNames.begin());
+    lastCode = int(c.code.size()) - 1;
+    std::copy(c.code.begin(), c.code.end(), code.begin());
+    code[lastCode + 1] = 0;
+    floatConstCount = int(c.floatConsts.size());
+    std::copy(c.floatConsts.begin(), c.floatConsts.end(), floatConsts.begin());
+    intConstCount = int(c.intConsts.size());
+    std::copy(c.intConsts.begin(), c.intConsts.end(), intConsts.begin());
+    ownNames = c.ownNames;
+    errorPos = -1;
+    return true;
+}
+
+void CFormularComputeParent::Compile()
+{
+    if (compiledOnce_)
+        return;
+    compiledOnce_ = true;
+    if (barCount <= 0)
+        return;
+    const bool cacheable = !wantTokenInfo;
+    QString key;
+    if (cacheable) {
+        key = CacheKey();
+        auto& entries = Cache().entries;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->first == key) {
+                entries.splice(entries.begin(), entries, it);
+                LoadCompiled(*std::static_pointer_cast<const CompiledFormula>(entries.front().second));
+                return;
+            }
+        }
+    }
+    CompileUncached();
+    if (cacheable && errorPos == -1) {
+        auto& entries = Cache().entries;
+        entries.emplace_front(key, SaveCompiled());
+        if (entries.size() > CompileCache::kEntries)
+            entries.pop_back();
+    }
+}
+
+void CFormularComputeParent::CompileUncached()
+{
+    statementStart = 0;
+    lastCode = -1;
+    code[0] = 0;
+    errorPos = -1;
+    lineIndex = -1;
+    Compiler compiler(*this);
+    const int n = int(formulaText.size());
+    QString statement;
+    try {
+        for (int p = 0; p < n; ++p) {
+            const QChar ch = formulaText[p];
+            const bool separator = ch == QLatin1Char(';');
+            if (!separator)
+                statement += ch;
+            if (!separator && p != n - 1)
+                continue;
+            if (separator && statement.isEmpty()) {
+                statementStart = p;
+                throw CompileError{0, formula_text::kEmptyStatement};
+            }
+            compiler.Statement(statement);
+            statement.clear();
+            statementStart = p + 1;
+        }
+    } catch (const CompileError& err) {
+        errorPos = statementStart + err.pos;
+        errorText = FormulaText(err.text);
+    }
+    static const char* const periodWords[] = {"hsdata", "min1", "min5", "min15", "min30",
+                                              "min60", "day", "week", "month", "year"};
+    for (int k = 0; k < outputCount; ++k) {
+        for (const char* w : periodWords) {
+            if (outputNames[k] == QLatin1String(w)) {
+                errorPos = 0;
+                errorText = FormulaText(formula_text::kPeriodWordName);
+            }
+        }
+    }
+}

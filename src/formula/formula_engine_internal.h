@@ -1,0 +1,45 @@
+#pragma once
+// Pieces shared by the interpreter's source files.
+
+#include "formula/formular_compute.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+struct CFormularComputeParent::Operand {
+    const ARRAY_BE* line = nullptr;
+    bool constant = false;  // the same number on every bar
+    const ARRAY_BE& operator*() const { return *line; }
+    const ARRAY_BE* operator->() const { return line; }
+};
+
+namespace formula_engine {
+// A run-time table overflow (more temporaries than the engine holds).
+struct Overflow {};
+
+// Marker of a code element that is not an operation.
+inline constexpr int kNotAnOperation = INT_MIN;
+
+inline int TruncInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(v);
+}
+
+// a + b kept well inside int range.
+inline int AddClamped(int a, int64_t b)
+{
+    const int64_t s = int64_t(a) + b;
+    if (s > INT_MAX / 2)
+        return INT_MAX / 2;
+    if (s < INT_MIN / 2)
+        return INT_MIN / 2;
+    return int(s);
+}
+}  // namespace formula_engine

@@ -1,0 +1,492 @@
+#include "formula/formular_compute.h"
+
+#include "formula/formula_calendar.h"
+#include "formula/formula_engine_internal.h"
+#include "formula/formula_texts.h"
+#include "formula/formula_vocabulary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using namespace formula_ids;
+using namespace formula_engine;
+
+namespace {
+ExtFunctionEvaluator& Evaluator()
+{
+    static ExtFunctionEvaluator evaluator;
+    return evaluator;
+}
+
+// Value buffers left by finished engines, handed to the next engine of the
+// same bar count so that recomputing a chart allocates nothing new.
+struct BufferPool {
+    static constexpr size_t kMaxBuffers = 48;
+    static constexpr size_t kMaxBytes = size_t(128) << 20;
+    int size = 0;
+    std::vector<std::unique_ptr<double[]>> buffers;
+
+    std::unique_ptr<double[]> Take(int n)
+    {
+        if (n == size && !buffers.empty()) {
+            auto b = std::move(buffers.back());
+            buffers.pop_back();
+            return b;
+        }
+        return std::unique_ptr<double[]>(new double[size_t(n)]());
+    }
+    void Give(int n, std::unique_ptr<double[]> b)
+    {
+        if (n != size) {
+            buffers.clear();
+            size = n;
+        }
+        if (buffers.size() < kMaxBuffers && (buffers.size() + 1) * size_t(n) * sizeof(double) <= kMaxBytes)
+            buffers.push_back(std::move(b));
+    }
+};
+
+BufferPool& Pool()
+{
+    thread_local BufferPool pool;
+    return pool;
+}
+}  // namespace
+
+void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator) { Evaluator() = std::move(evaluator); }
+
+CFormularComputeParent::CFormularComputeParent(int, int, const KLineItem* barArray, const QString& text)
+{
+    Init(barArray, text, 0, 0);
+}
+
+CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, const KLineItem* barArray,
+                                               CFormularContent* record, const QString& source,
+                                               const QString& name, int spareValue, FormulaCompanion* companionObject,
+                                               int periodCode)
+{
+    Init(barArray, source.toLower(), firstBar, lastBarIndex);
+    formula = record;
+    formulaName = name;
+    spare = spareValue;
+    companion = companionObject;
+    period = periodCode;
+    if (!barArray) {
+        startBar = 0;
+        barCount = companion ? std::max(0, companion->BarCount()) : 0;
+    }
+}
+
+void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text, int firstBar, int lastBarIndex)
+{
+    lineStyle.fill(0);
+    lineColour.fill(-1);
+    lineThickness.fill(1);
+    bars = barArray;
+    // Comments do not nest: each "{" is blanked up to the next "}".
+    QString blanked = text;
+    int open = blanked.indexOf(QLatin1Char('{'));
+    while (open >= 0) {
+        const int close = blanked.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        for (int i = open; i <= close; ++i)
+            blanked[i] = QLatin1Char(' ');
+        open = blanked.indexOf(QLatin1Char('{'), close);
+    }
+    formulaText = blanked;
+    barCount = std::max(0, lastBarIndex + 1);
+    startBar = std::clamp(firstBar, 0, std::max(0, barCount - 1));
+    InitFormularVocabulary();
+}
+
+CFormularComputeParent::~CFormularComputeParent()
+{
+    if (ownsCompanion)
+        delete companion;
+    for (auto& b : ownedBuffers_)
+        Pool().Give(barCount, std::move(b));
+}
+
+int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return 0; }
+
+int CFormularComputeParent::AddParameter(const QString& name, float value)
+{
+    if (paramCount >= kMaxParams)
+        return 1;
+    if (FormularWordId(name) || ownNames.contains(name))
+        return 2;
+    if (floatConstCount >= kMaxFloatConsts)
+        return 1;
+    ownNames.insert(name, kFloatConstBase + floatConstCount);
+    floatConsts[floatConstCount++] = value;
+    paramNames[paramCount++] = name;
+    return 0;
+}
+
+double* CFormularComputeParent::TakeBuffer()
+{
+    if (!freeBuffers_.empty()) {
+        double* b = freeBuffers_.back();
+        freeBuffers_.pop_back();
+        return b;
+    }
+    ownedBuffers_.push_back(Pool().Take(std::max(1, barCount)));
+    return ownedBuffers_.back().get();
+}
+
+void CFormularComputeParent::GiveBackBuffer(double* buffer)
+{
+    if (buffer)
+        pendingRelease_.push_back(buffer);
+}
+
+int CFormularComputeParent::PopId()
+{
+    if (stack.empty())
+        return 0;
+    const int id = stack.back();
+    stack.pop_back();
+    return id;
+}
+
+void CFormularComputeParent::PushId(int id) { stack.push_back(id); }
+
+KLineItem* CFormularComputeParent::GetIndexBars()
+{
+    if (indexBars || period == -1)
+        return indexBars.get();
+    indexBars.reset(new KLineItem[size_t(std::max(1, barCount))]());
+    return indexBars.get();
+}
+
+void CFormularComputeParent::FillDataWord(int id, ARRAY_BE& line)
+{
+    double* v = line.values;
+    const int last = barCount - 1;
+    auto fill = [&](auto f) {
+        for (int i = startBar; i <= last; ++i)
+            v[i] = f(i);
+    };
+    std::fill(v, v + barCount, 0.0);
+    if (id == kSignZero || id == kCapital || id == kBuyVol || id == kSellVol || id == kIsBuyOrder)
+        return;
+    if (id == kVolUnit)
+        return fill([](int) { return 100.0; });
+    if (id >= kIndexO && id <= kIndexAdv) {
+        const KLineItem* ix = GetIndexBars();
+        if (!ix)
+            return;
+        switch (id) {
+        case kIndexO: return fill([&](int i) { return double(ix[i].open); });
+        case kIndexC: return fill([&](int i) { return double(ix[i].close); });
+        case kIndexH: return fill([&](int i) { return double(ix[i].high); });
+        case kIndexL: return fill([&](int i) { return double(ix[i].low); });
+        case kIndexV: return fill([&](int i) { return double(ix[i].volume); });
+        case kIndexA: return fill([&](int i) { return double(ix[i].amount); });
+        case kIndexDec: return fill([&](int i) { return double(ix[i].declineCount()); });
+        case kIndexAdv: return fill([&](int i) { return double(ix[i].advanceCount()); });
+        default: return;
+        }
+    }
+    if (!bars)
+        return;
+    const KLineItem* b = bars;
+    switch (id) {
+    case kOpen: return fill([&](int i) { return double(b[i].open); });
+    case kClose: return fill([&](int i) { return double(b[i].close); });
+    case kHigh: return fill([&](int i) { return double(b[i].high); });
+    case kLow: return fill([&](int i) { return double(b[i].low); });
+    case kAmount: return fill([&](int i) { return double(b[i].amount); });
+    case kVolume: return fill([&](int i) { return double(b[i].volume); });
+    case kActiveBuyVol: return fill([&](int i) { return double(b[i].activeBuyVolume()); });
+    case kActiveSellVol: return fill([&](int i) { return double(b[i].volume) - double(b[i].activeBuyVolume()); });
+    case kAdvance: return fill([&](int i) { return double(b[i].advanceCount()); });
+    case kDecline: return fill([&](int i) { return double(b[i].declineCount()); });
+    case kIsUp: return fill([&](int i) { return b[i].close > b[i].open ? 1.0 : 0.0; });
+    case kIsDown: return fill([&](int i) { return b[i].open > b[i].close ? 1.0 : 0.0; });
+    case kIsEqual: return fill([&](int i) { return b[i].open == b[i].close ? 1.0 : 0.0; });
+    default: break;
+    }
+    if ((id >= kWeekday && id <= kMinute) || id == kTime || id == kDate) {
+        fill([&](int i) {
+            CalendarFields f;
+            ToCalendarFields(f, b[i].time);
+            switch (id) {
+            case kWeekday: return double(f.weekday);
+            case kDay: return double(f.day);
+            case kMonth: return double(f.month);
+            case kYear: return double(f.year);
+            case kHour: return double(f.hour);
+            case kMinute: return double(f.minute);
+            case kTime: return double(f.hour * 10000 + f.minute * 100 + f.second);
+            default: {
+                const int y = f.year % 100 + (f.year >= 2000 ? 100 : 0);
+                return double(y * 10000 + f.month * 100 + f.day);
+            }
+            }
+        });
+    }
+}
+
+// Data words, constants and texts do not change during a computation: each
+// is filled once per engine and read in place.
+const ARRAY_BE& CFormularComputeParent::CachedLine(int id)
+{
+    if (ARRAY_BE* line = cache_.value(id, nullptr))
+        return *line;
+    auto line = std::make_unique<ARRAY_BE>();
+    line->values = TakeBuffer();
+    line->firstBar = startBar;
+    line->lastBar = barCount - 1;
+    if (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) {
+        std::fill(line->values, line->values + barCount, double(floatConsts[id - kFloatConstBase]));
+    } else if (id >= kIntConstBase && id < kIntConstBase + intConstCount) {
+        std::fill(line->values, line->values + barCount, double(intConsts[id - kIntConstBase]));
+    } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
+        std::fill(line->values, line->values + barCount, 0.0);
+        line->text = quotedTexts[id - kQuotedTextBase];
+        line->kind = kLineText;
+    } else {
+        FillDataWord(id, *line);
+    }
+    ARRAY_BE* raw = line.get();
+    cacheLines_.push_back(std::move(line));
+    cache_.insert(id, raw);
+    return *raw;
+}
+
+CFormularComputeParent::Operand CFormularComputeParent::Arg()
+{
+    const int id = PopId();
+    if (id >= kTempBase) {
+        const int t = id - kTempBase;
+        if (t >= 0 && t < tempCount) {
+            if (t != tempCount - 1 || holdersUsed_ >= int(holders_.size()))
+                return {&temps[t], false};
+            // Consumed last in, first out: the holder keeps the buffer until
+            // the operation ends, so the result never overwrites its input.
+            ARRAY_BE& h = holders_[holdersUsed_++];
+            h.Swap(temps[t]);
+            --tempCount;
+            return {&h, false};
+        }
+        return {&CachedLine(0), true};
+    }
+    if (id >= kVariableBase && id < kVariableBase + variableCount)
+        return {&variables[id - kVariableBase], false};
+    if (id >= kOutputBase && id < kOutputBase + outputCount)
+        return {&outputLines[id - kOutputBase], false};
+    const bool constant = (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
+                          (id >= kIntConstBase && id < kIntConstBase + intConstCount);
+    if (constant || (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) ||
+        (id >= kSignZero && id <= kVolUnit))
+        return {&CachedLine(id), constant || id == kSignZero || id == kVolUnit};
+    return {&CachedLine(0), true};
+}
+
+void CFormularComputeParent::ResolveOperand(int id, ARRAY_BE& out)
+{
+    out.firstBar = startBar;
+    out.lastBar = barCount - 1;
+    if (id >= kTempBase) {
+        const int t = id - kTempBase;
+        if (t >= 0 && t < tempCount) {
+            out.Assign(temps[t], barCount);
+            if (t == tempCount - 1) {
+                GiveBackBuffer(temps[t].values);
+                temps[t].values = nullptr;
+                --tempCount;
+            }
+        }
+        return;
+    }
+    PushId(id);
+    const Operand o = Arg();
+    out.Assign(*o.line, barCount);
+}
+
+ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
+{
+    if (tempCount >= kMaxTemps)
+        throw Overflow{};
+    ARRAY_BE& r = temps[tempCount];
+    r.ResetToPlain();
+    if (!r.values)
+        r.values = TakeBuffer();
+    r.firstBar = first;
+    r.lastBar = last;
+    return r;
+}
+
+int CFormularComputeParent::PushResult(ARRAY_BE& r)
+{
+    const int slot = int(&r - temps.data());
+    PushId(kTempBase + slot);
+    tempCount = slot + 1;
+    return r.RangeValid(barCount) ? 0 : kFormulaRangeInvalid;
+}
+
+void CFormularComputeParent::EndOperation()
+{
+    for (int i = 0; i < holdersUsed_; ++i) {
+        ARRAY_BE& h = holders_[i];
+        if (h.values)
+            freeBuffers_.push_back(h.values);
+        h.values = nullptr;
+        h.ResetToPlain();
+    }
+    holdersUsed_ = 0;
+    freeBuffers_.insert(freeBuffers_.end(), pendingRelease_.begin(), pendingRelease_.end());
+    pendingRelease_.clear();
+}
+
+void CFormularComputeParent::AllocateLineBuffers()
+{
+    if (buffersReady_)
+        return;
+    buffersReady_ = true;
+    for (int k = 0; k < outputCount; ++k) {
+        outputLines[k].values = TakeBuffer();
+        outputLines[k].values[0] = 0.0;
+    }
+    for (int j = 0; j < variableCount; ++j) {
+        variables[j].values = TakeBuffer();
+        variables[j].values[0] = 0.0;
+    }
+}
+
+int CFormularComputeParent::Compute()
+{
+    if (computed) {
+        errorText = FormulaText(formula_text::kAlreadyComputed) + QStringLiteral("--SETNEW");
+        return kFormulaFailed;
+    }
+    computed = 1;
+    try {
+        Compile();
+        if (errorPos != -1)
+            return kFormulaFailed;
+        return Run();
+    } catch (const Overflow&) {
+        errorText = FormulaText(formula_text::kLimitExceeded);
+    } catch (const std::bad_alloc&) {
+        errorText = FormulaText(formula_text::kComputeFailed);
+    }
+    EndOperation();
+    return kFormulaFailed;
+}
+
+int CFormularComputeParent::Run()
+{
+    if (barCount <= 0)
+        return 0;
+    AllocateLineBuffers();
+    tempCount = 0;
+    for (int pc = 0; pc <= lastCode; ++pc) {
+        const int element = code[pc];
+        if (element >= kSignZero) {
+            PushId(element);
+            continue;
+        }
+        const int rc = Dispatch(element);
+        EndOperation();
+        if (rc == kNotAnOperation || rc == 0)
+            continue;
+        errorText = FormulaText(formula_text::kComputeFailed);
+        if (rc != kFormulaRangeInvalid)
+            return rc;
+    }
+    return OutputPhase();
+}
+
+int CFormularComputeParent::OutputPhase()
+{
+    ARRAY_BE scratch;
+    scratch.values = TakeBuffer();
+    for (;;) {
+        const int id = PopId();
+        if (id == 0 || outputCount >= kMaxOutputs)
+            break;
+        ARRAY_BE& line = outputLines[outputCount];
+        if (!line.values)
+            line.values = TakeBuffer();
+        const ARRAY_BE* src = &scratch;
+        const int t = id - kTempBase;
+        if (id >= kTempBase && t < tempCount)
+            src = &temps[t];  // left in place
+        else
+            ResolveOperand(id, scratch);
+        line.firstBar = src->firstBar;
+        line.lastBar = src->lastBar;
+        if (src->RangeValid(barCount))
+            std::memcpy(line.values + src->firstBar, src->values + src->firstBar,
+                        sizeof(double) * size_t(src->lastBar - src->firstBar + 1));
+        ++outputCount;
+        EndOperation();
+    }
+    GiveBackBuffer(scratch.values);
+    scratch.values = nullptr;
+    EndOperation();
+    return 0;
+}
+
+int CFormularComputeParent::GetOutputLine(const int& n, ARRAY_BE& out, QString& name)
+{
+    if (n < 0 || n >= outputCount)
+        return 1;
+    out.firstBar = outputLines[n].firstBar;
+    out.lastBar = outputLines[n].lastBar;
+    name = outputNames[n];
+    out.Assign(outputLines[n], barCount);
+    return 0;
+}
+
+int CFormularComputeParent::EvalExtFunction(int id)
+{
+    int n = FormularArgCount(id);
+    if (n < 0)
+        n = ownArgCounts.value(id, 1);
+    n = std::clamp(n, 0, ExtCallContext::kMaxArgs);
+    auto ctx = std::make_unique<ExtCallContext>();
+    ctx->barCount = barCount;
+    ctx->bars = bars;
+    ctx->period = period;
+    int got = 0;
+    for (; got < n; ++got) {
+        const int argId = PopId();
+        if (argId == 0)
+            break;
+        ctx->args[got].values = TakeBuffer();
+        ResolveOperand(argId, ctx->args[got]);
+    }
+    ctx->argCount = got;
+    ctx->result.values = TakeBuffer();
+    const int rc = ComputeExtFunction(*ctx, id - kExtendedFirst);
+
+    if (tempCount >= kMaxTemps)
+        throw Overflow{};
+    ARRAY_BE& r = temps[tempCount];
+    r.ResetToPlain();
+    GiveBackBuffer(r.values);
+    r.values = ctx->result.values;
+    ctx->result.values = nullptr;
+    r.Assign(ctx->result, barCount);
+    PushId(kTempBase + tempCount);
+    ++tempCount;
+    for (int i = 0; i < got; ++i) {
+        GiveBackBuffer(ctx->args[i].values);
+        ctx->args[i].values = nullptr;
+    }
+    return rc;
+}
+
+int CFormularComputeParent::ComputeExtFunction(ExtCallContext& ctx, int index)
+{
+    if (index > kExtendedLastBuiltin - kExtendedFirst)
+        return ExtensionFunction(&ctx, index, 0);
+    if (const ExtFunctionEvaluator& f = Evaluator())
+        return f(*this, ctx, index);
+    return kFormulaExtFailed;
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The indicator formula engine: compiles one formula's source into postfix
+// code and evaluates it once over one bar array. Single use: a second
+// Compute is refused.
+
+#include "data/kline_item.h"
+#include "formula/array_be.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CFormularContent;  // formula record, defined with the formula store
+class CFormularComputeParent;
+
+// The caller object that supplies a bar count when no bars are given.
+class FormulaCompanion {
+public:
+    virtual ~FormulaCompanion() = default;
+    virtual int BarCount() const = 0;
+};
+
+// Arguments and result of one extended-function call (ids 8400-8600).
+struct ExtCallContext {
+    static constexpr int kMaxArgs = 21;
+    int spare0 = 0;
+    int spare1 = 0;
+    int barCount = 0;
+    const KLineItem* bars = nullptr;
+    int unused = 0;
+    std::array<ARRAY_BE, kMaxArgs + 1> args;  // the line after the last argument has null values
+    int argCount = 0;
+    ARRAY_BE result;
+    int period = -1;
+};
+
+// The extended functions live in their own module, which registers one
+// evaluator: index = id - 8400 (0..65 for the built-in extended words),
+// result 0 on success, 800 on failure. Without an evaluator every extended
+// word refuses with 800.
+using ExtFunctionEvaluator = std::function<int(CFormularComputeParent& engine, ExtCallContext& ctx, int index)>;
+void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator);
+
+// Per-item entry of the editor's colouring information.
+struct FormulaTokenInfo {
+    int kind = -1;  // 0 number, 1 operator, 2 defined name or colour word, 3 known word, 4 string/text; -1 blank
+    int pos = 0;
+};
+
+class CFormularComputeParent {
+public:
+    static constexpr int kMaxOutputs = 64;
+    static constexpr int kMaxVariables = 99;
+    static constexpr int kMaxFloatConsts = 299;
+    static constexpr int kMaxIntConsts = 299;
+    static constexpr int kMaxParams = 8;
+    static constexpr int kMaxStrings = 99;
+    static constexpr int kMaxQuotedTexts = 20;
+    static constexpr int kMaxColourWords = 81;
+    static constexpr int kMaxTokens = 1999;
+    static constexpr int kMaxCode = 1999;
+    static constexpr int kMaxTemps = 199;
+    static constexpr int kMaxTokenInfo = 8000;
+    static constexpr int kMaxNameLength = 36;
+    static constexpr int kMaxNumberLength = 19;
+
+    // Text-only engine for compile checks: one bar (the given dummy), the
+    // source as given (callers lower-case it).
+    CFormularComputeParent(int, int, const KLineItem* bars, const QString& text);
+    // Full engine: bars [firstBar, lastBarIndex] of `bars` (or the companion's
+    // bar count when bars is null), the source lower-cased here. `formula` is
+    // the record being computed (may be null); when set, unnamed outputs take
+    // `name`.
+    CFormularComputeParent(int firstBar, int lastBarIndex, const KLineItem* bars, CFormularContent* formula,
+                           const QString& source, const QString& name, int spare, FormulaCompanion* companion,
+                           int period);
+    virtual ~CFormularComputeParent();
+    CFormularComputeParent(const CFormularComputeParent&) = delete;
+    CFormularComputeParent& operator=(const CFormularComputeParent&) = delete;
+
+    // Hook for extension ids above the built-in extended words (index = id - 8400).
+    virtual int ExtensionFunction(ExtCallContext* ctx, int index, int spare);
+
+    // 0 added; 1 when 8 parameters exist; 2 when the name is a word or taken.
+    int AddParameter(const QString& name, float value);
+    void Compile();
+    // 0 done; -100 compile error, second run or allocation failure; else the
+    // code of the operation that stopped the evaluation.
+    int Compute();
+    // 1 when n >= outputCount; else copies line n and its name.
+    int GetOutputLine(const int& n, ARRAY_BE& out, QString& name);
+    KLineItem* GetIndexBars();
+
+    // Operation protocol, also used by the extended functions.
+    void ResolveOperand(int id, ARRAY_BE& out);
+    int PopId();
+    void PushId(int id);
+    int EvalExtFunction(int id);
+    int ComputeExtFunction(ExtCallContext& ctx, int index);
+    // A value buffer of barCount doubles owned by the engine.
+    double* TakeBuffer();
+    void GiveBackBuffer(double* buffer);
+
+    // Inputs and identity
+    int spare = 0;
+    uint8_t usesPriceDistribution = 0;
+    uint8_t wantTokenInfo = 0;
+    int tokenInfoCount = 0;
+    std::unique_ptr<FormulaTokenInfo[]> tokenInfo;
+    int statementStart = 0;
+
+    std::array<ARRAY_BE, kMaxOutputs> outputLines;
+    std::array<QString, kMaxOutputs> outputNames;
+    int outputCount = 0;
+    QString formulaText;
+    QString errorText = QStringLiteral(" ");
+    int errorPos = -1;
+    std::array<int, kMaxOutputs> lineStyle{};
+    std::array<int, kMaxOutputs> lineColour{};
+    std::array<int, kMaxOutputs> lineThickness{};
+    int distributionBar = 0;
+    int lineIndex = -1;
+    int barCount = 0;
+    int startBar = 0;
+
+    std::array<QString, kMaxStrings> stringConsts;
+    int stringCount = 0;
+    std::array<QString, kMaxQuotedTexts> quotedTexts;
+    int quotedTextCount = 0;
+    std::array<QString, kMaxColourWords> colourLiterals;
+    int colourCount = 0;
+
+    std::array<int, kMaxTokens + 1> tokens{};
+    int lastToken = -1;
+    std::array<int, kMaxCode + 1> code{};
+    int lastCode = -1;
+    std::array<int, kMaxTokens + 1> tokenPos{};
+
+    std::array<ARRAY_BE, kMaxVariables> variables;
+    std::array<QString, kMaxVariables> variableNames;
+    int variableCount = 0;
+    int floatConstCount = 0;
+    std::array<float, kMaxFloatConsts> floatConsts{};
+    std::array<QString, kMaxParams> paramNames;
+    int paramCount = 0;
+    int intConstCount = 0;
+    std::array<int, kMaxIntConsts> intConsts{};
+    std::array<ARRAY_BE, kMaxTemps> temps;
+    int tempCount = 0;
+
+    const KLineItem* bars = nullptr;
+    std::vector<int> stack;
+    QHash<QString, int> ownNames;
+    QHash<int, int> ownArgCounts;
+    std::unique_ptr<KLineItem[]> indexBars;
+    QString formulaName;
+    FormulaCompanion* companion = nullptr;
+    CFormularContent* formula = nullptr;
+    bool ownsCompanion = false;
+    int period = -1;
+    int computed = 0;
+
+private:
+    struct CompiledFormula;
+    struct Operand;
+    class Compiler;
+    friend class Compiler;
+
+    void Init(const KLineItem* barArray, const QString& text, int firstBar, int lastBarIndex);
+    void CompileUncached();
+    bool LoadCompiled(const CompiledFormula& c);
+    std::shared_ptr<const CompiledFormula> SaveCompiled() const;
+    QString CacheKey() const;
+    void AllocateLineBuffers();
+
+    // Interpreter internals.
+    int Run();
+    int Dispatch(int op);
+    Operand Arg();
+    const ARRAY_BE& CachedLine(int id);
+    ARRAY_BE& NewResult(int first, int last);
+    int PushResult(ARRAY_BE& r);
+    void EndOperation();
+    void FillDataWord(int id, ARRAY_BE& line);
+    int OutputPhase();
+
+    int OpBinary(int op);
+    int OpArith(int op);
+    int OpUnary(int op);
+    int OpIf();
+    int OpFixedWindow(int op);
+    int OpPerBarWindow(int op);
+    int OpEma();
+    int OpSma();
+    int OpCross();
+    int OpSumbars();
+    int OpSar(int op);
+    int OpMarketWord(int op);
+    int OpFinance();
+    int OpAssign(int op);
+
+    std::vector<std::unique_ptr<double[]>> ownedBuffers_;
+    std::vector<double*> freeBuffers_;
+    std::vector<double*> pendingRelease_;
+    std::array<ARRAY_BE, 4> holders_;
+    int holdersUsed_ = 0;
+    QHash<int, ARRAY_BE*> cache_;
+    std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
+    bool buffersReady_ = false;
+    bool compiledOnce_ = false;
+};
+
+// Result code of an engine that could not run (compile error, second run,
+// allocation failure).
+inline constexpr int kFormulaFailed = -100;
+// A result whose range is not valid; evaluation goes on.
+inline constexpr int kFormulaRangeInvalid = 999;
+// Refusal of an extended function (and of every extended word while no
+// evaluator is registered).
+inline constexpr int kFormulaExtFailed = 800;

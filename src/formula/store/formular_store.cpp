@@ -1,0 +1,358 @@
+#include "formula/store/formular_store.h"
+
+#include "formula/archive/bounded_archive.h"
+#include "formula/formula_texts.h"
+#include "formula/store/formula_catalogue.h"
+#include "formula/store/formula_categories.h"
+#include "formula/store/formula_store_ui.h"
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace formula {
+
+using archive::ArchiveError;
+using archive::ArchiveReader;
+using archive::ArchiveWriter;
+
+namespace {
+
+constexpr uint32_t kStoreMarker = 0xFFFFFFFFu;
+constexpr uint32_t kCurrentFileVersion = 2;
+// Smallest archived record: a two-byte object tag.
+constexpr size_t kMinRecordBytes = 2;
+
+enum TextId {
+    kOpenFailed = 5117,
+    kBadFile = 5118,
+    kImportedPrefix = 5119,
+    kImportedSuffix = 5120,
+    kFileExists = 4703,
+    kSealedSkipped = 4704,
+    kExportedPrefix = 4705,
+    kExportedSuffix = 4706,
+    kWriteFailed = 4707,
+};
+
+uint32_t g_fileVersion = 0;
+QString g_userFolder;
+QString g_userFileOverride;
+QString g_defaultFileOverride;
+FormulaFileWriter g_writer = nullptr;
+
+// One archived record: object tag (class "CFormularContent", schema 1) and the
+// body in the form chosen by the format switch. Null for an absent record.
+std::unique_ptr<CFormularContent> ReadRecord(ArchiveReader& in)
+{
+    const archive::ObjectHeader header = in.ReadObjectHeader();
+    if (!header.present)
+        return nullptr;
+    if (header.className != QLatin1String(CFormularContent::kClassName) || header.schema != CFormularContent::kSchema)
+        throw ArchiveError("unexpected class in formula file");
+    auto record = CFormularContent::CreateObject();
+    record->Serialize(in);
+    return record;
+}
+
+void WriteRecord(ArchiveWriter& out, CFormularContent& record)
+{
+    out.WriteObjectHeader(QLatin1String(CFormularContent::kClassName), CFormularContent::kSchema);
+    record.Serialize(out);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    return (g_writer ? g_writer : &WriteFormulaFileAtomically)(path, bytes);
+}
+
+}  // namespace
+
+// --- Codecs ----------------------------------------------------------------------
+
+FormulaRecords ParseFormularStoreFile(const QByteArray& bytes, bool* complete)
+{
+    FormulaRecords records;
+    if (complete)
+        *complete = false;
+    const bool savedSwitch = FormularFormatSwitch();
+    try {
+        ArchiveReader in(bytes);
+        in.ReadU32();  // version, not used
+        uint32_t count = in.ReadU32();
+        FormularFormatSwitch() = false;
+        if (count == kStoreMarker) {
+            FormularFormatSwitch() = true;
+            count = in.ReadU32();
+        }
+        in.RequireItems(count, kMinRecordBytes);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (auto record = ReadRecord(in))
+                records.push_back(std::move(record));
+        }
+        if (complete)
+            *complete = true;
+    } catch (const ArchiveError&) {
+        // The records read so far are kept.
+    }
+    FormularFormatSwitch() = savedSwitch;
+    return records;
+}
+
+QByteArray SerializeFormularStoreFile(const std::vector<CFormularContent*>& records, uint32_t version)
+{
+    const bool savedSwitch = FormularFormatSwitch();
+    FormularFormatSwitch() = true;
+    ArchiveWriter out;
+    out.WriteU32(version);
+    out.WriteU32(kStoreMarker);
+    uint32_t count = 0;
+    for (const CFormularContent* r : records)
+        count += r->fixed.noSaveMark != kNoSaveMark ? 1 : 0;
+    out.WriteU32(count);
+    for (CFormularContent* r : records) {
+        if (r->fixed.noSaveMark != kNoSaveMark)
+            WriteRecord(out, *r);
+    }
+    FormularFormatSwitch() = savedSwitch;
+    return out.Bytes();
+}
+
+std::optional<FormulaRecords> ParseFormularExchangeFile(const QByteArray& bytes)
+{
+    FormulaRecords records;
+    const bool savedSwitch = FormularFormatSwitch();
+    try {
+        ArchiveReader in(bytes);
+        const uint32_t count = in.ReadU32();
+        in.ReadU32();  // reserved
+        FormularFormatSwitch() = count > 0;
+        in.RequireItems(count, kMinRecordBytes);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (auto record = ReadRecord(in))
+                records.push_back(std::move(record));
+        }
+    } catch (const ArchiveError&) {
+        FormularFormatSwitch() = savedSwitch;
+        return std::nullopt;
+    }
+    FormularFormatSwitch() = savedSwitch;
+    return records;
+}
+
+QByteArray SerializeFormularExchangeFile(const std::vector<CFormularContent*>& records)
+{
+    const bool savedSwitch = FormularFormatSwitch();
+    FormularFormatSwitch() = true;
+    ArchiveWriter out;
+    out.WriteU32(static_cast<uint32_t>(records.size()));
+    out.WriteU32(0);
+    for (CFormularContent* r : records)
+        WriteRecord(out, *r);
+    FormularFormatSwitch() = savedSwitch;
+    return out.Bytes();
+}
+
+// --- Paths -------------------------------------------------------------------------
+
+void SetFormularUserFolder(const QString& folder)
+{
+    g_userFolder = folder;
+}
+
+QString FormularUserFilePath()
+{
+    if (!g_userFileOverride.isEmpty())
+        return g_userFileOverride;
+    return platform::DataPath(QStringLiteral("UserData/") + g_userFolder + QStringLiteral("/formular.dat"));
+}
+
+QString FormularDefaultFilePath()
+{
+    if (!g_defaultFileOverride.isEmpty())
+        return g_defaultFileOverride;
+    return platform::InstallPath(QStringLiteral("DATA/Formular"));
+}
+
+void SetFormularFilePathsForTesting(const QString& userFile, const QString& defaultFile)
+{
+    g_userFileOverride = userFile;
+    g_defaultFileOverride = defaultFile;
+}
+
+bool WriteFormulaFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void SetFormulaFileWriterForTesting(FormulaFileWriter writer)
+{
+    g_writer = writer;
+}
+
+// --- Store ------------------------------------------------------------------------
+
+uint32_t FormularFileVersion()
+{
+    return g_fileVersion;
+}
+
+void ResetFormularFileVersionForTesting()
+{
+    g_fileVersion = 0;
+}
+
+bool IsOldFormularFile()
+{
+    g_fileVersion = kCurrentFileVersion;
+    QFile file(FormularUserFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = file.read(4);
+    if (head.size() != 4)
+        return true;
+    ArchiveReader in(head);
+    return in.ReadU32() < kCurrentFileVersion;
+}
+
+bool LoadOrSaveFormulars(bool load)
+{
+    FormularFormatSwitch() = false;
+    const QString userFile = FormularUserFilePath();
+    FormulaCatalogue& catalogue = GetFormulaCatalogue();
+    bool ok = false;
+
+    if (load) {
+        const bool fromUser = QFileInfo::exists(userFile);
+        QByteArray bytes;
+        if (ReadWholeFile(fromUser ? userFile : FormularDefaultFilePath(), bytes)) {
+            ResetFormularCategoryList();
+            FormulaRecords records = ParseFormularStoreFile(bytes);
+            ok = !records.empty();
+            for (auto& record : records) {
+                auto copy = CFormularContent::CreateObject();
+                copy->Copy(record.get());
+                AddFormularCategory(record->category, 0);
+                catalogue.AddFormular(std::move(record));
+                catalogue.AddFormularCopy(std::move(copy));
+            }
+            if (fromUser)
+                IsOldFormularFile();
+            RefreshFormularCategories();
+        }
+    } else if (catalogue.Count() > 0) {
+        const QByteArray bytes = SerializeFormularStoreFile(catalogue.Snapshot(), g_fileVersion);
+        // The new file replaces the old one in a single rename: a failed write
+        // leaves formular.dat as it was.
+        ok = WriteFile(userFile, bytes);
+        if (!ok)
+            GetFormulaStoreUi().DebugText(QStringLiteral("FormularContent: open backfile fail.\n"));
+    }
+    FormularFormatSwitch() = false;
+    return ok;
+}
+
+// --- Exchange files ----------------------------------------------------------------
+
+bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForIntradayStrip)
+{
+    FormulaStoreUi& ui = GetFormulaStoreUi();
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        if (askOnConflict)
+            ui.ShowMessage(path + FormulaText(kOpenFailed));
+        return false;
+    }
+    // The whole file is parsed first: a malformed file changes nothing.
+    std::optional<FormulaRecords> records = ParseFormularExchangeFile(bytes);
+    FormularFormatSwitch() = true;
+    if (!records) {
+        ui.ShowMessage(FormulaText(kBadFile));
+        return false;
+    }
+
+    FormulaCatalogue& catalogue = GetFormulaCatalogue();
+    int imported = 0;
+    bool ask = askOnConflict;
+    for (auto& record : *records) {
+        record->fixed.showInKLineStrip = 0;
+        if (markForIntradayStrip)
+            record->SetIntradayStripFlag(1);
+        if (ask && catalogue.FindFormular(record->name)) {
+            const FormulaExistsAnswer answer = ui.AskFormulaExists(record->name);
+            if (answer == FormulaExistsAnswer::Stop)
+                break;
+            if (answer == FormulaExistsAnswer::Skip)
+                continue;
+            if (answer == FormulaExistsAnswer::OverwriteAll)
+                ask = false;
+        }
+        catalogue.AddFormular(std::move(record));
+        ++imported;
+    }
+    if (imported > 0) {
+        ui.ShowResult(FormulaText(kImportedPrefix) + QString::number(imported) + FormulaText(kImportedSuffix) +
+                      QLatin1Char('!'));
+    }
+    return imported > 0;
+}
+
+bool ExportFormularFile(QString path, bool protect, const QString& protectPassword,
+                        const std::vector<CFormularContent*>& kind0,
+                        const std::vector<CFormularContent*>& kind1,
+                        const std::vector<CFormularContent*>& kind2)
+{
+    const size_t total = kind0.size() + kind1.size() + kind2.size();
+    if (total == 0)
+        return false;
+    FormularFormatSwitch() = true;
+    FormulaStoreUi& ui = GetFormulaStoreUi();
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += QStringLiteral(".fnc");
+    if (QFileInfo::exists(path) && !ui.AskYesNo(path + FormulaText(kFileExists)))
+        return false;
+
+    std::vector<CFormularContent*> toWrite;
+    for (const auto* list : {&kind0, &kind1, &kind2}) {
+        for (CFormularContent* r : *list) {
+            if (r && r->sealedTextA.isEmpty() && r->sealedTextB.isEmpty())
+                toWrite.push_back(r);
+        }
+    }
+    for (CFormularContent* r : toWrite) {
+        if (protect && r->fixed.isProtected == 0) {
+            r->fixed.isProtected = 1;
+            r->password = protectPassword;
+        }
+    }
+    if (toWrite.size() < total)
+        ui.ShowMessage(FormulaText(kSealedSkipped));
+
+    if (!WriteFile(path, SerializeFormularExchangeFile(toWrite))) {
+        ui.ShowMessage(path + FormulaText(kWriteFailed));
+        return false;
+    }
+    ui.ShowResult(FormulaText(kExportedPrefix) + QString::number(toWrite.size()) + FormulaText(kExportedSuffix));
+    return !toWrite.empty();
+}
+
+}  // namespace formula

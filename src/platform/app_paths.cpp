@@ -1,0 +1,224 @@
+#include "platform/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_overrideMutex;
+QString g_installOverride;
+QString g_dataOverride;
+
+QString WithSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString ExecutableDir()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return QCoreApplication::applicationDirPath();
+    // No application object yet (early start-up, tools): the running binary.
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return QDir::currentPath();
+    return QFileInfo(QString::fromLocal8Bit(buf, static_cast<qsizetype>(n))).absolutePath();
+}
+
+// Callers ported from the Windows layout may still write "config\\x.ini".
+QString Relative(const QString& relative)
+{
+    QString r = relative;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return r;
+}
+
+}  // namespace
+
+namespace {
+// The test override, else the environment variable, else the default.
+QString ResolveDir(const QString& override, const char* envName, QString (*fallback)())
+{
+    {
+        std::lock_guard lock(g_overrideMutex);
+        if (!override.isEmpty())
+            return WithSlash(override);
+    }
+    const QString env = qEnvironmentVariable(envName);
+    if (!env.isEmpty())
+        return WithSlash(QDir::cleanPath(QDir(env).absolutePath()));
+    return WithSlash(fallback());
+}
+
+QString DefaultDataDir()
+{
+    return WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("trader");
+}
+}  // namespace
+
+QString InstallDir()
+{
+    return ResolveDir(g_installOverride, "TRADER_INSTALL_DIR", ExecutableDir);
+}
+
+QString DataDir()
+{
+    return ResolveDir(g_dataOverride, "TRADER_DATA_DIR", DefaultDataDir);
+}
+
+void SetInstallDirForTesting(const QString& dir)
+{
+    std::lock_guard lock(g_overrideMutex);
+    g_installOverride = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+void SetDataDirForTesting(const QString& dir)
+{
+    std::lock_guard lock(g_overrideMutex);
+    g_dataOverride = dir.isEmpty() ? QString() : QDir::cleanPath(QDir(dir).absolutePath());
+}
+
+bool MakeOwnerOnlyDir(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    // Create each missing level with 0700; levels that exist stay as they are.
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(clean).isDir();
+}
+
+bool EnsureDataLayout()
+{
+    const QString root = DataDir();
+    bool ok = MakeOwnerOnlyDir(root);
+    for (const char* sub : {"log", "UserData", "config", "KData"})
+        ok = MakeOwnerOnlyDir(root + QLatin1String(sub)) && ok;
+    return ok;
+}
+
+QString InstallPath(const QString& relative)
+{
+    return JoinPath(InstallDir(), Relative(relative));
+}
+
+QString DataPath(const QString& relative)
+{
+    return JoinPath(DataDir(), Relative(relative));
+}
+
+QString ConfigPathForRead(const QString& relative)
+{
+    const QString written = DataPath(relative);
+    if (QFileInfo::exists(written))
+        return written;
+    return InstallPath(relative);
+}
+
+QString ConfigPathForWrite(const QString& relative)
+{
+    const QString path = DataPath(relative);
+    MakeOwnerOnlyDir(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString JoinPath(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    qsizetype end = a.size();
+    while (end > 1 && a.at(end - 1) == QLatin1Char('/'))
+        --end;
+    qsizetype start = 0;
+    while (start < b.size() && b.at(start) == QLatin1Char('/'))
+        ++start;
+    QString joined = a.left(end);
+    if (!joined.endsWith(QLatin1Char('/')))
+        joined += QLatin1Char('/');
+    return joined + b.mid(start);
+}
+
+QString EnvironmentFolderName(const QString& environment)
+{
+    return environment.trimmed().toLower();
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    // Plain POSIX rather than QSaveFile: on Qt 6.4 a write cut short by the
+    // file system (EFBIG after a partial write) still commits the cut file.
+    QString targetPath = path;
+    struct stat st {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {  // replace the file the link names, keep the link
+        targetPath = QFileInfo(path).canonicalFilePath();
+        if (targetPath.isEmpty() || ::stat(QFile::encodeName(targetPath).constData(), &st) != 0)
+            return false;
+    }
+    if (exists && !S_ISREG(st.st_mode))
+        return false;
+    const QByteArray target = QFile::encodeName(targetPath);
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    if (ok && exists)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/observer_base.h"
+
+#include <algorithm>
+
+CDataBase::~CDataBase()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& o : m_observers)
+        QObject::disconnect(o.onDestroyed);
+    m_observers.clear();
+}
+
+void CDataBase::AddObserver(QObject* window)
+{
+    if (window == nullptr)
+        return;
+    std::lock_guard lock(m_mutex);
+    const bool known = std::any_of(m_observers.begin(), m_observers.end(),
+                                   [window](const Observer& o) { return o.window == window; });
+    if (known)
+        return;
+    // Direct connection: runs on the destroying thread while the QObject part
+    // of the window still exists, and waits for a notice in progress (the
+    // mutex), so NotifyObservers never posts to freed memory.
+    auto connection = QObject::connect(window, &QObject::destroyed, [this, window] { Forget(window); });
+    m_observers.push_back({window, connection});
+}
+
+void CDataBase::RemoveObserver(QObject* window)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_observers.begin(), m_observers.end(),
+                                 [window](const Observer& o) { return o.window == window; });
+    if (it == m_observers.end())
+        return;
+    QObject::disconnect(it->onDestroyed);
+    m_observers.erase(it);
+}
+
+void CDataBase::Forget(QObject* window)
+{
+    std::lock_guard lock(m_mutex);
+    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
+                                     [window](const Observer& o) { return o.window == window; }),
+                      m_observers.end());
+}
+
+void CDataBase::NotifyObservers(int code, platform::LPARAM lParam)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& o : m_observers)
+        platform::PostWindowMessage(o.window, platform::msg::Notify, static_cast<platform::WPARAM>(code), lParam);
+}
+
+int CDataBase::ObserverCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_observers.size());
+}

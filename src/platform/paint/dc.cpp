@@ -1,0 +1,335 @@
+#include "platform/paint/dc.h"
+
+#include "platform/colorref_qcolor.h"
+#include "platform/paint/fonts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace paint {
+
+Dc::Dc(QPainter* painter) : font_(MakeFont(QStringLiteral("宋体"), 12)) { Attach(painter); }
+
+Dc::Dc(QPaintDevice* device) : font_(MakeFont(QStringLiteral("宋体"), 12))
+{
+    if (device && device->width() > 0 && device->height() > 0) {
+        owned_ = std::make_unique<QPainter>(device);
+        if (owned_->isActive())
+            Attach(owned_.get());
+    }
+}
+
+Dc::~Dc() = default;
+
+void Dc::Attach(QPainter* painter)
+{
+    painter_ = painter;
+    if (painter_) {
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+}
+
+COLORREF Dc::SetTextColor(COLORREF color) { return std::exchange(textColor_, color); }
+COLORREF Dc::SetBkColor(COLORREF color) { return std::exchange(bkColor_, color); }
+int Dc::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
+QFont Dc::SelectFont(const QFont& font) { return std::exchange(font_, font); }
+Pen Dc::SelectPen(const Pen& pen) { return std::exchange(pen_, pen); }
+QPoint Dc::MoveTo(int x, int y) { return std::exchange(pos_, QPoint(x, y)); }
+
+void Dc::LineTo(int x, int y)
+{
+    QPoint to(x, y);
+    if (painter_ && pen_.style != PenStyle::Null)
+        StrokeLine(pos_, to);
+    pos_ = to;
+}
+
+void Dc::StrokeLine(QPoint from, QPoint to)
+{
+    if (from == to)
+        return;
+    const QColor color = platform::ToQColor(pen_.color);
+    if (pen_.width <= 1 && pen_.style == PenStyle::Solid) {
+        // Straight lines as rectangles, others with Bresenham: every pixel
+        // from the start up to, not including, the end.
+        if (from.y() == to.y()) {
+            int x0, x1;
+            if (to.x() < from.x()) { x0 = to.x() + 1; x1 = from.x() + 1; }
+            else { x0 = from.x(); x1 = to.x(); }
+            painter_->fillRect(QRect(x0, from.y(), x1 - x0, 1), color);
+            return;
+        }
+        if (from.x() == to.x()) {
+            int y0, y1;
+            if (to.y() < from.y()) { y0 = to.y() + 1; y1 = from.y() + 1; }
+            else { y0 = from.y(); y1 = to.y(); }
+            painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
+            return;
+        }
+        QVector<QPoint> points;
+        int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
+        int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
+        int err = dx + dy;
+        int cx = from.x(), cy = from.y();
+        while (!(cx == to.x() && cy == to.y())) {
+            points.append(QPoint(cx, cy));
+            int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; cx += sx; }
+            if (e2 <= dx) { err += dx; cy += sy; }
+        }
+        painter_->save();
+        painter_->setPen(QPen(color, 1));
+        painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
+        painter_->restore();
+        return;
+    }
+    // Wide or styled pens: shorten by one pixel along the line's direction.
+    QPointF a(from.x() + 0.5, from.y() + 0.5), b(to.x() + 0.5, to.y() + 0.5);
+    QPointF d = b - a;
+    double len = std::hypot(d.x(), d.y());
+    b -= d / len;
+    QPen pen(color, std::max(1, pen_.width));
+    pen.setCapStyle(Qt::FlatCap);
+    if (pen_.style == PenStyle::Dash)
+        pen.setStyle(Qt::DashLine);
+    else if (pen_.style == PenStyle::Dot)
+        pen.setStyle(Qt::DotLine);
+    painter_->save();
+    painter_->setPen(pen);
+    painter_->drawLine(a, b);
+    painter_->restore();
+}
+
+void Dc::FillSolidRect(const Rect& rect, COLORREF color)
+{
+    if (painter_ && !rect.IsEmpty())
+        painter_->fillRect(rect.ToQRect(), platform::ToQColor(color));
+}
+
+void Dc::FrameRect(const Rect& r, COLORREF color)
+{
+    if (!painter_ || r.IsEmpty())
+        return;
+    FillSolidRect(Rect(r.left, r.top, r.right, r.top + 1), color);
+    FillSolidRect(Rect(r.left, r.bottom - 1, r.right, r.bottom), color);
+    FillSolidRect(Rect(r.left, r.top, r.left + 1, r.bottom), color);
+    FillSolidRect(Rect(r.right - 1, r.top, r.right, r.bottom), color);
+}
+
+void Dc::Rectangle(const Rect& r)
+{
+    if (!painter_ || r.IsEmpty())
+        return;
+    const int w = pen_.style == PenStyle::Null ? 0 : std::max(1, pen_.width);
+    if (hasBrush_) {
+        Rect inner = r;
+        inner.Deflate(w, w);
+        FillSolidRect(inner, brush_);
+    }
+    for (int i = 0; i < w; ++i) {
+        Rect ring = r;
+        ring.Deflate(i, i);
+        FrameRect(ring, pen_.color);
+    }
+}
+
+namespace {
+
+struct TextLine {
+    QString text;
+    int start = 0;   // index of the line's first character in the whole text
+    int length = 0;  // characters of the whole text this line consumed
+};
+
+// Splits at line breaks ("\r\n", "\n", "\r") and, with a width, at word
+// boundaries so no line is wider than the width (a single long word is
+// broken where it must).
+QVector<TextLine> LayoutLines(const QString& text, const QFont& font, int width, bool wordBreak)
+{
+    QVector<TextLine> lines;
+    int pos = 0;
+    const int n = static_cast<int>(text.size());
+    while (pos <= n) {
+        int end = pos;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        int next = end;
+        if (next < n && text[next] == u'\r') ++next;
+        if (next < n && text[next] == u'\n' && (next == end || text[next - 1] == u'\r')) ++next;
+        if (next == end && end < n) ++next;
+        const QString para = text.mid(pos, end - pos);
+        if (wordBreak && !para.isEmpty()) {
+            QTextLayout layout(para, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(std::max(1, width));
+                TextLine tl;
+                tl.start = pos + line.textStart();
+                tl.length = line.textLength();
+                tl.text = para.mid(line.textStart(), line.textLength());
+                while (tl.text.endsWith(u' '))
+                    tl.text.chop(1);
+                lines.append(tl);
+            }
+            layout.endLayout();
+            lines.last().length += next - end;
+        } else {
+            lines.append(TextLine{para, pos, next - pos});
+        }
+        if (next >= n)
+            break;
+        pos = next;
+    }
+    return lines;
+}
+
+}  // namespace
+
+int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDrawn)
+{
+    if (charsDrawn)
+        *charsDrawn = 0;
+    const QFontMetrics fm(font_);
+    const int lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+    const bool single = format & DT_SINGLELINE;
+    const bool ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+
+    QVector<TextLine> lines;
+    if (single) {
+        QString flat = text;
+        flat.replace(u'\r', u' ').replace(u'\n', u' ');
+        lines.append(TextLine{flat, 0, static_cast<int>(text.size())});
+    } else {
+        lines = LayoutLines(text, font_, rect.Width(), format & DT_WORDBREAK);
+    }
+    if (text.isEmpty())
+        lines.clear();
+
+    if (format & DT_CALCRECT) {
+        int width = 0;
+        for (const TextLine& l : lines)
+            width = std::max(width, fm.horizontalAdvance(l.text));
+        if (ellipsis)
+            width = std::min(width, rect.Width());
+        const int height = single ? fm.height() : lineHeight * static_cast<int>(lines.size());
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        if (charsDrawn)
+            *charsDrawn = static_cast<int>(text.size());
+        return height;
+    }
+
+    // Which lines show: with DT_EDITCONTROL a partly visible last line is
+    // left out (and not counted as drawn).
+    int visible = static_cast<int>(lines.size());
+    if (!single && (format & DT_EDITCONTROL)) {
+        visible = 0;
+        while (visible < lines.size() && (visible + 1) * lineHeight <= rect.Height())
+            ++visible;
+    }
+    int y = rect.top;
+    int height = single ? fm.height() : lineHeight * visible;
+    if (single) {
+        if (format & DT_VCENTER)
+            y = (rect.top + rect.bottom - fm.height()) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.bottom - fm.height();
+    }
+
+    if (painter_) {
+        painter_->save();
+        if (!(format & DT_NOCLIP))
+            painter_->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+        painter_->setFont(font_);
+        painter_->setPen(platform::ToQColor(textColor_));
+    }
+    int drawn = 0;
+    for (int i = 0; i < visible; ++i) {
+        QString shown = lines[i].text;
+        if (ellipsis && fm.horizontalAdvance(shown) > rect.Width())
+            shown = fm.elidedText(shown, Qt::ElideRight, std::max(0, rect.Width()));
+        const int w = fm.horizontalAdvance(shown);
+        int x = rect.left;
+        if (format & DT_CENTER)
+            x = (rect.left + rect.right - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - w;
+        if (painter_) {
+            if (bkMode_ == OPAQUE)
+                painter_->fillRect(QRect(x, y, w, fm.height()), platform::ToQColor(bkColor_));
+            painter_->drawText(QPoint(x, y + fm.ascent()), shown);
+        }
+        drawn += lines[i].length;
+        y += lineHeight;
+    }
+    if (painter_)
+        painter_->restore();
+    if (charsDrawn)
+        *charsDrawn = std::min(drawn, static_cast<int>(text.size()));
+    return height;
+}
+
+QSize Dc::GetTextExtent(const QString& text) const
+{
+    const QFontMetrics fm(font_);
+    return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+void Dc::BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy)
+{
+    if (!painter_ || src.isNull() || w <= 0 || h <= 0)
+        return;
+    // Only the part of the source that exists is copied.
+    QRect source = QRect(sx, sy, w, h).intersected(src.rect());
+    if (source.isEmpty())
+        return;
+    painter_->save();
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    painter_->drawImage(QPoint(x + source.x() - sx, y + source.y() - sy), src, source);
+    painter_->restore();
+}
+
+void Dc::DrawImage(const Rect& dst, const QImage& src, const QRect& srcRect)
+{
+    if (!painter_ || src.isNull() || dst.IsEmpty() || srcRect.isEmpty())
+        return;
+    if (dst.Width() == srcRect.width() && dst.Height() == srcRect.height())
+        painter_->drawImage(dst.TopLeft(), src, srcRect);
+    else
+        painter_->drawImage(dst.ToQRect(), src, srcRect);
+}
+
+void Dc::DrawImage(int x, int y, const QImage& src)
+{
+    if (painter_ && !src.isNull())
+        painter_->drawImage(QPoint(x, y), src);
+}
+
+void Dc::SetClipRect(const Rect& rect)
+{
+    if (painter_)
+        painter_->setClipRect(rect.ToQRect());
+}
+
+void Dc::ClearClip()
+{
+    if (painter_)
+        painter_->setClipping(false);
+}
+
+}  // namespace paint

@@ -1,0 +1,283 @@
+#include "ui/images/image_painters.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace images {
+
+namespace {
+
+struct Palette {
+    QColor back, panel, panelHi, border, text, dim, accent, up, down, pressed;
+};
+
+Palette PaletteOf(Skin skin)
+{
+    if (skin == Skin::Light)
+        return {QColor(0xF9, 0xF6, 0xF1), QColor(0xFF, 0xFF, 0xFF), QColor(0xEE, 0xF3, 0xFA), QColor(0xB9, 0xC4, 0xCB),
+                QColor(0x33, 0x33, 0x33), QColor(0xA8, 0xA8, 0xA8), QColor(0x2F, 0x7F, 0xD8), QColor(0xE0, 0x3E, 0x3E),
+                QColor(0x2A, 0xA0, 0x5A), QColor(0xD5, 0xE2, 0xF2)};
+    return {QColor(0x1A, 0x1A, 0x1A), QColor(0x2E, 0x2E, 0x30), QColor(0x3A, 0x3E, 0x44), QColor(0x50, 0x50, 0x50),
+            QColor(0xE0, 0xE0, 0xE0), QColor(0x70, 0x70, 0x70), QColor(0x4E, 0x82, 0xCC), QColor(0xFF, 0x50, 0x50),
+            QColor(0x3C, 0xC8, 0x6C), QColor(0x24, 0x2A, 0x33)};
+}
+
+QColor KeyColor(Key key)
+{
+    switch (key) {
+    case Key::Magenta: return QColor(255, 0, 255);
+    case Key::White: return QColor(255, 255, 255);
+    case Key::Black: return QColor(0, 0, 0);
+    default: return Qt::transparent;
+    }
+}
+
+QColor ToneColor(const Palette& pal, Tone tone)
+{
+    switch (tone) {
+    case Tone::Up: return pal.up;
+    case Tone::Down: return pal.down;
+    case Tone::Accent: return pal.accent;
+    default: return pal.border;
+    }
+}
+
+// Keyed pictures must not blend into the key colour at their edges: no
+// anti-aliasing there, so every pixel is either the key or the picture.
+void SetupPainter(QPainter& p, Key key)
+{
+    p.setRenderHint(QPainter::Antialiasing, key == Key::Alpha || key == Key::Opaque);
+}
+
+void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
+{
+    const double s = std::min(r.width(), r.height());
+    const QPointF c = r.center();
+    const double h = s * 0.3;
+    QPen pen(color, std::max(1.0, s / 9.0), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    auto triangle = [&](QPointF a, QPointF b, QPointF d) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({a, b, d}));
+    };
+    switch (glyph) {
+    case Glyph::ArrowLeft: triangle({c.x() - h * 0.6, c.y()}, {c.x() + h * 0.6, c.y() - h}, {c.x() + h * 0.6, c.y() + h}); break;
+    case Glyph::ArrowRight: triangle({c.x() + h * 0.6, c.y()}, {c.x() - h * 0.6, c.y() - h}, {c.x() - h * 0.6, c.y() + h}); break;
+    case Glyph::ArrowUp: triangle({c.x(), c.y() - h * 0.6}, {c.x() - h, c.y() + h * 0.6}, {c.x() + h, c.y() + h * 0.6}); break;
+    case Glyph::ArrowDown: triangle({c.x(), c.y() + h * 0.6}, {c.x() - h, c.y() - h * 0.6}, {c.x() + h, c.y() - h * 0.6}); break;
+    case Glyph::Check:
+        p.drawPolyline(QPolygonF({{c.x() - h, c.y()}, {c.x() - h * 0.25, c.y() + h * 0.75}, {c.x() + h, c.y() - h * 0.8}}));
+        break;
+    case Glyph::Cross:
+        p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+        p.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+        break;
+    case Glyph::Plus:
+        p.drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+        break;
+    case Glyph::Minus: p.drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y())); break;
+    case Glyph::Dot:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(c, h * 0.6, h * 0.6);
+        break;
+    case Glyph::Lines:
+        for (int i = -1; i <= 1; ++i)
+            p.drawLine(QPointF(c.x() - h, c.y() + i * h * 0.7), QPointF(c.x() + h, c.y() + i * h * 0.7));
+        break;
+    case Glyph::Question: {
+        QPainterPath path;
+        path.moveTo(c.x() - h * 0.6, c.y() - h * 0.5);
+        path.cubicTo(c.x() - h * 0.6, c.y() - h * 1.3, c.x() + h * 0.8, c.y() - h * 1.3, c.x() + h * 0.6, c.y() - h * 0.4);
+        path.cubicTo(c.x() + h * 0.5, c.y(), c.x(), c.y(), c.x(), c.y() + h * 0.4);
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(c.x(), c.y() + h * 0.95), pen.widthF() * 0.6, pen.widthF() * 0.6);
+        break;
+    }
+    case Glyph::Exclamation:
+        p.drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h * 0.4));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(c.x(), c.y() + h * 0.95), pen.widthF() * 0.6, pen.widthF() * 0.6);
+        break;
+    case Glyph::Stop:
+        p.drawLine(QPointF(c.x() - h * 0.8, c.y() - h * 0.8), QPointF(c.x() + h * 0.8, c.y() + h * 0.8));
+        p.drawLine(QPointF(c.x() - h * 0.8, c.y() + h * 0.8), QPointF(c.x() + h * 0.8, c.y() - h * 0.8));
+        break;
+    case Glyph::Folder: {
+        QRectF body(c.x() - h * 1.3, c.y() - h * 0.7, h * 2.6, h * 1.8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(body.left(), body.top() - h * 0.35, h * 1.1, h * 0.4));
+        p.drawRect(body);
+        break;
+    }
+    case Glyph::Formula:
+        p.drawPolyline(QPolygonF({{c.x() - h * 1.2, c.y() + h}, {c.x() - h * 0.4, c.y() - h * 0.2},
+                                   {c.x() + h * 0.3, c.y() + h * 0.4}, {c.x() + h * 1.2, c.y() - h}}));
+        break;
+    case Glyph::Star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            double rad = (i % 2 ? h * 0.5 : h * 1.1);
+            double a = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(c.x() + rad * std::cos(a), c.y() + rad * std::sin(a));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(star);
+        break;
+    }
+    case Glyph::Frame:
+        p.drawRect(r.adjusted(pen.widthF(), pen.widthF(), -pen.widthF(), -pen.widthF()));
+        break;
+    case Glyph::None: break;
+    }
+}
+
+// State 0 normal, 1 hover, 2 pressed, 3 disabled.
+void DrawButton(QPainter& p, const QRect& r, int state, const Palette& pal, const ImageSpec& spec)
+{
+    QColor top = pal.panelHi, bottom = pal.panel, border = pal.border;
+    if (spec.tone != Tone::Neutral) {
+        QColor t = ToneColor(pal, spec.tone);
+        top = t.lighter(115);
+        bottom = t;
+        border = t.darker(130);
+    }
+    if (state == 1) { top = top.lighter(112); bottom = bottom.lighter(112); border = pal.accent; }
+    if (state == 2) { std::swap(top, bottom); top = top.darker(112); bottom = bottom.darker(112); border = pal.accent; }
+    if (state == 3) { top = bottom = pal.back; border = pal.dim; }
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    const double radius = std::min({3.0, r.width() / 4.0, r.height() / 4.0});
+    p.setPen(border);
+    p.setBrush(g);
+    if (spec.key == Key::Alpha || spec.key == Key::Opaque)
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    else
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (spec.glyph != Glyph::None) {
+        QColor gc = state == 3 ? pal.dim : (spec.tone != Tone::Neutral ? QColor(Qt::white) : pal.text);
+        DrawGlyph(p, r, spec.glyph, gc);
+    }
+}
+
+QRect StateRect(const ImageSpec& spec, int i)
+{
+    const int n = std::max(1, spec.states);
+    if (spec.vertical) {
+        const int h = spec.height / n;
+        return QRect(0, i * h, spec.width, h);
+    }
+    const int w = spec.width / n;
+    return QRect(i * w, 0, w, spec.height);
+}
+
+}  // namespace
+
+QImage RenderImage(const ImageSpec& spec)
+{
+    if (spec.width <= 0 || spec.height <= 0)
+        return {};
+    const Palette pal = PaletteOf(spec.skin);
+    QImage img(spec.width, spec.height, QImage::Format_ARGB32);
+    img.fill(spec.key == Key::Opaque ? pal.back : KeyColor(spec.key));
+    QPainter p(&img);
+    SetupPainter(p, spec.key);
+    const QRect all(0, 0, spec.width, spec.height);
+    switch (spec.style) {
+    case Style::Panel: {
+        QLinearGradient g(all.topLeft(), all.bottomLeft());
+        g.setColorAt(0, pal.panelHi);
+        g.setColorAt(1, pal.panel);
+        p.setBrush(g);
+        p.setPen(spec.tone == Tone::Neutral ? pal.border : ToneColor(pal, spec.tone));
+        p.drawRect(all.adjusted(0, 0, -1, -1));
+        if (spec.glyph != Glyph::None)
+            DrawGlyph(p, QRectF(all).adjusted(all.width() / 3.0, all.height() / 3.0, -all.width() / 3.0, -all.height() / 3.0),
+                      spec.glyph, pal.dim);
+        break;
+    }
+    case Style::Tile: {
+        const QColor tone = spec.tone == Tone::Neutral ? pal.border : ToneColor(pal, spec.tone);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.panel);
+        p.drawRect(all);
+        const int band = std::max(8, spec.height / 8);
+        QLinearGradient g(0, 0, 0, band);
+        g.setColorAt(0, tone.lighter(120));
+        g.setColorAt(1, tone);
+        p.setBrush(g);
+        p.drawRect(QRect(1, 1, spec.width - 2, band));
+        p.setPen(tone);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(all.adjusted(0, 0, -1, -1));
+        break;
+    }
+    case Style::Buttons:
+        for (int i = 0; i < spec.states; ++i)
+            DrawButton(p, StateRect(spec, i), std::min(i, 3), pal, spec);
+        break;
+    case Style::Glyphs:
+        for (int i = 0; i < spec.states; ++i) {
+            Glyph g = i < static_cast<int>(spec.glyphs.size()) ? spec.glyphs[i] : spec.glyph;
+            QColor color = spec.tone == Tone::Neutral ? pal.text : ToneColor(pal, spec.tone);
+            // Without per-state glyphs, the states are normal, hover, pressed
+            // (or dimmed then normal for two-state strips).
+            if (spec.glyphs.empty()) {
+                if (spec.states == 2 && i == 0) color = pal.dim;
+                if (spec.states >= 3 && i == 1) color = pal.accent;
+                if (spec.states >= 3 && i == 2) color = pal.accent.darker(130);
+            }
+            if (spec.key == Key::Black && color == QColor(Qt::black)) color = QColor(1, 1, 1);
+            DrawGlyph(p, StateRect(spec, i), g, color);
+        }
+        break;
+    case Style::Icon: {
+        QRectF r = QRectF(all).adjusted(1, 1, -1, -1);
+        QColor fill = spec.tone == Tone::Neutral ? pal.accent : ToneColor(pal, spec.tone);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+        DrawGlyph(p, r, spec.glyph, Qt::white);
+        break;
+    }
+    case Style::Bar: {
+        QLinearGradient g(all.topLeft(), all.bottomLeft());
+        g.setColorAt(0, pal.panelHi);
+        g.setColorAt(1, pal.panel.darker(spec.skin == Skin::Light ? 104 : 115));
+        p.fillRect(all, g);
+        p.fillRect(QRect(0, spec.height - 1, spec.width, 1), pal.border);
+        break;
+    }
+    case Style::Check:
+        for (int i = 0; i < spec.states; ++i) {
+            QRect r = StateRect(spec, i).adjusted(0, 0, -1, -1);
+            bool disabled = i == 2;
+            p.setPen(disabled ? pal.dim : pal.border);
+            p.setBrush(disabled ? pal.back : pal.panel);
+            p.drawRect(r);
+            // Default order: checked, unchecked, disabled; or the glyphs given.
+            Glyph g = spec.glyphs.empty() ? (i == 0 ? Glyph::Check : Glyph::None)
+                                          : (i < static_cast<int>(spec.glyphs.size()) ? spec.glyphs[i] : Glyph::None);
+            DrawGlyph(p, r, g, pal.accent);
+        }
+        break;
+    }
+    p.end();
+    return img;
+}
+
+}  // namespace images

@@ -1,0 +1,54 @@
+#pragma once
+// The drawing styles of the generated skin pictures. Every picture of the
+// installation is one row of the table in image_table.cpp naming a style.
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace images {
+
+enum class Skin { Common, Dark, Light };
+
+// What a transparent pixel becomes: a key colour for 24-bit bitmaps (drawn
+// with that key), or real alpha for PNGs.
+enum class Key { Alpha, Magenta, White, Black, Opaque };
+
+enum class Style {
+    Panel,      // framed, rounded, gently shaded panel (nine-grid friendly)
+    Tile,       // quote tile: caption band and body
+    Buttons,    // a strip of button states (normal, hover, pressed, disabled)
+    Glyphs,     // a strip of glyphs on the transparent colour, one per state
+    Icon,       // one round icon with a glyph
+    Bar,        // vertical gradient band (status bar, header cells)
+    Check,      // check boxes: checked, unchecked, disabled side by side
+};
+
+enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
+                   Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame };
+
+// Accent of a picture: neutral, rise, fall or highlight.
+enum class Tone { Neutral, Up, Down, Accent };
+
+struct ImageSpec {
+    QString file;        // relative to the installation directory
+    int width = 0;
+    int height = 0;
+    Skin skin = Skin::Common;
+    Style style = Style::Panel;
+    Key key = Key::Magenta;
+    int states = 1;      // pictures in the strip
+    bool vertical = true;  // states stacked top to bottom, else side by side
+    Glyph glyph = Glyph::None;
+    Tone tone = Tone::Neutral;
+    // Glyph strips: one glyph per state instead of the same glyph dimmed.
+    std::vector<Glyph> glyphs = {};
+};
+
+QImage RenderImage(const ImageSpec& spec);
+
+// Every picture the program uses.
+const std::vector<ImageSpec>& ImageTable();
+
+}  // namespace images

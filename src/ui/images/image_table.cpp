@@ -1,0 +1,180 @@
+// The pictures of the installation, one row each. Bitmap resources live in
+// res/img/skin/<id>.png, PNG resources in res/img/png/<id>.png, named files at
+// the names the program opens. Add a row to add a picture.
+#include "ui/images/image_painters.h"
+
+namespace images {
+
+namespace {
+
+ImageSpec Bmp(int id, int w, int h, Skin skin, Style style, Key key = Key::Magenta)
+{
+    ImageSpec s;
+    s.file = QStringLiteral("res/img/skin/%1.png").arg(id);
+    s.width = w;
+    s.height = h;
+    s.skin = skin;
+    s.style = style;
+    s.key = key;
+    return s;
+}
+
+ImageSpec Png(int id, int w, int h, Skin skin, Style style)
+{
+    ImageSpec s = Bmp(id, w, h, skin, style, Key::Alpha);
+    s.file = QStringLiteral("res/img/png/%1.png").arg(id);
+    return s;
+}
+
+ImageSpec File(const QString& file, int w, int h, Skin skin, Style style, Key key = Key::Alpha)
+{
+    ImageSpec s = Bmp(0, w, h, skin, style, key);
+    s.file = file;
+    return s;
+}
+
+ImageSpec With(ImageSpec s, int states, bool vertical, Glyph glyph = Glyph::None, Tone tone = Tone::Neutral)
+{
+    s.states = states;
+    s.vertical = vertical;
+    s.glyph = glyph;
+    s.tone = tone;
+    return s;
+}
+
+ImageSpec PerState(ImageSpec s, bool vertical, std::vector<Glyph> glyphs, Tone tone = Tone::Neutral)
+{
+    s.states = static_cast<int>(glyphs.size());
+    s.vertical = vertical;
+    s.glyphs = std::move(glyphs);
+    s.tone = tone;
+    return s;
+}
+
+ImageSpec Tone_(ImageSpec s, Tone tone, Glyph glyph = Glyph::None)
+{
+    s.tone = tone;
+    s.glyph = glyph;
+    return s;
+}
+
+std::vector<ImageSpec> BuildTable()
+{
+    const Skin C = Skin::Common, D = Skin::Dark, L = Skin::Light;
+    using enum Style;
+    using G = Glyph;
+    std::vector<ImageSpec> t;
+
+    // Formula tree of the document: 16 x 16, white transparent.
+    t.push_back(Tone_(Bmp(148, 16, 16, C, Icon, Key::White), Tone::Accent, G::Folder));
+    t.push_back(Tone_(Bmp(150, 16, 16, C, Icon, Key::White), Tone::Accent, G::Formula));
+    t.push_back(Tone_(Bmp(149, 16, 16, C, Icon, Key::White), Tone::Up, G::Formula));
+    t.push_back(Tone_(Bmp(156, 16, 16, C, Icon, Key::White), Tone::Down, G::Star));
+
+    // Skin bitmaps of the colour table (dark resource, light resource).
+    t.push_back(Bmp(483, 2, 46, D, Bar, Key::Opaque));
+    t.push_back(Bmp(423, 2, 46, L, Bar, Key::Opaque));
+    t.push_back(With(Bmp(380, 91, 23, D, Buttons), 1, true));
+    t.push_back(With(Bmp(394, 91, 23, L, Buttons), 1, true));
+    t.push_back(With(Bmp(400, 24, 23, D, Buttons), 1, true, G::ArrowDown));
+    t.push_back(With(Bmp(403, 24, 23, L, Buttons, Key::Alpha), 1, true, G::ArrowDown));
+    t.push_back(With(Bmp(406, 97, 42, D, Buttons), 2, true));
+    t.push_back(With(Bmp(631, 97, 42, L, Buttons), 2, true));
+    t.push_back(With(Bmp(399, 75, 60, D, Buttons), 3, true));
+    for (int id : {53000, 53001, 53002, 53003, 53004, 53005, 53006, 53007}) {
+        Tone tone = (id % 3 == 0) ? Tone::Up : (id % 3 == 1) ? Tone::Down : Tone::Neutral;
+        if (id == 53007) tone = Tone::Accent;
+        t.push_back(Tone_(Bmp(id, 94, 248, C, Tile), tone));
+    }
+    t.push_back(With(Bmp(53104, 16, 36, C, Glyphs), 2, true, G::Plus));
+    t.push_back(With(Bmp(53102, 16, 36, C, Glyphs), 2, true, G::Minus));
+    t.push_back(PerState(Bmp(53103, 16, 36, C, Glyphs), true, {G::Lines, G::Cross}));
+    t.push_back(Bmp(53105, 72, 88, C, Panel));
+    t.push_back(Bmp(53106, 130, 112, C, Panel));
+    t.push_back(With(Bmp(636, 28, 14, C, Check), 2, false));
+    t.push_back(With(Bmp(581, 14, 28, C, Check), 2, true));
+    t.push_back(With(Bmp(53108, 96, 32, C, Buttons), 1, true, G::None, Tone::Accent));
+    t.push_back(Bmp(582, 129, 87, C, Panel));
+
+    // Shared drawing resources.
+    t.push_back(With(Bmp(329, 18, 54, C, Glyphs), 3, true, G::Plus));
+    t.push_back(Bmp(51010, 82, 88, C, Panel));
+    t.push_back(With(Bmp(51007, 10, 7, C, Glyphs), 1, true, G::ArrowDown));
+    t.push_back(Tone_(Bmp(51000, 94, 248, C, Tile), Tone::Neutral));
+    t.push_back(Tone_(Bmp(51003, 94, 248, C, Tile), Tone::Up));
+    t.push_back(Tone_(Bmp(51001, 94, 248, C, Tile), Tone::Down));
+    t.push_back(Tone_(Bmp(51002, 94, 248, C, Tile), Tone::Accent));
+    t.push_back(With(Bmp(51009, 16, 32, C, Glyphs), 2, true, G::Star));
+    t.push_back(With(Bmp(51004, 11, 22, C, Glyphs), 2, true, G::Dot));
+    t.push_back(Tone_(Bmp(51012, 89, 248, C, Tile), Tone::Up));
+    t.push_back(Tone_(Bmp(51011, 89, 248, C, Tile), Tone::Down));
+    t.push_back(Tone_(Bmp(51015, 94, 248, C, Tile), Tone::Neutral));
+    t.push_back(Tone_(Bmp(51014, 94, 248, C, Tile), Tone::Accent));
+    t.push_back(Bmp(51016, 10, 26, C, Bar, Key::Opaque));
+    t.push_back(With(Bmp(492, 14, 28, C, Check), 2, true));
+    t.push_back(With(Bmp(491, 28, 14, C, Check), 2, false));
+    t.push_back(Bmp(485, 130, 112, C, Panel));
+    t.push_back(With(Bmp(489, 120, 31, C, Buttons), 1, true, G::None, Tone::Up));
+    t.push_back(With(Bmp(490, 120, 31, C, Buttons), 1, true, G::None, Tone::Down));
+    t.push_back(With(Bmp(488, 120, 62, C, Buttons), 2, true, G::None, Tone::Accent));
+    t.push_back(With(Bmp(487, 15, 45, C, Glyphs), 3, true, G::ArrowUp));
+    t.push_back(With(Bmp(486, 15, 45, C, Glyphs), 3, true, G::ArrowDown));
+    t.push_back(Bmp(498, 232, 120, C, Panel));
+    t.push_back(PerState(Bmp(266, 128, 16, C, Glyphs), false,
+                       {G::Folder, G::Formula, G::Star, G::Check, G::Cross, G::Plus, G::Minus, G::Dot}, Tone::Accent));
+
+    // Grid: button-face strip (three states) and check boxes.
+    t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
+    t.push_back(With(Bmp(219, 39, 13, C, Check), 3, false));
+
+    // Page tab strip arrows: light left/right, dark left/right.
+    t.push_back(With(Bmp(675, 13, 39, L, Buttons), 3, true, G::ArrowLeft));
+    t.push_back(With(Bmp(674, 13, 39, L, Buttons), 3, true, G::ArrowRight));
+    t.push_back(With(Bmp(676, 13, 39, D, Buttons), 3, true, G::ArrowLeft));
+    t.push_back(With(Bmp(677, 13, 39, D, Buttons), 3, true, G::ArrowRight));
+
+    // Keyboard wizard list icons, 10 x 10.
+    int k = 0;
+    for (int id : {166, 167, 168, 169, 170, 171}) {
+        static const G glyphs[] = {G::Dot, G::Formula, G::Star, G::Folder, G::Lines, G::Plus};
+        t.push_back(With(Bmp(id, 10, 10, C, Glyphs), 1, true, glyphs[k++], Tone::Accent));
+    }
+
+    // Trade combo box image list: 52 x 18 pictures (buy, sell).
+    t.push_back(With(Bmp(484, 104, 18, C, Buttons), 2, false));
+
+    // Trade dialogs: close button (white key), up and down arrows (black key).
+    t.push_back(With(Bmp(33522, 48, 14, C, Glyphs, Key::White), 3, false, G::Cross));
+    t.push_back(With(Bmp(643, 24, 12, C, Glyphs, Key::Black), 2, false, G::ArrowUp, Tone::Up));
+    t.push_back(With(Bmp(642, 24, 11, C, Glyphs, Key::Black), 2, false, G::ArrowDown, Tone::Down));
+
+    // Message box icons and button strips (PNG, alpha).
+    t.push_back(Tone_(Png(499, 32, 32, C, Icon), Tone::Accent, G::Exclamation));
+    t.push_back(Tone_(Png(501, 32, 32, C, Icon), Tone::Up, G::Stop));
+    t.push_back(Tone_(Png(502, 32, 32, C, Icon), Tone::Accent, G::Question));
+    t.push_back(With(Png(640, 72, 78, L, Buttons), 3, true));
+    t.push_back(With(Png(645, 72, 78, D, Buttons), 3, true));
+
+    // Named files.
+    t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));
+    t.push_back(With(File(QStringLiteral("ScrollBar.bmp"), 17, 51, C, Buttons, Key::Opaque), 3, true));
+    // Image strips of the skin folders, both skins.
+    for (Skin skin : {D, L}) {
+        const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
+        t.push_back(With(File(dir + QStringLiteral("Size_left.png"), 12, 48, skin, Buttons), 2, true, G::ArrowLeft));
+        t.push_back(PerState(File(dir + QStringLiteral("ZhiBiaoCheckBok.png"), 26, 13, skin, Check), false, {G::None, G::Check}));
+        t.push_back(With(File(dir + QStringLiteral("ZhiBiaoClose.png"), 26, 13, skin, Glyphs), 2, false, G::Cross));
+        t.push_back(File(dir + QStringLiteral("ZhiBiaoFrame.png"), 40, 16, skin, Panel));
+    }
+    return t;
+}
+
+}  // namespace
+
+const std::vector<ImageSpec>& ImageTable()
+{
+    static const std::vector<ImageSpec> table = BuildTable();
+    return table;
+}
+
+}  // namespace images

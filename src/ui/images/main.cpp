@@ -1,0 +1,44 @@
+// Writes every picture of the installation into the folder given as the
+// first argument; a picture that cannot be written is reported and the
+// others are still made.
+#include "ui/images/image_painters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <installation dir> [stamp file]\n", argv[0]);
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    int failed = 0;
+    for (const images::ImageSpec& spec : images::ImageTable()) {
+        const QString path = root.filePath(spec.file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image = images::RenderImage(spec);
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        // Keyed and opaque bitmaps carry no alpha, as the program reads them.
+        if (spec.key != images::Key::Alpha)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        QImageWriter writer(path, suffix.toLatin1());
+        if (!writer.write(image)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+            ++failed;
+        }
+    }
+    if (argc > 2 && failed == 0) {
+        QFile stamp(QString::fromLocal8Bit(argv[2]));
+        if (stamp.open(QIODevice::WriteOnly))
+            stamp.write(QByteArray::number(static_cast<qlonglong>(images::ImageTable().size())));
+    }
+    return failed == 0 ? 0 : 1;
+}

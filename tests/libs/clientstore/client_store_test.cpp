@@ -1,0 +1,246 @@
+#include "libs/clientstore/client_store.h"
+
+#include "app/config_blobs/config_blob_io.h"
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class ClientStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::SetDataDirForTesting(m_dir.path());
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+        m_store = CClientStore::GetInstance();
+    }
+    void TearDown() override
+    {
+        CClientStore::ReleaseInstance();
+        platform::SetDataDirForTesting(QString());
+        platform::SetInstallDirForTesting(QString());
+    }
+    QTemporaryDir m_dir;
+    CClientStore* m_store = nullptr;
+};
+
+TEST_F(ClientStoreTest, TwoCallProtocolAndRoundTrip)
+{
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("8001234")), 1);
+    int size = -1;
+    EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, nullptr, size), 0);
+
+    const std::vector<unsigned char> data = {1, 2, 3, 4, 5, 6, 7};
+    ASSERT_EQ(m_store->SavUserConfigParamBlobInfo(4, data.data(), 7), 1);
+    ASSERT_EQ(m_store->LoadUserConfigParamBlobInfo(4, nullptr, size), 1);
+    EXPECT_EQ(size, 7);
+    std::vector<unsigned char> buf(7);
+    int small = 3;
+    EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, buf.data(), small), 0);  // too small
+    EXPECT_EQ(small, 7);
+    ASSERT_EQ(m_store->LoadUserConfigParamBlobInfo(4, buf.data(), size), 1);
+    EXPECT_EQ(buf, data);
+
+    // An empty blob exists with size 0.
+    ASSERT_EQ(m_store->SavUserConfigParamBlobInfo(113, nullptr, 0), 1);
+    ASSERT_EQ(m_store->LoadUserConfigParamBlobInfo(113, nullptr, size), 1);
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(ClientStoreTest, NamedLayoutsKeepOrderIntegersAndReplace)
+{
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("u1")), 1);
+    const unsigned char a[] = {1}, b[] = {2, 2}, c[] = {3, 3, 3};
+    m_store->SavUserLayoutBlobInfo(1, QStringLiteral("最新页面"), 1, 0, a, 1);
+    m_store->SavUserLayoutBlobInfo(1, QStringLiteral("page2"), 2, 1, b, 2);
+    m_store->SavUserLayoutBlobInfo(2, QStringLiteral("scheme"), 7, 9, c, 3);
+    // Deleted then saved again: it moves to the end.
+    EXPECT_EQ(m_store->DelUserLayoutBlobInfo(1, QStringLiteral("最新页面")), 1);
+    m_store->SavUserLayoutBlobInfo(1, QStringLiteral("最新页面"), 5, 0, c, 3);
+
+    std::vector<_LayoutInfo> list;
+    ASSERT_EQ(m_store->LoadUserAllLayoutBlobInfo(1, list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, QStringLiteral("page2"));
+    EXPECT_EQ(list[1].name, QStringLiteral("最新页面"));
+    EXPECT_EQ(list[1].first, 5);
+
+    list[0].second = 0;
+    list[1].second = 1;
+    ASSERT_EQ(m_store->SaveUserAllLayoutBlobInfo(1, &list), 1);
+    std::vector<_LayoutInfo> again;
+    m_store->LoadUserAllLayoutBlobInfo(1, again);
+    EXPECT_EQ(again[1].second, 1);
+
+    int size = 0;
+    ASSERT_EQ(m_store->LoadUserLayoutBlobInfo(1, QStringLiteral("最新页面"), nullptr, size), 1);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(m_store->LoadUserLayoutBlobInfo(1, QStringLiteral("missing"), nullptr, size), 0);
+}
+
+TEST_F(ClientStoreTest, AccountTextThatCannotNameAFileIsRefused)
+{
+    for (const char* bad : {"", "..", ".", "../x", "a/b", "a\\b", ".hidden", " pad", "a\nb", "x:y"}) {
+        EXPECT_EQ(m_store->OpenDb(QString::fromUtf8(bad)), 0) << bad;
+        int size = 0;
+        EXPECT_EQ(m_store->SavUserConfigParamBlobInfo(4, nullptr, 0), 0) << bad;
+        EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, nullptr, size), 0) << bad;
+    }
+    EXPECT_FALSE(QDir(m_dir.path() + QStringLiteral("/x")).exists());
+    EXPECT_EQ(m_store->OpenDb(QStringLiteral("张三8001")), 1);
+}
+
+TEST_F(ClientStoreTest, NewDatabaseCarriesCurrentVersionAndDeleteRemovesFiles)
+{
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("fresh")), 1);
+    int32_t version = 0, stored = 0;
+    EXPECT_EQ(LoadConfigVersionBlob(*m_store, version, stored), 0);
+    EXPECT_EQ(stored, kCurrentSettingsVersion);
+
+    // An old store (version 8) is wiped, then 9 is written back at the end.
+    ASSERT_EQ(SaveConfigVersionBlob(*m_store, 8), 1);
+    const unsigned char opt[4] = {1, 0, 0, 0};
+    m_store->SavUserConfigParamBlobInfo(4, opt, 4);
+    ASSERT_EQ(LoadConfigVersionBlob(*m_store, version, stored), 1);
+    EXPECT_EQ(stored, 8);
+    EXPECT_EQ(version, 9);
+    m_store->CloseDb();
+    EXPECT_EQ(m_store->DelUserDb(), 1);
+    const QString path = CClientStore::UserDbPath(QStringLiteral("fresh"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("fresh")), 1);
+    int size = 0;
+    EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, nullptr, size), 0);
+    ASSERT_EQ(SaveConfigVersionBlob(*m_store, version), 1);
+    EXPECT_EQ(LoadConfigVersionBlob(*m_store, version, stored), 0);
+}
+
+TEST_F(ClientStoreTest, BrokenOrLockedFileGivesErrorAndDefaults)
+{
+    const QString path = CClientStore::UserDbPath(QStringLiteral("broken"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(m_store->OpenDb(QStringLiteral("broken")), 0);
+    EXPECT_FALSE(m_store->LastError().isEmpty());
+    FontTable fonts{};
+    EXPECT_EQ(LoadFontsBlob(*m_store, false, fonts), 0);
+
+    // Another connection holds the write lock: the save fails after the
+    // busy wait, the store stays usable.
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("locked")), 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(CClientStore::UserDbPath(QStringLiteral("locked"))).constData(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM config_blob WHERE type = 77;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const unsigned char v[4] = {1, 2, 3, 4};
+    EXPECT_EQ(m_store->SavUserConfigParamBlobInfo(4, v, 4), 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(m_store->SavUserConfigParamBlobInfo(4, v, 4), 1);
+}
+
+TEST_F(ClientStoreTest, DefaultStoreIsShippedAndReadOnly)
+{
+    std::vector<_LayoutInfo> schemes;
+    ASSERT_EQ(m_store->LoadDefaultAllLayoutBlobInfo(2, schemes), 1);
+    ASSERT_GE(schemes.size(), 2u);
+    int size = 0;
+    ASSERT_EQ(m_store->LoadDefaultConfigParamBlobInfo(3, nullptr, size), 1);
+    EXPECT_EQ(size, 920);
+    ASSERT_EQ(m_store->LoadDefaultLayoutBlobInfo(2, schemes[0].name, nullptr, size), 1);
+    EXPECT_EQ(size, 240);
+    EXPECT_EQ(m_store->LoadDefaultConfigParamBlobInfo(105, nullptr, size), 0);
+}
+
+TEST_F(ClientStoreTest, TradeInfoCachePerEnvironmentAndGroup)
+{
+    tagTradeInfoDB rec;
+    rec.listType = 1;
+    rec.groupId = 7;
+    EXPECT_EQ(m_store->LoadTradeInfoBlobInfo1(rec), 0);  // before InitTradeInfo
+    ASSERT_EQ(m_store->InitTradeInfo(QStringLiteral("C:\\trader\\config\\ruriddemo.ini")), 1);
+    std::vector<unsigned char> payload(100, 0xAB);
+    rec.crc = 0x12345678;
+    rec.compressed = 1;
+    rec.listId = 3;
+    rec.version = 0x1122334455667788ull;
+    rec.data = payload.data();
+    rec.size = 100;
+    ASSERT_EQ(m_store->SaveTradeInfoBlobInfo1(rec), 1);
+
+    tagTradeInfoDB q;
+    q.listType = 1;
+    q.groupId = 7;
+    ASSERT_EQ(m_store->LoadTradeInfoBlobInfo1(q), 1);
+    EXPECT_EQ(q.size, 100);
+    EXPECT_EQ(q.crc, 0x12345678u);
+    EXPECT_EQ(q.version, 0x1122334455667788ull);
+    std::vector<unsigned char> buf(static_cast<size_t>(q.size));
+    q.data = buf.data();
+    ASSERT_EQ(m_store->LoadTradeInfoBlobInfo1(q), 1);
+    EXPECT_EQ(buf, payload);
+
+    q.groupId = 8;
+    q.data = nullptr;
+    EXPECT_EQ(m_store->LoadTradeInfoBlobInfo1(q), 0);
+    m_store->InitTradeInfo(QStringLiteral("/x/config/ruridreal.ini"));
+    q.groupId = 7;
+    EXPECT_EQ(m_store->LoadTradeInfoBlobInfo1(q), 0);  // other environment
+}
+
+// A writer killed mid-loop leaves either the old or the new value whole.
+TEST_F(ClientStoreTest, SurvivesKillDuringWrites)
+{
+    const QString account = QStringLiteral("crash");
+    ASSERT_EQ(m_store->OpenDb(account), 1);
+    constexpr int kSize = 256 * 1024;
+    std::vector<unsigned char> first(kSize, 0);
+    ASSERT_EQ(m_store->SavUserConfigParamBlobInfo(1000, first.data(), kSize), 1);
+    m_store->CloseDb();
+
+    for (int round = 0; round < 5; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            clientstore::StoreDb db;
+            if (!db.Open(CClientStore::UserDbPath(account), false))
+                _exit(1);
+            std::vector<unsigned char> v(kSize);
+            for (unsigned char n = 1;; ++n) {
+                std::fill(v.begin(), v.end(), n);
+                db.PutBlob(1000, v.data(), kSize);
+            }
+        }
+        usleep(30000 + round * 17000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        ASSERT_EQ(m_store->OpenDb(account), 1);
+        std::vector<unsigned char> got;
+        ASSERT_TRUE(ReadUserBlob(*m_store, 1000, got));
+        ASSERT_EQ(got.size(), static_cast<size_t>(kSize));
+        EXPECT_TRUE(std::all_of(got.begin(), got.end(), [&](unsigned char b) { return b == got[0]; }))
+            << "torn blob in round " << round;
+        m_store->CloseDb();
+    }
+}
+
+}  // namespace

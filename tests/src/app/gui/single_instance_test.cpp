@@ -1,0 +1,103 @@
+#include "app/gui/single_instance.h"
+#include "platform/window_message.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class ActivationRecorder : public platform::MessageWindow<QObject> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == platform::msg::Activate && m.wParam == 100)
+            ++activations;
+        return 0;
+    }
+    int activations = 0;
+};
+
+template <class Pred>
+bool SpinUntil(Pred pred, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+QString UniqueClassName(const char* tag)
+{
+    return QStringLiteral("test-%1-%2").arg(QLatin1String(tag)).arg(getpid());
+}
+
+}  // namespace
+
+TEST(SingleInstance, SecondListenFailsAndActivationIsDelivered)
+{
+    const QString name = UniqueClassName("activate");
+    ActivationRecorder window;
+    SingleInstanceListener first;
+    ASSERT_TRUE(first.Listen(name));
+    first.SetTarget(&window);
+
+    SingleInstanceListener second;
+    EXPECT_FALSE(second.Listen(name));
+
+    std::atomic<int> sent{-1};
+    std::thread client([&] { sent = ActivateRunningInstance(name) ? 1 : 0; });
+    EXPECT_TRUE(SpinUntil([&] { return window.activations == 1 && sent != -1; }));
+    client.join();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(first.AcceptedCount(), 1);
+}
+
+TEST(SingleInstance, NoListenerMeansNoActivation)
+{
+    EXPECT_FALSE(ActivateRunningInstance(UniqueClassName("nobody"), 300));
+}
+
+TEST(SingleInstance, AnyOtherMessageIsRefused)
+{
+    const QString name = UniqueClassName("refuse");
+    ActivationRecorder window;
+    SingleInstanceListener listener;
+    ASSERT_TRUE(listener.Listen(name));
+    listener.SetTarget(&window);
+
+    std::thread client([&] {
+        QLocalSocket socket;
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(InstanceSocketName(name));
+        if (socket.waitForConnected(2000)) {
+            QByteArray frame = SingleInstanceListener::ActivationFrame();
+            frame[4] = 101;  // another wParam
+            socket.write(frame);
+            socket.waitForBytesWritten(2000);
+            socket.waitForDisconnected(2000);
+        }
+    });
+    EXPECT_TRUE(SpinUntil([&] { return listener.RefusedCount() == 1; }));
+    client.join();
+    EXPECT_EQ(window.activations, 0);
+}
+
+TEST(SingleInstance, CountsThisProcessByNameCaseInsensitively)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    std::vector<int64_t> pids;
+    EXPECT_GE(CountProcessesByName(QFileInfo(exe).fileName().toUpper(), false, &pids), 1);
+    EXPECT_NE(std::find(pids.begin(), pids.end(), int64_t(getpid())), pids.end());
+    EXPECT_GE(CountProcessesByName(exe, true), 1);
+    EXPECT_EQ(CountProcessesByName(QStringLiteral("/no/such/dir/") + QFileInfo(exe).fileName(), true), 0);
+}

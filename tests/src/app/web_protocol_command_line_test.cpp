@@ -1,0 +1,121 @@
+#include "app/crypto/crypto_keys.h"
+#include "app/url_link/web_protocol_command_line.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+
+namespace {
+
+struct LinkCase {
+    const char* link;
+    const char* login;
+    const char* password;
+    const char* language;
+    int valid;
+};
+
+CWebProtocolCommandLineInfo Parse(const QString& link)
+{
+    CWebProtocolCommandLineInfo info;
+    info.ParseParam(link, false, true);
+    return info;
+}
+
+// The dealer's pages zero-pad the pair text to whole AES blocks.
+QString EncryptLink(const std::string& plain, const std::string& key)
+{
+    std::string padded = plain;
+    padded.resize((plain.size() + 15) / 16 * 16, '\0');
+    std::string out(padded.size(), '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    int len = 0;
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                      reinterpret_cast<const unsigned char*>(padded.data()), int(padded.size()));
+    EVP_CIPHER_CTX_free(ctx);
+    static const char* digits = "0123456789abcdef";
+    QString hex;
+    for (unsigned char c : out) {
+        hex += QChar(digits[c >> 4]);
+        hex += QChar(digits[c & 15]);
+    }
+    return hex;
+}
+
+class WebProtocolLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keys.linkKey = "0123456789ABCDEF";
+        SetCryptoKeysForTesting(&keys);
+    }
+    void TearDown() override { SetCryptoKeysForTesting(nullptr); }
+    CryptoKeys keys;
+};
+
+}  // namespace
+
+TEST_F(WebProtocolLinkTest, PlainQueryTable)
+{
+    const LinkCase cases[] = {
+        {"qvqmr7://rgs/?login_name=a&pwd=b", "a", "b", "zh_CN", 1},
+        {"qvqmr7://rgs/?pwd=b&login_name=a&x=1", "a", "b", "zh_CN", 1},
+        {"qvqmr7://rgs/?x=1&login_name=a&pwd=b", "a", "b", "zh_CN", 1},
+        {"qvqmr7://rgs///??login_name=a&pwd=b&lang=en", "a", "b", "en", 1},
+        // The first '&' right after the question mark: nothing is read.
+        {"qvqmr7://rgs/?&login_name=a&pwd=b", "", "", "zh_CN", 0},
+        // The prefix is case-sensitive.
+        {"QVQMR7://rgs/?login_name=a&pwd=b", "", "", "zh_CN", 0},
+        // Values are literal: no URL decoding.
+        {"qvqmr7://rgs/?login_name=a%40b&pwd=", "a%40b", "", "zh_CN", 0},
+        // A later pair with the same key wins; empty values stay empty.
+        {"qvqmr7://rgs/?login_name=a&pwd=b&login_name=c", "c", "b", "zh_CN", 1},
+        {"not-a-link", "", "", "zh_CN", 0},
+        {"", "", "", "zh_CN", 0},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.link);
+        const CWebProtocolCommandLineInfo info = Parse(QString::fromUtf8(c.link));
+        EXPECT_EQ(info.m_strLoginName, QString::fromUtf8(c.login));
+        EXPECT_EQ(info.m_strPassword, QString::fromUtf8(c.password));
+        EXPECT_EQ(info.m_strLanguage, QString::fromUtf8(c.language));
+        EXPECT_EQ(info.m_strAccountType, QStringLiteral("real"));
+        EXPECT_EQ(info.m_bValid, c.valid);
+    }
+}
+
+TEST_F(WebProtocolLinkTest, EncryptedBlockWithAmpEntitiesAndTrailingLineFeed)
+{
+    const QString hex = EncryptLink("login_name=u1&amp;pwd=p%2&amp;account_type=demo&amp;token=t\n", keys.linkKey);
+    const CWebProtocolCommandLineInfo info = Parse(QStringLiteral("qvqmr7://rgs/?") + hex);
+    EXPECT_EQ(info.m_strLoginName, QStringLiteral("u1"));
+    EXPECT_EQ(info.m_strPassword, QStringLiteral("p%2"));
+    EXPECT_EQ(info.m_strAccountType, QStringLiteral("demo"));
+    EXPECT_EQ(info.m_strToken, QStringLiteral("t"));
+    EXPECT_EQ(info.m_bValid, 1);
+    // Upper-case hexadecimal decodes the same.
+    EXPECT_EQ(Parse(QStringLiteral("qvqmr7://rgs/?") + hex.toUpper()).m_strLoginName, QStringLiteral("u1"));
+}
+
+TEST_F(WebProtocolLinkTest, MalformedEncryptedBlocksYieldNothing)
+{
+    const QString good = EncryptLink("login_name=u1&pwd=p", keys.linkKey);
+    for (const QString& block : {QStringLiteral("xyz"), good.left(31), good.left(good.size() - 1),
+                                 QStringLiteral("00112233445566778899aabbccddeeff")}) {
+        SCOPED_TRACE(block.toStdString());
+        const CWebProtocolCommandLineInfo info = Parse(QStringLiteral("qvqmr7://rgs/") + block);
+        EXPECT_EQ(info.m_bValid, 0);
+        EXPECT_TRUE(info.m_strPassword.isEmpty());
+    }
+}
+
+TEST(WebProtocolLinkRedaction, PasswordAndBlockNeverInLogText)
+{
+    EXPECT_EQ(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?login_name=a&pwd=secret&lang=en")),
+              QStringLiteral("qvqmr7://rgs/?login_name=a&pwd=***&lang=en"));
+    EXPECT_FALSE(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?deadbeef")).contains(QLatin1String("deadbeef")));
+    EXPECT_EQ(RedactLinkForLog(QStringLiteral("--flag")), QStringLiteral("--flag"));
+}

@@ -1,0 +1,244 @@
+#include "platform/paint/dc.h"
+#include "platform/paint/fonts.h"
+#include "platform/paint/images.h"
+#include "platform/paint/memory_dc.h"
+#include "platform/paint/nine_grid.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace paint;
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kBlue = 0xFF0000FF;
+
+QImage Canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    return img;
+}
+
+// Bounding box of every pixel that is not white.
+QRect Ink(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != kWhite)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+}  // namespace
+
+TEST(PaintDc, LinesExcludeTheirEndPixel)
+{
+    struct Case {
+        QPoint from, to, lastIn, endOut;
+    } cases[] = {
+        {{1, 5}, {10, 5}, {9, 5}, {10, 5}},   // rightwards
+        {{10, 6}, {1, 6}, {2, 6}, {1, 6}},    // leftwards
+        {{3, 1}, {3, 9}, {3, 8}, {3, 9}},     // downwards
+        {{4, 9}, {4, 1}, {4, 2}, {4, 1}},     // upwards
+        {{1, 1}, {8, 8}, {7, 7}, {8, 8}},     // diagonal
+    };
+    for (const Case& c : cases) {
+        QImage img = Canvas(12, 12);
+        {
+            Dc dc(&img);
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+            dc.MoveTo(c.from.x(), c.from.y());
+            dc.LineTo(c.to.x(), c.to.y());
+            EXPECT_EQ(dc.GetCurrentPosition(), c.to);
+        }
+        EXPECT_EQ(img.pixel(c.from), kRed) << c.from.x() << "," << c.from.y();
+        EXPECT_EQ(img.pixel(c.lastIn), kRed) << c.lastIn.x() << "," << c.lastIn.y();
+        EXPECT_EQ(img.pixel(c.endOut), kWhite) << c.endOut.x() << "," << c.endOut.y();
+    }
+}
+
+TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
+{
+    QImage img = Canvas(12, 12);
+    {
+        Dc dc(&img);
+        dc.FillSolidRect(Rect(2, 2, 6, 6), RGB(0, 0, 255));
+        dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+        dc.SelectBrush(RGB(0, 0, 255));
+        dc.Rectangle(Rect(6, 6, 11, 11));
+    }
+    EXPECT_EQ(Ink(img.copy(0, 0, 6, 6)), QRect(2, 2, 4, 4));
+    EXPECT_EQ(img.pixel(6, 6), kRed);
+    EXPECT_EQ(img.pixel(10, 10), kRed);
+    EXPECT_EQ(img.pixel(11, 11), kWhite);
+    EXPECT_EQ(img.pixel(8, 8), kBlue);
+}
+
+TEST(PaintDc, TextAlignmentInRectangle)
+{
+    const Rect box(10, 10, 110, 50);
+    struct Case {
+        uint32_t format;
+        const char* what;
+    } cases[] = {
+        {DT_LEFT | DT_TOP | DT_SINGLELINE, "left top"},
+        {DT_CENTER | DT_VCENTER | DT_SINGLELINE, "centre"},
+        {DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, "right bottom"},
+    };
+    for (const Case& c : cases) {
+        QImage img = Canvas(120, 60);
+        int textWidth = 0, textHeight = 0;
+        {
+            Dc dc(&img);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SelectFont(MakeFont(QStringLiteral("Arial"), 14, 700));
+            QFontMetrics fm(dc.GetFont());
+            textWidth = fm.horizontalAdvance(QStringLiteral("HHHH"));
+            textHeight = fm.height();
+            dc.DrawText(QStringLiteral("HHHH"), box, c.format);
+        }
+        const QRect ink = Ink(img);
+        ASSERT_FALSE(ink.isEmpty()) << c.what;
+        EXPECT_TRUE(box.ToQRect().contains(ink)) << c.what;
+        const int cx = ink.center().x(), cy = ink.center().y();
+        if (c.format & DT_CENTER) {
+            EXPECT_NEAR(cx, 60, 2) << c.what;
+            EXPECT_NEAR(cy, 30, 4) << c.what;
+        } else if (c.format & DT_RIGHT) {
+            EXPECT_GE(ink.right(), 110 - 3) << c.what;
+            EXPECT_GE(ink.bottom(), 50 - textHeight / 2) << c.what;
+        } else {
+            EXPECT_LE(ink.left(), 12) << c.what;
+            EXPECT_LE(ink.top(), 10 + textHeight / 2) << c.what;
+        }
+        EXPECT_LE(ink.width(), textWidth) << c.what;
+    }
+}
+
+TEST(PaintDc, MeasureOnlyEllipsisAndWordBreak)
+{
+    QImage img = Canvas(200, 100);
+    Dc dc(&img);
+    dc.SelectFont(MakeFont(QStringLiteral("宋体"), 12));
+    QFontMetrics fm(dc.GetFont());
+    const QString text = QStringLiteral("alpha beta gamma delta");
+
+    Rect measured(5, 5, 5, 5);
+    int h = dc.DrawText(text, measured, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(measured.Width(), fm.horizontalAdvance(text));
+    EXPECT_EQ(measured.Height(), h);
+    EXPECT_TRUE(Ink(img).isEmpty()) << "measuring draws nothing";
+
+    // A narrow box: one line with an ellipsis, kept inside the box.
+    Rect narrow(0, 0, 60, 20);
+    dc.DrawText(text, narrow, DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_LE(Ink(img).right(), 59);
+
+    // Word breaks: several lines, and the count of characters that fit.
+    Rect wrapped(0, 0, 70, 200);
+    int lines = dc.DrawText(text, wrapped, DT_WORDBREAK | DT_CALCRECT) / fm.height();
+    EXPECT_GE(lines, 2);
+    int drawn = 0;
+    Rect oneLine(0, 30, 70, 30 + fm.height());
+    dc.DrawText(text, oneLine, DT_WORDBREAK | DT_EDITCONTROL, &drawn);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, text.size());
+    EXPECT_EQ(text.left(drawn).trimmed().split(u' ').size(), 1 + text.left(drawn).trimmed().count(u' '));
+}
+
+TEST(PaintDc, TransparentAndOpaqueTextBackground)
+{
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        QImage img = Canvas(80, 30);
+        {
+            Dc dc(&img);
+            dc.SetBkMode(mode);
+            dc.SetBkColor(RGB(0, 0, 255));
+            dc.SetTextColor(RGB(255, 0, 0));
+            dc.DrawText(QStringLiteral("..."), Rect(0, 0, 80, 30), DT_SINGLELINE);
+        }
+        // The top-left pixel lies in the text's cell but not on a glyph.
+        EXPECT_EQ(img.pixel(0, 0), mode == OPAQUE ? kBlue : kWhite);
+    }
+}
+
+TEST(PaintDc, MemorySurfaceCopiesBackAtScopeEnd)
+{
+    QImage img = Canvas(20, 20);
+    Dc target(&img);
+    {
+        MemoryDc mem(&target, Rect(5, 5, 15, 15));
+        mem.FillSolidRect(Rect(0, 0, 10, 10), RGB(255, 0, 0));
+        EXPECT_EQ(img.pixel(6, 6), kWhite) << "nothing reaches the target before the end";
+    }
+    EXPECT_EQ(img.pixel(5, 5), kRed);
+    EXPECT_EQ(img.pixel(14, 14), kRed);
+    EXPECT_EQ(img.pixel(15, 15), kWhite);
+    EXPECT_EQ(img.pixel(4, 4), kWhite);
+}
+
+TEST(PaintNineGrid, CornersUnscaledEdgesStretchedOneWay)
+{
+    // 30 x 30 source: every pixel a distinct colour, so any scaling shows.
+    QImage src(30, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            src.setPixel(x, y, qRgb(x * 8, y * 8, 100));
+    const QImage out = NineGridImage(src, src.rect(), 200, 100, 8, 8);
+    ASSERT_EQ(out.size(), QSize(200, 100));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(out.pixel(x, y), src.pixel(x, y));
+            EXPECT_EQ(out.pixel(192 + x, y), src.pixel(22 + x, y));
+            EXPECT_EQ(out.pixel(x, 92 + y), src.pixel(x, 22 + y));
+            EXPECT_EQ(out.pixel(192 + x, 92 + y), src.pixel(22 + x, 22 + y));
+        }
+    // Top edge: rows unscaled (row y keeps source row y), columns stretched.
+    for (int x = 8; x < 192; x += 23)
+        EXPECT_EQ(qGreen(out.pixel(x, 3)), qGreen(src.pixel(15, 3)));
+    // Left edge: columns unscaled, rows stretched.
+    for (int y = 8; y < 92; y += 13)
+        EXPECT_EQ(qRed(out.pixel(5, y)), qRed(src.pixel(5, 15)));
+    // Centre comes from the source's centre in both directions.
+    const QRgb c = out.pixel(100, 50);
+    EXPECT_GE(qRed(c), 8 * 8);
+    EXPECT_LT(qRed(c), 22 * 8);
+    EXPECT_GE(qGreen(c), 8 * 8);
+    EXPECT_LT(qGreen(c), 22 * 8);
+}
+
+TEST(PaintImages, ColourKeysBecomeTransparent)
+{
+    for (COLORREF key : {kKeyMagenta, kKeyWhite, kKeyGrey60}) {
+        QImage img(4, 1, QImage::Format_RGB32);
+        img.setPixel(0, 0, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+        img.setPixel(1, 0, qRgb(10, 20, 30));
+        img.setPixel(2, 0, qRgb(GetRValue(key), GetGValue(key), (GetBValue(key) + 1) & 0xFF));  // near miss
+        img.setPixel(3, 0, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+        const QImage keyed = ApplyColorKey(img, key);
+        EXPECT_EQ(qAlpha(keyed.pixel(0, 0)), 0) << std::hex << key;
+        EXPECT_EQ(qAlpha(keyed.pixel(1, 0)), 255) << std::hex << key;
+        EXPECT_EQ(qAlpha(keyed.pixel(2, 0)), 255) << std::hex << key;
+        EXPECT_EQ(qAlpha(keyed.pixel(3, 0)), 0) << std::hex << key;
+    }
+    EXPECT_TRUE(LoadImageFile(QStringLiteral("/nonexistent/x.png"), kKeyMagenta).isNull());
+}
+
+TEST(PaintFonts, ChineseFacesNameTheSimplifiedFamily)
+{
+    EXPECT_EQ(FamiliesForFace(QStringLiteral("宋体")).value(0), QStringLiteral("Noto Sans CJK SC"));
+    const QStringList arial = FamiliesForFace(QStringLiteral("arial"));
+    EXPECT_TRUE(arial.contains(QStringLiteral("Noto Sans CJK SC"))) << "Han text in Latin faces";
+    for (int height : {12, 14, 17, 29}) {
+        QFontMetrics fm(MakeFont(QStringLiteral("宋体"), height, 700));
+        EXPECT_LE(fm.ascent() + fm.descent(), height + 1) << height;
+        EXPECT_GE(fm.ascent() + fm.descent(), height - 3) << height;
+    }
+}

@@ -1,0 +1,264 @@
+#include "platform/profile_ini.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+class ProfileIni : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_file = m_dir.filePath(QStringLiteral("test.ini"));
+    }
+
+    void Put(const QByteArray& bytes, const QString& path = {})
+    {
+        QFile f(path.isEmpty() ? m_file : path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    // As std::string so that a failure prints readable text.
+    std::string Get(const QString& path = {}) const
+    {
+        QFile f(path.isEmpty() ? m_file : path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+    }
+
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+const QByteArray kReadFixture =
+    "; comment=not a key\n"
+    "stray=before any section\n"
+    "[Main]\n"
+    "Name = Gold Trader  \n"
+    "Quoted = \"  spaced  \"\n"
+    "Single='x'\n"
+    "Count=42abc\n"
+    "Neg=-17\n"
+    "Word=abc\n"
+    "Empty=\n"
+    "Big=99999999999\n"
+    "Dup=first\n"
+    "Dup=second\n"
+    "NoEquals\n"
+    "#hash=comment\n"
+    "[main]\n"
+    "Name=second copy\n"
+    "[ Other ]\n"
+    "\xE4\xB8\xAD\xE6\x96\x87\xE9\x94\xAE=\xE9\xBB\x84\xE9\x87\x91 \xE7\x99\xBD\xE9\x93\xB6\n"  // 中文键=黄金 白银
+    "Wide=\xE3\x80\x80X\xE3\x80\x80\n";  // ideographic spaces around X are kept
+
+}  // namespace
+
+TEST_F(ProfileIni, ReadsWithProfileSemantics)
+{
+    Put(kReadFixture);
+    struct Case {
+        const char* section;
+        QString key;
+        const char* def;
+        int maxChars;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Main", "Name", "d", 0, "Gold Trader"},
+        {"MAIN", "nAmE", "d", 0, "Gold Trader"},  // names ignore case; first copy of a section wins
+        {"Main", "Quoted", "d", 0, "  spaced  "},
+        {"Main", "Single", "d", 0, "x"},
+        {"Main", "Dup", "d", 0, "first"},
+        {"Main", "Empty", "d", 0, ""},
+        {"Main", "Missing", "d", 0, "d"},
+        {"Nowhere", "Name", "d", 0, "d"},
+        {"Main", "NoEquals", "d", 0, "d"},
+        {"Main", "#hash", "d", 0, "d"},
+        {"", "stray", "d", 0, "d"},
+        {"Main", "Name", "d", 5, "Gold"},      // a buffer of 5 holds 4 characters
+        {"Main", "Missing", "dflt", 3, "df"},  // the default is cut too
+        {"Main", "Name", "d", 1, ""},
+        {"other", QString::fromUtf8("中文键"), "d", 0, QString::fromUtf8("黄金 白银")},
+        {"Other", "Wide", "d", 0, QString::fromUtf8("\u3000X\u3000")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadProfileString(c.section, c.key, c.def, m_file, c.maxChars), c.expected)
+            << c.section << "/" << c.key.toStdString() << " max " << c.maxChars;
+
+    struct IntCase {
+        const char* key;
+        int expected;
+    };
+    const IntCase ints[] = {{"Count", 42}, {"Neg", -17}, {"Word", 0}, {"Empty", 5}, {"Missing", 5}, {"Big", INT_MAX}};
+    for (const IntCase& c : ints)
+        EXPECT_EQ(ReadProfileInt("Main", c.key, 5, m_file), c.expected) << c.key;
+
+    EXPECT_EQ(ReadProfileSectionNames(m_file), (QStringList{"Main", "Other"}));
+    const auto other = ReadProfileSection("OTHER", m_file);
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_EQ(other[1], std::make_pair(QString("Wide"), QString::fromUtf8("\u3000X\u3000")));
+    EXPECT_TRUE(ProfileSectionExists("other", m_file));
+    EXPECT_FALSE(ProfileSectionExists("Nowhere", m_file));
+}
+
+TEST_F(ProfileIni, MissingFileGivesDefaults)
+{
+    const QString missing = m_dir.filePath("none.ini");
+    EXPECT_EQ(ReadProfileString("A", "k", "def", missing), "def");
+    EXPECT_EQ(ReadProfileInt("A", "k", -3, missing), -3);
+    EXPECT_TRUE(ReadProfileSectionNames(missing).isEmpty());
+    EXPECT_TRUE(ReadProfileSection("A", missing).empty());
+    EXPECT_TRUE(DeleteProfileSection("A", missing));  // nothing to delete
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(ProfileIni, EditsKeepTheRestOfTheFileByteForByte)
+{
+    Put("; top comment\n[A]\nx=1\n; inside A\ny = 2\n\n[B]\nz=3\n");
+    struct Step {
+        const char* what;
+        std::function<bool()> edit;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"replace", [&] { return WriteProfileString("a", "Y", "20", m_file); },
+         "; top comment\n[A]\nx=1\n; inside A\ny=20\n\n[B]\nz=3\n"},
+        {"add key after the section's last key", [&] { return WriteProfileInt("A", "new", -4, m_file); },
+         "; top comment\n[A]\nx=1\n; inside A\ny=20\nnew=-4\n\n[B]\nz=3\n"},
+        {"add section at the end", [&] { return WriteProfileString("C", "k", "v", m_file); },
+         "; top comment\n[A]\nx=1\n; inside A\ny=20\nnew=-4\n\n[B]\nz=3\n[C]\nk=v\n"},
+        {"null value deletes the key", [&] { return WriteProfileString("b", "Z", QString(), m_file); },
+         "; top comment\n[A]\nx=1\n; inside A\ny=20\nnew=-4\n\n[B]\n[C]\nk=v\n"},
+        {"null key deletes the section", [&] { return WriteProfileString("a", QString(), "ignored", m_file); },
+         "; top comment\n[B]\n[C]\nk=v\n"},
+        {"delete missing key", [&] { return DeleteProfileKey("C", "nope", m_file); },
+         "; top comment\n[B]\n[C]\nk=v\n"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_TRUE(s.edit()) << s.what;
+        EXPECT_EQ(Get(), s.expected) << s.what;
+    }
+    EXPECT_EQ(ReadProfileString("C", "k", "", m_file), "v");  // the cache saw every write
+    EXPECT_EQ(ReadProfileInt("A", "new", 0, m_file), 0);
+}
+
+TEST_F(ProfileIni, KeepsLineEndingsBomAndUnknownBytes)
+{
+    Put("\xEF\xBB\xBF[S]\r\nk=v\r\nraw=\xFF\xFE\r\n");
+    EXPECT_TRUE(WriteProfileString("S", "j", "w", m_file));
+    EXPECT_EQ(Get(), "\xEF\xBB\xBF[S]\r\nk=v\r\nraw=\xFF\xFE\r\nj=w\r\n");
+    EXPECT_EQ(ReadProfileString("s", "K", "", m_file), "v");  // the BOM is not part of the first name
+}
+
+TEST_F(ProfileIni, CreatesTheFileAndRoundTripsChinese)
+{
+    const QString value = QString::fromUtf8("伦敦金 · 现货");
+    EXPECT_TRUE(WriteProfileString(QString::fromUtf8("账户"), QString::fromUtf8("名称"), value, m_file));
+    EXPECT_EQ(Get(), "[账户]\n名称=伦敦金 · 现货\n");
+    ClearProfileCache();
+    EXPECT_EQ(ReadProfileString(QString::fromUtf8("账户"), QString::fromUtf8("名称"), "", m_file), value);
+
+    // The folder is not created: the write fails and leaves nothing behind.
+    const QString inMissingDir = m_dir.filePath("no/such/dir/x.ini");
+    EXPECT_FALSE(WriteProfileString("A", "k", "v", inMissingDir));
+    EXPECT_FALSE(QDir(m_dir.filePath("no")).exists());
+}
+
+TEST_F(ProfileIni, RefusesInputThatWouldChangeTheFilesStructure)
+{
+    Put("[A]\nk=1\n");
+    EXPECT_FALSE(WriteProfileString("A", "k", "2\n[Evil]\nadmin=1", m_file));
+    EXPECT_FALSE(WriteProfileString("A", "a=b", "v", m_file));
+    EXPECT_FALSE(WriteProfileString("A", ";k", "v", m_file));
+    EXPECT_FALSE(WriteProfileString("A]x", "k", "v", m_file));
+    EXPECT_FALSE(WriteProfileString("A\r", "k", "v", m_file));
+    EXPECT_EQ(Get(), "[A]\nk=1\n");
+}
+
+TEST_F(ProfileIni, SeesChangesMadeBehindTheCache)
+{
+    Put("[A]\nk=1\n");
+    EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 1);
+    Put("[A]\nk=2\n");  // same size, same inode, maybe the same time tick
+    EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 2);
+    QFile::remove(m_file);
+    EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 0);
+}
+
+namespace {
+// Makes every write past `bytes` fail with EFBIG, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+}  // namespace
+
+TEST_F(ProfileIni, AFailingWriteLeavesTheOldFileWhole)
+{
+    QByteArray original = "; settings\n[Main]\n";
+    for (int i = 0; i < 20; ++i)
+        original += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\n";
+    Put(original);
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(WriteProfileString("Main", "key3", QString(4000, QLatin1Char('x')), m_file));
+    }
+    EXPECT_EQ(Get(), original.toStdString());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"test.ini"});  // no temporary left
+    EXPECT_EQ(ReadProfileString("Main", "key3", "", m_file), "value 3");
+
+    if (geteuid() != 0) {  // root writes into read-only folders anyway
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_FALSE(WriteProfileString("Main", "key3", "new", m_file));
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(Get(), original.toStdString());
+    }
+}
+
+TEST_F(ProfileIni, ConcurrentWritersLoseNoUpdate)
+{
+    constexpr int kWriters = 4, kRounds = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWriters; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kRounds; ++i)
+                ASSERT_TRUE(WriteProfileInt("S" + QString::number(t % 2), "k" + QString::number(t), i, m_file));
+        });
+    threads.emplace_back([&] {
+        for (int i = 0; i < 200; ++i)
+            ReadProfileInt("S0", "k0", 0, m_file);
+    });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kWriters; ++t)
+        EXPECT_EQ(ReadProfileInt("S" + QString::number(t % 2), "k" + QString::number(t), 0, m_file), kRounds);
+}
