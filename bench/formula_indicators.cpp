@@ -37,10 +37,16 @@ const std::vector<KLineItem>& Bars(int count)
     return bars;
 }
 
+// o[0..2] receive the output lines, o[3..5] are scratch lines; all are
+// allocated once, so the loop allocates nothing per run, like the engine
+// after its first computation.
+using Lines = std::vector<std::vector<double>>;
+constexpr size_t kLines = 6;
+
 struct Indicator {
     const char* name;
     const char* formula;
-    void (*loop)(const std::vector<KLineItem>&, std::vector<std::vector<double>>&);
+    void (*loop)(const std::vector<KLineItem>&, Lines&);
 };
 
 void Ma(const std::vector<KLineItem>& b, std::vector<double>& out, int n)
@@ -62,9 +68,8 @@ void Ema(const std::vector<double>& x, std::vector<double>& out, int n, size_t f
         out[i] = out[i - 1] + a * (x[i] - out[i - 1]);
 }
 
-std::vector<double> Closes(const std::vector<KLineItem>& b)
+const std::vector<double>& Closes(const std::vector<KLineItem>& b, std::vector<double>& c)
 {
-    std::vector<double> c(b.size());
     for (size_t i = 0; i < b.size(); ++i)
         c[i] = b[i].close;
     return c;
@@ -74,11 +79,12 @@ const Indicator kIndicators[] = {
     {"MA5", "ma5:ma(c,5)", [](auto& b, auto& o) { Ma(b, o[0], 5); }},
     {"MA20", "ma20:ma(c,20)", [](auto& b, auto& o) { Ma(b, o[0], 20); }},
     {"MA250", "ma250:ma(c,250)", [](auto& b, auto& o) { Ma(b, o[0], 250); }},
-    {"EMA12", "e:ema(c,12)", [](auto& b, auto& o) { Ema(Closes(b), o[0], 12); }},
+    {"EMA12", "e:ema(c,12)", [](auto& b, auto& o) { Ema(Closes(b, o[3]), o[0], 12); }},
     {"MACD", "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dif-dea)*2",
      [](auto& b, auto& o) {
-         const auto c = Closes(b);
-         std::vector<double> e1(c.size()), e2(c.size());
+         const auto& c = Closes(b, o[3]);
+         auto& e1 = o[4];
+         auto& e2 = o[5];
          Ema(c, e1, 12);
          Ema(c, e2, 26);
          for (size_t i = 0; i < c.size(); ++i)
@@ -145,11 +151,12 @@ void BM_Formula(benchmark::State& state)
     const auto& bars = Bars(int(state.range(1)));
     const int n = int(bars.size());
     std::vector<double> buffer(bars.size());
-    for (auto _ : state) {
+    // A chart computes the formula again on every new bar: one computation
+    // is engine, compile and run, then each line read out.
+    auto computeOnce = [&] {
         CFormularComputeParent e(0, n - 1, bars.data(), nullptr, QString::fromLatin1(ind.formula), QString(), 0,
                                  nullptr, -1);
-        if (e.Compute() != 0)
-            state.SkipWithError("formula failed");
+        const int rc = e.Compute();
         for (int k = 0; k < e.outputCount; ++k) {
             ARRAY_BE out;
             out.values = buffer.data();
@@ -158,7 +165,16 @@ void BM_Formula(benchmark::State& state)
             out.values = nullptr;
         }
         benchmark::DoNotOptimize(buffer.data());
+        return rc;
+    };
+    // The first computation fills the buffer pool and the compile cache; the
+    // budget is for the computations after it.
+    if (computeOnce() != 0) {
+        state.SkipWithError("formula failed");
+        return;
     }
+    for (auto _ : state)
+        computeOnce();
     state.SetLabel(ind.name);
     state.counters["ns_per_bar"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -168,7 +184,7 @@ void BM_HandLoop(benchmark::State& state)
 {
     const Indicator& ind = kIndicators[state.range(0)];
     const auto& bars = Bars(int(state.range(1)));
-    std::vector<std::vector<double>> out(3, std::vector<double>(bars.size()));
+    Lines out(kLines, std::vector<double>(bars.size()));
     for (auto _ : state) {
         ind.loop(bars, out);
         benchmark::DoNotOptimize(out[0].data());

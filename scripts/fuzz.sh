@@ -15,6 +15,7 @@ for fuzzer in build-fuzz/fuzz-bin/*; do
   [[ -x "$fuzzer" ]] || continue
   name=$(basename "$fuzzer")
   corpus=$(find tests -type d -path "*fuzz/$name" | head -n1)
+  if [[ -n "$corpus" && -d "$corpus/corpus" ]]; then corpus="$corpus/corpus"; fi
   mkdir -p "build-fuzz/crashes/$name" "build-fuzz/corpus/$name"
   echo "== $name for ${SECONDS_EACH}s"
   if ! "$fuzzer" -max_total_time="$SECONDS_EACH" -artifact_prefix="build-fuzz/crashes/$name/" \

@@ -1,9 +1,39 @@
-// The terminal's entry point: the application object runs start-up,
-// the event loop and shut-down.
+// The terminal's entry point: registers the subsystems' services, then the
+// application object runs start-up, the event loop and shut-down.
+#include "app/gui/app_services.h"
+#include "app/gui/morante_app.h"
+#include "dialogs/settings/keyboard_wizard_standin.h"
+#include "libs/speedtest/speed_test.h"
+#include "login/login_dialog_standin.h"
+#include "shell/main_frame_standin.h"
+#include "trade/trade_hub_standin.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication qtApp(argc, argv);
+
+    LoginDialogStandIn login;
+    MainFrameServiceStandIn mainFrame;
+    TradeHubStandIn tradeHub;
+    KeyboardWizardStandIn keyboardWizard;
+    AppServices& services = GetAppServices();
+    services.login = &login;
+    services.mainFrame = &mainFrame;
+    services.tradeHub = &tradeHub;
+    services.tradeDialogs = &tradeHub;
+    services.keyboardWizard = &keyboardWizard;
+    services.speedTest = GetTestServerPerformanceInterface();
+
+    int code = 0;
+    {
+        CMoranteApp app;
+        if (app.InitInstance(QCoreApplication::arguments()))
+            QApplication::exec();
+        code = app.ExitInstance();
+    }
+    services = AppServices();
+    ReleaseTestServerPerformanceInterface();
+    return code;
 }

@@ -104,7 +104,55 @@ void ARRAY_BE::Assign(const ARRAY_BE& src, int capacity)
     backsetMark = src.backsetMark;
 }
 
-bool ARRAY_BE::Combine(const ARRAY_BE& a, const ARRAY_BE& b, Op op)
+namespace {
+// Per-bar values of a line, or its one number when it is a constant line.
+struct Values {
+    const double* v;
+    double operator[](int i) const { return v[i]; }
+};
+struct Number {
+    double n;
+    double operator[](int) const { return n; }
+};
+
+template <typename A, typename B>
+void CombineValues(A a, B b, double* r, int first, int last, ARRAY_BE::Arith op)
+{
+    switch (op) {
+    case ARRAY_BE::Arith::Add:
+        for (int i = first; i <= last; ++i)
+            r[i] = a[i] + b[i];
+        break;
+    case ARRAY_BE::Arith::Sub:
+        for (int i = first; i <= last; ++i)
+            r[i] = a[i] - b[i];
+        break;
+    case ARRAY_BE::Arith::Mul:
+        for (int i = first; i <= last; ++i)
+            r[i] = a[i] * b[i];
+        break;
+    case ARRAY_BE::Arith::Div: {
+        // A zero denominator carries the previous result; the first bar of
+        // the range has no previous result inside the range and takes 0.
+        double prev = 0.0;
+        for (int i = first; i <= last; ++i) {
+            const double x = a[i], y = b[i];
+            double v;
+            if (std::fabs(x) < kFormulaZero)
+                v = 0.0;
+            else if (std::fabs(y) < kFormulaZero)
+                v = prev;
+            else
+                v = x / y;
+            r[i] = prev = v;
+        }
+        break;
+    }
+    }
+}
+}  // namespace
+
+bool ARRAY_BE::CombineLines(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op)
 {
     const int first = std::max(a.firstBar, b.firstBar);
     const int last = std::min(a.lastBar, b.lastBar);
@@ -113,6 +161,7 @@ bool ARRAY_BE::Combine(const ARRAY_BE& a, const ARRAY_BE& b, Op op)
     const int ka = a.kind, kb = b.kind;
     const double* va = a.values;
     const double* vb = b.values;
+    const int a0 = a.firstBar, b0 = b.firstBar;
     firstBar = first;
     lastBar = last;
     text = std::move(t);
@@ -122,46 +171,32 @@ bool ARRAY_BE::Combine(const ARRAY_BE& a, const ARRAY_BE& b, Op op)
         return true;
     }
     kind = std::max(ka, kb);
-    if (!va || !vb || !values || first < 0)
+    if (!va || !vb || !values || first < 0 || first > last)
         return true;
-    double* r = values;
-    switch (op) {
-    case Op::Add:
-        for (int i = first; i <= last; ++i)
-            r[i] = va[i] + vb[i];
-        break;
-    case Op::Sub:
-        for (int i = first; i <= last; ++i)
-            r[i] = va[i] - vb[i];
-        break;
-    case Op::Mul:
-        for (int i = first; i <= last; ++i)
-            r[i] = va[i] * vb[i];
-        break;
-    case Op::Div: {
-        // A zero denominator carries the previous result; the first bar of
-        // the range has no previous result inside the range and takes 0.
-        double prev = 0.0;
-        for (int i = first; i <= last; ++i) {
-            double v;
-            if (std::fabs(va[i]) < kFormulaZero)
-                v = 0.0;
-            else if (std::fabs(vb[i]) < kFormulaZero)
-                v = prev;
-            else
-                v = va[i] / vb[i];
-            r[i] = prev = v;
-        }
-        break;
-    }
-    }
+    if (aConstant && bConstant)
+        CombineValues(Number{va[a0]}, Number{vb[b0]}, values, first, last, op);
+    else if (aConstant)
+        CombineValues(Number{va[a0]}, Values{vb}, values, first, last, op);
+    else if (bConstant)
+        CombineValues(Values{va}, Number{vb[b0]}, values, first, last, op);
+    else
+        CombineValues(Values{va}, Values{vb}, values, first, last, op);
     return true;
 }
 
-bool ARRAY_BE::AddLines(const ARRAY_BE& a, const ARRAY_BE& b) { return Combine(a, b, Op::Add); }
-bool ARRAY_BE::SubtractLines(const ARRAY_BE& a, const ARRAY_BE& b) { return Combine(a, b, Op::Sub); }
-bool ARRAY_BE::MultiplyLines(const ARRAY_BE& a, const ARRAY_BE& b) { return Combine(a, b, Op::Mul); }
-bool ARRAY_BE::DivideLines(const ARRAY_BE& a, const ARRAY_BE& b) { return Combine(a, b, Op::Div); }
+bool ARRAY_BE::AddLines(const ARRAY_BE& a, const ARRAY_BE& b) { return CombineLines(a, false, b, false, Arith::Add); }
+bool ARRAY_BE::SubtractLines(const ARRAY_BE& a, const ARRAY_BE& b)
+{
+    return CombineLines(a, false, b, false, Arith::Sub);
+}
+bool ARRAY_BE::MultiplyLines(const ARRAY_BE& a, const ARRAY_BE& b)
+{
+    return CombineLines(a, false, b, false, Arith::Mul);
+}
+bool ARRAY_BE::DivideLines(const ARRAY_BE& a, const ARRAY_BE& b)
+{
+    return CombineLines(a, false, b, false, Arith::Div);
+}
 
 namespace {
 // Range, kind and text of a number-with-line operation; true when values are

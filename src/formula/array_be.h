@@ -67,6 +67,10 @@ public:
     bool SubtractLines(const ARRAY_BE& a, const ARRAY_BE& b);
     bool MultiplyLines(const ARRAY_BE& a, const ARRAY_BE& b);
     bool DivideLines(const ARRAY_BE& a, const ARRAY_BE& b);
+    // The same four with either side a constant line: a constant line's
+    // value is read on its first bar only (it holds the same number on all).
+    enum class Arith { Add, Sub, Mul, Div };
+    bool CombineLines(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op);
     bool SubtractFromScalar(float s, const ARRAY_BE& line);  // s - line
     bool MultiplyByScalar(float s, const ARRAY_BE& line);    // s * line
     bool DivideByScalar(const ARRAY_BE& line, float s);      // line / s
@@ -92,9 +96,6 @@ public:
     int hollow = 0;
     int backsetMark = 0;
 
-private:
-    enum class Op { Add, Sub, Mul, Div };
-    bool Combine(const ARRAY_BE& a, const ARRAY_BE& b, Op op);
 };
 
 // Division below this magnitude counts as division by zero.

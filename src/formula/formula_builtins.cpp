@@ -93,10 +93,43 @@ struct MinTree {
     int Query(int lo, int hi, double t) const { return lo > hi ? -1 : Rightmost(1, 0, n - 1, lo, hi, t); }
 };
 
-std::vector<int>& ScratchInts()
+// The highest (lowest) of x[from..to], the first of equal values kept.
+template <bool kHigh>
+double ScanExtreme(const double* x, int from, int to)
 {
-    thread_local std::vector<int> v;
-    return v;
+    double m = x[from];
+    for (int j = from + 1; j <= to; ++j)
+        m = (kHigh ? x[j] > m : x[j] < m) ? x[j] : m;
+    return m;
+}
+
+// v[i] = the highest (lowest) of x over the p bars up to i, not before x0,
+// for i in [f, l] (f >= x0). Extremes over 1, 2, 4, ... bars are built by
+// doubling in the scratch lines until the span P is the largest power of two
+// not above p; the window is then covered by the two P-bar spans ending at i
+// and at i - p + P. Each pass is a plain branch-free sweep.
+template <bool kHigh>
+void WindowExtreme(const double* x, int x0, int p, int f, int l, double* v, double* scratch1, double* scratch2)
+{
+    auto pick = [](double a, double b) { return kHigh ? (b > a ? b : a) : (b < a ? b : a); };
+    const double* cur = x;
+    double* out = scratch1;
+    double* spare = scratch2;
+    int span = 1;
+    while (span <= p / 2) {
+        const int edge = std::min(x0 + span, l + 1);
+        for (int i = x0; i < edge; ++i)
+            out[i] = cur[i];
+        for (int i = edge; i <= l; ++i)
+            out[i] = pick(cur[i - span], cur[i]);
+        cur = out;
+        std::swap(out, spare);
+        span *= 2;
+    }
+    for (int i = f; i <= l; ++i) {
+        const int j = i - p + span;
+        v[i] = j < x0 ? cur[i] : pick(cur[j], cur[i]);
+    }
 }
 }  // namespace
 
@@ -213,8 +246,8 @@ int CFormularComputeParent::OpAssign(int op)
 
 int CFormularComputeParent::OpBinary(int op)
 {
-    const Operand A = Arg();
-    const Operand B = Arg();
+    const Operand A = Arg(false);
+    const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(std::max(A->firstBar, B->firstBar), std::min(A->lastBar, B->lastBar));
     if (!r.RangeValid(barCount))
         return PushResult(r);
@@ -222,9 +255,23 @@ int CFormularComputeParent::OpBinary(int op)
     const double* b = B->values;
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
+    // A constant side is one number (its line may hold it on its first bar only).
+    const double an = A.constant ? a[A->firstBar] : 0.0, bn = B.constant ? b[B->firstBar] : 0.0;
     auto each = [&](auto fn) {
-        for (int i = f; i <= l; ++i)
-            v[i] = fn(a[i], b[i]);
+        if (A.constant && B.constant) {
+            const double x = fn(an, bn);
+            for (int i = f; i <= l; ++i)
+                v[i] = x;
+        } else if (A.constant) {
+            for (int i = f; i <= l; ++i)
+                v[i] = fn(an, b[i]);
+        } else if (B.constant) {
+            for (int i = f; i <= l; ++i)
+                v[i] = fn(a[i], bn);
+        } else {
+            for (int i = f; i <= l; ++i)
+                v[i] = fn(a[i], b[i]);
+        }
     };
     switch (op) {
     case kAnd: each([](double x, double y) { return x != 0 && y != 0 ? 1.0 : 0.0; }); break;
@@ -253,20 +300,21 @@ int CFormularComputeParent::OpBinary(int op)
 
 int CFormularComputeParent::OpArith(int op)
 {
-    const Operand A = Arg();
-    const Operand B = Arg();
+    const Operand A = Arg(false);
+    const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(0, 0);
+    auto combine = [&](ARRAY_BE::Arith how) { r.CombineLines(*A, A.constant, *B, B.constant, how); };
     switch (op) {
-    case kPlus: r.AddLines(*A, *B); break;
-    case kMinus: r.SubtractLines(*A, *B); break;
-    case kMultiply: r.MultiplyLines(*A, *B); break;
-    case kDivide: r.DivideLines(*A, *B); break;
+    case kPlus: combine(ARRAY_BE::Arith::Add); break;
+    case kMinus: combine(ARRAY_BE::Arith::Sub); break;
+    case kMultiply: combine(ARRAY_BE::Arith::Mul); break;
+    case kDivide: combine(ARRAY_BE::Arith::Div); break;
     case kMultiplyNegated:
-        r.MultiplyLines(*A, *B);
+        combine(ARRAY_BE::Arith::Mul);
         r.MultiplyByScalar(-1.0f, r);
         break;
     case kDivideNegated:
-        r.DivideLines(*A, *B);
+        combine(ARRAY_BE::Arith::Div);
         r.DivideByScalar(r, -1.0f);
         break;
     default: break;
@@ -369,7 +417,7 @@ int LargestValuePeriod(const ARRAY_BE& n, bool constant, int barCount)
 int CFormularComputeParent::OpFixedWindow(int op)
 {
     const Operand X = Arg();
-    const Operand N = Arg();
+    const Operand N = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
     int least = 1;
     if (op == kStd || op == kVar || op == kVarp)
@@ -434,7 +482,7 @@ int CFormularComputeParent::OpFixedWindow(int op)
 int CFormularComputeParent::OpPerBarWindow(int op)
 {
     const Operand X = Arg();
-    const Operand N = Arg();
+    const Operand N = Arg(false);
     const int p = LargestValuePeriod(*N, N.constant, barCount);
     const bool refuse = (op == kMa || op == kRef) ? p <= 0 : p < 0;
     if (refuse)
@@ -457,7 +505,7 @@ int CFormularComputeParent::OpPerBarWindow(int op)
     // The window on bar i: the period's own value there, at least 1 and at
     // most p; outside the period line's range, p itself.
     auto width = [&](int i) {
-        if (i < n0 || i > n1)
+        if (N.constant || i < n0 || i > n1)
             return std::max(p, 1);
         return std::clamp(TruncInt(nv[i]), 1, std::max(p, 1));
     };
@@ -502,35 +550,23 @@ int CFormularComputeParent::OpPerBarWindow(int op)
             v[i] = x[i - width(i)];
         break;
     case kHhv:
-    case kLlv: {
-        const bool high = op == kHhv;
-        auto better = [high](double a, double b) { return high ? a >= b : a <= b; };
+    case kLlv:
         if (uniform) {
-            // Monotonic queue of candidate indexes.
-            std::vector<int>& q = ScratchInts();
-            q.resize(size_t(l - f + 2));
-            int head = 0, tail = 0;
-            for (int i = f; i <= l; ++i) {
-                while (tail > head && better(x[i], x[q[size_t(tail - 1)]]))
-                    --tail;
-                q[size_t(tail++)] = i;
-                const int from = std::max(x0, i - p + 1);
-                while (q[size_t(head)] < from)
-                    ++head;
-                v[i] = x[q[size_t(head)]];
-            }
+            double* s1 = TakeBuffer();
+            double* s2 = TakeBuffer();
+            if (op == kHhv)
+                WindowExtreme<true>(x, x0, p, f, l, v, s1, s2);
+            else
+                WindowExtreme<false>(x, x0, p, f, l, v, s1, s2);
+            GiveBackBuffer(s1);
+            GiveBackBuffer(s2);
         } else {
             for (int i = f; i <= l; ++i) {
                 const int from = std::max(x0, i - width(i) + 1);
-                double m = x[from];
-                for (int j = from + 1; j <= i; ++j)
-                    if (high ? x[j] > m : x[j] < m)
-                        m = x[j];
-                v[i] = m;
+                v[i] = op == kHhv ? ScanExtreme<true>(x, from, i) : ScanExtreme<false>(x, from, i);
             }
         }
         break;
-    }
     default: break;
     }
     return PushResult(r);
@@ -539,7 +575,7 @@ int CFormularComputeParent::OpPerBarWindow(int op)
 int CFormularComputeParent::OpEma()
 {
     const Operand X = Arg();
-    const Operand N = Arg();
+    const Operand N = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
     if (n <= 0)
         return kEma - 8000;
@@ -568,8 +604,8 @@ int CFormularComputeParent::OpEma()
 int CFormularComputeParent::OpSma()
 {
     const Operand X = Arg();
-    const Operand N = Arg();
-    const Operand M = Arg();
+    const Operand N = Arg(false);
+    const Operand M = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
     const int m = FirstValuePeriod(*M, barCount);
     if (!(n >= 1 && m >= 1 && m < n))
@@ -581,9 +617,13 @@ int CFormularComputeParent::OpSma()
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
     const double dn = n, keep = n - m, dm = m;
+    // (y * (n - m) + x * m) / n with the division folded into the factors:
+    // the recurrence damps each step's rounding, and the chain from bar to
+    // bar is one multiply-add instead of one that waits on a division.
+    const double keepShare = keep / dn, newShare = dm / dn;
     v[f] = FreshSum(x, f - n + 1, f) / dn;
     for (int j = f + 1; j <= l; ++j)
-        v[j] = (v[j - 1] * keep + x[j] * dm) / dn;
+        v[j] = v[j - 1] * keepShare + x[j] * newShare;
     return PushResult(r);
 }
 
@@ -653,9 +693,9 @@ int CFormularComputeParent::OpSumbars()
 
 int CFormularComputeParent::OpSar(int op)
 {
-    const Operand N = Arg();
-    const Operand S = Arg();
-    const Operand M = Arg();
+    const Operand N = Arg(false);
+    const Operand S = Arg(false);
+    const Operand M = Arg(false);
     const int code = op - 8000;
     if (!N->RangeValid(barCount) || !S->RangeValid(barCount) || !M->RangeValid(barCount))
         return code;

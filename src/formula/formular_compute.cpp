@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 using namespace formula_ids;
@@ -19,31 +20,43 @@ ExtFunctionEvaluator& Evaluator()
     return evaluator;
 }
 
-// Value buffers left by finished engines, handed to the next engine of the
-// same bar count so that recomputing a chart allocates nothing new.
+// Value buffers left by finished engines, handed to later engines so that
+// recomputing a chart allocates nothing new. Buffers are kept by capacity; an
+// engine takes one that holds its bar count without being more than twice
+// as large, so a short chart does not pin a long chart's buffers. When the
+// pool is over its byte budget the smallest buffers go first: they are the
+// cheapest to make again.
 struct BufferPool {
-    static constexpr size_t kMaxBuffers = 48;
-    static constexpr size_t kMaxBytes = size_t(128) << 20;
-    int size = 0;
-    std::vector<std::unique_ptr<double[]>> buffers;
+    static constexpr size_t kMaxBytes = size_t(512) << 20;
+    std::multimap<size_t, std::unique_ptr<double[]>> buffers;
+    size_t bytes = 0;
 
-    std::unique_ptr<double[]> Take(int n)
+    std::unique_ptr<double[]> Take(size_t n, size_t& capacity)
     {
-        if (n == size && !buffers.empty()) {
-            auto b = std::move(buffers.back());
-            buffers.pop_back();
+        auto it = buffers.lower_bound(n);
+        if (it != buffers.end() && it->first / 2 <= n) {
+            capacity = it->first;
+            auto b = std::move(it->second);
+            buffers.erase(it);
+            bytes -= capacity * sizeof(double);
             return b;
         }
-        return std::unique_ptr<double[]>(new double[size_t(n)]());
+        capacity = n;
+        // Zeroed once when new; reused buffers keep old values outside the
+        // ranges their lines are valid on, which nothing reads.
+        return std::unique_ptr<double[]>(new double[n]());
     }
-    void Give(int n, std::unique_ptr<double[]> b)
+    void Give(size_t capacity, std::unique_ptr<double[]> b)
     {
-        if (n != size) {
-            buffers.clear();
-            size = n;
+        const size_t size = capacity * sizeof(double);
+        if (!b || size > kMaxBytes)
+            return;
+        buffers.emplace(capacity, std::move(b));
+        bytes += size;
+        while (bytes > kMaxBytes) {
+            bytes -= buffers.begin()->first * sizeof(double);
+            buffers.erase(buffers.begin());
         }
-        if (buffers.size() < kMaxBuffers && (buffers.size() + 1) * size_t(n) * sizeof(double) <= kMaxBytes)
-            buffers.push_back(std::move(b));
     }
 };
 
@@ -106,7 +119,7 @@ CFormularComputeParent::~CFormularComputeParent()
     if (ownsCompanion)
         delete companion;
     for (auto& b : ownedBuffers_)
-        Pool().Give(barCount, std::move(b));
+        Pool().Give(b.capacity, std::move(b.data));
 }
 
 int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return 0; }
@@ -132,8 +145,10 @@ double* CFormularComputeParent::TakeBuffer()
         freeBuffers_.pop_back();
         return b;
     }
-    ownedBuffers_.push_back(Pool().Take(std::max(1, barCount)));
-    return ownedBuffers_.back().get();
+    OwnedBuffer b;
+    b.data = Pool().Take(size_t(std::max(1, barCount)), b.capacity);
+    ownedBuffers_.push_back(std::move(b));
+    return ownedBuffers_.back().data.get();
 }
 
 void CFormularComputeParent::GiveBackBuffer(double* buffer)
@@ -169,15 +184,15 @@ void CFormularComputeParent::FillDataWord(int id, ARRAY_BE& line)
         for (int i = startBar; i <= last; ++i)
             v[i] = f(i);
     };
-    std::fill(v, v + barCount, 0.0);
-    if (id == kSignZero || id == kCapital || id == kBuyVol || id == kSellVol || id == kIsBuyOrder)
-        return;
+    // Only the line's own range is written: buffers are reused and nothing
+    // reads a line outside its range.
+    auto zero = [&] { fill([](int) { return 0.0; }); };
     if (id == kVolUnit)
         return fill([](int) { return 100.0; });
     if (id >= kIndexO && id <= kIndexAdv) {
         const KLineItem* ix = GetIndexBars();
         if (!ix)
-            return;
+            return zero();
         switch (id) {
         case kIndexO: return fill([&](int i) { return double(ix[i].open); });
         case kIndexC: return fill([&](int i) { return double(ix[i].close); });
@@ -187,11 +202,11 @@ void CFormularComputeParent::FillDataWord(int id, ARRAY_BE& line)
         case kIndexA: return fill([&](int i) { return double(ix[i].amount); });
         case kIndexDec: return fill([&](int i) { return double(ix[i].declineCount()); });
         case kIndexAdv: return fill([&](int i) { return double(ix[i].advanceCount()); });
-        default: return;
+        default: return zero();
         }
     }
     if (!bars)
-        return;
+        return zero();
     const KLineItem* b = bars;
     switch (id) {
     case kOpen: return fill([&](int i) { return double(b[i].open); });
@@ -227,25 +242,39 @@ void CFormularComputeParent::FillDataWord(int id, ARRAY_BE& line)
             }
             }
         });
+        return;
     }
+    zero();
 }
 
 // Data words, constants and texts do not change during a computation: each
-// is filled once per engine and read in place.
-const ARRAY_BE& CFormularComputeParent::CachedLine(int id)
+// is filled once per engine and read in place. A constant read only for its
+// value (a period, a factor) is written on its first bar alone and filled
+// out when a caller needs the whole line.
+const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
 {
-    if (ARRAY_BE* line = cache_.value(id, nullptr))
+    const bool isFloat = id >= kFloatConstBase && id < kFloatConstBase + floatConstCount;
+    const bool isInt = id >= kIntConstBase && id < kIntConstBase + intConstCount;
+    const double number = isFloat ? double(floatConsts[id - kFloatConstBase])
+                                  : (isInt ? double(intConsts[id - kIntConstBase]) : 0.0);
+    if (ARRAY_BE* line = cache_.value(id, nullptr)) {
+        if (fullLine && partialConstants_.remove(id))
+            std::fill(line->values + startBar, line->values + barCount, number);
         return *line;
+    }
     auto line = std::make_unique<ARRAY_BE>();
     line->values = TakeBuffer();
     line->firstBar = startBar;
     line->lastBar = barCount - 1;
-    if (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) {
-        std::fill(line->values, line->values + barCount, double(floatConsts[id - kFloatConstBase]));
-    } else if (id >= kIntConstBase && id < kIntConstBase + intConstCount) {
-        std::fill(line->values, line->values + barCount, double(intConsts[id - kIntConstBase]));
+    if (isFloat || isInt) {
+        if (fullLine) {
+            std::fill(line->values + startBar, line->values + barCount, number);
+        } else {
+            line->values[startBar] = number;
+            partialConstants_.insert(id);
+        }
     } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
-        std::fill(line->values, line->values + barCount, 0.0);
+        std::fill(line->values + startBar, line->values + barCount, 0.0);
         line->text = quotedTexts[id - kQuotedTextBase];
         line->kind = kLineText;
     } else {
@@ -257,7 +286,7 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id)
     return *raw;
 }
 
-CFormularComputeParent::Operand CFormularComputeParent::Arg()
+CFormularComputeParent::Operand CFormularComputeParent::Arg(bool fullLine)
 {
     const int id = PopId();
     if (id >= kTempBase) {
@@ -282,7 +311,7 @@ CFormularComputeParent::Operand CFormularComputeParent::Arg()
                           (id >= kIntConstBase && id < kIntConstBase + intConstCount);
     if (constant || (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) ||
         (id >= kSignZero && id <= kVolUnit))
-        return {&CachedLine(id), constant || id == kSignZero || id == kVolUnit};
+        return {&CachedLine(id, fullLine), constant || id == kSignZero || id == kVolUnit};
     return {&CachedLine(0), true};
 }
 

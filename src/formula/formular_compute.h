@@ -7,6 +7,7 @@
 #include "formula/array_be.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -180,8 +181,10 @@ private:
     // Interpreter internals.
     int Run();
     int Dispatch(int op);
-    Operand Arg();
-    const ARRAY_BE& CachedLine(int id);
+    // fullLine false: a constant operand may come with its value on its first
+    // bar only (the caller reads no other bar of a constant).
+    Operand Arg(bool fullLine = true);
+    const ARRAY_BE& CachedLine(int id, bool fullLine = true);
     ARRAY_BE& NewResult(int first, int last);
     int PushResult(ARRAY_BE& r);
     void EndOperation();
@@ -203,12 +206,17 @@ private:
     int OpFinance();
     int OpAssign(int op);
 
-    std::vector<std::unique_ptr<double[]>> ownedBuffers_;
+    struct OwnedBuffer {
+        size_t capacity = 0;
+        std::unique_ptr<double[]> data;
+    };
+    std::vector<OwnedBuffer> ownedBuffers_;
     std::vector<double*> freeBuffers_;
     std::vector<double*> pendingRelease_;
     std::array<ARRAY_BE, 4> holders_;
     int holdersUsed_ = 0;
     QHash<int, ARRAY_BE*> cache_;
+    QSet<int> partialConstants_;  // cached constants filled on their first bar only
     std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;

@@ -27,7 +27,8 @@ public:
                                const QString& password) = 0;
 };
 
-// The main frame, its main view and the active business window.
+// The main frame, its main view and the active business window. The
+// workspace queries default to "no such window" until the shell has them.
 class IMainFrameService {
 public:
     virtual ~IMainFrameService() = default;
@@ -40,31 +41,31 @@ public:
     virtual void Activate() = 0;
     virtual void ShowReLoginDlg(const QString& message) = 0;
     virtual void SetShownMarker(int shown) = 0;
-    virtual void RestoreLastPage() = 0;
-    virtual void ShowMiniMode(int on) = 0;
-    virtual void UpdateFrameMenu() = 0;
+    virtual void RestoreLastPage() {}
+    virtual void ShowMiniMode(int on) {}
+    virtual void UpdateFrameMenu() {}
 
     // The business window that has the focus and its type (1 quote list,
     // 2 chart view, 12 tick-list view, 13 tools view, 0 empty); null when none.
-    virtual QObject* ActiveBusinessWindow() = 0;
-    virtual int ActiveBusinessType() = 0;
+    virtual QObject* ActiveBusinessWindow() { return nullptr; }
+    virtual int ActiveBusinessType() { return 0; }
     // A floating tool bar or floating mini frame of the workspace.
-    virtual bool IsFloatingToolWindow(QWidget* window) = 0;
+    virtual bool IsFloatingToolWindow(QWidget* window) { return false; }
     // Keys for a control of the active view that must stay there: the quote
     // list's own grid, the full tick list's filter edits, the quick-trade lots edits.
-    virtual bool KeyStaysInActiveView(QObject* receiver) = 0;
+    virtual bool KeyStaysInActiveView(QObject* receiver) { return false; }
     // The grid control and its in-place editor (open, on a cell).
-    virtual bool IsGridControl(QObject* receiver) = 0;
-    virtual bool IsOpenGridEditor(QObject* receiver) = 0;
+    virtual bool IsGridControl(QObject* receiver) { return false; }
+    virtual bool IsOpenGridEditor(QObject* receiver) { return false; }
 
     // Hot-key commands that are calls, not posted commands.
-    virtual void OnNewOrder() = 0;
-    virtual void SwitchChartToFullTickList() = 0;
+    virtual void OnNewOrder() {}
+    virtual void SwitchChartToFullTickList() {}
 
     // Print set-up: starts the floating tool bar's slide (timer 100, 20 ms,
     // the given starting speed) when it has a window; its window bottom.
-    virtual bool FloatingToolbarBottom(int& bottom) = 0;
-    virtual void StartFloatingToolbarSlide(int speed) = 0;
+    virtual bool FloatingToolbarBottom(int& bottom) { return false; }
+    virtual void StartFloatingToolbarSlide(int speed) {}
 };
 
 // The trading module's session hub and mini mode.

@@ -34,7 +34,6 @@ struct KeyState {
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
-    bool numLock = true;
 };
 
 // The virtual-key code of a Qt key event (0 for keys without one).
@@ -57,8 +56,6 @@ class KeyboardDispatcher : public QObject {
     Q_OBJECT
 public:
     explicit KeyboardDispatcher(QObject* parent = nullptr);
-    // Reads the NumLock state (the platform has no query for it).
-    void SetNumLockProvider(bool (*numLock)()) { m_numLock = numLock; }
 
     // True when the event is eaten.
     bool HandleKeyEvent(QObject* receiver, QKeyEvent* event);
@@ -66,7 +63,4 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    bool (*m_numLock)() = nullptr;
-    const QEvent* m_lastEvent = nullptr;
 };

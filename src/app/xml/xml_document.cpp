@@ -1,7 +1,11 @@
 #include "app/xml/xml_document.h"
 
+#include "platform/app_paths.h"
+
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -911,16 +915,10 @@ bool WriteXmlTextFile(const CXmlDocument& doc, QString* result, const QString& p
             *result = message;
         return ok;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return finish(FirstLine(file.errorString()), false);
+    // Not QSaveFile: on a short write it can commit a cut file and report
+    // success. The platform writer checks every byte before the rename.
     const QByteArray bytes = EncodeXmlUtf8(doc.GetDoc());
-    if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) {
-        const QString error = FirstLine(file.errorString());
-        file.cancelWriting();
-        return finish(error, false);
-    }
-    if (!file.commit())
-        return finish(FirstLine(file.errorString()), false);
+    if (!platform::WriteFileAtomically(path, bytes))
+        return finish(QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))), false);
     return finish(QString::asprintf("%d wide chars to %d bytes", int(doc.GetDoc().size()), int(bytes.size())), true);
 }

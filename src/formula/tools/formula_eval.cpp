@@ -1,4 +1,7 @@
 // formula-eval --bars FILE --source FILE [--param NAME=VALUE]...
+// formula-eval --bars FILE --formula-file FILE --name NAME [--param NAME=VALUE]...
+//   takes the formula by name from a formula store file (formular.dat or the
+//   installation's DATA/Formular) with its parameters' default values.
 // Bars: CSV with a header line; columns time (seconds since 1970 UTC), open,
 // high, low, close, volume, amount. Prints a CSV of the formula's output
 // lines, one row per bar, an empty field outside a line's valid range.
@@ -6,7 +9,9 @@
 // computation failed.
 
 #include "data/kline_item.h"
+#include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formular_compute.h"
+#include "formula/store/formular_store.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +26,9 @@
 namespace {
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "formula-eval: %s\nusage: formula-eval --bars FILE --source FILE [--param NAME=VALUE]...\n",
+    std::fprintf(stderr,
+                 "formula-eval: %s\nusage: formula-eval --bars FILE (--source FILE | --formula-file FILE --name NAME)"
+                 " [--param NAME=VALUE]...\n",
                  why);
     return 1;
 }
@@ -76,17 +83,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString barsPath, sourcePath;
+    QString barsPath, sourcePath, formulaFile, formulaName;
     std::vector<std::pair<QString, float>> params;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if ((a == QLatin1String("--bars") || a == QLatin1String("--source") || a == QLatin1String("--param")) &&
+        if ((a == QLatin1String("--bars") || a == QLatin1String("--source") || a == QLatin1String("--param") ||
+             a == QLatin1String("--formula-file") || a == QLatin1String("--name")) &&
             i + 1 >= args.size())
             return Usage("missing value after an option");
         if (a == QLatin1String("--bars")) {
             barsPath = args[++i];
         } else if (a == QLatin1String("--source")) {
             sourcePath = args[++i];
+        } else if (a == QLatin1String("--formula-file")) {
+            formulaFile = args[++i];
+        } else if (a == QLatin1String("--name")) {
+            formulaName = args[++i];
         } else if (a == QLatin1String("--param")) {
             const QString p = args[++i];
             const int eq = p.indexOf(QLatin1Char('='));
@@ -99,8 +111,9 @@ int main(int argc, char** argv)
             return Usage("unknown argument");
         }
     }
-    if (barsPath.isEmpty() || sourcePath.isEmpty())
-        return Usage("--bars and --source are required");
+    if (barsPath.isEmpty() || (sourcePath.isEmpty() == formulaFile.isEmpty()) ||
+        formulaFile.isEmpty() != formulaName.isEmpty())
+        return Usage("--bars and either --source or --formula-file with --name are required");
 
     std::vector<KLineItem> bars;
     QString error;
@@ -108,12 +121,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "formula-eval: %s\n", qPrintable(error));
         return 1;
     }
-    QFile sf(sourcePath);
-    if (!sf.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "formula-eval: cannot read %s\n", qPrintable(sourcePath));
-        return 1;
+    QString source;
+    if (!formulaFile.isEmpty()) {
+        QFile ff(formulaFile);
+        if (!ff.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "formula-eval: cannot read %s\n", qPrintable(formulaFile));
+            return 1;
+        }
+        const formula::FormulaRecords records = formula::ParseFormularStoreFile(ff.readAll());
+        const CFormularContent* found = nullptr;
+        for (const auto& r : records)
+            found = (!found && r->name == formulaName) ? r.get() : found;
+        if (!found) {
+            std::fprintf(stderr, "formula-eval: no formula %s in %s\n", qPrintable(formulaName),
+                         qPrintable(formulaFile));
+            return 1;
+        }
+        source = found->source;
+        // The record's parameters with their defaults; --param replaces one.
+        std::vector<std::pair<QString, float>> defaults;
+        for (int k = 0; k < found->ParamCount(); ++k) {
+            const QString name = found->paramNames[k].toLower();
+            bool given = false;
+            for (const auto& p : params)
+                given = given || p.first == name;
+            if (!given)
+                defaults.emplace_back(name, found->fixed.paramDefault[k]);
+        }
+        params.insert(params.end(), defaults.begin(), defaults.end());
+    } else {
+        QFile sf(sourcePath);
+        if (!sf.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "formula-eval: cannot read %s\n", qPrintable(sourcePath));
+            return 1;
+        }
+        source = QString::fromUtf8(sf.readAll());
     }
-    const QString source = QString::fromUtf8(sf.readAll());
+    RegisterExtFunctions();
 
     const int count = int(bars.size());
     auto engine = std::make_unique<CFormularComputeParent>(0, count - 1, count ? bars.data() : nullptr, nullptr,

@@ -191,6 +191,33 @@ TEST_F(ExtendedFunctions, ValueDayComparesPaddedDatesOnDayBars)
     EXPECT_EQ(engine->outputLines[0].values[0], 16);
 }
 
+TEST_F(ExtendedFunctions, HostileArgumentsNeverReadOutsideTheBars)
+{
+    // Periods and codes far outside what the functions expect, on short and
+    // long series: each call ends with 0 or 800, never a stray read.
+    const char* calls[] = {
+        "zig(k,n)", "peak(k,n,m)", "troughbars2(c,n,m)", "hhvbars(c,n)", "llvbars(c,n)", "forcast(c,n)",
+        "slope(c,n)", "filter(c>o,n)", "backset(c>o,n)", "backset2(c>o,n)", "reflast(c,n)", "refbegin(c,n)",
+        "towervalue(k)", "dma(c,n)", "polylinevalue(c>o,c,n)", "polylinetime(c>o,c,n)", "deployref(c,l,h,n)",
+        "deploysum(c,n)", "deploywin(c,n,c,k)", "beeline(202403,51030,c,n,o)", "valueday(n,k,c)",
+        "intpart(c*n)", "ceiling(c*n)", "floor(c*n)", "asin(n)", "stickline(c>o,c,o,n,k)", "partline(c,c>o,k)",
+        "valueaverage(c,v,n)", "selfadd(c,n,k)", "upward(c,n)", "longcross(c,o,n)",
+    };
+    const double values[] = {-5, 0, 0.5, 1, 3, 1e12, -1e12};
+    for (int count : {1, 2, 5, 60}) {
+        const auto bars = RandomBars(count, unsigned(count));
+        for (const char* call : calls) {
+            for (double n : values) {
+                const QString source = QStringLiteral("x:%1;").arg(QString::fromLatin1(call));
+                const Result r = RunFormula(source, bars, {{QStringLiteral("n"), float(n)}, {QStringLiteral("k"), 2.f},
+                                                           {QStringLiteral("m"), float(n)}});
+                EXPECT_TRUE(r.rc == 0 || r.rc == kFormulaExtFailed || r.rc == kFormulaRangeInvalid)
+                    << call << " n=" << n << " bars=" << count << " rc=" << r.rc;
+            }
+        }
+    }
+}
+
 TEST(ChartIndicatorEntry, ParametersByPeriodAndSin2)
 {
     struct Restore {

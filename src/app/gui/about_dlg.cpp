@@ -1,0 +1,68 @@
+#include "app/gui/about_dlg.h"
+
+#include "app/color/color_manager.h"
+#include "app/config/client_config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
+#include "platform/app_paths.h"
+#include "platform/colorref_qcolor.h"
+#include "platform/profile_ini.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kNoticeTextId = 4084;  // the about box's notice line
+constexpr QSize kClientSize(274, 96);
+constexpr QSize kButtonSize(48, 20);
+
+QColor Color(int id) { return platform::ToQColor(GetColorManager()->GetColor(id)); }
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(GetClientConfig()->GetText(1));
+    const QString ini = platform::ConfigPathForRead(QStringLiteral("config/rurid.ini"));
+    auto read = [&](const char* key) {
+        return platform::ReadProfileInt(QStringLiteral("Version"), QString::fromLatin1(key), 1, ini);
+    };
+    m_strVersion = QStringLiteral("version：%1.%2.%3").arg(read("Major")).arg(read("Minor")).arg(read("ThirdVer"));
+    m_strNotice = LoadLangString(kNoticeTextId);
+
+    m_font = QFont(QStringLiteral("Noto Sans CJK SC"));
+    m_font.setPixelSize(12);
+    m_font.setWeight(QFont::Normal);
+    m_font.setStyleHint(QFont::SansSerif, QFont::PreferQuality);
+
+    m_btnClose = new QPushButton(QStringLiteral("OK"), this);
+    m_btnClose->setObjectName(QStringLiteral("aboutOk"));
+    m_btnClose->resize(kButtonSize);
+    m_btnClose->setFont(m_font);
+    m_btnClose->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; }")
+                                  .arg(Color(CLR_DIALOG_BACK).name(), Color(CLR_DIALOG_TEXT).name()));
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(kClientSize);
+}
+
+void CAboutDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_btnClose->move(width() - m_btnClose->width() - 2, 2);
+}
+
+void CAboutDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Color(CLR_DIALOG_BACK));
+    painter.setPen(Color(CLR_DIALOG_TEXT));
+    painter.setFont(m_font);
+    const QFontMetrics metrics(m_font);
+    auto drawLine = [&](const QRect& box, const QString& text) {
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    };
+    drawLine(QRect(QPoint(62, 20), QPoint(211, 44)), m_strVersion);
+    drawLine(QRect(QPoint(62, 50), QPoint(211, 74)), m_strNotice);
+}

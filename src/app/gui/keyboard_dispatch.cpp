@@ -1,0 +1,250 @@
+#include "app/gui/keyboard_dispatch.h"
+
+#include "app/config/config.h"
+#include "app/gui/app_services.h"
+#include "app/hotkeys/hot_key_table.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <array>
+
+namespace {
+
+// The one table from Qt keys to the virtual-key codes the hot-key names use.
+struct KeyRow {
+    int qtKey;
+    int virtualKey;
+};
+constexpr KeyRow kKeyRows[] = {
+    {Qt::Key_Return, vk::Return}, {Qt::Key_Enter, vk::Return}, {Qt::Key_Escape, vk::Escape},
+    {Qt::Key_PageUp, vk::PageUp}, {Qt::Key_PageDown, vk::PageDown}, {Qt::Key_End, vk::End},
+    {Qt::Key_Home, vk::Home}, {Qt::Key_Left, vk::Left}, {Qt::Key_Up, vk::Up},
+    {Qt::Key_Right, vk::Right}, {Qt::Key_Down, vk::Down}, {Qt::Key_Insert, vk::Insert},
+};
+
+bool IsDigitKey(int v) { return v >= vk::Key0 && v <= vk::Key9; }
+bool IsLetterKey(int v) { return v >= vk::KeyA && v <= vk::KeyZ; }
+bool IsNumpadDigit(int v) { return v >= vk::Numpad0 && v <= vk::Numpad9; }
+
+// The key part of a name; Enter, Page Up and Page Down have none of their
+// own and are appended after a modifier only.
+QString KeyPart(int v)
+{
+    switch (v) {
+    case vk::Escape: return QStringLiteral("ESC");
+    case vk::End: return QStringLiteral("END");
+    case vk::Home: return QStringLiteral("HOME");
+    case vk::Left: return QStringLiteral("LEFT");
+    case vk::Up: return QStringLiteral("UP");
+    case vk::Right: return QStringLiteral("RIGHT");
+    case vk::Down: return QStringLiteral("DOWN");
+    case vk::Insert: return QStringLiteral("INSERT");
+    default: break;
+    }
+    if (IsDigitKey(v))
+        return QString(QChar(v));
+    if (IsNumpadDigit(v))
+        return QString(QChar('0' + v - vk::Numpad0));
+    if (IsLetterKey(v))
+        return QString(QChar(v));
+    if (v >= vk::F1 && v <= vk::F12)
+        return QStringLiteral("F%1").arg(v - vk::F1 + 1);
+    return QString();
+}
+
+QString SystemKeyName(int v)
+{
+    switch (v) {
+    case vk::PageUp: return QStringLiteral("PAGE UP");
+    case vk::PageDown: return QStringLiteral("PAGE DOWN");
+    case vk::Return: return QStringLiteral("ENTER");
+    default: return QString();
+    }
+}
+
+KeyState StateOf(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers();
+    return {m.testFlag(Qt::ControlModifier), m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier)};
+}
+
+IMainFrameService* Frame() { return GetAppServices().mainFrame; }
+
+void PostToActiveBusinessWindow(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    if (IMainFrameService* frame = Frame())
+        platform::PostWindowMessage(frame->ActiveBusinessWindow(), message, wParam, lParam);
+}
+
+void PostToMainWindow(uint32_t message, platform::WPARAM wParam)
+{
+    if (IMainFrameService* frame = Frame())
+        platform::PostWindowMessage(frame->MainWindow(), message, wParam, 0);
+}
+
+}  // namespace
+
+int VirtualKeyFromEvent(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? vk::Numpad0 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return vk::F1 + (key - Qt::Key_F1);
+    for (const KeyRow& row : kKeyRows) {
+        if (row.qtKey == key)
+            return row.virtualKey;
+    }
+    return 0;
+}
+
+QString FormatHotKeyName(int virtualKey, const KeyState& state)
+{
+    QStringList parts;
+    if (state.ctrl)
+        parts << QStringLiteral("CTRL");
+    if (state.shift)
+        parts << QStringLiteral("SHIFT");
+    if (state.alt)
+        parts << QStringLiteral("ALT");
+    const QString key = KeyPart(virtualKey);
+    if (!key.isEmpty())
+        parts << key;
+    QString name = parts.join(u'+');
+    const QString system = SystemKeyName(virtualKey);
+    if (!name.isEmpty() && !system.isEmpty())
+        name += u'+' + system;
+    return name;
+}
+
+HotKeyCommand HotKeyCommandFor(int function)
+{
+    using T = HotKeyTarget;
+    struct Row {
+        int function;
+        HotKeyCommand command;
+    };
+    static constexpr Row kRows[] = {
+        {1, {T::ChartView, 33231}},  {2, {T::ChartView, 32891}},  {3, {T::ChartView, 50243}},
+        {4, {T::ChartView, 32890}},  {5, {T::ChartView, 32889}},  {6, {T::ChartView, 32888}},
+        {7, {T::ChartView, 32892}},  {8, {T::ChartView, 50244}},  {9, {T::ChartView, 50245}},
+        {10, {T::ChartView, 32896}}, {11, {T::ChartView, 32897}}, {12, {T::ChartView, 32898}},
+        {13, {T::ChartView, 32899}}, {15, {T::ChartView, 32895}}, {16, {T::MainWindow, 32933}},
+        {17, {T::ChartView, 33324}}, {18, {T::ChartView, 33325}}, {19, {T::ChartView, 33326}},
+        {20, {T::ChartView, 33327}}, {21, {T::ChartView, 33328}}, {22, {T::ChartView, 33365}},
+        {23, {T::ChartView, 33370}}, {24, {T::ChartView, 33369}}, {25, {T::ChartView, 33371}},
+        {27, {T::MainWindow, 33333}}, {28, {T::MainWindow, 33454}}, {29, {T::ChartView, 33442}},
+        {30, {T::ActiveEnter, 0}},   {33, {T::ActiveToggleMaximize, 0}}, {34, {T::ChartView, 33479}},
+        {35, {T::MainWindow, 33237}}, {37, {T::NewOrder, 0}},     {38, {T::MainWindow, 33722}},
+        {39, {T::MainWindow, 33723}}, {40, {T::MainWindow, 33226}}, {44, {T::MainWindow, 33702}},
+        {45, {T::MainWindow, 33732}}, {46, {T::MainWindow, 33700}}, {47, {T::MainWindow, 33651}},
+        {50, {T::ChartView, 33232}}, {51, {T::FullTickList, 0}},  {52, {T::MainWindow, 33210}},
+        {53, {T::CloseMain, 0}},     {54, {T::MainWindow, 32974}}, {55, {T::ChartView, 32975}},
+        {56, {T::ChartView, 32976}}, {57, {T::ChartView, 32971}},
+    };
+    for (const Row& row : kRows) {
+        if (row.function == function)
+            return row.command;
+    }
+    return {};
+}
+
+void RunHotKeyCommand(int function)
+{
+    const HotKeyCommand c = HotKeyCommandFor(function);
+    IMainFrameService* frame = Frame();
+    if (!frame || c.target == HotKeyTarget::None)
+        return;
+    switch (c.target) {
+    case HotKeyTarget::ChartView:
+        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == 2)
+            PostToActiveBusinessWindow(appmsg::WM_COMMAND, platform::WPARAM(c.command), 0);
+        break;
+    case HotKeyTarget::MainWindow: PostToMainWindow(appmsg::WM_COMMAND, platform::WPARAM(c.command)); break;
+    case HotKeyTarget::ActiveEnter: PostToActiveBusinessWindow(appmsg::WM_KEYDOWN, vk::Return, 1); break;
+    case HotKeyTarget::ActiveToggleMaximize: PostToActiveBusinessWindow(appmsg::ToggleMaximize, 0, 0); break;
+    case HotKeyTarget::NewOrder: frame->OnNewOrder(); break;
+    case HotKeyTarget::FullTickList:
+        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == 2)
+            frame->SwitchChartToFullTickList();
+        break;
+    case HotKeyTarget::CloseMain: PostToMainWindow(appmsg::WM_CLOSE, 0); break;
+    case HotKeyTarget::None: break;
+    }
+}
+
+KeyboardDispatcher::KeyboardDispatcher(QObject* parent) : QObject(parent) {}
+
+bool KeyboardDispatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // A key the focus widget ignores climbs to its parents through the same
+    // filter: look at it only where it is first delivered.
+    QObject* first = QGuiApplication::focusObject();
+    if (!first)
+        first = QApplication::activeWindow();
+    if (watched != first)
+        return false;
+    return HandleKeyEvent(watched, static_cast<QKeyEvent*>(event));
+}
+
+bool KeyboardDispatcher::HandleKeyEvent(QObject* receiver, QKeyEvent* event)
+{
+    IMainFrameService* frame = Frame();
+    QWidget* main = frame ? frame->MainWindow() : nullptr;
+    QWidget* active = QApplication::activeWindow();
+    if (!main || !active)
+        return false;
+    if (active != main && !frame->IsFloatingToolWindow(active))
+        return false;
+    if (!main->isVisible())
+        return false;
+    const KeyState state = StateOf(*event);
+    const int v = VirtualKeyFromEvent(*event);
+    // Alt+R never reaches the workspace, pressed or released.
+    if (state.alt && event->key() == Qt::Key_R)
+        return true;
+    if (event->type() != QEvent::KeyPress || !frame->ActiveBusinessWindow())
+        return false;
+    if (frame->KeyStaysInActiveView(receiver))
+        return false;
+
+    const QString name = FormatHotKeyName(v, state);
+    const int function = FindHotKey(GetConfig()->m_hotKeys, name);
+    bool forGridEditor = false;
+    if (function > 0) {
+        RunHotKeyCommand(function);
+    } else if (v == vk::Escape) {
+    } else if (frame->IsGridControl(receiver) && (v == vk::Up || v == vk::Down)) {
+    } else if (frame->IsOpenGridEditor(receiver)) {
+        forGridEditor = true;
+    } else if (v != 0) {
+        // Forwarded as a message with lParam 1, so it never comes back here.
+        PostToActiveBusinessWindow(appmsg::WM_KEYDOWN, platform::WPARAM(v), 1);
+    }
+
+    if (v == vk::F10)
+        return true;
+    if (name == QLatin1String("ALT+F4"))
+        return true;
+
+    IKeyboardWizardService* wizard = GetAppServices().keyboardWizard;
+    if (wizard && wizard->Exists() && function <= 0 && !forGridEditor && !state.ctrl && !state.alt) {
+        QChar character;
+        if (IsLetterKey(v))
+            character = QChar(v);
+        else if (IsDigitKey(v) && !state.shift)
+            character = QChar(v);
+        else if (IsNumpadDigit(v))  // Qt reports keypad digits only while NumLock is on
+            character = QChar('0' + v - vk::Numpad0);
+        if (!character.isNull())
+            wizard->ShowKeyboardWizard(character);
+    }
+    return false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// CMoranteApp: the application object. Runs the start-up sequence (single
+// instance, URL scheme, configuration, log, crash handler, language,
+// catalogues, the hidden main frame and the login dialog) and the shut-down
+// sequence, shows the workspace after a login, returns to the login window
+// when the session is lost, and owns the key dispatch, the message boxes,
+// the about box and print set-up. UI thread only.
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class KeyboardDispatcher;
+class SingleInstanceListener;
+class QWidget;
+
+// The main frame's window-class name (finds a running instance).
+extern QString g_strWndClassName;
+// Indicators offered on the time-sharing and the tick chart.
+extern QStringList g_lstFenShiIndicators;
+extern QStringList g_lstTickIndicators;
+
+// The 13 names both indicator lists receive, in order.
+QStringList DefaultChartIndicators();
+
+// The formula trees' 16 x 16 images (bitmaps 148, 150, 149, 156, white as
+// the transparent colour), filled by the document.
+class CStockDoc {
+public:
+    CStockDoc();
+    static const std::vector<QImage>& FormulaTreeImages();
+};
+
+// Crash-report switch and options, read from config/rurid.ini.
+struct CrashReportSettings {
+    bool enabled = true;  // [dumpMinOSVer] usedmp, default 1
+};
+CrashReportSettings ReadCrashReportSettings();
+
+class CMoranteApp : public QObject {
+    Q_OBJECT
+public:
+    CMoranteApp();
+    ~CMoranteApp() override;
+
+    // The start-up sequence; false ends the program (ExitInstance follows).
+    bool InitInstance(const QStringList& arguments);
+    // The shut-down sequence; returns the exit code (0).
+    int ExitInstance();
+
+    int ShowMainFrame();
+    void BackToLogin(const QString& message);
+
+    void OnAppAbout();
+    void OnPrintSetup();
+
+    int m_bMainFrameShown = 0;
+    int m_bLoggedIn = 0;
+    int m_bGuestLogin = 0;
+    QString m_strAppDir;  // with a trailing '/'
+    int m_bStartupDone = 0;
+
+    // The executable name used by the single-instance test.
+    static QString ExecutableNameOf(const QString& path);
+
+    KeyboardDispatcher* Dispatcher() const { return m_dispatcher; }
+    SingleInstanceListener* InstanceListener() const { return m_listener; }
+
+private:
+    KeyboardDispatcher* m_dispatcher = nullptr;
+    SingleInstanceListener* m_listener = nullptr;
+    std::unique_ptr<CStockDoc> m_doc;
+    bool m_speedTestStarted = false;
+};
+
+// The application object; null outside its lifetime.
+CMoranteApp* GetMoranteApp();
+
+// Modal message boxes over the skinned message box (a plain one while that
+// is not registered). Results: 1 first button or Enter, 2 second button or
+// Escape, 8 close box.
+constexpr uint32_t kMessageBoxTwoButtons = 4;
+int ShowMessageBox(const QString& text, uint32_t style = 0, QWidget* owner = nullptr);
+int ShowMessageBoxWithCaption(const QString& text, const QString& caption, uint32_t style = 0);
+int ShowMessageBoxForWindow(const QString& text, const QString& caption, QWidget* owner, const QString& firstButton,
+                            const QString& secondButton);
+int ShowOleInitFailedMessage();

@@ -1,0 +1,98 @@
+#include "shell/main_frame_standin.h"
+
+#include "app/gui/keyboard_dispatch.h"
+#include "app/gui/morante_app.h"
+#include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+
+#include <QLabel>
+
+MainFrameStandIn::MainFrameStandIn()
+{
+    setObjectName(QStringLiteral("mainFrameStandIn"));
+    m_note = new QLabel(LoadLangString(90103), this);
+    m_note->setAlignment(Qt::AlignCenter);
+    setCentralWidget(m_note);
+    setWindowTitle(LoadLangString(90105));
+    resize(800, 600);
+}
+
+platform::LRESULT MainFrameStandIn::OnWindowMessage(const platform::WindowMessage& m)
+{
+    if (m.message == platform::msg::Activate && m.wParam == 100)
+        OnActivate();
+    else if (m.message == appmsg::WM_CLOSE)
+        close();
+    return 0;
+}
+
+void MainFrameStandIn::OnActivate()
+{
+    ++m_activations;
+    CMoranteApp* app = GetMoranteApp();
+    if (app && app->m_bLoggedIn) {
+        WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=0").arg(g_strWndClassName));
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        WriteLog(1, "recv active end...");
+        return;
+    }
+    WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=0").arg(g_strWndClassName));
+    ILoginDialogService* login = GetAppServices().login;
+    QWidget* loginWindow = login ? login->GetLoginDlg(this) : nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(this), loginWindow}) {
+        if (w && w->isVisible()) {
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+    WriteLog(1, "MainFrm OnActiveShow.");
+    GetAppServices().mainFrame->ShowReLoginDlg(QString());
+}
+
+MainFrameServiceStandIn::~MainFrameServiceStandIn() { delete m_frame.data(); }
+
+bool MainFrameServiceStandIn::CreateFrame()
+{
+    if (!m_frame)
+        m_frame = new MainFrameStandIn;
+    return true;
+}
+
+void MainFrameServiceStandIn::Hide()
+{
+    if (m_frame)
+        m_frame->hide();
+}
+
+void MainFrameServiceStandIn::ShowMaximized()
+{
+    if (m_frame)
+        m_frame->showMaximized();
+}
+
+void MainFrameServiceStandIn::Activate()
+{
+    if (m_frame) {
+        m_frame->raise();
+        m_frame->activateWindow();
+    }
+}
+
+void MainFrameServiceStandIn::ShowReLoginDlg(const QString&)
+{
+    Hide();
+    if (ILoginDialogService* login = GetAppServices().login) {
+        login->GetLoginDlg(m_frame);
+        login->Show();
+    }
+}
+
+void MainFrameServiceStandIn::SetShownMarker(int shown)
+{
+    if (m_frame)
+        m_frame->m_nShown = shown;
+}

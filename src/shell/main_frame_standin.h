@@ -1,0 +1,40 @@
+#pragma once
+// Stand-in of the main frame until the workspace shell is built: a plain
+// window saying so. It answers the running-instance activation, closes on
+// the hot key's close message and offers no business window.
+
+#include "app/gui/app_services.h"
+#include "platform/window_message.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+
+class MainFrameStandIn : public platform::MessageWindow<QMainWindow> {
+    Q_OBJECT
+public:
+    MainFrameStandIn();
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    int m_nShown = 0;
+    int m_activations = 0;
+
+private:
+    void OnActivate();
+    QLabel* m_note = nullptr;
+};
+
+class MainFrameServiceStandIn : public IMainFrameService {
+public:
+    ~MainFrameServiceStandIn() override;
+    bool CreateFrame() override;
+    QWidget* MainWindow() override { return m_frame; }
+    void Hide() override;
+    void ShowMaximized() override;
+    void Activate() override;
+    void ShowReLoginDlg(const QString& message) override;
+    void SetShownMarker(int shown) override;
+
+private:
+    QPointer<MainFrameStandIn> m_frame;
+};

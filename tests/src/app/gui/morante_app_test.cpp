@@ -1,0 +1,234 @@
+#include "app/gui/app_services.h"
+#include "app/gui/morante_app.h"
+#include "app/log/log_writer.h"
+#include "data/market_stores.h"
+#include "libs/crashreport/crash_handler.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using Calls = QStringList;
+
+struct RecordingServices : ILoginDialogService, IMainFrameService, ITradeHubService, IKeyboardWizardService,
+                           ISpeedTestService, ITradeDialogResources {
+    explicit RecordingServices(Calls& calls) : calls(calls) {}
+    Calls& calls;
+    QWidget main;
+    QWidget login;
+    bool frameCreates = true;
+
+    QWidget* GetLoginDlg(QWidget*) override { calls << "login.Get"; return &login; }
+    void ResetForShow() override { calls << "login.ResetForShow"; }
+    void Show() override { calls << "login.Show"; }
+    void ApplyUrlLogin(const QString& l, const QString& t, const QString& n, const QString& p) override
+    {
+        calls << QStringLiteral("login.Apply %1 %2 %3 %4").arg(l, t, n, p);
+    }
+    bool CreateFrame() override { calls << "frame.Create"; return frameCreates; }
+    QWidget* MainWindow() override { return &main; }
+    void Hide() override { calls << "frame.Hide"; }
+    void ShowMaximized() override { calls << "frame.ShowMaximized"; }
+    void Activate() override { calls << "frame.Activate"; }
+    void ShowReLoginDlg(const QString& m) override { calls << "frame.ShowReLoginDlg " + m; }
+    void SetShownMarker(int s) override { calls << QStringLiteral("frame.Shown %1").arg(s); }
+    void RestoreLastPage() override { calls << "frame.RestoreLastPage"; }
+    void ShowMiniMode(int) override { calls << "frame.ShowMiniMode"; }
+    void UpdateFrameMenu() override { calls << "frame.UpdateFrameMenu"; }
+    bool HubExists() override { return true; }
+    void SendLayoutRefresh() override { calls << "hub.LayoutRefresh"; }
+    bool IsMiniMode() override { return false; }
+    bool HasMiniModeWindow() override { return false; }
+    void DeleteDataInterface() override { calls << "hub.DeleteDataInterface"; }
+    void Create() override { calls << "wizard.Create"; }
+    bool Exists() override { return false; }
+    void ShowKeyboardWizard(QChar) override {}
+    void Destroy() override { calls << "wizard.Destroy"; }
+    void Start() override { calls << "speed.Start"; }
+    void Stop() override { calls << "speed.Stop"; }
+    void FreeTradeDialogResources() override { calls << "tradeDialogs.Free"; }
+};
+
+class MoranteAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetInstallDirForTesting(m_install.path());
+        platform::SetDataDirForTesting(m_data.path());
+        platform::ClearProfileCache();
+        qputenv("XDG_CONFIG_HOME", (m_data.path() + "/xdg-config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_data.path() + "/xdg-data").toUtf8());
+        AppServices& s = GetAppServices();
+        s.login = &m_services;
+        s.mainFrame = &m_services;
+        s.tradeHub = &m_services;
+        s.keyboardWizard = &m_services;
+        s.speedTest = &m_services;
+        s.tradeDialogs = &m_services;
+    }
+    void TearDown() override
+    {
+        GetAppServices() = AppServices();
+        crashreport::Uninstall();
+        platform::SetInstallDirForTesting(QString());
+        platform::SetDataDirForTesting(QString());
+        platform::ClearProfileCache();
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    QString Log() const
+    {
+        QFile f(GetLogFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir m_install;
+    QTemporaryDir m_data;
+    Calls m_calls;
+    RecordingServices m_services{m_calls};
+};
+
+TEST_F(MoranteAppTest, StartupAndShutdownOrderAgainstTheSeams)
+{
+    CMoranteApp app;
+    EXPECT_EQ(g_strWndClassName, QStringLiteral("B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("trader"),
+                                  QStringLiteral("qvqmr7://rgs/?login_name=ann&pwd=pw1&lang=zh_CN&x=1")}));
+    EXPECT_EQ(app.m_bStartupDone, 1);
+    EXPECT_EQ(g_lstTickIndicators.size(), 13);
+    EXPECT_EQ(m_calls, (Calls{"speed.Start", "frame.Create", "frame.Hide", "login.Get", "login.ResetForShow",
+                              "login.Show", "login.Apply zh_CN real ann pw1"}));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("] It is starting...\n"))) << log.toStdString();
+    EXPECT_LT(log.indexOf("7.8..."), log.indexOf("initinstance 16.1.."));
+    EXPECT_FALSE(log.contains(QStringLiteral("pw1")));
+
+    m_calls.clear();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(m_calls, (Calls{"hub.DeleteDataInterface", "wizard.Destroy", "tradeDialogs.Free", "speed.Stop"}));
+}
+
+TEST_F(MoranteAppTest, NoLinkNoFrameAndTheWorkspaceRules)
+{
+    {
+        CMoranteApp app;
+        m_services.frameCreates = false;
+        EXPECT_FALSE(app.InitInstance({QStringLiteral("trader"), QStringLiteral("QVQMR7://rgs/?login_name=a&pwd=b")}));
+        EXPECT_EQ(app.m_bStartupDone, 0);
+        EXPECT_FALSE(m_calls.contains(QStringLiteral("login.Show")));
+        app.ExitInstance();
+    }
+    m_calls.clear();
+    m_services.frameCreates = true;
+    CMoranteApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("trader")}));
+    EXPECT_FALSE(m_calls.join(u'|').contains(QStringLiteral("login.Apply")));
+
+    // Without a usable market-data connection the login window comes back.
+    m_calls.clear();
+    EXPECT_EQ(app.ShowMainFrame(), 0);
+    EXPECT_EQ(m_calls, (Calls{"frame.ShowReLoginDlg "}));
+    m_calls.clear();
+    GetState()->m_nQuoteState = 3;
+    EXPECT_EQ(app.ShowMainFrame(), 1);
+    EXPECT_EQ(app.m_bMainFrameShown, 1);
+    EXPECT_EQ(m_calls, (Calls{"frame.Shown 1", "hub.LayoutRefresh", "frame.ShowMaximized", "frame.RestoreLastPage",
+                              "frame.UpdateFrameMenu", "wizard.Create", "frame.Activate"}));
+    m_calls.clear();
+    GetState()->m_nSessionMarker = 5;
+    app.BackToLogin(QStringLiteral("bye"));
+    EXPECT_EQ(GetState()->m_nSessionMarker, 0);
+    EXPECT_EQ(m_calls, (Calls{"frame.ShowReLoginDlg bye"}));
+    GetState()->m_nQuoteState = 0;
+    app.ExitInstance();
+}
+
+// ---- two real processes ----
+
+void CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < ms)
+        QThread::msleep(50);
+    return pred();
+}
+
+TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
+{
+    const QString bin = QStringLiteral(TRADER_INSTALL_TREE);
+    if (!QFile::exists(bin + "/trader"))
+        GTEST_SKIP() << "bin/trader is not built";
+    QTemporaryDir install, data;
+    // An installation of its own, so the instance socket is ours alone.
+    CopyTree(bin + "/config", install.path() + "/config");
+    CopyTree(bin + "/res", install.path() + "/res");
+    platform::WriteProfileString(QStringLiteral("TEXT"), QStringLiteral("wndclass-name"),
+                                 QStringLiteral("test-%1").arg(getpid()), install.path() + "/config/ziver.ini");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TRADER_INSTALL_DIR", install.path());
+    env.insert("TRADER_DATA_DIR", data.path());
+    env.insert("XDG_CONFIG_HOME", data.path() + "/xdg-config");
+    env.insert("XDG_DATA_HOME", data.path() + "/xdg-data");
+    auto logText = [&] {
+        QString all;
+        for (const QString& f : QDir(data.path() + "/log").entryList({"*.txt"})) {
+            QFile file(data.path() + "/log/" + f);
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(bin + "/trader", {QStringLiteral("qvqmr7://rgs/?login_name=ann&pwd=pw1&lang=zh_CN")});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return logText().contains("initinstance 16.1.."); }, 15000)) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("login: link account applied"));
+    EXPECT_FALSE(logText().contains("pw1"));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(bin + "/trader", {QStringLiteral("qvqmr7://rgs/?login_name=bob&pwd=pw2")});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return logText().contains("recv active ["); }, 5000)) << logText().toStdString();
+    // The second start's link never reaches the first instance.
+    EXPECT_EQ(logText().count("login: link account applied"), 1);
+
+    first.terminate();
+    if (!first.waitForFinished(3000)) {
+        first.kill();
+        first.waitForFinished(3000);
+    }
+}
+
+}  // namespace
