@@ -2,7 +2,9 @@
 // application object runs start-up, the event loop and shut-down.
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
+#include "app/lang/lang_public.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
+#include "formula/formula_texts.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
@@ -25,6 +27,13 @@ int main(int argc, char** argv)
     services.tradeDialogs = &tradeHub;
     services.keyboardWizard = &keyboardWizard;
     services.speedTest = GetTestServerPerformanceInterface();
+
+    // The formula engine's compile and run messages live in the text library;
+    // the formula store's prompts in the language module.
+    SetFormulaTextLookup([](int id) {
+        return id >= formula_text::kEmptyStatement && id <= formula_text::kComputeFailed ? LoadTextRes(id)
+                                                                                         : LoadLangString(id);
+    });
 
     int code = 0;
     {

@@ -462,19 +462,26 @@ int CFormularComputeParent::OpFixedWindow(int op)
             v[i] = s / dn;
         }
         break;
-    default:
-        SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) {
-            const double spread = dn * s2 - s1 * s1;
-            switch (op) {
-            case kStd: v[i] = std::sqrt(std::fabs(spread) / dn / (dn - 1)); break;
-            case kStdp: v[i] = spread > 0 ? std::sqrt(spread / dn / dn) : 0.0; break;
-            case kVar: v[i] = spread / dn / (dn - 1); break;
-            case kVarp: v[i] = spread / dn / dn; break;
-            case kDevsq: v[i] = std::max(0.0, s2 - s1 * s1 / dn); break;
-            default: break;
-            }
-        });
+    default: {
+        // One sweep per statistic, so the loop carries no choice.
+        auto sweep = [&](auto stat) {
+            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
+        };
+        switch (op) {
+        case kStd: sweep([dn](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) / dn / (dn - 1)); }); break;
+        case kStdp:
+            sweep([dn](double s1, double s2) {
+                const double spread = dn * s2 - s1 * s1;
+                return spread > 0 ? std::sqrt(spread / dn / dn) : 0.0;
+            });
+            break;
+        case kVar: sweep([dn](double s1, double s2) { return (dn * s2 - s1 * s1) / dn / (dn - 1); }); break;
+        case kVarp: sweep([dn](double s1, double s2) { return (dn * s2 - s1 * s1) / dn / dn; }); break;
+        case kDevsq: sweep([dn](double s1, double s2) { return std::max(0.0, s2 - s1 * s1 / dn); }); break;
+        default: break;
+        }
         break;
+    }
     }
     return PushResult(r);
 }

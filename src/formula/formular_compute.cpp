@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 
@@ -262,10 +263,7 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
             std::fill(line->values + startBar, line->values + barCount, number);
         return *line;
     }
-    auto line = std::make_unique<ARRAY_BE>();
-    line->values = TakeBuffer();
-    line->firstBar = startBar;
-    line->lastBar = barCount - 1;
+    ARRAY_BE* line = NewCachedLine(id);
     if (isFloat || isInt) {
         if (fullLine) {
             std::fill(line->values + startBar, line->values + barCount, number);
@@ -280,10 +278,55 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     } else {
         FillDataWord(id, *line);
     }
+    return *line;
+}
+
+ARRAY_BE* CFormularComputeParent::NewCachedLine(int id)
+{
+    auto line = std::make_unique<ARRAY_BE>();
+    line->values = TakeBuffer();
+    line->firstBar = startBar;
+    line->lastBar = barCount - 1;
     ARRAY_BE* raw = line.get();
     cacheLines_.push_back(std::move(line));
     cache_.insert(id, raw);
-    return *raw;
+    return raw;
+}
+
+// The price words a formula reads are converted in one sweep over the bars:
+// each sweep reads every bar record, whichever field it wants.
+void CFormularComputeParent::PrefillPriceWords()
+{
+    if (!bars)
+        return;
+    static constexpr int kWords[] = {kOpen, kHigh, kLow, kClose, kVolume, kAmount};
+    double* out[std::size(kWords)] = {};
+    int used = 0;
+    for (int pc = 0; pc <= lastCode; ++pc) {
+        for (size_t k = 0; k < std::size(kWords); ++k) {
+            if (code[pc] == kWords[k] && !out[k] && !cache_.contains(kWords[k])) {
+                out[k] = NewCachedLine(kWords[k])->values;
+                ++used;
+            }
+        }
+    }
+    if (used == 0)
+        return;
+    const KLineItem* b = bars;
+    for (int i = startBar; i < barCount; ++i) {
+        if (out[0])
+            out[0][i] = b[i].open;
+        if (out[1])
+            out[1][i] = b[i].high;
+        if (out[2])
+            out[2][i] = b[i].low;
+        if (out[3])
+            out[3][i] = b[i].close;
+        if (out[4])
+            out[4][i] = b[i].volume;
+        if (out[5])
+            out[5][i] = b[i].amount;
+    }
 }
 
 CFormularComputeParent::Operand CFormularComputeParent::Arg(bool fullLine)
@@ -412,6 +455,7 @@ int CFormularComputeParent::Run()
     if (barCount <= 0)
         return 0;
     AllocateLineBuffers();
+    PrefillPriceWords();
     tempCount = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
         const int element = code[pc];

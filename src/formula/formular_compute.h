@@ -185,6 +185,8 @@ private:
     // bar only (the caller reads no other bar of a constant).
     Operand Arg(bool fullLine = true);
     const ARRAY_BE& CachedLine(int id, bool fullLine = true);
+    ARRAY_BE* NewCachedLine(int id);
+    void PrefillPriceWords();
     ARRAY_BE& NewResult(int first, int last);
     int PushResult(ARRAY_BE& r);
     void EndOperation();

@@ -1,5 +1,7 @@
 #include "formula/store/formula_catalogue.h"
 
+#include "data/market_stores.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -20,6 +22,18 @@ void FormulaCatalogue::AddFormular(std::unique_ptr<CFormularContent> record)
         return;
     QMutexLocker lock(&mutex_);
     AddTo(formulas_, std::move(record));
+    PublishLocked();
+}
+
+// The bar store answers formula searches (keyboard wizard, dialogs) from its
+// own list of names and descriptions; keep it in step with the records.
+void FormulaCatalogue::PublishLocked() const
+{
+    std::vector<FormulaRecord> list;
+    list.reserve(formulas_.size());
+    for (const auto& r : formulas_)
+        list.push_back(FormulaRecord{r->name, r->description});
+    GetData()->KLineData().SetFormulaCatalogue(std::move(list));
 }
 
 void FormulaCatalogue::AddFormularCopy(std::unique_ptr<CFormularContent> record)
@@ -68,6 +82,7 @@ void FormulaCatalogue::Clear()
     QMutexLocker lock(&mutex_);
     formulas_.clear();
     copies_.clear();
+    PublishLocked();
 }
 
 FormulaCatalogue& GetFormulaCatalogue()

@@ -33,6 +33,7 @@ public:
     void Clear();
 
 private:
+    void PublishLocked() const;
     static void AddTo(std::vector<std::unique_ptr<CFormularContent>>& list,
                       std::unique_ptr<CFormularContent> record);
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace formula {
 
@@ -193,15 +192,10 @@ void SetFormularFilePathsForTesting(const QString& userFile, const QString& defa
 
 bool WriteFormulaFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    // The platform writer, not QSaveFile: the latter can commit a cut file
+    // after a short write and report success.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileAtomically(path, bytes);
 }
 
 void SetFormulaFileWriterForTesting(FormulaFileWriter writer)

@@ -282,3 +282,143 @@ TEST(FormulaInterpreterRun, SmallAndDegenerateBarSets)
         }
     }
 }
+
+TEST(FormulaInterpreterRun, RecurrencesAndShortWindowsOnAMillionBars)
+{
+    const int count = 1000000;
+    const double scale = 50000.0;
+    auto bars = RandomBars(count, 11, scale);
+    auto r = RunFormula(QStringLiteral("k:sma(c,3,1); e:ema(c,12); hi:hhv(h,9); lo:llv(l,9)"), bars);
+    ASSERT_EQ(r.rc, 0);
+    double k = 0, e = 0, worstK = 0, worstE = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = bars[size_t(i)].close;
+        if (i == 2)
+            k = (double(bars[0].close) + bars[1].close + x) / 3;
+        else if (i > 2)
+            k = (k * 2 + x) / 3;
+        e = i <= 11 ? x : e + 2.0 * (x - e) / 13;
+        if (i >= 2)
+            worstK = std::max(worstK, std::fabs(r[0][i] - k) / scale);
+        if (i >= 11)
+            worstE = std::max(worstE, std::fabs(r[1][i] - e) / scale);
+        if (i % 13 == 0) {
+            double hi = bars[size_t(i)].high, lo = bars[size_t(i)].low;
+            for (int j = std::max(0, i - 8); j < i; ++j) {
+                hi = std::max(hi, double(bars[size_t(j)].high));
+                lo = std::min(lo, double(bars[size_t(j)].low));
+            }
+            ASSERT_EQ(r[2][i], hi) << i;
+            ASSERT_EQ(r[3][i], lo) << i;
+        }
+    }
+    EXPECT_EQ(r[0].first, 2);
+    EXPECT_EQ(r[1].first, 11);
+    EXPECT_LT(worstK, 1e-13);
+    EXPECT_LT(worstE, 1e-13);
+}
+
+TEST(FormulaInterpreterRun, WindowExtremesForEveryKindOfPeriod)
+{
+    // Periods around the powers of two and windows cut at the start of the
+    // input's range (the inner ma starts at bar 6).
+    const auto bars = RandomBars(300, 5);
+    std::vector<double> c(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i)
+        c[i] = bars[i].close;
+    for (int p : {1, 2, 3, 5, 8, 9, 16, 31, 32, 33, 64, 100, 299, 400}) {
+        auto r = RunFormula(
+            QStringLiteral("a:hhv(c,%1); b:llv(c,%1); d:hhv(ma(c,7),%1); e:llv(ma(c,7),%1); m:ma(c,7)").arg(p), bars);
+        ASSERT_EQ(r.rc, 0) << p;
+        const std::vector<double>& m = r[4].values;
+        const struct {
+            int line, from;
+            const std::vector<double>* x;
+            bool high;
+        } cases[] = {{0, 0, &c, true}, {1, 0, &c, false}, {2, 6, &m, true}, {3, 6, &m, false}};
+        for (const auto& t : cases) {
+            ASSERT_EQ(r[t.line].first, t.from) << p;
+            for (int i = t.from; i < 300; ++i) {
+                const auto begin = t.x->begin() + std::max(t.from, i - p + 1), end = t.x->begin() + i + 1;
+                const double want = t.high ? *std::max_element(begin, end) : *std::min_element(begin, end);
+                ASSERT_EQ(r[t.line][i], want) << "period " << p << " line " << t.line << " bar " << i;
+            }
+        }
+    }
+}
+
+TEST(FormulaInterpreterRun, ConstantOperandsOnEitherSide)
+{
+    const auto bars = CloseBars({2, 4, 0, 8, 10, 12});
+    // A constant read first as a period and then as a whole line (5), one
+    // read only as a factor, and numbers combined with numbers.
+    auto r = RunFormula(QStringLiteral("s1:ma(c,5); s2:5; s3:c+5; s4:5-c; s5:2*3; s6:max(c,3); s7:min(4,c); s8:c/0;"
+                                       "s9:0/c; s10:ref(c,2); 5"),
+                        bars);
+    ASSERT_EQ(r.rc, 0) << r.engine->errorText.toStdString();
+    const std::vector<std::vector<double>> want{
+        {0, 0, 0, 0, 4.8, 6.8}, {5, 5, 5, 5, 5, 5},  {7, 9, 5, 13, 15, 17}, {3, 1, 5, -3, -5, -7},
+        {6, 6, 6, 6, 6, 6},     {3, 4, 3, 8, 10, 12}, {2, 4, 0, 4, 4, 4},   {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},     {0, 0, 2, 4, 0, 8},   {5, 5, 5, 5, 5, 5},
+    };
+    ASSERT_EQ(r.lines.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k)
+        for (int i = r[int(k)].first; i <= r[int(k)].last; ++i)
+            EXPECT_DOUBLE_EQ(r[int(k)][i], want[k][size_t(i)]) << r[int(k)].name.toStdString() << " bar " << i;
+    EXPECT_EQ(r[0].first, 4);
+    EXPECT_EQ(r[9].first, 2);
+    EXPECT_EQ(r[10].first, 0);
+    EXPECT_EQ(r[10].last, 5);
+}
+
+TEST(FormulaInterpreterRun, OutputPhaseTakesWhatIsLeftOnTheStack)
+{
+    // Unnamed statements leave a data word, a computed line and a variable
+    // on the stack; each becomes an output line in order.
+    const auto bars = CloseBars({1, 2, 3, 4});
+    auto r = RunFormula(QStringLiteral("x:=c*2; c; ma(c,3); x; y:c+x"), bars);
+    ASSERT_EQ(r.rc, 0) << r.engine->errorText.toStdString();
+    ASSERT_EQ(r.lines.size(), 4u);
+    const std::vector<double> two{2, 4, 6, 8};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[0][i], i + 1.0);
+        EXPECT_EQ(r[2][i], two[size_t(i)]);
+        EXPECT_EQ(r[3][i], 3.0 * (i + 1));
+    }
+    EXPECT_EQ(r[1].first, 2);
+    EXPECT_EQ(r[1][2], 2.0);
+    EXPECT_EQ(r[1][3], 3.0);
+    EXPECT_EQ(r[3].name, QStringLiteral("y"));
+}
+
+TEST(FormulaInterpreterRun, CompileCacheKeepsFormulasApart)
+{
+    const auto bars = CloseBars({1, 2, 3, 4, 5, 6});
+    const QString source = QStringLiteral("m:ma(c,n); t:c*k");
+    auto first = RunFormula(source, bars, {{QStringLiteral("n"), 2.0f}, {QStringLiteral("k"), 3.0f}});
+    auto again = RunFormula(source, bars, {{QStringLiteral("n"), 2.0f}, {QStringLiteral("k"), 3.0f}});
+    auto other = RunFormula(source, bars, {{QStringLiteral("n"), 3.0f}, {QStringLiteral("k"), 3.0f}});
+    auto swapped = RunFormula(source, bars, {{QStringLiteral("k"), 2.0f}, {QStringLiteral("n"), 3.0f}});
+    for (const auto* r : {&first, &again, &other, &swapped})
+        ASSERT_EQ(r->rc, 0) << r->engine->errorText.toStdString();
+    // A cached compilation gives the same lines and names, and stays single use.
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(again[k].name, first[k].name);
+        EXPECT_EQ(again[k].first, first[k].first);
+        EXPECT_EQ(again[k].values, first[k].values);
+    }
+    EXPECT_EQ(again.engine->Compute(), kFormulaFailed);
+    // Other parameter values or order are other formulas.
+    EXPECT_EQ(first[0].first, 1);
+    EXPECT_EQ(other[0].first, 2);
+    EXPECT_DOUBLE_EQ(other[0][2], 2.0);
+    EXPECT_DOUBLE_EQ(swapped[1][1], 4.0);
+    EXPECT_DOUBLE_EQ(first[1][1], 6.0);
+    // A compile error is not kept: the same text fails the same way again.
+    auto bad = RunFormula(QStringLiteral("x:ma(c,"), bars);
+    auto badAgain = RunFormula(QStringLiteral("x:ma(c,"), bars);
+    EXPECT_EQ(bad.rc, kFormulaFailed);
+    EXPECT_EQ(badAgain.rc, kFormulaFailed);
+    EXPECT_EQ(badAgain.engine->errorPos, bad.engine->errorPos);
+    EXPECT_EQ(badAgain.engine->errorText, bad.engine->errorText);
+}
