@@ -195,15 +195,17 @@ void BM_HandLoop(benchmark::State& state)
                                                           benchmark::Counter::kInvert);
 }
 
-void Args(benchmark::internal::Benchmark* b)
+// Each formula runs right before its hand-written loop, so both see the
+// same load on a shared machine and their ratio stays meaningful.
+void RegisterPairs()
 {
-    for (int64_t i = 0; i < int64_t(std::size(kIndicators)); ++i)
-        for (int64_t n : {10000, 1000000})
-            b->Args({i, n});
+    for (int64_t i = 0; i < int64_t(std::size(kIndicators)); ++i) {
+        for (int64_t n : {10000, 1000000}) {
+            benchmark::RegisterBenchmark("BM_Formula", BM_Formula)->Args({i, n})->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Args({i, n})->Unit(benchmark::kMicrosecond);
+        }
+    }
 }
-
-BENCHMARK(BM_Formula)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HandLoop)->Apply(Args)->Unit(benchmark::kMicrosecond);
 
 // The ratio per indicator and bar count, printed after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -233,6 +235,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    RegisterPairs();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -88,8 +88,13 @@ void ARRAY_BE::Assign(const ARRAY_BE& src, int capacity)
         if (last >= firstBar)
             std::memcpy(values + firstBar, src.values + firstBar, sizeof(double) * size_t(last - firstBar + 1));
     }
-    if (kind == kLineDistribution)
+    if (kind == kLineDistribution) {
+        // Keep the cells the price-distribution functions filled: a fresh
+        // empty box here would lose the line's only content.
         box.Renew();
+        if (src.box.data)
+            std::memcpy(box.data, src.box.data, sizeof(float) * ARRAY_Right_Box::kCells);
+    }
     if (kind >= 1)
         points = src.points;
     if (kind == kLineSticks) {

@@ -467,16 +467,19 @@ int CFormularComputeParent::OpFixedWindow(int op)
         auto sweep = [&](auto stat) {
             SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
         };
+        // Divisions by the window's constants are one multiplication each:
+        // the divider is the slow unit here, and the square root needs it.
+        const double bySample = 1.0 / (dn * (dn - 1)), byWhole = 1.0 / (dn * dn);
         switch (op) {
-        case kStd: sweep([dn](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) / dn / (dn - 1)); }); break;
+        case kStd: sweep([=](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) * bySample); }); break;
         case kStdp:
-            sweep([dn](double s1, double s2) {
+            sweep([=](double s1, double s2) {
                 const double spread = dn * s2 - s1 * s1;
-                return spread > 0 ? std::sqrt(spread / dn / dn) : 0.0;
+                return spread > 0 ? std::sqrt(spread * byWhole) : 0.0;
             });
             break;
-        case kVar: sweep([dn](double s1, double s2) { return (dn * s2 - s1 * s1) / dn / (dn - 1); }); break;
-        case kVarp: sweep([dn](double s1, double s2) { return (dn * s2 - s1 * s1) / dn / dn; }); break;
+        case kVar: sweep([=](double s1, double s2) { return (dn * s2 - s1 * s1) * bySample; }); break;
+        case kVarp: sweep([=](double s1, double s2) { return (dn * s2 - s1 * s1) * byWhole; }); break;
         case kDevsq: sweep([dn](double s1, double s2) { return std::max(0.0, s2 - s1 * s1 / dn); }); break;
         default: break;
         }

@@ -101,3 +101,16 @@ TEST(ArrayBeLine, AssignCopiesStickWidthsButKeepsOtherKindsExtras)
     EXPECT_EQ(dst.be.kind, 0);
     EXPECT_EQ(dst.be.stickWidths, kept);
 }
+
+TEST(ArrayBeLine, AssignKeepsThePriceDistributionCells)
+{
+    Line src(0, 2, {0, 0, 0}), dst(0, 0, {0, 0, 0});
+    src.be.kind = kLineDistribution;
+    src.be.box.Renew();
+    src.be.box.data[1234] = 2.5f;
+    dst.be.Assign(src.be);
+    ASSERT_NE(dst.be.box.data, nullptr);
+    EXPECT_NE(dst.be.box.data, src.be.box.data);
+    EXPECT_EQ(dst.be.box.data[1234], 2.5f);
+    EXPECT_EQ(dst.be.box.data[0], 0.f);
+}
