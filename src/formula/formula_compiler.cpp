@@ -2,6 +2,7 @@
 // rewritten (output naming, line attribute words), checked and emitted in
 // postfix order.
 
+#include "formula/formula_engine_internal.h"
 #include "formula/formula_texts.h"
 #include "formula/formula_vocabulary.h"
 #include "formula/formular_compute.h"
@@ -22,17 +23,6 @@ struct CompileError {
 
 bool IsFunction(int id) { return id >= kFunctionFirst && id <= 8899; }
 bool IsAttribute(int id) { return id >= kAttributeFirst && id <= kAttributeLast; }
-
-int SaturatedInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return int(v);
-}
 
 // Digits with at most one point, as a wide-string-to-double conversion reads
 // them: a second point ends the number.
@@ -181,7 +171,7 @@ private:
         } else {
             if (e.intConstCount >= kMaxIntConsts)
                 Fail(j - 1, formula_text::kTooManyIntConsts);
-            e.intConsts[e.intConstCount] = SaturatedInt(std::trunc(v));
+            e.intConsts[e.intConstCount] = formula_engine::TruncInt(std::trunc(v));
             id = kIntConstBase + e.intConstCount++;
         }
         Add(id, i, 0);
