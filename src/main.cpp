@@ -14,6 +14,11 @@
 
 int main(int argc, char** argv)
 {
+    // The plain Unix event dispatcher: its wake-ups coalesce, while the glib
+    // one writes a wake-up for every posted message (five times slower at a
+    // million quote notices). An explicit setting in the environment wins.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QApplication qtApp(argc, argv);
 
     LoginDialogStandIn login;
