@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QHash>
 
 #include <algorithm>
@@ -213,6 +214,19 @@ void StoreInCache(const QString& key, const FileStamp& stamp, int64_t readAtNs, 
     g_cache.insert(key, CacheEntry{stamp, std::move(ini), readAtNs - stamp.mtimeNs < kRacyWindowNs});
 }
 
+// A file that exists but cannot be read gives the defaults; say so once per
+// file, not at every read.
+void ReportUnreadableOnce(const QString& file, const QString& reason)
+{
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    std::lock_guard lock(mutex);
+    if (reported.contains(file))
+        return;
+    reported.insert(file);
+    qWarning("cannot read profile file %s: %s", qUtf8Printable(file), qUtf8Printable(reason));
+}
+
 // The parsed file, or null when it does not exist or cannot be read.
 std::shared_ptr<const ParsedIni> Load(const QString& file)
 {
@@ -235,8 +249,10 @@ std::shared_ptr<const ParsedIni> Load(const QString& file)
     // Stamp first, read second: if the file changes in between, the stored
     // stamp is older than the content and the next read parses again.
     QFile f(key);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        ReportUnreadableOnce(key, f.errorString());
         return nullptr;
+    }
     std::shared_ptr<const ParsedIni> ini = Parse(f.readAll());
     StoreInCache(key, stamp, readAt, ini);
     return ini;

@@ -208,6 +208,7 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     SetLogFileName(QString::asprintf("%d-%d-%d.txt", today.year(), today.month(), today.day()));
     SetLogLevel(1);
     WriteLog(1, "It is starting...");
+    InstallQtMessageLog();
     // 11.
     WriteLogText(1, OsVersionText());
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtGlobal>
 
 #include <atomic>
 #include <cstdarg>
@@ -114,4 +115,30 @@ void WriteLogText(int level, const QString& text)
     if (!LevelWritten(level))
         return;
     AppendLine(level, text, kTextLineLimit);
+}
+
+namespace {
+QtMessageHandler g_previousQtHandler = nullptr;
+
+void QtMessageToLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    int level = 1;
+    if (type == QtInfoMsg)
+        level = 4;
+    else if (type == QtDebugMsg)
+        level = 5;
+    const QString category = context.category && qstrcmp(context.category, "default") != 0
+                                 ? QString::fromUtf8(context.category) + QStringLiteral(": ")
+                                 : QString();
+    WriteLogText(level, category + message);
+    if (g_previousQtHandler)
+        g_previousQtHandler(type, context, message);
+}
+}  // namespace
+
+void InstallQtMessageLog()
+{
+    QtMessageHandler previous = qInstallMessageHandler(QtMessageToLog);
+    if (previous != QtMessageToLog)
+        g_previousQtHandler = previous;
 }

@@ -29,3 +29,8 @@ int WriteLog(int level, const char* format, ...) __attribute__((format(printf, 2
 // The same for ready text (never used as a format); lines are cut at 4095
 // characters.
 void WriteLogText(int level, const QString& text);
+
+// Routes Qt's own messages (qWarning and the logging categories the stores
+// use) into this log as well: warnings and errors at level 1, info at 4,
+// debug at 5. They still reach the previous handler (standard error).
+void InstallQtMessageLog();

@@ -180,3 +180,19 @@ TEST_F(LogWriterTest, ThreadsWriteWholeLinesInTheirOwnOrder)
 }
 
 }  // namespace
+
+TEST_F(LogWriterTest, QtMessagesReachTheLogAtTheirLevels)
+{
+    InstallQtMessageLog();
+    SetLogLevel(4);
+    qWarning("store file is locked");
+    qInfo("pushed %d quotes", 3);
+    qDebug("trace only at level 5");
+    qInstallMessageHandler(nullptr);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("[1] ")));
+    EXPECT_EQ(Message(lines[0]), QStringLiteral("store file is locked"));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("[4] ")));
+    EXPECT_EQ(Message(lines[1]), QStringLiteral("pushed 3 quotes"));
+}
