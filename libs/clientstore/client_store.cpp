@@ -99,11 +99,7 @@ int CClientStore::Answer(bool found, const clientstore::Bytes& blob, int stored,
 {
     if (!found)
         return 0;
-    if (!data) {
-        size = stored;
-        return 1;
-    }
-    const int needed = static_cast<int>(blob.size());
+    const int needed = data ? static_cast<int>(blob.size()) : stored;
     if (data && size < needed) {
         size = needed;
         return 0;
@@ -119,7 +115,7 @@ int CClientStore::LoadUserConfigParamBlobInfo(int type, unsigned char* data, int
     std::lock_guard lock(m_mutex);
     clientstore::Bytes blob;
     int stored = 0;
-    const bool found = !(!m_user.GetBlob(type, data ? &blob : nullptr, &stored));
+    const bool found = m_user.GetBlob(type, data ? &blob : nullptr, &stored);
     return Answer(found, blob, stored, data, size);
 }
 
@@ -128,7 +124,7 @@ int CClientStore::LoadDefaultConfigParamBlobInfo(int type, unsigned char* data, 
     std::lock_guard lock(m_mutex);
     clientstore::Bytes blob;
     int stored = 0;
-    const bool found = !(!EnsureDefaultStore() || !m_default.GetBlob(type, data ? &blob : nullptr, &stored));
+    const bool found = EnsureDefaultStore() && m_default.GetBlob(type, data ? &blob : nullptr, &stored);
     return Answer(found, blob, stored, data, size);
 }
 
@@ -161,7 +157,7 @@ int CClientStore::LoadUserLayoutBlobInfo(int type, const QString& name, unsigned
     std::lock_guard lock(m_mutex);
     clientstore::Bytes blob;
     int stored = 0;
-    const bool found = !(!m_user.GetLayout(type, name, data ? &blob : nullptr, &stored));
+    const bool found = m_user.GetLayout(type, name, data ? &blob : nullptr, &stored);
     return Answer(found, blob, stored, data, size);
 }
 
@@ -170,7 +166,7 @@ int CClientStore::LoadDefaultLayoutBlobInfo(int type, const QString& name, unsig
     std::lock_guard lock(m_mutex);
     clientstore::Bytes blob;
     int stored = 0;
-    const bool found = !(!EnsureDefaultStore() || !m_default.GetLayout(type, name, data ? &blob : nullptr, &stored));
+    const bool found = EnsureDefaultStore() && m_default.GetLayout(type, name, data ? &blob : nullptr, &stored);
     return Answer(found, blob, stored, data, size);
 }
 

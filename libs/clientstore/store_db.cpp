@@ -37,16 +37,26 @@ struct StmtGuard {
     }
 };
 
-void BindText(sqlite3_stmt* s, int i, const QString& text)
+// A blob parameter; a null or empty one binds as an empty blob.
+struct BlobParam {
+    const unsigned char* data;
+    int size;
+};
+
+void Bind(sqlite3_stmt* s, int i, int value) { sqlite3_bind_int(s, i, value); }
+void Bind(sqlite3_stmt* s, int i, sqlite3_int64 value) { sqlite3_bind_int64(s, i, value); }
+
+void Bind(sqlite3_stmt* s, int i, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(s, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void BindBlob(sqlite3_stmt* s, int i, const unsigned char* data, int size)
+void Bind(sqlite3_stmt* s, int i, BlobParam blob)
 {
     static const unsigned char kEmpty = 0;
-    sqlite3_bind_blob(s, i, data && size > 0 ? data : &kEmpty, size > 0 ? size : 0, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, i, blob.data && blob.size > 0 ? blob.data : &kEmpty, blob.size > 0 ? blob.size : 0,
+                      SQLITE_TRANSIENT);
 }
 
 // Column blob into data (when asked) and its size.
@@ -160,6 +170,27 @@ bool StoreDb::Exec(const char* sql)
     return true;
 }
 
+template <typename... Params>
+sqlite3_stmt* StoreDb::Bound(const char* sql, const Params&... params)
+{
+    sqlite3_stmt* s = Prepare(sql);
+    if (s) {
+        int i = 0;
+        (Bind(s, ++i, params), ...);
+    }
+    return s;
+}
+
+template <typename... Params>
+bool StoreDb::Run(const char* sql, const char* what, const Params&... params)
+{
+    sqlite3_stmt* s = Bound(sql, params...);
+    if (!s)
+        return false;
+    StmtGuard g{s};
+    return sqlite3_step(s) == SQLITE_DONE || Fail(what);
+}
+
 bool StoreDb::StepBlobRow(sqlite3_stmt* s, Bytes* data, int* size, const char* what)
 {
     const int rc = sqlite3_step(s);
@@ -174,47 +205,30 @@ bool StoreDb::StepBlobRow(sqlite3_stmt* s, Bytes* data, int* size, const char* w
 
 bool StoreDb::GetBlob(int type, Bytes* data, int* size)
 {
-    sqlite3_stmt* s = Prepare("SELECT data FROM config_blob WHERE type = ?");
+    sqlite3_stmt* s = Bound("SELECT data FROM config_blob WHERE type = ?", type);
     if (!s)
         return false;
     StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
     return StepBlobRow(s, data, size, "read blob");
 }
 
 bool StoreDb::PutBlob(int type, const unsigned char* data, int size)
 {
-    if (size < 0)
-        return false;
-    sqlite3_stmt* s = Prepare("INSERT INTO config_blob(type, data) VALUES(?, ?)"
-                              " ON CONFLICT(type) DO UPDATE SET data = excluded.data");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
-    BindBlob(s, 2, data, size);
-    return sqlite3_step(s) == SQLITE_DONE || Fail("write blob");
+    return size >= 0 && Run("INSERT INTO config_blob(type, data) VALUES(?, ?)"
+                            " ON CONFLICT(type) DO UPDATE SET data = excluded.data",
+                            "write blob", type, BlobParam{data, size});
 }
 
-bool StoreDb::DeleteBlob(int type)
-{
-    sqlite3_stmt* s = Prepare("DELETE FROM config_blob WHERE type = ?");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
-    return sqlite3_step(s) == SQLITE_DONE || Fail("delete blob");
-}
+bool StoreDb::DeleteBlob(int type) { return Run("DELETE FROM config_blob WHERE type = ?", "delete blob", type); }
 
 bool StoreDb::FinishAsShipped() { return Exec("PRAGMA journal_mode=DELETE"); }
 
 bool StoreDb::ListLayouts(int type, std::vector<_LayoutInfo>& out)
 {
-    sqlite3_stmt* s = Prepare("SELECT name, first, second FROM layout_blob WHERE type = ? ORDER BY seq");
+    sqlite3_stmt* s = Bound("SELECT name, first, second FROM layout_blob WHERE type = ? ORDER BY seq", type);
     if (!s)
         return false;
     StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         _LayoutInfo info;
@@ -229,47 +243,30 @@ bool StoreDb::ListLayouts(int type, std::vector<_LayoutInfo>& out)
 
 bool StoreDb::GetLayout(int type, const QString& name, Bytes* data, int* size)
 {
-    sqlite3_stmt* s = Prepare("SELECT data FROM layout_blob WHERE type = ? AND name = ?");
+    sqlite3_stmt* s = Bound("SELECT data FROM layout_blob WHERE type = ? AND name = ?", type, name);
     if (!s)
         return false;
     StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
-    BindText(s, 2, name);
     return StepBlobRow(s, data, size, "read layout");
 }
 
 bool StoreDb::PutLayout(int type, const QString& name, int first, int second, const unsigned char* data, int size)
 {
-    if (size < 0)
-        return false;
-    sqlite3_stmt* s = Prepare(
-        "INSERT INTO layout_blob(type, name, first, second, data) VALUES(?, ?, ?, ?, ?)"
-        " ON CONFLICT(type, name) DO UPDATE SET first = excluded.first, second = excluded.second, data = excluded.data");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
-    BindText(s, 2, name);
-    sqlite3_bind_int(s, 3, first);
-    sqlite3_bind_int(s, 4, second);
-    BindBlob(s, 5, data, size);
-    return sqlite3_step(s) == SQLITE_DONE || Fail("write layout");
+    return size >= 0 &&
+           Run("INSERT INTO layout_blob(type, name, first, second, data) VALUES(?, ?, ?, ?, ?)"
+               " ON CONFLICT(type, name) DO UPDATE SET first = excluded.first, second = excluded.second,"
+               " data = excluded.data",
+               "write layout", type, name, first, second, BlobParam{data, size});
 }
 
 bool StoreDb::UpdateLayoutInfos(int type, const std::vector<_LayoutInfo>& list)
 {
+    static const char* const kUpdate = "UPDATE layout_blob SET first = ?, second = ? WHERE type = ? AND name = ?";
     if (!Exec("BEGIN IMMEDIATE"))
         return false;
-    sqlite3_stmt* s = Prepare("UPDATE layout_blob SET first = ?, second = ? WHERE type = ? AND name = ?");
-    bool ok = s != nullptr;
-    for (size_t i = 0; ok && i < list.size(); ++i) {
-        StmtGuard g{s};
-        sqlite3_bind_int(s, 1, list[i].first);
-        sqlite3_bind_int(s, 2, list[i].second);
-        sqlite3_bind_int(s, 3, type);
-        BindText(s, 4, list[i].name);
-        ok = sqlite3_step(s) == SQLITE_DONE || Fail("update layouts");
-    }
+    bool ok = Prepare(kUpdate) != nullptr;
+    for (size_t i = 0; ok && i < list.size(); ++i)
+        ok = Run(kUpdate, "update layouts", list[i].first, list[i].second, type, list[i].name);
     if (ok && Exec("COMMIT"))
         return true;
     Exec("ROLLBACK");
@@ -278,37 +275,24 @@ bool StoreDb::UpdateLayoutInfos(int type, const std::vector<_LayoutInfo>& list)
 
 bool StoreDb::DeleteLayout(int type, const QString& name)
 {
-    sqlite3_stmt* s = Prepare("DELETE FROM layout_blob WHERE type = ? AND name = ?");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    sqlite3_bind_int(s, 1, type);
-    BindText(s, 2, name);
-    return (sqlite3_step(s) == SQLITE_DONE || Fail("delete layout")) && sqlite3_changes(m_db) > 0;
+    return Run("DELETE FROM layout_blob WHERE type = ? AND name = ?", "delete layout", type, name) &&
+           sqlite3_changes(m_db) > 0;
 }
 
 bool StoreDb::PutHandInfo(const QString& session, int value1, int value2)
 {
-    sqlite3_stmt* s = Prepare("INSERT OR REPLACE INTO hand_info(id, session, value1, value2) VALUES(1, ?, ?, ?)");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    BindText(s, 1, session);
-    sqlite3_bind_int(s, 2, value1);
-    sqlite3_bind_int(s, 3, value2);
-    return sqlite3_step(s) == SQLITE_DONE || Fail("write hand info");
+    return Run("INSERT OR REPLACE INTO hand_info(id, session, value1, value2) VALUES(1, ?, ?, ?)", "write hand info",
+               session, value1, value2);
 }
 
 bool StoreDb::GetTradeInfo(const QString& environment, TradeInfoRow& row, bool withData)
 {
-    sqlite3_stmt* s = Prepare("SELECT crc, compressed, list_id, version, data FROM trade_info"
-                              " WHERE environment = ? AND list_type = ? AND group_id = ?");
+    sqlite3_stmt* s = Bound("SELECT crc, compressed, list_id, version, data FROM trade_info"
+                            " WHERE environment = ? AND list_type = ? AND group_id = ?",
+                            environment, sqlite3_int64{row.listType}, sqlite3_int64{row.groupId});
     if (!s)
         return false;
     StmtGuard g{s};
-    BindText(s, 1, environment);
-    sqlite3_bind_int64(s, 2, row.listType);
-    sqlite3_bind_int64(s, 3, row.groupId);
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
@@ -327,20 +311,11 @@ bool StoreDb::GetTradeInfo(const QString& environment, TradeInfoRow& row, bool w
 
 bool StoreDb::PutTradeInfo(const QString& environment, const TradeInfoRow& row)
 {
-    sqlite3_stmt* s = Prepare("INSERT OR REPLACE INTO trade_info(environment, list_type, group_id, crc, compressed,"
-                              " list_id, version, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!s)
-        return false;
-    StmtGuard g{s};
-    BindText(s, 1, environment);
-    sqlite3_bind_int64(s, 2, row.listType);
-    sqlite3_bind_int64(s, 3, row.groupId);
-    sqlite3_bind_int64(s, 4, row.crc);
-    sqlite3_bind_int(s, 5, row.compressed);
-    sqlite3_bind_int(s, 6, row.listId);
-    sqlite3_bind_int64(s, 7, static_cast<sqlite3_int64>(row.version));
-    BindBlob(s, 8, row.data.data(), static_cast<int>(row.data.size()));
-    return sqlite3_step(s) == SQLITE_DONE || Fail("write trade info");
+    return Run("INSERT OR REPLACE INTO trade_info(environment, list_type, group_id, crc, compressed,"
+               " list_id, version, data) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+               "write trade info", environment, sqlite3_int64{row.listType}, sqlite3_int64{row.groupId},
+               sqlite3_int64{row.crc}, int{row.compressed}, int{row.listId}, static_cast<sqlite3_int64>(row.version),
+               BlobParam{row.data.data(), static_cast<int>(row.data.size())});
 }
 
 bool IsValidStoreAccount(const QString& account)

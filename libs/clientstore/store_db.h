@@ -69,6 +69,13 @@ private:
     bool Exec(const char* sql);
     bool Fail(const char* what);
     bool StepBlobRow(sqlite3_stmt* s, Bytes* data, int* size, const char* what);
+    // The cached statement with params bound in order (the caller resets it),
+    // or nullptr when it cannot be prepared.
+    template <typename... Params>
+    sqlite3_stmt* Bound(const char* sql, const Params&... params);
+    // Runs a cached statement that returns no rows.
+    template <typename... Params>
+    bool Run(const char* sql, const char* what, const Params&... params);
 
     sqlite3* m_db = nullptr;
     QString m_path;

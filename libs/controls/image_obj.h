@@ -14,11 +14,6 @@ class QPainter;
 
 class CImageObj {
 public:
-    CImageObj() = default;
-    ~CImageObj() { Release(); }
-    CImageObj(const CImageObj&) = default;
-    CImageObj& operator=(const CImageObj&) = default;
-
     // Loads the file as a strip of count images. type names the format
     // ("png"); an empty type lets the contents decide. FALSE (and an empty
     // strip) when the file is missing or unreadable or count < 1.

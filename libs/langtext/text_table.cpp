@@ -63,10 +63,7 @@ bool TextTable::AddFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    AddText(QString::fromUtf8(bytes), QFileInfo(path).fileName());
+    AddText(QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());  // fromUtf8 drops a BOM
     return true;
 }
 

@@ -44,8 +44,7 @@ void ConfigStoreSteps::SaveUserSettings(CConfig& config)
     SaveOptionsBlob(*store, config.m_options);
     SaveIndicatorNamesBlob(*store, config.m_indicatorNames);
     GetStockPublic()->SaveCataloguePairs(*store, GetData()->Markets());
-    const Bytes hotKeys = EncodeHotKeys(config.m_hotKeys);
-    store->SavUserConfigParamBlobInfo(DB_CONFIG_HOTKEYS, hotKeys.data(), static_cast<int>(hotKeys.size()));
+    WriteUserBlob(*store, DB_CONFIG_HOTKEYS, EncodeHotKeys(config.m_hotKeys));
     SavePeriodOrderBlob(*store, config.m_periodOrder);
     config.m_hotKeys.clear();
     SaveConfigVersionBlob(*store, config.m_nSettingsVersion >= kCurrentSettingsVersion ? config.m_nSettingsVersion

@@ -27,8 +27,4 @@ void CKDataFile::DeleteOldKData()
     }
 }
 
-void CKDataFile::Clear()
-{
-    m_decoded.clear();
-    m_directory.clear();
-}
+void CKDataFile::Clear() { m_directory.clear(); }

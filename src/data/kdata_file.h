@@ -3,7 +3,6 @@
 // that hold data older than 180 days.
 
 #include <QString>
-#include <QStringList>
 
 class CKDataFile {
 public:
@@ -15,5 +14,4 @@ public:
 
 private:
     QString m_directory;
-    QStringList m_decoded;  // kept for the later record decoder
 };

@@ -155,8 +155,7 @@ bool CZiXuan::SaveToStore()
             if (b.name != HeldBlockName())
                 blocks.push_back({b.name, b.codes});
     }
-    const Bytes bytes = EncodeFavourites(blocks);
-    return store->SavUserConfigParamBlobInfo(DB_CONFIG_FAVOURITES, bytes.data(), static_cast<int>(bytes.size())) != 0;
+    return WriteUserBlob(*store, DB_CONFIG_FAVOURITES, EncodeFavourites(blocks)) != 0;
 }
 
 namespace {
@@ -236,9 +235,11 @@ int LoadFavouriteBlocks(CZiXuan& zixuan, int accountKind)
     for (const QString& name : {CZiXuan::DefaultBlockName(), CZiXuan::HeldBlockName()})
         if (!zixuan.HasBlock(name))
             zixuan.AddBlock(name);
+    if (accountKind == 3 || accountKind == 5)
+        return 0;
     IConfigStore* store = GetConfigStore();
     Bytes bytes;
-    if (!store || !ReadUserBlob(*store, DB_CONFIG_FAVOURITES, bytes) || accountKind == 3 || accountKind == 5)
+    if (!store || !ReadUserBlob(*store, DB_CONFIG_FAVOURITES, bytes))
         return 0;
     std::vector<FavouriteBlock> blocks;
     if (!DecodeFavourites(bytes, blocks)) {

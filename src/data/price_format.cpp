@@ -46,24 +46,30 @@ bool IsMissingValue(float value)
     return bits == 0xFFFFFFFFu;
 }
 
-QString FormatPriceOrZero(double value, int digits)
+namespace {
+// Whether value shows as zero at digits decimals.
+bool RoundsToZero(double value, int digits)
 {
     const double r = RoundToDigitsDouble(digits, value) - RoundToDigitsDouble(digits, 0);
     const double m = digits == 0 ? 0.1 : Pow10(-(digits + 1));
-    if (-m <= r && r <= m)
-        return QStringLiteral("0.00");
+    return -m <= r && r <= m;
+}
+
+// Fixed-point text, nudged so that a binary ...5 rounds up.
+QString FormatNudged(double value, int digits)
+{
     return QString::asprintf("%0.*f", digits, value + Pow10(-(digits + 2)));
+}
+}  // namespace
+
+QString FormatPriceOrZero(double value, int digits)
+{
+    return RoundsToZero(value, digits) ? QStringLiteral("0.00") : FormatNudged(value, digits);
 }
 
 QString FormatPriceOrDash(bool keepZeros, double value, int digits)
 {
-    if (!keepZeros) {
-        const double r = RoundToDigitsDouble(digits, value) - RoundToDigitsDouble(digits, 0);
-        const double m = digits == 0 ? 0.1 : Pow10(-(digits + 1));
-        if (-m <= r && r <= m)
-            return QStringLiteral("---");
-    }
-    return QString::asprintf("%0.*f", digits, value + Pow10(-(digits + 2)));
+    return !keepZeros && RoundsToZero(value, digits) ? QStringLiteral("---") : FormatNudged(value, digits);
 }
 
 QString FormatPrice(float value, int digits, bool keepZeros)

@@ -401,6 +401,25 @@ private:
         return -1;
     }
 
+    // Calls f(first, end) for each argument of the call whose "(" is at
+    // open - 1 and whose ")" is at close: the argument is toks[first, end)
+    // and toks[end] is the "," or ")" after it.
+    template <typename F>
+    void ForEachArg(int open, int close, F f) const
+    {
+        int argStart = open, d = 0;
+        for (int k = open; k <= close; ++k) {
+            if (toks[k] == kOpenParen)
+                ++d;
+            else if (toks[k] == kCloseParen && k != close)
+                --d;
+            if (k == close || (toks[k] == kComma && d == 0)) {
+                f(argStart, k);
+                argStart = k + 1;
+            }
+        }
+    }
+
     int ArgCount(int id) const
     {
         int n = FormularArgCount(id);
@@ -432,16 +451,8 @@ private:
                 FailAt(i, formula_text::kStringNotAllowed);
             if (i + 1 >= count || toks[i + 1] != kOpenParen)
                 FailAt(i, formula_text::kFunctionWithoutParen);
-            const int close = Matching(i + 1);
-            int args = 1, d = 0;
-            for (int k = i + 2; k < close; ++k) {
-                if (toks[k] == kOpenParen)
-                    ++d;
-                else if (toks[k] == kCloseParen)
-                    --d;
-                else if (toks[k] == kComma && d == 0)
-                    ++args;
-            }
+            int args = 0;
+            ForEachArg(i + 2, Matching(i + 1), [&](int, int) { ++args; });
             const int want = ArgCount(t);
             const bool ok = t == kPartline ? (args % 2 == 1 && args <= 21) : args == want;
             if (!ok)
@@ -485,17 +496,9 @@ private:
             if (IsFunction(t)) {
                 if (i + 1 < end && toks[i + 1] == kOpenParen) {
                     const int close = Matching(i + 1);
-                    int argStart = i + 2, d = 0;
-                    for (int k = i + 2; k <= close; ++k) {
-                        if (toks[k] == kOpenParen)
-                            ++d;
-                        else if (toks[k] == kCloseParen && k != close)
-                            --d;
-                        if (k == close || (toks[k] == kComma && d == 0)) {
-                            CheckRange(argStart, k, k == close ? close : -1, k == close ? -1 : k);
-                            argStart = k + 1;
-                        }
-                    }
+                    ForEachArg(i + 2, close, [&](int first, int end) {
+                        CheckRange(first, end, end == close ? close : -1, end == close ? -1 : end);
+                    });
                     i = close;
                     if (++balance > 1)
                         FailAt(i, formula_text::kMissingOperator);
@@ -577,22 +580,12 @@ private:
         if (best < 0)
             return;
         const int t = toks[best];
-        if (t >= kFunctionFirst && t <= 8898) {
+        if (IsFunction(t)) {
             work.push_back(t);
             if (best + 1 > end || toks[best + 1] != kOpenParen)
                 return;
-            const int close = std::min(Matching(best + 1), end);
-            int argStart = best + 2, d = 0;
-            for (int k = best + 2; k <= close; ++k) {
-                if (toks[k] == kOpenParen)
-                    ++d;
-                else if (toks[k] == kCloseParen && k != close)
-                    --d;
-                if (k == close || (toks[k] == kComma && d == 0)) {
-                    EmitRange(argStart, k - 1, work);
-                    argStart = k + 1;
-                }
-            }
+            ForEachArg(best + 2, std::min(Matching(best + 1), end),
+                       [&](int first, int argEnd) { EmitRange(first, argEnd - 1, work); });
             return;
         }
         if (t >= 8000)

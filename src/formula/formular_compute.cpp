@@ -509,8 +509,6 @@ int CFormularComputeParent::GetOutputLine(const int& n, ARRAY_BE& out, QString& 
 {
     if (n < 0 || n >= outputCount)
         return 1;
-    out.firstBar = outputLines[n].firstBar;
-    out.lastBar = outputLines[n].lastBar;
     name = outputNames[n];
     out.Assign(outputLines[n], barCount);
     return 0;

@@ -48,9 +48,6 @@ QString Relative(const QString& relative)
     return r;
 }
 
-}  // namespace
-
-namespace {
 // The test override, else the environment variable, else the default.
 QString ResolveDir(const QString& override, const char* envName, QString (*fallback)())
 {
@@ -69,6 +66,7 @@ QString DefaultDataDir()
 {
     return WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("trader");
 }
+
 }  // namespace
 
 QString InstallDir()

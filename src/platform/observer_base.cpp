@@ -22,7 +22,7 @@ void CDataBase::AddObserver(QObject* window)
     // Direct connection: runs on the destroying thread while the QObject part
     // of the window still exists, and waits for a notice in progress (the
     // mutex), so NotifyObservers never posts to freed memory.
-    auto connection = QObject::connect(window, &QObject::destroyed, [this, window] { Forget(window); });
+    auto connection = QObject::connect(window, &QObject::destroyed, [this, window] { RemoveObserver(window); });
     m_observers.push_back({window, connection});
 }
 
@@ -35,14 +35,6 @@ void CDataBase::RemoveObserver(QObject* window)
         return;
     QObject::disconnect(it->onDestroyed);
     m_observers.erase(it);
-}
-
-void CDataBase::Forget(QObject* window)
-{
-    std::lock_guard lock(m_mutex);
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                     [window](const Observer& o) { return o.window == window; }),
-                      m_observers.end());
 }
 
 void CDataBase::NotifyObservers(int code, platform::LPARAM lParam)

@@ -32,8 +32,6 @@ private:
         QObject* window = nullptr;
         QMetaObject::Connection onDestroyed;
     };
-    void Forget(QObject* window);
-
     mutable std::mutex m_mutex;
     std::vector<Observer> m_observers;
 };

@@ -364,9 +364,10 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         return false;
     return Modify(file, true, [&](ParsedIni& ini) {
         const Section* s = ini.Find(section);
+        const QByteArray newLine = Line(ini, TrimBlanks(key) + QLatin1Char('=') + value);
         if (s == nullptr) {
             ini.lines.push_back(Line(ini, QLatin1Char('[') + TrimBlanks(section) + QLatin1Char(']')));
-            ini.lines.push_back(Line(ini, TrimBlanks(key) + QLatin1Char('=') + value));
+            ini.lines.push_back(newLine);
             return Change::Changed;
         }
         const auto it = s->keyIndex.constFind(key.toCaseFolded());
@@ -378,7 +379,7 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
             ini.lines[static_cast<size_t>(e.line)] = line;
             return Change::Changed;
         }
-        ini.lines.insert(ini.lines.begin() + s->insertAfter + 1, Line(ini, TrimBlanks(key) + QLatin1Char('=') + value));
+        ini.lines.insert(ini.lines.begin() + s->insertAfter + 1, newLine);
         return Change::Changed;
     });
 }

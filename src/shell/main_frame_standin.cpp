@@ -29,9 +29,9 @@ platform::LRESULT MainFrameStandIn::OnWindowMessage(const platform::WindowMessag
 void MainFrameStandIn::OnActivate()
 {
     ++m_activations;
+    WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=0").arg(g_strWndClassName));
     CMoranteApp* app = GetMoranteApp();
     if (app && app->m_bLoggedIn) {
-        WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=0").arg(g_strWndClassName));
         if (isMinimized())
             showNormal();
         raise();
@@ -39,7 +39,6 @@ void MainFrameStandIn::OnActivate()
         WriteLog(1, "recv active end...");
         return;
     }
-    WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=0").arg(g_strWndClassName));
     ILoginDialogService* login = GetAppServices().login;
     QWidget* loginWindow = login ? login->GetLoginDlg(this) : nullptr;
     for (QWidget* w : {static_cast<QWidget*>(this), loginWindow}) {

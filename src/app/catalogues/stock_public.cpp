@@ -175,10 +175,8 @@ void CStockPublic::SaveCataloguePairs(IConfigStore& store, const std::vector<int
 {
     for (int32_t key : marketKeys) {
         for (const PairBlob& b : kPairBlobs) {
-            if ((key & 0xFFFFFF) != b.marketKey)
-                continue;
-            const Bytes bytes = EncodeCataloguePairs(m_lists[b.list]);
-            store.SavUserConfigParamBlobInfo(b.type, bytes.data(), static_cast<int>(bytes.size()));
+            if ((key & 0xFFFFFF) == b.marketKey)
+                WriteUserBlob(store, b.type, EncodeCataloguePairs(m_lists[b.list]));
         }
     }
 }

@@ -203,8 +203,6 @@ constexpr std::pair<int, int> kBitmaps[23] = {
 
 CColorManager::CColorManager()
 {
-    m_dark.fill(kUnset);
-    m_light.fill(kUnset);
     for (int i = 0; i < kColorCount; ++i) {
         m_dark[static_cast<size_t>(i)] = kTable[i].first;
         m_light[static_cast<size_t>(i)] = kTable[i].second;

@@ -23,7 +23,7 @@ QString SetAppDirCurrent()
 
 QString GetAppDirString()
 {
-    return platform::InstallDir();
+    return GetAppDir();
 }
 
 std::string ReadFileToString(const QString& path)
@@ -38,15 +38,11 @@ std::string ReadFileToString(const QString& path)
 
 QString StringToCString(const std::string& ansi)
 {
-    if (ansi.empty())
-        return {};
     return platform::GbkToQString(ansi);
 }
 
 std::string CStringToString(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
     return platform::QStringToGbk(text);
 }
 

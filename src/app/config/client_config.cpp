@@ -121,7 +121,7 @@ QString CClientConfig::GetPicPath(int n) const
 
 bool CClientConfig::ReadFeatureSwitch(int n) const
 {
-    if (n < 1 || n > 19)
+    if (n < 1 || static_cast<size_t>(n) > std::size(kSwitches))
         return true;
     const Switch& s = kSwitches[n - 1];
     return ReadInt(QStringLiteral("FUNCCTL"), S(s.key), s.def) != 0;

@@ -15,6 +15,11 @@
 namespace {
 CConfig* g_config = nullptr;
 constexpr int kMaxText = 260;  // buffers of 260 characters: values cut at 259
+
+QString CompanyIdText()
+{
+    return QString::number(GetClientConfig()->ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("login-companyid"), 1));
+}
 }  // namespace
 
 const std::array<COLORREF, kChartColorCount>& DefaultChartColors()
@@ -113,7 +118,7 @@ bool CConfig::SetCurrentUser(const QString& userName, const QString& password, i
     m_strWebApiUrl = platform::ReadProfileString(QStringLiteral("NEWS"), QStringLiteral("redirect"), QString(), server, kMaxText);
     m_strReportPagesUrl =
         platform::ReadProfileString(QStringLiteral("NEWS"), QStringLiteral("redirectReport"), QString(), server, kMaxText);
-    m_strCompanyId = QString::number(GetClientConfig()->ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("login-companyid"), 1));
+    m_strCompanyId = CompanyIdText();
     return true;
 }
 
@@ -249,7 +254,7 @@ void ReadRealNewsLink(QString& link, QString& companyId)
     const QString path =
         platform::ConfigPathForRead(QStringLiteral("config/rurid%1.ini").arg(platform::EnvironmentFolderName(QStringLiteral("Real"))));
     link = platform::ReadProfileString(QStringLiteral("NEWS"), QStringLiteral("redirect"), QString(), path, kMaxText);
-    companyId = QString::number(GetClientConfig()->ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("login-companyid"), 1));
+    companyId = CompanyIdText();
 }
 
 void DeleteBackupServerIni()

@@ -176,6 +176,9 @@ public:
     // The user's folder "UserData/<user>/" under the data directory; empty
     // without a valid user name.
     QString UserDir() const;
+    // UserDir(), created owner-only when missing; empty when there is no
+    // valid user name or the folder cannot be made.
+    QString EnsureUserDir() const;
 
     // ---------------- fields ----------------
     int m_nTradePanelExpanded = 0;

@@ -8,7 +8,7 @@
 #include "platform/profile_ini.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -144,9 +144,9 @@ void ReadOldAccountSection(int kind, std::vector<AccountRecord>& list)
                  {"name", "nCheck", "nLang", "nStyle", "LastTime", "Encrypt"}, list);
 }
 
-void WriteAccountEntry(const AccountRecord& r, const QString& section, int index)
+namespace {
+void WriteEntryTo(const QString& path, const QString& section, int index, const AccountRecord& r)
 {
-    const QString path = UserIniForWrite();
     const auto put = [&](const char* key, const QString& value) {
         platform::WriteProfileString(section, QString::fromLatin1(key) + QString::number(index), value, path);
     };
@@ -156,6 +156,12 @@ void WriteAccountEntry(const AccountRecord& r, const QString& section, int index
     put("style", QString::number(r.style));
     put("check", r.check ? QStringLiteral("1") : QStringLiteral("0"));
     put("encrypt", QString(""));  // the password lives in the secret store
+}
+}  // namespace
+
+void WriteAccountEntry(const AccountRecord& r, const QString& section, int index)
+{
+    WriteEntryTo(UserIniForWrite(), section, index, r);
 }
 
 void WriteAccountSection(const QString& path, const QString& section, const std::vector<AccountRecord>& list)
@@ -167,20 +173,9 @@ void WriteAccountSection(const QString& path, const QString& section, const std:
     }
     platform::WriteProfileString(section, QStringLiteral("count"), QString::number(count), path);
     int index = 0;
-    for (const AccountRecord& r : list) {
-        if (r.name.isEmpty())
-            continue;
-        ++index;
-        const auto put = [&](const char* key, const QString& value) {
-            platform::WriteProfileString(section, QString::fromLatin1(key) + QString::number(index), value, path);
-        };
-        put("name", r.name);
-        put("check", r.check ? QStringLiteral("1") : QStringLiteral("0"));
-        put("lang", QString::number(r.lang));
-        put("style", QString::number(r.style));
-        put("lasttime", QString::number(r.lastTime));
-        put("encrypt", QString(""));
-    }
+    for (const AccountRecord& r : list)
+        if (!r.name.isEmpty())
+            WriteEntryTo(path, section, ++index, r);
 }
 
 bool DeleteAccount(const QString& name)
@@ -285,6 +280,12 @@ QString CConfig::UserDir() const
     return platform::DataPath(QStringLiteral("UserData/%1/").arg(m_strUserName));
 }
 
+QString CConfig::EnsureUserDir() const
+{
+    const QString dir = UserDir();
+    return !dir.isEmpty() && (QFileInfo(dir).isDir() || platform::MakeOwnerOnlyDir(dir)) ? dir : QString();
+}
+
 void CConfig::LoadUserDataInfo()
 {
     const QString path = CurrentUserFile(QStringLiteral("UserDataInfo.ini"));
@@ -296,8 +297,8 @@ void CConfig::LoadUserDataInfo()
 
 bool CConfig::SaveUserDataInfo() const
 {
-    const QString dir = UserDir();
-    if (dir.isEmpty() || !platform::MakeOwnerOnlyDir(dir))
+    const QString dir = EnsureUserDir();
+    if (dir.isEmpty())
         return false;
     const QString path = dir + QStringLiteral("UserDataInfo.ini");
     platform::WriteProfileString(QStringLiteral("DefaultMarket"), QStringLiteral("Ip"), m_strDefaultMarketIp, path);
@@ -319,8 +320,8 @@ bool LoadOrderInfo(const QString& productSection, int& band, double& lots, int& 
 
 bool SaveIndentExpand(bool expanded)
 {
-    const QString dir = GetConfig()->UserDir();
-    if (dir.isEmpty() || !platform::MakeOwnerOnlyDir(dir))
+    const QString dir = GetConfig()->EnsureUserDir();
+    if (dir.isEmpty())
         return false;
     return platform::WriteProfileString(QStringLiteral("DefaultIndent"), QStringLiteral("btnExpand"),
                                         expanded ? QStringLiteral("1") : QStringLiteral("0"), dir + QStringLiteral("setting.ini"));

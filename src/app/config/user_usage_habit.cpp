@@ -6,7 +6,6 @@
 #include "platform/profile_ini.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -47,16 +46,11 @@ bool CUserUsageHabit::FolderExists() const
     return !dir.isEmpty() && QFileInfo(dir).isDir();
 }
 
-bool CUserUsageHabit::EnsureFolder() const
-{
-    const QString dir = UserFolder();
-    return !dir.isEmpty() && (QFileInfo(dir).isDir() || platform::MakeOwnerOnlyDir(dir));
-}
+bool CUserUsageHabit::EnsureFolder() const { return !GetConfig()->EnsureUserDir().isEmpty(); }
 
+// Without the user's folder there is no file: the readers give their defaults.
 int CUserUsageHabit::ReadInt(const QString& section, const QString& key, int def) const
 {
-    if (!FolderExists())
-        return def;
     return platform::ReadProfileInt(section, key, def, SettingPath());
 }
 
@@ -68,7 +62,7 @@ void CUserUsageHabit::WriteInt(const QString& section, const QString& key, int v
 
 void CUserUsageHabit::ReadString(QString& out, const QString& section, const QString& key, const QString& def) const
 {
-    out = FolderExists() ? platform::ReadProfileString(section, key, def, SettingPath(), kMaxText) : def;
+    out = platform::ReadProfileString(section, key, def, SettingPath(), kMaxText);
 }
 
 void CUserUsageHabit::WriteString(const QString& section, const QString& key, const QString& text)
@@ -109,10 +103,6 @@ void CUserUsageHabit::SetUpDownColorMode(int value)
 
 void CUserUsageHabit::LoadDefaultMode(int& theme, int& chartMode, int& colorMode) const
 {
-    if (!FolderExists()) {
-        theme = chartMode = colorMode = 0;
-        return;
-    }
     theme = ReadInt(QStringLiteral("DefaultMode"), QStringLiteral("Theme"), 0) != 0 ? 1 : 0;
     const int stored = ReadInt(QStringLiteral("DefaultMode"), QStringLiteral("ChartMode"), 1);
     chartMode = stored == 2 ? 1 : stored == 4 ? 2 : 0;
@@ -121,16 +111,12 @@ void CUserUsageHabit::LoadDefaultMode(int& theme, int& chartMode, int& colorMode
 
 bool CUserUsageHabit::HasChartMode() const
 {
-    if (!FolderExists())
-        return false;
     const int v = ReadInt(QStringLiteral("DefaultMode"), QStringLiteral("ChartMode"), 100);
     return v == 0 || v == 1 || v == 2 || v == 4;
 }
 
 bool CUserUsageHabit::IsFirstUse() const
 {
-    if (!FolderExists())
-        return true;
     if (ReadInt(QStringLiteral("MZSM"), QStringLiteral("NotShowAgain"), 99) == 99)
         return true;
     QString last;
@@ -183,9 +169,10 @@ void CUserUsageHabit::SaveMiniGridColumns(bool high, bool low, bool time, bool s
 {
     if (!FolderExists())
         return;
+    const QString path = SettingPath();
     const bool flags[6] = {high, low, time, sale, buy, change};
     for (int i = 0; i < 6; ++i)
-        platform::WriteProfileString(QStringLiteral("MiniGridTitle"), QString::fromLatin1(kMiniKeys[i]), Bool(flags[i]), SettingPath());
+        platform::WriteProfileString(QStringLiteral("MiniGridTitle"), QString::fromLatin1(kMiniKeys[i]), Bool(flags[i]), path);
 }
 
 bool CUserUsageHabit::LoadMiniGridColumns(bool& high, bool& low, bool& time, bool& sale, bool& buy, bool& change) const

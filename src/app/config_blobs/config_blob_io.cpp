@@ -1,12 +1,5 @@
 #include "app/config_blobs/config_blob_io.h"
 
-namespace {
-int Save(IConfigStore& store, int type, const Bytes& bytes)
-{
-    return store.SavUserConfigParamBlobInfo(type, bytes.data(), static_cast<int>(bytes.size()));
-}
-}  // namespace
-
 int LoadFontsBlob(IConfigStore& store, bool defaultStore, FontTable& fonts)
 {
     Bytes bytes;
@@ -20,7 +13,7 @@ int LoadFontsBlob(IConfigStore& store, bool defaultStore, FontTable& fonts)
     return 1;
 }
 
-int SaveFontsBlob(IConfigStore& store, const FontTable& fonts) { return Save(store, DB_CONFIG_FONTS, EncodeFonts(fonts)); }
+int SaveFontsBlob(IConfigStore& store, const FontTable& fonts) { return WriteUserBlob(store, DB_CONFIG_FONTS, EncodeFonts(fonts)); }
 
 int LoadOptionsBlob(IConfigStore& store, OptionTable& options)
 {
@@ -35,7 +28,7 @@ int LoadOptionsBlob(IConfigStore& store, OptionTable& options)
 
 int SaveOptionsBlob(IConfigStore& store, const OptionTable& options)
 {
-    return Save(store, DB_CONFIG_OPTIONS, EncodeOptions(options));
+    return WriteUserBlob(store, DB_CONFIG_OPTIONS, EncodeOptions(options));
 }
 
 int LoadIndicatorNamesBlob(IConfigStore& store, IndicatorNames& names)
@@ -49,7 +42,7 @@ int LoadIndicatorNamesBlob(IConfigStore& store, IndicatorNames& names)
 
 int SaveIndicatorNamesBlob(IConfigStore& store, const IndicatorNames& names)
 {
-    return Save(store, DB_CONFIG_INDICATOR_NAMES, EncodeIndicatorNames(names)) ? 1 : 0;
+    return WriteUserBlob(store, DB_CONFIG_INDICATOR_NAMES, EncodeIndicatorNames(names));
 }
 
 void LoadPeriodOrderBlob(IConfigStore& store, std::vector<PeriodOrderItem>& order)
@@ -65,7 +58,7 @@ void LoadPeriodOrderBlob(IConfigStore& store, std::vector<PeriodOrderItem>& orde
 void SavePeriodOrderBlob(IConfigStore& store, const std::vector<PeriodOrderItem>& order)
 {
     if (!order.empty())
-        Save(store, DB_CONFIG_PERIOD_ORDER, EncodePeriodOrder(order));
+        WriteUserBlob(store, DB_CONFIG_PERIOD_ORDER, EncodePeriodOrder(order));
 }
 
 int LoadConfigVersionBlob(IConfigStore& store, int32_t& version, int32_t& storedVersion)
@@ -82,7 +75,7 @@ int LoadConfigVersionBlob(IConfigStore& store, int32_t& version, int32_t& stored
 
 int SaveConfigVersionBlob(IConfigStore& store, int32_t version)
 {
-    return Save(store, DB_CONFIG_VERSION, EncodeSettingsVersion(version));
+    return WriteUserBlob(store, DB_CONFIG_VERSION, EncodeSettingsVersion(version));
 }
 
 int LoadUserColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes, int32_t currentSkin,

@@ -59,22 +59,23 @@ Bytes EncodeFonts(const FontTable& fonts)
 }
 
 namespace {
-template <size_t N>
-int DecodeInts(const Bytes& bytes, std::array<int32_t, N>& values)
+// Arrays of 32-bit values: whole values only, at most the array's size.
+template <typename T, size_t N>
+int DecodeInts(const Bytes& bytes, std::array<T, N>& values)
 {
     const int count = static_cast<int>(std::min<size_t>(N, bytes.size() / 4));
     for (int i = 0; i < count; ++i)
-        values[static_cast<size_t>(i)] = ReadI32(bytes.data() + 4 * i);
+        values[static_cast<size_t>(i)] = static_cast<T>(ReadI32(bytes.data() + 4 * i));
     return count;
 }
 
-template <size_t N>
-Bytes EncodeInts(const std::array<int32_t, N>& values)
+template <typename T, size_t N>
+Bytes EncodeInts(const std::array<T, N>& values)
 {
     Bytes out;
     out.reserve(4 * N);
-    for (int32_t v : values)
-        AppendI32(out, v);
+    for (T v : values)
+        AppendI32(out, static_cast<int32_t>(v));
     return out;
 }
 }  // namespace
@@ -82,22 +83,8 @@ Bytes EncodeInts(const std::array<int32_t, N>& values)
 int DecodeOptions(const Bytes& bytes, OptionTable& options) { return DecodeInts(bytes, options); }
 Bytes EncodeOptions(const OptionTable& options) { return EncodeInts(options); }
 
-int DecodeSchemeColors(const Bytes& bytes, SchemeColors& colors)
-{
-    const int count = static_cast<int>(std::min<size_t>(colors.size(), bytes.size() / 4));
-    for (int i = 0; i < count; ++i)
-        colors[static_cast<size_t>(i)] = static_cast<COLORREF>(ReadI32(bytes.data() + 4 * i));
-    return count;
-}
-
-Bytes EncodeSchemeColors(const SchemeColors& colors)
-{
-    Bytes out;
-    out.reserve(4 * colors.size());
-    for (COLORREF c : colors)
-        AppendI32(out, static_cast<int32_t>(c));
-    return out;
-}
+int DecodeSchemeColors(const Bytes& bytes, SchemeColors& colors) { return DecodeInts(bytes, colors); }
+Bytes EncodeSchemeColors(const SchemeColors& colors) { return EncodeInts(colors); }
 
 int DecodeIndicatorNames(const Bytes& bytes, IndicatorNames& names)
 {

@@ -1,7 +1,6 @@
 #include "app/config_blobs/config_store.h"
 
 #include <atomic>
-#include <functional>
 
 namespace {
 std::atomic<IConfigStore*> g_store{nullptr};
@@ -9,7 +8,8 @@ std::atomic<IConfigStore*> g_store{nullptr};
 // Blobs are bounded well below this; a larger size is a damaged store.
 constexpr int kMaxBlobSize = 64 * 1024 * 1024;
 
-bool TwoCallRead(const std::function<int(unsigned char*, int&)>& load, std::vector<unsigned char>& out)
+template <typename Load>
+bool TwoCallRead(const Load& load, std::vector<unsigned char>& out)
 {
     out.clear();
     int size = 0;
@@ -47,4 +47,9 @@ bool ReadUserLayoutBlob(IConfigStore& store, int type, const QString& name, std:
 bool ReadDefaultLayoutBlob(IConfigStore& store, int type, const QString& name, std::vector<unsigned char>& out)
 {
     return TwoCallRead([&](unsigned char* d, int& s) { return store.LoadDefaultLayoutBlobInfo(type, name, d, s); }, out);
+}
+
+int WriteUserBlob(IConfigStore& store, int type, const std::vector<unsigned char>& bytes)
+{
+    return store.SavUserConfigParamBlobInfo(type, bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -65,3 +65,5 @@ bool ReadUserBlob(IConfigStore& store, int type, std::vector<unsigned char>& out
 bool ReadDefaultBlob(IConfigStore& store, int type, std::vector<unsigned char>& out);
 bool ReadUserLayoutBlob(IConfigStore& store, int type, const QString& name, std::vector<unsigned char>& out);
 bool ReadDefaultLayoutBlob(IConfigStore& store, int type, const QString& name, std::vector<unsigned char>& out);
+// The user's blob of type becomes bytes; non-zero on success.
+int WriteUserBlob(IConfigStore& store, int type, const std::vector<unsigned char>& bytes);

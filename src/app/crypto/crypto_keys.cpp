@@ -1,11 +1,11 @@
 #include "app/crypto/crypto_keys.h"
 
+#include "app/common/common_helpers.h"
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <memory>
 #include <mutex>
@@ -42,9 +42,7 @@ std::unique_ptr<CryptoKeys> LoadKeys()
     const QString pemPath = platform::ReadProfileString(kSection, QStringLiteral("rsa_public_key"), QString(), file);
     if (!pemPath.isEmpty()) {
         keys->rsaPublicKeyPath = QDir::isAbsolutePath(pemPath) ? pemPath : platform::InstallPath(pemPath);
-        QFile pem(keys->rsaPublicKeyPath);
-        if (pem.open(QIODevice::ReadOnly))
-            keys->rsaPublicKeyPem = pem.readAll().toStdString();
+        keys->rsaPublicKeyPem = ReadFileToString(keys->rsaPublicKeyPath);
     }
     if (keys->rsaPublicKeyPem.empty())
         WriteLog(1, "keys.ini: no RSA public key at '%s'", qUtf8Printable(keys->rsaPublicKeyPath));

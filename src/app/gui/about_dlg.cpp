@@ -2,11 +2,9 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
-#include "app/config/user_usage_habit.h"
+#include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
-#include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
-#include "platform/profile_ini.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -25,11 +23,7 @@ QColor Color(int id) { return platform::ToQColor(GetColorManager()->GetColor(id)
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(GetClientConfig()->GetText(1));
-    const QString ini = platform::ConfigPathForRead(QStringLiteral("config/rurid.ini"));
-    auto read = [&](const char* key) {
-        return platform::ReadProfileInt(QStringLiteral("Version"), QString::fromLatin1(key), 1, ini);
-    };
-    m_strVersion = QStringLiteral("version：%1.%2.%3").arg(read("Major")).arg(read("Minor")).arg(read("ThirdVer"));
+    m_strVersion = QStringLiteral("version：") + InstalledVersionText();
     m_strNotice = LoadLangString(kNoticeTextId);
 
     m_font = QFont(QStringLiteral("Noto Sans CJK SC"));

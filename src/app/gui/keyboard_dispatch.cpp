@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <array>
-
 namespace {
 
 // The one table from Qt keys to the virtual-key codes the hot-key names use.
@@ -218,10 +216,11 @@ bool KeyboardDispatcher::HandleKeyEvent(QObject* receiver, QKeyEvent* event)
     const QString name = FormatHotKeyName(v, state);
     const int function = FindHotKey(GetConfig()->m_hotKeys, name);
     bool forGridEditor = false;
+    // Escape, and Up/Down on the grid itself, are left where they are.
+    const bool leftInPlace = v == vk::Escape || (frame->IsGridControl(receiver) && (v == vk::Up || v == vk::Down));
     if (function > 0) {
         RunHotKeyCommand(function);
-    } else if (v == vk::Escape) {
-    } else if (frame->IsGridControl(receiver) && (v == vk::Up || v == vk::Down)) {
+    } else if (leftInPlace) {
     } else if (frame->IsOpenGridEditor(receiver)) {
         forGridEditor = true;
     } else if (v != 0) {

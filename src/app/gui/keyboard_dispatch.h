@@ -62,5 +62,4 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
 };

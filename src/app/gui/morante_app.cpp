@@ -2,7 +2,6 @@
 
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
-#include "app/common/common_helpers.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config_blobs/config_blob_io.h"
@@ -26,13 +25,11 @@
 #include "libs/crashreport/crash_handler.h"
 #include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
-#include "platform/clock.h"
 #include "platform/profile_ini.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -81,7 +78,9 @@ QString OsVersionText()
     return QString::asprintf("os ver:%d.%d", major, minor);
 }
 
-QString VersionText()
+}  // namespace
+
+QString InstalledVersionText()
 {
     const QString ini = InstallIni();
     return QString::asprintf("%d.%d.%d",
@@ -89,8 +88,6 @@ QString VersionText()
                              platform::ReadProfileInt(QStringLiteral("Version"), QStringLiteral("Minor"), 1, ini),
                              platform::ReadProfileInt(QStringLiteral("Version"), QStringLiteral("ThirdVer"), 1, ini));
 }
-
-}  // namespace
 
 AppServices& GetAppServices() { return g_services; }
 
@@ -166,21 +163,21 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
 {
     AppServices& services = GetAppServices();
 
-    // 4. Where we run from.
+    // Where we run from.
     const QString exePath = CurrentExecutablePath();
     const QString exeName = ExecutableNameOf(exePath);
     m_strAppDir = exePath.left(exePath.lastIndexOf(u'/') + 1);
 
-    // 5. Single instance: hand over to the running one when it answers.
+    // Single instance: hand over to the running one when it answers.
     if (CountProcessesByName(exeName, false) >= 2 && ActivateRunningInstance(g_strWndClassName))
         return false;
 
-    // 6. URL scheme.
+    // URL scheme.
     const int registered = RegisterUrlProtocol(exePath);
     if (registered != 1 && registered != 2)
         std::fputs("注册webProtocol失败!\r\n", stderr);
 
-    // 7. Configuration and start with the desktop.
+    // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     InstallConfigStoreSteps();
     if (CConfig::GetAutorun()) {
@@ -189,45 +186,44 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
             CreateStartupShortcut(name);
     }
 
-    // 8. Speed test.
+    // Speed test.
     if (services.speedTest) {
         services.speedTest->Start();
         m_speedTestStarted = true;
     }
 
-    // 9. Server lists, remembered accounts, session tables, default schemes and fonts.
+    // Server lists, remembered accounts, session tables, default schemes and fonts.
     config->LoadTradeServers();
     config->LoadUserListInfo();
     LoadProductTables(*config, CTextRes::GetInstance()->GetLangType());
     CClientStore::GetInstance();
     LoadDefaultSchemesAndFonts(*config);
 
-    // 10. Today's log.
+    // Today's log.
     platform::EnsureDataLayout();
     const QDate today = QDate::currentDate();
     SetLogFileName(QString::asprintf("%d-%d-%d.txt", today.year(), today.month(), today.day()));
     SetLogLevel(1);
     WriteLog(1, "It is starting...");
     InstallQtMessageLog();
-    // 11.
     WriteLogText(1, OsVersionText());
 
-    // 12. Crash reports stay on this machine.
+    // Crash reports stay on this machine.
     if (ReadCrashReportSettings().enabled) {
         WriteLog(1, "use dump");
-        crashreport::Install(platform::DataPath(QStringLiteral("log/")), VersionText());
+        crashreport::Install(platform::DataPath(QStringLiteral("log/")), InstalledVersionText());
     } else {
         WriteLog(1, "NOT use dump");
     }
 
-    // 13-15. Grid resources, language, catalogues.
+    // Grid resources, language, catalogues.
     CreateGridPublic()->LoadResources();
     GetLangPublic()->Init();
     if (config->m_nNameDisplay == 0 || config->m_nNameDisplay == 1)
         config->m_nNameDisplay = g_nLangIndex == 1 ? 1 : 0;
     GetStockPublic()->Init();
 
-    // 16. K-line cache older than 180 days.
+    // K-line cache older than 180 days.
     {
         CKDataFile cache;
         cache.SetDirectory(platform::DataPath(QStringLiteral("KData")));
@@ -235,7 +231,6 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
         cache.Clear();
     }
 
-    // 17-18.
     GetState()->m_bDataEnabled = 1;
     WriteLog(1, "6...");
     GetColorManager();
@@ -243,28 +238,27 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     g_lstFenShiIndicators = DefaultChartIndicators();
     g_lstTickIndicators = DefaultChartIndicators();
 
-    // 21. The document.
+    // The document.
     m_doc = std::make_unique<CStockDoc>();
     WriteLog(1, "7.5...");
 
-    // 22-23. Let pending start-up events run before the windows appear.
+    // Let pending start-up events run before the windows appear.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 500);
     WriteLog(1, "after delay load library...");
 
-    // 25. Command line, then the (hidden) main frame.
+    // Command line, then the (hidden) main frame.
     CWebProtocolCommandLineInfo link;
     link.ParseCommandLine(arguments);
     WriteLog(1, "7.7...");
-    if (link.m_bValid)
+    if (link.m_bValid) {
         WriteLog(1, "7.8...");
-    else
+    } else {
         WriteLog(1, "7.9...");
-    if (!link.m_bValid)
         WriteLog(1, "7.91...");
+    }
     if (!services.mainFrame || !services.mainFrame->CreateFrame())
         return false;
 
-    // 26.
     services.mainFrame->Hide();
     WriteLog(1, "8...");
 
@@ -277,7 +271,7 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     if (qApp)
         qApp->installEventFilter(m_dispatcher);
 
-    // 27. The login dialog.
+    // The login dialog.
     QWidget* login = services.login ? services.login->GetLoginDlg(services.mainFrame->MainWindow()) : nullptr;
     if (login) {
         WriteLog(1, "initinstance 10...");
@@ -288,12 +282,11 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
         WriteLog(1, "initinstance 10 fail...");
     }
 
-    // 29. The link's login fields (never its token).
+    // The link's login fields (never its token).
     if (link.m_bValid && login)
         services.login->ApplyUrlLogin(link.m_strLanguage, link.m_strAccountType, link.m_strLoginName,
                                       link.m_strPassword);
 
-    // 30.
     WriteLog(1, "initinstance 16...");
     m_bStartupDone = 1;
     CBehaviorStats* stats = GetBehaviorStats();
@@ -404,16 +397,21 @@ void CMoranteApp::OnPrintSetup()
 
 namespace {
 
+constexpr int kTerminalTitleTextId = 90105;
+constexpr int kOkTextId = 90106;
+constexpr int kCancelTextId = 90107;
+
 int PlainMessageBox(const QString& text, const QString& caption, uint32_t style, QWidget* owner,
                     const QString& first, const QString& second)
 {
     QMessageBox box(owner);
-    box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
+    // Captions and button texts in the interface language.
+    box.setWindowTitle(caption.isEmpty() ? LoadLangString(kTerminalTitleTextId) : caption);
     box.setText(text);
-    QPushButton* one = box.addButton(first.isEmpty() ? QStringLiteral("OK") : first, QMessageBox::AcceptRole);
+    QPushButton* one = box.addButton(first.isEmpty() ? LoadLangString(kOkTextId) : first, QMessageBox::AcceptRole);
     QPushButton* two = nullptr;
     if (style & kMessageBoxTwoButtons)
-        two = box.addButton(second.isEmpty() ? QStringLiteral("Cancel") : second, QMessageBox::RejectRole);
+        two = box.addButton(second.isEmpty() ? LoadLangString(kCancelTextId) : second, QMessageBox::RejectRole);
     box.setDefaultButton(one);
     box.setEscapeButton(two ? static_cast<QAbstractButton*>(two) : one);
     box.exec();

@@ -42,6 +42,8 @@ struct CrashReportSettings {
     bool enabled = true;  // [dumpMinOSVer] usedmp, default 1
 };
 CrashReportSettings ReadCrashReportSettings();
+// The installation's version "major.minor.third" ([Version] of config/rurid.ini).
+QString InstalledVersionText();
 
 class CMoranteApp : public QObject {
     Q_OBJECT

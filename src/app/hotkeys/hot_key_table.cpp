@@ -3,6 +3,7 @@
 #include "app/config_blobs/blob_bytes.h"
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <iterator>
 
 QString HotKeyName(const HotKeyItem& item) { return platform::Utf16ToQString(item.name, std::size(item.name)); }
@@ -24,6 +25,11 @@ void Append(HotKeyList& table, int32_t function, const QString& name, const QStr
     SetHotKeyName(item, name);
     SetHotKeyText(item, keyText);
     table.push_back(item);
+}
+
+bool HasFunction(const HotKeyList& table, int32_t function)
+{
+    return std::any_of(table.begin(), table.end(), [&](const HotKeyItem& item) { return item.function == function; });
 }
 }  // namespace
 
@@ -61,10 +67,7 @@ void LoadHotKeys(HotKeyList& table, const Bytes* blob)
     if (blob)
         table = DecodeHotKeys(*blob);
     if (!table.empty()) {
-        bool has37 = false;
-        for (const HotKeyItem& item : table)
-            has37 = has37 || item.function == 37;
-        if (!has37)
+        if (!HasFunction(table, 37))
             Append(table, 37, QStringLiteral("新订单"), QStringLiteral("F4"));
     } else {
         static const struct {
@@ -89,10 +92,8 @@ void LoadHotKeys(HotKeyList& table, const Bytes* blob)
 
 void AddHotKeyIfMissing(HotKeyList& table, int32_t function, const QString& keyText)
 {
-    for (const HotKeyItem& item : table)
-        if (item.function == function)
-            return;
-    Append(table, function, QString(), keyText);
+    if (!HasFunction(table, function))
+        Append(table, function, QString(), keyText);
 }
 
 QString HotKeyFunctionName(int32_t function, const HotKeyTexts& texts)

@@ -121,8 +121,6 @@ public:
 
     int Perform(std::string& response, int& responseLength, int32_t* httpStatus)
     {
-        if (httpStatus)
-            *httpStatus = 0;
         int code = curl_easy_perform(m_handle);
         long status = 0;
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);

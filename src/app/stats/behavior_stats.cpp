@@ -172,11 +172,6 @@ bool CBehaviorStats::WaitForReports(int timeoutMs)
     return m_pool->waitForDone(timeoutMs);
 }
 
-int CBehaviorStats::PendingReports() const
-{
-    return m_pool->activeThreadCount();
-}
-
 CBehaviorStats* GetBehaviorStats()
 {
     std::lock_guard<std::mutex> lock(g_statsMutex);

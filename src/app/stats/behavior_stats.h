@@ -58,7 +58,6 @@ public:
 
     BehaviorStatsSettings& Settings() { return m_settings; }
     BehaviorStatsContext& Context() { return m_context; }
-    int PendingReports() const;
 
     static constexpr int kMaxWorkers = 2;
 

@@ -84,11 +84,8 @@ void CWebProtocolCommandLineInfo::ParseParam(const QString& param, bool flag, bo
     if (!text.contains(u'&')) {
         WriteLogText(1, QStringLiteral("ParseParam... before decrypt src="));
         const AES decryptor(GetCryptoKeys().linkKey);
-        const std::optional<std::string> plain = DecryptHexString(decryptor, text.toStdString());
-        std::string bytes = plain.value_or(std::string());
-        // Only the text up to the first zero byte counts.
-        bytes = std::string(bytes.c_str());
-        text = StringToCString(bytes);
+        // Only the text up to the first zero byte counts (the GBK reader stops there).
+        text = StringToCString(DecryptHexString(decryptor, text.toStdString()).value_or(std::string()));
         while (text.endsWith(u'\n'))
             text.chop(1);
         WriteLogText(1, QStringLiteral("ParseParam... after decrypt dst=") + RedactPairs(text));

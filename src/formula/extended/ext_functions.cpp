@@ -1,16 +1,17 @@
 #include "formula/extended/ext_functions.h"
 
 #include "formula/formula_calendar.h"
+#include "formula/formula_engine_internal.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <numeric>
 
 namespace {
+
+using formula_engine::TruncInt;
 
 constexpr int kOk = 0;
 constexpr int kFail = kFormulaExtFailed;
@@ -45,12 +46,6 @@ int64_t Trunc64(double v)
         return 0;
     constexpr double kLimit = 9.0e18;
     return static_cast<int64_t>(std::clamp(v, -kLimit, kLimit));
-}
-
-int TruncInt(double v)
-{
-    return static_cast<int>(std::clamp<int64_t>(Trunc64(v), std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
 }
 
 double BarPrice(const KLineItem& bar, int code)

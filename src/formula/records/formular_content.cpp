@@ -101,25 +101,26 @@ void ReadStyleBlock(ArchiveReader& in, FormularStyleBlock& s)
     in.ReadBytes(s.spare, sizeof s.spare);
 }
 
-// The texts of the new form, in their stored order.
-template <typename Record, typename Fn>
-void ForEachNewFormatText(Record& r, Fn&& fn)
+// The texts of the new form, in their stored order; with several records,
+// fn gets the same text of each. These are also the texts Copy takes.
+template <typename Fn, typename... Records>
+void ForEachNewFormatText(Fn&& fn, Records&... r)
 {
-    fn(r.name);
-    fn(r.password);
-    fn(r.description);
-    fn(r.secondText);
-    for (auto& p : r.paramNames)
-        fn(p);
-    fn(r.source);
-    fn(r.annotation);
-    fn(r.sealedTextA);
-    fn(r.sealedTextB);
-    fn(r.reservedTextA);
-    fn(r.reservedTextB);
-    fn(r.category);
-    fn(r.termClass);
-    fn(r.reservedTextC);
+    fn(r.name...);
+    fn(r.password...);
+    fn(r.description...);
+    fn(r.secondText...);
+    for (int i = 0; i < kMaxFormulaParams; ++i)
+        fn(r.paramNames[i]...);
+    fn(r.source...);
+    fn(r.annotation...);
+    fn(r.sealedTextA...);
+    fn(r.sealedTextB...);
+    fn(r.reservedTextA...);
+    fn(r.reservedTextB...);
+    fn(r.category...);
+    fn(r.termClass...);
+    fn(r.reservedTextC...);
 }
 
 }  // namespace
@@ -193,7 +194,7 @@ void CFormularContent::StoreNew(ArchiveWriter& out)
     out.WriteU8(rowCount);
     for (size_t r = 0; r < rowCount; ++r)
         WriteFloats(out, periodParams[r].values, kPeriodSlotCount);
-    ForEachNewFormatText(*this, [&](const QString& s) { out.WriteString(s); });
+    ForEachNewFormatText([&](const QString& s) { out.WriteString(s); }, *this);
     out.WriteI32(fixed.isSystem);
     out.WriteBytes(fixed.periodEnabled, sizeof fixed.periodEnabled);
     for (int l = 0; l < kFormulaLanguageCount; ++l) {
@@ -225,7 +226,7 @@ void CFormularContent::LoadNew(ArchiveReader& in)
         if (fixedValues[i] > fixed.paramMax[i] || fixedValues[i] < fixed.paramMin[i])
             fixedValues[i] = fixed.paramDefault[i];
     }
-    ForEachNewFormatText(*this, [&](QString& s) { s = in.ReadString(); });
+    ForEachNewFormatText([&](QString& s) { s = in.ReadString(); }, *this);
     fixed.isSystem = in.ReadI32();
     in.ReadBytes(fixed.periodEnabled, sizeof fixed.periodEnabled);
     for (int l = 0; l < kFormulaLanguageCount; ++l) {
@@ -300,21 +301,7 @@ void CFormularContent::Copy(const CFormularContent* from)
         styleBlock.reset();
     }
     periodParams = from->periodParams;
-    name = from->name;
-    password = from->password;
-    description = from->description;
-    secondText = from->secondText;
-    for (int i = 0; i < kMaxFormulaParams; ++i)
-        paramNames[i] = from->paramNames[i];
-    source = from->source;
-    annotation = from->annotation;
-    sealedTextA = from->sealedTextA;
-    sealedTextB = from->sealedTextB;
-    reservedTextA = from->reservedTextA;
-    reservedTextB = from->reservedTextB;
-    category = from->category;
-    termClass = from->termClass;
-    reservedTextC = from->reservedTextC;
+    ForEachNewFormatText([](QString& to, const QString& text) { to = text; }, *this, *from);
 }
 
 void CFormularContent::InitPeriodParams()

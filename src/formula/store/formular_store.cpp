@@ -56,11 +56,34 @@ std::unique_ptr<CFormularContent> ReadRecord(ArchiveReader& in)
     return record;
 }
 
+// `count` archived records; absent ones are skipped.
+void ReadRecords(ArchiveReader& in, uint32_t count, FormulaRecords& records)
+{
+    in.RequireItems(count, kMinRecordBytes);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (auto record = ReadRecord(in))
+            records.push_back(std::move(record));
+    }
+}
+
 void WriteRecord(ArchiveWriter& out, CFormularContent& record)
 {
     out.WriteObjectHeader(QLatin1String(CFormularContent::kClassName), CFormularContent::kSchema);
     record.Serialize(out);
 }
+
+// The codecs choose the record form for themselves and leave the process-wide
+// switch as they found it.
+class ScopedFormatSwitch {
+public:
+    explicit ScopedFormatSwitch(bool on) : saved_(FormularFormatSwitch()) { FormularFormatSwitch() = on; }
+    ~ScopedFormatSwitch() { FormularFormatSwitch() = saved_; }
+    ScopedFormatSwitch(const ScopedFormatSwitch&) = delete;
+    ScopedFormatSwitch& operator=(const ScopedFormatSwitch&) = delete;
+
+private:
+    bool saved_;
+};
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
@@ -85,34 +108,27 @@ FormulaRecords ParseFormularStoreFile(const QByteArray& bytes, bool* complete)
     FormulaRecords records;
     if (complete)
         *complete = false;
-    const bool savedSwitch = FormularFormatSwitch();
+    ScopedFormatSwitch form(false);
     try {
         ArchiveReader in(bytes);
         in.ReadU32();  // version, not used
         uint32_t count = in.ReadU32();
-        FormularFormatSwitch() = false;
         if (count == kStoreMarker) {
             FormularFormatSwitch() = true;
             count = in.ReadU32();
         }
-        in.RequireItems(count, kMinRecordBytes);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (auto record = ReadRecord(in))
-                records.push_back(std::move(record));
-        }
+        ReadRecords(in, count, records);
         if (complete)
             *complete = true;
     } catch (const ArchiveError&) {
         // The records read so far are kept.
     }
-    FormularFormatSwitch() = savedSwitch;
     return records;
 }
 
 QByteArray SerializeFormularStoreFile(const std::vector<CFormularContent*>& records, uint32_t version)
 {
-    const bool savedSwitch = FormularFormatSwitch();
-    FormularFormatSwitch() = true;
+    ScopedFormatSwitch form(true);
     ArchiveWriter out;
     out.WriteU32(version);
     out.WriteU32(kStoreMarker);
@@ -124,42 +140,32 @@ QByteArray SerializeFormularStoreFile(const std::vector<CFormularContent*>& reco
         if (r->fixed.noSaveMark != kNoSaveMark)
             WriteRecord(out, *r);
     }
-    FormularFormatSwitch() = savedSwitch;
     return out.Bytes();
 }
 
 std::optional<FormulaRecords> ParseFormularExchangeFile(const QByteArray& bytes)
 {
     FormulaRecords records;
-    const bool savedSwitch = FormularFormatSwitch();
+    ScopedFormatSwitch form(true);
     try {
         ArchiveReader in(bytes);
         const uint32_t count = in.ReadU32();
         in.ReadU32();  // reserved
-        FormularFormatSwitch() = count > 0;
-        in.RequireItems(count, kMinRecordBytes);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (auto record = ReadRecord(in))
-                records.push_back(std::move(record));
-        }
+        ReadRecords(in, count, records);
     } catch (const ArchiveError&) {
-        FormularFormatSwitch() = savedSwitch;
         return std::nullopt;
     }
-    FormularFormatSwitch() = savedSwitch;
     return records;
 }
 
 QByteArray SerializeFormularExchangeFile(const std::vector<CFormularContent*>& records)
 {
-    const bool savedSwitch = FormularFormatSwitch();
-    FormularFormatSwitch() = true;
+    ScopedFormatSwitch form(true);
     ArchiveWriter out;
     out.WriteU32(static_cast<uint32_t>(records.size()));
     out.WriteU32(0);
     for (CFormularContent* r : records)
         WriteRecord(out, *r);
-    FormularFormatSwitch() = savedSwitch;
     return out.Bytes();
 }
 
@@ -239,18 +245,17 @@ bool LoadOrSaveFormulars(bool load)
         const bool fromUser = QFileInfo::exists(userFile);
         QByteArray bytes;
         if (ReadWholeFile(fromUser ? userFile : FormularDefaultFilePath(), bytes)) {
-            ResetFormularCategoryList();
             FormulaRecords records = ParseFormularStoreFile(bytes);
             ok = !records.empty();
             for (auto& record : records) {
                 auto copy = CFormularContent::CreateObject();
                 copy->Copy(record.get());
-                AddFormularCategory(record->category, 0);
                 catalogue.AddFormular(std::move(record));
                 catalogue.AddFormularCopy(std::move(copy));
             }
             if (fromUser)
                 IsOldFormularFile();
+            // Rebuilds the category list from the whole catalogue.
             RefreshFormularCategories();
         }
     } else if (catalogue.Count() > 0) {

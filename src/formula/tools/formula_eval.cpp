@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -129,22 +130,21 @@ int main(int argc, char** argv)
             return 1;
         }
         const formula::FormulaRecords records = formula::ParseFormularStoreFile(ff.readAll());
-        const CFormularContent* found = nullptr;
-        for (const auto& r : records)
-            found = (!found && r->name == formulaName) ? r.get() : found;
-        if (!found) {
+        const auto it = std::find_if(records.begin(), records.end(),
+                                     [&](const auto& r) { return r->name == formulaName; });
+        if (it == records.end()) {
             std::fprintf(stderr, "formula-eval: no formula %s in %s\n", qPrintable(formulaName),
                          qPrintable(formulaFile));
             return 1;
         }
+        const CFormularContent* found = it->get();
         source = found->source;
         // The record's parameters with their defaults; --param replaces one.
         std::vector<std::pair<QString, float>> defaults;
         for (int k = 0; k < found->ParamCount(); ++k) {
             const QString name = found->paramNames[k].toLower();
-            bool given = false;
-            for (const auto& p : params)
-                given = given || p.first == name;
+            const bool given =
+                std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
             if (!given)
                 defaults.emplace_back(name, found->fixed.paramDefault[k]);
         }

@@ -61,17 +61,15 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     if (pen_.width <= 1 && pen_.style == PenStyle::Solid) {
         // Straight lines as rectangles, others with Bresenham: every pixel
         // from the start up to, not including, the end.
+        // [first, last) of the pixels from a towards b, b left out.
+        const auto span = [](int a, int b) { return b < a ? std::pair(b + 1, a + 1) : std::pair(a, b); };
         if (from.y() == to.y()) {
-            int x0, x1;
-            if (to.x() < from.x()) { x0 = to.x() + 1; x1 = from.x() + 1; }
-            else { x0 = from.x(); x1 = to.x(); }
+            const auto [x0, x1] = span(from.x(), to.x());
             painter_->fillRect(QRect(x0, from.y(), x1 - x0, 1), color);
             return;
         }
         if (from.x() == to.x()) {
-            int y0, y1;
-            if (to.y() < from.y()) { y0 = to.y() + 1; y1 = from.y() + 1; }
-            else { y0 = from.y(); y1 = to.y(); }
+            const auto [y0, y1] = span(from.y(), to.y());
             painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
             return;
         }

@@ -12,37 +12,24 @@ namespace {
 const char* const kCjkSc = "Noto Sans CJK SC";
 const char* const kCjkFallback = "WenQuanYi Micro Hei";
 
-struct FaceRow {
-    const char16_t* face;  // compared case-insensitively
-    bool cjkFirst;          // a Chinese face: the CJK family draws Latin too
-};
-
-// Faces of the Windows desktop the program names, and what stands in for them.
-const FaceRow kFaces[] = {
-    {u"宋体", true},   {u"新宋体", true},   {u"SimSun", true},   {u"NSimSun", true},
-    {u"黑体", true},   {u"SimHei", true},   {u"微软雅黑", true}, {u"Microsoft YaHei", true},
-    {u"楷体", true},   {u"仿宋", true},     {u"Arial", false},   {u"Tahoma", false},
-    {u"Verdana", false}, {u"Microsoft Sans Serif", false}, {u"MS Sans Serif", false},
-    {u"MS Shell Dlg", false}, {u"Segoe UI", false}, {u"Courier New", false},
+// The Chinese faces the program names: the CJK family draws their Latin
+// text too. Every other face (Arial, Tahoma, ...) gets the sans-serif list,
+// Courier New the monospaced one. Compared case-insensitively.
+const char16_t* const kChineseFaces[] = {
+    u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"黑体", u"SimHei", u"微软雅黑", u"Microsoft YaHei", u"楷体", u"仿宋",
 };
 
 }  // namespace
 
 QStringList FamiliesForFace(const QString& windowsFace)
 {
-    bool cjkFirst = false;
-    bool mono = windowsFace.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
-    for (const FaceRow& row : kFaces) {
-        if (windowsFace.compare(QString::fromUtf16(row.face), Qt::CaseInsensitive) == 0) {
-            cjkFirst = row.cjkFirst;
-            break;
-        }
+    for (const char16_t* face : kChineseFaces) {
+        if (windowsFace.compare(QString::fromUtf16(face), Qt::CaseInsensitive) == 0)
+            return {QString::fromLatin1(kCjkSc), QString::fromLatin1(kCjkFallback)};
     }
-    if (cjkFirst)
-        return {QString::fromLatin1(kCjkSc), QString::fromLatin1(kCjkFallback)};
-    if (mono)
-        return {QStringLiteral("DejaVu Sans Mono"), QString::fromLatin1(kCjkSc), QString::fromLatin1(kCjkFallback)};
-    return {QStringLiteral("DejaVu Sans"), QString::fromLatin1(kCjkSc), QString::fromLatin1(kCjkFallback)};
+    const bool mono = windowsFace.compare(QStringLiteral("Courier New"), Qt::CaseInsensitive) == 0;
+    return {mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"), QString::fromLatin1(kCjkSc),
+            QString::fromLatin1(kCjkFallback)};
 }
 
 QFont MakeFont(const QString& windowsFace, int height, int weight, bool underline, bool italic)

@@ -3,8 +3,6 @@
 // are copied unscaled, the edges stretched along their edge only, the centre
 // both ways. Nearest-neighbour scaling, as the skins were drawn for it.
 
-#include "platform/paint/gdi_rect.h"
-
 #include <QImage>
 #include <QRect>
 

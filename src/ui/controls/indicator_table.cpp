@@ -61,17 +61,9 @@ const IndicatorInfo* FindIndicatorInfo(const QString& name)
 QString& FormatPriceText(QString& out, int mode, float value, int decimals)
 {
     switch (mode) {
-    case kValuePrice: {
-        if (IsMissingValue(value)) {
-            out = QStringLiteral("---");
-            return out;
-        }
-        double v = value;
-        if (v > -kZero && v < kZero)
-            v = 0.0;
-        out = QString::asprintf("%0.*f", std::max(0, decimals), v);
+    case kValuePrice:
+        out = FormatPrice(value, std::max(0, decimals), true);
         return out;
-    }
     case kValueVolume:
         out = FormatVolume(value);
         return out;

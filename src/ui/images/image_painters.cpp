@@ -37,13 +37,14 @@ QColor KeyColor(Key key)
     }
 }
 
-QColor ToneColor(const Palette& pal, Tone tone)
+// The colour of an accent; neutral when the picture has none.
+QColor ToneColor(const Palette& pal, Tone tone, const QColor& neutral)
 {
     switch (tone) {
     case Tone::Up: return pal.up;
     case Tone::Down: return pal.down;
     case Tone::Accent: return pal.accent;
-    default: return pal.border;
+    default: return neutral;
     }
 }
 
@@ -150,7 +151,7 @@ void DrawButton(QPainter& p, const QRect& r, int state, const Palette& pal, cons
 {
     QColor top = pal.panelHi, bottom = pal.panel, border = pal.border;
     if (spec.tone != Tone::Neutral) {
-        QColor t = ToneColor(pal, spec.tone);
+        QColor t = ToneColor(pal, spec.tone, pal.border);
         top = t.lighter(115);
         bottom = t;
         border = t.darker(130);
@@ -203,7 +204,7 @@ QImage RenderImage(const ImageSpec& spec)
         g.setColorAt(0, pal.panelHi);
         g.setColorAt(1, pal.panel);
         p.setBrush(g);
-        p.setPen(spec.tone == Tone::Neutral ? pal.border : ToneColor(pal, spec.tone));
+        p.setPen(ToneColor(pal, spec.tone, pal.border));
         p.drawRect(all.adjusted(0, 0, -1, -1));
         if (spec.glyph != Glyph::None)
             DrawGlyph(p, QRectF(all).adjusted(all.width() / 3.0, all.height() / 3.0, -all.width() / 3.0, -all.height() / 3.0),
@@ -211,7 +212,7 @@ QImage RenderImage(const ImageSpec& spec)
         break;
     }
     case Style::Tile: {
-        const QColor tone = spec.tone == Tone::Neutral ? pal.border : ToneColor(pal, spec.tone);
+        const QColor tone = ToneColor(pal, spec.tone, pal.border);
         p.setPen(Qt::NoPen);
         p.setBrush(pal.panel);
         p.drawRect(all);
@@ -233,7 +234,7 @@ QImage RenderImage(const ImageSpec& spec)
     case Style::Glyphs:
         for (int i = 0; i < spec.states; ++i) {
             Glyph g = i < static_cast<int>(spec.glyphs.size()) ? spec.glyphs[i] : spec.glyph;
-            QColor color = spec.tone == Tone::Neutral ? pal.text : ToneColor(pal, spec.tone);
+            QColor color = ToneColor(pal, spec.tone, pal.text);
             // Without per-state glyphs, the states are normal, hover, pressed
             // (or dimmed then normal for two-state strips).
             if (spec.glyphs.empty()) {
@@ -247,7 +248,7 @@ QImage RenderImage(const ImageSpec& spec)
         break;
     case Style::Icon: {
         QRectF r = QRectF(all).adjusted(1, 1, -1, -1);
-        QColor fill = spec.tone == Tone::Neutral ? pal.accent : ToneColor(pal, spec.tone);
+        QColor fill = ToneColor(pal, spec.tone, pal.accent);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawEllipse(r);

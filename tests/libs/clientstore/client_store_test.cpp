@@ -1,11 +1,10 @@
 #include "libs/clientstore/client_store.h"
 
 #include "app/config_blobs/config_blob_io.h"
-#include "platform/app_paths.h"
+#include "tests/libs/clientstore/client_store_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,24 +17,7 @@
 
 namespace {
 
-class ClientStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        platform::SetDataDirForTesting(m_dir.path());
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        m_store = CClientStore::GetInstance();
-    }
-    void TearDown() override
-    {
-        CClientStore::ReleaseInstance();
-        platform::SetDataDirForTesting(QString());
-        platform::SetInstallDirForTesting(QString());
-    }
-    QTemporaryDir m_dir;
-    CClientStore* m_store = nullptr;
-};
+using ClientStoreTest = ClientStoreFixture;
 
 TEST_F(ClientStoreTest, TwoCallProtocolAndRoundTrip)
 {

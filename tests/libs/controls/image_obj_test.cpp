@@ -31,6 +31,16 @@ QImage Background()
     return img;
 }
 
+// One state of the strip drawn into rect on a white 8 x 8 canvas.
+QImage Drawn(const CImageObj& obj, const paint::Rect& rect, int index)
+{
+    QImage canvas = Background();
+    QPainter p(&canvas);
+    obj.DrawPng(&p, rect, index);
+    p.end();
+    return canvas;
+}
+
 }  // namespace
 
 TEST(ImageObjStrip, DrawsTheStateAskedForWithTransparency)
@@ -41,22 +51,13 @@ TEST(ImageObjStrip, DrawsTheStateAskedForWithTransparency)
         EXPECT_EQ(obj.ImageWidth(), 4);
         EXPECT_EQ(obj.ImageHeight(), 4);
         for (int state = 0; state < 3; ++state) {
-            QImage canvas = Background();
-            {
-                QPainter p(&canvas);
-                obj.DrawPng(&p, paint::Rect(2, 2, 6, 6), state);
-            }
+            const QImage canvas = Drawn(obj, paint::Rect(2, 2, 6, 6), state);
             EXPECT_EQ(canvas.pixel(4, 4), kStates[state]) << vertical << " state " << state;
             EXPECT_EQ(canvas.pixel(2, 2), 0xFFFFFFFFu) << "transparent pixel keeps the background";
             EXPECT_EQ(canvas.pixel(6, 6), 0xFFFFFFFFu) << "nothing outside the rectangle";
         }
         // Stretched into a larger rectangle: still the one state.
-        QImage canvas = Background();
-        {
-            QPainter p(&canvas);
-            obj.DrawPng(&p, paint::Rect(0, 0, 8, 8), 1);
-        }
-        EXPECT_EQ(canvas.pixel(6, 6), kStates[1]);
+        EXPECT_EQ(Drawn(obj, paint::Rect(0, 0, 8, 8), 1).pixel(6, 6), kStates[1]);
     }
 }
 
@@ -64,14 +65,8 @@ TEST(ImageObjStrip, BadIndexMissingFileAndReleaseDrawNothing)
 {
     CImageObj obj;
     ASSERT_TRUE(obj.SetImage(Strip(true), 3, 1));
-    for (int index : {-1, 3}) {
-        QImage canvas = Background();
-        {
-            QPainter p(&canvas);
-            obj.DrawPng(&p, paint::Rect(0, 0, 8, 8), index);
-        }
-        EXPECT_EQ(canvas, Background()) << index;
-    }
+    for (int index : {-1, 3})
+        EXPECT_EQ(Drawn(obj, paint::Rect(0, 0, 8, 8), index), Background()) << index;
     obj.Release();
     EXPECT_TRUE(obj.IsEmpty());
     EXPECT_EQ(obj.Count(), 0);
@@ -79,12 +74,7 @@ TEST(ImageObjStrip, BadIndexMissingFileAndReleaseDrawNothing)
     EXPECT_FALSE(obj.SetImage(QStringLiteral("/nonexistent/Size_left.png"), 2, 1));
     EXPECT_FALSE(obj.SetImage(Strip(true), 0, 1));
     EXPECT_FALSE(obj.SetImage(Strip(true), 13, 1)) << "more states than rows";
-    QImage canvas = Background();
-    {
-        QPainter p(&canvas);
-        obj.DrawPng(&p, paint::Rect(0, 0, 8, 8), 0);
-    }
-    EXPECT_EQ(canvas, Background());
+    EXPECT_EQ(Drawn(obj, paint::Rect(0, 0, 8, 8), 0), Background());
 }
 
 TEST(ImageObjStrip, LoadsPngFileAndUnreadableFileFails)

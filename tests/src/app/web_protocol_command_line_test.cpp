@@ -1,4 +1,5 @@
 #include "app/crypto/crypto_keys.h"
+#include "app/crypto/hex.h"
 #include "app/url_link/web_protocol_command_line.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,7 @@ QString EncryptLink(const std::string& plain, const std::string& key)
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
                       reinterpret_cast<const unsigned char*>(padded.data()), int(padded.size()));
     EVP_CIPHER_CTX_free(ctx);
-    static const char* digits = "0123456789abcdef";
-    QString hex;
-    for (unsigned char c : out) {
-        hex += QChar(digits[c >> 4]);
-        hex += QChar(digits[c & 15]);
-    }
-    return hex;
+    return QString::fromLatin1(BytesToHexLower(out));
 }
 
 class WebProtocolLinkTest : public ::testing::Test {

@@ -3,23 +3,19 @@
 #include "app/catalogues/stock_public.h"
 #include "app/config_blobs/config_steps.h"
 #include "data/market_stores.h"
-#include "libs/clientstore/client_store.h"
-#include "platform/app_paths.h"
-
-#include <QTemporaryDir>
+#include "tests/libs/clientstore/client_store_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ConfigStoreStepsTest : public ::testing::Test {
+class ConfigStoreStepsTest : public ClientStoreFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        platform::SetDataDirForTesting(m_dir.path());
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        m_store = CClientStore::GetInstance();
+        ClientStoreFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         GetStockPublic()->Init();
         GetData()->SetMarketList({0x10001, 0x080302, 0x080301, 0x080305, 0xFF});
     }
@@ -27,9 +23,7 @@ protected:
     {
         GetStockPublic()->Clear();
         DestroyData();
-        CClientStore::ReleaseInstance();
-        platform::SetDataDirForTesting(QString());
-        platform::SetInstallDirForTesting(QString());
+        ClientStoreFixture::TearDown();
     }
     std::vector<Bytes> AllBlobs()
     {
@@ -41,8 +35,6 @@ protected:
         }
         return out;
     }
-    QTemporaryDir m_dir;
-    CClientStore* m_store = nullptr;
 };
 
 TEST_F(ConfigStoreStepsTest, NewAccountGetsDefaultsAndSaveLoadIsStable)

@@ -93,7 +93,7 @@ S If(const S& q, const S& t, const S& e)
 }
 
 template <typename Fn>
-S Window(const S& x, int n, int first, Fn fn)
+S Window(int first, Fn fn)
 {
     S r = Make(first);
     for (int i = r.first; i < g_n; ++i)
@@ -103,7 +103,7 @@ S Window(const S& x, int n, int first, Fn fn)
 
 S Ma(const S& x, int n)
 {
-    return Window(x, n, x.first + n - 1, [&](int i) {
+    return Window(x.first + n - 1, [&](int i) {
         double s = 0;
         for (int j = i - n + 1; j <= i; ++j)
             s += x.v[size_t(j)];
@@ -125,12 +125,12 @@ S Sum(const S& x, int n)
 
 S Ref(const S& x, int n)
 {
-    return Window(x, n, x.first + n, [&](int i) { return x.v[size_t(i - n)]; });
+    return Window(x.first + n, [&](int i) { return x.v[size_t(i - n)]; });
 }
 
 S Extreme(const S& x, int n, bool high)
 {
-    return Window(x, n, x.first, [&](int i) {
+    return Window(x.first, [&](int i) {
         double best = x.v[size_t(i)];
         for (int j = std::max(x.first, i - n + 1); j <= i; ++j)
             best = high ? std::max(best, x.v[size_t(j)]) : std::min(best, x.v[size_t(j)]);
@@ -167,7 +167,7 @@ S Sma(const S& x, int n, int m)
 
 S Std(const S& x, int n)
 {
-    return Window(x, n, x.first + n - 1, [&](int i) {
+    return Window(x.first + n - 1, [&](int i) {
         double s1 = 0, s2 = 0;
         for (int j = i - n + 1; j <= i; ++j) {
             s1 += x.v[size_t(j)];
@@ -179,7 +179,7 @@ S Std(const S& x, int n)
 
 S Avedev(const S& x, int n)
 {
-    return Window(x, n, x.first + n - 1, [&](int i) {
+    return Window(x.first + n - 1, [&](int i) {
         double m = 0, d = 0;
         for (int j = i - n + 1; j <= i; ++j)
             m += x.v[size_t(j)] / n;
@@ -191,7 +191,7 @@ S Avedev(const S& x, int n)
 
 S Count(const S& x, int n)
 {
-    return Window(x, n, x.first + n - 1, [&](int i) {
+    return Window(x.first + n - 1, [&](int i) {
         int c = 0;
         for (int j = i - n + 1; j <= i; ++j)
             c += x.v[size_t(j)] != 0;

@@ -50,7 +50,7 @@ TEST(FormulaInterpreterRun, OperatorsAndElementWiseRules)
         {3, -3, 3, 0, 0, 2},                          // mod 2.9 truncates to 2
         {0, 0, 0, 0, 0, 0},                           // divisor truncating to 0
         {1, 1, 1, 1, 1, 1},                           // 0.5 is true for "and"
-        {2, 2, 2, 2, 2, 2},                           // if truncates 0.5 (c=0.5 gives 1, trunc 1 -> 1?)
+        {2, 2, 2, 1, 2, 2},                           // if: c=0.5 is 1 on bar 3 only
         {0, 0, 0, 1, 1, 0},                           // not 0.5 is 1
         {1, -1, 1, 0, 0, 1},                          // sgn truncates
         {0, 0, 0, 1, 0, 0},                           // exact equality
@@ -59,13 +59,9 @@ TEST(FormulaInterpreterRun, OperatorsAndElementWiseRules)
         {1, 0, 1, 1, 1, 1},
         {1, 0, 1, 1, 1, 1},
     };
-    // "if" reads its condition truncated: c=0.5 is 1.0 on bar 3, so only bar
-    // 3 takes the second argument.
-    std::vector<std::vector<double>> expected = want;
-    expected[4] = {2, 2, 2, 1, 2, 2};
-    for (size_t k = 0; k < expected.size(); ++k)
+    for (size_t k = 0; k < want.size(); ++k)
         for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(r[int(k)][i], expected[k][size_t(i)], 1e-5) << r[int(k)].name.toStdString() << " bar " << i;
+            EXPECT_NEAR(r[int(k)][i], want[k][size_t(i)], 1e-5) << r[int(k)].name.toStdString() << " bar " << i;
 }
 
 TEST(FormulaInterpreterRun, DomainRules)

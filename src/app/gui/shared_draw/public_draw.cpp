@@ -236,8 +236,10 @@ void DrawImagePart(paint::Dc* dc, const QImage* image, int left, int top, int ri
 void DrawWrappedText(paint::Dc* dc, const QString& text, const paint::Rect& rect)
 {
     constexpr int kLine = 20;
-    constexpr uint32_t kBreakFormat = 0x2A10;  // word break, no prefix, external leading, edit control
-    constexpr uint32_t kLastFormat = 0xAA00;   // the same without word breaks, with end ellipsis
+    constexpr uint32_t kBreakFormat = paint::DT_WORDBREAK | paint::DT_NOPREFIX | paint::DT_EXTERNALLEADING |
+                                      paint::DT_EDITCONTROL;
+    // The same without word breaks, with an end ellipsis.
+    constexpr uint32_t kLastFormat = (kBreakFormat & ~paint::DT_WORDBREAK) | paint::DT_END_ELLIPSIS;
     if (!dc)
         return;
     const int lines = (rect.bottom - rect.top) / kLine;

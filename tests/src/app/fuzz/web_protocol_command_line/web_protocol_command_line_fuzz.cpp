@@ -9,12 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const CryptoKeys keys = [] {
+    static const bool keysSet = [] {
         CryptoKeys k;
         k.linkKey = "0123456789abcdef";
-        return k;
+        SetCryptoKeysForTesting(&k);  // copied: set once for every input
+        return true;
     }();
-    SetCryptoKeysForTesting(&keys);
+    (void)keysSet;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     CWebProtocolCommandLineInfo info;
     info.ParseParam(text, false, true);
