@@ -214,9 +214,18 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ok = false;
     if (ok)
         ok = ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.constData());
-    return ok;
+        return false;
+    }
+    // The rename itself must survive a power cut, or the old file comes back.
+    const QByteArray folder = QFile::encodeName(QFileInfo(targetPath).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -135,7 +135,10 @@ bool SetAutorunValue(const QString& name)
     QString stored;
     if (ResolveShortcutTarget(path, stored) && stored == exe)
         return true;
-    return CreateShortcutFile(exe, QFileInfo(exe).absolutePath(), path);
+    // The shortcut writer always answers true; only the entry on disk tells
+    // whether the write worked.
+    CreateShortcutFile(exe, QFileInfo(exe).absolutePath(), path);
+    return ResolveShortcutTarget(path, stored) && stored == exe;
 }
 
 bool HasAutorunValue(const QString& name)

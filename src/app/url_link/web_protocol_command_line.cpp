@@ -40,8 +40,11 @@ QString RedactPairs(const QString& text)
 {
     QStringList pairs = text.split(u'&');
     for (QString& pair : pairs) {
+        // The password and the login token are secrets: never in the log.
         if (pair.startsWith(QLatin1String("pwd=")))
             pair = QStringLiteral("pwd=***");
+        else if (pair.startsWith(QLatin1String("token=")))
+            pair = QStringLiteral("token=***");
     }
     return pairs.join(u'&');
 }

@@ -68,6 +68,9 @@ TEST_F(DesktopIntegrationTest, AutorunSetHasDelete)
     EXPECT_FALSE(DeleteAutorunValue(QStringLiteral("Trader")));
     // A name that would leave the folder is refused.
     EXPECT_FALSE(SetAutorunValue(QStringLiteral("../escape")));
+    // A folder in the entry's place: nothing can be written, and it says so.
+    ASSERT_TRUE(QDir().mkpath(GetRunKeyPath() + "Blocked.desktop"));
+    EXPECT_FALSE(SetAutorunValue(QStringLiteral("Blocked")));
 }
 
 TEST_F(DesktopIntegrationTest, StartupShortcutOnlyCommonFolderIsSearched)

@@ -109,6 +109,8 @@ TEST_F(WebProtocolLinkTest, MalformedEncryptedBlocksYieldNothing)
 
 TEST(WebProtocolLinkRedaction, PasswordAndBlockNeverInLogText)
 {
+    EXPECT_EQ(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?login_name=a&token=t0k&pwd=p")),
+              QStringLiteral("qvqmr7://rgs/?login_name=a&token=***&pwd=***"));
     EXPECT_EQ(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?login_name=a&pwd=secret&lang=en")),
               QStringLiteral("qvqmr7://rgs/?login_name=a&pwd=***&lang=en"));
     EXPECT_FALSE(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?deadbeef")).contains(QLatin1String("deadbeef")));
