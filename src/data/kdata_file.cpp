@@ -6,25 +6,100 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <new>
+
+namespace {
+Q_LOGGING_CATEGORY(lcKData, "trader.kdata")
+
+std::atomic<const IKDataCacheReader*> g_reader{nullptr};
+
+QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+}  // namespace
+
+void RegisterKDataCacheReader(const IKDataCacheReader* reader) { g_reader.store(reader, std::memory_order_release); }
+const IKDataCacheReader* GetKDataCacheReader() { return g_reader.load(std::memory_order_acquire); }
+
+CKDataFile::CKDataFile() : m_now([] { return QDateTime::currentSecsSinceEpoch(); }) {}
 
 void CKDataFile::SetDirectory(const QString& directory) { m_directory = directory; }
 
-void CKDataFile::DeleteOldKData()
+QString CKDataFile::FolderPath(bool real) const
+{
+    return QDir(m_directory).filePath(real ? QStringLiteral("Real") : QStringLiteral("Demo"));
+}
+
+void CKDataFile::FindFiles(bool real, QStringList& names) const
 {
     if (m_directory.isEmpty())
         return;
-    const QDateTime limit = QDateTime::currentDateTime().addDays(-180);
-    for (const auto& [folder, label] : {std::pair{"Real", "real"}, std::pair{"Demo", "demo"}}) {
-        const QDir dir(QDir(m_directory).filePath(QLatin1String(folder)));
-        for (const QFileInfo& info : dir.entryInfoList(QDir::Files)) {
-            if (info.lastModified() >= limit)
+    const QDir dir(FolderPath(real));
+    names += dir.entryList({QStringLiteral("K_*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+}
+
+bool CKDataFile::KDataDecode(bool real, const QString& name)
+{
+    const QString path = QDir(FolderPath(real)).filePath(name);
+    m_file = {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WriteLog(1, "KDataDecode: read file error. code=%d, file=%s", static_cast<int>(file.error()),
+                 Local(path).constData());
+        return false;
+    }
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        WriteLog(1, "KDataDecode: new error, size=%lld, file=%s", static_cast<long long>(file.size()),
+                 Local(path).constData());
+        return false;
+    }
+    const IKDataCacheReader* reader = m_reader ? m_reader : GetKDataCacheReader();
+    if (reader == nullptr) {
+        WriteLog(1, "KDataDecode: no cache reader, file kept. file=%s", Local(path).constData());
+        return false;
+    }
+    reader->Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()), m_file);
+    const int64_t now = m_now();
+    bool old = false;
+    for (size_t i = 0; i < m_file.sections.size(); ++i) {
+        const KDataCacheSection& section = m_file.sections[i];
+        WriteLog(1, "KDataDecode: section index=%d, num=%d, file=%s", static_cast<int>(i), section.declaredCount,
+                 Local(path).constData());
+        for (const KLineItem& bar : section.records) {
+            if (!old && now - static_cast<int64_t>(bar.time) >= kMaxAgeSeconds) {
+                WriteLog(1, "KDataDecode: find old data, real=%d, ntime=%u, filename=%s", real ? 1 : 0, bar.time,
+                         Local(name).constData());
+                old = true;
+            }
+        }
+    }
+    return old;
+}
+
+void CKDataFile::DeleteOldKData()
+{
+    for (const bool real : {true, false}) {
+        QStringList names;
+        FindFiles(real, names);
+        const char* label = real ? "real" : "demo";
+        for (const QString& name : names) {
+            if (!KDataDecode(real, name))
                 continue;
-            const bool ok = QFile::remove(info.absoluteFilePath());
-            WriteLogText(1, QStringLiteral("delete kdata %1 file: %2 %3")
-                                .arg(QLatin1String(label), info.absoluteFilePath(),
-                                     ok ? QStringLiteral("OK") : QStringLiteral("Fail")));
+            const QString path = QDir(FolderPath(real)).filePath(name);
+            qCDebug(lcKData, "delete kdata %s file: %s", label, Local(path).constData());
+            const bool ok = QFile::remove(path);
+            WriteLog(1, "KDataDecode: clear %s file %s. filename=%s", label, ok ? "OK" : "Fail",
+                     Local(name).constData());
         }
     }
 }
 
-void CKDataFile::Clear() { m_directory.clear(); }
+void CKDataFile::Clear()
+{
+    m_file = {};
+    m_directory.clear();
+}

@@ -2,10 +2,13 @@
 
 #include "app/config_blobs/config_blobs.h"
 #include "app/config_blobs/config_store.h"
-#include "platform/clock.h"
+#include "app/log/log_writer.h"
+#include "data/trade_side_link.h"
 
 #include <algorithm>
-#include <mutex>
+#include <cstring>
+#include <ctime>
+#include <type_traits>
 
 void CState::Clear()
 {
@@ -22,8 +25,13 @@ CState* GetState()
 
 void CDict::SetSymbols(std::vector<SymbolInfo> symbols)
 {
-    CMySingleLock lock(&m_lock);
-    m_symbols = std::move(symbols);
+    {
+        CMySingleLock lock(&m_lock);
+        m_symbols.clear();
+        for (SymbolInfo& s : symbols)
+            m_symbols[s.codeId] = std::move(s);
+    }
+    GetData()->DropSessionCache();  // digits may have changed
 }
 
 void CDict::SelectNameLanguage(int language)
@@ -31,7 +39,7 @@ void CDict::SelectNameLanguage(int language)
     if (language < 0 || language > 2)
         return;
     CMySingleLock lock(&m_lock);
-    for (SymbolInfo& s : m_symbols)
+    for (auto& [id, s] : m_symbols)
         s.name = s.names[language];
 }
 
@@ -40,7 +48,7 @@ void CDict::SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& ou
     if (text.isEmpty())
         return;
     CMySingleLock lock(&m_lock);
-    for (const SymbolInfo& s : m_symbols) {
+    for (const auto& [id, s] : m_symbols) {
         if (s.name.contains(text, Qt::CaseInsensitive) || s.code.contains(text, Qt::CaseInsensitive) ||
             s.pinyin.contains(text, Qt::CaseInsensitive))
             out.emplace(s.code, s);
@@ -50,13 +58,26 @@ void CDict::SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& ou
 bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const
 {
     CMySingleLock lock(&m_lock);
-    for (const SymbolInfo& s : m_symbols) {
-        if (s.codeId == codeId) {
-            out = s;
-            return true;
-        }
+    const auto it = m_symbols.find(codeId);
+    if (it == m_symbols.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool CDict::HasCode(int32_t codeId) const
+{
+    CMySingleLock lock(&m_lock);
+    return m_symbols.count(codeId) != 0;
+}
+
+void CDict::Clear()
+{
+    {
+        CMySingleLock lock(&m_lock);
+        m_symbols.clear();
     }
-    return false;
+    GetData()->DropSessionCache();
 }
 
 void CKLineData::SetFormulaCatalogue(std::vector<FormulaRecord> formulas) { m_formulas = std::move(formulas); }
@@ -85,7 +106,7 @@ int CZiXuan::AddBlock(const QString& name)
             return -4;
         m_blocks.push_back({name, {}});
     }
-    NotifyObservers(15, 0);
+    NotifyObservers(notice::FavouriteBlocksChanged, 0);
     return 0;
 }
 
@@ -105,7 +126,7 @@ void CZiXuan::SetBlockCodes(const QString& name, const std::vector<int32_t>& cod
                 it->codes.push_back(code);
         }
     }
-    NotifyObservers(13, 0);
+    NotifyObservers(notice::FavouriteCodesChanged, 0);
 }
 
 const ZiXuanBlock* CZiXuan::FindBlock(const QString& name) const
@@ -160,20 +181,163 @@ bool CZiXuan::SaveToStore()
 
 namespace {
 CData* g_data = nullptr;
-CDeepReportData* g_deep = nullptr;
-std::mutex g_clockMutex;
-int64_t g_serverTime = 0;
-uint32_t g_serverTick = 0;
+
+// Code-set keys in the order Init creates them; this is the market list.
+constexpr uint32_t kMarketKeys[] = {0xFF, 0x80306, 0x80302, 0x80304, 0x80305, 0x80307, 0x80301, 0x80303};
+
+template <typename T>
+T ReadLe(const uint8_t* p)
+{
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        v = static_cast<T>(v | static_cast<T>(static_cast<std::make_unsigned_t<T>>(p[i]) << (8 * i)));
+    return v;
+}
 }  // namespace
+
+int32_t SessionOpenRecord::CodeId() const { return ReadLe<int32_t>(bytes.data()); }
+uint16_t SessionOpenRecord::OpenMinute() const { return ReadLe<uint16_t>(bytes.data() + 20); }
 
 CData::CData() = default;
 CData::~CData() = default;
 
-void CData::SetMarketList(std::vector<int32_t> keys) { m_markets = std::move(keys); }
+bool CData::Init()
+{
+    // g_fMissingValue is a constant bit pattern, set when the program loads.
+    m_kline.Init();
+    m_zixuan.Init();
+    CMySingleLock lock(&m_lock);
+    for (uint32_t key : kMarketKeys) {
+        if (m_codeSets.count(key) == 0) {
+            m_codeSets[key];
+            m_marketOrder.push_back(static_cast<int32_t>(key));
+        }
+    }
+    return true;
+}
+
+void CData::Clear()
+{
+    // Each store under its own lock; CData's lock is a leaf and not held here.
+    m_zixuan.Clear();
+    m_fenLei.Clear();
+    m_detail.Clear();
+    m_kline.Clear();
+    m_uptrend.Clear();
+    m_market.Clear();
+    m_buySell.Clear();
+    m_dict.Clear();
+    CMySingleLock lock(&m_lock);
+    m_exchanges.clear();
+}
+
+int CData::GetMarketCount() const
+{
+    CMySingleLock lock(&m_lock);
+    return static_cast<int>(m_marketOrder.size());
+}
 
 int32_t CData::GetMarketKey(int index) const
 {
-    return index >= 0 && index < GetMarketCount() ? m_markets[static_cast<size_t>(index)] : 0;
+    CMySingleLock lock(&m_lock);
+    return index >= 0 && index < static_cast<int>(m_marketOrder.size()) ? m_marketOrder[static_cast<size_t>(index)]
+                                                                          : 0;
+}
+
+std::vector<int32_t> CData::Markets() const
+{
+    CMySingleLock lock(&m_lock);
+    return m_marketOrder;
+}
+
+MarketCodeSet& CData::FindMarketCodeSet(uint32_t marketKey)
+{
+    static MarketCodeSet empty;
+    CMySingleLock lock(&m_lock);
+    const auto it = m_codeSets.find(marketKey);
+    if (it != m_codeSets.end())
+        return it->second;
+    empty.clear();  // a caller that filled it by mistake must not leak codes to the next
+    return empty;
+}
+
+void CData::SaveBourseInfo(const uint8_t* block, size_t size)
+{
+    constexpr size_t kHeader = 4;
+    constexpr size_t kEntry = 24;
+    if (block == nullptr || size < kHeader)
+        return;
+    const size_t count = ReadLe<uint16_t>(block);
+    const size_t fits = (size - kHeader) / kEntry;
+    if (count > fits)
+        WriteLog(1, "exchange block claims %zu entries, holds %zu", count, fits);
+    CMySingleLock lock(&m_lock);
+    for (size_t i = 0; i < std::min(count, fits); ++i) {
+        const uint8_t* entry = block + kHeader + i * kEntry;
+        ExchangeRecord record;
+        std::memcpy(record.data(), entry, record.size());
+        m_exchanges[ReadLe<uint32_t>(entry + 20)] = record;
+    }
+}
+
+bool CData::GetBourseInfo(uint32_t exchangeId, ExchangeRecord& out) const
+{
+    CMySingleLock lock(&m_lock);
+    const auto it = m_exchanges.find(exchangeId);
+    if (it == m_exchanges.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void CData::SaveSessionInfo(const uint8_t* record, size_t size)
+{
+    if (record == nullptr)
+        return;
+    if (size < SessionOpenRecord::kSize) {
+        WriteLog(1, "session record of %zu bytes ignored", size);
+        return;
+    }
+    SessionOpenRecord copy;
+    std::memcpy(copy.bytes.data(), record, copy.bytes.size());
+    {
+        CMySingleLock lock(&m_lock);
+        m_sessions[copy.CodeId()] = copy;
+    }
+    DropSessionCache();
+}
+
+bool CData::GetSessionOpenTime(int32_t codeId, int& hour, int& minute) const
+{
+    CMySingleLock lock(&m_lock);
+    const auto it = m_sessions.find(codeId);
+    if (it == m_sessions.end())
+        return false;
+    const int open = it->second.OpenMinute();
+    hour = open / 60;
+    minute = open % 60;
+    return true;
+}
+
+void CData::ClearDetailByKind(uint8_t kind)
+{
+    m_market.NotifyObservers(notice::TicksOfKindCleared, 0);
+    m_detail.ClearKind(kind);
+}
+
+void CData::NotifyReloadAll() { m_market.NotifyObservers(notice::ReloadAll, -1); }
+
+void CData::SetNetFlow(int total, int current)
+{
+    m_nNetFlowTotal.store(total, std::memory_order_relaxed);
+    m_nNetFlowCurrent.store(current, std::memory_order_relaxed);
+    NotifyObservers(notice::NetTrafficUpdated, 0);
+}
+
+void CData::SetPackageCount(int count)
+{
+    m_nPackageCount.store(count, std::memory_order_relaxed);
+    NotifyObservers(notice::PackageCountUpdated, 0);
 }
 
 CData* GetData()
@@ -189,28 +353,29 @@ void DestroyData()
     g_data = nullptr;
 }
 
-CDeepReportData* GetDeepReportData()
-{
-    if (!g_deep)
-        g_deep = new CDeepReportData;
-    return g_deep;
-}
+// Entry points the quote, bar, tick and trend stores fill.
+bool CMarketData::GetOneMarket(int32_t, MarketInfo&, RequestIds*, bool) { return false; }
+int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestIds*, bool) { return 0; }
+bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
+bool CUptrendData::OnRecvUptrend(int32_t, int, const uint8_t*, size_t) { return false; }
+bool CKLineData::OnRecvKLine(int32_t, int, const uint8_t*, size_t) { return false; }
+bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
+bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
+void CDetailData::ClearKind(uint8_t) {}
+void CDataInterface::SubscribeCode(int32_t) {}
 
-void CDataInterface::OnServerTime(int64_t serverTime) { SetServerTime(serverTime); }
-
-void SetServerTime(int64_t serverTime)
+int CDataInterface::OnServerTime(uint32_t serverTime)
 {
-    std::lock_guard lock(g_clockMutex);
-    g_serverTime = serverTime;
-    g_serverTick = platform::TickCount();
-}
-
-int64_t GetServerTimeNow()
-{
-    std::lock_guard lock(g_clockMutex);
-    if (g_serverTime == 0)
-        return 0;
-    return g_serverTime + platform::TickElapsed(g_serverTick, platform::TickCount()) / 1000;
+    const time_t t = static_cast<time_t>(serverTime);
+    tm local{};
+    localtime_r(&t, &local);
+    WriteLog(3, "Recv Sever Time: %d-%d-%d %d:%d:%d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour, local.tm_min, local.tm_sec);
+    SetMarketServerTime(serverTime);
+    ResetDataTimeShift();
+    WriteLog(1, "***** s_nTimeDiff :%d ,  s_nDataSeason: %d****;", GetDataTimeShift(), GetDataSeason());
+    PassServerTimeToTradeSide(serverTime);
+    return 0;
 }
 
 bool GetBlockProducts(const QString& blockName, std::vector<SymbolInfo>& out)

@@ -1,19 +1,30 @@
 #pragma once
-// The market-data store's singletons as the application core uses them: the
-// connection state, the product dictionary, the quote and K-line stores, the
-// favourites, the tile-list store, the market-data callback object and the
-// server clock. The market-data subsystem fills them; here they hold what
-// the configuration, catalogues and dialogs read.
+// The market-data store's singletons: the connection state, the market-data
+// singleton CData with its eight stores, and the market-data callback
+// object. Stores hand out copies; each guards itself with its own lock.
+// Lock order, only downward: CZiXuan, CFenLei, CMarketData, then
+// CDetailData/CKLineData/CUptrendData, then CDict, then CData's own lock.
 
+#include "data/buy_sell_data.h"
+#include "data/day_sessions.h"
+#include "data/deep_report_data.h"
+#include "data/quote_request_counter.h"
+#include "data/server_clock.h"
+#include "platform/notice_codes.h"
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
 
 #include <QString>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class CState : public CDataBase {
@@ -29,13 +40,32 @@ CState* GetState();
 // One product of the dictionary, copied by value.
 struct SymbolInfo {
     int32_t codeId = 0;
+    uint8_t market[3] = {0, 0, 0};  // market key, low byte first; market[2] is the category
+    uint8_t keyPad = 0;             // always 0
+    int32_t digits = 0;
+    uint16_t unit = 0;
+    uint8_t spareFlag = 0;
+    uint8_t flagA = 0;
+    uint8_t flagB = 0;
     QString code;
     QString name;       // display name in the selected language
     QString names[3];   // simplified Chinese, traditional Chinese, English
+    uint64_t companyMask = 0;
     QString pinyin;     // initials, upper case
+
+    uint32_t MarketKey() const { return market[0] | market[1] << 8 | static_cast<uint32_t>(market[2]) << 16; }
+    void SetMarketKey(uint32_t key)
+    {
+        market[0] = static_cast<uint8_t>(key);
+        market[1] = static_cast<uint8_t>(key >> 8);
+        market[2] = static_cast<uint8_t>(key >> 16);
+        keyPad = 0;
+    }
+    // Offered in this client: the company mask meets the configured company mode.
+    bool PassesCompanyTest(int64_t companyMode) const { return (companyMask & static_cast<uint64_t>(companyMode)) != 0; }
 };
 
-class CDict {
+class CDict : public CDataBase {
 public:
     void SetSymbols(std::vector<SymbolInfo> symbols);
     // Display names become the names of that language (0, 1, 2).
@@ -44,15 +74,34 @@ public:
     // text (ignoring case), keyed by code; empty when nothing matches.
     void SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& out) const;
     bool GetSymbolInfo(int32_t codeId, SymbolInfo& out) const;
+    bool HasCode(int32_t codeId) const;
+    void Clear() override;
 
 private:
     mutable CMyCriticalSection m_lock;
-    std::vector<SymbolInfo> m_symbols;
+    std::map<int32_t, SymbolInfo> m_symbols;
 };
+
+// The quote snapshot of one product; its fields come with the quote store.
+struct MarketInfo;
 
 class CMarketData : public CDataBase {
 public:
-    void NotifyCleared() { NotifyObservers(29, 0); }
+    void NotifyCleared() { NotifyObservers(notice::TicksOfKindCleared, 0); }
+    void Clear() override {}
+
+    // Filled by the quote store.
+    bool GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* request = nullptr, bool requestMissing = false);
+    int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfo* page,
+                         RequestIds* request, bool requestMissing);
+    bool SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind);
+};
+
+// Intraday trend days; filled by the trend store.
+class CUptrendData : public CDataBase {
+public:
+    void Clear() override {}
+    bool OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, size_t size);
 };
 
 struct FormulaRecord {
@@ -60,14 +109,30 @@ struct FormulaRecord {
     QString description;
 };
 
-class CKLineData {
+class CKLineData : public CDataBase {
 public:
+    bool Init() override { return true; }  // loads the formulas once the bar store comes
+    void Clear() override {}
+
     void SetFormulaCatalogue(std::vector<FormulaRecord> formulas);
     // At most 50 formulas whose name contains text, keyed by name.
     void SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const;
 
+    // Filled by the bar store.
+    bool OnRecvKLine(int32_t codeId, int period, const uint8_t* block, size_t size);
+    bool UpdateCurrentBar(int32_t codeId, const MarketInfo* quote);
+
 private:
     std::vector<FormulaRecord> m_formulas;
+};
+
+// Ticks; filled by the tick store.
+class CDetailData : public CDataBase {
+public:
+    void Clear() override {}
+    bool OnRecvTick(int32_t codeId, const uint8_t* block, size_t size);
+    // Drops the ticks of every product whose market category byte is kind.
+    void ClearKind(uint8_t kind);
 };
 
 struct ZiXuanBlock {
@@ -91,6 +156,7 @@ public:
     bool HasBlock(const QString& name) const;
     std::vector<QString> GetBlockNames() const;
     void RemoveAll();
+    void Clear() override { RemoveAll(); }
     // Blob 100 of the user's store, every block except the held one.
     bool SaveToStore();
 
@@ -103,46 +169,140 @@ private:
     std::function<bool(int32_t)> m_keep;
 };
 
+// Classifications; filled by the classification store. No observers.
+class CFenLei {
+public:
+    virtual ~CFenLei() = default;
+    virtual bool Init() { return true; }
+    virtual void Clear() {}
+};
+
+// Code id to the product's position in the server's market page.
+using MarketCodeSet = std::map<int32_t, int>;
+
+// Per-product session record of the quote library: code id at 0, the opening
+// minute of the trading day (uint16) at 20; kept whole.
+struct SessionOpenRecord {
+    static constexpr size_t kSize = 40;
+    std::array<uint8_t, kSize> bytes{};
+    int32_t CodeId() const;
+    uint16_t OpenMinute() const;
+};
+
+
+// The market-data singleton: owns the stores, the counters the libraries
+// report, the exchange records, the per-market code sets and the session
+// opening times. Windows that want the traffic, package-count and time
+// notices register with it.
 class CData : public CDataBase {
 public:
+    static constexpr size_t kExchangeRecordSize = 20;
+    using ExchangeRecord = std::array<uint8_t, kExchangeRecordSize>;
+
     CData();
     ~CData() override;
 
+    // Sets the missing-value marker, initialises the bar store and the
+    // favourites and makes sure the market code sets exist.
+    bool Init() override;
+    // Empties every store and the exchange records; keeps the code sets and
+    // the session opening times.
+    void Clear() override;
+
     CDict& Dict() { return m_dict; }
     CMarketData& MarketData() { return m_market; }
+    CUptrendData& UptrendData() { return m_uptrend; }
     CKLineData& KLineData() { return m_kline; }
+    CDetailData& DetailData() { return m_detail; }
+    CBuySellData& BuySellData() { return m_buySell; }
     CZiXuan& ZiXuan() { return m_zixuan; }
+    CFenLei& FenLei() { return m_fenLei; }
 
-    // Market keys: low 24 bits the market, bits 16-23 its kind; 0xFF favourites.
-    void SetMarketList(std::vector<int32_t> keys);
-    int GetMarketCount() const { return static_cast<int>(m_markets.size()); }
+    // The market list: the keys of the code sets in the order Init creates
+    // them (low 24 bits the market, bits 16-23 its kind; 0xFF favourites).
+    int GetMarketCount() const;
     int32_t GetMarketKey(int index) const;
-    const std::vector<int32_t>& Markets() const { return m_markets; }
+    std::vector<int32_t> Markets() const;
+
+    // The code set of a market key, or one shared set that is always empty.
+    // The caller holds Lock() while it reads or fills the set.
+    MarketCodeSet& FindMarketCodeSet(uint32_t marketKey);
+    CMyCriticalSection& Lock() { return m_lock; }
+
+    // Exchange block: uint16 count, two bytes, count entries of 24 bytes
+    // (20 bytes record, uint32 id). Entries past size are not read.
+    void SaveBourseInfo(const uint8_t* block, size_t size);
+    bool GetBourseInfo(uint32_t exchangeId, ExchangeRecord& out) const;
+    void SaveSessionInfo(const uint8_t* record, size_t size);
+    bool GetSessionOpenTime(int32_t codeId, int& hour, int& minute) const;
+
+    // Notice 29 to the quote store's observers, then the tick store drops that kind.
+    void ClearDetailByKind(uint8_t kind);
+    // Notice 30 (lParam -1) to the quote store's observers.
+    void NotifyReloadAll();
+
+    // Counters of the market-data libraries.
+    void SetNetFlow(int total, int current);  // notice 19
+    void SetPackageCount(int count);          // notice 20
+    void SetSnapshotCount(int count) { m_nSnapshotCount.store(count, std::memory_order_relaxed); }
+    int GetNetFlowTotal() const { return m_nNetFlowTotal.load(std::memory_order_relaxed); }
+    int GetNetFlowCurrent() const { return m_nNetFlowCurrent.load(std::memory_order_relaxed); }
+    int GetPackageCount() const { return m_nPackageCount.load(std::memory_order_relaxed); }
+    int GetSnapshotCount() const { return m_nSnapshotCount.load(std::memory_order_relaxed); }
+
+    // Trading sessions of a product's day (data/day_sessions.h).
+    bool GetDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time);
+    bool GetDaySessionTime(int64_t time, int32_t codeId, DaySessions& out);
+    int GetDayMinuteCount(int32_t codeId, int64_t time);
+    int64_t GetDayCloseTime(int32_t codeId, int64_t date, int64_t time);
+    // Forget the cached day sessions (session records, dictionary or
+    // configuration changed).
+    void DropSessionCache();
 
 private:
+    struct CachedSessions {
+        uint64_t generation = 0;
+        int64_t validFrom = 0;  // the rule inputs are the same for every time in [validFrom, validTo)
+        int64_t validTo = 0;
+        DaySessions sessions;
+    };
+    bool ComputeDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time, int64_t& validFrom,
+                                 int64_t& validTo);
+
+    std::atomic<int> m_nSnapshotCount{0};
+    std::atomic<int> m_nNetFlowTotal{0};
+    std::atomic<int> m_nNetFlowCurrent{0};
+    std::atomic<int> m_nPackageCount{0};
     CDict m_dict;
     CMarketData m_market;
+    CUptrendData m_uptrend;
     CKLineData m_kline;
+    CDetailData m_detail;
+    CBuySellData m_buySell;
     CZiXuan m_zixuan;
-    std::vector<int32_t> m_markets;
+    CFenLei m_fenLei;
+    std::map<uint32_t, ExchangeRecord> m_exchanges;
+    mutable CMyCriticalSection m_lock;  // a leaf: never held while another store's lock is taken
+    std::map<uint32_t, MarketCodeSet> m_codeSets;
+    std::vector<int32_t> m_marketOrder;
+    std::map<int32_t, SessionOpenRecord> m_sessions;
+
+    std::mutex m_sessionCacheMutex;
+    std::unordered_map<int32_t, CachedSessions> m_sessionCache;
+    std::atomic<uint64_t> m_sessionGeneration{0};
 };
 CData* GetData();
 void DestroyData();
-
-class CDeepReportData : public CDataBase {};
-CDeepReportData* GetDeepReportData();
 
 // The market-data callback object; the market-data library drives it.
 class CDataInterface {
 public:
     virtual ~CDataInterface() = default;
-    void OnServerTime(int64_t serverTime);
+    // Slot 8: sets the market clock and hands the time to the trade side.
+    int OnServerTime(uint32_t serverTime);
+    // Filled with the subscription registry.
+    void SubscribeCode(int32_t codeId);
 };
-
-// Records a server time now (the trade session and the frame's timer too).
-void SetServerTime(int64_t serverTime);
-// Last server time plus the whole seconds since it arrived; 0 before any.
-int64_t GetServerTimeNow();
 
 // Products of a favourites block in block order; unknown codes skipped.
 // TRUE also for an unknown block (nothing added).

@@ -3,6 +3,7 @@
 #include "app/common/common_helpers.h"
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -221,4 +222,11 @@ QString GetNameAfterSlash(const QString& text)
 std::string GetNameAfterSlashA(const std::string& text)
 {
     return platform::QStringToGbk(GetNameAfterSlash(platform::GbkToQString(text)));
+}
+
+double GetPointSize(int digits, int ratio) { return Pow10(-digits) * ratio; }
+
+QString FormatDouble(int decimals, double value)
+{
+    return QString::asprintf("%.*f", std::clamp(decimals, 0, 17), value);
 }

@@ -36,3 +36,8 @@ QString CodeIdToString(int32_t codeId);
 
 QString GetNameAfterSlash(const QString& text);
 std::string GetNameAfterSlashA(const std::string& text);  // GBK bytes
+
+// 10^-digits x ratio: the size of one price point.
+double GetPointSize(int digits, int ratio);
+// The value with that many decimals (C locale).
+QString FormatDouble(int decimals, double value);

@@ -17,7 +17,7 @@ protected:
         if (HasFatalFailure())
             return;
         GetStockPublic()->Init();
-        GetData()->SetMarketList({0x10001, 0x080302, 0x080301, 0x080305, 0xFF});
+        GetData()->Init();
     }
     void TearDown() override
     {
