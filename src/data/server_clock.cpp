@@ -31,7 +31,7 @@ std::atomic<int> g_timeShift{0};
 std::atomic<int> g_dataSeason{-1};
 std::atomic<int> g_displayZone{0};
 
-constexpr int64_t kYear3001 = 32503680000;  // 3001-01-01 00:00:00 UTC
+constexpr int64_t kYear3001 = 32535216000;  // 3001-01-01 00:00:00 UTC
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
