@@ -12,11 +12,11 @@
 #include <new>
 
 namespace {
-Q_LOGGING_CATEGORY(lcKData, "trader.kdata")
+Q_LOGGING_CATEGORY(lcKData, "trader.kdata", QtInfoMsg)  // debug lines off unless enabled
 
 std::atomic<const IKDataCacheReader*> g_reader{nullptr};
 
-QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+QByteArray Local(const QString& text) { return text.toUtf8(); }  // the log takes UTF-8
 }  // namespace
 
 void RegisterKDataCacheReader(const IKDataCacheReader* reader) { g_reader.store(reader, std::memory_order_release); }

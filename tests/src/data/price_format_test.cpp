@@ -65,3 +65,12 @@ TEST(PriceFormatTest, CodeIdsBothWays)
 }
 
 }  // namespace
+
+TEST(PriceFormatTest, PointSizeAndPlainDecimals)
+{
+    EXPECT_DOUBLE_EQ(GetPointSize(5, 10), 0.0001);
+    EXPECT_DOUBLE_EQ(GetPointSize(2, 1), 0.01);
+    EXPECT_DOUBLE_EQ(GetPointSize(0, 3), 3.0);
+    EXPECT_EQ(FormatDouble(3, 1.23456), QStringLiteral("1.235"));
+    EXPECT_EQ(FormatDouble(-1, 7.0), QStringLiteral("7"));
+}
