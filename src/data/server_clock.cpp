@@ -14,7 +14,8 @@
 
 namespace {
 
-std::atomic<uint32_t (*)()> g_tickSource{&platform::TickCount};
+// Whole seconds are all the clocks extrapolate, so the coarse tick does.
+std::atomic<uint32_t (*)()> g_tickSource{&platform::CoarseTickCount};
 
 uint32_t Tick() { return g_tickSource.load(std::memory_order_relaxed)(); }
 
@@ -250,7 +251,7 @@ int GetForeignTimeSpan() { return GetForeignTimeSpanSetting(); }
 
 void SetClockTickSourceForTesting(uint32_t (*tickSource)())
 {
-    g_tickSource.store(tickSource ? tickSource : &platform::TickCount, std::memory_order_relaxed);
+    g_tickSource.store(tickSource ? tickSource : &platform::CoarseTickCount, std::memory_order_relaxed);
 }
 
 void ResetServerClocksForTesting()

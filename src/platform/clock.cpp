@@ -14,6 +14,18 @@ uint32_t TickCount()
     return static_cast<uint32_t>(ms);  // wraps like the 32-bit tick count
 }
 
+uint32_t CoarseTickCount()
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+#else
+    return TickCount();
+#endif
+}
+
 LocalTime LocalTimeNow()
 {
     timespec ts{};

@@ -7,6 +7,9 @@ namespace platform {
 
 // Milliseconds since an arbitrary start, 32 bits, wrapping like GetTickCount.
 uint32_t TickCount();
+// The same tick at the resolution of the scheduler tick (a few ms), about
+// five times cheaper: for clocks that only need whole seconds.
+uint32_t CoarseTickCount();
 // Elapsed milliseconds from `earlier` to `later`, correct across one wrap.
 inline uint32_t TickElapsed(uint32_t earlier, uint32_t later) { return later - earlier; }
 

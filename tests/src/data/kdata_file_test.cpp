@@ -2,6 +2,7 @@
 
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
+#include "tests/support/kdata_cache_stand_in_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,65 +10,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int64_t kNow = 1800000000;
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-// Stands in for the history library's reader: the same layout, read as far
-// as the bytes go.
-class TestCacheReader : public IKDataCacheReader {
-public:
-    bool Decode(const uint8_t* data, size_t size, KDataCacheFile& out) const override
-    {
-        if (onDecode)
-            onDecode();
-        if (size < 52)
-            return false;
-        out.sectionCount = static_cast<uint16_t>(data[40] | data[41] << 8);
-        size_t at = 52;
-        for (int s = 0; s < out.sectionCount && at + 20 <= size; ++s) {
-            KDataCacheSection section;
-            section.time = Get32(data + at);
-            section.declaredCount = static_cast<int32_t>(Get32(data + at + 16));
-            at += 20;
-            for (int32_t r = 0; r < section.declaredCount && at + 36 <= size; ++r, at += 36) {
-                KLineItem bar;
-                bar.time = Get32(data + at);
-                bar.extra = -1;
-                section.records.push_back(bar);
-            }
-            out.sections.push_back(std::move(section));
-        }
-        return true;
-    }
-    std::function<void()> onDecode;
-};
-
-// A cache file of sections, each a list of bar times.
 std::vector<uint8_t> CacheFile(const std::vector<std::vector<uint32_t>>& sections)
 {
-    std::vector<uint8_t> b(52, 0);
-    b[40] = static_cast<uint8_t>(sections.size());
-    for (const auto& times : sections) {
-        const size_t at = b.size();
-        b.resize(at + 20 + 36 * times.size(), 0);
-        Put32(b, at + 16, static_cast<uint32_t>(times.size()));
-        for (size_t i = 0; i < times.size(); ++i)
-            Put32(b, at + 20 + 36 * i, times[i]);
-    }
-    return b;
+    return StandInCacheReader::CacheFile(sections);
 }
 
 class KDataFileTest : public ::testing::Test {
@@ -105,7 +56,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TestCacheReader m_reader;
+    StandInCacheReader m_reader;
     CKDataFile m_cache;
     int m_savedLevel = 0;
 };
