@@ -204,6 +204,7 @@ CData::~CData() = default;
 bool CData::Init()
 {
     // g_fMissingValue is a constant bit pattern, set when the program loads.
+    DropSessionCache();  // Init follows a dictionary rebuild
     m_kline.Init();
     m_zixuan.Init();
     CMySingleLock lock(&m_lock);
