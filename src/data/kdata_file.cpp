@@ -36,7 +36,7 @@ void CKDataFile::FindFiles(bool real, QStringList& names) const
     if (m_directory.isEmpty())
         return;
     const QDir dir(FolderPath(real));
-    names += dir.entryList({QStringLiteral("K_*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    names += dir.entryList({QStringLiteral("K_*")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
 }
 
 bool CKDataFile::KDataDecode(bool real, const QString& name)
@@ -82,6 +82,12 @@ bool CKDataFile::KDataDecode(bool real, const QString& name)
 
 void CKDataFile::DeleteOldKData()
 {
+    if (m_directory.isEmpty())
+        return;
+    if (!m_reader && !GetKDataCacheReader()) {
+        WriteLog(1, "KDataDecode: no cache reader, cache files kept. dir=%s", Local(m_directory).constData());
+        return;
+    }
     for (const bool real : {true, false}) {
         QStringList names;
         FindFiles(real, names);

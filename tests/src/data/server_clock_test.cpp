@@ -170,6 +170,11 @@ TEST(CalendarFields, UsDaylightSavingBoundsAndTradingDate)
 {
     EXPECT_EQ(UsDstWeekdayBefore(2024, 3), 4);
     EXPECT_EQ(UsDstWeekdayBefore(2026, 11), 6);
+    for (int y = 1971; y < 2400; ++y)
+        for (int m : {3, 11}) {
+            const int64_t lastDayBefore = DaysFromCivil(y, m, 1) - 1;
+            ASSERT_EQ(UsDstWeekdayBefore(y, m), (lastDayBefore % 7 + 11) % 7) << y << "-" << m;
+        }
     SetDataSettingsForTesting({});
     const struct {
         int64_t time;
