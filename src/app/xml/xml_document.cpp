@@ -46,18 +46,35 @@ bool StartsTagName(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u':' || c == u'_' || c >= u'{';
 }
 
-// Names we write ourselves: nothing that would end the tag or the name early.
-bool IsWritableName(const QString& name, bool element)
+// XML 1.0 name characters (code points, not UTF-16 units).
+bool IsNameChar(char32_t c, bool first)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U':' || c == U'_' ||
+        (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+        (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+        (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+        (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF))
+        return true;
+    return !first && ((c >= U'0' && c <= U'9') || c == U'-' || c == U'.' || c == 0xB7 ||
+                      (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040));
+}
+
+// Names we write ourselves must be XML names: anything else gives a file that
+// other readers refuse and ours may read as something else (a lone surrogate
+// is saved as "?").
+bool IsXmlName(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const char16_t first = name.at(0).unicode();
-    if (element && !((first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z') || first == u':' ||
-                     first == u'_' || first >= 0x80))
-        return false;
-    for (QChar qc : name) {
-        const char16_t c = qc.unicode();
-        if (c < 0x20 || EndsTagName(c) || c == u'&' || IsQuote(c))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const bool first = i == 0;
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(c))
+            return false;
+        if (!IsNameChar(c, first))
             return false;
     }
     return true;
@@ -679,7 +696,7 @@ void CXmlDocument::Splice(int offset, int removeLength, const QString& text, int
 
 bool CXmlDocument::SetAttrib(int entry, const QString& name, const QString& value)
 {
-    if (!ValidEntry(entry) || !m_current || !IsWritableName(name, false))
+    if (!ValidEntry(entry) || !m_current || !IsXmlName(name) || value.contains(QChar(0)))
         return false;
     const QString quoted = QLatin1Char('"') + EscapeText(value, true) + QLatin1Char('"');
     const AttribSpan span = ScanAttribs(entry, name);
@@ -707,7 +724,7 @@ bool CXmlDocument::SetAttrib(int entry, const QString& name, const QString& valu
 
 bool CXmlDocument::AddElem(const QString& name, const QString& value)
 {
-    if (!IsWritableName(name, true))
+    if (!IsXmlName(name) || value.contains(QChar(0)))
         return false;
     const bool empty = value.isEmpty();
     QString elem;
