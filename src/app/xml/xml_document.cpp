@@ -345,6 +345,12 @@ std::u16string_view CXmlDocument::NameAt(int offset) const
 }
 
 namespace {
+// Not QString::fromUtf16: it drops a leading U+FEFF, which may start a name.
+QString NameText(std::u16string_view name)
+{
+    return QString(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
+}
+
 bool RequestMatches(std::u16string_view name, const QString& request)
 {
     if (request.isEmpty())
@@ -443,7 +449,7 @@ bool CXmlDocument::ParseDoc()
             }
             case NodeKind::EndTag: {
                 const std::u16string_view endName = NameAt(node.start + 2);
-                const QString request = QString::fromUtf16(endName.data(), qsizetype(endName.size()));
+                const QString request = NameText(endName);
                 int match = endName.empty() ? -1 : int(open.size()) - 1;
                 while (match >= 0 && !RequestMatches(open[size_t(match)].name, request))
                     --match;
@@ -459,7 +465,7 @@ bool CXmlDocument::ParseDoc()
                     RecordError(QString::asprintf(
                         "End tag '%s' at offset %d does not match start tag '%s' at offset %d", qUtf8Printable(request),
                         node.start + 1,
-                        qUtf8Printable(QString::fromUtf16(inner.name.data(), qsizetype(inner.name.size()))),
+                        qUtf8Printable(NameText(inner.name)),
                         m_index[size_t(inner.entry)].start));
                     m_index[0].flags |= kDocIllFormed;
                     const int closing = open[size_t(match)].entry;
@@ -503,7 +509,7 @@ bool CXmlDocument::ParseDoc()
             e.flags |= kNotEnded;
             e.length = e.startTagLength;
             RecordError(QString::asprintf("Element '%s' at offset %d not ended",
-                                          qUtf8Printable(QString::fromUtf16(it->name.data(), qsizetype(it->name.size()))),
+                                          qUtf8Printable(NameText(it->name)),
                                           e.start));
             m_index[0].flags |= kDocIllFormed;
         }
@@ -590,8 +596,7 @@ QString CXmlDocument::GetTagName(int entry) const
 {
     if (!ValidEntry(entry))
         return QString();
-    const std::u16string_view name = NameAt(m_index[size_t(entry)].start + 1);
-    return QString::fromUtf16(name.data(), qsizetype(name.size()));
+    return NameText(NameAt(m_index[size_t(entry)].start + 1));
 }
 
 // Reads the attribute tokens of an element's start tag until `name` is found

@@ -378,6 +378,7 @@ TEST_F(XmlDocumentFileTest, NamesWrittenAreXmlNames)
         {QString::fromUtf8("x\u00B7\u0300\u203F"), true, kValue},
         {QString::fromUtf8("\u00C0\u4E2D\u6587"), true, kValue},
         {QString::fromUtf8("\U00010000\U000EFFFF"), true, kValue},  // surrogate pairs
+        {QString(QChar(0xFEFF)), true, kValue},  // not a byte-order mark here
         {"v", true, QString::fromUtf8("\xE9\xBB\x84\xE9\x87\x91 \xF0\x9F\x98\x80")},
         {"", false, kValue},
         {"1x", false, kValue},
