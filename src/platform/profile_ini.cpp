@@ -34,18 +34,22 @@ struct Section {
     QHash<QString, int> keyIndex;  // folded key -> first entry
 };
 
+// The lookup form of a section or key name: blanks around it do not count,
+// as in the file itself.
+QString FoldName(const QString& name);
+
 // A file as lines of raw bytes (so lines we do not touch are written back
 // byte for byte) plus an index of its sections and keys.
 struct ParsedIni {
     bool bom = false;
     QByteArray eol = "\n";
-    std::vector<QByteArray> lines;  // without '\n'; a '\r' before it stays
+    std::vector<QByteArray> lines;  // each with its own line end; the last may have none
     std::vector<Section> sections;
     QHash<QString, int> sectionIndex;  // folded name -> first section
 
     const Section* Find(const QString& section) const
     {
-        const auto it = sectionIndex.constFind(section.toCaseFolded());
+        const auto it = sectionIndex.constFind(FoldName(section));
         return it == sectionIndex.constEnd() ? nullptr : &sections[static_cast<size_t>(*it)];
     }
     const Entry* Find(const QString& section, const QString& key) const
@@ -53,7 +57,7 @@ struct ParsedIni {
         const Section* s = Find(section);
         if (s == nullptr)
             return nullptr;
-        const auto it = s->keyIndex.constFind(key.toCaseFolded());
+        const auto it = s->keyIndex.constFind(FoldName(key));
         return it == s->keyIndex.constEnd() ? nullptr : &s->entries[static_cast<size_t>(*it)];
     }
 };
@@ -74,6 +78,24 @@ QString TrimBlanks(const QString& s)
     return s.mid(b, e - b);
 }
 
+QString FoldName(const QString& name)
+{
+    return TrimBlanks(name).toCaseFolded();
+}
+
+// CR, LF and CRLF all end a line.
+qsizetype LineEndLength(const QByteArray& line)
+{
+    if (line.endsWith("\r\n"))
+        return 2;
+    return line.endsWith('\n') || line.endsWith('\r') ? 1 : 0;
+}
+
+QByteArray LineEndOf(const QByteArray& line)
+{
+    return line.right(LineEndLength(line));
+}
+
 QString Unquote(const QString& v)
 {
     if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
@@ -89,19 +111,24 @@ std::shared_ptr<ParsedIni> Parse(const QByteArray& bytes)
         ini->bom = true;
         pos = 3;
     }
-    while (pos < bytes.size()) {
-        qsizetype nl = bytes.indexOf('\n', pos);
-        if (nl < 0)
-            nl = bytes.size();
-        ini->lines.push_back(bytes.mid(pos, nl - pos));
-        pos = nl + 1;
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end < size)
+            end += data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1;
+        ini->lines.push_back(bytes.mid(pos, end - pos));
+        pos = end;
     }
-    if (!ini->lines.empty() && ini->lines.front().endsWith('\r'))
-        ini->eol = "\r\n";
+    if (!ini->lines.empty() && LineEndLength(ini->lines.front()) > 0)
+        ini->eol = LineEndOf(ini->lines.front());
 
     Section* current = nullptr;
     for (int i = 0; i < static_cast<int>(ini->lines.size()); ++i) {
-        const QString text = TrimBlanks(QString::fromUtf8(ini->lines[static_cast<size_t>(i)]));
+        const QByteArray& line = ini->lines[static_cast<size_t>(i)];
+        const QString text = TrimBlanks(QString::fromUtf8(line.constData(), line.size() - LineEndLength(line)));
         if (current != nullptr)
             current->lastLine = i;
         if (text.isEmpty() || text.front() == QLatin1Char(';') || text.front() == QLatin1Char('#'))
@@ -145,15 +172,16 @@ QByteArray Serialize(const ParsedIni& ini)
         out += "\xEF\xBB\xBF";
     for (const QByteArray& line : ini.lines) {
         out += line;
-        out += '\n';
+        if (LineEndLength(line) == 0)  // the old last line, now followed by more
+            out += ini.eol;
     }
     return out;
 }
 
-// A new line in the file's own line ending ('\n' is added on output).
+// A new line in the file's own line ending.
 QByteArray Line(const ParsedIni& ini, const QString& text)
 {
-    return text.toUtf8() + ini.eol.chopped(1);
+    return text.toUtf8() + ini.eol;
 }
 
 QString CacheKey(const QString& file)
@@ -316,7 +344,7 @@ bool Modify(const QString& file, bool createIfMissing, Edit edit)
 
 std::vector<const Section*> SectionsNamed(const ParsedIni& ini, const QString& section)
 {
-    const QString folded = section.toCaseFolded();
+    const QString folded = FoldName(section);
     std::vector<const Section*> found;
     for (const Section& s : ini.sections)
         if (s.name.toCaseFolded() == folded)
@@ -370,13 +398,14 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
             ini.lines.push_back(newLine);
             return Change::Changed;
         }
-        const auto it = s->keyIndex.constFind(key.toCaseFolded());
+        const auto it = s->keyIndex.constFind(FoldName(key));
         if (it != s->keyIndex.constEnd()) {
             const Entry& e = s->entries[static_cast<size_t>(*it)];
-            const QByteArray line = Line(ini, e.key + QLatin1Char('=') + value);
-            if (ini.lines[static_cast<size_t>(e.line)] == line)
+            QByteArray& old = ini.lines[static_cast<size_t>(e.line)];
+            const QByteArray line = (e.key + QLatin1Char('=') + value).toUtf8() + LineEndOf(old);
+            if (old == line)
                 return Change::None;
-            ini.lines[static_cast<size_t>(e.line)] = line;
+            old = line;
             return Change::Changed;
         }
         ini.lines.insert(ini.lines.begin() + s->insertAfter + 1, newLine);
@@ -405,7 +434,7 @@ bool DeleteProfileSection(const QString& section, const QString& file)
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file)
 {
     return Modify(file, false, [&](ParsedIni& ini) {
-        const QString folded = key.toCaseFolded();
+        const QString folded = FoldName(key);
         std::vector<std::pair<int, int>> ranges;
         for (const Section* s : SectionsNamed(ini, section))
             for (const Entry& e : s->entries)

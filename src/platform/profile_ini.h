@@ -1,12 +1,13 @@
 #pragma once
 // Profile (ini) files with the semantics callers of the Windows profile
 // functions rely on: a missing file, section or key gives the default;
-// section and key names compare case-insensitively; integer reads take the
-// leading digits (optional sign) and give 0 for a non-numeric value; writes
-// create the file, keep every other line and replace the file atomically.
-// UTF-8 on disk (a UTF-8 BOM is accepted on read). Parsed files are cached
-// by path and invalidated by size and modification time, so repeated reads
-// of one key cost no file parse. Thread-safe.
+// section and key names compare case-insensitively and without the blanks
+// around them (given or in the file); integer reads take the leading digits
+// (optional sign) and give 0 for a non-numeric value; writes create the file,
+// keep every other line and replace the file atomically. CR, LF and CRLF
+// all end a line. UTF-8 on disk (a UTF-8 BOM is accepted on read). Parsed
+// files are cached by path and invalidated by size and modification time, so
+// repeated reads of one key cost no file parse. Thread-safe.
 //
 // Not QSettings: it escapes keys, treats '%', commas and [General] specially
 // and rewrites the whole file in its own form.

@@ -46,18 +46,35 @@ bool StartsTagName(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u':' || c == u'_' || c >= u'{';
 }
 
-// Names we write ourselves: nothing that would end the tag or the name early.
-bool IsWritableName(const QString& name, bool element)
+// XML 1.0 name characters (code points, not UTF-16 units).
+bool IsNameChar(char32_t c, bool first)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U':' || c == U'_' ||
+        (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+        (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+        (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+        (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF))
+        return true;
+    return !first && ((c >= U'0' && c <= U'9') || c == U'-' || c == U'.' || c == 0xB7 ||
+                      (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040));
+}
+
+// Names we write ourselves must be XML names: anything else gives a file that
+// other readers refuse and ours may read as something else (a lone surrogate
+// is saved as "?").
+bool IsXmlName(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const char16_t first = name.at(0).unicode();
-    if (element && !((first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z') || first == u':' ||
-                     first == u'_' || first >= 0x80))
-        return false;
-    for (QChar qc : name) {
-        const char16_t c = qc.unicode();
-        if (c < 0x20 || EndsTagName(c) || c == u'&' || IsQuote(c))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const bool first = i == 0;
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(c))
+            return false;
+        if (!IsNameChar(c, first))
             return false;
     }
     return true;
@@ -328,6 +345,12 @@ std::u16string_view CXmlDocument::NameAt(int offset) const
 }
 
 namespace {
+// Not QString::fromUtf16: it drops a leading U+FEFF, which may start a name.
+QString NameText(std::u16string_view name)
+{
+    return QString(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
+}
+
 bool RequestMatches(std::u16string_view name, const QString& request)
 {
     if (request.isEmpty())
@@ -426,7 +449,7 @@ bool CXmlDocument::ParseDoc()
             }
             case NodeKind::EndTag: {
                 const std::u16string_view endName = NameAt(node.start + 2);
-                const QString request = QString::fromUtf16(endName.data(), qsizetype(endName.size()));
+                const QString request = NameText(endName);
                 int match = endName.empty() ? -1 : int(open.size()) - 1;
                 while (match >= 0 && !RequestMatches(open[size_t(match)].name, request))
                     --match;
@@ -442,7 +465,7 @@ bool CXmlDocument::ParseDoc()
                     RecordError(QString::asprintf(
                         "End tag '%s' at offset %d does not match start tag '%s' at offset %d", qUtf8Printable(request),
                         node.start + 1,
-                        qUtf8Printable(QString::fromUtf16(inner.name.data(), qsizetype(inner.name.size()))),
+                        qUtf8Printable(NameText(inner.name)),
                         m_index[size_t(inner.entry)].start));
                     m_index[0].flags |= kDocIllFormed;
                     const int closing = open[size_t(match)].entry;
@@ -486,7 +509,7 @@ bool CXmlDocument::ParseDoc()
             e.flags |= kNotEnded;
             e.length = e.startTagLength;
             RecordError(QString::asprintf("Element '%s' at offset %d not ended",
-                                          qUtf8Printable(QString::fromUtf16(it->name.data(), qsizetype(it->name.size()))),
+                                          qUtf8Printable(NameText(it->name)),
                                           e.start));
             m_index[0].flags |= kDocIllFormed;
         }
@@ -573,8 +596,7 @@ QString CXmlDocument::GetTagName(int entry) const
 {
     if (!ValidEntry(entry))
         return QString();
-    const std::u16string_view name = NameAt(m_index[size_t(entry)].start + 1);
-    return QString::fromUtf16(name.data(), qsizetype(name.size()));
+    return NameText(NameAt(m_index[size_t(entry)].start + 1));
 }
 
 // Reads the attribute tokens of an element's start tag until `name` is found
@@ -679,7 +701,7 @@ void CXmlDocument::Splice(int offset, int removeLength, const QString& text, int
 
 bool CXmlDocument::SetAttrib(int entry, const QString& name, const QString& value)
 {
-    if (!ValidEntry(entry) || !m_current || !IsWritableName(name, false))
+    if (!ValidEntry(entry) || !m_current || !IsXmlName(name) || value.contains(QChar(0)))
         return false;
     const QString quoted = QLatin1Char('"') + EscapeText(value, true) + QLatin1Char('"');
     const AttribSpan span = ScanAttribs(entry, name);
@@ -707,7 +729,7 @@ bool CXmlDocument::SetAttrib(int entry, const QString& name, const QString& valu
 
 bool CXmlDocument::AddElem(const QString& name, const QString& value)
 {
-    if (!IsWritableName(name, true))
+    if (!IsXmlName(name) || value.contains(QChar(0)))
         return false;
     const bool empty = value.isEmpty();
     QString elem;

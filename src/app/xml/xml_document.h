@@ -53,12 +53,13 @@ public:
     // Attribute of the current element, unescaped; empty when absent.
     QString GetAttrib(const QString& name) const;
     // Replaces or adds an attribute of element `entry`; false when entry is
-    // not an element, the cursor is on no element, or the name is not a valid
-    // attribute name.
+    // not an element, the cursor is on no element, the name is not an XML 1.0
+    // name or the value holds a NUL.
     bool SetAttrib(int entry, const QString& name, const QString& value);
     // Adds <name>value</name> (or <name/> for an empty value) after the current
     // element, or as the last child of the parent; it becomes current. False
-    // for an empty or invalid name.
+    // (nothing changes) when the name is not an XML 1.0 name or the value
+    // holds a NUL.
     bool AddElem(const QString& name, const QString& value = QString());
     QString GetTagName(int entry) const;
 

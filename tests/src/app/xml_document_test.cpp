@@ -360,6 +360,73 @@ TEST_F(XmlDocumentFileTest, WriteAndReadBackUtf8)
     EXPECT_EQ(QFileInfo(Path("d.xml")).size(), 0);
 }
 
+// Written names are XML 1.0 names: every one accepted comes back from a saved
+// file as written; every one refused leaves the document as it was.
+TEST_F(XmlDocumentFileTest, NamesWrittenAreXmlNames)
+{
+    const QString kValue = QStringLiteral("1 < 2 & \"3\"");
+    const struct {
+        QString name;
+        bool accepted;
+        QString value;
+    } cases[] = {
+        {"a", true, kValue},
+        {"_x", true, kValue},
+        {":", true, kValue},
+        {"a:b", true, kValue},
+        {"a-b.c_9", true, kValue},
+        {QString::fromUtf8("x\u00B7\u0300\u203F"), true, kValue},
+        {QString::fromUtf8("\u00C0\u4E2D\u6587"), true, kValue},
+        {QString::fromUtf8("\U00010000\U000EFFFF"), true, kValue},  // surrogate pairs
+        {QString(QChar(0xFEFF)), true, kValue},  // not a byte-order mark here
+        {"v", true, QString::fromUtf8("\xE9\xBB\x84\xE9\x87\x91 \xF0\x9F\x98\x80")},
+        {"", false, kValue},
+        {"1x", false, kValue},
+        {"-x", false, kValue},
+        {".x", false, kValue},
+        {QString::fromUtf8("\u0300x"), false, kValue},
+        {"a;b", false, kValue},
+        {"a@b", false, kValue},
+        {"a,b", false, kValue},
+        {"a(b)", false, kValue},
+        {"a|b", false, kValue},
+        {"a b", false, kValue},
+        {"a\"b", false, kValue},
+        {"a/b", false, kValue},
+        {QString::fromUtf8("a\u00A0b"), false, kValue},  // no-break space
+        {QString::fromUtf8("\u00D7"), false, kValue},
+        {QString::fromUtf8("\u3000"), false, kValue},
+        {QString::fromUtf8("a\uFFFE"), false, kValue},
+        {QString::fromUtf8("\U000F0000"), false, kValue},
+        {QString(QChar(0xD800)), false, kValue},  // lone surrogates
+        {QStringLiteral("a") + QChar(0xDC00), false, kValue},
+        {QString(QChar(0xD800)) + u'x', false, kValue},
+        {"k", false, QStringLiteral("a") + QChar(0) + u'b'},  // a NUL in the value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + c.name.toUtf8().toHex().toStdString());
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.SetDoc(QStringLiteral("<r/>")));
+        ASSERT_TRUE(doc.FindElem());
+        EXPECT_EQ(doc.SetAttrib(doc.GetCurrentPos(), c.name, c.value), c.accepted);
+        ASSERT_TRUE(doc.IntoElem());
+        EXPECT_EQ(doc.AddElem(c.name, c.value), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(doc.GetDoc(), QStringLiteral("<r/>"));
+            continue;
+        }
+        ASSERT_TRUE(WriteXmlTextFile(doc, nullptr, Path("names.xml")));
+        CXmlDocument back;
+        ASSERT_TRUE(ReadXmlTextFile(back, nullptr, Path("names.xml")));
+        EXPECT_EQ(back.GetDoc(), doc.GetDoc());
+        ASSERT_TRUE(back.ParseDoc()) << back.GetResult().toStdString();
+        ASSERT_TRUE(back.FindElem(QStringLiteral("r")));
+        EXPECT_EQ(back.GetAttrib(c.name), c.value);
+        ASSERT_TRUE(back.FindChildElem(c.name));
+        EXPECT_EQ(back.GetTagName(back.GetChildPos()), c.name);
+    }
+}
+
 TEST_F(XmlDocumentFileTest, FailuresLeaveTheDocumentAlone)
 {
     CXmlDocument doc;

@@ -75,6 +75,7 @@ TEST_F(ProfileIni, ReadsWithProfileSemantics)
         const char* def;
         int maxChars;
         QString expected;
+        const char* file = nullptr;  // read from these bytes instead of the fixture
     };
     const Case cases[] = {
         {"Main", "Name", "d", 0, "Gold Trader"},
@@ -93,10 +94,22 @@ TEST_F(ProfileIni, ReadsWithProfileSemantics)
         {"Main", "Name", "d", 1, ""},
         {"other", QString::fromUtf8("中文键"), "d", 0, QString::fromUtf8("黄金 白银")},
         {"Other", "Wide", "d", 0, QString::fromUtf8("\u3000X\u3000")},
+        {" MAIN\t", " Name ", "d", 0, "Gold Trader"},  // blanks around names do not count
+        {"A", "k", "d", 0, "1", "[A]\rk=1\r"},        // a bare CR ends a line
+        {"A", "k", "d", 0, "1", "[A]\r\nk=1\rj=2\r\n"},
+        {"A", "j", "d", 0, "2", "[A]\r\nk=1\rj=2\r\n"},
+        {"A", "k", "d", 0, "1", "; c\r[A]\rk=1\r"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadProfileString(c.section, c.key, c.def, m_file, c.maxChars), c.expected)
-            << c.section << "/" << c.key.toStdString() << " max " << c.maxChars;
+    for (const Case& c : cases) {
+        QString file = m_file;
+        if (c.file != nullptr) {
+            file = m_dir.filePath(QStringLiteral("row%1.ini").arg(&c - cases));
+            Put(c.file, file);
+        }
+        EXPECT_EQ(ReadProfileString(c.section, c.key, c.def, file, c.maxChars), c.expected)
+            << c.section << "/" << c.key.toStdString() << " max " << c.maxChars << " in "
+            << QByteArray(c.file ? c.file : "the fixture").toPercentEncoding().toStdString();
+    }
 
     struct IntCase {
         const char* key;
@@ -128,10 +141,12 @@ TEST_F(ProfileIni, MissingFileGivesDefaults)
 TEST_F(ProfileIni, EditsKeepTheRestOfTheFileByteForByte)
 {
     Put("; top comment\n[A]\nx=1\n; inside A\ny = 2\n\n[B]\nz=3\n");
+    const QString other = m_dir.filePath(QStringLiteral("other.ini"));
     struct Step {
         const char* what;
         std::function<bool()> edit;
         std::string expected;
+        const char* start = nullptr;  // `other` holds these bytes before the edit
     };
     const Step steps[] = {
         {"replace", [&] { return WriteProfileString("a", "Y", "20", m_file); },
@@ -146,10 +161,26 @@ TEST_F(ProfileIni, EditsKeepTheRestOfTheFileByteForByte)
          "; top comment\n[B]\n[C]\nk=v\n"},
         {"delete missing key", [&] { return DeleteProfileKey("C", "nope", m_file); },
          "; top comment\n[B]\n[C]\nk=v\n"},
+        {"bare CR: replace", [&] { return WriteProfileString("A", "k", "2", other); }, "[A]\rk=2\r", "[A]\rk=1\r"},
+        {"bare CR: add a key", [&] { return WriteProfileString("a", "j", "3", other); }, "[A]\rk=1\rj=3\r",
+         "[A]\rk=1\r"},
+        {"mixed line ends: replace after a bare CR", [&] { return WriteProfileString("A", "j", "5", other); },
+         "[A]\r\nk=1\rj=5\r\n", "[A]\r\nk=1\rj=2\r\n"},
+        {"add after a last line without an end", [&] { return WriteProfileString("A", "j", "2", other); },
+         "[A]\rk=1\rj=2\r", "[A]\rk=1"},
+        {"padded section", [&] { return WriteProfileString(" Main", "k", "2", other); }, "[Main]\nk=2\n",
+         "[Main]\nk=1\n"},
+        {"padded key, twice", [&] { return WriteProfileString("Main", "k ", "3", other) &&
+                                           WriteProfileString("main", "\tK", "3", other); },
+         "[Main]\nk=3\n", "[Main]\nk=1\n"},
+        {"padded names delete", [&] { return DeleteProfileKey(" main ", " K", other); }, "[Main]\nj=2\n",
+         "[Main]\nk=1\nj=2\n"},
     };
     for (const Step& s : steps) {
+        if (s.start != nullptr)
+            Put(s.start, other);
         EXPECT_TRUE(s.edit()) << s.what;
-        EXPECT_EQ(Get(), s.expected) << s.what;
+        EXPECT_EQ(Get(s.start != nullptr ? other : QString()), s.expected) << s.what;
     }
     EXPECT_EQ(ReadProfileString("C", "k", "", m_file), "v");  // the cache saw every write
     EXPECT_EQ(ReadProfileInt("A", "new", 0, m_file), 0);
