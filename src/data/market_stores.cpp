@@ -3,6 +3,7 @@
 #include "app/config_blobs/config_blobs.h"
 #include "app/config_blobs/config_store.h"
 #include "platform/clock.h"
+#include "platform/notice_codes.h"
 
 #include <algorithm>
 #include <mutex>
@@ -85,7 +86,7 @@ int CZiXuan::AddBlock(const QString& name)
             return -4;
         m_blocks.push_back({name, {}});
     }
-    NotifyObservers(15, 0);
+    NotifyObservers(platform::notice::BlockListChanged, 0);
     return 0;
 }
 
@@ -105,7 +106,7 @@ void CZiXuan::SetBlockCodes(const QString& name, const std::vector<int32_t>& cod
                 it->codes.push_back(code);
         }
     }
-    NotifyObservers(13, 0);
+    NotifyObservers(platform::notice::BlockProductsChanged, 0);
 }
 
 const ZiXuanBlock* CZiXuan::FindBlock(const QString& name) const

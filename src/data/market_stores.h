@@ -7,6 +7,7 @@
 
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
+#include "platform/notice_codes.h"
 
 #include <QString>
 
@@ -52,7 +53,7 @@ private:
 
 class CMarketData : public CDataBase {
 public:
-    void NotifyCleared() { NotifyObservers(29, 0); }
+    void NotifyCleared() { NotifyObservers(platform::notice::DayDataCleared, 0); }
 };
 
 struct FormulaRecord {

@@ -26,6 +26,7 @@
 #include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/notice_codes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -357,12 +358,12 @@ int CMoranteApp::ShowMainFrame()
     m_bMainFrameShown = 1;
     frame->RestoreLastPage();
     if (frame->ActiveBusinessType() == 1)
-        platform::PostWindowMessage(frame->ActiveBusinessWindow(), platform::WM_USER + 200);
+        platform::PostWindowMessage(frame->ActiveBusinessWindow(), platform::msg::PageSelected);
     frame->UpdateFrameMenu();
     if (services.keyboardWizard)
         services.keyboardWizard->Create();
     frame->Activate();
-    GetDeepReportData()->NotifyObservers(36, 0);
+    GetDeepReportData()->NotifyObservers(platform::notice::DeepReportChanged, 0);
     GetData()->MarketData().NotifyCleared();
     return 1;
 }
