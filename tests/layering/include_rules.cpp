@@ -213,8 +213,16 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const RuleFile& rul
                     break;
                 }
             }
-            if (target.empty())
+            if (target.empty()) {
+                // Files the build writes (moc and uic output) are not in the tree.
+                const std::string name = fs::path(include).filename().string();
+                const bool generated = fs::path(include).extension() == ".moc" || name.rfind("moc_", 0) == 0 ||
+                                       name.rfind("ui_", 0) == 0;
+                if (!generated)
+                    findings.push_back(path + ":" + std::to_string(number) + ": includes \"" + include +
+                                       "\", which names no file from src/, the repository root or its own folder");
                 continue;
+            }
             std::string targetFolder;
             const Rule* targetRule = OwnerOf(rules, target, &targetFolder);
             if (targetRule == rule && targetFolder == ownFolder)

@@ -31,8 +31,9 @@ std::vector<std::string> ReadBuildingOrder(const std::filesystem::path& cmakeLis
 std::vector<std::string> CheckRulesFollowOrder(const RuleFile& rules, const std::vector<std::string>& order);
 
 // Every quoted include of the files under root/<folder> for each folder that
-// exists, resolved from root/src, root or the including file's folder
-// (includes that resolve to no file, such as generated ones, are skipped).
+// exists, resolved from root/src, root or the including file's folder. An
+// include that names no file there is a finding too (it would hide what it
+// reaches), except the moc and uic output of the build.
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const RuleFile& rules,
                                        const std::vector<std::string>& folders);
 
