@@ -1,16 +1,60 @@
-// The terminal's entry point: registers the subsystems' services, then the
-// application object runs start-up, the event loop and shut-down.
+// The terminal's entry point and its one composition root: creates the
+// concrete services of the subsystems and libraries and registers them, then
+// the application object runs start-up, the event loop and shut-down.
+#include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "data/market_data_app_service.h"
+#include "data/price_format.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "formula/formula_texts.h"
+#include "libs/clientstore/client_store.h"
+#include "libs/crashreport/crash_handler.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
 #include "trade/trade_hub_standin.h"
+#include "ui/controls/indicator_table.h"
 
 #include <QApplication>
+
+namespace {
+
+// The local store, handed to the configuration while it exists.
+class LocalStoreService : public ILocalStoreService {
+public:
+    void CreateStore() override { SetConfigStore(CClientStore::GetInstance()); }
+    void ReleaseStore() override
+    {
+        SetConfigStore(nullptr);
+        CClientStore::ReleaseInstance();
+    }
+};
+
+class CrashReportService : public ICrashReportService {
+public:
+    bool Install(const QString& folder, const QString& version) override
+    {
+        return crashreport::Install(folder, version);
+    }
+};
+
+// The speed-test library, reporting into the day's log.
+class SpeedTestService : public ISpeedTestService, public ISpeedTestCallback {
+public:
+    SpeedTestService() : m_library(GetTestServerPerformanceInterface(this)) {}
+    ~SpeedTestService() override { ReleaseTestServerPerformanceInterface(); }
+    void Start() override { m_library->Start(); }
+    void Stop() override { m_library->Stop(); }
+    void OnSpeedTestLog(int level, const char* text) override { WriteLog(level, "%s", text); }
+
+private:
+    CTestServerPerformance* m_library;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,13 +69,23 @@ int main(int argc, char** argv)
     MainFrameServiceStandIn mainFrame;
     TradeHubStandIn tradeHub;
     KeyboardWizardStandIn keyboardWizard;
+    MarketDataAppService marketData;
+    LocalStoreService localStore;
+    CrashReportService crashReport;
+    SpeedTestService speedTest;
     AppServices& services = GetAppServices();
     services.login = &login;
     services.mainFrame = &mainFrame;
     services.tradeHub = &tradeHub;
     services.tradeDialogs = &tradeHub;
     services.keyboardWizard = &keyboardWizard;
-    services.speedTest = GetTestServerPerformanceInterface();
+    services.speedTest = &speedTest;
+    services.marketData = &marketData;
+    services.localStore = &localStore;
+    services.crashReport = &crashReport;
+
+    // Chart value texts in the controls are the market data's own.
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -48,6 +102,5 @@ int main(int argc, char** argv)
         code = app.ExitInstance();
     }
     services = AppServices();
-    ReleaseTestServerPerformanceInterface();
     return code;
 }

@@ -17,18 +17,14 @@ CClientStore* g_instance = nullptr;
 CClientStore* CClientStore::GetInstance()
 {
     std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) {
+    if (!g_instance)
         g_instance = new CClientStore;
-        SetConfigStore(g_instance);
-    }
     return g_instance;
 }
 
 void CClientStore::ReleaseInstance()
 {
     std::lock_guard lock(g_instanceMutex);
-    if (g_instance && GetConfigStore() == g_instance)
-        SetConfigStore(nullptr);
     delete g_instance;
     g_instance = nullptr;
 }

@@ -6,7 +6,7 @@
 // Loads follow the two-call protocol of IConfigStore. UI thread by design;
 // calls are serialised anyway.
 
-#include "app/config_blobs/config_store.h"
+#include "libs/clientstore/config_store_interface.h"
 #include "libs/clientstore/store_db.h"
 
 #include <QString>
@@ -29,7 +29,8 @@ struct tagTradeInfoDB {
 
 class CClientStore : public IConfigStore {
 public:
-    // Created on first use; registers itself as the configuration's store.
+    // Created on first use. Its users get it through IConfigStore, set by
+    // the composition root.
     static CClientStore* GetInstance();
     static void ReleaseInstance();
 

@@ -3,7 +3,7 @@
 // blobs with two integers, and the trade-list cache. Every write is one
 // transaction, so it lands whole or not at all.
 
-#include "app/config_blobs/config_store.h"
+#include "libs/clientstore/config_store_interface.h"
 
 #include <QString>
 

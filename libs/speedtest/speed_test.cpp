@@ -1,18 +1,21 @@
 #include "libs/speedtest/speed_test.h"
 
-#include "app/log/log_writer.h"
-
 namespace {
 CTestServerPerformance* g_instance = nullptr;
 }
 
-void CTestServerPerformance::Start() { WriteLog(3, "speed test: not built yet"); }
+void CTestServerPerformance::Start()
+{
+    if (m_callback)
+        m_callback->OnSpeedTestLog(3, "speed test: not built yet");
+}
+
 void CTestServerPerformance::Stop() {}
 
-ISpeedTestService* GetTestServerPerformanceInterface()
+CTestServerPerformance* GetTestServerPerformanceInterface(ISpeedTestCallback* callback)
 {
     if (!g_instance)
-        g_instance = new CTestServerPerformance;
+        g_instance = new CTestServerPerformance(callback);
     return g_instance;
 }
 

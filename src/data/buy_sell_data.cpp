@@ -19,7 +19,7 @@ bool CBuySellData::SaveBuySell(uint32_t codeId, const uint8_t* report, size_t si
         std::memcpy(record.sell.data(), report + 48, BuySellRecord::kBlockSize);
         record.flags |= BuySellRecord::kSellFlag;
     }
-    NotifyObservers(notice::BuySellStored, static_cast<platform::LPARAM>(codeId));
+    NotifyObservers(platform::notice::BuySellStored, static_cast<platform::LPARAM>(codeId));
     return true;
 }
 

@@ -106,7 +106,7 @@ int CZiXuan::AddBlock(const QString& name)
             return -4;
         m_blocks.push_back({name, {}});
     }
-    NotifyObservers(notice::FavouriteBlocksChanged, 0);
+    NotifyObservers(platform::notice::BlockListChanged, 0);
     return 0;
 }
 
@@ -126,7 +126,7 @@ void CZiXuan::SetBlockCodes(const QString& name, const std::vector<int32_t>& cod
                 it->codes.push_back(code);
         }
     }
-    NotifyObservers(notice::FavouriteCodesChanged, 0);
+    NotifyObservers(platform::notice::BlockProductsChanged, 0);
 }
 
 const ZiXuanBlock* CZiXuan::FindBlock(const QString& name) const
@@ -322,23 +322,23 @@ bool CData::GetSessionOpenTime(int32_t codeId, int& hour, int& minute) const
 
 void CData::ClearDetailByKind(uint8_t kind)
 {
-    m_market.NotifyObservers(notice::TicksOfKindCleared, 0);
+    m_market.NotifyObservers(platform::notice::DayDataCleared, 0);
     m_detail.ClearKind(kind);
 }
 
-void CData::NotifyReloadAll() { m_market.NotifyObservers(notice::ReloadAll, -1); }
+void CData::NotifyReloadAll() { m_market.NotifyObservers(platform::notice::DataReplaced, -1); }
 
 void CData::SetNetFlow(int total, int current)
 {
     m_nNetFlowTotal.store(total, std::memory_order_relaxed);
     m_nNetFlowCurrent.store(current, std::memory_order_relaxed);
-    NotifyObservers(notice::NetTrafficUpdated, 0);
+    NotifyObservers(platform::notice::TrafficUpdated, 0);
 }
 
 void CData::SetPackageCount(int count)
 {
     m_nPackageCount.store(count, std::memory_order_relaxed);
-    NotifyObservers(notice::PackageCountUpdated, 0);
+    NotifyObservers(platform::notice::PackageCountUpdated, 0);
 }
 
 CData* GetData()

@@ -87,7 +87,7 @@ struct MarketInfo;
 
 class CMarketData : public CDataBase {
 public:
-    void NotifyCleared() { NotifyObservers(notice::TicksOfKindCleared, 0); }
+    void NotifyCleared() { NotifyObservers(platform::notice::DayDataCleared, 0); }
     void Clear() override {}
 
     // Filled by the quote store.

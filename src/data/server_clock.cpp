@@ -219,11 +219,11 @@ void SetDisplayTimeZone(int hours)
     }
     if (hours != GetDisplayTimeZone()) {
         g_displayZone.store(hours, std::memory_order_relaxed);
-        GetData()->NotifyObservers(notice::TimesRedraw, 0);
+        GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
         GetUserUsageHabit()->SetTimeZone(hours);
         return;
     }
-    GetData()->NotifyObservers(notice::TimesRedraw, 0);
+    GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
 }
 
 int UsDstWeekdayBefore(int y, int m) { return (y + y / 4 + (3 * m + 3) / 5 + y / 400 + 2 * m - y / 100 + 1) % 7; }

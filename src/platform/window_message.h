@@ -29,12 +29,18 @@ using LRESULT = std::intptr_t;
 
 constexpr uint32_t WM_USER = 0x0400;
 
-// Message numbers of the WM_USER range used across the program.
+// Message numbers of the WM_USER range used across the program. A number
+// means what its receiver makes of it: the same number may serve two
+// receivers, so each comment names the receiver. Later subsystems add theirs.
 namespace msg {
-constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam
+constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam (notice_codes.h)
+constexpr uint32_t ToggleMaximize = WM_USER + 100;    // business window: maximise/restore on wParam 0
 constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
-constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam 100 activates
+constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam chosen, re-apply its selection
+constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam ActivateRaise activates
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
+constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
+constexpr WPARAM ActivateRaise = 100;                 // wParam of Activate that brings the window up
 }  // namespace msg
 
 // Base of data carried by a message. The message owns it: it is freed after

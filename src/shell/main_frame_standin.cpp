@@ -19,7 +19,7 @@ MainFrameStandIn::MainFrameStandIn()
 
 platform::LRESULT MainFrameStandIn::OnWindowMessage(const platform::WindowMessage& m)
 {
-    if (m.message == platform::msg::Activate && m.wParam == 100)
+    if (m.message == platform::msg::Activate && m.wParam == platform::msg::ActivateRaise)
         OnActivate();
     else if (m.message == appmsg::WM_CLOSE)
         close();

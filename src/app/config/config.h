@@ -11,6 +11,7 @@
 
 #include "platform/colorref.h"
 #include "platform/observer_base.h"
+#include "platform/notice_codes.h"
 
 #include <QString>
 
@@ -124,9 +125,9 @@ public:
     void Clear() override;  // saves the session's settings
 
     void LoadUserSettings();
-    void NotifyObservers16() { NotifyObservers(16, 0); }
-    void NotifyObservers17() { NotifyObservers(17, 0); }
-    void NotifyObservers24() { NotifyObservers(24, 0); }
+    void NotifyObservers16() { NotifyObservers(platform::notice::ConfigChanged, 0); }
+    void NotifyObservers17() { NotifyObservers(platform::notice::ListConfigChanged, 0); }
+    void NotifyObservers24() { NotifyObservers(platform::notice::FormulasChanged, 0); }
 
     void SetStoreSteps(IConfigStoreSteps* steps) { m_storeSteps = steps; }  // not owned
     void SetLoginCredentials(ILoginCredentials* source) { m_credentials = source; }  // not owned

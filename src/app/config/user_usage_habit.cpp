@@ -4,6 +4,7 @@
 #include "app/config/config.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/notice_codes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ void CUserUsageHabit::SetTheme(int value)
     m_nTheme = value;
     WriteString(QStringLiteral("DefaultMode"), QStringLiteral("Theme"), Bool(value != 0));
     StampLastTime();
-    NotifyObservers(181, 0);
+    NotifyObservers(platform::notice::ThemeChanged, 0);
 }
 
 void CUserUsageHabit::SetChartMode(int mode)
@@ -90,7 +91,7 @@ void CUserUsageHabit::SetChartMode(int mode)
     const int stored = mode == 1 ? 2 : mode == 2 ? 4 : 1;
     WriteString(QStringLiteral("DefaultMode"), QStringLiteral("ChartMode"), QString::number(stored));
     StampLastTime();
-    NotifyObservers(181, 0);
+    NotifyObservers(platform::notice::ThemeChanged, 0);
 }
 
 void CUserUsageHabit::SetUpDownColorMode(int value)
@@ -98,7 +99,7 @@ void CUserUsageHabit::SetUpDownColorMode(int value)
     m_nUpDownColorMode = value;
     WriteString(QStringLiteral("DefaultMode"), QStringLiteral("UpDownColorMode"), Bool(value != 0));
     StampLastTime();
-    NotifyObservers(181, 0);
+    NotifyObservers(platform::notice::ThemeChanged, 0);
 }
 
 void CUserUsageHabit::LoadDefaultMode(int& theme, int& chartMode, int& colorMode) const

@@ -1,7 +1,8 @@
 #pragma once
 // What the application object and the key dispatch call in the subsystems
-// built after this one (login, main frame and view, trading module, keyboard
-// wizard, speed-test library, skinned message box, trade-dialog resources).
+// built after this one (market-data store, login, main frame and view,
+// trading module, keyboard wizard, skinned message box, trade-dialog
+// resources) and in the libraries (local store, crash handler, speed test).
 // Each owner implements its interface; src/main.cpp registers them at
 // start-up. A missing service behaves as "that window does not exist".
 
@@ -116,6 +117,42 @@ public:
     virtual void FreeTradeDialogResources() = 0;
 };
 
+// The market-data store: what start-up, the workspace and shut-down ask of it.
+class IMarketDataService {
+public:
+    virtual ~IMarketDataService() = default;
+    // Gives the configuration the store-blob steps of its user settings.
+    virtual void InstallConfigStoreSteps() = 0;
+    // Deletes cached K-line files older than 180 days.
+    virtual void PruneBarCache() = 0;
+    virtual void EnableData() = 0;
+    // The quote server's connection state (1 and 3 mean usable).
+    virtual int QuoteState() = 0;
+    virtual void ResetSessionMarker() = 0;
+    // The workspace is shown: the extended list data and the cleared day's
+    // data are announced to the views.
+    virtual void AnnounceWorkspaceShown() = 0;
+    virtual void DestroyData() = 0;
+    virtual void ClearState() = 0;
+};
+
+// The per-account local store library.
+class ILocalStoreService {
+public:
+    virtual ~ILocalStoreService() = default;
+    // Creates the store and makes it the configuration's store.
+    virtual void CreateStore() = 0;
+    virtual void ReleaseStore() = 0;
+};
+
+// The crash handler library.
+class ICrashReportService {
+public:
+    virtual ~ICrashReportService() = default;
+    // Reports of fatal signals go into folder; false when it cannot install.
+    virtual bool Install(const QString& folder, const QString& version) = 0;
+};
+
 // The registry. Not owned: the registrant keeps each object alive until the
 // application object is gone.
 struct AppServices {
@@ -126,6 +163,9 @@ struct AppServices {
     ISpeedTestService* speedTest = nullptr;
     IMessageBoxService* messageBox = nullptr;
     ITradeDialogResources* tradeDialogs = nullptr;
+    IMarketDataService* marketData = nullptr;
+    ILocalStoreService* localStore = nullptr;
+    ICrashReportService* crashReport = nullptr;
 };
 
 AppServices& GetAppServices();

@@ -3,6 +3,7 @@
 #include "app/config/config.h"
 #include "app/gui/app_services.h"
 #include "app/hotkeys/hot_key_table.h"
+#include "platform/command_ids.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,27 +123,59 @@ QString FormatHotKeyName(int virtualKey, const KeyState& state)
 HotKeyCommand HotKeyCommandFor(int function)
 {
     using T = HotKeyTarget;
+    namespace cmd = platform::cmd;
     struct Row {
         int function;
         HotKeyCommand command;
     };
     static constexpr Row kRows[] = {
-        {1, {T::ChartView, 33231}},  {2, {T::ChartView, 32891}},  {3, {T::ChartView, 50243}},
-        {4, {T::ChartView, 32890}},  {5, {T::ChartView, 32889}},  {6, {T::ChartView, 32888}},
-        {7, {T::ChartView, 32892}},  {8, {T::ChartView, 50244}},  {9, {T::ChartView, 50245}},
-        {10, {T::ChartView, 32896}}, {11, {T::ChartView, 32897}}, {12, {T::ChartView, 32898}},
-        {13, {T::ChartView, 32899}}, {15, {T::ChartView, 32895}}, {16, {T::MainWindow, 32933}},
-        {17, {T::ChartView, 33324}}, {18, {T::ChartView, 33325}}, {19, {T::ChartView, 33326}},
-        {20, {T::ChartView, 33327}}, {21, {T::ChartView, 33328}}, {22, {T::ChartView, 33365}},
-        {23, {T::ChartView, 33370}}, {24, {T::ChartView, 33369}}, {25, {T::ChartView, 33371}},
-        {27, {T::MainWindow, 33333}}, {28, {T::MainWindow, 33454}}, {29, {T::ChartView, 33442}},
-        {30, {T::ActiveEnter, 0}},   {33, {T::ActiveToggleMaximize, 0}}, {34, {T::ChartView, 33479}},
-        {35, {T::MainWindow, 33237}}, {37, {T::NewOrder, 0}},     {38, {T::MainWindow, 33722}},
-        {39, {T::MainWindow, 33723}}, {40, {T::MainWindow, 33226}}, {44, {T::MainWindow, 33702}},
-        {45, {T::MainWindow, 33732}}, {46, {T::MainWindow, 33700}}, {47, {T::MainWindow, 33651}},
-        {50, {T::ChartView, 33232}}, {51, {T::FullTickList, 0}},  {52, {T::MainWindow, 33210}},
-        {53, {T::CloseMain, 0}},     {54, {T::MainWindow, 32974}}, {55, {T::ChartView, 32975}},
-        {56, {T::ChartView, 32976}}, {57, {T::ChartView, 32971}},
+        {1, {T::ChartView, cmd::ChartTick}},
+        {2, {T::ChartView, cmd::PeriodMinute1}},
+        {3, {T::ChartView, cmd::PeriodCode36}},
+        {4, {T::ChartView, cmd::PeriodMinute5}},
+        {5, {T::ChartView, cmd::PeriodMinute15}},
+        {6, {T::ChartView, cmd::PeriodMinute30}},
+        {7, {T::ChartView, cmd::PeriodHour1}},
+        {8, {T::ChartView, cmd::PeriodCode37}},
+        {9, {T::ChartView, cmd::PeriodCode38}},
+        {10, {T::ChartView, cmd::PeriodDay}},
+        {11, {T::ChartView, cmd::PeriodWeek}},
+        {12, {T::ChartView, cmd::PeriodMonth}},
+        {13, {T::ChartView, cmd::PeriodCustom}},
+        {15, {T::ChartView, cmd::HotKeyChart15}},
+        {16, {T::MainWindow, cmd::SystemSettings}},
+        {17, {T::ChartView, cmd::PanesOne}},
+        {18, {T::ChartView, cmd::PanesOne + 1}},
+        {19, {T::ChartView, cmd::PanesOne + 2}},
+        {20, {T::ChartView, cmd::PanesOne + 3}},
+        {21, {T::ChartView, cmd::PanesFive}},
+        {22, {T::ChartView, cmd::AxisNumeric}},
+        {23, {T::ChartView, cmd::AxisPercent}},
+        {24, {T::ChartView, cmd::AxisLogarithmic}},
+        {25, {T::ChartView, cmd::AxisReversed}},
+        {27, {T::MainWindow, cmd::IndicatorManager}},
+        {28, {T::MainWindow, cmd::Calculator}},
+        {29, {T::ChartView, cmd::DrawingPalette}},
+        {30, {T::ActiveEnter, 0}},
+        {33, {T::ActiveToggleMaximize, 0}},
+        {34, {T::ChartView, cmd::PeriodNext}},
+        {35, {T::MainWindow, cmd::News}},
+        {37, {T::NewOrder, 0}},
+        {38, {T::MainWindow, cmd::AccountInfo}},
+        {39, {T::MainWindow, cmd::Reports}},
+        {40, {T::MainWindow, cmd::FullScreen}},
+        {44, {T::MainWindow, cmd::HotKeyMain44}},
+        {45, {T::MainWindow, cmd::ShowSessionHub}},
+        {46, {T::MainWindow, cmd::HotKeyMain46}},
+        {47, {T::MainWindow, cmd::HotKeyMain47}},
+        {50, {T::ChartView, cmd::ChartTimeSharing}},
+        {51, {T::FullTickList, 0}},
+        {52, {T::MainWindow, cmd::CloseWindow}},
+        {53, {T::CloseMain, 0}},
+        {54, {T::MainWindow, cmd::NextLayout}},
+        {55, {T::ChartView, cmd::ProductPrevious}},
+        {56, {T::ChartView, cmd::ProductNext}},
+        {57, {T::ChartView, cmd::PeriodPrevious}},
     };
     for (const Row& row : kRows) {
         if (row.function == function)
@@ -164,7 +197,7 @@ void RunHotKeyCommand(int function)
         break;
     case HotKeyTarget::MainWindow: PostToMainWindow(appmsg::WM_COMMAND, platform::WPARAM(c.command)); break;
     case HotKeyTarget::ActiveEnter: PostToActiveBusinessWindow(appmsg::WM_KEYDOWN, vk::Return, 1); break;
-    case HotKeyTarget::ActiveToggleMaximize: PostToActiveBusinessWindow(appmsg::ToggleMaximize, 0, 0); break;
+    case HotKeyTarget::ActiveToggleMaximize: PostToActiveBusinessWindow(platform::msg::ToggleMaximize, 0, 0); break;
     case HotKeyTarget::NewOrder: frame->OnNewOrder(); break;
     case HotKeyTarget::FullTickList:
         if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == 2)

@@ -19,8 +19,6 @@ namespace appmsg {
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_COMMAND = 0x0111;
-// A business window toggles between maximised and restored on wParam 0.
-constexpr uint32_t ToggleMaximize = platform::WM_USER + 100;
 }  // namespace appmsg
 
 // Windows virtual-key codes of the keys the hot-key names use.

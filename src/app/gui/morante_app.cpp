@@ -18,11 +18,6 @@
 #include "app/stats/behavior_stats.h"
 #include "app/stats/stats_events.h"
 #include "app/url_link/web_protocol_command_line.h"
-#include "data/config_store_steps.h"
-#include "data/kdata_file.h"
-#include "data/market_stores.h"
-#include "libs/clientstore/client_store.h"
-#include "libs/crashreport/crash_handler.h"
 #include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
@@ -179,7 +174,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
 
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
-    InstallConfigStoreSteps();
+    if (services.marketData)
+        services.marketData->InstallConfigStoreSteps();
     if (CConfig::GetAutorun()) {
         const QString name = CConfig::GetAutorunName();
         if (!SetAutorunValue(name))
@@ -196,7 +192,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     config->LoadTradeServers();
     config->LoadUserListInfo();
     LoadProductTables(*config, CTextRes::GetInstance()->GetLangType());
-    CClientStore::GetInstance();
+    if (services.localStore)
+        services.localStore->CreateStore();
     LoadDefaultSchemesAndFonts(*config);
 
     // Today's log.
@@ -211,7 +208,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     // Crash reports stay on this machine.
     if (ReadCrashReportSettings().enabled) {
         WriteLog(1, "use dump");
-        crashreport::Install(platform::DataPath(QStringLiteral("log/")), InstalledVersionText());
+        if (services.crashReport)
+            services.crashReport->Install(platform::DataPath(QStringLiteral("log/")), InstalledVersionText());
     } else {
         WriteLog(1, "NOT use dump");
     }
@@ -224,14 +222,10 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     GetStockPublic()->Init();
 
     // K-line cache older than 180 days.
-    {
-        CKDataFile cache;
-        cache.SetDirectory(platform::DataPath(QStringLiteral("KData")));
-        cache.DeleteOldKData();
-        cache.Clear();
+    if (services.marketData) {
+        services.marketData->PruneBarCache();
+        services.marketData->EnableData();
     }
-
-    GetState()->m_bDataEnabled = 1;
     WriteLog(1, "6...");
     GetColorManager();
     WriteLog(1, "7...");
@@ -305,15 +299,17 @@ int CMoranteApp::ExitInstance()
     if (m_bStartupDone == 1)
         GetBehaviorStats()->ReportEvent(stats::kCategoryMain, stats::kActionQuit, "", "");
 
-    DestroyData();
+    if (services.marketData)
+        services.marketData->DestroyData();
     DestroyConfig();
     DestroyClientConfig();
-    if (CState* state = GetState())
-        state->Clear();
+    if (services.marketData)
+        services.marketData->ClearState();
 
     if (CLangPublic* lang = PeekLangPublic())
         lang->Clear();
-    CClientStore::ReleaseInstance();
+    if (services.localStore)
+        services.localStore->ReleaseStore();
 
     if (services.tradeHub)
         services.tradeHub->DeleteDataInterface();
@@ -338,7 +334,7 @@ int CMoranteApp::ShowMainFrame()
     IMainFrameService* frame = services.mainFrame;
     if (!frame || !frame->MainWindow())
         return 0;
-    const int quoteState = GetState()->m_nQuoteState;
+    const int quoteState = services.marketData ? services.marketData->QuoteState() : 0;
     if (quoteState != 1 && quoteState != 3) {
         frame->ShowReLoginDlg(QString());
         return 0;
@@ -357,20 +353,22 @@ int CMoranteApp::ShowMainFrame()
     m_bMainFrameShown = 1;
     frame->RestoreLastPage();
     if (frame->ActiveBusinessType() == 1)
-        platform::PostWindowMessage(frame->ActiveBusinessWindow(), platform::WM_USER + 200);
+        platform::PostWindowMessage(frame->ActiveBusinessWindow(), platform::msg::PageSelected);
     frame->UpdateFrameMenu();
     if (services.keyboardWizard)
         services.keyboardWizard->Create();
     frame->Activate();
-    GetDeepReportData()->NotifyObservers(36, 0);
-    GetData()->MarketData().NotifyCleared();
+    if (services.marketData)
+        services.marketData->AnnounceWorkspaceShown();
     return 1;
 }
 
 void CMoranteApp::BackToLogin(const QString& message)
 {
-    GetState()->m_nSessionMarker = 0;
-    if (IMainFrameService* frame = GetAppServices().mainFrame)
+    const AppServices& services = GetAppServices();
+    if (services.marketData)
+        services.marketData->ResetSessionMarker();
+    if (IMainFrameService* frame = services.mainFrame)
         frame->ShowReLoginDlg(message);
 }
 

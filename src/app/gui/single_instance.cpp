@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kFrameSize = 4 + 8 + 8;
-constexpr platform::WPARAM kActivateWParam = 100;
 
 bool PeerIsSameUser(QLocalSocket* socket)
 {
@@ -67,7 +66,7 @@ QByteArray SingleInstanceListener::ActivationFrame()
 {
     QByteArray frame(kFrameSize, '\0');
     qToLittleEndian<quint32>(platform::msg::Activate, frame.data());
-    qToLittleEndian<quint64>(kActivateWParam, frame.data() + 4);
+    qToLittleEndian<quint64>(platform::msg::ActivateRaise, frame.data() + 4);
     qToLittleEndian<qint64>(0, frame.data() + 12);
     return frame;
 }
@@ -117,7 +116,7 @@ void SingleInstanceListener::OnNewConnection()
             const QByteArray frame = socket->read(kFrameSize);
             if (frame == ActivationFrame()) {
                 ++m_accepted;
-                platform::PostWindowMessage(m_target, platform::msg::Activate, kActivateWParam, 0);
+                platform::PostWindowMessage(m_target, platform::msg::Activate, platform::msg::ActivateRaise, 0);
             } else {
                 ++m_refused;
             }

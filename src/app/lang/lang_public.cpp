@@ -4,6 +4,7 @@
 #include "app/config/user_accounts.h"
 #include "libs/langtext/text_res.h"
 #include "platform/profile_ini.h"
+#include "platform/notice_codes.h"
 
 #include <QDir>
 #include <QLocale>
@@ -86,7 +87,7 @@ bool CLangPublic::SetLanguage(int index)
     if (SwitchHook())
         SwitchHook()(index);
     CTextRes::GetInstance()->SetLangType(index);
-    NotifyObservers(23, 0);
+    NotifyObservers(platform::notice::LanguageChanged, 0);
     return true;
 }
 

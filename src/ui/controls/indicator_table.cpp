@@ -1,7 +1,5 @@
 #include "ui/controls/indicator_table.h"
 
-#include "data/price_format.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +11,8 @@ IndicatorInfo Row(const char* name, int a, int b, int count)
 {
     return IndicatorInfo{QString::fromLatin1(name), a, b, count, count ? kLevels : nullptr};
 }
+
+MarketValueTexts g_marketTexts;
 
 // Values below this magnitude count as 0 (no "-0.00").
 constexpr double kZero = 1e-8;
@@ -58,17 +58,19 @@ const IndicatorInfo* FindIndicatorInfo(const QString& name)
     return nullptr;
 }
 
+void SetMarketValueTexts(const MarketValueTexts& texts) { g_marketTexts = texts; }
+
 QString& FormatPriceText(QString& out, int mode, float value, int decimals)
 {
     switch (mode) {
     case kValuePrice:
-        out = FormatPrice(value, std::max(0, decimals), true);
+        out = g_marketTexts.price ? g_marketTexts.price(value, std::max(0, decimals), true) : QString();
         return out;
     case kValueVolume:
-        out = FormatVolume(value);
+        out = g_marketTexts.volume ? g_marketTexts.volume(value) : QString();
         return out;
     case kValueAmount:
-        out = FormatAmount(value);
+        out = g_marketTexts.amount ? g_marketTexts.amount(value) : QString();
         return out;
     default:
         break;

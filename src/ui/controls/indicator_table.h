@@ -22,6 +22,16 @@ const std::array<IndicatorInfo, kIndicatorInfoCount>& IndicatorInfoTable();
 // The first row whose name equals name exactly; null when none.
 const IndicatorInfo* FindIndicatorInfo(const QString& name);
 
+// The market data's texts of a price, a volume and an amount, which the
+// market-data store defines; registered at start-up. Unset, those modes
+// give an empty text.
+struct MarketValueTexts {
+    QString (*price)(float value, int digits, bool keepZeros) = nullptr;
+    QString (*volume)(float value) = nullptr;
+    QString (*amount)(float value) = nullptr;
+};
+void SetMarketValueTexts(const MarketValueTexts& texts);
+
 // Chart value modes of FormatPriceText.
 enum : int { kValuePrice = -1, kValueVolume = -2, kValueAmount = -3 };
 

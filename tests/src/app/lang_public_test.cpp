@@ -1,4 +1,5 @@
 #include "fixtures/config/fixture.h"
+#include "platform/notice_codes.h"
 
 using configtest::ConfigFixture;
 using configtest::NoticeCounter;
@@ -47,10 +48,10 @@ TEST_F(LangPublicTest, OnlySimplifiedChineseForcesIndexZero)
     lang->AddObserver(&window);
     lang->Init();
     EXPECT_EQ(lang->GetLanguage(), 0);
-    EXPECT_EQ(window.Count(23), 1);
+    EXPECT_EQ(window.Count(platform::notice::LanguageChanged), 1);
     EXPECT_TRUE(lang->SetLanguage(2));  // English asked: loads simplified again
     EXPECT_EQ(lang->GetLanguage(), 0);
-    EXPECT_EQ(window.Count(23), 2);
+    EXPECT_EQ(window.Count(platform::notice::LanguageChanged), 2);
 }
 
 TEST_F(LangPublicTest, NoticesAndFailedSwitch)
@@ -61,9 +62,9 @@ TEST_F(LangPublicTest, NoticesAndFailedSwitch)
     int hookCalls = 0;
     SetLanguageSwitchHook([&](int) { ++hookCalls; });
     ASSERT_TRUE(lang->SetLanguage(1));
-    EXPECT_EQ(window.Count(23), 1);
+    EXPECT_EQ(window.Count(platform::notice::LanguageChanged), 1);
     EXPECT_TRUE(lang->SetLanguage(1));  // already current: nothing posted
-    EXPECT_EQ(window.Count(23), 1);
+    EXPECT_EQ(window.Count(platform::notice::LanguageChanged), 1);
     EXPECT_FALSE(lang->SetLanguage(3));
     EXPECT_FALSE(lang->SetLanguage(-1));
 
@@ -72,7 +73,7 @@ TEST_F(LangPublicTest, NoticesAndFailedSwitch)
     EXPECT_EQ(lang->GetLanguage(), 1);
     EXPECT_EQ(LoadLangString(100), "module1");
     EXPECT_EQ(CTextRes::GetInstance()->GetLangType(), 1);
-    EXPECT_EQ(window.Count(23), 1);
+    EXPECT_EQ(window.Count(platform::notice::LanguageChanged), 1);
     EXPECT_EQ(hookCalls, 1);
     SetLanguageSwitchHook(nullptr);
 }
@@ -84,7 +85,7 @@ TEST_F(LangPublicTest, RegisteredWindowReloadsTextsOnSwitch)
     public:
         platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
         {
-            if (m.message == platform::msg::Notify && m.wParam == 23)
+            if (m.message == platform::msg::Notify && m.wParam == platform::notice::LanguageChanged)
                 caption = LoadLangString(100);
             return 0;
         }

@@ -1,4 +1,5 @@
 #include "fixtures/config/fixture.h"
+#include "platform/notice_codes.h"
 
 using configtest::ConfigFixture;
 using configtest::NoticeCounter;
@@ -43,12 +44,12 @@ TEST_F(UserUsageHabitTest, DefaultModeMappingAndNotices)
     CUserUsageHabit* h = GetUserUsageHabit();
     h->AddObserver(&window);
     h->SetChartMode(2);
-    EXPECT_EQ(window.Count(181), 1);
+    EXPECT_EQ(window.Count(platform::notice::ThemeChanged), 1);
     EXPECT_TRUE(Setting().contains("ChartMode=4"));
     h->SetTheme(7);
     h->SetUpDownColorMode(1);
     h->SetUpDownColorMode(1);
-    EXPECT_EQ(window.Count(181), 4);  // once per call, changed or not
+    EXPECT_EQ(window.Count(platform::notice::ThemeChanged), 4);  // once per call, changed or not
     EXPECT_TRUE(Setting().contains("Theme=1"));
     int theme, chart, color;
     h->LoadDefaultMode(theme, chart, color);

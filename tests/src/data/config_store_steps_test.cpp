@@ -2,6 +2,7 @@
 
 #include "app/catalogues/stock_public.h"
 #include "app/config_blobs/config_steps.h"
+#include "app/config_blobs/config_store.h"
 #include "data/market_stores.h"
 #include "tests/libs/clientstore/client_store_fixture.h"
 
@@ -16,6 +17,7 @@ protected:
         ClientStoreFixture::SetUp();
         if (HasFatalFailure())
             return;
+        SetConfigStore(m_store);  // as the composition root does
         GetStockPublic()->Init();
         GetData()->Init();
     }
@@ -23,6 +25,7 @@ protected:
     {
         GetStockPublic()->Clear();
         DestroyData();
+        SetConfigStore(nullptr);
         ClientStoreFixture::TearDown();
     }
     std::vector<Bytes> AllBlobs()

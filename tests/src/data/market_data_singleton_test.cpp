@@ -98,20 +98,20 @@ TEST_F(MarketDataSingletonTest, NoticesFromFourThreadsReachWindowsInOrderPerThre
 
     ASSERT_EQ(buySell.notices.size(), size_t{kRounds});
     for (int i = 0; i < kRounds; ++i) {
-        EXPECT_EQ(buySell.notices[i].code, notice::BuySellStored);
+        EXPECT_EQ(buySell.notices[i].code, platform::notice::BuySellStored);
         EXPECT_EQ(buySell.notices[i].lParam, i + 1);  // lParam is the code id, in posting order
     }
     ASSERT_EQ(quotes.notices.size(), size_t{kRounds});
     for (int i = 0; i < kRounds; ++i) {
         const bool odd = (i + 1) % 2;
-        EXPECT_EQ(quotes.notices[i].code, odd ? notice::ReloadAll : notice::TicksOfKindCleared);
+        EXPECT_EQ(quotes.notices[i].code, odd ? platform::notice::DataReplaced : platform::notice::DayDataCleared);
         EXPECT_EQ(quotes.notices[i].lParam, odd ? -1 : 0);
     }
     ASSERT_EQ(traffic.notices.size(), size_t{2 * kRounds});
     int flows = 0, packages = 0;
     for (const Notice& n : traffic.notices) {
-        ASSERT_TRUE(n.code == notice::NetTrafficUpdated || n.code == notice::PackageCountUpdated);
-        ++(n.code == notice::NetTrafficUpdated ? flows : packages);
+        ASSERT_TRUE(n.code == platform::notice::TrafficUpdated || n.code == platform::notice::PackageCountUpdated);
+        ++(n.code == platform::notice::TrafficUpdated ? flows : packages);
     }
     EXPECT_EQ(flows, kRounds);
     EXPECT_EQ(packages, kRounds);

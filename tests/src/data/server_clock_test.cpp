@@ -265,7 +265,7 @@ TEST_F(DisplayZoneTest, ZonesShiftDisplayAndNotify)
     SetDisplayTimeZone(13);                            // out of range: ignored
     EXPECT_EQ(GetDisplayTimeZone(), 8);
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_notices, (std::vector<int>{notice::TimesRedraw, notice::TimesRedraw}));
+    EXPECT_EQ(m_notices, (std::vector<int>{platform::notice::TimesRedraw, platform::notice::TimesRedraw}));
 
     SetDisplayTimeZone(0);
     const int64_t year3001 = 32535216000;

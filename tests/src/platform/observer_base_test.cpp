@@ -1,4 +1,5 @@
 #include "platform/observer_base.h"
+#include "platform/notice_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ TEST(ObserverBase, NotifiesEachWindowOnceInRegistrationOrder)
     db.RemoveObserver(&c);
     EXPECT_EQ(db.ObserverCount(), 2);
 
-    db.NotifyObservers(29, 77);
+    db.NotifyObservers(platform::notice::DayDataCleared, 77);
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].first, &b);
     EXPECT_EQ(log[1].first, &a);
     for (const auto& [who, m] : log) {
         EXPECT_EQ(m.message, msg::Notify);
-        EXPECT_EQ(m.wParam, 29u);
+        EXPECT_EQ(m.wParam, WPARAM(platform::notice::DayDataCleared));
         EXPECT_EQ(m.lParam, 77);
     }
 }

@@ -29,6 +29,8 @@ TEST(IndicatorTable, FindsRowsByExactName)
 
 TEST(IndicatorTable, FormatPriceTextModes)
 {
+    // The market data's texts come from the store, as the terminal registers them.
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
     struct Case {
         int mode;
         float value;
@@ -49,4 +51,8 @@ TEST(IndicatorTable, FormatPriceTextModes)
     EXPECT_EQ(FormatPriceText(out, -1, g_fMissingValue, 2), QStringLiteral("---"));
     EXPECT_EQ(FormatPriceText(out, -2, 12345.0f, 2), FormatVolume(12345.0f));
     EXPECT_EQ(FormatPriceText(out, -3, 12345.0f, 2), FormatAmount(12345.0f));
+
+    SetMarketValueTexts({});
+    EXPECT_EQ(FormatPriceText(out, -2, 12345.0f, 2), QString());
+    EXPECT_EQ(FormatPriceText(out, 2, 12345.0f, 0), QStringLiteral("12.35K")) << "own modes need nothing";
 }

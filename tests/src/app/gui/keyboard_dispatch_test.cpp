@@ -2,6 +2,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
 #include "app/hotkeys/hot_key_table.h"
+#include "platform/command_ids.h"
 #include "platform/window_message.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ TEST(KeyboardDispatchCommands, TableGapsRunNothing)
 {
     for (int function : {0, 14, 26, 31, 32, 36, 41, 42, 43, 48, 49, 58, 99})
         EXPECT_EQ(HotKeyCommandFor(function).target, HotKeyTarget::None) << function;
-    EXPECT_EQ(HotKeyCommandFor(21).command, 33328);
+    EXPECT_EQ(HotKeyCommandFor(21).command, platform::cmd::PanesFive);
     RunHotKeyCommand(12345);  // no services, unknown number: nothing happens
 }
 
@@ -155,7 +156,7 @@ TEST_F(KeyboardDispatchTest, HotKeysRunAndPassOrAreEaten)
     // Main-window commands are posted to the frame.
     frame.main.posted.clear();
     EXPECT_FALSE(Press(Qt::Key_Q, Qt::ControlModifier));
-    EXPECT_EQ(frame.main.posted, (std::vector<Posted>{{appmsg::WM_COMMAND, 32933, 0}}));
+    EXPECT_EQ(frame.main.posted, (std::vector<Posted>{{appmsg::WM_COMMAND, platform::cmd::SystemSettings, 0}}));
     EXPECT_TRUE(wizard.typed.isEmpty());
 }
 
@@ -166,7 +167,7 @@ TEST_F(KeyboardDispatchTest, ChartCommandsOnlyForTheChartView)
     EXPECT_TRUE(frame.business.posted.empty());
     frame.type = 2;
     Press(Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(frame.business.posted, (std::vector<Posted>{{appmsg::WM_COMMAND, 32891, 0}}));
+    EXPECT_EQ(frame.business.posted, (std::vector<Posted>{{appmsg::WM_COMMAND, platform::cmd::PeriodMinute1, 0}}));
 }
 
 TEST_F(KeyboardDispatchTest, UnmatchedKeysForwardAndOpenTheWizard)

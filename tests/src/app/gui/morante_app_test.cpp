@@ -1,8 +1,8 @@
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/log/log_writer.h"
+#include "data/market_data_app_service.h"
 #include "data/market_stores.h"
-#include "libs/crashreport/crash_handler.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 
@@ -24,7 +24,7 @@ namespace {
 using Calls = QStringList;
 
 struct RecordingServices : ILoginDialogService, IMainFrameService, ITradeHubService, IKeyboardWizardService,
-                           ISpeedTestService, ITradeDialogResources {
+                           ISpeedTestService, ITradeDialogResources, ILocalStoreService, ICrashReportService {
     explicit RecordingServices(Calls& calls) : calls(calls) {}
     Calls& calls;
     QWidget main;
@@ -60,6 +60,13 @@ struct RecordingServices : ILoginDialogService, IMainFrameService, ITradeHubServ
     void Start() override { calls << "speed.Start"; }
     void Stop() override { calls << "speed.Stop"; }
     void FreeTradeDialogResources() override { calls << "tradeDialogs.Free"; }
+    void CreateStore() override { calls << "store.Create"; }
+    void ReleaseStore() override { calls << "store.Release"; }
+    bool Install(const QString& folder, const QString&) override
+    {
+        calls << "crash.Install " + QDir(folder).dirName();
+        return true;
+    }
 };
 
 class MoranteAppTest : public ::testing::Test {
@@ -78,11 +85,13 @@ protected:
         s.keyboardWizard = &m_services;
         s.speedTest = &m_services;
         s.tradeDialogs = &m_services;
+        s.localStore = &m_services;
+        s.crashReport = &m_services;
+        s.marketData = &m_marketData;
     }
     void TearDown() override
     {
         GetAppServices() = AppServices();
-        crashreport::Uninstall();
         platform::SetInstallDirForTesting(QString());
         platform::SetDataDirForTesting(QString());
         platform::ClearProfileCache();
@@ -99,6 +108,7 @@ protected:
     QTemporaryDir m_data;
     Calls m_calls;
     RecordingServices m_services{m_calls};
+    MarketDataAppService m_marketData;
 };
 
 TEST_F(MoranteAppTest, StartupAndShutdownOrderAgainstTheSeams)
@@ -109,7 +119,7 @@ TEST_F(MoranteAppTest, StartupAndShutdownOrderAgainstTheSeams)
                                   QStringLiteral("qvqmr7://rgs/?login_name=ann&pwd=pw1&lang=zh_CN&x=1")}));
     EXPECT_EQ(app.m_bStartupDone, 1);
     EXPECT_EQ(g_lstTickIndicators.size(), 13);
-    EXPECT_EQ(m_calls, (Calls{"speed.Start", "frame.Create", "frame.Hide", "login.Get", "login.ResetForShow",
+    EXPECT_EQ(m_calls, (Calls{"speed.Start", "store.Create", "crash.Install log", "frame.Create", "frame.Hide", "login.Get", "login.ResetForShow",
                               "login.Show", "login.Apply zh_CN real ann pw1"}));
     const QString log = Log();
     EXPECT_TRUE(log.contains(QStringLiteral("] It is starting...\n"))) << log.toStdString();
@@ -118,7 +128,8 @@ TEST_F(MoranteAppTest, StartupAndShutdownOrderAgainstTheSeams)
 
     m_calls.clear();
     EXPECT_EQ(app.ExitInstance(), 0);
-    EXPECT_EQ(m_calls, (Calls{"hub.DeleteDataInterface", "wizard.Destroy", "tradeDialogs.Free", "speed.Stop"}));
+    EXPECT_EQ(m_calls,
+              (Calls{"store.Release", "hub.DeleteDataInterface", "wizard.Destroy", "tradeDialogs.Free", "speed.Stop"}));
 }
 
 TEST_F(MoranteAppTest, NoLinkNoFrameAndTheWorkspaceRules)

@@ -19,7 +19,7 @@ class ActivationRecorder : public platform::MessageWindow<QObject> {
 public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
     {
-        if (m.message == platform::msg::Activate && m.wParam == 100)
+        if (m.message == platform::msg::Activate && m.wParam == platform::msg::ActivateRaise)
             ++activations;
         return 0;
     }

@@ -1,5 +1,5 @@
 // Builds the shipped default local store from the readable tables in
-// libs/clientstore/defaults: colour schemes (named blobs of type 2), fonts
+// src/app/default_store/tables: colour schemes (named blobs of type 2), fonts
 // (type 3) and display options (type 4).
 // Usage: build_default_store <tables folder> <output .db>
 #include "app/config_blobs/config_blobs.h"
