@@ -3,12 +3,16 @@
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
+#include "data/market_stores.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "formula/formula_texts.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
 #include "trade/trade_hub_standin.h"
+#include "ui/controls/message_box.h"
+#include "ui/controls/server_clock.h"
+#include "ui/controls/skin_dialog.h"
 
 #include <QApplication>
 
@@ -25,13 +29,18 @@ int main(int argc, char** argv)
     MainFrameServiceStandIn mainFrame;
     TradeHubStandIn tradeHub;
     KeyboardWizardStandIn keyboardWizard;
+    CMessageBoxService messageBox;
+    CTradeDialogResourcesService tradeDialogs;
     AppServices& services = GetAppServices();
     services.login = &login;
     services.mainFrame = &mainFrame;
     services.tradeHub = &tradeHub;
-    services.tradeDialogs = &tradeHub;
+    services.tradeDialogs = &tradeDialogs;
+    services.messageBox = &messageBox;
     services.keyboardWizard = &keyboardWizard;
     services.speedTest = GetTestServerPerformanceInterface();
+    // Windows of the controls folder read the dealer's clock through this.
+    SetServerClock(&GetServerTimeNow);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.

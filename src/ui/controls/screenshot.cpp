@@ -1,0 +1,67 @@
+#include "ui/controls/screenshot.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CCaptureWindow::CCaptureWindow(const QImage& picture, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), picture_(picture)
+{
+    resize(picture.size());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::CrossCursor);
+}
+
+void CCaptureWindow::SetMarkedRect(const QRect& rect)
+{
+    marked_ = rect.normalized().intersected(QRect(QPoint(0, 0), picture_.size()));
+    update();
+}
+
+void CCaptureWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+    // Dim what is not marked.
+    QRegion dim(rect());
+    dim -= marked_;
+    p.setClipRegion(dim);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    p.setClipping(false);
+    if (!marked_.isEmpty()) {
+        p.setPen(QPen(QColor(64, 150, 255), 1));
+        p.drawRect(marked_.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CCaptureWindow::mousePressEvent(QMouseEvent* event)
+{
+    anchor_ = event->position().toPoint();
+    SetMarkedRect(QRect(anchor_, anchor_));
+}
+
+void CCaptureWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        SetMarkedRect(QRect(anchor_, event->position().toPoint()));
+}
+
+CScreenshot::CScreenshot() = default;
+CScreenshot::~CScreenshot() = default;
+
+CCaptureWindow* CScreenshot::BeginCapture(const QImage& picture)
+{
+    window_ = std::make_unique<CCaptureWindow>(picture);
+    return window_.get();
+}
+
+std::optional<QImage> CScreenshot::FinishCapture()
+{
+    if (!window_)
+        return std::nullopt;
+    const QRect marked = window_->MarkedRect();
+    std::optional<QImage> result;
+    if (!marked.isEmpty())
+        result = window_->Picture().copy(marked);
+    window_.reset();
+    return result;
+}
