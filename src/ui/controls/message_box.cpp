@@ -78,8 +78,12 @@ void CDlgMessage::SplitMessageLines()
             if (!piece.isEmpty())
                 lines_.append(piece);
     }
+    // The block is centred by its widest line with the icon left of it, so
+    // the icon's room is needed on both sides or a long line pushes it out.
+    const QImage* icon = Icon();
+    const int iconRoom = icon && !icon->isNull() ? 2 * (icon->width() + 2) : 0;
     for (const QString& line : lines_)
-        width_ = std::max(width_, fm.horizontalAdvance(line) + 30);
+        width_ = std::max(width_, fm.horizontalAdvance(line) + 30 + iconRoom);
     const int n = static_cast<int>(lines_.size());
     if (n == 1)
         height_ = HasIcon() ? 140 : 120;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CSelectDayDlg::CSelectDayDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(LoadLangString(6136));
@@ -18,6 +20,12 @@ CSelectDayDlg::CSelectDayDlg(QWidget* parent) : QDialog(parent)
     calendar_->setObjectName(QStringLiteral("calendar2054"));
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(true);
+    // Month and weekday names in the interface language, not the process's.
+    static const QLocale kLocales[] = {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+                                       QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan),
+                                       QLocale(QLocale::English, QLocale::UnitedStates)};
+    calendar_->setLocale(kLocales[std::clamp(g_nLangIndex, 0, 2)]);
+    calendar_->setFirstDayOfWeek(Qt::Monday);
     ok_ = new QPushButton(LoadLangString(4649), this);
     cancel_ = new QPushButton(LoadLangString(2062), this);
     ok_->setDefault(true);

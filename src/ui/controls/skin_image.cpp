@@ -11,10 +11,7 @@
 // The child window: paints the picture, takes clicks only with a link.
 class SkinImageWindow : public QWidget {
 public:
-    SkinImageWindow(CSkinImage* owner, QWidget* parent) : QWidget(parent), owner_(owner)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    SkinImageWindow(CSkinImage* owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
 
 protected:
     void paintEvent(QPaintEvent*) override { owner_->Paint(this); }
