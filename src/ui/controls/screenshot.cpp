@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 CCaptureWindow::CCaptureWindow(const QImage& picture, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), picture_(picture)
 {
@@ -33,16 +36,25 @@ void CCaptureWindow::paintEvent(QPaintEvent*)
     }
 }
 
+namespace {
+// The rectangle a drag between two points marks (the end point excluded).
+QRect Between(const QPoint& a, const QPoint& b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
+}
+}  // namespace
+
 void CCaptureWindow::mousePressEvent(QMouseEvent* event)
 {
     anchor_ = event->position().toPoint();
-    SetMarkedRect(QRect(anchor_, anchor_));
+    SetMarkedRect(QRect());
 }
 
 void CCaptureWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
-        SetMarkedRect(QRect(anchor_, event->position().toPoint()));
+        SetMarkedRect(Between(anchor_, event->position().toPoint()));
 }
 
 CScreenshot::CScreenshot() = default;
