@@ -168,18 +168,17 @@ int GifDecoder::NextFrame()
 
 void GifDecoder::Dispose()
 {
-    if (prevFrame_.isEmpty())
+    if (prevFrame_.isEmpty() || (prevDisposal_ != 2 && prevDisposal_ != 3))
         return;
     const QRect r = prevFrame_.intersected(QRect(0, 0, width_, height_));
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const size_t row = static_cast<size_t>(y) * width_;
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (prevDisposal_ == 2) {
-                canvas_[row + x] = static_cast<uint8_t>(background_);
-                mask_[row + x] = 0;
-            } else if (prevDisposal_ == 3) {
-                canvas_[row + x] = backup_[row + x];
-            }
+        const auto from = static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * width_ + r.left());
+        const auto to = from + r.width();
+        if (prevDisposal_ == 2) {
+            std::fill(canvas_.begin() + from, canvas_.begin() + to, static_cast<uint8_t>(background_));
+            std::fill(mask_.begin() + from, mask_.begin() + to, 0);
+        } else {
+            std::copy(backup_.begin() + from, backup_.begin() + to, canvas_.begin() + from);
         }
     }
 }
@@ -242,29 +241,12 @@ void GifDecoder::DecodeImage()
 
 int GifDecoder::ReadCode()
 {
-    while (bitCount_ < codeSize_) {
-        if (blockLeft_ == 0) {
-            if (blocksEnded_ || pos_ >= size_) {
-                blocksEnded_ = true;
-                return -1;
-            }
-            blockLeft_ = data_[pos_++];
-            if (blockLeft_ == 0) {
-                blocksEnded_ = true;
-                return -1;
-            }
-        }
-        if (pos_ >= size_) {
-            blocksEnded_ = true;
-            return -1;
-        }
-        bits_ |= static_cast<uint32_t>(data_[pos_++]) << bitCount_;
-        bitCount_ += 8;
-        --blockLeft_;
-    }
-    const int code = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
-    bits_ >>= codeSize_;
-    bitCount_ -= codeSize_;
+    if (bitPos_ + static_cast<size_t>(codeSize_) > bitEnd_)
+        return -1;
+    const size_t byte = bitPos_ >> 3;
+    const uint32_t v = lzw_[byte] | (lzw_[byte + 1] << 8) | (lzw_[byte + 2] << 16);
+    const int code = static_cast<int>((v >> (bitPos_ & 7)) & ((1u << codeSize_) - 1));
+    bitPos_ += static_cast<size_t>(codeSize_);
     return code;
 }
 
@@ -283,32 +265,42 @@ bool GifDecoder::AdvanceRow()
     return true;
 }
 
-void GifDecoder::PutPixel(uint8_t index)
+void GifDecoder::PutRun(const uint8_t* reversed, int n)
 {
-    if (complete_)
-        return;
-    if (x_ < width_ && y_ < height_) {
-        const size_t at = static_cast<size_t>(y_) * width_ + x_;
-        if (!transparent_) {
-            canvas_[at] = index;
-        } else if (index != transIndex_) {
-            canvas_[at] = index;
-            mask_[at] = 1;
+    const int frameRight = frame_.left() + frame_.width();
+    while (n > 0 && !complete_) {
+        const int k = std::min(n, frameRight - x_);
+        if (y_ < height_ && x_ < width_) {
+            const int visible = std::min(k, width_ - x_);
+            const size_t at = static_cast<size_t>(y_) * width_ + x_;
+            uint8_t* canvas = canvas_.data() + at;
+            const uint8_t* src = reversed + n - 1;
+            if (!transparent_) {
+                for (int i = 0; i < visible; ++i)
+                    canvas[i] = *(src - i);
+            } else {
+                uint8_t* mask = mask_.data() + at;
+                for (int i = 0; i < visible; ++i) {
+                    const uint8_t index = *(src - i);
+                    if (index != transIndex_) {
+                        canvas[i] = index;
+                        mask[i] = 1;
+                    }
+                }
+            }
         }
-    }
-    if (++x_ >= frame_.left() + frame_.width()) {
-        x_ = frame_.left();
-        if (!AdvanceRow())
-            complete_ = true;
+        x_ += k;
+        n -= k;
+        if (x_ >= frameRight) {
+            x_ = frame_.left();
+            if (!AdvanceRow())
+                complete_ = true;
+        }
     }
 }
 
 void GifDecoder::DecodePixels()
 {
-    bits_ = 0;
-    bitCount_ = 0;
-    blockLeft_ = 0;
-    blocksEnded_ = false;
     x_ = frame_.left();
     y_ = frame_.top();
     pass_ = 0;
@@ -316,17 +308,25 @@ void GifDecoder::DecodePixels()
     if (pos_ >= size_)
         return;
     const int minSize = data_[pos_++];
-    if (minSize < 1 || minSize > 11) {
-        SkipSubBlocks();
-        return;
+    // The data up to its terminator, joined: an end code left unread among
+    // it is passed over with the rest.
+    lzw_.clear();
+    while (pos_ < size_) {
+        const size_t length = data_[pos_];
+        ++pos_;
+        const size_t n = std::min(length, size_ - pos_);
+        if (n == 0)
+            break;
+        lzw_.insert(lzw_.end(), data_ + pos_, data_ + pos_ + n);
+        pos_ += n;
     }
-    struct Entry {
-        uint16_t prefix;
-        uint8_t suffix;
-        uint8_t first;
-    };
-    static thread_local std::array<Entry, kTableSize> table;
-    static thread_local std::array<uint8_t, kTableSize> stack;
+    bitPos_ = 0;
+    bitEnd_ = lzw_.size() * 8;
+    lzw_.insert(lzw_.end(), 3, 0);  // the reader looks up to 2 bytes ahead
+    if (minSize < 1 || minSize > 11)
+        return;
+    auto& table = table_;
+    auto& stack = stack_;
     const int clear = 1 << minSize;
     const int end = clear + 1;
     for (int i = 0; i < clear; ++i)
@@ -347,7 +347,8 @@ void GifDecoder::DecodePixels()
         if (prev < 0) {
             if (code >= clear)
                 break;  // a first code must be a plain one
-            PutPixel(static_cast<uint8_t>(code));
+            const uint8_t pixel = static_cast<uint8_t>(code);
+            PutRun(&pixel, 1);
             prev = code;
             continue;
         }
@@ -361,14 +362,13 @@ void GifDecoder::DecodePixels()
             c = prev;
         }
         while (c >= clear && sp < kTableSize - 1) {
-            const Entry& e = table[static_cast<size_t>(c)];
+            const CodeEntry& e = table[static_cast<size_t>(c)];
             stack[static_cast<size_t>(sp++)] = e.suffix;
             c = e.prefix;
         }
         stack[static_cast<size_t>(sp++)] = static_cast<uint8_t>(c);
         const uint8_t first = static_cast<uint8_t>(c);
-        while (sp > 0)
-            PutPixel(stack[static_cast<size_t>(--sp)]);
+        PutRun(stack.data(), sp);
         if (next < kTableSize) {
             table[static_cast<size_t>(next)] = {static_cast<uint16_t>(prev), first,
                                                 table[static_cast<size_t>(prev)].first};
@@ -377,11 +377,6 @@ void GifDecoder::DecodePixels()
                 ++codeSize_;
         }
         prev = code;
-    }
-    // The rest of the data (an end code left unread among it) up to the terminator.
-    if (!blocksEnded_) {
-        pos_ = std::min(size_, pos_ + static_cast<size_t>(blockLeft_));
-        SkipSubBlocks();
     }
 }
 

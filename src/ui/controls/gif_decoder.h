@@ -57,7 +57,8 @@ private:
     void SaveBackup();
     void DecodePixels();
     int ReadCode();
-    void PutPixel(uint8_t index);
+    // Writes n pixels held backwards (last first) at the write position.
+    void PutRun(const uint8_t* reversed, int n);
     bool AdvanceRow();
 
     const uint8_t* data_ = nullptr;
@@ -94,10 +95,18 @@ private:
     int y_ = 0;
     bool complete_ = false;
 
-    // Bit reader over the data sub-blocks.
-    uint32_t bits_ = 0;
-    int bitCount_ = 0;
-    int blockLeft_ = 0;
-    bool blocksEnded_ = false;
+    // The image's data sub-blocks joined, read as a bit stream.
+    std::vector<uint8_t> lzw_;
+    size_t bitPos_ = 0;
+    size_t bitEnd_ = 0;
     int codeSize_ = 0;
+
+    // LZW code table and the stack a string is assembled on, backwards.
+    struct CodeEntry {
+        uint16_t prefix;
+        uint8_t suffix;
+        uint8_t first;
+    };
+    std::array<CodeEntry, 4096> table_{};
+    std::array<uint8_t, 4096> stack_{};
 };
