@@ -85,6 +85,12 @@ void COwnerDrawnControl::mouseMoveEvent(QMouseEvent* event)
         OnHoverMove(rect().contains(event->position().toPoint()));
 }
 
+void COwnerDrawnControl::enterEvent(QEnterEvent* event)
+{
+    if (isEnabled())
+        OnHoverMove(rect().contains(event->position().toPoint()));
+}
+
 void COwnerDrawnControl::leaveEvent(QEvent*)
 {
     if (m_bHover) {

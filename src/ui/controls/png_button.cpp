@@ -3,8 +3,8 @@
 #include "app/color/color_manager.h"
 #include "app/config/user_usage_habit.h"
 #include "platform/colorref_qcolor.h"
-#include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
+#include "ui/controls/log_font.h"
 
 #include <QCursor>
 #include <QImageReader>
@@ -29,7 +29,7 @@ COLORREF Brighter(COLORREF c)
 
 CPngButtonEx::CPngButtonEx(QWidget* parent) : COwnerDrawnControl(parent)
 {
-    m_font = paint::MakeFont(QStringLiteral("微软雅黑"), 20, 400);
+    m_font = FontFromLogFont(MakeLogFont(QStringLiteral("微软雅黑"), 20, 400));
 }
 
 void CPngButtonEx::SetHoverOverlay(const CImageObj* overlay) { g_hoverOverlay = overlay; }
@@ -158,7 +158,7 @@ CPngButton2::CPngButton2(QWidget* parent) : COwnerDrawnControl(parent)
     // Drawn straight on the window: what is not picture shows the parent.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAttribute(Qt::WA_NoSystemBackground, false);
-    m_font = paint::MakeFont(QStringLiteral("宋体"), 14, 400);
+    m_font = FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 14, 400));
 }
 
 void CPngButton2::SetImage(const QString& path, int count, bool vertical)

@@ -1,10 +1,10 @@
 #include "ui/controls/skin_button.h"
 
 #include "platform/colorref_qcolor.h"
-#include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 #include "platform/window_message.h"
 #include "ui/controls/draw_helpers.h"
+#include "ui/controls/log_font.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +29,7 @@ int StateRow(bool enabled, bool hover, bool pressed)
 
 CSkinButton::CSkinButton(QWidget* parent) : COwnerDrawnControl(parent)
 {
-    m_font = paint::MakeFont(QStringLiteral("宋体"), 14, 400);
+    m_font = FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 14, 400));
 }
 
 void CSkinButton::SetBitmap(const QImage* bitmap, bool fourState)

@@ -1,8 +1,13 @@
 // Bitmap and PNG buttons, check boxes and radio buttons driven by real mouse
 // events; the state rows they draw are read back from their pixels.
+#include "app/color/color_manager.h"
+#include "app/config/user_usage_habit.h"
+#include "platform/app_paths.h"
 #include "tests/src/ui/widget_test_support.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/skin_button.h"
+
+#include <QCursor>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +199,56 @@ TEST_F(Buttons, PngButtonClicksToggleAndPostTheirId)
     DragOut(b);
     EXPECT_TRUE(parent.Drain().empty()) << "released outside: nothing posted";
     EXPECT_FALSE(b.m_bToggled) << "but the toggle still flipped";
+}
+
+TEST_F(Buttons, PngCheckBoxFlipsOnPressAndPostsItsId)
+{
+    CPngCheckBox box;
+    ASSERT_TRUE(box.Create(QString(), QRect(10, 10, 20, 10), &parent, 12, kNotify));
+    box.m_image.SetImage(RowStrip(20, 10, {kRed, kGreen, kBlue, kYellow}), 4, 1);
+    Click(&box, QPoint(5, 5));
+    EXPECT_EQ(box.m_nCheck, 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(parent.messages.size(), 1u);
+    EXPECT_EQ(parent.messages[0].wParam, 12u);
+    EXPECT_EQ(PixelOf(box, 10, 5), kGreen) << "checked is state 1";
+    box.setEnabled(false);
+    EXPECT_EQ(PixelOf(box, 10, 5), kYellow);
+}
+
+TEST_F(Buttons, EnablingUnderARestingCursorShowsHoverAtOnce)
+{
+    CPngButtonEx b;
+    ASSERT_TRUE(b.Create(QString(), QRect(10, 10, 20, 10), &parent, 9, kNotify));
+    b.m_image.SetImage(RowStrip(20, 10, {kRed, kGreen, kBlue, kYellow}), 4, 1);
+    b.EnableButton(false);
+    QCursor::setPos(b.mapToGlobal(QPoint(10, 5)));
+    b.EnableButton(true);
+    EXPECT_EQ(PixelOf(b, 10, 5), kBlue);
+}
+
+TEST_F(Buttons, DialogButtonSkinFollowsTheTheme)
+{
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+    const QFont font;
+    CPngButtonEx uncreated;
+    ApplyPngButtonSkin(&font, &uncreated);
+    EXPECT_TRUE(uncreated.m_image.IsEmpty()) << "nothing for a button without a window";
+    std::vector<COLORREF> faces;
+    for (int theme : {0, 1}) {
+        GetUserUsageHabit()->m_nTheme = theme;
+        GetColorManager()->m_nSkin = theme;
+        CPngButtonEx b;
+        ASSERT_TRUE(b.Create(QStringLiteral("OK"), QRect(10, 10, 73, 22), &parent, 1, kNotify));
+        ApplyPngButtonSkin(&font, &b);
+        EXPECT_EQ(b.m_image.Count(), 3);
+        EXPECT_EQ(b.m_pFont, &font);
+        EXPECT_EQ(b.m_crBack, GetColorManager()->GetColor(CLR_DIALOG_BACK, theme));
+        EXPECT_EQ(b.m_crText, GetColorManager()->GetColor(CLR_DIALOG_TEXT, theme));
+        faces.push_back(PixelOf(b, 3, 11));
+    }
+    EXPECT_NE(faces[0], faces[1]) << "each theme its own picture";
+    GetUserUsageHabit()->m_nTheme = 0;
+    GetColorManager()->m_nSkin = 0;
+    platform::SetInstallDirForTesting(QString());
 }
