@@ -8,6 +8,7 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_app_service.h"
 #include "data/price_format.h"
+#include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "formula/formula_texts.h"
 #include "libs/clientstore/client_store.h"
@@ -17,6 +18,9 @@
 #include "shell/main_frame_standin.h"
 #include "trade/trade_hub_standin.h"
 #include "ui/controls/indicator_table.h"
+#include "ui/controls/message_box.h"
+#include "ui/controls/server_clock.h"
+#include "ui/controls/skin_dialog.h"
 
 #include <QApplication>
 
@@ -73,11 +77,14 @@ int main(int argc, char** argv)
     LocalStoreService localStore;
     CrashReportService crashReport;
     SpeedTestService speedTest;
+    CMessageBoxService messageBox;
+    CTradeDialogResourcesService tradeDialogs;
     AppServices& services = GetAppServices();
     services.login = &login;
     services.mainFrame = &mainFrame;
     services.tradeHub = &tradeHub;
-    services.tradeDialogs = &tradeHub;
+    services.tradeDialogs = &tradeDialogs;
+    services.messageBox = &messageBox;
     services.keyboardWizard = &keyboardWizard;
     services.speedTest = &speedTest;
     services.marketData = &marketData;
@@ -86,6 +93,8 @@ int main(int argc, char** argv)
 
     // Chart value texts in the controls are the market data's own.
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
+    // Windows of the controls folder read the dealer's clock through this.
+    SetServerClock(&GetServerTimeNow);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.

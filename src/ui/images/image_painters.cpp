@@ -229,7 +229,9 @@ QImage RenderImage(const ImageSpec& spec)
     }
     case Style::Buttons:
         for (int i = 0; i < spec.states; ++i)
-            DrawButton(p, StateRect(spec, i), std::min(i, 3), pal, spec);
+            DrawButton(p, StateRect(spec, i),
+                       i < static_cast<int>(spec.looks.size()) ? spec.looks[static_cast<size_t>(i)] : std::min(i, 3),
+                       pal, spec);
         break;
     case Style::Glyphs:
         for (int i = 0; i < spec.states; ++i) {

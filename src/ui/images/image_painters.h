@@ -44,6 +44,9 @@ struct ImageSpec {
     Tone tone = Tone::Neutral;
     // Glyph strips: one glyph per state instead of the same glyph dimmed.
     std::vector<Glyph> glyphs = {};
+    // Button strips: the look of each state (0 normal, 1 hover, 2 pressed,
+    // 3 disabled) when the strip's owner orders them otherwise.
+    std::vector<int> looks = {};
 };
 
 QImage RenderImage(const ImageSpec& spec);

@@ -152,8 +152,11 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Tone_(Png(499, 32, 32, C, Icon), Tone::Accent, G::Exclamation));
     t.push_back(Tone_(Png(501, 32, 32, C, Icon), Tone::Up, G::Stop));
     t.push_back(Tone_(Png(502, 32, 32, C, Icon), Tone::Accent, G::Question));
-    t.push_back(With(Png(640, 72, 78, L, Buttons), 3, true));
-    t.push_back(With(Png(645, 72, 78, D, Buttons), 3, true));
+    // The PNG buttons read their strip as idle, pressed, hovered.
+    for (ImageSpec s : {With(Png(640, 72, 78, L, Buttons), 3, true), With(Png(645, 72, 78, D, Buttons), 3, true)}) {
+        s.looks = {0, 2, 1};
+        t.push_back(s);
+    }
 
     // Named files.
     t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));

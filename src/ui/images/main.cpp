@@ -1,9 +1,11 @@
 // Writes every picture of the installation into the folder given as the
 // first argument; a picture that cannot be written is reported and the
 // others are still made.
+#include "ui/images/animations.h"
 #include "ui/images/image_painters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -32,6 +34,15 @@ int main(int argc, char** argv)
         QImageWriter writer(path, suffix.toLatin1());
         if (!writer.write(image)) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+            ++failed;
+        }
+    }
+    for (const auto& [file, bytes] : images::Animations()) {
+        const QString path = root.filePath(file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failed;
         }
     }
