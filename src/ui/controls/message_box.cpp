@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -17,6 +19,28 @@ namespace {
 
 constexpr int kTextTop = 30;
 constexpr int kLineStep = 20;
+
+// Breaks a line into pieces no wider than maxWidth, at a space where one
+// is near, else between characters (Chinese text has no spaces).
+// Stops after maxPieces pieces, the rest left in the last one.
+QStringList WrapLine(const QString& line, const QFontMetrics& fm, int maxWidth, qsizetype maxPieces)
+{
+    QStringList out;
+    QString rest = line;
+    while (out.size() < maxPieces && rest.size() > 1 && fm.horizontalAdvance(rest) > maxWidth) {
+        qsizetype fit = 1;
+        int width = fm.horizontalAdvance(rest.at(0));
+        while (fit < rest.size() && width + fm.horizontalAdvance(rest.at(fit)) <= maxWidth)
+            width += fm.horizontalAdvance(rest.at(fit++));
+        const qsizetype space = rest.lastIndexOf(QLatin1Char(' '), fit);
+        const qsizetype cut = (space > fit / 2) ? space : fit;
+        out.append(rest.left(cut));
+        rest = rest.mid(cut).trimmed();
+    }
+    if (!rest.isEmpty() || out.isEmpty())
+        out.append(rest);
+    return out;
+}
 
 }  // namespace
 
@@ -82,7 +106,24 @@ void CDlgMessage::SplitMessageLines()
     // the icon's room is needed on both sides or a long line pushes it out.
     const QImage* icon = Icon();
     const int iconRoom = icon && !icon->isNull() ? 2 * (icon->width() + 2) : 0;
-    for (const QString& line : lines_)
+    // A box wider or taller than the screen cannot be read or closed: lines
+    // longer than the screen wraps, and lines beyond its height end in "…".
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize avail = screen ? screen->availableGeometry().size() : QSize(1600, 1000);
+    const int maxTextWidth = std::max(400, avail.width() - 40) - 30 - iconRoom;
+    const int maxLines = std::max(1, (avail.height() - 140) / kLineStep);
+    QStringList wrapped;
+    for (const QString& line : std::as_const(lines_)) {
+        if (wrapped.size() > maxLines)
+            break;
+        wrapped += WrapLine(line, fm, maxTextWidth, maxLines + 1);
+    }
+    if (wrapped.size() > maxLines) {
+        wrapped.resize(maxLines);
+        wrapped.back() = fm.elidedText(wrapped.back() + QStringLiteral("……"), Qt::ElideRight, maxTextWidth);
+    }
+    lines_ = wrapped;
+    for (const QString& line : std::as_const(lines_))
         width_ = std::max(width_, fm.horizontalAdvance(line) + 30 + iconRoom);
     const int n = static_cast<int>(lines_.size());
     if (n == 1)

@@ -441,6 +441,11 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
              return MessageBoxPage(0x30, LoadLangString(4084) + QStringLiteral("\n\n") + LoadLangString(4753) +
                                              QStringLiteral("\n") + LoadLangString(90101));
          }},
+        {QStringLiteral("message_box_long"),
+         [] {
+             return MessageBoxPage(0x20, LoadLangString(90102) + QLatin1Char(' ') + LoadLangString(4753) +
+                                             QLatin1Char(' ') + LoadLangString(90102));
+         }},
         {QStringLiteral("message_box_stop_own_buttons"),
          [] { return MessageBoxPage(0x11, LoadLangString(4084), LoadLangString(90101), LoadLangString(23714)); }},
         {QStringLiteral("info_tip"), InfoTipPage},

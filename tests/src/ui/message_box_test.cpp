@@ -5,6 +5,7 @@
 #include "ui/controls/message_box.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -167,4 +168,35 @@ TEST_F(MessageBox, TheServiceShowsTheSkinnedBox)
                               QString()),
               2);
     EXPECT_EQ(shownText, QStringLiteral("Close all?"));
+}
+
+TEST_F(MessageBox, TextsOfAnyLengthStayOnTheScreen)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    struct Case {
+        QString text;
+        bool allShown;
+    } cases[] = {
+        {QStringLiteral("word ").repeated(60), true},
+        {QString(200, QChar(0x4EF7)), true},
+        {QStringLiteral("x").repeated(20000), false},
+        {QStringLiteral("line\n").repeated(500), false},
+    };
+    for (const Case& c : cases) {
+        CDlgMessage box;
+        box.m_strText = c.text;
+        box.m_nStyle = 0x30;
+        box.Prepare();
+        EXPECT_LE(box.width(), std::max(400, screen.width())) << c.text.size();
+        EXPECT_LE(box.height(), std::max(160, screen.height())) << c.text.size();
+        EXPECT_GE(box.IconPosition().x(), 0);
+        QString shown = box.Lines().join(QString());
+        shown.remove(QLatin1Char(' '));
+        QString all = c.text;
+        all.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        if (c.allShown)
+            EXPECT_EQ(shown, all) << "wrapped, nothing lost";
+        else
+            EXPECT_TRUE(box.Lines().back().endsWith(QChar(0x2026))) << "the cut shows";
+    }
 }
