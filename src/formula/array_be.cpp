@@ -83,7 +83,7 @@ void ARRAY_BE::Assign(const ARRAY_BE& src, int capacity)
     wordA = src.wordA;
     wordB = src.wordB;
     text = src.text;
-    if (values && src.values && firstBar >= 0) {
+    if (values && src.values && values != src.values && firstBar >= 0) {
         const int last = std::min(lastBar, capacity - 1);
         if (last >= firstBar)
             std::memcpy(values + firstBar, src.values + firstBar, sizeof(double) * size_t(last - firstBar + 1));

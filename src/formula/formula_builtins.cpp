@@ -139,6 +139,8 @@ int CFormularComputeParent::Dispatch(int op)
     case kOutputAssign:
     case kVariableAssign:
         return OpAssign(op);
+    case kKeepShared:
+        return OpKeepShared();
     case kOr:
     case kAnd:
     case kGreater:
@@ -224,12 +226,26 @@ int CFormularComputeParent::OpAssign(int op)
         dest = &variables[target - kVariableBase];
     if (!dest)
         return 0;
+    const bool consumed = value.line >= &holders_[0] && value.line <= &holders_.back() && value->values;
+    if (consumed && value->values == dest->values) {
+        // Computed in place into the caller's line: the buffer stays there.
+        ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
+        h.values = nullptr;
+        const int rc = value->RangeValid(barCount) ? 0 : kFormulaRangeInvalid;
+        if (rc == 0) {
+            dest->Assign(h, barCount);
+        } else {
+            dest->firstBar = h.firstBar;
+            dest->lastBar = h.lastBar;
+        }
+        return rc;
+    }
     if (!value->RangeValid(barCount)) {
         dest->firstBar = value->firstBar;
         dest->lastBar = value->lastBar;
         return kFormulaRangeInvalid;
     }
-    if (value.line >= &holders_[0] && value.line <= &holders_.back() && value->values) {
+    if (consumed && !IsCallerOutput(dest)) {
         // A consumed temporary hands its buffer over instead of being copied.
         ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
         double* mine = dest->values;
@@ -241,6 +257,28 @@ int CFormularComputeParent::OpAssign(int op)
     }
     if (value.line != dest)
         dest->Assign(*value, barCount);
+    return 0;
+}
+
+int CFormularComputeParent::OpKeepShared()
+{
+    const int target = PopId();
+    const Operand value = Arg();
+    if (target < kVariableBase || target >= kVariableBase + variableCount)
+        return 0;
+    ARRAY_BE& dest = variables[size_t(target - kVariableBase)];
+    if (value.line >= &holders_[0] && value.line <= &holders_.back() && value->values) {
+        // The consumed temporary's buffer becomes the variable's.
+        ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
+        double* mine = dest.values;
+        dest.values = h.values;
+        h.values = nullptr;
+        dest.Assign(h, barCount);
+        h.values = mine;
+    } else if (value.line != &dest) {
+        dest.Assign(*value, barCount);
+    }
+    PushId(target);
     return 0;
 }
 

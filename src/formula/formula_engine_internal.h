@@ -21,6 +21,11 @@ struct Overflow {};
 // Marker of a code element that is not an operation.
 inline constexpr int kNotAnOperation = INT_MIN;
 
+// Operation the compiler adds after a call it found repeated: keeps the
+// value in the hidden variable that follows it on the stack, for the later
+// calls to read, and leaves that variable on the stack.
+inline constexpr int kKeepShared = 7001;
+
 inline int TruncInt(double v)
 {
     if (!(v == v))

@@ -1,5 +1,6 @@
 #include "formula/formular_compute.h"
 
+#include "formula/formula_bar_array.h"
 #include "formula/formula_calendar.h"
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_texts.h"
@@ -9,16 +10,30 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <new>
 
 using namespace formula_ids;
 using namespace formula_engine;
 
 namespace {
-ExtFunctionEvaluator& Evaluator()
+// Installed once at start-up and read by engines on any thread; a call takes
+// its own reference, so replacing it (tests do) never pulls it from under one.
+struct SharedEvaluator {
+    std::mutex lock;
+    std::shared_ptr<const ExtFunctionEvaluator> evaluator;
+};
+SharedEvaluator& Evaluator()
 {
-    static ExtFunctionEvaluator evaluator;
-    return evaluator;
+    static SharedEvaluator shared;
+    return shared;
+}
+
+std::shared_ptr<const ExtFunctionEvaluator> CurrentEvaluator()
+{
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.evaluator;
 }
 
 // Value buffers left by finished engines, handed to later engines so that
@@ -68,7 +83,23 @@ BufferPool& Pool()
 }
 }  // namespace
 
-void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator) { Evaluator() = std::move(evaluator); }
+void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator)
+{
+    auto installed = evaluator ? std::make_shared<const ExtFunctionEvaluator>(std::move(evaluator)) : nullptr;
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.evaluator = std::move(installed);
+}
+
+bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator)
+{
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.evaluator || !evaluator)
+        return false;
+    s.evaluator = std::make_shared<const ExtFunctionEvaluator>(evaluator);
+    return true;
+}
 
 CFormularComputeParent::CFormularComputeParent(int, int, const KLineItem* barArray, const QString& text)
 {
@@ -137,6 +168,31 @@ int CFormularComputeParent::AddParameter(const QString& name, float value)
     floatConsts[floatConstCount++] = value;
     paramNames[paramCount++] = name;
     return 0;
+}
+
+void CFormularComputeParent::UseBarArray(FormulaBarArray* array) { barArray_ = array; }
+
+void CFormularComputeParent::SetOutputBuffer(int k, double* values)
+{
+    if (k < 0 || k >= outputCount || computed)
+        return;
+    outputLines[k].values = values;
+    callerOutput_[k] = values != nullptr;
+}
+
+bool CFormularComputeParent::IsCallerOutput(const ARRAY_BE* line) const
+{
+    if (line < outputLines.data() || line >= outputLines.data() + kMaxOutputs)
+        return false;
+    return callerOutput_[size_t(line - outputLines.data())];
+}
+
+int64_t CFormularComputeParent::TemporaryDoubles() const
+{
+    int64_t n = 0;
+    for (const auto& b : ownedBuffers_)
+        n += int64_t(b.capacity);
+    return n;
 }
 
 double* CFormularComputeParent::TakeBuffer()
@@ -281,10 +337,11 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     return *line;
 }
 
-ARRAY_BE* CFormularComputeParent::NewCachedLine(int id)
+ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
 {
     auto line = std::make_unique<ARRAY_BE>();
-    line->values = TakeBuffer();
+    // A kept column is only read: cached lines are never written after filling.
+    line->values = kept ? const_cast<double*>(kept) : TakeBuffer();
     line->firstBar = startBar;
     line->lastBar = barCount - 1;
     ARRAY_BE* raw = line.get();
@@ -301,17 +358,30 @@ void CFormularComputeParent::PrefillPriceWords()
         return;
     static constexpr int kWords[] = {kOpen, kHigh, kLow, kClose, kVolume, kAmount};
     double* out[std::size(kWords)] = {};
-    int used = 0;
+    unsigned wanted = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
         for (size_t k = 0; k < std::size(kWords); ++k) {
-            if (code[pc] == kWords[k] && !out[k] && !cache_.contains(kWords[k])) {
-                out[k] = NewCachedLine(kWords[k])->values;
-                ++used;
-            }
+            if (code[pc] == kWords[k] && !cache_.contains(kWords[k]))
+                wanted |= 1u << k;
         }
     }
-    if (used == 0)
+    if (!wanted)
         return;
+    static_assert(FormulaBarArray::kOpenWord == 0 && FormulaBarArray::kHighWord == 1 &&
+                  FormulaBarArray::kLowWord == 2 && FormulaBarArray::kCloseWord == 3 &&
+                  FormulaBarArray::kVolumeWord == 4 && FormulaBarArray::kAmountWord == 5);
+    if (barArray_ && barArray_->bars() == bars && barArray_->count() >= barCount) {
+        barArray_->Prepare(wanted);
+        for (size_t k = 0; k < std::size(kWords); ++k) {
+            if (wanted & (1u << k))
+                NewCachedLine(kWords[k], barArray_->Column(int(k)));
+        }
+        return;
+    }
+    for (size_t k = 0; k < std::size(kWords); ++k) {
+        if (wanted & (1u << k))
+            out[k] = NewCachedLine(kWords[k])->values;
+    }
     const KLineItem* b = bars;
     for (int i = startBar; i < barCount; ++i) {
         if (out[0])
@@ -330,6 +400,15 @@ void CFormularComputeParent::PrefillPriceWords()
 }
 
 CFormularComputeParent::Operand CFormularComputeParent::Arg(bool fullLine)
+{
+    const Operand o = ArgLine(fullLine);
+    // An operation reading the line it is to write cannot write it in place.
+    if (directTarget_ && o.line->values == directTarget_->values)
+        directTarget_ = nullptr;
+    return o;
+}
+
+CFormularComputeParent::Operand CFormularComputeParent::ArgLine(bool fullLine)
 {
     const int id = PopId();
     if (id >= kTempBase) {
@@ -385,8 +464,16 @@ ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
         throw Overflow{};
     ARRAY_BE& r = temps[tempCount];
     r.ResetToPlain();
-    if (!r.values)
+    if (directTarget_) {
+        // Written in place into the caller's output line that the next
+        // operation assigns it to; the slot's own buffer waits in the free list.
+        if (r.values)
+            freeBuffers_.push_back(r.values);
+        r.values = directTarget_->values;
+        directTarget_ = nullptr;
+    } else if (!r.values) {
         r.values = TakeBuffer();
+    }
     r.firstBar = first;
     r.lastBar = last;
     return r;
@@ -420,7 +507,8 @@ void CFormularComputeParent::AllocateLineBuffers()
         return;
     buffersReady_ = true;
     for (int k = 0; k < outputCount; ++k) {
-        outputLines[k].values = TakeBuffer();
+        if (!callerOutput_[size_t(k)])
+            outputLines[k].values = TakeBuffer();
         outputLines[k].values[0] = 0.0;
     }
     for (int j = 0; j < variableCount; ++j) {
@@ -463,7 +551,15 @@ int CFormularComputeParent::Run()
             PushId(element);
             continue;
         }
+        // A result assigned at once to a caller's output line is computed
+        // into that line.
+        directTarget_ = nullptr;
+        if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
+            code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
+            directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
+        ++operationsRun;
         const int rc = Dispatch(element);
+        directTarget_ = nullptr;
         EndOperation();
         if (rc == kNotAnOperation || rc == 0)
             continue;
@@ -557,7 +653,7 @@ int CFormularComputeParent::ComputeExtFunction(ExtCallContext& ctx, int index)
 {
     if (index > kExtendedLastBuiltin - kExtendedFirst)
         return ExtensionFunction(&ctx, index, 0);
-    if (const ExtFunctionEvaluator& f = Evaluator())
-        return f(*this, ctx, index);
+    if (const auto f = CurrentEvaluator())
+        return (*f)(*this, ctx, index);
     return kFormulaExtFailed;
 }

@@ -2,6 +2,12 @@
 // The indicator formula engine: compiles one formula's source into postfix
 // code and evaluates it once over one bar array. Single use: a second
 // Compute is refused.
+//
+// Threads: any thread may build and compute engines, several at once, each
+// engine on one thread. The compiled-code cache and the buffer pool are per
+// thread; the vocabulary and the extended-function evaluator are shared and
+// read-only once RegisterExtFunctions (chart_entry) has run, which start-up
+// does before indicators are computed off the main thread.
 
 #include "data/kline_item.h"
 #include "formula/array_be.h"
@@ -17,6 +23,7 @@
 
 class CFormularContent;  // formula record, defined with the formula store
 class CFormularComputeParent;
+class FormulaBarArray;
 
 // The caller object that supplies a bar count when no bars are given.
 class FormulaCompanion {
@@ -45,6 +52,8 @@ struct ExtCallContext {
 // word refuses with 800.
 using ExtFunctionEvaluator = std::function<int(CFormularComputeParent& engine, ExtCallContext& ctx, int index)>;
 void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator);
+// Installs the evaluator unless one is installed; true when it did.
+bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator);
 
 // Per-item entry of the editor's colouring information.
 struct FormulaTokenInfo {
@@ -92,8 +101,24 @@ public:
     // 0 done; -100 compile error, second run or allocation failure; else the
     // code of the operation that stopped the evaluation.
     int Compute();
-    // 1 when n >= outputCount; else copies line n and its name.
+    // 1 when n >= outputCount; else copies line n and its name (nothing to
+    // copy when out's values are the buffer given by SetOutputBuffer).
     int GetOutputLine(const int& n, ARRAY_BE& out, QString& name);
+
+    // Reads the price words from the kept columns of `array` (the same bars
+    // as the engine's, at least as many) instead of converting the bars.
+    void UseBarArray(FormulaBarArray* array);
+    // Output line k is computed straight into `values`, the caller's buffer
+    // of barCount doubles. Call after Compile and before Compute.
+    void SetOutputBuffer(int k, double* values);
+    // Doubles of the value buffers this engine holds (outputs given by the
+    // caller and kept price columns are not the engine's).
+    int64_t TemporaryDoubles() const;
+    // The compiler computes a call repeated with the same arguments once;
+    // off, every call is computed (to compare results).
+    bool shareRepeatedCalls = true;
+    // Operations the interpreter ran.
+    int operationsRun = 0;
     KLineItem* GetIndexBars();
 
     // Operation protocol, also used by the extended functions.
@@ -184,8 +209,9 @@ private:
     // fullLine false: a constant operand may come with its value on its first
     // bar only (the caller reads no other bar of a constant).
     Operand Arg(bool fullLine = true);
+    Operand ArgLine(bool fullLine);
     const ARRAY_BE& CachedLine(int id, bool fullLine = true);
-    ARRAY_BE* NewCachedLine(int id);
+    ARRAY_BE* NewCachedLine(int id, const double* kept = nullptr);
     void PrefillPriceWords();
     ARRAY_BE& NewResult(int first, int last);
     int PushResult(ARRAY_BE& r);
@@ -207,6 +233,9 @@ private:
     int OpMarketWord(int op);
     int OpFinance();
     int OpAssign(int op);
+    int OpKeepShared();
+    void ShareRepeatedCalls();
+    bool IsCallerOutput(const ARRAY_BE* line) const;
 
     struct OwnedBuffer {
         size_t capacity = 0;
@@ -220,6 +249,9 @@ private:
     QHash<int, ARRAY_BE*> cache_;
     QSet<int> partialConstants_;  // cached constants filled on their first bar only
     std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
+    FormulaBarArray* barArray_ = nullptr;
+    std::array<bool, kMaxOutputs> callerOutput_{};
+    ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
