@@ -315,18 +315,23 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     const double number = isFloat ? double(floatConsts[id - kFloatConstBase])
                                   : (isInt ? double(intConsts[id - kIntConstBase]) : 0.0);
     if (ARRAY_BE* line = cache_.value(id, nullptr)) {
-        if (fullLine && partialConstants_.remove(id))
+        if (fullLine && partialConstants_.remove(id)) {
+            line->values = TakeBuffer();
             std::fill(line->values + startBar, line->values + barCount, number);
+        }
+        return *line;
+    }
+    if ((isFloat || isInt) && !fullLine) {
+        // Only bars up to the first are allocated: nothing reads further.
+        smallBuffers_.emplace_back(new double[size_t(startBar) + 1]());
+        ARRAY_BE* line = NewCachedLine(id, smallBuffers_.back().get());
+        line->values[startBar] = number;
+        partialConstants_.insert(id);
         return *line;
     }
     ARRAY_BE* line = NewCachedLine(id);
     if (isFloat || isInt) {
-        if (fullLine) {
-            std::fill(line->values + startBar, line->values + barCount, number);
-        } else {
-            line->values[startBar] = number;
-            partialConstants_.insert(id);
-        }
+        std::fill(line->values + startBar, line->values + barCount, number);
     } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
         std::fill(line->values + startBar, line->values + barCount, 0.0);
         line->text = quotedTexts[id - kQuotedTextBase];
@@ -573,7 +578,6 @@ int CFormularComputeParent::Run()
 int CFormularComputeParent::OutputPhase()
 {
     ARRAY_BE scratch;
-    scratch.values = TakeBuffer();
     for (;;) {
         const int id = PopId();
         if (id == 0 || outputCount >= kMaxOutputs)
@@ -583,10 +587,13 @@ int CFormularComputeParent::OutputPhase()
             line.values = TakeBuffer();
         const ARRAY_BE* src = &scratch;
         const int t = id - kTempBase;
-        if (id >= kTempBase && t < tempCount)
+        if (id >= kTempBase && t < tempCount) {
             src = &temps[t];  // left in place
-        else
+        } else {
+            if (!scratch.values)
+                scratch.values = TakeBuffer();
             ResolveOperand(id, scratch);
+        }
         line.firstBar = src->firstBar;
         line.lastBar = src->lastBar;
         if (src->RangeValid(barCount))

@@ -249,6 +249,7 @@ private:
     QHash<int, ARRAY_BE*> cache_;
     QSet<int> partialConstants_;  // cached constants filled on their first bar only
     std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
+    std::vector<std::unique_ptr<double[]>> smallBuffers_;  // partial constants
     FormulaBarArray* barArray_ = nullptr;
     std::array<bool, kMaxOutputs> callerOutput_{};
     ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
