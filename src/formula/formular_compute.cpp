@@ -154,7 +154,9 @@ CFormularComputeParent::~CFormularComputeParent()
         Pool().Give(b.capacity, std::move(b.data));
 }
 
-int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return 0; }
+// No extension words here: an id beyond the built-in ones is refused, never
+// reported as computed with an empty result.
+int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return kFormulaExtFailed; }
 
 int CFormularComputeParent::AddParameter(const QString& name, float value)
 {

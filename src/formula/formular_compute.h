@@ -92,7 +92,8 @@ public:
     CFormularComputeParent(const CFormularComputeParent&) = delete;
     CFormularComputeParent& operator=(const CFormularComputeParent&) = delete;
 
-    // Hook for extension ids above the built-in extended words (index = id - 8400).
+    // Hook for extension ids above the built-in extended words (index = id -
+    // 8400): 0 when computed, 800 (as here) when the id is not handled.
     virtual int ExtensionFunction(ExtCallContext* ctx, int index, int spare);
 
     // 0 added; 1 when 8 parameters exist; 2 when the name is a word or taken.
