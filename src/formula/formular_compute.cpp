@@ -564,7 +564,7 @@ int CFormularComputeParent::Run()
         if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
             code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
             directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
-        ++operationsRun;
+        operationsRun += element != kKeepShared;
         const int rc = Dispatch(element);
         directTarget_ = nullptr;
         EndOperation();

@@ -118,7 +118,7 @@ public:
     // The compiler computes a call repeated with the same arguments once;
     // off, every call is computed (to compare results).
     bool shareRepeatedCalls = true;
-    // Operations the interpreter ran.
+    // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
     KLineItem* GetIndexBars();
 
