@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-ARRAY_Right_Box::~ARRAY_Right_Box() { Clear(); }
-
 void ARRAY_Right_Box::Renew()
 {
     Clear();
@@ -20,12 +18,6 @@ void ARRAY_Right_Box::Clear()
 }
 
 void ARRAY_Right_Box::Swap(ARRAY_Right_Box& other) noexcept { std::swap(data, other.data); }
-
-ARRAY_BE::~ARRAY_BE()
-{
-    delete[] stickWidths;
-    delete[] partColours;
-}
 
 void ARRAY_BE::ResetToPlain()
 {

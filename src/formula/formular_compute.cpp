@@ -125,6 +125,7 @@ CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, c
 
 void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text, int firstBar, int lastBarIndex)
 {
+    code[0] = 0;
     lineStyle.fill(0);
     lineColour.fill(-1);
     lineThickness.fill(1);
@@ -470,6 +471,7 @@ ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
     if (tempCount >= kMaxTemps)
         throw Overflow{};
     ARRAY_BE& r = temps[tempCount];
+    newSlot_ = tempCount;
     r.ResetToPlain();
     if (directTarget_) {
         // Written in place into the caller's output line that the next
@@ -488,7 +490,7 @@ ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
 
 int CFormularComputeParent::PushResult(ARRAY_BE& r)
 {
-    const int slot = int(&r - temps.data());
+    const int slot = newSlot_;  // r is the line NewResult gave
     PushId(kTempBase + slot);
     tempCount = slot + 1;
     return r.RangeValid(barCount) ? 0 : kFormulaRangeInvalid;

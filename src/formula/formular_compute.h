@@ -161,13 +161,32 @@ public:
     std::array<QString, kMaxColourWords> colourLiterals;
     int colourCount = 0;
 
-    std::array<int, kMaxTokens + 1> tokens{};
+    // tokens and tokenPos are not read (the compiler keeps its own), so they
+    // are left unset: a computation pays nothing for them.
+    std::array<int, kMaxTokens + 1> tokens;
     int lastToken = -1;
-    std::array<int, kMaxCode + 1> code{};
+    std::array<int, kMaxCode + 1> code;  // read up to lastCode + 1
     int lastCode = -1;
-    std::array<int, kMaxTokens + 1> tokenPos{};
+    std::array<int, kMaxTokens + 1> tokenPos;
 
-    std::array<ARRAY_BE, kMaxVariables> variables;
+    // Lines made when first used: most formulas use a handful.
+    template <int kCount>
+    class LazyLines {
+    public:
+        ARRAY_BE& operator[](size_t i)
+        {
+            auto& chunk = chunks_[i / kChunk];
+            if (!chunk)
+                chunk.reset(new ARRAY_BE[kChunk]);
+            return chunk[i % kChunk];
+        }
+        ARRAY_BE& operator[](int i) { return (*this)[size_t(i)]; }
+
+    private:
+        static constexpr int kChunk = 8;
+        std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kChunk - 1) / kChunk> chunks_;
+    };
+    LazyLines<kMaxVariables> variables;
     std::array<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
@@ -176,7 +195,7 @@ public:
     int paramCount = 0;
     int intConstCount = 0;
     std::array<int, kMaxIntConsts> intConsts{};
-    std::array<ARRAY_BE, kMaxTemps> temps;
+    LazyLines<kMaxTemps> temps;
     int tempCount = 0;
 
     const KLineItem* bars = nullptr;
@@ -254,6 +273,7 @@ private:
     FormulaBarArray* barArray_ = nullptr;
     std::array<bool, kMaxOutputs> callerOutput_{};
     ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
+    int newSlot_ = 0;  // temps slot of the last NewResult
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
