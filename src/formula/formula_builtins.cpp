@@ -57,6 +57,45 @@ void SlidingMoments(const double* x, int w, int f, int last, Out out)
     }
 }
 
+// The sums of SlidingMoments<false> written to v[f..last] (v must not be x),
+// with seg(from, to, K) called once per run of bars sharing an anchor K after
+// the run is written: the work per bar outside the chain of sums (a division
+// for MA) is then a separate sweep over a run in cache, which vectorises.
+template <typename Seg>
+void SlidingSums(const double* x, int w, int f, int last, double* v, Seg seg)
+{
+    const int every = std::max(w, 1024);
+    double s1 = 0, sa = 0, peak1 = 0, k = 0;
+    int since = every, runStart = f;
+    for (int i = f; i <= last; ++i) {
+        if (since >= every || !std::isfinite(s1) || peak1 > 16 * sa) {
+            if (i > runStart)
+                seg(runStart, i - 1, k);
+            runStart = i;
+            k = x[i - w + 1];
+            if (!std::isfinite(k))
+                k = 0;
+            s1 = sa = 0;
+            for (int j = i - w + 1; j <= i; ++j) {
+                const double d = x[j] - k;
+                s1 += d;
+                sa += std::fabs(d);
+            }
+            peak1 = sa;
+            since = 0;
+        } else {
+            const double din = x[i] - k, dout = x[i - w] - k;
+            s1 += din - dout;
+            sa += std::fabs(din) - std::fabs(dout);
+            peak1 = std::max(peak1, sa);
+        }
+        ++since;
+        v[i] = s1;
+    }
+    if (last >= runStart)
+        seg(runStart, last, k);
+}
+
 double FreshSum(const double* x, int from, int to)
 {
     double s = 0;
@@ -620,7 +659,21 @@ int CFormularComputeParent::OpPerBarWindow(int op)
     switch (op) {
     case kMa:
     case kSum:
-        if (uniform) {
+        if (uniform && v != x) {
+            const double dp = p;
+            if (op == kMa) {
+                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                    for (int i = a; i <= b; ++i)
+                        v[i] = k + v[i] / dp;
+                });
+            } else {
+                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                    const double shift = k * dp;
+                    for (int i = a; i <= b; ++i)
+                        v[i] = v[i] + shift;
+                });
+            }
+        } else if (uniform) {
             const double dp = p;
             SlidingMoments<false>(x, p, f, l, [&](int i, double s1, double, double k) {
                 v[i] = op == kMa ? k + s1 / dp : s1 + k * dp;

@@ -7,6 +7,8 @@
 #include "formula/formula_vocabulary.h"
 #include "formula/formular_compute.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -845,7 +847,12 @@ void CFormularComputeParent::ShareRepeatedCalls()
     using formula_engine::kKeepShared;
     std::vector<CodeNode> nodes;
     std::vector<int> stack;
+    // A variable holds one value once its statement has run (it cannot be
+    // defined twice); read before that, it is not shared.
+    QSet<int> assigned;
     auto leafKey = [&](int id) -> QString {
+        if (assigned.contains(id))
+            return QStringLiteral("v%1").arg(id);
         if (id >= kSignZero && id <= kVolUnit)
             return QStringLiteral("w%1").arg(id);
         if (id >= kIntConstBase && id < kIntConstBase + intConstCount)
@@ -870,6 +877,8 @@ void CFormularComputeParent::ShareRepeatedCalls()
         bool result = true;
         if (t == kOutputAssign || t == kVariableAssign) {
             result = false;
+            if (t == kVariableAssign && !stack.empty())
+                assigned.insert(code[nodes[size_t(stack.back())].end]);
         } else if (t >= kFunctionFirst) {
             args = FormularArgCount(t);
             if (args < 0)

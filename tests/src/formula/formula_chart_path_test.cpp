@@ -187,6 +187,8 @@ TEST(FormulaChartPath, RepeatedCallsAreComputedOnce)
         {"a:ma(c,5)+ma(o,5)", 0},
         {"a:ma(c,5.0)+ma(c,5)", 0},  // a number with a point is another constant
         {"a:ref(c,1)+ref(c,1)", 1},
+        {"lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),14,1)*100", 1},
+        {"x:=ma(x,5)+1; y:ma(x,5)", 0},  // read before and after x has its value
     };
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
