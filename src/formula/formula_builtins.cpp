@@ -711,6 +711,73 @@ int CFormularComputeParent::OpPerBarWindow(int op)
 
 int CFormularComputeParent::OpEma()
 {
+    EmaRun run;
+    const int rc = StartEma(run);
+    if (run.pending) {
+        double* v = run.v;
+        const double* x = run.x;
+        v[run.f] = x[run.f];
+        for (int i = run.f + 1; i <= run.l; ++i)
+            v[i] = v[i - 1] + run.alpha * (x[i] - v[i - 1]);
+    }
+    return rc;
+}
+
+// Two EMAs met one after the other, the second of a data word or a named
+// line (MACD's two averages): their recurrences advance in one loop, each
+// waiting on its own previous value, so the two chains overlap.
+int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
+{
+    EmaRun a, b;
+    const int rcA = StartEma(a);
+    if (rcA != 0 && rcA != kFormulaRangeInvalid)
+        return rcA;
+    // The first one's consumed argument stays held until both have run.
+    PushId(nextPeriod);
+    PushId(nextLine);
+    const int rcB = StartEma(b);
+    if (a.pending) {
+        a.v[a.f] = a.x[a.f];
+        ++a.f;
+    }
+    if (b.pending) {
+        b.v[b.f] = b.x[b.f];
+        ++b.f;
+    }
+    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] + e.alpha * (e.x[i] - e.v[i - 1]); };
+    if (a.pending && b.pending) {
+        // Each alone up to where both have started, then side by side.
+        const int from = std::max(a.f, b.f);
+        for (EmaRun* e : {&a, &b}) {
+            for (; e->f < from && e->f <= e->l; ++e->f)
+                step(*e, e->f);
+        }
+        const int to = std::min(a.l, b.l);
+        double* va = a.v;
+        double* vb = b.v;
+        const double* xa = a.x;
+        const double* xb = b.x;
+        const double aa = a.alpha, ab = b.alpha;
+        int i = from;
+        for (; i <= to; ++i) {
+            va[i] = va[i - 1] + aa * (xa[i] - va[i - 1]);
+            vb[i] = vb[i - 1] + ab * (xb[i] - vb[i - 1]);
+        }
+        a.f = std::max(a.f, i);
+        b.f = std::max(b.f, i);
+    }
+    for (EmaRun* e : {&a, &b}) {
+        if (!e->pending)
+            continue;
+        for (; e->f <= e->l; ++e->f)
+            step(*e, e->f);
+    }
+    return rcB != 0 ? rcB : rcA;
+}
+
+int CFormularComputeParent::StartEma(EmaRun& run)
+{
+    run.pending = false;
     const Operand X = Arg();
     const Operand N = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
@@ -723,12 +790,10 @@ int CFormularComputeParent::OpEma()
     const double* nv = N->values;
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
-    v[f] = x[f];
     if (N.constant) {
-        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
-        for (int i = f + 1; i <= l; ++i)
-            v[i] = v[i - 1] + alpha * (x[i] - v[i - 1]);
+        run = EmaRun{x, v, f, l, 2.0 / std::max(1, TruncInt(double(n) + 1.0)), true};
     } else {
+        v[f] = x[f];
         for (int i = f + 1; i <= l; ++i) {
             const double per = (i >= N->firstBar && i <= N->lastBar) ? nv[i] : double(n);
             const int d = std::max(1, TruncInt(per + 1.0));

@@ -14,6 +14,16 @@ struct CFormularComputeParent::Operand {
     const ARRAY_BE* operator->() const { return line; }
 };
 
+// An EMA with a constant period whose arguments are read and whose result
+// line is pushed: its recurrence is still to run over v[f..l].
+struct CFormularComputeParent::EmaRun {
+    const double* x = nullptr;
+    double* v = nullptr;
+    int f = 0, l = -1;
+    double alpha = 0;
+    bool pending = false;
+};
+
 namespace formula_engine {
 // A run-time table overflow (more temporaries than the engine holds).
 struct Overflow {};

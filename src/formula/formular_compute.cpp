@@ -560,9 +560,22 @@ int CFormularComputeParent::Run()
             PushId(element);
             continue;
         }
+        directTarget_ = nullptr;
+        if (element == kEma && pc + 3 <= lastCode && code[pc + 3] == kEma && code[pc + 1] >= kSignZero &&
+            code[pc + 2] >= kSignZero) {
+            operationsRun += 2;
+            const int rc = OpEmaPair(code[pc + 1], code[pc + 2]);
+            EndOperation();
+            pc += 3;
+            if (rc == 0)
+                continue;
+            errorText = FormulaText(formula_text::kComputeFailed);
+            if (rc != kFormulaRangeInvalid)
+                return rc;
+            continue;
+        }
         // A result assigned at once to a caller's output line is computed
         // into that line.
-        directTarget_ = nullptr;
         if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
             code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
             directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];

@@ -245,7 +245,10 @@ private:
     int OpIf();
     int OpFixedWindow(int op);
     int OpPerBarWindow(int op);
+    struct EmaRun;
     int OpEma();
+    int StartEma(EmaRun& run);
+    int OpEmaPair(int nextPeriod, int nextLine);
     int OpSma();
     int OpCross();
     int OpSumbars();
