@@ -662,9 +662,13 @@ int CFormularComputeParent::OpPerBarWindow(int op)
         if (uniform && v != x) {
             const double dp = p;
             if (op == kMa) {
+                // A multiplication by the reciprocal: at most the last bit of
+                // the mean differs from the division's, and the divider would
+                // be the slowest unit of the sweep.
+                const double byP = 1.0 / dp;
                 SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
                     for (int i = a; i <= b; ++i)
-                        v[i] = k + v[i] / dp;
+                        v[i] = k + v[i] * byP;
                 });
             } else {
                 SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {

@@ -44,12 +44,15 @@ std::shared_ptr<const ExtFunctionEvaluator> CurrentEvaluator()
 // cheapest to make again.
 struct BufferPool {
     static constexpr size_t kMaxBytes = size_t(512) << 20;
-    std::multimap<size_t, std::unique_ptr<double[]>> buffers;
+    // Kept by capacity, smallest first; a flat list, so giving and taking
+    // allocate nothing.
+    std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
     size_t bytes = 0;
 
     std::unique_ptr<double[]> Take(size_t n, size_t& capacity)
     {
-        auto it = buffers.lower_bound(n);
+        auto it = std::lower_bound(buffers.begin(), buffers.end(), n,
+                                   [](const auto& b, size_t want) { return b.first < want; });
         if (it != buffers.end() && it->first / 2 <= n) {
             capacity = it->first;
             auto b = std::move(it->second);
@@ -67,7 +70,9 @@ struct BufferPool {
         const size_t size = capacity * sizeof(double);
         if (!b || size > kMaxBytes)
             return;
-        buffers.emplace(capacity, std::move(b));
+        auto at = std::upper_bound(buffers.begin(), buffers.end(), capacity,
+                                   [](size_t c, const auto& e) { return c < e.first; });
+        buffers.emplace(at, capacity, std::move(b));
         bytes += size;
         while (bytes > kMaxBytes) {
             bytes -= buffers.begin()->first * sizeof(double);
@@ -317,8 +322,10 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     const bool isInt = id >= kIntConstBase && id < kIntConstBase + intConstCount;
     const double number = isFloat ? double(floatConsts[id - kFloatConstBase])
                                   : (isInt ? double(intConsts[id - kIntConstBase]) : 0.0);
-    if (ARRAY_BE* line = cache_.value(id, nullptr)) {
-        if (fullLine && partialConstants_.remove(id)) {
+    if (CachedEntry* entry = FindCached(id)) {
+        ARRAY_BE* line = entry->line;
+        if (fullLine && entry->partial) {
+            entry->partial = false;
             line->values = TakeBuffer();
             std::fill(line->values + startBar, line->values + barCount, number);
         }
@@ -329,7 +336,7 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
         smallBuffers_.emplace_back(new double[size_t(startBar) + 1]());
         ARRAY_BE* line = NewCachedLine(id, smallBuffers_.back().get());
         line->values[startBar] = number;
-        partialConstants_.insert(id);
+        cache_.back().partial = true;
         return *line;
     }
     ARRAY_BE* line = NewCachedLine(id);
@@ -345,6 +352,14 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     return *line;
 }
 
+CFormularComputeParent::CachedEntry* CFormularComputeParent::FindCached(int id)
+{
+    for (CachedEntry& e : cache_)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
 ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
 {
     auto line = std::make_unique<ARRAY_BE>();
@@ -354,7 +369,7 @@ ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
     line->lastBar = barCount - 1;
     ARRAY_BE* raw = line.get();
     cacheLines_.push_back(std::move(line));
-    cache_.insert(id, raw);
+    cache_.push_back(CachedEntry{id, raw, false});
     return raw;
 }
 
@@ -369,7 +384,7 @@ void CFormularComputeParent::PrefillPriceWords()
     unsigned wanted = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
         for (size_t k = 0; k < std::size(kWords); ++k) {
-            if (code[pc] == kWords[k] && !cache_.contains(kWords[k]))
+            if (code[pc] == kWords[k] && !FindCached(kWords[k]))
                 wanted |= 1u << k;
         }
     }

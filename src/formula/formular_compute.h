@@ -269,8 +269,14 @@ private:
     std::vector<double*> pendingRelease_;
     std::array<ARRAY_BE, 4> holders_;
     int holdersUsed_ = 0;
-    QHash<int, ARRAY_BE*> cache_;
-    QSet<int> partialConstants_;  // cached constants filled on their first bar only
+    // Few lines each: flat lists cost less to make and search than tables.
+    struct CachedEntry {
+        int id;
+        ARRAY_BE* line;
+        bool partial;  // a constant filled on its first bar only
+    };
+    std::vector<CachedEntry> cache_;
+    CachedEntry* FindCached(int id);
     std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
     std::vector<std::unique_ptr<double[]>> smallBuffers_;  // partial constants
     FormulaBarArray* barArray_ = nullptr;
