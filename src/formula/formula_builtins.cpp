@@ -582,13 +582,24 @@ int CFormularComputeParent::OpFixedWindow(int op)
         // the divider is the slow unit here, and the square root needs it.
         const double bySample = 1.0 / (dn * (dn - 1)), byWhole = 1.0 / (dn * dn);
         switch (op) {
-        case kStd:
-            // The roots in a pass of their own, which vectorises; the sweep
-            // carries the sums from bar to bar.
-            sweep([=](double s1, double s2) { return std::fabs(dn * s2 - s1 * s1) * bySample; });
-            for (int i = f; i <= l; ++i)
-                v[i] = std::sqrt(v[i]);
+        case kStd: {
+            // The roots are taken 512 bars at a time behind the sweep, while
+            // those bars are in cache: that sweep vectorises, the one carrying
+            // the sums from bar to bar cannot.
+            int rooted = f;
+            auto roots = [&](int to) {
+                for (int j = rooted; j <= to; ++j)
+                    v[j] = std::sqrt(v[j]);
+                rooted = to + 1;
+            };
+            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) {
+                v[i] = std::fabs(dn * s2 - s1 * s1) * bySample;
+                if (i - rooted == 511)
+                    roots(i);
+            });
+            roots(l);
             break;
+        }
         case kStdp:
             sweep([=](double s1, double s2) {
                 const double spread = dn * s2 - s1 * s1;
