@@ -357,6 +357,7 @@ int CFormularComputeParent::OpKeepShared()
 
 int CFormularComputeParent::OpBinary(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(std::max(A->firstBar, B->firstBar), std::min(A->lastBar, B->lastBar));
@@ -411,6 +412,7 @@ int CFormularComputeParent::OpBinary(int op)
 
 int CFormularComputeParent::OpArith(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(0, 0);
@@ -435,6 +437,7 @@ int CFormularComputeParent::OpArith(int op)
 
 int CFormularComputeParent::OpUnary(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg();
     ARRAY_BE& r = NewResult(A->firstBar, A->lastBar);
     if (!r.RangeValid(barCount))
@@ -487,6 +490,7 @@ int CFormularComputeParent::OpUnary(int op)
 
 int CFormularComputeParent::OpIf()
 {
+    elementWise_ = true;
     const Operand Q = Arg();
     const Operand T = Arg();
     const Operand E = Arg();
@@ -793,6 +797,8 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
 int CFormularComputeParent::StartEma(EmaRun& run)
 {
     run.pending = false;
+    // Bar i of the average is written after bar i of its inputs is read.
+    elementWise_ = true;
     const Operand X = Arg();
     const Operand N = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
@@ -820,6 +826,9 @@ int CFormularComputeParent::StartEma(EmaRun& run)
 
 int CFormularComputeParent::OpSma()
 {
+    // Bar j of the average is written after bar j of x is read (the first
+    // bar's window is summed before the first bar is written).
+    elementWise_ = true;
     const Operand X = Arg();
     const Operand N = Arg(false);
     const Operand M = Arg(false);

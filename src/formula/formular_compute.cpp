@@ -495,12 +495,27 @@ ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
             freeBuffers_.push_back(r.values);
         r.values = directTarget_->values;
         directTarget_ = nullptr;
-    } else if (!r.values) {
+    } else if (!(elementWise_ && TakeHeldBuffer(r)) && !r.values) {
         r.values = TakeBuffer();
     }
+    elementWise_ = false;
     r.firstBar = first;
     r.lastBar = last;
     return r;
+}
+
+bool CFormularComputeParent::TakeHeldBuffer(ARRAY_BE& r)
+{
+    for (int i = 0; i < holdersUsed_; ++i) {
+        if (holders_[size_t(i)].values && !handedOver_[size_t(i)]) {
+            if (r.values)
+                freeBuffers_.push_back(r.values);
+            r.values = holders_[size_t(i)].values;
+            handedOver_[size_t(i)] = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 int CFormularComputeParent::PushResult(ARRAY_BE& r)
@@ -515,8 +530,9 @@ void CFormularComputeParent::EndOperation()
 {
     for (int i = 0; i < holdersUsed_; ++i) {
         ARRAY_BE& h = holders_[i];
-        if (h.values)
+        if (h.values && !handedOver_[size_t(i)])
             freeBuffers_.push_back(h.values);
+        handedOver_[size_t(i)] = false;
         h.values = nullptr;
         h.ResetToPlain();
     }
@@ -597,6 +613,7 @@ int CFormularComputeParent::Run()
         operationsRun += element != kKeepShared;
         const int rc = Dispatch(element);
         directTarget_ = nullptr;
+        elementWise_ = false;
         EndOperation();
         if (rc == kNotAnOperation || rc == 0)
             continue;

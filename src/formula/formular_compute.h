@@ -259,6 +259,7 @@ private:
     int OpKeepShared();
     void ShareRepeatedCalls();
     bool IsCallerOutput(const ARRAY_BE* line) const;
+    bool TakeHeldBuffer(ARRAY_BE& r);
 
     struct OwnedBuffer {
         size_t capacity = 0;
@@ -283,6 +284,10 @@ private:
     std::array<bool, kMaxOutputs> callerOutput_{};
     ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
     int newSlot_ = 0;  // temps slot of the last NewResult
+    // The running operation reads each bar only to write the same bar, so its
+    // result may take the buffer of a temporary it consumes.
+    bool elementWise_ = false;
+    std::array<bool, 4> handedOver_{};  // holders whose buffer a result took
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
