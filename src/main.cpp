@@ -4,6 +4,7 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
+#include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
         return id >= formula_text::kEmptyStatement && id <= formula_text::kComputeFailed ? LoadTextRes(id)
                                                                                          : LoadLangString(id);
     });
+    // The extension words and the extended functions are installed before
+    // any chart computes, so engines on other threads only ever read them.
+    RegisterExtFunctions();
 
     int code = 0;
     {
