@@ -1,8 +1,12 @@
 // Standard indicators written in the formula language against plain C++
 // loops computing the same values. Reports ns per bar for both; the ratio is
-// the formula's time over the loop's (budget: 3x at 1,000,000 bars).
+// the formula's time over the loop's. The formula side runs as a chart does:
+// kept price columns, outputs computed into the chart's own lines. Each case
+// prints peak_temp_per_bar, the most value doubles per bar the engine held
+// beyond those (budget: 4 at 1,000,000 bars).
 
 #include "data/kline_item.h"
+#include "formula/formula_bar_array.h"
 #include "formula/formular_compute.h"
 
 #include <benchmark/benchmark.h>
@@ -145,39 +149,84 @@ const Indicator kIndicators[] = {
      }},
 };
 
+// One chart's computation of one formula: engine, compile (cached), run into
+// the chart's lines. Returns the engine's result code.
+struct ChartLines {
+    FormulaBarArray array;
+    Lines lines;
+    int64_t peakTemporaries = 0;
+
+    int Compute(const char* formula, const KLineItem* bars, int n)
+    {
+        CFormularComputeParent e(0, n - 1, bars, nullptr, QString::fromLatin1(formula), QString(), 0, nullptr, -1);
+        e.UseBarArray(&array);
+        e.Compile();
+        if (lines.size() < size_t(e.outputCount))
+            lines.resize(size_t(e.outputCount));
+        for (int k = 0; k < e.outputCount; ++k) {
+            if (lines[size_t(k)].size() < size_t(n))
+                lines[size_t(k)].resize(size_t(n));
+            e.SetOutputBuffer(k, lines[size_t(k)].data());
+        }
+        const int rc = e.Compute();
+        for (int k = 0; k < e.outputCount; ++k) {
+            ARRAY_BE out;
+            out.values = lines[size_t(k)].data();
+            QString name;
+            e.GetOutputLine(k, out, name);  // in place: nothing copied
+            out.values = nullptr;
+        }
+        benchmark::DoNotOptimize(lines.data());
+        peakTemporaries = std::max(peakTemporaries, e.TemporaryDoubles());
+        return rc;
+    }
+};
+
 void BM_Formula(benchmark::State& state)
 {
     const Indicator& ind = kIndicators[state.range(0)];
     const auto& bars = Bars(int(state.range(1)));
     const int n = int(bars.size());
-    std::vector<double> buffer(bars.size());
-    // A chart computes the formula again on every new bar: one computation
-    // is engine, compile and run, then each line read out.
-    auto computeOnce = [&] {
-        CFormularComputeParent e(0, n - 1, bars.data(), nullptr, QString::fromLatin1(ind.formula), QString(), 0,
-                                 nullptr, -1);
-        const int rc = e.Compute();
-        for (int k = 0; k < e.outputCount; ++k) {
-            ARRAY_BE out;
-            out.values = buffer.data();
-            QString name;
-            e.GetOutputLine(k, out, name);
-            out.values = nullptr;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-        return rc;
-    };
-    // The first computation fills the buffer pool and the compile cache; the
-    // budget is for the computations after it.
-    if (computeOnce() != 0) {
+    ChartLines chart;
+    chart.array.Update(bars.data(), n, 1);
+    // The first computation fills the buffer pool, the compile cache and the
+    // kept columns; the budget is for the computations after it.
+    if (chart.Compute(ind.formula, bars.data(), n) != 0) {
         state.SkipWithError("formula failed");
         return;
     }
     for (auto _ : state)
-        computeOnce();
+        chart.Compute(ind.formula, bars.data(), n);
     state.SetLabel(ind.name);
     state.counters["ns_per_bar"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_temp_per_bar"] = double(chart.peakTemporaries) / n;
+}
+
+// A chart of 3,000 bars gets one bar more and recomputes its usual
+// indicators in full: MA(5,10,20), MACD and KDJ (budget: 80 us together).
+void BM_AppendBar(benchmark::State& state)
+{
+    // The chart stays near 3,000 bars: every 64 bars it starts again from
+    // 3,000 as a new history, which converts its columns afresh.
+    constexpr int kStart = 3000, kAppended = 64;
+    const auto& bars = Bars(kStart + kAppended);
+    const char* formulas[] = {"ma5:ma(c,5); ma10:ma(c,10); ma20:ma(c,20)", kIndicators[4].formula,
+                              kIndicators[6].formula};
+    ChartLines charts[std::size(formulas)];
+    int n = kStart;
+    uint64_t version = 1;
+    for (auto _ : state) {
+        if (++n > kStart + kAppended) {
+            n = kStart;
+            ++version;
+        }
+        for (size_t f = 0; f < std::size(formulas); ++f) {
+            charts[f].array.Update(bars.data(), n, version);
+            charts[f].Compute(formulas[f], bars.data(), n);
+        }
+    }
+    state.SetLabel("MA+MACD+KDJ append");
 }
 
 void BM_HandLoop(benchmark::State& state)
@@ -200,11 +249,12 @@ void BM_HandLoop(benchmark::State& state)
 void RegisterPairs()
 {
     for (int64_t i = 0; i < int64_t(std::size(kIndicators)); ++i) {
-        for (int64_t n : {10000, 1000000}) {
+        for (int64_t n : {1000, 10000, 1000000}) {
             benchmark::RegisterBenchmark("BM_Formula", BM_Formula)->Args({i, n})->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Args({i, n})->Unit(benchmark::kMicrosecond);
         }
     }
+    benchmark::RegisterBenchmark("BM_AppendBar", BM_AppendBar)->Unit(benchmark::kMicrosecond);
 }
 
 // The ratio per indicator and bar count, printed after the runs.

@@ -10,6 +10,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
+#include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/crashreport/crash_handler.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv)
         return id >= formula_text::kEmptyStatement && id <= formula_text::kComputeFailed ? LoadTextRes(id)
                                                                                          : LoadLangString(id);
     });
+    // The extension words and the extended functions are installed before
+    // any chart computes, so engines on other threads only ever read them.
+    RegisterExtFunctions();
 
     int code = 0;
     {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-ARRAY_Right_Box::~ARRAY_Right_Box() { Clear(); }
-
 void ARRAY_Right_Box::Renew()
 {
     Clear();
@@ -20,12 +18,6 @@ void ARRAY_Right_Box::Clear()
 }
 
 void ARRAY_Right_Box::Swap(ARRAY_Right_Box& other) noexcept { std::swap(data, other.data); }
-
-ARRAY_BE::~ARRAY_BE()
-{
-    delete[] stickWidths;
-    delete[] partColours;
-}
 
 void ARRAY_BE::ResetToPlain()
 {
@@ -83,7 +75,7 @@ void ARRAY_BE::Assign(const ARRAY_BE& src, int capacity)
     wordA = src.wordA;
     wordB = src.wordB;
     text = src.text;
-    if (values && src.values && firstBar >= 0) {
+    if (values && src.values && values != src.values && firstBar >= 0) {
         const int last = std::min(lastBar, capacity - 1);
         if (last >= firstBar)
             std::memcpy(values + firstBar, src.values + firstBar, sizeof(double) * size_t(last - firstBar + 1));

@@ -27,7 +27,7 @@ public:
     static constexpr int kCells = 4096;
 
     ARRAY_Right_Box() = default;
-    virtual ~ARRAY_Right_Box();
+    virtual ~ARRAY_Right_Box() { delete[] data; }
     ARRAY_Right_Box(const ARRAY_Right_Box&) = delete;
     ARRAY_Right_Box& operator=(const ARRAY_Right_Box&) = delete;
 
@@ -53,7 +53,12 @@ enum LineKind : int {
 class ARRAY_BE {
 public:
     ARRAY_BE() = default;
-    virtual ~ARRAY_BE();
+    // Inline: engines hold hundreds of mostly empty lines.
+    virtual ~ARRAY_BE()
+    {
+        delete[] stickWidths;
+        delete[] partColours;
+    }
     ARRAY_BE(const ARRAY_BE&) = delete;
     ARRAY_BE& operator=(const ARRAY_BE&) = delete;
 

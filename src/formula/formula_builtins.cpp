@@ -57,6 +57,45 @@ void SlidingMoments(const double* x, int w, int f, int last, Out out)
     }
 }
 
+// The sums of SlidingMoments<false> written to v[f..last] (v must not be x),
+// with seg(from, to, K) called once per run of bars sharing an anchor K after
+// the run is written: the work per bar outside the chain of sums (a division
+// for MA) is then a separate sweep over a run in cache, which vectorises.
+template <typename Seg>
+void SlidingSums(const double* x, int w, int f, int last, double* v, Seg seg)
+{
+    const int every = std::max(w, 1024);
+    double s1 = 0, sa = 0, peak1 = 0, k = 0;
+    int since = every, runStart = f;
+    for (int i = f; i <= last; ++i) {
+        if (since >= every || !std::isfinite(s1) || peak1 > 16 * sa) {
+            if (i > runStart)
+                seg(runStart, i - 1, k);
+            runStart = i;
+            k = x[i - w + 1];
+            if (!std::isfinite(k))
+                k = 0;
+            s1 = sa = 0;
+            for (int j = i - w + 1; j <= i; ++j) {
+                const double d = x[j] - k;
+                s1 += d;
+                sa += std::fabs(d);
+            }
+            peak1 = sa;
+            since = 0;
+        } else {
+            const double din = x[i] - k, dout = x[i - w] - k;
+            s1 += din - dout;
+            sa += std::fabs(din) - std::fabs(dout);
+            peak1 = std::max(peak1, sa);
+        }
+        ++since;
+        v[i] = s1;
+    }
+    if (last >= runStart)
+        seg(runStart, last, k);
+}
+
 double FreshSum(const double* x, int from, int to)
 {
     double s = 0;
@@ -105,30 +144,64 @@ double ScanExtreme(const double* x, int from, int to)
 
 // v[i] = the highest (lowest) of x over the p bars up to i, not before x0,
 // for i in [f, l] (f >= x0). Extremes over 1, 2, 4, ... bars are built by
-// doubling in the scratch lines until the span P is the largest power of two
-// not above p; the window is then covered by the two P-bar spans ending at i
-// and at i - p + P. Each pass is a plain branch-free sweep.
+// doubling until the span P is the largest power of two not above p; the
+// window is then covered by the two P-bar spans ending at i and at
+// i - p + P. The levels are built block by block of result bars (with the
+// p - 1 bars before each block), so they stay in the core's cache; each
+// level is a plain branch-free sweep. NaN and equal values come out as the
+// order of the picks makes them, the same whatever the block size.
 template <bool kHigh>
-void WindowExtreme(const double* x, int x0, int p, int f, int l, double* v, double* scratch1, double* scratch2)
+void WindowExtreme(const double* x, int x0, int p, int f, int l, double* v)
 {
+    // Blocks at least as long as the window, so no bar is built more than
+    // twice over.
+    const int block = std::max(1024, p);
     auto pick = [](double a, double b) { return kHigh ? (b > a ? b : a) : (b < a ? b : a); };
-    const double* cur = x;
-    double* out = scratch1;
-    double* spare = scratch2;
-    int span = 1;
+    int levels = 0, span = 1;
     while (span <= p / 2) {
-        const int edge = std::min(x0 + span, l + 1);
-        for (int i = x0; i < edge; ++i)
-            out[i] = cur[i];
-        for (int i = edge; i <= l; ++i)
-            out[i] = pick(cur[i - span], cur[i]);
-        cur = out;
-        std::swap(out, spare);
         span *= 2;
+        ++levels;
     }
-    for (int i = f; i <= l; ++i) {
-        const int j = i - p + span;
-        v[i] = j < x0 ? cur[i] : pick(cur[j], cur[i]);
+    const int top = span;
+    // Two levels at a time, each over a block and the window before it.
+    const size_t half = std::min(size_t(block) + size_t(p), size_t(l - x0) + 1);
+    thread_local std::vector<double> kept;
+    std::vector<double> large;
+    std::vector<double>& scratch = half <= 8192 ? kept : large;
+    if (scratch.size() < 2 * half)
+        scratch.resize(2 * half);
+    for (int b0 = f, b1 = f; b0 <= l; b0 = b1 + 1) {
+        b1 = int(std::min<int64_t>(l, int64_t(b0) + block - 1));
+        // lo[k]: the first bar level k (span 2^k) is needed on.
+        int lo[32];
+        lo[levels] = std::max(x0, b0 - (p - top));
+        for (int k = levels - 1; k >= 0; --k)
+            lo[k] = std::max(x0, lo[k + 1] - (1 << k));
+        const int base = lo[0];
+        // Level 0 is x itself; the levels built are kept from bar `base` on.
+        const double* cur = x;
+        int curBase = 0;
+        double* out = scratch.data();
+        double* spare = scratch.data() + half;
+        for (int k = 1; k <= levels; ++k) {
+            const int s = 1 << (k - 1);
+            const int from = lo[k];
+            const int edge = int(std::min<int64_t>(std::max<int64_t>(from, int64_t(x0) + s), int64_t(b1) + 1));
+            const double* c = cur;
+            const int cb = curBase;
+            for (int i = from; i < edge; ++i)
+                out[i - base] = c[i - cb];
+            for (int i = edge; i <= b1; ++i)
+                out[i - base] = pick(c[i - s - cb], c[i - cb]);
+            cur = out;
+            curBase = base;
+            std::swap(out, spare);
+        }
+        const int edge = int(std::min<int64_t>(std::max<int64_t>(b0, int64_t(x0) + p - top), int64_t(b1) + 1));
+        for (int i = b0; i < edge; ++i)
+            v[i] = cur[i - curBase];
+        for (int i = edge; i <= b1; ++i)
+            v[i] = pick(cur[i - p + top - curBase], cur[i - curBase]);
     }
 }
 }  // namespace
@@ -139,6 +212,8 @@ int CFormularComputeParent::Dispatch(int op)
     case kOutputAssign:
     case kVariableAssign:
         return OpAssign(op);
+    case kKeepShared:
+        return OpKeepShared();
     case kOr:
     case kAnd:
     case kGreater:
@@ -224,12 +299,26 @@ int CFormularComputeParent::OpAssign(int op)
         dest = &variables[target - kVariableBase];
     if (!dest)
         return 0;
+    const bool consumed = value.line >= &holders_[0] && value.line <= &holders_.back() && value->values;
+    if (consumed && value->values == dest->values) {
+        // Computed in place into the caller's line: the buffer stays there.
+        ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
+        h.values = nullptr;
+        const int rc = value->RangeValid(barCount) ? 0 : kFormulaRangeInvalid;
+        if (rc == 0) {
+            dest->Assign(h, barCount);
+        } else {
+            dest->firstBar = h.firstBar;
+            dest->lastBar = h.lastBar;
+        }
+        return rc;
+    }
     if (!value->RangeValid(barCount)) {
         dest->firstBar = value->firstBar;
         dest->lastBar = value->lastBar;
         return kFormulaRangeInvalid;
     }
-    if (value.line >= &holders_[0] && value.line <= &holders_.back() && value->values) {
+    if (consumed && !IsCallerOutput(dest)) {
         // A consumed temporary hands its buffer over instead of being copied.
         ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
         double* mine = dest->values;
@@ -244,8 +333,31 @@ int CFormularComputeParent::OpAssign(int op)
     return 0;
 }
 
+int CFormularComputeParent::OpKeepShared()
+{
+    const int target = PopId();
+    const Operand value = Arg();
+    if (target < kVariableBase || target >= kVariableBase + variableCount)
+        return 0;
+    ARRAY_BE& dest = variables[size_t(target - kVariableBase)];
+    if (value.line >= &holders_[0] && value.line <= &holders_.back() && value->values) {
+        // The consumed temporary's buffer becomes the variable's.
+        ARRAY_BE& h = const_cast<ARRAY_BE&>(*value.line);
+        double* mine = dest.values;
+        dest.values = h.values;
+        h.values = nullptr;
+        dest.Assign(h, barCount);
+        h.values = mine;
+    } else if (value.line != &dest) {
+        dest.Assign(*value, barCount);
+    }
+    PushId(target);
+    return 0;
+}
+
 int CFormularComputeParent::OpBinary(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(std::max(A->firstBar, B->firstBar), std::min(A->lastBar, B->lastBar));
@@ -300,6 +412,7 @@ int CFormularComputeParent::OpBinary(int op)
 
 int CFormularComputeParent::OpArith(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(0, 0);
@@ -324,6 +437,7 @@ int CFormularComputeParent::OpArith(int op)
 
 int CFormularComputeParent::OpUnary(int op)
 {
+    elementWise_ = true;
     const Operand A = Arg();
     ARRAY_BE& r = NewResult(A->firstBar, A->lastBar);
     if (!r.RangeValid(barCount))
@@ -376,6 +490,7 @@ int CFormularComputeParent::OpUnary(int op)
 
 int CFormularComputeParent::OpIf()
 {
+    elementWise_ = true;
     const Operand Q = Arg();
     const Operand T = Arg();
     const Operand E = Arg();
@@ -471,7 +586,24 @@ int CFormularComputeParent::OpFixedWindow(int op)
         // the divider is the slow unit here, and the square root needs it.
         const double bySample = 1.0 / (dn * (dn - 1)), byWhole = 1.0 / (dn * dn);
         switch (op) {
-        case kStd: sweep([=](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) * bySample); }); break;
+        case kStd: {
+            // The roots are taken 512 bars at a time behind the sweep, while
+            // those bars are in cache: that sweep vectorises, the one carrying
+            // the sums from bar to bar cannot.
+            int rooted = f;
+            auto roots = [&](int to) {
+                for (int j = rooted; j <= to; ++j)
+                    v[j] = std::sqrt(v[j]);
+                rooted = to + 1;
+            };
+            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) {
+                v[i] = std::fabs(dn * s2 - s1 * s1) * bySample;
+                if (i - rooted == 511)
+                    roots(i);
+            });
+            roots(l);
+            break;
+        }
         case kStdp:
             sweep([=](double s1, double s2) {
                 const double spread = dn * s2 - s1 * s1;
@@ -542,7 +674,25 @@ int CFormularComputeParent::OpPerBarWindow(int op)
     switch (op) {
     case kMa:
     case kSum:
-        if (uniform) {
+        if (uniform && v != x) {
+            const double dp = p;
+            if (op == kMa) {
+                // A multiplication by the reciprocal: at most the last bit of
+                // the mean differs from the division's, and the divider would
+                // be the slowest unit of the sweep.
+                const double byP = 1.0 / dp;
+                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                    for (int i = a; i <= b; ++i)
+                        v[i] = k + v[i] * byP;
+                });
+            } else {
+                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                    const double shift = k * dp;
+                    for (int i = a; i <= b; ++i)
+                        v[i] = v[i] + shift;
+                });
+            }
+        } else if (uniform) {
             const double dp = p;
             SlidingMoments<false>(x, p, f, l, [&](int i, double s1, double, double k) {
                 v[i] = op == kMa ? k + s1 / dp : s1 + k * dp;
@@ -562,14 +712,10 @@ int CFormularComputeParent::OpPerBarWindow(int op)
     case kHhv:
     case kLlv:
         if (uniform) {
-            double* s1 = TakeBuffer();
-            double* s2 = TakeBuffer();
             if (op == kHhv)
-                WindowExtreme<true>(x, x0, p, f, l, v, s1, s2);
+                WindowExtreme<true>(x, x0, p, f, l, v);
             else
-                WindowExtreme<false>(x, x0, p, f, l, v, s1, s2);
-            GiveBackBuffer(s1);
-            GiveBackBuffer(s2);
+                WindowExtreme<false>(x, x0, p, f, l, v);
         } else {
             for (int i = f; i <= l; ++i) {
                 const int from = std::max(x0, i - width(i) + 1);
@@ -584,6 +730,75 @@ int CFormularComputeParent::OpPerBarWindow(int op)
 
 int CFormularComputeParent::OpEma()
 {
+    EmaRun run;
+    const int rc = StartEma(run);
+    if (run.pending) {
+        double* v = run.v;
+        const double* x = run.x;
+        v[run.f] = x[run.f];
+        for (int i = run.f + 1; i <= run.l; ++i)
+            v[i] = v[i - 1] + run.alpha * (x[i] - v[i - 1]);
+    }
+    return rc;
+}
+
+// Two EMAs met one after the other, the second of a data word or a named
+// line (MACD's two averages): their recurrences advance in one loop, each
+// waiting on its own previous value, so the two chains overlap.
+int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
+{
+    EmaRun a, b;
+    const int rcA = StartEma(a);
+    if (rcA != 0 && rcA != kFormulaRangeInvalid)
+        return rcA;
+    // The first one's consumed argument stays held until both have run.
+    PushId(nextPeriod);
+    PushId(nextLine);
+    const int rcB = StartEma(b);
+    if (a.pending) {
+        a.v[a.f] = a.x[a.f];
+        ++a.f;
+    }
+    if (b.pending) {
+        b.v[b.f] = b.x[b.f];
+        ++b.f;
+    }
+    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] + e.alpha * (e.x[i] - e.v[i - 1]); };
+    if (a.pending && b.pending) {
+        // Each alone up to where both have started, then side by side.
+        const int from = std::max(a.f, b.f);
+        for (EmaRun* e : {&a, &b}) {
+            for (; e->f < from && e->f <= e->l; ++e->f)
+                step(*e, e->f);
+        }
+        const int to = std::min(a.l, b.l);
+        double* va = a.v;
+        double* vb = b.v;
+        const double* xa = a.x;
+        const double* xb = b.x;
+        const double aa = a.alpha, ab = b.alpha;
+        int i = from;
+        for (; i <= to; ++i) {
+            va[i] = va[i - 1] + aa * (xa[i] - va[i - 1]);
+            vb[i] = vb[i - 1] + ab * (xb[i] - vb[i - 1]);
+        }
+        a.f = std::max(a.f, i);
+        b.f = std::max(b.f, i);
+    }
+    for (EmaRun* e : {&a, &b}) {
+        if (!e->pending)
+            continue;
+        for (; e->f <= e->l; ++e->f)
+            step(*e, e->f);
+    }
+    return rcB != 0 ? rcB : rcA;
+}
+
+int CFormularComputeParent::StartEma(EmaRun& run)
+{
+    run.pending = false;
+    // Bar i of the average is written after bar i of its inputs is read.
+    elementWise_ = true;
     const Operand X = Arg();
     const Operand N = Arg(false);
     const int n = FirstValuePeriod(*N, barCount);
@@ -596,12 +811,10 @@ int CFormularComputeParent::OpEma()
     const double* nv = N->values;
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
-    v[f] = x[f];
     if (N.constant) {
-        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
-        for (int i = f + 1; i <= l; ++i)
-            v[i] = v[i - 1] + alpha * (x[i] - v[i - 1]);
+        run = EmaRun{x, v, f, l, 2.0 / std::max(1, TruncInt(double(n) + 1.0)), true};
     } else {
+        v[f] = x[f];
         for (int i = f + 1; i <= l; ++i) {
             const double per = (i >= N->firstBar && i <= N->lastBar) ? nv[i] : double(n);
             const int d = std::max(1, TruncInt(per + 1.0));
@@ -613,6 +826,9 @@ int CFormularComputeParent::OpEma()
 
 int CFormularComputeParent::OpSma()
 {
+    // Bar j of the average is written after bar j of x is read (the first
+    // bar's window is summed before the first bar is written).
+    elementWise_ = true;
     const Operand X = Arg();
     const Operand N = Arg(false);
     const Operand M = Arg(false);

@@ -7,6 +7,8 @@
 #include "formula/formula_vocabulary.h"
 #include "formula/formular_compute.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -692,6 +694,8 @@ QString CFormularComputeParent::CacheKey() const
     }
     for (auto it = ownArgCounts.cbegin(); it != ownArgCounts.cend(); ++it)
         key += QStringLiteral("\x1f%1=%2").arg(it.key()).arg(it.value());
+    if (!shareRepeatedCalls)
+        key += QStringLiteral("\x1funshared");
     return key;
 }
 
@@ -766,6 +770,8 @@ void CFormularComputeParent::Compile()
         }
     }
     CompileUncached();
+    if (errorPos == -1 && shareRepeatedCalls)
+        ShareRepeatedCalls();
     if (cacheable && errorPos == -1) {
         auto& entries = Cache().entries;
         entries.emplace_front(key, SaveCompiled());
@@ -814,4 +820,173 @@ void CFormularComputeParent::CompileUncached()
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// A call repeated with the same function and the same arguments (data words,
+// numbers and such calls of them) is computed once: the first is followed by
+// an operation that keeps its value in a hidden variable, or in the output or
+// variable it is assigned to, and the later ones read that line.
+
+namespace {
+// Calls whose value depends on their arguments and the bars alone.
+bool IsPureOperation(int op)
+{
+    return (op >= kOr && op <= kDivideNegated) || (op >= kMax && op <= kSqrt) || (op >= kAvedev && op <= kSumbars);
+}
+
+struct CodeNode {
+    int start = 0, end = 0;  // code[start..end], the operation at end
+    QString key;             // empty: not shareable
+    std::vector<int> children;
+};
+}  // namespace
+
+void CFormularComputeParent::ShareRepeatedCalls()
+{
+    using formula_engine::kKeepShared;
+    std::vector<CodeNode> nodes;
+    std::vector<int> stack;
+    // A variable holds one value once its statement has run (it cannot be
+    // defined twice); read before that, it is not shared.
+    QSet<int> assigned;
+    auto leafKey = [&](int id) -> QString {
+        if (assigned.contains(id))
+            return QStringLiteral("v%1").arg(id);
+        if (id >= kSignZero && id <= kVolUnit)
+            return QStringLiteral("w%1").arg(id);
+        if (id >= kIntConstBase && id < kIntConstBase + intConstCount)
+            return QStringLiteral("i%1").arg(intConsts[size_t(id - kIntConstBase)]);
+        if (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount)
+            return QStringLiteral("f%1").arg(double(floatConsts[size_t(id - kFloatConstBase)]), 0, 'g', 9);
+        return QString();
+    };
+    for (int pc = 0; pc <= lastCode; ++pc) {
+        const int t = code[pc];
+        CodeNode node;
+        node.start = node.end = pc;
+        if (t >= kSignZero) {
+            node.key = leafKey(t);
+            stack.push_back(int(nodes.size()));
+            nodes.push_back(std::move(node));
+            continue;
+        }
+        if (t == kPartline || (t >= kStringFirst && t <= 8899))
+            return;  // the argument count is not fixed: leave the code as it is
+        int args = 2;
+        bool result = true;
+        if (t == kOutputAssign || t == kVariableAssign) {
+            result = false;
+            if (t == kVariableAssign && !stack.empty())
+                assigned.insert(code[nodes[size_t(stack.back())].end]);
+        } else if (t >= kFunctionFirst) {
+            args = FormularArgCount(t);
+            if (args < 0)
+                args = ownArgCounts.value(t, 1);
+        }
+        if (int(stack.size()) < args)
+            return;
+        bool pure = IsPureOperation(t);
+        QString key = QStringLiteral("(%1").arg(t);
+        for (int k = 0; k < args; ++k) {
+            const int child = stack.back();
+            stack.pop_back();
+            node.children.push_back(child);
+            node.start = std::min(node.start, nodes[size_t(child)].start);
+            pure = pure && !nodes[size_t(child)].key.isEmpty();
+            if (pure)
+                key += QLatin1Char(',') + nodes[size_t(child)].key;
+        }
+        if (pure)
+            node.key = key + QLatin1Char(')');
+        if (result)
+            stack.push_back(int(nodes.size()));
+        nodes.push_back(std::move(node));
+    }
+
+    // Calls met more than once; the outermost ones are shared, walking down
+    // from the statements.
+    QHash<QString, int> seen;
+    for (const CodeNode& n : nodes) {
+        if (!n.key.isEmpty() && n.start < n.end)
+            ++seen[n.key];
+    }
+    QHash<QString, std::vector<int>> groups;
+    std::vector<bool> isChild(nodes.size(), false);
+    for (const CodeNode& n : nodes)
+        for (int c : n.children)
+            isChild[size_t(c)] = true;
+    std::vector<int> walk;
+    for (int i = int(nodes.size()) - 1; i >= 0; --i)
+        if (!isChild[size_t(i)])
+            walk.push_back(i);
+    while (!walk.empty()) {
+        const int i = walk.back();
+        walk.pop_back();
+        const CodeNode& n = nodes[size_t(i)];
+        if (!n.key.isEmpty() && n.start < n.end && seen.value(n.key) > 1) {
+            groups[n.key].push_back(i);
+            continue;
+        }
+        for (int c : n.children)
+            walk.push_back(c);
+    }
+
+    // code position -> what it becomes: dropped, replaced by a line id, or
+    // followed by the keep operation.
+    std::vector<int> replaceAt(size_t(lastCode) + 1, 0);  // id replacing a shared call ending here
+    std::vector<bool> dropped(size_t(lastCode) + 1, false);
+    std::vector<int> keepAfter(size_t(lastCode) + 1, 0);
+    int shared = 0;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        std::vector<int> members = it.value();
+        if (members.size() < 2)
+            continue;
+        std::sort(members.begin(), members.end(),
+                  [&](int a, int b) { return nodes[size_t(a)].end < nodes[size_t(b)].end; });
+        const CodeNode& first = nodes[size_t(members.front())];
+        const int e = first.end;
+        int line = 0;
+        if (e + 2 <= lastCode &&
+            ((code[e + 2] == kOutputAssign && code[e + 1] >= kOutputBase && code[e + 1] < kOutputBase + outputCount) ||
+             (code[e + 2] == kVariableAssign && code[e + 1] >= kVariableBase &&
+              code[e + 1] < kVariableBase + variableCount))) {
+            line = code[e + 1];  // assigned at once: its line is read
+        } else {
+            if (variableCount >= kMaxVariables)
+                continue;
+            line = kVariableBase + variableCount;
+            variableNames[size_t(variableCount++)] = QString();
+            keepAfter[size_t(e)] = line;
+        }
+        for (size_t m = 1; m < members.size(); ++m) {
+            const CodeNode& n = nodes[size_t(members[m])];
+            for (int pc = n.start; pc < n.end; ++pc)
+                dropped[size_t(pc)] = true;
+            replaceAt[size_t(n.end)] = line;
+            ++shared;
+        }
+    }
+    if (!shared)
+        return;
+    std::vector<int> out;
+    out.reserve(size_t(lastCode) + 1);
+    for (int pc = 0; pc <= lastCode; ++pc) {
+        if (dropped[size_t(pc)])
+            continue;
+        if (replaceAt[size_t(pc)]) {
+            out.push_back(replaceAt[size_t(pc)]);
+            continue;
+        }
+        out.push_back(code[pc]);
+        if (keepAfter[size_t(pc)]) {
+            out.push_back(keepAfter[size_t(pc)]);
+            out.push_back(kKeepShared);
+        }
+    }
+    if (int(out.size()) > kMaxCode)
+        return;
+    std::copy(out.begin(), out.end(), code.begin());
+    lastCode = int(out.size()) - 1;
+    code[size_t(lastCode) + 1] = 0;
 }

@@ -14,12 +14,27 @@ struct CFormularComputeParent::Operand {
     const ARRAY_BE* operator->() const { return line; }
 };
 
+// An EMA with a constant period whose arguments are read and whose result
+// line is pushed: its recurrence is still to run over v[f..l].
+struct CFormularComputeParent::EmaRun {
+    const double* x = nullptr;
+    double* v = nullptr;
+    int f = 0, l = -1;
+    double alpha = 0;
+    bool pending = false;
+};
+
 namespace formula_engine {
 // A run-time table overflow (more temporaries than the engine holds).
 struct Overflow {};
 
 // Marker of a code element that is not an operation.
 inline constexpr int kNotAnOperation = INT_MIN;
+
+// Operation the compiler adds after a call it found repeated: keeps the
+// value in the hidden variable that follows it on the stack, for the later
+// calls to read, and leaves that variable on the stack.
+inline constexpr int kKeepShared = 7001;
 
 inline int TruncInt(double v)
 {

@@ -1,5 +1,6 @@
 #include "formula/formular_compute.h"
 
+#include "formula/formula_bar_array.h"
 #include "formula/formula_calendar.h"
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_texts.h"
@@ -9,16 +10,30 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <new>
 
 using namespace formula_ids;
 using namespace formula_engine;
 
 namespace {
-ExtFunctionEvaluator& Evaluator()
+// Installed once at start-up and read by engines on any thread; a call takes
+// its own reference, so replacing it (tests do) never pulls it from under one.
+struct SharedEvaluator {
+    std::mutex lock;
+    std::shared_ptr<const ExtFunctionEvaluator> evaluator;
+};
+SharedEvaluator& Evaluator()
 {
-    static ExtFunctionEvaluator evaluator;
-    return evaluator;
+    static SharedEvaluator shared;
+    return shared;
+}
+
+std::shared_ptr<const ExtFunctionEvaluator> CurrentEvaluator()
+{
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.evaluator;
 }
 
 // Value buffers left by finished engines, handed to later engines so that
@@ -29,12 +44,15 @@ ExtFunctionEvaluator& Evaluator()
 // cheapest to make again.
 struct BufferPool {
     static constexpr size_t kMaxBytes = size_t(512) << 20;
-    std::multimap<size_t, std::unique_ptr<double[]>> buffers;
+    // Kept by capacity, smallest first; a flat list, so giving and taking
+    // allocate nothing.
+    std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
     size_t bytes = 0;
 
     std::unique_ptr<double[]> Take(size_t n, size_t& capacity)
     {
-        auto it = buffers.lower_bound(n);
+        auto it = std::lower_bound(buffers.begin(), buffers.end(), n,
+                                   [](const auto& b, size_t want) { return b.first < want; });
         if (it != buffers.end() && it->first / 2 <= n) {
             capacity = it->first;
             auto b = std::move(it->second);
@@ -52,7 +70,9 @@ struct BufferPool {
         const size_t size = capacity * sizeof(double);
         if (!b || size > kMaxBytes)
             return;
-        buffers.emplace(capacity, std::move(b));
+        auto at = std::upper_bound(buffers.begin(), buffers.end(), capacity,
+                                   [](size_t c, const auto& e) { return c < e.first; });
+        buffers.emplace(at, capacity, std::move(b));
         bytes += size;
         while (bytes > kMaxBytes) {
             bytes -= buffers.begin()->first * sizeof(double);
@@ -68,7 +88,23 @@ BufferPool& Pool()
 }
 }  // namespace
 
-void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator) { Evaluator() = std::move(evaluator); }
+void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator)
+{
+    auto installed = evaluator ? std::make_shared<const ExtFunctionEvaluator>(std::move(evaluator)) : nullptr;
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.evaluator = std::move(installed);
+}
+
+bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator)
+{
+    SharedEvaluator& s = Evaluator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.evaluator || !evaluator)
+        return false;
+    s.evaluator = std::make_shared<const ExtFunctionEvaluator>(evaluator);
+    return true;
+}
 
 CFormularComputeParent::CFormularComputeParent(int, int, const KLineItem* barArray, const QString& text)
 {
@@ -94,6 +130,7 @@ CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, c
 
 void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text, int firstBar, int lastBarIndex)
 {
+    code[0] = 0;
     lineStyle.fill(0);
     lineColour.fill(-1);
     lineThickness.fill(1);
@@ -123,7 +160,9 @@ CFormularComputeParent::~CFormularComputeParent()
         Pool().Give(b.capacity, std::move(b.data));
 }
 
-int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return 0; }
+// No extension words here: an id beyond the built-in ones is refused, never
+// reported as computed with an empty result.
+int CFormularComputeParent::ExtensionFunction(ExtCallContext*, int, int) { return kFormulaExtFailed; }
 
 int CFormularComputeParent::AddParameter(const QString& name, float value)
 {
@@ -137,6 +176,31 @@ int CFormularComputeParent::AddParameter(const QString& name, float value)
     floatConsts[floatConstCount++] = value;
     paramNames[paramCount++] = name;
     return 0;
+}
+
+void CFormularComputeParent::UseBarArray(FormulaBarArray* array) { barArray_ = array; }
+
+void CFormularComputeParent::SetOutputBuffer(int k, double* values)
+{
+    if (k < 0 || k >= outputCount || computed)
+        return;
+    outputLines[k].values = values;
+    callerOutput_[k] = values != nullptr;
+}
+
+bool CFormularComputeParent::IsCallerOutput(const ARRAY_BE* line) const
+{
+    if (line < outputLines.data() || line >= outputLines.data() + kMaxOutputs)
+        return false;
+    return callerOutput_[size_t(line - outputLines.data())];
+}
+
+int64_t CFormularComputeParent::TemporaryDoubles() const
+{
+    int64_t n = 0;
+    for (const auto& b : ownedBuffers_)
+        n += int64_t(b.capacity);
+    return n;
 }
 
 double* CFormularComputeParent::TakeBuffer()
@@ -258,19 +322,26 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     const bool isInt = id >= kIntConstBase && id < kIntConstBase + intConstCount;
     const double number = isFloat ? double(floatConsts[id - kFloatConstBase])
                                   : (isInt ? double(intConsts[id - kIntConstBase]) : 0.0);
-    if (ARRAY_BE* line = cache_.value(id, nullptr)) {
-        if (fullLine && partialConstants_.remove(id))
+    if (CachedEntry* entry = FindCached(id)) {
+        ARRAY_BE* line = entry->line;
+        if (fullLine && entry->partial) {
+            entry->partial = false;
+            line->values = TakeBuffer();
             std::fill(line->values + startBar, line->values + barCount, number);
+        }
+        return *line;
+    }
+    if ((isFloat || isInt) && !fullLine) {
+        // Only bars up to the first are allocated: nothing reads further.
+        smallBuffers_.emplace_back(new double[size_t(startBar) + 1]());
+        ARRAY_BE* line = NewCachedLine(id, smallBuffers_.back().get());
+        line->values[startBar] = number;
+        cache_.back().partial = true;
         return *line;
     }
     ARRAY_BE* line = NewCachedLine(id);
     if (isFloat || isInt) {
-        if (fullLine) {
-            std::fill(line->values + startBar, line->values + barCount, number);
-        } else {
-            line->values[startBar] = number;
-            partialConstants_.insert(id);
-        }
+        std::fill(line->values + startBar, line->values + barCount, number);
     } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
         std::fill(line->values + startBar, line->values + barCount, 0.0);
         line->text = quotedTexts[id - kQuotedTextBase];
@@ -281,15 +352,24 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     return *line;
 }
 
-ARRAY_BE* CFormularComputeParent::NewCachedLine(int id)
+CFormularComputeParent::CachedEntry* CFormularComputeParent::FindCached(int id)
+{
+    for (CachedEntry& e : cache_)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
 {
     auto line = std::make_unique<ARRAY_BE>();
-    line->values = TakeBuffer();
+    // A kept column is only read: cached lines are never written after filling.
+    line->values = kept ? const_cast<double*>(kept) : TakeBuffer();
     line->firstBar = startBar;
     line->lastBar = barCount - 1;
     ARRAY_BE* raw = line.get();
     cacheLines_.push_back(std::move(line));
-    cache_.insert(id, raw);
+    cache_.push_back(CachedEntry{id, raw, false});
     return raw;
 }
 
@@ -301,17 +381,30 @@ void CFormularComputeParent::PrefillPriceWords()
         return;
     static constexpr int kWords[] = {kOpen, kHigh, kLow, kClose, kVolume, kAmount};
     double* out[std::size(kWords)] = {};
-    int used = 0;
+    unsigned wanted = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
         for (size_t k = 0; k < std::size(kWords); ++k) {
-            if (code[pc] == kWords[k] && !out[k] && !cache_.contains(kWords[k])) {
-                out[k] = NewCachedLine(kWords[k])->values;
-                ++used;
-            }
+            if (code[pc] == kWords[k] && !FindCached(kWords[k]))
+                wanted |= 1u << k;
         }
     }
-    if (used == 0)
+    if (!wanted)
         return;
+    static_assert(FormulaBarArray::kOpenWord == 0 && FormulaBarArray::kHighWord == 1 &&
+                  FormulaBarArray::kLowWord == 2 && FormulaBarArray::kCloseWord == 3 &&
+                  FormulaBarArray::kVolumeWord == 4 && FormulaBarArray::kAmountWord == 5);
+    if (barArray_ && barArray_->bars() == bars && barArray_->count() >= barCount) {
+        barArray_->Prepare(wanted);
+        for (size_t k = 0; k < std::size(kWords); ++k) {
+            if (wanted & (1u << k))
+                NewCachedLine(kWords[k], barArray_->Column(int(k)));
+        }
+        return;
+    }
+    for (size_t k = 0; k < std::size(kWords); ++k) {
+        if (wanted & (1u << k))
+            out[k] = NewCachedLine(kWords[k])->values;
+    }
     const KLineItem* b = bars;
     for (int i = startBar; i < barCount; ++i) {
         if (out[0])
@@ -330,6 +423,15 @@ void CFormularComputeParent::PrefillPriceWords()
 }
 
 CFormularComputeParent::Operand CFormularComputeParent::Arg(bool fullLine)
+{
+    const Operand o = ArgLine(fullLine);
+    // An operation reading the line it is to write cannot write it in place.
+    if (directTarget_ && o.line->values == directTarget_->values)
+        directTarget_ = nullptr;
+    return o;
+}
+
+CFormularComputeParent::Operand CFormularComputeParent::ArgLine(bool fullLine)
 {
     const int id = PopId();
     if (id >= kTempBase) {
@@ -384,17 +486,41 @@ ARRAY_BE& CFormularComputeParent::NewResult(int first, int last)
     if (tempCount >= kMaxTemps)
         throw Overflow{};
     ARRAY_BE& r = temps[tempCount];
+    newSlot_ = tempCount;
     r.ResetToPlain();
-    if (!r.values)
+    if (directTarget_) {
+        // Written in place into the caller's output line that the next
+        // operation assigns it to; the slot's own buffer waits in the free list.
+        if (r.values)
+            freeBuffers_.push_back(r.values);
+        r.values = directTarget_->values;
+        directTarget_ = nullptr;
+    } else if (!(elementWise_ && TakeHeldBuffer(r)) && !r.values) {
         r.values = TakeBuffer();
+    }
+    elementWise_ = false;
     r.firstBar = first;
     r.lastBar = last;
     return r;
 }
 
+bool CFormularComputeParent::TakeHeldBuffer(ARRAY_BE& r)
+{
+    for (int i = 0; i < holdersUsed_; ++i) {
+        if (holders_[size_t(i)].values && !handedOver_[size_t(i)]) {
+            if (r.values)
+                freeBuffers_.push_back(r.values);
+            r.values = holders_[size_t(i)].values;
+            handedOver_[size_t(i)] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 int CFormularComputeParent::PushResult(ARRAY_BE& r)
 {
-    const int slot = int(&r - temps.data());
+    const int slot = newSlot_;  // r is the line NewResult gave
     PushId(kTempBase + slot);
     tempCount = slot + 1;
     return r.RangeValid(barCount) ? 0 : kFormulaRangeInvalid;
@@ -404,8 +530,9 @@ void CFormularComputeParent::EndOperation()
 {
     for (int i = 0; i < holdersUsed_; ++i) {
         ARRAY_BE& h = holders_[i];
-        if (h.values)
+        if (h.values && !handedOver_[size_t(i)])
             freeBuffers_.push_back(h.values);
+        handedOver_[size_t(i)] = false;
         h.values = nullptr;
         h.ResetToPlain();
     }
@@ -420,7 +547,8 @@ void CFormularComputeParent::AllocateLineBuffers()
         return;
     buffersReady_ = true;
     for (int k = 0; k < outputCount; ++k) {
-        outputLines[k].values = TakeBuffer();
+        if (!callerOutput_[size_t(k)])
+            outputLines[k].values = TakeBuffer();
         outputLines[k].values[0] = 0.0;
     }
     for (int j = 0; j < variableCount; ++j) {
@@ -463,7 +591,29 @@ int CFormularComputeParent::Run()
             PushId(element);
             continue;
         }
+        directTarget_ = nullptr;
+        if (element == kEma && pc + 3 <= lastCode && code[pc + 3] == kEma && code[pc + 1] >= kSignZero &&
+            code[pc + 2] >= kSignZero) {
+            operationsRun += 2;
+            const int rc = OpEmaPair(code[pc + 1], code[pc + 2]);
+            EndOperation();
+            pc += 3;
+            if (rc == 0)
+                continue;
+            errorText = FormulaText(formula_text::kComputeFailed);
+            if (rc != kFormulaRangeInvalid)
+                return rc;
+            continue;
+        }
+        // A result assigned at once to a caller's output line is computed
+        // into that line.
+        if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
+            code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
+            directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
+        operationsRun += element != kKeepShared;
         const int rc = Dispatch(element);
+        directTarget_ = nullptr;
+        elementWise_ = false;
         EndOperation();
         if (rc == kNotAnOperation || rc == 0)
             continue;
@@ -477,7 +627,6 @@ int CFormularComputeParent::Run()
 int CFormularComputeParent::OutputPhase()
 {
     ARRAY_BE scratch;
-    scratch.values = TakeBuffer();
     for (;;) {
         const int id = PopId();
         if (id == 0 || outputCount >= kMaxOutputs)
@@ -487,10 +636,13 @@ int CFormularComputeParent::OutputPhase()
             line.values = TakeBuffer();
         const ARRAY_BE* src = &scratch;
         const int t = id - kTempBase;
-        if (id >= kTempBase && t < tempCount)
+        if (id >= kTempBase && t < tempCount) {
             src = &temps[t];  // left in place
-        else
+        } else {
+            if (!scratch.values)
+                scratch.values = TakeBuffer();
             ResolveOperand(id, scratch);
+        }
         line.firstBar = src->firstBar;
         line.lastBar = src->lastBar;
         if (src->RangeValid(barCount))
@@ -557,7 +709,7 @@ int CFormularComputeParent::ComputeExtFunction(ExtCallContext& ctx, int index)
 {
     if (index > kExtendedLastBuiltin - kExtendedFirst)
         return ExtensionFunction(&ctx, index, 0);
-    if (const ExtFunctionEvaluator& f = Evaluator())
-        return f(*this, ctx, index);
+    if (const auto f = CurrentEvaluator())
+        return (*f)(*this, ctx, index);
     return kFormulaExtFailed;
 }

@@ -2,6 +2,12 @@
 // The indicator formula engine: compiles one formula's source into postfix
 // code and evaluates it once over one bar array. Single use: a second
 // Compute is refused.
+//
+// Threads: any thread may build and compute engines, several at once, each
+// engine on one thread. The compiled-code cache and the buffer pool are per
+// thread; the vocabulary and the extended-function evaluator are shared and
+// read-only once RegisterExtFunctions (chart_entry) has run, which start-up
+// does before indicators are computed off the main thread.
 
 #include "data/kline_item.h"
 #include "formula/array_be.h"
@@ -17,6 +23,7 @@
 
 class CFormularContent;  // formula record, defined with the formula store
 class CFormularComputeParent;
+class FormulaBarArray;
 
 // The caller object that supplies a bar count when no bars are given.
 class FormulaCompanion {
@@ -45,6 +52,8 @@ struct ExtCallContext {
 // word refuses with 800.
 using ExtFunctionEvaluator = std::function<int(CFormularComputeParent& engine, ExtCallContext& ctx, int index)>;
 void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator);
+// Installs the evaluator unless one is installed; true when it did.
+bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator);
 
 // Per-item entry of the editor's colouring information.
 struct FormulaTokenInfo {
@@ -83,7 +92,8 @@ public:
     CFormularComputeParent(const CFormularComputeParent&) = delete;
     CFormularComputeParent& operator=(const CFormularComputeParent&) = delete;
 
-    // Hook for extension ids above the built-in extended words (index = id - 8400).
+    // Hook for extension ids above the built-in extended words (index = id -
+    // 8400): 0 when computed, 800 (as here) when the id is not handled.
     virtual int ExtensionFunction(ExtCallContext* ctx, int index, int spare);
 
     // 0 added; 1 when 8 parameters exist; 2 when the name is a word or taken.
@@ -92,8 +102,24 @@ public:
     // 0 done; -100 compile error, second run or allocation failure; else the
     // code of the operation that stopped the evaluation.
     int Compute();
-    // 1 when n >= outputCount; else copies line n and its name.
+    // 1 when n >= outputCount; else copies line n and its name (nothing to
+    // copy when out's values are the buffer given by SetOutputBuffer).
     int GetOutputLine(const int& n, ARRAY_BE& out, QString& name);
+
+    // Reads the price words from the kept columns of `array` (the same bars
+    // as the engine's, at least as many) instead of converting the bars.
+    void UseBarArray(FormulaBarArray* array);
+    // Output line k is computed straight into `values`, the caller's buffer
+    // of barCount doubles. Call after Compile and before Compute.
+    void SetOutputBuffer(int k, double* values);
+    // Doubles of the value buffers this engine holds (outputs given by the
+    // caller and kept price columns are not the engine's).
+    int64_t TemporaryDoubles() const;
+    // The compiler computes a call repeated with the same arguments once;
+    // off, every call is computed (to compare results).
+    bool shareRepeatedCalls = true;
+    // Operations the interpreter ran (the keeping of a shared value aside).
+    int operationsRun = 0;
     KLineItem* GetIndexBars();
 
     // Operation protocol, also used by the extended functions.
@@ -135,13 +161,32 @@ public:
     std::array<QString, kMaxColourWords> colourLiterals;
     int colourCount = 0;
 
-    std::array<int, kMaxTokens + 1> tokens{};
+    // tokens and tokenPos are not read (the compiler keeps its own), so they
+    // are left unset: a computation pays nothing for them.
+    std::array<int, kMaxTokens + 1> tokens;
     int lastToken = -1;
-    std::array<int, kMaxCode + 1> code{};
+    std::array<int, kMaxCode + 1> code;  // read up to lastCode + 1
     int lastCode = -1;
-    std::array<int, kMaxTokens + 1> tokenPos{};
+    std::array<int, kMaxTokens + 1> tokenPos;
 
-    std::array<ARRAY_BE, kMaxVariables> variables;
+    // Lines made when first used: most formulas use a handful.
+    template <int kCount>
+    class LazyLines {
+    public:
+        ARRAY_BE& operator[](size_t i)
+        {
+            auto& chunk = chunks_[i / kChunk];
+            if (!chunk)
+                chunk.reset(new ARRAY_BE[kChunk]);
+            return chunk[i % kChunk];
+        }
+        ARRAY_BE& operator[](int i) { return (*this)[size_t(i)]; }
+
+    private:
+        static constexpr int kChunk = 8;
+        std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kChunk - 1) / kChunk> chunks_;
+    };
+    LazyLines<kMaxVariables> variables;
     std::array<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
@@ -150,7 +195,7 @@ public:
     int paramCount = 0;
     int intConstCount = 0;
     std::array<int, kMaxIntConsts> intConsts{};
-    std::array<ARRAY_BE, kMaxTemps> temps;
+    LazyLines<kMaxTemps> temps;
     int tempCount = 0;
 
     const KLineItem* bars = nullptr;
@@ -184,8 +229,9 @@ private:
     // fullLine false: a constant operand may come with its value on its first
     // bar only (the caller reads no other bar of a constant).
     Operand Arg(bool fullLine = true);
+    Operand ArgLine(bool fullLine);
     const ARRAY_BE& CachedLine(int id, bool fullLine = true);
-    ARRAY_BE* NewCachedLine(int id);
+    ARRAY_BE* NewCachedLine(int id, const double* kept = nullptr);
     void PrefillPriceWords();
     ARRAY_BE& NewResult(int first, int last);
     int PushResult(ARRAY_BE& r);
@@ -199,7 +245,10 @@ private:
     int OpIf();
     int OpFixedWindow(int op);
     int OpPerBarWindow(int op);
+    struct EmaRun;
     int OpEma();
+    int StartEma(EmaRun& run);
+    int OpEmaPair(int nextPeriod, int nextLine);
     int OpSma();
     int OpCross();
     int OpSumbars();
@@ -207,6 +256,10 @@ private:
     int OpMarketWord(int op);
     int OpFinance();
     int OpAssign(int op);
+    int OpKeepShared();
+    void ShareRepeatedCalls();
+    bool IsCallerOutput(const ARRAY_BE* line) const;
+    bool TakeHeldBuffer(ARRAY_BE& r);
 
     struct OwnedBuffer {
         size_t capacity = 0;
@@ -217,9 +270,24 @@ private:
     std::vector<double*> pendingRelease_;
     std::array<ARRAY_BE, 4> holders_;
     int holdersUsed_ = 0;
-    QHash<int, ARRAY_BE*> cache_;
-    QSet<int> partialConstants_;  // cached constants filled on their first bar only
+    // Few lines each: flat lists cost less to make and search than tables.
+    struct CachedEntry {
+        int id;
+        ARRAY_BE* line;
+        bool partial;  // a constant filled on its first bar only
+    };
+    std::vector<CachedEntry> cache_;
+    CachedEntry* FindCached(int id);
     std::vector<std::unique_ptr<ARRAY_BE>> cacheLines_;
+    std::vector<std::unique_ptr<double[]>> smallBuffers_;  // partial constants
+    FormulaBarArray* barArray_ = nullptr;
+    std::array<bool, kMaxOutputs> callerOutput_{};
+    ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
+    int newSlot_ = 0;  // temps slot of the last NewResult
+    // The running operation reads each bar only to write the same bar, so its
+    // result may take the buffer of a temporary it consumes.
+    bool elementWise_ = false;
+    std::array<bool, 4> handedOver_{};  // holders whose buffer a result took
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };

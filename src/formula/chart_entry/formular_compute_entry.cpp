@@ -9,7 +9,8 @@
 
 void RegisterExtFunctions()
 {
-    // Entering a word again would only invalidate the compiled-code cache.
+    // The vocabulary is written once, before any engine reads it on another
+    // thread; entering a word again would also invalidate the compile cache.
     static std::once_flag once;
     std::call_once(once, [] { RegisterFormularWord(QStringLiteral("sin2"), kSin2Id, 1); });
     InstallExtFunctionEvaluator();
@@ -18,7 +19,7 @@ void RegisterExtFunctions()
 int CFormularCompute::ExtensionFunction(ExtCallContext* ctx, int index, int)
 {
     if (!ctx || index != kSin2Id - formula_ids::kExtendedFirst)
-        return 0;
+        return kFormulaExtFailed;
     const ARRAY_BE& x = ctx->args[0];
     ARRAY_BE& r = ctx->result;
     if (ctx->argCount < 1 || !x.values || !r.values)
@@ -43,6 +44,12 @@ int CreateFormularCompute(std::unique_ptr<CFormularCompute>& engine, const Formu
         // The record keeps the lower-cased name.
         f.paramNames[i] = f.paramNames[i].toLower();
         engine->AddParameter(f.paramNames[i], GetFormularParamValue(i, args.period, f));
+    }
+    engine->UseBarArray(args.barArray);
+    if (!args.outputs.empty()) {
+        engine->Compile();
+        for (int k = 0; k < engine->outputCount && k < int(args.outputs.size()); ++k)
+            engine->SetOutputBuffer(k, args.outputs[size_t(k)]);
     }
     return engine->Compute();
 }

@@ -943,5 +943,7 @@ int EvaluateExtFunction(CFormularComputeParent& engine, ExtCallContext& ctx, int
 
 void InstallExtFunctionEvaluator()
 {
-    SetExtFunctionEvaluator(&EvaluateExtFunction);
+    // Installed once; a later call finds it there and changes nothing, so
+    // engines computing on other threads never see it replaced.
+    InstallExtFunctionEvaluatorOnce(&EvaluateExtFunction);
 }

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-// Installs EvaluateExtFunction as the engine's extended-function evaluator.
+// Installs EvaluateExtFunction as the engine's extended-function evaluator
+// unless an evaluator is installed.
 void InstallExtFunctionEvaluator();
 
 // index = id - 8400. 0 on success, 800 on failure.

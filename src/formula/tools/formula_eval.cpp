@@ -10,6 +10,7 @@
 
 #include "data/kline_item.h"
 #include "formula/chart_entry/formular_compute_entry.h"
+#include "formula/formula_vocabulary.h"
 #include "formula/formular_compute.h"
 #include "formula/store/formular_store.h"
 
@@ -122,14 +123,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "formula-eval: %s\n", qPrintable(error));
         return 1;
     }
-    QString source;
+    // The tool runs formulas as a chart does: through CreateFormularCompute,
+    // with a formula record whose parameters take the values given.
+    formula::FormulaRecords records;
+    std::unique_ptr<CFormularContent> own;
+    CFormularContent* record = nullptr;
     if (!formulaFile.isEmpty()) {
         QFile ff(formulaFile);
         if (!ff.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "formula-eval: cannot read %s\n", qPrintable(formulaFile));
             return 1;
         }
-        const formula::FormulaRecords records = formula::ParseFormularStoreFile(ff.readAll());
+        records = formula::ParseFormularStoreFile(ff.readAll());
         const auto it = std::find_if(records.begin(), records.end(),
                                      [&](const auto& r) { return r->name == formulaName; });
         if (it == records.end()) {
@@ -137,46 +142,66 @@ int main(int argc, char** argv)
                          qPrintable(formulaFile));
             return 1;
         }
-        const CFormularContent* found = it->get();
-        source = found->source;
+        record = it->get();
         // The record's parameters with their defaults; --param replaces one.
-        std::vector<std::pair<QString, float>> defaults;
-        for (int k = 0; k < found->ParamCount(); ++k) {
-            const QString name = found->paramNames[k].toLower();
-            const bool given =
-                std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
-            if (!given)
-                defaults.emplace_back(name, found->fixed.paramDefault[k]);
+        for (int k = 0; k < record->ParamCount(); ++k) {
+            const QString name = record->paramNames[k].toLower();
+            const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
+            record->fixedValues[k] = given != params.end() ? given->second : record->fixed.paramDefault[k];
         }
-        params.insert(params.end(), defaults.begin(), defaults.end());
+        for (const auto& p : params) {
+            const bool known = std::any_of(record->paramNames, record->paramNames + record->ParamCount(),
+                                           [&](const QString& n) { return n.toLower() == p.first; });
+            if (!known)
+                std::fprintf(stderr, "formula-eval: parameter %s not added (not a parameter of %s)\n",
+                             qPrintable(p.first), qPrintable(formulaName));
+        }
     } else {
         QFile sf(sourcePath);
         if (!sf.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "formula-eval: cannot read %s\n", qPrintable(sourcePath));
             return 1;
         }
-        source = QString::fromUtf8(sf.readAll());
+        own = std::make_unique<CFormularContent>();
+        record = own.get();
+        record->source = QString::fromUtf8(sf.readAll());
+        int n = 0;
+        for (const auto& [name, value] : params) {
+            const bool taken = std::any_of(record->paramNames, record->paramNames + n,
+                                           [&](const QString& p) { return p == name; });
+            const char* why = n >= kMaxFormulaParams ? "too many parameters"
+                              : (taken || FormularWordId(name)) ? "name is a word of the language or taken"
+                                                                : nullptr;
+            if (why) {
+                std::fprintf(stderr, "formula-eval: parameter %s not added (%s)\n", qPrintable(name), why);
+                continue;
+            }
+            record->paramNames[n] = name;
+            record->fixedValues[n] = value;
+            ++n;
+        }
+        record->fixed.paramCount = uint8_t(n);
     }
+    record->fixed.fixedValueMode = 1;
     RegisterExtFunctions();
 
     const int count = int(bars.size());
-    auto engine = std::make_unique<CFormularComputeParent>(0, count - 1, count ? bars.data() : nullptr, nullptr,
-                                                           source, QString(), 0, nullptr, -1);
-    for (const auto& [name, value] : params) {
-        const int rc = engine->AddParameter(name, value);
-        if (rc != 0)
-            std::fprintf(stderr, "formula-eval: parameter %s not added (%s)\n", qPrintable(name),
-                         rc == 1 ? "too many parameters" : "name is a word of the language or taken");
-    }
-    engine->Compile();
-    if (engine->errorPos != -1) {
+    FormularComputeArgs run;
+    run.lastBar = count - 1;
+    run.bars = count ? bars.data() : nullptr;
+    run.formula = record;
+    run.name = record->name;
+    run.period = -1;  // no index bars behind the tool
+    std::unique_ptr<CFormularCompute> engine;
+    const int rc = CreateFormularCompute(engine, run);
+    if (engine && engine->errorPos != -1) {
         std::fprintf(stderr, "formula-eval: compile error at position %d: %s\n", engine->errorPos,
                      qPrintable(engine->errorText));
         return 2;
     }
-    const int rc = engine->Compute();
     if (rc != 0) {
-        std::fprintf(stderr, "formula-eval: computation failed (%d): %s\n", rc, qPrintable(engine->errorText));
+        std::fprintf(stderr, "formula-eval: computation failed (%d): %s\n", rc,
+                     engine ? qPrintable(engine->errorText) : "");
         return 3;
     }
 

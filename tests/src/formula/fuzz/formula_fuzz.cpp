@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,9 +29,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CFormularComputeParent e(0, count - 1, bars.data(), nullptr, text, QString(), 0, nullptr, -1);
         e.AddParameter(QStringLiteral("n"), 5.0f);
-        e.Compute();
+        const int rc = e.Compute();
         if (e.errorPos < -1 || e.errorPos > text.size())
             __builtin_trap();
+        // Repeated calls computed once give what computing each gives.
+        CFormularComputeParent all(0, count - 1, bars.data(), nullptr, text, QString(), 0, nullptr, -1);
+        all.AddParameter(QStringLiteral("n"), 5.0f);
+        all.shareRepeatedCalls = false;
+        if (all.Compute() != rc || all.outputCount != e.outputCount)
+            __builtin_trap();
+        for (int k = 0; rc == 0 && k < e.outputCount; ++k) {
+            const ARRAY_BE& a = e.outputLines[size_t(k)];
+            const ARRAY_BE& b = all.outputLines[size_t(k)];
+            if (a.firstBar != b.firstBar || a.lastBar != b.lastBar)
+                __builtin_trap();
+            if (!a.RangeValid(count) || a.kind != kLineCurve)
+                continue;
+            for (int i = a.firstBar; i <= a.lastBar; ++i) {
+                const double x = a.values[i], y = b.values[i];
+                if (x != y && !(std::isnan(x) && std::isnan(y)))
+                    __builtin_trap();
+            }
+        }
     }
     return 0;
 }
