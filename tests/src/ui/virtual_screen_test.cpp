@@ -331,18 +331,21 @@ TEST_F(Host, ImageButtonShowsItsLastStateWhilePressedOrCheckedAndClicksOnThePres
     image.m_nStates = 3;
     image.m_pHandler = &clicks;
     image.m_nId = 9;
+    image.m_strTip = QStringLiteral("tip");
     bitmap.m_bitmap = RowStrip(20, 20, {kRed, kGreen});
     bitmap.m_pHandler = &clicks;
     Settle();
     EXPECT_EQ(PixelOf(host, 10, 10), kRed);
     EXPECT_EQ(PixelOf(host, 50, 10), kRed);
     MouseMove(&host, QPoint(10, 10));
+    EXPECT_EQ(host.TipText(), QStringLiteral("tip"));
     Press(QPoint(10, 10));
     EXPECT_EQ(clicks.ids, std::vector<int>{9});
     EXPECT_EQ(PixelOf(host, 10, 10), kBlue);
     Release(QPoint(10, 10));
     EXPECT_EQ(PixelOf(host, 10, 10), kRed);
     MouseMove(&host, QPoint(50, 10));
+    EXPECT_EQ(host.TipText(), QString());
     Press(QPoint(50, 10));
     EXPECT_EQ(PixelOf(host, 50, 10), kRed);  // pressing does not change a bitmap button
     Release(QPoint(50, 10));
