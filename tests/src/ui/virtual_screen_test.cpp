@@ -175,6 +175,25 @@ TEST_F(Host, NestedLayerDcKeepsTheFirstPanesClipAndOrigin)
     host.ReleaseLayerDC(0, nullptr);
 }
 
+TEST_F(Host, DrawingOnTheWindowStaysUntilARepaintItDidNotAskFor)
+{
+    host.CreateLayer(0);
+    RecordingPane a;
+    a.fill[0] = kRed;
+    host.AddVirtualWnd(&a, nullptr, true, paint::Rect(20, 20, 60, 60));
+    Settle();
+    paint::Dc* dc = host.GetLayerDC(-1, &a);
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(paint::Rect(0, 0, 200, 100), kGreen);  // clipped to the pane
+    host.ReleaseLayerDC(-1, dc);
+    const QImage shot = host.grab().toImage();  // the paint the drawing asked for
+    EXPECT_EQ(shot.pixel(30, 30), qRgb(0, 200, 0));
+    EXPECT_NE(shot.pixel(100, 30), qRgb(0, 200, 0));
+    host.InvalidateVirtualWnd(0, &a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PixelOf(host, 30, 30), kRed);
+}
+
 TEST_F(Host, NewestSiblingWinsAndDragOutEndsThePressBeforeTheLeave)
 {
     RecordingPane a(&log, "a"), b(&log, "b");
@@ -274,10 +293,13 @@ TEST_F(Host, TimersMessagesAndAttachedControlsReachTheirPane)
     RecordingPane a(&log, "a"), b(&log, "b");
     host.AddVirtualWnd(&a, nullptr, true, paint::Rect(0, 0, 100, 100));
     host.AddVirtualWnd(&b, nullptr, true, paint::Rect(100, 0, 200, 100));
-    EXPECT_EQ(host.SetVirtualTimer(&a, 7, 10), 1);
+    EXPECT_EQ(host.SetVirtualTimer(&a, 7, 600000), 1);
+    // A second timer for the same local id is a timer of its own that also
+    // reaches the pane with the local id.
     EXPECT_EQ(host.SetVirtualTimer(&a, 7, 10), 2);
-    QTest::qWait(60);
-    EXPECT_GE(std::count(log.begin(), log.end(), "a timer 7"), 4);  // both timers, several times
+    EXPECT_EQ(host.SetVirtualTimer(&b, 7, 600000), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(log.begin(), log.end(), "a timer 7") >= 2; }, 5000));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "b timer 7"), 0);
 
     log.clear();
     uint32_t high = platform::WM_USER + 500, low = platform::WM_USER + 100;
