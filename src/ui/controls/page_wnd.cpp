@@ -219,7 +219,10 @@ void CPageWnd::Draw(paint::Dc& dc)
     r.Deflate(1, 1);
     int x = TabsLeft();
     dc.SetBkMode(paint::TRANSPARENT);
-    for (int i = std::max(0, m_nFirstVisible); i < m_nCount; ++i, x += kTabWidth) {
+    // The count follows the names only at the next re-layout: after a
+    // removal there may be fewer names than counted tabs.
+    const int drawn = std::min(m_nCount, static_cast<int>(m_names.size()));
+    for (int i = std::max(0, m_nFirstVisible); i < drawn; ++i, x += kTabWidth) {
         const paint::Rect tab(x, r.top, x + kTabWidth, r.bottom);
         const bool current = i == m_nCurPage;
         if (current)

@@ -27,7 +27,8 @@ CVirtualScreen::CVirtualScreen(QWidget* parent) : platform::MessageWindow<QWidge
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // Only a left press gives the host the keyboard focus (set by hand).
+    setFocusPolicy(Qt::NoFocus);
     m_timers = std::make_unique<platform::IdTimers>([this](int id) { OnHostTimer(id); });
     m_titleTip.Create(this);
 }
@@ -36,8 +37,10 @@ CVirtualScreen::~CVirtualScreen()
 {
     for (auto& node : m_nodes)
         for (auto& c : node->controls)
-            if (c->control)
+            if (c->control) {
                 c->control->removeEventFilter(this);
+                c->control->disconnect(this);
+            }
 }
 
 VirtualWndNode* CVirtualScreen::NodeOf(CVirtualWnd* pane) const
@@ -508,7 +511,7 @@ void CVirtualScreen::resizeEvent(QResizeEvent*)
     m_screen = QImage();
     m_screenFresh = QRegion();
     m_lowestDirty = -1;
-    InvalidateLayerRect(m_layers.empty() ? 0 : m_layers.front().index, paint::Rect(0, 0, width(), height()));
+    InvalidateLayerRect(0, paint::Rect(0, 0, width(), height()));
 }
 
 void CVirtualScreen::DrawLayerPanes(Layer& layer, QPainter& painter, const std::vector<VirtualWndNode*>& list)

@@ -60,6 +60,7 @@ TEST(PageWnd, ClicksPostTheTabAlsoWhenCurrentAndKeysMatchOnBytesZeroAndTwo)
     strip.RemoveAllPages();
     EXPECT_FALSE(strip.HasPage(QStringLiteral("A")));
     EXPECT_EQ(strip.GetCurPageInfo().key, -1);
+    strip.grab();  // painted with the old count and no names
 }
 
 TEST(PageWnd, TwentyFiveTabsScrollWithTheArrows)
