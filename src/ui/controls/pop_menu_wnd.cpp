@@ -103,7 +103,7 @@ void CPopMenuWnd::mousePressEvent(QMouseEvent* e)
 
 void CPopMenuWnd::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+    if (!isVisible() || e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
         return;
     ShowMenu(false, 0, 0);
     PostSelection();
@@ -112,6 +112,8 @@ void CPopMenuWnd::mouseReleaseEvent(QMouseEvent* e)
 void CPopMenuWnd::keyPressEvent(QKeyEvent* e)
 {
     const int n = static_cast<int>(m_items.size());
+    if (!isVisible())
+        return;  // a closed menu chooses nothing
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

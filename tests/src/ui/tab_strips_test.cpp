@@ -134,6 +134,8 @@ TEST(PopMenuWnd, KeysWrapEnterPostsOnceAndAnAnchorClickKeepsItOpen)
     key(Qt::Key_Return);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(Posted(owner, kPick), std::vector<platform::WPARAM>{2});
+    key(Qt::Key_Return);  // closed: nothing more
+    EXPECT_TRUE(Posted(owner, kPick).empty());
 
     menu.ShowMenu(true, 100, 100);
     MouseMove(&menu, QPoint(10, 2 + 26 + 5));
