@@ -21,6 +21,7 @@
 #include "ui/controls/skin_dialog.h"
 #include "ui/controls/skin_edit_menu.h"
 #include "ui/controls/skin_image.h"
+#include "ui/tools/gallery_virtual_pages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -428,7 +429,7 @@ using PageMaker = std::function<std::unique_ptr<QWidget>()>;
 std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<std::unique_ptr<CSkinImage>>& keep)
 {
     const QString longText = LoadLangString(90102);
-    return {
+    std::vector<std::pair<QString, PageMaker>> pages{
         {QStringLiteral("skin_buttons"), SkinButtonsPage},
         {QStringLiteral("check_radio_edit"), CheckRadioPage},
         {QStringLiteral("png_buttons"), [dialogFont] { return PngButtonsPage(dialogFont); }},
@@ -454,6 +455,9 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
         {QStringLiteral("screenshot"), ScreenshotPage},
         {QStringLiteral("menu"), MenuPage},
     };
+    for (auto& page : VirtualGalleryPages())
+        pages.push_back(std::move(page));
+    return pages;
 }
 
 const char* const kSkinNames[] = {"dark", "light"};
