@@ -96,7 +96,7 @@ struct _st_Data2_Pos {
     uint8_t Status = 0;
     double volume = 0;
     double carried34 = 0;
-    QString carried42;
+    QString symbol;  // product code
     double price = 0;
     int64_t time = 0;
     QString carried62;
@@ -120,7 +120,7 @@ struct _st_Data2_Pos {
     static void Fields(R& r, V& v)
     {
         v(r.posid), v(r.head), v(r.carried16), v(r.carried20), v(r.dr), v(r.Status);
-        v(r.volume), v(r.carried34), v.Text(r.carried42, protocol::kTextLimit), v(r.price), v(r.time);
+        v(r.volume), v(r.carried34), v.Text(r.symbol, protocol::kCodeTextLimit), v(r.price), v(r.time);
         v.Text(r.carried62, protocol::kTextLimit), v(r.carried66), v(r.close_time);
         v.Text(r.carried82, protocol::kTextLimit), v(r.stoploss), v(r.takeprofit), v(r.carried102);
         v(r.carried104), v(r.swap), v(r.carried128), v.Text(r.Comment, protocol::kTextLimit);
