@@ -367,11 +367,22 @@ DealResult DealerCore::CheckStops(const Product& p, uint8_t dir, double referenc
     return DealResult::kOk;
 }
 
+void DealerCore::StopsFromPoints(const OrderRequest& r, const Product& p, double price, double* sl, double* tp)
+{
+    *sl = r.stopLoss;
+    *tp = r.takeProfit;
+    if (!r.stopsInPoints) return;
+    const double s = Sign(r.dir);
+    *sl = r.lossPoints ? RoundToDigits(price - s * r.lossPoints * p.point(), p.digits) : 0;
+    *tp = r.winPoints ? RoundToDigits(price + s * r.winPoints * p.point(), p.digits) : 0;
+}
+
 DealResult DealerCore::CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const
 {
     if (!a.enabled) return DealResult::kAccountDisabled;
     if (!p) return DealResult::kUnknownProduct;
-    if (p->tradeState == kTradeStateCloseOnly || a.closeOnly) return DealResult::kCloseOnly;
+    if (a.closeOnly) return DealResult::kAccountCloseOnly;
+    if (p->tradeState == kTradeStateCloseOnly) return DealResult::kCloseOnly;
     if (p->tradeState != kTradeStateFull) return DealResult::kTradeDisabled;
     if (!table_.IsOpen(*p, now)) return DealResult::kMarketClosed;
     return DealResult::kOk;
@@ -416,7 +427,9 @@ DealerEvents DealerCore::OpenMarket(const OrderRequest& r, DealerAccount& a, con
     if (r.price > 0 && std::fabs(price - r.price) > range * p.point() + p.point() / 2)
         return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kRequote, std::to_string(price));
     const double closeRef = ClosingPrice(p, r.dir, trade.now);
-    if (const DealResult s = CheckStops(p, r.dir, closeRef, r.stopLoss, r.takeProfit); s != DealResult::kOk)
+    double stopLoss = 0, takeProfit = 0;
+    StopsFromPoints(r, p, price, &stopLoss, &takeProfit);
+    if (const DealResult s = CheckStops(p, r.dir, closeRef, stopLoss, takeProfit); s != DealResult::kOk)
         return Fail(r.requestCode, a.id, r.requestId, 0, s);
     const double margin = MarginFor(p, r.volume, trade.now);
     if (StateOf(a, trade.now).freeMargin < margin) return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kNoMoney);
@@ -431,8 +444,8 @@ DealerEvents DealerCore::OpenMarket(const OrderRequest& r, DealerAccount& a, con
     order.symbol = p.market;
     order.volume = r.volume;
     order.price = price;
-    order.stopLoss = r.stopLoss;
-    order.takeProfit = r.takeProfit;
+    order.stopLoss = stopLoss;
+    order.takeProfit = takeProfit;
     order.time = trade.now;
     order.range = range;
     order.requestId = r.requestId;
@@ -446,8 +459,8 @@ DealerEvents DealerCore::OpenMarket(const OrderRequest& r, DealerAccount& a, con
     pos.symbol = p.market;
     pos.volume = r.volume;
     pos.openPrice = price;
-    pos.stopLoss = r.stopLoss;
-    pos.takeProfit = r.takeProfit;
+    pos.stopLoss = stopLoss;
+    pos.takeProfit = takeProfit;
     pos.margin = margin;
     pos.openTime = pos.closeTime = trade.now;
     pos.comment = r.comment;
@@ -489,7 +502,9 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     // A buy limit waits below the market, a buy stop above it; mirrored for a sell.
     const bool placeable = r.price > 0 && (r.type == kOrderLimit ? -gap >= minGap && gap < 0 : gap >= minGap && gap > 0);
     if (!placeable) return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
-    if (const DealResult s = CheckStops(p, r.dir, r.price, r.stopLoss, r.takeProfit); s != DealResult::kOk)
+    double stopLoss = 0, takeProfit = 0;
+    StopsFromPoints(r, p, r.price, &stopLoss, &takeProfit);
+    if (const DealResult s = CheckStops(p, r.dir, r.price, stopLoss, takeProfit); s != DealResult::kOk)
         return Fail(r.requestCode, a.id, r.requestId, 0, s);
     if (StateOf(a, now).freeMargin < MarginFor(p, r.volume, now))
         return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kNoMoney);
@@ -504,8 +519,8 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     order.symbol = p.market;
     order.volume = r.volume;
     order.price = RoundToDigits(r.price, p.digits);
-    order.stopLoss = r.stopLoss;
-    order.takeProfit = r.takeProfit;
+    order.stopLoss = stopLoss;
+    order.takeProfit = takeProfit;
     order.time = now;
     order.range = r.range ? r.range : p.range;
     order.requestId = r.requestId;

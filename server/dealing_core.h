@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/protocol/result_codes.h"
 #include "server/dealer_records.h"
 #include "server/dealer_store.h"
 #include "server/password_hash.h"
@@ -28,26 +29,26 @@
 
 namespace dealer {
 
-// Dealer results, as the terminal words them (0 success).
+// Dealer results: the wire's result codes, named as the dealing rules use them.
 enum class DealResult : int32_t {
-    kOk = 0,
-    kBadRequest = 2,
-    kAccountDisabled = 3,
-    kUnknownProduct = 4,
-    kMarketClosed = 5,
-    kTradeDisabled = 6,
-    kCloseOnly = 7,
-    kBadVolume = 8,
-    kBadPrice = 9,
-    kBadStops = 10,
-    kNoMoney = 11,
-    kRequote = 12,
-    kLoginFailed = 15,      // unknown account or wrong password, one code for both
-    kTooManyAttempts = 16,  // logins refused for a while after repeated failures
-    kUnknownOrder = 17,
-    kUnknownPosition = 18,
-    kStoreFailed = 19,
-    kLoginRefused = 20,  // the dealer refuses logins (admin fault)
+    kOk = protocol::kResultOk,
+    kBadRequest = protocol::kResultBadRequest,
+    kAccountDisabled = protocol::kResultAccountDisabled,
+    kUnknownProduct = protocol::kResultUnknownSymbol,
+    kMarketClosed = protocol::kResultMarketClosed,
+    kTradeDisabled = protocol::kResultTradeDisabled,
+    kCloseOnly = protocol::kResultCloseOnly,
+    kAccountCloseOnly = protocol::kResultAccountCloseOnly,
+    kBadVolume = protocol::kResultBadVolume,
+    kBadPrice = protocol::kResultBadPrice,
+    kBadStops = protocol::kResultBadStops,
+    kNoMoney = protocol::kResultNoMoney,
+    kRequote = protocol::kResultRequote,
+    kLoginFailed = protocol::kResultBadLogin,  // unknown account or wrong password, one code for both
+    kTooManyAttempts = protocol::kResultTooManyLogins,
+    kUnknownOrder = protocol::kResultOrderNotFound,
+    kUnknownPosition = protocol::kResultPositionNotFound,
+    kLoginRefused = protocol::kResultServerBusy,  // the dealer refuses logins (admin fault)
 };
 
 // Command codes of the terminal side that the core's events stand for.
@@ -98,6 +99,10 @@ struct OrderRequest {
     double price = 0;  // the price the terminal saw (market) or the order price
     double stopLoss = 0;
     double takeProfit = 0;
+    // Stops given as distances in points from the fill price, when set.
+    bool stopsInPoints = false;
+    uint16_t lossPoints = 0;
+    uint16_t winPoints = 0;
     uint16_t range = 0;        // allowed slippage, points; 0 the product's default
     uint32_t positionId = 0;   // close: the position
     std::string comment;
@@ -197,6 +202,7 @@ private:
     double OpeningPrice(const Product& p, uint8_t dir, int64_t now) const;
     DealResult CheckVolume(const Product& p, double volume) const;
     DealResult CheckStops(const Product& p, uint8_t dir, double reference, double sl, double tp) const;
+    static void StopsFromPoints(const OrderRequest& r, const Product& p, double price, double* sl, double* tp);
     DealResult CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const;
     uint32_t NextId(Trade& trade, const char* counter);
 

@@ -155,7 +155,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
              core_->SetAccountCloseOnly(account_, true);
              return core_->SubmitOrder(Market(kBuy, 1));
          },
-         kFailure, DealResult::kCloseOnly},
+         kFailure, DealResult::kAccountCloseOnly},
         {"but closes", 0, 0, [&] { return core_->SubmitOrder(Close(pos3)); }, kClose, DealResult::kOk,
          [&](const DealerEvents& e) {
              core_->SetAccountCloseOnly(account_, false);
