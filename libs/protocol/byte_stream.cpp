@@ -1,6 +1,6 @@
 #include "libs/protocol/byte_stream.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 
 #include <bit>
 #include <cmath>
@@ -80,14 +80,13 @@ QString ByteReader::text(std::size_t maxBytes)
     }
     if (n == 0 || !take(n))
         return {};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = decoder.decode(QByteArrayView(data_ + pos_, static_cast<qsizetype>(n)));
-    if (decoder.hasError()) {
+    const QByteArrayView bytes(data_ + pos_, static_cast<qsizetype>(n));
+    if (!bytes.isValidUtf8()) {
         fail();
         return {};
     }
     pos_ += n;
-    return s;
+    return QString::fromUtf8(bytes);
 }
 
 void ByteWriter::u16(uint16_t v)
