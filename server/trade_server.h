@@ -29,7 +29,7 @@ public:
     void Deliver(const DealerEvents& events);
 
     // Records per page of each list.
-    static constexpr uint32_t kSymbolPage = 40;
+    static constexpr uint32_t kSymbolPage = 16;
     static constexpr uint32_t kRowPage = 100;
 
 private:
