@@ -994,6 +994,27 @@ void DealerCore::PushSettlement(bool weekend)
     if (sink_) sink_({e});
 }
 
+void DealerCore::PushNotice(const std::string& json)
+{
+    std::lock_guard lock(mutex_);
+    DealerEvent e;
+    e.code = kEventMessagePush;
+    e.reason = 1;
+    e.comment = json;
+    if (sink_) sink_({e});
+}
+
+void DealerCore::PushMessage(uint32_t accountId, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    DealerEvent e;
+    e.code = kEventMessagePush;
+    e.accountId = accountId;
+    e.reason = 2;
+    e.comment = text;
+    if (sink_) sink_({e});
+}
+
 QByteArray DealerCore::IssueWebToken(uint32_t accountId)
 {
     unsigned char raw[24];

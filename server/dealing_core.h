@@ -65,6 +65,7 @@ enum : uint16_t {
     kEventSimpleResponse = 0x4001,
     kEventDrop = 0x7FF0,        // the servers drop the account's connections
     kEventTradeDelay = 0x2304,  // the trade delay changed
+    kEventMessagePush = 0x7F02,  // a notice (reason 1, to all) or private message (reason 2) in comment
 };
 
 struct DealerEvent {
@@ -177,6 +178,9 @@ public:
     void ForceLogout(uint32_t accountId, uint32_t reason);
     void DropConnections(uint32_t accountId);
     void PushSettlement(bool weekend);
+    // Message server pushes: a notice's JSON to everyone, a message to one account.
+    void PushNotice(const std::string& json);
+    void PushMessage(uint32_t accountId, const std::string& text);
 
     // Web-session tokens the message server checks (filled by the web login).
     QByteArray IssueWebToken(uint32_t accountId);

@@ -78,6 +78,11 @@ void MessageServer::PushPrivateMessage(uint32_t accountId, const QString& text)
 void MessageServer::Deliver(const DealerEvents& events)
 {
     for (const DealerEvent& e : events) {
+        if (e.code == kEventMessagePush) {
+            if (e.reason == kPushNotice) PushNotice(QString::fromStdString(e.comment));
+            else PushPrivateMessage(e.accountId, QString::fromStdString(e.comment));
+            continue;
+        }
         if (e.code != kEventDrop) continue;
         for (const QPointer<FramedConnection>& s : std::vector<QPointer<FramedConnection>>(sessions_))
             if (s && (e.accountId == 0 || s->accountId == e.accountId)) s->Abort(QStringLiteral("dropped by the dealer"));
