@@ -17,9 +17,6 @@
 class CTradeDataBase;
 class IVuZovSessionHandler;
 class QThread;
-class QSslCertificate;
-template <class T>
-class QList;
 
 namespace gateway_detail {
 class SessionWorker;

@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <array>
-#include <concepts>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
