@@ -292,15 +292,19 @@ void SessionWorker::HandleFrame(int index, Frame& frame)
         qCInfo(lcGateway) << "connection" << index << "ignores code" << CommandName(frame.code);
         return;
     }
-    std::lock_guard config(configMutex_);
-    if (!tradeData_) {
+    CTradeDataBase* tradeData = nullptr;
+    {
+        std::lock_guard config(configMutex_);
+        tradeData = tradeData_;
+    }
+    if (!tradeData) {
         qCWarning(lcGateway) << "no trade data: command dropped" << CommandName(frame.code);
         return;
     }
-    if (frame.code == kCmdServerTime)
-        tradeData_->SetServerTime(static_cast<const CServerTimeAckCmd&>(*command).GetServerTime());
     Notify(index, generation, [&](IVuZovSessionHandler& h) {
-        tradeData_->PushCommand(command.release());
+        if (frame.code == kCmdServerTime)
+            tradeData->SetServerTime(static_cast<const CServerTimeAckCmd&>(*command).GetServerTime());
+        tradeData->PushCommand(command.release());
         h.OnCommandsQueued();
     });
 }
