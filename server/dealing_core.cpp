@@ -63,7 +63,7 @@ bool DealerCore::Open(QString* error)
     DealerSnapshot snap;
     if (!store_.Open(platform::JoinPath(options_.dataDir, QStringLiteral("dealer.db")), &snap, error)) return false;
     for (DealerAccount& a : snap.accounts) accounts_[a.id] = std::move(a);
-    for (DealerOrder& o : snap.orders) orders_[o.id] = std::move(o);
+    for (const DealerOrder& o : snap.orders) SetWorkingOrder(o);
     for (DealerPosition& p : snap.positions) positions_[p.id] = std::move(p);
     for (DealerDeal& d : snap.deals) deals_[d.accountId].push_back(std::move(d));
     for (auto& [code, points] : snap.pricePaths) prices_.SetPricePath(code, std::move(points));
@@ -525,7 +525,7 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     order.range = r.range ? r.range : p.range;
     order.requestId = r.requestId;
     order.comment = r.comment;
-    orders_[order.id] = order;
+    SetWorkingOrder(order);
     trade.changes.orders.push_back(order);
     trade.Add(kEventOrderAdded, a.id, r.requestId, [&](DealerEvent& e) { e.order = order; });
     return Finish(trade);
@@ -649,7 +649,7 @@ DealerEvents DealerCore::ModifyOrder(uint32_t accountId, uint32_t requestId, uin
     order.takeProfit = takeProfit;
     order.status = kOrderModified;
     order.requestId = requestId;
-    it->second = order;
+    SetWorkingOrder(order);
     trade.changes.orders.push_back(order);
     trade.Add(kEventOrderUpdated, accountId, requestId, [&](DealerEvent& e) { e.order = order; });
     return Finish(trade);
@@ -666,7 +666,7 @@ DealerEvents DealerCore::CancelOrder(uint32_t accountId, uint32_t requestId, uin
     DealerOrder order = it->second;
     order.status = kOrderCancelled;
     order.cancelTime = trade.now;
-    orders_.erase(it);
+    RemoveWorkingOrder(orderId);
     trade.changes.orders.push_back(order);
     trade.Add(kEventOrderCancelled, accountId, requestId, [&](DealerEvent& e) {
         e.order = order;
@@ -718,7 +718,7 @@ void DealerCore::FillPending(Trade& trade, DealerOrder& order, int64_t now)
         order.status = kOrderRejected;
         order.cancelTime = now;
         order.comment = a.enabled ? "not enough margin" : "account disabled";
-        orders_.erase(order.id);
+        RemoveWorkingOrder(order.id);
         trade.changes.orders.push_back(order);
         trade.Add(kEventOrderUpdated, a.id, 0, [&](DealerEvent& e) { e.order = order; });
         return;
@@ -726,7 +726,7 @@ void DealerCore::FillPending(Trade& trade, DealerOrder& order, int64_t now)
     const double price = OpeningPrice(*p, order.dir, now);
     order.status = kOrderFilled;
     order.positionId = NextId(trade, "position");
-    orders_.erase(order.id);
+    RemoveWorkingOrder(order.id);
 
     DealerPosition pos;
     pos.id = order.positionId;
@@ -766,6 +766,47 @@ void DealerCore::FillPending(Trade& trade, DealerOrder& order, int64_t now)
     trade.Add(kEventPositionAdded, a.id, 0, [&](DealerEvent& e) { e.position = pos; });
     trade.Add(kEventDealAdded, a.id, 0, [&](DealerEvent& e) { e.deal = deal; });
     trade.Add(kEventAccountUpdated, a.id, 0, [&](DealerEvent& e) { e.account = StateOf(a, now); });
+}
+
+void DealerCore::SetWorkingOrder(const DealerOrder& order)
+{
+    orders_[order.id] = order;
+    std::vector<PendingTrigger>& list = triggersBySymbol_[order.symbol];
+    const PendingTrigger t{order.id, order.type, order.dir, order.price};
+    for (PendingTrigger& existing : list) {
+        if (existing.id == order.id) {
+            existing = t;
+            return;
+        }
+    }
+    list.push_back(t);
+}
+
+void DealerCore::RemoveWorkingOrder(uint32_t id)
+{
+    auto it = orders_.find(id);
+    if (it == orders_.end()) return;
+    std::vector<PendingTrigger>& list = triggersBySymbol_[it->second.symbol];
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const PendingTrigger& t) { return t.id == id; }),
+               list.end());
+    orders_.erase(it);
+}
+
+std::vector<uint32_t> DealerCore::DueOrders(const Product& p, const Quote& q) const
+{
+    std::vector<uint32_t> due;
+    auto it = triggersBySymbol_.find(p.market);
+    if (it == triggersBySymbol_.end()) return due;
+    // A buy fills at the buy price: a limit at or below its price, a stop at
+    // or above it; a sell mirrored on the sell price.
+    for (const PendingTrigger& t : it->second) {
+        const bool buy = t.dir == kBuy;
+        const double price = buy ? q.ask : q.bid;
+        const bool reached = t.type == kOrderLimit ? (buy ? price <= t.price : price >= t.price)
+                                                   : (buy ? price >= t.price : price <= t.price);
+        if (reached) due.push_back(t.id);
+    }
+    return due;
 }
 
 int64_t DealerCore::NextRolloverAfter(int64_t t) const
@@ -827,15 +868,13 @@ DealerEvents DealerCore::RunTriggers()
         trade.changes.counters["next_rollover"] = next;
     }
 
-    // Pending orders on the current prices.
+    // Pending orders on the current prices, one quote per product.
     std::vector<uint32_t> due;
-    for (const auto& [id, o] : orders_) {
-        const Product* p = table_.Find(o.symbol);
-        if (!p || !table_.IsOpen(*p, now)) continue;
-        const double price = OpeningPrice(*p, o.dir, now);
-        const bool reached = o.type == kOrderLimit ? (IsBuy(o.dir) ? price <= o.price : price >= o.price)
-                                                   : (IsBuy(o.dir) ? price >= o.price : price <= o.price);
-        if (reached) due.push_back(id);
+    for (const auto& [symbol, triggers] : triggersBySymbol_) {
+        const Product* p = table_.Find(symbol);
+        if (!p || triggers.empty() || !table_.IsOpen(*p, now)) continue;
+        const std::vector<uint32_t> reached = DueOrders(*p, prices_.QuoteAt(*p, now));
+        due.insert(due.end(), reached.begin(), reached.end());
     }
     for (uint32_t id : due) {
         DealerOrder order = orders_[id];

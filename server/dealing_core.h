@@ -167,6 +167,8 @@ public:
     // Pending orders, stop-loss and take-profit, stop-out and the nightly
     // rollover, at Now(). The servers call it every second.
     DealerEvents RunTriggers();
+    // The working orders of a product that a quote reaches (no change made).
+    std::vector<uint32_t> DueOrders(const Product& p, const Quote& quote) const;
 
     // Admin.
     bool Deposit(uint32_t accountId, double amount, const std::string& comment);
@@ -229,6 +231,16 @@ private:
     mutable std::recursive_mutex mutex_;
     std::map<uint32_t, DealerAccount> accounts_;
     std::map<uint32_t, DealerOrder> orders_;        // working pending orders
+    // The same orders by product, as a quote checks them.
+    struct PendingTrigger {
+        uint32_t id;
+        uint8_t type;
+        uint8_t dir;
+        double price;
+    };
+    std::map<std::string, std::vector<PendingTrigger>> triggersBySymbol_;
+    void SetWorkingOrder(const DealerOrder& order);
+    void RemoveWorkingOrder(uint32_t id);
     std::map<uint32_t, DealerPosition> positions_;  // open positions
     std::map<uint32_t, std::vector<DealerDeal>> deals_;
     std::map<std::string, int64_t> counters_;
