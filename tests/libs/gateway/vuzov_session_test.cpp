@@ -2,6 +2,7 @@
 
 #include "gateway_fixture.h"
 #include "test_dealer_peer.h"
+#include "test_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,33 @@ TEST_F(GatewaySession, CloseStopsEveryHandlerCall)
     Connect(0);
     Settle(100);
     EXPECT_TRUE(handler.Events().isEmpty());
+}
+
+TEST_F(GatewaySession, ConnectsThroughSocks5AndHttpProxies)
+{
+    const struct {
+        TestProxy::Kind kind;
+        PROXY_TYPE type;
+    } cases[] = {{TestProxy::Kind::kSocks5, PROXY_SOCKS5}, {TestProxy::Kind::kHttp, PROXY_HTTP}};
+    for (const auto& c : cases) {
+        TestProxy proxy(c.kind);
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+        handler.Clear();
+        handler.lastBlock.reset();
+        session->Connect(0, QStringLiteral("127.0.0.1"), peer->serverPort(), c.type, QStringLiteral("127.0.0.1"),
+                         proxy.serverPort(), QStringLiteral("proxy-user"), QStringLiteral("proxy-pass"));
+        ASSERT_TRUE(WaitFor([&] { return handler.Has(QStringLiteral("connected 0")); })) << static_cast<int>(c.type);
+        EXPECT_EQ(proxy.seenTarget, QStringLiteral("127.0.0.1:%1").arg(peer->serverPort()));
+        if (c.kind == TestProxy::Kind::kSocks5) {
+            EXPECT_EQ(proxy.seenUser, QStringLiteral("proxy-user"));
+        }
+        QMR7_USERLOGIN login;
+        login.password = QLatin1String(TestDealerPeer::kPassword);
+        session->Login2(login);
+        ASSERT_TRUE(WaitFor([&] { return handler.lastBlock != nullptr; }));
+        EXPECT_EQ(handler.lastBlock->result, 0);
+        session->Disconnect(0);
+    }
 }
 
 TEST_F(GatewaySession, MessageConnectionLogsInKeepsAliveAndReceivesPushes)
