@@ -124,10 +124,11 @@ public:
 template <class T>
 std::size_t MinEncodedSize()
 {
+    // At least 1, so a count can always be checked against the bytes left.
     static const std::size_t size = [] {
         RecordSizer s;
         s(T{});
-        return s.size;
+        return s.size > 0 ? s.size : std::size_t{1};
     }();
     return size;
 }
