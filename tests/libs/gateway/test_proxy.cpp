@@ -5,7 +5,8 @@
 
 void TestProxy::incomingConnection(qintptr descriptor)
 {
-    auto* link = new Link;
+    links_.push_back(std::make_unique<Link>());
+    Link* link = links_.back().get();
     link->client = new QTcpSocket(this);
     link->client->setSocketDescriptor(descriptor);
     connect(link->client, &QTcpSocket::readyRead, this, [this, link] { OnClientData(link); });
@@ -13,7 +14,6 @@ void TestProxy::incomingConnection(qintptr descriptor)
         if (link->target)
             link->target->disconnectFromHost();
         link->client->deleteLater();
-        delete link;
     });
 }
 

@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+#include <vector>
+
 class TestProxy : public QTcpServer {
 public:
     enum class Kind { kSocks5, kHttp };
@@ -29,4 +32,5 @@ private:
     void OpenTarget(Link* link, const QString& host, quint16 port);
 
     Kind kind_;
+    std::vector<std::unique_ptr<Link>> links_;
 };
