@@ -9,6 +9,8 @@ FramedConnection::FramedConnection(QSslSocket* socket, const char* serverName, i
     : QObject(parent), socket_(socket), serverName_(serverName)
 {
     socket_->setParent(this);
+    // Answers are several small frames: no waiting for acknowledgements between them.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
     idle_.setSingleShot(true);
     idle_.setInterval(idleMs);

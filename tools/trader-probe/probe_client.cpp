@@ -36,6 +36,7 @@ bool ProbeClient::Connect(quint16 port, const QString& caCertPath)
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     socket_.setSslConfiguration(config);
     socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!socket_.waitForEncrypted(timeoutMs_))
         return Fail(QStringLiteral("TLS connection to port %1 failed: %2").arg(port).arg(socket_.errorString()));
     return true;
