@@ -174,8 +174,9 @@ DealResult DealerCore::Login(const std::string& login, const QByteArray& passwor
     if (faults_.refuseLogins) return DealResult::kLoginRefused;
     std::unique_lock lock(mutex_);
     const int64_t now = Now();
-    LoginFailures& failures = loginFailures_[login];
-    if (failures.blockedUntil > now) return DealResult::kTooManyAttempts;
+    if (auto blocked = loginFailures_.find(login);
+        blocked != loginFailures_.end() && blocked->second.blockedUntil > now)
+        return DealResult::kTooManyAttempts;
     const DealerAccount* found = nullptr;
     uint32_t number = 0;
     const bool numeric = !login.empty() && login.size() <= 10 &&
@@ -196,6 +197,13 @@ DealResult DealerCore::Login(const std::string& login, const QByteArray& passwor
                     found;
     lock.lock();
     if (!ok) {
+        // Guessed names must not grow the table without end: old entries go first.
+        if (loginFailures_.size() > 10000) {
+            for (auto it = loginFailures_.begin(); it != loginFailures_.end();)
+                it = (now - it->second.firstAt > kLoginFailureWindow && it->second.blockedUntil <= now)
+                         ? loginFailures_.erase(it)
+                         : std::next(it);
+        }
         LoginFailures& f = loginFailures_[login];
         if (now - f.firstAt > kLoginFailureWindow) f = {0, now, 0};
         if (++f.count >= kMaxLoginFailures) f.blockedUntil = now + kLoginBlockSeconds;
