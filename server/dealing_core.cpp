@@ -889,6 +889,31 @@ DealerEvents DealerCore::RunTriggers()
         FillPending(trade, order, now);
     }
 
+    // Contracts at their end: positions settle at the last price, orders go.
+    std::vector<uint32_t> expiredPositions, expiredOrders;
+    for (const auto& [id, pos] : positions_) {
+        const Product* p = table_.Find(pos.symbol);
+        if (p && p->symbolType == 2 && now >= p->endTime) expiredPositions.push_back(id);
+    }
+    for (const auto& [id, o] : orders_) {
+        const Product* p = table_.Find(o.symbol);
+        if (p && p->symbolType == 2 && now >= p->endTime) expiredOrders.push_back(id);
+    }
+    for (uint32_t id : expiredPositions) {
+        DealerPosition pos = positions_[id];
+        pos.comment = "contract expired";
+        CloseInto(trade, accounts_[pos.accountId], pos, pos.volume, kReasonStopOut, 0, 0, now);
+    }
+    for (uint32_t id : expiredOrders) {
+        DealerOrder order = orders_[id];
+        order.status = kOrderCancelled;
+        order.cancelTime = now;
+        order.comment = "contract expired";
+        RemoveWorkingOrder(id);
+        trade.changes.orders.push_back(order);
+        trade.Add(kEventOrderCancelled, order.accountId, 0, [&](DealerEvent& e) { e.order = order; });
+    }
+
     // Stop-loss and take-profit.
     std::vector<std::pair<uint32_t, uint8_t>> hits;
     for (const auto& [id, pos] : positions_) {

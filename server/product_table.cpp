@@ -204,8 +204,9 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
         if (!ReadProduct(v.toObject(), &p, error) || !finish(std::move(p))) return false;
     }
 
-    // Rolling contracts: the next three delivery months still open at `now`.
-    // The contract of month M trades from the 20th of M-2 to the 20th of M-1.
+    // Rolling contracts: the next three delivery months, and the one that
+    // expired last (its positions are settled at its end). The contract of
+    // month M trades from the 20th of M-2 to the 20th of M-1.
     const QDate today = QDateTime::fromSecsSinceEpoch(now, Qt::UTC).date();
     for (const QJsonValue v : root.value(QLatin1String("rollingContracts")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -217,13 +218,13 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
             *error = QStringLiteral("rolling contract: needs a prefix of 1 or 2 letters and a first id");
             return false;
         }
-        for (int ahead = 1; ahead <= 3; ++ahead) {
+        for (int ahead = 0; ahead <= 3; ++ahead) {
             const QDate month = QDate(today.year(), today.month(), 1).addMonths(ahead);
             Product p = base;
             p.symbolType = 2;
             p.startTime = QDateTime(month.addMonths(-2).addDays(19), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
             p.endTime = QDateTime(month.addMonths(-1).addDays(19), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-            if (p.endTime <= now) continue;
+            if (p.endTime <= now - 45 * kDay) continue;
             p.code = prefix + kMonthLetters[month.month() - 1] + static_cast<char>('0' + month.year() % 10);
             p.market = p.code;
             p.id = firstId + static_cast<uint32_t>((month.year() % 4) * 12 + month.month() - 1);

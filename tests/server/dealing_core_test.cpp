@@ -277,3 +277,34 @@ TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
 
 }  // namespace
 }  // namespace dealer::test
+
+namespace dealer::test {
+namespace {
+
+TEST_F(DealingTable, AnExpiringContractSettlesItsPositionsAndCancelsItsOrders)
+{
+    const Product* contract = nullptr;
+    for (const Product& p : core_->products().products())
+        if (p.symbolType == 2 && core_->products().IsOpen(p, now_)) contract = &p;
+    ASSERT_TRUE(contract);
+    SetPrice(contract->code, 80.00);
+    Triggers();
+    const DealerEvents open = core_->SubmitOrder(Market(kBuy, 1, contract->code));
+    ASSERT_EQ(Codes(open), kMarketOpen);
+    ASSERT_EQ(Codes(core_->SubmitOrder(Pending(kOrderLimit, kBuy, 1, 70.00, contract->code))),
+              Codes_{kEventOrderAdded});
+    now_ = contract->endTime;
+    ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 1, contract->code))), kFailure);
+    DealerEvents e = Triggers();
+    std::erase_if(e, [](const DealerEvent& x) { return x.code == kEventSettlement || x.seq != 0 ||
+                                                       (x.code == kEventPositionUpdated && x.position.status == 1) ||
+                                                       x.code == kEventAccountUpdated; });
+    ASSERT_EQ(Codes(e), (Codes_{kEventPositionUpdated, kEventDealAdded, kEventOrderCancelled}));
+    EXPECT_EQ(e[0].position.status, kPositionClosed);
+    EXPECT_EQ(e[1].deal.reason, kReasonStopOut);
+    EXPECT_TRUE(core_->OpenPositions(account_).empty());
+    EXPECT_TRUE(core_->WorkingOrders(account_).empty());
+}
+
+}  // namespace
+}  // namespace dealer::test
