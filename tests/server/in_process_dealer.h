@@ -1,0 +1,65 @@
+#pragma once
+// The dealer's servers running in-process on a thread of their own (the test
+// thread drives blocking clients), around a core the test calls directly.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "server/dealer_server.h"
+#include "tests/server/dealer_fixture.h"
+
+namespace dealer::test {
+
+class InProcessDealer : public DealerFixture {
+protected:
+    void SetUp() override
+    {
+        DealerFixture::SetUp();
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        bool ok = false;
+        QString error;
+        OnServerThread([&] {
+            server_ = new DealerServer(*core_);
+            ok = server_->Start(dir_.path(), {0, 0}, &error);
+        });
+        ASSERT_TRUE(ok) << error.toStdString();
+        ports_ = server_->ports();
+    }
+
+    void TearDown() override
+    {
+        QThread* self = QThread::currentThread();
+        OnServerThread([&] {
+            delete server_;
+            anchor_.moveToThread(self);
+        });
+        thread_.quit();
+        thread_.wait();
+    }
+
+    template <class F>
+    void OnServerThread(F f)
+    {
+        QMetaObject::invokeMethod(&anchor_, f, Qt::BlockingQueuedConnection);
+    }
+
+    int LiveConnections()
+    {
+        int n = 0;
+        OnServerThread([&] { n = server_->trade()->liveConnections() + server_->message()->liveConnections(); });
+        return n;
+    }
+
+    QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+    QString account() const { return QString::number(account_); }
+    QString password() const { return QString::fromUtf8(password_); }
+
+    QThread thread_;
+    QObject anchor_;
+    DealerServer* server_ = nullptr;
+    DealerPorts ports_;
+};
+
+}  // namespace dealer::test

@@ -1,0 +1,110 @@
+// trader-probe as a script uses it: one line per record, exit codes, and a
+// dealer killed between two runs losing nothing.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "tests/server/dealer_process.h"
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString error;
+};
+
+class TraderProbe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dealer_.CreateAccount(&account_, &password_));
+        ASSERT_TRUE(dealer_.Start());
+    }
+
+    ProbeRun Run(const QStringList& command, bool withPassword = true)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TRADER_PROBE_ACCOUNT"));
+        env.remove(QStringLiteral("TRADER_PROBE_PASSWORD"));
+        if (withPassword) {
+            env.insert(QStringLiteral("TRADER_PROBE_ACCOUNT"), account_);
+            env.insert(QStringLiteral("TRADER_PROBE_PASSWORD"), password_);
+        }
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
+                QStringList{QStringLiteral("--dealer"), dealer_.dir()} + command);
+        ProbeRun r;
+        if (!p.waitForFinished(30000)) return r;
+        r.exitCode = p.exitCode();
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        r.error = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QString Field(const QString& line, const QString& key)
+    {
+        for (const QString& part : line.split(QLatin1Char(' ')))
+            if (part.startsWith(key + QLatin1Char('='))) return part.mid(key.size() + 1);
+        return {};
+    }
+
+    dealer::test::DealerProcess dealer_;
+    QString account_, password_;
+};
+
+TEST_F(TraderProbe, LogsInTradesAndListsAndTheRecordsSurviveAKilledDealer)
+{
+    ProbeRun login = Run({QStringLiteral("login")});
+    ASSERT_EQ(login.exitCode, 0) << login.error.toStdString();
+    ASSERT_EQ(login.lines.size(), 1);
+    EXPECT_EQ(Field(login.lines[0], QStringLiteral("account")), account_);
+
+    const ProbeRun buy = Run({QStringLiteral("buy"), QStringLiteral("BTCUSD"), QStringLiteral("0.2")});
+    ASSERT_EQ(buy.exitCode, 0) << buy.error.toStdString();
+    const QString kept = Field(buy.lines.value(0), QStringLiteral("position"));
+    const ProbeRun sell = Run({QStringLiteral("sell"), QStringLiteral("ETHUSD"), QStringLiteral("1")});
+    ASSERT_EQ(sell.exitCode, 0) << sell.error.toStdString();
+    const QString closed = Field(sell.lines.value(0), QStringLiteral("position"));
+    const ProbeRun close = Run({QStringLiteral("close"), closed});
+    ASSERT_EQ(close.exitCode, 0) << close.error.toStdString();
+    EXPECT_EQ(Field(close.lines.value(0), QStringLiteral("position")), closed);
+    EXPECT_EQ(Field(close.lines.value(0), QStringLiteral("reason")), QStringLiteral("8"));
+
+    dealer_.Kill();
+    ASSERT_TRUE(dealer_.Start());
+    const ProbeRun positions = Run({QStringLiteral("positions")});
+    ASSERT_EQ(positions.exitCode, 0) << positions.error.toStdString();
+    ASSERT_EQ(positions.lines.size(), 1);
+    EXPECT_EQ(Field(positions.lines[0], QStringLiteral("position")), kept);
+    const ProbeRun deals = Run({QStringLiteral("deals")});
+    ASSERT_EQ(deals.exitCode, 0);
+    EXPECT_EQ(deals.lines.size(), 3);
+}
+
+TEST_F(TraderProbe, FailsWithAReason)
+{
+    const struct {
+        const char* what;
+        QStringList command;
+        bool withPassword;
+        const char* reason;
+    } cases[] = {
+        {"no password", {QStringLiteral("login")}, false, "needs --account"},
+        {"wrong password", {QStringLiteral("--password"), QStringLiteral("nope"), QStringLiteral("login")}, true,
+         "login refused"},
+        {"unknown product", {QStringLiteral("buy"), QStringLiteral("NOPE"), QStringLiteral("1")}, true, "refused"},
+        {"bad lots", {QStringLiteral("buy"), QStringLiteral("BTCUSD"), QStringLiteral("0")}, true, "LOTS"},
+        {"unknown position", {QStringLiteral("close"), QStringLiteral("424242")}, true, "refused"},
+        {"unknown command", {QStringLiteral("dance")}, true, "unknown command"},
+    };
+    for (const auto& c : cases) {
+        const ProbeRun r = Run(c.command, c.withPassword);
+        EXPECT_NE(r.exitCode, 0) << c.what;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << c.what << ": " << r.error.toStdString();
+    }
+}
+
+}  // namespace
