@@ -255,7 +255,7 @@ private:
     std::size_t next_ = 0, current_ = 0;
     QTcpSocket* socket_ = nullptr;
     protocol::FrameReader reader_;
-    QTimer hello_, retry_, heartbeat_, stats_;
+    QTimer hello_{this}, retry_{this}, heartbeat_{this}, stats_{this};  // children: they move with the worker
     bool ready_ = false;
     bool lostHandled_ = false;
     int backoffMs_ = kFirstBackoffMs;
