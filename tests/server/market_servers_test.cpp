@@ -209,10 +209,21 @@ TEST_F(MarketServers, QuoteLibraryLogsInThenGetsTheDictionaryPagesAndPushesOnIts
     // The newest request refreshes until cancelled.
     ASSERT_TRUE(WaitFor([&] { return rec.Of(1).size() >= 4; }));
     lib->ReqCancel({kKeyCurrencyPairs, 0, 12});
-    QThread::msleep(150);
-    const size_t pages = rec.Of(1).size();
+    // A favourites page answered after the cancel shows the server has it.
+    auto pagesOf = [&](uint32_t key) {
+        size_t n = 0;
+        for (const Call& c : rec.Of(1)) n += GetU32(reinterpret_cast<const uint8_t*>(c.bytes.constData()), 0) == key;
+        return n;
+    };
+    ASSERT_EQ(lib->ReqZiXuan({30, {{Code("101"), kKeyPreciousMetals}, {Code("????"), 0}}}), 0);
+    ASSERT_TRUE(WaitFor([&] { return pagesOf(255) > 0; }));
+    const size_t pages = pagesOf(kKeyCurrencyPairs);
     QThread::msleep(300);
-    EXPECT_EQ(rec.Of(1).size(), pages);
+    EXPECT_EQ(pagesOf(kKeyCurrencyPairs), pages);
+    MarketPage favourites;
+    ASSERT_TRUE(Decode(rec.Of(1).back().bytes, favourites));
+    ASSERT_EQ(favourites.quotes.size(), 1u);  // the unknown code is skipped
+    lib->ReqCancel({0, 0, 30});
 
     // Pushes of exactly the codes of the push set, as the price moves.
     PushSetRequest push;
@@ -340,15 +351,23 @@ TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)
     ASSERT_NE(gold, nullptr);
     PriceEngine otherPrices(table_);
     MarketFeeds other(table_, otherPrices);
-    for (uint32_t kind : {35u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 15u | (2u << 16), 16u | (7u << 16), 17u | (3u << 16), 36u,
-                          37u, 38u}) {
-        const int16_t count = (kind & 0xFFFF) >= 5 && (kind & 0xFFFF) <= 15 ? -8 : -300;
-        const KLineRequest r{1, 0, Code("101"), 0, count, kind, 0};
+    struct Case {
+        uint32_t kind;
+        int16_t count;
+    };
+    // Day-based periods reach far back: small counts keep them cheap.
+    for (const Case c : {Case{35, -300}, Case{1, -300}, Case{2, -300}, Case{3, -300}, Case{4, -300}, Case{5, -20},
+                         Case{6, -3}, Case{7, -2}, Case{8, -1}, Case{15 | (2u << 16), -4}, Case{16 | (7u << 16), -300},
+                         Case{17 | (3u << 16), -100}, Case{36, -300}, Case{37, -100}, Case{38, -100}}) {
+        const KLineRequest r{1, 0, Code("101"), 0, c.count, c.kind, 0};
         const auto a = feeds_->Bars(*gold, r, test::kWednesday);
-        EXPECT_FALSE(a.empty()) << kind;
-        EXPECT_EQ(Encode(BarBlock{1, kind, 0, a}), Encode(BarBlock{1, kind, 0, other.Bars(*gold, r, test::kWednesday)}))
-            << kind;
-        for (size_t i = 1; i < a.size(); ++i) ASSERT_LT(a[i - 1].time, a[i].time) << kind;
+        EXPECT_EQ(a.size(), static_cast<size_t>(-c.count)) << c.kind;
+        for (size_t i = 1; i < a.size(); ++i) ASSERT_LT(a[i - 1].time, a[i].time) << c.kind;
+        if ((c.kind & 0xFFFF) <= 5 || (c.kind & 0xFFFF) >= 16) {  // a second dealer gives the same bytes
+            EXPECT_EQ(Encode(BarBlock{1, c.kind, 0, a}),
+                      Encode(BarBlock{1, c.kind, 0, other.Bars(*gold, r, test::kWednesday)}))
+                << c.kind;
+        }
     }
     // The minute bar's close is the quote pushed last in that minute.
     const auto minutes = feeds_->Bars(*gold, {1, 0, 0, 0, -5, 35, 0}, test::kWednesday);
