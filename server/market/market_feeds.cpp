@@ -189,13 +189,28 @@ OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
     }
     OhlcBar day;
     day.time = date;
-    for (int64_t m = std::max(begin, Origin(p)); m < end && m <= now; m += 60) {
+    int64_t from = std::max(begin, Origin(p));
+    const bool partial = !complete && !PathCovers(p, now + 1);
+    if (partial) {
+        std::lock_guard lock(mutex_);
+        auto it = partial_.find(&p);
+        if (it != partial_.end() && it->second.date == date && it->second.upTo <= now) {
+            day = it->second.bar;
+            from = it->second.upTo + PriceEngine::kQuoteStepSeconds;
+        }
+    }
+    for (int64_t m = FloorTo(from, 60); m < end && m <= now; m += 60) {
         if (!MinuteOpen(p, m)) continue;
-        if (m + 60 <= now + 1) {
+        if (m >= from && m + 60 <= now + 1) {
             day.Merge(MinuteBar(p, m));
             continue;
         }
-        for (int64_t t = m; t <= now; t += PriceEngine::kQuoteStepSeconds) day.Add(t, TickPrice(p, t), TickVolume(p, t));
+        for (int64_t t = std::max(m, from); t < m + 60 && t <= now; t += PriceEngine::kQuoteStepSeconds)
+            day.Add(t, TickPrice(p, t), TickVolume(p, t));
+    }
+    if (partial) {
+        std::lock_guard lock(mutex_);
+        partial_[&p] = {date, PriceEngine::GridTime(now), day};
     }
     if (cacheable) {
         std::lock_guard lock(mutex_);

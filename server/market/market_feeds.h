@@ -99,6 +99,13 @@ private:
     mutable std::mutex mutex_;
     mutable std::map<std::pair<const Product*, int64_t>, OhlcBar> dayCache_;
     mutable std::map<const Product*, DayCounts> counts_;
+    struct PartialDay {
+        int64_t date = 0;
+        int64_t upTo = 0;  // the newest tick counted
+        OhlcBar bar;
+    };
+    // Today's bar so far, extended tick by tick as quotes are asked for.
+    mutable std::map<const Product*, PartialDay> partial_;
 };
 
 }  // namespace dealer::market

@@ -382,6 +382,17 @@ TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)
     ASSERT_EQ(newer.size(), 3u);
     EXPECT_EQ(newer[0].time, minutes[2].time);
 
+    // Today's figures grown tick by tick equal those counted in one go.
+    feeds_->QuoteAt(*gold, test::kWednesday - 3 * 3600);
+    const QuoteRecord grown = feeds_->QuoteAt(*gold, test::kWednesday + 7);
+    MarketFeeds fresh(table_, *prices_);
+    const QuoteRecord once = fresh.QuoteAt(*gold, test::kWednesday + 7);
+    EXPECT_EQ(grown.open, once.open);
+    EXPECT_EQ(grown.high, once.high);
+    EXPECT_EQ(grown.low, once.low);
+    EXPECT_EQ(grown.volume, once.volume);
+    EXPECT_FLOAT_EQ(grown.amount, once.amount);
+
     // Saturday and Christmas: the quote stands at the last trading moment.
     const auto sat = feeds_->QuoteAt(*gold, test::kSaturday);
     EXPECT_EQ(Encode(sat), Encode(feeds_->QuoteAt(*gold, test::kSaturday + 3600)));
