@@ -9,6 +9,7 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDateShift = 21600;  // from 18:00 UTC a time belongs to the next date
+constexpr std::size_t kMaxCachedBars = 2'000'000;
 
 int64_t FloorTo(int64_t t, int64_t step)
 {
@@ -385,7 +386,14 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
                                                int64_t now) const
 {
     std::vector<OhlcBar> out;
+    const bool pathed = PathCovers(p, now + 1);
     const auto bucket = [&](int64_t end) {
+        const bool cacheable = end <= now && !pathed;
+        if (cacheable) {
+            std::lock_guard lock(mutex_);
+            auto it = barCache_.find({&p, period, end});
+            if (it != barCache_.end()) return it->second;
+        }
         OhlcBar bar;
         bar.time = end;
         for (int64_t m = end - period; m < end && m <= now; m += 60) {
@@ -396,6 +404,11 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
                 for (int64_t t = m; t <= now; t += PriceEngine::kQuoteStepSeconds)
                     bar.Add(t, TickPrice(p, t), TickVolume(p, t));
             }
+        }
+        if (cacheable) {
+            std::lock_guard lock(mutex_);
+            if (barCache_.size() > kMaxCachedBars) barCache_.clear();
+            barCache_.emplace(std::make_tuple(&p, period, end), bar);
         }
         return bar;
     };

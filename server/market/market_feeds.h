@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,8 @@ private:
     std::unordered_map<uint32_t, const Product*> byCodeId_;
     mutable std::mutex mutex_;
     mutable std::map<std::pair<const Product*, int64_t>, OhlcBar> dayCache_;
+    // Complete intraday bars by product, period and end; dropped whole when it grows too big.
+    mutable std::map<std::tuple<const Product*, int64_t, int64_t>, OhlcBar> barCache_;
     mutable std::map<const Product*, DayCounts> counts_;
     struct PartialDay {
         int64_t date = 0;
