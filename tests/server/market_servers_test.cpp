@@ -273,6 +273,21 @@ TEST_F(MarketServers, ADroppedLinkReportsFourThenOneAndLogsInAgain)
     EXPECT_EQ(states, (std::vector<int>{4, 1, 3}));
 }
 
+TEST_F(MarketServers, ANewTradingDayIsAnnounced)
+{
+    now_ = test::kWednesday + 16 * 3600 - 1;  // 17:59:59 UTC: the last second of the date
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    QThread::msleep(250);
+    EXPECT_TRUE(rec.Of(15).empty());
+    now_ += 2;
+    ASSERT_TRUE(WaitFor([&] { return !rec.Of(15).empty(); }));
+    MarketStateNotice notice;
+    ASSERT_TRUE(Decode(rec.Of(15)[0].bytes, notice));
+    EXPECT_EQ(notice.type, 8);
+    EXPECT_EQ(notice.state, 2);
+}
+
 TEST_F(MarketServers, HistoryAnswersAreTheSameTwiceAndFillTheCache)
 {
     Recorder rec;
