@@ -12,7 +12,13 @@ namespace dealer {
 
 DealerServer::DealerServer(DealerCore& core, QObject* parent) : QObject(parent), core_(core) {}
 
-DealerServer::~DealerServer() { core_.SetEventSink(nullptr); }
+DealerServer::~DealerServer()
+{
+    core_.SetEventSink(nullptr);
+    // The market servers read the feeds until they are gone.
+    quote_.reset();
+    history_.reset();
+}
 
 bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QString* error)
 {
@@ -33,6 +39,11 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
         else QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
     });
     if (!trade_->Listen(ports.trade, error) || !message_->Listen(ports.message, error)) return false;
+    feeds_ = std::make_unique<market::MarketFeeds>(core_.products(), core_.prices());
+    const auto clock = [this] { return core_.Now(); };
+    quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock);
+    history_ = std::make_unique<market::HistoryServer>(*feeds_, clock);
+    if (!quote_->Listen(ports.quote, error) || !history_->Listen(ports.history, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));
     if (!platform::WriteFileAtomically(path, PortsJson(this->ports()))) {
         *error = QStringLiteral("cannot write %1").arg(path);
@@ -46,6 +57,8 @@ DealerPorts DealerServer::ports() const
     DealerPorts p;
     p.trade = trade_ ? trade_->port() : 0;
     p.message = message_ ? message_->port() : 0;
+    p.quote = quote_ ? quote_->port() : 0;
+    p.history = history_ ? history_->port() : 0;
     return p;
 }
 
@@ -54,6 +67,8 @@ QByteArray DealerServer::PortsJson(const DealerPorts& ports)
     QJsonObject o;
     o.insert(QStringLiteral("trade"), ports.trade);
     o.insert(QStringLiteral("message"), ports.message);
+    o.insert(QStringLiteral("quote"), ports.quote);
+    o.insert(QStringLiteral("history"), ports.history);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -67,6 +82,11 @@ bool DealerServer::ReadPortsJson(const QString& dataDir, DealerPorts* out)
     if (trade <= 0 || trade > 65535 || message <= 0 || message > 65535) return false;
     out->trade = static_cast<quint16>(trade);
     out->message = static_cast<quint16>(message);
+    // Written by every dealer that serves market data.
+    const int quote = o.value(QStringLiteral("quote")).toInt(0);
+    const int history = o.value(QStringLiteral("history")).toInt(0);
+    out->quote = quote > 0 && quote <= 65535 ? static_cast<quint16>(quote) : 0;
+    out->history = history > 0 && history <= 65535 ? static_cast<quint16>(history) : 0;
     return true;
 }
 

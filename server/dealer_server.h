@@ -1,6 +1,6 @@
 #pragma once
 // The dealer's servers on loopback around one dealing core: the trade and the
-// message server over TLS. Ports 0 are chosen by the system; ports.json in
+// message server over TLS, the quote and history servers in the clear. Ports 0 are chosen by the system; ports.json in
 // the data folder names the ones in use.
 
 #include <QObject>
@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "server/dealing_core.h"
+#include "server/market/history_server.h"
+#include "server/market/market_feeds.h"
+#include "server/market/quote_server.h"
 #include "server/message_server.h"
 #include "server/trade_server.h"
 
@@ -16,6 +19,8 @@ namespace dealer {
 struct DealerPorts {
     quint16 trade = 17001;
     quint16 message = 17002;
+    quint16 quote = 17003;
+    quint16 history = 17004;
 };
 
 class DealerServer : public QObject {
@@ -30,6 +35,8 @@ public:
     DealerPorts ports() const;
     TradeServer* trade() { return trade_.get(); }
     MessageServer* message() { return message_.get(); }
+    market::QuoteServer* quote() { return quote_.get(); }
+    market::HistoryServer* history() { return history_.get(); }
 
     static QByteArray PortsJson(const DealerPorts& ports);
     static bool ReadPortsJson(const QString& dataDir, DealerPorts* out);
@@ -38,6 +45,9 @@ private:
     DealerCore& core_;
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MessageServer> message_;
+    std::unique_ptr<market::MarketFeeds> feeds_;
+    std::unique_ptr<market::QuoteServer> quote_;
+    std::unique_ptr<market::HistoryServer> history_;
 };
 
 }  // namespace dealer

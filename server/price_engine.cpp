@@ -57,6 +57,12 @@ double PriceEngine::WalkPrice(const Product& p, int64_t utc)
     return p.startPrice * std::exp(0.5 * p.volatility * w);
 }
 
+int64_t PriceEngine::GridTime(int64_t utc)
+{
+    const int64_t r = utc % kQuoteStepSeconds;
+    return utc - (r < 0 ? r + kQuoteStepSeconds : r);
+}
+
 Quote PriceEngine::QuoteAt(const Product& p, int64_t utc) const
 {
     double price = 0;
@@ -79,7 +85,7 @@ Quote PriceEngine::QuoteAt(const Product& p, int64_t utc) const
             fromPath = true;
         }
     }
-    if (!fromPath) price = WalkPrice(p, table_.LastTradingMoment(p, utc));
+    if (!fromPath) price = WalkPrice(p, GridTime(table_.LastTradingMoment(p, GridTime(utc))));
     Quote q;
     q.time = utc;
     q.bid = RoundToDigits(price, p.digits);

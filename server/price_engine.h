@@ -29,6 +29,12 @@ struct PricePoint {
 
 class PriceEngine {
 public:
+    // The walk moves on a fixed grid of seconds, so a pushed quote, a tick of
+    // the history and a fill at the same moment agree. A price path set by
+    // the admin applies to the second.
+    static constexpr int64_t kQuoteStepSeconds = 5;
+    static int64_t GridTime(int64_t utc);
+
     explicit PriceEngine(const ProductTable& table) : table_(table) {}
 
     Quote QuoteAt(const Product& p, int64_t utc) const;

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trader-dealer"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The demo dealer: trade and message servers on loopback."));
+    parser.setApplicationDescription(QStringLiteral("The demo dealer: trade, message, quote and history servers on loopback."));
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("The dealer's data folder."),
                                         QStringLiteral("DIR"));
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     if (parser.isSet(portsOption)) {
         if (parser.value(portsOption) != QLatin1String("0"))
             return Fail(QStringLiteral("--ports takes 0 (ports of the system's choice)"));
-        settings.ports = {0, 0};
+        settings.ports = {0, 0, 0, 0};
     }
     if (!dealer::EnsureSecrets(dataDir, &error)) return Fail(error);
 

@@ -1,6 +1,7 @@
 // trader-probe: talks to the demo dealer from the command line.
 //   trader-probe [--dealer DIR] [--account A --password P] COMMAND
 //   COMMAND: login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals
+//            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
 // The dealer's folder gives the port (ports.json) and the certificate to
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 #include "tools/trader-probe/probe_client.h"
+#include "tools/trader-probe/probe_market.h"
 
 namespace {
 
@@ -61,10 +63,17 @@ int main(int argc, char** argv)
                                            QStringLiteral("A"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password."),
                                             QStringLiteral("P"));
-    parser.addOptions({dealerOption, accountOption, passwordOption});
+    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("quotes: stop after N quotes."),
+                                         QStringLiteral("N"));
+    parser.addOptions({dealerOption, accountOption, passwordOption, countOption});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals"));
-    parser.process(app);
+    // Negative counts (bars 101 5 -500) are numbers, not options.
+    QStringList arguments = app.arguments();
+    static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
+    for (QString& a : arguments)
+        if (negative.match(a).hasMatch()) a.replace(0, 1, QLatin1Char('~'));
+    parser.process(arguments);
 
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty()) return Fail(QStringLiteral("no command"));
@@ -72,6 +81,12 @@ int main(int argc, char** argv)
     const QString dealerDir = parser.isSet(dealerOption)
                                   ? parser.value(dealerOption)
                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/../dealer-data");
+    if (probe::IsMarketCommand(command)) {
+        bool ok = true;
+        const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;
+        if (!ok || count < 0) return Fail(QStringLiteral("--count takes a positive number"));
+        return probe::RunMarketCommand(dealerDir, args, count);
+    }
     const QString account = parser.isSet(accountOption) ? parser.value(accountOption)
                                                         : qEnvironmentVariable("TRADER_PROBE_ACCOUNT");
     const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption)

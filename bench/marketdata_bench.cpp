@@ -1,0 +1,72 @@
+// Budgets: the walk at most 200 ns a point; the library decodes at least
+// 1,000,000 quote records a second; a 10,000-bar answer made in at most 20 ms
+// for every period (the feeds alone, days already cached).
+#include "libs/protocol/market_records.h"
+#include "server/market/market_feeds.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int64_t kWednesday = 1797386400;  // 2026-12-16 02:00 UTC, markets open
+
+struct Feeds {
+    dealer::ProductTable table;
+    std::unique_ptr<dealer::PriceEngine> prices;
+    std::unique_ptr<dealer::market::MarketFeeds> feeds;
+    Feeds()
+    {
+        QString error;
+        dealer::ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), kWednesday, &table, &error);
+        prices = std::make_unique<dealer::PriceEngine>(table);
+        feeds = std::make_unique<dealer::market::MarketFeeds>(table, *prices);
+    }
+};
+
+Feeds& Shared()
+{
+    static Feeds f;
+    return f;
+}
+
+void BM_WalkPoint(benchmark::State& state)
+{
+    const dealer::Product& gold = *Shared().table.Find("XAUUSD");
+    int64_t t = kWednesday;
+    for (auto _ : state) benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, t += 5));
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("budget 200 ns a point");
+}
+BENCHMARK(BM_WalkPoint);
+
+void BM_DecodeQuotes(benchmark::State& state)
+{
+    std::vector<protocol::market::QuoteRecord> quotes(1000);
+    for (size_t i = 0; i < quotes.size(); ++i) quotes[i].codeId = static_cast<uint32_t>(i);
+    const QByteArray body = protocol::market::EncodeQuotes(quotes);
+    std::vector<protocol::market::QuoteRecord> out;
+    for (auto _ : state) {
+        protocol::market::CheckAnswerBody(protocol::market::kAnsPushQuotes, body);
+        benchmark::DoNotOptimize(protocol::market::DecodeQuotes(body, out));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetLabel("budget 1,000,000 quotes/s");
+}
+BENCHMARK(BM_DecodeQuotes);
+
+void BM_KLineAnswer(benchmark::State& state)
+{
+    Feeds& f = Shared();
+    const dealer::Product& gold = *f.table.Find("XAUUSD");
+    const uint32_t kind = static_cast<uint32_t>(state.range(0));
+    const int16_t count = kind == 5 ? -700 : -10000;  // day bars reach back to the feeds' origin
+    const protocol::market::KLineRequest r{1, 0, 0, 0, count, kind, 0};
+    f.feeds->Bars(gold, r, kWednesday);  // warm the day cache
+    for (auto _ : state) benchmark::DoNotOptimize(f.feeds->Bars(gold, r, kWednesday));
+    state.SetLabel("budget 20 ms an answer");
+}
+BENCHMARK(BM_KLineAnswer)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
