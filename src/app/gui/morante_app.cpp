@@ -12,6 +12,7 @@
 #include "app/gui/keyboard_dispatch.h"
 #include "app/gui/shared_draw/grid_public.h"
 #include "app/gui/single_instance.h"
+#include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "app/sessions/product_sessions.h"
@@ -180,6 +181,9 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     InstallConfigStoreSteps();
+    GetHttpClient()->SetMaxAnswerBytes(
+        int64_t(platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni())) *
+        1024);
     if (CConfig::GetAutorun()) {
         const QString name = CConfig::GetAutorunName();
         if (!SetAutorunValue(name))
