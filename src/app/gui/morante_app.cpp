@@ -178,6 +178,10 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     if (registered != 1 && registered != 2)
         std::fputs("注册webProtocol失败!\r\n", stderr);
 
+    // The language comes before the configuration: the configuration caches
+    // texts (default indicator names, product tables) when it is created.
+    GetLangPublic()->Init();
+
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     InstallConfigStoreSteps();
@@ -220,9 +224,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
         WriteLog(1, "NOT use dump");
     }
 
-    // Grid resources, language, catalogues.
+    // Grid resources, language (loaded above), catalogues.
     CreateGridPublic()->LoadResources();
-    GetLangPublic()->Init();
     if (config->m_nNameDisplay == 0 || config->m_nNameDisplay == 1)
         config->m_nNameDisplay = g_nLangIndex == 1 ? 1 : 0;
     GetStockPublic()->Init();
