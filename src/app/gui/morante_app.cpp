@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -49,6 +50,8 @@ QStringList g_lstTickIndicators;
 namespace {
 
 CMoranteApp* g_app = nullptr;
+// "%1" is the data folder.
+constexpr int kDataDirUnusableTextId = 90108;
 
 // The trade dialogs' and the speed-test library's stand-ins while nothing
 // else is registered.
@@ -182,6 +185,19 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     // texts (default indicator names, product tables) when it is created.
     GetLangPublic()->Init();
 
+    // Without a usable data folder nothing could be logged or saved: say so
+    // where the user sees it and end with a failure code.
+    if (!platform::EnsureDataLayout()) {
+        QString text = LoadLangString(kDataDirUnusableTextId);
+        if (text.isEmpty())  // no language texts either
+            text = QStringLiteral("The data folder %1 cannot be created or written. The terminal stops.");
+        text = text.arg(QDir::toNativeSeparators(platform::DataDir()));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        ShowMessageBox(text);
+        m_nExitCode = 1;
+        return false;
+    }
+
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     InstallConfigStoreSteps();
@@ -208,7 +224,6 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     LoadDefaultSchemesAndFonts(*config);
 
     // Today's log.
-    platform::EnsureDataLayout();
     const QDate today = QDate::currentDate();
     SetLogFileName(QString::asprintf("%d-%d-%d.txt", today.year(), today.month(), today.day()));
     SetLogLevel(1);
@@ -336,7 +351,7 @@ int CMoranteApp::ExitInstance()
     }
     // The quit report is worth a short wait, never a hang.
     DestroyBehaviorStats(1000);
-    return 0;
+    return m_nExitCode;
 }
 
 int CMoranteApp::ShowMainFrame()

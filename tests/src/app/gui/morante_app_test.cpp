@@ -195,6 +195,38 @@ TEST_F(MoranteAppTest, ConfigurationTextsAreLoadedInEveryLanguage)
     }
 }
 
+struct RecordingMessageBox : IMessageBoxService {
+    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
+    {
+        texts << text;
+        return 1;
+    }
+    QStringList texts;
+};
+
+// A data folder that cannot be made: the user is told and the program ends
+// with a failure code, before anything else runs.
+TEST_F(MoranteAppTest, UnusableDataFolderIsReportedAndFails)
+{
+    const QString blocker = m_data.filePath(QStringLiteral("a-file"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+    platform::SetDataDirForTesting(blocker + QStringLiteral("/data"));
+    RecordingMessageBox box;
+    GetAppServices().messageBox = &box;
+    CMoranteApp app;
+    g_strWndClassName = OwnWindowClassName();
+    EXPECT_FALSE(app.InitInstance({QStringLiteral("trader")}));
+    EXPECT_EQ(app.m_bStartupDone, 0);
+    ASSERT_EQ(box.texts.size(), 1);
+    EXPECT_TRUE(box.texts[0].contains(blocker + QStringLiteral("/data"))) << box.texts[0].toStdString();
+    EXPECT_TRUE(m_calls.isEmpty()) << m_calls.join(u',').toStdString();
+    EXPECT_EQ(app.ExitInstance(), 1);
+}
+
 // ---- two real processes ----
 
 void CopyTree(const QString& from, const QString& to)
