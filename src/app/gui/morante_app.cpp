@@ -173,7 +173,9 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     m_strAppDir = exePath.left(exePath.lastIndexOf(u'/') + 1);
 
     // Single instance: hand over to the running one when it answers.
-    if (CountProcessesByName(exeName, false) >= 2 && ActivateRunningInstance(g_strWndClassName))
+    bool foreignInstanceSocket = false;
+    if (CountProcessesByName(exeName, false) >= 2 &&
+        ActivateRunningInstance(g_strWndClassName, 2000, &foreignInstanceSocket))
         return false;
 
     // URL scheme.
@@ -230,6 +232,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     WriteLog(1, "It is starting...");
     InstallQtMessageLog();
     WriteLogText(1, OsVersionText());
+    if (foreignInstanceSocket)
+        WriteLog(1, "instance socket held by another user: started as a full instance");
 
     // Crash reports stay on this machine.
     if (ReadCrashReportSettings().enabled) {
