@@ -203,9 +203,9 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     InstallConfigStoreSteps();
-    GetHttpClient()->SetMaxAnswerBytes(
-        int64_t(platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni())) *
-        1024);
+    const int maxAnswerKb =
+        platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni());
+    GetHttpClient()->SetMaxAnswerBytes(int64_t(maxAnswerKb) * 1024);
     if (CConfig::GetAutorun()) {
         const QString name = CConfig::GetAutorunName();
         if (!SetAutorunValue(name))
