@@ -91,13 +91,17 @@ private:
     bool saved_;
 };
 
+// A formula file is a few hundred kilobytes; a pipe or a device in its place
+// is refused rather than waited on.
+constexpr qint64 kMaxFormulaFileBytes = 64 * 1024 * 1024;
+
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> read = platform::ReadRegularFile(path, kMaxFormulaFileBytes);
+    if (!read)
         return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    bytes = std::move(*read);
+    return true;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)

@@ -15,6 +15,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 using namespace formula;
 
 namespace {
@@ -266,6 +268,11 @@ TEST_F(FormulaStoreTest, DamagedUserFileIsKeptAsideBeforeAnySave)
     LoadOrSaveFormulars(true);
     EXPECT_EQ(ReadFile(userFile + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("-2")),
               QByteArray("junk again"));
+
+    // A pipe offered for import is refused, never waited on.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.fnc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(ImportFormularFile(fifo, true, false));
 }
 
 TEST_F(FormulaStoreTest, CategoriesSortedUniqueAfterAllEntry)
