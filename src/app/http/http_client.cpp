@@ -9,7 +9,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -295,7 +297,8 @@ void CHttpClient::SetTimeouts(int32_t connectMs, int32_t totalMs)
 
 void CHttpClient::SetMaxAnswerBytes(int64_t bytes)
 {
-    TheSettings().maxAnswerBytes = bytes > 0 ? bytes : kDefaultMaxAnswerBytes;
+    // The answer's length reaches callers as an int.
+    TheSettings().maxAnswerBytes = bytes > 0 ? std::min<int64_t>(bytes, INT32_MAX) : kDefaultMaxAnswerBytes;
 }
 
 int64_t CHttpClient::MaxAnswerBytes() const
