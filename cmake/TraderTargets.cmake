@@ -68,7 +68,8 @@ endfunction()
 # trader_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
 # SOURCES define LLVMFuzzerTestOneInput. Always builds <name>_regression, a
 # CTest test that feeds every file of CORPUS (kept crashing inputs and seeds)
-# through the same entry; with TRADER_FUZZ it also builds the libFuzzer <name>.
+# through the same entry; with TRADER_FUZZ it also builds the libFuzzer <name>
+# and names CORPUS in fuzz-corpus/<name> of the build folder.
 function(trader_add_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(TRADER_TESTS)
@@ -83,6 +84,8 @@ function(trader_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+    # scripts/fuzz.sh reads each target's seed folder from here.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} "${F_CORPUS}")
   endif()
 endfunction()
 

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a
 # bounded time (FUZZ_SECONDS, default 60). New crashing inputs are left in
 # build-fuzz/crashes/<target>/: copy them into the target's corpus folder under
-# tests/ so the regression test replays them.
+# tests/ (the CORPUS of its trader_add_fuzzer) so the regression test replays
+# them. FUZZ_ONLY=name runs one target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,8 +15,14 @@ status=0
 for fuzzer in build-fuzz/fuzz-bin/*; do
   [[ -x "$fuzzer" ]] || continue
   name=$(basename "$fuzzer")
-  corpus=$(find tests -type d -path "*fuzz/$name" | head -n1)
-  if [[ -n "$corpus" && -d "$corpus/corpus" ]]; then corpus="$corpus/corpus"; fi
+  [[ -z "${FUZZ_ONLY:-}" || "$name" == "$FUZZ_ONLY" ]] || continue
+  # The seed folder the target was declared with (CMake writes it down).
+  corpus=""
+  if [[ -f "build-fuzz/fuzz-corpus/$name" ]]; then corpus=$(<"build-fuzz/fuzz-corpus/$name"); fi
+  if [[ -z "$corpus" || ! -d "$corpus" ]]; then
+    echo "== $name has no seed folder" >&2
+    corpus=""
+  fi
   mkdir -p "build-fuzz/crashes/$name" "build-fuzz/corpus/$name"
   echo "== $name for ${SECONDS_EACH}s"
   if ! "$fuzzer" -max_total_time="$SECONDS_EACH" -artifact_prefix="build-fuzz/crashes/$name/" \

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
@@ -43,7 +44,7 @@ int CClientStore::OpenDb(const QString& account)
     std::lock_guard lock(m_mutex);
     m_user.Close();
     m_account.clear();
-    if (!clientstore::IsValidStoreAccount(account)) {
+    if (!platform::IsValidAccountName(account)) {
         qCWarning(lcStore) << "local store: account text cannot name a store file, not opened";
         return 0;
     }
@@ -95,14 +96,16 @@ int CClientStore::Answer(bool found, const clientstore::Bytes& blob, int stored,
 {
     if (!found)
         return 0;
-    const int needed = data ? static_cast<int>(blob.size()) : stored;
-    if (data && size < needed) {
-        size = needed;
-        return 0;
+    if (!data) {
+        size = stored;
+        return 1;
     }
-    if (data && needed > 0)
-        std::memcpy(data, blob.data(), blob.size());
-    size = needed;
+    // A buffer smaller than the blob gets what fits: the full-screen flag is
+    // read in one call with a buffer one byte short of the saved 128 bytes.
+    const int copied = std::clamp(size, 0, static_cast<int>(blob.size()));
+    if (copied > 0)
+        std::memcpy(data, blob.data(), static_cast<size_t>(copied));
+    size = copied;
     return 1;
 }
 
@@ -185,7 +188,7 @@ int CClientStore::InitTradeInfo(const QString& serverIniPath)
     // The server file's name ("ruriddemo.ini", "ruridreal.ini") names the
     // environment; only its base name is kept, never used as a path.
     QString env = QFileInfo(QString(serverIniPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
-    if (!clientstore::IsValidStoreAccount(env))
+    if (!platform::IsValidAccountName(env))
         env = QStringLiteral("default");
     m_environment = env.toLower();
     if (m_trade.IsOpen())

@@ -77,7 +77,8 @@ public:
 private:
     CClientStore() = default;
     bool EnsureDefaultStore();
-    // The two-call answer: size only without a buffer, else the copy.
+    // The two-call answer: size only without a buffer, else the copy of what
+    // fits in `size` bytes, with `size` set to the bytes copied.
     static int Answer(bool found, const clientstore::Bytes& blob, int stored, unsigned char* data, int& size);
 
     mutable std::recursive_mutex m_mutex;

@@ -35,9 +35,9 @@ constexpr int32_t kCurrentSettingsVersion = 9;
 
 // Loads follow the callers' two-call protocol: with data == nullptr the call
 // answers non-zero when the blob exists and sets size to its length; with a
-// buffer of at least that size it copies the blob and sets size. A buffer
-// that is too small gives 0 and the needed size. All results: non-zero on
-// success.
+// buffer of at least that size it copies the blob and sets size. A smaller
+// buffer gets the blob's first `size` bytes (size unchanged): the full-screen
+// flag is read in one call that way. All results: non-zero on success.
 class IConfigStore {
 public:
     virtual ~IConfigStore() = default;

@@ -318,17 +318,6 @@ bool StoreDb::PutTradeInfo(const QString& environment, const TradeInfoRow& row)
                BlobParam{row.data.data(), static_cast<int>(row.data.size())});
 }
 
-bool IsValidStoreAccount(const QString& account)
-{
-    if (account.isEmpty() || account.size() > 64 || account == QLatin1String(".") || account == QLatin1String(".."))
-        return false;
-    for (QChar c : account) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return false;
-    }
-    return !account.startsWith(QLatin1Char('.')) && account.trimmed() == account;
-}
-
 bool RemoveDatabaseFiles(const QString& path)
 {
     bool ok = true;

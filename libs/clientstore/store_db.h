@@ -83,10 +83,6 @@ private:
     std::map<std::string, sqlite3_stmt*> m_statements;
 };
 
-// Account text that may name a file: not empty, at most 64 characters, no
-// path separators, control or reserved characters, not "." or "..".
-bool IsValidStoreAccount(const QString& account);
-
 // Removes a database file with its WAL and shared-memory files.
 bool RemoveDatabaseFiles(const QString& path);
 

@@ -19,6 +19,9 @@ char g_version[128];
 bool g_installed = false;
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
+// A stack overflow leaves no room on the thread's own stack for the handler:
+// it runs on this one (the installing thread's; backtrace needs a few pages).
+alignas(16) char g_altStack[128 * 1024];
 
 size_t AppendText(char* out, size_t pos, size_t cap, const char* text)
 {
@@ -104,11 +107,16 @@ bool Install(const QString& folder, const QString& version)
     backtrace(warm, 2);
     if (g_installed)
         return true;
+    stack_t alt{};
+    alt.ss_sp = g_altStack;
+    alt.ss_size = sizeof(g_altStack);
+    if (sigaltstack(&alt, nullptr) != 0)
+        return false;
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
         struct sigaction action {};
         action.sa_handler = OnFatalSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
         if (sigaction(kSignals[i], &action, &g_previous[i]) != 0)
             return false;
     }

@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,6 +167,84 @@ QString EnvironmentFolderName(const QString& environment)
     return environment.trimmed().toLower();
 }
 
+namespace {
+
+constexpr char kTempInfix[] = ".tmp";
+// A temporary file this old is left from a writer that died mid-save; a
+// younger one may belong to a writer still at work.
+constexpr int kStaleTempSeconds = 10;
+
+bool IsUnderDataDir(const QString& path)
+{
+    const auto real = [](const QString& dir) {
+        const QFileInfo info(dir);
+        const QString canonical = info.canonicalFilePath();
+        return WithSlash(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    };
+    return real(QFileInfo(path).absolutePath()).startsWith(real(DataDir()));
+}
+
+// Removes "<name>.tmp<base36>" files beside target left by a killed writer.
+void RemoveStaleTemps(const QByteArray& target)
+{
+    const QFileInfo info(QFile::decodeName(target));
+    const QString prefix = info.fileName() + QLatin1String(kTempInfix);
+    const QDir dir = info.absoluteDir();
+    const time_t now = ::time(nullptr);
+    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString rest = name.mid(prefix.size());
+        if (rest.isEmpty() || !std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+            }))
+            continue;
+        const QByteArray temp = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(temp.constData(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleTempSeconds)
+            ::unlink(temp.constData());
+    }
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
+{
+    // Non-blocking open: a pipe in place of the file must not hang the caller.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype have = 0;
+    bool ok = true;
+    // The file may grow while it is read: never past the cap.
+    while (ok) {
+        if (have == bytes.size()) {
+            if (have >= maxBytes)
+                break;
+            bytes.resize(static_cast<qsizetype>(std::min<qint64>(maxBytes, have + 65536)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        else if (n == 0)
+            break;
+        else
+            have += n;
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    bytes.truncate(have);
+    return bytes;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     // Plain POSIX rather than QSaveFile: on Qt 6.4 a write cut short by the
@@ -180,12 +260,19 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     if (exists && !S_ISREG(st.st_mode))
         return false;
     const QByteArray target = QFile::encodeName(targetPath);
+    RemoveStaleTemps(target);
+
+    // The temporary file is born with the final file's mode, never wider:
+    // under the data directory nothing is readable by others.
+    mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+    if (IsUnderDataDir(targetPath))
+        mode &= 0700;
 
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = target + kTempInfix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
@@ -206,8 +293,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         data += n;
         left -= n;
     }
-    if (ok && exists)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok && (exists || mode != 0666))
+        ok = ::fchmod(fd, mode) == 0;
     if (ok)
         ok = ::fsync(fd) == 0;
     if (::close(fd) != 0)
@@ -225,6 +312,34 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return true;
+}
+
+bool IsValidAccountName(const QString& name, QString* error)
+{
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (name.trimmed().isEmpty())
+        return refuse(QStringLiteral("The account name is empty."));
+    if (name.size() > 64)
+        return refuse(QStringLiteral("The account name is longer than 64 characters."));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return refuse(QStringLiteral("The account name \"%1\" cannot be used.").arg(name));
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return refuse(QStringLiteral("The account name contains a character that cannot be used: '%1'.")
+                              .arg(c.unicode() < 0x20 || c.unicode() == 0x7F
+                                       ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                       : QString(c)));
+    }
+    if (name != name.trimmed())
+        return refuse(QStringLiteral("The account name begins or ends with a blank."));
+    // A leading dot hides the folder and its files from the user.
+    if (name.startsWith(QLatin1Char('.')))
+        return refuse(QStringLiteral("The account name cannot begin with '.'."));
     return true;
 }
 

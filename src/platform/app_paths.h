@@ -14,7 +14,10 @@
 // (ConfigPathForRead), and always written to the data directory
 // (ConfigPathForWrite, which creates the parent folders).
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
@@ -38,6 +41,13 @@ QString ConfigPathForWrite(const QString& relative);
 // Creates a folder (and parents) with owner-only permissions.
 bool MakeOwnerOnlyDir(const QString& path);
 
+// The one rule for account names, which name a folder under UserData/, the
+// account's store and a value in User.ini: refused when empty or blank,
+// longer than 64 characters, "." or "..", starting with '.', beginning or
+// ending with a blank, or holding '/', '\\', ':', '*', '?', '"', '<', '>',
+// '|' or a control character (line breaks). `error` gets the reason.
+bool IsValidAccountName(const QString& name, QString* error = nullptr);
+
 // Joins with exactly one '/'.
 QString JoinPath(const QString& a, const QString& b);
 
@@ -46,7 +56,14 @@ QString JoinPath(const QString& a, const QString& b);
 QString EnvironmentFolderName(const QString& environment);
 
 // Writes bytes to path through a temporary file in the same folder and a
-// rename, so the old file stays whole when anything fails.
+// rename, so the old file stays whole when anything fails. The temporary file
+// has the final file's mode from its creation (0600 at most under the data
+// directory); ones left by a writer killed mid-save are removed. A path that
+// is not a regular file (a pipe, a device, a folder) is refused.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// The whole file, or nothing when it is missing, unreadable, not a regular
+// file (a pipe or device is never waited on) or larger than maxBytes.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
 }  // namespace platform

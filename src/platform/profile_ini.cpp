@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QHash>
 
@@ -229,6 +230,8 @@ struct CacheEntry {
 };
 
 constexpr int kMaxCachedFiles = 256;
+// Settings files are a few kilobytes; a larger one is not read at all.
+constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
 std::mutex g_cacheMutex;
 QHash<QString, CacheEntry> g_cache;
@@ -276,12 +279,12 @@ std::shared_ptr<const ParsedIni> Load(const QString& file)
     const int64_t readAt = NowNs();
     // Stamp first, read second: if the file changes in between, the stored
     // stamp is older than the content and the next read parses again.
-    QFile f(key);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ReportUnreadableOnce(key, f.errorString());
+    const std::optional<QByteArray> bytes = ReadRegularFile(key, kMaxProfileBytes);
+    if (!bytes) {
+        ReportUnreadableOnce(key, QStringLiteral("unreadable, not a regular file or over %1 bytes").arg(kMaxProfileBytes));
         return nullptr;
     }
-    std::shared_ptr<const ParsedIni> ini = Parse(f.readAll());
+    std::shared_ptr<const ParsedIni> ini = Parse(*bytes);
     StoreInCache(key, stamp, readAt, ini);
     return ini;
 }
@@ -317,12 +320,11 @@ bool Modify(const QString& file, bool createIfMissing, Edit edit)
     std::lock_guard writeLock(g_writeMutex);
     const QString key = CacheKey(file);
     QByteArray bytes;
-    QFile f(key);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(key)) {
+        std::optional<QByteArray> read = ReadRegularFile(key, kMaxProfileBytes);
+        if (!read)
             return false;  // never replace a file we could not read
-        bytes = f.readAll();
-        f.close();
+        bytes = std::move(*read);
     } else if (!createIfMissing) {
         return true;
     }
@@ -380,6 +382,11 @@ int ReadProfileInt(const QString& section, const QString& key, int defaultValue,
     if (value.isEmpty())
         return defaultValue;
     return LeadingInt(value);
+}
+
+int ReadProfileCount(const QString& section, const QString& key, int defaultValue, const QString& file)
+{
+    return std::clamp(ReadProfileInt(section, key, defaultValue, file), 0, kMaxProfileCount);
 }
 
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& file)

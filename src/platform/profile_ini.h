@@ -33,6 +33,12 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 // leading integer (0 when there is none; saturates at the int range).
 int ReadProfileInt(const QString& section, const QString& key, int defaultValue, const QString& file);
 
+// Counts read from files bound loops over numbered keys ("count", then
+// "name1".."name<count>"): a hand-edited count is kept within 0..kMaxProfileCount
+// so no loop runs for hours or overflows its index.
+inline constexpr int kMaxProfileCount = 4096;
+int ReadProfileCount(const QString& section, const QString& key, int defaultValue, const QString& file);
+
 // WritePrivateProfileString: false when the file cannot be written (the old
 // file stays whole; the folder is not created). A null key deletes the whole
 // section; a null value deletes the key. A new key goes after the last key

@@ -28,10 +28,9 @@ QString GetAppDirString()
 
 std::string ReadFileToString(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    // Keys and small texts only: a pipe, a device or a huge file gives nothing.
+    constexpr qint64 kMaxBytes = 1024 * 1024;
+    const QByteArray bytes = platform::ReadRegularFile(path, kMaxBytes).value_or(QByteArray());
     const qsizetype zero = bytes.indexOf('\0');
     return std::string(bytes.constData(), static_cast<size_t>(zero < 0 ? bytes.size() : zero));
 }

@@ -16,7 +16,8 @@ QString SetAppDirCurrent();
 // The installation directory as read at start-up (the same as GetAppDir()).
 QString GetAppDirString();
 
-// The file's bytes up to the first zero byte; "" when it cannot be opened.
+// The file's bytes up to the first zero byte; "" when it cannot be opened,
+// is not a regular file or is over 1 MiB.
 std::string ReadFileToString(const QString& path);
 
 // GBK bytes -> text ("" for empty input; stops at the first zero byte).

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -229,7 +230,7 @@ void CConfig::LoadTradeServers()
     m_vecTradeHosts.clear();
     // The count is not checked against the keys present; a hand-edited huge
     // count is bounded so it cannot exhaust memory.
-    const int count = std::min(m_nTradeServerCount, 4096);
+    const int count = std::clamp(m_nTradeServerCount, 0, platform::kMaxProfileCount);
     for (int i = 1; i <= count; ++i)
         m_vecTradeHosts.push_back(platform::ReadProfileString(sec, QStringLiteral("host%1").arg(i),
                                                                QStringLiteral("0.0.0.0"), path, kMaxText));

@@ -74,25 +74,8 @@ QString UserIniForWrite()
 
 bool IsValidUserName(const QString& name, QString* error)
 {
-    const auto refuse = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (name.trimmed().isEmpty())
-        return refuse(QStringLiteral("The account name is empty."));
-    if (name.size() > 64)
-        return refuse(QStringLiteral("The account name is longer than 64 characters."));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return refuse(QStringLiteral("The account name \"%1\" cannot be used.").arg(name));
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return refuse(QStringLiteral("The account name contains a character that cannot be used: '%1'.")
-                              .arg(c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c)));
-    }
-    if (name != name.trimmed())
-        return refuse(QStringLiteral("The account name begins or ends with a blank."));
-    return true;
+    // The store applies the same rule to the same name.
+    return platform::IsValidAccountName(name, error);
 }
 
 bool IniHasSection(const QString& path, const QString& section)
@@ -115,7 +98,7 @@ void ReadAccounts(const QString& section, const AccountKeys& k, std::vector<Acco
 {
     const QString path = UserIniPath();
     const auto key = [](const char* name, int i) { return QString::fromLatin1(name) + QString::number(i); };
-    const int count = platform::ReadProfileInt(section, QStringLiteral("count"), 0, path);
+    const int count = platform::ReadProfileCount(section, QStringLiteral("count"), 0, path);
     for (int i = 1; i <= count; ++i) {
         AccountRecord r;
         r.name = ReadText(section, key(k.name, i), path);
@@ -249,14 +232,22 @@ int CConfig::SaveCurrentAccount()
     if (!IsValidUserName(name))
         return 0;
     const QString path = UserIniForWrite();
-    const int count = platform::ReadProfileInt(kAccount, QStringLiteral("count"), 0, path);
+    const int count = platform::ReadProfileCount(kAccount, QStringLiteral("count"), 0, path);
     int index = 0;
+    int firstFree = 0;
     for (int i = 1; i <= count; ++i) {
-        if (ReadText(kAccount, QStringLiteral("name%1").arg(i), path) == name) {
+        const QString entry = ReadText(kAccount, QStringLiteral("name%1").arg(i), path);
+        if (entry == name) {
             index = i;
             break;
         }
+        if (entry.isEmpty() && firstFree == 0)
+            firstFree = i;
     }
+    // A hand-edited count beyond the entries present: the first empty slot
+    // serves, so the entry never lands past what the next read reaches.
+    if (index == 0 && firstFree != 0)
+        index = firstFree;
     if (index == 0) {
         index = count + 1;
         platform::WriteProfileString(kAccount, QStringLiteral("count"), QString::number(index), path);

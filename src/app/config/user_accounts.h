@@ -24,9 +24,8 @@ struct AccountRecord {
 // "UserData/User.ini" under the data directory.
 QString UserIniPath();
 
-// A login name may name a folder under UserData/ and a value in User.ini:
-// refused when empty, "." or "..", containing '/', '\\', control characters
-// (line breaks) or ':'/'*'/'?'/'"'/'<'/'>'/'|', or longer than 64 characters.
+// A login name may name a folder under UserData/, the account's store and a
+// value in User.ini: platform::IsValidAccountName decides.
 bool IsValidUserName(const QString& name, QString* error = nullptr);
 
 // True when the file's section names contain `section` exactly (case-sensitive).

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kEntrySection = QStringLiteral("Desktop Entry");
@@ -23,17 +25,53 @@ QString EnvDir(const char* variable, const QString& fallbackUnderHome)
     return dir;
 }
 
-// Exec values quote the path; '%' is doubled so a path is never read as a
-// field code.
-QString QuoteExec(const QString& path)
+bool HasControlCharacter(const QString& text)
 {
-    QString escaped = path;
-    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'%', QLatin1String("%%"));
-    return u'"' + escaped + u'"';
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-QString UnquoteExecProgram(const QString& exec)
+// A string value of an entry: a backslash is written "\\" (control
+// characters never get here; they are refused first).
+QString EscapeValue(const QString& text)
 {
+    QString escaped = text;
+    return escaped.replace(u'\\', QLatin1String("\\\\"));
+}
+
+// The program of an Exec value: quoted, with '"', '`', '$' and '\' escaped
+// inside the quotes and '%' doubled so it is never read as a field code;
+// then escaped once more as any string value.
+QString QuoteExec(const QString& path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted.replace(u'%', QLatin1String("%%"));
+    return EscapeValue(u'"' + quoted + u'"');
+}
+
+// Undoes the string escapes of a value (\s \n \t \r \\).
+QString UnescapeValue(const QString& value)
+{
+    QString out;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = value.at(++i);
+        out += e == u's' ? QChar(u' ') : e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e;
+    }
+    return out;
+}
+
+QString UnquoteExecProgram(const QString& value)
+{
+    const QString exec = UnescapeValue(value);
     QString program;
     if (exec.startsWith(u'"')) {
         for (int i = 1; i < exec.size(); ++i) {
@@ -63,7 +101,8 @@ QString AutostartEntryPath(const QString& name) { return GetRunKeyPath() + name 
 
 bool ValidEntryName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
+    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !HasControlCharacter(name);
 }
 
 }  // namespace
@@ -95,7 +134,8 @@ QString CurrentExecutablePath()
 
 int RegisterUrlProtocol(const QString& executablePath)
 {
-    if (executablePath.isEmpty())
+    // A line break in the path would add lines of its own to the entry.
+    if (executablePath.isEmpty() || HasControlCharacter(executablePath))
         return 0;
     const DesktopDirs dirs = GetDesktopDirs();
     const QString scheme = QString::fromLatin1(kUrlSchemeName);
@@ -112,7 +152,7 @@ int RegisterUrlProtocol(const QString& executablePath)
                                 "NoDisplay=true\n"
                                 "Terminal=false\n"
                                 "MimeType=x-scheme-handler/%1;\n")
-                                .arg(scheme, QuoteExec(executablePath), executablePath);
+                                .arg(scheme, QuoteExec(executablePath), EscapeValue(executablePath));
     if (!WriteEntry(entryPath, content))
         return 0;
     if (!QDir().mkpath(QFileInfo(dirs.mimeappsList).absolutePath()))
@@ -154,6 +194,11 @@ bool DeleteAutorunValue(const QString& name)
 
 bool CreateShortcutFile(const QString& target, const QString& workingDir, const QString& linkPath)
 {
+    const QString name = QFileInfo(linkPath).completeBaseName();
+    // Nothing is written that would break the entry into other lines; the
+    // caller reads the entry back to know whether it is there.
+    if (HasControlCharacter(target) || HasControlCharacter(workingDir) || HasControlCharacter(name))
+        return true;
     const QString content = QStringLiteral(
                                 "[Desktop Entry]\n"
                                 "Type=Application\n"
@@ -161,7 +206,7 @@ bool CreateShortcutFile(const QString& target, const QString& workingDir, const 
                                 "Exec=%2\n"
                                 "Path=%3\n"
                                 "Terminal=false\n")
-                                .arg(QFileInfo(linkPath).completeBaseName(), QuoteExec(target), workingDir);
+                                .arg(EscapeValue(name), QuoteExec(target), EscapeValue(workingDir));
     WriteEntry(linkPath, content);
     return true;
 }

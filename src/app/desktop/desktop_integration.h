@@ -31,7 +31,9 @@ bool SetAutorunValue(const QString& name);
 bool HasAutorunValue(const QString& name);
 bool DeleteAutorunValue(const QString& name);
 
-// A .desktop application entry at linkPath that starts target in workingDir.
+// A .desktop application entry at linkPath that starts target in workingDir,
+// escaped as the desktop-entry format says; nothing is written when the
+// target, folder or name holds a control character (always true).
 bool CreateShortcutFile(const QString& target, const QString& workingDir, const QString& linkPath);
 // The program a shortcut starts; false when the file is not a readable entry.
 bool ResolveShortcutTarget(const QString& linkPath, QString& target);

@@ -12,6 +12,7 @@
 #include "app/gui/keyboard_dispatch.h"
 #include "app/gui/shared_draw/grid_public.h"
 #include "app/gui/single_instance.h"
+#include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "app/sessions/product_sessions.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -43,6 +45,8 @@ QStringList g_lstTickIndicators;
 namespace {
 
 CMoranteApp* g_app = nullptr;
+// "%1" is the data folder.
+constexpr int kDataDirUnusableTextId = 90108;
 
 // The trade dialogs' and the speed-test library's stand-ins while nothing
 // else is registered.
@@ -164,7 +168,9 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     m_strAppDir = exePath.left(exePath.lastIndexOf(u'/') + 1);
 
     // Single instance: hand over to the running one when it answers.
-    if (CountProcessesByName(exeName, false) >= 2 && ActivateRunningInstance(g_strWndClassName))
+    bool foreignInstanceSocket = false;
+    if (CountProcessesByName(exeName, false) >= 2 &&
+        ActivateRunningInstance(g_strWndClassName, 2000, &foreignInstanceSocket))
         return false;
 
     // URL scheme.
@@ -172,10 +178,30 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     if (registered != 1 && registered != 2)
         std::fputs("注册webProtocol失败!\r\n", stderr);
 
+    // The language comes before the configuration: the configuration caches
+    // texts (default indicator names, product tables) when it is created.
+    GetLangPublic()->Init();
+
+    // Without a usable data folder nothing could be logged or saved: say so
+    // where the user sees it and end with a failure code.
+    if (!platform::EnsureDataLayout()) {
+        QString text = LoadLangString(kDataDirUnusableTextId);
+        if (text.isEmpty())  // no language texts either
+            text = QStringLiteral("The data folder %1 cannot be created or written. The terminal stops.");
+        text = text.arg(QDir::toNativeSeparators(platform::DataDir()));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        ShowMessageBox(text);
+        m_nExitCode = 1;
+        return false;
+    }
+
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     if (services.marketData)
         services.marketData->InstallConfigStoreSteps();
+    const int maxAnswerKb =
+        platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni());
+    GetHttpClient()->SetMaxAnswerBytes(int64_t(maxAnswerKb) * 1024);
     if (CConfig::GetAutorun()) {
         const QString name = CConfig::GetAutorunName();
         if (!SetAutorunValue(name))
@@ -197,13 +223,14 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     LoadDefaultSchemesAndFonts(*config);
 
     // Today's log.
-    platform::EnsureDataLayout();
     const QDate today = QDate::currentDate();
     SetLogFileName(QString::asprintf("%d-%d-%d.txt", today.year(), today.month(), today.day()));
     SetLogLevel(1);
     WriteLog(1, "It is starting...");
     InstallQtMessageLog();
     WriteLogText(1, OsVersionText());
+    if (foreignInstanceSocket)
+        WriteLog(1, "instance socket held by another user: started as a full instance");
 
     // Crash reports stay on this machine.
     if (ReadCrashReportSettings().enabled) {
@@ -214,9 +241,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
         WriteLog(1, "NOT use dump");
     }
 
-    // Grid resources, language, catalogues.
+    // Grid resources, language (loaded above), catalogues.
     CreateGridPublic()->LoadResources();
-    GetLangPublic()->Init();
     if (config->m_nNameDisplay == 0 || config->m_nNameDisplay == 1)
         config->m_nNameDisplay = g_nLangIndex == 1 ? 1 : 0;
     GetStockPublic()->Init();
@@ -325,7 +351,7 @@ int CMoranteApp::ExitInstance()
     }
     // The quit report is worth a short wait, never a hang.
     DestroyBehaviorStats(1000);
-    return 0;
+    return m_nExitCode;
 }
 
 int CMoranteApp::ShowMainFrame()

@@ -67,6 +67,8 @@ public:
     int m_bGuestLogin = 0;
     QString m_strAppDir;  // with a trailing '/'
     int m_bStartupDone = 0;
+    // What ExitInstance returns: 0, or 1 after a start-up that could not run.
+    int m_nExitCode = 0;
 
     // The executable name used by the single-instance test.
     static QString ExecutableNameOf(const QString& path);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kFrameSize = 4 + 8 + 8;
 
+// Works both ways: on the listener it names the caller, on the caller the
+// process that listens.
 bool PeerIsSameUser(QLocalSocket* socket)
 {
     struct ucred cred {};
@@ -71,13 +73,23 @@ QByteArray SingleInstanceListener::ActivationFrame()
     return frame;
 }
 
-bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs)
+bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs, bool* foreignOwner)
 {
+    if (foreignOwner)
+        *foreignOwner = false;
     QLocalSocket socket;
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(InstanceSocketName(windowClassName));
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // Abstract names are open to every user: one may hold ours to swallow
+    // our activations. Such a socket counts as no instance at all.
+    if (!PeerIsSameUser(&socket)) {
+        if (foreignOwner)
+            *foreignOwner = true;
+        socket.abort();
+        return false;
+    }
     socket.write(SingleInstanceListener::ActivationFrame());
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;

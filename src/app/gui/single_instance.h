@@ -23,8 +23,10 @@ int CountProcessesByName(const QString& name, bool matchFullPath, std::vector<in
 QString InstanceSocketName(const QString& windowClassName);
 
 // Sends WM_USER+444 / wParam 100 to the running instance. False when no
-// instance listens (for example while the first one is still starting).
-bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs = 2000);
+// instance listens (for example while the first one is still starting) and
+// when the socket belongs to another user (then *foreignOwner is set; the
+// caller starts as a full instance).
+bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs = 2000, bool* foreignOwner = nullptr);
 
 // Listens for activations and posts each accepted one to the target window
 // as WM_USER+444 with wParam 100, lParam 0.

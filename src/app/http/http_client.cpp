@@ -9,7 +9,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -19,6 +21,7 @@ constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:13.0)
 struct Settings {
     std::atomic<int32_t> connectMs{CHttpClient::kDefaultConnectTimeoutMs};
     std::atomic<int32_t> totalMs{CHttpClient::kDefaultTotalTimeoutMs};
+    std::atomic<int64_t> maxAnswerBytes{CHttpClient::kDefaultMaxAnswerBytes};
     std::mutex mutex;  // guards the texts
     QString caFile;
     QString cookieFile;
@@ -43,10 +46,27 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The answer's bytes as they arrive, up to the limit.
+struct AnswerSink {
+    std::string body;
+    int64_t received = 0;
+    int64_t limit = CHttpClient::kDefaultMaxAnswerBytes;
+    bool keep = true;
+    bool tooLong = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<AnswerSink*>(user);
+    const size_t bytes = size * count;
+    sink->received += int64_t(bytes);
+    if (sink->received > sink->limit) {
+        sink->tooLong = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (sink->keep)
+        sink->body.append(data, bytes);
+    return bytes;
 }
 
 size_t DiscardHeader(char*, size_t size, size_t count, void*)
@@ -70,7 +90,7 @@ public:
     CURL* Handle() const { return m_handle; }
 
     // The options every request shares.
-    void Setup(const std::string& url, curl_slist* headers)
+    void Setup(const std::string& url, curl_slist* headers, bool keepBody = true)
     {
         Settings& s = TheSettings();
         QString caFile;
@@ -99,7 +119,11 @@ public:
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
+        m_answer.limit = s.maxAnswerBytes.load();
+        m_answer.keep = keepBody;
+        // A declared length past the limit fails before any byte is read.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_answer.limit));
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_answer);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &DiscardHeader);
     }
 
@@ -122,6 +146,8 @@ public:
     int Perform(std::string& response, int& responseLength, int32_t* httpStatus)
     {
         int code = curl_easy_perform(m_handle);
+        if (m_answer.tooLong)
+            code = CURLE_FILESIZE_EXCEEDED;
         long status = 0;
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
         if (httpStatus)
@@ -129,8 +155,8 @@ public:
         if (code == CURLE_OK) {
             if (status >= 400)
                 code = CURLE_HTTP_RETURNED_ERROR;
-            response = m_body;
-            responseLength = int(m_body.size());
+            response = std::move(m_answer.body);
+            responseLength = int(response.size());
         }
         Close();
         return code;
@@ -180,7 +206,7 @@ private:
     bool m_sawHttps = false;
     QByteArray m_cookieFile;
     QByteArray m_caFile;
-    std::string m_body;
+    AnswerSink m_answer;
 };
 
 bool HasLineBreak(const std::string& text)
@@ -198,7 +224,7 @@ CHttpClient* GetHttpClient()
 
 int CHttpClient::HttpRequest(const std::string& extraHeader, const std::string& url, const std::string& postBody,
                              std::string& response, int& responseLength, bool post, bool cookieJar, bool json,
-                             int32_t* httpStatus)
+                             int32_t* httpStatus, bool keepBody)
 {
     if (httpStatus)
         *httpStatus = 0;
@@ -212,7 +238,7 @@ int CHttpClient::HttpRequest(const std::string& extraHeader, const std::string& 
         headers = curl_slist_append(headers, "Content-Type: application/json");
     if (!extraHeader.empty())
         headers = curl_slist_append(headers, extraHeader.c_str());
-    transfer.Setup(url, headers);
+    transfer.Setup(url, headers, keepBody);
     transfer.UseCookies(CookieFilePath());
     if (post) {
         curl_easy_setopt(transfer.Handle(), CURLOPT_POST, 1L);
@@ -267,6 +293,17 @@ void CHttpClient::SetTimeouts(int32_t connectMs, int32_t totalMs)
         s.connectMs = connectMs;
     if (totalMs > 0)
         s.totalMs = totalMs;
+}
+
+void CHttpClient::SetMaxAnswerBytes(int64_t bytes)
+{
+    // The answer's length reaches callers as an int.
+    TheSettings().maxAnswerBytes = bytes > 0 ? std::min<int64_t>(bytes, INT32_MAX) : kDefaultMaxAnswerBytes;
+}
+
+int64_t CHttpClient::MaxAnswerBytes() const
+{
+    return TheSettings().maxAnswerBytes.load();
 }
 
 void CHttpClient::SetTrustedCaFile(const QString& path)

@@ -7,7 +7,9 @@
 // https, also when following redirects (at most 10), and never from https
 // back to http; peer certificate and host name verified; an answer with
 // status 400 or above is a failure (CURLE_HTTP_RETURNED_ERROR) whose body and
-// status still reach the caller. Answer bodies are never logged.
+// status still reach the caller. Answer bodies are never logged. An answer
+// longer than the size limit is cut off and the request fails with
+// CURLE_FILESIZE_EXCEEDED, its body left out.
 //
 // Cookies live in one file, "cookie.txt" in the data directory, readable by
 // the owner only; one request at a time writes it.
@@ -32,6 +34,8 @@ public:
     static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
     static constexpr int32_t kDefaultTotalTimeoutMs = 60000;
     static constexpr int32_t kMaxRedirects = 10;
+    // The dealer's pages and lists are a few hundred kilobytes at most.
+    static constexpr int64_t kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
 
     // One GET, or a POST of `postBody` when `post` is set. `extraHeader` is
     // one "Name: value" line sent after "Content-Type: application/json"
@@ -42,9 +46,11 @@ public:
     // answer of status 400 or more, `response` and `responseLength` get the
     // body's bytes unchanged; on other failures they are left untouched.
     // `httpStatus` (optional) gets the final status, 0 when none arrived.
+    // With `keepBody` false the answer's bytes are dropped as they arrive
+    // (`response` becomes empty); the size limit still ends the transfer.
     int HttpRequest(const std::string& extraHeader, const std::string& url, const std::string& postBody,
                     std::string& response, int& responseLength, bool post, bool cookieJar, bool json,
-                    int32_t* httpStatus = nullptr);
+                    int32_t* httpStatus = nullptr, bool keepBody = true);
 
     // One multipart/form-data POST of `fields`, in their order. Same rules
     // and results as HttpRequest; cookies are not used. A file that cannot
@@ -61,6 +67,10 @@ public:
     // system's store, for a dealer with its own certificate; empty restores
     // the system store.
     void SetTimeouts(int32_t connectMs, int32_t totalMs);
+    // The most bytes an answer body may have; values below 1 restore the
+    // default.
+    void SetMaxAnswerBytes(int64_t bytes);
+    int64_t MaxAnswerBytes() const;
     void SetTrustedCaFile(const QString& path);
     // Where the cookie file is; empty: "cookie.txt" in the data directory.
     void SetCookieFileForTesting(const QString& path);

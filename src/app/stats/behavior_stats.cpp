@@ -161,8 +161,9 @@ void CBehaviorStats::SendReport(const std::string& baseAddress, const std::strin
 {
     std::string response;
     int length = 0;
+    // The sink's answer means nothing to the terminal: none of it is kept.
     const int rc = GetHttpClient()->HttpRequest(std::string(), baseAddress + "?" + query, std::string(), response,
-                                                length, false, true, false);
+                                                length, false, true, false, nullptr, false);
     if (rc != 0)
         WriteLog(1, "CBehaviorStats curl error(%d)", rc);
 }

@@ -36,8 +36,11 @@ QString LinkBody(const QString& param)
     return StripLeading(StripLeading(param.mid(int(sizeof(kUrlLinkPrefix)) - 1), u'/'), u'?');
 }
 
-QString RedactPairs(const QString& text)
+// Redacts after decoding: pages separate pairs with "&amp;" as well, and a
+// split on '&' alone would leave "amp;pwd=..." in clear.
+QString RedactPairs(QString text)
 {
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
     QStringList pairs = text.split(u'&');
     for (QString& pair : pairs) {
         // The password and the login token are secrets: never in the log.
@@ -91,8 +94,8 @@ void CWebProtocolCommandLineInfo::ParseParam(const QString& param, bool flag, bo
         text = StringToCString(DecryptHexString(decryptor, text.toStdString()).value_or(std::string()));
         while (text.endsWith(u'\n'))
             text.chop(1);
-        WriteLogText(1, QStringLiteral("ParseParam... after decrypt dst=") + RedactPairs(text));
         text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        WriteLogText(1, QStringLiteral("ParseParam... after decrypt dst=") + RedactPairs(text));
     }
     ReadPairs(text);
     m_bValid = (!m_strLoginName.isEmpty() && !m_strPassword.isEmpty()) ? 1 : 0;

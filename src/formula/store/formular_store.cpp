@@ -7,6 +7,7 @@
 #include "formula/store/formula_store_ui.h"
 #include "platform/app_paths.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ enum TextId {
     kExportedPrefix = 4705,
     kExportedSuffix = 4706,
     kWriteFailed = 4707,
+    kDamagedKeptAside = 4708,
+    kDamagedNotKeptAside = 4709,
 };
 
 uint32_t g_fileVersion = 0;
@@ -41,6 +44,9 @@ QString g_userFolder;
 QString g_userFileOverride;
 QString g_defaultFileOverride;
 FormulaFileWriter g_writer = nullptr;
+// Set when a damaged user file could not be moved aside: a save would
+// overwrite the only copy of the formulas it still holds.
+bool g_userFileHeld = false;
 
 // One archived record: object tag (class "CFormularContent", schema 1) and the
 // body in the form chosen by the format switch. Null for an absent record.
@@ -85,18 +91,45 @@ private:
     bool saved_;
 };
 
+// A formula file is a few hundred kilobytes; a pipe or a device in its place
+// is refused rather than waited on.
+constexpr qint64 kMaxFormulaFileBytes = 64 * 1024 * 1024;
+
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> read = platform::ReadRegularFile(path, kMaxFormulaFileBytes);
+    if (!read)
         return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    bytes = std::move(*read);
+    return true;
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     return (g_writer ? g_writer : &WriteFormulaFileAtomically)(path, bytes);
+}
+
+// "formular.dat.2026-01-02", or with "-2", "-3", ... when that name is taken.
+QString SetAsidePath(const QString& path)
+{
+    const QString base = path + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+// A user file that is cut, unreadable or junk is renamed before anything can
+// be saved over it, and the user is told where it went.
+void SetAsideDamagedUserFile(const QString& path)
+{
+    const QString aside = SetAsidePath(path);
+    if (QFile::rename(path, aside)) {
+        GetFormulaStoreUi().ShowMessage(FormulaText(kDamagedKeptAside) + QDir::toNativeSeparators(aside));
+    } else {
+        g_userFileHeld = true;
+        GetFormulaStoreUi().ShowMessage(FormulaText(kDamagedNotKeptAside) + QDir::toNativeSeparators(path));
+    }
 }
 
 }  // namespace
@@ -242,10 +275,32 @@ bool LoadOrSaveFormulars(bool load)
     bool ok = false;
 
     if (load) {
+        g_userFileHeld = false;
         const bool fromUser = QFileInfo::exists(userFile);
-        QByteArray bytes;
-        if (ReadWholeFile(fromUser ? userFile : FormularDefaultFilePath(), bytes)) {
-            FormulaRecords records = ParseFormularStoreFile(bytes);
+        FormulaRecords records;
+        bool read = false;
+        bool damaged = false;
+        bool fromDefault = false;
+        if (fromUser) {
+            QByteArray bytes;
+            bool complete = false;
+            read = ReadWholeFile(userFile, bytes);
+            if (read)
+                records = ParseFormularStoreFile(bytes, &complete);
+            damaged = !complete;
+            if (damaged)
+                SetAsideDamagedUserFile(userFile);
+        }
+        // No user file, or a damaged one that gave nothing: the installation's set.
+        if (!fromUser || (damaged && records.empty())) {
+            QByteArray bytes;
+            if (ReadWholeFile(FormularDefaultFilePath(), bytes)) {
+                records = ParseFormularStoreFile(bytes);
+                read = true;
+                fromDefault = true;
+            }
+        }
+        if (read) {
             ok = !records.empty();
             for (auto& record : records) {
                 auto copy = CFormularContent::CreateObject();
@@ -253,11 +308,13 @@ bool LoadOrSaveFormulars(bool load)
                 catalogue.AddFormular(std::move(record));
                 catalogue.AddFormularCopy(std::move(copy));
             }
-            if (fromUser)
+            if (fromUser && !fromDefault)
                 IsOldFormularFile();
             // Rebuilds the category list from the whole catalogue.
             RefreshFormularCategories();
         }
+    } else if (g_userFileHeld) {
+        GetFormulaStoreUi().DebugText(QStringLiteral("FormularContent: damaged file kept, not saved over.\n"));
     } else if (catalogue.Count() > 0) {
         const QByteArray bytes = SerializeFormularStoreFile(catalogue.Snapshot(), g_fileVersion);
         // The new file replaces the old one in a single rename: a failed write

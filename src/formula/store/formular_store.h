@@ -53,6 +53,10 @@ void ResetFormularFileVersionForTesting();
 
 // load: fill the catalogue from the user file (else the default file) and
 // rebuild the categories; save: write the catalogue to the user file.
+// A user file that is cut, unreadable or junk is renamed beside itself with
+// the date ("formular.dat.2026-01-02") and the user told; the records read
+// before the damage stay, and when there are none the default file serves.
+// While such a file could not be renamed, saves leave it alone.
 // Returns false when nothing was loaded or the file could not be written.
 bool LoadOrSaveFormulars(bool load);
 

@@ -63,7 +63,8 @@ bool ReadBars(const QString& path, std::vector<KLineItem>& bars, QString& error)
                 return false;
             }
         }
-        if (v[0] < 0 || v[0] > 4294967295.0) {
+        // Written so that nan fails too: its conversion to an integer is undefined.
+        if (!(v[0] >= 0 && v[0] <= 4294967295.0)) {
             error = QStringLiteral("%1:%2: time out of range").arg(path).arg(lineNo);
             return false;
         }

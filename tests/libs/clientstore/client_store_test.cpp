@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -31,8 +32,9 @@ TEST_F(ClientStoreTest, TwoCallProtocolAndRoundTrip)
     EXPECT_EQ(size, 7);
     std::vector<unsigned char> buf(7);
     int small = 3;
-    EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, buf.data(), small), 0);  // too small
-    EXPECT_EQ(small, 7);
+    EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, buf.data(), small), 1);  // what fits
+    EXPECT_EQ(small, 3);
+    EXPECT_EQ(buf, (std::vector<unsigned char>{1, 2, 3, 0, 0, 0, 0}));
     ASSERT_EQ(m_store->LoadUserConfigParamBlobInfo(4, buf.data(), size), 1);
     EXPECT_EQ(buf, data);
 
@@ -40,6 +42,27 @@ TEST_F(ClientStoreTest, TwoCallProtocolAndRoundTrip)
     ASSERT_EQ(m_store->SavUserConfigParamBlobInfo(113, nullptr, 0), 1);
     ASSERT_EQ(m_store->LoadUserConfigParamBlobInfo(113, nullptr, size), 1);
     EXPECT_EQ(size, 0);
+}
+
+// The full-screen flag: saved as a 128-byte buffer holding a decimal text,
+// read back in one call into a 128-byte buffer announced as 127 bytes.
+TEST_F(ClientStoreTest, FullScreenFlagReadInOneCallWithAShortBuffer)
+{
+    ASSERT_EQ(m_store->OpenDb(QStringLiteral("u1")), 1);
+    unsigned char saved[128] = {};
+    std::memcpy(saved, "1", 2);
+    ASSERT_EQ(m_store->SavUserLayoutBlobInfo(DB_CONFIG_FULLSCREEN, QStringLiteral("fullscreen"), 0, 0, saved, 128), 1);
+
+    unsigned char buffer[128];
+    std::memset(buffer, 0xAA, sizeof buffer);
+    int size = 127;
+    ASSERT_EQ(m_store->LoadUserLayoutBlobInfo(DB_CONFIG_FULLSCREEN, QStringLiteral("fullscreen"), buffer, size), 1);
+    EXPECT_EQ(size, 127);
+    EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "1");
+    EXPECT_EQ(buffer[127], 0xAA) << "nothing past the announced size";
+
+    int none = 127;
+    EXPECT_EQ(m_store->LoadUserLayoutBlobInfo(DB_CONFIG_FULLSCREEN, QStringLiteral("other"), buffer, none), 0);
 }
 
 TEST_F(ClientStoreTest, NamedLayoutsKeepOrderIntegersAndReplace)

@@ -36,6 +36,42 @@ TEST(CrashHandler, FatalSignalWritesAReportAndStillEndsTheProcess)
     EXPECT_GT(text.count('\n'), 3);
 }
 
+namespace {
+volatile int g_depthLimit = 1 << 30;
+// Deep enough to overflow any stack; the volatile buffer keeps every frame.
+int Recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    if (depth >= g_depthLimit)
+        return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+}  // namespace
+
+// A stack overflow leaves no stack for the handler unless it has its own.
+TEST(CrashHandler, StackOverflowIsReportedToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!crashreport::Install(dir.path(), QStringLiteral("9")))
+            _exit(3);
+        _exit(Recurse(0) == 0 ? 4 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const QStringList reports = QDir(dir.path()).entryList({QStringLiteral("crash-*-%1.txt").arg(child)});
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(dir.path() + "/" + reports.front());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().startsWith("signal " + QByteArray::number(SIGSEGV) + "\nversion 9\n"));
+}
+
 TEST(CrashHandler, RefusesAFolderPathItCannotHold)
 {
     EXPECT_FALSE(crashreport::Install(QString(2000, u'a'), QStringLiteral("1")));

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -105,6 +107,11 @@ TEST(CommonHelpersFilesTest, ReadFileToStringStopsAtZeroByte)
     file.close();
     EXPECT_EQ(ReadFileToString(path), "ab");
     EXPECT_EQ(ReadFileToString(dir.filePath(QStringLiteral("missing"))), "");
+    // The key reader: a pipe or a device never blocks nor eats memory.
+    const QString fifo = dir.filePath(QStringLiteral("key.pem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(ReadFileToString(fifo), "");
+    EXPECT_EQ(ReadFileToString(QStringLiteral("/dev/zero")), "");
 }
 
 TEST(CommonHelpersFilesTest, AppDirIsTheInstallationWithSlash)

@@ -87,3 +87,47 @@ TEST_F(DesktopIntegrationTest, StartupShortcutOnlyCommonFolderIsSearched)
     DeleteStartupShortcut(QStringLiteral("Trader"));  // missing: nothing happens
     EXPECT_FALSE(QFile::exists(GetRunKeyPath() + "Trader.desktop"));
 }
+
+// Paths that need escaping round-trip through the entry; control characters
+// (which would add lines such as a second Exec) are refused.
+TEST_F(DesktopIntegrationTest, EntriesEscapeWhatTheFormatNeedsAndRefuseControlCharacters)
+{
+    const QString dir = home.path() + "/entries/";
+    const struct {
+        const char* target;
+        const char* execLine;
+    } cases[] = {
+        {"/opt/a b/trader", "Exec=\"/opt/a b/trader\""},
+        {"/opt/$HOME/trader", "Exec=\"/opt/\\\\$HOME/trader\""},
+        {"/opt/`id`/trader", "Exec=\"/opt/\\\\`id\\\\`/trader\""},
+        {"/opt/q\"uote/trader", "Exec=\"/opt/q\\\\\"uote/trader\""},
+        {"/opt/back\\slash/trader", "Exec=\"/opt/back\\\\\\\\slash/trader\""},
+        {"/opt/100%/trader", "Exec=\"/opt/100%%/trader\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString link = dir + QStringLiteral("e%1.desktop").arg(++n);
+        CreateShortcutFile(QString::fromUtf8(c.target), QStringLiteral("/opt/w\\d"), link);
+        QFile f(link);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.contains(QByteArray(c.execLine) + "\n")) << text.constData();
+        EXPECT_TRUE(text.contains("Path=/opt/w\\\\d\n")) << text.constData();
+        QString target;
+        ASSERT_TRUE(ResolveShortcutTarget(link, target));
+        EXPECT_EQ(target, QString::fromUtf8(c.target));
+    }
+
+    for (const char* bad : {"/opt/x\nExec=/bin/evil", "/opt/x\r", "/opt/\tx", "/opt/x\x7f"}) {
+        SCOPED_TRACE(bad);
+        const QString link = dir + "bad.desktop";
+        CreateShortcutFile(QString::fromUtf8(bad), QStringLiteral("/"), link);
+        EXPECT_FALSE(QFile::exists(link));
+        CreateShortcutFile(QStringLiteral("/opt/t"), QString::fromUtf8(bad), link);
+        EXPECT_FALSE(QFile::exists(link));
+        EXPECT_EQ(RegisterUrlProtocol(QString::fromUtf8(bad)), 0);
+    }
+    EXPECT_FALSE(SetAutorunValue(QStringLiteral("Tra\nder")));
+    EXPECT_FALSE(CreateStartupShortcut(QStringLiteral("Tra\nder")));
+}

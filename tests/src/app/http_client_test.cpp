@@ -12,6 +12,8 @@
 
 #include <curl/curl.h>
 
+#include <sys/resource.h>
+
 #include <thread>
 
 using testsupport::LoopbackHttpServer;
@@ -36,6 +38,7 @@ protected:
         platform::SetDataDirForTesting(QString());
         GetHttpClient()->SetTimeouts(CHttpClient::kDefaultConnectTimeoutMs, CHttpClient::kDefaultTotalTimeoutMs);
         GetHttpClient()->SetTrustedCaFile(QString());
+        GetHttpClient()->SetMaxAnswerBytes(0);
     }
 
     struct Result {
@@ -133,6 +136,55 @@ TEST_F(HttpClientTest, TotalTimeOut)
     EXPECT_EQ(r.body, "untouched");
 }
 
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Answers far past the limit, with and without a declared length, for a
+// request that keeps the body and one that drops it: each fails with the
+// size code, the caller's response stays untouched and memory stays flat.
+TEST_F(HttpClientTest, AnswersPastTheLimitFail)
+{
+    constexpr int64_t kLimit = 1024 * 1024;
+    GetHttpClient()->SetMaxAnswerBytes(kLimit);
+    const long peakBefore = PeakResidentKiB();
+    const struct {
+        const char* path;
+        bool keepBody;
+    } cases[] = {
+        {"/flood/268435456", true},
+        {"/flood/268435456?open", true},
+        {"/flood/268435456?open", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string body = "untouched";
+        int length = 42;
+        const int code = GetHttpClient()->HttpRequest({}, m_server.Url(c.path), {}, body, length, false, false, false,
+                                                      nullptr, c.keepBody);
+        EXPECT_EQ(code, CURLE_FILESIZE_EXCEEDED);
+        EXPECT_EQ(body, "untouched");
+        EXPECT_EQ(length, 42);
+    }
+    EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024);
+
+    // Up to the limit is fine; a dropped body comes back empty.
+    const Result atLimit = Request(m_server.Url("/flood/" + std::to_string(kLimit) + "?open"));
+    EXPECT_EQ(atLimit.code, 0);
+    EXPECT_EQ(atLimit.length, kLimit);
+    std::string dropped = "untouched";
+    int length = 0;
+    EXPECT_EQ(GetHttpClient()->HttpRequest({}, m_server.Url("/text"), {}, dropped, length, false, false, false,
+                                           nullptr, false),
+              0);
+    EXPECT_EQ(dropped, "");
+    GetHttpClient()->SetMaxAnswerBytes(-5);
+    EXPECT_EQ(GetHttpClient()->MaxAnswerBytes(), CHttpClient::kDefaultMaxAnswerBytes);
+}
+
 TEST_F(HttpClientTest, RedirectRules)
 {
     LoopbackHttpServer tls(LoopbackHttpServer::Mode::Tls);
@@ -203,7 +255,8 @@ TEST_F(HttpClientTest, CookiesPersistInTheDataDirectory)
 TEST_F(HttpClientTest, MultipartUpload)
 {
     const QString zipPath = m_data.filePath(QStringLiteral("log123.zip"));
-    const QByteArray zip("PK\x03\x04\x00\xff binary", 15);
+    static const char zipBytes[] = "PK\x03\x04\x00\xff binary";
+    const QByteArray zip(zipBytes, sizeof zipBytes - 1);
     {
         QFile f(zipPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

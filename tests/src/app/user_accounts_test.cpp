@@ -148,3 +148,44 @@ TEST_F(UserAccountsTest, UserListInfoAndPerUserFiles)
     EXPECT_FALSE(IsIndentSectionMissing());
     EXPECT_TRUE(LoadIndentExpand());
 }
+
+// Counts in User.ini are the user's to edit: a huge or negative one neither
+// hangs the account reads nor overflows the index a save picks.
+TEST_F(UserAccountsTest, CountsFromTheFileAreCapped)
+{
+    const struct {
+        const char* count;
+        QStringList names;
+    } cases[] = {
+        {"2147483647", {"a1"}},
+        {"-1", {}},
+        {"-2147483648", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        PutData("UserData/User.ini", QByteArray("[account]\ncount=") + c.count + "\nname1=a1\n");
+        EXPECT_EQ(Names(List()), c.names);
+        PutData("UserData/User.ini", QByteArray("[Real]\ncount=") + c.count + "\nname1=a1\n");
+        EXPECT_EQ(Names(List()), c.names);
+    }
+
+    // A save into a file whose count runs past its entries takes the first
+    // empty slot, which the next read reaches.
+    PutData("UserData/User.ini", "[account]\ncount=2147483647\nname1=a1\n");
+    ASSERT_TRUE(GetConfig()->SetCurrentUser("b2", "P", 0));
+    EXPECT_EQ(GetConfig()->SaveCurrentAccount(), 1);
+    EXPECT_EQ(platform::ReadProfileString("account", "name2", "", UserIniPath()), "b2");
+    EXPECT_EQ(Names(List()).size(), 2);
+}
+
+// The configuration refuses what the store refuses: a user it accepted got
+// ini files but no store, and every save failed silently.
+TEST_F(UserAccountsTest, ConfigurationRefusesNamesTheStoreRefuses)
+{
+    for (const char* name : {".hidden", "..", "a/b", "pad "}) {
+        QString error;
+        EXPECT_FALSE(GetConfig()->SetCurrentUser(QString::fromUtf8(name), "P", 0, &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+    }
+    EXPECT_TRUE(GetConfig()->SetCurrentUser("a.b", "P", 0));
+}

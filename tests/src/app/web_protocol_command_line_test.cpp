@@ -1,9 +1,16 @@
 #include "app/crypto/crypto_keys.h"
 #include "app/crypto/hex.h"
+#include "app/log/log_writer.h"
 #include "app/url_link/web_protocol_command_line.h"
+#include "platform/app_paths.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -115,4 +122,47 @@ TEST(WebProtocolLinkRedaction, PasswordAndBlockNeverInLogText)
               QStringLiteral("qvqmr7://rgs/?login_name=a&pwd=***&lang=en"));
     EXPECT_FALSE(RedactLinkForLog(QStringLiteral("qvqmr7://rgs/?deadbeef")).contains(QLatin1String("deadbeef")));
     EXPECT_EQ(RedactLinkForLog(QStringLiteral("--flag")), QStringLiteral("--flag"));
+}
+
+// Every form of link a page may send, logged at the most verbose level: no
+// file under the data directory may hold the password, the token or the block.
+TEST_F(WebProtocolLinkTest, NoSecretReachesTheLog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetDataDirForTesting(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("2026-1-2.txt")));
+    SetLogLevel(5);
+
+    const std::string password = "Pw9sEcReT";
+    const std::string token = "Tk7oKeNvAl";
+    const QString ampBlock = EncryptLink("login_name=u1&amp;pwd=" + password + "&amp;token=" + token, keys.linkKey);
+    const QString plainBlock = EncryptLink("login_name=u1&pwd=" + password + "&token=" + token + "\n", keys.linkKey);
+    const QString links[] = {
+        QStringLiteral("qvqmr7://rgs/?login_name=u1&pwd=%1&token=%2")
+            .arg(QString::fromStdString(password), QString::fromStdString(token)),
+        QStringLiteral("qvqmr7://rgs/?login_name=u1&amp;pwd=%1&amp;token=%2")
+            .arg(QString::fromStdString(password), QString::fromStdString(token)),
+        QStringLiteral("qvqmr7://rgs/?") + ampBlock,
+        QStringLiteral("qvqmr7://rgs/") + plainBlock,
+    };
+    for (const QString& link : links)
+        Parse(link);
+    EXPECT_EQ(Parse(links[2]).m_strPassword, QString::fromStdString(password));
+
+    QByteArray all;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        all += file.readAll();
+    }
+    SetLogLevel(0);
+    platform::SetDataDirForTesting(QString());
+    ASSERT_TRUE(all.contains("after decrypt"));  // the log was written
+    for (const QByteArray& secret : {QByteArray::fromStdString(password), QByteArray::fromStdString(token),
+                                     ampBlock.toLatin1(), plainBlock.toLatin1(), ampBlock.left(16).toLatin1()}) {
+        EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
+    }
 }

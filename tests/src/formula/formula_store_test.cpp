@@ -5,12 +5,17 @@
 #include "formula/store/formula_store_ui.h"
 #include "formula/store/formular_store.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 using namespace formula;
 
@@ -196,6 +201,78 @@ TEST_F(FormulaStoreTest, OldStoreFileAndTruncatedFileKeepWhatWasRead)
     EXPECT_TRUE(LoadOrSaveFormulars(true));
     EXPECT_EQ(GetFormulaCatalogue().Count(), 1);
     EXPECT_FALSE(FormularFormatSwitch());
+}
+
+// A damaged user file is kept aside before the next save can replace it, the
+// user is told once, and a file that yields nothing gives the default set.
+TEST_F(FormulaStoreTest, DamagedUserFileIsKeptAsideBeforeAnySave)
+{
+    AddToCatalogue({"D1", "D2"});
+    SetFormularFilePathsForTesting(defaultFile, defaultFile);
+    ASSERT_TRUE(LoadOrSaveFormulars(false));
+    SetFormularFilePathsForTesting(userFile, defaultFile);
+    GetFormulaCatalogue().Clear();
+    AddToCatalogue({"U1", "U2", "U3"});
+    ASSERT_TRUE(LoadOrSaveFormulars(false));
+    const QByteArray whole = ReadFile(userFile);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool directory;  // a formular.dat that cannot be read as a file
+        QStringList loaded;
+    } cases[] = {
+        {"cut after two records", whole.left(whole.size() - 3), false, {"U1", "U2"}},
+        {"junk", QByteArray("not a formula file at all"), false, {"D1", "D2"}},
+        {"empty", QByteArray(), false, {"D1", "D2"}},
+        {"unreadable", QByteArray(), true, {"D1", "D2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir userDir(dir.filePath(QStringLiteral("UserData/u1")));
+        ASSERT_TRUE(userDir.removeRecursively());
+        ASSERT_TRUE(userDir.mkpath(QStringLiteral(".")));
+        if (c.directory)
+            ASSERT_TRUE(QDir().mkpath(userFile));
+        else
+            WriteFile(userFile, c.bytes);
+        GetFormulaCatalogue().Clear();
+        ui.messages.clear();
+
+        LoadOrSaveFormulars(true);
+        QStringList names;
+        for (CFormularContent* r : GetFormulaCatalogue().Snapshot())
+            names << r->name;
+        EXPECT_EQ(names, c.loaded);
+        const QString aside = userFile + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0], QStringLiteral("<4708>") + QDir::toNativeSeparators(aside));
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        if (!c.directory) {
+            EXPECT_EQ(ReadFile(aside), c.bytes);
+        }
+
+        // The save writes a new file and leaves the kept one as it was.
+        ASSERT_TRUE(LoadOrSaveFormulars(false));
+        bool complete = false;
+        EXPECT_EQ(ParseFormularStoreFile(ReadFile(userFile), &complete).size(), size_t(c.loaded.size()));
+        EXPECT_TRUE(complete);
+        if (!c.directory) {
+            EXPECT_EQ(ReadFile(aside), c.bytes);
+        }
+        EXPECT_EQ(ui.messages.size(), 1);
+    }
+
+    // A second damaged file the same day gets a name of its own.
+    WriteFile(userFile, "junk again");
+    LoadOrSaveFormulars(true);
+    EXPECT_EQ(ReadFile(userFile + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("-2")),
+              QByteArray("junk again"));
+
+    // A pipe offered for import is refused, never waited on.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.fnc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(ImportFormularFile(fifo, true, false));
 }
 
 TEST_F(FormulaStoreTest, CategoriesSortedUniqueAfterAllEntry)

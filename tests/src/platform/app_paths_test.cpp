@@ -8,7 +8,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -126,4 +132,114 @@ TEST_F(AppPaths, AtomicWriteReplacesWholeOrNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("second\0with nul", 15));
     EXPECT_FALSE(WriteFileAtomically(m_root.filePath("missing/dir/file"), "x"));
+}
+
+// The one rule the configuration and the local store both apply.
+TEST(AppPathsAccountName, OneRuleForEveryAccountName)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"8001234", true},      {"张三8001", true},     {"a.b", true},          {"trader.", true},
+        {"a b", true},          {"", false},            {"   ", false},         {".", false},
+        {"..", false},          {".hidden", false},     {"../x", false},        {"a/b", false},
+        {"a\\b", false},        {"x:y", false},         {"a*", false},          {"a?", false},
+        {"a\"b", false},        {"<a>", false},         {"a|b", false},         {"a\nb", false},
+        {"a\tb", false},        {"a\x7f", false},       {" pad", false},        {"pad ", false},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(IsValidAccountName(QString::fromUtf8(c.name), &error), c.valid) << c.name;
+        EXPECT_EQ(error.isEmpty(), c.valid) << c.name;
+    }
+    EXPECT_TRUE(IsValidAccountName(QString(64, u'a')));
+    EXPECT_FALSE(IsValidAccountName(QString(65, u'a')));
+}
+
+namespace {
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+QStringList TempsBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().entryList({info.fileName() + ".tmp*"}, QDir::Files | QDir::Hidden);
+}
+}  // namespace
+
+// A writer killed mid-save (here by the file-size limit) leaves its temporary
+// file: it must be owner-only like the final file, and a later write of the
+// same file removes it once it is clearly stale.
+TEST_F(AppPaths, KilledWriterLeavesAnOwnerOnlyTempTheNextWriteRemoves)
+{
+    SetDataDirForTesting(m_data);
+    ASSERT_TRUE(MakeOwnerOnlyDir(m_data + "/UserData/u1"));
+    const QString path = m_data + "/UserData/u1/setting.ini";
+    const mode_t oldMask = ::umask(022);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WriteFileAtomically(path, QByteArray(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const QStringList temps = TempsBeside(path);
+    ASSERT_EQ(temps.size(), 1);
+    const QString temp = m_data + "/UserData/u1/" + temps[0];
+    EXPECT_EQ(ModeOf(temp), 0600u);
+
+    // Young: it may belong to a writer still at work.
+    ASSERT_TRUE(WriteFileAtomically(path, "a=1"));
+    EXPECT_EQ(TempsBeside(path), temps);
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    const timeval old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(temp).constData(), old), 0);
+    Touch(m_data + "/UserData/u1/setting.ini.tmp-not-ours");  // not a name the writer makes
+    ASSERT_TRUE(WriteFileAtomically(path, "a=2"));
+    EXPECT_EQ(TempsBeside(path), QStringList{"setting.ini.tmp-not-ours"});
+    ::umask(oldMask);
+}
+
+// Outside the data directory a new file follows the umask and an existing
+// one keeps its mode.
+TEST_F(AppPaths, AtomicWriteModesOutsideTheDataDirectory)
+{
+    SetDataDirForTesting(m_data);
+    const mode_t oldMask = ::umask(022);
+    const QString path = m_install + "/config/x.ini";
+    ASSERT_TRUE(WriteFileAtomically(path, "1"));
+    EXPECT_EQ(ModeOf(path), 0644u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, "2"));
+    EXPECT_EQ(ModeOf(path), 0640u);
+    ::umask(oldMask);
+}
+
+// A pipe, a device or a folder where a file is expected: never waited on,
+// never replaced, and reads are capped.
+TEST_F(AppPaths, NonRegularFilesAreRefusedAndReadsCapped)
+{
+    const QString fifo = m_root.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), m_root.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(ReadRegularFile(path, 1 << 20).has_value());
+        EXPECT_FALSE(WriteFileAtomically(path, "x"));
+    }
+    const QString big = m_root.filePath("big");
+    Touch(big, QByteArray(5000, 'b'));
+    EXPECT_FALSE(ReadRegularFile(big, 4999).has_value());
+    ASSERT_TRUE(ReadRegularFile(big, 5000).has_value());
+    EXPECT_EQ(ReadRegularFile(big, 5000)->size(), 5000);
+    EXPECT_FALSE(ReadRegularFile(m_root.filePath("missing"), 10).has_value());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -292,4 +294,15 @@ TEST_F(ProfileIni, ConcurrentWritersLoseNoUpdate)
         th.join();
     for (int t = 0; t < kWriters; ++t)
         EXPECT_EQ(ReadProfileInt("S" + QString::number(t % 2), "k" + QString::number(t), 0, m_file), kRounds);
+}
+
+// A pipe in place of a settings file hung start-up: reads give the defaults
+// at once and writes refuse it.
+TEST_F(ProfileIni, APipeInPlaceOfTheFileIsNeverWaitedOn)
+{
+    const QString fifo = m_dir.filePath("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(ReadProfileString("a", "b", "dflt", fifo), "dflt");
+    EXPECT_EQ(ReadProfileInt("a", "b", 7, fifo), 7);
+    EXPECT_FALSE(WriteProfileString("a", "b", "1", fifo));
 }

@@ -1,4 +1,6 @@
+#include "app/config/config.h"
 #include "app/gui/app_services.h"
+#include "app/lang/lang_public.h"
 #include "app/gui/morante_app.h"
 #include "app/log/log_writer.h"
 #include "data/market_data_app_service.h"
@@ -98,6 +100,13 @@ protected:
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_DATA_HOME");
     }
+    // A window-class name of this test's own: the instance socket is named
+    // after it, and the default one belongs to a terminal the user may run.
+    static QString OwnWindowClassName()
+    {
+        static int n = 0;
+        return QStringLiteral("test-morante-%1-%2").arg(getpid()).arg(++n);
+    }
     QString Log() const
     {
         QFile f(GetLogFilePath());
@@ -115,6 +124,7 @@ TEST_F(MoranteAppTest, StartupAndShutdownOrderAgainstTheSeams)
 {
     CMoranteApp app;
     EXPECT_EQ(g_strWndClassName, QStringLiteral("B11A6AC2-8CCD-49ad-A021-CD18669B7685"));
+    g_strWndClassName = OwnWindowClassName();
     ASSERT_TRUE(app.InitInstance({QStringLiteral("trader"),
                                   QStringLiteral("qvqmr7://rgs/?login_name=ann&pwd=pw1&lang=zh_CN&x=1")}));
     EXPECT_EQ(app.m_bStartupDone, 1);
@@ -136,6 +146,7 @@ TEST_F(MoranteAppTest, NoLinkNoFrameAndTheWorkspaceRules)
 {
     {
         CMoranteApp app;
+        g_strWndClassName = OwnWindowClassName();
         m_services.frameCreates = false;
         EXPECT_FALSE(app.InitInstance({QStringLiteral("trader"), QStringLiteral("QVQMR7://rgs/?login_name=a&pwd=b")}));
         EXPECT_EQ(app.m_bStartupDone, 0);
@@ -145,6 +156,7 @@ TEST_F(MoranteAppTest, NoLinkNoFrameAndTheWorkspaceRules)
     m_calls.clear();
     m_services.frameCreates = true;
     CMoranteApp app;
+    g_strWndClassName = OwnWindowClassName();
     ASSERT_TRUE(app.InitInstance({QStringLiteral("trader")}));
     EXPECT_FALSE(m_calls.join(u'|').contains(QStringLiteral("login.Apply")));
 
@@ -165,6 +177,65 @@ TEST_F(MoranteAppTest, NoLinkNoFrameAndTheWorkspaceRules)
     EXPECT_EQ(m_calls, (Calls{"frame.ShowReLoginDlg bye"}));
     GetState()->m_nQuoteState = 0;
     app.ExitInstance();
+}
+
+// The configuration caches texts when it is created: the language must be
+// loaded by then, in every language.
+TEST_F(MoranteAppTest, ConfigurationTextsAreLoadedInEveryLanguage)
+{
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+    ASSERT_TRUE(platform::EnsureDataLayout());
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        platform::WriteProfileString(QStringLiteral("INFO"), QStringLiteral("nLang"), QString::number(lang),
+                                     platform::DataPath(QStringLiteral("UserData/User.ini")));
+        CMoranteApp app;
+        g_strWndClassName = OwnWindowClassName();
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("trader")}));
+        EXPECT_EQ(g_nLangIndex, lang);
+        const CConfig* config = GetConfig();
+        for (int i : {0, 2, 3, 4, 5, 6})
+            EXPECT_FALSE(config->m_indicatorNames[size_t(i)].isEmpty()) << "indicator name " << i;
+        EXPECT_NE(config->m_indicatorNames[0], config->m_indicatorNames[2]);
+        size_t sessions = 0;
+        for (const auto& season : config->m_sessions)
+            for (const auto& group : season)
+                sessions += group.size();
+        EXPECT_GT(sessions, 0u);
+        app.ExitInstance();
+    }
+}
+
+struct RecordingMessageBox : IMessageBoxService {
+    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
+    {
+        texts << text;
+        return 1;
+    }
+    QStringList texts;
+};
+
+// A data folder that cannot be made: the user is told and the program ends
+// with a failure code, before anything else runs.
+TEST_F(MoranteAppTest, UnusableDataFolderIsReportedAndFails)
+{
+    const QString blocker = m_data.filePath(QStringLiteral("a-file"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+    platform::SetDataDirForTesting(blocker + QStringLiteral("/data"));
+    RecordingMessageBox box;
+    GetAppServices().messageBox = &box;
+    CMoranteApp app;
+    g_strWndClassName = OwnWindowClassName();
+    EXPECT_FALSE(app.InitInstance({QStringLiteral("trader")}));
+    EXPECT_EQ(app.m_bStartupDone, 0);
+    ASSERT_EQ(box.texts.size(), 1);
+    EXPECT_TRUE(box.texts[0].contains(blocker + QStringLiteral("/data"))) << box.texts[0].toStdString();
+    EXPECT_TRUE(m_calls.isEmpty()) << m_calls.join(u',').toStdString();
+    EXPECT_EQ(app.ExitInstance(), 1);
 }
 
 // ---- two real processes ----

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -100,4 +102,43 @@ TEST(SingleInstance, CountsThisProcessByNameCaseInsensitively)
     EXPECT_NE(std::find(pids.begin(), pids.end(), int64_t(getpid())), pids.end());
     EXPECT_GE(CountProcessesByName(exe, true), 1);
     EXPECT_EQ(CountProcessesByName(QStringLiteral("/no/such/dir/") + QFileInfo(exe).fileName(), true), 0);
+}
+
+// Another user may listen under our socket name (abstract names are open to
+// all): the second start must not hand its activation to that process.
+TEST(SingleInstance, SocketOfAnotherUserIsNoInstance)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    constexpr uid_t kOtherUser = 65534;
+    const QString name = UniqueClassName("foreign");
+    // Listening as root under the name the other user's start will look for.
+    QLocalServer squatter;
+    squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(squatter.listen(QStringLiteral("trader-%1-%2").arg(name).arg(kOtherUser)));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+            _exit(20);
+        bool foreign = false;
+        const bool activated = ActivateRunningInstance(name, 1000, &foreign);
+        _exit(activated ? 21 : foreign ? 0 : 22);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "20 setuid failed, 21 activation sent, 22 owner not noticed";
+
+    // The same user's own instance is still reached.
+    SingleInstanceListener own;
+    const QString ownName = UniqueClassName("own");
+    ASSERT_TRUE(own.Listen(ownName));
+    bool foreign = true;
+    std::thread client([&] { ActivateRunningInstance(ownName, 2000, &foreign); });
+    SpinUntil([&] { return own.AcceptedCount() == 1; });
+    client.join();
+    EXPECT_FALSE(foreign);
+    EXPECT_EQ(own.AcceptedCount(), 1);
 }

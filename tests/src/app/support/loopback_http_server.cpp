@@ -20,6 +20,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <semaphore>
 
@@ -80,6 +81,8 @@ struct Response {
     QByteArray body;
     QList<QByteArray> headers;
     int delayMs = 0;
+    qint64 floodBytes = 0;  // streamed after the headers
+    bool declareLength = true;
 };
 
 Response Route(const RecordedRequest& request)
@@ -101,6 +104,9 @@ Response Route(const RecordedRequest& request)
         r.status = query.hasQueryItem(QStringLiteral("code")) ? query.queryItemValue(QStringLiteral("code")).toInt() : 302;
         r.headers << "Location: " + query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded).toUtf8();
         r.body = "moved";
+    } else if (path.startsWith(u"/flood/")) {
+        r.floodBytes = path.mid(7).toLongLong();
+        r.declareLength = request.query != "open";
     } else if (path == u"/loop") {
         r.status = 302;
         r.headers << "Location: /loop";
@@ -179,10 +185,30 @@ struct LoopbackHttpServer::State {
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
                 for (const QByteArray& header : response.headers)
                     out += header + "\r\n";
-                out += "Content-Length: " + QByteArray::number(response.body.size()) +
-                       "\r\nConnection: close\r\n\r\n" + response.body;
+                if (response.declareLength)
+                    out += "Content-Length: " + QByteArray::number(response.body.size() + response.floodBytes) + "\r\n";
+                out += "Connection: close\r\n\r\n" + response.body;
                 socket->write(out);
-                socket->disconnectFromHost();
+                if (response.floodBytes <= 0) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                // Pieces are written as the last ones leave, so the server never holds the whole flood.
+                auto left = std::make_shared<qint64>(response.floodBytes);
+                auto more = [socket, left] {
+                    static const QByteArray piece(64 * 1024, 'x');
+                    while (*left > 0 && socket->bytesToWrite() < 4 * piece.size()) {
+                        const qint64 n = std::min<qint64>(*left, piece.size());
+                        socket->write(piece.constData(), n);
+                        *left -= n;
+                    }
+                    if (*left == 0) {
+                        *left = -1;
+                        socket->disconnectFromHost();
+                    }
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
             };
             if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, socket, answer);

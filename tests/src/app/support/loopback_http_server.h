@@ -10,6 +10,8 @@
 //   /delay/<ms>           200 "late" after ms milliseconds
 //   /redirect?code=<n>&to=<percent-encoded URL>   status n (302 default) to URL
 //   /loop                 302 to itself
+//   /flood/<n>[?open]     200 with n bytes of 'x', sent in pieces as the
+//                         client reads; "open" leaves out Content-Length
 //   /setcookie?<name>=<value>                     200, sets that cookie
 //   /cookies              200 with the request's Cookie header as body
 //   anything else         404
