@@ -85,30 +85,34 @@ bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int id)
         OnVScroll(code, m_pSkinBar->sliderPosition());
         m_pSkinBar->setSliderPosition(m_nVScrollPos);
     });
-    if (m_bOwnHorzBar) {
-        m_pHorzBar = new QScrollBar(Qt::Horizontal, this);
-        m_pHorzBar->setFocusPolicy(Qt::NoFocus);
-        m_pHorzBar->hide();
-        QObject::connect(m_pHorzBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
-            int code = -1;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-            default: return;
-            }
-            OnHScroll(code, m_pHorzBar->sliderPosition());
-            m_pHorzBar->setSliderPosition(m_nHScrollPos);
-        });
-    }
+    if (m_bOwnHorzBar)
+        CreateHorzBar();
     m_timers.Set(kTimerHighlight, 2000);
     m_DragWnd.hide();
     show();
     ResetScrollBars();
     PlaceSkinBar();
     return true;
+}
+
+void CGridCtrl::CreateHorzBar()
+{
+    m_pHorzBar = new QScrollBar(Qt::Horizontal, this);
+    m_pHorzBar->setFocusPolicy(Qt::NoFocus);
+    m_pHorzBar->hide();
+    QObject::connect(m_pHorzBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        int code = -1;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+        }
+        OnHScroll(code, m_pHorzBar->sliderPosition());
+        m_pHorzBar->setSliderPosition(m_nHScrollPos);
+    });
 }
 
 // ---- Cells ----
@@ -390,7 +394,7 @@ bool CGridCtrl::SetFixedColumnCount(int count)
 
 int CGridCtrl::InsertRow(const QString& heading, int index)
 {
-    if (index >= 0 && (index < m_nFixedRows || index >= m_nRows))
+    if (index >= 0 && (index < m_nFixedRows || index > m_nRows))
         return -1;
     ClearSelection();
     if (m_nCols == 0 && !SetColumnCount(1))

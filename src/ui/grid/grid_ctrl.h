@@ -263,6 +263,7 @@ private:
     void DrawOneCell(paint::Dc* dc, int row, int col, const paint::Rect& rect, bool erase);
     bool InPaintRegion(const paint::Rect& r) const;
     void PlaceSkinBar();
+    void CreateHorzBar();
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
     int VScrollLimit() const;  // largest position the bar takes

@@ -194,7 +194,7 @@ void CGridCtrl::EnsureVisible(int row, int col)
     for (int r = range.minRow; r > row && row >= m_nFixedRows; --r)
         OnVScroll(SB_LINEUP);
     paint::Rect rect;
-    for (int guard = 0; guard < m_nRows && row >= m_nFixedRows && m_pSkinBar && m_pSkinBar->isVisible() &&
+    for (int guard = 0; guard < m_nRows && row >= m_nFixedRows && m_pSkinBar && !m_pSkinBar->isHidden() &&
                         GetCellRect(row, col, rect) && rect.bottom >= ClientHeight();
          ++guard) {
         const int before = m_nVScrollPos;
@@ -230,7 +230,7 @@ paint::Rect CGridCtrl::GetFocusRowRect()
     int right = ClientWidth();
     if (visibleWidth < right)
         right = visibleWidth;
-    else if (m_pSkinBar && m_pSkinBar->isVisible())
+    else if (m_pSkinBar && !m_pSkinBar->isHidden())
         right -= kSkinBarWidth;
     return paint::Rect(0, top, right, top + h + 1);
 }
@@ -493,11 +493,11 @@ void CGridCtrl::PlaceSkinBar()
     if (!m_pSkinBar)
         return;
     const int top = m_bBarCoversHeader ? 0 : GetFixedRowHeight();
-    const int bottom = height() - (m_pHorzBar && m_pHorzBar->isVisible() ? kSkinBarWidth : 0);
+    const int bottom = height() - (m_pHorzBar && !m_pHorzBar->isHidden() ? kSkinBarWidth : 0);
     m_pSkinBar->setGeometry(width() - kSkinBarWidth, top, kSkinBarWidth, std::max(0, bottom - top));
     if (m_pHorzBar)
         m_pHorzBar->setGeometry(0, height() - kSkinBarWidth,
-                                width() - (m_pSkinBar->isVisible() ? kSkinBarWidth : 0), kSkinBarWidth);
+                                width() - (!m_pSkinBar->isHidden() ? kSkinBarWidth : 0), kSkinBarWidth);
 }
 
 void CGridCtrl::ResetScrollBars()
@@ -505,6 +505,8 @@ void CGridCtrl::ResetScrollBars()
     m_topLeftStale = true;
     if (!m_bAllowDraw || !m_pSkinBar || width() <= 0 || height() <= 0)
         return;
+    if (m_bOwnHorzBar && !m_pHorzBar)
+        CreateHorzBar();
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
     int availW = width() - fixedW;
     int availH = height() - fixedH;

@@ -21,6 +21,7 @@
 #include "ui/controls/skin_dialog.h"
 #include "ui/controls/skin_edit_menu.h"
 #include "ui/controls/skin_image.h"
+#include "ui/tools/gallery_grid_pages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -453,6 +454,7 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
         {QStringLiteral("select_day"), SelectDayPage},
         {QStringLiteral("screenshot"), ScreenshotPage},
         {QStringLiteral("menu"), MenuPage},
+        {QStringLiteral("grid"), GridQuotePage}, {QStringLiteral("grid_trade"), GridTradePage},
     };
 }
 
