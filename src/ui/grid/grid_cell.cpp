@@ -258,7 +258,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         paint::Rect arrow(rect.left + textWidth + 1, rect.top + 1, rect.right, rect.bottom);
         dc->SetTextColor(kSortArrowColour);
         dc->DrawText(grid->GetSortAscending() ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), arrow,
-                     (format & ~(paint::DT_CENTER | paint::DT_RIGHT)) | paint::DT_NOPREFIX);
+                     format | paint::DT_NOPREFIX);
     }
 
     const QImage* checks = grid->GetCheckBoxStrip();
@@ -269,7 +269,8 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         if (text.isEmpty() && (format & paint::DT_CENTER))
             x += (rect.Width() - checks->width()) / 2 + 2;
         const int y = rect.bottom - checks->height() - 1;
-        dc->BitBlt(x, std::max(rect.top, y), w, checks->height(), *checks, pic * w, 0);
+        dc->DrawImage(paint::Rect(x, std::max(rect.top, y), x + w, std::max(rect.top, y) + checks->height()), *checks,
+                      QRect(pic * w, 0, w, checks->height()));
         rect.left += w + 2;
     }
 
@@ -334,8 +335,10 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
 
 void CGridCellBase::DrawMark(paint::Dc* dc, const paint::Rect& rect)
 {
+    if (m_nMarkColour < 0 || rect.Height() <= 0)
+        return;
     const int left = rect.left + dc->GetTextExtent(GetText()).width() + 6;
-    if (left == rect.right || rect.Height() <= 0 || m_nMarkColour < 0)
+    if (left == rect.right)
         return;
     static const COLORREF kMarks[] = {RGB(0, 255, 0), RGB(255, 0, 0), RGB(255, 255, 0)};
     const COLORREF old = dc->SetTextColor(m_nMarkColour < 3 ? kMarks[m_nMarkColour] : RGB(255, 255, 255));

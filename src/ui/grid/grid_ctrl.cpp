@@ -69,6 +69,7 @@ bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int id)
     m_pSkinBar->setObjectName(QStringLiteral("grid_skin_bar_%1").arg(kSkinBarId));
     m_pSkinBar->setProperty("ctrlId", kSkinBarId);
     m_pSkinBar->setFocusPolicy(Qt::NoFocus);
+    m_pSkinBar->setAutoFillBackground(true);
     m_pSkinBar->hide();
     QObject::connect(m_pSkinBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         int code = -1;
@@ -99,6 +100,7 @@ void CGridCtrl::CreateHorzBar()
 {
     m_pHorzBar = new QScrollBar(Qt::Horizontal, this);
     m_pHorzBar->setFocusPolicy(Qt::NoFocus);
+    m_pHorzBar->setAutoFillBackground(true);
     m_pHorzBar->hide();
     QObject::connect(m_pHorzBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         int code = -1;

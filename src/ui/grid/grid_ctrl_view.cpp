@@ -258,7 +258,6 @@ void CGridCtrl::paintEvent(QPaintEvent* e)
     paint::Dc dc(static_cast<QPaintDevice*>(this));
     const QRegion region = e->region();
     m_paintRegion = &region;
-    dc.SetClipRect(paint::Rect::FromQRect(e->rect()));
     OnDraw(&dc);
     m_paintRegion = nullptr;
 }

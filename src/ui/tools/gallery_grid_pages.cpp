@@ -58,7 +58,6 @@ std::unique_ptr<QWidget> GridQuotePage()
     grid->m_crGridBkColour = Colour(CLR_GRID_BACK);
     grid->m_crGridLineColour = Colour(CLR_GRID_LINE);
     grid->m_crFixedLineColour = Colour(CLR_GRID_LINE);
-    grid->m_crHighlight = Colour(CLR_GRID_MARK);
     grid->m_pCheckStrip = &res->CheckBoxStrip();
     grid->m_pButtonSkin = const_cast<QImage*>(&res->ButtonFaceStrip());
     grid->m_bButtonFaces = true;
@@ -115,10 +114,13 @@ std::unique_ptr<QWidget> GridQuotePage()
     grid->SetCheckColumn(0);
     grid->SetItemCheck(2, 0, true);
     grid->SetItemCheck(4, 0, true);
+    grid->SetItemSelectedBkColour(0, -1, Colour(CLR_GRID_SELECT_BACK));
     grid->m_bAlternateRowColours = true;
     grid->m_crOddRow = Colour(CLR_GRID_ROW_BACK);
     grid->m_crEvenRow = Colour(CLR_GRID_HEAD_BACK);
     grid->ApplyAlternateRowColours(-1);
+    for (int r = 1; r <= kRows; ++r)
+        grid->SetItemSelectedBkColour(r, -1, Colour(CLR_GRID_SELECT_BACK));
     grid->SetColumnWidth(0, 28);
     for (int c = 1; c < kCols; ++c)
         grid->AutoSizeColumn(c, 0, false);

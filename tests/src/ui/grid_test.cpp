@@ -291,6 +291,9 @@ TEST(GridScrolling, SkinnedBarLineDownAndLimits)
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->width(), CGridCtrl::kSkinBarWidth);
     EXPECT_EQ(bar->y(), 20);  // below the header row
+    g.GetDefaultCell(false, false)->SetBackClr(0x00FF00);
+    g.update();
+    EXPECT_NE(f.Pixel(192, 60), Q(0x00FF00));  // the bar is painted over the cells
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(g.GetScrollPos(true), 20);
     g.OnVScroll(SB_BOTTOM);
