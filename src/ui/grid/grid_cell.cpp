@@ -134,11 +134,9 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
     const CGridDefaultCell* def = GetDefaultCell();
     if (!def)
         return false;
-    QPainter* painter = dc->painter();
-    painter->save();
     const COLORREF oldText = dc->GetTextColor();
     const QFont oldFont = dc->GetFont();
-    dc->SetBkMode(paint::TRANSPARENT);
+    const int oldBkMode = dc->SetBkMode(paint::TRANSPARENT);
 
     COLORREF textClr = GetTextClr() == CLR_DEFAULT ? def->GetTextClr() : GetTextClr();
     if (IsSelected()) {
@@ -329,7 +327,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
     DrawMark(dc, rect);
     dc->SetTextColor(oldText);
     dc->SelectFont(oldFont);
-    painter->restore();
+    dc->SetBkMode(oldBkMode);
     return true;
 }
 

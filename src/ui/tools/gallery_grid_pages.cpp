@@ -144,15 +144,15 @@ std::unique_ptr<QWidget> GridQuotePage()
 
 std::unique_ptr<QWidget> GridTradePage()
 {
-    auto page = std::make_unique<GridPage>(QSize(720, 200));
+    auto page = std::make_unique<GridPage>(QSize(520, 180));
     auto* grid = new CtrlDll::CGridCtrl2(0, 0, 0, 0);
-    grid->Create(QRect(0, 0, 720, 200), page.get(), 1002);
-    InitTradeGridHeader(grid, 5, 8, 5010);
+    grid->Create(QRect(0, 0, 520, 180), page.get(), 1002);
+    InitTradeGridHeader(grid, 5, 3, 60736);
     for (int r = 1; r < 5; ++r)
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < 3; ++c)
             grid->SetItemText(r, c, c == 0 ? QStringLiteral("EU%1").arg(2000 + r) : Price(1.0812 + r * 0.0011 * c, 4));
-    grid->SetItemFgColour(2, 4, Colour(CLR_DOWN));
-    ApplyTradeGridColors(grid, true);
+    grid->SetItemFgColour(2, 2, Colour(CLR_DOWN));
+    ApplyTradeGridColorsExcept(grid, 2);
     grid->SetSelectedRow(2);
     return page;
 }

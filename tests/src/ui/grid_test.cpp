@@ -3,6 +3,7 @@
 // the trade-grid routines and the column drag window.
 #include "app/color/color_manager.h"
 #include "libs/langtext/text_res.h"
+#include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "ui/controls/log_font.h"
 #include "ui/grid/grid_ctrl.h"
@@ -436,13 +437,17 @@ TEST(GridTitleTip, ShownOnlyWhenTextDoesNotFit)
 
 TEST(TradeGrid, HeaderTextsAndRowColours)
 {
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+    CTextRes::DestroyInstance();
     GridOwner owner;
     CtrlDll::CGridCtrl2 grid;
     grid.Create(QRect(0, 0, 400, 200), &owner, 3);
-    InitTradeGridHeader(&grid, 5, 3, 100);
+    InitTradeGridHeader(&grid, 5, 3, 60736);  // texts of ids 60736, 60739, 60742
     ASSERT_EQ(grid.GetRowCount(), 5);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(grid.GetItemText(0, i), CTextRes::GetInstance()->LoadStringW(100 + 3 * i, 1));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(grid.GetItemText(0, i).isEmpty());
+        EXPECT_EQ(grid.GetItemText(0, i), CTextRes::GetInstance()->LoadStringW(60736 + 3 * i, 1));
+    }
     EXPECT_EQ(grid.GetRowHeight(3), 30);
     EXPECT_FALSE(grid.m_bEditable);
     grid.SetItemFgColour(2, 4 - 2, 0x123456);  // column 2 of 3
@@ -454,6 +459,8 @@ TEST(TradeGrid, HeaderTextsAndRowColours)
     EXPECT_EQ(grid.GetItemBkColour(4, 0), colours->GetColor(CLR_GRID_HEAD_BACK));
     EXPECT_EQ(grid.GetCell(2, 2)->GetTextClr(), 0x123456u);
     EXPECT_EQ(grid.GetCell(2, 1)->GetTextClr(), colours->GetColor(CLR_GRID_TEXT));
+    CTextRes::DestroyInstance();
+    platform::SetInstallDirForTesting(QString());
 }
 
 TEST(DragShowWnd, StartsBeyondFivePixels)
