@@ -1,5 +1,6 @@
 #include "ui/grid/grid_cell.h"
 
+#include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
 #include "ui/controls/draw_helpers.h"
 #include "ui/controls/log_font.h"
@@ -15,6 +16,50 @@ namespace {
 
 constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr COLORREF kSortArrowColour = RGB(213, 135, 19);
+
+// One line of cell text as the drawing layer lays it out, without its
+// per-call clip: a text that fits (after the ellipsis) needs none, and the
+// clip costs most of a repaint.
+void DrawCellText(paint::Dc* dc, const QString& text, const paint::Rect& rect, uint32_t format)
+{
+    constexpr uint32_t kLayout = paint::DT_WORDBREAK | paint::DT_CALCRECT | paint::DT_EXPANDTABS;
+    if (!(format & paint::DT_SINGLELINE) || (format & kLayout) || dc->GetBkMode() != paint::TRANSPARENT ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        dc->DrawText(text, rect, format);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    const QFontMetrics fm(dc->GetFont());
+    if (fm.height() > rect.Height() && !(format & paint::DT_NOCLIP)) {
+        dc->DrawText(text, rect, format);
+        return;
+    }
+    QString shown = text;
+    int w = fm.horizontalAdvance(shown);
+    if (w > rect.Width()) {
+        if (!(format & (paint::DT_END_ELLIPSIS | paint::DT_WORD_ELLIPSIS | paint::DT_PATH_ELLIPSIS))) {
+            dc->DrawText(text, rect, format);
+            return;
+        }
+        shown = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.Width()));
+        w = fm.horizontalAdvance(shown);
+    }
+    int x = rect.left;
+    if (format & paint::DT_CENTER)
+        x = (rect.left + rect.right - w) / 2;
+    else if (format & paint::DT_RIGHT)
+        x = rect.right - w;
+    int y = rect.top;
+    if (format & paint::DT_VCENTER)
+        y = (rect.top + rect.bottom - fm.height()) / 2;
+    else if (format & paint::DT_BOTTOM)
+        y = rect.bottom - fm.height();
+    QPainter* p = dc->painter();
+    p->setFont(dc->GetFont());
+    p->setPen(platform::ToQColor(dc->GetTextColor()));
+    p->drawText(QPoint(x, y + fm.ascent()), shown);
+}
 
 // A keyed copy of part of a picture at its own size.
 void DrawKeyed(paint::Dc* dc, const QImage* image, int x, int y, const QRect& src, COLORREF key)
@@ -321,7 +366,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         dc->DrawText(second, paint::Rect(rect.left + 2 * m + half, rect.top, rect.left + 2 * m + 2 * half, rect.bottom),
                      m_nSplitFormat2);
     } else {
-        dc->DrawText(text, rect, textFormat);
+        DrawCellText(dc, text, rect, textFormat);
     }
 
     DrawMark(dc, rect);
