@@ -859,6 +859,13 @@ void CGridCtrl::resizeEvent(QResizeEvent* e)
         platform::SendWindowMessage(m_owner ? m_owner : parent(), gridmsg::Resized, m_nId, 0);
 }
 
+void CGridCtrl::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Bars placed while the grid was hidden are placed again once it shows.
+    ResetScrollBars();
+}
+
 void CGridCtrl::wheelEvent(QWheelEvent* e)
 {
     const int delta = e->angleDelta().y();
