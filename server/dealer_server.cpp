@@ -12,7 +12,12 @@ namespace dealer {
 
 DealerServer::DealerServer(DealerCore& core, QObject* parent) : QObject(parent), core_(core) {}
 
-DealerServer::~DealerServer() { core_.SetEventSink(nullptr); }
+DealerServer::~DealerServer()
+{
+    // The web threads act on the core: they stop before the sink goes.
+    if (web_) web_->Stop();
+    core_.SetEventSink(nullptr);
+}
 
 bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QString* error)
 {
@@ -33,6 +38,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
         else QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
     });
     if (!trade_->Listen(ports.trade, error) || !message_->Listen(ports.message, error)) return false;
+    web_ = std::make_unique<web::WebServices>(core_);
+    if (!web_->Start(dataDir, ports.web, ports.admin, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));
     if (!platform::WriteFileAtomically(path, PortsJson(this->ports()))) {
         *error = QStringLiteral("cannot write %1").arg(path);
@@ -46,6 +53,8 @@ DealerPorts DealerServer::ports() const
     DealerPorts p;
     p.trade = trade_ ? trade_->port() : 0;
     p.message = message_ ? message_->port() : 0;
+    p.web = web_ ? web_->webPort() : 0;
+    p.admin = web_ ? web_->adminPort() : 0;
     return p;
 }
 
@@ -54,6 +63,8 @@ QByteArray DealerServer::PortsJson(const DealerPorts& ports)
     QJsonObject o;
     o.insert(QStringLiteral("trade"), ports.trade);
     o.insert(QStringLiteral("message"), ports.message);
+    o.insert(QStringLiteral("web"), ports.web);
+    o.insert(QStringLiteral("admin"), ports.admin);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -67,6 +78,11 @@ bool DealerServer::ReadPortsJson(const QString& dataDir, DealerPorts* out)
     if (trade <= 0 || trade > 65535 || message <= 0 || message > 65535) return false;
     out->trade = static_cast<quint16>(trade);
     out->message = static_cast<quint16>(message);
+    // Older files name no web listeners.
+    const int web = o.value(QStringLiteral("web")).toInt(0);
+    const int admin = o.value(QStringLiteral("admin")).toInt(0);
+    out->web = web > 0 && web <= 65535 ? static_cast<quint16>(web) : 0;
+    out->admin = admin > 0 && admin <= 65535 ? static_cast<quint16>(admin) : 0;
     return true;
 }
 

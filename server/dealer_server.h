@@ -1,6 +1,7 @@
 #pragma once
 // The dealer's servers on loopback around one dealing core: the trade and the
-// message server over TLS. Ports 0 are chosen by the system; ports.json in
+// message server over TLS, the web services and the admin interface over
+// HTTPS. Ports 0 are chosen by the system; ports.json in
 // the data folder names the ones in use.
 
 #include <QObject>
@@ -10,12 +11,15 @@
 #include "server/dealing_core.h"
 #include "server/message_server.h"
 #include "server/trade_server.h"
+#include "server/web/web_services.h"
 
 namespace dealer {
 
 struct DealerPorts {
     quint16 trade = 17001;
     quint16 message = 17002;
+    quint16 web = 17080;
+    quint16 admin = 17090;  // loopback only
 };
 
 class DealerServer : public QObject {
@@ -30,6 +34,7 @@ public:
     DealerPorts ports() const;
     TradeServer* trade() { return trade_.get(); }
     MessageServer* message() { return message_.get(); }
+    web::WebServices* web() { return web_.get(); }
 
     static QByteArray PortsJson(const DealerPorts& ports);
     static bool ReadPortsJson(const QString& dataDir, DealerPorts* out);
@@ -38,6 +43,7 @@ private:
     DealerCore& core_;
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MessageServer> message_;
+    std::unique_ptr<web::WebServices> web_;
 };
 
 }  // namespace dealer

@@ -15,11 +15,14 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
         QSettings ini(path, QSettings::IniFormat);
         const int trade = ini.value(QStringLiteral("ports/trade"), s.ports.trade).toInt();
         const int message = ini.value(QStringLiteral("ports/message"), s.ports.message).toInt();
+        const int web = ini.value(QStringLiteral("ports/web"), s.ports.web).toInt();
+        const int admin = ini.value(QStringLiteral("ports/admin"), s.ports.admin).toInt();
         const qulonglong n = ini.value(QStringLiteral("security/scrypt_n"), qulonglong(s.scrypt.n)).toULongLong();
         const uint r = ini.value(QStringLiteral("security/scrypt_r"), s.scrypt.r).toUInt();
         const uint p = ini.value(QStringLiteral("security/scrypt_p"), s.scrypt.p).toUInt();
         const double deposit = ini.value(QStringLiteral("accounts/demo_deposit"), s.demoDeposit).toDouble();
-        if (trade < 0 || trade > 65535 || message < 0 || message > 65535) {
+        if (trade < 0 || trade > 65535 || message < 0 || message > 65535 || web < 0 || web > 65535 || admin < 0 ||
+            admin > 65535) {
             *error = QStringLiteral("%1: a port is out of range").arg(path);
             return false;
         }
@@ -32,7 +35,8 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
             *error = QStringLiteral("%1: the demo deposit must be positive").arg(path);
             return false;
         }
-        s.ports = {static_cast<quint16>(trade), static_cast<quint16>(message)};
+        s.ports = {static_cast<quint16>(trade), static_cast<quint16>(message), static_cast<quint16>(web),
+                   static_cast<quint16>(admin)};
         s.scrypt = {n, r, p};
         s.demoDeposit = deposit;
     }
