@@ -95,7 +95,8 @@ bool ReplayGuard::Accept(const std::string& param, int64_t timeStampMs, int64_t 
         seen_.erase(byExpiry_.begin()->second);
         byExpiry_.erase(byExpiry_.begin());
     }
-    if (!seen_.insert(key).second) return false;
+    // Anyone holding the published key can mint params: the memory they may fill is bounded.
+    if (seen_.size() >= kMaxRemembered || !seen_.insert(key).second) return false;
     byExpiry_.emplace(stamp + window_ + 1, std::move(key));
     return true;
 }

@@ -43,6 +43,8 @@ public:
     // the same param was seen before.
     bool Accept(const std::string& param, int64_t timeStampMs, int64_t nowSeconds);
 
+    static constexpr size_t kMaxRemembered = 200000;
+
 private:
     int64_t window_;
     std::mutex mutex_;
