@@ -14,6 +14,8 @@ DealerServer::DealerServer(DealerCore& core, QObject* parent) : QObject(parent),
 
 DealerServer::~DealerServer()
 {
+    // The web threads act on the core: they stop before the sink goes.
+    if (web_) web_->Stop();
     core_.SetEventSink(nullptr);
     // The market servers read the feeds until they are gone.
     quote_.reset();
@@ -44,6 +46,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
     quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock);
     history_ = std::make_unique<market::HistoryServer>(*feeds_, clock);
     if (!quote_->Listen(ports.quote, error) || !history_->Listen(ports.history, error)) return false;
+    web_ = std::make_unique<web::WebServices>(core_);
+    if (!web_->Start(dataDir, ports.web, ports.admin, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));
     if (!platform::WriteFileAtomically(path, PortsJson(this->ports()))) {
         *error = QStringLiteral("cannot write %1").arg(path);
@@ -59,6 +63,8 @@ DealerPorts DealerServer::ports() const
     p.message = message_ ? message_->port() : 0;
     p.quote = quote_ ? quote_->port() : 0;
     p.history = history_ ? history_->port() : 0;
+    p.web = web_ ? web_->webPort() : 0;
+    p.admin = web_ ? web_->adminPort() : 0;
     return p;
 }
 
@@ -69,6 +75,8 @@ QByteArray DealerServer::PortsJson(const DealerPorts& ports)
     o.insert(QStringLiteral("message"), ports.message);
     o.insert(QStringLiteral("quote"), ports.quote);
     o.insert(QStringLiteral("history"), ports.history);
+    o.insert(QStringLiteral("web"), ports.web);
+    o.insert(QStringLiteral("admin"), ports.admin);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -87,6 +95,11 @@ bool DealerServer::ReadPortsJson(const QString& dataDir, DealerPorts* out)
     const int history = o.value(QStringLiteral("history")).toInt(0);
     out->quote = quote > 0 && quote <= 65535 ? static_cast<quint16>(quote) : 0;
     out->history = history > 0 && history <= 65535 ? static_cast<quint16>(history) : 0;
+    // Older files name no web listeners.
+    const int web = o.value(QStringLiteral("web")).toInt(0);
+    const int admin = o.value(QStringLiteral("admin")).toInt(0);
+    out->web = web > 0 && web <= 65535 ? static_cast<quint16>(web) : 0;
+    out->admin = admin > 0 && admin <= 65535 ? static_cast<quint16>(admin) : 0;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dealer's servers on loopback around one dealing core: the trade and the
-// message server over TLS, the quote and history servers in the clear. Ports 0 are chosen by the system; ports.json in
+// message server over TLS, the quote and history servers in the clear, the web
+// services and the admin interface over HTTPS. Ports 0 are chosen by the system; ports.json in
 // the data folder names the ones in use.
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include "server/market/quote_server.h"
 #include "server/message_server.h"
 #include "server/trade_server.h"
+#include "server/web/web_services.h"
 
 namespace dealer {
 
@@ -21,6 +23,8 @@ struct DealerPorts {
     quint16 message = 17002;
     quint16 quote = 17003;
     quint16 history = 17004;
+    quint16 web = 17080;
+    quint16 admin = 17090;  // loopback only
 };
 
 class DealerServer : public QObject {
@@ -37,6 +41,7 @@ public:
     MessageServer* message() { return message_.get(); }
     market::QuoteServer* quote() { return quote_.get(); }
     market::HistoryServer* history() { return history_.get(); }
+    web::WebServices* web() { return web_.get(); }
 
     static QByteArray PortsJson(const DealerPorts& ports);
     static bool ReadPortsJson(const QString& dataDir, DealerPorts* out);
@@ -48,6 +53,7 @@ private:
     std::unique_ptr<market::MarketFeeds> feeds_;
     std::unique_ptr<market::QuoteServer> quote_;
     std::unique_ptr<market::HistoryServer> history_;
+    std::unique_ptr<web::WebServices> web_;
 };
 
 }  // namespace dealer

@@ -17,12 +17,14 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
         const int message = ini.value(QStringLiteral("ports/message"), s.ports.message).toInt();
         const int quote = ini.value(QStringLiteral("ports/quote"), s.ports.quote).toInt();
         const int history = ini.value(QStringLiteral("ports/history"), s.ports.history).toInt();
+        const int web = ini.value(QStringLiteral("ports/web"), s.ports.web).toInt();
+        const int admin = ini.value(QStringLiteral("ports/admin"), s.ports.admin).toInt();
         const qulonglong n = ini.value(QStringLiteral("security/scrypt_n"), qulonglong(s.scrypt.n)).toULongLong();
         const uint r = ini.value(QStringLiteral("security/scrypt_r"), s.scrypt.r).toUInt();
         const uint p = ini.value(QStringLiteral("security/scrypt_p"), s.scrypt.p).toUInt();
         const double deposit = ini.value(QStringLiteral("accounts/demo_deposit"), s.demoDeposit).toDouble();
         if (trade < 0 || trade > 65535 || message < 0 || message > 65535 || quote < 0 || quote > 65535 ||
-            history < 0 || history > 65535) {
+            history < 0 || history > 65535 || web < 0 || web > 65535 || admin < 0 || admin > 65535) {
             *error = QStringLiteral("%1: a port is out of range").arg(path);
             return false;
         }
@@ -36,7 +38,7 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
             return false;
         }
         s.ports = {static_cast<quint16>(trade), static_cast<quint16>(message), static_cast<quint16>(quote),
-                   static_cast<quint16>(history)};
+                   static_cast<quint16>(history), static_cast<quint16>(web), static_cast<quint16>(admin)};
         s.scrypt = {n, r, p};
         s.demoDeposit = deposit;
     }

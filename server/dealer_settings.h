@@ -1,6 +1,6 @@
 #pragma once
 // Settings of the demo dealer, read from <data>/dealer.ini when present:
-//   [ports]    trade=17001  message=17002
+//   [ports]    trade=17001  message=17002  web=17080  admin=17090
 //   [security] scrypt_n=32768  scrypt_r=8  scrypt_p=1
 //   [accounts] demo_deposit=100000
 

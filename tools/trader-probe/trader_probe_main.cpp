@@ -2,6 +2,7 @@
 //   trader-probe [--dealer DIR] [--account A --password P] COMMAND
 //   COMMAND: login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals
 //            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
+//            | messages [SECONDS]   (web login, then pushed notices and messages)
 // The dealer's folder gives the port (ports.json) and the certificate to
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
@@ -17,8 +18,10 @@
 
 #include <cstdio>
 
+#include "libs/protocol/command_bodies.h"
 #include "tools/trader-probe/probe_client.h"
 #include "tools/trader-probe/probe_market.h"
+#include "tools/trader-probe/probe_web_login.h"
 
 namespace {
 
@@ -67,7 +70,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("N"));
     parser.addOptions({dealerOption, accountOption, passwordOption, countOption});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals"));
+                                 QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
+                                                "messages [SECONDS]"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
     QStringList arguments = app.arguments();
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
@@ -135,6 +139,41 @@ int main(int argc, char** argv)
         const auto deals = client.DealsToday();
         if (!deals) return Fail(client.error());
         for (const QMR7_DATA_DEAL& d : *deals) PrintDeal(d);
+    } else if (command == QLatin1String("messages") && (expectArgs(0) || expectArgs(1))) {
+        bool ok = true;
+        const int seconds = args.size() > 1 ? args[1].toInt(&ok) : 30;
+        if (!ok || seconds <= 0 || seconds > 86400) return Fail(QStringLiteral("SECONDS must be 1 to 86400"));
+        QString error;
+        const QString token = probe::WebLogin(dealerDir, account, password, &error);
+        if (token.isEmpty()) return Fail(error);
+        const int messagePort =
+            QJsonDocument::fromJson([&] { portsFile.seek(0); return portsFile.readAll(); }())
+                .object().value(QStringLiteral("message")).toInt();
+        probe::ProbeClient messages(seconds * 1000);
+        protocol::MessageLoginRequestBody login;
+        login.token = token;
+        login.account = account;
+        if (messagePort <= 0 || messagePort > 65535 ||
+            !messages.Connect(static_cast<quint16>(messagePort),
+                              QDir(dealerDir).filePath(QStringLiteral("secrets/tls_cert.pem"))) ||
+            !messages.Send(protocol::kCmdMessageLogin, 1, protocol::EncodeRecord(login)))
+            return Fail(messages.error());
+        protocol::MessageLoginAnswerBody answer;
+        const auto first = messages.Next();
+        if (!first || first->code != protocol::kCmdMessageLogin || !protocol::DecodeRecord(first->body, answer) ||
+            answer.result != 0)
+            return Fail(QStringLiteral("the message server refused the web token"));
+        Print(QStringLiteral("listening until %1 s pass without a push").arg(seconds));
+        std::fflush(stdout);
+        while (const auto f = messages.Next()) {
+            protocol::MessagePushBody push;
+            if (f->code != protocol::kCmdMessagePush || !protocol::DecodeRecord(f->body, push)) continue;
+            Print(QStringLiteral("%1 %2").arg(push.type == protocol::kPushNotice ? QStringLiteral("notice")
+                                                                                 : QStringLiteral("message"),
+                                              push.text));
+            std::fflush(stdout);
+        }
+        messages.Disconnect();
     } else {
         rc = Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
     }

@@ -1,0 +1,146 @@
+#include "server/web/web_store.h"
+
+#include <QCryptographicHash>
+
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+namespace dealer::web {
+namespace {
+
+const char* const kSchema = R"(
+CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, sink TEXT NOT NULL, at INTEGER NOT NULL,
+                                   text TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS records_sink ON records(sink, id);
+CREATE TABLE IF NOT EXISTS answers(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS secrets(hash BLOB PRIMARY KEY, kind TEXT NOT NULL, account INTEGER NOT NULL,
+                                   expires INTEGER NOT NULL);
+)";
+
+QByteArray Hash(const std::string& value)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(value), QCryptographicHash::Sha256);
+}
+
+struct Statement {
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    void Text(int i, const std::string& s) { sqlite3_bind_text(stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT); }
+    void Blob(int i, const QByteArray& b) { sqlite3_bind_blob(stmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT); }
+    void Int(int i, int64_t v) { sqlite3_bind_int64(stmt, i, v); }
+    int Step() { return stmt ? sqlite3_step(stmt) : SQLITE_ERROR; }
+    sqlite3_stmt* stmt = nullptr;
+};
+
+}  // namespace
+
+std::string RandomHex(int bytes)
+{
+    std::string raw(static_cast<size_t>(bytes), '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1) return {};
+    return QByteArray::fromStdString(raw).toHex().toStdString();
+}
+
+WebStore::~WebStore() { sqlite3_close(db_); }
+
+bool WebStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool WebStore::Open(const QString& path, QString* error)
+{
+    std::lock_guard lock(mutex_);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !Exec("PRAGMA journal_mode=WAL;") || !Exec("PRAGMA synchronous=NORMAL;") || !Exec(kSchema)) {
+        *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "cannot open"));
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    return true;
+}
+
+bool WebStore::AddRecord(const char* sink, const std::string& text, int64_t now)
+{
+    std::lock_guard lock(mutex_);
+    Statement add(db_, "INSERT INTO records(sink, at, text) VALUES(?, ?, ?)");
+    add.Text(1, sink);
+    add.Int(2, now);
+    add.Text(3, text);
+    if (add.Step() != SQLITE_DONE) return false;
+    // Keep the newest rows only, so a flood cannot fill the disk.
+    const int64_t id = sqlite3_last_insert_rowid(db_);
+    if (id % 1000 == 0) {
+        Statement trim(db_, "DELETE FROM records WHERE sink = ? AND id <= (SELECT id FROM records WHERE sink = ? "
+                            "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        trim.Text(1, sink);
+        trim.Text(2, sink);
+        trim.Int(3, kStatisticsCap);
+        trim.Step();
+    }
+    return true;
+}
+
+int64_t WebStore::RecordCount(const char* sink)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT COUNT(*) FROM records WHERE sink = ?");
+    q.Text(1, sink);
+    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.stmt, 0) : -1;
+}
+
+bool WebStore::SetValue(const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT OR REPLACE INTO answers(key, value) VALUES(?, ?)");
+    q.Text(1, key);
+    q.Text(2, value);
+    return q.Step() == SQLITE_DONE;
+}
+
+std::optional<std::string> WebStore::Value(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT value FROM answers WHERE key = ?");
+    q.Text(1, key);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
+}
+
+std::string WebStore::IssueSecret(const char* kind, uint32_t accountId, int64_t expires)
+{
+    const std::string value = RandomHex(32);
+    if (value.empty()) return {};
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO secrets(hash, kind, account, expires) VALUES(?, ?, ?, ?)");
+    q.Blob(1, Hash(value));
+    q.Text(2, kind);
+    q.Int(3, accountId);
+    q.Int(4, expires);
+    return q.Step() == SQLITE_DONE ? value : std::string();
+}
+
+std::optional<uint32_t> WebStore::Redeem(const char* kind, const std::string& value, int64_t now)
+{
+    if (value.size() != 64) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    {
+        Statement expired(db_, "DELETE FROM secrets WHERE expires < ?");
+        expired.Int(1, now);
+        expired.Step();
+    }
+    const QByteArray hash = Hash(value);
+    Statement q(db_, "SELECT account FROM secrets WHERE hash = ? AND kind = ? AND expires >= ?");
+    q.Blob(1, hash);
+    q.Text(2, kind);
+    q.Int(3, now);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const auto account = static_cast<uint32_t>(sqlite3_column_int64(q.stmt, 0));
+    if (std::string(kind) == "ticket") {
+        Statement use(db_, "DELETE FROM secrets WHERE hash = ?");
+        use.Blob(1, hash);
+        if (use.Step() != SQLITE_DONE) return std::nullopt;
+    }
+    return account;
+}
+
+}  // namespace dealer::web

@@ -1,0 +1,392 @@
+// The web services and the admin interface seen by real HTTPS clients on
+// loopback, the dealer's certificate trusted.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslSocket>
+#include <QUrl>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include "libs/protocol/command_bodies.h"
+#include "server/dealer_secrets.h"
+#include "tests/server/in_process_dealer.h"
+#include "tools/trader-probe/probe_client.h"
+
+namespace dealer::test {
+namespace {
+
+using namespace protocol;
+using probe::ProbeClient;
+
+// What the terminal sends: the text in chunks, each RSA-encrypted with
+// PKCS#1 v1.5 under the published key, the blocks joined and Base64-encoded.
+std::string EncryptParam(const QString& publicKeyPath, const std::string& text)
+{
+    QFile f(publicKeyPath);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray pem = f.readAll();
+    BIO* bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!key) return {};
+    const size_t block = static_cast<size_t>(EVP_PKEY_get_size(key));
+    const size_t chunks = (text.size() + block - 12) / (block - 11);
+    const size_t per = (text.size() + chunks - 1) / chunks;
+    QByteArray out;
+    for (size_t at = 0; at < text.size(); at += per) {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+        EVP_PKEY_encrypt_init(ctx);
+        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
+        std::string cipher(block, '\0');
+        size_t n = block;
+        const std::string chunk = text.substr(at, per);
+        EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &n,
+                         reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
+        EVP_PKEY_CTX_free(ctx);
+        out.append(cipher.data(), static_cast<qsizetype>(n));
+    }
+    EVP_PKEY_free(key);
+    return out.toBase64().toStdString();
+}
+
+std::string Encode(const std::string& s) { return QUrl::toPercentEncoding(QString::fromStdString(s)).toStdString(); }
+
+QJsonObject JsonOf(const httplib::Result& r)
+{
+    return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object() : QJsonObject();
+}
+
+class WebServicesTest : public InProcessDealer {
+protected:
+    void SetUp() override
+    {
+        now_ = QDateTime::currentSecsSinceEpoch();
+        InProcessDealer::SetUp();
+        adminToken_ = ReadAdminToken(dir_.path()).toStdString();
+    }
+
+    std::unique_ptr<httplib::SSLClient> Client(quint16 port)
+    {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        c->set_ca_cert_path(certificate().toLocal8Bit().constData());
+        c->enable_server_certificate_verification(true);
+        c->set_read_timeout(10, 0);
+        return c;
+    }
+
+    std::string LoginText(const std::string& password, int64_t stamp = 0)
+    {
+        return "userId=" + account().toStdString() + "&password=" + password +
+               "&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=zeva&timeStamp=" +
+               std::to_string((stamp ? stamp : now_.load()) * 1000);
+    }
+
+    std::string Param(const std::string& text)
+    {
+        return EncryptParam(SecretsIn(dir_.path()).rsaPublicPath, text);
+    }
+
+    httplib::Result LoginApi(const std::string& param)
+    {
+        return Client(ports_.web)->Get(("/loginApi?apiUser=&param=" + Encode(param)).c_str());
+    }
+
+    httplib::Result AdminCall(const std::string& action, const QJsonObject& body, const std::string& token)
+    {
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        return Client(ports_.admin)->Post(("/admin/" + action).c_str(), headers,
+                                          QJsonDocument(body).toJson().toStdString(), "application/json");
+    }
+
+    int Admin(const std::string& action, const QJsonObject& body)
+    {
+        const auto r = AdminCall(action, body, adminToken_);
+        return r ? r->status : -1;
+    }
+
+    int MessageLogin(ProbeClient& c, const QString& token, const QString& who)
+    {
+        EXPECT_TRUE(c.Connect(ports_.message, certificate())) << c.error().toStdString();
+        MessageLoginRequestBody body;
+        body.token = token;
+        body.account = who;
+        c.Send(kCmdMessageLogin, 1, EncodeRecord(body));
+        const auto f = c.Next();
+        MessageLoginAnswerBody answer;
+        if (!f || f->code != kCmdMessageLogin || !DecodeRecord(f->body, answer)) return -1;
+        return answer.result;
+    }
+
+    template <class T>
+    T Expect(ProbeClient& c, uint16_t code)
+    {
+        T record;
+        const auto f = c.Next();
+        EXPECT_TRUE(f) << c.error().toStdString();
+        if (!f) return record;
+        EXPECT_EQ(f->code, code);
+        EXPECT_TRUE(DecodeRecord(f->body, record));
+        return record;
+    }
+
+    std::string adminToken_;
+};
+
+TEST_F(WebServicesTest, WebLoginAnswersTheTerminalsFieldsAndItsTokenOpensTheMessageServer)
+{
+    const auto r = LoginApi(Param(LoginText(password().toStdString())));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body.rfind(R"({"code":"success")", 0), 0u) << r->body;
+    const QJsonObject o = JsonOf(r);
+    EXPECT_EQ(o.value(QStringLiteral("qmr7CustomerId")).toInteger(), account_);
+    EXPECT_EQ(o.value(QStringLiteral("mobilePhone")).toString(), QStringLiteral("13800000000"));
+    EXPECT_EQ(o.value(QStringLiteral("relatedCustomer")).toObject().value(QStringLiteral("demoCustomerNumber")).toInteger(),
+              account_);
+    EXPECT_TRUE(o.value(QStringLiteral("errors")).toArray().isEmpty());
+    const QString token = o.value(QStringLiteral("token")).toString();
+    const std::string sid = o.value(QStringLiteral("sid")).toString().toStdString();
+    ASSERT_FALSE(token.isEmpty());
+
+    ProbeClient messages(3000);
+    EXPECT_EQ(MessageLogin(messages, token, account()), kResultOk);
+
+    // The session id buys a one-use ticket for this dealer's own pages only.
+    const std::string own = "https://127.0.0.1:" + std::to_string(ports_.web) + "/tradeRecord.do";
+    auto c = Client(ports_.web);
+    const std::string base = "/sso/register?_sid=" + sid + "&loginname=" + account().toStdString() +
+                             "&weblinkId=ZEVA_REPORT&fromURL=ZEVA&toURL=";
+    const auto sso = c->Get((base + Encode(own)).c_str());
+    ASSERT_TRUE(sso);
+    EXPECT_EQ(JsonOf(sso).value(QStringLiteral("code")).toString(), QStringLiteral("success"));
+    EXPECT_EQ(JsonOf(sso).value(QStringLiteral("data")).toString().size(), 64);
+    const auto foreign = c->Get((base + Encode("https://evil.example/x")).c_str());
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 400);
+    const auto noSession = c->Get(("/sso/register?_sid=" + std::string(64, 'a') + "&loginname=" +
+                                   account().toStdString() + "&toURL=" + Encode(own)).c_str());
+    ASSERT_TRUE(noSession);
+    EXPECT_NE(JsonOf(noSession).value(QStringLiteral("code")).toString(), QStringLiteral("success"));
+}
+
+TEST_F(WebServicesTest, EveryWebLoginFailureGivesTheSameAnswer)
+{
+    const std::string good = Param(LoginText(password().toStdString()));
+    ASSERT_TRUE(LoginApi(good));
+    std::string garbled = QByteArray(256, 'x').toBase64().toStdString();
+    const struct {
+        const char* what;
+        std::string param;
+    } cases[] = {
+        {"wrong password", Param(LoginText("wrong"))},
+        {"bad padding", garbled},
+        {"bad Base64", "!!!not base64"},
+        {"stale time stamp", Param(LoginText(password().toStdString(), now_ - 600))},
+        {"replay", good},
+        {"empty", ""},
+    };
+    std::string first;
+    for (const auto& c : cases) {
+        const auto r = LoginApi(c.param);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 200) << c.what;
+        if (first.empty()) first = r->body;
+        EXPECT_EQ(r->body, first) << c.what;
+        EXPECT_EQ(r->body.find("success"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(WebServicesTest, AdminRefusesWithoutTheTokenAndChangesNothing)
+{
+    for (const std::string& token : {std::string(), std::string("wrong"), adminToken_ + "x"}) {
+        const auto r = AdminCall("trade-delay", {{QStringLiteral("seconds"), 9}}, token);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 401);
+    }
+    EXPECT_NE(core_->tradeDelay(), 9);
+    const struct {
+        const char* action;
+        QJsonObject body;
+        int status;
+    } bad[] = {
+        {"trade-delay", {{QStringLiteral("seconds"), 999}}, 400},
+        {"message", {{QStringLiteral("account"), 99999}, {QStringLiteral("text"), QStringLiteral("x")}}, 404},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("NOPE")}, {QStringLiteral("points"), QJsonArray{QJsonObject{{QStringLiteral("time"), 1}, {QStringLiteral("price"), 2}}}}}, 400},
+        {"notice", {{QStringLiteral("lang"), QStringLiteral("fr")}, {QStringLiteral("title"), QStringLiteral("t")}}, 400},
+        {"unknown", {}, 404},
+    };
+    for (const auto& c : bad) EXPECT_EQ(Admin(c.action, c.body), c.status) << c.action;
+    const auto notJson = Client(ports_.admin)->Post("/admin/notice", {{"Authorization", "Bearer " + adminToken_}},
+                                                    "{not json", "application/json");
+    ASSERT_TRUE(notJson);
+    EXPECT_EQ(notJson->status, 400);
+}
+
+TEST_F(WebServicesTest, AdminActionsReachTheTerminalsConnections)
+{
+    const QString token = QString::fromLatin1(core_->IssueWebToken(account_));
+    ProbeClient messages(3000), trade(3000);
+    ASSERT_EQ(MessageLogin(messages, token, account()), kResultOk);
+    ASSERT_TRUE(trade.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(trade.Login(account(), password())) << trade.error().toStdString();
+
+    ASSERT_EQ(Admin("notice", {{QStringLiteral("lang"), QStringLiteral("en")},
+                               {QStringLiteral("title"), QStringLiteral("Early close")},
+                               {QStringLiteral("description"), QStringLiteral("Gold closes at 14:00")},
+                               {QStringLiteral("column"), 3}}),
+              200);
+    const MessagePushBody notice = Expect<MessagePushBody>(messages, kCmdMessagePush);
+    EXPECT_EQ(notice.type, kPushNotice);
+    const QJsonObject data = QJsonDocument::fromJson(notice.text.toUtf8()).object().value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("lang")).toString(), QStringLiteral("en"));
+    EXPECT_EQ(data.value(QStringLiteral("title")).toString(), QStringLiteral("Early close"));
+    EXPECT_EQ(data.value(QStringLiteral("type")).toObject().value(QStringLiteral("column")).toString(), QStringLiteral("3"));
+
+    // A private message goes to its account only.
+    uint32_t other = 0;
+    QByteArray otherPassword;
+    QString error;
+    ASSERT_TRUE(core_->CreateAccount("13900000000", 1000, &other, &otherPassword, &error));
+    ASSERT_EQ(Admin("message", {{QStringLiteral("account"), static_cast<qint64>(other)}, {QStringLiteral("text"), QStringLiteral("not yours")}}), 200);
+    ASSERT_EQ(Admin("message", {{QStringLiteral("account"), static_cast<qint64>(account_)}, {QStringLiteral("text"), QStringLiteral("yours")}}), 200);
+    const MessagePushBody message = Expect<MessagePushBody>(messages, kCmdMessagePush);
+    EXPECT_EQ(message.type, kPushPrivateMessage);
+    EXPECT_EQ(message.text, QStringLiteral("yours"));
+
+    ASSERT_EQ(Admin("trade-delay", {{QStringLiteral("seconds"), 4}}), 200);
+    EXPECT_EQ(Expect<CompanyBody>(trade, kCmdCompanyGet).tradeDelay, 4);
+
+    ASSERT_EQ(Admin("logout", {{QStringLiteral("account"), static_cast<qint64>(account_)}, {QStringLiteral("reason"), static_cast<int>(kForceLogoutByDealer)}}), 200);
+    EXPECT_EQ(Expect<ForceLogoutBody>(trade, kCmdUserForceLogout).reason, kForceLogoutByDealer);
+
+    ProbeClient again(3000);
+    ASSERT_TRUE(again.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(again.Login(account(), password()));
+    ASSERT_EQ(Admin("drop", {{QStringLiteral("account"), static_cast<qint64>(account_)}}), 200);
+    EXPECT_FALSE(again.Next());
+    EXPECT_EQ(again.socket().state(), QAbstractSocket::UnconnectedState);
+
+    // A created account logs in with the password it was given once.
+    const auto created = AdminCall("account", {{QStringLiteral("balance"), 5000}}, adminToken_);
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->status, 200) << created->body;
+    const QJsonObject o = JsonOf(created);
+    ProbeClient fresh(3000);
+    ASSERT_TRUE(fresh.Connect(ports_.trade, certificate()));
+    EXPECT_TRUE(fresh.Login(QString::number(o.value(QStringLiteral("account")).toInteger()),
+                            o.value(QStringLiteral("password")).toString()))
+        << fresh.error().toStdString();
+}
+
+TEST_F(WebServicesTest, AdminPricePathFiresAStopLoss)
+{
+    SetPrice("XAUUSD", 2000);
+    const DealerEvents opened = core_->SubmitOrder(Market(kBuy, 1));
+    uint32_t position = 0;
+    for (const DealerEvent& e : opened)
+        if (e.code == kEventPositionAdded) position = e.position.id;
+    ASSERT_NE(position, 0u);
+    ASSERT_FALSE(core_->UpdatePositionStops(account_, 1, position, 1990, 0).empty());
+    const QJsonArray points{QJsonObject{{QStringLiteral("time"), static_cast<qint64>(now_.load())}, {QStringLiteral("price"), 1980}}};
+    ASSERT_EQ(Admin("price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), points}}), 200);
+    core_->RunTriggers();
+    EXPECT_TRUE(core_->OpenPositions(account_).empty());
+}
+
+TEST_F(WebServicesTest, VersionSinksAndLiveSchedule)
+{
+    auto c = Client(ports_.web);
+    auto version = c->Get("/queryVersion?plat_type_key=zeva2&company_id=1");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->body.rfind(R"({"code":"success")", 0), 0u);
+    const std::string own = "https://127.0.0.1:" + std::to_string(ports_.web) + "/setup.exe";
+    EXPECT_EQ(Admin("version", {{QStringLiteral("version"), QStringLiteral("2.1.0")}, {QStringLiteral("isForce"), 2}, {QStringLiteral("url"), QStringLiteral("https://elsewhere.example/x")}}), 400);
+    ASSERT_EQ(Admin("version", {{QStringLiteral("version"), QStringLiteral("2.1.0")}, {QStringLiteral("isForce"), 2}, {QStringLiteral("url"), QString::fromStdString(own)}}), 200);
+    const QJsonObject data = JsonOf(c->Get("/queryVersion?plat_type_key=zeva2&company_id=1")).value(QStringLiteral("data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("version")).toString(), QStringLiteral("2.1.0"));
+    EXPECT_EQ(data.value(QStringLiteral("isForce")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(data.value(QStringLiteral("url")).toString(), QString::fromStdString(own));
+
+    const struct {
+        const char* path;
+        const char* sink;
+    } sinks[] = {{"/stats?category=Main&action=Start&value=1", "statistics"},
+                 {"/public/app/startLog?plat_type_key=zeva2&version=1.0", "start_log"},
+                 {"/public/app/updateImei?imei=abc&account=1", "device"}};
+    for (const auto& s : sinks) {
+        const auto r = c->Get(s.path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, R"({"code":"0"})") << s.path;
+        EXPECT_EQ(server_->web()->store().RecordCount(s.sink), 1) << s.path;
+    }
+    EXPECT_EQ(c->Get(("/stats?x=" + std::string(5000, 'a')).c_str())->status, 400);
+
+    // Live schedule: the default, the admin's, and a scripted bad answer served once.
+    EXPECT_EQ(JsonOf(c->Get("/livelist")).value(QStringLiteral("result")).toInt(-1), 0);
+    const QJsonArray programmes{QJsonObject{{QStringLiteral("startTime"), QStringLiteral("09:30")}, {QStringLiteral("endTime"), QStringLiteral("10:30")}, {QStringLiteral("title"), QStringLiteral("Gold today")}, {QStringLiteral("lecturer"), QStringLiteral("Lee")}}};
+    ASSERT_EQ(Admin("livelist", {{QStringLiteral("data"), programmes}}), 200);
+    ASSERT_EQ(Admin("next-answer", {{QStringLiteral("service"), QStringLiteral("livelist")}, {QStringLiteral("body"), QStringLiteral("not json")}}), 200);
+    EXPECT_EQ(c->Get("/livelist")->body, "not json");
+    const QJsonArray served = JsonOf(c->Get("/livelist")).value(QStringLiteral("data")).toArray();
+    ASSERT_EQ(served.size(), 1);
+    EXPECT_EQ(served[0].toObject().value(QStringLiteral("lecturer")).toString(), QStringLiteral("Lee"));
+}
+
+TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
+{
+    auto c = Client(ports_.web);
+    httplib::MultipartFormDataItems items{{"file", "line one\nline two\n", "../../etc/evil.log", "text/plain"}};
+    const auto r = c->Post("/public/app/uploadLog", items);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"code":"0"})");
+    const QStringList files = QDir(dir_.filePath(QStringLiteral("uploads"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QLatin1String(".log")));
+    EXPECT_FALSE(files[0].contains(QLatin1String("evil")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("etc/evil.log"))));
+    EXPECT_EQ(c->Post("/public/app/uploadLog", "no parts", "text/plain")->status, 400);
+    // Over the 20 MiB limit.
+    httplib::MultipartFormDataItems big{{"file", std::string(21 * 1024 * 1024, 'x'), "big.log", "text/plain"}};
+    const auto tooBig = c->Post("/public/app/uploadLog", big);
+    EXPECT_TRUE(!tooBig || tooBig->status == 413);
+    EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(WebServicesTest, AnUnknownCertificateIsRefusedAndGarbageLeavesTheListenersServing)
+{
+    httplib::SSLClient stranger("127.0.0.1", ports_.web);
+    stranger.set_ca_cert_path("/etc/ssl/certs/ca-certificates.crt");  // trusts the world, not this dealer
+    stranger.enable_server_certificate_verification(true);
+    EXPECT_FALSE(stranger.Get("/queryVersion"));
+
+    const QList<QSslCertificate> ca = QSslCertificate::fromPath(certificate());
+    for (const quint16 port : {ports_.web, ports_.admin}) {
+        for (int i = 0; i < 200; ++i) {
+            QSslSocket s;
+            QSslConfiguration tls = s.sslConfiguration();
+            tls.setCaCertificates(ca);
+            s.setSslConfiguration(tls);
+            s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+            ASSERT_TRUE(s.waitForEncrypted(5000)) << s.errorString().toStdString();
+            const QByteArray junk = i % 3 == 0   ? QByteArray(9000, 'G')
+                                    : i % 3 == 1 ? QByteArray("GET /\x01\x02 HTTP/9.9\r\nHost\r\n\r\n")
+                                                 : QByteArray("POST /admin/notice HTTP/1.1\r\nContent-Length: -5\r\n\r\n");
+            s.write(junk);
+            s.waitForBytesWritten(2000);
+            s.abort();
+        }
+    }
+    EXPECT_TRUE(Client(ports_.web)->Get("/queryVersion"));
+    EXPECT_EQ(Admin("trade-delay", {{QStringLiteral("seconds"), 1}}), 200);
+}
+
+}  // namespace
+}  // namespace dealer::test
