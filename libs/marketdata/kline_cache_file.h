@@ -1,0 +1,59 @@
+#pragma once
+// The history library's local bar cache: one file per product and period
+// under <root>/Real or <root>/Demo, named K_<code id in hex>_<period>.dat.
+// Layout (little-endian): a 52-byte header (8 bytes "KDCACHE1", code id at
+// 8, period kind at 12, multiple at 16, 12 bytes zero, bar count at 32,
+// newest bar time at 36, uint16 number of sections at 40, 10 bytes zero),
+// then sections of a 20-byte header (uint32 newest time at 0, code id at 4,
+// word at 8, byte kind at 12, uint16 multiple at 14, int32 record count at
+// 16) followed by that many 36-byte KLineItem records.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "libs/marketdata/kline_item.h"
+#include "libs/protocol/market_records.h"
+
+namespace marketdata {
+
+inline constexpr std::size_t kCacheHeaderSize = 52;
+inline constexpr std::size_t kCacheSectionHeaderSize = 20;
+inline constexpr std::size_t kCacheRecordSize = 36;
+inline constexpr std::size_t kMaxCachedBars = 200000;
+
+struct KDataCacheSection {
+    uint32_t time = 0;          // section header +0
+    uint32_t word = 0;          // +4
+    uint8_t kind = 0;           // +12
+    uint16_t tag = 0;           // +14
+    int32_t declaredCount = 0;  // +16, as the file says
+    std::vector<KLineItem> records;  // the records that lie inside the file; extra -1, live 0
+};
+
+struct KDataCacheFile {
+    uint32_t headerWords[5] = {};  // +8, +12, +16, +32, +36
+    uint16_t sectionCount = 0;     // as the file says
+    std::vector<KDataCacheSection> sections;  // the sections that begin inside the file
+};
+
+// The exported reader. Takes any bytes: decodes as far as they go, never
+// past them. False when not even the header is there.
+class KDataCacheReader {
+public:
+    bool Decode(const uint8_t* data, std::size_t size, KDataCacheFile& out) const;
+};
+
+QString CacheFolder(const QString& root, bool demo);
+QString CacheFileName(uint32_t codeId, uint32_t kind);
+
+// Merges received bars into the product's file (a bar of the same time is
+// replaced) and rewrites it atomically. False when the file cannot be written.
+bool MergeIntoCache(const QString& root, bool demo, const protocol::market::BarBlock& block);
+// Removes the files of a product: of one period kind, or all of them when kind is 0.
+void RemoveFromCache(const QString& root, bool demo, uint32_t codeId, uint32_t kind);
+
+}  // namespace marketdata

@@ -1,0 +1,131 @@
+#include "server/market/history_server.h"
+
+#include <algorithm>
+
+namespace dealer::market {
+
+HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, QObject* parent)
+    : QObject(parent), feeds_(feeds), clock_(std::move(clock)), listener_(wire::ServerRole::kHistory, "history", 64, this)
+{
+    pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    connect(&listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) {
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [](const auto& p) { return p.isNull(); }),
+                           connections_.end());
+        connections_.push_back(c);
+        connect(c, &MarketConnection::frameReceived, this, [this, c](const protocol::Frame& f) { OnFrame(c, f); });
+    });
+}
+
+HistoryServer::~HistoryServer()
+{
+    pool_.waitForDone();
+}
+
+bool HistoryServer::Listen(quint16 port, QString* error)
+{
+    if (!listener_.listen(QHostAddress::LocalHost, port)) {
+        *error = QStringLiteral("history server: %1").arg(listener_.errorString());
+        return false;
+    }
+    return true;
+}
+
+void HistoryServer::DropAll()
+{
+    for (const QPointer<MarketConnection>& c : std::vector<QPointer<MarketConnection>>(connections_))
+        if (c) c->Abort(QStringLiteral("dropped by the dealer"));
+}
+
+void HistoryServer::Answer(MarketConnection* c, std::function<std::vector<std::pair<uint16_t, QByteArray>>()> make,
+                           uint32_t seq)
+{
+    QPointer<MarketConnection> target(c);
+    QPointer<HistoryServer> self(this);
+    pool_.start([make = std::move(make), target, self, seq] {
+        auto frames = make();
+        if (!self) return;
+        QMetaObject::invokeMethod(self, [target, frames = std::move(frames), seq] {
+            if (!target || target->closing()) return;
+            for (const auto& [code, body] : frames) target->Send(code, seq, body, body.size() > 4096);
+        });
+    });
+}
+
+void HistoryServer::OnFrame(MarketConnection* c, const protocol::Frame& f)
+{
+    const auto bad = [c, &f] { c->Abort(QStringLiteral("bad body of request 0x%1").arg(f.code, 0, 16)); };
+    using Frames = std::vector<std::pair<uint16_t, QByteArray>>;
+    const int64_t now = clock_();
+    switch (f.code) {
+    case wire::kReqHeartbeat:
+        if (!f.body.isEmpty()) return bad();
+        c->Send(wire::kReqHeartbeat, f.seq, {});
+        return;
+    case wire::kReqLogin: {
+        wire::LoginRequest r;
+        if (!wire::Decode(f.body, r) || c->loggedIn()) return bad();
+        c->MarkLoggedIn();
+        c->Send(wire::kAnsLoginState, 0, wire::Encode(wire::LoginStateRecord{1, 0, 0}));
+        c->Send(wire::kAnsServerState, 0, wire::Encode(wire::ServerStateRecord{3, 1, 1}));
+        return;
+    }
+    case wire::kReqKLine: {
+        wire::KLineRequest r;
+        if (!wire::Decode(f.body, r)) return bad();
+        const Product* p = feeds_.FindByCodeId(r.codeId);
+        Answer(c, [this, p, r, now]() -> Frames {
+            std::vector<wire::BarRecord> bars;
+            if (p) bars = feeds_.Bars(*p, r, now);
+            Frames out;
+            std::size_t i = 0;
+            do {
+                const std::size_t n = std::min(kBarsPerBlock, bars.size() - i);
+                wire::BarBlock block{r.codeId, r.kind, 0, {bars.begin() + static_cast<std::ptrdiff_t>(i),
+                                                            bars.begin() + static_cast<std::ptrdiff_t>(i + n)}};
+                out.emplace_back(wire::kAnsKLine, wire::Encode(block));
+                i += n;
+            } while (i < bars.size());
+            return out;
+        }, r.requestId);
+        return;
+    }
+    case wire::kReqTick: {
+        wire::TickRequest r;
+        if (!wire::Decode(f.body, r)) return bad();
+        const Product* p = feeds_.FindByCodeId(r.codeId);
+        Answer(c, [this, p, r, now]() -> Frames {
+            std::vector<wire::TickRecord> ticks;
+            if (p) ticks = feeds_.Ticks(*p, r, now);
+            Frames out;
+            std::size_t i = 0;
+            do {
+                const std::size_t n = std::min(kTicksPerBlock, ticks.size() - i);
+                wire::TickBlock block{r.codeId, 0, {ticks.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     ticks.begin() + static_cast<std::ptrdiff_t>(i + n)}};
+                out.emplace_back(wire::kAnsTick, wire::Encode(block));
+                i += n;
+            } while (i < ticks.size());
+            return out;
+        }, r.requestId);
+        return;
+    }
+    case wire::kReqUptrend: {
+        wire::UptrendRequest r;
+        if (!wire::Decode(f.body, r)) return bad();
+        const Product* p = feeds_.FindByCodeId(r.codeId);
+        Answer(c, [this, p, r, now]() -> Frames {
+            Frames out;
+            if (p)
+                for (const wire::DayBlock& day : feeds_.TrendDays(*p, r, now))
+                    out.emplace_back(wire::kAnsUptrend, wire::Encode(day));
+            return out;
+        }, r.requestId);
+        return;
+    }
+    default:
+        c->Abort(QStringLiteral("unexpected request 0x%1").arg(f.code, 0, 16));
+    }
+}
+
+}  // namespace dealer::market

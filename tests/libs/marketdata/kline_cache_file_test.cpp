@@ -1,0 +1,111 @@
+#include "libs/marketdata/kline_cache_file.h"
+#include "libs/marketdata/login_server_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace marketdata;
+using protocol::market::BarBlock;
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool DecodeBytes(const QByteArray& b, KDataCacheFile& out)
+{
+    return KDataCacheReader().Decode(reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size()), out);
+}
+}  // namespace
+
+TEST(KLineCacheFile, WrittenInTheCacheLayoutMergedAndReadBack)
+{
+    QTemporaryDir dir;
+    BarBlock first{0x313031, 5, 0, {{86400, 1, 2, 0.5f, 1.5f, 10, 15}, {172800, 1.5f, 3, 1, 2, 20, 40}}};
+    ASSERT_TRUE(MergeIntoCache(dir.path(), true, first));
+    // A later batch replaces the bar of the same time and adds a newer one.
+    BarBlock second{0x313031, 5, 0, {{172800, 1.5f, 4, 1, 3, 25, 60}, {259200, 3, 3, 3, 3, 1, 3}}};
+    ASSERT_TRUE(MergeIntoCache(dir.path(), true, second));
+    EXPECT_FALSE(QDir(dir.path() + "/Real").exists());
+
+    const QString path = dir.path() + "/Demo/" + CacheFileName(0x313031, 5);
+    EXPECT_TRUE(path.endsWith("K_00313031_5.dat"));
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kCacheHeaderSize + kCacheSectionHeaderSize + 3 * kCacheRecordSize));
+    EXPECT_EQ(bytes.left(8), QByteArray("KDCACHE1"));
+    KDataCacheFile file;
+    ASSERT_TRUE(DecodeBytes(bytes, file));
+    EXPECT_EQ(file.headerWords[0], 0x313031u);
+    EXPECT_EQ(file.headerWords[3], 3u);
+    EXPECT_EQ(file.headerWords[4], 259200u);
+    ASSERT_EQ(file.sectionCount, 1);
+    ASSERT_EQ(file.sections.size(), 1u);
+    const auto& recs = file.sections[0].records;
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[0].time, 86400u);
+    EXPECT_EQ(recs[1].high, 4.0f);
+    EXPECT_EQ(recs[1].amount, 60.0f);
+    EXPECT_EQ(recs[2].time, 259200u);
+    EXPECT_EQ(recs[2].extra, -1);  // the reader's own marks, not the file's
+    EXPECT_EQ(recs[2].live, 0);
+
+    RemoveFromCache(dir.path(), true, 0x313031, 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(KLineCacheFile, ReaderTakesAnyBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(MergeIntoCache(dir.path(), false, {7, 1, 0, {{300, 1, 1, 1, 1, 1, 1}, {600, 2, 2, 2, 2, 2, 2}}}));
+    const QByteArray whole = ReadAll(dir.path() + "/Real/" + CacheFileName(7, 1));
+    KDataCacheFile file;
+    EXPECT_FALSE(DecodeBytes(whole.left(51), file));  // not even a header
+    struct Case {
+        qsizetype size;
+        size_t sections, records;
+    };
+    for (const Case c : {Case{52, 0, 0}, Case{71, 0, 0}, Case{72, 1, 0}, Case{107, 1, 0}, Case{108, 1, 1},
+                         Case{whole.size() - 1, 1, 1}, Case{whole.size(), 1, 2}}) {
+        ASSERT_TRUE(DecodeBytes(whole.left(c.size), file)) << c.size;
+        EXPECT_EQ(file.sections.size(), c.sections) << c.size;
+        if (c.sections) {
+            EXPECT_EQ(file.sections[0].records.size(), c.records) << c.size;
+        }
+    }
+    // A header claiming many sections of huge counts reads what is there.
+    QByteArray lying = whole;
+    lying[40] = '\xff';
+    lying[41] = '\xff';
+    lying[52 + 16] = '\xff';
+    lying[52 + 17] = '\xff';
+    lying[52 + 18] = '\xff';
+    lying[52 + 19] = '\x7f';
+    ASSERT_TRUE(DecodeBytes(lying, file));
+    ASSERT_EQ(file.sections.size(), 1u);
+    EXPECT_EQ(file.sections[0].records.size(), 2u);
+    EXPECT_EQ(file.sections[0].declaredCount, 0x7fffffff);
+}
+
+TEST(LoginServerList, LayoutAndLimits)
+{
+    const QString longHost(1024, QLatin1Char('h'));
+    const QByteArray block = BuildLoginServerList(true, {{1, "127.0.0.1", 17003}, {1, longHost, 5}});
+    ASSERT_EQ(block.size(), 12 + 2 * 2056);
+    EXPECT_EQ(block.left(12).toHex(), QByteArray("02000000" "01000000" "02000000"));
+    EXPECT_EQ(block.mid(12, 6).toHex(), QByteArray("01000000" "3100"));
+    EXPECT_EQ(block.mid(12 + 2052, 4).toHex(), QByteArray("6b420000"));
+    bool demo = false;
+    std::vector<ServerEntry> entries;
+    ASSERT_TRUE(ParseLoginServerList(block, &demo, &entries));
+    EXPECT_TRUE(demo);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (ServerEntry{1, "127.0.0.1", 17003}));
+    EXPECT_TRUE(entries[1].host.isEmpty());  // too long to be copied
+    EXPECT_FALSE(ParseLoginServerList(block.left(block.size() - 1), &demo, &entries));
+    EXPECT_FALSE(ParseLoginServerList(QByteArray(8, '\0'), &demo, &entries));
+}

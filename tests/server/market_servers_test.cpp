@@ -1,0 +1,407 @@
+// The market-data libraries against the dealer's quote and history servers
+// on loopback, and the feeds they serve.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "dealer_fixture.h"
+#include "libs/marketdata/kdata_interface.h"
+#include "libs/marketdata/kline_cache_file.h"
+#include "libs/marketdata/login_server_list.h"
+#include "server/market/history_server.h"
+#include "server/market/market_feeds.h"
+#include "server/market/quote_server.h"
+
+using namespace dealer;
+using namespace dealer::market;
+using namespace protocol::market;
+using marketdata::RecordView;
+
+namespace {
+
+struct Call {
+    int slot;
+    QByteArray bytes;
+    QThread* thread;
+};
+
+// Records every callback; optionally logs in when a server accepts a login.
+class Recorder : public marketdata::IKDataCallBack {
+public:
+    std::function<void(const Call&)> onCall;
+
+    std::vector<Call> Calls()
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::vector<Call> Of(int slot)
+    {
+        std::vector<Call> out;
+        for (const Call& c : Calls())
+            if (c.slot == slot) out.push_back(c);
+        return out;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+
+#define RECORD_SLOT(n, name) \
+    int name(RecordView r) override { return Add(n, r); }
+    RECORD_SLOT(0, OnNotifyMarket)
+    RECORD_SLOT(2, OnKLine)
+    RECORD_SLOT(3, OnPriPriceFeed)
+    RECORD_SLOT(4, OnTick)
+    RECORD_SLOT(5, OnFinance)
+    RECORD_SLOT(6, OnDict)
+    RECORD_SLOT(7, OnUptrend)
+    RECORD_SLOT(8, OnServerTime)
+    RECORD_SLOT(9, OnServerState)
+    RECORD_SLOT(10, OnBourseInfo)
+    RECORD_SLOT(11, OnBuySell)
+    RECORD_SLOT(12, OnSnapShotMarket)
+    RECORD_SLOT(13, OnLoginState)
+    RECORD_SLOT(14, OnSpreadInfo)
+    RECORD_SLOT(15, OnNotifyMarketState)
+    RECORD_SLOT(16, OnNotifySnapshot)
+    RECORD_SLOT(17, OnPastDictNotify)
+    RECORD_SLOT(18, OnNominalPrice)
+    RECORD_SLOT(19, OnFairPrice)
+    RECORD_SLOT(20, OnJiesuanPrice)
+    RECORD_SLOT(21, OnDataSrcState)
+    RECORD_SLOT(22, OnNetFlow)
+    RECORD_SLOT(23, OnPackageNum)
+    RECORD_SLOT(24, OnSessionInfo)
+#undef RECORD_SLOT
+    int OnMarket(RecordView r, int) override { return Add(1, r); }
+
+private:
+    int Add(int slot, RecordView r)
+    {
+        Call c{slot, QByteArray(reinterpret_cast<const char*>(r.data), static_cast<qsizetype>(r.size)),
+               QThread::currentThread()};
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(c);
+        }
+        if (onCall) onCall(c);
+        return 0;
+    }
+    std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+int32_t StateOf(const Call& c) { return GetI32(reinterpret_cast<const uint8_t*>(c.bytes.constData()), 0); }
+
+class MarketServers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), test::kWednesday, &table_, &error));
+        prices_ = std::make_unique<PriceEngine>(table_);
+        feeds_ = std::make_unique<MarketFeeds>(table_, *prices_);
+        const auto clock = [this] { return now_.load(); };
+        QuoteServer::Options fast;
+        fast.pushIntervalMs = 20;
+        fast.refreshIntervalMs = 100;
+        quote_ = std::make_unique<QuoteServer>(*feeds_, clock, fast);
+        history_ = std::make_unique<HistoryServer>(*feeds_, clock);
+        ASSERT_TRUE(quote_->Listen(0, &error)) << error.toStdString();
+        ASSERT_TRUE(history_->Listen(0, &error)) << error.toStdString();
+    }
+
+    QByteArray ServerList()
+    {
+        // A placeholder host, then the history server (the wrong role for
+        // quotes), then the quote server; and the reverse for history.
+        return marketdata::BuildLoginServerList(true, {{1, "0.0.0.0", quote_->port()},
+                                                       {2, "127.0.0.1", quote_->port()},
+                                                       {1, "127.0.0.1", history_->port()},
+                                                       {1, "127.0.0.1", quote_->port()}});
+    }
+
+    // Logs in from inside callback 9, as the terminal does.
+    std::unique_ptr<marketdata::IKDataInterface> Open(ServerRole role, Recorder& rec)
+    {
+        auto lib = marketdata::MakeKDataInterface(role, cacheDir_.path());
+        auto* raw = lib.get();
+        rec.onCall = [raw](const Call& c) {
+            if (c.slot == 9 && StateOf(c) == 1) raw->Login(QStringLiteral("trader"));
+        };
+        EXPECT_EQ(lib->Init(&rec, ServerList()), 0);
+        EXPECT_TRUE(WaitFor([&] {
+            for (const Call& c : rec.Of(9))
+                if (StateOf(c) == 3) return true;
+            return false;
+        }));
+        return lib;
+    }
+
+    std::atomic<int64_t> now_{test::kWednesday};
+    ProductTable table_;
+    std::unique_ptr<PriceEngine> prices_;
+    std::unique_ptr<MarketFeeds> feeds_;
+    std::unique_ptr<QuoteServer> quote_;
+    std::unique_ptr<HistoryServer> history_;
+    QTemporaryDir cacheDir_;
+};
+
+uint32_t Code(const char* market) { return CodeIdFromString(market); }
+
+}  // namespace
+
+TEST_F(MarketServers, QuoteLibraryLogsInThenGetsTheDictionaryPagesAndPushesOnItsOwnThread)
+{
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    ASSERT_TRUE(WaitFor([&] { return !rec.Of(8).empty(); }));
+    // States 1, then the login state, then 3; all on one thread that is not ours.
+    std::vector<int> order;
+    for (const Call& c : rec.Calls())
+        if (c.slot == 9 || c.slot == 13) order.push_back(c.slot == 13 ? 13 : StateOf(c));
+    EXPECT_EQ(order, (std::vector<int>{1, 13, 3}));
+    std::vector<DictRecord> dict;
+    ASSERT_TRUE(DecodeDict(rec.Of(6).at(0).bytes, dict));
+    EXPECT_EQ(dict.size(), table_.products().size());
+    EXPECT_EQ(rec.Of(24).size(), table_.products().size());
+    EXPECT_EQ(rec.Of(14).size(), 1u);
+    EXPECT_EQ(StateOf(rec.Of(21).at(0)), 1);
+
+    // A page sorted by last price, then the same counted from the end.
+    ASSERT_EQ(lib->ReqMarket({11, kKeyCurrencyPairs, 1, 0, 0, 800}), 0);
+    ASSERT_EQ(lib->ReqMarket({12, kKeyCurrencyPairs, 1, 2, 0, 3}), 0);
+    ASSERT_TRUE(WaitFor([&] { return rec.Of(1).size() >= 2; }));
+    MarketPage up, down;
+    ASSERT_TRUE(Decode(rec.Of(1)[0].bytes, up));
+    ASSERT_TRUE(Decode(rec.Of(1)[1].bytes, down));
+    ASSERT_EQ(up.quotes.size(), feeds_->ProductsOfKey(kKeyCurrencyPairs).size());
+    for (size_t i = 1; i < up.quotes.size(); ++i) EXPECT_LE(up.quotes[i - 1].last, up.quotes[i].last);
+    ASSERT_EQ(down.quotes.size(), 3u);
+    EXPECT_EQ(down.quotes[0].codeId, up.quotes.back().codeId);
+    for (const QuoteRecord& q : up.quotes) {
+        EXPECT_GE(q.buy, q.sell);
+        EXPECT_EQ(q.marketKey >> 16, 8u);
+    }
+    // The newest request refreshes until cancelled.
+    ASSERT_TRUE(WaitFor([&] { return rec.Of(1).size() >= 4; }));
+    lib->ReqCancel({kKeyCurrencyPairs, 0, 12});
+    // A favourites page answered after the cancel shows the server has it.
+    auto pagesOf = [&](uint32_t key) {
+        size_t n = 0;
+        for (const Call& c : rec.Of(1)) n += GetU32(reinterpret_cast<const uint8_t*>(c.bytes.constData()), 0) == key;
+        return n;
+    };
+    ASSERT_EQ(lib->ReqZiXuan({30, {{Code("101"), kKeyPreciousMetals}, {Code("????"), 0}}}), 0);
+    ASSERT_TRUE(WaitFor([&] { return pagesOf(255) > 0; }));
+    const size_t pages = pagesOf(kKeyCurrencyPairs);
+    QThread::msleep(300);
+    EXPECT_EQ(pagesOf(kKeyCurrencyPairs), pages);
+    MarketPage favourites;
+    ASSERT_TRUE(Decode(rec.Of(1).back().bytes, favourites));
+    ASSERT_EQ(favourites.quotes.size(), 1u);  // the unknown code is skipped
+    lib->ReqCancel({0, 0, 30});
+
+    // Pushes of exactly the codes of the push set, as the price moves.
+    PushSetRequest push;
+    push.codeIds = {Code("101"), Code("1001"), Code("NOPE")};
+    ASSERT_EQ(lib->SetPushCodes(push), 0);
+    now_ += 5;
+    ASSERT_TRUE(WaitFor([&] { return rec.Of(0).size() >= 2 && rec.Of(11).size() >= 2; }));
+    now_ += 5;
+    ASSERT_TRUE(WaitFor([&] { return rec.Of(0).size() >= 4; }));
+    for (const Call& c : rec.Of(0)) {
+        QuoteRecord q;
+        ASSERT_TRUE(Decode(c.bytes, q));
+        EXPECT_TRUE(q.codeId == Code("101") || q.codeId == Code("1001"));
+        const Product* p = feeds_->FindByCodeId(q.codeId);
+        // The buy price is what the trade server fills at.
+        EXPECT_FLOAT_EQ(q.buy, static_cast<float>(prices_->QuoteAt(*p, q.time).ask));
+    }
+    push.codeIds.assign(129, Code("101"));
+    EXPECT_EQ(lib->SetPushCodes(push), -1);
+
+    QThread* libThread = rec.Calls().front().thread;
+    EXPECT_NE(libThread, QThread::currentThread());
+    for (const Call& c : rec.Calls()) EXPECT_EQ(c.thread, libThread);
+
+    // After Exit nothing more arrives.
+    EXPECT_EQ(lib->Exit(), 0);
+    const size_t all = rec.Calls().size();
+    now_ += 5;
+    QThread::msleep(200);
+    EXPECT_EQ(rec.Calls().size(), all);
+    EXPECT_EQ(lib->ReqMarket({13, kKeyCurrencyPairs, 0, 0, 0, 5}), -1);
+}
+
+TEST_F(MarketServers, ADroppedLinkReportsFourThenOneAndLogsInAgain)
+{
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    rec.Clear();
+    quote_->DropAll();
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Call& c : rec.Of(9))
+            if (StateOf(c) == 3) return true;
+        return false;
+    }));
+    std::vector<int> states;
+    for (const Call& c : rec.Of(9)) states.push_back(StateOf(c));
+    EXPECT_EQ(states, (std::vector<int>{4, 1, 3}));
+}
+
+TEST_F(MarketServers, HistoryAnswersAreTheSameTwiceAndFillTheCache)
+{
+    Recorder rec;
+    auto lib = Open(ServerRole::kHistory, rec);
+    const KLineRequest days{21, kKeyPreciousMetals, Code("101"), 0, -500, 5, 0};
+    ASSERT_EQ(lib->ReqKLine(days), 0);
+    ASSERT_EQ(lib->ReqKLine({22, kKeyPreciousMetals, Code("101"), 0, -500, 5, 0}), 0);
+    ASSERT_TRUE(WaitFor([&] { return rec.Of(2).size() >= 2; }, 60000));
+    const auto bars = rec.Of(2);
+    EXPECT_EQ(bars[0].bytes, bars[1].bytes);
+    BarBlock block;
+    ASSERT_TRUE(Decode(bars[0].bytes, block));
+    ASSERT_FALSE(block.bars.empty());
+    EXPECT_LE(block.bars.size(), 500u);
+    for (size_t i = 1; i < block.bars.size(); ++i) EXPECT_LT(block.bars[i - 1].time, block.bars[i].time);
+    EXPECT_EQ(block.bars.back().time % 86400, 0u);
+    const QString file = cacheDir_.path() + "/Demo/" + marketdata::CacheFileName(Code("101"), 5);
+    ASSERT_TRUE(QFile::exists(file));
+    lib->ClearData({0, 5, Code("101")});
+    EXPECT_TRUE(WaitFor([&] { return !QFile::exists(file); }));
+
+    // Ticks and trend points.
+    ASSERT_EQ(lib->ReqTick({23, kKeyPreciousMetals, Code("101"), -1, -50, 0, 0}), 0);
+    ASSERT_EQ(lib->ReqUptrend({24, kKeyPreciousMetals, Code("101"), 0, -2}), 0);
+    ASSERT_TRUE(WaitFor([&] { return !rec.Of(4).empty() && rec.Of(7).size() >= 2; }, 30000));
+    TickBlock ticks;
+    ASSERT_TRUE(Decode(rec.Of(4)[0].bytes, ticks));
+    ASSERT_EQ(ticks.ticks.size(), 50u);
+    for (size_t i = 1; i < ticks.ticks.size(); ++i) EXPECT_EQ(ticks.ticks[i].index, ticks.ticks[i - 1].index + 1);
+    EXPECT_EQ(ticks.ticks.back().time, static_cast<uint32_t>(test::kWednesday));
+    DayBlock older, today;
+    ASSERT_TRUE(Decode(rec.Of(7)[0].bytes, older));
+    ASSERT_TRUE(Decode(rec.Of(7)[1].bytes, today));
+    EXPECT_LT(older.day, today.day);
+    EXPECT_EQ(today.day, static_cast<uint32_t>(TradingDate(test::kWednesday)));
+    EXPECT_EQ(today.points.back().time, static_cast<uint32_t>(test::kWednesday + 60));
+    lib->Exit();
+}
+
+TEST_F(MarketServers, MalformedFramesCloseTheirConnectionAndAGoodClientIsServed)
+{
+    const QByteArray garbage[] = {
+        QByteArray(12, '\xff'),                                           // a body over the limit
+        QByteArray::fromHex("00000000" "0130" "0200" "00000000"),         // an unknown flag
+        protocol::EncodeFrame(kReqMarket, 1, QByteArray(16, '\0')),       // a request before the login
+        protocol::EncodeFrame(kReqLogin, 0, QByteArray::fromHex("5000")),  // a name shorter than it says
+        protocol::EncodeFrame(0x7777, 0, {}),
+    };
+    int sent = 0;
+    for (quint16 port : {quote_->port(), history_->port()}) {
+        for (int round = 0; round < 40; ++round) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(s.waitForConnected(2000));
+            const QByteArray& bad = garbage[round % std::size(garbage)];
+            QByteArray many;
+            for (int i = 0; i < 50; ++i) many += bad;
+            s.write(many);
+            sent += 50;
+            s.waitForBytesWritten(1000);
+            ASSERT_TRUE(WaitFor([&] {
+                s.waitForReadyRead(5);
+                return s.state() == QAbstractSocket::UnconnectedState;
+            })) << round;
+        }
+    }
+    EXPECT_EQ(sent, 4000);
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    EXPECT_FALSE(rec.Of(6).empty() && !WaitFor([&] { return !rec.Of(6).empty(); }));
+}
+
+TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)
+{
+    const Product* gold = table_.Find("XAUUSD");
+    ASSERT_NE(gold, nullptr);
+    PriceEngine otherPrices(table_);
+    MarketFeeds other(table_, otherPrices);
+    struct Case {
+        uint32_t kind;
+        int16_t count;
+    };
+    // Day-based periods reach far back: small counts keep them cheap.
+    for (const Case c : {Case{35, -300}, Case{1, -300}, Case{2, -300}, Case{3, -300}, Case{4, -300}, Case{5, -20},
+                         Case{6, -3}, Case{7, -2}, Case{8, -1}, Case{15 | (2u << 16), -4}, Case{16 | (7u << 16), -300},
+                         Case{17 | (3u << 16), -100}, Case{36, -300}, Case{37, -100}, Case{38, -100}}) {
+        const KLineRequest r{1, 0, Code("101"), 0, c.count, c.kind, 0};
+        const auto a = feeds_->Bars(*gold, r, test::kWednesday);
+        EXPECT_EQ(a.size(), static_cast<size_t>(-c.count)) << c.kind;
+        for (size_t i = 1; i < a.size(); ++i) ASSERT_LT(a[i - 1].time, a[i].time) << c.kind;
+        if ((c.kind & 0xFFFF) <= 5 || (c.kind & 0xFFFF) >= 16) {  // a second dealer gives the same bytes
+            EXPECT_EQ(Encode(BarBlock{1, c.kind, 0, a}),
+                      Encode(BarBlock{1, c.kind, 0, other.Bars(*gold, r, test::kWednesday)}))
+                << c.kind;
+        }
+    }
+    // The minute bar's close is the quote pushed last in that minute.
+    const auto minutes = feeds_->Bars(*gold, {1, 0, 0, 0, -5, 35, 0}, test::kWednesday);
+    ASSERT_EQ(minutes.size(), 5u);
+    for (const BarRecord& b : minutes)
+        EXPECT_FLOAT_EQ(b.close, feeds_->QuoteAt(*gold, std::min<int64_t>(b.time - 1, test::kWednesday)).last) << b.time;
+    // Forward from a start time, and from the newest bar the client holds.
+    const auto fwd = feeds_->Bars(*gold, {1, 0, 0, minutes[0].time - 60, 3, 35, 0}, test::kWednesday);
+    ASSERT_EQ(fwd.size(), 3u);
+    EXPECT_EQ(fwd[0].time, minutes[0].time);
+    const auto newer = feeds_->Bars(*gold, {1, 0, 0, 0, 5, 35, minutes[2].time}, test::kWednesday);
+    ASSERT_EQ(newer.size(), 3u);
+    EXPECT_EQ(newer[0].time, minutes[2].time);
+
+    // Saturday and Christmas: the quote stands at the last trading moment.
+    const auto sat = feeds_->QuoteAt(*gold, test::kSaturday);
+    EXPECT_EQ(Encode(sat), Encode(feeds_->QuoteAt(*gold, test::kSaturday + 3600)));
+    EXPECT_EQ(Encode(feeds_->QuoteAt(*gold, test::kChristmas)), Encode(feeds_->QuoteAt(*gold, test::kChristmas + 7200)));
+    // Tick indexes never restart: the first tick after the weekend follows the last before it.
+    const auto before = feeds_->Ticks(*gold, {1, 0, 0, -1, -1, 0, 0}, test::kSaturday);
+    const auto after = feeds_->Ticks(*gold, {1, 0, 0, -1, -1, 0, 0}, test::kSaturday + 3 * 86400);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_GT(after[0].index, before[0].index);
+    const auto next = feeds_->Ticks(*gold, {1, 0, 0, static_cast<int32_t>(before[0].index), 2, 0, 0},
+                                    test::kSaturday + 3 * 86400);
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[1].index, before[0].index + 1);
+    EXPECT_GT(next[1].time, before[0].time + 86400);
+    // Ticks the client holds are left out.
+    const auto gap = feeds_->Ticks(*gold, {1, 0, 0, -1, -4, before[0].index - 1, before[0].index - 2}, test::kSaturday);
+    ASSERT_EQ(gap.size(), 4u);
+    EXPECT_EQ(gap[3].index, before[0].index);
+    EXPECT_EQ(gap[2].index, before[0].index - 3);
+    // Unknown period kinds get nothing.
+    EXPECT_TRUE(feeds_->Bars(*gold, {1, 0, 0, 0, -5, 12, 0}, test::kWednesday).empty());
+}
