@@ -6,6 +6,7 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
@@ -14,6 +15,7 @@
 #include "formula/formula_texts.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/crashreport/crash_handler.h"
+#include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
@@ -59,6 +61,18 @@ private:
     CTestServerPerformance* m_library;
 };
 
+// The history library's bar cache reader, as the cache cleaner asks for it.
+class KDataCacheReaderService : public IKDataCacheReader {
+public:
+    bool Decode(const uint8_t* data, size_t size, KDataCacheFile& out) const override
+    {
+        return m_reader.Decode(data, size, out);
+    }
+
+private:
+    marketdata::KDataCacheReader m_reader;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +110,8 @@ int main(int argc, char** argv)
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
     // Windows of the controls folder read the dealer's clock through this.
     SetServerClock(&GetServerTimeNow);
+    static const KDataCacheReaderService kdataCacheReader;
+    RegisterKDataCacheReader(&kdataCacheReader);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
