@@ -6,6 +6,7 @@
 // CDetailData/CKLineData/CUptrendData, then CDict, then CData's own lock.
 
 #include "data/buy_sell_data.h"
+#include "data/classification_store.h"
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
 #include "data/quote_request_counter.h"
@@ -167,14 +168,6 @@ private:
     mutable CMyCriticalSection m_lock;
     std::vector<ZiXuanBlock> m_blocks;
     std::function<bool(int32_t)> m_keep;
-};
-
-// Classifications; filled by the classification store. No observers.
-class CFenLei {
-public:
-    virtual ~CFenLei() = default;
-    virtual bool Init() { return true; }
-    virtual void Clear() {}
 };
 
 // Code id to the product's position in the server's market page.
