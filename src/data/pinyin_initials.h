@@ -3,6 +3,8 @@
 // for, the class of a character and the normalising of typed text. All
 // Chinese text work here is in GBK (code page 936).
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,16 @@ int GetHanziIndex(uint16_t gbk);
 // the asterisk and the space (full-width alike), 0 for other ASCII; -1 for a
 // double-byte character outside those.
 int NonHanziClass(uint16_t gbk);
+
+// Class of any GBK character (single byte below 0x80, else lead << 8 |
+// trail): the Chinese characters by the generated table; -1 for none.
+int CharClass(uint16_t gbk);
+
+// The main pinyin initials of a text in upper case; letters and digits pass
+// through, characters without a class, the full-width space and asterisk
+// are left out.
+QString GetPinyinInitials(const QString& text);
+void ToPinyinInitials(const QString& text, QString& out);
 
 enum class SearchTextKind { Invalid = 0, Digits = 1, Letters = 2, Chinese = 3 };
 

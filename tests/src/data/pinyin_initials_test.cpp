@@ -102,3 +102,32 @@ TEST(PinyinInitials, NormalisingTypedText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PinyinInitials, InitialsOfKnownNamesAndPolyphoneClasses)
+{
+    struct Case {
+        QString text;
+        QString initials;
+    } cases[] = {
+        {"黄金", "HJ"}, {"白银", "BY"}, {"美元指数", "MYZS"}, {"恒生指数", "HSZS"}, {"原油", "YY"},
+        {"啊", "A"}, {"齄", "Z"}, {"XAU白银", "XAUBY"}, {"ag 9", "AG 9"}, {"黄　金＊", "HJ"}, {"", ""},
+        {"?黄", "AH"},  // other ASCII has class 0, whose set is "a"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pinyin::GetPinyinInitials(c.text), c.initials)
+            << c.text.toStdString();
+
+    // Polyphones hold every initial of their readings: 行 (xing, hang), 长 (chang, zhang).
+    auto classOf = [](const char* utf8) {
+        const std::string gbk = platform::QStringToGbk(QString::fromUtf8(utf8));
+        return pinyin::CharClass(static_cast<uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
+                                                       static_cast<unsigned char>(gbk[1])));
+    };
+    EXPECT_STREQ(pinyin::InitialSet(classOf("行")), "hx");
+    EXPECT_STREQ(pinyin::InitialSet(classOf("长")), "cz");
+    EXPECT_STREQ(pinyin::InitialSet(classOf("金")), "j");
+}
+
+}  // namespace
