@@ -71,9 +71,10 @@ public:
     void SetSymbols(std::vector<SymbolInfo> symbols);
     // Display names become the names of that language (0, 1, 2).
     void SelectNameLanguage(int language);
-    // Copies of the products whose name, code or pinyin initials contain
-    // text (ignoring case), keyed by code; empty when nothing matches.
-    void SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& out) const;
+    // Copies of the products the search finds (code, initials, name), keyed
+    // by the integer value of their code text (0 when it does not start with
+    // digits), equal keys in code-id order. False for empty text.
+    bool SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& out) const;
     bool GetSymbolInfo(int32_t codeId, SymbolInfo& out) const;
     bool HasCode(int32_t codeId) const;
     void Clear() override;
