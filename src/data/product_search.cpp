@@ -15,10 +15,10 @@ namespace {
 bool Full(const std::set<int32_t>& out) { return out.size() >= kMaxResults; }
 
 // Classes of the GBK characters of a name; -1 for a character without one.
-std::vector<int> NameClasses(const QString& name)
+void NameClasses(const QString& name, std::vector<int>& classes)
 {
     const std::string gbk = platform::QStringToGbk(name);
-    std::vector<int> classes;
+    classes.clear();
     for (size_t i = 0; i < gbk.size(); ++i) {
         auto code = static_cast<uint16_t>(static_cast<unsigned char>(gbk[i]));
         if (code >= 0x80) {
@@ -30,15 +30,13 @@ std::vector<int> NameClasses(const QString& name)
         }
         classes.push_back(pinyin::CharClass(code));
     }
-    return classes;
 }
 
 // Typed characters (lower-case letters, digits, '*', ' ') against a run of
 // name characters, each in the initial set of the name character's class.
-bool MatchesInitials(const std::vector<int>& classes, std::string_view typed, bool spaceFlag)
+bool MatchesInitials(const std::vector<int>& classes, std::string_view typed, bool spaceFlag, std::vector<int>& name)
 {
-    std::vector<int> name;
-    name.reserve(classes.size());
+    name.clear();
     for (int cls : classes) {
         if (cls < 0)
             return false;  // a character without a class ends the attempt
@@ -66,7 +64,8 @@ void SearchByCode(std::string_view normalised, const ProductMap& products, std::
     for (const auto& [id, s] : products) {
         if (Full(out))
             return;
-        if (s.code.toLower().contains(text))
+        // Codes are ASCII: the typed letters are lower case already.
+        if (s.code.contains(text, Qt::CaseInsensitive))
             out.insert(id);
     }
 }
@@ -84,10 +83,13 @@ void SearchByName(const QString& typed, const ProductMap& products, std::set<int
 void SearchByInitials(const ProductMap& products, std::string_view normalised, bool spaceFlag,
                       std::set<int32_t>& out)
 {
+    std::vector<int> classes;
+    std::vector<int> name;
     for (const auto& [id, s] : products) {
         if (Full(out))
             return;
-        if (MatchesInitials(NameClasses(s.names[0]), normalised, spaceFlag))
+        NameClasses(s.names[0], classes);
+        if (MatchesInitials(classes, normalised, spaceFlag, name))
             out.insert(id);
     }
 }
