@@ -8,6 +8,7 @@
 #include "app/log/log_writer.h"
 #include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
+#include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     SetServerClock(&GetServerTimeNow);
     static const KDataCacheReaderService kdataCacheReader;
     RegisterKDataCacheReader(&kdataCacheReader);
+    // A language switch selects the dictionary's display names of that language.
+    SetLanguageSwitchHook([](int language) { GetData()->Dict().SelectNameLanguage(language); });
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
             QApplication::exec();
         code = app.ExitInstance();
     }
+    SetLanguageSwitchHook(nullptr);
     services = AppServices();
     return code;
 }
