@@ -3,11 +3,15 @@
 //   GetDaySessionTimeAt + GetMinuteIndexInDay      <= 1 us (per pushed quote)
 //   IsUsStandardTime, GetTradingDate               <= 100 ns
 //   decoding a 1 MB K-line cache file              <= 5 ms
+//   product search over 5,000 products, initials   <= 1 ms
+//   product search, code, initials and name        <= 1 ms
 #include "data/data_settings.h"
 #include "data/day_sessions.h"
 #include "data/kdata_file.h"
 #include "data/market_stores.h"
+#include "data/product_search.h"
 #include "data/server_clock.h"
+#include "platform/text_codec.h"
 #include "tests/support/kdata_cache_stand_in_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -107,6 +111,52 @@ void BM_DecodeCacheFile1MB(benchmark::State& state)
     state.SetLabel("budget 5 ms");
 }
 BENCHMARK(BM_DecodeCacheFile1MB)->Unit(benchmark::kMillisecond);
+
+// 5,000 products with four-character GB2312 names spread over the table.
+product_search::ProductMap SearchProducts()
+{
+    product_search::ProductMap products;
+    for (int32_t id = 1; id <= 5000; ++id) {
+        std::string gbk;
+        for (int k = 0; k < 4; ++k) {
+            const int index = (id * 7919 + k * 104729) % 3755;
+            gbk.push_back(static_cast<char>(0xB0 + index / 94));
+            gbk.push_back(static_cast<char>(0xA1 + index % 94));
+        }
+        SymbolInfo s;
+        s.codeId = id;
+        s.code = QString::asprintf("P%05d", id);
+        s.name = platform::GbkToQString(gbk);
+        s.names[0] = s.name;
+        products.emplace(id, s);
+    }
+    return products;
+}
+
+void BM_SearchByInitials(benchmark::State& state)
+{
+    const product_search::ProductMap products = SearchProducts();
+    std::set<int32_t> found;
+    for (auto _ : state) {
+        found.clear();
+        product_search::SearchByInitials(products, "zqxy", true, found);
+        benchmark::DoNotOptimize(found.size());
+    }
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_SearchByInitials)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchSymbolText(benchmark::State& state)
+{
+    const product_search::ProductMap products = SearchProducts();
+    std::set<int32_t> found;
+    for (auto _ : state) {
+        product_search::SearchSymbolText(products, QStringLiteral("zqxy"), 0, found);
+        benchmark::DoNotOptimize(found.size());
+    }
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_SearchSymbolText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qtkeychain-qt6-dev opencc fonts-noto-cjk fonts-wqy-microhei locales
+  qtkeychain-qt6-dev opencc fonts-noto-cjk fonts-wqy-microhei locales unicode-data
   libcpp-httplib-dev
 )
 

@@ -6,7 +6,9 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
+#include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
@@ -14,6 +16,7 @@
 #include "formula/formula_texts.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/crashreport/crash_handler.h"
+#include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
@@ -60,6 +63,18 @@ private:
     CTestServerPerformance* m_library;
 };
 
+// The history library's bar cache reader, as the cache cleaner asks for it.
+class KDataCacheReaderService : public IKDataCacheReader {
+public:
+    bool Decode(const uint8_t* data, size_t size, KDataCacheFile& out) const override
+    {
+        return m_reader.Decode(data, size, out);
+    }
+
+private:
+    marketdata::KDataCacheReader m_reader;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,6 +114,10 @@ int main(int argc, char** argv)
     RegisterGridDrawingHandlers();
     // Windows of the controls folder read the dealer's clock through this.
     SetServerClock(&GetServerTimeNow);
+    static const KDataCacheReaderService kdataCacheReader;
+    RegisterKDataCacheReader(&kdataCacheReader);
+    // A language switch selects the dictionary's display names of that language.
+    SetLanguageSwitchHook([](int language) { GetData()->Dict().SelectNameLanguage(language); });
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -117,6 +136,7 @@ int main(int argc, char** argv)
             QApplication::exec();
         code = app.ExitInstance();
     }
+    SetLanguageSwitchHook(nullptr);
     services = AppServices();
     return code;
 }

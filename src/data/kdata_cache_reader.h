@@ -8,26 +8,14 @@
 // count at 16) followed by that many 36-byte bar records (uint32 time,
 // six float32 prices and volumes, 8 bytes not read).
 
-#include "data/kline_item.h"
+#include "libs/marketdata/kline_cache_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct KDataCacheSection {
-    uint32_t time = 0;          // section header +0
-    uint32_t word = 0;          // +4
-    uint8_t kind = 0;           // +12
-    uint16_t tag = 0;           // +14
-    int32_t declaredCount = 0;  // +16, as the file says
-    std::vector<KLineItem> records;  // the records that lie inside the file; extra -1, live 0
-};
-
-struct KDataCacheFile {
-    uint32_t headerWords[5] = {};  // +8, +12, +16, +32, +36
-    uint16_t sectionCount = 0;     // as the file says
-    std::vector<KDataCacheSection> sections;  // the sections that begin inside the file
-};
+// The decoded form is the library's own.
+using KDataCacheSection = marketdata::KDataCacheSection;
+using KDataCacheFile = marketdata::KDataCacheFile;
 
 class IKDataCacheReader {
 public:

@@ -2,12 +2,15 @@
 
 #include "app/config_blobs/config_blobs.h"
 #include "app/config_blobs/config_store.h"
+#include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "data/product_search.h"
 #include "data/trade_side_link.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <type_traits>
 
 void CState::Clear()
@@ -43,16 +46,35 @@ void CDict::SelectNameLanguage(int language)
         s.name = s.names[language];
 }
 
-void CDict::SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& out) const
+namespace {
+
+// The integer value of a code's leading digits, as the search orders by it.
+int LeadingCodeValue(const QString& code)
 {
-    if (text.isEmpty())
-        return;
-    CMySingleLock lock(&m_lock);
-    for (const auto& [id, s] : m_symbols) {
-        if (s.name.contains(text, Qt::CaseInsensitive) || s.code.contains(text, Qt::CaseInsensitive) ||
-            s.pinyin.contains(text, Qt::CaseInsensitive))
-            out.emplace(s.code, s);
+    int64_t value = 0;
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = std::min<int64_t>(value * 10 + (c.unicode() - u'0'), INT32_MAX);
     }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+bool CDict::SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& out) const
+{
+    const CLangPublic* lang = PeekLangPublic();
+    const int language = lang ? lang->GetLanguage() : 0;
+    CMySingleLock lock(&m_lock);
+    std::set<int32_t> found;
+    if (!product_search::SearchSymbolText(m_symbols, text, language, found))
+        return false;
+    for (int32_t id : found) {
+        const SymbolInfo& s = m_symbols.at(id);
+        out.emplace(LeadingCodeValue(s.code), s);
+    }
+    return true;
 }
 
 bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const

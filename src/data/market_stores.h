@@ -6,6 +6,7 @@
 // CDetailData/CKLineData/CUptrendData, then CDict, then CData's own lock.
 
 #include "data/buy_sell_data.h"
+#include "data/classification_store.h"
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
 #include "data/quote_request_counter.h"
@@ -70,9 +71,10 @@ public:
     void SetSymbols(std::vector<SymbolInfo> symbols);
     // Display names become the names of that language (0, 1, 2).
     void SelectNameLanguage(int language);
-    // Copies of the products whose name, code or pinyin initials contain
-    // text (ignoring case), keyed by code; empty when nothing matches.
-    void SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& out) const;
+    // Copies of the products the search finds (code, initials, name), keyed
+    // by the integer value of their code text (0 when it does not start with
+    // digits), equal keys in code-id order. False for empty text.
+    bool SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& out) const;
     bool GetSymbolInfo(int32_t codeId, SymbolInfo& out) const;
     bool HasCode(int32_t codeId) const;
     void Clear() override;
@@ -167,14 +169,6 @@ private:
     mutable CMyCriticalSection m_lock;
     std::vector<ZiXuanBlock> m_blocks;
     std::function<bool(int32_t)> m_keep;
-};
-
-// Classifications; filled by the classification store. No observers.
-class CFenLei {
-public:
-    virtual ~CFenLei() = default;
-    virtual bool Init() { return true; }
-    virtual void Clear() {}
 };
 
 // Code id to the product's position in the server's market page.
