@@ -8,6 +8,8 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
+#include "trade/store/trade_data.h"
+#include "trade/store/trade_side_link_impl.h"
 #include "trade/trade_hub_standin.h"
 
 #include <QApplication>
@@ -32,6 +34,9 @@ int main(int argc, char** argv)
     services.tradeDialogs = &tradeHub;
     services.keyboardWizard = &keyboardWizard;
     services.speedTest = GetTestServerPerformanceInterface();
+    // The market-data store reaches the trade store only through this link.
+    TradeSideLink tradeSideLink(GetTradeData());
+    RegisterTradeSideLink(&tradeSideLink);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -48,6 +53,7 @@ int main(int argc, char** argv)
         code = app.ExitInstance();
     }
     services = AppServices();
+    RegisterTradeSideLink(nullptr);
     ReleaseTestServerPerformanceInterface();
     return code;
 }
