@@ -22,7 +22,7 @@ TEST_F(TradeProductsTest, LookupsByCodeSourceAndDotlessCode)
     EXPECT_EQ(store->FindProductByCode(QStringLiteral("XAU.USD")), gold);
     EXPECT_EQ(store->FindProductByCode(QStringLiteral("X.A.U.U.S.D")), gold);
     EXPECT_EQ(store->FindProductByCode(QStringLiteral("XAGUSD")), nullptr);
-    EXPECT_EQ(store->FindProductBySource("XAUUSD"), gold);
+    EXPECT_EQ(store->FindProductBySource("XAUU"), gold);
     EXPECT_EQ(gold->symbol, GetInterfaceSymbol()->Find(1));
     EXPECT_EQ(gold->defaultLots, 1.0);
 
@@ -39,7 +39,7 @@ TEST_F(TradeProductsTest, LookupsByCodeSourceAndDotlessCode)
     EXPECT_EQ(store->GetFirstActiveProduct(), nullptr);
 
     EXPECT_TRUE(store->RemoveProduct(1));
-    EXPECT_EQ(store->FindProductBySource("XAUUSD"), nullptr);
+    EXPECT_EQ(store->FindProductBySource("XAUU"), nullptr);
     EXPECT_FALSE(store->RemoveProduct(1));
 }
 

@@ -78,7 +78,8 @@ protected:
         return dict[info.codeId] = info;
     }
 
-    // A symbol in the registry and its product; source = code, quote code id packed.
+    // A symbol in the registry and its product; the source is the code text
+    // of the packed code id (its first four characters).
     TradeProduct* AddSymbol(uint32_t id, const QString& code, int digits, uint8_t tradeState = 1,
                             uint32_t contractSize = 100, const QString& base = QStringLiteral("XXX"),
                             const QString& profit = QStringLiteral("USD"))
@@ -86,7 +87,7 @@ protected:
         QMR7_DATA_SYMBOL s;
         s.id = id;
         s.Name = QStringLiteral("FX/") + code;
-        s.Source = code;
+        s.Source = CodeIdToString(CodeIdFromString(code));
         s.DipName = code;
         s.Enable = 1;
         s.Digits = static_cast<uint8_t>(digits);
