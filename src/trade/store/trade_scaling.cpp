@@ -43,8 +43,9 @@ int GetQuoteDisplayDigits(int32_t codeId)
                 return 2;
         }
     }
+    // One decimal less, but never below 1 (a product without decimals too).
     const int digits = GetQuoteDigits(codeId) - 1;
-    return digits == 0 ? 1 : digits;
+    return digits <= 0 ? 1 : digits;
 }
 
 double CTradeData::GetPointSize(const std::string& code) const

@@ -158,7 +158,7 @@ int TradeSideLink::GetQuoteDisplayDigits(int32_t quoteCodeId) const
     auto it = snap->productsBySource.find(CodeIdToString(quoteCodeId));
     if (it != snap->productsBySource.end() && it->second.info.symbolPresent)
         digits = it->second.info.digits;
-    return digits - 1 == 0 ? 1 : digits - 1;
+    return digits - 1 <= 0 ? 1 : digits - 1;
 }
 
 bool TradeSideLink::MakeContractCode(const QString& code, QString& out) const { return ::MakeContractCode(code, &out); }
