@@ -59,7 +59,8 @@ struct QuotePrices {
 
 // The market side as the trade store reads it; the defaults read the
 // market-data singleton's dictionary and the client configuration. Tests
-// put fixtures here.
+// put fixtures here. The dictionary and quote lookups may be called from any
+// thread (the trade-side link does); set once before the session opens.
 struct TradeMarketSide {
     std::function<bool(int32_t codeId, SymbolInfo& out)> getSymbolInfo;
     std::function<bool(const QString& code, SymbolInfo& out)> findSymbolByName;

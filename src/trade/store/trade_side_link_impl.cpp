@@ -84,7 +84,7 @@ bool TradeSideLink::GetCodeTradeStatus(int32_t codeId, TradeCodeStatus& out) con
 {
     const auto snap = Snapshot();
     SymbolInfo entry;
-    const bool found = GetData()->Dict().GetSymbolInfo(codeId, entry);
+    const bool found = m_store->LookupSymbolInfo(codeId, entry);
     QString name;
     if (snap->groupKnown && snap->groupKind == 1)
         name = CodeIdToString(codeId);
@@ -135,10 +135,8 @@ int32_t TradeSideLink::GetQuoteCodeId(const QString& productCode) const
         return CodeIdFromString(productCode);
     if (productCode.isEmpty())
         return 0;
-    std::map<QString, SymbolInfo> found;
-    GetData()->Dict().SearchSymbols(productCode, found);
-    auto it = found.find(productCode);
-    return it == found.end() ? 0 : it->second.codeId;
+    SymbolInfo entry;
+    return m_store->LookupSymbolByName(productCode, entry) ? entry.codeId : 0;
 }
 
 QString TradeSideLink::GetAccountCurrency() const { return Snapshot()->accountCurrency; }
@@ -147,7 +145,7 @@ int TradeSideLink::GetQuoteDisplayDigits(int32_t quoteCodeId) const
 {
     const auto snap = Snapshot();
     SymbolInfo entry;
-    const bool found = GetData()->Dict().GetSymbolInfo(quoteCodeId, entry);
+    const bool found = m_store->LookupSymbolInfo(quoteCodeId, entry);
     if (found) {
         for (const char* code : {"XAUUSD", "CLWTI", "USDX", "LLG"}) {
             if (entry.code == QLatin1String(code))

@@ -92,6 +92,7 @@ struct TradeSettings {
     bool fixedLots = false;
     double fixedLotSize = 0;
     double lastLots = 0;
+    double thirdLots = 0;  // a third volume, kept in memory only
 };
 
 // A trade notice pushed by the server, as the notice window shows it.
