@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CQmr7AckCmd;
@@ -66,6 +68,15 @@ struct TradeMarketSide {
     std::function<bool(const QString& code, SymbolInfo& out)> findSymbolByName;
     std::function<bool(int32_t codeId, QuotePrices& out)> getQuote;
     std::function<TradeRuleConfig()> ruleConfig;
+};
+
+// UTF-16 code-unit order (QString's own), compared inline.
+struct CodeTextLess {
+    bool operator()(const QString& a, const QString& b) const
+    {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(a.utf16()), static_cast<size_t>(a.size())) <
+               std::u16string_view(reinterpret_cast<const char16_t*>(b.utf16()), static_cast<size_t>(b.size()));
+    }
 };
 
 class CTradeData final : public CTradeDataBase {
@@ -277,7 +288,8 @@ private:
     std::map<uint32_t, std::unique_ptr<_st_Data2_Pos>> m_positions;
     std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>> m_positionRows;
     std::map<std::string, TradeProduct*> m_productsBySource;
-    std::map<QString, std::unique_ptr<TradeProduct>> m_productsByCode;
+    std::map<QString, std::unique_ptr<TradeProduct>, CodeTextLess> m_productsByCode;
+    std::unordered_map<QString, TradeProduct*> m_productCodeIndex;  // lookups; the map keeps the order
     std::vector<std::unique_ptr<TradeProduct>> m_sourceOnlyProducts;  // code key was taken
     std::map<std::string, std::string> m_aliases;
     std::map<std::string, std::string> m_reverseAliases;

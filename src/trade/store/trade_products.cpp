@@ -73,6 +73,8 @@ void CTradeData::AddProduct(std::unique_ptr<TradeProduct> product)
     const bool bySource = m_productsBySource.try_emplace(product->source, product.get()).second;
     const QString code = product->code;
     auto [it, byCode] = m_productsByCode.try_emplace(code, std::move(product));
+    if (byCode)
+        m_productCodeIndex.emplace(code, it->second.get());
     if (!byCode) {
         // try_emplace left product as it was: a product reachable only by
         // source is kept beside the maps; one reachable by neither key goes.
@@ -95,6 +97,7 @@ bool CTradeData::RemoveProduct(uint32_t symbolId)
     }
     for (auto it = m_productsByCode.begin(); it != m_productsByCode.end(); ++it) {
         if (hasId(it->second.get())) {
+            m_productCodeIndex.erase(it->first);
             DeferDelete(std::move(it->second));
             m_productsByCode.erase(it);
             Changed();
@@ -113,6 +116,7 @@ void CTradeData::ClearProducts()
     for (auto& product : m_sourceOnlyProducts)
         DeferDelete(std::move(product));
     m_productsByCode.clear();
+    m_productCodeIndex.clear();
     m_sourceOnlyProducts.clear();
     m_productsBySource.clear();
     PurgeDeferred();
@@ -124,15 +128,15 @@ TradeProduct* CTradeData::GetProductByCode(const std::string& code) const { retu
 
 TradeProduct* CTradeData::FindProductByCode(const QString& code) const
 {
-    auto it = m_productsByCode.find(code);
-    if (it != m_productsByCode.end())
-        return it->second.get();
+    auto it = m_productCodeIndex.find(code);
+    if (it != m_productCodeIndex.end())
+        return it->second;
     if (!code.contains(QLatin1Char('.')))
         return nullptr;
     QString plain = code;
     plain.remove(QLatin1Char('.'));
-    it = m_productsByCode.find(plain);
-    return it == m_productsByCode.end() ? nullptr : it->second.get();
+    it = m_productCodeIndex.find(plain);
+    return it == m_productCodeIndex.end() ? nullptr : it->second;
 }
 
 TradeProduct* CTradeData::FindProductBySource(const std::string& source) const
