@@ -74,13 +74,7 @@ TradeMarketSide DefaultMarketSide()
 
 CTradeData::CTradeData() : m_marketSide(DefaultMarketSide()) {}
 
-CTradeData::~CTradeData()
-{
-    CMySingleLock lock(&m_queueLock);
-    for (CQmr7AckCmd* command : m_queue)
-        delete command;
-    m_queue.clear();
-}
+CTradeData::~CTradeData() = default;
 
 // ---- queue ----
 
@@ -88,9 +82,10 @@ void CTradeData::PushCommand(CQmr7AckCmd* command)
 {
     if (!command)
         return;
+    std::unique_ptr<CQmr7AckCmd> owned(command);
     CMySingleLock listeners(&m_listenerLock);
     CMySingleLock queue(&m_queueLock);
-    m_queue.push_back(command);
+    m_queue.push_back(std::move(owned));
     m_queueCount.release(1);
 }
 
@@ -100,7 +95,7 @@ CQmr7AckCmd* CTradeData::PopCommand()
     CMySingleLock listeners(&m_listenerLock);
     CMySingleLock queue(&m_queueLock);
     if (!m_queue.empty() && m_queueCount.tryAcquire(1)) {
-        result = m_queue.front();
+        result = m_queue.front().release();
         m_queue.pop_front();
     }
     return result;

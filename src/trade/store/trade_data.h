@@ -3,6 +3,7 @@
 // gateway library pushes decoded commands into its queue from its own
 // thread; everything else runs on the UI thread. Market-data threads never
 // read these tables: they read the snapshot of trade_side_link_impl.h.
+#include "libs/gateway/ack_commands.h"
 #include "libs/gateway/comm_tools.h"
 #include "libs/gateway/trade_data_base.h"
 #include "libs/protocol/login_records.h"
@@ -269,7 +270,7 @@ private:
     CMyCriticalSection m_listenerLock;
     mutable CMyCriticalSection m_queueLock;
     QSemaphore m_queueCount;
-    std::deque<CQmr7AckCmd*> m_queue;
+    std::deque<std::unique_ptr<CQmr7AckCmd>> m_queue;
 
     std::array<QString, 6> m_sessionTexts;
     int m_sessionValue = 0;
