@@ -17,6 +17,8 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
+#include "trade/store/trade_data.h"
+#include "trade/store/trade_side_link_impl.h"
 #include "trade/trade_hub_standin.h"
 #include "ui/controls/indicator_table.h"
 #include "ui/controls/message_box.h"
@@ -96,6 +98,9 @@ int main(int argc, char** argv)
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
     // Windows of the controls folder read the dealer's clock through this.
     SetServerClock(&GetServerTimeNow);
+    // The market-data store reaches the trade store only through this link.
+    TradeSideLink tradeSideLink(GetTradeData());
+    RegisterTradeSideLink(&tradeSideLink);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -115,5 +120,6 @@ int main(int argc, char** argv)
         code = app.ExitInstance();
     }
     services = AppServices();
+    RegisterTradeSideLink(nullptr);
     return code;
 }

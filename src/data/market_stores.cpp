@@ -55,6 +55,12 @@ void CDict::SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& ou
     }
 }
 
+size_t CDict::Count() const
+{
+    CMySingleLock lock(&m_lock);
+    return m_symbols.size();
+}
+
 bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const
 {
     CMySingleLock lock(&m_lock);

@@ -75,6 +75,7 @@ public:
     void SearchSymbols(const QString& text, std::map<QString, SymbolInfo>& out) const;
     bool GetSymbolInfo(int32_t codeId, SymbolInfo& out) const;
     bool HasCode(int32_t codeId) const;
+    size_t Count() const;
     void Clear() override;
 
 private:

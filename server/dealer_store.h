@@ -1,0 +1,84 @@
+#pragma once
+// The dealer's SQLite database (<data>/dealer.db): WAL, synchronous=FULL, one
+// writer thread. Each trade action hands one change set to Commit, which
+// returns once its transaction is on disk, so an answer is never sent for
+// anything a crash could lose.
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "server/dealer_records.h"
+#include "server/price_engine.h"
+
+struct sqlite3;
+
+namespace dealer {
+
+struct DealerChangeSet {
+    std::vector<DealerAccount> accounts;
+    std::vector<DealerOrder> orders;
+    std::vector<DealerPosition> positions;
+    std::vector<DealerDeal> deals;
+    std::map<std::string, std::vector<PricePoint>> pricePaths;  // empty vector removes
+    std::map<std::string, int64_t> counters;
+
+    bool empty() const
+    {
+        return accounts.empty() && orders.empty() && positions.empty() && deals.empty() && pricePaths.empty() &&
+               counters.empty();
+    }
+};
+
+struct DealerSnapshot {
+    std::vector<DealerAccount> accounts;
+    std::vector<DealerOrder> orders;        // every order still working
+    std::vector<DealerPosition> positions;  // open ones
+    std::vector<DealerDeal> deals;
+    std::map<std::string, std::vector<PricePoint>> pricePaths;
+    std::map<std::string, int64_t> counters;
+};
+
+class DealerStore {
+public:
+    DealerStore() = default;
+    ~DealerStore();
+    DealerStore(const DealerStore&) = delete;
+    DealerStore& operator=(const DealerStore&) = delete;
+
+    // Opens (creating) the database and reads what it holds into `loaded`,
+    // then starts the writer thread.
+    bool Open(const QString& path, DealerSnapshot* loaded, QString* error);
+    void Close();
+
+    // Writes the set in one transaction; true once committed.
+    bool Commit(DealerChangeSet changes);
+
+    // Closed positions and deals of an account are read from the database.
+    std::vector<DealerPosition> ClosedPositions(uint32_t accountId, int64_t from, int64_t to);
+
+private:
+    struct Job {
+        std::function<bool(sqlite3*)> work;
+        bool done = false;
+        bool ok = false;
+    };
+    void WriterLoop();
+    bool RunJob(const std::function<bool(sqlite3*)>& work);
+
+    sqlite3* db_ = nullptr;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::deque<Job*> queue_;
+    bool stopping_ = false;
+};
+
+}  // namespace dealer

@@ -1,0 +1,243 @@
+#pragma once
+// The dealing core of the demo dealer: accounts, the dealing rules and their
+// store, as a C++ API. The trade and message servers serve it over the wire;
+// tests and the admin interface call it directly.
+//
+// Every trade action checks, changes the state, commits one transaction and
+// only then returns the commands that tell the terminal, in the order the
+// terminal relies on. Every committed batch also goes to the event sink, so
+// each session of the account sees it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "libs/protocol/result_codes.h"
+#include "server/dealer_records.h"
+#include "server/dealer_store.h"
+#include "server/password_hash.h"
+#include "server/price_engine.h"
+#include "server/product_table.h"
+
+namespace dealer {
+
+// Dealer results: the wire's result codes, named as the dealing rules use them.
+enum class DealResult : int32_t {
+    kOk = protocol::kResultOk,
+    kBadRequest = protocol::kResultBadRequest,
+    kAccountDisabled = protocol::kResultAccountDisabled,
+    kUnknownProduct = protocol::kResultUnknownSymbol,
+    kMarketClosed = protocol::kResultMarketClosed,
+    kTradeDisabled = protocol::kResultTradeDisabled,
+    kCloseOnly = protocol::kResultCloseOnly,
+    kAccountCloseOnly = protocol::kResultAccountCloseOnly,
+    kBadVolume = protocol::kResultBadVolume,
+    kBadPrice = protocol::kResultBadPrice,
+    kBadStops = protocol::kResultBadStops,
+    kNoMoney = protocol::kResultNoMoney,
+    kRequote = protocol::kResultRequote,
+    kLoginFailed = protocol::kResultBadLogin,  // unknown account or wrong password, one code for both
+    kTooManyAttempts = protocol::kResultTooManyLogins,
+    kUnknownOrder = protocol::kResultOrderNotFound,
+    kUnknownPosition = protocol::kResultPositionNotFound,
+    kLoginRefused = protocol::kResultServerBusy,  // the dealer refuses logins (admin fault)
+};
+
+// Command codes of the terminal side that the core's events stand for.
+enum : uint16_t {
+    kEventSettlement = 0x100C,
+    kEventForcedLogout = 0x1316,
+    kEventAccountUpdated = 0x1402,
+    kEventOrderAdded = 0x1701,
+    kEventOrderUpdated = 0x1702,
+    kEventOrderCancelled = 0x1709,
+    kEventDealAdded = 0x1801,
+    kEventPositionAdded = 0x1901,
+    kEventPositionUpdated = 0x1902,
+    kEventSimpleResponse = 0x4001,
+    kEventDrop = 0x7FF0,        // the servers drop the account's connections
+    kEventTradeDelay = 0x2304,  // the trade delay changed
+};
+
+struct DealerEvent {
+    uint16_t code = 0;
+    uint32_t accountId = 0;  // 0: every account
+    uint32_t seq = 0;        // request id answered, 0 when the dealer acted by itself
+    DealerOrder order;
+    DealerPosition position;
+    DealerDeal deal;
+    DealerAccountState account;
+    // Simple response: the request's code and the id it concerns.
+    uint16_t answeredCode = 0;
+    uint32_t answeredId = 0;
+    DealResult result = DealResult::kOk;
+    std::string comment;
+    // Settlement and forced logout.
+    int64_t time = 0;
+    bool weekend = false;
+    uint32_t reason = 0;
+};
+
+using DealerEvents = std::vector<DealerEvent>;
+
+struct OrderRequest {
+    uint16_t requestCode = kEventOrderAdded;
+    uint32_t accountId = 0;
+    uint32_t requestId = 0;
+    uint8_t type = kOrderMarket;  // 1 market, 2 limit, 4 stop, 8 close
+    uint8_t dir = kBuy;
+    std::string symbol;  // market or display code
+    double volume = 0;
+    double price = 0;  // the price the terminal saw (market) or the order price
+    double stopLoss = 0;
+    double takeProfit = 0;
+    // Stops given as distances in points from the fill price, when set.
+    bool stopsInPoints = false;
+    uint16_t lossPoints = 0;
+    uint16_t winPoints = 0;
+    uint16_t range = 0;        // allowed slippage, points; 0 the product's default
+    uint32_t positionId = 0;   // close: the position
+    std::string comment;
+};
+
+// Knobs the terminal's tests turn to see how it copes.
+struct DealerFaults {
+    std::atomic<bool> refuseLogins{false};
+    std::atomic<int> holdLoginsMs{0};
+    std::atomic<bool> muteKeepAlives{false};
+    std::atomic<uint16_t> failListCode{0};  // a list request of this code is answered with a failure
+};
+
+class DealerCore {
+public:
+    struct Options {
+        QString dataDir;
+        QString productsPath;
+        ScryptCost scryptCost;
+        std::function<int64_t()> clock;  // UTC seconds; the system clock when empty
+        double demoDeposit = 100000;
+    };
+
+    explicit DealerCore(Options options);
+    ~DealerCore();
+    DealerCore(const DealerCore&) = delete;
+    DealerCore& operator=(const DealerCore&) = delete;
+
+    bool Open(QString* error);
+    void Close();
+
+    int64_t Now() const;
+    const ProductTable& products() const { return table_; }
+    Quote QuoteOf(const Product& p) const { return prices_.QuoteAt(p, Now()); }
+    PriceEngine& prices() { return prices_; }
+    DealerFaults& faults() { return faults_; }
+
+    // Called with every committed batch, under the core's lock: it must not
+    // call back into the core.
+    void SetEventSink(std::function<void(const DealerEvents&)> sink);
+
+    // Accounts.
+    bool CreateAccount(const std::string& phone, double deposit, uint32_t* accountId, QByteArray* password,
+                       QString* error);
+    // login: the account number, or "86" and the phone number.
+    DealResult Login(const std::string& login, const QByteArray& password, uint32_t* accountId);
+    bool AccountState(uint32_t accountId, DealerAccountState* out) const;
+    std::vector<DealerAccountState> Accounts() const;
+    std::vector<DealerOrder> WorkingOrders(uint32_t accountId) const;
+    std::vector<DealerPosition> OpenPositions(uint32_t accountId) const;
+    std::vector<DealerDeal> Deals(uint32_t accountId, int64_t from, int64_t to) const;
+    std::vector<DealerDeal> DealsToday(uint32_t accountId) const;
+
+    // Trade actions.
+    DealerEvents SubmitOrder(const OrderRequest& request);
+    DealerEvents ModifyOrder(uint32_t accountId, uint32_t requestId, uint32_t orderId, double price, double stopLoss,
+                             double takeProfit);
+    DealerEvents CancelOrder(uint32_t accountId, uint32_t requestId, uint32_t orderId);
+    DealerEvents UpdatePositionStops(uint32_t accountId, uint32_t requestId, uint32_t positionId, double stopLoss,
+                                     double takeProfit);
+    // Pending orders, stop-loss and take-profit, stop-out and the nightly
+    // rollover, at Now(). The servers call it every second.
+    DealerEvents RunTriggers();
+
+    // Admin.
+    bool Deposit(uint32_t accountId, double amount, const std::string& comment);
+    bool SetAccountEnabled(uint32_t accountId, bool enabled);
+    bool SetAccountCloseOnly(uint32_t accountId, bool closeOnly);
+    bool SetPricePath(const std::string& code, std::vector<PricePoint> points);
+    void SetTradeDelay(int seconds);
+    int tradeDelay() const { return tradeDelay_.load(); }
+    void ForceLogout(uint32_t accountId, uint32_t reason);
+    void DropConnections(uint32_t accountId);
+    void PushSettlement(bool weekend);
+
+    // Web-session tokens the message server checks (filled by the web login).
+    QByteArray IssueWebToken(uint32_t accountId);
+    bool CheckWebToken(uint32_t accountId, const QByteArray& token) const;
+
+    // The time of the next nightly rollover after t.
+    int64_t NextRolloverAfter(int64_t t) const;
+
+private:
+    struct Trade;  // one action's changes and commands
+    DealerEvents Finish(Trade& trade);
+    bool ChangeAccount(uint32_t accountId, const std::function<void(DealerAccount&)>& change);
+    DealerEvents Fail(uint16_t code, uint32_t accountId, uint32_t requestId, uint32_t id, DealResult result,
+                      const std::string& comment = {});
+
+    DealerAccountState StateOf(const DealerAccount& a, int64_t now) const;
+    double FloatingProfit(const DealerPosition& p, int64_t now) const;
+    double ProfitInAccountCurrency(const Product& p, uint8_t dir, double volume, double open, double close,
+                                   int64_t now) const;
+    double ToAccountCurrency(double amount, const std::string& currency, int64_t now) const;
+    double MarginFor(const Product& p, double volume, int64_t now) const;
+    double ClosingPrice(const Product& p, uint8_t dir, int64_t now) const;  // what a position closes at
+    double OpeningPrice(const Product& p, uint8_t dir, int64_t now) const;
+    DealResult CheckVolume(const Product& p, double volume) const;
+    DealResult CheckStops(const Product& p, uint8_t dir, double reference, double sl, double tp) const;
+    static void StopsFromPoints(const OrderRequest& r, const Product& p, double price, double* sl, double* tp);
+    DealResult CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const;
+    uint32_t NextId(Trade& trade, const char* counter);
+
+    DealerEvents OpenMarket(const OrderRequest& r, DealerAccount& a, const Product& p);
+    DealerEvents PlacePending(const OrderRequest& r, DealerAccount& a, const Product& p);
+    DealerEvents ClosePosition(const OrderRequest& r, DealerAccount& a);
+    // Closes (part of) a position at the current price inside `trade`.
+    void CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
+                   uint32_t orderId, uint32_t seq, int64_t now);
+    void FillPending(Trade& trade, DealerOrder& order, int64_t now);
+    void Rollover(Trade& trade, int64_t at);
+
+    Options options_;
+    ProductTable table_;
+    PriceEngine prices_{table_};
+    DealerStore store_;
+    DealerFaults faults_;
+    std::atomic<int> tradeDelay_{0};
+
+    mutable std::recursive_mutex mutex_;
+    std::map<uint32_t, DealerAccount> accounts_;
+    std::map<uint32_t, DealerOrder> orders_;        // working pending orders
+    std::map<uint32_t, DealerPosition> positions_;  // open positions
+    std::map<uint32_t, std::vector<DealerDeal>> deals_;
+    std::map<std::string, int64_t> counters_;
+    std::function<void(const DealerEvents&)> sink_;
+
+    struct LoginFailures {
+        int count = 0;
+        int64_t firstAt = 0;
+        int64_t blockedUntil = 0;
+    };
+    std::map<std::string, LoginFailures> loginFailures_;
+    std::map<uint32_t, std::set<QByteArray>> webTokens_;
+    bool open_ = false;
+};
+
+}  // namespace dealer

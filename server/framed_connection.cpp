@@ -1,0 +1,109 @@
+#include "server/framed_connection.h"
+
+#include <QSslSocket>
+
+namespace dealer {
+
+FramedConnection::FramedConnection(QSslSocket* socket, const char* serverName, int loginMs, int idleMs,
+                                   QObject* parent)
+    : QObject(parent), socket_(socket), serverName_(serverName)
+{
+    socket_->setParent(this);
+    peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    idle_.setSingleShot(true);
+    idle_.setInterval(idleMs);
+    connect(&idle_, &QTimer::timeout, this, [this] { Abort(QStringLiteral("idle too long")); });
+    idle_.start();
+    if (loginMs > 0) {
+        login_.setSingleShot(true);
+        login_.setInterval(loginMs);
+        connect(&login_, &QTimer::timeout, this, [this] { Abort(QStringLiteral("no login in time")); });
+        login_.start();
+    }
+    connect(socket_, &QSslSocket::readyRead, this, &FramedConnection::OnReadyRead);
+    connect(socket_, &QSslSocket::disconnected, this, [this] {
+        if (!closing_) qInfo("dealer %s: %s disconnected", serverName_, qPrintable(peer_));
+        closing_ = true;
+        FinishClose();
+    });
+    connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (socket_->state() != QAbstractSocket::ConnectedState && !closing_)
+            Abort(QStringLiteral("socket error: %1").arg(socket_->errorString()));
+    });
+    connect(socket_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
+        Abort(QStringLiteral("TLS handshake failed"));
+    });
+}
+
+void FramedConnection::MarkLoggedIn()
+{
+    loggedIn_ = true;
+    login_.stop();
+}
+
+void FramedConnection::OnReadyRead()
+{
+    if (closing_) {
+        socket_->readAll();
+        return;
+    }
+    reader_.append(socket_->readAll());
+    protocol::Frame frame;
+    for (;;) {
+        const protocol::FrameReader::Result r = reader_.next(frame);
+        if (r == protocol::FrameReader::Result::kNeedMore) return;
+        if (r == protocol::FrameReader::Result::kError) {
+            Abort(QStringLiteral("bad frame: %1").arg(reader_.error()));
+            return;
+        }
+        idle_.start();
+        emit frameReceived(frame);
+        if (closing_) return;
+    }
+}
+
+void FramedConnection::Send(uint16_t code, uint32_t seq, const QByteArray& body, bool compress)
+{
+    if (closing_) return;
+    if (socket_->bytesToWrite() > kMaxQueuedBytes) {
+        Abort(QStringLiteral("the peer reads too slowly"));
+        return;
+    }
+    QByteArray frame;
+    if (!protocol::EncodeFrame(code, seq, body, frame, compress)) {
+        qWarning("dealer %s: an answer 0x%x to %s is over the frame limit", serverName_, code, qPrintable(peer_));
+        return;
+    }
+    socket_->write(frame);
+}
+
+void FramedConnection::Close(const QString& reason)
+{
+    if (closing_) return;
+    qInfo("dealer %s: closing %s: %s", serverName_, qPrintable(peer_), qPrintable(reason));
+    closing_ = true;
+    idle_.stop();
+    login_.stop();
+    socket_->disconnectFromHost();  // writes what is queued first
+    if (socket_->state() == QAbstractSocket::UnconnectedState) FinishClose();
+}
+
+void FramedConnection::FinishClose()
+{
+    if (finished_) return;
+    finished_ = true;
+    emit closed();
+    deleteLater();
+}
+
+void FramedConnection::Abort(const QString& reason)
+{
+    if (!closing_) qInfo("dealer %s: dropping %s: %s", serverName_, qPrintable(peer_), qPrintable(reason));
+    closing_ = true;
+    idle_.stop();
+    login_.stop();
+    socket_->abort();
+    QMetaObject::invokeMethod(this, &FramedConnection::FinishClose, Qt::QueuedConnection);
+}
+
+}  // namespace dealer

@@ -1,0 +1,69 @@
+#pragma once
+// One framed connection of the dealer: reads whole frames, keeps the idle and
+// login deadlines, bounds what waits to be sent, and closes on the first bad
+// frame with a log line naming the peer and the fault (never the content).
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "libs/protocol/frame_codec.h"
+#include "libs/protocol/record_codec.h"
+
+class QSslSocket;
+
+namespace dealer {
+
+class FramedConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kIdleMs = 180 * 1000;
+    static constexpr int kLoginMs = 30 * 1000;
+    static constexpr qint64 kMaxQueuedBytes = 16 << 20;
+
+    // loginMs 0: no login deadline (the idle time alone closes it).
+    FramedConnection(QSslSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
+
+    void Send(uint16_t code, uint32_t seq, const QByteArray& body, bool compress = false);
+    template <class T>
+    void SendRecord(uint16_t code, uint32_t seq, const T& record, bool compress = false)
+    {
+        QByteArray body;
+        if (!protocol::EncodeRecord(record, body)) {
+            Close(QStringLiteral("cannot encode an answer 0x%1").arg(code, 0, 16));
+            return;
+        }
+        Send(code, seq, body, compress);
+    }
+    // Closes once what is queued is written; a log line with the reason.
+    void Close(const QString& reason);
+    // Closes at once, dropping what is queued.
+    void Abort(const QString& reason);
+
+    void MarkLoggedIn();
+    bool loggedIn() const { return loggedIn_; }
+    bool closing() const { return closing_; }
+    QString peer() const { return peer_; }
+
+    uint32_t accountId = 0;
+
+signals:
+    void frameReceived(const protocol::Frame& frame);
+    void closed();
+
+private:
+    void OnReadyRead();
+    void FinishClose();
+
+    QSslSocket* socket_;
+    const char* serverName_;
+    protocol::FrameReader reader_;
+    QTimer idle_;
+    QTimer login_;
+    QString peer_;
+    bool loggedIn_ = false;
+    bool closing_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace dealer

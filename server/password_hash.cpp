@@ -1,0 +1,68 @@
+#include "server/password_hash.h"
+
+#include <QList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace dealer {
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+bool Scrypt(const QByteArray& password, const QByteArray& salt, const ScryptCost& cost, QByteArray* out)
+{
+    out->resize(kHashBytes);
+    // Enough memory for the cost: 128 * r * N bytes plus slack.
+    const uint64_t maxMem = 128ull * cost.r * cost.n + (64ull << 20);
+    return EVP_PBE_scrypt(password.constData(), static_cast<size_t>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<size_t>(salt.size()), cost.n, cost.r, cost.p, maxMem,
+                          reinterpret_cast<unsigned char*>(out->data()), kHashBytes) == 1;
+}
+
+}  // namespace
+
+QByteArray HashPassword(const QByteArray& password, const ScryptCost& cost)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) return {};
+    QByteArray hash;
+    if (!Scrypt(password, salt, cost, &hash)) return {};
+    return "scrypt$" + QByteArray::number(static_cast<qulonglong>(cost.n)) + '$' + QByteArray::number(cost.r) +
+           '$' + QByteArray::number(cost.p) + '$' + salt.toHex() + '$' + hash.toHex();
+}
+
+bool VerifyPassword(const QByteArray& password, const QByteArray& stored)
+{
+    const QList<QByteArray> parts = stored.split('$');
+    if (parts.size() != 6 || parts[0] != "scrypt") return false;
+    bool okN = false, okR = false, okP = false;
+    ScryptCost cost;
+    cost.n = parts[1].toULongLong(&okN);
+    cost.r = parts[2].toUInt(&okR);
+    cost.p = parts[3].toUInt(&okP);
+    const QByteArray salt = QByteArray::fromHex(parts[4]);
+    const QByteArray expected = QByteArray::fromHex(parts[5]);
+    if (!okN || !okR || !okP || expected.size() != kHashBytes || salt.isEmpty()) return false;
+    QByteArray hash;
+    if (!Scrypt(password, salt, cost, &hash)) return false;
+    return CRYPTO_memcmp(hash.constData(), expected.constData(), kHashBytes) == 0;
+}
+
+QByteArray NewRandomPassword(int length)
+{
+    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    constexpr int kSize = sizeof kAlphabet - 1;
+    QByteArray out;
+    while (out.size() < length) {
+        unsigned char b;
+        if (RAND_bytes(&b, 1) != 1) return {};
+        if (b < 256 - 256 % kSize) out.append(kAlphabet[b % kSize]);  // no modulo bias
+    }
+    return out;
+}
+
+}  // namespace dealer

@@ -1,0 +1,336 @@
+#include "server/product_table.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace dealer {
+namespace {
+
+constexpr int64_t kDay = 86400;
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int WeekdayOfLocal(int64_t local) { return static_cast<int>((FloorDiv(local, kDay) + 4) % 7); }
+
+bool ParseMinute(const QString& hhmm, uint16_t* out)
+{
+    const QStringList parts = hhmm.split(QLatin1Char(':'));
+    if (parts.size() < 2) return false;
+    bool okH = false, okM = false;
+    const int h = parts[0].toInt(&okH), m = parts[1].toInt(&okM);
+    if (!okH || !okM || h < 0 || h > 23 || m < 0 || m > 59) return false;
+    *out = static_cast<uint16_t>(h * 60 + m);
+    return true;
+}
+
+bool ParseTime(const QString& text, int64_t* out)
+{
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) return false;
+    *out = dt.toSecsSinceEpoch();
+    return true;
+}
+
+std::string Str(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString().toStdString(); }
+
+// Fills p from o; keys left out keep p's values.
+bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
+{
+    auto num = [&](const char* key, double def) { return o.value(QLatin1String(key)).toDouble(def); };
+    if (o.contains(QLatin1String("id"))) p->id = static_cast<uint32_t>(num("id", 0));
+    if (o.contains(QLatin1String("code"))) p->code = Str(o, "code");
+    if (o.contains(QLatin1String("market"))) p->market = Str(o, "market");
+    if (o.contains(QLatin1String("group"))) p->sessionGroup = Str(o, "group");
+    const double digits = num("digits", p->digits);
+    if (digits < 0 || digits > 8) {
+        *error = QStringLiteral("digits out of range");
+        return false;
+    }
+    p->digits = static_cast<uint8_t>(digits);
+    p->contractSize = static_cast<uint32_t>(num("contractSize", p->contractSize));
+    p->spread = static_cast<int16_t>(num("spread", p->spread));
+    p->baseCurrency = o.contains(QLatin1String("baseCurrency")) ? Str(o, "baseCurrency") : p->baseCurrency;
+    p->profitCurrency = o.contains(QLatin1String("profitCurrency")) ? Str(o, "profitCurrency") : p->profitCurrency;
+    p->startPrice = num("startPrice", p->startPrice);
+    p->volatility = num("volatility", p->volatility);
+    p->minVolume = num("minVolume", p->minVolume);
+    p->volumeStep = num("volumeStep", p->volumeStep);
+    p->maxVolume = num("maxVolume", p->maxVolume);
+    p->stopLevel = static_cast<uint32_t>(num("stopLevel", p->stopLevel));
+    p->maxStop = static_cast<uint32_t>(num("maxStop", p->maxStop));
+    p->pipsRatio = static_cast<uint8_t>(num("pipsRatio", p->pipsRatio));
+    p->range = static_cast<uint16_t>(num("range", p->range));
+    p->tripleSwapWeekday = static_cast<uint8_t>(num("tripleSwapWeekday", p->tripleSwapWeekday));
+    if (o.value(QLatin1String("quoteOnly")).toBool()) p->tradeState = 0;
+    if (o.contains(QLatin1String("tradeState"))) p->tradeState = static_cast<uint8_t>(num("tradeState", 1));
+    const QJsonArray margin = o.value(QLatin1String("margin")).toArray();
+    if (margin.size() == 3) {
+        p->marginInit = margin[0].toInt();
+        p->marginMaint = margin[1].toInt();
+        p->marginStopOut = margin[2].toInt();
+    }
+    const QJsonArray holiday = o.value(QLatin1String("holidayMargin")).toArray();
+    if (holiday.size() == 3) {
+        p->holidayInit = holiday[0].toInt();
+        p->holidayMaint = holiday[1].toInt();
+        p->holidayStopOut = holiday[2].toInt();
+    }
+    const QJsonArray swap = o.value(QLatin1String("swap")).toArray();
+    if (swap.size() == 2) {
+        p->swapBuy = swap[0].toDouble();
+        p->swapSell = swap[1].toDouble();
+    }
+    if (o.contains(QLatin1String("lots"))) {
+        p->lots.clear();
+        for (const QJsonValue v : o.value(QLatin1String("lots")).toArray()) p->lots.push_back(v.toDouble());
+    }
+    if (o.contains(QLatin1String("tiers"))) {
+        p->tiers.clear();
+        for (const QJsonValue v : o.value(QLatin1String("tiers")).toArray()) {
+            const QJsonArray t = v.toArray();
+            if (t.size() != 4 || t[0].toDouble() > t[1].toDouble()) {
+                *error = QStringLiteral("a margin tier needs min <= max, initial and maintenance");
+                return false;
+            }
+            p->tiers.push_back({t[0].toDouble(), t[1].toDouble(), t[2].toDouble(), t[3].toDouble()});
+        }
+    }
+    const QJsonObject names = o.value(QLatin1String("names")).toObject();
+    if (!names.isEmpty()) p->names = {Str(names, "en"), Str(names, "zh_CN"), Str(names, "zh_TW")};
+    return true;
+}
+
+bool Validate(const Product& p, QString* error)
+{
+    const QString code = QString::fromStdString(p.code);
+    if (p.code.empty() || p.market.empty() || p.market.size() > 4 || p.id == 0) {
+        *error = QStringLiteral("product %1: needs an id, a code and a market code of 1 to 4 characters").arg(code);
+        return false;
+    }
+    if (!(p.startPrice > 0) || !(p.volatility >= 0) || p.contractSize == 0 || !(p.minVolume > 0) ||
+        !(p.volumeStep > 0) || p.maxVolume < p.minVolume) {
+        *error = QStringLiteral("product %1: bad price or volume fields").arg(code);
+        return false;
+    }
+    if (p.sessions.empty()) {
+        *error = QStringLiteral("product %1: unknown session group").arg(code);
+        return false;
+    }
+    return true;
+}
+
+const char kMonthLetters[] = "FGHJKMNQUVXZ";
+
+}  // namespace
+
+double Product::point() const { return std::pow(10.0, -static_cast<int>(digits)); }
+
+bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("product table: %1").arg(parseError.errorString());
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    ProductTable t;
+    t.timeZoneMinutes_ = root.value(QLatin1String("timeZoneMinutes")).toInt();
+    if (std::abs(t.timeZoneMinutes_) > 14 * 60) {
+        *error = QStringLiteral("product table: time zone out of range");
+        return false;
+    }
+    const QJsonObject g = root.value(QLatin1String("group")).toObject();
+    t.group_.id = static_cast<uint32_t>(g.value(QLatin1String("id")).toInt(1));
+    t.group_.name = Str(g, "name");
+    t.group_.currency = Str(g, "currency");
+    t.group_.company = Str(g, "company");
+    t.group_.companyId = static_cast<uint32_t>(g.value(QLatin1String("companyId")).toInt(1));
+    t.group_.marginMode = static_cast<uint8_t>(g.value(QLatin1String("marginMode")).toInt());
+    t.group_.tradeDelay = static_cast<uint8_t>(std::clamp(g.value(QLatin1String("tradeDelay")).toInt(), 0, 255));
+    t.group_.stopOutLevel = g.value(QLatin1String("stopOutLevel")).toDouble(30);
+
+    std::map<std::string, std::vector<TradingSession>> sessionGroups;
+    std::map<std::string, bool> groupHolidays;
+    const QJsonObject groups = root.value(QLatin1String("sessionGroups")).toObject();
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        const QJsonObject s = it.value().toObject();
+        uint16_t open = 0, close = 0;
+        if (!ParseMinute(s.value(QLatin1String("open")).toString(), &open) ||
+            !ParseMinute(s.value(QLatin1String("close")).toString(), &close)) {
+            *error = QStringLiteral("session group %1: bad open or close time").arg(it.key());
+            return false;
+        }
+        std::vector<TradingSession>& list = sessionGroups[it.key().toStdString()];
+        groupHolidays[it.key().toStdString()] = s.value(QLatin1String("holidays")).toBool(true);
+        for (const QJsonValue w : s.value(QLatin1String("week")).toArray()) {
+            const int day = w.toInt(-1);
+            if (day < 0 || day > 6) {
+                *error = QStringLiteral("session group %1: weekday out of range").arg(it.key());
+                return false;
+            }
+            if (close >= open) {
+                list.push_back({static_cast<uint8_t>(day), open, close});
+            } else {  // runs past midnight into the next day
+                list.push_back({static_cast<uint8_t>(day), open, 1439});
+                list.push_back({static_cast<uint8_t>((day + 1) % 7), 0, close});
+            }
+        }
+    }
+
+    auto finish = [&](Product p) -> bool {
+        auto s = sessionGroups.find(p.sessionGroup);
+        if (s != sessionGroups.end()) p.sessions = s->second;
+        p.keepsHolidays = groupHolidays[p.sessionGroup];
+        if (p.lots.empty()) p.lots = {p.minVolume, 0.1, 1.0};
+        if (!Validate(p, error)) return false;
+        if (t.byCode_.count(p.code) || t.byCode_.count(p.market) || t.FindById(p.id)) {
+            *error = QStringLiteral("product %1: code or id used twice").arg(QString::fromStdString(p.code));
+            return false;
+        }
+        t.byCode_[p.code] = t.products_.size();
+        t.byCode_[p.market] = t.products_.size();
+        t.products_.push_back(std::move(p));
+        return true;
+    };
+
+    for (const QJsonValue v : root.value(QLatin1String("products")).toArray()) {
+        Product p;
+        if (!ReadProduct(v.toObject(), &p, error) || !finish(std::move(p))) return false;
+    }
+
+    // Rolling contracts: the next three delivery months still open at `now`.
+    // The contract of month M trades from the 20th of M-2 to the 20th of M-1.
+    const QDate today = QDateTime::fromSecsSinceEpoch(now, Qt::UTC).date();
+    for (const QJsonValue v : root.value(QLatin1String("rollingContracts")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Product base;
+        if (!ReadProduct(o, &base, error)) return false;
+        const std::string prefix = Str(o, "prefix");
+        const uint32_t firstId = static_cast<uint32_t>(o.value(QLatin1String("firstId")).toInt());
+        if (prefix.empty() || prefix.size() > 2 || firstId == 0) {
+            *error = QStringLiteral("rolling contract: needs a prefix of 1 or 2 letters and a first id");
+            return false;
+        }
+        for (int ahead = 1; ahead <= 3; ++ahead) {
+            const QDate month = QDate(today.year(), today.month(), 1).addMonths(ahead);
+            Product p = base;
+            p.symbolType = 2;
+            p.startTime = QDateTime(month.addMonths(-2).addDays(19), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+            p.endTime = QDateTime(month.addMonths(-1).addDays(19), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+            if (p.endTime <= now) continue;
+            p.code = prefix + kMonthLetters[month.month() - 1] + static_cast<char>('0' + month.year() % 10);
+            p.market = p.code;
+            p.id = firstId + static_cast<uint32_t>((month.year() % 4) * 12 + month.month() - 1);
+            p.names.en += ' ' + month.toString(QStringLiteral("MMM yyyy")).toStdString();
+            if (!finish(std::move(p))) return false;
+        }
+    }
+
+    for (const QJsonValue v : root.value(QLatin1String("holidays")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Holiday h;
+        h.id = static_cast<uint32_t>(o.value(QLatin1String("id")).toInt());
+        h.name = Str(o, "name");
+        if (!ParseTime(o.value(QLatin1String("from")).toString(), &h.from) ||
+            !ParseTime(o.value(QLatin1String("to")).toString(), &h.to) || h.to <= h.from) {
+            *error = QStringLiteral("holiday %1: bad period").arg(QString::fromStdString(h.name));
+            return false;
+        }
+        t.holidays_.push_back(std::move(h));
+    }
+    if (t.products_.empty()) {
+        *error = QStringLiteral("product table: no products");
+        return false;
+    }
+    *out = std::move(t);
+    return true;
+}
+
+bool ProductTable::LoadFile(const QString& path, int64_t now, ProductTable* out, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    return Load(f.readAll(), now, out, error);
+}
+
+const Product* ProductTable::Find(const std::string& code) const
+{
+    auto it = byCode_.find(code);
+    return it == byCode_.end() ? nullptr : &products_[it->second];
+}
+
+const Product* ProductTable::FindById(uint32_t id) const
+{
+    for (const Product& p : products_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+bool ProductTable::InSession(const Product& p, int64_t utc) const
+{
+    const int64_t local = utc + timeZoneMinutes_ * 60;
+    const int weekday = WeekdayOfLocal(local);
+    const int minute = static_cast<int>((local - FloorDiv(local, kDay) * kDay) / 60);
+    for (const TradingSession& s : p.sessions)
+        if (s.weekday == weekday && minute >= s.startMinute && minute <= s.endMinute) return true;
+    return false;
+}
+
+bool ProductTable::InHoliday(int64_t utc) const
+{
+    for (const Holiday& h : holidays_)
+        if (utc >= h.from && utc < h.to) return true;
+    return false;
+}
+
+bool ProductTable::IsOpen(const Product& p, int64_t utc) const
+{
+    if (p.symbolType == 2 && (utc < p.startTime || utc >= p.endTime)) return false;
+    return InSession(p, utc) && !InHoliday(p, utc);
+}
+
+int64_t ProductTable::LastTradingMoment(const Product& p, int64_t utc) const
+{
+    int64_t t = utc;
+    for (int step = 0; step < 64; ++step) {
+        if (p.symbolType == 2) {
+            if (t < p.startTime) return p.startTime;
+            if (t >= p.endTime) t = p.endTime - 1;
+        }
+        bool moved = false;
+        for (const Holiday& h : p.keepsHolidays ? holidays_ : std::vector<Holiday>{}) {
+            if (t >= h.from && t < h.to) {
+                t = h.from - 1;
+                moved = true;
+            }
+        }
+        if (moved) continue;
+        if (InSession(p, t)) return t;
+        // The latest session end before t, looking back at most a week.
+        const int64_t local = t + timeZoneMinutes_ * 60;
+        const int64_t dayStart = FloorDiv(local, kDay) * kDay;
+        int64_t best = INT64_MIN;
+        for (int back = 0; back <= 7 && best == INT64_MIN; ++back) {
+            const int64_t day = dayStart - back * kDay;
+            const int weekday = WeekdayOfLocal(day);
+            for (const TradingSession& s : p.sessions) {
+                const int64_t end = day + s.endMinute * 60 + 59;
+                if (s.weekday == weekday && end < local) best = std::max(best, end);
+            }
+        }
+        if (best == INT64_MIN) return t;  // no sessions at all
+        t = best - timeZoneMinutes_ * 60;
+    }
+    return t;
+}
+
+}  // namespace dealer

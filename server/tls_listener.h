@@ -1,0 +1,36 @@
+#pragma once
+// A TCP listener that hands out server-side TLS connections (TLS 1.2 or
+// newer, this dealer's certificate), at most a fixed number at a time.
+
+#include <QSslConfiguration>
+#include <QTcpServer>
+
+class QSslSocket;
+
+namespace dealer {
+
+class TlsListener : public QTcpServer {
+    Q_OBJECT
+public:
+    TlsListener(const QSslConfiguration& config, int maxConnections, QObject* parent = nullptr);
+
+    // Loads the key and certificate; false with a reason when unusable.
+    static bool MakeConfiguration(const QString& keyPath, const QString& certPath, QSslConfiguration* out,
+                                  QString* error);
+
+    int liveConnections() const { return live_; }
+
+signals:
+    // The socket is the receiver's; its handshake is under way.
+    void connectionStarted(QSslSocket* socket);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    QSslConfiguration config_;
+    int maxConnections_;
+    int live_ = 0;
+};
+
+}  // namespace dealer

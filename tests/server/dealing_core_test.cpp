@@ -1,0 +1,279 @@
+// The dealing rules on a price path: what each action answers, in which
+// order, and what it leaves in the account.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/server/dealer_fixture.h"
+
+namespace dealer::test {
+namespace {
+
+using Codes_ = std::vector<uint16_t>;
+
+struct Step {
+    const char* what;
+    int64_t advance;  // seconds before the step
+    double price;     // XAUUSD from this step on; 0 leaves it
+    std::function<DealerEvents()> act;
+    Codes_ codes;
+    DealResult result = DealResult::kOk;  // of the closing simple response, when there is one
+    std::function<void(const DealerEvents&)> check = nullptr;
+};
+
+class DealingTable : public DealerFixture {
+protected:
+    void Run(const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            now_ += s.advance;
+            if (s.price > 0) SetPrice("XAUUSD", s.price);
+            const DealerEvents events = s.act();
+            EXPECT_EQ(Codes(events), s.codes);
+            if (!events.empty() && events.back().code == kEventSimpleResponse) {
+                EXPECT_EQ(events.back().result, s.result);
+            }
+            if (s.check && Codes(events) == s.codes) s.check(events);
+        }
+    }
+    DealerEvents Triggers() { return core_->RunTriggers(); }
+};
+
+const Codes_ kMarketOpen{kEventOrderAdded, kEventPositionAdded, kEventDealAdded, kEventAccountUpdated};
+const Codes_ kClose{kEventOrderAdded, kEventPositionUpdated, kEventDealAdded, kEventAccountUpdated};
+const Codes_ kFill{kEventOrderUpdated, kEventPositionAdded, kEventDealAdded, kEventAccountUpdated};
+const Codes_ kSystemClose{kEventPositionUpdated, kEventDealAdded, kEventAccountUpdated};
+const Codes_ kFailure{kEventSimpleResponse};
+
+TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
+{
+    uint32_t pos1 = 0, pos2 = 0, pos3 = 0, limit = 0, stop = 0;
+    Triggers();  // sets the first rollover
+    Run({
+        {"a market buy fills at the buy price", 0, 2000.00, [&] { return core_->SubmitOrder(Market(kBuy, 1)); },
+         kMarketOpen, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             pos1 = e[1].position.id;
+             EXPECT_EQ(e[0].order.type, kOrderMarket);
+             EXPECT_EQ(e[0].order.positionId, pos1);
+             EXPECT_EQ(e[0].seq, e[0].order.requestId);
+             EXPECT_DOUBLE_EQ(e[1].position.openPrice, 2000.00);
+             EXPECT_EQ(e[2].deal.reason, kReasonMarketOpen);
+             EXPECT_DOUBLE_EQ(e[3].account.margin, 2000);
+         }},
+        {"a price 1.00 away from the seen one is requoted", 0, 0,
+         [&] {
+             OrderRequest r = Market(kBuy, 1);
+             r.price = 1999.00;
+             return core_->SubmitOrder(r);
+         },
+         kFailure, DealResult::kRequote},
+        {"a price inside the range fills at the current price", 0, 0,
+         [&] {
+             OrderRequest r = Market(kBuy, 1);
+             r.price = 1999.80;
+             return core_->SubmitOrder(r);
+         },
+         kMarketOpen, DealResult::kOk, [&](const DealerEvents& e) { pos2 = e[1].position.id; }},
+        {"a volume off the step is refused", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 0.015)); },
+         kFailure, DealResult::kBadVolume},
+        {"more than the free margin is refused", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 5)); },
+         kFailure, DealResult::kNoMoney},
+        {"a quote-only product is not traded", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 1, "USDX")); },
+         kFailure, DealResult::kTradeDisabled},
+        {"an unknown product", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 1, "NOPE")); }, kFailure,
+         DealResult::kUnknownProduct},
+        {"a buy limit below the market waits", 0, 0,
+         [&] { return core_->SubmitOrder(Pending(kOrderLimit, kBuy, 1, 1990.00)); }, {kEventOrderAdded},
+         DealResult::kOk,
+         [&](const DealerEvents& e) {
+             limit = e[0].order.id;
+             EXPECT_EQ(e[0].order.status, kOrderWorking);
+         }},
+        {"a buy limit above the market is refused", 0, 0,
+         [&] { return core_->SubmitOrder(Pending(kOrderLimit, kBuy, 1, 2010.00)); }, kFailure,
+         DealResult::kBadPrice},
+        {"the limit moves up", 1, 0, [&] { return core_->ModifyOrder(account_, 7, limit, 1995.00, 0, 0); },
+         {kEventOrderUpdated}, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             EXPECT_EQ(e[0].order.status, kOrderModified);
+             EXPECT_DOUBLE_EQ(e[0].order.price, 1995.00);
+         }},
+        {"the price reaches the limit: it fills", 1, 1995.00, [&] { return Triggers(); }, kFill, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             EXPECT_EQ(e[0].order.status, kOrderFilled);
+             EXPECT_EQ(e[0].seq, 0u);
+             pos3 = e[1].position.id;
+             EXPECT_EQ(e[2].deal.reason, kReasonLimitFilled);
+         }},
+        {"stops around the price are set", 1, 0,
+         [&] { return core_->UpdatePositionStops(account_, 8, pos1, 1990.00, 2010.00); },
+         {kEventPositionUpdated, kEventSimpleResponse}, DealResult::kOk},
+        {"a stop-loss above the sell price is refused", 0, 0,
+         [&] { return core_->UpdatePositionStops(account_, 9, pos1, 1996.00, 0); }, kFailure, DealResult::kBadStops},
+        {"take-profit reached", 1, 2010.00, [&] { return Triggers(); }, kSystemClose, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             EXPECT_EQ(e[0].position.id, pos1);
+             EXPECT_EQ(e[0].position.status, kPositionClosed);
+             EXPECT_EQ(e[1].deal.reason, kReasonTakeProfit);
+             EXPECT_DOUBLE_EQ(e[1].deal.profit, 1000.00);
+         }},
+        {"part of a position closes", 1, 0, [&] { return core_->SubmitOrder(Close(pos3, 0.4)); }, kClose,
+         DealResult::kOk,
+         [&](const DealerEvents& e) {
+             EXPECT_EQ(e[0].order.type, kOrderClose);
+             EXPECT_EQ(e[1].position.status, kPositionOpen);
+             EXPECT_NEAR(e[1].position.volume, 0.6, 1e-9);
+             EXPECT_EQ(e[2].deal.reason, kReasonPartialClose);
+             EXPECT_DOUBLE_EQ(e[2].deal.profit, 600.00);
+         }},
+        {"a sell stop below the market waits", 0, 0,
+         [&] { return core_->SubmitOrder(Pending(kOrderStop, kSell, 1, 2000.00)); }, {kEventOrderAdded},
+         DealResult::kOk, [&](const DealerEvents& e) { stop = e[0].order.id; }},
+        {"it is cancelled", 0, 0, [&] { return core_->CancelOrder(account_, 11, stop); }, {kEventOrderCancelled},
+         DealResult::kOk, [&](const DealerEvents& e) { EXPECT_EQ(e[0].seq, 11u); }},
+        {"a second cancel finds nothing", 0, 0, [&] { return core_->CancelOrder(account_, 12, stop); }, kFailure,
+         DealResult::kUnknownOrder},
+        {"another account's position is not closed", 0, 0,
+         [&] {
+             OrderRequest r = Close(pos2);
+             r.accountId = account_ + 1;
+             return core_->SubmitOrder(r);
+         },
+         kFailure, DealResult::kBadRequest},
+        {"a stop-loss is set", 0, 0, [&] { return core_->UpdatePositionStops(account_, 13, pos2, 1990.00, 0); },
+         {kEventPositionUpdated, kEventSimpleResponse}, DealResult::kOk},
+        {"stop-loss reached", 1, 1989.00, [&] { return Triggers(); }, kSystemClose, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             EXPECT_EQ(e[0].position.id, pos2);
+             EXPECT_EQ(e[1].deal.reason, kReasonStopLoss);
+             EXPECT_DOUBLE_EQ(e[1].deal.profit, -1100.00);
+         }},
+        {"the close-only account opens nothing", 0, 0,
+         [&] {
+             core_->SetAccountCloseOnly(account_, true);
+             return core_->SubmitOrder(Market(kBuy, 1));
+         },
+         kFailure, DealResult::kAccountCloseOnly},
+        {"but closes", 0, 0, [&] { return core_->SubmitOrder(Close(pos3)); }, kClose, DealResult::kOk,
+         [&](const DealerEvents& e) {
+             core_->SetAccountCloseOnly(account_, false);
+             EXPECT_EQ(e[1].position.status, kPositionClosed);
+             EXPECT_EQ(e[2].deal.reason, kReasonMarketClose);
+         }},
+        {"Saturday: the market is closed", kSaturday - kWednesday - 7, 0,
+         [&] { return core_->SubmitOrder(Market(kBuy, 1)); }, kFailure, DealResult::kMarketClosed},
+        {"a holiday: the market is closed", kChristmas - kSaturday, 0,
+         [&] { return core_->SubmitOrder(Market(kBuy, 1)); }, kFailure, DealResult::kMarketClosed},
+        {"crypto trades on a holiday", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 0.1, "BTCUSD")); },
+         kMarketOpen},
+        {"a disabled account trades nothing", 0, 0,
+         [&] {
+             core_->SetAccountEnabled(account_, false);
+             return core_->SubmitOrder(Market(kBuy, 0.1, "BTCUSD"));
+         },
+         kFailure, DealResult::kAccountDisabled},
+    });
+
+    // Balance = deposits + closed profit - charges.
+    const DealerAccountState s = State();
+    double closed = 0;
+    for (const DealerDeal& d : core_->Deals(account_, 0, INT64_MAX))
+        if (d.reason != 0) closed += d.profit;
+    EXPECT_DOUBLE_EQ(s.account.balance, s.account.deposits + closed - s.account.charges);
+    EXPECT_DOUBLE_EQ(s.account.balance, 10000 + 1000 + 600 - 1100 + (1989 - 1995) * 100 * 0.6);
+}
+
+TEST_F(DealingTable, StopOutClosesTheWorstPositionAndAnUnfillableOrderIsRejected)
+{
+    SetPrice("XAUUSD", 2000.00);
+    Triggers();
+    ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 2))), kMarketOpen);
+    const DealerEvents limit = core_->SubmitOrder(Pending(kOrderLimit, kBuy, 3, 1990.00));
+    ASSERT_EQ(Codes(limit), Codes_{kEventOrderAdded});
+    now_ += 1;
+    SetPrice("XAUUSD", 1990.00);  // free margin 10000 - 2000 - 4000 < 6000
+    DealerEvents e = Triggers();
+    ASSERT_EQ(Codes(e), Codes_{kEventOrderUpdated});
+    EXPECT_EQ(e[0].order.status, kOrderRejected);
+    EXPECT_TRUE(core_->WorkingOrders(account_).empty());
+
+    ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 1))), kMarketOpen);
+    now_ += 1;
+    SetPrice("XAUUSD", 1970.00);  // equity 10000 - 6000 - 2000 = 2000 against 6000 margin: 33 %
+    EXPECT_TRUE(Triggers().empty());
+    now_ += 1;
+    SetPrice("XAUUSD", 1966.00);  // 800 / 6000: below 30 %
+    e = Triggers();
+    ASSERT_EQ(Codes(e), kSystemClose);
+    EXPECT_EQ(e[1].deal.reason, kReasonStopOut);
+    EXPECT_DOUBLE_EQ(e[1].deal.volume, 2);  // the larger loss goes first
+    EXPECT_GE(e[2].account.marginLevel, 30);
+    EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
+}
+
+TEST_F(DealingTable, RolloverChargesSwapsAndTellsTheSettlement)
+{
+    SetPrice("XAUUSD", 2000.00);
+    Triggers();
+    ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 2))), kMarketOpen);
+    now_ = core_->NextRolloverAfter(now_);
+    const DealerEvents e = Triggers();
+    ASSERT_EQ(Codes(e), (Codes_{kEventPositionUpdated, kEventAccountUpdated, kEventSettlement}));
+    EXPECT_DOUBLE_EQ(e[0].position.swap, -72.00);  // 2 lots at -12, Wednesday's night three times
+    const DealerAccountState s = State();
+    EXPECT_DOUBLE_EQ(s.account.balance, 10000 - 72);
+    EXPECT_DOUBLE_EQ(s.account.charges, 72);
+    EXPECT_TRUE(Triggers().empty());  // once a night
+}
+
+TEST_F(DealingTable, WhatWasAnsweredSurvivesARestart)
+{
+    SetPrice("XAUUSD", 2000.00);
+    const DealerEvents open = core_->SubmitOrder(Market(kBuy, 1));
+    ASSERT_EQ(Codes(open), kMarketOpen);
+    ASSERT_EQ(Codes(core_->SubmitOrder(Pending(kOrderLimit, kSell, 1, 2050.00))), Codes_{kEventOrderAdded});
+    now_ += 5;
+    SetPrice("XAUUSD", 2001.50);
+    ASSERT_EQ(Codes(core_->SubmitOrder(Close(open[1].position.id, 0.5))), kClose);
+    const DealerAccountState before = State();
+
+    Restart();
+    const DealerAccountState after = State();
+    EXPECT_DOUBLE_EQ(after.account.balance, before.account.balance);
+    EXPECT_EQ(after.account.lastDealId, before.account.lastDealId);
+    ASSERT_EQ(core_->OpenPositions(account_).size(), 1u);
+    EXPECT_NEAR(core_->OpenPositions(account_)[0].volume, 0.5, 1e-9);
+    EXPECT_EQ(core_->WorkingOrders(account_).size(), 1u);
+    EXPECT_EQ(core_->Deals(account_, 0, INT64_MAX).size(), 2u);
+    // Ids go on from where they were, the price path too.
+    const DealerEvents next = core_->SubmitOrder(Market(kSell, 1));
+    ASSERT_EQ(Codes(next), kMarketOpen);
+    EXPECT_GT(next[2].deal.id, before.account.lastDealId);
+    EXPECT_DOUBLE_EQ(next[1].position.openPrice, 2001.50);
+}
+
+TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
+{
+    uint32_t id = 0;
+    EXPECT_EQ(core_->Login(std::to_string(account_), password_, &id), DealResult::kOk);
+    EXPECT_EQ(id, account_);
+    id = 0;
+    EXPECT_EQ(core_->Login("8613800000000", password_, &id), DealResult::kOk);
+    EXPECT_EQ(id, account_);
+    EXPECT_EQ(core_->Login(std::to_string(account_), "wrong", &id), DealResult::kLoginFailed);
+    EXPECT_EQ(core_->Login("99999999", password_, &id), DealResult::kLoginFailed);
+    EXPECT_EQ(core_->Login("99999999999999999999", password_, &id), DealResult::kLoginFailed);
+    EXPECT_EQ(core_->Login("", password_, &id), DealResult::kLoginFailed);
+    // Repeated failures shut the door for a while, even to the right password.
+    for (int i = 0; i < 5; ++i) core_->Login("8613800000000", "wrong", &id);
+    EXPECT_EQ(core_->Login("8613800000000", password_, &id), DealResult::kTooManyAttempts);
+    now_ += 61;
+    EXPECT_EQ(core_->Login("8613800000000", password_, &id), DealResult::kOk);
+    core_->SetAccountEnabled(account_, false);
+    EXPECT_EQ(core_->Login(std::to_string(account_), password_, &id), DealResult::kAccountDisabled);
+}
+
+}  // namespace
+}  // namespace dealer::test

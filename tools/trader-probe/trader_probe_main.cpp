@@ -1,0 +1,129 @@
+// trader-probe: talks to the demo dealer from the command line.
+//   trader-probe [--dealer DIR] [--account A --password P] COMMAND
+//   COMMAND: login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals
+// The dealer's folder gives the port (ports.json) and the certificate to
+// trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
+// The account and password may come from TRADER_PROBE_ACCOUNT and
+// TRADER_PROBE_PASSWORD instead, which keeps the password off the process list.
+// One line per record; exit 0 on success, else 1 with the reason on stderr.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+#include "tools/trader-probe/probe_client.h"
+
+namespace {
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "trader-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+void Print(const QString& line) { std::printf("%s\n", line.toUtf8().constData()); }
+
+const char* Side(uint8_t dir) { return dir == kDirectionBuy ? "buy" : "sell"; }
+
+QString Number(double v) { return QString::number(v, 'f', 5).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+
+void PrintPosition(const _st_Data2_Pos& p)
+{
+    Print(QStringLiteral("position=%1 code=%2 side=%3 lots=%4 price=%5 sl=%6 tp=%7 swap=%8 state=%9")
+              .arg(p.posid).arg(p.symbol, QLatin1String(Side(p.dr)), Number(p.volume), Number(p.price),
+                                Number(p.stoploss), Number(p.takeprofit), Number(p.swap))
+              .arg(p.Status));
+}
+
+void PrintDeal(const QMR7_DATA_DEAL& d)
+{
+    Print(QStringLiteral("deal=%1 position=%2 code=%3 side=%4 lots=%5 price=%6 profit=%7 reason=%8 balance=%9")
+              .arg(d.id).arg(d.posid).arg(d.Symbol, QLatin1String(Side(d.dr)), Number(d.volume), Number(d.price),
+                                          Number(d.Profit)).arg(d.Reason).arg(Number(d.ADst)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Logs into the demo dealer and trades."));
+    parser.addHelpOption();
+    const QCommandLineOption dealerOption(QStringLiteral("dealer"), QStringLiteral("The dealer's data folder."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption accountOption(QStringLiteral("account"), QStringLiteral("Account, or 86 and the phone."),
+                                           QStringLiteral("A"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password."),
+                                            QStringLiteral("P"));
+    parser.addOptions({dealerOption, accountOption, passwordOption});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals"));
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) return Fail(QStringLiteral("no command"));
+    const QString command = args[0];
+    const QString dealerDir = parser.isSet(dealerOption)
+                                  ? parser.value(dealerOption)
+                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/../dealer-data");
+    const QString account = parser.isSet(accountOption) ? parser.value(accountOption)
+                                                        : qEnvironmentVariable("TRADER_PROBE_ACCOUNT");
+    const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption)
+                                                          : qEnvironmentVariable("TRADER_PROBE_PASSWORD");
+    if (account.isEmpty() || password.isEmpty())
+        return Fail(QStringLiteral("needs --account and --password (or TRADER_PROBE_ACCOUNT and TRADER_PROBE_PASSWORD)"));
+
+    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
+    if (!portsFile.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("no ports.json in %1: is the dealer running?").arg(dealerDir));
+    const int port = QJsonDocument::fromJson(portsFile.readAll()).object().value(QStringLiteral("trade")).toInt();
+    if (port <= 0 || port > 65535) return Fail(QStringLiteral("ports.json names no trade port"));
+
+    probe::ProbeClient client;
+    if (!client.Connect(static_cast<quint16>(port), QDir(dealerDir).filePath(QStringLiteral("secrets/tls_cert.pem"))) ||
+        !client.Login(account, password))
+        return Fail(client.error());
+
+    auto expectArgs = [&](int n) { return args.size() == n + 1; };
+    int rc = 0;
+    if (command == QLatin1String("login") && expectArgs(0)) {
+        const QMR7_ACCOUNT_INFO& a = client.account();
+        Print(QStringLiteral("account=%1 balance=%2 equity=%3 margin=%4 free=%5")
+                  .arg(a.AccID).arg(Number(a.Balance), Number(a.Equity), Number(a.Margin), Number(a.freeMargin)));
+    } else if ((command == QLatin1String("buy") || command == QLatin1String("sell")) && expectArgs(2)) {
+        bool ok = false;
+        const double lots = args[2].toDouble(&ok);
+        if (!ok || !(lots > 0)) return Fail(QStringLiteral("LOTS must be a positive number"));
+        const auto answer = command == QLatin1String("buy") ? client.Buy(args[1], lots) : client.Sell(args[1], lots);
+        if (!answer) return Fail(client.error());
+        if (answer->result != 0) return Fail(QStringLiteral("refused: %1").arg(probe::ResultText(answer->result)));
+        PrintPosition(answer->position);
+    } else if (command == QLatin1String("close") && expectArgs(1)) {
+        bool ok = false;
+        const uint position = args[1].toUInt(&ok);
+        if (!ok || position == 0) return Fail(QStringLiteral("POSITION must be a position number"));
+        const auto answer = client.Close(position);
+        if (!answer) return Fail(client.error());
+        if (answer->result != 0) return Fail(QStringLiteral("refused: %1").arg(probe::ResultText(answer->result)));
+        PrintDeal(answer->deal);
+    } else if (command == QLatin1String("positions") && expectArgs(0)) {
+        const auto positions = client.Positions();
+        if (!positions) return Fail(client.error());
+        for (const _st_Data2_Pos& p : *positions) PrintPosition(p);
+    } else if (command == QLatin1String("deals") && expectArgs(0)) {
+        const auto deals = client.DealsToday();
+        if (!deals) return Fail(client.error());
+        for (const QMR7_DATA_DEAL& d : *deals) PrintDeal(d);
+    } else {
+        rc = Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
+    }
+    std::fflush(stdout);
+    client.Disconnect();
+    return rc;
+}
