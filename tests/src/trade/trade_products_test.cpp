@@ -199,3 +199,22 @@ TEST_F(TradeProductsTest, SymbolRegistryUpdateKeepsDisplayCodeAndIdentity)
     reg->Clear();
     EXPECT_EQ(reg->Find(7), nullptr);
 }
+
+TEST_F(TradeProductsTest, DefaultLotsFromTheFirstLotChoiceAndQuoteOnlyEntries)
+{
+    QMR7_DATA_SYMBOL s;
+    s.id = 4;
+    s.Source = QStringLiteral("OIL");
+    s.DipName = QStringLiteral("OIL");
+    s.lotChoices = {{0.3}, {1.0}};
+    GetInterfaceSymbol()->Add(s);
+    store->AddProductFromSymbol(&s);
+    EXPECT_EQ(store->FindProductByCode(QStringLiteral("OIL"))->defaultLots, static_cast<double>(0.3f));
+
+    SymbolInfo& quoteOnly = AddEntry(QStringLiteral("IDX"), 2);
+    quoteOnly.SetMarketKey(0x010203);
+    EXPECT_TRUE(IsQuoteOnlySymbol(CodeIdFromString(QStringLiteral("IDX"))));
+    AddEntry(QStringLiteral("FXX"), 2).SetMarketKey(0x000104);
+    EXPECT_FALSE(IsQuoteOnlySymbol(CodeIdFromString(QStringLiteral("FXX"))));
+    EXPECT_FALSE(IsQuoteOnlySymbol(CodeIdFromString(QStringLiteral("NONE"))));
+}
