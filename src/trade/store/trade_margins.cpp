@@ -42,7 +42,7 @@ void CTradeData::SetHoliday(const QMR7_HOLIDAY_INFO* record)
     auto [it, inserted] = m_holidays.try_emplace(record->ID, nullptr);
     if (!inserted) {
         *it->second = *record;
-        GetDeepReportData()->NotifyObservers(notice::TileDataChanged, 0);
+        GetDeepReportData()->NotifyObservers(platform::notice::DeepReportChanged, 0);
         return;
     }
     it->second = std::make_unique<QMR7_HOLIDAY_INFO>(*record);

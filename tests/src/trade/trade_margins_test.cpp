@@ -115,7 +115,7 @@ TEST_F(TradeMarginsTest, HolidayUpdatePostsTileNoticeAddDoesNot)
     EXPECT_TRUE(sink.codes.empty());
     store->SetHoliday(&h);
     QCoreApplication::processEvents();
-    EXPECT_EQ(sink.codes, std::vector<int>{static_cast<int>(notice::TileDataChanged)});
+    EXPECT_EQ(sink.codes, std::vector<int>{platform::notice::DeepReportChanged});
     EXPECT_EQ(store->Holidays().size(), 1u);
 }
 
