@@ -1,0 +1,160 @@
+#include "trade/hub/session_hub.h"
+
+#include "trade/store/trade_data.h"
+
+#include "app/log/log_writer.h"
+#include "server/dealer_secrets.h"
+#include "server/dealer_server.h"
+#include "server/dealing_core.h"
+#include "server/password_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <tuple>
+
+namespace {
+
+struct RecordingLoginView : IHubLoginView {
+    void SetLoginStep(int c, int s, int code) override { steps.emplace_back(c, s, code); }
+    void SetLoginUiState(int state) override { uiStates.push_back(state); }
+    QString AccountText() const override { return account; }
+    QString PasswordText() const override { return password; }
+    bool HasStep(int c, int s, int code) const
+    {
+        return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
+    }
+    std::vector<std::tuple<int, int, int>> steps;
+    std::vector<int> uiStates;
+    QString account, password;
+};
+
+template <class F>
+bool WaitFor(F done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A port nobody listens on.
+int ClosedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class HubAgainstDealer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        dealer::DealerCore::Options o;
+        o.dataDir = dir_.path();
+        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
+        o.scryptCost = dealer::kTestScryptCost;
+        core_ = std::make_unique<dealer::DealerCore>(o);
+        QString error;
+        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        QByteArray password;
+        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error));
+        server_ = std::make_unique<dealer::DealerServer>(*core_);
+        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts{0, 0}, &error)) << error.toStdString();
+        QFile cert(dealer::SecretsIn(dir_.path()).tlsCertPath);
+        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
+        view_.account = QString::number(account_);
+        view_.password = QString::fromUtf8(password);
+
+        HubTimings t;
+        t.loginTimeoutMs = 300;
+        t.keepAliveMs = 50;
+        t.countdownStepMs = 10;
+        hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, t);
+        hub_->SetTrustedCertificates(cert.readAll());
+        hub_->SetRandomSource([] { return 0; });  // countdown 5
+    }
+
+    void TearDown() override { hub_.reset(); }
+
+    HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<dealer::DealerCore> core_;
+    std::unique_ptr<dealer::DealerServer> server_;
+    uint32_t account_ = 0;
+    CTradeData tradeData_;
+    RecordingLoginView view_;
+    std::unique_ptr<CPelmoraDlg> hub_;
+};
+
+TEST_F(HubAgainstDealer, LogsInKeepsAliveAndLogsOut)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    const std::vector<std::tuple<int, int, int>> expected = {{-1, 0, 0}, {0, 2, 0}, {0, 3, 0}, {0, 5, 0}, {0, 6, 0}};
+    EXPECT_EQ(view_.steps, expected);
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) != 0; }));
+
+    hub_->LogoutAndReset();
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_EQ(hub_->lastKeepAliveAnswer(0), 0u);
+}
+
+TEST_F(HubAgainstDealer, RotatesFromTheStartHostAndStopsAfterOnePass)
+{
+    const HubHost closed2{QStringLiteral("127.0.0.1"), ClosedPort()};
+    const HubHost closed3{QStringLiteral("127.0.0.1"), ClosedPort()};
+    // Dealer as host 1: the third attempt logs in.
+    hub_->SetTradeHosts({DealerHost(), closed2, closed3}, 2);
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    EXPECT_EQ(hub_->hostIndex(), 1);
+
+    // Nothing usable: one pass, then the login ends.
+    hub_->StartLogin(true);
+    EXPECT_FALSE(hub_->autoRelogin());
+    view_.steps.clear();
+    hub_->SetTradeHosts({{QStringLiteral("0.0.0.0"), 0}, closed2, {QStringLiteral("127.0.0.1"), 70000}}, 2);
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 4, 1); }));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_EQ(std::count(view_.steps.begin(), view_.steps.end(), std::make_tuple(0, 2, 0)), 1);
+}
+
+TEST_F(HubAgainstDealer, ComesBackAfterADroppedConnection)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    view_.steps.clear();
+    core_->DropConnections(account_);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    EXPECT_EQ(hub_->reloginButtonText(), 12024);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == LoggedIn && view_.HasStep(0, 6, 0); }));
+}
+
+TEST_F(HubAgainstDealer, RefusedLoginEndsWithoutARelogin)
+{
+    view_.password = QStringLiteral("wrong");
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->reloginButtonVisible(); }));
+    EXPECT_EQ(hub_->reloginButtonText(), 12027);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_FALSE(hub_->autoRelogin());
+}
+
+}  // namespace
