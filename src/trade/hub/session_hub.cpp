@@ -138,6 +138,7 @@ void CPelmoraDlg::StartLogin(bool cancel)
     if (cancel) {
         loginView_->SetLoginStep(-1, 1, 0);
         WriteLog(1, "Reset.");
+        CloseTradeWindows();
         CloseBothSessions();
         ResetTradeSession();
         autoRelogin_ = false;
@@ -241,6 +242,7 @@ void CPelmoraDlg::OnDisconnect(int connection)
     CGroupTradeTimeListAckCmd::FreeList();
     if (autoRelogin_) {
         WriteLog(1, "Reset.");
+        CloseTradeWindows();
         CloseBothSessions();
         ResetTradeSession();
         loginView_->SetLoginUiState(loginUiState_);
@@ -262,6 +264,10 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
         return;
     if (connection == 0 && !block && result == 0)
         return;  // a bare accepted result says nothing on the trade connection
+    if (connection == 0 && block) {
+        tradeData_->UpdateAccountFromItem(&block->account);
+        tradeData_->UpdateLoginRecord(&block->user);
+    }
     timers_.Kill(kTimerLoginTimeout + connection);
     if (result == 0) {
         sessionState_[connection] = LoggedIn;
@@ -278,8 +284,14 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
         CloseSession(connection);
         return;
     }
+    RefuseLogin(result);
+}
+
+void CPelmoraDlg::RefuseLogin(int result)
+{
     loginView_->SetLoginStep(0, 7, result);
     WriteLog(1, "Reset.");
+    CloseTradeWindows();
     CloseBothSessions();
     ResetTradeSession();
     loginView_->SetLoginUiState(loginUiState_);
@@ -289,6 +301,12 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
         reloginButtonText_ = kTextLogin;
         reloginButtonVisible_ = true;
     }
+}
+
+void CPelmoraDlg::CloseTradeWindows()
+{
+    if (gui_)
+        gui_->CloseTradeWindows();
 }
 
 void CPelmoraDlg::StartRandomRelogin()
@@ -315,6 +333,7 @@ void CPelmoraDlg::OnKickOut(int connection, int code)
     if (connection == 0)
         loginView_->SetLoginStep(0, 11, 0);
     WriteLog(1, "Reset.");
+    CloseTradeWindows();
     CloseBothSessions();
     ResetTradeSession();
     autoRelogin_ = false;
@@ -323,6 +342,8 @@ void CPelmoraDlg::OnKickOut(int connection, int code)
     loginView_->SetLoginUiState(loginUiState_);
     reloginButtonText_ = kTextLogin;
     reloginButtonVisible_ = true;
+    if (gui_)
+        gui_->BackToLogin(code == 1 || code == 2 ? 26012 : code == 3 ? 62576 : 60027);
 }
 
 void CPelmoraDlg::DrainServerCommands()
@@ -332,6 +353,46 @@ void CPelmoraDlg::DrainServerCommands()
         switch (cmd->code()) {
         case protocol::kCmdUserLoginInfo:
             OnUserLoginInfo(static_cast<const CUserLoginInfoAckCmd&>(*cmd));
+            break;
+        case protocol::kCmdUserAccountList: {
+            std::vector<QMR7_ACCOUNT_INFO> list;
+            if (static_cast<const CUserAccountListAckCmd&>(*cmd).GetList(list)) {
+                for (const QMR7_ACCOUNT_INFO& a : list)
+                    WriteLog(3, "CMD_USER_ACCOUNT_LIST account=%u group=%u", a.AccID, a.GroupID);
+                tradeData_->SetAccountList(std::move(list));
+            }
+            break;
+        }
+        case protocol::kCmdAccountGet:
+        case protocol::kCmdAccountUpdate:
+            OnAccountCommand(*cmd, cmd->code() == protocol::kCmdAccountGet);
+            break;
+        case protocol::kCmdUserLogout:
+        case protocol::kCmdUserLogout2: {
+            const auto& c = static_cast<const CUserLogoutAckCmd&>(*cmd);
+            // The comment is the server's text: passed as data, never as a format.
+            WriteLogText(1, QStringLiteral("%1 , ret = %2, comment = %3.")
+                                .arg(QLatin1String(cmd->code() == protocol::kCmdUserLogout ? "CMD_USER_LOGOUT"
+                                                                                          : "CMD_USER_LOGOUT2"))
+                                .arg(c.GetRet())
+                                .arg(c.GetComment()));
+            break;
+        }
+        case protocol::kCmdUserForceLogout: {
+            if (isGuest_ && isGuest_())
+                break;
+            const auto& c = static_cast<const CUserForceLogoutAckCmd&>(*cmd);
+            WriteLog(1, "CMD_USER_FORCE_LOGOUT, UserID = %u, Reason = %u ", c.GetUserID(), c.GetReason());
+            OnKickOut(0, static_cast<int>(c.GetReason()));
+            if (gui_)
+                gui_->CloseTradePane();
+            break;
+        }
+        case protocol::kCmdServerTime:
+            tradeData_->SetServerTime(static_cast<const CServerTimeAckCmd&>(*cmd).GetServerTime());
+            break;
+        case protocol::kCmdCompanyGet:
+        case protocol::kCmdKeepAlive:
             break;
         default:
             if (GetLogLevel() >= 4)
@@ -345,28 +406,56 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
 {
     QMR7_USERLOGININFO info;
     cmd.GetInfo(info);
+    CGroupSymbolListAckCmd::FreeList();
+    CGroupTradeTimeListAckCmd::FreeList();
+    // The token is a secret: never logged.
+    WriteLogText(1, QStringLiteral("CMD_USER_LOGIN_INFO result=%1 id=%2 account=%3 group=%4 comment=%5")
+                        .arg(info.result)
+                        .arg(info.id)
+                        .arg(info.account.AccID)
+                        .arg(info.account.GroupID)
+                        .arg(info.comment));
+    tradeData_->SetCurrentAccount(info.account);
+    sessionToken_ = info.token.left(32);
+    tradeData_->SetAccountSessionId(sessionToken_);
+    accountId_ = info.account.AccID;
+    groupId_ = info.account.GroupID;
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
-        loginView_->SetLoginStep(0, 7, info.result);
-        WriteLog(1, "Reset.");
-        CloseBothSessions();
-        ResetTradeSession();
-        loginView_->SetLoginUiState(loginUiState_);
-        if (info.result == 36)
+        if (info.result == 14 && accountId_ != 0)
+            session_->LogOut2(tradeData_->FindAccountInList(accountId_), tradeData_->GetCompanyId());
+        if (info.result == 36) {
+            session_->LogOut2(tradeData_->FindAccountInList(accountId_), tradeData_->GetCompanyId());
             autoRelogin_ = false;
-        if (autoRelogin_)
-            StartFixedRelogin();
-        else {
-            reloginButtonText_ = kTextLogin;
-            reloginButtonVisible_ = true;
+            serverEnded_ = false;
+            endReason_ = 0;
         }
+        RefuseLogin(info.result);
         return;
     }
+    tradeData_->ClearTradeLists();
     userId_ = info.login.userId;
     autoRelogin_ = true;
     sessionState_[0] = LoggedIn;
     timers_.Set(kTimerKeepAlive0, timings_.keepAliveMs);
     session_->KeepLive(userId_);
+}
+
+void CPelmoraDlg::OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds)
+{
+    QMR7_ACCOUNT_INFO account;
+    static_cast<const CAccountGetAckCmd&>(cmd).GetInfo(account);
+    tradeData_->SetAccount(&account);
+    const bool current = tradeData_->UpdateCurrentAccount(&account);
+    WriteLog(3, "%s account=%u enable=%u", disabledEnds ? "CMD_ACCOUNT_GET" : "CMD_ACCOUNT_UPDATE", account.AccID,
+             account.Enable);
+    if (disabledEnds && current && account.Enable == 0) {
+        OnKickOut(0, 2);
+        if (gui_)
+            gui_->CloseTradePane();
+    }
+    if (current)
+        tradeData_->NotifyObservers(174, 0);
 }
 
 void CPelmoraDlg::OnTimer(int id)
@@ -440,6 +529,10 @@ void CPelmoraDlg::CloseBothSessions()
 void CPelmoraDlg::ResetTradeSession()
 {
     userId_ = 0;
+    sessionToken_.fill(QLatin1Char('\0'));
+    sessionToken_.clear();
+    accountId_ = 0;
+    groupId_ = 0;
     lastKeepAliveAnswer_[0].store(0);
     lastKeepAliveAnswer_[1].store(0);
     tradeData_->Reset();
@@ -448,8 +541,9 @@ void CPelmoraDlg::ResetTradeSession()
 void CPelmoraDlg::LogoutAndReset()
 {
     WriteLog(1, "Reset.");
+    CloseTradeWindows();
     if (sessionState_[0] == LoggedIn)
-        session_->LogOut2(userId_, 0);  // reaches the dealer before Disconnect closes the socket
+        session_->LogOut2(accountId_, static_cast<uint32_t>(tradeData_->GetCompanyId()));  // reaches the dealer before Disconnect closes the socket
     CloseBothSessions();
     ResetTradeSession();
 }

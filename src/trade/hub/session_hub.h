@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTradeData;
+class CQmr7AckCmd;
 
 enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 };
 
@@ -41,6 +42,17 @@ public:
     virtual void SetLoginUiState(int state) = 0;
     virtual QString AccountText() const = 0;
     virtual QString PasswordText() const = 0;
+};
+
+// The trading module's windows as the hub drives them; built by the
+// module's GUI, a recording stand-in in tests.
+class IHubGui {
+public:
+    virtual ~IHubGui() = default;
+    virtual void CloseTradeWindows() = 0;
+    virtual void CloseTradePane() = 0;
+    // Back to the login window with a message of the text library.
+    virtual void BackToLogin(int textId) = 0;
 };
 
 class CPelmoraDlg : public platform::MessageWindow<QObject> {
@@ -68,6 +80,13 @@ public:
     void SetTickSource(std::function<uint32_t()> tick) { tick_ = std::move(tick); }
     void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
+    void SetGui(IHubGui* gui) { gui_ = gui; }
+    // True while the built-in guest login is in use: forced logouts are ignored.
+    void SetGuestLoginFlag(std::function<bool()> isGuest) { isGuest_ = std::move(isGuest); }
+    QString sessionToken() const { return sessionToken_; }
+    uint32_t accountId() const { return accountId_; }
+    int endReason() const { return endReason_; }
+    bool serverEnded() const { return serverEnded_; }
     // The trade server list; the pass starts at `startIndex` (1-based).
     void SetTradeHosts(std::vector<HubHost> hosts, int startIndex = 1);
 
@@ -105,6 +124,9 @@ private:
     void DrainServerCommands();
     void OnUserLoginInfo(const class CUserLoginInfoAckCmd& cmd);
     void OnKickOut(int connection, int code);
+    void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
+    void RefuseLogin(int result);
+    void CloseTradeWindows();
     uint32_t Tick() const { return tick_(); }
 
     CTradeData* tradeData_;
@@ -116,6 +138,11 @@ private:
     std::function<uint32_t()> tick_;
     std::function<int()> random_;
     QByteArray trustedPem_;
+    IHubGui* gui_ = nullptr;
+    std::function<bool()> isGuest_;
+    QString sessionToken_;
+    uint32_t accountId_ = 0;
+    uint32_t groupId_ = 0;
 
     std::vector<HubHost> tradeHosts_;
     int hostIndex_[2] = {1, 1};

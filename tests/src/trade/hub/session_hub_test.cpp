@@ -3,6 +3,7 @@
 #include "trade/store/trade_data.h"
 
 #include "app/log/log_writer.h"
+#include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -32,6 +34,14 @@ struct RecordingLoginView : IHubLoginView {
     std::vector<std::tuple<int, int, int>> steps;
     std::vector<int> uiStates;
     QString account, password;
+};
+
+struct RecordingGui : IHubGui {
+    void CloseTradeWindows() override { ++closes; }
+    void CloseTradePane() override { ++paneCloses; }
+    void BackToLogin(int textId) override { backToLogin.push_back(textId); }
+    int closes = 0, paneCloses = 0;
+    std::vector<int> backToLogin;
 };
 
 template <class F>
@@ -75,13 +85,29 @@ protected:
         view_.account = QString::number(account_);
         view_.password = QString::fromUtf8(password);
 
+        certificate_ = cert.readAll();
         HubTimings t;
         t.loginTimeoutMs = 300;
         t.keepAliveMs = 50;
         t.countdownStepMs = 10;
+        MakeHub(t);
+    }
+
+    void MakeHub(const HubTimings& t)
+    {
+        hub_.reset();
         hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, t);
-        hub_->SetTrustedCertificates(cert.readAll());
+        hub_->SetTrustedCertificates(certificate_);
         hub_->SetRandomSource([] { return 0; });  // countdown 5
+        hub_->SetGui(&gui_);
+        hub_->SetGuestLoginFlag([this] { return guest_; });
+    }
+
+    void LogIn()
+    {
+        hub_->SetTradeHosts({DealerHost()});
+        hub_->StartLogin(false);
+        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
     }
 
     void TearDown() override { hub_.reset(); }
@@ -89,11 +115,14 @@ protected:
     HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
 
     QTemporaryDir dir_;
+    QByteArray certificate_;
     std::unique_ptr<dealer::DealerCore> core_;
     std::unique_ptr<dealer::DealerServer> server_;
     uint32_t account_ = 0;
     CTradeData tradeData_;
     RecordingLoginView view_;
+    RecordingGui gui_;
+    bool guest_ = false;
     std::unique_ptr<CPelmoraDlg> hub_;
 };
 
@@ -155,6 +184,93 @@ TEST_F(HubAgainstDealer, RefusedLoginEndsWithoutARelogin)
     EXPECT_EQ(hub_->reloginButtonText(), 12027);
     EXPECT_EQ(hub_->sessionState(0), Idle);
     EXPECT_FALSE(hub_->autoRelogin());
+}
+
+TEST_F(HubAgainstDealer, ForcedLogoutsGoBackToLoginWithTheirTextButNotForAGuest)
+{
+    const struct {
+        uint32_t reason;
+        int text;
+    } cases[] = {{1, 26012}, {2, 26012}, {3, 62576}, {7, 60027}};
+    for (const auto& c : cases) {
+        gui_.backToLogin.clear();
+        LogIn();
+        core_->ForceLogout(account_, c.reason);
+        ASSERT_TRUE(WaitFor([&] { return !gui_.backToLogin.empty(); })) << c.reason;
+        EXPECT_EQ(gui_.backToLogin, std::vector<int>{c.text});
+        EXPECT_FALSE(hub_->autoRelogin());
+        EXPECT_EQ(hub_->sessionState(0), Idle);
+        EXPECT_EQ(hub_->endReason(), 2);
+    }
+
+    guest_ = true;
+    gui_.backToLogin.clear();
+    LogIn();
+    core_->ForceLogout(account_, 1);
+    QDeadlineTimer settle(300);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_TRUE(gui_.backToLogin.empty());
+}
+
+TEST_F(HubAgainstDealer, SessionDiesOnlyAfterThreeMinutesWithoutAnAnswer)
+{
+    // Keep-alives only when the test fires the timer; the login's own one
+    // answers at a tick just before the 32-bit wrap.
+    HubTimings t;
+    t.keepAliveMs = 3600000;
+    t.countdownStepMs = 10;
+    MakeHub(t);
+    std::atomic<uint32_t> now{0xFFFFFFF0u};
+    hub_->SetTickSource([&] { return now.load(); });
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) == 0xFFFFFFF0u; }));
+
+    now = 0xFFFFFFF0u + 179999u;
+    hub_->OnTimer(CPelmoraDlg::kTimerKeepAlive0);
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) == now.load(); }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+
+    view_.steps.clear();
+    const uint32_t answered = now;
+    now = answered + 180000u;
+    hub_->OnTimer(CPelmoraDlg::kTimerKeepAlive0);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
+TEST_F(HubAgainstDealer, ConnectAnswerOfACancelledLoginIsNeverHandled)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    hub_->StartLogin(true);
+    QDeadlineTimer settle(400);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_FALSE(view_.HasStep(0, 3, 0));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
+TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
+{
+    QTemporaryDir logDir;
+    platform::SetDataDirForTesting(logDir.path());
+    ASSERT_TRUE(QDir(logDir.path()).mkdir(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("hub.txt")));
+    const QString path = GetLogFilePath();
+    const int level = GetLogLevel();
+    SetLogLevel(4);
+    LogIn();
+    const QString token = hub_->sessionToken();
+    hub_->LogoutAndReset();
+    SetLogLevel(level);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    EXPECT_TRUE(log.contains("Connect IP:127.0.0.1 Port:")) << log.constData();
+    EXPECT_TRUE(log.contains("Reset."));
+    EXPECT_FALSE(log.contains(view_.password.toUtf8()));
+    if (!token.isEmpty()) {
+        EXPECT_FALSE(log.contains(token.toUtf8()));
+    }
 }
 
 }  // namespace
