@@ -95,9 +95,16 @@ CPelmoraDlg::~CPelmoraDlg()
 
 void CPelmoraDlg::SetTradeHosts(std::vector<HubHost> hosts, int startIndex)
 {
-    tradeHosts_ = std::move(hosts);
-    const int count = static_cast<int>(tradeHosts_.size());
+    const int count = static_cast<int>(hosts.size());
+    hosts_[0] = std::move(hosts);
     hostIndex_[0] = (startIndex >= 1 && startIndex <= count) ? startIndex : 1;
+}
+
+void CPelmoraDlg::SetMessageHosts(std::vector<HubHost> hosts, int startIndex)
+{
+    const int count = static_cast<int>(hosts.size());
+    hosts_[1] = std::move(hosts);
+    hostIndex_[1] = (startIndex >= 1 && startIndex <= count) ? startIndex : 1;
 }
 
 platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
@@ -163,15 +170,15 @@ void CPelmoraDlg::StartLogin(bool cancel)
 // Connects the current host; an unusable entry counts as a failed connect.
 void CPelmoraDlg::ConnectHost(int connection)
 {
-    const int count = static_cast<int>(tradeHosts_.size());
+    const int count = static_cast<int>(hosts_[connection].size());
     const int index = hostIndex_[connection];
-    if (index < 1 || index > count || !UsableHost(tradeHosts_[index - 1])) {
+    if (index < 1 || index > count || !UsableHost(hosts_[connection][index - 1])) {
         WriteLog(1, "Unusable server entry %d skipped", index);
         sessionState_[connection] = Connecting;
         OnConnect(connection, false);
         return;
     }
-    const HubHost& h = tradeHosts_[index - 1];
+    const HubHost& h = hosts_[connection][index - 1];
     sessionState_[connection] = Connecting;
     if (!trustedPem_.isEmpty())
         session_->SetTrustedCertificates(trustedPem_);
@@ -184,7 +191,7 @@ void CPelmoraDlg::ConnectHost(int connection)
 // Moves to the next host of the pass; false once every host was tried.
 bool CPelmoraDlg::NextHost(int connection)
 {
-    const int count = static_cast<int>(tradeHosts_.size());
+    const int count = static_cast<int>(hosts_[connection].size());
     hostIndex_[connection] = count > 0 ? hostIndex_[connection] % count + 1 : 1;
     ++connectTries_[connection];
     return connectTries_[connection] <= count;
@@ -195,10 +202,12 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
     if (sessionState_[connection] != Connecting)
         return;
     WriteLog(3, "OnConnect socket=%d, nCode=%d", connection, ok ? 0 : 1);
+    if (connection == 1) {
+        OnMessageConnect(ok);
+        return;
+    }
     if (ok) {
         sessionState_[connection] = Connected;
-        if (connection != 0)
-            return;
         loginView_->SetLoginStep(0, 3, 0);
         QMR7_USERLOGIN login;
         login.account = loginView_->AccountText();
@@ -216,8 +225,61 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
         ConnectHost(connection);
         return;
     }
-    if (connection == 0)
-        AllHostsFailed();
+    AllHostsFailed();
+}
+
+void CPelmoraDlg::ConnectMessageServer()
+{
+    timers_.Kill(kTimerMessageRetry);
+    connectTries_[1] = 1;
+    ConnectHost(1);
+}
+
+void CPelmoraDlg::OnMessageConnect(bool ok)
+{
+    if (ok) {
+        sessionState_[1] = Connected;
+        timers_.Kill(kTimerMessageRetry);
+        if (!SendMessageLogin())
+            timers_.Set(kTimerTokenWait, timings_.countdownStepMs);
+        // A silent message server counts as a failed login.
+        timers_.Set(kTimerLoginTimeout + 1, timings_.loginTimeoutMs);
+        return;
+    }
+    WriteLog(1, "OnConnect Fail! socket=%d", 1);
+    CloseSession(1);
+    if (NextHost(1)) {
+        ConnectHost(1);
+        return;
+    }
+    // The pass failed: a new one after the countdown, whatever the trade session does.
+    connectTries_[1] = 0;
+    msgReconnectCountdown_ = kMessageRetrySeconds;
+    timers_.Set(kTimerMessageRetry, timings_.countdownStepMs);
+}
+
+// False while the web login has no token yet.
+bool CPelmoraDlg::SendMessageLogin()
+{
+    const WebLoginToken t = webToken_ ? webToken_() : WebLoginToken{};
+    if (t.token.isEmpty())
+        return false;
+    session_->LoginMsgSvr(1, t.time, t.token, loginView_->AccountText().toUtf8(),
+                          QByteArray::number(tradeData_->GetCompanyId()),
+                          demo_ ? QByteArrayLiteral("demo") : QByteArrayLiteral("real"));
+    return true;
+}
+
+// Loss, refused or silent login of the message session: the trade session
+// is left alone and a new pass follows while it is logged in.
+void CPelmoraDlg::MessageSessionLost()
+{
+    CloseSession(1);
+    connectTries_[1] = 0;
+    msgReconnectCountdown_ = kMessageRetrySeconds;
+    timers_.Kill(kTimerMessageRetry);
+    if (sessionState_[0] == LoggedIn)
+        timers_.Set(kTimerMessageRetry, timings_.countdownStepMs);
 }
 
 void CPelmoraDlg::AllHostsFailed()
@@ -234,7 +296,7 @@ void CPelmoraDlg::AllHostsFailed()
 void CPelmoraDlg::OnDisconnect(int connection)
 {
     if (connection != 0) {
-        CloseSession(connection);
+        MessageSessionLost();
         return;
     }
     WriteLog(1, "CPelmoraDlg::OnDisconnect!");
@@ -281,7 +343,7 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
         return;
     }
     if (connection != 0) {
-        CloseSession(connection);
+        MessageSessionLost();
         return;
     }
     RefuseLogin(result);
@@ -476,6 +538,24 @@ void CPelmoraDlg::OnTimer(int id)
         timers_.Set(kTimerLoginTimeout, timings_.loginTimeoutMs);
         ConnectHost(0);
         return;
+    case kTimerLoginTimeout + 1:
+        if (sessionState_[1] == Connected)
+            MessageSessionLost();
+        return;
+    case kTimerTokenWait:
+        if (sessionState_[1] != Connected) {
+            timers_.Kill(kTimerTokenWait);
+            return;
+        }
+        if (SendMessageLogin())
+            timers_.Kill(kTimerTokenWait);
+        return;
+    case kTimerMessageRetry:
+        if (--msgReconnectCountdown_ <= 0) {
+            timers_.Kill(kTimerMessageRetry);
+            ConnectMessageServer();
+        }
+        return;
     case kTimerRelogin:
         if (sessionState_[0] != Idle)
             return;
@@ -510,6 +590,8 @@ void CPelmoraDlg::CloseSession(int connection)
         timers_.Kill(kTimerKeepAlive0 + connection);
     if (state == Connected)
         timers_.Kill(kTimerLoginTimeout + connection);
+    if (connection == 1)
+        timers_.Kill(kTimerTokenWait);
     if (state != Idle) {
         session_->Disconnect(connection);
         // Everything the old connection posted carries the old generation.
@@ -522,6 +604,8 @@ void CPelmoraDlg::CloseSession(int connection)
 void CPelmoraDlg::CloseBothSessions()
 {
     timers_.Kill(kTimerRelogin);
+    timers_.Kill(kTimerMessageRetry);
+    timers_.Kill(kTimerTokenWait);
     CloseSession(0);
     CloseSession(1);
 }

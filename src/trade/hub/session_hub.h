@@ -25,8 +25,14 @@ enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 
 struct HubTimings {
     int loginTimeoutMs = 15000;
     int keepAliveMs = 10000;
-    int countdownStepMs = 1000;
+    int countdownStepMs = 1000;  // one step of the re-login and message-retry countdowns
     uint32_t deadAfterMs = 180000;
+};
+
+// The web login's token for the message server; empty until the web login ran.
+struct WebLoginToken {
+    int64_t time = 0;
+    QByteArray token;
 };
 
 struct HubHost {
@@ -72,6 +78,9 @@ public:
     static constexpr int kTimerRelogin = 203;
     static constexpr int kTimerKeepAlive0 = 204;
     static constexpr int kTimerKeepAlive1 = 205;
+    static constexpr int kTimerMessageRetry = 206;
+    static constexpr int kTimerTokenWait = 301;
+    static constexpr int kMessageRetrySeconds = 30;
 
     CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings = {});
     ~CPelmoraDlg() override;
@@ -89,6 +98,12 @@ public:
     bool serverEnded() const { return serverEnded_; }
     // The trade server list; the pass starts at `startIndex` (1-based).
     void SetTradeHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    void SetMessageHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    void SetWebTokenSource(std::function<WebLoginToken()> source) { webToken_ = std::move(source); }
+    void SetDemo(bool demo) { demo_ = demo; }
+    // Starts a pass over the message hosts.
+    void ConnectMessageServer();
+    int messageRetryCountdown() const { return msgReconnectCountdown_; }
 
     CVuZovSession* session() const { return session_.get(); }
     int sessionState(int connection) const { return sessionState_[connection]; }
@@ -122,6 +137,9 @@ private:
     void StartRandomRelogin();
     void StartFixedRelogin();
     void DrainServerCommands();
+    void OnMessageConnect(bool ok);
+    void MessageSessionLost();
+    bool SendMessageLogin();
     void OnUserLoginInfo(const class CUserLoginInfoAckCmd& cmd);
     void OnKickOut(int connection, int code);
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
@@ -144,7 +162,10 @@ private:
     uint32_t accountId_ = 0;
     uint32_t groupId_ = 0;
 
-    std::vector<HubHost> tradeHosts_;
+    std::vector<HubHost> hosts_[2];
+    std::function<WebLoginToken()> webToken_;
+    bool demo_ = false;
+    int msgReconnectCountdown_ = 0;
     int hostIndex_[2] = {1, 1};
     int connectTries_[2] = {0, 0};
     int sessionState_[2] = {Idle, Idle};

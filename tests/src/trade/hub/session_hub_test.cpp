@@ -273,4 +273,42 @@ TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
     }
 }
 
+TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouchingTrade)
+{
+    LogIn();
+    QByteArray token;
+    const HubHost closed{QStringLiteral("127.0.0.1"), ClosedPort()};
+    const HubHost message{QStringLiteral("127.0.0.1"), server_->ports().message};
+
+    // A failed pass over two hosts: countdown, then a new pass at the next host.
+    hub_->SetMessageHosts({closed, message}, 1);
+    hub_->SetWebTokenSource([&] { return WebLoginToken{1700000000, token}; });
+    token = "refused";
+    hub_->ConnectMessageServer();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Connected; }));
+    EXPECT_EQ(hub_->hostIndex(), 1);  // the trade host is untouched
+
+    // A refused login closes the message session and retries; the right
+    // token then logs in.
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Idle; }));
+    token = core_->IssueWebToken(account_);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }, 10000));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+
+    // No token yet: connected and waiting, logged in once it is stored.
+    hub_->CloseSession(1);
+    token.clear();
+    hub_->SetMessageHosts({message});
+    hub_->ConnectMessageServer();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Connected; }));
+    QDeadlineTimer settle(100);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_EQ(hub_->sessionState(1), Connected);
+    token = core_->IssueWebToken(account_);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }));
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(1) != 0; }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    EXPECT_TRUE(hub_->autoRelogin());
+}
+
 }  // namespace
