@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTemporaryDir>
 
 #include <tuple>
@@ -309,6 +312,40 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouching
     ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(1) != 0; }));
     EXPECT_EQ(hub_->sessionState(0), LoggedIn);
     EXPECT_TRUE(hub_->autoRelogin());
+}
+
+TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAPass)
+{
+    // A server with the dealer's certificate that never answers the login.
+    const dealer::DealerSecrets secrets = dealer::SecretsIn(dir_.path());
+    QFile keyFile(secrets.tlsKeyPath);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certificate_));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    if (tls.privateKey().isNull()) {
+        keyFile.seek(0);
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    }
+    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslServer held;
+    held.setSslConfiguration(tls);
+    int accepted = 0;
+    QObject::connect(&held, &QSslServer::pendingConnectionAvailable, [&] {
+        while (held.hasPendingConnections()) {
+            held.nextPendingConnection();
+            ++accepted;
+        }
+    });
+    ASSERT_TRUE(held.listen(QHostAddress::LocalHost, 0));
+    const HubHost h{QStringLiteral("127.0.0.1"), held.serverPort()};
+    hub_->SetTradeHosts({h, h, h});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 9, 0); }));
+    EXPECT_EQ(std::count(view_.steps.begin(), view_.steps.end(), std::make_tuple(0, 5, 0)), 3);
+    EXPECT_EQ(accepted, 3);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_FALSE(hub_->reloginButtonVisible());  // not logged in before: no countdown
 }
 
 }  // namespace
