@@ -178,6 +178,23 @@ TEST_F(HubAgainstDealer, ComesBackAfterADroppedConnection)
     ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == LoggedIn && view_.HasStep(0, 6, 0); }));
 }
 
+TEST_F(HubAgainstDealer, ACancelStopsTheReloginCountdown)
+{
+    HubTimings t;
+    t.countdownStepMs = 40;  // five steps: 200 ms
+    MakeHub(t);
+    LogIn();
+    view_.steps.clear();
+    core_->DropConnections(account_);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    hub_->StartLogin(true);
+    EXPECT_FALSE(hub_->autoRelogin());
+    QDeadlineTimer settle(600);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_FALSE(view_.HasStep(0, 2, 0));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
 TEST_F(HubAgainstDealer, RefusedLoginEndsWithoutARelogin)
 {
     view_.password = QStringLiteral("wrong");
