@@ -195,15 +195,37 @@ TEST_F(HubAgainstDealer, ACancelStopsTheReloginCountdown)
     EXPECT_EQ(hub_->sessionState(0), Idle);
 }
 
-TEST_F(HubAgainstDealer, RefusedLoginEndsWithoutARelogin)
+TEST_F(HubAgainstDealer, AnUpdateThatDisablesTheAccountOnlyUpdatesIt)
 {
-    view_.password = QStringLiteral("wrong");
-    hub_->SetTradeHosts({DealerHost()});
-    hub_->StartLogin(false);
-    ASSERT_TRUE(WaitFor([&] { return hub_->reloginButtonVisible(); }));
-    EXPECT_EQ(hub_->reloginButtonText(), 12027);
-    EXPECT_EQ(hub_->sessionState(0), Idle);
-    EXPECT_FALSE(hub_->autoRelogin());
+    LogIn();
+    ASSERT_EQ(tradeData_.GetCurrentAccount().AccID, account_);
+    ASSERT_EQ(tradeData_.GetCurrentAccount().Enable, 1);
+    ASSERT_TRUE(core_->SetAccountEnabled(account_, false));
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.GetCurrentAccount().Enable == 0; }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    EXPECT_TRUE(gui_.backToLogin.empty());
+}
+
+TEST_F(HubAgainstDealer, RefusedLoginsEndWithoutARelogin)
+{
+    const QString password = view_.password;
+    const struct {
+        const char* what;
+        bool disable;
+        int result;
+    } cases[] = {{"wrong password", false, 1}, {"account disabled", true, 2}};
+    for (const auto& c : cases) {
+        view_.steps.clear();
+        view_.password = c.disable ? password : QStringLiteral("wrong");
+        ASSERT_TRUE(core_->SetAccountEnabled(account_, !c.disable));
+        hub_->SetTradeHosts({DealerHost()});
+        hub_->StartLogin(false);
+        ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 7, c.result); })) << c.what;
+        EXPECT_EQ(hub_->reloginButtonText(), 12027) << c.what;
+        EXPECT_TRUE(hub_->reloginButtonVisible()) << c.what;
+        EXPECT_EQ(hub_->sessionState(0), Idle) << c.what;
+        EXPECT_FALSE(hub_->autoRelogin()) << c.what;
+    }
 }
 
 TEST_F(HubAgainstDealer, ForcedLogoutsGoBackToLoginWithTheirTextButNotForAGuest)
