@@ -45,7 +45,7 @@ void BM_MarketOrderRoundTrip(benchmark::State& state)
     bool started = false;
     QMetaObject::invokeMethod(&anchor, [&] {
         server = new dealer::DealerServer(core);
-        started = server->Start(dir.path(), {0, 0, 0, 0, 0, 0}, &error);
+        started = server->Start(dir.path(), dealer::DealerPorts::Ephemeral(), &error);
     }, Qt::BlockingQueuedConnection);
     probe::ProbeClient client;
     if (!started || !client.Connect(server->ports().trade, dir.filePath(QStringLiteral("secrets/tls_cert.pem"))) ||

@@ -25,6 +25,10 @@ struct DealerPorts {
     quint16 history = 17004;
     quint16 web = 17080;
     quint16 admin = 17090;  // loopback only
+
+    // Every listener on a port the system chooses (tests, --ports 0): one
+    // place, so a listener added later is never left on its fixed port.
+    static DealerPorts Ephemeral() { return {0, 0, 0, 0, 0, 0}; }
 };
 
 class DealerServer : public QObject {

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     if (parser.isSet(portsOption)) {
         if (parser.value(portsOption) != QLatin1String("0"))
             return Fail(QStringLiteral("--ports takes 0 (ports of the system's choice)"));
-        settings.ports = {0, 0, 0, 0, 0, 0};
+        settings.ports = dealer::DealerPorts::Ephemeral();
     }
     if (!dealer::EnsureSecrets(dataDir, &error)) return Fail(error);
 

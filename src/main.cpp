@@ -20,6 +20,8 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
+#include "trade/store/trade_data.h"
+#include "trade/store/trade_side_link_impl.h"
 #include "trade/trade_hub_standin.h"
 #include "ui/controls/indicator_table.h"
 #include "ui/controls/message_box.h"
@@ -118,6 +120,9 @@ int main(int argc, char** argv)
     RegisterKDataCacheReader(&kdataCacheReader);
     // A language switch selects the dictionary's display names of that language.
     SetLanguageSwitchHook([](int language) { GetData()->Dict().SelectNameLanguage(language); });
+    // The market-data store reaches the trade store only through this link.
+    TradeSideLink tradeSideLink(GetTradeData());
+    RegisterTradeSideLink(&tradeSideLink);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.
@@ -138,5 +143,6 @@ int main(int argc, char** argv)
     }
     SetLanguageSwitchHook(nullptr);
     services = AppServices();
+    RegisterTradeSideLink(nullptr);
     return code;
 }

@@ -279,7 +279,7 @@ struct QMR7_HOLIDAY_INFO {
     uint8_t carried16 = 0;
     int64_t FromTime = 0;
     int64_t ToTime = 0;
-    QString carried33;
+    QString symbols;            // the product codes the holiday covers
     uint8_t Enable = 0;
     std::array<uint8_t, 3> carried38{};
     std::array<uint32_t, 2> carried41{};
@@ -287,16 +287,16 @@ struct QMR7_HOLIDAY_INFO {
     uint16_t carried53 = 0;
     uint8_t carried55 = 0;
     std::array<uint32_t, 6> carried56{};
-    uint8_t carried80 = 0;
+    uint8_t deleted = 0;        // non-zero: the holiday was withdrawn
     QString carried81;
 
     bool operator==(const QMR7_HOLIDAY_INFO&) const = default;
     template <class R, class V>
     static void Fields(R& r, V& v)
     {
-        v(r.ID), v(r.head), v(r.carried16), v(r.FromTime), v(r.ToTime), v.Text(r.carried33, protocol::kTextLimit);
+        v(r.ID), v(r.head), v(r.carried16), v(r.FromTime), v(r.ToTime), v.Text(r.symbols, protocol::kTextLimit);
         v(r.Enable), v(r.carried38), v(r.carried41), v.Text(r.name, protocol::kTextLimit);
-        v(r.carried53), v(r.carried55), v(r.carried56), v(r.carried80), v.Text(r.carried81, protocol::kTextLimit);
+        v(r.carried53), v(r.carried55), v(r.carried56), v(r.deleted), v.Text(r.carried81, protocol::kTextLimit);
     }
 };
 

@@ -77,6 +77,12 @@ bool CDict::SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& o
     return true;
 }
 
+size_t CDict::Count() const
+{
+    CMySingleLock lock(&m_lock);
+    return m_symbols.size();
+}
+
 bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const
 {
     CMySingleLock lock(&m_lock);

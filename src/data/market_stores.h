@@ -77,6 +77,7 @@ public:
     bool SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& out) const;
     bool GetSymbolInfo(int32_t codeId, SymbolInfo& out) const;
     bool HasCode(int32_t codeId) const;
+    size_t Count() const;
     void Clear() override;
 
 private:

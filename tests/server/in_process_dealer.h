@@ -22,7 +22,7 @@ protected:
         QString error;
         OnServerThread([&] {
             server_ = new DealerServer(*core_);
-            ok = server_->Start(dir_.path(), {0, 0, 0, 0, 0, 0}, &error);
+            ok = server_->Start(dir_.path(), DealerPorts::Ephemeral(), &error);
         });
         ASSERT_TRUE(ok) << error.toStdString();
         ports_ = server_->ports();

@@ -1,0 +1,6 @@
+# Trade store: product lookups by code, source, symbol id and alias over
+# 2,000 products, the profit of a cross-currency position, and one
+# uncontended push plus pop of the command queue.
+if(TARGET trade)
+  trader_add_benchmark(bench_trade SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_store_bench.cpp LIBS trade Qt6::Core)
+endif()

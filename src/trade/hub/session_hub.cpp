@@ -1,0 +1,633 @@
+// Connect, login, rotation over the trade hosts, keep-alive and re-login.
+#include "trade/hub/session_hub.h"
+
+#include "trade/store/trade_data.h"
+
+#include "app/log/log_writer.h"
+#include "libs/gateway/ack_commands.h"
+#include "libs/protocol/command_codes.h"
+#include "platform/clock.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace {
+// Host names longer than this (UTF-8) are not usable.
+constexpr int kHostByteLimit = 259;
+// Relogin button captions.
+constexpr int kTextReloginRandom = 12024;
+constexpr int kTextReloginFixed = 12021;
+constexpr int kTextLogin = 12027;
+
+bool UsableHost(const HubHost& h)
+{
+    return h.host != QLatin1String("0.0.0.0") && !h.host.isEmpty() && h.port >= 1 && h.port <= 65535 &&
+           h.host.toUtf8().size() <= kHostByteLimit;
+}
+}  // namespace
+
+// What a gateway callback carries to the UI thread: the connection's
+// generation at post time, so news of a closed connection is dropped.
+struct CPelmoraDlg::Posted : platform::MessagePayload {
+    uint32_t generation = 0;
+    int result = 0;
+    std::unique_ptr<LoginAnswerBlock> block;
+};
+
+class CPelmoraDlg::Handler : public IVuZovSessionHandler {
+public:
+    explicit Handler(CPelmoraDlg* hub) : hub_(hub) {}
+
+    void OnConnected(int index) override { Post(index == 0 ? kConnect0 : kConnect1, index, 0); }
+    void OnConnectFailed(int index) override { Post(index == 0 ? kConnect0 : kConnect1, index, 1); }
+    void OnDisconnected(int index) override { Post(index == 0 ? kDisconnect0 : kDisconnect1, index, 0); }
+    void OnError(int code) override { WriteLog(1, "Session error %d", code); }
+    void OnLoginResult(int index, uint8_t result) override
+    {
+        Post(index == 0 ? kLogin0 : kLogin1, index, 0, result);
+    }
+    // Keep-alive answers are not queued: the answer time is kept here.
+    void OnKeepAliveAnswered(int index) override
+    {
+        if (index >= 0 && index < 2)
+            hub_->lastKeepAliveAnswer_[index].store(hub_->Tick());
+    }
+    void OnCommandsQueued() override { platform::PostWindowMessage(hub_, platform::msg::TradeQueue); }
+    void OnLoginInfo(int index, int result, std::unique_ptr<LoginAnswerBlock> block) override
+    {
+        Post(index == 0 ? kLogin0 : kLogin1, index, 0, result, std::move(block));
+    }
+    void OnPushMessage(int, const QString&) override {}
+
+private:
+    void Post(uint32_t message, int index, platform::LPARAM lParam, int result = 0,
+              std::unique_ptr<LoginAnswerBlock> block = {})
+    {
+        if (index < 0 || index > 1)
+            return;
+        auto p = std::make_unique<Posted>();
+        p->generation = hub_->generation_[index].load();
+        p->result = result;
+        p->block = std::move(block);
+        platform::PostWindowMessage(hub_, message, static_cast<platform::WPARAM>(index), lParam, std::move(p));
+    }
+    CPelmoraDlg* hub_;
+};
+
+CPelmoraDlg::CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings)
+    : tradeData_(tradeData),
+      loginView_(loginView),
+      timings_(timings),
+      handler_(std::make_unique<Handler>(this)),
+      timers_([this](int id) { OnTimer(id); }),
+      tick_([] { return platform::TickCount(); }),
+      random_([] { return static_cast<int>(QRandomGenerator::global()->bounded(1 << 15)); })
+{
+    session_ = CVuZovSession::Open(handler_.get());
+    session_->SetTradeData(tradeData_);
+}
+
+CPelmoraDlg::~CPelmoraDlg()
+{
+    timers_.KillAll();
+    session_->Close();
+}
+
+void CPelmoraDlg::SetTradeHosts(std::vector<HubHost> hosts, int startIndex)
+{
+    const int count = static_cast<int>(hosts.size());
+    hosts_[0] = std::move(hosts);
+    hostIndex_[0] = (startIndex >= 1 && startIndex <= count) ? startIndex : 1;
+}
+
+void CPelmoraDlg::SetMessageHosts(std::vector<HubHost> hosts, int startIndex)
+{
+    const int count = static_cast<int>(hosts.size());
+    hosts_[1] = std::move(hosts);
+    hostIndex_[1] = (startIndex >= 1 && startIndex <= count) ? startIndex : 1;
+}
+
+platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
+{
+    const int connection = static_cast<int>(m.wParam);
+    const auto* posted = dynamic_cast<const Posted*>(m.payload);
+    if (posted && (connection < 0 || connection > 1 || posted->generation != generation_[connection].load()))
+        return 0;  // from a connection closed since
+    switch (m.message) {
+    case kStartLogin:
+        StartLogin(m.wParam == 1);
+        return 0;
+    case kConnect0:
+    case kConnect1:
+        OnConnect(connection, m.lParam == 0);
+        return 0;
+    case kDisconnect0:
+    case kDisconnect1:
+        OnDisconnect(connection);
+        return 0;
+    case kLogin0:
+    case kLogin1:
+        OnLogin(connection, posted ? posted->result : 0, posted ? posted->block.get() : nullptr);
+        return 0;
+    case kKickOut:
+        OnKickOut(connection, static_cast<int>(m.lParam));
+        return 0;
+    case platform::msg::TradeQueue:
+        DrainServerCommands();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CPelmoraDlg::StartLogin(bool cancel)
+{
+    if (cancel) {
+        loginView_->SetLoginStep(-1, 1, 0);
+        WriteLog(1, "Reset.");
+        CloseTradeWindows();
+        CloseBothSessions();
+        ResetTradeSession();
+        autoRelogin_ = false;
+        timers_.Kill(kTimerRelogin);
+        loginView_->SetLoginUiState(loginUiState_);
+        return;
+    }
+    if (sessionState_[0] != Idle)
+        return;
+    serverEnded_ = false;
+    endReason_ = 0;
+    timers_.Kill(kTimerRelogin);
+    reloginButtonVisible_ = false;
+    loginUiState_ = 1;
+    loginView_->SetLoginUiState(loginUiState_);
+    loginView_->SetLoginStep(-1, 0, 0);
+    connectTries_[0] = 1;
+    sessionState_[0] = Connecting;
+    ConnectHost(0);
+}
+
+// Connects the current host; an unusable entry counts as a failed connect.
+void CPelmoraDlg::ConnectHost(int connection)
+{
+    const int count = static_cast<int>(hosts_[connection].size());
+    const int index = hostIndex_[connection];
+    if (index < 1 || index > count || !UsableHost(hosts_[connection][index - 1])) {
+        WriteLog(1, "Unusable server entry %d skipped", index);
+        sessionState_[connection] = Connecting;
+        OnConnect(connection, false);
+        return;
+    }
+    const HubHost& h = hosts_[connection][index - 1];
+    sessionState_[connection] = Connecting;
+    if (!trustedPem_.isEmpty())
+        session_->SetTrustedCertificates(trustedPem_);
+    WriteLog(1, "Connect IP:%s Port:%d!", h.host.toUtf8().constData(), h.port);
+    session_->Connect(connection, h.host, static_cast<uint16_t>(h.port), PROXY_NONE, {}, 0, {}, {});
+    if (connection == 0)
+        loginView_->SetLoginStep(0, 2, 0);
+}
+
+// Moves to the next host of the pass; false once every host was tried.
+bool CPelmoraDlg::NextHost(int connection)
+{
+    const int count = static_cast<int>(hosts_[connection].size());
+    hostIndex_[connection] = count > 0 ? hostIndex_[connection] % count + 1 : 1;
+    ++connectTries_[connection];
+    return connectTries_[connection] <= count;
+}
+
+void CPelmoraDlg::OnConnect(int connection, bool ok)
+{
+    if (sessionState_[connection] != Connecting)
+        return;
+    WriteLog(3, "OnConnect socket=%d, nCode=%d", connection, ok ? 0 : 1);
+    if (connection == 1) {
+        OnMessageConnect(ok);
+        return;
+    }
+    if (ok) {
+        sessionState_[connection] = Connected;
+        loginView_->SetLoginStep(0, 3, 0);
+        QMR7_USERLOGIN login;
+        login.account = loginView_->AccountText();
+        login.password = loginView_->PasswordText();
+        login.time = QDateTime::currentSecsSinceEpoch();
+        session_->Login2(login);
+        login.password.fill(QLatin1Char('\0'));
+        timers_.Set(kTimerLoginTimeout, timings_.loginTimeoutMs);
+        loginView_->SetLoginStep(0, 5, 0);
+        return;
+    }
+    WriteLog(1, "OnConnect Fail! socket=%d", connection);
+    CloseSession(connection);
+    if (NextHost(connection)) {
+        ConnectHost(connection);
+        return;
+    }
+    AllHostsFailed();
+}
+
+void CPelmoraDlg::ConnectMessageServer()
+{
+    timers_.Kill(kTimerMessageRetry);
+    connectTries_[1] = 1;
+    ConnectHost(1);
+}
+
+void CPelmoraDlg::OnMessageConnect(bool ok)
+{
+    if (ok) {
+        sessionState_[1] = Connected;
+        timers_.Kill(kTimerMessageRetry);
+        if (!SendMessageLogin())
+            timers_.Set(kTimerTokenWait, timings_.countdownStepMs);
+        // A silent message server counts as a failed login.
+        timers_.Set(kTimerLoginTimeout + 1, timings_.loginTimeoutMs);
+        return;
+    }
+    WriteLog(1, "OnConnect Fail! socket=%d", 1);
+    CloseSession(1);
+    if (NextHost(1)) {
+        ConnectHost(1);
+        return;
+    }
+    // The pass failed: a new one after the countdown, whatever the trade session does.
+    connectTries_[1] = 0;
+    msgReconnectCountdown_ = kMessageRetrySeconds;
+    timers_.Set(kTimerMessageRetry, timings_.countdownStepMs);
+}
+
+// False while the web login has no token yet.
+bool CPelmoraDlg::SendMessageLogin()
+{
+    const WebLoginToken t = webToken_ ? webToken_() : WebLoginToken{};
+    if (t.token.isEmpty())
+        return false;
+    session_->LoginMsgSvr(1, t.time, t.token, loginView_->AccountText().toUtf8(),
+                          QByteArray::number(tradeData_->GetCompanyId()),
+                          demo_ ? QByteArrayLiteral("demo") : QByteArrayLiteral("real"));
+    return true;
+}
+
+// Loss, refused or silent login of the message session: the trade session
+// is left alone and a new pass follows while it is logged in.
+void CPelmoraDlg::MessageSessionLost()
+{
+    CloseSession(1);
+    connectTries_[1] = 0;
+    msgReconnectCountdown_ = kMessageRetrySeconds;
+    timers_.Kill(kTimerMessageRetry);
+    if (sessionState_[0] == LoggedIn)
+        timers_.Set(kTimerMessageRetry, timings_.countdownStepMs);
+}
+
+void CPelmoraDlg::AllHostsFailed()
+{
+    if (autoRelogin_) {
+        StartRandomRelogin();
+        return;
+    }
+    LogoutAndReset();
+    loginView_->SetLoginUiState(loginUiState_);
+    loginView_->SetLoginStep(0, 4, 1);
+}
+
+void CPelmoraDlg::OnDisconnect(int connection)
+{
+    if (connection != 0) {
+        MessageSessionLost();
+        return;
+    }
+    WriteLog(1, "CPelmoraDlg::OnDisconnect!");
+    CGroupSymbolListAckCmd::FreeList();
+    CGroupTradeTimeListAckCmd::FreeList();
+    if (autoRelogin_) {
+        WriteLog(1, "Reset.");
+        CloseTradeWindows();
+        CloseBothSessions();
+        ResetTradeSession();
+        loginView_->SetLoginUiState(loginUiState_);
+        StartRandomRelogin();
+        return;
+    }
+    CloseSession(0);
+    if (NextHost(0)) {
+        sessionState_[0] = Connecting;
+        ConnectHost(0);
+        return;
+    }
+    AllHostsFailed();
+}
+
+void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* block)
+{
+    if (sessionState_[connection] != Connected)
+        return;
+    if (connection == 0 && !block && result == 0)
+        return;  // a bare accepted result says nothing on the trade connection
+    if (connection == 0 && block) {
+        tradeData_->UpdateAccountFromItem(&block->account);
+        tradeData_->UpdateLoginRecord(&block->user);
+    }
+    timers_.Kill(kTimerLoginTimeout + connection);
+    if (result == 0) {
+        sessionState_[connection] = LoggedIn;
+        timers_.Set(kTimerKeepAlive0 + connection, timings_.keepAliveMs);
+        if (connection != 0)
+            return;
+        loginView_->SetLoginStep(0, 6, 0);
+        WriteLog(2, "OnLogin id(%u) ret(%d) len(%d)", block->id, result, 1177);
+        tradeData_->ClearAll();
+        session_->InitLoginInfo();
+        return;
+    }
+    if (connection != 0) {
+        MessageSessionLost();
+        return;
+    }
+    RefuseLogin(result);
+}
+
+void CPelmoraDlg::RefuseLogin(int result)
+{
+    loginView_->SetLoginStep(0, 7, result);
+    WriteLog(1, "Reset.");
+    CloseTradeWindows();
+    CloseBothSessions();
+    ResetTradeSession();
+    loginView_->SetLoginUiState(loginUiState_);
+    if (autoRelogin_)
+        StartFixedRelogin();
+    else {
+        reloginButtonText_ = kTextLogin;
+        reloginButtonVisible_ = true;
+    }
+}
+
+void CPelmoraDlg::CloseTradeWindows()
+{
+    if (gui_)
+        gui_->CloseTradeWindows();
+}
+
+void CPelmoraDlg::StartRandomRelogin()
+{
+    reloginCountdown_ = (random_() & 0x7fff) % 16 + 5;
+    timers_.Set(kTimerRelogin, timings_.countdownStepMs);
+    reloginButtonText_ = kTextReloginRandom;
+    reloginButtonVisible_ = true;
+    loginView_->SetLoginStep(0, 13, 0);
+}
+
+void CPelmoraDlg::StartFixedRelogin()
+{
+    reloginCountdown_ = 10;
+    timers_.Set(kTimerRelogin, timings_.countdownStepMs);
+    reloginButtonText_ = kTextReloginFixed;
+    reloginButtonVisible_ = true;
+    loginView_->SetLoginStep(0, 13, 0);
+}
+
+void CPelmoraDlg::OnKickOut(int connection, int code)
+{
+    WriteLog(1, "Notify KickOut .code=%d", code);
+    if (connection == 0)
+        loginView_->SetLoginStep(0, 11, 0);
+    WriteLog(1, "Reset.");
+    CloseTradeWindows();
+    CloseBothSessions();
+    ResetTradeSession();
+    autoRelogin_ = false;
+    serverEnded_ = true;
+    endReason_ = code != 0 ? 2 : 0;
+    loginView_->SetLoginUiState(loginUiState_);
+    reloginButtonText_ = kTextLogin;
+    reloginButtonVisible_ = true;
+    if (gui_)
+        gui_->BackToLogin(code == 1 || code == 2 ? 26012 : code == 3 ? 62576 : 60027);
+}
+
+void CPelmoraDlg::DrainServerCommands()
+{
+    while (CQmr7AckCmd* raw = tradeData_->PopCommand()) {
+        std::unique_ptr<CQmr7AckCmd> cmd(raw);
+        switch (cmd->code()) {
+        case protocol::kCmdUserLoginInfo:
+            OnUserLoginInfo(static_cast<const CUserLoginInfoAckCmd&>(*cmd));
+            break;
+        case protocol::kCmdUserAccountList: {
+            std::vector<QMR7_ACCOUNT_INFO> list;
+            if (static_cast<const CUserAccountListAckCmd&>(*cmd).GetList(list)) {
+                for (const QMR7_ACCOUNT_INFO& a : list)
+                    WriteLog(3, "CMD_USER_ACCOUNT_LIST account=%u group=%u", a.AccID, a.GroupID);
+                tradeData_->SetAccountList(std::move(list));
+            }
+            break;
+        }
+        case protocol::kCmdAccountGet:
+        case protocol::kCmdAccountUpdate:
+            OnAccountCommand(*cmd, cmd->code() == protocol::kCmdAccountGet);
+            break;
+        case protocol::kCmdUserLogout:
+        case protocol::kCmdUserLogout2: {
+            const auto& c = static_cast<const CUserLogoutAckCmd&>(*cmd);
+            // The comment is the server's text: passed as data, never as a format.
+            WriteLogText(1, QStringLiteral("%1 , ret = %2, comment = %3.")
+                                .arg(QLatin1String(cmd->code() == protocol::kCmdUserLogout ? "CMD_USER_LOGOUT"
+                                                                                          : "CMD_USER_LOGOUT2"))
+                                .arg(c.GetRet())
+                                .arg(c.GetComment()));
+            break;
+        }
+        case protocol::kCmdUserForceLogout: {
+            if (isGuest_ && isGuest_())
+                break;
+            const auto& c = static_cast<const CUserForceLogoutAckCmd&>(*cmd);
+            WriteLog(1, "CMD_USER_FORCE_LOGOUT, UserID = %u, Reason = %u ", c.GetUserID(), c.GetReason());
+            OnKickOut(0, static_cast<int>(c.GetReason()));
+            if (gui_)
+                gui_->CloseTradePane();
+            break;
+        }
+        case protocol::kCmdServerTime:
+            tradeData_->SetServerTime(static_cast<const CServerTimeAckCmd&>(*cmd).GetServerTime());
+            break;
+        case protocol::kCmdCompanyGet:
+        case protocol::kCmdKeepAlive:
+            break;
+        default:
+            if (GetLogLevel() >= 4)
+                WriteLog(4, "Server command 0x%04X not handled", cmd->code());
+            break;
+        }
+    }
+}
+
+void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
+{
+    QMR7_USERLOGININFO info;
+    cmd.GetInfo(info);
+    CGroupSymbolListAckCmd::FreeList();
+    CGroupTradeTimeListAckCmd::FreeList();
+    // The token is a secret: never logged.
+    WriteLogText(1, QStringLiteral("CMD_USER_LOGIN_INFO result=%1 id=%2 account=%3 group=%4 comment=%5")
+                        .arg(info.result)
+                        .arg(info.id)
+                        .arg(info.account.AccID)
+                        .arg(info.account.GroupID)
+                        .arg(info.comment));
+    tradeData_->SetCurrentAccount(info.account);
+    sessionToken_ = info.token.left(32);
+    tradeData_->SetAccountSessionId(sessionToken_);
+    accountId_ = info.account.AccID;
+    groupId_ = info.account.GroupID;
+    timers_.Kill(kTimerLoginTimeout);
+    if (info.result != 0) {
+        if (info.result == 14 && accountId_ != 0)
+            session_->LogOut2(tradeData_->FindAccountInList(accountId_), tradeData_->GetCompanyId());
+        if (info.result == 36) {
+            session_->LogOut2(tradeData_->FindAccountInList(accountId_), tradeData_->GetCompanyId());
+            autoRelogin_ = false;
+            serverEnded_ = false;
+            endReason_ = 0;
+        }
+        RefuseLogin(info.result);
+        return;
+    }
+    tradeData_->ClearTradeLists();
+    userId_ = info.login.userId;
+    autoRelogin_ = true;
+    sessionState_[0] = LoggedIn;
+    timers_.Set(kTimerKeepAlive0, timings_.keepAliveMs);
+    session_->KeepLive(userId_);
+}
+
+void CPelmoraDlg::OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds)
+{
+    QMR7_ACCOUNT_INFO account;
+    static_cast<const CAccountGetAckCmd&>(cmd).GetInfo(account);
+    tradeData_->SetAccount(&account);
+    const bool current = tradeData_->UpdateCurrentAccount(&account);
+    WriteLog(3, "%s account=%u enable=%u", disabledEnds ? "CMD_ACCOUNT_GET" : "CMD_ACCOUNT_UPDATE", account.AccID,
+             account.Enable);
+    if (disabledEnds && current && account.Enable == 0) {
+        OnKickOut(0, 2);
+        if (gui_)
+            gui_->CloseTradePane();
+    }
+    if (current)
+        tradeData_->NotifyObservers(174, 0);
+}
+
+void CPelmoraDlg::OnTimer(int id)
+{
+    switch (id) {
+    case kTimerLoginTimeout:
+        if (sessionState_[0] != Connected)
+            return;
+        // A held login: close it before trying the next host.
+        CloseSession(0);
+        if (!NextHost(0)) {
+            WriteLog(4, " CPelmoraDlg::OnTimer DestroySocket");
+            loginView_->SetLoginStep(0, 9, 0);
+            if (autoRelogin_)
+                StartFixedRelogin();
+            return;
+        }
+        timers_.Set(kTimerLoginTimeout, timings_.loginTimeoutMs);
+        ConnectHost(0);
+        return;
+    case kTimerLoginTimeout + 1:
+        if (sessionState_[1] == Connected)
+            MessageSessionLost();
+        return;
+    case kTimerTokenWait:
+        if (sessionState_[1] != Connected) {
+            timers_.Kill(kTimerTokenWait);
+            return;
+        }
+        if (SendMessageLogin())
+            timers_.Kill(kTimerTokenWait);
+        return;
+    case kTimerMessageRetry:
+        if (--msgReconnectCountdown_ <= 0) {
+            timers_.Kill(kTimerMessageRetry);
+            ConnectMessageServer();
+        }
+        return;
+    case kTimerRelogin:
+        if (sessionState_[0] != Idle)
+            return;
+        timers_.Kill(kTimerRelogin);
+        if (--reloginCountdown_ == 0)
+            StartLogin(false);
+        timers_.Set(kTimerRelogin, timings_.countdownStepMs);
+        return;
+    case kTimerKeepAlive0:
+    case kTimerKeepAlive1: {
+        const int i = id - kTimerKeepAlive0;
+        if (i == 0)
+            session_->KeepLive(userId_);
+        else
+            session_->Keepalive(1);
+        const uint32_t last = lastKeepAliveAnswer_[i].load();
+        if (last != 0 && platform::TickElapsed(last, Tick()) >= timings_.deadAfterMs) {
+            WriteLog(4, "KEEPALIVE timeout DestroySocket");
+            platform::PostWindowMessage(this, i == 0 ? kDisconnect0 : kDisconnect1, static_cast<platform::WPARAM>(i));
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CPelmoraDlg::CloseSession(int connection)
+{
+    const int state = sessionState_[connection];
+    if (state == LoggedIn)
+        timers_.Kill(kTimerKeepAlive0 + connection);
+    if (state == Connected)
+        timers_.Kill(kTimerLoginTimeout + connection);
+    if (connection == 1)
+        timers_.Kill(kTimerTokenWait);
+    if (state != Idle) {
+        session_->Disconnect(connection);
+        // Everything the old connection posted carries the old generation.
+        ++generation_[connection];
+    }
+    sessionState_[connection] = Idle;
+    lastKeepAliveAnswer_[connection].store(0);
+}
+
+void CPelmoraDlg::CloseBothSessions()
+{
+    timers_.Kill(kTimerRelogin);
+    timers_.Kill(kTimerMessageRetry);
+    timers_.Kill(kTimerTokenWait);
+    CloseSession(0);
+    CloseSession(1);
+}
+
+void CPelmoraDlg::ResetTradeSession()
+{
+    userId_ = 0;
+    sessionToken_.fill(QLatin1Char('\0'));
+    sessionToken_.clear();
+    accountId_ = 0;
+    groupId_ = 0;
+    lastKeepAliveAnswer_[0].store(0);
+    lastKeepAliveAnswer_[1].store(0);
+    tradeData_->Reset();
+}
+
+void CPelmoraDlg::LogoutAndReset()
+{
+    WriteLog(1, "Reset.");
+    CloseTradeWindows();
+    if (sessionState_[0] == LoggedIn)
+        session_->LogOut2(accountId_, static_cast<uint32_t>(tradeData_->GetCompanyId()));  // reaches the dealer before Disconnect closes the socket
+    CloseBothSessions();
+    ResetTradeSession();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The session hub: owns the gateway session, logs in to the trade server with
+// host rotation, keeps the session alive and logs in again after a loss.
+// A model object on the UI thread; the gateway's handler calls only post to it.
+#include "libs/gateway/session_handler.h"
+#include "libs/gateway/vuzov_session.h"
+#include "platform/id_timers.h"
+#include "platform/window_message.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CTradeData;
+class CQmr7AckCmd;
+
+enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 };
+
+// Periods and limits of the hub; tests scale them down.
+struct HubTimings {
+    int loginTimeoutMs = 15000;
+    int keepAliveMs = 10000;
+    int countdownStepMs = 1000;  // one step of the re-login and message-retry countdowns
+    uint32_t deadAfterMs = 180000;
+};
+
+// The web login's token for the message server; empty until the web login ran.
+struct WebLoginToken {
+    int64_t time = 0;
+    QByteArray token;
+};
+
+struct HubHost {
+    QString host;
+    int port = 0;
+};
+
+// What the hub reports to the trading module's login window.
+class IHubLoginView {
+public:
+    virtual ~IHubLoginView() = default;
+    virtual void SetLoginStep(int connection, int step, int code) = 0;
+    virtual void SetLoginUiState(int state) = 0;
+    virtual QString AccountText() const = 0;
+    virtual QString PasswordText() const = 0;
+};
+
+// The trading module's windows as the hub drives them; built by the
+// module's GUI, a recording stand-in in tests.
+class IHubGui {
+public:
+    virtual ~IHubGui() = default;
+    virtual void CloseTradeWindows() = 0;
+    virtual void CloseTradePane() = 0;
+    // Back to the login window with a message of the text library.
+    virtual void BackToLogin(int textId) = 0;
+};
+
+class CPelmoraDlg : public platform::MessageWindow<QObject> {
+public:
+    // Message numbers the hub receives.
+    static constexpr uint32_t kStartLogin = platform::WM_USER + 401;
+    static constexpr uint32_t kConnect0 = platform::WM_USER + 404;
+    static constexpr uint32_t kDisconnect0 = platform::WM_USER + 405;
+    static constexpr uint32_t kLogin0 = platform::WM_USER + 406;
+    static constexpr uint32_t kKickOut = platform::WM_USER + 407;
+    static constexpr uint32_t kConnect1 = platform::WM_USER + 441;
+    static constexpr uint32_t kDisconnect1 = platform::WM_USER + 442;
+    static constexpr uint32_t kLogin1 = platform::WM_USER + 443;
+
+    // Timer ids.
+    static constexpr int kTimerLoginTimeout = 200;
+    static constexpr int kTimerRelogin = 203;
+    static constexpr int kTimerKeepAlive0 = 204;
+    static constexpr int kTimerKeepAlive1 = 205;
+    static constexpr int kTimerMessageRetry = 206;
+    static constexpr int kTimerTokenWait = 301;
+    static constexpr int kMessageRetrySeconds = 30;
+
+    CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings = {});
+    ~CPelmoraDlg() override;
+
+    // Injectable time and chance, so tests need not wait.
+    void SetTickSource(std::function<uint32_t()> tick) { tick_ = std::move(tick); }
+    void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
+    void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
+    void SetGui(IHubGui* gui) { gui_ = gui; }
+    // True while the built-in guest login is in use: forced logouts are ignored.
+    void SetGuestLoginFlag(std::function<bool()> isGuest) { isGuest_ = std::move(isGuest); }
+    QString sessionToken() const { return sessionToken_; }
+    uint32_t accountId() const { return accountId_; }
+    int endReason() const { return endReason_; }
+    bool serverEnded() const { return serverEnded_; }
+    // The trade server list; the pass starts at `startIndex` (1-based).
+    void SetTradeHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    void SetMessageHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    void SetWebTokenSource(std::function<WebLoginToken()> source) { webToken_ = std::move(source); }
+    void SetDemo(bool demo) { demo_ = demo; }
+    // Starts a pass over the message hosts.
+    void ConnectMessageServer();
+    int messageRetryCountdown() const { return msgReconnectCountdown_; }
+
+    CVuZovSession* session() const { return session_.get(); }
+    int sessionState(int connection) const { return sessionState_[connection]; }
+    bool autoRelogin() const { return autoRelogin_; }
+    int reloginCountdown() const { return reloginCountdown_; }
+    int hostIndex() const { return hostIndex_[0]; }
+    uint32_t lastKeepAliveAnswer(int connection) const { return lastKeepAliveAnswer_[connection].load(); }
+    int reloginButtonText() const { return reloginButtonText_; }
+    bool reloginButtonVisible() const { return reloginButtonVisible_; }
+
+    void StartLogin(bool cancel);
+    void OnReloginButton() { StartLogin(false); }
+    void LogoutAndReset();
+    void CloseSession(int connection);
+    void CloseBothSessions();
+    void ResetTradeSession();
+    void OnTimer(int id);
+
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+
+private:
+    class Handler;
+    struct Posted;
+
+    void ConnectHost(int connection);
+    bool NextHost(int connection);
+    void OnConnect(int connection, bool ok);
+    void OnDisconnect(int connection);
+    void OnLogin(int connection, int result, const LoginAnswerBlock* block);
+    void AllHostsFailed();
+    void StartRandomRelogin();
+    void StartFixedRelogin();
+    void DrainServerCommands();
+    void OnMessageConnect(bool ok);
+    void MessageSessionLost();
+    bool SendMessageLogin();
+    void OnUserLoginInfo(const class CUserLoginInfoAckCmd& cmd);
+    void OnKickOut(int connection, int code);
+    void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
+    void RefuseLogin(int result);
+    void CloseTradeWindows();
+    uint32_t Tick() const { return tick_(); }
+
+    CTradeData* tradeData_;
+    IHubLoginView* loginView_;
+    HubTimings timings_;
+    std::unique_ptr<Handler> handler_;
+    std::unique_ptr<CVuZovSession> session_;
+    platform::IdTimers timers_;
+    std::function<uint32_t()> tick_;
+    std::function<int()> random_;
+    QByteArray trustedPem_;
+    IHubGui* gui_ = nullptr;
+    std::function<bool()> isGuest_;
+    QString sessionToken_;
+    uint32_t accountId_ = 0;
+    uint32_t groupId_ = 0;
+
+    std::vector<HubHost> hosts_[2];
+    std::function<WebLoginToken()> webToken_;
+    bool demo_ = false;
+    int msgReconnectCountdown_ = 0;
+    int hostIndex_[2] = {1, 1};
+    int connectTries_[2] = {0, 0};
+    int sessionState_[2] = {Idle, Idle};
+    std::atomic<uint32_t> generation_[2] = {0, 0};
+    std::atomic<uint32_t> lastKeepAliveAnswer_[2] = {0, 0};
+    bool autoRelogin_ = false;
+    int reloginCountdown_ = 0;
+    int loginUiState_ = 0;
+    int reloginButtonText_ = 0;
+    bool reloginButtonVisible_ = false;
+    bool serverEnded_ = false;
+    int endReason_ = 0;
+    uint32_t userId_ = 0;
+};

@@ -1,0 +1,321 @@
+#include "trade/store/trade_data.h"
+
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "data/market_stores.h"
+#include "libs/gateway/ack_commands.h"
+#include "platform/clock.h"
+#include "platform/window_message.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+CTradeData* g_tradeData = nullptr;
+uint32_t g_requestCounter = 256;
+int g_groupKind = 0;
+bool g_groupKnown = false;
+
+// Deferred deletion.
+struct DeferredEntry {
+    int64_t expiryMs;
+    std::shared_ptr<void> object;
+};
+constexpr int64_t kDeferMs = 5000;
+std::mutex g_deferMutex;
+std::deque<DeferredEntry>& DeferredList()
+{
+    static std::deque<DeferredEntry> list;
+    return list;
+}
+int64_t RealClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+int64_t (*g_deferClock)() = &RealClockMs;
+
+TradeMarketSide DefaultMarketSide()
+{
+    TradeMarketSide side;
+    side.getSymbolInfo = [](int32_t codeId, SymbolInfo& out) { return GetData()->Dict().GetSymbolInfo(codeId, out); };
+    side.findSymbolByName = [](const QString& code, SymbolInfo& out) {
+        if (code.isEmpty())
+            return false;
+        std::multimap<int, SymbolInfo> found;
+        GetData()->Dict().SearchSymbols(code, found);
+        for (auto& [key, info] : found) {
+            if (info.code == code) {
+                out = info;
+                return true;
+            }
+        }
+        return false;
+    };
+    // The quote store fills this once its snapshot records exist.
+    side.getQuote = [](int32_t, QuotePrices&) { return false; };
+    side.ruleConfig = [] {
+        TradeRuleConfig c;
+        CClientConfig* cc = GetClientConfig();
+        c.companyMode = static_cast<int64_t>(cc->GetConfigInt(1));
+        c.goldCode = cc->GetConfigString(2);
+        c.silverCode = cc->GetConfigString(3);
+        c.defaultDigits = cc->GetConfigInt(4);
+        c.demo = GetConfig()->EnvironmentWord() == QLatin1String("demo");
+        if (CLangPublic* lang = PeekLangPublic())
+            c.language = lang->GetLanguage() == CLangPublic::kUnset ? 0 : lang->GetLanguage();
+        return c;
+    };
+    return side;
+}
+}  // namespace
+
+CTradeData::CTradeData() : m_marketSide(DefaultMarketSide()) {}
+
+CTradeData::~CTradeData() = default;
+
+// ---- queue ----
+
+void CTradeData::PushCommand(CQmr7AckCmd* command)
+{
+    if (!command)
+        return;
+    std::unique_ptr<CQmr7AckCmd> owned(command);
+    CMySingleLock listeners(&m_listenerLock);
+    CMySingleLock queue(&m_queueLock);
+    m_queue.push_back(std::move(owned));
+    m_queueCount.release(1);
+}
+
+CQmr7AckCmd* CTradeData::PopCommand()
+{
+    CQmr7AckCmd* result = nullptr;
+    CMySingleLock listeners(&m_listenerLock);
+    CMySingleLock queue(&m_queueLock);
+    if (!m_queue.empty() && m_queueCount.tryAcquire(1)) {
+        result = m_queue.front().release();
+        m_queue.pop_front();
+    }
+    return result;
+}
+
+std::unique_ptr<CQmr7AckCmd> CTradeData::PopCommandOwned() { return std::unique_ptr<CQmr7AckCmd>(PopCommand()); }
+
+size_t CTradeData::QueuedCommandCount() const
+{
+    CMySingleLock queue(&m_queueLock);
+    return m_queue.size();
+}
+
+// ---- listeners ----
+
+void CTradeData::AddObserver(QObject* window)
+{
+    CMySingleLock lock(&m_listenerLock);
+    m_listeners.emplace_back(window);
+}
+
+void CTradeData::NotifyObservers(int code, intptr_t lParam)
+{
+    CMySingleLock lock(&m_listenerLock);
+    for (const QPointer<QObject>& window : m_listeners) {
+        if (window)
+            platform::PostWindowMessage(window, platform::msg::Notify, static_cast<platform::WPARAM>(code),
+                                        static_cast<platform::LPARAM>(lParam));
+    }
+}
+
+// ---- session ----
+
+void CTradeData::SetServerTime(int64_t time)
+{
+    if (time == 0)
+        return;
+    m_slotServerTick.store(platform::TickCount(), std::memory_order_relaxed);
+    m_slotServerTime.store(time, std::memory_order_relaxed);
+}
+
+void CTradeData::SetTradeServerClock(int64_t time)
+{
+    m_latestServerTime = time;
+    if (m_firstServerTime == 0)
+        m_firstServerTime = time;
+}
+
+bool CTradeData::ResetSession()
+{
+    m_openProfitTotal = 0;
+    m_openMarginTotal = 0;
+    m_latestServerTime = 0;
+    m_firstServerTime = 0;
+    m_dictionaryReceived = false;
+    m_companyId = 1;
+    return true;
+}
+
+void CTradeData::ClearTradeLists()
+{
+    g_groupKnown = false;
+    m_openProfitTotal = 0;
+    m_openMarginTotal = 0;
+
+    for (auto& [id, row] : m_positionRows) {
+        if (row->product)
+            row->product->positionRows.clear();
+        DeferDelete(std::move(row));
+    }
+    m_positionRows.clear();
+
+    ClearProducts();
+
+    for (auto& [id, deal] : m_deals)
+        DeferDelete(std::move(deal));
+    m_deals.clear();
+    m_dealList.clear();
+
+    ClearHolidays();
+    m_requests.clear();
+
+    for (auto& [id, order] : m_orders)
+        DeferDelete(std::move(order));
+    m_orders.clear();
+
+    m_aliases.clear();
+    m_reverseAliases.clear();
+    ClearMarginLevels();
+    m_listTime = 0;
+    Changed();
+}
+
+void CTradeData::ClearAll()
+{
+    ClearTradeLists();
+    m_positions.clear();
+    m_productTotals.clear();
+    // The next connect sets the password again.
+    m_sessionTexts[2].fill(QChar(0));
+    m_sessionTexts[2].clear();
+}
+
+void CTradeData::Changed() const
+{
+    if (m_changeHook)
+        m_changeHook();
+}
+
+// ---- request registry ----
+
+uint32_t CTradeData::NextRequestId()
+{
+    if (g_requestCounter == UINT32_MAX)
+        g_requestCounter = 256;
+    return ++g_requestCounter;
+}
+
+void CTradeData::AddRequest(const RequestEntry& entry) { m_requests.try_emplace(entry.id, entry.kind); }
+
+int* CTradeData::FindRequest(uint32_t id)
+{
+    auto it = m_requests.find(id);
+    return it == m_requests.end() ? nullptr : &it->second;
+}
+
+void CTradeData::RemoveRequest(uint32_t id) { m_requests.erase(id); }
+
+// ---- market side ----
+
+void CTradeData::SetMarketSideForTesting(TradeMarketSide side) { m_marketSide = std::move(side); }
+
+bool CTradeData::LookupSymbolInfo(int32_t codeId, SymbolInfo& out) const
+{
+    return m_marketSide.getSymbolInfo && m_marketSide.getSymbolInfo(codeId, out);
+}
+
+bool CTradeData::LookupSymbolByName(const QString& code, SymbolInfo& out) const
+{
+    return m_marketSide.findSymbolByName && m_marketSide.findSymbolByName(code, out);
+}
+
+bool CTradeData::LookupQuote(int32_t codeId, QuotePrices& out) const
+{
+    return m_marketSide.getQuote && m_marketSide.getQuote(codeId, out);
+}
+
+TradeRuleConfig CTradeData::RuleConfig() const
+{
+    return m_marketSide.ruleConfig ? m_marketSide.ruleConfig() : TradeRuleConfig{};
+}
+
+// ---- singleton and process-wide values ----
+
+CTradeData* GetTradeData()
+{
+    if (!g_tradeData)
+        g_tradeData = new CTradeData();
+    return g_tradeData;
+}
+
+void DestroyTradeData()
+{
+    delete g_tradeData;
+    g_tradeData = nullptr;
+}
+
+int GetAccountGroupKind() { return g_groupKind; }
+bool IsGroupKnown() { return g_groupKnown; }
+void SetGroupKnown(bool known)
+{
+    g_groupKnown = known;
+    GetTradeData()->Changed();
+}
+
+bool MakeGroupType()
+{
+    const QString name = GetTradeData()->GetCurrentGroup().Name;
+    g_groupKind = 0;
+    if (name.contains(QLatin1String("zuca")) || name.contains(QLatin1String("ZUCA"))) {
+        g_groupKind = 3;
+    } else {
+        const bool p = name.contains(QLatin1String("pm")) || name.contains(QLatin1String("PM"));
+        const bool f = name.contains(QLatin1String("fx")) || name.contains(QLatin1String("FX"));
+        if (p && !f)
+            g_groupKind = 1;
+        else if (f && !p)
+            g_groupKind = 2;
+    }
+    GetTradeData()->Changed();
+    return g_groupKind != 0;
+}
+
+// ---- deferred deletion ----
+
+void DeferDeleteHolder(std::shared_ptr<void> object)
+{
+    if (!object)
+        return;
+    std::lock_guard lock(g_deferMutex);
+    DeferredList().push_back({g_deferClock() + kDeferMs, std::move(object)});
+}
+
+void PurgeDeferred()
+{
+    std::vector<std::shared_ptr<void>> expired;
+    std::lock_guard lock(g_deferMutex);
+    const int64_t now = g_deferClock();
+    auto& list = DeferredList();
+    while (!list.empty() && list.front().expiryMs <= now) {
+        expired.push_back(std::move(list.front().object));
+        list.pop_front();
+    }
+    expired.clear();
+}
+
+size_t DeferredCount()
+{
+    std::lock_guard lock(g_deferMutex);
+    return DeferredList().size();
+}
+
+void SetDeferClockForTesting(int64_t (*clockMs)()) { g_deferClock = clockMs ? clockMs : &RealClockMs; }

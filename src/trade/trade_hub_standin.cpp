@@ -1,1 +1,0 @@
-#include "trade/trade_hub_standin.h"

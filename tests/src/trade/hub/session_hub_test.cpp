@@ -1,0 +1,390 @@
+#include "trade/hub/session_hub.h"
+
+#include "trade/store/trade_data.h"
+
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
+#include "server/dealer_secrets.h"
+#include "server/dealer_server.h"
+#include "server/dealing_core.h"
+#include "server/password_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+
+#include <tuple>
+
+namespace {
+
+struct RecordingLoginView : IHubLoginView {
+    void SetLoginStep(int c, int s, int code) override { steps.emplace_back(c, s, code); }
+    void SetLoginUiState(int state) override { uiStates.push_back(state); }
+    QString AccountText() const override { return account; }
+    QString PasswordText() const override { return password; }
+    bool HasStep(int c, int s, int code) const
+    {
+        return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
+    }
+    std::vector<std::tuple<int, int, int>> steps;
+    std::vector<int> uiStates;
+    QString account, password;
+};
+
+struct RecordingGui : IHubGui {
+    void CloseTradeWindows() override { ++closes; }
+    void CloseTradePane() override { ++paneCloses; }
+    void BackToLogin(int textId) override { backToLogin.push_back(textId); }
+    int closes = 0, paneCloses = 0;
+    std::vector<int> backToLogin;
+};
+
+template <class F>
+bool WaitFor(F done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A port nobody listens on.
+int ClosedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class HubAgainstDealer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        dealer::DealerCore::Options o;
+        o.dataDir = dir_.path();
+        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
+        o.scryptCost = dealer::kTestScryptCost;
+        core_ = std::make_unique<dealer::DealerCore>(o);
+        QString error;
+        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        QByteArray password;
+        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error));
+        server_ = std::make_unique<dealer::DealerServer>(*core_);
+        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
+        QFile cert(dealer::SecretsIn(dir_.path()).tlsCertPath);
+        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
+        view_.account = QString::number(account_);
+        view_.password = QString::fromUtf8(password);
+
+        certificate_ = cert.readAll();
+        HubTimings t;
+        t.loginTimeoutMs = 300;
+        t.keepAliveMs = 50;
+        t.countdownStepMs = 10;
+        MakeHub(t);
+    }
+
+    void MakeHub(const HubTimings& t)
+    {
+        hub_.reset();
+        hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, t);
+        hub_->SetTrustedCertificates(certificate_);
+        hub_->SetRandomSource([] { return 0; });  // countdown 5
+        hub_->SetGui(&gui_);
+        hub_->SetGuestLoginFlag([this] { return guest_; });
+    }
+
+    void LogIn()
+    {
+        hub_->SetTradeHosts({DealerHost()});
+        hub_->StartLogin(false);
+        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    }
+
+    void TearDown() override { hub_.reset(); }
+
+    HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
+
+    QTemporaryDir dir_;
+    QByteArray certificate_;
+    std::unique_ptr<dealer::DealerCore> core_;
+    std::unique_ptr<dealer::DealerServer> server_;
+    uint32_t account_ = 0;
+    CTradeData tradeData_;
+    RecordingLoginView view_;
+    RecordingGui gui_;
+    bool guest_ = false;
+    std::unique_ptr<CPelmoraDlg> hub_;
+};
+
+TEST_F(HubAgainstDealer, LogsInKeepsAliveAndLogsOut)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    const std::vector<std::tuple<int, int, int>> expected = {{-1, 0, 0}, {0, 2, 0}, {0, 3, 0}, {0, 5, 0}, {0, 6, 0}};
+    EXPECT_EQ(view_.steps, expected);
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) != 0; }));
+
+    hub_->LogoutAndReset();
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_EQ(hub_->lastKeepAliveAnswer(0), 0u);
+}
+
+TEST_F(HubAgainstDealer, RotatesFromTheStartHostAndStopsAfterOnePass)
+{
+    const HubHost closed2{QStringLiteral("127.0.0.1"), ClosedPort()};
+    const HubHost closed3{QStringLiteral("127.0.0.1"), ClosedPort()};
+    // Dealer as host 1: the third attempt logs in.
+    hub_->SetTradeHosts({DealerHost(), closed2, closed3}, 2);
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    EXPECT_EQ(hub_->hostIndex(), 1);
+
+    // Nothing usable: one pass, then the login ends.
+    hub_->StartLogin(true);
+    EXPECT_FALSE(hub_->autoRelogin());
+    view_.steps.clear();
+    hub_->SetTradeHosts({{QStringLiteral("0.0.0.0"), 0}, closed2, {QStringLiteral("127.0.0.1"), 70000}}, 2);
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 4, 1); }));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_EQ(std::count(view_.steps.begin(), view_.steps.end(), std::make_tuple(0, 2, 0)), 1);
+}
+
+TEST_F(HubAgainstDealer, ComesBackAfterADroppedConnection)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    view_.steps.clear();
+    core_->DropConnections(account_);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    EXPECT_EQ(hub_->reloginButtonText(), 12024);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == LoggedIn && view_.HasStep(0, 6, 0); }));
+}
+
+TEST_F(HubAgainstDealer, ACancelStopsTheReloginCountdown)
+{
+    HubTimings t;
+    t.countdownStepMs = 40;  // five steps: 200 ms
+    MakeHub(t);
+    LogIn();
+    view_.steps.clear();
+    core_->DropConnections(account_);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    hub_->StartLogin(true);
+    EXPECT_FALSE(hub_->autoRelogin());
+    QDeadlineTimer settle(600);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_FALSE(view_.HasStep(0, 2, 0));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
+TEST_F(HubAgainstDealer, AnUpdateThatDisablesTheAccountOnlyUpdatesIt)
+{
+    LogIn();
+    ASSERT_EQ(tradeData_.GetCurrentAccount().AccID, account_);
+    ASSERT_EQ(tradeData_.GetCurrentAccount().Enable, 1);
+    ASSERT_TRUE(core_->SetAccountEnabled(account_, false));
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.GetCurrentAccount().Enable == 0; }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    EXPECT_TRUE(gui_.backToLogin.empty());
+}
+
+TEST_F(HubAgainstDealer, RefusedLoginsEndWithoutARelogin)
+{
+    const QString password = view_.password;
+    const struct {
+        const char* what;
+        bool disable;
+        int result;
+    } cases[] = {{"wrong password", false, 1}, {"account disabled", true, 2}};
+    for (const auto& c : cases) {
+        view_.steps.clear();
+        view_.password = c.disable ? password : QStringLiteral("wrong");
+        ASSERT_TRUE(core_->SetAccountEnabled(account_, !c.disable));
+        hub_->SetTradeHosts({DealerHost()});
+        hub_->StartLogin(false);
+        ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 7, c.result); })) << c.what;
+        EXPECT_EQ(hub_->reloginButtonText(), 12027) << c.what;
+        EXPECT_TRUE(hub_->reloginButtonVisible()) << c.what;
+        EXPECT_EQ(hub_->sessionState(0), Idle) << c.what;
+        EXPECT_FALSE(hub_->autoRelogin()) << c.what;
+    }
+}
+
+TEST_F(HubAgainstDealer, ForcedLogoutsGoBackToLoginWithTheirTextButNotForAGuest)
+{
+    const struct {
+        uint32_t reason;
+        int text;
+    } cases[] = {{1, 26012}, {2, 26012}, {3, 62576}, {7, 60027}};
+    for (const auto& c : cases) {
+        gui_.backToLogin.clear();
+        LogIn();
+        core_->ForceLogout(account_, c.reason);
+        ASSERT_TRUE(WaitFor([&] { return !gui_.backToLogin.empty(); })) << c.reason;
+        EXPECT_EQ(gui_.backToLogin, std::vector<int>{c.text});
+        EXPECT_FALSE(hub_->autoRelogin());
+        EXPECT_EQ(hub_->sessionState(0), Idle);
+        EXPECT_EQ(hub_->endReason(), 2);
+    }
+
+    guest_ = true;
+    gui_.backToLogin.clear();
+    LogIn();
+    core_->ForceLogout(account_, 1);
+    QDeadlineTimer settle(300);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_TRUE(gui_.backToLogin.empty());
+}
+
+TEST_F(HubAgainstDealer, SessionDiesOnlyAfterThreeMinutesWithoutAnAnswer)
+{
+    // Keep-alives only when the test fires the timer; the login's own one
+    // answers at a tick just before the 32-bit wrap.
+    HubTimings t;
+    t.keepAliveMs = 3600000;
+    t.countdownStepMs = 10;
+    MakeHub(t);
+    std::atomic<uint32_t> now{0xFFFFFFF0u};
+    hub_->SetTickSource([&] { return now.load(); });
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) == 0xFFFFFFF0u; }));
+
+    now = 0xFFFFFFF0u + 179999u;
+    hub_->OnTimer(CPelmoraDlg::kTimerKeepAlive0);
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(0) == now.load(); }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+
+    view_.steps.clear();
+    const uint32_t answered = now;
+    now = answered + 180000u;
+    hub_->OnTimer(CPelmoraDlg::kTimerKeepAlive0);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 13, 0); }));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
+TEST_F(HubAgainstDealer, ConnectAnswerOfACancelledLoginIsNeverHandled)
+{
+    hub_->SetTradeHosts({DealerHost()});
+    hub_->StartLogin(false);
+    hub_->StartLogin(true);
+    QDeadlineTimer settle(400);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_FALSE(view_.HasStep(0, 3, 0));
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
+TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
+{
+    QTemporaryDir logDir;
+    platform::SetDataDirForTesting(logDir.path());
+    ASSERT_TRUE(QDir(logDir.path()).mkdir(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("hub.txt")));
+    const QString path = GetLogFilePath();
+    const int level = GetLogLevel();
+    SetLogLevel(4);
+    LogIn();
+    const QString token = hub_->sessionToken();
+    hub_->LogoutAndReset();
+    SetLogLevel(level);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    EXPECT_TRUE(log.contains("Connect IP:127.0.0.1 Port:")) << log.constData();
+    EXPECT_TRUE(log.contains("Reset."));
+    EXPECT_FALSE(log.contains(view_.password.toUtf8()));
+    if (!token.isEmpty()) {
+        EXPECT_FALSE(log.contains(token.toUtf8()));
+    }
+}
+
+TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouchingTrade)
+{
+    LogIn();
+    QByteArray token;
+    const HubHost closed{QStringLiteral("127.0.0.1"), ClosedPort()};
+    const HubHost message{QStringLiteral("127.0.0.1"), server_->ports().message};
+
+    // A failed pass over two hosts: countdown, then a new pass at the next host.
+    hub_->SetMessageHosts({closed, message}, 1);
+    hub_->SetWebTokenSource([&] { return WebLoginToken{1700000000, token}; });
+    token = "refused";
+    hub_->ConnectMessageServer();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Connected; }));
+    EXPECT_EQ(hub_->hostIndex(), 1);  // the trade host is untouched
+
+    // A refused login closes the message session and retries; the right
+    // token then logs in.
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Idle; }));
+    token = core_->IssueWebToken(account_);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }, 10000));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+
+    // No token yet: connected and waiting, logged in once it is stored.
+    hub_->CloseSession(1);
+    token.clear();
+    hub_->SetMessageHosts({message});
+    hub_->ConnectMessageServer();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Connected; }));
+    QDeadlineTimer settle(100);
+    WaitFor([&] { return settle.hasExpired(); });
+    EXPECT_EQ(hub_->sessionState(1), Connected);
+    token = core_->IssueWebToken(account_);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }));
+    ASSERT_TRUE(WaitFor([&] { return hub_->lastKeepAliveAnswer(1) != 0; }));
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+    EXPECT_TRUE(hub_->autoRelogin());
+}
+
+TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAPass)
+{
+    // A server with the dealer's certificate that never answers the login.
+    const dealer::DealerSecrets secrets = dealer::SecretsIn(dir_.path());
+    QFile keyFile(secrets.tlsKeyPath);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certificate_));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    if (tls.privateKey().isNull()) {
+        keyFile.seek(0);
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    }
+    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslServer held;
+    held.setSslConfiguration(tls);
+    int accepted = 0;
+    QObject::connect(&held, &QSslServer::pendingConnectionAvailable, [&] {
+        while (held.hasPendingConnections()) {
+            held.nextPendingConnection();
+            ++accepted;
+        }
+    });
+    ASSERT_TRUE(held.listen(QHostAddress::LocalHost, 0));
+    const HubHost h{QStringLiteral("127.0.0.1"), held.serverPort()};
+    hub_->SetTradeHosts({h, h, h});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.HasStep(0, 9, 0); }));
+    EXPECT_EQ(std::count(view_.steps.begin(), view_.steps.end(), std::make_tuple(0, 5, 0)), 3);
+    EXPECT_EQ(accepted, 3);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+    EXPECT_FALSE(hub_->reloginButtonVisible());  // not logged in before: no countdown
+}
+
+}  // namespace
