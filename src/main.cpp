@@ -22,6 +22,7 @@
 #include "ui/controls/message_box.h"
 #include "ui/controls/server_clock.h"
 #include "ui/controls/skin_dialog.h"
+#include "ui/grid/grid_skin_handlers.h"
 
 #include <QApplication>
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
 
     // Chart value texts in the controls are the market data's own.
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
+    // The grid carries out the shared grid skin and list style.
+    RegisterGridDrawingHandlers();
     // Windows of the controls folder read the dealer's clock through this.
     SetServerClock(&GetServerTimeNow);
 

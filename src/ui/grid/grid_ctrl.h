@@ -1,0 +1,317 @@
+#pragma once
+// CGridCtrl: the program's grid window. A table of cells with fixed header
+// rows and columns, list selection, check-box and number columns, alternate
+// row colours, a changed-value highlight cleared by a timer, hover and title
+// tips and a skinned vertical bar. An owner with a longer list than the grid
+// shows (the quote list) keeps the list position and is asked for the rows
+// on screen through the view request (message 2023).
+
+#include "platform/colorref.h"
+#include "platform/id_timers.h"
+#include "platform/paint/dc.h"
+#include "platform/paint/gdi_rect.h"
+#include "platform/window_message.h"
+#include "ui/grid/drag_show_wnd.h"
+#include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_title_tip.h"
+#include "ui/grid/grid_types.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QScrollBar;
+
+class CGridCtrl : public platform::MessageWindow<QWidget> {
+public:
+    // Makes the cells of a grid; the combo cell's grid is given its own.
+    using CellFactory = std::function<std::unique_ptr<CGridCellBase>()>;
+    // Virtual mode: fills the record of the cell asked for; true when it did.
+    using VirtualCallback = std::function<bool(GridNotifyInfo*, platform::LPARAM)>;
+
+    static constexpr int kSkinBarId = 5678;
+    static constexpr int kSkinBarWidth = 16;
+    static constexpr int kTimerHighlight = 123;
+    static constexpr int kTimerViewRequest = 124;
+    static constexpr int kTimerAutoScroll = 513;
+
+    explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
+    ~CGridCtrl() override;
+
+    bool Create(const QRect& rect, QWidget* parent, int id);
+    int GetDlgCtrlID() const { return m_nId; }
+    void SetOwner(QObject* owner) { m_owner = owner; }
+
+    // ---- Table and cells ----
+    int GetRowCount() const { return m_nRows; }
+    int GetColumnCount() const { return m_nCols; }
+    int GetFixedRowCount() const { return m_nFixedRows; }
+    int GetFixedColumnCount() const { return m_nFixedCols; }
+    bool SetRowCount(int count);
+    bool SetColumnCount(int count);
+    bool SetFixedRowCount(int count);
+    bool SetFixedColumnCount(int count);
+    int InsertRow(const QString& heading, int index = -1);
+    bool DeleteRow(int row);
+    bool DeleteNonFixedRows();
+    bool DeleteAllItems();
+
+    void SetCellFactory(CellFactory factory) { m_cellFactory = std::move(factory); }
+    virtual std::unique_ptr<CGridCellBase> CreateCell(int row, int col);
+    virtual void DestroyCell(int row, int col);
+    CGridCellBase* GetCell(int row, int col) const;
+    bool SetCell(int row, int col, std::unique_ptr<CGridCellBase> cell);
+    CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol);
+    const CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
+
+    bool SetItem(const _GV_ITEM* item);
+    bool SetItemText(int row, int col, const QString& text);
+    QString GetItemText(int row, int col) const;
+    bool SetItemData(int row, int col, platform::LPARAM data);
+    platform::LPARAM GetItemData(int row, int col) const;
+    bool SetItemState(int row, int col, uint32_t state);
+    uint32_t GetItemState(int row, int col) const;
+    bool SetItemFormat(int row, int col, uint32_t format);
+    bool SetItemBkColour(int row, int col, COLORREF c);
+    bool SetItemFgColour(int row, int col, COLORREF c);
+    bool SetItemSelectedBkColour(int row, int col, COLORREF c);
+    bool SetItemSelectedFgColour(int row, int col, COLORREF c);
+    COLORREF GetItemSelectedFgColour(int row, int col) const;
+    COLORREF GetItemBkColour(int row, int col) const;
+    bool SetItemFont(int row, int col, const LogFontRecord* font);
+    void SetItemTipText(const GridTipRequest& request);
+    bool ClearCellFlag(int row, int col);
+    void SetCellChanged(int row, int col);
+    bool FlashCell(int row, int col);
+    void SetModified(int row, int col);
+    void SetCheckColumn(int col);
+    void SetItemCheck(int row, int col, bool checked);
+    bool IsItemChecked(int row, int col) const;
+    bool AreAllItemsChecked() const;
+    void SetNumericColumn(int col);
+    void ApplyAlternateRowColours(int row = -1);
+    int GetColumnSortType(int col) const;
+
+    bool SetRowHeight(int row, int height);
+    bool SetColumnWidth(int col, int width);
+    int GetRowHeight(int row) const;
+    int GetColumnWidth(int col) const;
+    int GetFixedRowHeight() const;
+    int GetFixedColumnWidth() const;
+    int GetVirtualWidth() const;
+    int GetVirtualHeight() const;
+    bool AutoSizeColumn(int col, unsigned style = 0, bool resetScroll = true);
+    void AutoSizeColumns();
+    // The control library's call: the style chooses the rows measured (0 =
+    // the grid's), extra pixels are added to each measured column.
+    void AutoSizeColumns(unsigned style, int extra);
+    bool AutoSizeRow(int row, bool resetScroll = true);
+    void AutoSizeRows();
+    void SetGridLines(unsigned lines);
+    unsigned GetGridLines() const { return m_nGridLines; }
+    void SetListMode(bool enable);
+    void SetSortColumn(int col, bool ascending = true);
+    int GetSortColumn() const { return m_nSortColumn; }
+    bool GetSortAscending() const { return m_bAscending; }
+    void SetSelectedRow(int row);  // the focus row, selected whole
+    void ClearSelection();
+    CCellID GetFocusCell() const { return m_idCurrentCell; }
+    bool IsCellSelected(int row, int col) const { return m_selected.count({row, col}) > 0; }
+    bool IsVirtualMode() const { return m_bVirtualMode; }
+    void SetVirtualMode(bool on);
+    void SetCallbackFunc(VirtualCallback callback, platform::LPARAM data)
+    {
+        m_pfnCallback = std::move(callback);
+        m_lParam = data;
+    }
+
+    // ---- Painting and geometry ----
+    virtual void OnDraw(paint::Dc* dc);
+    bool RedrawCell(int row, int col);
+    bool RedrawRow(int row);
+    bool RedrawColumn(int col);
+    bool InvalidateCellRect(int row, int col);
+    void DrawToDC(paint::Dc* dc);
+    paint::Rect GetFocusRowRect();
+    bool GetCellOrigin(int row, int col, QPoint& origin);
+    bool GetCellRect(int row, int col, paint::Rect& rect);
+    CCellID GetCellFromPt(QPoint point, bool allowFixed = true);
+    CCellID GetTopleftNonFixedCell(bool force = false);
+    CGridRange GetVisibleNonFixedCellRange(paint::Rect* rect = nullptr, bool force = false);
+    CGridRange GetVisibleFixedCellRange();
+    bool IsCellVisible(int row, int col);
+    bool IsCellFullyVisible(int row, int col);
+    void EnsureVisible(int row, int col);
+    int GetLastVisibleRow();
+    void ResetScrollBars();
+    void ResetSkinScrollBar();
+    void OnVScroll(int code, int pos = 0);
+    void OnHScroll(int code, int pos = 0);
+    int GetScrollPos(bool vertical) const { return vertical ? m_nVScrollPos : m_nHScrollPos; }
+    QScrollBar* SkinScrollBar() const { return m_pSkinBar; }
+    void OnTimer(int id);
+    GridViewRequest* GetViewRequest();
+    void SendViewRequest(int firstRow, int count);
+    void ResetViewRequest();
+    void ScrollToRow(int position);
+    CTitleTip* TitleTip() { return &m_TitleTip; }
+    CDragShowWnd* DragWnd() { return &m_DragWnd; }
+    platform::IdTimers& Timers() { return m_timers; }
+    void SetRedraw(bool allow, bool resetScrollbars = false);
+    void Redraw();  // recompute the bars and invalidate, when drawing is allowed
+    // Notification to the owner: answer of the owner, 0 when none.
+    platform::LRESULT SendMessageToParent(int row, int col, int code, platform::LPARAM extra = 0);
+    // Gives the four default cells the font and redraws.
+    void SetGridFont(const LogFontRecord& font);
+
+    // Read by the cells while drawing.
+    QImage* GetSkinBitmap() const { return m_pButtonSkin; }
+    const QImage* GetCheckBoxStrip() const { return m_pCheckStrip; }
+    const std::vector<QImage>* GetImageList() const { return m_pImageList; }
+    void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
+    const QFont* CachedFont(const LogFontRecord& font);
+
+    // ---- State the owners write (defaults as constructed) ----
+    int m_nListTotal = 0;
+    int m_nFirstListRow = 0;
+    int m_nHorzPos = 0;
+    bool m_bCentreHorz = false;
+    int m_nTipDelay = 500;
+    float m_fNumberMin = 0, m_fNumberMax = 0;
+    bool m_bRowDragMode = false;
+    std::set<int> m_localSortIds;
+    COLORREF m_crFixedLineColour = 0xC0C0C0;
+    COLORREF m_crGridBkColour;
+    COLORREF m_crGridLineColour = 0xC0C0C0;
+    COLORREF m_crWindowText, m_crWindowColour, m_cr3DFace, m_crShadow;
+    COLORREF m_crTTipBackClr = CLR_DEFAULT, m_crTTipTextClr = CLR_DEFAULT;
+    COLORREF m_crHighlight = 0xFF6100;
+    bool m_bEditable = true;
+    bool m_bDoubleClickEdit = true;
+    bool m_bModified = false;
+    bool m_bListMode = false;
+    bool m_bSingleRowSelection = false;
+    bool m_bAllowDraw = true;
+    bool m_bEnableSelection = true;
+    bool m_bFixedColumnSelection = true;
+    bool m_bFixedRowSelection = true;
+    bool m_bSortOnClick = false;
+    bool m_bHandleTabKey = true;
+    bool m_bDoubleBuffer = true;
+    bool m_bTitleTips = true;
+    bool m_bHiddenColUnhide = true, m_bHiddenRowUnhide = true;
+    bool m_bAllowColHide = true, m_bAllowRowHide = true;
+    bool m_bTrackFocusCell = true;
+    bool m_bFrameFocus = true;
+    unsigned m_nAutoSizeColumnStyle = 3;
+    bool m_bCheckOnClick = true;
+    bool m_bColumnReorder = false;
+    QImage* m_pButtonSkin = nullptr;  // not owned
+    bool m_bAllowSortId26 = false;
+    bool m_bBarCoversHeader = false;
+    bool m_bOwnHorzBar = false;
+    bool m_bOwnerSorting = false;
+    const QImage* m_pCheckStrip = nullptr;  // not owned
+    bool m_bSkinWhiteKey = false;
+    int m_nNumberColumn = -1;
+    int m_nTitleRow = 0;
+    int m_nSortId = 0;
+    IDragMoveCellHander* m_pRowDragHandler = nullptr;  // not owned
+    int m_nCheckColumn = -1;
+    bool m_bSingleCheck = false;
+    bool m_bAlternateRowColours = false;
+    COLORREF m_crOddRow = 0xFFFFFF, m_crEvenRow = 0xFFFFFF;
+    bool m_bButtonFaces = false;
+    bool m_bAllowRowResize = true, m_bAllowColResize = true;
+    int m_nRowsPerWheelNotch = 3;
+    bool m_bAscending = true;
+    bool m_bShowSortArrow = true;
+    // Kept for the quote list; nothing in the grid reads them.
+    bool m_bWholeListRequest = false;
+    std::set<int> m_secondColumnIds;
+    bool m_bSingleColSelection = false;
+    COLORREF m_crCellFrame = 0;
+
+protected:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    struct RowData {
+        bool alternate = true;
+    };
+    struct ColData {
+        int sortType = 1;
+    };
+    using Row = std::vector<std::unique_ptr<CGridCellBase>>;
+
+    void EraseBkgnd(paint::Dc* dc, const paint::Rect& clip);
+    void DrawLines(paint::Dc* dc, const CGridRange& range, const paint::Rect& visRect);
+    void DrawOneCell(paint::Dc* dc, int row, int col, const paint::Rect& rect, bool erase);
+    bool InPaintRegion(const paint::Rect& r) const;
+    void PlaceSkinBar();
+    void CreateHorzBar();
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    int VScrollLimit() const;  // largest position the bar takes
+    void SetVScrollPos(int pos);
+    void RefreshSortHeader();
+    int ColumnIdAt(int col) const;
+    void OnSysColorChange();
+    void ShowTips(QPoint point);
+    void HideTitleTip();
+    void RowForEach(int row, int col, const std::function<bool(CGridCellBase*)>& fn, bool* ok);
+
+    int m_nId = 0;
+    QObject* m_owner = nullptr;
+    int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
+    std::vector<int> m_rowHeights;
+    std::vector<int> m_colWidths;
+    std::vector<int> m_colOrder;
+    std::vector<uint8_t> m_colResizable;
+    std::vector<ColData> m_colData;
+    std::vector<RowData> m_rowData;
+    std::vector<Row> m_rows;
+    std::vector<int> m_rowOrder;
+    std::array<CGridDefaultCell, 4> m_defaultCells;
+    CellFactory m_cellFactory;
+    bool m_bVirtualMode = false;
+    platform::LPARAM m_lParam = 0;
+    VirtualCallback m_pfnCallback;
+    mutable std::unique_ptr<CGridCell> m_virtualCell;
+    int m_nVScrollMax = 0, m_nHScrollMax = 0;
+    int m_nVScrollPos = 0, m_nHScrollPos = 0;
+    int m_nVPage = 0, m_nHPage = 0;
+    CCellID m_idTopLeftCell;
+    bool m_topLeftStale = true;
+    CCellID m_idCurrentCell;
+    CCellID m_idHoverCell;
+    std::set<std::pair<int, int>> m_selected;
+    paint::Rect m_lastTipRect;
+    int m_nSortColumn = -1;
+    unsigned m_nGridLines = 15;
+    std::unique_ptr<GridViewRequest> m_pViewRequest;
+    QScrollBar* m_pSkinBar = nullptr;
+    QScrollBar* m_pHorzBar = nullptr;
+    const std::vector<QImage>* m_pImageList = nullptr;
+    std::map<QByteArray, QFont> m_fontCache;
+    std::map<std::pair<int, int>, COLORREF> m_selectedFg;
+    CTitleTip m_TitleTip;
+    CDragShowWnd m_DragWnd;
+    platform::IdTimers m_timers;
+    const QRegion* m_paintRegion = nullptr;
+    bool m_inSize = false;
+};

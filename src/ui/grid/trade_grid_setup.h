@@ -1,0 +1,24 @@
+#pragma once
+// Set-up of the trade dialogs' grids: header, columns and the skin colours
+// of the rows, read from the colour table for the current skin at each call.
+// The control library's grid (CtrlDll::CGridCtrl2) is our grid.
+
+#include "ui/grid/grid_ctrl.h"
+
+#include <vector>
+
+namespace CtrlDll {
+class CGridCtrl2 : public CGridCtrl {
+public:
+    using CGridCtrl::CGridCtrl;
+};
+}  // namespace CtrlDll
+
+// rows x columns with one header row; header text of column i is the text
+// of id firstTextId + 3 * i. Stops where an allocation fails.
+void InitTradeGridHeader(CGridCtrl* grid, int rows, int columns, int firstTextId);
+// Only the header row; header text of column i is the text of ids[i].
+void InitTradeGridColumns(CGridCtrl* grid, int columns, const std::vector<int>& ids);
+// Re-colours header and rows; with keepColumn4 column 4 keeps its text colour.
+void ApplyTradeGridColors(CGridCtrl* grid, bool keepColumn4);
+void ApplyTradeGridColorsExcept(CGridCtrl* grid, int column);

@@ -1,0 +1,475 @@
+// The grid control driven headless: owner operations, geometry, scrolling,
+// timers and view requests, cell drawing (by pixels of grab()), measuring,
+// the trade-grid routines and the column drag window.
+#include "app/color/color_manager.h"
+#include "libs/langtext/text_res.h"
+#include "platform/colorref_qcolor.h"
+#include "ui/controls/log_font.h"
+#include "ui/grid/grid_ctrl.h"
+#include "ui/grid/trade_grid_setup.h"
+#include "widget_test_support.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// An owner that keeps copies of what the grid sends it.
+class GridOwner : public platform::MessageWindow<QWidget> {
+public:
+    GridOwner()
+    {
+        resize(600, 400);
+        show();
+    }
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == gridmsg::ViewRequest)
+            requests.push_back(*reinterpret_cast<GridViewRequest*>(m.wParam));
+        else if (m.message == gridmsg::HorzRange)
+            ranges.push_back(*reinterpret_cast<ScrollInfo*>(m.wParam));
+        else if (m.message == gridmsg::FirstRowChanged)
+            firstRowChanges.push_back(static_cast<int>(m.wParam));
+        return 0;
+    }
+    std::vector<GridViewRequest> requests;
+    std::vector<ScrollInfo> ranges;
+    std::vector<int> firstRowChanges;
+};
+
+// A grid of rows x cols (one header row) with 20-pixel rows and 50-pixel columns.
+struct GridFixture {
+    GridOwner owner;
+    CGridCtrl* grid = new CGridCtrl();
+    GridFixture(int rows = 21, int cols = 5, QSize size = QSize(200, 100))
+    {
+        grid->Create(QRect(QPoint(0, 0), size), &owner, 7);
+        grid->SetColumnCount(cols);
+        grid->SetRowCount(rows);
+        grid->SetFixedRowCount(1);
+        for (int r = 0; r < rows; ++r)
+            grid->SetRowHeight(r, 20);
+        for (int c = 0; c < cols; ++c) {
+            grid->SetColumnWidth(c, 50);
+            grid->SetItemData(0, c, c + 10);
+        }
+        QCoreApplication::processEvents();
+    }
+    QColor Pixel(int x, int y) { return grid->grab().toImage().pixelColor(x, y); }
+};
+
+QColor Q(COLORREF c) { return platform::ToQColor(c); }
+
+TEST(GridOwnerOps, InsertAndDeleteRows)
+{
+    GridFixture f(5, 3);
+    CGridCtrl& g = *f.grid;
+    EXPECT_EQ(g.InsertRow(QStringLiteral("x"), 0), -1);  // inside the fixed rows
+    EXPECT_EQ(g.InsertRow(QStringLiteral("x"), 6), -1);  // beyond the row count
+    EXPECT_EQ(g.GetRowCount(), 5);
+    EXPECT_EQ(g.InsertRow(QStringLiteral("end"), 5), 5);  // at the row count: after the last row
+    EXPECT_EQ(g.GetItemText(5, 0), QStringLiteral("end"));
+    EXPECT_EQ(g.InsertRow(QString()), 6);
+
+    g.SetSelectedRow(3);
+    EXPECT_EQ(g.InsertRow(QStringLiteral("mid"), 2), 2);
+    EXPECT_EQ(g.GetFocusCell().row, 4);  // the focus row moves down
+    EXPECT_TRUE(g.DeleteRow(1));
+    EXPECT_EQ(g.GetFocusCell().row, 3);  // and up again
+    EXPECT_TRUE(g.DeleteRow(3));
+    EXPECT_EQ(g.GetFocusCell().row, -1);  // deleting it clears it
+    EXPECT_FALSE(g.DeleteRow(99));
+    EXPECT_FALSE(g.DeleteRow(-1));
+}
+
+TEST(GridOwnerOps, OutOfRangeChangesNothing)
+{
+    GridFixture f(3, 2);
+    CGridCtrl& g = *f.grid;
+    EXPECT_FALSE(g.SetItemText(3, 0, QStringLiteral("a")));
+    EXPECT_FALSE(g.SetItemText(0, -1, QStringLiteral("a")));
+    EXPECT_EQ(g.GetItemText(9, 9), QString());
+    EXPECT_EQ(g.GetItemState(-1, 0), 0u);
+    EXPECT_EQ(g.GetRowHeight(3), -1);
+    EXPECT_EQ(g.GetColumnWidth(2), -1);
+    EXPECT_EQ(g.GetColumnSortType(5), 0);
+    EXPECT_FALSE(g.SetItemBkColour(7, -1, 0));
+    EXPECT_FALSE(g.SetRowHeight(0, -1));
+}
+
+TEST(GridOwnerOps, QvReplacedOnlyBySetItemText)
+{
+    GridFixture f(3, 2);
+    CGridCtrl& g = *f.grid;
+    g.SetItemText(1, 0, QStringLiteral("QV1 QV2"));
+    EXPECT_EQ(g.GetItemText(1, 0), QStringLiteral("WEMI1 WEMI2"));
+    _GV_ITEM item;
+    item.row = 1;
+    item.col = 1;
+    item.mask = GVIF_TEXT;
+    item.strText = QStringLiteral("QV");
+    EXPECT_TRUE(g.SetItem(&item));
+    EXPECT_EQ(g.GetItemText(1, 1), QStringLiteral("QV"));
+    EXPECT_TRUE(g.GetItemState(1, 1) & GVIS_MODIFIED);
+}
+
+TEST(GridOwnerOps, AlternateColoursStartAtRowOne)
+{
+    GridFixture f(5, 2);
+    CGridCtrl& g = *f.grid;
+    g.m_bAlternateRowColours = true;
+    g.m_crOddRow = 0x111111;
+    g.m_crEvenRow = 0x222222;
+    g.ApplyAlternateRowColours(-1);
+    EXPECT_EQ(g.GetItemBkColour(0, 0), CLR_DEFAULT);
+    EXPECT_EQ(g.GetItemBkColour(1, 0), 0x111111u);
+    EXPECT_EQ(g.GetItemBkColour(2, 1), 0x222222u);
+    EXPECT_EQ(g.GetItemBkColour(3, 0), 0x111111u);
+}
+
+TEST(GridOwnerOps, CheckColumn)
+{
+    GridFixture f(4, 2);
+    CGridCtrl& g = *f.grid;
+    g.SetCheckColumn(1);
+    EXPECT_FALSE(g.AreAllItemsChecked());
+    for (int r = 1; r < 4; ++r)
+        g.SetItemCheck(r, 1, true);
+    EXPECT_TRUE(g.AreAllItemsChecked());
+    EXPECT_TRUE(g.IsItemChecked(2, 1));
+    for (int r = 1; r < 4; ++r)
+        g.GetCell(r, 1)->SetCheckDisabled(true);
+    EXPECT_FALSE(g.AreAllItemsChecked());  // nothing counted
+    EXPECT_FALSE(g.IsItemChecked(2, 1));
+}
+
+TEST(GridOwnerOps, CreateCellStateBitsAndDefaults)
+{
+    GridFixture f(3, 3);
+    CGridCtrl& g = *f.grid;
+    g.SetFixedColumnCount(1);
+    auto fixedCol = g.CreateCell(2, 0);
+    EXPECT_EQ(fixedCol->GetState() & 0x70u, 0x50u);
+    auto fixedRow = g.CreateCell(0, 2);
+    EXPECT_EQ(fixedRow->GetState() & 0x70u, 0x30u);
+    EXPECT_EQ(fixedRow->GetFormat(), g.GetDefaultCell(true, false)->GetFormat());
+    // Attributes left at default come from the default cell at use.
+    g.GetDefaultCell(false, false)->SetMargin(9);
+    EXPECT_EQ(g.GetCell(2, 2)->GetMargin(), 9);
+    EXPECT_TRUE(g.GetDefaultCell(false, false)->IsReadOnly());
+}
+
+TEST(GridOwnerOps, AutoSizeColumnsSpreadsSpareWidth)
+{
+    GridFixture f(2, 2, QSize(400, 100));
+    CGridCtrl& g = *f.grid;
+    g.SetItemText(0, 0, QStringLiteral("A"));
+    g.SetItemText(0, 1, QStringLiteral("B"));
+    g.AutoSizeColumn(0, 0, false);
+    g.AutoSizeColumn(1, 0, false);
+    const int measured = g.GetColumnWidth(0) + g.GetColumnWidth(1);
+    g.AutoSizeColumns();
+    const int spare = (400 - measured - 20) / 2 + 1;
+    EXPECT_EQ(g.GetColumnWidth(0) + g.GetColumnWidth(1), measured + 2 * spare);
+}
+
+TEST(GridGeometry, CellsAndPoints)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    struct Case {
+        int vpos;
+        QPoint point;
+        int row, col;
+    } cases[] = {
+        {0, {10, 5}, 0, 0},  {0, {60, 25}, 1, 1},  {0, {199, 99}, 4, 3},
+        {40, {10, 5}, 0, 0}, {40, {60, 25}, 3, 1}, {0, {-1, 25}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        g.OnVScroll(SB_THUMBPOSITION, c.vpos);
+        const CCellID id = g.GetCellFromPt(c.point);
+        EXPECT_EQ(id.row, c.row) << c.vpos << " " << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(id.col, c.col) << c.vpos << " " << c.point.x() << "," << c.point.y();
+    }
+    g.OnVScroll(SB_TOP);
+    paint::Rect r;
+    ASSERT_TRUE(g.GetCellRect(2, 1, r));
+    EXPECT_EQ(r, paint::Rect(50, 40, 99, 59));
+    g.OnVScroll(SB_THUMBPOSITION, 40);
+    EXPECT_FALSE(g.GetCellRect(2, 1, r));  // scrolled away
+    const CGridRange range = g.GetVisibleNonFixedCellRange();
+    EXPECT_EQ(range, CGridRange(3, 0, 6, 3));  // the row crossing the bottom counts
+    EXPECT_EQ(g.GetLastVisibleRow(), 4);
+}
+
+TEST(GridGeometry, KeptHorizontalPositionPicksFirstColumn)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.m_nHorzPos = 60;
+    g.GetTopleftNonFixedCell(true);
+    EXPECT_EQ(g.GetCellFromPt(QPoint(10, 25)).col, 2);
+    g.m_nHorzPos = 0;
+    EXPECT_EQ(g.GetTopleftNonFixedCell(true).col, 0);
+}
+
+TEST(GridViewRequests, RecordFromVisibleRange)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    struct Case {
+        int sortId;
+        bool allow26;
+        int expected;
+    } cases[] = {{-1, false, 0}, {26, false, 0}, {26, true, 26}, {7, false, 7}};
+    for (const Case& c : cases) {
+        g.m_nSortId = c.sortId;
+        g.m_bAllowSortId26 = c.allow26;
+        const GridViewRequest* req = g.GetViewRequest();
+        EXPECT_EQ(req->sortId, c.expected);
+        EXPECT_EQ(req->firstRow, 1);
+        EXPECT_EQ(req->rowCount, 4);
+    }
+    CGridCtrl empty;
+    const GridViewRequest* req = empty.GetViewRequest();
+    EXPECT_EQ(req->firstRow, 1);
+    EXPECT_EQ(req->rowCount, 500);
+    EXPECT_EQ(req->sortId, 0);
+    EXPECT_EQ(req->direction, 1);
+}
+
+TEST(GridTimers, HighlightClearedOnlyInIdOneColumn)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetCellChanged(1, 0);
+    g.SetCellChanged(1, 2);
+    g.OnTimer(CGridCtrl::kTimerHighlight);  // no column has id 1
+    EXPECT_TRUE(g.GetCell(1, 0)->IsChanged());
+    g.SetItemData(0, 2, 1);
+    g.OnTimer(CGridCtrl::kTimerHighlight);
+    EXPECT_TRUE(g.GetCell(1, 0)->IsChanged());
+    EXPECT_FALSE(g.GetCell(1, 2)->IsChanged());
+    EXPECT_TRUE(g.Timers().IsActive(CGridCtrl::kTimerHighlight));
+}
+
+TEST(GridTimers, WheelBurstGivesOneViewRequest)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.m_nRowsPerWheelNotch = 3;
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent e(QPointF(50, 50), g.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&g, &e);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.GetScrollPos(true), 12 * 20);
+    EXPECT_TRUE(g.Timers().IsActive(CGridCtrl::kTimerViewRequest));
+    EXPECT_TRUE(f.owner.requests.empty());
+    g.OnTimer(CGridCtrl::kTimerViewRequest);
+    ASSERT_EQ(f.owner.requests.size(), 1u);
+    EXPECT_FALSE(g.Timers().IsActive(CGridCtrl::kTimerViewRequest));
+    g.m_nSortId = -1;  // no request at all
+    g.OnTimer(CGridCtrl::kTimerViewRequest);
+    EXPECT_EQ(f.owner.requests.size(), 1u);
+}
+
+TEST(GridScrolling, SkinnedBarLineDownAndLimits)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    QScrollBar* bar = g.SkinScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->width(), CGridCtrl::kSkinBarWidth);
+    EXPECT_EQ(bar->y(), 20);  // below the header row
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.GetScrollPos(true), 20);
+    g.OnVScroll(SB_BOTTOM);
+    EXPECT_EQ(g.GetScrollPos(true), 400 - 80);  // 20 rows of 20 less the 80-pixel page
+    g.OnVScroll(SB_LINEDOWN);
+    EXPECT_EQ(g.GetScrollPos(true), 320);
+}
+
+TEST(GridScrolling, HorizontalRangeGoesToOwner)
+{
+    GridFixture f(3, 10);
+    const ScrollInfo last = f.owner.ranges.back();
+    // 10 columns of 50 in 200 pixels: the hidden 300 less one, plus 180.
+    EXPECT_EQ(last.nMax, 500 - 1 - 200 + 180);
+    EXPECT_EQ(last.nPage, 100u);
+}
+
+TEST(GridScrolling, ScrollToRow)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.m_nListTotal = 100;
+    g.m_nFirstListRow = 1;
+    g.ScrollToRow(50);  // last visible row 4: first row becomes 46
+    EXPECT_EQ(g.m_nFirstListRow, 46);
+    EXPECT_EQ(g.GetFocusCell().row, 5);
+    EXPECT_TRUE(g.Timers().IsActive(CGridCtrl::kTimerViewRequest));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.owner.firstRowChanges, std::vector<int>{1});
+    g.ScrollToRow(500);  // beyond the list: position 1
+    EXPECT_EQ(g.m_nFirstListRow, 1);
+    EXPECT_EQ(g.GetFocusCell().row, 1);
+}
+
+TEST(GridDrawing, ColoursByPixel)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetGridLines(0);
+    g.GetDefaultCell(false, false)->SetBackClr(0x00FF00);
+    g.m_crHighlight = 0xFF0000;
+    // CLR_DEFAULT is the default cell's, never black.
+    EXPECT_EQ(f.Pixel(25, 30), Q(0x00FF00));
+    g.SetItemBkColour(1, 1, 0x0000FF);
+    g.SetSelectedRow(2);
+    g.SetItemSelectedBkColour(2, -1, 0x333333);
+    g.SetItemBkColour(2, -1, 0x444444);
+    g.SetCellChanged(2, 2);
+    g.ClearCellFlag(2, 3);
+    g.update();
+    EXPECT_EQ(f.Pixel(75, 30), Q(0x0000FF));
+    EXPECT_EQ(f.Pixel(75, 50), Q(0x333333));   // selected
+    EXPECT_EQ(f.Pixel(125, 50), Q(0xFF0000));  // changed covers selected
+    EXPECT_EQ(f.Pixel(175, 50), Q(0x444444));  // selection not shown
+}
+
+TEST(GridDrawing, SkinStripPictures)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetGridLines(0);
+    QImage strip(50, 60, QImage::Format_RGB32);
+    strip.fill(Qt::black);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 50; ++x)
+            strip.setPixelColor(x, y, y < 20 ? Qt::red : y < 40 ? Qt::green : Qt::blue);
+    g.m_pButtonSkin = &strip;
+    g.m_bButtonFaces = true;
+    g.FlashCell(1, 0);
+    CGridCellBase* cell = g.GetCell(1, 0);
+    cell->OnMouseEnter(&g, paint::Rect());
+    g.update();
+    EXPECT_EQ(f.Pixel(25, 30), Q(0xFFFFFF));  // no strip without erasing
+    g.SetItemBkColour(1, 0, 0x808080);        // an own background erases
+    cell->OnMouseEnter(&g, paint::Rect());
+    g.update();
+    // Three pictures of 20 rows: hovered is rows 20 to 40.
+    QColor c = f.Pixel(25, 30);
+    EXPECT_EQ(c, QColor(Qt::green));
+    cell->SetFourStateSkin(true);
+    cell->SetSkinDisabled(true);
+    g.update();
+    EXPECT_EQ(f.Pixel(25, 30), QColor(Qt::blue));  // fourth picture: rows 45 to 60
+}
+
+TEST(GridDrawing, SortHeaderTakesArrowColour)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetGridLines(0);
+    g.SetItemText(0, 1, QStringLiteral("██"));
+    g.m_bSortOnClick = true;
+    g.SetSortColumn(1, true);
+    const QImage img = g.grab().toImage();
+    bool arrowColour = false;
+    for (int x = 50; x < 100 && !arrowColour; ++x)
+        for (int y = 0; y < 20 && !arrowColour; ++y)
+            arrowColour = img.pixelColor(x, y) == QColor(213, 135, 19);
+    EXPECT_TRUE(arrowColour);
+}
+
+TEST(GridMeasuring, DefaultCellSizeFromFont)
+{
+    CGridDefaultCell cell;
+    const LogFontRecord font = MakeLogFont(QStringLiteral("Arial"), -16, 400, 0);
+    cell.SetFont(&font);
+    const QFontMetrics fm(FontFromLogFont(font));
+    EXPECT_EQ(cell.GetMargin(), fm.horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_EQ(cell.GetWidth(), fm.horizontalAdvance(QStringLiteral(" XXXXXXXXXXXX ")));
+    EXPECT_EQ(cell.GetHeight(), fm.height() * 3 / 2);
+}
+
+TEST(GridMeasuring, VerticalFontSwapsExtent)
+{
+    GridFixture f;
+    CGridCellBase* cell = f.grid->GetCell(1, 1);
+    const QSize flat = cell->GetTextExtent(QStringLiteral("abc"));
+    LogFontRecord font = *cell->GetFont();
+    font.lfEscapement = 900;
+    cell->SetFont(&font);
+    const QSize up = cell->GetTextExtent(QStringLiteral("abc"));
+    EXPECT_EQ(up.width(), flat.height());
+    EXPECT_EQ(up.height(), flat.width() + 4 * cell->GetMargin());
+}
+
+TEST(GridTitleTip, ShownOnlyWhenTextDoesNotFit)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetItemText(1, 1, QStringLiteral("1"));
+    MouseMove(&g, QPoint(60, 30));
+    EXPECT_FALSE(g.TitleTip()->isVisible());
+    g.SetItemText(2, 1, QStringLiteral("a text far wider than fifty pixels"));
+    MouseMove(&g, QPoint(60, 50));
+    EXPECT_TRUE(g.TitleTip()->isVisible());
+    EXPECT_GT(g.TitleTip()->width(), 50);
+    MouseMove(&g, QPoint(160, 70));  // out of the cell
+    EXPECT_FALSE(g.TitleTip()->isVisible());
+}
+
+TEST(TradeGrid, HeaderTextsAndRowColours)
+{
+    GridOwner owner;
+    CtrlDll::CGridCtrl2 grid;
+    grid.Create(QRect(0, 0, 400, 200), &owner, 3);
+    InitTradeGridHeader(&grid, 5, 3, 100);
+    ASSERT_EQ(grid.GetRowCount(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(grid.GetItemText(0, i), CTextRes::GetInstance()->LoadStringW(100 + 3 * i, 1));
+    EXPECT_EQ(grid.GetRowHeight(3), 30);
+    EXPECT_FALSE(grid.m_bEditable);
+    grid.SetItemFgColour(2, 4 - 2, 0x123456);  // column 2 of 3
+    ApplyTradeGridColorsExcept(&grid, 2);
+    CColorManager* colours = GetColorManager();
+    EXPECT_EQ(grid.GetItemBkColour(1, 0), colours->GetColor(CLR_GRID_ROW_BACK));
+    EXPECT_EQ(grid.GetItemBkColour(3, 0), colours->GetColor(CLR_GRID_ROW_BACK));
+    EXPECT_EQ(grid.GetItemBkColour(2, 0), colours->GetColor(CLR_GRID_HEAD_BACK));
+    EXPECT_EQ(grid.GetItemBkColour(4, 0), colours->GetColor(CLR_GRID_HEAD_BACK));
+    EXPECT_EQ(grid.GetCell(2, 2)->GetTextClr(), 0x123456u);
+    EXPECT_EQ(grid.GetCell(2, 1)->GetTextClr(), colours->GetColor(CLR_GRID_TEXT));
+}
+
+TEST(DragShowWnd, StartsBeyondFivePixels)
+{
+    CDragShowWnd wnd;
+    EXPECT_FALSE(wnd.TrackDrag(10, 10));  // not armed
+    wnd.Arm(QPoint(100, 100), QPoint(90, 95));
+    wnd.ShowAt(paint::Rect(90, 95, 190, 115));
+    EXPECT_FALSE(wnd.TrackDrag(105, 95));
+    EXPECT_FALSE(wnd.isVisible());
+    EXPECT_TRUE(wnd.TrackDrag(106, 100));
+    EXPECT_EQ(wnd.m_bJustStarted, 1);
+    EXPECT_TRUE(wnd.TrackDrag(120, 110));
+    EXPECT_EQ(wnd.m_bJustStarted, 0);
+    EXPECT_TRUE(wnd.isVisible());
+    EXPECT_EQ(wnd.geometry(), QRect(110, 105, 100, 20));
+    wnd.EndDrag();
+    EXPECT_FALSE(wnd.isVisible());
+    EXPECT_EQ(wnd.m_bArmed, 0);
+}
+
+}  // namespace
