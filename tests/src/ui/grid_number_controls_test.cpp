@@ -1,0 +1,110 @@
+// The number spin control driven by real clicks on its arrows, and the trade
+// combo box's text checks as a table of typed texts.
+#include "ui/grid/num_spin_ctrl.h"
+#include "ui/grid/trade_combo_checks.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumSpinCtrl, FormatValueTable)
+{
+    struct Case {
+        int decimals;
+        bool trim;
+        double value;
+        const char* text;
+    } cases[] = {
+        {2, true, 1.5, "1.5"},   {2, true, 2.0, "2"},         {2, false, 1.5, "1.50"},
+        {-1, true, 0.25, "0.25"}, {2, true, 1.5e20, "1.5e+20"}, {0, true, 10.0, "10"},
+        {3, true, -0.1, "-0.1"},
+    };
+    CNumSpinCtrl spin;
+    for (const Case& c : cases) {
+        spin.m_iNumDecimals = c.decimals;
+        spin.m_bTrimTrailingZeros = c.trim;
+        EXPECT_EQ(spin.FormatValue(c.value).toStdString(), c.text) << c.value;
+    }
+}
+
+TEST(NumSpinCtrl, ArrowClicksStepClampOrWrapAndCountPositions)
+{
+    QLineEdit edit;
+    CNumSpinCtrl spin;
+    spin.resize(16, 20);
+    spin.m_MinVal = 0.0;
+    spin.m_MaxVal = 1.0;
+    spin.m_Delta = 0.00001;  // 100,000 steps
+    spin.m_iNumDecimals = 4;
+    spin.SetBuddy(&edit);
+    EXPECT_EQ(spin.m_IntRange, 32767);
+
+    spin.m_Delta = 0.25;
+    spin.UpdateRange();
+    spin.SetPos(0.0);
+    const QPoint up(8, 4), down(8, 16);
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, down);
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));  // stays at the minimum
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, up);
+    EXPECT_EQ(edit.text(), QStringLiteral("0.25"));
+    EXPECT_EQ(spin.Position(), 1);
+    spin.m_bWrap = true;
+    spin.SetPos(0.0);
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, down);
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, up);
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+
+    spin.m_dStartValue = 0.5;  // from 0 the first step starts at the start value
+    QTest::mouseClick(&spin, Qt::LeftButton, {}, up);
+    EXPECT_EQ(edit.text(), QStringLiteral("0.75"));
+
+    spin.m_strFormat = QStringLiteral("%s");  // a format that does not take a number is not used
+    spin.SetPos(0.5);
+    EXPECT_EQ(edit.text(), QStringLiteral("0.5"));
+    spin.m_strFormat = QStringLiteral("%.3f lots");
+    spin.SetPos(0.5);
+    EXPECT_EQ(edit.text(), QStringLiteral("0.500 lots"));
+}
+
+TEST(TradeComboChecks, TypedTexts)
+{
+    TradeComboRules rules;
+    rules.numeric = true;
+    rules.pointAllowed = true;
+    rules.decimals = 2;
+    rules.maximum = 9999;
+    rules.minimum = 0;
+    using V = TradeComboVerdict;
+    struct Case {
+        const char* text;
+        V::Kind kind;
+        const char* replaced;
+    } cases[] = {
+        {"10000", V::Refuse, ""}, {"9999", V::Accept, ""},  {"07", V::Replace, "7"}, {"0.", V::Accept, ""},
+        {"00", V::Refuse, ""},    {"05.1", V::Refuse, ""},  {".", V::Replace, "0."}, {"1.23", V::Accept, ""},
+        {"1.234", V::Refuse, ""}, {"1.2.", V::Refuse, ""},  {"", V::Accept, ""},     {"12a", V::Refuse, ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const V v = CheckTradeComboText(rules, text, static_cast<int>(text.size()));
+        EXPECT_EQ(v.kind, c.kind) << c.text;
+        if (c.kind == V::Replace) {
+            EXPECT_EQ(v.text.toStdString(), c.replaced) << c.text;
+        }
+    }
+    rules.minimum = 5;  // below the minimum is refused whatever keep-within-minimum says
+    EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("3"), 1).kind, V::Refuse);
+    EXPECT_TRUE(CheckTradeComboText(rules, QStringLiteral("3"), 1).takeFocus);
+    // Large prices compare in double precision.
+    rules.maximum = 200000.01;
+    EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("200000.02"), 9).kind, V::Refuse);
+    EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("200000.01"), 9).kind, V::Accept);
+    rules.numeric = false;
+    EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("abc"), 3).kind, V::Accept);
+}
+
+}  // namespace
