@@ -2,9 +2,13 @@
 // combo box's text checks as a table of typed texts.
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combo_checks.h"
+#include "ui/grid/trade_combobox.h"
 
 #include <QLineEdit>
+#include <QImage>
 #include <QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,49 @@ TEST(TradeComboChecks, TypedTexts)
     EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("200000.01"), 9).kind, V::Accept);
     rules.numeric = false;
     EXPECT_EQ(CheckTradeComboText(rules, QStringLiteral("abc"), 3).kind, V::Accept);
+}
+
+struct RecordingComboOwner : ITradeComboboxMessageHandler {
+    std::vector<int> changes, focusLosses;
+    void OnComboChanged(int id) override { changes.push_back(id); }
+    void OnComboKillFocus(int id) override { focusLosses.push_back(id); }
+};
+
+TEST(TradeCombobox, TypedKeysAreCheckedAndListChoicesAlwaysReported)
+{
+    RecordingComboOwner owner;
+    CTradeCombobox combo(nullptr, 7);
+    combo.m_bNumeric = true;
+    combo.m_bDecimalPoint = true;
+    combo.m_nDecimals = 2;
+    combo.m_dMax = 9999;
+    combo.m_pHandler = &owner;
+    combo.addItems({QStringLiteral("12000"), QStringLiteral("5")});
+    combo.resize(100, 22);
+    combo.show();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("07"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("7"));
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral(".125"));  // the third decimal is refused
+    EXPECT_EQ(combo.currentText(), QStringLiteral("7.12"));
+    combo.lineEdit()->clear();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("10000"));  // above the maximum
+    EXPECT_EQ(combo.currentText(), QStringLiteral("1000"));
+    const size_t reported = owner.changes.size();
+    EXPECT_EQ(owner.changes, std::vector<int>(reported, 7));
+    emit combo.activated(0);  // a list choice above the maximum is still reported
+    EXPECT_EQ(combo.currentText(), QStringLiteral("12000"));
+    EXPECT_EQ(owner.changes.size(), reported + 1);
+}
+
+TEST(TradeCombobox, OwnerPaintFillsItsColoursAndFramesWithTheBorder)
+{
+    CTradeCombobox combo;
+    combo.m_bOwnerPaint = true;
+    combo.SetColors(RGB(42, 42, 43), RGB(255, 255, 255), RGB(200, 0, 0), 0);
+    combo.resize(100, 22);
+    const QImage shot = combo.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 10), QColor(200, 0, 0));
+    EXPECT_EQ(shot.pixelColor(94, 2), QColor(42, 42, 43));
 }
 
 }  // namespace
