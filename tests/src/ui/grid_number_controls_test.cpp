@@ -1,5 +1,6 @@
-// The number spin control driven by real clicks on its arrows, and the trade
+// The custom list's row colours, the number spin control driven by real clicks on its arrows, and the trade
 // combo box's text checks as a table of typed texts.
+#include "ui/grid/custom_list_ctrl.h"
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combo_checks.h"
 #include "ui/grid/trade_combobox.h"
@@ -152,6 +153,25 @@ TEST(TradeCombobox, OwnerPaintFillsItsColoursAndFramesWithTheBorder)
     const QImage shot = combo.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 10), QColor(200, 0, 0));
     EXPECT_EQ(shot.pixelColor(94, 2), QColor(42, 42, 43));
+}
+
+TEST(CustomListCtrl, RowsAlternateAndTheSelectionShowsOnlyWithFocusOrAlways)
+{
+    CCustomListCtrl list;
+    list.setColumnCount(2);
+    for (int i = 0; i < 3; ++i)
+        list.InsertItem({QStringLiteral("row %1").arg(i), QStringLiteral("x")});
+    list.resize(200, 120);
+    list.setCurrentItem(list.topLevelItem(1));
+    auto rowBack = [&](int row) {
+        const QRect r = list.visualItemRect(list.topLevelItem(row));
+        return list.viewport()->grab().toImage().pixelColor(r.right() - 2, r.center().y());
+    };
+    EXPECT_EQ(rowBack(0), QColor(227, 240, 238));
+    EXPECT_EQ(rowBack(1), QColor(227, 227, 227));  // selected, but the list has no focus
+    list.m_bShowSelAlways = true;
+    EXPECT_EQ(rowBack(1), list.palette().color(QPalette::Highlight));
+    EXPECT_EQ(rowBack(2), QColor(227, 240, 238));
 }
 
 }  // namespace
