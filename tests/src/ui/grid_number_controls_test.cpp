@@ -1,6 +1,7 @@
 // The custom list's row colours, the number spin control driven by real clicks on its arrows, and the trade
 // combo box's text checks as a table of typed texts.
 #include "ui/grid/custom_list_ctrl.h"
+#include "ui/grid/in_place_edit_checks.h"
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combo_checks.h"
 #include "ui/grid/trade_combobox.h"
@@ -172,6 +173,62 @@ TEST(CustomListCtrl, RowsAlternateAndTheSelectionShowsOnlyWithFocusOrAlways)
     list.m_bShowSelAlways = true;
     EXPECT_EQ(rowBack(1), list.palette().color(QPalette::Highlight));
     EXPECT_EQ(rowBack(2), QColor(227, 240, 238));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InPlaceEditChecks, TypedTexts)
+{
+    CellEditFormat f;
+    f.numeric = 1;
+    f.allowPoint = 1;
+    f.decimals = 2;
+    f.maximum = 100;
+    f.minimum = 1;
+    f.keepMinimum = 1;
+    using V = InPlaceEditVerdict;
+    struct Case {
+        const char* text;
+        V::Kind kind;
+        const char* result;
+        bool selectAll;
+    } cases[] = {
+        {"00", V::Restore, "", false},  {"05", V::Replace, "5", false},       {".", V::Replace, "0.", false},
+        {"0.5", V::Replace, "1.00", true},  // below the minimum
+        {"1.234", V::Replace, "1.23", false}, {"150", V::Replace, "1.00", true}, {"1.2.", V::Restore, "", false},
+        {"", V::Replace, "1.00", true},       {"42.5", V::Keep, "", false},      {"0150", V::Restore, "", false},
+    };
+    for (const Case& c : cases) {
+        const V v = CheckInPlaceEditNumber(f, QString::fromLatin1(c.text));
+        EXPECT_EQ(v.kind, c.kind) << c.text;
+        EXPECT_EQ(v.text.toStdString(), c.result) << c.text;
+        EXPECT_EQ(v.selectAll, c.selectAll) << c.text;
+    }
+    f.keepMinimum = 0;  // below the minimum empties the text; empty stands
+    EXPECT_EQ(CheckInPlaceEditNumber(f, QStringLiteral("0.5")).text, QString());
+    EXPECT_EQ(CheckInPlaceEditNumber(f, QString()).kind, V::Keep);
+    // Double precision with the small tolerance: 10.00005 stands under 10, 10.001 does not.
+    f.maximum = 10;
+    f.decimals = 5;
+    EXPECT_EQ(CheckInPlaceEditNumber(f, QStringLiteral("10.00005")).kind, V::Keep);
+    EXPECT_EQ(CheckInPlaceEditNumber(f, QStringLiteral("10.001")).text, QStringLiteral("1.00000"));
+}
+
+TEST(InPlaceEditChecks, CharactersByMode)
+{
+    CellEditFormat f;
+    EXPECT_TRUE(InPlaceEditCharPasses(f, QLatin1Char('x')));  // not numeric: everything
+    f.numeric = 1;
+    EXPECT_TRUE(InPlaceEditCharPasses(f, QLatin1Char('.')));  // no point allowed still types "." (checked later)
+    EXPECT_FALSE(InPlaceEditCharPasses(f, QLatin1Char('x')));
+    f.allowPoint = 1;  // point allowed with 0 decimals: digits only
+    EXPECT_FALSE(InPlaceEditCharPasses(f, QLatin1Char('.')));
+    EXPECT_TRUE(InPlaceEditCharPasses(f, QChar(0x08)));
+    f.alphaNumeric = 1;
+    EXPECT_TRUE(InPlaceEditCharPasses(f, QLatin1Char('Z')));
+    EXPECT_FALSE(InPlaceEditCharPasses(f, QLatin1Char('-')));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Checks the bytes as a typed combo text under rules taken from the first
-// bytes; every verdict must be one of the three and a replacement non-empty.
+// Checks the bytes as a typed combo text and as a typed grid-editor text
+// under rules taken from the first bytes: a combo replacement is never empty
+// and an editor replacement never breaks its own decimals.
+#include "ui/grid/in_place_edit_checks.h"
 #include "ui/grid/trade_combo_checks.h"
 
 #include <cstddef>
@@ -24,7 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (v.kind == TradeComboVerdict::Replace && v.text.isEmpty())
             std::abort();
     }
+    CellEditFormat format;
+    format.numeric = 1;
+    format.allowPoint = rules.pointAllowed;
+    format.keepMinimum = rules.numeric;
+    format.decimals = rules.decimals;
+    format.minimum = rules.minimum;
+    format.maximum = rules.maximum;
+    const InPlaceEditVerdict e = CheckInPlaceEditNumber(format, text);
+    const qsizetype point = e.text.indexOf(QLatin1Char('.'));
+    if (e.kind == InPlaceEditVerdict::Replace && point >= 0 && e.text.size() - point - 1 > format.decimals)
+        std::abort();
     for (QChar c : text)
-        (void)TradeComboCharPasses(rules, c);
+        (void)(TradeComboCharPasses(rules, c) && InPlaceEditCharPasses(format, c));
     return 0;
 }
