@@ -1,6 +1,7 @@
 // The custom list's row colours, the number spin control driven by real clicks on its arrows, and the trade
 // combo box's text checks as a table of typed texts.
 #include "ui/grid/custom_list_ctrl.h"
+#include "ui/grid/in_place_edit.h"
 #include "ui/grid/in_place_edit_checks.h"
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combo_checks.h"
@@ -8,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 
 #include <vector>
@@ -229,6 +231,110 @@ TEST(InPlaceEditChecks, CharactersByMode)
     f.alphaNumeric = 1;
     EXPECT_TRUE(InPlaceEditCharPasses(f, QLatin1Char('Z')));
     EXPECT_FALSE(InPlaceEditCharPasses(f, QLatin1Char('-')));
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingEditOwner : public platform::MessageWindow<QWidget> {
+public:
+    struct Note {
+        int code;
+        QString text;
+        platform::LPARAM lastKey;
+    };
+    std::vector<Note> notes;
+    int askAnswer = 0;
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message != gridmsg::WM_NOTIFY)
+            return 0;
+        const auto* info = reinterpret_cast<const GridNotifyInfo*>(m.lParam);
+        notes.push_back({info->hdr.code, info->item.strText, info->item.lParam});
+        return info->hdr.code == gridnotify::AskText ? askAnswer : 0;
+    }
+};
+
+struct EditFixture {
+    RecordingEditOwner owner;
+    QPointer<CInPlaceEdit> edit;
+    EditFixture(uint32_t firstChar, const QString& init = QStringLiteral("12.50"), bool spin = false)
+    {
+        owner.resize(300, 100);
+        owner.show();
+        edit = new CInPlaceEdit(&owner, QRect(10, 10, 80, 20), 5, 3, 2, init, firstChar, spin);
+        CellEditFormat f;
+        f.numeric = 1;
+        f.allowPoint = 1;
+        f.decimals = 2;
+        f.maximum = 100;
+        f.minimum = 1;
+        f.keepMinimum = 1;
+        edit->SetFormat(f);
+    }
+};
+
+TEST(InPlaceEdit, RealKeysAreCheckedAndEndKeysReportTheText)
+{
+    {
+        EditFixture f(gridkey::Return);
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("150"));
+        EXPECT_EQ(f.edit->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(f.edit->selectedText(), QStringLiteral("1.00"));
+        QTest::keyClicks(f.edit, QStringLiteral("7x.125"));  // x filtered, third decimal cut
+        EXPECT_EQ(f.edit->text(), QStringLiteral("7.12"));
+        QTest::keyClick(f.edit, Qt::Key_Tab);
+        ASSERT_EQ(f.owner.notes.size(), 1u);
+        EXPECT_EQ(f.owner.notes[0].code, gridnotify::EndLabelEdit);
+        EXPECT_EQ(f.owner.notes[0].text, QStringLiteral("7.12"));
+        EXPECT_EQ(f.owner.notes[0].lastKey, static_cast<platform::LPARAM>(gridkey::Tab));
+    }
+    {
+        EditFixture f('4');  // a typed first character replaces the text
+        EXPECT_EQ(f.edit->text(), QStringLiteral("4"));
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        ASSERT_EQ(f.owner.notes.size(), 1u);
+        EXPECT_EQ(f.owner.notes[0].text, QStringLiteral("12.50"));
+        EXPECT_EQ(f.owner.notes[0].lastKey, static_cast<platform::LPARAM>(gridkey::Escape));
+    }
+}
+
+TEST(InPlaceEdit, MouseOpenedKeepsArrowsUnlessCtrlAndOwnerMayRefuse)
+{
+    EditFixture f(gridkey::LButton);
+    QTest::keyClick(f.edit, Qt::Key_Left);
+    EXPECT_TRUE(f.owner.notes.empty());
+    EXPECT_EQ(f.edit->cursorPosition(), 4);
+    CellEditFormat format = f.edit->Format();
+    format.askOwner = 1;
+    f.edit->SetFormat(format);
+    f.owner.askAnswer = -1;
+    QTest::keyClick(f.edit, Qt::Key_End);
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    EXPECT_EQ(f.edit->text(), QStringLiteral("12.50"));  // refused by the owner
+    EXPECT_EQ(f.owner.notes.back().code, gridnotify::AskText);
+    f.owner.notes.clear();
+    QTest::keyClick(f.edit, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_FALSE(f.owner.notes.empty());
+    EXPECT_EQ(f.owner.notes.back().code, gridnotify::EndLabelEdit);
+    EXPECT_EQ(f.owner.notes.back().lastKey, static_cast<platform::LPARAM>(gridkey::Down));
+}
+
+TEST(InPlaceEdit, SpinStepsTheEditAndTheEditorGrowsWithItsText)
+{
+    EditFixture f(gridkey::Return, QStringLiteral("3"), true);
+    ASSERT_NE(f.edit->Spin(), nullptr);
+    QTest::mouseClick(f.edit->Spin(), Qt::LeftButton, {}, QPoint(8, 3));
+    EXPECT_EQ(f.edit->text(), QStringLiteral("4"));
+    CellEditFormat format = f.edit->Format();
+    format.numeric = 0;
+    f.edit->SetFormat(format);
+    const int before = f.edit->width();
+    QTest::keyClicks(f.edit, QStringLiteral("a long text that does not fit"));
+    EXPECT_GT(f.edit->width(), before);
+    EXPECT_LE(f.edit->Spin()->geometry().right(), f.owner.width());
 }
 
 }  // namespace
