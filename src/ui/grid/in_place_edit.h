@@ -7,12 +7,11 @@
 // UI thread only.
 
 #include "ui/grid/grid_types.h"
+#include "ui/grid/num_spin_ctrl.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
-
-#include "ui/grid/num_spin_ctrl.h"
 
 // Key numbers the editors report as their last key (lParam of -176).
 namespace gridkey {

@@ -3,6 +3,7 @@
 #include "app/color/color_manager.h"
 #include "platform/colorref_qcolor.h"
 #include "ui/grid/custom_list_ctrl.h"
+#include "ui/grid/in_place_edit.h"
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combobox.h"
 
@@ -43,8 +44,18 @@ std::unique_ptr<QWidget> NumberControlsPage()
     plain->setGeometry(280, 10, 120, 22);
     plain->addItems({QStringLiteral("0.10"), QStringLiteral("1.00")});
 
+    // An open number editor with its spin, as over a grid cell.
+    auto* cellEdit = new CInPlaceEdit(page.get(), QRect(10, 44, 110, 22), 9, 1, 1, QStringLiteral("1.2350"),
+                                      gridkey::LButton, true);
+    CellEditFormat format;
+    format.numeric = 1;
+    format.allowPoint = 1;
+    format.decimals = 4;
+    format.maximum = 9999;
+    cellEdit->SetFormat(format);
+
     auto* list = new CCustomListCtrl(page.get());
-    list->setGeometry(10, 50, 400, 200);
+    list->setGeometry(10, 76, 400, 174);
     list->setColumnCount(3);
     list->setHeaderHidden(true);
     const char* rows[][3] = {{"60", "60 min", "K"},      {"600", "600000", "S"}, {"601", "601088", "S"},
