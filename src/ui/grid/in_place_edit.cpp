@@ -101,17 +101,23 @@ void CInPlaceEdit::PutText(const QString& t, bool all)
         selectAll();
 }
 
-platform::LRESULT CInPlaceEdit::Notify(int code)
+platform::LRESULT SendGridEditNotify(QObject* owner, QObject* editor, int id, int row, int col, int code,
+                                     const QString& text, uint32_t lastKey)
 {
     GridNotifyInfo info;
-    info.hdr = {this, m_nId, code};
-    info.item.row = m_nRow;
-    info.item.col = m_nCol;
+    info.hdr = {editor, id, code};
+    info.item.row = row;
+    info.item.col = col;
     info.item.mask = GVIF_TEXT | GVIF_PARAM;
-    info.item.strText = text();
-    info.item.lParam = static_cast<platform::LPARAM>(m_nLastKey);
-    return platform::SendWindowMessage(m_owner, gridmsg::WM_NOTIFY, static_cast<platform::WPARAM>(m_nId),
+    info.item.strText = text;
+    info.item.lParam = static_cast<platform::LPARAM>(lastKey);
+    return platform::SendWindowMessage(owner, gridmsg::WM_NOTIFY, static_cast<platform::WPARAM>(id),
                                        reinterpret_cast<platform::LPARAM>(&info));
+}
+
+platform::LRESULT CInPlaceEdit::Notify(int code)
+{
+    return SendGridEditNotify(m_owner, this, m_nId, m_nRow, m_nCol, code, text(), m_nLastKey);
 }
 
 void CInPlaceEdit::OnTextChanged(const QString& t)

@@ -69,3 +69,6 @@ private:
 
 // One guard for every editor, so an end of edit never re-enters.
 bool& GridEndEditGuard();
+// Sends an editor's notification (code, its text and last key) to its owner.
+platform::LRESULT SendGridEditNotify(QObject* owner, QObject* editor, int id, int row, int col, int code,
+                                     const QString& text, uint32_t lastKey);

@@ -49,11 +49,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Puts the combo's own text (not checked, not reported).
+    void PutText(const QString& text);
+    void SetLastValidText(const QString& text) { m_strLastValid = text; }
 
 private:
     void OnEditChanged(const QString& text);
     void OnSelChanged(int index);
-    void PutText(const QString& text);
     void Report();
     void ApplyEditColours();
 

@@ -3,6 +3,7 @@
 #include "ui/grid/custom_list_ctrl.h"
 #include "ui/grid/in_place_edit.h"
 #include "ui/grid/in_place_edit_checks.h"
+#include "ui/grid/in_place_list.h"
 #include "ui/grid/num_spin_ctrl.h"
 #include "ui/grid/trade_combo_checks.h"
 #include "ui/grid/trade_combobox.h"
@@ -335,6 +336,45 @@ TEST(InPlaceEdit, SpinStepsTheEditAndTheEditorGrowsWithItsText)
     QTest::keyClicks(f.edit, QStringLiteral("a long text that does not fit"));
     EXPECT_GT(f.edit->width(), before);
     EXPECT_LE(f.edit->Spin()->geometry().right(), f.owner.width());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InPlaceList, OpensOnTheCellTextAndEndsWithTheChosenOrTypedText)
+{
+    const QStringList options{QStringLiteral("1.25"), QStringLiteral("2.50")};
+    {
+        RecordingEditOwner owner;
+        owner.resize(300, 100);
+        owner.show();
+        auto* list = new CInPlaceList(&owner, QRect(10, 10, 90, 22), false, 4, 2, 3, 0, 0, options,
+                                      QStringLiteral("2.50"), gridkey::LButton);
+        EXPECT_EQ(list->currentIndex(), 1);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Backspace);  // "2.5"
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("5x"));
+        EXPECT_EQ(list->currentText(), QStringLiteral("2.55"));
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(owner.notes.size(), 1u);
+        EXPECT_EQ(owner.notes[0].code, gridnotify::EndLabelEdit);
+        EXPECT_EQ(owner.notes[0].text, QStringLiteral("2.55"));
+        EXPECT_EQ(owner.notes[0].lastKey, static_cast<platform::LPARAM>(gridkey::Return));
+    }
+    {
+        RecordingEditOwner owner;
+        owner.resize(300, 100);
+        owner.show();
+        auto* list = new CInPlaceList(&owner, QRect(10, 10, 90, 22), false, 4, 2, 3, 0, 0, options,
+                                      QStringLiteral("7"), '3');
+        EXPECT_EQ(list->currentText(), QStringLiteral("3"));
+        QTest::keyClicks(list->lineEdit(), QStringLiteral(".."));  // the second point is refused
+        EXPECT_EQ(list->currentText(), QStringLiteral("3."));
+        QTest::keyClick(list->lineEdit(), Qt::Key_Escape);
+        ASSERT_EQ(owner.notes.size(), 1u);
+        EXPECT_EQ(owner.notes[0].text, QStringLiteral("7"));
+        EXPECT_EQ(owner.notes[0].lastKey, static_cast<platform::LPARAM>(gridkey::Escape));
+    }
 }
 
 }  // namespace
