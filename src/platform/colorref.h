@@ -7,6 +7,11 @@
 
 using COLORREF = uint32_t;
 
+// A colour left to the default of whoever draws. Compared before any
+// conversion: the conversion to a drawing colour ignores the top byte and
+// would make it black.
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
 constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

@@ -4,6 +4,8 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "ui/grid/grid_ctrl.h"
+#include "ui/grid/in_place_edit.h"
 
 #include <QLabel>
 
@@ -94,4 +96,11 @@ void MainFrameServiceStandIn::SetShownMarker(int shown)
 {
     if (m_frame)
         m_frame->m_nShown = shown;
+}
+
+bool MainFrameServiceStandIn::IsGridControl(QObject* receiver) { return dynamic_cast<CGridCtrl*>(receiver) != nullptr; }
+
+bool MainFrameServiceStandIn::IsOpenGridEditor(QObject* receiver)
+{
+    return dynamic_cast<CInPlaceEdit*>(receiver) != nullptr;
 }

@@ -34,6 +34,9 @@ public:
     void Activate() override;
     void ShowReLoginDlg(const QString& message) override;
     void SetShownMarker(int shown) override;
+    // Hot keys treat the grid and its open editors by their own classes.
+    bool IsGridControl(QObject* receiver) override;
+    bool IsOpenGridEditor(QObject* receiver) override;
 
 private:
     QPointer<MainFrameStandIn> m_frame;

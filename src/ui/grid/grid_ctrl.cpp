@@ -51,7 +51,7 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     SetColumnCount(cols);
     SetFixedRowCount(fixedRows);
     SetFixedColumnCount(fixedCols);
-    m_TitleTip.SetParentWnd(this);
+    m_TitleTip.Create(this);
 }
 
 CGridCtrl::~CGridCtrl()

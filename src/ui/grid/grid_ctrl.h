@@ -11,9 +11,9 @@
 #include "platform/paint/dc.h"
 #include "platform/paint/gdi_rect.h"
 #include "platform/window_message.h"
+#include "ui/controls/title_tip.h"
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
-#include "ui/grid/grid_title_tip.h"
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
@@ -162,7 +162,7 @@ public:
     void SendViewRequest(int firstRow, int count);
     void ResetViewRequest();
     void ScrollToRow(int position);
-    CTitleTip* TitleTip() { return &m_TitleTip; }
+    CtrlDll3::CTitleTip* TitleTip() { return &m_TitleTip; }
     CDragShowWnd* DragWnd() { return &m_DragWnd; }
     platform::IdTimers& Timers() { return m_timers; }
     void SetRedraw(bool allow, bool resetScrollbars = false);
@@ -310,7 +310,7 @@ private:
     const std::vector<QImage>* m_pImageList = nullptr;
     std::map<QByteArray, QFont> m_fontCache;
     std::map<std::pair<int, int>, COLORREF> m_selectedFg;
-    CTitleTip m_TitleTip;
+    CtrlDll3::CTitleTip m_TitleTip;
     CDragShowWnd m_DragWnd;
     platform::IdTimers m_timers;
     const QRegion* m_paintRegion = nullptr;

@@ -13,10 +13,6 @@
 
 class QObject;
 
-// A colour left to the default cell. Compared before any conversion: the
-// conversion to a drawing colour ignores the top byte and would make it black.
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-
 // Cell state bits.
 enum : uint32_t {
     GVIS_FOCUSED = 0x0001,

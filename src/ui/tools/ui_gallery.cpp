@@ -22,6 +22,7 @@
 #include "ui/controls/skin_edit_menu.h"
 #include "ui/controls/skin_image.h"
 #include "ui/tools/gallery_virtual_pages.h"
+#include "ui/tools/gallery_grid_edit_pages.h"
 #include "ui/tools/gallery_grid_pages.h"
 
 #include <QApplication>
@@ -458,6 +459,8 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
         {QStringLiteral("grid"), GridQuotePage}, {QStringLiteral("grid_trade"), GridTradePage},
     };
     for (auto& page : VirtualGalleryPages())
+        pages.push_back(std::move(page));
+    for (auto& page : GridEditGalleryPages())
         pages.push_back(std::move(page));
     return pages;
 }

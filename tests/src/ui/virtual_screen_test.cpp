@@ -436,3 +436,28 @@ TEST_F(Host, TitleTipLetsInputThroughAndHidesOnAMoveOutOfItsArea)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Host, TitleTipShowsATextTooWideInItsOwnColoursAndASecondShowChangesNothing)
+{
+    CtrlDll3::CTitleTip* tip = host.TitleTip();
+    const paint::Rect title(10, 10, 40, 30);
+    tip->Show(QStringLiteral("fits"), nullptr, nullptr, CLR_DEFAULT, kGreen, paint::Rect(10, 10, 400, 30));
+    EXPECT_FALSE(tip->isVisible());
+    tip->Show(QStringLiteral("a text far wider than thirty pixels"), nullptr, nullptr, kRed, kGreen, title);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->geometry().topLeft(), host.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(tip->height(), 20);
+    const QImage shot = tip->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(1, 1), QColor(0, 200, 0));
+    const QRect before = tip->geometry();
+    tip->Show(QStringLiteral("x"), nullptr, nullptr, kRed, kBlue, paint::Rect(0, 0, 5, 5));
+    EXPECT_EQ(tip->geometry(), before);
+    EXPECT_TRUE(tip->InHoverRect(QPoint(40, 30)));  // the area grows one pixel right and down
+    EXPECT_FALSE(tip->InHoverRect(QPoint(41, 30)));
+    MouseMove(&host, QPoint(60, 60));
+    EXPECT_FALSE(tip->isVisible());
+}
+
+}  // namespace
