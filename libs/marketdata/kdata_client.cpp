@@ -356,12 +356,12 @@ std::unique_ptr<IKDataInterface> MakeKDataInterface(ServerRole role, const QStri
 
 std::unique_ptr<IKDataInterface> GetKDataInterface()
 {
-    return MakeKDataInterface(ServerRole::kHistory, platform::InstallPath(QStringLiteral("KData")));
+    return MakeKDataInterface(ServerRole::kHistory, platform::DataPath(QStringLiteral("KData")));
 }
 
 std::unique_ptr<IKDataInterface> GetKDataInterface_Market()
 {
-    return MakeKDataInterface(ServerRole::kQuote, platform::InstallPath(QStringLiteral("KData")));
+    return MakeKDataInterface(ServerRole::kQuote, platform::DataPath(QStringLiteral("KData")));
 }
 
 }  // namespace marketdata
