@@ -2,6 +2,7 @@
 
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
+#include "app/lang/lang_public.h"
 #include "app/gui/shared_draw/grid_public.h"
 #include "platform/colorref_qcolor.h"
 #include "ui/controls/log_font.h"
@@ -45,8 +46,8 @@ std::unique_ptr<QWidget> GridQuotePage()
     if (res->CheckBoxStrip().isNull())
         res->LoadResources();
     CStockPublic* stocks = GetStockPublic();
-    if (stocks->CatalogueAt(CStockPublic::CAT_FULL).empty())
-        stocks->LoadColumnCatalogues();
+    // Captions come in the page's language: load them again for each page.
+    stocks->LoadColumnCatalogues();
     const ColumnMap& captions = stocks->CatalogueAt(CStockPublic::CAT_FULL);
 
     auto* grid = new CGridCtrl(0, 0, 0, 0);
@@ -77,7 +78,10 @@ std::unique_ptr<QWidget> GridQuotePage()
     std::vector<std::pair<int, QString>> cols(captions.begin(), captions.end());
     for (int c = 0; c < kCols; ++c) {
         const int id = c < static_cast<int>(cols.size()) ? cols[c].first : 100 + c;
-        grid->SetItemText(0, c, c < static_cast<int>(cols.size()) ? cols[c].second : QString::number(id));
+        QString caption = c < static_cast<int>(cols.size()) ? cols[c].second : QString::number(id);
+        if (c == 1 || c == 2)  // the sample rows hold the code and the name there
+            caption = LoadLangString(c == 1 ? 300 : 308);
+        grid->SetItemText(0, c, caption);
         grid->SetItemData(0, c, id);
         grid->SetItemFormat(0, c, paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS);
     }
