@@ -7,6 +7,7 @@
 #include "libs/gateway/ack_commands.h"
 #include "libs/protocol/command_codes.h"
 #include "platform/clock.h"
+#include "platform/notice_codes.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -505,8 +506,12 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
 
 void CPelmoraDlg::OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds)
 {
+    // The get and the update answer are two classes: cast to the one that came.
     QMR7_ACCOUNT_INFO account;
-    static_cast<const CAccountGetAckCmd&>(cmd).GetInfo(account);
+    if (cmd.code() == protocol::kCmdAccountUpdate)
+        static_cast<const CAccountUpdateAckCmd&>(cmd).GetInfo(account);
+    else
+        static_cast<const CAccountGetAckCmd&>(cmd).GetInfo(account);
     tradeData_->SetAccount(&account);
     const bool current = tradeData_->UpdateCurrentAccount(&account);
     WriteLog(3, "%s account=%u enable=%u", disabledEnds ? "CMD_ACCOUNT_GET" : "CMD_ACCOUNT_UPDATE", account.AccID,
@@ -517,7 +522,7 @@ void CPelmoraDlg::OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds)
             gui_->CloseTradePane();
     }
     if (current)
-        tradeData_->NotifyObservers(174, 0);
+        tradeData_->NotifyObservers(platform::notice::TradeAccountUpdated, 0);
 }
 
 void CPelmoraDlg::OnTimer(int id)
