@@ -4,7 +4,7 @@
 
 namespace dealer {
 
-FramedConnection::FramedConnection(QSslSocket* socket, const char* serverName, int loginMs, int idleMs,
+FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
                                    QObject* parent)
     : QObject(parent), socket_(socket), serverName_(serverName)
 {
@@ -22,20 +22,23 @@ FramedConnection::FramedConnection(QSslSocket* socket, const char* serverName, i
         connect(&login_, &QTimer::timeout, this, [this] { Abort(QStringLiteral("no login in time")); });
         login_.start();
     }
-    connect(socket_, &QSslSocket::readyRead, this, &FramedConnection::OnReadyRead);
-    connect(socket_, &QSslSocket::disconnected, this, [this] {
+    connect(socket_, &QTcpSocket::readyRead, this, &FramedConnection::OnReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (!closing_) qInfo("dealer %s: %s disconnected", serverName_, qPrintable(peer_));
         closing_ = true;
         FinishClose();
     });
-    connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (socket_->state() != QAbstractSocket::ConnectedState && !closing_)
             Abort(QStringLiteral("socket error: %1").arg(socket_->errorString()));
     });
-    connect(socket_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
-        Abort(QStringLiteral("TLS handshake failed"));
-    });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket_))
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
+            Abort(QStringLiteral("TLS handshake failed"));
+        });
 }
+
+qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
 
 void FramedConnection::MarkLoggedIn()
 {
@@ -58,6 +61,7 @@ void FramedConnection::OnReadyRead()
             Abort(QStringLiteral("bad frame: %1").arg(reader_.error()));
             return;
         }
+        if (!AcceptFrame(frame)) return;
         idle_.start();
         emit frameReceived(frame);
         if (closing_) return;

@@ -2,6 +2,7 @@
 // One framed connection of the dealer: reads whole frames, keeps the idle and
 // login deadlines, bounds what waits to be sent, and closes on the first bad
 // frame with a log line naming the peer and the fault (never the content).
+// The same for the TLS connections and the market-data ones in the clear.
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,7 @@
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/record_codec.h"
 
-class QSslSocket;
+class QTcpSocket;
 
 namespace dealer {
 
@@ -22,7 +23,7 @@ public:
     static constexpr qint64 kMaxQueuedBytes = 16 << 20;
 
     // loginMs 0: no login deadline (the idle time alone closes it).
-    FramedConnection(QSslSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
+    FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
 
     void Send(uint16_t code, uint32_t seq, const QByteArray& body, bool compress = false);
     template <class T>
@@ -44,6 +45,7 @@ public:
     bool loggedIn() const { return loggedIn_; }
     bool closing() const { return closing_; }
     QString peer() const { return peer_; }
+    qint64 bytesToWrite() const;
 
     uint32_t accountId = 0;
 
@@ -51,11 +53,16 @@ signals:
     void frameReceived(const protocol::Frame& frame);
     void closed();
 
+protected:
+    // Called for each whole frame before it is handed on: false drops the
+    // connection (the override calls Abort with its reason).
+    virtual bool AcceptFrame(const protocol::Frame& frame) { return true; }
+
 private:
     void OnReadyRead();
     void FinishClose();
 
-    QSslSocket* socket_;
+    QTcpSocket* socket_;
     const char* serverName_;
     protocol::FrameReader reader_;
     QTimer idle_;
