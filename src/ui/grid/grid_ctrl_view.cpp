@@ -121,48 +121,36 @@ bool CGridCtrl::GetCellRect(int row, int col, paint::Rect& rect)
     return true;
 }
 
+namespace {
+
+// The row or column under an offset along one axis: the fixed ones from 0,
+// the scrollable ones from the first visible; -1 past the last.
+template <class SizeOf>
+int IndexAtOffset(int offset, int fixedCount, int fixedSize, int firstScrollable, int count, SizeOf sizeOf)
+{
+    int edge = offset < fixedSize ? 0 : fixedSize;
+    int i = offset < fixedSize ? 0 : firstScrollable;
+    const int end = offset < fixedSize ? fixedCount : count;
+    for (; i < end; ++i) {
+        edge += sizeOf(i);
+        if (edge > offset)
+            break;
+    }
+    return i < count ? i : -1;
+}
+
+}  // namespace
+
 CCellID CGridCtrl::GetCellFromPt(QPoint point, bool)
 {
     const CCellID tl = GetTopleftNonFixedCell();
     CCellID cell;
-    const int fixedW = GetFixedColumnWidth();
-    if (point.x() >= 0) {
-        int x = 0, c = 0;
-        if (point.x() < fixedW) {
-            for (; c < m_nFixedCols; ++c) {
-                x += GetColumnWidth(c);
-                if (x > point.x())
-                    break;
-            }
-        } else {
-            x = fixedW;
-            for (c = tl.col; c < m_nCols; ++c) {
-                x += GetColumnWidth(c);
-                if (x > point.x())
-                    break;
-            }
-        }
-        cell.col = c < m_nCols ? c : -1;
-    }
-    const int fixedH = GetFixedRowHeight();
-    if (point.y() >= 0) {
-        int y = 0, r = 0;
-        if (point.y() < fixedH) {
-            for (; r < m_nFixedRows; ++r) {
-                y += GetRowHeight(r);
-                if (y > point.y())
-                    break;
-            }
-        } else {
-            y = fixedH;
-            for (r = tl.row; r < m_nRows; ++r) {
-                y += GetRowHeight(r);
-                if (y > point.y())
-                    break;
-            }
-        }
-        cell.row = r < m_nRows ? r : -1;
-    }
+    if (point.x() >= 0)
+        cell.col = IndexAtOffset(point.x(), m_nFixedCols, GetFixedColumnWidth(), tl.col, m_nCols,
+                                 [this](int c) { return GetColumnWidth(c); });
+    if (point.y() >= 0)
+        cell.row = IndexAtOffset(point.y(), m_nFixedRows, GetFixedRowHeight(), tl.row, m_nRows,
+                                 [this](int r) { return GetRowHeight(r); });
     return cell;
 }
 
