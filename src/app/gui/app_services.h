@@ -28,6 +28,15 @@ public:
                                const QString& password) = 0;
 };
 
+// Types of the business windows of the workspace, as the frame reports them.
+namespace BusinessWindowType {
+inline constexpr int Empty = 0;
+inline constexpr int QuoteList = 1;
+inline constexpr int ChartView = 2;
+inline constexpr int TickListView = 12;
+inline constexpr int ToolsView = 13;
+}  // namespace BusinessWindowType
+
 // The main frame, its main view and the active business window. The
 // workspace queries default to "no such window" until the shell has them.
 class IMainFrameService {
@@ -46,10 +55,10 @@ public:
     virtual void ShowMiniMode(int on) {}
     virtual void UpdateFrameMenu() {}
 
-    // The business window that has the focus and its type (1 quote list,
-    // 2 chart view, 12 tick-list view, 13 tools view, 0 empty); null when none.
+    // The business window that has the focus and its type (a
+    // BusinessWindowType value); null when none.
     virtual QObject* ActiveBusinessWindow() { return nullptr; }
-    virtual int ActiveBusinessType() { return 0; }
+    virtual int ActiveBusinessType() { return BusinessWindowType::Empty; }
     // A floating tool bar or floating mini frame of the workspace.
     virtual bool IsFloatingToolWindow(QWidget* window) { return false; }
     // Keys for a control of the active view that must stay there: the quote

@@ -192,7 +192,7 @@ void RunHotKeyCommand(int function)
         return;
     switch (c.target) {
     case HotKeyTarget::ChartView:
-        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == 2)
+        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == BusinessWindowType::ChartView)
             PostToActiveBusinessWindow(appmsg::WM_COMMAND, platform::WPARAM(c.command), 0);
         break;
     case HotKeyTarget::MainWindow: PostToMainWindow(appmsg::WM_COMMAND, platform::WPARAM(c.command)); break;
@@ -200,7 +200,7 @@ void RunHotKeyCommand(int function)
     case HotKeyTarget::ActiveToggleMaximize: PostToActiveBusinessWindow(platform::msg::ToggleMaximize, 0, 0); break;
     case HotKeyTarget::NewOrder: frame->OnNewOrder(); break;
     case HotKeyTarget::FullTickList:
-        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == 2)
+        if (frame->ActiveBusinessWindow() && frame->ActiveBusinessType() == BusinessWindowType::ChartView)
             frame->SwitchChartToFullTickList();
         break;
     case HotKeyTarget::CloseMain: PostToMainWindow(appmsg::WM_CLOSE, 0); break;

@@ -378,7 +378,7 @@ int CMoranteApp::ShowMainFrame()
         frame->ShowMiniMode(1);
     m_bMainFrameShown = 1;
     frame->RestoreLastPage();
-    if (frame->ActiveBusinessType() == 1)
+    if (frame->ActiveBusinessType() == BusinessWindowType::QuoteList)
         platform::PostWindowMessage(frame->ActiveBusinessWindow(), platform::msg::PageSelected);
     frame->UpdateFrameMenu();
     if (services.keyboardWizard)

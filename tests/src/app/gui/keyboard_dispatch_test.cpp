@@ -50,7 +50,7 @@ public:
     Recorder main;
     Recorder business;
     QObject* grid = nullptr;
-    int type = 2;
+    int type = BusinessWindowType::ChartView;
     int newOrders = 0;
 };
 
@@ -162,10 +162,10 @@ TEST_F(KeyboardDispatchTest, HotKeysRunAndPassOrAreEaten)
 
 TEST_F(KeyboardDispatchTest, ChartCommandsOnlyForTheChartView)
 {
-    frame.type = 1;  // quote list
+    frame.type = BusinessWindowType::QuoteList;
     Press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_TRUE(frame.business.posted.empty());
-    frame.type = 2;
+    frame.type = BusinessWindowType::ChartView;
     Press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(frame.business.posted, (std::vector<Posted>{{appmsg::WM_COMMAND, platform::cmd::PeriodMinute1, 0}}));
 }
