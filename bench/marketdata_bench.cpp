@@ -67,6 +67,24 @@ void BM_KLineAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_KLineAnswer)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// The first request of a freshly started dealer: nothing cached yet.
+void BM_KLineAnswerCold(benchmark::State& state)
+{
+    Feeds& f = Shared();
+    const dealer::Product& gold = *f.table.Find("XAUUSD");
+    const uint32_t kind = static_cast<uint32_t>(state.range(0));
+    const int16_t count = kind == 5 ? -700 : -10000;
+    const protocol::market::KLineRequest r{1, 0, 0, 0, count, kind, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cold = std::make_unique<dealer::market::MarketFeeds>(f.table, *f.prices);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cold->Bars(gold, r, kWednesday));
+    }
+    state.SetLabel("budget 20 ms an answer");
+}
+BENCHMARK(BM_KLineAnswerCold)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
