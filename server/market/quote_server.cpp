@@ -144,10 +144,7 @@ public:
     {
         listener_ = new MarketListener(wire::ServerRole::kQuote, "quote", 64, this);
         connect(listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) { OnOpened(c); });
-        if (!listener_->listen(QHostAddress::LocalHost, port)) {
-            *error = QStringLiteral("quote server: %1").arg(listener_->errorString());
-            return false;
-        }
+        if (!listener_->Open(port, error)) return false;
         auto every = [this](int ms, auto fn) {
             auto* t = new QTimer(this);
             t->setTimerType(Qt::PreciseTimer);
