@@ -327,37 +327,69 @@ TEST_F(MarketServers, HistoryAnswersAreTheSameTwiceAndFillTheCache)
     lib->Exit();
 }
 
-TEST_F(MarketServers, MalformedFramesCloseTheirConnectionAndAGoodClientIsServed)
+namespace {
+
+// Byte streams ending in a malformed frame: garbage before the login, and
+// after a good login every request with a body of a wrong length, a second
+// login, a heartbeat with a body and an unknown request.
+std::vector<QByteArray> MalformedStreams()
 {
-    const QByteArray garbage[] = {
+    const QByteArray login = protocol::EncodeFrame(kReqLogin, 0, Encode(LoginRequest{QStringLiteral("fuzz")}));
+    std::vector<QByteArray> out = {
         QByteArray(12, '\xff'),                                           // a body over the limit
         QByteArray::fromHex("00000000" "0130" "0200" "00000000"),         // an unknown flag
         protocol::EncodeFrame(kReqMarket, 1, QByteArray(16, '\0')),       // a request before the login
         protocol::EncodeFrame(kReqLogin, 0, QByteArray::fromHex("5000")),  // a name shorter than it says
-        protocol::EncodeFrame(0x7777, 0, {}),
+        login + login,
+        login + protocol::EncodeFrame(kReqHeartbeat, 0, "x"),
+        login + protocol::EncodeFrame(0x7777, 0, {}),
     };
-    int sent = 0;
+    const std::pair<uint16_t, int> fixed[] = {{kReqMarket, 16}, {kReqUptrend, 20}, {kReqKLine, 28},
+                                              {kReqTick, 28},   {kReqCancel, 12},  {kReqZiXuan, -1},
+                                              {kReqPushSet, -1}};
+    for (const auto& [code, size] : fixed)
+        for (int length = 0; length <= 48; ++length)
+            if (length != size)  // filler bytes make every count far too large
+                out.push_back(login + protocol::EncodeFrame(code, 7, QByteArray(length, static_cast<char>(0x80 | length))));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MarketServers, TenThousandMalformedFramesToEachListenerThenAGoodClientIsServed)
+{
+    const std::vector<QByteArray> streams = MalformedStreams();
+    constexpr int kFrames = 10000;
+    constexpr int kAtOnce = 50;  // under the listener's connection cap
     for (quint16 port : {quote_->port(), history_->port()}) {
-        for (int round = 0; round < 40; ++round) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            ASSERT_TRUE(s.waitForConnected(2000));
-            const QByteArray& bad = garbage[round % std::size(garbage)];
-            QByteArray many;
-            for (int i = 0; i < 50; ++i) many += bad;
-            s.write(many);
-            sent += 50;
-            s.waitForBytesWritten(1000);
+        int sent = 0;
+        while (sent < kFrames) {
+            std::vector<std::unique_ptr<QTcpSocket>> batch;
+            for (int i = 0; i < kAtOnce && sent < kFrames; ++i, ++sent) {
+                batch.push_back(std::make_unique<QTcpSocket>());
+                batch.back()->connectToHost(QHostAddress::LocalHost, port);
+            }
+            for (size_t i = 0; i < batch.size(); ++i) {
+                ASSERT_TRUE(batch[i]->waitForConnected(5000));
+                batch[i]->write(streams[(static_cast<size_t>(sent) + i) % streams.size()]);
+                batch[i]->flush();
+            }
+            // Every connection is closed by the server, none left hanging.
             ASSERT_TRUE(WaitFor([&] {
-                s.waitForReadyRead(5);
-                return s.state() == QAbstractSocket::UnconnectedState;
-            })) << round;
+                for (const auto& s : batch)
+                    if (s->state() != QAbstractSocket::UnconnectedState) return false;
+                return true;
+            })) << "port " << port << " after " << sent << " frames";
         }
+        EXPECT_EQ(sent, kFrames);
     }
-    EXPECT_EQ(sent, 4000);
-    Recorder rec;
-    auto lib = Open(ServerRole::kQuote, rec);
-    EXPECT_FALSE(rec.Of(6).empty() && !WaitFor([&] { return !rec.Of(6).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return quote_->liveConnections() == 0 && history_->liveConnections() == 0; }));
+    Recorder quotes, history;
+    auto quoteLib = Open(ServerRole::kQuote, quotes);
+    EXPECT_TRUE(WaitFor([&] { return !quotes.Of(6).empty(); }));
+    auto historyLib = Open(ServerRole::kHistory, history);
+    ASSERT_EQ(historyLib->ReqKLine({1, kKeyPreciousMetals, Code("101"), 0, -10, 35, 0}), 0);
+    EXPECT_TRUE(WaitFor([&] { return !history.Of(2).empty(); }));
 }
 
 TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)
