@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 
 #include "dealer_fixture.h"
 #include "libs/marketdata/kdata_interface.h"
@@ -121,7 +126,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), test::kWednesday, &table_, &error));
+        ASSERT_TRUE(ProductTable::Load(ProductsJson(), test::kWednesday, &table_, &error)) << error.toStdString();
         prices_ = std::make_unique<PriceEngine>(table_);
         feeds_ = std::make_unique<MarketFeeds>(table_, *prices_);
         const auto clock = [this] { return now_.load(); };
@@ -132,6 +137,13 @@ protected:
         history_ = std::make_unique<HistoryServer>(*feeds_, clock);
         ASSERT_TRUE(quote_->Listen(0, &error)) << error.toStdString();
         ASSERT_TRUE(history_->Listen(0, &error)) << error.toStdString();
+    }
+
+    // The shipped table; a fixture may add products of its own.
+    virtual QByteArray ProductsJson()
+    {
+        QFile f(QStringLiteral(TRADER_DEALER_PRODUCTS));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QByteArray ServerList()
@@ -271,6 +283,52 @@ TEST_F(MarketServers, ADroppedLinkReportsFourThenOneAndLogsInAgain)
     std::vector<int> states;
     for (const Call& c : rec.Of(9)) states.push_back(StateOf(c));
     EXPECT_EQ(states, (std::vector<int>{4, 1, 3}));
+}
+
+// The shipped table has fewer products than a push set holds: this one
+// adds currency pairs until it has more.
+class MarketServersWideTable : public MarketServers {
+protected:
+    QByteArray ProductsJson() override
+    {
+        QJsonObject root = QJsonDocument::fromJson(MarketServers::ProductsJson()).object();
+        QJsonArray products = root.value("products").toArray();
+        const QJsonObject model = products.at(0).toObject();
+        for (int i = 0; i < 120; ++i) {
+            QJsonObject p = model;
+            p["id"] = 5000 + i;
+            p["code"] = QString::asprintf("GEN%03d", i);
+            p["market"] = QString::asprintf("9%03d", i);
+            p["startPrice"] = 1.0 + i / 100.0;
+            products.append(p);
+        }
+        root["products"] = products;
+        return QJsonDocument(root).toJson();
+    }
+};
+
+TEST_F(MarketServersWideTable, APushSetOf128CodesBringsPushesOfExactlyThose)
+{
+    ASSERT_GT(table_.products().size(), 129u);
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    PushSetRequest push;
+    for (const Product& p : table_.products())
+        if (push.codeIds.size() < kMaxPushCodes) push.codeIds.push_back(CodeIdOf(p));
+    ASSERT_EQ(lib->SetPushCodes(push), 0);
+    const std::set<uint32_t> asked(push.codeIds.begin(), push.codeIds.end());
+    ASSERT_EQ(asked.size(), 128u);
+    const auto pushed = [&] {
+        std::set<uint32_t> codes;
+        for (const Call& c : rec.Of(0)) codes.insert(GetU32(reinterpret_cast<const uint8_t*>(c.bytes.constData()), 96));
+        return codes;
+    };
+    now_ += 5;
+    ASSERT_TRUE(WaitFor([&] { return pushed().size() >= asked.size(); })) << pushed().size();
+    EXPECT_EQ(pushed(), asked);
+    push.codeIds.push_back(CodeIdOf(table_.products().back()));
+    EXPECT_EQ(lib->SetPushCodes(push), -1);
+    lib->Exit();
 }
 
 TEST_F(MarketServers, ANewTradingDayIsAnnounced)
