@@ -5,9 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +22,7 @@
 #include "server/market/history_server.h"
 #include "server/market/market_feeds.h"
 #include "server/market/quote_server.h"
+#include "tests/support/market_push_soak.h"
 
 using namespace dealer;
 using namespace dealer::market;
@@ -289,22 +287,7 @@ TEST_F(MarketServers, ADroppedLinkReportsFourThenOneAndLogsInAgain)
 // adds currency pairs until it has more.
 class MarketServersWideTable : public MarketServers {
 protected:
-    QByteArray ProductsJson() override
-    {
-        QJsonObject root = QJsonDocument::fromJson(MarketServers::ProductsJson()).object();
-        QJsonArray products = root.value("products").toArray();
-        const QJsonObject model = products.at(0).toObject();
-        for (int i = 0; i < 120; ++i) {
-            QJsonObject p = model;
-            p["id"] = 5000 + i;
-            p["code"] = QString::asprintf("GEN%03d", i);
-            p["market"] = QString::asprintf("9%03d", i);
-            p["startPrice"] = 1.0 + i / 100.0;
-            products.append(p);
-        }
-        root["products"] = products;
-        return QJsonDocument(root).toJson();
-    }
+    QByteArray ProductsJson() override { return market_soak::WideProductsJson(120); }
 };
 
 TEST_F(MarketServersWideTable, APushSetOf128CodesBringsPushesOfExactlyThose)
@@ -329,6 +312,42 @@ TEST_F(MarketServersWideTable, APushSetOf128CodesBringsPushesOfExactlyThose)
     push.codeIds.push_back(CodeIdOf(table_.products().back()));
     EXPECT_EQ(lib->SetPushCodes(push), -1);
     lib->Exit();
+}
+
+// Counted, not timed: every pushed quote arrives, each code's in time order,
+// while other clients page and ask history; the connections close after.
+TEST_F(MarketServersWideTable, AMillionPushesAtTheTopRateAllArriveInOrder)
+{
+    std::atomic<bool> moving{false};
+    std::atomic<int64_t> clock{test::kWednesday};
+    QuoteServer::Options top;
+    top.pushIntervalMs = 0;
+    top.refreshIntervalMs = 100;
+    QuoteServer soak(*feeds_, [&] { return moving ? clock += PriceEngine::kQuoteStepSeconds : clock.load(); }, top);
+    QString error;
+    ASSERT_TRUE(soak.Listen(0, &error)) << error.toStdString();
+    const int firstQuote = soak.liveConnections(), firstHistory = history_->liveConnections();
+
+    market_soak::Setup setup;
+    setup.quotePort = soak.port();
+    setup.historyPort = history_->port();
+    for (const Product& p : table_.products())
+        if (setup.codes.size() < kMaxPushCodes && p.code.rfind("GEN", 0) == 0) setup.codes.push_back(CodeIdOf(p));
+    setup.pushes = 1'000'000;
+    setup.cacheRoot = cacheDir_.path();
+    setup.setMoving = [&](bool on) { moving = on; };
+    setup.serverPushed = [&] { return soak.pushedQuotes(); };
+    const market_soak::Result r = market_soak::Run(setup);
+    ASSERT_TRUE(r.logged);
+    EXPECT_TRUE(r.reached) << r.received;
+    EXPECT_TRUE(r.settled);
+    EXPECT_GE(r.received, 1'000'000u);
+    EXPECT_EQ(r.received, r.serverPushed);
+    EXPECT_EQ(r.outOfOrder, 0u);
+    EXPECT_GT(r.pages, 0u);
+    EXPECT_GT(r.barBlocks, 0u);
+    EXPECT_TRUE(market_soak::WaitUntil(
+        [&] { return soak.liveConnections() == firstQuote && history_->liveConnections() == firstHistory; }, 10000));
 }
 
 TEST_F(MarketServers, ANewTradingDayIsAnnounced)

@@ -47,36 +47,6 @@ QString Time(uint32_t t)
 
 QString CodeText(uint32_t id) { return QString::fromLatin1(CodeIdToString(id)); }
 
-// Every slot ignored; the commands override the ones they read.
-class QuietCallBack : public marketdata::IKDataCallBack {
-public:
-    int OnServerState(RecordView) override { return 0; }
-    int OnNotifyMarket(RecordView) override { return 0; }
-    int OnMarket(RecordView, int) override { return 0; }
-    int OnKLine(RecordView) override { return 0; }
-    int OnPriPriceFeed(RecordView) override { return 0; }
-    int OnTick(RecordView) override { return 0; }
-    int OnFinance(RecordView) override { return 0; }
-    int OnDict(RecordView) override { return 0; }
-    int OnUptrend(RecordView) override { return 0; }
-    int OnServerTime(RecordView) override { return 0; }
-    int OnBourseInfo(RecordView) override { return 0; }
-    int OnBuySell(RecordView) override { return 0; }
-    int OnSnapShotMarket(RecordView) override { return 0; }
-    int OnLoginState(RecordView) override { return 0; }
-    int OnSpreadInfo(RecordView) override { return 0; }
-    int OnNotifyMarketState(RecordView) override { return 0; }
-    int OnNotifySnapshot(RecordView) override { return 0; }
-    int OnPastDictNotify(RecordView) override { return 0; }
-    int OnNominalPrice(RecordView) override { return 0; }
-    int OnFairPrice(RecordView) override { return 0; }
-    int OnJiesuanPrice(RecordView) override { return 0; }
-    int OnDataSrcState(RecordView) override { return 0; }
-    int OnNetFlow(RecordView) override { return 0; }
-    int OnPackageNum(RecordView) override { return 0; }
-    int OnSessionInfo(RecordView) override { return 0; }
-};
-
 bool LoginRefused(RecordView r) { return r.size >= 8 && GetI32(r.data, 4) < 0; }
 
 // Hands the records the commands print to the main thread.
