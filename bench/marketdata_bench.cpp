@@ -35,9 +35,22 @@ void BM_WalkPoint(benchmark::State& state)
     int64_t t = kWednesday;
     for (auto _ : state) benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, t += 5));
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("budget 200 ns a point");
+    state.SetLabel("budget 200 ns a point, ticks in order");
 }
 BENCHMARK(BM_WalkPoint);
+
+// Points out of order: every octave's grid values computed afresh.
+void BM_WalkPointScattered(benchmark::State& state)
+{
+    const dealer::Product& gold = *Shared().table.Find("XAUUSD");
+    uint64_t x = 1;
+    for (auto _ : state) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, kWednesday - static_cast<int64_t>(x >> 40)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WalkPointScattered);
 
 void BM_DecodeQuotes(benchmark::State& state)
 {
