@@ -35,9 +35,22 @@ void BM_WalkPoint(benchmark::State& state)
     int64_t t = kWednesday;
     for (auto _ : state) benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, t += 5));
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("budget 200 ns a point");
+    state.SetLabel("budget 200 ns a point, ticks in order");
 }
 BENCHMARK(BM_WalkPoint);
+
+// Points out of order: every octave's grid values computed afresh.
+void BM_WalkPointScattered(benchmark::State& state)
+{
+    const dealer::Product& gold = *Shared().table.Find("XAUUSD");
+    uint64_t x = 1;
+    for (auto _ : state) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, kWednesday - static_cast<int64_t>(x >> 40)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WalkPointScattered);
 
 void BM_DecodeQuotes(benchmark::State& state)
 {
@@ -66,6 +79,24 @@ void BM_KLineAnswer(benchmark::State& state)
     state.SetLabel("budget 20 ms an answer");
 }
 BENCHMARK(BM_KLineAnswer)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The first request of a freshly started dealer: nothing cached yet.
+void BM_KLineAnswerCold(benchmark::State& state)
+{
+    Feeds& f = Shared();
+    const dealer::Product& gold = *f.table.Find("XAUUSD");
+    const uint32_t kind = static_cast<uint32_t>(state.range(0));
+    const int16_t count = kind == 5 ? -700 : -10000;
+    const protocol::market::KLineRequest r{1, 0, 0, 0, count, kind, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cold = std::make_unique<dealer::market::MarketFeeds>(f.table, *f.prices);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cold->Bars(gold, r, kWednesday));
+    }
+    state.SetLabel("budget 20 ms an answer");
+}
+BENCHMARK(BM_KLineAnswerCold)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "server/price_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -36,23 +37,63 @@ constexpr int kOctaves = 23;  // 1 s up to about seven weeks
 
 double RoundToDigits(double value, int digits)
 {
-    const double scale = std::pow(10.0, digits);
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    const double scale = digits >= 0 && digits <= 10 ? kPowers[digits] : std::pow(10.0, digits);
     return std::round(value * scale) / scale;
 }
 
 double PriceEngine::WalkPrice(const Product& p, int64_t utc)
 {
     // Value noise summed over octaves whose amplitude grows with the square
-    // root of their period, as a random walk's spread does.
+    // root of their period, as a random walk's spread does. Periods are powers
+    // of two: shifts and masks give the cell and its fraction exactly, without
+    // a division per octave.
+    struct Octaves {
+        std::array<double, kOctaves> amplitude{}, inversePeriod{};
+        Octaves()
+        {
+            for (int k = 0; k < kOctaves; ++k) {
+                const auto period = static_cast<double>(int64_t{1} << k);
+                amplitude[static_cast<std::size_t>(k)] = std::sqrt(period / 86400.0);
+                inversePeriod[static_cast<std::size_t>(k)] = 1.0 / period;  // exact: a power of two
+            }
+        }
+    };
+    static const Octaves octaves;
+    // Callers walk a product's ticks in order: an octave's two grid values
+    // change only when its cell does, so the last cells are kept per thread.
+    struct Cells {
+        uint64_t seed = 0;
+        bool valid = false;
+        std::array<int64_t, kOctaves> index{};
+        std::array<double, kOctaves> a{}, b{};
+    };
+    thread_local Cells cells;
     const uint64_t seed = SeedOf(p.code);
-    double w = 0;
+    if (!cells.valid || cells.seed != seed) {
+        cells.seed = seed;
+        cells.valid = false;
+    }
+    std::array<double, kOctaves> a, b;
     for (int k = 0; k < kOctaves; ++k) {
-        const int64_t period = int64_t{1} << k;
-        const int64_t index = utc >= 0 ? utc / period : -((-utc + period - 1) / period);
-        const double frac = static_cast<double>(utc - index * period) / static_cast<double>(period);
-        const double a = GridValue(seed, k, index), b = GridValue(seed, k, index + 1);
+        const int64_t index = utc >> k;  // floor division, also before 1970
+        const auto ki = static_cast<std::size_t>(k);
+        if (!cells.valid || cells.index[ki] != index) {
+            cells.a[ki] = cells.valid && cells.index[ki] + 1 == index ? cells.b[ki] : GridValue(seed, k, index);
+            cells.b[ki] = GridValue(seed, k, index + 1);
+            cells.index[ki] = index;
+        }
+        a[ki] = cells.a[ki];
+        b[ki] = cells.b[ki];
+    }
+    cells.valid = true;
+    // Summed from local copies, apart from the thread's block, so the sum
+    // stays in a register; the order of the additions is the octaves'.
+    double w = 0;
+    for (std::size_t k = 0; k < kOctaves; ++k) {
+        const double frac = static_cast<double>(utc & ((int64_t{1} << k) - 1)) * octaves.inversePeriod[k];
         const double smooth = frac * frac * (3 - 2 * frac);
-        w += (a + (b - a) * smooth) * std::sqrt(static_cast<double>(period) / 86400.0);
+        w += (a[k] + (b[k] - a[k]) * smooth) * octaves.amplitude[k];
     }
     return p.startPrice * std::exp(0.5 * p.volatility * w);
 }

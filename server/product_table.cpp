@@ -308,10 +308,12 @@ int64_t ProductTable::LastTradingMoment(const Product& p, int64_t utc) const
             if (t >= p.endTime) t = p.endTime - 1;
         }
         bool moved = false;
-        for (const Holiday& h : p.keepsHolidays ? holidays_ : std::vector<Holiday>{}) {
-            if (t >= h.from && t < h.to) {
-                t = h.from - 1;
-                moved = true;
+        if (p.keepsHolidays) {
+            for (const Holiday& h : holidays_) {
+                if (t >= h.from && t < h.to) {
+                    t = h.from - 1;
+                    moved = true;
+                }
             }
         }
         if (moved) continue;

@@ -62,6 +62,8 @@ inline constexpr uint32_t kMaxLoginUnits = 80;
 inline constexpr uint32_t kMaxZiXuanPairs = 2000;
 inline constexpr uint32_t kMaxPageCount = 500;
 inline constexpr uint32_t kMaxAnswerRecords = 32767;
+// Bars of one answer block: a shorter block is the answer's last.
+inline constexpr uint32_t kBarsPerBlock = 4096;
 inline constexpr uint32_t kTrendSlots = 1540;
 
 // The missing-value float: all 32 bits set.

@@ -24,11 +24,7 @@ HistoryServer::~HistoryServer()
 
 bool HistoryServer::Listen(quint16 port, QString* error)
 {
-    if (!listener_.listen(QHostAddress::LocalHost, port)) {
-        *error = QStringLiteral("history server: %1").arg(listener_.errorString());
-        return false;
-    }
-    return true;
+    return listener_.Open(port, error);
 }
 
 void HistoryServer::DropAll()

@@ -19,7 +19,7 @@ namespace dealer::market {
 class HistoryServer : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::size_t kBarsPerBlock = 4096;
+    static constexpr std::size_t kBarsPerBlock = wire::kBarsPerBlock;
     static constexpr std::size_t kTicksPerBlock = 8192;
 
     HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, QObject* parent = nullptr);

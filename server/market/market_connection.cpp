@@ -34,6 +34,13 @@ MarketListener::MarketListener(wire::ServerRole role, const char* serverName, in
 {
 }
 
+bool MarketListener::Open(quint16 port, QString* error)
+{
+    if (listen(QHostAddress::LocalHost, port)) return true;
+    *error = QStringLiteral("%1 server: %2").arg(QLatin1String(serverName_), errorString());
+    return false;
+}
+
 void MarketListener::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket(this);

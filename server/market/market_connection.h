@@ -38,6 +38,8 @@ public:
     MarketListener(protocol::market::ServerRole role, const char* serverName, int maxConnections,
                    QObject* parent = nullptr);
     int liveConnections() const { return live_; }
+    // Listens on loopback at `port` (0: any free port); the error names the server.
+    bool Open(quint16 port, QString* error);
 
 signals:
     void connectionOpened(dealer::market::MarketConnection* connection);

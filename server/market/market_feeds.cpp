@@ -165,9 +165,13 @@ OhlcBar MarketFeeds::MinuteBar(const Product& p, int64_t minuteStart) const
     OhlcBar bar;
     bar.time = minuteStart + 60;
     if (!MinuteOpen(p, minuteStart)) return bar;
+    // Every tick of an open minute is a trading moment: without an admin path
+    // its price is the walk's, straight away.
+    const bool walk = !PathCovers(p, minuteStart + 60);
     for (int k = 0; k < kTicksPerMinute; ++k) {
         const int64_t t = minuteStart + k * PriceEngine::kQuoteStepSeconds;
-        bar.Add(t, TickPrice(p, t), TickVolume(p, t));
+        const double price = walk ? RoundToDigits(PriceEngine::WalkPrice(p, t), p.digits) : TickPrice(p, t);
+        bar.Add(t, price, TickVolume(p, t));
     }
     return bar;
 }

@@ -144,10 +144,7 @@ public:
     {
         listener_ = new MarketListener(wire::ServerRole::kQuote, "quote", 64, this);
         connect(listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) { OnOpened(c); });
-        if (!listener_->listen(QHostAddress::LocalHost, port)) {
-            *error = QStringLiteral("quote server: %1").arg(listener_->errorString());
-            return false;
-        }
+        if (!listener_->Open(port, error)) return false;
         auto every = [this](int ms, auto fn) {
             auto* t = new QTimer(this);
             t->setTimerType(Qt::PreciseTimer);
@@ -163,6 +160,7 @@ public:
 
     quint16 port() const { return listener_ ? listener_->serverPort() : 0; }
     std::atomic<int> live{0};
+    std::atomic<uint64_t> pushed{0};
 
     void DropAll()
     {
@@ -319,6 +317,7 @@ private:
             }
             if (batch.empty()) continue;
             q.conn->Send(wire::kAnsPushQuotes, 0, wire::EncodeQuotes(batch));
+            pushed += batch.size();
             for (const wire::QuoteRecord& rec : batch)
                 q.conn->Send(wire::kAnsBuySell, 0, wire::Encode(feeds_.DepthAt(*feeds_.FindByCodeId(rec.codeId), now)));
         }
@@ -368,6 +367,8 @@ bool QuoteServer::Listen(quint16 port, QString* error)
 }
 
 int QuoteServer::liveConnections() const { return worker_->live.load(); }
+
+uint64_t QuoteServer::pushedQuotes() const { return worker_->pushed.load(); }
 
 void QuoteServer::DropAll()
 {

@@ -38,6 +38,8 @@ public:
     bool Listen(quint16 port, QString* error);
     quint16 port() const { return port_; }
     int liveConnections() const;
+    // Quotes pushed since the start, all clients together.
+    uint64_t pushedQuotes() const;
     // Drops every connection (an admin or a test cutting the link).
     void DropAll();
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 
 #include "dealer_fixture.h"
 #include "libs/marketdata/kdata_interface.h"
@@ -20,6 +22,7 @@
 #include "server/market/history_server.h"
 #include "server/market/market_feeds.h"
 #include "server/market/quote_server.h"
+#include "tests/support/market_push_soak.h"
 
 using namespace dealer;
 using namespace dealer::market;
@@ -121,7 +124,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), test::kWednesday, &table_, &error));
+        ASSERT_TRUE(ProductTable::Load(ProductsJson(), test::kWednesday, &table_, &error)) << error.toStdString();
         prices_ = std::make_unique<PriceEngine>(table_);
         feeds_ = std::make_unique<MarketFeeds>(table_, *prices_);
         const auto clock = [this] { return now_.load(); };
@@ -132,6 +135,13 @@ protected:
         history_ = std::make_unique<HistoryServer>(*feeds_, clock);
         ASSERT_TRUE(quote_->Listen(0, &error)) << error.toStdString();
         ASSERT_TRUE(history_->Listen(0, &error)) << error.toStdString();
+    }
+
+    // The shipped table; a fixture may add products of its own.
+    virtual QByteArray ProductsJson()
+    {
+        QFile f(QStringLiteral(TRADER_DEALER_PRODUCTS));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QByteArray ServerList()
@@ -273,6 +283,73 @@ TEST_F(MarketServers, ADroppedLinkReportsFourThenOneAndLogsInAgain)
     EXPECT_EQ(states, (std::vector<int>{4, 1, 3}));
 }
 
+// The shipped table has fewer products than a push set holds: this one
+// adds currency pairs until it has more.
+class MarketServersWideTable : public MarketServers {
+protected:
+    QByteArray ProductsJson() override { return market_soak::WideProductsJson(120); }
+};
+
+TEST_F(MarketServersWideTable, APushSetOf128CodesBringsPushesOfExactlyThose)
+{
+    ASSERT_GT(table_.products().size(), 129u);
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    PushSetRequest push;
+    for (const Product& p : table_.products())
+        if (push.codeIds.size() < kMaxPushCodes) push.codeIds.push_back(CodeIdOf(p));
+    ASSERT_EQ(lib->SetPushCodes(push), 0);
+    const std::set<uint32_t> asked(push.codeIds.begin(), push.codeIds.end());
+    ASSERT_EQ(asked.size(), 128u);
+    const auto pushed = [&] {
+        std::set<uint32_t> codes;
+        for (const Call& c : rec.Of(0)) codes.insert(GetU32(reinterpret_cast<const uint8_t*>(c.bytes.constData()), 96));
+        return codes;
+    };
+    now_ += 5;
+    ASSERT_TRUE(WaitFor([&] { return pushed().size() >= asked.size(); })) << pushed().size();
+    EXPECT_EQ(pushed(), asked);
+    push.codeIds.push_back(CodeIdOf(table_.products().back()));
+    EXPECT_EQ(lib->SetPushCodes(push), -1);
+    lib->Exit();
+}
+
+// Counted, not timed: every pushed quote arrives, each code's in time order,
+// while other clients page and ask history; the connections close after.
+TEST_F(MarketServersWideTable, AMillionPushesAtTheTopRateAllArriveInOrder)
+{
+    std::atomic<bool> moving{false};
+    std::atomic<int64_t> clock{test::kWednesday};
+    QuoteServer::Options top;
+    top.pushIntervalMs = 0;
+    top.refreshIntervalMs = 100;
+    QuoteServer soak(*feeds_, [&] { return moving ? clock += PriceEngine::kQuoteStepSeconds : clock.load(); }, top);
+    QString error;
+    ASSERT_TRUE(soak.Listen(0, &error)) << error.toStdString();
+    const int firstQuote = soak.liveConnections(), firstHistory = history_->liveConnections();
+
+    market_soak::Setup setup;
+    setup.quotePort = soak.port();
+    setup.historyPort = history_->port();
+    for (const Product& p : table_.products())
+        if (setup.codes.size() < kMaxPushCodes && p.code.rfind("GEN", 0) == 0) setup.codes.push_back(CodeIdOf(p));
+    setup.pushes = 1'000'000;
+    setup.cacheRoot = cacheDir_.path();
+    setup.setMoving = [&](bool on) { moving = on; };
+    setup.serverPushed = [&] { return soak.pushedQuotes(); };
+    const market_soak::Result r = market_soak::Run(setup);
+    ASSERT_TRUE(r.logged);
+    EXPECT_TRUE(r.reached) << r.received;
+    EXPECT_TRUE(r.settled);
+    EXPECT_GE(r.received, 1'000'000u);
+    EXPECT_EQ(r.received, r.serverPushed);
+    EXPECT_EQ(r.outOfOrder, 0u);
+    EXPECT_GT(r.pages, 0u);
+    EXPECT_GT(r.barBlocks, 0u);
+    EXPECT_TRUE(market_soak::WaitUntil(
+        [&] { return soak.liveConnections() == firstQuote && history_->liveConnections() == firstHistory; }, 10000));
+}
+
 TEST_F(MarketServers, ANewTradingDayIsAnnounced)
 {
     now_ = test::kWednesday + 16 * 3600 - 1;  // 17:59:59 UTC: the last second of the date
@@ -327,37 +404,69 @@ TEST_F(MarketServers, HistoryAnswersAreTheSameTwiceAndFillTheCache)
     lib->Exit();
 }
 
-TEST_F(MarketServers, MalformedFramesCloseTheirConnectionAndAGoodClientIsServed)
+namespace {
+
+// Byte streams ending in a malformed frame: garbage before the login, and
+// after a good login every request with a body of a wrong length, a second
+// login, a heartbeat with a body and an unknown request.
+std::vector<QByteArray> MalformedStreams()
 {
-    const QByteArray garbage[] = {
+    const QByteArray login = protocol::EncodeFrame(kReqLogin, 0, Encode(LoginRequest{QStringLiteral("fuzz")}));
+    std::vector<QByteArray> out = {
         QByteArray(12, '\xff'),                                           // a body over the limit
         QByteArray::fromHex("00000000" "0130" "0200" "00000000"),         // an unknown flag
         protocol::EncodeFrame(kReqMarket, 1, QByteArray(16, '\0')),       // a request before the login
         protocol::EncodeFrame(kReqLogin, 0, QByteArray::fromHex("5000")),  // a name shorter than it says
-        protocol::EncodeFrame(0x7777, 0, {}),
+        login + login,
+        login + protocol::EncodeFrame(kReqHeartbeat, 0, "x"),
+        login + protocol::EncodeFrame(0x7777, 0, {}),
     };
-    int sent = 0;
+    const std::pair<uint16_t, int> fixed[] = {{kReqMarket, 16}, {kReqUptrend, 20}, {kReqKLine, 28},
+                                              {kReqTick, 28},   {kReqCancel, 12},  {kReqZiXuan, -1},
+                                              {kReqPushSet, -1}};
+    for (const auto& [code, size] : fixed)
+        for (int length = 0; length <= 48; ++length)
+            if (length != size)  // filler bytes make every count far too large
+                out.push_back(login + protocol::EncodeFrame(code, 7, QByteArray(length, static_cast<char>(0x80 | length))));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MarketServers, TenThousandMalformedFramesToEachListenerThenAGoodClientIsServed)
+{
+    const std::vector<QByteArray> streams = MalformedStreams();
+    constexpr int kFrames = 10000;
+    constexpr int kAtOnce = 50;  // under the listener's connection cap
     for (quint16 port : {quote_->port(), history_->port()}) {
-        for (int round = 0; round < 40; ++round) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            ASSERT_TRUE(s.waitForConnected(2000));
-            const QByteArray& bad = garbage[round % std::size(garbage)];
-            QByteArray many;
-            for (int i = 0; i < 50; ++i) many += bad;
-            s.write(many);
-            sent += 50;
-            s.waitForBytesWritten(1000);
+        int sent = 0;
+        while (sent < kFrames) {
+            std::vector<std::unique_ptr<QTcpSocket>> batch;
+            for (int i = 0; i < kAtOnce && sent < kFrames; ++i, ++sent) {
+                batch.push_back(std::make_unique<QTcpSocket>());
+                batch.back()->connectToHost(QHostAddress::LocalHost, port);
+            }
+            for (size_t i = 0; i < batch.size(); ++i) {
+                ASSERT_TRUE(batch[i]->waitForConnected(5000));
+                batch[i]->write(streams[(static_cast<size_t>(sent) + i) % streams.size()]);
+                batch[i]->flush();
+            }
+            // Every connection is closed by the server, none left hanging.
             ASSERT_TRUE(WaitFor([&] {
-                s.waitForReadyRead(5);
-                return s.state() == QAbstractSocket::UnconnectedState;
-            })) << round;
+                for (const auto& s : batch)
+                    if (s->state() != QAbstractSocket::UnconnectedState) return false;
+                return true;
+            })) << "port " << port << " after " << sent << " frames";
         }
+        EXPECT_EQ(sent, kFrames);
     }
-    EXPECT_EQ(sent, 4000);
-    Recorder rec;
-    auto lib = Open(ServerRole::kQuote, rec);
-    EXPECT_FALSE(rec.Of(6).empty() && !WaitFor([&] { return !rec.Of(6).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return quote_->liveConnections() == 0 && history_->liveConnections() == 0; }));
+    Recorder quotes, history;
+    auto quoteLib = Open(ServerRole::kQuote, quotes);
+    EXPECT_TRUE(WaitFor([&] { return !quotes.Of(6).empty(); }));
+    auto historyLib = Open(ServerRole::kHistory, history);
+    ASSERT_EQ(historyLib->ReqKLine({1, kKeyPreciousMetals, Code("101"), 0, -10, 35, 0}), 0);
+    EXPECT_TRUE(WaitFor([&] { return !history.Of(2).empty(); }));
 }
 
 TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)

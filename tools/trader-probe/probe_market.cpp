@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 #include "libs/marketdata/kdata_interface.h"
 #include "libs/marketdata/login_server_list.h"
@@ -44,8 +47,10 @@ QString Time(uint32_t t)
 
 QString CodeText(uint32_t id) { return QString::fromLatin1(CodeIdToString(id)); }
 
-// Hands every record to the main thread, where the command reads it.
-class ProbeCallBack : public marketdata::IKDataCallBack {
+bool LoginRefused(RecordView r) { return r.size >= 8 && GetI32(r.data, 4) < 0; }
+
+// Hands the records the commands print to the main thread.
+class ProbeCallBack : public QuietCallBack {
 public:
     std::function<void(int slot, const QByteArray& bytes)> onRecord;
     marketdata::IKDataInterface* lib = nullptr;
@@ -56,29 +61,9 @@ public:
         return Post(9, r);
     }
     int OnNotifyMarket(RecordView r) override { return Post(0, r); }
-    int OnMarket(RecordView, int) override { return 0; }
-    int OnKLine(RecordView r) override { return Post(2, r); }
-    int OnPriPriceFeed(RecordView) override { return 0; }
     int OnTick(RecordView r) override { return Post(4, r); }
-    int OnFinance(RecordView) override { return 0; }
-    int OnDict(RecordView) override { return 0; }
     int OnUptrend(RecordView r) override { return Post(7, r); }
-    int OnServerTime(RecordView) override { return 0; }
-    int OnBourseInfo(RecordView) override { return 0; }
-    int OnBuySell(RecordView) override { return 0; }
-    int OnSnapShotMarket(RecordView) override { return 0; }
     int OnLoginState(RecordView r) override { return Post(13, r); }
-    int OnSpreadInfo(RecordView) override { return 0; }
-    int OnNotifyMarketState(RecordView) override { return 0; }
-    int OnNotifySnapshot(RecordView) override { return 0; }
-    int OnPastDictNotify(RecordView) override { return 0; }
-    int OnNominalPrice(RecordView) override { return 0; }
-    int OnFairPrice(RecordView) override { return 0; }
-    int OnJiesuanPrice(RecordView) override { return 0; }
-    int OnDataSrcState(RecordView) override { return 0; }
-    int OnNetFlow(RecordView) override { return 0; }
-    int OnPackageNum(RecordView) override { return 0; }
-    int OnSessionInfo(RecordView) override { return 0; }
 
 private:
     int Post(int slot, RecordView r)
@@ -89,6 +74,72 @@ private:
         });
         return 0;
     }
+};
+
+// Collects the bar blocks of one request on the library's thread.
+class BarCollector : public QuietCallBack {
+public:
+    BarCollector(marketdata::IKDataInterface* lib, const KLineRequest& r) : lib_(lib), request_(r) {}
+
+    FetchedBars Wait(int timeoutMs)
+    {
+        constexpr auto kQuiet = std::chrono::milliseconds(1000);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (done_ || !result_.error.isEmpty()) break;
+            const auto now = std::chrono::steady_clock::now();
+            if (!result_.blocks.empty() && now - lastBlock_ >= kQuiet) break;
+            if (result_.blocks.empty() && now >= deadline) {
+                result_.error = QStringLiteral("no answer from the dealer");
+                break;
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return result_;
+    }
+
+    int OnServerState(RecordView r) override
+    {
+        const int32_t state = GetI32(r.data, 0);
+        if (state == 1) lib_->Login(QStringLiteral("trader-probe"));
+        if (state == 3) lib_->ReqKLine(request_);
+        return 0;
+    }
+    int OnLoginState(RecordView r) override
+    {
+        if (LoginRefused(r)) Finish([this] { result_.error = QStringLiteral("the server refused the login"); });
+        return 0;
+    }
+    int OnKLine(RecordView r) override
+    {
+        const QByteArray block(reinterpret_cast<const char*>(r.data), static_cast<qsizetype>(r.size));
+        Finish([&] {
+            result_.blocks.push_back(block);
+            lastBlock_ = std::chrono::steady_clock::now();
+            done_ = r.size < BarBlock::kHeadSize + kBarsPerBlock * BarRecord::kSize;
+        });
+        return 0;
+    }
+
+private:
+    template <class F>
+    void Finish(F&& change)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            change();
+        }
+        changed_.notify_all();
+    }
+
+    marketdata::IKDataInterface* lib_;
+    const KLineRequest request_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    FetchedBars result_;
+    std::chrono::steady_clock::time_point lastBlock_;
+    bool done_ = false;
 };
 
 bool ParseInt(const QString& s, int64_t lo, int64_t hi, int64_t* out)
@@ -145,6 +196,21 @@ int RunMarketCommand(const QString& dealerDir, const QStringList& args, int coun
     }
 
     QTemporaryDir cache;  // the history library's cache lives and dies with the probe
+    if (command == QLatin1String("bars")) {
+        const FetchedBars fetched = FetchBars(
+            port, {1, 0, codes[0], 0, static_cast<int16_t>(number), static_cast<uint32_t>(kind | (multiple << 16)), 0},
+            cache.path());
+        if (!fetched.error.isEmpty()) return Fail(fetched.error);
+        for (const QByteArray& b : fetched.blocks) {
+            BarBlock block;
+            if (!Decode(b, block)) continue;
+            for (const BarRecord& r : block.bars)
+                Print(QStringLiteral("time=%1 open=%2 high=%3 low=%4 close=%5 volume=%6 amount=%7")
+                          .arg(Time(r.time), Number(r.open), Number(r.high), Number(r.low), Number(r.close),
+                               Number(r.volume), Number(r.amount)));
+        }
+        return 0;
+    }
     auto lib = marketdata::MakeKDataInterface(quotes ? ServerRole::kQuote : ServerRole::kHistory, cache.path());
     ProbeCallBack cb;
     cb.lib = lib.get();
@@ -160,15 +226,12 @@ int RunMarketCommand(const QString& dealerDir, const QStringList& args, int coun
     };
 
     cb.onRecord = [&](int slot, const QByteArray& b) {
-        if (slot == 13 && GetI32(reinterpret_cast<const uint8_t*>(b.constData()), 4) < 0) {
+        if (slot == 13 && LoginRefused({reinterpret_cast<const uint8_t*>(b.constData()), static_cast<uint32_t>(b.size())})) {
             rc = Fail(QStringLiteral("the server refused the login"));
             QCoreApplication::quit();
         } else if (slot == 9 && GetI32(reinterpret_cast<const uint8_t*>(b.constData()), 0) == 3) {
             if (quotes) {
                 lib->SetPushCodes(PushSetRequest{std::vector<uint32_t>(codes.begin(), codes.begin() + std::min<size_t>(codes.size(), kMaxPushCodes))});
-            } else if (command == QLatin1String("bars")) {
-                lib->ReqKLine({1, 0, codes[0], 0, static_cast<int16_t>(number),
-                               static_cast<uint32_t>(kind | (multiple << 16)), 0});
             } else if (command == QLatin1String("ticks")) {
                 lib->ReqTick({1, 0, codes[0], -1, static_cast<int32_t>(number), 0, 0});
             } else {
@@ -181,14 +244,6 @@ int RunMarketCommand(const QString& dealerDir, const QStringList& args, int coun
                       .arg(CodeText(q.codeId), Time(q.time), Number(q.last), Number(q.buy), Number(q.sell),
                            Number(q.open), Number(q.high), Number(q.low), Number(q.volume)));
             if (count > 0 && ++printed >= count) QCoreApplication::quit();
-        } else if (slot == 2) {
-            BarBlock block;
-            if (!Decode(b, block)) return;
-            for (const BarRecord& r : block.bars)
-                Print(QStringLiteral("time=%1 open=%2 high=%3 low=%4 close=%5 volume=%6 amount=%7")
-                          .arg(Time(r.time), Number(r.open), Number(r.high), Number(r.low), Number(r.close),
-                               Number(r.volume), Number(r.amount)));
-            finishSoon();
         } else if (slot == 4) {
             TickBlock block;
             if (!Decode(b, block)) return;
@@ -220,6 +275,17 @@ int RunMarketCommand(const QString& dealerDir, const QStringList& args, int coun
     QCoreApplication::exec();
     lib->Exit();
     return rc;
+}
+
+FetchedBars FetchBars(int port, const KLineRequest& request, const QString& cacheRoot, int timeoutMs)
+{
+    auto lib = marketdata::MakeKDataInterface(ServerRole::kHistory, cacheRoot);
+    BarCollector collector(lib.get(), request);
+    if (lib->Init(&collector, marketdata::BuildLoginServerList(false, {{1, QStringLiteral("127.0.0.1"), port}})) != 0)
+        return {{}, QStringLiteral("cannot start the market-data library")};
+    FetchedBars fetched = collector.Wait(timeoutMs);
+    lib->Exit();  // no callback after this: the collector may go
+    return fetched;
 }
 
 }  // namespace probe
