@@ -62,10 +62,14 @@ struct QuoteGrid {
     }
 };
 
+// Made on first use and gone before the application.
+std::unique_ptr<QuoteGrid> g_grid;
+
 QuoteGrid& Grid()
 {
-    static QuoteGrid g;
-    return g;
+    if (!g_grid)
+        g_grid = std::make_unique<QuoteGrid>();
+    return *g_grid;
 }
 
 void BM_GridFullRepaint(benchmark::State& state)
@@ -134,5 +138,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_grid.reset();
     return 0;
 }

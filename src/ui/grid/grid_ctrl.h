@@ -14,6 +14,7 @@
 #include "ui/controls/title_tip.h"
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_text_cache.h"
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
@@ -178,6 +179,7 @@ public:
     const std::vector<QImage>* GetImageList() const { return m_pImageList; }
     void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
     const QFont* CachedFont(const LogFontRecord& font);
+    GridTextCache& TextCache() { return m_textCache; }
 
     // ---- State the owners write (defaults as constructed) ----
     int m_nListTotal = 0;
@@ -275,6 +277,7 @@ private:
     void ShowTips(QPoint point);
     void HideTitleTip();
     void RowForEach(int row, int col, const std::function<bool(CGridCellBase*)>& fn, bool* ok);
+    bool ScrollRowsBy(int oldTop, int newTop);
 
     int m_nId = 0;
     QObject* m_owner = nullptr;
@@ -315,4 +318,5 @@ private:
     platform::IdTimers m_timers;
     const QRegion* m_paintRegion = nullptr;
     bool m_inSize = false;
+    GridTextCache m_textCache;
 };

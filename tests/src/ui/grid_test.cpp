@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -303,6 +304,37 @@ TEST(GridScrolling, SkinnedBarLineDownAndLimits)
     EXPECT_EQ(g.GetScrollPos(true), 320);
 }
 
+// Line steps move the rows already painted: what shows must be what a full
+// paint of the new position gives.
+TEST(GridScrolling, MovedRowsMatchAFullPaint)
+{
+    GridFixture f(21, 5, QSize(200, 130));
+    CGridCtrl& g = *f.grid;
+    for (int r = 1; r < 21; ++r)
+        for (int c = 0; c < 5; ++c) {
+            g.SetItemText(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+            g.SetItemBkColour(r, c, r % 2 ? 0x202020 : 0x404040);
+            g.SetItemFgColour(r, c, c % 2 ? 0x3C3CFF : 0x38BC6C);
+        }
+    g.SetRowHeight(3, 35);  // a taller row among them
+    g.Redraw();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = g.SkinScrollBar();
+    const auto shown = [&] {
+        return f.owner.screen()->grabWindow(f.owner.winId()).toImage().copy(0, 0, 200 - 16, 130);
+    };
+    const auto full = [&] { return g.grab(QRect(0, 0, 200 - 16, 130)).toImage(); };
+    for (QAbstractSlider::SliderAction step :
+         {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepAdd,
+          QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub}) {
+        bar->triggerAction(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown().convertToFormat(QImage::Format_RGB32), full().convertToFormat(QImage::Format_RGB32))
+            << "at scroll position " << g.GetScrollPos(true);
+    }
+    EXPECT_EQ(g.GetTopleftNonFixedCell().row, 3);
+}
+
 TEST(GridScrolling, HorizontalRangeGoesToOwner)
 {
     GridFixture f(3, 10);
@@ -394,6 +426,41 @@ TEST(GridDrawing, SortHeaderTakesArrowColour)
         for (int y = 0; y < 20 && !arrowColour; ++y)
             arrowColour = img.pixelColor(x, y) == QColor(213, 135, 19);
     EXPECT_TRUE(arrowColour);
+}
+
+TEST(GridTextCache, LinesFollowTextWidthAndEllipsis)
+{
+    GridTextCache cache(4);
+    const QFont font = FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -12, 400, 1));
+    const QFontMetrics fm(font);
+    const QString longText = QStringLiteral("1234567890.123456");
+    const GridTextCache::Line& cut = cache.Get(longText, font, 40, true);
+    EXPECT_TRUE(cut.fits);
+    EXPECT_LE(cut.width, 40);
+    EXPECT_TRUE(cut.text.text().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(cache.Get(longText, font, 40, false).fits);  // no ellipsis: too wide
+    EXPECT_EQ(cache.Get(longText, font, 400, true).text.text(), longText);
+    EXPECT_EQ(cache.Get(QStringLiteral("88"), font, 400, true).width, fm.horizontalAdvance(QStringLiteral("88")));
+    for (int i = 0; i < 50; ++i)
+        cache.Get(QString::number(i), font, 100, true);
+    EXPECT_LE(cache.Size(), 8u);  // two generations of four
+}
+
+// A cell whose text changes between paints shows the new text.
+TEST(GridDrawing, ChangedTextRepaints)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetGridLines(0);
+    g.SetItemText(1, 1, QStringLiteral("1"));
+    g.SetItemFormat(1, 1, paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    g.RedrawCell(1, 1);
+    const QImage before = f.grid->grab(QRect(50, 20, 50, 20)).toImage();
+    g.SetItemText(1, 1, QStringLiteral("8888"));
+    g.RedrawCell(1, 1);
+    EXPECT_NE(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
+    g.SetItemText(1, 1, QStringLiteral("1"));
+    EXPECT_EQ(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
 }
 
 TEST(GridMeasuring, DefaultCellSizeFromFont)
