@@ -12,7 +12,11 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -461,6 +465,79 @@ TEST(GridDrawing, ChangedTextRepaints)
     EXPECT_NE(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
     g.SetItemText(1, 1, QStringLiteral("1"));
     EXPECT_EQ(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
+}
+
+// A grid of 60 numbered rows printed: a PDF of as many pages as the rows
+// need, and a page drawn into a picture at 96 dpi.
+struct PrintFixture : GridFixture {
+    PrintFixture() : GridFixture(61, 4, QSize(200, 100))
+    {
+        owner.setWindowTitle(QStringLiteral("Quotes"));
+        grid->SetFixedColumnCount(1);
+        for (int c = 0; c < 4; ++c)
+            grid->SetItemText(0, c, QStringLiteral("H%1").arg(c));
+        for (int r = 1; r < 61; ++r) {
+            grid->SetItemText(r, 0, QString::number(r));
+            for (int c = 1; c < 4; ++c)
+                grid->SetItemText(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+        }
+        grid->SetItemBkColour(5, 2, 0x0000FF);
+    }
+};
+
+TEST(GridPrinting, PagesToPdf)
+{
+    PrintFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(f.grid->Print(&printer));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    // 60 rows of 20 pixels under one heading row: two A4 pages.
+    EXPECT_EQ(pdf.count("/Type /Page\n"), 2);
+    EXPECT_FALSE(f.grid->Print(nullptr));
+}
+
+TEST(GridPrinting, PageLayoutAndCellColours)
+{
+    PrintFixture f;
+    CGridCtrl& g = *f.grid;
+    QImage page(794, 1123, QImage::Format_RGB32);  // A4 at 96 dpi
+    page.fill(Qt::white);
+    GridPrintInfo info;
+    info.pageRect = page.rect();
+    info.dpi = 96;
+    {
+        paint::Dc dc(static_cast<QPaintDevice*>(&page));
+        g.OnBeginPrinting(&dc, &info);
+        EXPECT_EQ(info.maxPage, 2);
+        info.page = 2;
+        g.OnPrint(&dc, &info);
+        g.OnEndPrinting(&dc, &info);
+    }
+    // The body starts four characters of the printer font in, below the
+    // header band, with the heading row on every page.
+    const QFontMetrics fm(FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -10, 400, 1)));
+    const int left = 4 * ((fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ")) + 51) / 52);
+    const int top = 4 * fm.height();
+    EXPECT_EQ(page.pixelColor(left + 25, top + 10), Q(g.GetDefaultCell(true, true)->GetBackClr()));  // fixed cell
+    EXPECT_EQ(page.pixelColor(left + 75, top + 30), QColor(Qt::white));  // plain cell: no background
+    g.m_bShadedPrintOut = false;
+    page.fill(Qt::white);
+    {
+        paint::Dc plain(static_cast<QPaintDevice*>(&page));
+        g.OnBeginPrinting(&plain, &info);
+        info.page = 1;
+        g.OnPrint(&plain, &info);  // row 5, column 2 has its own colour, not printed
+    }
+    EXPECT_EQ(page.pixelColor(left + 75, top + 20 * 5 + 10), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(left + 25, top + 10), QColor(Qt::white));
 }
 
 TEST(GridMeasuring, DefaultCellSizeFromFont)
