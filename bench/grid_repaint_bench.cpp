@@ -4,9 +4,7 @@
 // skinned bar and the paint it causes) at most 4 ms; a quote tick of 50
 // visible cells (text, highlight, redraw, then the paint of what they
 // invalidated) at most 1 ms; one cell alone at most 50 us.
-// Measured on a loaded 8-core machine: full repaint about 9 ms, scroll step
-// about 10-14 ms, 50-cell tick about 1.1 ms (over budget: nearly all of it
-// is glyph drawing, 0.4 ms without text); one cell about 40 us.
+// Figures before and after the text and scrolling work: bench/README.md.
 #include "ui/controls/log_font.h"
 #include "ui/grid/grid_ctrl.h"
 
