@@ -197,7 +197,7 @@ public:
     virtual void PrintHeader(paint::Dc* dc, GridPrintInfo* info);
     virtual void PrintFooter(paint::Dc* dc, GridPrintInfo* info);
     virtual void PrintRowButtons(paint::Dc* dc, GridPrintInfo* info);
-    virtual void PrintFixedRowCells(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintFixedCells(paint::Dc* dc, GridPrintInfo* info);
     bool IsPrintingMonochrome() const { return m_print.monochrome; }
 
     // Read by the cells while drawing.

@@ -182,7 +182,7 @@ void CGridCtrl::OnPrint(paint::Dc* dc, GridPrintInfo* info)
     m_print.lastRow =
         page + 1 < static_cast<int>(m_print.pageFirstRows.size()) ? m_print.pageFirstRows[page + 1] - 1 : m_nRows - 1;
     p->translate(m_printMargins.left * m_print.charW, m_print.bodyTop);
-    PrintFixedRowCells(dc, info);
+    PrintFixedCells(dc, info);
     PrintColumnHeadings(dc, info);
     PrintRowButtons(dc, info);
 
@@ -243,7 +243,7 @@ void CGridCtrl::PrintFooter(paint::Dc* dc, GridPrintInfo* info)
     dc->FillSolidRect(paint::Rect(band.left, band.top, band.right, band.top + 1), kBlack);
 }
 
-void CGridCtrl::PrintFixedRowCells(paint::Dc* dc, GridPrintInfo*)
+void CGridCtrl::PrintFixedCells(paint::Dc* dc, GridPrintInfo*)
 {
     PrintCells(dc, 0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0);
 }
