@@ -4,9 +4,7 @@
 // skinned bar and the paint it causes) at most 4 ms; a quote tick of 50
 // visible cells (text, highlight, redraw, then the paint of what they
 // invalidated) at most 1 ms; one cell alone at most 50 us.
-// Measured on a loaded 8-core machine: full repaint about 9 ms, scroll step
-// about 10-14 ms, 50-cell tick about 1.1 ms (over budget: nearly all of it
-// is glyph drawing, 0.4 ms without text); one cell about 40 us.
+// Figures before and after the text and scrolling work: bench/README.md.
 #include "ui/controls/log_font.h"
 #include "ui/grid/grid_ctrl.h"
 
@@ -62,10 +60,14 @@ struct QuoteGrid {
     }
 };
 
+// Made on first use and gone before the application.
+std::unique_ptr<QuoteGrid> g_grid;
+
 QuoteGrid& Grid()
 {
-    static QuoteGrid g;
-    return g;
+    if (!g_grid)
+        g_grid = std::make_unique<QuoteGrid>();
+    return *g_grid;
 }
 
 void BM_GridFullRepaint(benchmark::State& state)
@@ -134,5 +136,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_grid.reset();
     return 0;
 }

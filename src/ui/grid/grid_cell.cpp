@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,8 +20,9 @@ constexpr COLORREF kSortArrowColour = RGB(213, 135, 19);
 
 // One line of cell text as the drawing layer lays it out, without its
 // per-call clip: a text that fits (after the ellipsis) needs none, and the
-// clip costs most of a repaint.
-void DrawCellText(paint::Dc* dc, const QString& text, const paint::Rect& rect, uint32_t format)
+// clip costs most of a repaint. The line comes laid out from the grid's
+// cache, and the painter's font and pen are set only when they change.
+void DrawCellText(paint::Dc* dc, GridTextCache& cache, const QString& text, const paint::Rect& rect, uint32_t format)
 {
     constexpr uint32_t kLayout = paint::DT_WORDBREAK | paint::DT_CALCRECT | paint::DT_EXPANDTABS;
     if (!(format & paint::DT_SINGLELINE) || (format & kLayout) || dc->GetBkMode() != paint::TRANSPARENT ||
@@ -30,35 +32,30 @@ void DrawCellText(paint::Dc* dc, const QString& text, const paint::Rect& rect, u
     }
     if (text.isEmpty())
         return;
-    const QFontMetrics fm(dc->GetFont());
-    if (fm.height() > rect.Height() && !(format & paint::DT_NOCLIP)) {
+    const bool ellipsis = format & (paint::DT_END_ELLIPSIS | paint::DT_WORD_ELLIPSIS | paint::DT_PATH_ELLIPSIS);
+    const QFont& font = dc->GetFont();
+    const GridTextCache::Line& line = cache.Get(text, font, rect.Width(), ellipsis);
+    if ((line.height > rect.Height() && !(format & paint::DT_NOCLIP)) || !line.fits) {
         dc->DrawText(text, rect, format);
         return;
     }
-    QString shown = text;
-    int w = fm.horizontalAdvance(shown);
-    if (w > rect.Width()) {
-        if (!(format & (paint::DT_END_ELLIPSIS | paint::DT_WORD_ELLIPSIS | paint::DT_PATH_ELLIPSIS))) {
-            dc->DrawText(text, rect, format);
-            return;
-        }
-        shown = fm.elidedText(text, Qt::ElideRight, std::max(0, rect.Width()));
-        w = fm.horizontalAdvance(shown);
-    }
     int x = rect.left;
     if (format & paint::DT_CENTER)
-        x = (rect.left + rect.right - w) / 2;
+        x = (rect.left + rect.right - line.width) / 2;
     else if (format & paint::DT_RIGHT)
-        x = rect.right - w;
+        x = rect.right - line.width;
     int y = rect.top;
     if (format & paint::DT_VCENTER)
-        y = (rect.top + rect.bottom - fm.height()) / 2;
+        y = (rect.top + rect.bottom - line.height) / 2;
     else if (format & paint::DT_BOTTOM)
-        y = rect.bottom - fm.height();
+        y = rect.bottom - line.height;
     QPainter* p = dc->painter();
-    p->setFont(dc->GetFont());
-    p->setPen(platform::ToQColor(dc->GetTextColor()));
-    p->drawText(QPoint(x, y + fm.ascent()), shown);
+    if (p->font() != font)
+        p->setFont(font);
+    const QColor colour = platform::ToQColor(dc->GetTextColor());
+    if (p->pen().style() != Qt::SolidLine || p->pen().color() != colour)
+        p->setPen(colour);
+    p->drawStaticText(QPoint(x, y), line.text);
 }
 
 // A keyed copy of part of a picture at its own size.
@@ -366,7 +363,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         dc->DrawText(second, paint::Rect(rect.left + 2 * m + half, rect.top, rect.left + 2 * m + 2 * half, rect.bottom),
                      m_nSplitFormat2);
     } else {
-        DrawCellText(dc, text, rect, textFormat);
+        DrawCellText(dc, grid->TextCache(), text, rect, textFormat);
     }
 
     DrawMark(dc, rect);

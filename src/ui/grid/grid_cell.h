@@ -139,6 +139,7 @@ public:
 
     // Painting and measuring.
     virtual bool Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase);
+    virtual bool PrintCell(paint::Dc* dc, int row, int col, paint::Rect rect);
     void DrawMark(paint::Dc* dc, const paint::Rect& rect);
     virtual void GetTextRect(paint::Rect& rect) const;
     void GetTipTextRect(paint::Rect& rect) const { GetTextRect(rect); }

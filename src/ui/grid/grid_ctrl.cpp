@@ -1057,10 +1057,9 @@ void CGridCtrl::SetSelectedRow(int row)
         return;
     }
     m_idCurrentCell = CCellID(row, 0);
-    for (int c = 0; c < m_nCols; ++c) {
+    for (int c = 0; c < m_nCols; ++c)
         SetItemState(row, c, (GetItemState(row, c) | GVIS_SELECTED));
-        InvalidateCellRect(row, c);
-    }
+    RedrawRow(row);
     if (CGridCellBase* cell = GetCell(row, 0))
         cell->SetState(cell->GetState() | GVIS_FOCUSED);
 }

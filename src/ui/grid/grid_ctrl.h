@@ -14,6 +14,7 @@
 #include "ui/controls/title_tip.h"
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_text_cache.h"
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
@@ -28,7 +29,21 @@
 #include <set>
 #include <vector>
 
+class QPagedPaintDevice;
 class QScrollBar;
+
+// What the printing operations are told of the printout.
+struct GridPrintInfo {
+    int page = 1;     // the page being printed, from 1
+    int maxPage = 0;  // pages of the printout, set when printing begins
+    QRect pageRect;   // printable area in device pixels
+    int dpi = 96;     // device resolution
+};
+
+// Print margins in characters of the printer font.
+struct GridPrintMargins {
+    int header = 2, footer = 2, left = 4, right = 4, top = 1, bottom = 1, gap = 1;
+};
 
 class CGridCtrl : public platform::MessageWindow<QWidget> {
 public:
@@ -172,12 +187,26 @@ public:
     // Gives the four default cells the font and redraws.
     void SetGridFont(const LogFontRecord& font);
 
+    // ---- Printing ----
+    // Prints every page of the grid on the device; false when it cannot.
+    bool Print(QPagedPaintDevice* device);
+    virtual void OnBeginPrinting(paint::Dc* dc, GridPrintInfo* info);
+    virtual void OnPrint(paint::Dc* dc, GridPrintInfo* info);
+    virtual void OnEndPrinting(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintColumnHeadings(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintHeader(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintFooter(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintRowButtons(paint::Dc* dc, GridPrintInfo* info);
+    virtual void PrintFixedCells(paint::Dc* dc, GridPrintInfo* info);
+    bool IsPrintingMonochrome() const { return m_print.monochrome; }
+
     // Read by the cells while drawing.
     QImage* GetSkinBitmap() const { return m_pButtonSkin; }
     const QImage* GetCheckBoxStrip() const { return m_pCheckStrip; }
     const std::vector<QImage>* GetImageList() const { return m_pImageList; }
     void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
     const QFont* CachedFont(const LogFontRecord& font);
+    GridTextCache& TextCache() { return m_textCache; }
 
     // ---- State the owners write (defaults as constructed) ----
     int m_nListTotal = 0;
@@ -239,6 +268,9 @@ public:
     std::set<int> m_secondColumnIds;
     bool m_bSingleColSelection = false;
     COLORREF m_crCellFrame = 0;
+    // Printing: cells print their colours (else black text, no backgrounds).
+    bool m_bShadedPrintOut = true;
+    GridPrintMargins m_printMargins;
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -275,6 +307,8 @@ private:
     void ShowTips(QPoint point);
     void HideTitleTip();
     void RowForEach(int row, int col, const std::function<bool(CGridCellBase*)>& fn, bool* ok);
+    bool ScrollRowsBy(int oldTop, int newTop);
+    void PrintCells(paint::Dc* dc, int firstRow, int lastRow, int top, int firstCol, int lastCol, int left);
 
     int m_nId = 0;
     QObject* m_owner = nullptr;
@@ -315,4 +349,15 @@ private:
     platform::IdTimers m_timers;
     const QRegion* m_paintRegion = nullptr;
     bool m_inSize = false;
+    GridTextCache m_textCache;
+    // Layout of the printout in grid pixels, while printing.
+    struct PrintLayout {
+        QFont font;
+        int charW = 1, charH = 1;
+        double scale = 1;
+        int pageW = 0, pageH = 0, bodyTop = 0, bodyBottom = 0;
+        std::vector<int> pageFirstRows;
+        int firstRow = 0, lastRow = -1;
+        bool monochrome = false;
+    } m_print;
 };

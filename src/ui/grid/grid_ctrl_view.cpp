@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 constexpr int kTimerHoverTip = 0x7E1;  // shows the hover tip after the grid's tip delay
@@ -83,6 +84,21 @@ CGridRange CGridCtrl::GetVisibleFixedCellRange()
     return CGridRange(range.minRow, 0, range.maxRow, std::min(c, m_nFixedCols - 1));
 }
 
+namespace {
+
+// Where a row or column starts along its axis: the fixed ones from 0, the
+// scrollable ones from the first visible.
+template <class SizeOf>
+int OffsetOfIndex(int index, int fixedCount, int fixedSize, int firstScrollable, SizeOf sizeOf)
+{
+    int edge = index < fixedCount ? 0 : fixedSize;
+    for (int i = index < fixedCount ? 0 : firstScrollable; i < index; ++i)
+        edge += sizeOf(i);
+    return edge;
+}
+
+}  // namespace
+
 bool CGridCtrl::GetCellOrigin(int row, int col, QPoint& origin)
 {
     if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols)
@@ -90,24 +106,9 @@ bool CGridCtrl::GetCellOrigin(int row, int col, QPoint& origin)
     const CCellID tl = GetTopleftNonFixedCell();
     if ((col >= m_nFixedCols && col < tl.col) || (row >= m_nFixedRows && row < tl.row))
         return false;
-    int x = 0, y = 0;
-    if (col < m_nFixedCols) {
-        for (int i = 0; i < col; ++i)
-            x += GetColumnWidth(i);
-    } else {
-        x = GetFixedColumnWidth();
-        for (int i = tl.col; i < col; ++i)
-            x += GetColumnWidth(i);
-    }
-    if (row < m_nFixedRows) {
-        for (int i = 0; i < row; ++i)
-            y += GetRowHeight(i);
-    } else {
-        y = GetFixedRowHeight();
-        for (int i = tl.row; i < row; ++i)
-            y += GetRowHeight(i);
-    }
-    origin = QPoint(x, y);
+    origin = QPoint(
+        OffsetOfIndex(col, m_nFixedCols, GetFixedColumnWidth(), tl.col, [this](int c) { return GetColumnWidth(c); }),
+        OffsetOfIndex(row, m_nFixedRows, GetFixedRowHeight(), tl.row, [this](int r) { return GetRowHeight(r); }));
     return true;
 }
 
@@ -241,6 +242,28 @@ void CGridCtrl::DrawToDC(paint::Dc* dc)
 
 // ---- Painting ----
 
+namespace {
+
+// Rows or columns first..last laid out from the pixel start.
+struct Band {
+    int first, last, start;
+};
+
+// The rows or columns of a band of positive size that reach [lo, hi) (a
+// cell's fill reaches one pixel past its edge): fn(index, start, size).
+template <class SizeOf, class Fn>
+void WalkBand(const Band& band, int lo, int hi, SizeOf sizeOf, Fn fn)
+{
+    for (int i = band.first, pos = band.start; i <= band.last && pos < hi; ++i) {
+        const int size = sizeOf(i);
+        if (size > 0 && pos + size >= lo)
+            fn(i, pos, size);
+        pos += size;
+    }
+}
+
+}  // namespace
+
 void CGridCtrl::paintEvent(QPaintEvent* e)
 {
     paint::Dc dc(static_cast<QPaintDevice*>(this));
@@ -302,77 +325,29 @@ void CGridCtrl::OnDraw(paint::Dc* dc)
                                     reinterpret_cast<platform::LPARAM>(&hint));
     }
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
-
-    int y = 0;
-    for (int r = 0; r < m_nFixedRows; ++r) {
-        const int h = GetRowHeight(r);
-        int x = 0;
-        for (int c = 0; c < m_nFixedCols; ++c) {
-            const int w = GetColumnWidth(c);
-            if (w > 0 && h > 0)
-                DrawOneCell(dc, r, c, paint::Rect(x, y, x + w - 1, y + h - 1), true);
-            x += w;
-        }
-        y += h;
-    }
-    if (range.minRow >= 0) {
-        y = fixedH;
-        for (int r = range.minRow; r <= range.maxRow; ++r) {
-            const int h = GetRowHeight(r);
-            if (y >= clip.bottom)
-                break;
-            if (h > 0 && y + h >= clip.top) {
-                int x = 0;
-                for (int c = 0; c < m_nFixedCols; ++c) {
-                    const int w = GetColumnWidth(c);
-                    if (w > 0 && x < clip.right && x + w >= clip.left)
-                        DrawOneCell(dc, r, c, paint::Rect(x, y, x + w - 1, y + h - 1), true);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
-    if (range.minCol >= 0) {
-        y = 0;
-        for (int r = 0; r < m_nTitleRow && r < m_nFixedRows; ++r)
-            y += GetRowHeight(r);
-        for (int r = m_nTitleRow; r < m_nFixedRows; ++r) {
-            const int h = GetRowHeight(r);
-            if (h > 0 && y < clip.bottom && y + h >= clip.top) {
-                int x = fixedW;
-                for (int c = range.minCol; c <= range.maxCol; ++c) {
-                    const int w = GetColumnWidth(c);
-                    if (x >= clip.right)
-                        break;
-                    if (w > 0 && x + w >= clip.left)
-                        DrawOneCell(dc, r, c, paint::Rect(x, y, x + w - 1, y + h - 1), true);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
-    if (range.IsValid()) {
-        y = fixedH;
-        for (int r = range.minRow; r <= range.maxRow; ++r) {
-            const int h = GetRowHeight(r);
-            if (y >= clip.bottom)
-                break;
-            if (h > 0 && y + h >= clip.top) {
-                int x = fixedW;
-                for (int c = range.minCol; c <= range.maxCol; ++c) {
-                    const int w = GetColumnWidth(c);
-                    if (x >= clip.right)
-                        break;
-                    if (w > 0 && x + w >= clip.left)
-                        DrawOneCell(dc, r, c, paint::Rect(x, y, x + w - 1, y + h - 1), false);
-                    x += w;
-                }
-            }
-            y += h;
-        }
-    }
+    int titleTop = 0;
+    for (int r = 0; r < m_nTitleRow && r < m_nFixedRows; ++r)
+        titleTop += GetRowHeight(r);
+    const Band fixedRows{0, m_nFixedRows - 1, 0}, fixedCols{0, m_nFixedCols - 1, 0};
+    const Band headerRows{m_nTitleRow, m_nFixedRows - 1, titleTop};
+    const Band rows{range.minRow, range.maxRow, fixedH}, cols{range.minCol, range.maxCol, fixedW};
+    const auto rowH = [this](int r) { return GetRowHeight(r); };
+    const auto colW = [this](int c) { return GetColumnWidth(c); };
+    // Every cell of rows by columns that reaches the clip: fn(row, col, rect).
+    const auto forEachCell = [&](const Band& down, const Band& across, auto fn) {
+        WalkBand(down, clip.top, clip.bottom, rowH, [&](int r, int y, int h) {
+            WalkBand(across, clip.left, clip.right, colW,
+                     [&](int c, int x, int w) { fn(r, c, paint::Rect(x, y, x + w - 1, y + h - 1)); });
+        });
+    };
+    const auto drawErased = [&](int r, int c, const paint::Rect& rect) { DrawOneCell(dc, r, c, rect, true); };
+    forEachCell(fixedRows, fixedCols, drawErased);
+    if (range.minRow >= 0)
+        forEachCell(rows, fixedCols, drawErased);
+    if (range.minCol >= 0)
+        forEachCell(headerRows, cols, drawErased);
+    if (range.IsValid())
+        forEachCell(rows, cols, [&](int r, int c, const paint::Rect& rect) { DrawOneCell(dc, r, c, rect, false); });
     DrawLines(dc, range, vis);
     if (m_bVirtualMode) {
         GridCacheHint hint{{this, m_nId, gridmsg::NmCacheHint}, CGridRange()};
@@ -384,42 +359,27 @@ void CGridCtrl::OnDraw(paint::Dc* dc)
 void CGridCtrl::DrawLines(paint::Dc* dc, const CGridRange& range, const paint::Rect& vis)
 {
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
+    const auto rowH = [this](int r) { return GetRowHeight(r); };
+    const auto line = [dc](int x0, int y0, int x1, int y1) {
+        dc->MoveTo(x0, y0);
+        dc->LineTo(x1, y1);
+    };
     if (m_nGridLines & GVL_VERT) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, m_crGridLineColour});
-        dc->MoveTo(0, 0);
-        dc->LineTo(0, vis.bottom);
-        if (range.minCol >= 0) {
-            int x = fixedW;
-            for (int c = range.minCol; c <= range.maxCol; ++c) {
-                const int w = GetColumnWidth(c);
-                x += w;
-                if (w <= 0)
-                    continue;
-                dc->MoveTo(x - 1, fixedH);
-                dc->LineTo(x - 1, vis.bottom);
-            }
-        }
+        line(0, 0, 0, vis.bottom);
+        if (range.minCol >= 0)
+            WalkBand(Band{range.minCol, range.maxCol, fixedW}, INT_MIN, INT_MAX, [this](int c) { return GetColumnWidth(c); },
+                     [&](int, int x, int w) { line(x + w - 1, fixedH, x + w - 1, vis.bottom); });
     }
     if (m_nGridLines & GVL_FIXEDROWLINE) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, m_crFixedLineColour});
-        int y = 0;
-        for (int r = 0; r < m_nFixedRows; ++r) {
-            y += GetRowHeight(r);
-            dc->MoveTo(0, y - 1);
-            dc->LineTo(vis.right, y - 1);
-        }
+        WalkBand(Band{0, m_nFixedRows - 1, 0}, INT_MIN, INT_MAX, rowH,
+                 [&](int, int y, int h) { line(0, y + h - 1, vis.right, y + h - 1); });
     }
     if ((m_nGridLines & GVL_HORZ) && range.minRow >= 0) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, m_crGridLineColour});
-        int y = fixedH;
-        for (int r = range.minRow; r <= range.maxRow; ++r) {
-            const int h = GetRowHeight(r);
-            y += h;
-            if (h <= 0)
-                continue;
-            dc->MoveTo(fixedW, y - 1);
-            dc->LineTo(vis.right, y - 1);
-        }
+        WalkBand(Band{range.minRow, range.maxRow, fixedH}, INT_MIN, INT_MAX, rowH,
+                 [&](int, int y, int h) { line(fixedW, y + h - 1, vis.right, y + h - 1); });
     }
     dc->SelectPen(paint::Pen{paint::PenStyle::Null, 0, 0});
 }
@@ -429,18 +389,13 @@ bool CGridCtrl::InvalidateCellRect(int row, int col)
     if (!m_bAllowDraw)
         return false;
     paint::Rect rect;
-    if (!IsCellVisible(row, col) || !GetCellRect(row, col, rect))
+    if (!GetCellRect(row, col, rect) || rect.left >= ClientWidth() || rect.top >= ClientHeight())
         return false;
     update(QRect(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1));
     return true;
 }
 
-bool CGridCtrl::RedrawCell(int row, int col)
-{
-    if (!m_bAllowDraw || !IsCellVisible(row, col))
-        return false;
-    return InvalidateCellRect(row, col);
-}
+bool CGridCtrl::RedrawCell(int row, int col) { return InvalidateCellRect(row, col); }
 
 bool CGridCtrl::RedrawRow(int row)
 {
@@ -658,11 +613,30 @@ void CGridCtrl::OnVScroll(int code, int pos)
     if (!thumb || newTl != tl) {
         if (whole)
             update();
-        else
+        else if (!ScrollRowsBy(tl.row, newTl.row))
             update(QRect(0, GetFixedRowHeight(), width(), height()));
     }
     if (GetVisibleNonFixedCellRange().IsValid())
         m_timers.Set(kTimerViewRequest, 1000);
+}
+
+bool CGridCtrl::ScrollRowsBy(int oldTop, int newTop)
+{
+    // The rows that stay on screen are moved rather than painted again:
+    // only the strip that comes into view is painted.
+    if (!m_bAllowDraw || !isVisible() || oldTop == newTop || oldTop < m_nFixedRows || newTop < m_nFixedRows ||
+        oldTop >= m_nRows || newTop >= m_nRows)
+        return false;
+    int dy = 0;
+    for (int r = std::min(oldTop, newTop); r < std::max(oldTop, newTop); ++r)
+        dy += GetRowHeight(r);
+    const int fixedH = GetFixedRowHeight();
+    const int w = width() - (m_pSkinBar && !m_pSkinBar->isHidden() ? kSkinBarWidth : 0);
+    const int h = height() - fixedH - (m_pHorzBar && !m_pHorzBar->isHidden() ? kSkinBarWidth : 0);
+    if (w <= 0 || h <= 0 || dy <= 0 || dy >= h)
+        return false;
+    scroll(0, newTop > oldTop ? -dy : dy, QRect(0, fixedH, w, h));
+    return true;
 }
 
 void CGridCtrl::OnHScroll(int code, int pos)

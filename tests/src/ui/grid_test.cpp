@@ -12,6 +12,11 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -303,6 +308,37 @@ TEST(GridScrolling, SkinnedBarLineDownAndLimits)
     EXPECT_EQ(g.GetScrollPos(true), 320);
 }
 
+// Line steps move the rows already painted: what shows must be what a full
+// paint of the new position gives.
+TEST(GridScrolling, MovedRowsMatchAFullPaint)
+{
+    GridFixture f(21, 5, QSize(200, 130));
+    CGridCtrl& g = *f.grid;
+    for (int r = 1; r < 21; ++r)
+        for (int c = 0; c < 5; ++c) {
+            g.SetItemText(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+            g.SetItemBkColour(r, c, r % 2 ? 0x202020 : 0x404040);
+            g.SetItemFgColour(r, c, c % 2 ? 0x3C3CFF : 0x38BC6C);
+        }
+    g.SetRowHeight(3, 35);  // a taller row among them
+    g.Redraw();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = g.SkinScrollBar();
+    const auto shown = [&] {
+        return f.owner.screen()->grabWindow(f.owner.winId()).toImage().copy(0, 0, 200 - 16, 130);
+    };
+    const auto full = [&] { return g.grab(QRect(0, 0, 200 - 16, 130)).toImage(); };
+    for (QAbstractSlider::SliderAction step :
+         {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepAdd,
+          QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub}) {
+        bar->triggerAction(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown().convertToFormat(QImage::Format_RGB32), full().convertToFormat(QImage::Format_RGB32))
+            << "at scroll position " << g.GetScrollPos(true);
+    }
+    EXPECT_EQ(g.GetTopleftNonFixedCell().row, 3);
+}
+
 TEST(GridScrolling, HorizontalRangeGoesToOwner)
 {
     GridFixture f(3, 10);
@@ -394,6 +430,114 @@ TEST(GridDrawing, SortHeaderTakesArrowColour)
         for (int y = 0; y < 20 && !arrowColour; ++y)
             arrowColour = img.pixelColor(x, y) == QColor(213, 135, 19);
     EXPECT_TRUE(arrowColour);
+}
+
+TEST(GridTextCache, LinesFollowTextWidthAndEllipsis)
+{
+    GridTextCache cache(4);
+    const QFont font = FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -12, 400, 1));
+    const QFontMetrics fm(font);
+    const QString longText = QStringLiteral("1234567890.123456");
+    const GridTextCache::Line& cut = cache.Get(longText, font, 40, true);
+    EXPECT_TRUE(cut.fits);
+    EXPECT_LE(cut.width, 40);
+    EXPECT_TRUE(cut.text.text().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(cache.Get(longText, font, 40, false).fits);  // no ellipsis: too wide
+    EXPECT_EQ(cache.Get(longText, font, 400, true).text.text(), longText);
+    EXPECT_EQ(cache.Get(QStringLiteral("88"), font, 400, true).width, fm.horizontalAdvance(QStringLiteral("88")));
+    for (int i = 0; i < 50; ++i)
+        cache.Get(QString::number(i), font, 100, true);
+    EXPECT_LE(cache.Size(), 8u);  // two generations of four
+}
+
+// A cell whose text changes between paints shows the new text.
+TEST(GridDrawing, ChangedTextRepaints)
+{
+    GridFixture f;
+    CGridCtrl& g = *f.grid;
+    g.SetGridLines(0);
+    g.SetItemText(1, 1, QStringLiteral("1"));
+    g.SetItemFormat(1, 1, paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    g.RedrawCell(1, 1);
+    const QImage before = f.grid->grab(QRect(50, 20, 50, 20)).toImage();
+    g.SetItemText(1, 1, QStringLiteral("8888"));
+    g.RedrawCell(1, 1);
+    EXPECT_NE(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
+    g.SetItemText(1, 1, QStringLiteral("1"));
+    EXPECT_EQ(f.grid->grab(QRect(50, 20, 50, 20)).toImage(), before);
+}
+
+// A grid of 60 numbered rows printed: a PDF of as many pages as the rows
+// need, and a page drawn into a picture at 96 dpi.
+struct PrintFixture : GridFixture {
+    PrintFixture() : GridFixture(61, 4, QSize(200, 100))
+    {
+        owner.setWindowTitle(QStringLiteral("Quotes"));
+        grid->SetFixedColumnCount(1);
+        for (int c = 0; c < 4; ++c)
+            grid->SetItemText(0, c, QStringLiteral("H%1").arg(c));
+        for (int r = 1; r < 61; ++r) {
+            grid->SetItemText(r, 0, QString::number(r));
+            for (int c = 1; c < 4; ++c)
+                grid->SetItemText(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+        }
+        grid->SetItemBkColour(5, 2, 0x0000FF);
+    }
+};
+
+TEST(GridPrinting, PagesToPdf)
+{
+    PrintFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(f.grid->Print(&printer));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    // 60 rows of 20 pixels under one heading row: two A4 pages.
+    EXPECT_EQ(pdf.count("/Type /Page\n"), 2);
+    EXPECT_FALSE(f.grid->Print(nullptr));
+}
+
+TEST(GridPrinting, PageLayoutAndCellColours)
+{
+    PrintFixture f;
+    CGridCtrl& g = *f.grid;
+    QImage page(794, 1123, QImage::Format_RGB32);  // A4 at 96 dpi
+    page.fill(Qt::white);
+    GridPrintInfo info;
+    info.pageRect = page.rect();
+    info.dpi = 96;
+    {
+        paint::Dc dc(static_cast<QPaintDevice*>(&page));
+        g.OnBeginPrinting(&dc, &info);
+        EXPECT_EQ(info.maxPage, 2);
+        info.page = 2;
+        g.OnPrint(&dc, &info);
+        g.OnEndPrinting(&dc, &info);
+    }
+    // The body starts four characters of the printer font in, below the
+    // header band, with the heading row on every page.
+    const QFontMetrics fm(FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -10, 400, 1)));
+    const int left = 4 * ((fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ")) + 51) / 52);
+    const int top = 4 * fm.height();
+    EXPECT_EQ(page.pixelColor(left + 25, top + 10), Q(g.GetDefaultCell(true, true)->GetBackClr()));  // fixed cell
+    EXPECT_EQ(page.pixelColor(left + 75, top + 30), QColor(Qt::white));  // plain cell: no background
+    g.m_bShadedPrintOut = false;
+    page.fill(Qt::white);
+    {
+        paint::Dc plain(static_cast<QPaintDevice*>(&page));
+        g.OnBeginPrinting(&plain, &info);
+        info.page = 1;
+        g.OnPrint(&plain, &info);  // row 5, column 2 has its own colour, not printed
+    }
+    EXPECT_EQ(page.pixelColor(left + 75, top + 20 * 5 + 10), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(left + 25, top + 10), QColor(Qt::white));
 }
 
 TEST(GridMeasuring, DefaultCellSizeFromFont)
