@@ -15,9 +15,10 @@
 
 void CState::Clear()
 {
-    m_nQuoteState = 0;
-    m_nHistoryState = 0;
-    m_nSessionMarker = 0;
+    m_nQuoteState = 2;
+    m_nOtherQuoteState = 2;
+    m_nHistoryState = 2;
+    m_nTradeLoginState = 0;
 }
 
 CState* GetState()
@@ -43,6 +44,8 @@ void CDict::SelectNameLanguage(int language)
         return;
     CMySingleLock lock(&m_lock);
     for (auto& [id, s] : m_symbols)
+        s.name = s.names[language];
+    for (auto& [id, s] : m_past)
         s.name = s.names[language];
 }
 
@@ -103,7 +106,12 @@ void CDict::Clear()
 {
     {
         CMySingleLock lock(&m_lock);
+        m_nArrivals = 0;
         m_symbols.clear();
+        m_past.clear();
+        m_chain.Clear();
+        for (auto& items : m_spreadItems)
+            items.clear();
     }
     GetData()->DropSessionCache();
 }
