@@ -175,7 +175,7 @@ int CDataInterface::OnPriPriceFeed(marketdata::RecordView result)
 {
     if (GateClosed())
         return 1;
-    if (!result.data)
+    if (!result.data || Short(result, 4, "price feed"))
         return 0;
     WriteLog(1, "Recv PriPriceFeed, ResultCode:%d", Read<int32_t>(result, 0));
     return 0;
@@ -314,7 +314,7 @@ int CDataInterface::OnNotifyMarketState(marketdata::RecordView notice)
 
 int CDataInterface::OnNotifySnapshot(marketdata::RecordView count)
 {
-    if (!count.data)
+    if (!count.data || Short(count, 4, "snapshot count"))
         return 0;
     if (Logs(4))
         WriteLog(4, "Recv Notify snapshot num:%d.", Read<int32_t>(count, 0));
@@ -334,7 +334,7 @@ int CDataInterface::OnPastDictNotify(marketdata::RecordView dict)
 
 int CDataInterface::OnNominalPrice(marketdata::RecordView price)
 {
-    if (!price.data)
+    if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Nominal", price);
     return 0;  // the quote store keeps the price
@@ -342,7 +342,7 @@ int CDataInterface::OnNominalPrice(marketdata::RecordView price)
 
 int CDataInterface::OnFairPrice(marketdata::RecordView price)
 {
-    if (!price.data)
+    if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Fair", price);
     return 0;  // the quote store keeps the price
@@ -350,7 +350,7 @@ int CDataInterface::OnFairPrice(marketdata::RecordView price)
 
 int CDataInterface::OnJiesuanPrice(marketdata::RecordView price)
 {
-    if (!price.data)
+    if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Jiesuan", price);
     return 0;  // the quote store keeps the price
@@ -358,7 +358,7 @@ int CDataInterface::OnJiesuanPrice(marketdata::RecordView price)
 
 int CDataInterface::OnDataSrcState(marketdata::RecordView connected)
 {
-    if (!connected.data)
+    if (!connected.data || Short(connected, 4, "data source"))
         return 0;
     const int32_t value = Read<int32_t>(connected, 0);
     WriteLog(1, "Recv data src state, is connected:%d.", value);
@@ -368,7 +368,7 @@ int CDataInterface::OnDataSrcState(marketdata::RecordView connected)
 
 int CDataInterface::OnNetFlow(marketdata::RecordView flow)
 {
-    if (!flow.data)
+    if (!flow.data || Short(flow, 8, "net flow"))
         return 0;
     const int32_t total = Read<int32_t>(flow, 0), current = Read<int32_t>(flow, 4);
     if (Logs(4))
@@ -379,7 +379,7 @@ int CDataInterface::OnNetFlow(marketdata::RecordView flow)
 
 int CDataInterface::OnPackageNum(marketdata::RecordView count)
 {
-    if (!count.data)
+    if (!count.data || Short(count, 4, "package count"))
         return 0;
     if (Logs(4))
         WriteLog(4, "Recv package num:%d.", Read<int32_t>(count, 0));
