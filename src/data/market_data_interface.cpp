@@ -189,7 +189,14 @@ int CDataInterface::OnTick(marketdata::RecordView ticks)
         return 0;
     if (Logs(3))
         WriteLog(3, "Recv Tick, Code ID:%d, Num:%d", Read<int32_t>(ticks, 0), Read<int32_t>(ticks, 4));
-    GetData()->DetailData().OnRecvTick(Read<int32_t>(ticks, 0), ticks.data, ticks.size);
+    const int32_t codeId = Read<int32_t>(ticks, 0);
+    CDetailData& detail = GetData()->DetailData();
+    if (detail.IsOutdated(codeId)) {
+        detail.ClearCode(codeId);
+        GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
+        WriteLog(3, "DetailData OutTime DoClear ID(%d)", codeId);
+    }
+    detail.OnRecvTick(codeId, ticks.data, ticks.size);
     return 0;
 }
 

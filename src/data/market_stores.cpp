@@ -399,6 +399,8 @@ bool CKLineData::OnRecvKLine(int32_t, int, const uint8_t*, size_t) { return fals
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
 bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
 void CDetailData::ClearKind(uint8_t) {}
+bool CDetailData::IsOutdated(int32_t) const { return false; }
+void CDetailData::ClearCode(int32_t) {}
 void CDataInterface::SubscribeCode(int32_t) {}
 
 int CDataInterface::OnServerTime(uint32_t serverTime)

@@ -197,6 +197,9 @@ public:
     bool OnRecvTick(int32_t codeId, const uint8_t* block, size_t size);
     // Drops the ticks of every product whose market category byte is kind.
     void ClearKind(uint8_t kind);
+    // The product's ticks are out of date (a new trading day began).
+    bool IsOutdated(int32_t codeId) const;
+    void ClearCode(int32_t codeId);
 };
 
 struct ZiXuanBlock {
