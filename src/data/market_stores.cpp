@@ -32,8 +32,11 @@ void CDict::SetSymbols(std::vector<SymbolInfo> symbols)
     {
         CMySingleLock lock(&m_lock);
         m_symbols.clear();
-        for (SymbolInfo& s : symbols)
+        m_nameClasses.clear();
+        for (SymbolInfo& s : symbols) {
+            product_search::NameClasses(s.names[0], m_nameClasses[s.codeId]);
             m_symbols[s.codeId] = std::move(s);
+        }
     }
     GetData()->DropSessionCache();  // digits may have changed
 }
@@ -71,7 +74,7 @@ bool CDict::SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& o
     const int language = lang ? lang->GetLanguage() : 0;
     CMySingleLock lock(&m_lock);
     std::set<int32_t> found;
-    if (!product_search::SearchSymbolText(m_symbols, text, language, found))
+    if (!product_search::SearchSymbolText(m_symbols, text, language, found, &m_nameClasses))
         return false;
     for (int32_t id : found) {
         const SymbolInfo& s = m_symbols.at(id);
@@ -108,6 +111,7 @@ void CDict::Clear()
         CMySingleLock lock(&m_lock);
         m_nArrivals = 0;
         m_symbols.clear();
+        m_nameClasses.clear();
         m_past.clear();
         m_chain.Clear();
         for (auto& items : m_spreadItems)

@@ -135,6 +135,7 @@ private:
 
     mutable CMyCriticalSection m_lock;
     std::map<int32_t, SymbolInfo> m_symbols;
+    std::map<int32_t, std::vector<int>> m_nameClasses;  // initial classes of each simplified name, for the search
     std::map<int32_t, SymbolInfo> m_past;  // products that left the dictionary
     COptionChain m_chain;
     std::vector<uint16_t> m_spreadIds;     // in the order first seen; kept by Clear

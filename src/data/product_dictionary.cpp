@@ -4,6 +4,7 @@
 #include "app/log/log_writer.h"
 #include "data/data_settings.h"
 #include "data/market_data_interface.h"
+#include "data/product_search.h"
 #include "data/trade_side_link.h"
 #include "platform/text_codec.h"
 
@@ -109,6 +110,7 @@ void CDict::SaveOneSymbol(int32_t codeId, const uint8_t* record)
             if (s.names[i].isEmpty())
                 s.names[i] = s.names[2];
     }
+    product_search::NameClasses(s.names[0], m_nameClasses[codeId]);
     // The trade symbol name until the language is selected.
     QString tradeName = s.code;
     if (ITradeSideLink* link = GetTradeSideLink()) {
