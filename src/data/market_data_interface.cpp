@@ -115,21 +115,22 @@ void DeleteDataInterface()
     {
         std::lock_guard lock(g_dataInterfaceMutex);
         old = g_dataInterface;
+    }
+    if (!old)
+        return;
+    // A callback still running may reach the singleton: it must find this
+    // one, not make a new one, until both libraries have stopped.
+    old->InformExit();
+    {
+        std::lock_guard lock(g_dataInterfaceMutex);
         g_dataInterface = nullptr;
     }
-    if (old) {
-        old->InformExit();
-        delete old;
-    }
+    delete old;
 }
 
 CDataInterface::CDataInterface() = default;
 
-CDataInterface::~CDataInterface()
-{
-    JoinRestart();
-    InformExit();
-}
+CDataInterface::~CDataInterface() { InformExit(); }
 
 // ---- callbacks -------------------------------------------------------------
 
@@ -499,6 +500,7 @@ int CDataInterface::Login(const QString& userName, int serverKind)
 
 int CDataInterface::InformExit()
 {
+    JoinRestart();  // a restart under way would bind the libraries again
     m_historyLoggedIn = 0;
     m_quoteLoggedIn = 0;
     if (Interface history = History()) {

@@ -89,11 +89,13 @@ size_t CDict::Count() const
     return m_symbols.size();
 }
 
-bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const
+bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const { return CopyEntry(m_symbols, codeId, out); }
+
+bool CDict::CopyEntry(const std::map<int32_t, SymbolInfo>& map, int32_t codeId, SymbolInfo& out) const
 {
     CMySingleLock lock(&m_lock);
-    const auto it = m_symbols.find(codeId);
-    if (it == m_symbols.end())
+    const auto it = map.find(codeId);
+    if (it == map.end())
         return false;
     out = it->second;
     return true;

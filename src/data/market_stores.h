@@ -132,6 +132,8 @@ public:
 
 private:
     bool IsAllowed(const SymbolInfo& s) const;
+    // Copies the entry under the lock; false (out untouched) when absent.
+    bool CopyEntry(const std::map<int32_t, SymbolInfo>& map, int32_t codeId, SymbolInfo& out) const;
 
     mutable CMyCriticalSection m_lock;
     std::map<int32_t, SymbolInfo> m_symbols;

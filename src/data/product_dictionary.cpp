@@ -292,15 +292,7 @@ std::vector<SymbolInfo> CDict::SymbolsInCodeOrder() const
     return out;
 }
 
-bool CDict::GetPastSymbolInfo(int32_t codeId, SymbolInfo& out) const
-{
-    CMySingleLock lock(&m_lock);
-    const auto it = m_past.find(codeId);
-    if (it == m_past.end())
-        return false;
-    out = it->second;
-    return true;
-}
+bool CDict::GetPastSymbolInfo(int32_t codeId, SymbolInfo& out) const { return CopyEntry(m_past, codeId, out); }
 
 bool CDict::FindOption(const QString& root, int year, int month, int strike, std::pair<int32_t, int32_t>& out) const
 {

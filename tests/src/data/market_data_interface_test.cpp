@@ -301,6 +301,12 @@ TEST_F(MarketDataInterfaceTest, RestartExitsTheOldLibrariesBeforeBindingNewOnes)
     onExit = nullptr;
     EXPECT_EQ(calls, (Calls{"history.Exit", "quote.Exit", "quote.Init 16", "history.Init 16"}));
     EXPECT_FALSE(link.IsQuoteLoggedIn());
+
+    // Exit during a restart waits for it: the libraries it binds are stopped too.
+    link.Initialize(QByteArray(20, '\0'));
+    link.InformExit();
+    EXPECT_EQ(log.Take(), (Calls{"history.Exit", "quote.Exit", "quote.Init 20", "history.Init 20", "history.Exit",
+                                 "quote.Exit"}));
 }
 
 TEST_F(MarketDataInterfaceTest, ServerStateReports)
