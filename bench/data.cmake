@@ -1,5 +1,6 @@
 # Market-data store: clocks, calendar helpers, day sessions per pushed quote,
-# and decoding a 1 MB K-line cache file.
+# decoding a 1 MB K-line cache file, the search and the dictionary's arrival.
 if(TARGET data)
-  trader_add_benchmark(bench_data SOURCES ${CMAKE_CURRENT_LIST_DIR}/market_data_bench.cpp LIBS data Qt6::Core)
+  trader_add_benchmark(bench_data SOURCES ${CMAKE_CURRENT_LIST_DIR}/market_data_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/product_dictionary_bench.cpp LIBS data Qt6::Core)
 endif()

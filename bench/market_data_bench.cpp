@@ -136,10 +136,13 @@ product_search::ProductMap SearchProducts()
 void BM_SearchByInitials(benchmark::State& state)
 {
     const product_search::ProductMap products = SearchProducts();
+    product_search::NameClassMap classes;  // kept by the dictionary when it arrives
+    for (const auto& [id, s] : products)
+        product_search::NameClasses(s.names[0], classes[id]);
     std::set<int32_t> found;
     for (auto _ : state) {
         found.clear();
-        product_search::SearchByInitials(products, "zqxy", true, found);
+        product_search::SearchByInitials(products, "zqxy", true, found, &classes);
         benchmark::DoNotOptimize(found.size());
     }
     state.SetLabel("budget 1 ms");
@@ -148,10 +151,15 @@ BENCHMARK(BM_SearchByInitials)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchSymbolText(benchmark::State& state)
 {
-    const product_search::ProductMap products = SearchProducts();
-    std::set<int32_t> found;
+    std::vector<SymbolInfo> symbols;
+    for (auto& [id, s] : SearchProducts())
+        symbols.push_back(s);
+    CDict& dict = GetData()->Dict();
+    dict.SetSymbols(std::move(symbols));
+    std::multimap<int, SymbolInfo> found;
     for (auto _ : state) {
-        product_search::SearchSymbolText(products, QStringLiteral("zqxy"), 0, found);
+        found.clear();
+        dict.SearchSymbols(QStringLiteral("zqxy"), found);
         benchmark::DoNotOptimize(found.size());
     }
     state.SetLabel("budget 1 ms");

@@ -13,6 +13,7 @@ std::atomic<bool> g_loaded{false};
 std::atomic<int> g_foreignSpan{21600};
 std::atomic<bool> g_uptrendOneDay{true};
 std::atomic<int64_t> g_companyMode{1};
+std::atomic<int32_t> g_firstQueryId{3223601};
 
 constexpr int kUptrendOneDaySwitch = 8;  // index of "uptrend-1day" among the feature switches
 
@@ -21,6 +22,7 @@ void Store(const DataSettings& s)
     g_foreignSpan.store(s.foreignTimeSpan, std::memory_order_relaxed);
     g_uptrendOneDay.store(s.uptrendOneDay, std::memory_order_relaxed);
     g_companyMode.store(s.companyMode, std::memory_order_relaxed);
+    g_firstQueryId.store(s.firstQueryId, std::memory_order_relaxed);
     g_loaded.store(true, std::memory_order_release);
 }
 
@@ -37,6 +39,7 @@ DataSettings ReadFromConfig()
     }
     s.uptrendOneDay = config->ReadFeatureSwitch(kUptrendOneDaySwitch);
     s.companyMode = static_cast<int64_t>(config->GetConfigInt(1));
+    s.firstQueryId = config->GetConfigInt(7);
     return s;
 }
 
@@ -58,6 +61,7 @@ DataSettings GetDataSettings()
     s.foreignTimeSpan = g_foreignSpan.load(std::memory_order_relaxed);
     s.uptrendOneDay = g_uptrendOneDay.load(std::memory_order_relaxed);
     s.companyMode = g_companyMode.load(std::memory_order_relaxed);
+    s.firstQueryId = g_firstQueryId.load(std::memory_order_relaxed);
     return s;
 }
 

@@ -10,6 +10,7 @@ struct DataSettings {
     int foreignTimeSpan = 21600;   // [CONFIGVALUE] timespan-foreign, seconds
     bool uptrendOneDay = true;     // [FUNCCTL] uptrend-1day
     int64_t companyMode = 1;       // [CONFIGVALUE] company-mode, sign-extended
+    int32_t firstQueryId = 3223601;  // [CONFIGVALUE] firstqueryid: the default product ("101")
 };
 
 // The values, read from the configuration on first use.

@@ -15,9 +15,10 @@
 
 void CState::Clear()
 {
-    m_nQuoteState = 0;
-    m_nHistoryState = 0;
-    m_nSessionMarker = 0;
+    m_nQuoteState = 2;
+    m_nOtherQuoteState = 2;
+    m_nHistoryState = 2;
+    m_nTradeLoginState = 0;
 }
 
 CState* GetState()
@@ -31,8 +32,11 @@ void CDict::SetSymbols(std::vector<SymbolInfo> symbols)
     {
         CMySingleLock lock(&m_lock);
         m_symbols.clear();
-        for (SymbolInfo& s : symbols)
+        m_nameClasses.clear();
+        for (SymbolInfo& s : symbols) {
+            product_search::NameClasses(s.names[0], m_nameClasses[s.codeId]);
             m_symbols[s.codeId] = std::move(s);
+        }
     }
     GetData()->DropSessionCache();  // digits may have changed
 }
@@ -43,6 +47,8 @@ void CDict::SelectNameLanguage(int language)
         return;
     CMySingleLock lock(&m_lock);
     for (auto& [id, s] : m_symbols)
+        s.name = s.names[language];
+    for (auto& [id, s] : m_past)
         s.name = s.names[language];
 }
 
@@ -68,7 +74,7 @@ bool CDict::SearchSymbols(const QString& text, std::multimap<int, SymbolInfo>& o
     const int language = lang ? lang->GetLanguage() : 0;
     CMySingleLock lock(&m_lock);
     std::set<int32_t> found;
-    if (!product_search::SearchSymbolText(m_symbols, text, language, found))
+    if (!product_search::SearchSymbolText(m_symbols, text, language, found, &m_nameClasses))
         return false;
     for (int32_t id : found) {
         const SymbolInfo& s = m_symbols.at(id);
@@ -83,11 +89,13 @@ size_t CDict::Count() const
     return m_symbols.size();
 }
 
-bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const
+bool CDict::GetSymbolInfo(int32_t codeId, SymbolInfo& out) const { return CopyEntry(m_symbols, codeId, out); }
+
+bool CDict::CopyEntry(const std::map<int32_t, SymbolInfo>& map, int32_t codeId, SymbolInfo& out) const
 {
     CMySingleLock lock(&m_lock);
-    const auto it = m_symbols.find(codeId);
-    if (it == m_symbols.end())
+    const auto it = map.find(codeId);
+    if (it == map.end())
         return false;
     out = it->second;
     return true;
@@ -103,7 +111,13 @@ void CDict::Clear()
 {
     {
         CMySingleLock lock(&m_lock);
+        m_nArrivals = 0;
         m_symbols.clear();
+        m_nameClasses.clear();
+        m_past.clear();
+        m_chain.Clear();
+        for (auto& items : m_spreadItems)
+            items.clear();
     }
     GetData()->DropSessionCache();
 }
@@ -391,6 +405,8 @@ bool CKLineData::OnRecvKLine(int32_t, int, const uint8_t*, size_t) { return fals
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
 bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
 void CDetailData::ClearKind(uint8_t) {}
+bool CDetailData::IsOutdated(int32_t) const { return false; }
+void CDetailData::ClearCode(int32_t) {}
 void CDataInterface::SubscribeCode(int32_t) {}
 
 int CDataInterface::OnServerTime(uint32_t serverTime)

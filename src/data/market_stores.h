@@ -7,10 +7,12 @@
 
 #include "data/buy_sell_data.h"
 #include "data/classification_store.h"
+#include "data/contract_names.h"
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
 #include "data/quote_request_counter.h"
 #include "data/server_clock.h"
+#include "libs/marketdata/kdata_interface.h"
 #include "platform/notice_codes.h"
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
@@ -25,16 +27,40 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+// Connection and login state of the market-data servers and the trade
+// session. Written on the libraries' threads, read on the UI thread without
+// a lock: every field is a single atomic value.
 class CState : public CDataBase {
 public:
-    uint8_t m_bDataEnabled = 0;  // while 0 every market-data callback returns at once
-    int m_nQuoteState = 0;       // the workspace is shown only at 1 or 3
-    int m_nHistoryState = 0;
-    int m_nSessionMarker = 0;    // reset when the client returns to the login window
+    // Server states: 1 accepts a login, 3 logged in, 4 lost, 2 another
+    // failure, 5 set by the frame before a reconnect.
+    std::atomic<uint8_t> m_bDataEnabled{0};  // while 0 the gated market-data callbacks return at once
+    std::atomic<int> m_nQuoteState{0};       // type-1 quote server; the workspace is shown only at 1 or 3
+    std::atomic<int> m_nOtherQuoteState{0};  // quote servers of any other type
+    std::atomic<int> m_nHistoryState{0};
+    std::atomic<int> m_nSessionMarker{0};    // reset when the client returns to the login window
+    std::atomic<int> m_nStockData{0};        // type-1 server reached state 3: next kind-1/4 login clears ticks
+    std::atomic<int> m_nDerivData{0};        // the same for type 2 and kind 2
+    std::atomic<uint8_t> m_bDataSourceConnected{0};
+    std::atomic<int> m_nTradeLoginState{0};
+    std::atomic<int> m_nTradeReconnect{0};   // 1 while the trade module logs in again after a lost link
+    std::atomic<int> m_nMainWindowShown{0};
+    std::atomic<int> m_nMiniModeShown{0};
+    std::atomic<uint8_t> m_bSkipReconnect{0};
+    std::atomic<uint8_t> m_bGuestLogin{0};   // set by the login dialog: the quote login takes a random name
+
+    // Sets the three server states to 2 and the trade login state to 0.
     void Clear() override;
+    // Report {state, type, kind} of callback 9; may log in from the callback's thread.
+    void OnServerState(int32_t state, int32_t type, int32_t kind);
+    // Report {kind, result, user type} of callback 13.
+    void OnLoginState(int32_t kind, int32_t result, int32_t userType);
+    void SetTradeLoginState(int state);  // notice 21
+    void SetDataSourceConnected(bool connected);  // notice 33 when lost
 };
 CState* GetState();
 
@@ -80,9 +106,47 @@ public:
     size_t Count() const;
     void Clear() override;
 
+    // The dictionary from the quote library (data/product_dictionary.h):
+    // blocks of a uint32 count and 408-byte records, on the library's thread.
+    void OnRecvDict(const uint8_t* block, size_t size);
+    void OnRecvPastDict(const uint8_t* block, size_t size);
+    void SaveOneSymbol(int32_t codeId, const uint8_t* record);
+    void SavePastSymbol(int32_t codeId, const uint8_t* record);
+    // Spread block of 1852 bytes; items accumulate.
+    void AddSpreadInfo(const uint8_t* block, size_t size);
+    // First product in code-id order whose code, as it stands or without
+    // its "/" and ".", equals text and whose company test passes.
+    bool FindSymbolByName(const QString& text, SymbolInfo& out) const;
+    int32_t GetFirstQueryCode() const;
+    int32_t GetSecondQueryCode() const;
+    // From position index on, the first allowed code other than current
+    // (current when none); index always advances by one.
+    int32_t PickTradableCode(int& index, int32_t current) const;
+    // Dictionaries since the last clearing; non-zero means loaded.
+    int ArrivalCount() const { return m_nArrivals.load(std::memory_order_relaxed); }
+    std::vector<SymbolInfo> SymbolsInCodeOrder() const;
+    bool GetPastSymbolInfo(int32_t codeId, SymbolInfo& out) const;
+    bool FindOption(const QString& root, int year, int month, int strike, std::pair<int32_t, int32_t>& out) const;
+    std::vector<uint16_t> SpreadIds() const;
+    size_t SpreadItemCount(int list) const;
+
 private:
+    bool IsAllowed(const SymbolInfo& s) const;
+    // Copies the entry under the lock; false (out untouched) when absent.
+    bool CopyEntry(const std::map<int32_t, SymbolInfo>& map, int32_t codeId, SymbolInfo& out) const;
+
     mutable CMyCriticalSection m_lock;
     std::map<int32_t, SymbolInfo> m_symbols;
+    std::map<int32_t, std::vector<int>> m_nameClasses;  // initial classes of each simplified name, for the search
+    std::map<int32_t, SymbolInfo> m_past;  // products that left the dictionary
+    COptionChain m_chain;
+    std::vector<uint16_t> m_spreadIds;     // in the order first seen; kept by Clear
+    struct SpreadItem {
+        double value = 0;
+        uint32_t word = 0;
+    };
+    std::array<std::vector<SpreadItem>, 4> m_spreadItems;
+    std::atomic<int> m_nArrivals{0};
 };
 
 // The quote snapshot of one product; its fields come with the quote store.
@@ -136,6 +200,9 @@ public:
     bool OnRecvTick(int32_t codeId, const uint8_t* block, size_t size);
     // Drops the ticks of every product whose market category byte is kind.
     void ClearKind(uint8_t kind);
+    // The product's ticks are out of date (a new trading day began).
+    bool IsOutdated(int32_t codeId) const;
+    void ClearCode(int32_t codeId);
 };
 
 struct ZiXuanBlock {
@@ -290,13 +357,79 @@ CData* GetData();
 void DestroyData();
 
 // The market-data callback object; the market-data library drives it.
-class CDataInterface {
+// Both libraries call it on their own threads; requests go out through the
+// two interfaces (data/market_data_interface.h: binding, factories,
+// GetDataInterface).
+class CDataInterface : public marketdata::IKDataCallBack {
 public:
-    virtual ~CDataInterface() = default;
+    CDataInterface();
+    ~CDataInterface() override;
     // Slot 8: sets the market clock and hands the time to the trade side.
     int OnServerTime(uint32_t serverTime);
     // Filled with the subscription registry.
     void SubscribeCode(int32_t codeId);
+
+    // Callbacks 0-24. Gated ones give 1 while CState's data gate is closed;
+    // a null record gives 0.
+    int OnNotifyMarket(marketdata::RecordView quote) override;
+    int OnMarket(marketdata::RecordView page, int notify) override;
+    int OnKLine(marketdata::RecordView bars) override;
+    int OnPriPriceFeed(marketdata::RecordView result) override;
+    int OnTick(marketdata::RecordView ticks) override;
+    int OnFinance(marketdata::RecordView finance) override;
+    int OnDict(marketdata::RecordView dict) override;
+    int OnUptrend(marketdata::RecordView day) override;
+    int OnServerTime(marketdata::RecordView time) override;
+    int OnServerState(marketdata::RecordView state) override;
+    int OnBourseInfo(marketdata::RecordView bourses) override;
+    int OnBuySell(marketdata::RecordView report) override;
+    int OnSnapShotMarket(marketdata::RecordView quote) override;
+    int OnLoginState(marketdata::RecordView state) override;
+    int OnSpreadInfo(marketdata::RecordView spreads) override;
+    int OnNotifyMarketState(marketdata::RecordView notice) override;
+    int OnNotifySnapshot(marketdata::RecordView count) override;
+    int OnPastDictNotify(marketdata::RecordView dict) override;
+    int OnNominalPrice(marketdata::RecordView price) override;
+    int OnFairPrice(marketdata::RecordView price) override;
+    int OnJiesuanPrice(marketdata::RecordView price) override;
+    int OnDataSrcState(marketdata::RecordView connected) override;
+    int OnNetFlow(marketdata::RecordView flow) override;
+    int OnPackageNum(marketdata::RecordView count) override;
+    int OnSessionInfo(marketdata::RecordView session) override;
+
+    // Binds both libraries with the server-list block: the first time
+    // directly, later through a restart on a worker thread.
+    void Initialize(const QByteArray& serverList);
+    // Exits both libraries, waits a second and binds them again.
+    void RestartKDataSource(const QByteArray& serverList);
+
+    // Requests: the library's result, 0 when its interface is not bound.
+    int Login(const QString& userName, int serverKind);  // kind 0 quote, else history
+    // Returns when neither library calls back any more.
+    int InformExit();
+    int RequestZiXuan(const protocol::market::ZiXuanRequest& r);
+    int RequestUptrend(const protocol::market::UptrendRequest& r);
+    int RequestKLine(const protocol::market::KLineRequest& r);
+    int RequestCancel(const protocol::market::CancelRequest& r);  // always 0
+    int RequestCancel(uint32_t requestId, uint32_t marketKey, uint32_t codeId);  // id 0 sends nothing
+    bool IsHistoryLoggedIn() const { return m_historyLoggedIn.load() != 0; }
+    bool IsQuoteLoggedIn() const { return m_quoteLoggedIn.load() != 0; }
+
+private:
+    using Interface = std::shared_ptr<marketdata::IKDataInterface>;
+    Interface History() const;
+    Interface Quote() const;
+    void Bind(const QByteArray& serverList);
+    void JoinRestart();
+
+    mutable std::mutex m_interfaceMutex;  // guards the two pointers only
+    Interface m_history;
+    Interface m_quote;
+    std::atomic<uint8_t> m_historyLoggedIn{0};
+    std::atomic<uint8_t> m_quoteLoggedIn{0};
+    bool m_bound = false;  // UI thread
+    std::mutex m_restartMutex;
+    std::thread m_restart;
 };
 
 // Products of a favourites block in block order; unknown codes skipped.

@@ -14,24 +14,6 @@ namespace {
 
 bool Full(const std::set<int32_t>& out) { return out.size() >= kMaxResults; }
 
-// Classes of the GBK characters of a name; -1 for a character without one.
-void NameClasses(const QString& name, std::vector<int>& classes)
-{
-    const std::string gbk = platform::QStringToGbk(name);
-    classes.clear();
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        auto code = static_cast<uint16_t>(static_cast<unsigned char>(gbk[i]));
-        if (code >= 0x80) {
-            if (i + 1 >= gbk.size()) {
-                classes.push_back(-1);
-                break;
-            }
-            code = static_cast<uint16_t>(code << 8 | static_cast<unsigned char>(gbk[++i]));
-        }
-        classes.push_back(pinyin::CharClass(code));
-    }
-}
-
 // Typed characters (lower-case letters, digits, '*', ' ') against a run of
 // name characters, each in the initial set of the name character's class.
 bool MatchesInitials(const std::vector<int>& classes, std::string_view typed, bool spaceFlag, std::vector<int>& name)
@@ -58,6 +40,23 @@ bool MatchesInitials(const std::vector<int>& classes, std::string_view typed, bo
 
 }  // namespace
 
+void NameClasses(const QString& name, std::vector<int>& classes)
+{
+    const std::string gbk = platform::QStringToGbk(name);
+    classes.clear();
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        auto code = static_cast<uint16_t>(static_cast<unsigned char>(gbk[i]));
+        if (code >= 0x80) {
+            if (i + 1 >= gbk.size()) {
+                classes.push_back(-1);
+                break;
+            }
+            code = static_cast<uint16_t>(code << 8 | static_cast<unsigned char>(gbk[++i]));
+        }
+        classes.push_back(pinyin::CharClass(code));
+    }
+}
+
 void SearchByCode(std::string_view normalised, const ProductMap& products, std::set<int32_t>& out)
 {
     const QString text = QString::fromLatin1(normalised.data(), static_cast<qsizetype>(normalised.size()));
@@ -81,20 +80,33 @@ void SearchByName(const QString& typed, const ProductMap& products, std::set<int
 }
 
 void SearchByInitials(const ProductMap& products, std::string_view normalised, bool spaceFlag,
-                      std::set<int32_t>& out)
+                      std::set<int32_t>& out, const NameClassMap* nameClasses)
 {
-    std::vector<int> classes;
+    std::vector<int> computed;
     std::vector<int> name;
+    auto kept = nameClasses ? nameClasses->begin() : NameClassMap::const_iterator{};
     for (const auto& [id, s] : products) {
         if (Full(out))
             return;
-        NameClasses(s.names[0], classes);
-        if (MatchesInitials(classes, normalised, spaceFlag, name))
+        // Both maps are in code-id order: one walk finds the kept classes.
+        const std::vector<int>* classes = nullptr;
+        if (nameClasses) {
+            while (kept != nameClasses->end() && kept->first < id)
+                ++kept;
+            if (kept != nameClasses->end() && kept->first == id)
+                classes = &kept->second;
+        }
+        if (!classes) {
+            NameClasses(s.names[0], computed);
+            classes = &computed;
+        }
+        if (MatchesInitials(*classes, normalised, spaceFlag, name))
             out.insert(id);
     }
 }
 
-bool SearchSymbolText(const ProductMap& products, const QString& typed, int language, std::set<int32_t>& out)
+bool SearchSymbolText(const ProductMap& products, const QString& typed, int language, std::set<int32_t>& out,
+                      const NameClassMap* nameClasses)
 {
     out.clear();
     if (typed.isEmpty())
@@ -107,7 +119,7 @@ bool SearchSymbolText(const ProductMap& products, const QString& typed, int lang
     } else if (kind == pinyin::SearchTextKind::Letters) {
         SearchByCode(normalised, products, out);
         if ((language == 0 || language == 1) && out.size() < kMaxResults - 1)
-            SearchByInitials(products, normalised, spaceFlag, out);
+            SearchByInitials(products, normalised, spaceFlag, out, nameClasses);
     }
     if (out.size() < kMaxResults - 1)
         SearchByName(typed, products, out);

@@ -108,3 +108,26 @@ TEST_F(TraderProbe, FailsWithAReason)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TraderProbe, DictionaryAndSearchAnswerFromTheStore)
+{
+    const ProbeRun dict = Run({QStringLiteral("dict"), QStringLiteral("--language"), QStringLiteral("2")}, false);
+    ASSERT_EQ(dict.exitCode, 0) << dict.error.toStdString();
+    EXPECT_GT(dict.lines.size(), 10);
+    EXPECT_TRUE(dict.lines.contains(QStringLiteral("code=XAUUSD id=3223601 market=080302 digits=2 name=Spot Gold")))
+        << dict.lines.join(QLatin1Char('\n')).toStdString();
+
+    const ProbeRun search = Run({QStringLiteral("search"), QStringLiteral("hj")}, false);
+    ASSERT_EQ(search.exitCode, 0) << search.error.toStdString();
+    ASSERT_FALSE(search.lines.isEmpty());
+    for (const QString& line : search.lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("黄金"))) << line.toStdString();
+
+    const ProbeRun usage = Run({QStringLiteral("search")}, false);
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_TRUE(usage.error.contains(QStringLiteral("usage"))) << usage.error.toStdString();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 //   COMMAND: login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals
 //            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
 //            | messages [SECONDS]   (web login, then pushed notices and messages)
+//            | dict | search TEXT [--language 0|1|2]   (the terminal's dictionary store; no account)
 // The dealer's folder gives the port (ports.json) and the certificate to
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
@@ -20,6 +21,7 @@
 
 #include "libs/protocol/command_bodies.h"
 #include "tools/trader-probe/probe_client.h"
+#include "tools/trader-probe/probe_dictionary.h"
 #include "tools/trader-probe/probe_market.h"
 #include "tools/trader-probe/probe_web_login.h"
 
@@ -68,10 +70,14 @@ int main(int argc, char** argv)
                                             QStringLiteral("P"));
     const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("quotes: stop after N quotes."),
                                          QStringLiteral("N"));
-    parser.addOptions({dealerOption, accountOption, passwordOption, countOption});
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("dict, search: names in 0 simplified Chinese, "
+                                                           "1 traditional Chinese, 2 English."),
+                                            QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({dealerOption, accountOption, passwordOption, countOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
-                                                "messages [SECONDS]"));
+                                                "messages [SECONDS] | dict | search TEXT"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
     QStringList arguments = app.arguments();
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
@@ -90,6 +96,12 @@ int main(int argc, char** argv)
         const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;
         if (!ok || count < 0) return Fail(QStringLiteral("--count takes a positive number"));
         return probe::RunMarketCommand(dealerDir, args, count);
+    }
+    if (probe::IsDictionaryCommand(command)) {
+        bool ok = true;
+        const int language = parser.value(languageOption).toInt(&ok);
+        if (!ok) return Fail(QStringLiteral("--language takes 0, 1 or 2"));
+        return probe::RunDictionaryCommand(dealerDir, args, language);
     }
     const QString account = parser.isSet(accountOption) ? parser.value(accountOption)
                                                         : qEnvironmentVariable("TRADER_PROBE_ACCOUNT");
