@@ -108,18 +108,6 @@ void CDict::Clear()
     GetData()->DropSessionCache();
 }
 
-void CKLineData::SetFormulaCatalogue(std::vector<FormulaRecord> formulas) { m_formulas = std::move(formulas); }
-
-void CKLineData::SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const
-{
-    for (const FormulaRecord& f : m_formulas) {
-        if (out.size() >= 50)
-            break;
-        if (f.name.contains(text, Qt::CaseInsensitive))
-            out.emplace(f.name, f);
-    }
-}
-
 QString CZiXuan::HeldBlockName() { return QStringLiteral("持有品种"); }
 QString CZiXuan::DefaultBlockName() { return QStringLiteral("自选板块"); }
 
@@ -387,7 +375,6 @@ bool CMarketData::GetOneMarket(int32_t, MarketInfo&, RequestIds*, bool) { return
 int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestIds*, bool) { return 0; }
 bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
 bool CUptrendData::OnRecvUptrend(int32_t, int, const uint8_t*, size_t) { return false; }
-bool CKLineData::OnRecvKLine(int32_t, int, const uint8_t*, size_t) { return false; }
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
 bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
 void CDetailData::ClearKind(uint8_t) {}

@@ -9,6 +9,7 @@
 #include "data/classification_store.h"
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
+#include "data/kline_store.h"
 #include "data/quote_request_counter.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
@@ -105,28 +106,6 @@ class CUptrendData : public CDataBase {
 public:
     void Clear() override {}
     bool OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, size_t size);
-};
-
-struct FormulaRecord {
-    QString name;
-    QString description;
-};
-
-class CKLineData : public CDataBase {
-public:
-    bool Init() override { return true; }  // loads the formulas once the bar store comes
-    void Clear() override {}
-
-    void SetFormulaCatalogue(std::vector<FormulaRecord> formulas);
-    // At most 50 formulas whose name contains text, keyed by name.
-    void SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const;
-
-    // Filled by the bar store.
-    bool OnRecvKLine(int32_t codeId, int period, const uint8_t* block, size_t size);
-    bool UpdateCurrentBar(int32_t codeId, const MarketInfo* quote);
-
-private:
-    std::vector<FormulaRecord> m_formulas;
 };
 
 // Ticks; filled by the tick store.
