@@ -150,9 +150,12 @@ int64_t GetSessionBeginTime(int32_t codeId, int64_t time, int64_t ruleTime)
 bool CData::GetDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time)
 {
     const uint64_t generation = m_sessionGeneration.load(std::memory_order_acquire);
+    // Time 0 (the rules' default day) gets its own entry: the pushed-quote
+    // path asks for both in turn.
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(codeId)) << 1 | (time == 0 ? 1u : 0u);
     {
         std::lock_guard lock(m_sessionCacheMutex);
-        const auto it = m_sessionCache.find(codeId);
+        const auto it = m_sessionCache.find(key);
         if (it != m_sessionCache.end() && it->second.generation == generation && it->second.validFrom <= time &&
             time < it->second.validTo) {
             out = it->second.sessions;
@@ -165,7 +168,7 @@ bool CData::GetDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time)
     ComputeDaySessionTimeAt(codeId, entry.sessions, time, entry.validFrom, entry.validTo);
     out = entry.sessions;
     std::lock_guard lock(m_sessionCacheMutex);
-    m_sessionCache[codeId] = entry;
+    m_sessionCache[key] = entry;
     return true;
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 using namespace kline;
 
@@ -26,24 +25,6 @@ template <class T>
 T ReadLe(const uint8_t* p)
 {
     return qFromLittleEndian<T>(p);
-}
-
-bool LocalFields(uint32_t t, tm& out)
-{
-    const time_t value = static_cast<time_t>(t);
-    return localtime_r(&value, &out) != nullptr;
-}
-
-int LocalMinuteOf(uint32_t t)
-{
-    tm parts{};
-    return LocalFields(t, parts) ? parts.tm_min : -1;
-}
-
-int LocalHourOf(uint32_t t)
-{
-    tm parts{};
-    return LocalFields(t, parts) ? parts.tm_hour : -1;
 }
 
 uint32_t FloorTo(uint32_t t, uint32_t step) { return t - t % step; }
@@ -641,7 +622,7 @@ void CKLineData::UpdateLiveBar(int32_t codeId, Code& code, uint32_t kind, uint32
     case kMinute1:
         if (newest == nullptr)
             start((t / 60 + 1) * 60);
-        else if (LocalMinuteOf(newest->time) == (LocalMinuteOf(t) + 1) % 60)
+        else if (GetLocalMinute(newest->time) == (GetLocalMinute(t) + 1) % 60)
             fold();
         else
             sessionOpening(minute + 60);
@@ -681,7 +662,7 @@ void CKLineData::UpdateLiveBar(int32_t codeId, Code& code, uint32_t kind, uint32
         break;
     }
     case kMinute60:
-        if (newest != nullptr && LocalHourOf(newest->time) == (LocalHourOf(t) + 1) % 24)
+        if (newest != nullptr && GetLocalHour(newest->time) == (GetLocalHour(t) + 1) % 24)
             fold();
         else
             start(FloorTo(t + 3600, 3600));

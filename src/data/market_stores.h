@@ -262,7 +262,7 @@ private:
     std::map<int32_t, SessionOpenRecord> m_sessions;
 
     std::mutex m_sessionCacheMutex;
-    std::unordered_map<int32_t, CachedSessions> m_sessionCache;
+    std::unordered_map<uint64_t, CachedSessions> m_sessionCache;  // by code id and whether the time is 0
     std::atomic<uint64_t> m_sessionGeneration{0};
 };
 CData* GetData();
