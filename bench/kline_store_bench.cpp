@@ -1,9 +1,10 @@
-// The bar store's hot paths with their budgets:
+// The bar and tick stores' hot paths with their budgets:
 //   GetOneKLine, 2,000 bars of a period of 100,000, reused buffer   <= 50 us
 //   15-minute bars from a year of 5-minute bars: full               <= 10 ms
 //   the same after one new base bar                                  <= 50 us
 //   weeks from a year of day bars                                    <= 100 us
 //   the pushed-quote path of the bars (four base bars), 500 products >= 250,000/s
+//   GetOneDetail, 2,000 ticks with volume bounds from 100,000        <= 100 us
 #include "data/data_settings.h"
 #include "data/kline_store.h"
 #include "data/market_stores.h"
@@ -135,6 +136,24 @@ void BM_PushedQuoteBars(benchmark::State& state)
     state.SetLabel("budget 250,000/s (bars only)");
 }
 BENCHMARK(BM_PushedQuoteBars);
+
+void BM_GetOneDetailBounded(benchmark::State& state)
+{
+    Setup(1);
+    std::vector<TickRecord> records;
+    for (uint32_t i = 1; i <= 100000; ++i)
+        records.push_back({kStart + i, 100.0f, static_cast<float>(i % 4), i});
+    const auto block = TickBlock(kCode, records);
+    GetData()->DetailData().OnRecvTick(kCode, block.data(), block.size());
+    DetailBuffer buffer;
+    for (auto _ : state) {
+        // Half the ticks pass the bounds: 2,000 from a walk of about 4,100.
+        GetData()->DetailData().GetOneDetail(kCode, 90000, -2000, buffer, nullptr, 0, 1.0f, 2.0f);
+        benchmark::DoNotOptimize(buffer.count);
+    }
+    state.SetLabel("budget 100 us");
+}
+BENCHMARK(BM_GetOneDetailBounded)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

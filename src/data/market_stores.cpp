@@ -376,8 +376,6 @@ int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestI
 bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
 bool CUptrendData::OnRecvUptrend(int32_t, int, const uint8_t*, size_t) { return false; }
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
-bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
-void CDetailData::ClearKind(uint8_t) {}
 void CDataInterface::SubscribeCode(int32_t) {}
 
 int CDataInterface::OnServerTime(uint32_t serverTime)

@@ -10,6 +10,7 @@
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
 #include "data/kline_store.h"
+#include "data/tick_store.h"
 #include "data/quote_request_counter.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
@@ -106,15 +107,6 @@ class CUptrendData : public CDataBase {
 public:
     void Clear() override {}
     bool OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, size_t size);
-};
-
-// Ticks; filled by the tick store.
-class CDetailData : public CDataBase {
-public:
-    void Clear() override {}
-    bool OnRecvTick(int32_t codeId, const uint8_t* block, size_t size);
-    // Drops the ticks of every product whose market category byte is kind.
-    void ClearKind(uint8_t kind);
 };
 
 struct ZiXuanBlock {

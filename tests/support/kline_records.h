@@ -54,3 +54,30 @@ inline std::vector<KLineItem> FiveMinuteBars(uint32_t end, int n)
 }
 
 }  // namespace kline_records
+
+namespace kline_records {
+
+struct TickRecord {
+    uint32_t time;
+    float price;
+    float volume;
+    uint32_t index;
+};
+
+// Head: code, count, a word; then 20-byte records (time, price, volume, word, index).
+inline std::vector<uint8_t> TickBlock(int32_t code, const std::vector<TickRecord>& ticks)
+{
+    std::vector<uint8_t> out(12 + ticks.size() * 20, 0);
+    const uint32_t head[2] = {static_cast<uint32_t>(code), static_cast<uint32_t>(ticks.size())};
+    std::memcpy(out.data(), head, 8);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        uint8_t* r = out.data() + 12 + i * 20;
+        std::memcpy(r, &ticks[i].time, 4);
+        std::memcpy(r + 4, &ticks[i].price, 4);
+        std::memcpy(r + 8, &ticks[i].volume, 4);
+        std::memcpy(r + 16, &ticks[i].index, 4);
+    }
+    return out;
+}
+
+}  // namespace kline_records
