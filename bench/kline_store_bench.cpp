@@ -1,10 +1,11 @@
-// The bar and tick stores' hot paths with their budgets:
+// The bar, tick and trend stores' hot paths with their budgets:
 //   GetOneKLine, 2,000 bars of a period of 100,000, reused buffer   <= 50 us
 //   15-minute bars from a year of 5-minute bars: full               <= 10 ms
 //   the same after one new base bar                                  <= 50 us
 //   weeks from a year of day bars                                    <= 100 us
 //   the pushed-quote path of the bars (four base bars), 500 products >= 250,000/s
 //   GetOneDetail, 2,000 ticks with volume bounds from 100,000        <= 100 us
+//   GetUptrend of 10 full days                                       <= 200 us
 #include "data/data_settings.h"
 #include "data/kline_store.h"
 #include "data/market_stores.h"
@@ -154,6 +155,30 @@ void BM_GetOneDetailBounded(benchmark::State& state)
     state.SetLabel("budget 100 us");
 }
 BENCHMARK(BM_GetOneDetailBounded)->Unit(benchmark::kMicrosecond);
+
+void BM_GetUptrendTenDays(benchmark::State& state)
+{
+    Setup(1);
+    uint8_t opening[SessionOpenRecord::kSize] = {};
+    std::memcpy(opening, &kCode, 4);
+    GetData()->SaveSessionInfo(opening, sizeof opening);
+    SetMarketServerTime(kStart + 20 * 86400 + 43200);
+    for (uint32_t d = 0; d < 12; ++d) {
+        const uint32_t day = kStart + d * 86400;
+        std::vector<TrendPoint> points;
+        for (uint32_t m = 1; m <= 1440; ++m)
+            points.push_back({day + m * 60, 10.0f + static_cast<float>(m % 17), 10.0f, 1.0f});
+        const auto block = TrendBlock(kCode, day, 10.0f, points);
+        GetData()->UptrendData().OnRecvUptrend(kCode, static_cast<int>(day), block.data(), block.size());
+    }
+    TrendDays days;
+    for (auto _ : state) {
+        GetData()->UptrendData().GetUptrend(kCode, kStart + 11 * 86400, -10, days, nullptr, 0);
+        benchmark::DoNotOptimize(days.dayCount);
+    }
+    state.SetLabel("budget 200 us");
+}
+BENCHMARK(BM_GetUptrendTenDays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

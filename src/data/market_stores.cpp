@@ -374,7 +374,6 @@ void DestroyData()
 bool CMarketData::GetOneMarket(int32_t, MarketInfo&, RequestIds*, bool) { return false; }
 int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestIds*, bool) { return 0; }
 bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
-bool CUptrendData::OnRecvUptrend(int32_t, int, const uint8_t*, size_t) { return false; }
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
 void CDataInterface::SubscribeCode(int32_t) {}
 

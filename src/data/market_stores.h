@@ -11,6 +11,7 @@
 #include "data/deep_report_data.h"
 #include "data/kline_store.h"
 #include "data/tick_store.h"
+#include "data/trend_store.h"
 #include "data/quote_request_counter.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
@@ -100,13 +101,6 @@ public:
     int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfo* page,
                          RequestIds* request, bool requestMissing);
     bool SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind);
-};
-
-// Intraday trend days; filled by the trend store.
-class CUptrendData : public CDataBase {
-public:
-    void Clear() override {}
-    bool OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, size_t size);
 };
 
 struct ZiXuanBlock {
@@ -254,7 +248,8 @@ private:
     std::map<int32_t, SessionOpenRecord> m_sessions;
 
     std::mutex m_sessionCacheMutex;
-    std::unordered_map<uint64_t, CachedSessions> m_sessionCache;  // by code id and whether the time is 0
+    static constexpr size_t kSessionCacheLimit = 8192;
+    std::unordered_map<uint64_t, CachedSessions> m_sessionCache;  // by code id and UTC day
     std::atomic<uint64_t> m_sessionGeneration{0};
 };
 CData* GetData();

@@ -81,3 +81,28 @@ inline std::vector<uint8_t> TickBlock(int32_t code, const std::vector<TickRecord
 }
 
 }  // namespace kline_records
+
+namespace kline_records {
+
+struct TrendPoint {
+    uint32_t time;
+    float price;
+    float average;
+    float volume;
+};
+
+// Head: code, day, previous close, three words, count; then 16-byte points.
+inline std::vector<uint8_t> TrendBlock(int32_t code, uint32_t day, float prevClose, const std::vector<TrendPoint>& points)
+{
+    std::vector<uint8_t> out(28 + points.size() * 16, 0);
+    const uint32_t count = static_cast<uint32_t>(points.size());
+    std::memcpy(out.data(), &code, 4);
+    std::memcpy(out.data() + 4, &day, 4);
+    std::memcpy(out.data() + 8, &prevClose, 4);
+    std::memcpy(out.data() + 24, &count, 4);
+    for (size_t i = 0; i < points.size(); ++i)
+        std::memcpy(out.data() + 28 + i * 16, &points[i], 16);
+    return out;
+}
+
+}  // namespace kline_records
