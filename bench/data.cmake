@@ -4,3 +4,6 @@ if(TARGET data)
   trader_add_benchmark(bench_data SOURCES ${CMAKE_CURRENT_LIST_DIR}/market_data_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/product_dictionary_bench.cpp LIBS data Qt6::Core)
 endif()
+if(TARGET data)
+  trader_add_benchmark(bench_kline_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/kline_store_bench.cpp LIBS data Qt6::Core)
+endif()

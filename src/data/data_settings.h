@@ -9,6 +9,7 @@
 struct DataSettings {
     int foreignTimeSpan = 21600;   // [CONFIGVALUE] timespan-foreign, seconds
     bool uptrendOneDay = true;     // [FUNCCTL] uptrend-1day
+    bool kline8Hour = true;        // [FUNCCTL] kline-8hour
     int64_t companyMode = 1;       // [CONFIGVALUE] company-mode, sign-extended
     int32_t firstQueryId = 3223601;  // [CONFIGVALUE] firstqueryid: the default product ("101")
 };

@@ -150,9 +150,14 @@ int64_t GetSessionBeginTime(int32_t codeId, int64_t time, int64_t ruleTime)
 bool CData::GetDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time)
 {
     const uint64_t generation = m_sessionGeneration.load(std::memory_order_acquire);
+    // One entry per product and UTC day (time 0, the rules' default day, has
+    // its own): charts read several days in turn and the pushed-quote path
+    // asks for the default day between dated ones.
+    const uint32_t dayKey = time == 0 ? UINT32_MAX : static_cast<uint32_t>(FloorDiv(time, 86400));
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(codeId)) << 32 | dayKey;
     {
         std::lock_guard lock(m_sessionCacheMutex);
-        const auto it = m_sessionCache.find(codeId);
+        const auto it = m_sessionCache.find(key);
         if (it != m_sessionCache.end() && it->second.generation == generation && it->second.validFrom <= time &&
             time < it->second.validTo) {
             out = it->second.sessions;
@@ -165,7 +170,9 @@ bool CData::GetDaySessionTimeAt(int32_t codeId, DaySessions& out, int64_t time)
     ComputeDaySessionTimeAt(codeId, entry.sessions, time, entry.validFrom, entry.validTo);
     out = entry.sessions;
     std::lock_guard lock(m_sessionCacheMutex);
-    m_sessionCache[codeId] = entry;
+    if (m_sessionCache.size() >= kSessionCacheLimit)
+        m_sessionCache.clear();
+    m_sessionCache[key] = entry;
     return true;
 }
 

@@ -190,14 +190,8 @@ int CDataInterface::OnTick(marketdata::RecordView ticks)
         return 0;
     if (Logs(3))
         WriteLog(3, "Recv Tick, Code ID:%d, Num:%d", Read<int32_t>(ticks, 0), Read<int32_t>(ticks, 4));
-    const int32_t codeId = Read<int32_t>(ticks, 0);
-    CDetailData& detail = GetData()->DetailData();
-    if (detail.IsOutdated(codeId)) {
-        detail.ClearCode(codeId);
-        GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
-        WriteLog(3, "DetailData OutTime DoClear ID(%d)", codeId);
-    }
-    detail.OnRecvTick(codeId, ticks.data, ticks.size);
+    // An outdated product is cleared first (notice 40).
+    GetData()->DetailData().ReceiveTickBlock(Read<int32_t>(ticks, 0), ticks.data, ticks.size);
     return 0;
 }
 
@@ -552,6 +546,80 @@ int CDataInterface::RequestKLine(const protocol::market::KLineRequest& r)
         }
     }
     return history->ReqKLine(r);
+}
+
+int CDataInterface::RequestTick(const protocol::market::TickRequest& r)
+{
+    Interface history = History();
+    if (!history)
+        return 0;
+    WriteLog(3, "REQ Tick, ID:%d, Code ID:%d, Pos:%d, Num:%d, last index:%d, first index:%d",
+             static_cast<int>(r.requestId), static_cast<int>(r.codeId), r.position, r.count,
+             static_cast<int>(r.lastIndex), static_cast<int>(r.firstIndex));
+    return history->ReqTick(r);
+}
+
+int CDataInterface::ClearHistoryData(const marketdata::ClearDataRequest& r)
+{
+    Interface history = History();
+    if (!history)
+        return 0;
+    WriteLog(3, "ClearData, ");
+    return history->ClearData(r);
+}
+
+namespace {
+
+// The bar, tick and trend stores send their requests through the callback
+// object; it drops them while a library is not bound.
+class StoreRequests final : public IKLineRequests, public ITickRequests, public ITrendRequests {
+public:
+    void RequestKLine(const protocol::market::KLineRequest& r) override { GetDataInterface()->RequestKLine(r); }
+    void CancelRequest(const protocol::market::CancelRequest& r) override { GetDataInterface()->RequestCancel(r); }
+    void ClearData(const marketdata::ClearDataRequest& r) override { GetDataInterface()->ClearHistoryData(r); }
+    void RequestTick(uint32_t marketKey, int32_t codeId, int32_t position, int32_t count, uint32_t previousId,
+                     uint32_t newId, uint32_t lastIndex, uint32_t firstIndex) override
+    {
+        CDataInterface* link = GetDataInterface();
+        link->RequestCancel(previousId, marketKey, static_cast<uint32_t>(codeId));
+        protocol::market::TickRequest r;
+        r.requestId = newId;
+        r.marketKey = marketKey;
+        r.codeId = static_cast<uint32_t>(codeId);
+        r.position = position;
+        r.count = count;
+        r.lastIndex = lastIndex;
+        r.firstIndex = firstIndex;
+        link->RequestTick(r);
+    }
+    void CancelRequest(uint32_t marketKey, int32_t codeId, uint32_t previousId) override
+    {
+        GetDataInterface()->RequestCancel(previousId, marketKey, static_cast<uint32_t>(codeId));
+    }
+    void RequestUptrend(uint32_t marketKey, int32_t codeId, uint32_t requestId, uint32_t day, int16_t count) override
+    {
+        protocol::market::UptrendRequest r;
+        r.requestId = requestId;
+        r.marketKey = marketKey;
+        r.codeId = static_cast<uint32_t>(codeId);
+        r.startDay = day;
+        r.count = count;
+        GetDataInterface()->RequestUptrend(r);
+    }
+    void ClearTrend(int32_t codeId) override
+    {
+        GetDataInterface()->ClearHistoryData({1, 0, static_cast<uint32_t>(codeId)});
+    }
+};
+
+}  // namespace
+
+void ConnectStoreRequests(CData& data)
+{
+    static StoreRequests requests;
+    data.KLineData().SetRequests(&requests);
+    data.DetailData().SetRequests(&requests);
+    data.UptrendData().SetRequests(&requests);
 }
 
 int CDataInterface::RequestCancel(const protocol::market::CancelRequest& r)

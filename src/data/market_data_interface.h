@@ -18,6 +18,10 @@ void SetInterfaceFactories(InterfaceFactory history, InterfaceFactory quote);
 
 }  // namespace market_data_link
 
+// The bar, tick and trend stores of data send their requests through the
+// singleton (done when CData is made).
+void ConnectStoreRequests(CData& data);
+
 // The singleton, made on first use.
 CDataInterface* GetDataInterface();
 // The account switch: both libraries stop calling back, then the object is

@@ -1,5 +1,7 @@
 #include "data/market_stores.h"
 
+#include "data/market_data_interface.h"
+
 #include "app/config_blobs/config_blobs.h"
 #include "app/config_blobs/config_store.h"
 #include "app/lang/lang_public.h"
@@ -122,18 +124,6 @@ void CDict::Clear()
     GetData()->DropSessionCache();
 }
 
-void CKLineData::SetFormulaCatalogue(std::vector<FormulaRecord> formulas) { m_formulas = std::move(formulas); }
-
-void CKLineData::SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const
-{
-    for (const FormulaRecord& f : m_formulas) {
-        if (out.size() >= 50)
-            break;
-        if (f.name.contains(text, Qt::CaseInsensitive))
-            out.emplace(f.name, f);
-    }
-}
-
 QString CZiXuan::HeldBlockName() { return QStringLiteral("持有品种"); }
 QString CZiXuan::DefaultBlockName() { return QStringLiteral("自选板块"); }
 
@@ -240,7 +230,7 @@ T ReadLe(const uint8_t* p)
 int32_t SessionOpenRecord::CodeId() const { return ReadLe<int32_t>(bytes.data()); }
 uint16_t SessionOpenRecord::OpenMinute() const { return ReadLe<uint16_t>(bytes.data() + 20); }
 
-CData::CData() = default;
+CData::CData() { ConnectStoreRequests(*this); }
 CData::~CData() = default;
 
 bool CData::Init()
@@ -400,13 +390,7 @@ void DestroyData()
 bool CMarketData::GetOneMarket(int32_t, MarketInfo&, RequestIds*, bool) { return false; }
 int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestIds*, bool) { return 0; }
 bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
-bool CUptrendData::OnRecvUptrend(int32_t, int, const uint8_t*, size_t) { return false; }
-bool CKLineData::OnRecvKLine(int32_t, int, const uint8_t*, size_t) { return false; }
 bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
-bool CDetailData::OnRecvTick(int32_t, const uint8_t*, size_t) { return false; }
-void CDetailData::ClearKind(uint8_t) {}
-bool CDetailData::IsOutdated(int32_t) const { return false; }
-void CDetailData::ClearCode(int32_t) {}
 void CDataInterface::SubscribeCode(int32_t) {}
 
 int CDataInterface::OnServerTime(uint32_t serverTime)

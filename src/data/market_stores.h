@@ -10,6 +10,9 @@
 #include "data/contract_names.h"
 #include "data/day_sessions.h"
 #include "data/deep_report_data.h"
+#include "data/kline_store.h"
+#include "data/tick_store.h"
+#include "data/trend_store.h"
 #include "data/quote_request_counter.h"
 #include "data/server_clock.h"
 #include "libs/marketdata/kdata_interface.h"
@@ -164,47 +167,6 @@ public:
     bool SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind);
 };
 
-// Intraday trend days; filled by the trend store.
-class CUptrendData : public CDataBase {
-public:
-    void Clear() override {}
-    bool OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, size_t size);
-};
-
-struct FormulaRecord {
-    QString name;
-    QString description;
-};
-
-class CKLineData : public CDataBase {
-public:
-    bool Init() override { return true; }  // loads the formulas once the bar store comes
-    void Clear() override {}
-
-    void SetFormulaCatalogue(std::vector<FormulaRecord> formulas);
-    // At most 50 formulas whose name contains text, keyed by name.
-    void SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const;
-
-    // Filled by the bar store.
-    bool OnRecvKLine(int32_t codeId, int period, const uint8_t* block, size_t size);
-    bool UpdateCurrentBar(int32_t codeId, const MarketInfo* quote);
-
-private:
-    std::vector<FormulaRecord> m_formulas;
-};
-
-// Ticks; filled by the tick store.
-class CDetailData : public CDataBase {
-public:
-    void Clear() override {}
-    bool OnRecvTick(int32_t codeId, const uint8_t* block, size_t size);
-    // Drops the ticks of every product whose market category byte is kind.
-    void ClearKind(uint8_t kind);
-    // The product's ticks are out of date (a new trading day began).
-    bool IsOutdated(int32_t codeId) const;
-    void ClearCode(int32_t codeId);
-};
-
 struct ZiXuanBlock {
     QString name;
     std::vector<int32_t> codes;
@@ -350,7 +312,8 @@ private:
     std::map<int32_t, SessionOpenRecord> m_sessions;
 
     std::mutex m_sessionCacheMutex;
-    std::unordered_map<int32_t, CachedSessions> m_sessionCache;
+    static constexpr size_t kSessionCacheLimit = 8192;
+    std::unordered_map<uint64_t, CachedSessions> m_sessionCache;  // by code id and UTC day
     std::atomic<uint64_t> m_sessionGeneration{0};
 };
 CData* GetData();
@@ -410,6 +373,8 @@ public:
     int RequestZiXuan(const protocol::market::ZiXuanRequest& r);
     int RequestUptrend(const protocol::market::UptrendRequest& r);
     int RequestKLine(const protocol::market::KLineRequest& r);
+    int RequestTick(const protocol::market::TickRequest& r);
+    int ClearHistoryData(const marketdata::ClearDataRequest& r);
     int RequestCancel(const protocol::market::CancelRequest& r);  // always 0
     int RequestCancel(uint32_t requestId, uint32_t marketKey, uint32_t codeId);  // id 0 sends nothing
     bool IsHistoryLoggedIn() const { return m_historyLoggedIn.load() != 0; }

@@ -152,12 +152,43 @@ int GetDataWeekday(int64_t time)
     return static_cast<int>(((days % 7) + 11) % 7);
 }
 
+namespace {
+
+// The local zone's offset from UTC for the hour holding time. Asking the C
+// library for every pushed quote or bar costs a file check each time; zone
+// changes fall on hour boundaries, so one answer serves the whole hour.
+bool LocalOffset(int64_t time, int64_t& offset)
+{
+    thread_local int64_t cachedHour = INT64_MIN;
+    thread_local int64_t cachedOffset = 0;
+    const int64_t hour = FloorDiv(time, 3600);
+    if (hour != cachedHour) {
+        tm parts{};
+        if (!LocalFields(hour * 3600, parts))
+            return false;
+        cachedOffset = parts.tm_gmtoff;
+        cachedHour = hour;
+    }
+    offset = cachedOffset;
+    return true;
+}
+
+}  // namespace
+
 int GetLocalMinute(int64_t time)
 {
-    tm parts{};
-    if (time == 0 || !LocalFields(time, parts))
+    int64_t offset = 0;
+    if (time == 0 || !LocalOffset(time, offset))
         return 0;
-    return parts.tm_min;
+    return static_cast<int>(FloorDiv(time + offset, 60) % 60 + 60) % 60;
+}
+
+int GetLocalHour(int64_t time)
+{
+    int64_t offset = 0;
+    if (time == 0 || !LocalOffset(time, offset))
+        return -1;
+    return static_cast<int>(FloorDiv(time + offset, 3600) % 24 + 24) % 24;
 }
 
 int64_t GetLocalDayStart(int64_t time)

@@ -40,6 +40,8 @@ int GetDataHour(int64_t time);
 int GetDataWeekday(int64_t time);
 // Minute of the local time; 0 for time 0.
 int GetLocalMinute(int64_t time);
+// Hour of the local time; -1 for time 0.
+int GetLocalHour(int64_t time);
 // Local midnight of the local date of time; 0 when the date is out of range.
 int64_t GetLocalDayStart(int64_t time);
 

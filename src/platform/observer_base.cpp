@@ -44,6 +44,15 @@ void CDataBase::NotifyObservers(int code, platform::LPARAM lParam)
         platform::PostWindowMessage(o.window, platform::msg::Notify, static_cast<platform::WPARAM>(code), lParam);
 }
 
+void CDataBase::NotifyObserversWithPayload(
+    int code, const std::function<std::unique_ptr<platform::MessagePayload>()>& makePayload)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& o : m_observers)
+        platform::PostWindowMessage(o.window, platform::msg::Notify, static_cast<platform::WPARAM>(code), 0,
+                                    makePayload());
+}
+
 int CDataBase::ObserverCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
     void AddObserver(QObject* window);      // a window registered twice is notified once
     void RemoveObserver(QObject* window);
     void NotifyObservers(int code, platform::LPARAM lParam = 0);  // any thread
+    // Each window gets its own payload from makePayload; a dropped message frees it.
+    void NotifyObserversWithPayload(int code, const std::function<std::unique_ptr<platform::MessagePayload>()>& makePayload);
     int ObserverCount() const;
 
 private:
