@@ -67,11 +67,10 @@ bool CGridCell::Edit(int row, int col, const paint::Rect& rect, QPoint, int id, 
     else if (format & paint::DT_CENTER)
         align = Qt::AlignHCenter;
     m_bEditing = true;
-    auto* edit = new CInPlaceEdit(grid, rect.ToQRect(), id, row, col, GetText(), firstChar, HasSpin());
+    auto* edit = new CInPlaceEdit(grid, rect.ToQRect(), id, row, col, GetText(), firstChar, HasSpin(), nullptr,
+                                  GetEditFormat());
     edit->setAlignment(align | Qt::AlignVCenter);
     m_editor.wnd = edit;
-    if (const CellEditFormat* f = GetEditFormat())
-        edit->SetFormat(*f);
     if (CNumSpinCtrl* spin = edit->Spin(); spin && HasSpin()) {
         if (const CellSpinRange* range = GetSpinRange()) {
             spin->m_MinVal = range->minimum;

@@ -16,6 +16,7 @@ void CGridCtrl::EndColumnDrag(QPoint globalPoint, bool drop)
     if (m_MouseMode == MOUSE_SELECT_COL && m_bColumnReorder && down.row >= 0 && down.row < m_nFixedRows &&
         at.IsValid() && at.col != down.col && at.col >= m_nFixedCols) {
         MoveColumn(down.col, at.col);
+        m_LeftClickDownCell.col = at.col;  // the pressed cell went with its column
         ClearSelection();
         platform::SendWindowMessage(m_owner ? m_owner : parent(), gridmsg::ColumnMoved,
                                     static_cast<platform::WPARAM>(at.col), 0);

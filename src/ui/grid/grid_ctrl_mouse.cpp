@@ -512,7 +512,7 @@ void CGridCtrl::OnLButtonUp(QPoint point, Qt::KeyboardModifiers)
         return;
     const CCellID under = GetCellFromPt(point);
     if (CGridCellBase* cell = GetCell(under.row, under.col);
-        cell && cell->IsPressed() && !(endedColumnSizing && under.row == 0))
+        cell && cell->IsPressed() && !m_bColumnMovedByDrag && !(endedColumnSizing && under.row == 0))
         SendMessageToParent(under.row, under.col, gridmsg::NmClick, 0);
     if (CGridCellBase* cell = GetCell(down.row, down.col)) {
         paint::Rect rect;
