@@ -1,14 +1,18 @@
 // The grid driven by real mouse and key events against a recording owner:
 // selection, sizing, check boxes, keys, the in-place editing flow with the
 // owner's refusals, sorting, the clipboard and dragging.
+#include "ui/grid/combo_edit.h"
+#include "ui/grid/grid_cell_combo.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/grid_paste_text.h"
 #include "ui/grid/in_place_edit.h"
+#include "ui/grid/in_place_list.h"
 #include "widget_test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -564,6 +568,46 @@ TEST(GridDrag, RowMovesAndHandOffToTheOwner)
     EXPECT_EQ(handler.log, (std::vector<std::string>{"begin", "move", "end"}));
     f.Release(Fixture::At(4, 1));
     EXPECT_EQ(handler.log.size(), 3u);
+}
+
+TEST(GridComboCell, EditsThroughItsListAndDrawsItsButton)
+{
+    Fixture f;
+    auto combo = std::make_unique<CGridCellCombo>();
+    combo->SetOptions({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100")});
+    combo->SetText(QStringLiteral("10"));
+    CGridCellCombo* cell = combo.get();
+    f.grid->SetCell(2, 1, std::move(combo));
+    cell->SetNumericEdit(true, nullptr, false, nullptr);
+    f.grid->SetColumnWidth(1, 80);
+    f.grid->SetRowHeight(2, 24);
+
+    // The drop button: dark at the right edge of the cell, none on a cell narrower than a scroll bar.
+    const QImage shot = f.grid->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(50 + 80 - 3, 40 + 3), QColor(42, 42, 43));
+    f.grid->SetColumnWidth(1, 10);
+    EXPECT_NE(f.grid->grab().toImage().pixelColor(50 + 10 - 3, 40 + 3), QColor(42, 42, 43));
+    f.grid->SetColumnWidth(1, 80);
+
+    f.Click(QPoint(60, 50));
+    QTest::keyClick(f.grid, Qt::Key_F2);
+    auto* list = f.grid->findChild<CInPlaceList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(cell->IsEditing());
+    auto* edit = dynamic_cast<CComboEdit*>(cell->GetEditWnd());
+    ASSERT_NE(edit, nullptr);
+    const QFontMetrics fm(list->font());
+    const int want = fm.horizontalAdvance(QStringLiteral("100")) +
+                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) +
+                     fm.horizontalAdvance(QLatin1Char('0'));
+    EXPECT_EQ(list->GetCorrectDropWidth(), std::min(200, want));
+
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("100"));
+    QTest::keyClick(edit, Qt::Key_Return);  // Return in the edit part ends the edit at the list
+    EXPECT_EQ(f.grid->GetItemText(2, 1), QStringLiteral("100"));
+    EXPECT_FALSE(cell->IsEditing());
+    EXPECT_TRUE(f.owner.Got(gridmsg::NmEndLabelEdit));
 }
 
 }  // namespace
