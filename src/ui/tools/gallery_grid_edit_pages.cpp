@@ -2,6 +2,7 @@
 
 #include "app/color/color_manager.h"
 #include "platform/colorref_qcolor.h"
+#include "ui/controls/kb_wizard.h"
 #include "ui/grid/custom_list_ctrl.h"
 #include "ui/grid/grid_cell_combo.h"
 #include "ui/grid/grid_ctrl.h"
@@ -133,6 +134,29 @@ std::unique_ptr<QWidget> GridEditingPage()
     return page;
 }
 
+// The keyboard wizard with "60" typed, over sample formulas and products.
+std::unique_ptr<QWidget> KBWizardPage()
+{
+    SetKBWizardFormulaSearch([](const QString& text, std::vector<KBWizardFormula>& out) {
+        for (const char* name : {"MA60", "EMA60", "RSI"})
+            if (QString::fromLatin1(name).contains(text))
+                out.push_back({QString::fromLatin1(name), QStringLiteral("Moving average")});
+    });
+    SetKBWizardProductSearch([](const QString& text, std::vector<KBWizardProduct>& out) {
+        for (int i = 0; i < 6; ++i)
+            out.push_back({QStringLiteral("%1%2").arg(text).arg(1000 + i * 17), QStringLiteral("Sample %1").arg(i),
+                           100 + i});
+    });
+    auto page = std::make_unique<QWidget>();
+    page->resize(200, 240);
+    auto* wizard = new CKBWizard();
+    wizard->Create(QRect(0, 0, 200, 240), page.get());
+    wizard->SetEditText(QStringLiteral("60"));
+    SetKBWizardFormulaSearch({});
+    SetKBWizardProductSearch({});
+    return page;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, GalleryPageMaker>> GridEditGalleryPages()
@@ -140,5 +164,6 @@ std::vector<std::pair<QString, GalleryPageMaker>> GridEditGalleryPages()
     std::vector<std::pair<QString, GalleryPageMaker>> pages;
     pages.emplace_back(QStringLiteral("grid_number_controls"), NumberControlsPage);
     pages.emplace_back(QStringLiteral("grid_editing"), GridEditingPage);
+    pages.emplace_back(QStringLiteral("kb_wizard"), KBWizardPage);
     return pages;
 }
