@@ -122,10 +122,12 @@ void CKBWizard::Search(const QString& text)
 {
     m_pList->setUpdatesEnabled(false);
     m_pList->clear();
-    auto add = [this](const QString& c0, const QString& c1, platform::LPARAM value, int image) {
-        auto* item = new QTreeWidgetItem(m_pList, {c0, c1});
+    QList<QTreeWidgetItem*> rows;  // added at once: one model insertion for the lot
+    auto add = [this, &rows](const QString& c0, const QString& c1, platform::LPARAM value, int image) {
+        auto* item = new QTreeWidgetItem(QStringList{c0, c1});
+        rows.push_back(item);
         item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(value));
-        if (image < static_cast<int>(m_icons.size()))
+        if (image < static_cast<int>(m_icons.size()) && !m_icons[image].isNull())
             item->setIcon(0, m_icons[image]);
     };
     size_t total = 0;
@@ -154,6 +156,7 @@ void CKBWizard::Search(const QString& text)
         }
         total += products.size();
     }
+    m_pList->addTopLevelItems(rows);
     if (m_pList->topLevelItemCount() > 0)
         m_pList->setCurrentItem(m_pList->topLevelItem(0));
     m_pList->setColumnWidth(1, total < static_cast<size_t>(kNarrowRows) ? 102 : 86);

@@ -30,32 +30,52 @@ long ReadInteger(const QString& text)
     return static_cast<long>(negative ? -v : v);
 }
 
-// Leading real number as _wtof reads it; 0 when none.
+// Leading real number as _wtof reads it; 0 when none. Plain decimals (the
+// usual price) are read here directly: a sort reads every text many times.
 double ReadReal(const QString& text)
 {
-    const QString t = text.trimmed();
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const QStringView t = QStringView(text).trimmed();
     int end = 0;
-    if (end < t.size() && (t.at(end) == u'+' || t.at(end) == u'-'))
-        ++end;
+    const int n = static_cast<int>(t.size());
+    bool negative = false;
+    if (end < n && (t[end] == u'+' || t[end] == u'-'))
+        negative = t[end++] == u'-';
     bool digits = false;
-    while (end < t.size() && t.at(end).isDigit())
-        ++end, digits = true;
-    if (end < t.size() && t.at(end) == u'.') {
+    long long mantissa = 0;
+    int count = 0, fraction = 0;
+    auto digit = [&](QChar c) {
+        if (count < 18)
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+        ++count;
+        digits = true;
+    };
+    while (end < n && t[end] >= u'0' && t[end] <= u'9')
+        digit(t[end++]);
+    if (end < n && t[end] == u'.') {
         ++end;
-        while (end < t.size() && t.at(end).isDigit())
-            ++end, digits = true;
+        while (end < n && t[end] >= u'0' && t[end] <= u'9') {
+            digit(t[end++]);
+            ++fraction;
+        }
     }
     if (!digits)
         return 0.0;
-    if (end < t.size() && (t.at(end) == u'e' || t.at(end) == u'E')) {
+    const bool exponent = end + 1 < n && (t[end] == u'e' || t[end] == u'E') &&
+                          (t[end + 1].isDigit() || (end + 2 < n && (t[end + 1] == u'+' || t[end + 1] == u'-') &&
+                                                    t[end + 2].isDigit()));
+    if (!exponent && count <= 18) {
+        const double v = static_cast<double>(mantissa) / kPow10[fraction];
+        return negative ? -v : v;
+    }
+    if (exponent) {
         int e = end + 1;
-        if (e < t.size() && (t.at(e) == u'+' || t.at(e) == u'-'))
+        if (t[e] == u'+' || t[e] == u'-')
             ++e;
-        if (e < t.size() && t.at(e).isDigit()) {
-            while (e < t.size() && t.at(e).isDigit())
-                ++e;
-            end = e;
-        }
+        while (e < n && t[e].isDigit())
+            ++e;
+        end = e;
     }
     const double v = t.left(end).toDouble();
     return std::isfinite(v) ? v : 0.0;

@@ -85,6 +85,7 @@ CGridCtrl* EditingGrid(QWidget* parent, QRect rect)
         CGridDefaultCell* def = grid->GetDefaultCell(i & 2, i & 1);
         def->SetBackClr(dark ? ((i & 2) ? RGB(42, 42, 43) : RGB(20, 20, 22)) : ((i & 2) ? RGB(224, 224, 224) : RGB(255, 255, 255)));
         def->SetTextClr(dark ? RGB(220, 220, 220) : RGB(0, 0, 0));
+        def->SetSelBackClr(dark ? RGB(60, 60, 96) : RGB(190, 215, 245));
     }
     const char* heads[] = {"Code", "Price", "Lots", "Side"};
     for (int c = 0; c < 4; ++c) {

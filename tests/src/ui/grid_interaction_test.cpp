@@ -392,6 +392,25 @@ TEST(GridSorting, OwnerSortedUserIntAndPrecision)
     EXPECT_EQ(f.grid->GetItemText(1, 0), lowestRow);  // whole rows move
 }
 
+TEST(GridSorting, RealCompareReadsTheLeadingNumber)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int result;
+    } cases[] = {
+        {"1e3", "999", 1},       {" 12abc", "12", 0},          {"", "0", 0},        {"-0.5", "0", -1},
+        {"abc", "0", 0},         {"10.00005", "10", 0},        {"10.0002", "10", 1}, {"1e", "1", 0},
+        {"200000.01", "200000.02", -1}, {"1234567890123456789012", "1e21", 1}, {"+.5", "0.5", 0},
+    };
+    CGridCell a, b;
+    for (const Case& c : cases) {
+        a.SetText(QString::fromLatin1(c.a));
+        b.SetText(QString::fromLatin1(c.b));
+        EXPECT_EQ(CGridCtrl::CompareCellFloat(&a, &b, 0), c.result) << c.a << " vs " << c.b;
+    }
+}
+
 TEST(GridSorting, HeaderDoubleClickFlipsAndVirtualOrder)
 {
     Fixture f;
