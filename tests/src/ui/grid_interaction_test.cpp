@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCoreApplication>
 #include <QStyle>
 #include <QTest>
@@ -315,6 +316,29 @@ TEST(GridEditing, OwnerRefusalsCommitsAndEndKeys)
     QTest::keyClick(f.Editor(), Qt::Key_Tab);
     EXPECT_EQ(f.grid->GetFocusCell(), CCellID(2, 2));
     EXPECT_FALSE(f.grid->GetEditingCell().IsValid());
+}
+
+TEST(GridEditing, InputMethodTextAndDoubleClickOpenTheEditor)
+{
+    Fixture f;
+    f.Click(Fixture::At(2, 1));
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("12"));
+    QCoreApplication::sendEvent(f.grid, &ime);
+    ASSERT_NE(f.Editor(), nullptr);
+    EXPECT_EQ(f.Editor()->text(), QStringLiteral("12"));
+    QTest::keyClick(f.Editor(), Qt::Key_Return);
+    EXPECT_EQ(f.grid->GetItemText(2, 1), QStringLiteral("12"));
+    QCoreApplication::processEvents();
+
+    f.DoubleClick(Fixture::At(3, 1));  // opened by the mouse: the arrows move the caret
+    ASSERT_NE(f.Editor(), nullptr);
+    QTest::keyClick(f.Editor(), Qt::Key_Left);
+    EXPECT_EQ(f.grid->GetEditingCell(), CCellID(3, 1));
+    QTest::keyClick(f.Editor(), Qt::Key_Down, Qt::ControlModifier);  // with Ctrl they end the edit
+    EXPECT_EQ(f.grid->GetFocusCell(), CCellID(4, 1));
+    f.DoubleClick(Fixture::At(3, 2));  // outside the number column nothing opens
+    EXPECT_EQ(f.Editor(), nullptr);
 }
 
 TEST(GridEditing, RangeCheckInDoubleWithTolerance)
