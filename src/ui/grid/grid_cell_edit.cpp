@@ -4,16 +4,20 @@
 
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
+#include "ui/grid/in_place_list.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 
 CGridCellBase::OpenEditor::~OpenEditor()
 {
-    if (wnd) {
-        wnd->hide();
+    // The editor must not report back to a grid that is taking its cells down.
+    if (auto* edit = dynamic_cast<CInPlaceEdit*>(wnd.data()))
+        edit->Abandon();
+    else if (auto* list = dynamic_cast<CInPlaceList*>(wnd.data()))
+        list->Abandon();
+    else if (wnd)
         wnd->deleteLater();
-    }
 }
 
 bool CGridCellBase::Edit(int, int, const paint::Rect&, QPoint, int, uint32_t) { return false; }

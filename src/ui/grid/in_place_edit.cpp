@@ -245,6 +245,15 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e)
     EndEdit();
 }
 
+void CInPlaceEdit::Abandon()
+{
+    m_bEnded = true;
+    hide();
+    if (m_pSpin)
+        m_pSpin->hide();
+    deleteLater();
+}
+
 void CInPlaceEdit::EndEdit()
 {
     bool& guard = GridEndEditGuard();

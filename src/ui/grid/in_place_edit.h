@@ -38,6 +38,8 @@ public:
     const CellEditFormat& Format() const { return m_format; }
     CNumSpinCtrl* Spin() const { return m_pSpin.data(); }
     void EndEdit();
+    // Closes without telling the owner: its cell is going.
+    void Abandon();
     uint32_t LastKey() const { return m_nLastKey; }
 
 protected:

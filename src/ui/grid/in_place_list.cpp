@@ -111,6 +111,13 @@ void CInPlaceList::focusOutEvent(QFocusEvent* e)
     EndEdit();
 }
 
+void CInPlaceList::Abandon()
+{
+    m_bEnded = true;
+    hide();
+    deleteLater();
+}
+
 void CInPlaceList::EndEdit()
 {
     bool& guard = GridEndEditGuard();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QStyle>
 #include <QTest>
@@ -339,6 +340,22 @@ TEST(GridEditing, InputMethodTextAndDoubleClickOpenTheEditor)
     EXPECT_EQ(f.grid->GetFocusCell(), CCellID(4, 1));
     f.DoubleClick(Fixture::At(3, 2));  // outside the number column nothing opens
     EXPECT_EQ(f.Editor(), nullptr);
+}
+
+TEST(GridEditing, RowsDeletedUnderAnOpenEditor)
+{
+    Fixture f;
+    f.Click(Fixture::At(2, 1));
+    QTest::keyClicks(f.grid, QStringLiteral("8"));
+    QPointer<CInPlaceEdit> editor = f.Editor();
+    ASSERT_NE(editor, nullptr);
+    f.owner.notes.clear();
+    f.grid->DeleteNonFixedRows();  // the editor goes without reporting into the emptied grid
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_FALSE(f.owner.Got(gridmsg::NmEndLabelEdit));
+    f.Key(Qt::Key_Down);  // and the grid goes on
 }
 
 TEST(GridEditing, RangeCheckInDoubleWithTolerance)
