@@ -6,6 +6,7 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "data/kb_wizard_market_searches.h"
 #include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
 #include "data/market_stores.h"
@@ -20,6 +21,7 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "shell/main_frame_standin.h"
+#include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
 #include "trade/trade_hub_standin.h"
@@ -123,6 +125,10 @@ int main(int argc, char** argv)
     // The market-data store reaches the trade store only through this link.
     TradeSideLink tradeSideLink(GetTradeData());
     RegisterTradeSideLink(&tradeSideLink);
+    // The keyboard wizard finds formulas and products in the market data, kept by the trade side's rules.
+    SetKBWizardFormulaSearch(&FindWizardFormulas);
+    SetKBWizardProductSearch(&FindWizardProducts);
+    SetKBWizardProductRules(&WizardProductRule);
 
     // The formula engine's compile and run messages live in the text library;
     // the formula store's prompts in the language module.

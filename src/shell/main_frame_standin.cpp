@@ -4,8 +4,10 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
+#include "ui/grid/in_place_list.h"
 
 #include <QLabel>
 
@@ -102,5 +104,6 @@ bool MainFrameServiceStandIn::IsGridControl(QObject* receiver) { return dynamic_
 
 bool MainFrameServiceStandIn::IsOpenGridEditor(QObject* receiver)
 {
-    return dynamic_cast<CInPlaceEdit*>(receiver) != nullptr;
+    return dynamic_cast<CInPlaceEdit*>(receiver) || dynamic_cast<CComboEdit*>(receiver) ||
+           dynamic_cast<CInPlaceList*>(receiver);
 }

@@ -1,7 +1,8 @@
 #include "dialogs/settings/keyboard_wizard_standin.h"
 
+#include "ui/controls/kb_wizard.h"
+
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QWidget>
 
 KeyboardWizardStandIn::~KeyboardWizardStandIn() { Destroy(); }
@@ -11,18 +12,15 @@ void KeyboardWizardStandIn::Create()
     if (m_popup)
         return;
     m_popup = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    m_edit = new QLineEdit(m_popup);
-    auto* layout = new QVBoxLayout(m_popup);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_edit);
-    m_popup->resize(200, 28);
+    m_popup->resize(200, 240);
+    m_wizard = new CKBWizard();
+    m_wizard->Create(QRect(0, 0, 200, 240), m_popup);
 }
 
 void KeyboardWizardStandIn::ShowKeyboardWizard(QChar character)
 {
     if (!m_popup)
         return;
-    m_edit->setText(QString(character));
     if (IMainFrameService* frame = GetAppServices().mainFrame) {
         if (QWidget* main = frame->MainWindow()) {
             const QPoint corner = main->mapToGlobal(main->rect().bottomRight());
@@ -30,15 +28,14 @@ void KeyboardWizardStandIn::ShowKeyboardWizard(QChar character)
         }
     }
     m_popup->show();
-    m_edit->setFocus();
-    m_edit->end(false);
+    m_wizard->SetEditText(QString(character));
 }
 
 void KeyboardWizardStandIn::Destroy()
 {
     delete m_popup.data();
     m_popup = nullptr;
-    m_edit = nullptr;
+    m_wizard = nullptr;
 }
 
-QString KeyboardWizardStandIn::Typed() const { return m_edit ? m_edit->text() : QString(); }
+QString KeyboardWizardStandIn::Typed() const { return m_wizard ? m_wizard->Edit()->text() : QString(); }

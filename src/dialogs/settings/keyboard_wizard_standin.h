@@ -1,13 +1,13 @@
 #pragma once
-// Stand-in of the keyboard wizard until the settings dialogs are built: a
-// small pop-up that shows what was typed.
+// Stand-in of the keyboard-entry dialog until the settings dialogs are
+// built: a small pop-up hosting the keyboard wizard.
 
 #include "app/gui/app_services.h"
 
 #include <QPointer>
 #include <QString>
 
-class QLineEdit;
+class CKBWizard;
 class QWidget;
 
 class KeyboardWizardStandIn : public IKeyboardWizardService {
@@ -19,8 +19,9 @@ public:
     void Destroy() override;
 
     QString Typed() const;
+    CKBWizard* Wizard() const { return m_wizard; }
 
 private:
     QPointer<QWidget> m_popup;
-    QLineEdit* m_edit = nullptr;
+    CKBWizard* m_wizard = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -57,7 +58,7 @@ public:
     virtual int GetMargin() const = 0;
     virtual CGridCtrl* GetGrid() const = 0;
     virtual bool IsDefaultFont() const = 0;
-    virtual bool IsEditing() const { return false; }
+    virtual bool IsEditing() const { return m_bEditing; }
     // The drawing font; an own-font cell's comes from a cache shared by all
     // cells (valid until the grid goes).
     virtual const QFont* GetFontObject() const;
@@ -152,8 +153,28 @@ public:
     void OnClickDown(QWidget* grid, const paint::Rect& rect);
     void OnClick(QWidget* grid, const paint::Rect& rect);
 
+    // In-place editing (grid_cell_edit.cpp): the cell holds its open editor
+    // until the grid reports the end of the edit.
+    virtual bool Edit(int row, int col, const paint::Rect& rect, QPoint point, int id, uint32_t firstChar);
+    virtual bool ValidateEdit(const QString& text);
+    virtual void EndEdit();
+    virtual void OnEndEdit();
+    virtual QWidget* GetEditWnd() const;
+    virtual void OnDblClick(QWidget* grid, const paint::Rect& rect);
+    virtual void OnRClick(QWidget* grid, const paint::Rect& rect);
+
 protected:
     uint32_t m_nState = 0;
+    // Deletes an editor still open when the cell goes.
+    struct OpenEditor {
+        QPointer<QWidget> wnd;
+        OpenEditor() = default;
+        OpenEditor(const OpenEditor&) = delete;
+        OpenEditor& operator=(const OpenEditor&) = delete;
+        ~OpenEditor();
+    };
+    OpenEditor m_editor;
+    bool m_bEditing = false;
 
 private:
     bool m_bButtonFace = false;
@@ -216,6 +237,7 @@ public:
     void Reset() override;
     void SetUserInt(int v) { m_nUserInt = v; }
     int GetUserInt() const { return m_nUserInt; }
+    bool Edit(int row, int col, const paint::Rect& rect, QPoint point, int id, uint32_t firstChar) override;
 
 private:
     int m_nUserInt = 0;

@@ -35,6 +35,7 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     m_crWindowText = PaletteColour(QPalette::WindowText);
     m_crWindowColour = PaletteColour(QPalette::Base);
     m_cr3DFace = PaletteColour(QPalette::Button);

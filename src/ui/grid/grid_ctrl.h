@@ -272,6 +272,93 @@ public:
     bool m_bShadedPrintOut = true;
     GridPrintMargins m_printMargins;
 
+    // ---- Mouse, keys, selection and editing (grid_ctrl_mouse/keys/selection/edit.cpp) ----
+    enum MouseMode {
+        MOUSE_NOTHING, MOUSE_SELECT_ALL, MOUSE_SELECT_COL, MOUSE_SELECT_ROW, MOUSE_SELECT_CELLS,
+        MOUSE_SCROLLING_CELLS, MOUSE_OVER_ROW_DIVIDE, MOUSE_SIZING_ROW, MOUSE_OVER_COL_DIVIDE,
+        MOUSE_SIZING_COL, MOUSE_PREPARE_EDIT,
+    };
+    static constexpr int kResizeCaptureRange = 3;
+    static constexpr int kAutoScrollInterval = 25;
+    int GetMouseMode() const { return m_MouseMode; }
+    CCellID SetFocusCell(int row, int col);
+    bool SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool force = false, bool select = true);
+    void SelectAllCells();
+    void SelectRows(CCellID cell);
+    void SelectCells(CCellID cell);
+    void OnSelecting(CCellID cell);
+    void ResetSelectedRange();
+    CGridRange GetSelectedCellRange() const;
+    bool SelectRow(int row);
+    virtual void OnFixedRowClick(CCellID& cell);
+    virtual void OnFixedColumnClick(CCellID& cell);
+    bool IsCellEditable(int row, int col) const;
+    virtual void OnEditCell(int row, int col, QPoint point, uint32_t firstChar);
+    virtual void OnEndEditCell(int row, int col, const QString& text);
+    virtual bool ValidateEdit(int row, int col, const QString& text);
+    void EndEditing();
+    bool ValidateAndModifyCellContents(int row, int col, const QString& text);
+    CCellID GetEditingCell() const { return m_idEditingCell; }
+    // Keys as the grid handles them (also replayed after an editor ended on one).
+    void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnChar(uint32_t ch, Qt::KeyboardModifiers modifiers);
+    bool m_bLeaveOnTab = false;
+    bool m_bHeaderReorder = false;
+    const QCursor* m_pRowDragCursor = nullptr;  // not owned; none: the north-south cursor
+
+    // ---- Sorting, clipboard and dragging (grid_ctrl_sorting/clipboard/drag.cpp) ----
+    using CompareFunc = std::function<int(const CGridCellBase*, const CGridCellBase*, platform::LPARAM)>;
+    // Virtual mode: a less-than test of two rows (their order numbers) in the sort column.
+    using VirtualCompareFunc = std::function<bool(int, int)>;
+    static int CompareCellText(const CGridCellBase* a, const CGridCellBase* b, platform::LPARAM data);
+    static int CompareCellInteger(const CGridCellBase* a, const CGridCellBase* b, platform::LPARAM data);
+    static int CompareCellFloat(const CGridCellBase* a, const CGridCellBase* b, platform::LPARAM data);
+    static int CompareCellData(const CGridCellBase* a, const CGridCellBase* b, platform::LPARAM data);
+    void SetCompareFunction(CompareFunc f) { m_pfnCompare = std::move(f); }
+    void SetVirtualCompare(VirtualCompareFunc f) { m_pfnVirtualCompare = std::move(f); }
+    void SetColumnSortType(int col, int type);
+    bool SortItems(int col, bool ascending, platform::LPARAM data = 0, bool request = false);
+    bool SortItemsWith(const CompareFunc& compare, int col, bool ascending, platform::LPARAM data, bool request);
+    void SortByDefaultColumn();
+    void SetSortColumnRequest(int col, bool request);
+    void SetSortColumnId(int id);
+    int GetVirtualRowOrder(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(m_rowOrder.size()) ? m_rowOrder[row] : row;
+    }
+    QString CopyTextFromGrid();
+    bool PasteTextToGrid(CCellID target, const QString& text, bool selectPasted = true);
+    void CutSelectedText();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditSelectAll();
+    bool CanEditCopy() const;
+    bool CanEditCut() const;
+    bool CanEditPaste() const;
+    bool CanEditSelectAll() const { return m_bEnableSelection; }
+    void MoveColumn(int from, int to);
+    bool SwapColumns(int a, int b);
+    int GetRowDragSource() const { return m_nRowDragSource; }
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    virtual void OnLButtonDown(QPoint point, Qt::KeyboardModifiers mods);
+    virtual void OnLButtonUp(QPoint point, Qt::KeyboardModifiers mods);
+    virtual void OnLButtonDblClk(QPoint point, Qt::KeyboardModifiers mods);
+    virtual void OnRButtonDown(QPoint point);
+    virtual void OnRButtonUp(QPoint point);
+    // True when the move belonged to a gesture and needs nothing more.
+    bool OnMouseMoveGesture(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+    void OnCaptureLost();
+    // Editor notifications (-176, -199), from the in-place editors.
+    platform::LRESULT OnEditorNotify(const platform::WindowMessage& m);
+
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
     void paintEvent(QPaintEvent* e) override;
@@ -360,4 +447,33 @@ private:
         int firstRow = 0, lastRow = -1;
         bool monochrome = false;
     } m_print;
+
+
+    // Interaction state.
+    int OverColumnDivider(QPoint p);  // the column whose right edge is under p, or -1
+    int OverRowDivider(QPoint p);
+    void SetModeCursor(int mode);
+    void ShowTrackLine(bool vertical, int at);
+    void HideTrackLine();
+    void ToggleCheck(int row, int col, bool single);
+    void UpdateHeaderCheck(int col);
+    void EndColumnDrag(QPoint globalPoint, bool drop);
+    void EndHandedRowDrag(QPoint point);
+    void SortRows(const CompareFunc& compare, platform::LPARAM data, int col, int lo, int hi, bool ascending);
+    void ExchangeRows(int a, int b);
+    int m_MouseMode = MOUSE_NOTHING;
+    bool m_bLMouseButtonDown = false, m_bRMouseButtonDown = false;
+    bool m_bCapture = false;
+    QPoint m_LeftClickDownPoint, m_LastMousePoint;
+    CCellID m_LeftClickDownCell, m_SelectionStartCell;
+    std::set<std::pair<int, int>> m_PrevSelectedCellMap;
+    CCellID m_idEditingCell;
+    int m_nResizeIndex = -1;   // row or column being sized
+    int m_nResizeOrigin = 0;   // its top or left edge
+    QWidget* m_pTrackLine = nullptr;
+    int m_nPendingReorderCol = -1;
+    bool m_bColumnMovedByDrag = false;
+    int m_nRowDragSource = -1, m_nRowDragTarget = -1;
+    CompareFunc m_pfnCompare;
+    VirtualCompareFunc m_pfnVirtualCompare;
 };

@@ -797,6 +797,8 @@ void CGridCtrl::ScrollToRow(int position)
 
 platform::LRESULT CGridCtrl::OnWindowMessage(const platform::WindowMessage& m)
 {
+    if (m.message == gridmsg::WM_NOTIFY)
+        return OnEditorNotify(m);
     if (m.message == gridmsg::WM_VSCROLL) {
         OnVScroll(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         return 0;

@@ -62,6 +62,21 @@ constexpr uint32_t Resized = 0x0369;                      // to the owner after 
 constexpr int NmGetDispInfo = -177;
 constexpr int NmCacheHint = -113;
 constexpr int NmToggle = 1753;
+// Interaction: messages and notification codes to the owner.
+constexpr uint32_t WM_COMMAND = 0x0111;                  // posted after a release on a cell: wParam id, lParam grid
+constexpr uint32_t WM_NEXTDLGCTL = 0x0028;               // Tab leaves the grid
+constexpr uint32_t RowMoved = platform::WM_USER + 994;      // 2018: wParam source row, lParam target row
+constexpr uint32_t ColumnMoved = platform::WM_USER + 995;   // a header drag moved a column
+constexpr uint32_t ColumnResized = platform::WM_USER + 996; // the user sized a column: wParam column
+constexpr int NmClick = -2;
+constexpr int NmDblClick = -3;
+constexpr int NmRClick = -5;
+constexpr int NmItemChanging = -100;
+constexpr int NmItemChanged = -101;
+constexpr int NmBeginLabelEdit = -175;
+constexpr int NmEndLabelEdit = -176;
+constexpr int NmNumberCommit = -199;
+constexpr int EditorId = 8;  // control id of the in-place editors
 }  // namespace gridmsg
 
 // Scroll request codes of WM_VSCROLL / WM_HSCROLL.

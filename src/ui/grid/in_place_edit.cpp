@@ -43,7 +43,7 @@ bool& GridEndEditGuard()
 }
 
 CInPlaceEdit::CInPlaceEdit(QWidget* parent, const QRect& rect, int id, int row, int col, const QString& initText,
-                           uint32_t firstChar, bool hasSpin, QObject* owner)
+                           uint32_t firstChar, bool hasSpin, QObject* owner, const CellEditFormat* format)
     : QLineEdit(parent),
       m_owner(owner ? owner : parent),
       m_nId(id),
@@ -52,6 +52,8 @@ CInPlaceEdit::CInPlaceEdit(QWidget* parent, const QRect& rect, int id, int row, 
       m_sInitText(initText),
       m_bExitOnArrow(firstChar != gridkey::LButton)
 {
+    if (format)
+        m_format = *format;
     setGeometry(rect);
     if (hasSpin) {
         m_pSpin = new CNumSpinCtrl(parent);
@@ -241,6 +243,15 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e)
         return;
     }
     EndEdit();
+}
+
+void CInPlaceEdit::Abandon()
+{
+    m_bEnded = true;
+    hide();
+    if (m_pSpin)
+        m_pSpin->hide();
+    deleteLater();
 }
 
 void CInPlaceEdit::EndEdit()

@@ -31,13 +31,15 @@ public:
     // firstChar: gridkey::LButton for a mouse open, Return, a key number, or
     // the character typed. owner: who gets the notifications (the parent when null).
     CInPlaceEdit(QWidget* parent, const QRect& rect, int id, int row, int col, const QString& initText,
-                 uint32_t firstChar, bool hasSpin, QObject* owner = nullptr);
+                 uint32_t firstChar, bool hasSpin, QObject* owner = nullptr, const CellEditFormat* format = nullptr);
     ~CInPlaceEdit() override;
 
     void SetFormat(const CellEditFormat& format) { m_format = format; }
     const CellEditFormat& Format() const { return m_format; }
     CNumSpinCtrl* Spin() const { return m_pSpin.data(); }
     void EndEdit();
+    // Closes without telling the owner: its cell is going.
+    void Abandon();
     uint32_t LastKey() const { return m_nLastKey; }
 
 protected:

@@ -1,8 +1,12 @@
 #include "ui/grid/in_place_list.h"
 
+#include "ui/grid/combo_edit.h"
 #include "ui/grid/in_place_edit.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -24,6 +28,8 @@ CInPlaceList::CInPlaceList(QWidget* parent, const QRect& rect, bool dropList, in
     m_dMax = 9999.0;
     m_dMin = 0.0;
     setEditable(!dropList);
+    if (!dropList)
+        setLineEdit(new CComboEdit(this));
     setMaxVisibleItems(4);
     setGeometry(rect);
     if (parent)
@@ -50,6 +56,9 @@ CInPlaceList::CInPlaceList(QWidget* parent, const QRect& rect, bool dropList, in
             edit->insert(QString(QChar(static_cast<char16_t>(firstChar))));
         }
     }
+    // Opened by the mouse, the options drop down; typed keys stay with the edit part.
+    if (firstChar == gridkey::LButton)
+        showPopup();
 }
 
 void CInPlaceList::Leave(uint32_t key)
@@ -102,6 +111,13 @@ void CInPlaceList::focusOutEvent(QFocusEvent* e)
     EndEdit();
 }
 
+void CInPlaceList::Abandon()
+{
+    m_bEnded = true;
+    hide();
+    deleteLater();
+}
+
 void CInPlaceList::EndEdit()
 {
     bool& guard = GridEndEditGuard();
@@ -114,4 +130,21 @@ void CInPlaceList::EndEdit()
     guard = false;
     hide();
     deleteLater();
+}
+
+int CInPlaceList::GetCorrectDropWidth() const
+{
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::min(200, widest + scroll + fm.horizontalAdvance(QLatin1Char('0')));
+}
+
+void CInPlaceList::showPopup()
+{
+    if (view())
+        view()->setMinimumWidth(GetCorrectDropWidth());
+    CTradeCombobox::showPopup();
 }

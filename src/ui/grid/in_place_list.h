@@ -16,6 +16,13 @@ public:
                  COLORREF backClr, const QStringList& options, const QString& initText, uint32_t firstChar,
                  QObject* owner = nullptr);
     void EndEdit();
+    // Closes without telling the owner: its cell is going.
+    void Abandon();
+    // A key the edit part hands to the list (Ctrl with the page keys or arrows; Tab, Return, Escape).
+    void ListKey(QKeyEvent* e) { keyPressEvent(e); }
+    // The drop-down width: the widest option, a scroll bar and a "0", at most 200 pixels.
+    int GetCorrectDropWidth() const;
+    void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -140,6 +140,22 @@ std::unique_ptr<QWidget> GridQuotePage()
     tip.text = QStringLiteral("double-click to trade");
     grid->SetItemTipText(tip);
     grid->m_bSortOnClick = true;
+    // What a person may try: the price column edits with range checks and a spin,
+    // a header double click sorts, Ctrl+C / Ctrl+V copy and paste, headers move.
+    CellEditFormat priceFormat;
+    priceFormat.numeric = 1;
+    priceFormat.allowPoint = 1;
+    priceFormat.decimals = 2;
+    priceFormat.maximum = 99999;
+    const CellSpinRange priceStep{0.01, 99999, 0.01};
+    grid->SetNumericColumn(4);
+    for (int r = 1; r <= kRows; ++r)
+        grid->GetCell(r, 4)->SetNumericEdit(true, &priceFormat, true, &priceStep);
+    grid->m_fNumberMin = 0;
+    grid->m_fNumberMax = 99999;
+    for (int c = 3; c < kCols; ++c)
+        grid->SetColumnSortType(c, 3);
+    grid->m_bColumnReorder = true;
     grid->SetSortColumn(4, false);
     grid->SetSelectedRow(5);
     grid->SetRedraw(true, true);

@@ -1,6 +1,9 @@
 // Checks the bytes as a typed combo text and as a typed grid-editor text
 // under rules taken from the first bytes: a combo replacement is never empty
-// and an editor replacement never breaks its own decimals.
+// and an editor replacement never breaks its own decimals. The same bytes
+// as pasted text: every field is trimmed and no line holds more fields than
+// separators plus one.
+#include "ui/grid/grid_paste_text.h"
 #include "ui/grid/in_place_edit_checks.h"
 #include "ui/grid/trade_combo_checks.h"
 
@@ -39,5 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     for (QChar c : text)
         (void)(TradeComboCharPasses(rules, c) && InPlaceEditCharPasses(format, c));
+    size_t fields = 0;
+    for (const QStringList& line : SplitPastedText(text))
+        for (const QString& field : line) {
+            if (field != field.trimmed())
+                std::abort();
+            ++fields;
+        }
+    if (fields > static_cast<size_t>(text.size()) + 1)
+        std::abort();
     return 0;
 }

@@ -1,0 +1,23 @@
+#include "data/kb_wizard_market_searches.h"
+
+#include "data/market_stores.h"
+
+#include <map>
+
+void FindWizardFormulas(const QString& text, std::vector<KBWizardFormula>& out)
+{
+    out.clear();
+    std::map<QString, FormulaRecord> found;
+    GetData()->KLineData().SearchFormulars(text, found);
+    for (const auto& [name, f] : found)
+        out.push_back({f.name, f.description});
+}
+
+void FindWizardProducts(const QString& text, std::vector<KBWizardProduct>& out)
+{
+    out.clear();
+    std::multimap<int, SymbolInfo> found;
+    GetData()->Dict().SearchSymbols(text, found);
+    for (const auto& [rank, s] : found)
+        out.push_back({s.code, s.name, s.codeId});
+}
