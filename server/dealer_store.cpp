@@ -347,10 +347,12 @@ void DealerStore::WriterLoop()
         Job* job = queue_.front();
         queue_.pop_front();
         lock.unlock();
+        if (job->unsynced) Exec(db_, "PRAGMA synchronous=NORMAL;");
         bool ok = Exec(db_, "BEGIN IMMEDIATE;");
         ok = ok && job->work(db_);
         ok = ok && Exec(db_, "COMMIT;");
         if (!ok) Exec(db_, "ROLLBACK;");
+        if (job->unsynced) Exec(db_, "PRAGMA synchronous=FULL;");
         lock.lock();
         job->ok = ok;
         job->done = true;
@@ -358,9 +360,10 @@ void DealerStore::WriterLoop()
     }
 }
 
-bool DealerStore::RunJob(const std::function<bool(sqlite3*)>& work)
+bool DealerStore::RunJob(const std::function<bool(sqlite3*)>& work, bool unsynced)
 {
     Job job{work};
+    job.unsynced = unsynced;
     std::unique_lock lock(mutex_);
     if (!writer_.joinable() || stopping_) return false;
     queue_.push_back(&job);
@@ -373,6 +376,12 @@ bool DealerStore::Commit(DealerChangeSet changes)
 {
     if (changes.empty()) return true;
     return RunJob([&changes](sqlite3* db) { return WriteChanges(db, changes); });
+}
+
+bool DealerStore::CommitUnsynced(DealerChangeSet changes)
+{
+    if (changes.empty()) return true;
+    return RunJob([&changes](sqlite3* db) { return WriteChanges(db, changes); }, true);
 }
 
 std::vector<DealerPosition> DealerStore::ClosedPositions(uint32_t accountId, int64_t from, int64_t to)

@@ -71,6 +71,10 @@ public:
 
     // Writes the set in one transaction; true once committed.
     bool Commit(DealerChangeSet changes);
+    // The same without waiting for the disk: the set outlives the process
+    // being killed, only a crash of the system may lose it. For what such a
+    // loss costs little (a web token: its owner logs in again).
+    bool CommitUnsynced(DealerChangeSet changes);
 
     // Closed positions and deals of an account are read from the database.
     std::vector<DealerPosition> ClosedPositions(uint32_t accountId, int64_t from, int64_t to);
@@ -80,9 +84,10 @@ private:
         std::function<bool(sqlite3*)> work;
         bool done = false;
         bool ok = false;
+        bool unsynced = false;
     };
     void WriterLoop();
-    bool RunJob(const std::function<bool(sqlite3*)>& work);
+    bool RunJob(const std::function<bool(sqlite3*)>& work, bool unsynced = false);
 
     sqlite3* db_ = nullptr;
     std::thread writer_;

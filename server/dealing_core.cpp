@@ -1106,7 +1106,7 @@ QByteArray DealerCore::IssueWebToken(uint32_t accountId)
     const DealerWebToken entry{TokenDigest(token), accountId, now + kWebTokenSeconds};
     changes.webTokens.push_back(entry);
     changes.webTokensExpiredAt = now;
-    if (!open_ || !store_.Commit(std::move(changes))) return {};
+    if (!open_ || !store_.CommitUnsynced(std::move(changes))) return {};
     std::erase_if(webTokens_, [now](const auto& t) { return t.second.expires < now; });
     webTokens_[entry.hash] = {accountId, entry.expires};
     return token;

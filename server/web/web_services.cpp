@@ -93,6 +93,7 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         s.set_write_timeout(limits_.writeTimeoutSeconds, 0);
         s.set_keep_alive_max_count(1000);
         s.set_keep_alive_timeout(5);
+        s.set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ack
         // One line per refused request: method and path only, since queries
         // carry tickets and login parameters.
         s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
