@@ -266,7 +266,7 @@ void AccountPages::Page(const httplib::Request& req, httplib::Response& res)
                        link("updatePassWord", kPassword) + link("recommendActivity", kRecommend) + "</nav>";
     body += "<p>" + t(kAccount) + " " + number + "</p>";
     if (!message.empty()) body += "<p class=\"msg\">" + message + "</p>";
-    const std::string summary = "<table>" + row(t(kAccount), number) + row(t(kBalance), Money(a.balance)) +
+    const std::string summary = "<table>" + row(t(kBalance), Money(a.balance)) +
                                 row(t(kEquity), Money(state.equity)) + row(t(kFreeMargin), Money(state.freeMargin)) +
                                 "</table>";
     Text title = kIndex;

@@ -205,10 +205,18 @@ void WebServices::LoginApi(const httplib::Request& req, httplib::Response& res)
     o.insert(QStringLiteral("token"), QString::fromLatin1(token));
     o.insert(QStringLiteral("sid"), QString::fromStdString(sid));
     o.insert(QStringLiteral("qmr7CustomerId"), static_cast<qint64>(account));
-    o.insert(QStringLiteral("mobilePhone"), QString::fromStdString(state.account.phone));
-    // Every account of the demo dealer is a demo account: it is its own demo customer.
-    o.insert(QStringLiteral("relatedCustomer"),
-             QJsonObject{{QStringLiteral("demoCustomerNumber"), static_cast<qint64>(account)}});
+    // An account bound to a phone answers for that phone and its demo account;
+    // any other account of this demo dealer is its own demo customer.
+    uint32_t demo = account;
+    std::string phone = state.account.phone;
+    if (const auto identity = store_.IdentityOfAccount(account)) {
+        demo = 0;
+        for (const AccountLink& l : identity->links)
+            if (l.kind == LinkKind::kDemo) demo = l.accountId;
+        phone = identity->phone;
+    }
+    o.insert(QStringLiteral("mobilePhone"), QString::fromStdString(phone));
+    o.insert(QStringLiteral("relatedCustomer"), QJsonObject{{QStringLiteral("demoCustomerNumber"), static_cast<qint64>(demo)}});
     o.insert(QStringLiteral("errors"), QJsonArray());
     // Keys in order: "code" comes first, as the terminal searches the text for "code":"success".
     Reply(res, 200, Compact(o));

@@ -112,13 +112,18 @@ protected:
         return {static_cast<uint32_t>(o.value(QStringLiteral("account")).toInteger()), Str(o, "password").toStdString()};
     }
 
+    QJsonObject WebLogin(const std::string& user, const std::string& pw)
+    {
+        const std::string text = "userId=" + user + "&password=" + pw +
+                                 "&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=zeva&timeStamp=" +
+                                 std::to_string(now_ * 1000);
+        return JsonOf(Client()->Get(("/loginApi?apiUser=&param=" + EncryptedParam(dir_.path(), text)).c_str()));
+    }
+
     // The web login, the session id traded for a ticket: the ticket.
     std::string Ticket()
     {
-        const std::string text = "userId=" + account().toStdString() + "&password=" + password().toStdString() +
-                                 "&lang=zh_CN&userType=DEMO&companyId=1&platTypeKey=zeva&timeStamp=" +
-                                 std::to_string(now_ * 1000);
-        const QJsonObject login = JsonOf(Client()->Get(("/loginApi?apiUser=&param=" + EncryptedParam(dir_.path(), text)).c_str()));
+        const QJsonObject login = WebLogin(account().toStdString(), password().toStdString());
         webToken_ = Str(login, "token");
         const std::string own = "https://127.0.0.1:" + std::to_string(ports_.web) + "/reports/tradeRecord.do";
         const auto sso = Client()->Get(("/sso/register?_sid=" + Str(login, "sid").toStdString() + "&loginname=" +
@@ -249,6 +254,11 @@ TEST_F(AccountWebTest, BindingLinksAccountsAndRefusesWithTheCentresCodes)
     EXPECT_EQ(Str(a, "demoCustomerNumber"), account());
     const QJsonObject b = Obj(Obj(Call(QueryText("13900000002", realBPassword)), "result"), "result");
     EXPECT_EQ(Str(b, "demoCustomerNumber"), QString::number(spare2));
+
+    // The web login of a bound real account names its phone and the phone's demo account.
+    const QJsonObject login = WebLogin(std::to_string(spare), sparePassword.toStdString());
+    EXPECT_EQ(Str(login, "mobilePhone"), QStringLiteral("13800000000"));
+    EXPECT_EQ(Obj(login, "relatedCustomer").value(QStringLiteral("demoCustomerNumber")).toInteger(), account_);
 }
 
 TEST_F(AccountWebTest, ActivationAndRefusedCallsGiveOneAnswer)
