@@ -90,6 +90,11 @@ protected:
     void SetUp() override
     {
         now_ = QDateTime::currentSecsSinceEpoch();
+        // Written as an operator would: the second key holds '#' and ','.
+        QFile ini(dir_.filePath(QStringLiteral("dealer.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[web]\naes_key_1=PLQ4RZNWK8305961\naes_key_2=qoz#mutevK,3bc7r\napi_users=partner, other\n");
+        ini.close();
         InProcessDealer::SetUp();
         adminToken_ = ReadAdminToken(dir_.path()).toStdString();
     }
@@ -270,6 +275,12 @@ TEST_F(AccountWebTest, ActivationAndRefusedCallsGiveOneAnswer)
     const QJsonObject unknown = Call("qmr7CustomerId=99999999&_url=%2Faccount_ro%2FgetAccountInfoActivateTimeByQmr7CustomerId");
     EXPECT_TRUE(unknown.value(QStringLiteral("result")).toArray().at(0).toObject().value(QStringLiteral("activateTime")).isNull());
 
+    // A configured API user is served like the default one.
+    const auto partner = Invoke(dir_.path(), ports_.web, certificate(), now_,
+                                "qmr7CustomerId=1&_url=%2Faccount_ro%2FgetAccountInfoActivateTimeByQmr7CustomerId", nullptr,
+                                "partner");
+    EXPECT_EQ(Str(JsonOf(partner), "code"), QStringLiteral("SUCCESS"));
+
     // Unknown API user, stale time, garbage and a replay: the same answer.
     const std::string query = QueryText("13800000000", "x");
     const std::string good = "loginName=&param=" + EncryptedParam(dir_.path(), query + "&_timestamp=" + std::to_string(now_) + "000");
@@ -297,8 +308,12 @@ TEST_F(AccountWebTest, DemoAccountsOpenForCompaniesOneTwoAndEight)
         const QVariant v = keys.value(QLatin1String(name));
         return (v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString()).toStdString();
     };
-    ASSERT_EQ(settings.web.aesKey1, keyOf("keys/link"));
-    ASSERT_EQ(settings.web.aesKey2, keyOf("keys/request2"));
+    EXPECT_EQ(settings.web.apiUsers, (std::vector<std::string>{"partner", "other"}));
+    const dealer::web::WebSettings defaults;
+    for (const auto* web : {&defaults, &settings.web}) {
+        ASSERT_EQ(web->aesKey1, keyOf("keys/link"));
+        ASSERT_EQ(web->aesKey2, keyOf("keys/request2"));
+    }
     const AesEncryptor first(keyOf("keys/link")), second(keyOf("keys/request2"));
 
     const struct {
