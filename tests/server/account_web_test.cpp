@@ -310,7 +310,7 @@ TEST_F(AccountWebTest, DemoAccountsOpenForCompaniesOneTwoAndEight)
     };
     EXPECT_EQ(settings.web.apiUsers, (std::vector<std::string>{"partner", "other"}));
     const dealer::web::WebSettings defaults;
-    for (const auto* web : {&defaults, &settings.web}) {
+    for (const dealer::web::WebSettings* web : {&defaults, static_cast<const dealer::web::WebSettings*>(&settings.web)}) {
         ASSERT_EQ(web->aesKey1, keyOf("keys/link"));
         ASSERT_EQ(web->aesKey2, keyOf("keys/request2"));
     }
