@@ -161,12 +161,20 @@ std::string ConfigCentre::QueryByPhone(const std::map<std::string, std::string>&
     std::vector<DealerAccountState> withPhone;
     for (const DealerAccountState& s : core_.Accounts())
         if (s.account.phone == phone) withPhone.push_back(s);
+    // The phone's account is checked as a phone login is, so guessing meets
+    // the same limit of failed attempts.
+    bool accountMatch = false;
+    if (!withPhone.empty()) {
+        uint32_t id = 0;
+        const DealResult r = core_.Login("86" + phone, password, &id);
+        if (r == DealResult::kTooManyAttempts) return Failed("1026", "too many attempts");
+        accountMatch = r == DealResult::kOk || r == DealResult::kAccountDisabled;
+    }
     auto identity = store_.IdentityByPhone(phone);
-    if (!identity) {
-        // The first query that proves the password of an account opened with
+    if (!identity && accountMatch) {
+        // The first query that proves the password of the account opened with
         // this phone makes the phone's identity, with that account as its demo.
         for (const DealerAccountState& s : withPhone) {
-            if (!VerifyPassword(password, s.account.passwordHash)) continue;
             PhoneIdentity made{RandomHex(16), phone, s.account.passwordHash, {}};
             if (made.uuid.empty() || !store_.AddIdentity(made) ||
                 store_.Link(made.uuid, s.account.id, LinkKind::kDemo) != LinkResult::kLinked)
@@ -205,7 +213,7 @@ std::string ConfigCentre::QueryByPhone(const std::map<std::string, std::string>&
                                  {QStringLiteral("customerNumber"), Q(std::to_string(s.account.id))},
                                  {QStringLiteral("qmr7CustomerId"), static_cast<qint64>(s.account.id)},
                                  {QStringLiteral("id"), static_cast<qint64>(s.account.id)},
-                                 {QStringLiteral("matchPassword"), VerifyPassword(password, s.account.passwordHash)},
+                                 {QStringLiteral("matchPassword"), accountMatch},
                                  {QStringLiteral("mobilePhone"), Q(phone)},
                                  {QStringLiteral("mobilePhonePrefix"), QStringLiteral("86")}});
     }

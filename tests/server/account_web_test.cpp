@@ -209,6 +209,11 @@ TEST_F(AccountWebTest, PhoneQueryAnswersOwnAccountsContextListsAndMatchPassword)
                   .value(QStringLiteral("qmr7CustomerId"))
                   .toInteger(),
               real);
+
+    // Guessing a phone's password meets the phone login's limit.
+    QJsonObject guessed;
+    for (int i = 0; i < 6; ++i) guessed = Call(QueryText("13800000000", "guess" + std::to_string(i)));
+    EXPECT_EQ(Str(Obj(Obj(guessed, "result"), "error"), "code"), QStringLiteral("1026"));
 }
 
 TEST_F(AccountWebTest, BindingLinksAccountsAndRefusesWithTheCentresCodes)
