@@ -123,6 +123,8 @@ void ConfigCentre::Invoke(const httplib::Request& req, httplib::Response& res)
         LogLine("configuration-centre call refused");
         ReplyJson(res, 200, kRefused);
     };
+    // A scripted answer (admin) stands for the next call, whatever it asks.
+    if (auto next = store_.TakeValue("next:center")) return ReplyJson(res, 200, *next);
     if (!apiUsers_.count(ParamOf(req, "loginName"))) return refuse();
     const std::string param = ParamOf(req, "param");
     const auto text = rsa_.Decrypt(param);
@@ -292,6 +294,7 @@ std::string ConfigCentre::ActivateTime(const std::map<std::string, std::string>&
 
 void ConfigCentre::NewDemo(const httplib::Request& req, httplib::Response& res)
 {
+    if (auto next = store_.TakeValue("next:account")) return ReplyJson(res, 200, *next);
     const auto request = DecodeNewDemoBody(req.body, settings_);
     auto answer = [&res](int company, int status, const QString& code, const QString& message, uint32_t account,
                          const QByteArray& password) {

@@ -166,9 +166,7 @@ void WebServices::RouteWeb()
     s.Post("/public/app/uploadLog", [this](const auto& req, auto& res) { UploadLog(req, res); });
     s.Get("/livelist", [this](const auto&, auto& res) {
         // A scripted answer is served once, as it stands (tests of bad answers).
-        if (auto next = store_.Value("next:livelist"); next && store_.SetValue("next:livelist", {})) {
-            if (!next->empty()) return Reply(res, 200, *next);
-        }
+        if (auto next = store_.TakeValue("next:livelist")) return Reply(res, 200, *next);
         const auto list = store_.Value("livelist");
         Reply(res, 200, list.value_or(R"({"result":0,"exception":"","msg":"","data":[]})"));
     });
@@ -433,10 +431,12 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
     }
     if (action == "next-answer") {
         // The next answer of a service, served once as it stands: tests of how the terminal copes.
-        if (text("service") != "livelist") return Refuse(res, 400, "service: livelist");
+        const std::string service = text("service");
+        if (service != "livelist" && service != "center" && service != "account")
+            return Refuse(res, 400, "service: livelist, center or account");
         const std::string body = text("body");
         if (body.empty() || body.size() > 64 * 1024) return Refuse(res, 400, "a body is needed");
-        if (!store_.SetValue("next:livelist", body)) return Refuse(res, 500, "not stored");
+        if (!store_.SetValue("next:" + service, body)) return Refuse(res, 500, "not stored");
         return Reply(res, 200, ok);
     }
     Refuse(res, 404, "unknown admin action");

@@ -110,6 +110,18 @@ std::optional<std::string> WebStore::Value(const std::string& key)
     return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
 }
 
+std::optional<std::string> WebStore::TakeValue(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM answers WHERE key = ? RETURNING value");
+    q.Text(1, key);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+    std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
+    q.Step();
+    return value;
+}
+
 std::string WebStore::IssueSecret(const char* kind, uint32_t accountId, int64_t expires)
 {
     const std::string value = RandomHex(32);

@@ -54,6 +54,8 @@ public:
 
     bool SetValue(const std::string& key, const std::string& value);
     std::optional<std::string> Value(const std::string& key);
+    // The value, removed in the same step (a scripted answer is served once).
+    std::optional<std::string> TakeValue(const std::string& key);
 
     // kind "sid" or "ticket". Returns the new random value (hex), stored hashed.
     std::string IssueSecret(const char* kind, uint32_t accountId, int64_t expires);

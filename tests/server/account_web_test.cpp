@@ -280,6 +280,19 @@ TEST_F(AccountWebTest, ActivationAndRefusedCallsGiveOneAnswer)
     const QJsonObject unknown = Call("qmr7CustomerId=99999999&_url=%2Faccount_ro%2FgetAccountInfoActivateTimeByQmr7CustomerId");
     EXPECT_TRUE(unknown.value(QStringLiteral("result")).toArray().at(0).toObject().value(QStringLiteral("activateTime")).isNull());
 
+    // Answers the admin scripts are served once, as they stand.
+    auto admin = ClientOf(ports_.admin, certificate());
+    for (const char* service : {"center", "account"}) {
+        const auto r = admin->Post("/admin/next-answer", {{"Authorization", "Bearer " + adminToken_}},
+                                   R"({"service":")" + std::string(service) + R"(","body":"not json"})", "application/json");
+        ASSERT_TRUE(r && r->status == 200) << service;
+    }
+    const std::string activation = "qmr7CustomerId=1&_url=%2Faccount_ro%2FgetAccountInfoActivateTimeByQmr7CustomerId";
+    EXPECT_EQ(Invoke(dir_.path(), ports_.web, certificate(), now_, activation)->body, "not json");
+    EXPECT_EQ(Str(Call(activation), "code"), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(Client()->Post("/account", "mobileNo=00&uuid=00", "application/json")->body, "not json");
+    EXPECT_EQ(Client()->Post("/account", "mobileNo=00&uuid=00", "application/json")->status, 400);
+
     // A configured API user is served like the default one.
     const auto partner = Invoke(dir_.path(), ports_.web, certificate(), now_,
                                 "qmr7CustomerId=1&_url=%2Faccount_ro%2FgetAccountInfoActivateTimeByQmr7CustomerId", nullptr,
