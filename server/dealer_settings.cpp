@@ -37,6 +37,27 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
             *error = QStringLiteral("%1: the demo deposit must be positive").arg(path);
             return false;
         }
+        // A value holding a comma reads as a list: it is one text here.
+        auto text = [&ini](const char* key, const std::string& fallback) {
+            const QVariant v = ini.value(QLatin1String(key), QString::fromStdString(fallback));
+            return (v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString())
+                .toStdString();
+        };
+        s.web.aesKey1 = text("web/aes_key_1", s.web.aesKey1);
+        s.web.aesKey2 = text("web/aes_key_2", s.web.aesKey2);
+        if (s.web.aesKey1.size() != 16 || s.web.aesKey2.size() != 16) {
+            *error = QStringLiteral("%1: an AES key is 16 characters").arg(path);
+            return false;
+        }
+        for (const QString& user : ini.value(QStringLiteral("web/api_users")).toStringList()) {
+            const QString name = user.trimmed();
+            if (name.isEmpty()) continue;
+            if (name.size() > 64) {
+                *error = QStringLiteral("%1: an API user name is too long").arg(path);
+                return false;
+            }
+            s.web.apiUsers.push_back(name.toStdString());
+        }
         s.ports = {static_cast<quint16>(trade), static_cast<quint16>(message), static_cast<quint16>(quote),
                    static_cast<quint16>(history), static_cast<quint16>(web), static_cast<quint16>(admin)};
         s.scrypt = {n, r, p};

@@ -36,6 +36,7 @@ CREATE INDEX IF NOT EXISTS deals_account ON deals(account_id, time);
 CREATE TABLE IF NOT EXISTS price_paths(code TEXT NOT NULL, time INTEGER NOT NULL, price REAL NOT NULL,
   PRIMARY KEY(code, time));
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS web_tokens(hash BLOB PRIMARY KEY, account_id INTEGER NOT NULL, expires INTEGER NOT NULL);
 )sql";
 
 class Statement {
@@ -232,6 +233,19 @@ bool WriteChanges(sqlite3* db, const DealerChangeSet& c)
         Statement s(db, "INSERT OR REPLACE INTO counters(name, value) VALUES(?,?)");
         for (const auto& [name, value] : c.counters) ok = ok && s.ok() && s.Bind(1, name).Bind(2, value).Exec();
     }
+    if (c.webTokensExpiredAt != 0) {
+        Statement s(db, "DELETE FROM web_tokens WHERE expires < ?");
+        ok = ok && s.ok() && s.Bind(1, c.webTokensExpiredAt).Exec();
+    }
+    if (c.webTokensRevokedOf != 0) {
+        Statement s(db, "DELETE FROM web_tokens WHERE account_id = ?");
+        ok = ok && s.ok() && s.Bind(1, int64_t{c.webTokensRevokedOf}).Exec();
+    }
+    if (!c.webTokens.empty()) {
+        Statement s(db, "INSERT OR REPLACE INTO web_tokens(hash, account_id, expires) VALUES(?,?,?)");
+        for (const DealerWebToken& t : c.webTokens)
+            ok = ok && s.ok() && s.Bind(1, t.hash).Bind(2, int64_t{t.accountId}).Bind(3, t.expires).Exec();
+    }
     return ok;
 }
 
@@ -298,6 +312,10 @@ bool DealerStore::Open(const QString& path, DealerSnapshot* loaded, QString* err
         Statement s(db_, "SELECT name, value FROM counters");
         while (s.Next()) snap.counters[s.Text(0)] = s.Int(1);
     }
+    {
+        Statement s(db_, "SELECT hash, account_id, expires FROM web_tokens");
+        while (s.Next()) snap.webTokens.push_back({s.Blob(0), static_cast<uint32_t>(s.Int(1)), s.Int(2)});
+    }
     *loaded = std::move(snap);
     stopping_ = false;
     writer_ = std::thread([this] { WriterLoop(); });
@@ -329,10 +347,12 @@ void DealerStore::WriterLoop()
         Job* job = queue_.front();
         queue_.pop_front();
         lock.unlock();
+        if (job->unsynced) Exec(db_, "PRAGMA synchronous=NORMAL;");
         bool ok = Exec(db_, "BEGIN IMMEDIATE;");
         ok = ok && job->work(db_);
         ok = ok && Exec(db_, "COMMIT;");
         if (!ok) Exec(db_, "ROLLBACK;");
+        if (job->unsynced) Exec(db_, "PRAGMA synchronous=FULL;");
         lock.lock();
         job->ok = ok;
         job->done = true;
@@ -340,9 +360,10 @@ void DealerStore::WriterLoop()
     }
 }
 
-bool DealerStore::RunJob(const std::function<bool(sqlite3*)>& work)
+bool DealerStore::RunJob(const std::function<bool(sqlite3*)>& work, bool unsynced)
 {
     Job job{work};
+    job.unsynced = unsynced;
     std::unique_lock lock(mutex_);
     if (!writer_.joinable() || stopping_) return false;
     queue_.push_back(&job);
@@ -355,6 +376,12 @@ bool DealerStore::Commit(DealerChangeSet changes)
 {
     if (changes.empty()) return true;
     return RunJob([&changes](sqlite3* db) { return WriteChanges(db, changes); });
+}
+
+bool DealerStore::CommitUnsynced(DealerChangeSet changes)
+{
+    if (changes.empty()) return true;
+    return RunJob([&changes](sqlite3* db) { return WriteChanges(db, changes); }, true);
 }
 
 std::vector<DealerPosition> DealerStore::ClosedPositions(uint32_t accountId, int64_t from, int64_t to)

@@ -4,6 +4,7 @@
 // returns once its transaction is on disk, so an answer is never sent for
 // anything a crash could lose.
 
+#include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
@@ -21,6 +22,13 @@ struct sqlite3;
 
 namespace dealer {
 
+// A web-session token as kept: its SHA-256, never the token itself.
+struct DealerWebToken {
+    QByteArray hash;
+    uint32_t accountId = 0;
+    int64_t expires = 0;
+};
+
 struct DealerChangeSet {
     std::vector<DealerAccount> accounts;
     std::vector<DealerOrder> orders;
@@ -28,11 +36,14 @@ struct DealerChangeSet {
     std::vector<DealerDeal> deals;
     std::map<std::string, std::vector<PricePoint>> pricePaths;  // empty vector removes
     std::map<std::string, int64_t> counters;
+    std::vector<DealerWebToken> webTokens;
+    int64_t webTokensExpiredAt = 0;   // tokens expiring before this go
+    uint32_t webTokensRevokedOf = 0;  // every token of this account goes
 
     bool empty() const
     {
         return accounts.empty() && orders.empty() && positions.empty() && deals.empty() && pricePaths.empty() &&
-               counters.empty();
+               counters.empty() && webTokens.empty() && webTokensExpiredAt == 0 && webTokensRevokedOf == 0;
     }
 };
 
@@ -43,6 +54,7 @@ struct DealerSnapshot {
     std::vector<DealerDeal> deals;
     std::map<std::string, std::vector<PricePoint>> pricePaths;
     std::map<std::string, int64_t> counters;
+    std::vector<DealerWebToken> webTokens;
 };
 
 class DealerStore {
@@ -59,6 +71,10 @@ public:
 
     // Writes the set in one transaction; true once committed.
     bool Commit(DealerChangeSet changes);
+    // The same without waiting for the disk: the set outlives the process
+    // being killed, only a crash of the system may lose it. For what such a
+    // loss costs little (a web token: its owner logs in again).
+    bool CommitUnsynced(DealerChangeSet changes);
 
     // Closed positions and deals of an account are read from the database.
     std::vector<DealerPosition> ClosedPositions(uint32_t accountId, int64_t from, int64_t to);
@@ -68,9 +84,10 @@ private:
         std::function<bool(sqlite3*)> work;
         bool done = false;
         bool ok = false;
+        bool unsynced = false;
     };
     void WriterLoop();
-    bool RunJob(const std::function<bool(sqlite3*)>& work);
+    bool RunJob(const std::function<bool(sqlite3*)>& work, bool unsynced = false);
 
     sqlite3* db_ = nullptr;
     std::thread writer_;

@@ -1,6 +1,7 @@
 #include "server/dealing_core.h"
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "libs/protocol/command_bodies.h"
 #include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
 
@@ -68,6 +70,8 @@ bool DealerCore::Open(QString* error)
     for (DealerDeal& d : snap.deals) deals_[d.accountId].push_back(std::move(d));
     for (auto& [code, points] : snap.pricePaths) prices_.SetPricePath(code, std::move(points));
     counters_ = std::move(snap.counters);
+    for (const DealerWebToken& t : snap.webTokens)
+        if (t.expires >= Now()) webTokens_[t.hash] = {t.accountId, t.expires};
     if (auto it = counters_.find("trade_delay"); it != counters_.end()) tradeDelay_ = static_cast<int>(it->second);
     else tradeDelay_ = table_.group().tradeDelay;
     open_ = true;
@@ -1087,21 +1091,66 @@ void DealerCore::PushMessage(uint32_t accountId, const std::string& text)
     if (sink_) sink_({e});
 }
 
+namespace {
+QByteArray TokenDigest(const QByteArray& token) { return QCryptographicHash::hash(token, QCryptographicHash::Sha256); }
+}  // namespace
+
 QByteArray DealerCore::IssueWebToken(uint32_t accountId)
 {
-    unsigned char raw[24];
+    unsigned char raw[32];
     if (RAND_bytes(raw, sizeof raw) != 1) return {};
     const QByteArray token = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
     std::lock_guard lock(mutex_);
-    webTokens_[accountId].insert(token);
+    const int64_t now = Now();
+    DealerChangeSet changes;
+    const DealerWebToken entry{TokenDigest(token), accountId, now + kWebTokenSeconds};
+    changes.webTokens.push_back(entry);
+    changes.webTokensExpiredAt = now;
+    if (!open_ || !store_.CommitUnsynced(std::move(changes))) return {};
+    std::erase_if(webTokens_, [now](const auto& t) { return t.second.expires < now; });
+    webTokens_[entry.hash] = {accountId, entry.expires};
     return token;
+}
+
+uint32_t DealerCore::WebTokenAccount(const QByteArray& token) const
+{
+    if (token.isEmpty() || token.size() > 256) return 0;
+    std::lock_guard lock(mutex_);
+    auto it = webTokens_.find(TokenDigest(token));
+    return it != webTokens_.end() && it->second.expires >= Now() ? it->second.accountId : 0;
 }
 
 bool DealerCore::CheckWebToken(uint32_t accountId, const QByteArray& token) const
 {
-    std::lock_guard lock(mutex_);
-    auto it = webTokens_.find(accountId);
-    return it != webTokens_.end() && !token.isEmpty() && it->second.count(token) > 0;
+    return accountId != 0 && WebTokenAccount(token) == accountId;
+}
+
+DealResult DealerCore::ChangePassword(uint32_t accountId, const QByteArray& oldPassword, const QByteArray& newPassword)
+{
+    if (newPassword.size() < 6 || newPassword.size() > 64) return DealResult::kBadRequest;
+    std::unique_lock lock(mutex_);
+    auto it = accounts_.find(accountId);
+    if (!open_ || it == accounts_.end()) return DealResult::kLoginFailed;
+    const QByteArray stored = it->second.passwordHash;
+    lock.unlock();  // scrypt takes a while
+    const bool ok = VerifyPassword(oldPassword, stored);
+    const QByteArray hash = ok ? HashPassword(newPassword, options_.scryptCost) : QByteArray();
+    lock.lock();
+    it = accounts_.find(accountId);
+    // A change made meanwhile wins: the old password no longer proves anything.
+    if (!ok || it == accounts_.end() || it->second.passwordHash != stored) return DealResult::kLoginFailed;
+    if (hash.isEmpty()) return DealResult::kBadRequest;
+    DealerAccount changed = it->second;
+    changed.passwordHash = hash;
+    DealerChangeSet changes;
+    changes.accounts.push_back(changed);
+    changes.webTokensRevokedOf = accountId;
+    if (!store_.Commit(std::move(changes))) return DealResult::kBadRequest;
+    it->second = changed;
+    std::erase_if(webTokens_, [accountId](const auto& t) { return t.second.accountId == accountId; });
+    lock.unlock();
+    ForceLogout(accountId, protocol::kForceLogoutByDealer);
+    return DealResult::kOk;
 }
 
 }  // namespace dealer

@@ -184,9 +184,17 @@ public:
     void PushNotice(const std::string& json);
     void PushMessage(uint32_t accountId, const std::string& text);
 
-    // Web-session tokens the message server checks (filled by the web login).
+    // A new password for an account that proves the old one; every session of
+    // the account (trade, message, web tokens) is ended.
+    DealResult ChangePassword(uint32_t accountId, const QByteArray& oldPassword, const QByteArray& newPassword);
+
+    // Web-session tokens the message server checks (filled by the web login),
+    // kept as SHA-256 in the store so they outlive a restart until they expire.
+    static constexpr int64_t kWebTokenSeconds = 24 * 3600;
     QByteArray IssueWebToken(uint32_t accountId);
     bool CheckWebToken(uint32_t accountId, const QByteArray& token) const;
+    // The account of an unexpired token, 0 when none.
+    uint32_t WebTokenAccount(const QByteArray& token) const;
 
     // The time of the next nightly rollover after t.
     int64_t NextRolloverAfter(int64_t t) const;
@@ -252,7 +260,11 @@ private:
         int64_t blockedUntil = 0;
     };
     std::map<std::string, LoginFailures> loginFailures_;
-    std::map<uint32_t, std::set<QByteArray>> webTokens_;
+    struct WebTokenEntry {
+        uint32_t accountId;
+        int64_t expires;
+    };
+    std::map<QByteArray, WebTokenEntry> webTokens_;  // by SHA-256 of the token
     bool open_ = false;
 };
 

@@ -17,22 +17,16 @@
 
 #include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
+#include "server/dealer_settings.h"
+#include "server/web/web_request_helpers.h"
 
 namespace dealer::web {
 namespace {
 
-constexpr int64_t kWebSessionSeconds = 24 * 3600;
 constexpr int64_t kTicketSeconds = 60;
 constexpr size_t kMaxSinkText = 4096;
-const char* const kJson = "application/json";
 
-std::string Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
-
-void Reply(httplib::Response& res, int status, const std::string& body)
-{
-    res.status = status;
-    res.set_content(body, kJson);
-}
+void Reply(httplib::Response& res, int status, const std::string& body) { ReplyJson(res, status, body); }
 
 void Refuse(httplib::Response& res, int status, const char* what)
 {
@@ -41,43 +35,16 @@ void Refuse(httplib::Response& res, int status, const char* what)
     Reply(res, status, Compact(o));
 }
 
-bool ToUInt32(const std::string& s, uint32_t* out)
-{
-    if (s.empty() || s.size() > 10) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ToInt64(const std::string& s, int64_t* out)
-{
-    if (s.empty() || s.size() > 19) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 QByteArray Digest(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
 
-// The query text of a request target, at most `limit` bytes.
+// The query text of a request target.
 std::string QueryOf(const httplib::Request& req)
 {
     const size_t q = req.target.find('?');
     return q == std::string::npos ? std::string() : req.target.substr(q + 1);
 }
 
-// A value of the query or, for a POST with the query as its body, of the body.
-std::string ParamOf(const httplib::Request& req, const char* name)
-{
-    if (req.has_param(name)) return req.get_param_value(name);
-    if (req.method == "POST" && !req.body.empty() && req.body.size() <= 64 * 1024) {
-        if (auto fields = ParseParamText(req.body, 32)) {
-            auto it = fields->find(name);
-            if (it != fields->end()) return it->second;
-        }
-    }
-    return {};
-}
-
-void Log(const char* line) { std::fprintf(stderr, "trader-dealer web: %s\n", line); }
+void Log(const char* line) { LogLine(line); }
 
 }  // namespace
 
@@ -88,6 +55,8 @@ WebServices::~WebServices() { Stop(); }
 bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPort, QString* error)
 {
     dataDir_ = dataDir;
+    DealerSettings settings;
+    if (!ReadDealerSettings(dataDir, &settings, error)) return false;
     if (!EnsureSecrets(dataDir, error)) return false;
     const DealerSecrets secrets = SecretsIn(dataDir);
     QFile rsa(secrets.rsaPrivatePath);
@@ -124,6 +93,7 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         s.set_write_timeout(limits_.writeTimeoutSeconds, 0);
         s.set_keep_alive_max_count(1000);
         s.set_keep_alive_timeout(5);
+        s.set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ack
         // One line per refused request: method and path only, since queries
         // carry tickets and login parameters.
         s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -140,7 +110,11 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     };
     configure(*web_, limits_.maxBody);
     configure(*admin_, limits_.maxAdminBody);
+    pages_ = std::make_unique<AccountPages>(core_, store_, [this](const std::string& url) { return OwnPage(url); });
+    centre_ = std::make_unique<ConfigCentre>(core_, store_, rsa_, replays_, settings.web);
     RouteWeb();
+    pages_->Route(*web_);
+    centre_->Route(*web_);
     RouteAdmin();
 
     auto bind = [error](httplib::SSLServer& s, quint16 port, quint16* bound) {
@@ -192,9 +166,7 @@ void WebServices::RouteWeb()
     s.Post("/public/app/uploadLog", [this](const auto& req, auto& res) { UploadLog(req, res); });
     s.Get("/livelist", [this](const auto&, auto& res) {
         // A scripted answer is served once, as it stands (tests of bad answers).
-        if (auto next = store_.Value("next:livelist"); next && store_.SetValue("next:livelist", {})) {
-            if (!next->empty()) return Reply(res, 200, *next);
-        }
+        if (auto next = store_.TakeValue("next:livelist")) return Reply(res, 200, *next);
         const auto list = store_.Value("livelist");
         Reply(res, 200, list.value_or(R"({"result":0,"exception":"","msg":"","data":[]})"));
     });
@@ -224,17 +196,25 @@ void WebServices::LoginApi(const httplib::Request& req, httplib::Response& res)
         return refuse();
     DealerAccountState state;
     const QByteArray token = core_.IssueWebToken(account);
-    const std::string sid = store_.IssueSecret("sid", account, core_.Now() + kWebSessionSeconds);
+    const std::string sid = store_.IssueSecret("sid", account, core_.Now() + DealerCore::kWebTokenSeconds);
     if (token.isEmpty() || sid.empty() || !core_.AccountState(account, &state)) return refuse();
     QJsonObject o;
     o.insert(QStringLiteral("code"), QStringLiteral("success"));
     o.insert(QStringLiteral("token"), QString::fromLatin1(token));
     o.insert(QStringLiteral("sid"), QString::fromStdString(sid));
     o.insert(QStringLiteral("qmr7CustomerId"), static_cast<qint64>(account));
-    o.insert(QStringLiteral("mobilePhone"), QString::fromStdString(state.account.phone));
-    // Every account of the demo dealer is a demo account: it is its own demo customer.
-    o.insert(QStringLiteral("relatedCustomer"),
-             QJsonObject{{QStringLiteral("demoCustomerNumber"), static_cast<qint64>(account)}});
+    // An account bound to a phone answers for that phone and its demo account;
+    // any other account of this demo dealer is its own demo customer.
+    uint32_t demo = account;
+    std::string phone = state.account.phone;
+    if (const auto identity = store_.IdentityOfAccount(account)) {
+        demo = 0;
+        for (const AccountLink& l : identity->links)
+            if (l.kind == LinkKind::kDemo) demo = l.accountId;
+        phone = identity->phone;
+    }
+    o.insert(QStringLiteral("mobilePhone"), QString::fromStdString(phone));
+    o.insert(QStringLiteral("relatedCustomer"), QJsonObject{{QStringLiteral("demoCustomerNumber"), static_cast<qint64>(demo)}});
     o.insert(QStringLiteral("errors"), QJsonArray());
     // Keys in order: "code" comes first, as the terminal searches the text for "code":"success".
     Reply(res, 200, Compact(o));
@@ -401,8 +381,22 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         uint32_t account = 0;
         QByteArray password;
         QString error;
+        const std::string kind = in.contains(QStringLiteral("kind")) ? text("kind") : "demo";
+        if (kind != "demo" && kind != "real") return Refuse(res, 400, "kind: demo or real");
+        if (kind == "real" && text("phone").empty()) return Refuse(res, 400, "a real account needs a phone");
         if (!core_.CreateAccount(text("phone"), balance, &account, &password, &error))
             return Refuse(res, 400, "account not created");
+        // A real account is the own real account of its phone's identity.
+        if (kind == "real") {
+            DealerAccountState state;
+            auto identity = store_.IdentityByPhone(text("phone"));
+            if (!identity && core_.AccountState(account, &state)) {
+                identity = PhoneIdentity{RandomHex(16), text("phone"), state.account.passwordHash, {}};
+                if (!store_.AddIdentity(*identity)) identity.reset();
+            }
+            if (!identity || store_.Link(identity->uuid, account, LinkKind::kReal) != LinkResult::kLinked)
+                return Refuse(res, 409, "the phone has a real account");
+        }
         // The generated password is returned this once and kept nowhere in clear.
         return Reply(res, 200,
                      Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
@@ -437,10 +431,12 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
     }
     if (action == "next-answer") {
         // The next answer of a service, served once as it stands: tests of how the terminal copes.
-        if (text("service") != "livelist") return Refuse(res, 400, "service: livelist");
+        const std::string service = text("service");
+        if (service != "livelist" && service != "center" && service != "account")
+            return Refuse(res, 400, "service: livelist, center or account");
         const std::string body = text("body");
         if (body.empty() || body.size() > 64 * 1024) return Refuse(res, 400, "a body is needed");
-        if (!store_.SetValue("next:livelist", body)) return Refuse(res, 500, "not stored");
+        if (!store_.SetValue("next:" + service, body)) return Refuse(res, 500, "not stored");
         return Reply(res, 200, ok);
     }
     Refuse(res, 404, "unknown admin action");

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "server/dealing_core.h"
+#include "server/web/account_pages.h"
+#include "server/web/config_centre.h"
 #include "server/web/web_login_param.h"
 #include "server/web/web_store.h"
 
@@ -67,6 +69,8 @@ private:
     WebStore store_;
     RsaParamDecoder rsa_;
     ReplayGuard replays_;
+    std::unique_ptr<AccountPages> pages_;
+    std::unique_ptr<ConfigCentre> centre_;
     std::unique_ptr<httplib::SSLServer> web_;
     std::unique_ptr<httplib::SSLServer> admin_;
     std::thread webThread_;

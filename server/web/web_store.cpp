@@ -15,6 +15,10 @@ CREATE INDEX IF NOT EXISTS records_sink ON records(sink, id);
 CREATE TABLE IF NOT EXISTS answers(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS secrets(hash BLOB PRIMARY KEY, kind TEXT NOT NULL, account INTEGER NOT NULL,
                                    expires INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phones(uuid TEXT PRIMARY KEY, phone TEXT NOT NULL UNIQUE, password_hash BLOB NOT NULL,
+                                  created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phone_links(account INTEGER PRIMARY KEY, uuid TEXT NOT NULL, kind INTEGER NOT NULL,
+                                       UNIQUE(uuid, kind));
 )";
 
 QByteArray Hash(const std::string& value)
@@ -106,6 +110,18 @@ std::optional<std::string> WebStore::Value(const std::string& key)
     return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
 }
 
+std::optional<std::string> WebStore::TakeValue(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM answers WHERE key = ? RETURNING value");
+    q.Text(1, key);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+    std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
+    q.Step();
+    return value;
+}
+
 std::string WebStore::IssueSecret(const char* kind, uint32_t accountId, int64_t expires)
 {
     const std::string value = RandomHex(32);
@@ -141,6 +157,89 @@ std::optional<uint32_t> WebStore::Redeem(const char* kind, const std::string& va
         if (use.Step() != SQLITE_DONE) return std::nullopt;
     }
     return account;
+}
+
+bool WebStore::RevokeAccountSecrets(uint32_t accountId)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM secrets WHERE account = ?");
+    q.Int(1, accountId);
+    return q.Step() == SQLITE_DONE;
+}
+
+std::optional<PhoneIdentity> WebStore::IdentityWhere(const char* sql, const std::string& value)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, sql);
+    q.Text(1, value);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    PhoneIdentity id;
+    auto text = [&q](int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, c));
+        return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, c)));
+    };
+    id.uuid = text(0);
+    id.phone = text(1);
+    id.passwordHash = QByteArray(static_cast<const char*>(sqlite3_column_blob(q.stmt, 2)), sqlite3_column_bytes(q.stmt, 2));
+    Statement links(db_, "SELECT account, kind FROM phone_links WHERE uuid = ? ORDER BY kind");
+    links.Text(1, id.uuid);
+    while (links.Step() == SQLITE_ROW)
+        id.links.push_back({static_cast<uint32_t>(sqlite3_column_int64(links.stmt, 0)),
+                            sqlite3_column_int(links.stmt, 1) == 0 ? LinkKind::kReal : LinkKind::kDemo});
+    return id;
+}
+
+std::optional<PhoneIdentity> WebStore::IdentityByPhone(const std::string& phone)
+{
+    return IdentityWhere("SELECT uuid, phone, password_hash FROM phones WHERE phone = ?", phone);
+}
+
+std::optional<PhoneIdentity> WebStore::IdentityByUuid(const std::string& uuid)
+{
+    return IdentityWhere("SELECT uuid, phone, password_hash FROM phones WHERE uuid = ?", uuid);
+}
+
+std::optional<PhoneIdentity> WebStore::IdentityOfAccount(uint32_t accountId)
+{
+    return IdentityWhere("SELECT p.uuid, p.phone, p.password_hash FROM phones p JOIN phone_links l ON l.uuid = p.uuid "
+                         "WHERE l.account = ?",
+                         std::to_string(accountId));
+}
+
+bool WebStore::AddIdentity(const PhoneIdentity& identity)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO phones(uuid, phone, password_hash, created) VALUES(?, ?, ?, strftime('%s', 'now'))");
+    q.Text(1, identity.uuid);
+    q.Text(2, identity.phone);
+    q.Blob(3, identity.passwordHash);
+    return q.Step() == SQLITE_DONE;
+}
+
+LinkResult WebStore::Link(const std::string& uuid, uint32_t accountId, LinkKind kind)
+{
+    std::lock_guard lock(mutex_);
+    {
+        Statement bound(db_, "SELECT uuid, kind FROM phone_links WHERE account = ?");
+        bound.Int(1, accountId);
+        if (bound.Step() == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(bound.stmt, 0));
+            // Binding the same account again the same way is no change.
+            return t && uuid == t && sqlite3_column_int(bound.stmt, 1) == static_cast<int>(kind) ? LinkResult::kLinked
+                                                                                                  : LinkResult::kAccountTaken;
+        }
+    }
+    {
+        Statement slot(db_, "SELECT 1 FROM phone_links WHERE uuid = ? AND kind = ?");
+        slot.Text(1, uuid);
+        slot.Int(2, static_cast<int>(kind));
+        if (slot.Step() == SQLITE_ROW) return LinkResult::kKindTaken;
+    }
+    Statement q(db_, "INSERT INTO phone_links(account, uuid, kind) VALUES(?, ?, ?)");
+    q.Int(1, accountId);
+    q.Text(2, uuid);
+    q.Int(3, static_cast<int>(kind));
+    return q.Step() == SQLITE_DONE ? LinkResult::kLinked : LinkResult::kFailed;
 }
 
 }  // namespace dealer::web

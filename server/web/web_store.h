@@ -1,8 +1,9 @@
 #pragma once
 // What the dealer's web services keep in <data>/web.sqlite: the statistics
 // and start-log sinks, device reports, web sessions and single-use tickets
-// (as SHA-256 of the random value, with an expiry) and the answers an admin
-// sets (version, live schedule).
+// (as SHA-256 of the random value, with an expiry), the answers an admin
+// sets (version, live schedule) and the phone identities of the
+// configuration centre with the accounts linked to them.
 
 #include <QString>
 
@@ -10,12 +11,33 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <QByteArray>
 
 struct sqlite3;
 
 namespace dealer::web {
 
 inline constexpr int64_t kStatisticsCap = 100000;
+
+enum class LinkKind : int { kReal = 0, kDemo = 1 };
+
+struct AccountLink {
+    uint32_t accountId = 0;
+    LinkKind kind = LinkKind::kDemo;
+};
+
+// A customer known by a mobile phone: its own password (a hash only) and the
+// accounts bound to it, at most one of each kind.
+struct PhoneIdentity {
+    std::string uuid;
+    std::string phone;  // without the country prefix
+    QByteArray passwordHash;
+    std::vector<AccountLink> links;
+};
+
+enum class LinkResult { kLinked, kAccountTaken, kKindTaken, kFailed };
 
 class WebStore {
 public:
@@ -32,14 +54,26 @@ public:
 
     bool SetValue(const std::string& key, const std::string& value);
     std::optional<std::string> Value(const std::string& key);
+    // The value, removed in the same step (a scripted answer is served once).
+    std::optional<std::string> TakeValue(const std::string& key);
 
     // kind "sid" or "ticket". Returns the new random value (hex), stored hashed.
     std::string IssueSecret(const char* kind, uint32_t accountId, int64_t expires);
     // The account of an unexpired secret; a ticket is used up by the lookup.
     std::optional<uint32_t> Redeem(const char* kind, const std::string& value, int64_t now);
+    // Every session id, ticket and page session of an account.
+    bool RevokeAccountSecrets(uint32_t accountId);
+
+    // Phone identities.
+    std::optional<PhoneIdentity> IdentityByPhone(const std::string& phone);
+    std::optional<PhoneIdentity> IdentityByUuid(const std::string& uuid);
+    std::optional<PhoneIdentity> IdentityOfAccount(uint32_t accountId);
+    bool AddIdentity(const PhoneIdentity& identity);
+    LinkResult Link(const std::string& uuid, uint32_t accountId, LinkKind kind);
 
 private:
     bool Exec(const char* sql);
+    std::optional<PhoneIdentity> IdentityWhere(const char* sql, const std::string& value);
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// Small pieces every web handler uses: bounded number parsing, the values of
+// a query or form body, cookies, and JSON answers.
+
+#include <QJsonObject>
+
+#include <cstdint>
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace dealer::web {
+
+std::string Compact(const QJsonObject& o);
+void ReplyJson(httplib::Response& res, int status, const std::string& body);
+bool ToUInt32(const std::string& s, uint32_t* out);
+bool ToInt64(const std::string& s, int64_t* out);
+// A value of the query or, for a POST with a form body, of the body.
+std::string ParamOf(const httplib::Request& req, const char* name);
+// The value of one cookie of the request, empty when absent.
+std::string CookieOf(const httplib::Request& req, const std::string& name);
+// Lower-case hex SHA-256 of a text.
+std::string Sha256Hex(const std::string& text);
+// Constant-time equality of two texts of the same length.
+bool SameSecret(const std::string& a, const std::string& b);
+void LogLine(const char* line);
+
+}  // namespace dealer::web
