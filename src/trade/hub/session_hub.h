@@ -18,6 +18,7 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class CConfig;
 
 enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 };
 
@@ -27,6 +28,20 @@ struct HubTimings {
     int keepAliveMs = 10000;
     int countdownStepMs = 1000;  // one step of the re-login and message-retry countdowns
     uint32_t deadAfterMs = 180000;
+    int marketClockMs = 500;      // market-data clock to the trade window
+    int serverTimePollMs = 30000;  // server-time request
+    int serverClockMs = 500;       // serverTimeMs from the trade clock
+    int deviceReportDelayMs = 10;
+};
+
+// The proxy of the trade and message links, read before every connect.
+// Types: 0 none, 1 SOCKS5, 2 HTTP; anything else connects directly.
+struct HubProxySettings {
+    int type = 0;
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
 };
 
 // The web login's token for the message server; empty until the web login ran.
@@ -48,6 +63,11 @@ public:
     virtual void SetLoginUiState(int state) = 0;
     virtual QString AccountText() const = 0;
     virtual QString PasswordText() const = 0;
+    // The phone number while the phone login is chosen, else empty.
+    virtual QString PhoneLoginNumber() const { return {}; }
+    // Restarts the login window's login state machine (after the switch to
+    // the backup server list).
+    virtual void OnTypeStates(int state) { (void)state; }
 };
 
 // The trading module's windows as the hub drives them; built by the
@@ -59,7 +79,13 @@ public:
     virtual void CloseTradePane() = 0;
     // Back to the login window with a message of the text library.
     virtual void BackToLogin(int textId) = 0;
+    // The trade window's whole-second clock, in milliseconds.
+    virtual void SetSvrTime(uint64_t ms) { (void)ms; }
 };
+
+// The first network adapter's hardware address as "XX-XX-XX-XX-XX-XX";
+// empty when none can be read.
+QString GetMacAddressText();
 
 class CPelmoraDlg : public platform::MessageWindow<QObject> {
 public:
@@ -74,12 +100,16 @@ public:
     static constexpr uint32_t kLogin1 = platform::WM_USER + 443;
 
     // Timer ids.
+    static constexpr int kTimerMarketClock = 100;
+    static constexpr int kTimerServerTimePoll = 101;
+    static constexpr int kTimerServerClock = 103;
     static constexpr int kTimerLoginTimeout = 200;
     static constexpr int kTimerRelogin = 203;
     static constexpr int kTimerKeepAlive0 = 204;
     static constexpr int kTimerKeepAlive1 = 205;
     static constexpr int kTimerMessageRetry = 206;
     static constexpr int kTimerTokenWait = 301;
+    static constexpr int kTimerDeviceReport = 310;
     static constexpr int kMessageRetrySeconds = 30;
 
     CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings = {});
@@ -90,6 +120,24 @@ public:
     void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
     void SetGui(IHubGui* gui) { gui_ = gui; }
+    // The configuration: server lists, the backup list, the trusted
+    // certificate and the company id. Without one the hosts come from
+    // SetTradeHosts and no backup list exists.
+    void SetConfig(CConfig* config) { config_ = config; }
+    void SetProxySource(std::function<HubProxySettings()> source) { proxy_ = std::move(source); }
+    // Where the device report goes; the default reads the configuration files.
+    void SetDeviceReportTarget(std::function<QString()> url, QString version);
+    // Sends the device report; the default posts it on a worker thread.
+    void SetDeviceReportSender(std::function<void(const QString& url, const QByteArray& body)> send)
+    {
+        deviceReportSend_ = std::move(send);
+    }
+    // Reads both server lists of the configuration and chooses the start hosts.
+    void ReadServerCount();
+    // A new login with a full download of every trade list.
+    void ReloadAllLists();
+    // The trade server's time in milliseconds, renewed by timer 103.
+    int64_t serverTimeMs() const { return serverTimeMs_; }
     // True while the built-in guest login is in use: forced logouts are ignored.
     void SetGuestLoginFlag(std::function<bool()> isGuest) { isGuest_ = std::move(isGuest); }
     QString sessionToken() const { return sessionToken_; }
@@ -133,7 +181,10 @@ private:
     void OnConnect(int connection, bool ok);
     void OnDisconnect(int connection);
     void OnLogin(int connection, int result, const LoginAnswerBlock* block);
-    void AllHostsFailed();
+    void AllHostsFailed(bool dropped);
+    void LoadTrustedCertificates();
+    void StartClockTimers();
+    void SendDeviceReport();
     void StartRandomRelogin();
     void StartFixedRelogin();
     void DrainServerCommands();
@@ -157,6 +208,12 @@ private:
     std::function<int()> random_;
     QByteArray trustedPem_;
     IHubGui* gui_ = nullptr;
+    CConfig* config_ = nullptr;
+    std::function<HubProxySettings()> proxy_;
+    std::function<QString()> deviceReportUrl_;
+    QString deviceReportVersion_;
+    std::function<void(const QString&, const QByteArray&)> deviceReportSend_;
+    int64_t serverTimeMs_ = 0;
     std::function<bool()> isGuest_;
     QString sessionToken_;
     uint32_t accountId_ = 0;

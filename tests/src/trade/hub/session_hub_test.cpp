@@ -1,6 +1,11 @@
 #include "trade/hub/session_hub.h"
 
+#include "trade/hub/hub_device_report.h"
 #include "trade/store/trade_data.h"
+
+#include "app/config/config.h"
+#include "data/server_clock.h"
+#include "platform/profile_ini.h"
 
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
@@ -30,12 +35,14 @@ struct RecordingLoginView : IHubLoginView {
     void SetLoginUiState(int state) override { uiStates.push_back(state); }
     QString AccountText() const override { return account; }
     QString PasswordText() const override { return password; }
+    void OnTypeStates(int state) override { typeStates.push_back(state); }
     bool HasStep(int c, int s, int code) const
     {
         return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
     }
     std::vector<std::tuple<int, int, int>> steps;
     std::vector<int> uiStates;
+    std::vector<int> typeStates;
     QString account, password;
 };
 
@@ -388,3 +395,85 @@ TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAP
 }
 
 }  // namespace
+
+TEST(DeviceReport, BodyKeepsQuotesAndBackslashesInsideTheirStrings)
+{
+    const QByteArray body = BuildDeviceReportBody(QStringLiteral("138\"x"), QStringLiteral("a\\b"), QStringLiteral("123"));
+    EXPECT_EQ(body, QByteArray(R"({"appName":"com.tebo.global","appVersion":"123","deviceType":"Zeva",)"
+                               R"("loginname":"a\\b","phone":"138\"x"})"));
+}
+
+TEST_F(HubAgainstDealer, AfterTheLoginTheDeviceReportGoesOnceAndTheClocksRun)
+{
+    std::vector<std::pair<QString, QByteArray>> sent;
+    hub_->SetDeviceReportTarget([] { return QStringLiteral("https://log.test/public/app/updateImei"); },
+                                QStringLiteral("100"));
+    hub_->SetDeviceReportSender([&](const QString& url, const QByteArray& body) { sent.emplace_back(url, body); });
+    // An unknown proxy kind is a direct connection, not a failed one.
+    hub_->SetProxySource([] { return HubProxySettings{7, QStringLiteral("127.0.0.1"), 1, {}, QStringLiteral("pw")}; });
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return !sent.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, QStringLiteral("https://log.test/public/app/updateImei"));
+    EXPECT_TRUE(sent[0].second.contains(R"("appVersion":"100")")) << sent[0].second.constData();
+    EXPECT_FALSE(sent[0].second.contains(view_.password.toUtf8()));
+
+    hub_->OnTimer(CPelmoraDlg::kTimerServerTimePoll);
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.GetLatestServerTime() != 0; }));
+    hub_->OnTimer(CPelmoraDlg::kTimerServerClock);
+    EXPECT_NEAR(static_cast<double>(hub_->serverTimeMs()), static_cast<double>(GetServerTimeNow() * 1000), 1000.0);
+    EXPECT_GT(hub_->serverTimeMs(), int64_t{1600000000} * 1000);
+}
+
+// The per-user list fails: the environment's list (with its trusted
+// certificate named in the file) is tried once; when it fails too the
+// first login ends.
+TEST_F(HubAgainstDealer, BackupListIsTriedOnceAfterThePerUserListFails)
+{
+    QTemporaryDir install;
+    platform::SetInstallDirForTesting(install.path());
+    platform::SetDataDirForTesting(install.path());
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("config/u1")));
+    const QString userList = install.filePath(QStringLiteral("config/u1/rurid.ini"));
+    const QString envList = install.filePath(QStringLiteral("config/ruriddemo.ini"));
+    const QString game = QStringLiteral("QVGAMESVR");
+    platform::WriteProfileString(game, QStringLiteral("count"), QStringLiteral("1"), userList);
+    platform::WriteProfileString(game, QStringLiteral("host1"), QStringLiteral("127.0.0.1"), userList);
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(ClosedPort()), userList);
+    platform::WriteProfileString(game, QStringLiteral("count"), QStringLiteral("1"), envList);
+    platform::WriteProfileString(game, QStringLiteral("host1"), QStringLiteral("127.0.0.1"), envList);
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(server_->ports().trade), envList);
+    platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QStringLiteral("dealer.pem"), envList);
+    QFile pem(install.filePath(QStringLiteral("dealer.pem")));
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(certificate_);
+    pem.close();
+
+    CConfig config;
+    config.m_strUserName = QStringLiteral("u1");
+    config.m_bDemo = 1;
+    hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, HubTimings{});  // no certificate but the file's
+    hub_->SetConfig(&config);
+    hub_->ReadServerCount();
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return !view_.typeStates.empty(); }));
+    EXPECT_TRUE(config.m_bBackupListInUse);
+    EXPECT_TRUE(config.m_bAllServersFailed);
+    EXPECT_FALSE(view_.HasStep(0, 4, 1));
+    hub_->StartLogin(false);  // the login window starts again
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    hub_->LogoutAndReset();
+
+    // The backup list fails as well: no second switch, the login ends
+    // without the step a dropped login would report.
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(ClosedPort()), envList);
+    hub_->ReadServerCount();
+    view_.steps.clear();
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.uiStates.size() >= 3 && hub_->sessionState(0) == Idle; }));
+    EXPECT_EQ(view_.typeStates.size(), 1u);
+    EXPECT_FALSE(view_.HasStep(0, 4, 1));
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
+}
