@@ -6,6 +6,7 @@
 #include "trade/store/trade_data.h"
 
 #include "app/config/config.h"
+#include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
 
 #include "app/log/log_writer.h"
@@ -570,12 +571,17 @@ void CPelmoraDlg::DrainServerCommands()
             SetTradeServerTime(time);  // the hub's clock; 0 leaves it alone
             break;
         }
-        case protocol::kCmdCompanyGet:
         case protocol::kCmdKeepAlive:
+            lastKeepAliveAnswer_[0].store(Tick());
             break;
+        case protocol::kCmdCompanyGet: {
+            const auto& c = static_cast<const CCompanyGetAckCmd&>(*cmd);
+            WriteLog(3, "CMD_COMPANY_GET id(0x%x), ID=%d .", cmd->code(), static_cast<int>(c.GetCompanyID()));
+            tradeDelaySeconds_ = c.GetTradeDelay();
+            break;
+        }
         default:
-            if (GetLogLevel() >= 4)
-                WriteLog(4, "Server command 0x%04X not handled", cmd->code());
+            HandleDataCommand(*cmd);
             break;
         }
     }
@@ -587,6 +593,11 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     cmd.GetInfo(info);
     CGroupSymbolListAckCmd::FreeList();
     CGroupTradeTimeListAckCmd::FreeList();
+    download_.listDownload = false;
+    download_.symbolListComplete = false;
+    download_.tradeTimeListComplete = false;
+    if (listCache_)
+        listCache_->InitTradeInfo(config_ ? config_->GetServerIniPath() : QString());
     // The token is a secret: never logged.
     WriteLogText(1, QStringLiteral("CMD_USER_LOGIN_INFO result=%1 id=%2 account=%3 group=%4 comment=%5")
                         .arg(info.result)
@@ -614,6 +625,9 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
         return;
     }
     tradeData_->ClearTradeLists();
+    const protocol::QMR7_GROUP_LIST_VERSION_ITEM versions = download_.listVersion;
+    download_ = {};
+    download_.listVersion = versions;
     userId_ = info.login.userId;
     autoRelogin_ = true;
     sessionState_[0] = LoggedIn;
@@ -776,6 +790,8 @@ void CPelmoraDlg::CloseBothSessions()
 void CPelmoraDlg::ResetTradeSession()
 {
     userId_ = 0;
+    download_ = {};
+    tradeDelaySeconds_ = 0;
     sessionToken_.fill(QLatin1Char('\0'));
     sessionToken_.clear();
     accountId_ = 0;

@@ -2,7 +2,10 @@
 // The session hub: owns the gateway session, logs in to the trade server with
 // host rotation, keeps the session alive and logs in again after a loss.
 // A model object on the UI thread; the gateway's handler calls only post to it.
+#include "trade/hub/hub_trade_views.h"
+
 #include "libs/gateway/session_handler.h"
+#include "libs/protocol/command_bodies.h"
 #include "libs/gateway/vuzov_session.h"
 #include "platform/id_timers.h"
 #include "platform/window_message.h"
@@ -19,6 +22,25 @@
 class CTradeData;
 class CQmr7AckCmd;
 class CConfig;
+
+// Where the download of the trade lists stands for the current login.
+struct HubDownloadState {
+    protocol::QMR7_GROUP_LIST_VERSION_ITEM listVersion{};
+    bool listDownload = false;  // the hub itself requests the next group-list page
+    bool symbolListComplete = false;
+    bool tradeTimeListComplete = false;
+    bool symbolsLoaded = false;
+    bool positionsLoaded = false;
+    bool ordersLoaded = false;
+    bool dealsLoaded = false;
+    bool positionRowsFilled = false;
+    bool orderRowsFilled = false;
+    bool dealRowsFilled = false;
+    bool mainWindowShown = false;
+    bool listRequestFailed = false;
+    bool symbolsFromCache = false;
+    bool tradeTimesFromCache = false;
+};
 
 enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 };
 
@@ -120,6 +142,12 @@ public:
     void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
     void SetGui(IHubGui* gui) { gui_ = gui; }
+    void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
+    const HubDownloadState& download() const { return download_; }
+    // Seconds the order dialogs wait before they send, as the dealer set it.
+    int tradeDelaySeconds() const { return tradeDelaySeconds_; }
+    // The list cache lives in the local store; without one every list is downloaded.
+    void SetListCache(class CClientStore* store) { listCache_ = store; }
     // The configuration: server lists, the backup list, the trusted
     // certificate and the company id. Without one the hosts come from
     // SetTradeHosts and no backup list exists.
@@ -195,6 +223,32 @@ private:
     void OnKickOut(int connection, int code);
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
     void RefuseLogin(int result);
+    // Data commands of the trade server (orders, positions, deals, lists).
+    void HandleDataCommand(const CQmr7AckCmd& cmd);
+    void OnGroupListVersion(const class CGroupListVersionAckCmd& cmd);
+    void OnGroupSymbolPage(class CQmr7AckCmd& cmd);
+    void OnGroupTradeTimePage(class CQmr7AckCmd& cmd);
+    void SaveSymbolList();
+    void SaveTradeTimeList();
+    void LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool finished);
+    void ApplySymbol(QMR7_DATA_SYMBOL symbol, bool notify);
+    void RemoveSymbol(uint32_t id);
+    void ShowMainWindow();
+    void FillPositionRows();
+    void FillOrderRows();
+    void FillDealRows();
+    void OnOrderAdded(const QMR7_DATA_ORDER& order);
+    void OnOrderUpdated(const QMR7_DATA_ORDER& order);
+    void OnOrderCancelled(uint32_t id, const QMR7_DATA_ORDER& order, bool bySystem);
+    void OnOrderSystem(uint32_t id, int result, const QString& comment);
+    void OnPositionAdded(const _st_Data2_Pos& position);
+    void OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq);
+    void OnPositionClosed(const _st_Data2_Pos& position);
+    void OnPositionChanged(const _st_Data2_Pos& position);
+    void OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance);
+    void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
+    void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
+    std::unique_ptr<QMR7_CHICANG_INDENT> MakePositionRow(const _st_Data2_Pos& position) const;
     void CloseTradeWindows();
     uint32_t Tick() const { return tick_(); }
 
@@ -208,6 +262,11 @@ private:
     std::function<int()> random_;
     QByteArray trustedPem_;
     IHubGui* gui_ = nullptr;
+    IHubTradeViews noViews_;
+    IHubTradeViews* views_ = &noViews_;
+    HubDownloadState download_;
+    int tradeDelaySeconds_ = 0;
+    class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;
     std::function<HubProxySettings()> proxy_;
     std::function<QString()> deviceReportUrl_;
