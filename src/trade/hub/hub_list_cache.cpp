@@ -50,17 +50,24 @@ QByteArray LoadListFromCache(CClientStore& store, const ListCacheKey& key)
     r.data = stored.data();
     if (store.LoadTradeInfoBlobInfo1(r) == 0 || r.size != size)
         return {};
+    return UnpackListBlob(r.compressed, r.crc, stored.data(), size);
+}
+
+QByteArray UnpackListBlob(uint16_t compressed, uint32_t crc, const unsigned char* data, int32_t size)
+{
+    if (!data || size <= 0 || size > static_cast<int32_t>(gateway_detail::kListBufferLimit))
+        return {};
     QByteArray list;
-    if (r.compressed == 0) {
-        list = QByteArray(reinterpret_cast<const char*>(stored.data()), size);
+    if (compressed == 0) {
+        list = QByteArray(reinterpret_cast<const char*>(data), size);
     } else {
         list.resize(gateway_detail::kListBufferLimit);
         uLongf length = gateway_detail::kListBufferLimit;
-        if (uncompress(reinterpret_cast<Bytef*>(list.data()), &length, stored.data(), static_cast<uLong>(size)) != Z_OK)
+        if (uncompress(reinterpret_cast<Bytef*>(list.data()), &length, data, static_cast<uLong>(size)) != Z_OK)
             return {};
         list.resize(static_cast<qsizetype>(length));
     }
-    if (Crc32(list) != r.crc)
+    if (Crc32(list) != crc)
         return {};
     return list;
 }

@@ -20,6 +20,11 @@ struct ListCacheKey {
 // Stores `buffer` (compressed when that makes it fit, raw otherwise).
 bool SaveListToCache(CClientStore& store, const ListCacheKey& key, const QByteArray& buffer);
 
+// The list bytes of one stored blob: inflated (flag 1, at most the list
+// limit) or taken raw (flag 0), then checked against the CRC; empty on any
+// failure.
+QByteArray UnpackListBlob(uint16_t compressed, uint32_t crc, const unsigned char* data, int32_t size);
+
 // The list bytes saved under the key's type and group when their id and
 // version match, their size is within the list limit and their CRC holds;
 // empty otherwise.
