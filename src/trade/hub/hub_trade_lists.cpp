@@ -7,7 +7,10 @@
 
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
+#include "app/config/user_usage_habit.h"
 #include "data/deep_report_data.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
 #include "data/price_format.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/gateway/ack_commands.h"
@@ -579,6 +582,12 @@ void CPelmoraDlg::ShowMainWindow()
         return;
     }
     download_.mainWindowShown = true;
+    if (switchingAccount_) {
+        switchingAccount_ = false;
+        FinishAccountSwitch();
+    } else {
+        shell_->SaveLoginAccount();
+    }
     loginUiState_ = 2;
     loginView_->SetLoginUiState(loginUiState_);
     views_->ShowWorkspace();
@@ -586,4 +595,27 @@ void CPelmoraDlg::ShowMainWindow()
         ConnectMessageServer();
     StartClockTimers();
     WriteLog(1, "ShowMainWindow");
+}
+
+void CPelmoraDlg::FinishAccountSwitch()
+{
+    shell_->ReloadToolBarButtons();
+    shell_->NotifyMainWindowTextsChanged();
+    shell_->ReloadMenusAndHotKeys();
+    WriteLog(1, "CDlgMiniMode:OnDataUpdate wParam=%d\n", 13);
+    shell_->RefreshMiniMode();
+    tradeData_->LoadTradeSetting();
+    shell_->ApplyTradeSettings();
+    shell_->RefreshAllChartViews();
+    const int selected = shell_->SyncTimeZoneCombo(LoadDisplayTimeZone());
+    if (selected >= 0) {
+        SetDisplayTimeZone(selected - 12);
+        GetUserUsageHabit()->SetTimeZone(selected - 12);
+    }
+    shell_->RefreshTradeDialogsSkin();
+    shell_->ClearOrderDialogProducts();
+    const CState* state = GetState();
+    auto up = [](int s) { return s == 1 || s == 3 ? 1 : 0; };
+    WriteLog(1, "switch account success. realquoteconnect=%d, klinequoteconnect=%d", up(state->m_nQuoteState),
+             up(state->m_nHistoryState));
 }

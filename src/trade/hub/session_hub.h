@@ -2,6 +2,7 @@
 // The session hub: owns the gateway session, logs in to the trade server with
 // host rotation, keeps the session alive and logs in again after a loss.
 // A model object on the UI thread; the gateway's handler calls only post to it.
+#include "trade/hub/hub_shell_calls.h"
 #include "trade/hub/hub_trade_views.h"
 
 #include "libs/gateway/session_handler.h"
@@ -143,6 +144,11 @@ public:
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
     void SetGui(IHubGui* gui) { gui_ = gui; }
     void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
+    void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
+    // Set by the real/demo switch before its login; the completed download
+    // then finishes the switch instead of recording the login.
+    void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
+    bool switchingAccount() const { return switchingAccount_; }
     const HubDownloadState& download() const { return download_; }
     // Seconds the order dialogs wait before they send, as the dealer set it.
     int tradeDelaySeconds() const { return tradeDelaySeconds_; }
@@ -234,6 +240,7 @@ private:
     void ApplySymbol(QMR7_DATA_SYMBOL symbol, bool notify);
     void RemoveSymbol(uint32_t id);
     void ShowMainWindow();
+    void FinishAccountSwitch();
     void FillPositionRows();
     void FillOrderRows();
     void FillDealRows();
@@ -264,6 +271,9 @@ private:
     IHubGui* gui_ = nullptr;
     IHubTradeViews noViews_;
     IHubTradeViews* views_ = &noViews_;
+    IHubShellCalls noShell_;
+    IHubShellCalls* shell_ = &noShell_;
+    bool switchingAccount_ = false;
     HubDownloadState download_;
     int tradeDelaySeconds_ = 0;
     class CClientStore* listCache_ = nullptr;

@@ -4,7 +4,10 @@
 #include "trade/store/interface_symbol.h"
 
 #include "libs/clientstore/client_store.h"
+#include "data/server_clock.h"
 #include "libs/gateway/ack_commands.h"
+#include "libs/protocol/command_codes.h"
+#include "libs/protocol/result_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,52 @@ TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)
     ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 0; }));
     EXPECT_EQ(views_.removedOrderRows, std::vector<uint32_t>{id});
     EXPECT_EQ(std::get<2>(views_.lines.back()), 0);
+}
+
+struct RecordingShell : IHubShellCalls {
+    void SaveLoginAccount() override { calls.push_back("SaveLoginAccount"); }
+    void ReloadToolBarButtons() override { calls.push_back("ToolBar"); }
+    void NotifyMainWindowTextsChanged() override { calls.push_back("Texts"); }
+    void ReloadMenusAndHotKeys() override { calls.push_back("Menus"); }
+    void RefreshMiniMode() override { calls.push_back("MiniMode"); }
+    void ApplyTradeSettings() override { calls.push_back("TradeSettings"); }
+    void RefreshAllChartViews() override { calls.push_back("Charts"); }
+    int SyncTimeZoneCombo(int) override
+    {
+        calls.push_back("TimeZone");
+        return 20;  // +8
+    }
+    void RefreshTradeDialogsSkin() override { calls.push_back("Skins"); }
+    void ClearOrderDialogProducts() override { calls.push_back("OrderProducts"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
+{
+    RecordingShell shell;
+    hub_->SetShellCalls(&shell);
+    LogInAndDownload();
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"SaveLoginAccount"});
+    hub_->LogoutAndReset();
+
+    shell.calls.clear();
+    hub_->SetSwitchingAccount(true);
+    LogInAndDownload();
+    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",     "TradeSettings",
+                                            "Charts",   "TimeZone", "Skins", "OrderProducts"};
+    EXPECT_EQ(shell.calls, steps);
+    EXPECT_FALSE(hub_->switchingAccount());
+    EXPECT_EQ(GetDisplayTimeZone(), 8);
+}
+
+TEST_F(HubDownload, AFailedPositionListRequestEndsTheLogin)
+{
+    core_->faults().failListCode = protocol::kCmdPositionList;
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == Idle; }));
+    EXPECT_TRUE(view_.HasStep(0, 7, protocol::kResultListFailed));
+    EXPECT_EQ(views_.workspaceShown, 0);
+    EXPECT_EQ(tradeData_.PositionCount(), 0u);
 }
 
 // Cached blobs are untrusted: a bad one is never used.
