@@ -1,6 +1,7 @@
 // Orders, positions, deals and the answers of trade requests: the trade
 // store is kept current and the waiting windows are answered.
 #include "trade/hub/session_hub.h"
+#include "trade/hub/trade_result_texts.h"
 #include "trade/store/profit_conversion.h"
 #include "trade/store/trade_data.h"
 
@@ -77,6 +78,7 @@ void CPelmoraDlg::OnOrderAdded(const QMR7_DATA_ORDER& order)
 {
     const int* kind = tradeData_->FindRequest(order.requestId);
     if (IsPending(order)) {
+        notices_->AddPendingOrderNotice(&order);
         if (kind && *kind == kRequestPendingOrder) {
             if (views_->IsOrderDialogVisible()) {
                 views_->CopyOrderToOrderDialog(&order);
@@ -137,7 +139,9 @@ void CPelmoraDlg::OnOrderUpdated(const QMR7_DATA_ORDER& order)
     if (!IsPending(order))
         return;
     if (IsWorking(order)) {
-        if (QMR7_DATA_ORDER* stored = tradeData_->FindOrder(order.id))
+        QMR7_DATA_ORDER* stored = tradeData_->FindOrder(order.id);
+        notices_->AddPendingModifiedNotice(&order, stored);
+        if (stored)
             *stored = order;
         UpdateOrderLine(order, 2);
         views_->UpdateOrderList(order);
@@ -153,27 +157,36 @@ void CPelmoraDlg::OnOrderUpdated(const QMR7_DATA_ORDER& order)
     }
     // Ended by the server: filled (2), rejected or cancelled.
     views_->RemoveOrderList(order);
+    if (order.status != 2)
+        notices_->AddOrderCancelledNotice(&order, order.status, true);
     UpdateOrderLine(order, 0);
     tradeData_->RemoveOrder(order.id);
 }
 
 void CPelmoraDlg::OnOrderCancelled(uint32_t id, const QMR7_DATA_ORDER& order, bool bySystem)
 {
-    (void)bySystem;  // words the notice
     if (const QMR7_DATA_ORDER* stored = tradeData_->FindOrder(id))
         views_->RemoveOrderList(*stored);
+    notices_->AddOrderCancelledNotice(&order, order.status, bySystem);
     UpdateOrderLine(order, 0);
     tradeData_->RemoveOrder(order.id != 0 ? order.id : id);
 }
 
 void CPelmoraDlg::OnOrderSystem(uint32_t id, int result, const QString& comment)
 {
-    if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == id)
+    const int64_t now = serverTimeMs_ / 1000;
+    if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == id) {
+        notices_->AddRequestFailedNotice(result, kRequestOneClickOrder, now);
         views_->OnOneClickTradeResult(nullptr, result);
-    if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder(); views_->IsOrderDialogVisible() && w && w->id == id)
+    }
+    if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder(); views_->IsOrderDialogVisible() && w && w->id == id) {
+        notices_->AddRequestFailedNotice(result, kRequestMarketOrder, now);
         views_->OnMarketOrderResult(nullptr, result);
-    if (const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder(); views_->IsCloseDialogVisible() && w && w->id == id)
+    }
+    if (const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder(); views_->IsCloseDialogVisible() && w && w->id == id) {
+        notices_->AddRequestFailedNotice(result, kRequestClosePosition, now);
         views_->OnCloseResult(nullptr, result);
+    }
     if (result == 0)
         return;
     WriteLogText(2, QStringLiteral("CPelmoraDlg::OnOrderSystem ,id=%1,ret=%2,comment=\"%3\"").arg(id).arg(result).arg(comment));
@@ -223,9 +236,21 @@ void CPelmoraDlg::OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq)
         if (views_->IsStopsDialogVisible())
             views_->OnStopsDialogPositionClosed(position);
     } else if (position.Status == kPositionStateOpen) {
+        if (const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(position.posid))) {
+            const int digits = tradeData_->GetProductDigits(row->code);
+            if (!IsPriceEqual(digits, row->stoploss, position.stoploss) ||
+                !IsPriceEqual(digits, row->takeprofit, position.takeprofit))
+                notices_->AddStopsChangedNotice(row, &position, seq != 0);
+        }
         tradeData_->UpdatePosition(position.posid, &position);
         OnPositionChanged(position);
     } else if (position.Status == 6 || position.Status == 8) {
+        if (const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(position.posid))) {
+            const int digits = tradeData_->GetProductDigits(row->code);
+            auto zero = [&](double v) { return IsPriceEqual(digits, v, 0); };
+            if (zero(position.stoploss) && zero(position.takeprofit) && (!zero(row->stoploss) || !zero(row->takeprofit)))
+                notices_->AddStopsCancelledNotice(row, &position);
+        }
         OnPositionChanged(position);
     }
     if (const int* kind = tradeData_->FindRequest(seq); kind && *kind == kRequestStops && views_->IsStopsDialogVisible())
@@ -287,6 +312,7 @@ void CPelmoraDlg::OnPositionChanged(const _st_Data2_Pos& position)
 
 void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance)
 {
+    notices_->OnDealRecord(&deal);
     switch (deal.Reason) {
     case 1:
     case 2:
@@ -346,8 +372,10 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
     case kCmdOrderUpdate:
     case kCmdOrderSystem:
     case kCmdOrderCancel: {
+        const int64_t now = serverTimeMs_ / 1000;
         if (const int* found = tradeData_->FindRequest(r.Msgid)) {
             const int kind = *found;
+            notices_->AddRequestFailedNotice(r.ret, kind, now);
             switch (kind) {
             case kRequestMarketOrder:
                 if (views_->IsOrderDialogVisible())
@@ -377,20 +405,29 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
             OnOrderSystem(r.id, r.ret, r.comment);
             return;
         }
-        if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == r.id)
+        if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == r.id) {
+            notices_->AddRequestFailedNotice(r.ret, kRequestOneClickOrder, now);
             views_->OnOneClickTradeResult(nullptr, r.ret);
+        }
         if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder();
-            views_->IsOrderDialogVisible() && w && w->id == r.id)
+            views_->IsOrderDialogVisible() && w && w->id == r.id) {
+            notices_->AddRequestFailedNotice(r.ret, kRequestMarketOrder, now);
             views_->OnMarketOrderResult(nullptr, r.ret);
+        }
         if (const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
-            views_->IsCloseDialogVisible() && w && w->id == r.id)
+            views_->IsCloseDialogVisible() && w && w->id == r.id) {
+            notices_->AddRequestFailedNotice(r.ret, kRequestClosePosition, now);
             views_->OnCloseResult(nullptr, r.ret);
+        }
         return;
     }
     case kCmdPositionUpdate:
-        if (const int* kind = tradeData_->FindRequest(r.Msgid); kind && *kind == kRequestStops) {
-            views_->OnStopLossTakeProfitResult(nullptr, r.ret);
-            tradeData_->RemoveRequest(r.Msgid);
+        if (const int* kind = tradeData_->FindRequest(r.Msgid)) {
+            notices_->AddRequestFailedNotice(r.ret, *kind, serverTimeMs_ / 1000);
+            if (*kind == kRequestStops) {
+                views_->OnStopLossTakeProfitResult(nullptr, r.ret);
+                tradeData_->RemoveRequest(r.Msgid);
+            }
         }
         return;
     default:

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct TradeNoticeItem;
+
 class IHubTradeViews {
 public:
     virtual ~IHubTradeViews() = default;
@@ -63,6 +65,9 @@ public:
         (void)codeId, (void)id, (void)kind, (void)action;
     }
     virtual void RefreshTradeLines() {}
+
+    // A new trade notice: the panel lists it, the status bar shows it.
+    virtual void OnTradeNotice(const TradeNoticeItem& item) { (void)item; }
 
     // The workspace is shown once the download of a login is complete.
     virtual void ShowWorkspace() {}

@@ -108,6 +108,8 @@ CPelmoraDlg::CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTim
     session_->SetTradeData(tradeData_);
     serverTimeMs_ = QDateTime::currentSecsSinceEpoch() * 1000;
     deviceReportSend_ = SendDeviceReportInBackground;
+    notices_ = std::make_unique<TradeNoticeCenter>(tradeData_);
+    notices_->RegisterWindow(this);
 }
 
 void CPelmoraDlg::SetDeviceReportTarget(std::function<QString()> url, QString version)
@@ -205,6 +207,12 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::TradeQueue:
         DrainServerCommands();
+        return 0;
+    case platform::msg::TradeNotice:
+        if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
+            WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
+            views_->OnTradeNotice(*item);
+        }
         return 0;
     default:
         return 0;
@@ -792,6 +800,7 @@ void CPelmoraDlg::ResetTradeSession()
     userId_ = 0;
     download_ = {};
     tradeDelaySeconds_ = 0;
+    notices_->Clear();
     sessionToken_.fill(QLatin1Char('\0'));
     sessionToken_.clear();
     accountId_ = 0;

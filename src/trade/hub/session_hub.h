@@ -4,6 +4,7 @@
 // A model object on the UI thread; the gateway's handler calls only post to it.
 #include "trade/hub/hub_shell_calls.h"
 #include "trade/hub/hub_trade_views.h"
+#include "trade/hub/trade_notice_center.h"
 
 #include "libs/gateway/session_handler.h"
 #include "libs/protocol/command_bodies.h"
@@ -150,6 +151,7 @@ public:
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
     bool switchingAccount() const { return switchingAccount_; }
     const HubDownloadState& download() const { return download_; }
+    TradeNoticeCenter& notices() { return *notices_; }
     // Seconds the order dialogs wait before they send, as the dealer set it.
     int tradeDelaySeconds() const { return tradeDelaySeconds_; }
     // The list cache lives in the local store; without one every list is downloaded.
@@ -275,6 +277,7 @@ private:
     IHubShellCalls* shell_ = &noShell_;
     bool switchingAccount_ = false;
     HubDownloadState download_;
+    std::unique_ptr<TradeNoticeCenter> notices_;
     int tradeDelaySeconds_ = 0;
     class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;

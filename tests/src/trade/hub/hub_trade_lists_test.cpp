@@ -37,6 +37,7 @@ struct RecordingTradeViews : IHubTradeViews {
     void InsertDealList(const QMR7_DATA_DEAL& d, bool withProfit) override { dealRows.emplace_back(d.Reason, withProfit); }
     void UpdateTradeLines(int32_t, uint32_t id, int kind, int action) override { lines.emplace_back(id, kind, action); }
     void ShowWorkspace() override { ++workspaceShown; }
+    void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
 
     bool dialogVisible = false;
     bool hasWaited = false;
@@ -48,6 +49,7 @@ struct RecordingTradeViews : IHubTradeViews {
     std::vector<std::pair<int, bool>> dealRows;
     std::vector<std::tuple<uint32_t, int, int>> lines;
     int workspaceShown = 0;
+    std::vector<TradeNoticeItem> notices;
 };
 
 class HubDownload : public HubAgainstDealer {
@@ -124,6 +126,9 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
 TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTotals)
 {
     LogInAndDownload();
+    EXPECT_TRUE(views_.notices.empty());
+    // Deals at the login's server time are history: fill a second later.
+    ASSERT_TRUE(WaitFor([&] { return core_->Now() > tradeData_.GetFirstServerTime(); }, 3000));
     views_.dialogVisible = true;
     QMR7_DATA_ORDER order;
     order.type = 1;
@@ -144,6 +149,13 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     EXPECT_EQ(row->product->code, QStringLiteral("EURUSD"));
     EXPECT_GT(tradeData_.m_openMarginTotal, 0);
     EXPECT_EQ(views_.dealRows, (std::vector<std::pair<int, bool>>{{1, false}}));
+    ASSERT_EQ(views_.notices.size(), 1u);
+    EXPECT_EQ(views_.notices[0].kind, 1);
+    // Without the quote dictionary the name is the symbol's name, the dealer's market code.
+    EXPECT_TRUE(views_.notices[0].text.startsWith(QStringLiteral("1001 #%1 市价开仓 买入 1.00手 @").arg(views_.waited.pos)))
+        << views_.notices[0].text.toStdString();
+    EXPECT_TRUE(views_.notices[0].textTraditional.contains(QStringLiteral("市價開倉 買入")))
+        << views_.notices[0].textTraditional.toStdString();
 
     dealer::OrderRequest close;
     close.accountId = account_;
