@@ -544,18 +544,28 @@ void CPelmoraDlg::LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool 
 
 void CPelmoraDlg::ApplySymbol(QMR7_DATA_SYMBOL symbol, bool notify)
 {
+    if (ClassifySymbolState(&symbol) == 2) {
+        RemoveSymbol(symbol.id);
+        return;
+    }
     CInterfaceSymbol* registry = GetInterfaceSymbol();
+    const TradeRuleConfig config = tradeData_->RuleConfig();
     if (const QMR7_DATA_SYMBOL* known = registry->Find(symbol.id)) {
-        (void)known;
+        // The rule stays under the name the symbol had before.
+        const std::string name = known->DipName.toStdString();
         symbol.carried28 = symbol.DipName;
         if (registry->Update(symbol) == 0)
             registry->Add(symbol);
         tradeData_->AddProductFromSymbol(&symbol);
+        if (auto it = tradeRules_.find(name); it != tradeRules_.end())
+            UpdateProductTradeRule(*it->second, symbol, config);
     } else {
+        SaveSymbolDigitPips(&symbol);
         symbol.carried28 = symbol.DipName;
         registry->Add(symbol);
         tradeData_->AddProductFromSymbol(registry->Find(symbol.id));
         tradeData_->AddCodeAlias(symbol.Name.toStdString(), symbol.DipName.toStdString());
+        tradeRules_.try_emplace(symbol.DipName.toStdString(), MakeProductTradeRule(symbol, config));
     }
     if (notify)
         NotifyDeepReport();

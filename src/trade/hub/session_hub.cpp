@@ -601,6 +601,7 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     cmd.GetInfo(info);
     CGroupSymbolListAckCmd::FreeList();
     CGroupTradeTimeListAckCmd::FreeList();
+    tradeRules_.clear();
     download_.listDownload = false;
     download_.symbolListComplete = false;
     download_.tradeTimeListComplete = false;
@@ -799,6 +800,7 @@ void CPelmoraDlg::ResetTradeSession()
 {
     userId_ = 0;
     download_ = {};
+    tradeRules_.clear();
     tradeDelaySeconds_ = 0;
     notices_->Clear();
     sessionToken_.fill(QLatin1Char('\0'));

@@ -4,6 +4,7 @@
 // A model object on the UI thread; the gateway's handler calls only post to it.
 #include "trade/hub/hub_shell_calls.h"
 #include "trade/hub/hub_trade_views.h"
+#include "trade/hub/product_trade_rule.h"
 #include "trade/hub/trade_notice_center.h"
 
 #include "libs/gateway/session_handler.h"
@@ -152,6 +153,9 @@ public:
     bool switchingAccount() const { return switchingAccount_; }
     const HubDownloadState& download() const { return download_; }
     TradeNoticeCenter& notices() { return *notices_; }
+    // The order dialogs' rules per display name; emptied by the login
+    // information and the reset.
+    const ProductTradeRuleMap& tradeRules() const { return tradeRules_; }
     // Seconds the order dialogs wait before they send, as the dealer set it.
     int tradeDelaySeconds() const { return tradeDelaySeconds_; }
     // The list cache lives in the local store; without one every list is downloaded.
@@ -278,6 +282,7 @@ private:
     bool switchingAccount_ = false;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;
+    ProductTradeRuleMap tradeRules_;
     int tradeDelaySeconds_ = 0;
     class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;

@@ -139,3 +139,58 @@ TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSoun
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProductTradeRules, PipSizeByDisplayName)
+{
+    TradeRuleConfig config;
+    config.goldCode = QStringLiteral("XAUUSD");
+    config.silverCode = QStringLiteral("XAGUSD");
+    const std::vector<std::tuple<const char*, int, double>> cases = {
+        {"USDJPY", 3, 0.01}, {"XAGUSD", 3, 0.01},  {"XAUUSD", 3, 0.001}, {"CLWTI", 2, 0.0001},
+        {"CL2409", 2, 0.01}, {"BRENT", 2, 0.01},   {"EURUSD", 5, 0.0001},
+    };
+    for (const auto& [name, digits, pip] : cases)
+        EXPECT_DOUBLE_EQ(RulePipSize(QString::fromLatin1(name), digits, config), pip) << name;
+}
+
+// Symbols of the session's group fill the rules; an update keeps the rule
+// under the old display name, with its pip size, and a stop level over a
+// pips ratio of 0 is taken as over 1.
+TEST_F(Dispatcher, SymbolsFillTheTradeRulesAndAnUpdateKeepsTheOldName)
+{
+    QMR7_DATA_SYMBOL s;
+    s.id = 50;
+    s.Source = s.Name = QStringLiteral("7001");
+    s.DipName = QStringLiteral("CL2409");
+    s.Enable = 1;
+    s.Digits = 2;
+    s.StopLevel = 30;
+    s.minVolume = 0.01;
+    s.maxVolume = 50;
+    Queue(store_, protocol::kCmdSymbolAdd, s);
+    Drain();
+    ASSERT_EQ(hub_.tradeRules().count("CL2409"), 1u);
+    const ProductTradeRule& rule = *hub_.tradeRules().at("CL2409");
+    EXPECT_DOUBLE_EQ(rule.pipSize, 0.01);
+    EXPECT_FLOAT_EQ(rule.stopLevels[0], 30.0f);
+    EXPECT_DOUBLE_EQ(rule.point, 0.01);
+
+    s.DipName = QStringLiteral("CL2410");
+    s.maxVolume = 20;
+    Queue(store_, protocol::kCmdSymbolUpdate, s);
+    Drain();
+    EXPECT_EQ(hub_.tradeRules().count("CL2410"), 0u);
+    EXPECT_DOUBLE_EQ(rule.maxLots, 20);
+    EXPECT_DOUBLE_EQ(rule.pipSize, 0.01);  // not a hundredth of it after the update
+    EXPECT_EQ(rule.largePipsRatio, 1u);
+
+    // Disabled: removed without a notice of its own.
+    s.Enable = 0;
+    Queue(store_, protocol::kCmdSymbolUpdate, s);
+    Drain();
+    EXPECT_EQ(store_.ProductsBySource().count("7001"), 0u);
+}
+
+}  // namespace
