@@ -73,9 +73,8 @@ void NotifyDeepReport() { GetDeepReportData()->NotifyObservers(platform::notice:
 
 }  // namespace
 
-void CPelmoraDlg::HandleDataCommand(const CQmr7AckCmd& cmdIn)
+void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
 {
-    auto& cmd = const_cast<CQmr7AckCmd&>(cmdIn);
     using namespace protocol;
     const uint16_t code = cmd.code();
     switch (code) {

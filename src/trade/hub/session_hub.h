@@ -236,7 +236,7 @@ private:
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
     void RefuseLogin(int result);
     // Data commands of the trade server (orders, positions, deals, lists).
-    void HandleDataCommand(const CQmr7AckCmd& cmd);
+    void HandleDataCommand(CQmr7AckCmd& cmd);
     void OnGroupListVersion(const class CGroupListVersionAckCmd& cmd);
     void OnGroupSymbolPage(class CQmr7AckCmd& cmd);
     void OnGroupTradeTimePage(class CQmr7AckCmd& cmd);
