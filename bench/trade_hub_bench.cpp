@@ -3,6 +3,10 @@
 #include "trade/hub/session_hub.h"
 #include "trade/store/trade_data.h"
 
+#include "app/log/log_writer.h"
+#include "libs/gateway/ack_commands.h"
+#include "libs/protocol/command_codes.h"
+#include "libs/protocol/record_codec.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
@@ -62,6 +66,61 @@ void BM_LoginThroughTheHub(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoginThroughTheHub)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <class Record>
+CQmr7AckCmd* Command(uint16_t code, const Record& record)
+{
+    protocol::Frame frame;
+    frame.code = code;
+    frame.body = protocol::EncodeRecord(record);
+    return DecodeServerCommand(frame).release();
+}
+
+// Budget: 100,000 queued position and order updates on existing records
+// drained in at most 200 ms (no windows, log level 1).
+void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
+{
+    constexpr uint32_t kRecords = 1000;
+    constexpr int kUpdates = 100000;
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    FixedLoginView view;
+    CTradeData tradeData;
+    CPelmoraDlg hub(&tradeData, &view);
+    const platform::WindowMessage drain{platform::msg::TradeQueue, 0, 0, nullptr};
+    std::vector<_st_Data2_Pos> positions(kRecords);
+    std::vector<QMR7_DATA_ORDER> orders(kRecords);
+    for (uint32_t i = 0; i < kRecords; ++i) {
+        positions[i].posid = i + 1;
+        positions[i].Status = kPositionStateOpen;
+        positions[i].dr = 1;
+        positions[i].volume = 1;
+        positions[i].symbol = QStringLiteral("EURUSD");
+        tradeData.PushCommand(Command(protocol::kCmdPositionAdd, positions[i]));
+        orders[i].id = i + 1;
+        orders[i].type = 2;
+        orders[i].status = 1;
+        orders[i].symbol = QStringLiteral("EURUSD");
+        tradeData.PushCommand(Command(protocol::kCmdOrderAdd, orders[i]));
+    }
+    hub.OnWindowMessage(drain);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int n = 0; n < kUpdates / 2; ++n) {
+            _st_Data2_Pos& p = positions[n % kRecords];
+            p.stoploss = n % 2 ? 1.0 : 0.0;
+            tradeData.PushCommand(Command(protocol::kCmdPositionUpdate, p));
+            QMR7_DATA_ORDER& o = orders[n % kRecords];
+            o.price = 1.0 + n * 1e-6;
+            tradeData.PushCommand(Command(protocol::kCmdOrderUpdate, o));
+        }
+        state.ResumeTiming();
+        hub.OnWindowMessage(drain);
+    }
+    state.counters["budget_ms"] = 200;
+    SetLogLevel(level);
+}
+BENCHMARK(BM_DrainPositionAndOrderUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

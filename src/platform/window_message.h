@@ -40,6 +40,7 @@ constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam
 constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam ActivateRaise activates
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
+constexpr uint32_t TradeNotice = WM_USER + 3201;      // trade notices, sent: wParam a TradeNoticeItem*
 constexpr WPARAM ActivateRaise = 100;                 // wParam of Activate that brings the window up
 }  // namespace msg
 

@@ -8,6 +8,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -204,6 +205,32 @@ QString CConfig::GetEnvConfigDir() const
 QString CConfig::GetServerIniPath() const
 {
     return platform::ConfigPathForRead(QStringLiteral("config/rurid%1.ini").arg(EnvironmentWord()));
+}
+
+QString CConfig::GetUserServerIniPath() const
+{
+    if (!IsValidUserName(m_strUserName, nullptr))
+        return {};
+    return platform::InstallPath(QStringLiteral("config/%1/rurid.ini").arg(m_strUserName));
+}
+
+QString CConfig::GetTradeServerListPath() const
+{
+    if (!m_bBackupListInUse) {
+        const QString user = GetUserServerIniPath();
+        if (!user.isEmpty() && QFile::exists(user))
+            return user;
+    }
+    return GetServerIniPath();
+}
+
+QString CConfig::GetTrustedCaFile() const
+{
+    const QString file = platform::ReadProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QString(),
+                                                     GetServerIniPath(), kMaxText);
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    return platform::InstallPath(file);
 }
 
 namespace {

@@ -159,6 +159,15 @@ public:
     // --- environments and server lists ---
     QString GetEnvConfigDir() const;  // config/<env>/ for reading
     QString GetServerIniPath() const; // config/rurid<env>.ini
+    // The per-user server list "config/<user>/rurid.ini" the login dialog
+    // writes; empty without a valid user name.
+    QString GetUserServerIniPath() const;
+    // The trade server list: the environment's file while the backup list is
+    // in use or no per-user list exists, else the per-user list.
+    QString GetTradeServerListPath() const;
+    // [TLS] cafile of the environment's server file: the certificate the
+    // trade and message links trust; empty: the system's store.
+    QString GetTrustedCaFile() const;
     QString EnvironmentWord() const { return m_bDemo ? QStringLiteral("demo") : QStringLiteral("real"); }
     void LoadTradeServers();
     void LoadKDataLogLevel();
@@ -206,6 +215,9 @@ public:
     int m_nAdjustMode = 0;      // 0 none, 1 forward, 2 backward
 
     int m_nTradeServerCount = 0;
+    bool m_bBackupListAllowed = true;  // the environment's list may replace the per-user one once
+    bool m_bBackupListInUse = false;
+    bool m_bAllServersFailed = false;  // every trade host of a pass failed
     std::vector<QString> m_vecTradeHosts;
     int m_nTradePort = 0;
     int m_nVersion = 0;

@@ -1,7 +1,13 @@
 // Connect, login, rotation over the trade hosts, keep-alive and re-login.
 #include "trade/hub/session_hub.h"
 
+#include "trade/hub/hub_device_report.h"
+#include "trade/hub/hub_server_list.h"
 #include "trade/store/trade_data.h"
+
+#include "app/config/config.h"
+#include "libs/clientstore/client_store.h"
+#include "data/server_clock.h"
 
 #include "app/log/log_writer.h"
 #include "libs/gateway/ack_commands.h"
@@ -10,6 +16,8 @@
 #include "platform/notice_codes.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 
 namespace {
@@ -26,6 +34,18 @@ bool UsableHost(const HubHost& h)
            h.host.toUtf8().size() <= kHostByteLimit;
 }
 }  // namespace
+
+QString GetMacAddressText()
+{
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (i.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        const QString a = i.hardwareAddress();
+        if (a.size() == 17 && a != QLatin1String("00:00:00:00:00:00"))
+            return a.toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+    }
+    return {};
+}
 
 // What a gateway callback carries to the UI thread: the connection's
 // generation at post time, so news of a closed connection is dropped.
@@ -86,6 +106,58 @@ CPelmoraDlg::CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTim
 {
     session_ = CVuZovSession::Open(handler_.get());
     session_->SetTradeData(tradeData_);
+    serverTimeMs_ = QDateTime::currentSecsSinceEpoch() * 1000;
+    deviceReportSend_ = SendDeviceReportInBackground;
+    notices_ = std::make_unique<TradeNoticeCenter>(tradeData_);
+    notices_->RegisterWindow(this);
+}
+
+void CPelmoraDlg::SetDeviceReportTarget(std::function<QString()> url, QString version)
+{
+    deviceReportUrl_ = std::move(url);
+    deviceReportVersion_ = std::move(version);
+}
+
+void CPelmoraDlg::ReadServerCount()
+{
+    if (!config_)
+        return;
+    const std::vector<HubHost> trade = ReadTradeHosts(config_->GetTradeServerListPath());
+    std::vector<HubHost> message = ReadMessageHosts(config_->GetServerIniPath());
+    const int start = ChooseStartServer(trade, config_->GetSavedTradeHost(), config_->m_nSavedTradePort, random_);
+    const int messageStart = message.empty() ? 1 : (random_() & 0x7fff) % static_cast<int>(message.size()) + 1;
+    for (int c = 0; c < 2; ++c) {
+        sessionState_[c] = Idle;
+        connectTries_[c] = 0;
+    }
+    SetTradeHosts(trade, start);
+    SetMessageHosts(std::move(message), messageStart);
+}
+
+// The environment's certificate file, read before every connect so an
+// edited file counts at the next attempt.
+void CPelmoraDlg::LoadTrustedCertificates()
+{
+    if (config_) {
+        const QString path = config_->GetTrustedCaFile();
+        if (!path.isEmpty()) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                trustedPem_ = f.readAll();
+            else
+                WriteLogText(1, QStringLiteral("Trusted certificate file not readable: %1").arg(path));
+        }
+    }
+    if (!trustedPem_.isEmpty())
+        session_->SetTrustedCertificates(trustedPem_);
+}
+
+void CPelmoraDlg::ReloadAllLists()
+{
+    platform::PostWindowMessage(this, kDisconnect0, 0);
+    reloginButtonVisible_ = false;
+    StartLogin(false);
+    WriteLog(1, "Request all indent list.");
 }
 
 CPelmoraDlg::~CPelmoraDlg()
@@ -136,6 +208,12 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
     case platform::msg::TradeQueue:
         DrainServerCommands();
         return 0;
+    case platform::msg::TradeNotice:
+        if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
+            WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
+            views_->OnTradeNotice(*item);
+        }
+        return 0;
     default:
         return 0;
     }
@@ -159,6 +237,7 @@ void CPelmoraDlg::StartLogin(bool cancel)
     serverEnded_ = false;
     endReason_ = 0;
     timers_.Kill(kTimerRelogin);
+    timers_.Kill(kTimerMessageRetry);
     reloginButtonVisible_ = false;
     loginUiState_ = 1;
     loginView_->SetLoginUiState(loginUiState_);
@@ -181,10 +260,16 @@ void CPelmoraDlg::ConnectHost(int connection)
     }
     const HubHost& h = hosts_[connection][index - 1];
     sessionState_[connection] = Connecting;
-    if (!trustedPem_.isEmpty())
-        session_->SetTrustedCertificates(trustedPem_);
+    LoadTrustedCertificates();
+    HubProxySettings proxy = proxy_ ? proxy_() : HubProxySettings{};
+    if (proxy.type < PROXY_NONE || proxy.type > PROXY_HTTP || proxy.port < 0 || proxy.port > 65535) {
+        WriteLog(1, "Proxy type %d unknown: connecting directly", proxy.type);
+        proxy = {};
+    }
     WriteLog(1, "Connect IP:%s Port:%d!", h.host.toUtf8().constData(), h.port);
-    session_->Connect(connection, h.host, static_cast<uint16_t>(h.port), PROXY_NONE, {}, 0, {}, {});
+    session_->Connect(connection, h.host, static_cast<uint16_t>(h.port), static_cast<PROXY_TYPE>(proxy.type),
+                      proxy.host, static_cast<uint16_t>(proxy.port), proxy.user, proxy.password);
+    proxy.password.fill(QLatin1Char('\0'));
     if (connection == 0)
         loginView_->SetLoginStep(0, 2, 0);
 }
@@ -211,9 +296,22 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
         sessionState_[connection] = Connected;
         loginView_->SetLoginStep(0, 3, 0);
         QMR7_USERLOGIN login;
-        login.account = loginView_->AccountText();
+        const QString phone = loginView_->PhoneLoginNumber();
+        if (phone.isEmpty()) {
+            login.account = loginView_->AccountText();
+        } else {
+            login.loginType = kLoginTypePhone;
+            login.account = QStringLiteral("86") + phone;
+            login.phoneAccount = login.account;
+        }
         login.password = loginView_->PasswordText();
+        login.mac = GetMacAddressText();
+        if (config_)
+            tradeData_->SetCompanyId(config_->GetCompanyId().toInt());
+        login.companyId = static_cast<uint32_t>(tradeData_->GetCompanyId());
         login.time = QDateTime::currentSecsSinceEpoch();
+        tradeData_->SetLoginAccount(login.account);
+        tradeData_->SetPassword(login.password);
         session_->Login2(login);
         login.password.fill(QLatin1Char('\0'));
         timers_.Set(kTimerLoginTimeout, timings_.loginTimeoutMs);
@@ -226,7 +324,7 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
         ConnectHost(connection);
         return;
     }
-    AllHostsFailed();
+    AllHostsFailed(false);
 }
 
 void CPelmoraDlg::ConnectMessageServer()
@@ -283,8 +381,30 @@ void CPelmoraDlg::MessageSessionLost()
         timers_.Set(kTimerMessageRetry, timings_.countdownStepMs);
 }
 
-void CPelmoraDlg::AllHostsFailed()
+// `dropped`: the last host's connection dropped during the login rather
+// than failing to connect.
+void CPelmoraDlg::AllHostsFailed(bool dropped)
 {
+    if (config_) {
+        config_->m_bAllServersFailed = true;
+        if (config_->m_bBackupListInUse) {
+            LogoutAndReset();
+            loginView_->SetLoginUiState(loginUiState_);
+            if (autoRelogin_)
+                StartRandomRelogin();
+            else if (dropped)
+                loginView_->SetLoginStep(0, 4, 1);
+            return;
+        }
+        if (config_->m_bBackupListAllowed) {
+            config_->m_bBackupListInUse = true;
+            CloseSession(0);
+            ReadServerCount();
+            loginView_->OnTypeStates(0);
+            WriteLog(1, "Login With backini!");
+            return;
+        }
+    }
     if (autoRelogin_) {
         StartRandomRelogin();
         return;
@@ -318,7 +438,7 @@ void CPelmoraDlg::OnDisconnect(int connection)
         ConnectHost(0);
         return;
     }
-    AllHostsFailed();
+    AllHostsFailed(true);
 }
 
 void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* block)
@@ -451,15 +571,25 @@ void CPelmoraDlg::DrainServerCommands()
                 gui_->CloseTradePane();
             break;
         }
-        case protocol::kCmdServerTime:
-            tradeData_->SetServerTime(static_cast<const CServerTimeAckCmd&>(*cmd).GetServerTime());
+        case protocol::kCmdServerTime: {
+            const int64_t time = static_cast<const CServerTimeAckCmd&>(*cmd).GetServerTime();
+            WriteLog(3, "CMD_SERVER_GET_TIME(0x%x) , time = %lld . ", cmd->code(), static_cast<long long>(time));
+            tradeData_->SetTradeServerClock(time);
+            tradeData_->SetServerTime(time);
+            SetTradeServerTime(time);  // the hub's clock; 0 leaves it alone
             break;
-        case protocol::kCmdCompanyGet:
+        }
         case protocol::kCmdKeepAlive:
+            lastKeepAliveAnswer_[0].store(Tick());
             break;
+        case protocol::kCmdCompanyGet: {
+            const auto& c = static_cast<const CCompanyGetAckCmd&>(*cmd);
+            WriteLog(3, "CMD_COMPANY_GET id(0x%x), ID=%d .", cmd->code(), static_cast<int>(c.GetCompanyID()));
+            tradeDelaySeconds_ = c.GetTradeDelay();
+            break;
+        }
         default:
-            if (GetLogLevel() >= 4)
-                WriteLog(4, "Server command 0x%04X not handled", cmd->code());
+            HandleDataCommand(*cmd);
             break;
         }
     }
@@ -471,6 +601,12 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     cmd.GetInfo(info);
     CGroupSymbolListAckCmd::FreeList();
     CGroupTradeTimeListAckCmd::FreeList();
+    tradeRules_.clear();
+    download_.listDownload = false;
+    download_.symbolListComplete = false;
+    download_.tradeTimeListComplete = false;
+    if (listCache_)
+        listCache_->InitTradeInfo(config_ ? config_->GetServerIniPath() : QString());
     // The token is a secret: never logged.
     WriteLogText(1, QStringLiteral("CMD_USER_LOGIN_INFO result=%1 id=%2 account=%3 group=%4 comment=%5")
                         .arg(info.result)
@@ -478,6 +614,7 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
                         .arg(info.account.AccID)
                         .arg(info.account.GroupID)
                         .arg(info.comment));
+    timers_.Set(kTimerDeviceReport, timings_.deviceReportDelayMs);
     tradeData_->SetCurrentAccount(info.account);
     sessionToken_ = info.token.left(32);
     tradeData_->SetAccountSessionId(sessionToken_);
@@ -497,6 +634,9 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
         return;
     }
     tradeData_->ClearTradeLists();
+    const protocol::QMR7_GROUP_LIST_VERSION_ITEM versions = download_.listVersion;
+    download_ = {};
+    download_.listVersion = versions;
     userId_ = info.login.userId;
     autoRelogin_ = true;
     sessionState_[0] = LoggedIn;
@@ -528,6 +668,20 @@ void CPelmoraDlg::OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds)
 void CPelmoraDlg::OnTimer(int id)
 {
     switch (id) {
+    case kTimerMarketClock:
+        if (gui_)
+            gui_->SetSvrTime(static_cast<uint64_t>(GetMarketTimeNow()) * 1000u);
+        return;
+    case kTimerServerTimePoll:
+        session_->GetServerTime(0);
+        return;
+    case kTimerServerClock:
+        serverTimeMs_ = GetServerTimeNow() * 1000;
+        return;
+    case kTimerDeviceReport:
+        timers_.Kill(kTimerDeviceReport);
+        SendDeviceReport();
+        return;
     case kTimerLoginTimeout:
         if (sessionState_[0] != Connected)
             return;
@@ -606,8 +760,35 @@ void CPelmoraDlg::CloseSession(int connection)
     lastKeepAliveAnswer_[connection].store(0);
 }
 
+void CPelmoraDlg::StartClockTimers()
+{
+    timers_.Set(kTimerMarketClock, timings_.marketClockMs);
+    timers_.Set(kTimerServerClock, timings_.serverClockMs);
+    timers_.Set(kTimerServerTimePoll, timings_.serverTimePollMs);
+}
+
+void CPelmoraDlg::SendDeviceReport()
+{
+    QString url;
+    QString version = deviceReportVersion_;
+    if (deviceReportUrl_) {
+        url = deviceReportUrl_();
+    } else {
+        const DeviceReportTarget t = ReadDeviceReportTarget();
+        url = t.url;
+        version = t.version;
+    }
+    if (url.isEmpty() || !deviceReportSend_)
+        return;
+    const TradeLoginRecord& r = tradeData_->GetLoginRecord();
+    deviceReportSend_(url, BuildDeviceReportBody(r.texts44[2], r.texts20[0], version));
+}
+
 void CPelmoraDlg::CloseBothSessions()
 {
+    timers_.Kill(kTimerMarketClock);
+    timers_.Kill(kTimerServerTimePoll);
+    timers_.Kill(kTimerServerClock);
     timers_.Kill(kTimerRelogin);
     timers_.Kill(kTimerMessageRetry);
     timers_.Kill(kTimerTokenWait);
@@ -618,6 +799,10 @@ void CPelmoraDlg::CloseBothSessions()
 void CPelmoraDlg::ResetTradeSession()
 {
     userId_ = 0;
+    download_ = {};
+    tradeRules_.clear();
+    tradeDelaySeconds_ = 0;
+    notices_->Clear();
     sessionToken_.fill(QLatin1Char('\0'));
     sessionToken_.clear();
     accountId_ = 0;

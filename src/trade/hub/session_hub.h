@@ -2,7 +2,13 @@
 // The session hub: owns the gateway session, logs in to the trade server with
 // host rotation, keeps the session alive and logs in again after a loss.
 // A model object on the UI thread; the gateway's handler calls only post to it.
+#include "trade/hub/hub_shell_calls.h"
+#include "trade/hub/hub_trade_views.h"
+#include "trade/hub/product_trade_rule.h"
+#include "trade/hub/trade_notice_center.h"
+
 #include "libs/gateway/session_handler.h"
+#include "libs/protocol/command_bodies.h"
 #include "libs/gateway/vuzov_session.h"
 #include "platform/id_timers.h"
 #include "platform/window_message.h"
@@ -18,6 +24,26 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class CConfig;
+
+// Where the download of the trade lists stands for the current login.
+struct HubDownloadState {
+    protocol::QMR7_GROUP_LIST_VERSION_ITEM listVersion{};
+    bool listDownload = false;  // the hub itself requests the next group-list page
+    bool symbolListComplete = false;
+    bool tradeTimeListComplete = false;
+    bool symbolsLoaded = false;
+    bool positionsLoaded = false;
+    bool ordersLoaded = false;
+    bool dealsLoaded = false;
+    bool positionRowsFilled = false;
+    bool orderRowsFilled = false;
+    bool dealRowsFilled = false;
+    bool mainWindowShown = false;
+    bool listRequestFailed = false;
+    bool symbolsFromCache = false;
+    bool tradeTimesFromCache = false;
+};
 
 enum SessionState : int { Idle = 0, Connecting = 1, Connected = 2, LoggedIn = 3 };
 
@@ -27,6 +53,20 @@ struct HubTimings {
     int keepAliveMs = 10000;
     int countdownStepMs = 1000;  // one step of the re-login and message-retry countdowns
     uint32_t deadAfterMs = 180000;
+    int marketClockMs = 500;      // market-data clock to the trade window
+    int serverTimePollMs = 30000;  // server-time request
+    int serverClockMs = 500;       // serverTimeMs from the trade clock
+    int deviceReportDelayMs = 10;
+};
+
+// The proxy of the trade and message links, read before every connect.
+// Types: 0 none, 1 SOCKS5, 2 HTTP; anything else connects directly.
+struct HubProxySettings {
+    int type = 0;
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
 };
 
 // The web login's token for the message server; empty until the web login ran.
@@ -48,6 +88,11 @@ public:
     virtual void SetLoginUiState(int state) = 0;
     virtual QString AccountText() const = 0;
     virtual QString PasswordText() const = 0;
+    // The phone number while the phone login is chosen, else empty.
+    virtual QString PhoneLoginNumber() const { return {}; }
+    // Restarts the login window's login state machine (after the switch to
+    // the backup server list).
+    virtual void OnTypeStates(int state) { (void)state; }
 };
 
 // The trading module's windows as the hub drives them; built by the
@@ -59,7 +104,13 @@ public:
     virtual void CloseTradePane() = 0;
     // Back to the login window with a message of the text library.
     virtual void BackToLogin(int textId) = 0;
+    // The trade window's whole-second clock, in milliseconds.
+    virtual void SetSvrTime(uint64_t ms) { (void)ms; }
 };
+
+// The first network adapter's hardware address as "XX-XX-XX-XX-XX-XX";
+// empty when none can be read.
+QString GetMacAddressText();
 
 class CPelmoraDlg : public platform::MessageWindow<QObject> {
 public:
@@ -74,12 +125,16 @@ public:
     static constexpr uint32_t kLogin1 = platform::WM_USER + 443;
 
     // Timer ids.
+    static constexpr int kTimerMarketClock = 100;
+    static constexpr int kTimerServerTimePoll = 101;
+    static constexpr int kTimerServerClock = 103;
     static constexpr int kTimerLoginTimeout = 200;
     static constexpr int kTimerRelogin = 203;
     static constexpr int kTimerKeepAlive0 = 204;
     static constexpr int kTimerKeepAlive1 = 205;
     static constexpr int kTimerMessageRetry = 206;
     static constexpr int kTimerTokenWait = 301;
+    static constexpr int kTimerDeviceReport = 310;
     static constexpr int kMessageRetrySeconds = 30;
 
     CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings = {});
@@ -90,6 +145,39 @@ public:
     void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
     void SetGui(IHubGui* gui) { gui_ = gui; }
+    void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
+    void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
+    // Set by the real/demo switch before its login; the completed download
+    // then finishes the switch instead of recording the login.
+    void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
+    bool switchingAccount() const { return switchingAccount_; }
+    const HubDownloadState& download() const { return download_; }
+    TradeNoticeCenter& notices() { return *notices_; }
+    // The order dialogs' rules per display name; emptied by the login
+    // information and the reset.
+    const ProductTradeRuleMap& tradeRules() const { return tradeRules_; }
+    // Seconds the order dialogs wait before they send, as the dealer set it.
+    int tradeDelaySeconds() const { return tradeDelaySeconds_; }
+    // The list cache lives in the local store; without one every list is downloaded.
+    void SetListCache(class CClientStore* store) { listCache_ = store; }
+    // The configuration: server lists, the backup list, the trusted
+    // certificate and the company id. Without one the hosts come from
+    // SetTradeHosts and no backup list exists.
+    void SetConfig(CConfig* config) { config_ = config; }
+    void SetProxySource(std::function<HubProxySettings()> source) { proxy_ = std::move(source); }
+    // Where the device report goes; the default reads the configuration files.
+    void SetDeviceReportTarget(std::function<QString()> url, QString version);
+    // Sends the device report; the default posts it on a worker thread.
+    void SetDeviceReportSender(std::function<void(const QString& url, const QByteArray& body)> send)
+    {
+        deviceReportSend_ = std::move(send);
+    }
+    // Reads both server lists of the configuration and chooses the start hosts.
+    void ReadServerCount();
+    // A new login with a full download of every trade list.
+    void ReloadAllLists();
+    // The trade server's time in milliseconds, renewed by timer 103.
+    int64_t serverTimeMs() const { return serverTimeMs_; }
     // True while the built-in guest login is in use: forced logouts are ignored.
     void SetGuestLoginFlag(std::function<bool()> isGuest) { isGuest_ = std::move(isGuest); }
     QString sessionToken() const { return sessionToken_; }
@@ -133,7 +221,10 @@ private:
     void OnConnect(int connection, bool ok);
     void OnDisconnect(int connection);
     void OnLogin(int connection, int result, const LoginAnswerBlock* block);
-    void AllHostsFailed();
+    void AllHostsFailed(bool dropped);
+    void LoadTrustedCertificates();
+    void StartClockTimers();
+    void SendDeviceReport();
     void StartRandomRelogin();
     void StartFixedRelogin();
     void DrainServerCommands();
@@ -144,6 +235,33 @@ private:
     void OnKickOut(int connection, int code);
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
     void RefuseLogin(int result);
+    // Data commands of the trade server (orders, positions, deals, lists).
+    void HandleDataCommand(CQmr7AckCmd& cmd);
+    void OnGroupListVersion(const class CGroupListVersionAckCmd& cmd);
+    void OnGroupSymbolPage(class CQmr7AckCmd& cmd);
+    void OnGroupTradeTimePage(class CQmr7AckCmd& cmd);
+    void SaveSymbolList();
+    void SaveTradeTimeList();
+    void LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool finished);
+    void ApplySymbol(QMR7_DATA_SYMBOL symbol, bool notify);
+    void RemoveSymbol(uint32_t id);
+    void ShowMainWindow();
+    void FinishAccountSwitch();
+    void FillPositionRows();
+    void FillOrderRows();
+    void FillDealRows();
+    void OnOrderAdded(const QMR7_DATA_ORDER& order);
+    void OnOrderUpdated(const QMR7_DATA_ORDER& order);
+    void OnOrderCancelled(uint32_t id, const QMR7_DATA_ORDER& order, bool bySystem);
+    void OnOrderSystem(uint32_t id, int result, const QString& comment);
+    void OnPositionAdded(const _st_Data2_Pos& position);
+    void OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq);
+    void OnPositionClosed(const _st_Data2_Pos& position);
+    void OnPositionChanged(const _st_Data2_Pos& position);
+    void OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance);
+    void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
+    void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
+    std::unique_ptr<QMR7_CHICANG_INDENT> MakePositionRow(const _st_Data2_Pos& position) const;
     void CloseTradeWindows();
     uint32_t Tick() const { return tick_(); }
 
@@ -157,6 +275,22 @@ private:
     std::function<int()> random_;
     QByteArray trustedPem_;
     IHubGui* gui_ = nullptr;
+    IHubTradeViews noViews_;
+    IHubTradeViews* views_ = &noViews_;
+    IHubShellCalls noShell_;
+    IHubShellCalls* shell_ = &noShell_;
+    bool switchingAccount_ = false;
+    HubDownloadState download_;
+    std::unique_ptr<TradeNoticeCenter> notices_;
+    ProductTradeRuleMap tradeRules_;
+    int tradeDelaySeconds_ = 0;
+    class CClientStore* listCache_ = nullptr;
+    CConfig* config_ = nullptr;
+    std::function<HubProxySettings()> proxy_;
+    std::function<QString()> deviceReportUrl_;
+    QString deviceReportVersion_;
+    std::function<void(const QString&, const QByteArray&)> deviceReportSend_;
+    int64_t serverTimeMs_ = 0;
     std::function<bool()> isGuest_;
     QString sessionToken_;
     uint32_t accountId_ = 0;

@@ -193,6 +193,7 @@ public:
     void RemoveOrder(uint32_t id);
     QMR7_DATA_ORDER* FindOrder(uint32_t id) const;
     size_t OrderCount() const { return m_orders.size(); }
+    const std::map<uint32_t, std::unique_ptr<QMR7_DATA_ORDER>>& Orders() const { return m_orders; }
 
     bool AddDeal(const QMR7_DATA_DEAL* deal);
     const std::vector<QMR7_DATA_DEAL*>& Deals() const { return m_dealList; }

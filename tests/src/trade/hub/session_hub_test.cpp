@@ -1,133 +1,13 @@
-#include "trade/hub/session_hub.h"
+#include "hub_dealer_fixture.h"
 
-#include "trade/store/trade_data.h"
-
-#include "app/log/log_writer.h"
-#include "platform/app_paths.h"
-#include "server/dealer_secrets.h"
-#include "server/dealer_server.h"
-#include "server/dealing_core.h"
-#include "server/password_hash.h"
-
+#include "trade/hub/hub_device_report.h"
+#include "app/config/config.h"
+#include "data/server_clock.h"
+#include "platform/profile_ini.h"
 #include <gtest/gtest.h>
-
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QTcpServer>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QTemporaryDir>
-
-#include <tuple>
 
 namespace {
-
-struct RecordingLoginView : IHubLoginView {
-    void SetLoginStep(int c, int s, int code) override { steps.emplace_back(c, s, code); }
-    void SetLoginUiState(int state) override { uiStates.push_back(state); }
-    QString AccountText() const override { return account; }
-    QString PasswordText() const override { return password; }
-    bool HasStep(int c, int s, int code) const
-    {
-        return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
-    }
-    std::vector<std::tuple<int, int, int>> steps;
-    std::vector<int> uiStates;
-    QString account, password;
-};
-
-struct RecordingGui : IHubGui {
-    void CloseTradeWindows() override { ++closes; }
-    void CloseTradePane() override { ++paneCloses; }
-    void BackToLogin(int textId) override { backToLogin.push_back(textId); }
-    int closes = 0, paneCloses = 0;
-    std::vector<int> backToLogin;
-};
-
-template <class F>
-bool WaitFor(F done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// A port nobody listens on.
-int ClosedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-class HubAgainstDealer : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        dealer::DealerCore::Options o;
-        o.dataDir = dir_.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
-        o.scryptCost = dealer::kTestScryptCost;
-        core_ = std::make_unique<dealer::DealerCore>(o);
-        QString error;
-        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
-        QByteArray password;
-        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error));
-        server_ = std::make_unique<dealer::DealerServer>(*core_);
-        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
-        QFile cert(dealer::SecretsIn(dir_.path()).tlsCertPath);
-        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
-        view_.account = QString::number(account_);
-        view_.password = QString::fromUtf8(password);
-
-        certificate_ = cert.readAll();
-        HubTimings t;
-        t.loginTimeoutMs = 300;
-        t.keepAliveMs = 50;
-        t.countdownStepMs = 10;
-        MakeHub(t);
-    }
-
-    void MakeHub(const HubTimings& t)
-    {
-        hub_.reset();
-        hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, t);
-        hub_->SetTrustedCertificates(certificate_);
-        hub_->SetRandomSource([] { return 0; });  // countdown 5
-        hub_->SetGui(&gui_);
-        hub_->SetGuestLoginFlag([this] { return guest_; });
-    }
-
-    void LogIn()
-    {
-        hub_->SetTradeHosts({DealerHost()});
-        hub_->StartLogin(false);
-        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
-    }
-
-    void TearDown() override { hub_.reset(); }
-
-    HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
-
-    QTemporaryDir dir_;
-    QByteArray certificate_;
-    std::unique_ptr<dealer::DealerCore> core_;
-    std::unique_ptr<dealer::DealerServer> server_;
-    uint32_t account_ = 0;
-    CTradeData tradeData_;
-    RecordingLoginView view_;
-    RecordingGui gui_;
-    bool guest_ = false;
-    std::unique_ptr<CPelmoraDlg> hub_;
-};
 
 TEST_F(HubAgainstDealer, LogsInKeepsAliveAndLogsOut)
 {
@@ -388,3 +268,85 @@ TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAP
 }
 
 }  // namespace
+
+TEST(DeviceReport, BodyKeepsQuotesAndBackslashesInsideTheirStrings)
+{
+    const QByteArray body = BuildDeviceReportBody(QStringLiteral("138\"x"), QStringLiteral("a\\b"), QStringLiteral("123"));
+    EXPECT_EQ(body, QByteArray(R"({"appName":"com.tebo.global","appVersion":"123","deviceType":"Zeva",)"
+                               R"("loginname":"a\\b","phone":"138\"x"})"));
+}
+
+TEST_F(HubAgainstDealer, AfterTheLoginTheDeviceReportGoesOnceAndTheClocksRun)
+{
+    std::vector<std::pair<QString, QByteArray>> sent;
+    hub_->SetDeviceReportTarget([] { return QStringLiteral("https://log.test/public/app/updateImei"); },
+                                QStringLiteral("100"));
+    hub_->SetDeviceReportSender([&](const QString& url, const QByteArray& body) { sent.emplace_back(url, body); });
+    // An unknown proxy kind is a direct connection, not a failed one.
+    hub_->SetProxySource([] { return HubProxySettings{7, QStringLiteral("127.0.0.1"), 1, {}, QStringLiteral("pw")}; });
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return !sent.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, QStringLiteral("https://log.test/public/app/updateImei"));
+    EXPECT_TRUE(sent[0].second.contains(R"("appVersion":"100")")) << sent[0].second.constData();
+    EXPECT_FALSE(sent[0].second.contains(view_.password.toUtf8()));
+
+    hub_->OnTimer(CPelmoraDlg::kTimerServerTimePoll);
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.GetLatestServerTime() != 0; }));
+    hub_->OnTimer(CPelmoraDlg::kTimerServerClock);
+    EXPECT_NEAR(static_cast<double>(hub_->serverTimeMs()), static_cast<double>(GetServerTimeNow() * 1000), 1000.0);
+    EXPECT_GT(hub_->serverTimeMs(), int64_t{1600000000} * 1000);
+}
+
+// The per-user list fails: the environment's list (with its trusted
+// certificate named in the file) is tried once; when it fails too the
+// first login ends.
+TEST_F(HubAgainstDealer, BackupListIsTriedOnceAfterThePerUserListFails)
+{
+    QTemporaryDir install;
+    platform::SetInstallDirForTesting(install.path());
+    platform::SetDataDirForTesting(install.path());
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("config/u1")));
+    const QString userList = install.filePath(QStringLiteral("config/u1/rurid.ini"));
+    const QString envList = install.filePath(QStringLiteral("config/ruriddemo.ini"));
+    const QString game = QStringLiteral("QVGAMESVR");
+    platform::WriteProfileString(game, QStringLiteral("count"), QStringLiteral("1"), userList);
+    platform::WriteProfileString(game, QStringLiteral("host1"), QStringLiteral("127.0.0.1"), userList);
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(ClosedPort()), userList);
+    platform::WriteProfileString(game, QStringLiteral("count"), QStringLiteral("1"), envList);
+    platform::WriteProfileString(game, QStringLiteral("host1"), QStringLiteral("127.0.0.1"), envList);
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(server_->ports().trade), envList);
+    platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QStringLiteral("dealer.pem"), envList);
+    QFile pem(install.filePath(QStringLiteral("dealer.pem")));
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+    pem.write(certificate_);
+    pem.close();
+
+    CConfig config;
+    config.m_strUserName = QStringLiteral("u1");
+    config.m_bDemo = 1;
+    hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, HubTimings{});  // no certificate but the file's
+    hub_->SetConfig(&config);
+    hub_->ReadServerCount();
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return !view_.typeStates.empty(); }));
+    EXPECT_TRUE(config.m_bBackupListInUse);
+    EXPECT_TRUE(config.m_bAllServersFailed);
+    EXPECT_FALSE(view_.HasStep(0, 4, 1));
+    hub_->StartLogin(false);  // the login window starts again
+    ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    hub_->LogoutAndReset();
+
+    // The backup list fails as well: no second switch, the login ends
+    // without the step a dropped login would report.
+    platform::WriteProfileString(game, QStringLiteral("port1"), QString::number(ClosedPort()), envList);
+    hub_->ReadServerCount();
+    view_.steps.clear();
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return view_.uiStates.size() >= 3 && hub_->sessionState(0) == Idle; }));
+    EXPECT_EQ(view_.typeStates.size(), 1u);
+    EXPECT_FALSE(view_.HasStep(0, 4, 1));
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What the hub asks of the layout window, tool bar, status bar, mini mode
+// and order dialogs when an account switch completes, and of the account
+// list after a plain login. Declared on the hub's side; the shell and the
+// trade panel implement it. Every call has a do-nothing default.
+class IHubShellCalls {
+public:
+    virtual ~IHubShellCalls() = default;
+    // After a plain login: the account joins the user's account list.
+    virtual void SaveLoginAccount() {}
+
+    // The steps of a completed account switch, in the order they run.
+    virtual void ReloadToolBarButtons() {}          // load, empty the overflow, move and fit the buttons
+    virtual void NotifyMainWindowTextsChanged() {}  // notice 23 to the main window
+    virtual void ReloadMenusAndHotKeys() {}         // language main menu, frame menu, hot keys
+    virtual void RefreshMiniMode() {}               // custom product list, repaint, account switched
+    virtual void ApplyTradeSettings() {}            // the panel's trade-mode controls
+    virtual void RefreshAllChartViews() {}          // and the view's refresh command
+    // Shows `hours` in the status bar's time-zone combo; returns the
+    // selected index, or -1 without a status bar or a selection.
+    virtual int SyncTimeZoneCombo(int hours) { (void)hours; return -1; }
+    virtual void RefreshTradeDialogsSkin() {}
+    virtual void ClearOrderDialogProducts() {}
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The trade windows the hub answers and keeps current: the order dialog,
+// the one-click window, the close dialog, the stop-loss / take-profit
+// dialog, the trade panel and the chart's trade lines. Declared here, on
+// the caller's side; the order and panel subsystems implement it. Every
+// call has a do-nothing default, so a window that does not exist is simply
+// not answered.
+#include "libs/gateway/comm_tools.h"
+#include "libs/protocol/trade_records.h"
+
+#include <cstdint>
+
+struct TradeNoticeItem;
+
+class IHubTradeViews {
+public:
+    virtual ~IHubTradeViews() = default;
+
+    // Order dialog (the order it waits for is its copy of the request's order).
+    virtual bool OrderDialogExists() const { return false; }
+    virtual bool IsOrderDialogVisible() const { return false; }
+    virtual const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const { return nullptr; }
+    virtual void CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order) { (void)order; }
+    virtual void OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int modify)
+    {
+        (void)order, (void)result, (void)modify;
+    }
+    virtual void OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result) { (void)row, (void)result; }
+    virtual void UpdateMargin() {}
+
+    // One-click window.
+    virtual const QMR7_DATA_ORDER* OneClickWaitedOrder() const { return nullptr; }
+    virtual void CopyOrderToOneClickWindow(const QMR7_DATA_ORDER* order) { (void)order; }
+    virtual void OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int result) { (void)row, (void)result; }
+
+    // Close dialog: the order it waits for and the position it closes.
+    virtual bool IsCloseDialogVisible() const { return false; }
+    virtual const QMR7_DATA_ORDER* CloseDialogWaitedOrder() const { return nullptr; }
+    virtual uint32_t CloseDialogPositionId() const { return 0; }
+    virtual void CopyOrderToCloseDialog(const QMR7_DATA_ORDER* order) { (void)order; }
+    virtual void SetCloseDialogPosition(const _st_Data2_Pos& position) { (void)position; }
+    virtual void SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) { (void)deal; }
+    virtual void OnCloseResult(const _st_Data2_Pos* position, int result) { (void)position, (void)result; }
+
+    // Stop-loss / take-profit dialog.
+    virtual bool IsStopsDialogVisible() const { return false; }
+    virtual void OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result) { (void)position, (void)result; }
+    virtual void OnStopsDialogPositionClosed(const _st_Data2_Pos& position) { (void)position; }
+
+    // Trade panel.
+    virtual void InsertOrderList(const QMR7_DATA_ORDER& order) { (void)order; }
+    virtual void UpdateOrderList(const QMR7_DATA_ORDER& order) { (void)order; }
+    virtual void RemoveOrderList(const QMR7_DATA_ORDER& order) { (void)order; }
+    virtual void InsertChiCangList(const QMR7_CHICANG_INDENT& row) { (void)row; }
+    virtual void UpdateChiCangList(const QMR7_CHICANG_INDENT& row) { (void)row; }
+    virtual void RemoveChiCangList(const QMR7_CHICANG_INDENT& row) { (void)row; }
+    // Reason 1, 2, 4: today's deals; 8..160: also today's profit and loss.
+    virtual void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) { (void)deal, (void)withProfit; }
+    virtual void ClearDayLists() {}
+    virtual void UpdateAccountInfo() {}
+
+    // Chart lines: kind 7 orders, action 1 added, 2 changed, 0 removed.
+    virtual void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
+    {
+        (void)codeId, (void)id, (void)kind, (void)action;
+    }
+    virtual void RefreshTradeLines() {}
+
+    // A new trade notice: the panel lists it, the status bar shows it.
+    virtual void OnTradeNotice(const TradeNoticeItem& item) { (void)item; }
+
+    // The workspace is shown once the download of a login is complete.
+    virtual void ShowWorkspace() {}
+};

@@ -1,0 +1,139 @@
+#pragma once
+// A demo dealer on ephemeral loopback ports and a hub with recording stand-ins.
+#include "trade/hub/session_hub.h"
+
+#include "trade/store/trade_data.h"
+
+
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
+#include "server/dealer_secrets.h"
+#include "server/dealer_server.h"
+#include "server/dealing_core.h"
+#include "server/password_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+
+#include <tuple>
+
+
+namespace hubtest {
+
+struct RecordingLoginView : IHubLoginView {
+    void SetLoginStep(int c, int s, int code) override { steps.emplace_back(c, s, code); }
+    void SetLoginUiState(int state) override { uiStates.push_back(state); }
+    QString AccountText() const override { return account; }
+    QString PasswordText() const override { return password; }
+    void OnTypeStates(int state) override { typeStates.push_back(state); }
+    bool HasStep(int c, int s, int code) const
+    {
+        return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
+    }
+    std::vector<std::tuple<int, int, int>> steps;
+    std::vector<int> uiStates;
+    std::vector<int> typeStates;
+    QString account, password;
+};
+
+struct RecordingGui : IHubGui {
+    void CloseTradeWindows() override { ++closes; }
+    void CloseTradePane() override { ++paneCloses; }
+    void BackToLogin(int textId) override { backToLogin.push_back(textId); }
+    int closes = 0, paneCloses = 0;
+    std::vector<int> backToLogin;
+};
+
+template <class F>
+bool WaitFor(F done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A port nobody listens on.
+inline int ClosedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class HubAgainstDealer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        dealer::DealerCore::Options o;
+        o.dataDir = dir_.path();
+        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
+        o.scryptCost = dealer::kTestScryptCost;
+        core_ = std::make_unique<dealer::DealerCore>(o);
+        QString error;
+        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        QByteArray password;
+        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error));
+        server_ = std::make_unique<dealer::DealerServer>(*core_);
+        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
+        QFile cert(dealer::SecretsIn(dir_.path()).tlsCertPath);
+        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
+        view_.account = QString::number(account_);
+        view_.password = QString::fromUtf8(password);
+
+        certificate_ = cert.readAll();
+        HubTimings t;
+        t.loginTimeoutMs = 300;
+        t.keepAliveMs = 50;
+        t.countdownStepMs = 10;
+        MakeHub(t);
+    }
+
+    void MakeHub(const HubTimings& t)
+    {
+        hub_.reset();
+        hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &view_, t);
+        hub_->SetTrustedCertificates(certificate_);
+        hub_->SetRandomSource([] { return 0; });  // countdown 5
+        hub_->SetGui(&gui_);
+        hub_->SetGuestLoginFlag([this] { return guest_; });
+    }
+
+    void LogIn()
+    {
+        hub_->SetTradeHosts({DealerHost()});
+        hub_->StartLogin(false);
+        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+    }
+
+    void TearDown() override { hub_.reset(); }
+
+    HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
+
+    QTemporaryDir dir_;
+    QByteArray certificate_;
+    std::unique_ptr<dealer::DealerCore> core_;
+    std::unique_ptr<dealer::DealerServer> server_;
+    uint32_t account_ = 0;
+    CTradeData tradeData_;
+    RecordingLoginView view_;
+    RecordingGui gui_;
+    bool guest_ = false;
+    std::unique_ptr<CPelmoraDlg> hub_;
+};
+
+}  // namespace hubtest
+using namespace hubtest;

@@ -1,0 +1,286 @@
+#include "hub_dealer_fixture.h"
+
+#include "trade/hub/hub_list_cache.h"
+#include "trade/store/interface_symbol.h"
+
+#include "libs/clientstore/client_store.h"
+#include "data/server_clock.h"
+#include "libs/gateway/ack_commands.h"
+#include "libs/protocol/command_codes.h"
+#include "libs/protocol/result_codes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The order dialog, one-click window and panel as the hub drives them.
+struct RecordingTradeViews : IHubTradeViews {
+    bool OrderDialogExists() const override { return dialogVisible; }
+    bool IsOrderDialogVisible() const override { return dialogVisible; }
+    const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override { return hasWaited ? &waited : nullptr; }
+    void CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order) override
+    {
+        if (order) {
+            waited = *order;
+            hasWaited = true;
+        }
+    }
+    void OnPendingOrderResult(const QMR7_DATA_ORDER*, int result, int) override { pendingResults.push_back(result); }
+    void OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result) override
+    {
+        marketResults.emplace_back(row ? row->idText : QString(), result);
+    }
+    void InsertOrderList(const QMR7_DATA_ORDER& o) override { orderRows.push_back(o.id); }
+    void RemoveOrderList(const QMR7_DATA_ORDER& o) override { removedOrderRows.push_back(o.id); }
+    void InsertChiCangList(const QMR7_CHICANG_INDENT& row) override { positionRows.push_back(row.idText); }
+    void RemoveChiCangList(const QMR7_CHICANG_INDENT& row) override { removedPositionRows.push_back(row.idText); }
+    void InsertDealList(const QMR7_DATA_DEAL& d, bool withProfit) override { dealRows.emplace_back(d.Reason, withProfit); }
+    void UpdateTradeLines(int32_t, uint32_t id, int kind, int action) override { lines.emplace_back(id, kind, action); }
+    void ShowWorkspace() override { ++workspaceShown; }
+    void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
+
+    bool dialogVisible = false;
+    bool hasWaited = false;
+    QMR7_DATA_ORDER waited;
+    std::vector<int> pendingResults;
+    std::vector<std::pair<QString, int>> marketResults;
+    std::vector<uint32_t> orderRows, removedOrderRows;
+    std::vector<QString> positionRows, removedPositionRows;
+    std::vector<std::pair<int, bool>> dealRows;
+    std::vector<std::tuple<uint32_t, int, int>> lines;
+    int workspaceShown = 0;
+    std::vector<TradeNoticeItem> notices;
+};
+
+class HubDownload : public HubAgainstDealer {
+protected:
+    void SetUp() override
+    {
+        HubAgainstDealer::SetUp();
+        ASSERT_TRUE(dataDir_.isValid());
+        platform::SetDataDirForTesting(dataDir_.path());
+        CClientStore::ReleaseInstance();
+        GetInterfaceSymbol()->Clear();
+        hub_->SetTradeViews(&views_);
+        hub_->SetListCache(CClientStore::GetInstance());
+    }
+    void TearDown() override
+    {
+        HubAgainstDealer::TearDown();
+        CClientStore::ReleaseInstance();
+        platform::SetDataDirForTesting({});
+    }
+
+    void LogInAndDownload()
+    {
+        LogIn();
+        ASSERT_TRUE(WaitFor([&] { return hub_->download().mainWindowShown && hub_->download().dealsLoaded; }));
+    }
+
+    dealer::DealerEvents Submit(uint8_t type, uint8_t dir, double price = 0)
+    {
+        dealer::OrderRequest r;
+        r.accountId = account_;
+        r.type = type;
+        r.dir = dir;
+        r.symbol = "EURUSD";
+        r.volume = 1;
+        r.price = price;
+        return core_->SubmitOrder(r);
+    }
+
+    QTemporaryDir dataDir_;
+    RecordingTradeViews views_;
+};
+
+TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCacheNextTime)
+{
+    Submit(dealer::kOrderMarket, dealer::kBuy);
+    Submit(2, dealer::kBuy, 0.5);  // a buy limit far below the market stays working
+    LogInAndDownload();
+    EXPECT_EQ(views_.workspaceShown, 1);
+    EXPECT_EQ(view_.uiStates.back(), 2);
+    EXPECT_FALSE(hub_->download().symbolsFromCache);
+    const size_t products = tradeData_.ProductsBySource().size();
+    EXPECT_GT(products, 10u);
+    EXPECT_FALSE(tradeData_.TradeTimes().empty());
+    EXPECT_EQ(tradeData_.PositionCount(), 1u);
+    EXPECT_EQ(tradeData_.OrderCount(), 1u);
+    EXPECT_EQ(tradeData_.Deals().size(), 1u);
+    EXPECT_FALSE(tradeData_.Holidays().empty());
+
+    hub_->LogoutAndReset();
+    GetInterfaceSymbol()->Clear();
+    LogInAndDownload();
+    EXPECT_TRUE(hub_->download().symbolsFromCache);
+    EXPECT_TRUE(hub_->download().tradeTimesFromCache);
+    EXPECT_EQ(tradeData_.ProductsBySource().size(), products);
+    EXPECT_EQ(tradeData_.PositionCount(), 1u);
+    EXPECT_EQ(views_.workspaceShown, 2);
+}
+
+// A market order from the order dialog comes back as the dialog's order,
+// the position (with its product found through the symbol's market code),
+// its row answering the dialog, and the opening deal; its close leaves the
+// totals at exactly 0.
+TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTotals)
+{
+    LogInAndDownload();
+    EXPECT_TRUE(views_.notices.empty());
+    // Deals at the login's server time are history: fill a second later.
+    ASSERT_TRUE(WaitFor([&] { return core_->Now() > tradeData_.GetFirstServerTime(); }, 3000));
+    views_.dialogVisible = true;
+    QMR7_DATA_ORDER order;
+    order.type = 1;
+    order.dir = 1;
+    order.symbol = QStringLiteral("EURUSD");
+    order.volume = 1;
+    order.requestId = CTradeData::NextRequestId();
+    tradeData_.AddRequest({order.requestId, kRequestMarketOrder});
+    hub_->session()->PendOrder(0, order);
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.PositionCount() == 1 && tradeData_.Deals().size() == 1; }));
+    ASSERT_TRUE(views_.hasWaited);
+    EXPECT_EQ(tradeData_.FindRequest(order.requestId), nullptr);
+    ASSERT_EQ(views_.marketResults.size(), 1u);
+    EXPECT_EQ(views_.marketResults[0].first, QString::number(views_.waited.pos));
+    const QMR7_CHICANG_INDENT* row = tradeData_.FindPositionRow(QString::number(views_.waited.pos));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->product, nullptr) << "position symbol " << tradeData_.Deals()[0]->Symbol.toStdString();
+    EXPECT_EQ(row->product->code, QStringLiteral("EURUSD"));
+    EXPECT_GT(tradeData_.m_openMarginTotal, 0);
+    EXPECT_EQ(views_.dealRows, (std::vector<std::pair<int, bool>>{{1, false}}));
+    ASSERT_EQ(views_.notices.size(), 1u);
+    EXPECT_EQ(views_.notices[0].kind, 1);
+    // Without the quote dictionary the name is the symbol's name, the dealer's market code.
+    EXPECT_TRUE(views_.notices[0].text.startsWith(QStringLiteral("1001 #%1 市价开仓 买入 1.00手 @").arg(views_.waited.pos)))
+        << views_.notices[0].text.toStdString();
+    EXPECT_TRUE(views_.notices[0].textTraditional.contains(QStringLiteral("市價開倉 買入")))
+        << views_.notices[0].textTraditional.toStdString();
+
+    dealer::OrderRequest close;
+    close.accountId = account_;
+    close.type = dealer::kOrderClose;
+    close.positionId = views_.waited.pos;
+    close.volume = 1;
+    core_->SubmitOrder(close);  // the dealer pushes what changed
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.PositionCount() == 0; }));
+    EXPECT_EQ(tradeData_.m_openMarginTotal, 0.0);
+    EXPECT_EQ(tradeData_.m_openProfitTotal, 0.0);
+    EXPECT_EQ(views_.removedPositionRows, std::vector<QString>{row ? QString::number(views_.waited.pos) : QString()});
+}
+
+TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)
+{
+    LogInAndDownload();
+    views_.dialogVisible = true;
+    QMR7_DATA_ORDER order;
+    order.type = 2;
+    order.dir = 1;
+    order.symbol = QStringLiteral("EURUSD");
+    order.volume = 1;
+    order.price = 0.5;
+    order.requestId = CTradeData::NextRequestId();
+    tradeData_.AddRequest({order.requestId, kRequestPendingOrder});
+    hub_->session()->PendOrder(0, order);
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 1; }));
+    EXPECT_EQ(views_.pendingResults, (std::vector<int>{0, 0}));
+    ASSERT_EQ(views_.orderRows.size(), 1u);
+    ASSERT_EQ(views_.lines.size(), 1u);
+    EXPECT_EQ(std::get<2>(views_.lines[0]), 1);
+
+    const uint32_t id = views_.orderRows[0];
+    core_->CancelOrder(account_, 0, id);  // by the system
+    ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 0; }));
+    EXPECT_EQ(views_.removedOrderRows, std::vector<uint32_t>{id});
+    EXPECT_EQ(std::get<2>(views_.lines.back()), 0);
+}
+
+struct RecordingShell : IHubShellCalls {
+    void SaveLoginAccount() override { calls.push_back("SaveLoginAccount"); }
+    void ReloadToolBarButtons() override { calls.push_back("ToolBar"); }
+    void NotifyMainWindowTextsChanged() override { calls.push_back("Texts"); }
+    void ReloadMenusAndHotKeys() override { calls.push_back("Menus"); }
+    void RefreshMiniMode() override { calls.push_back("MiniMode"); }
+    void ApplyTradeSettings() override { calls.push_back("TradeSettings"); }
+    void RefreshAllChartViews() override { calls.push_back("Charts"); }
+    int SyncTimeZoneCombo(int) override
+    {
+        calls.push_back("TimeZone");
+        return 20;  // +8
+    }
+    void RefreshTradeDialogsSkin() override { calls.push_back("Skins"); }
+    void ClearOrderDialogProducts() override { calls.push_back("OrderProducts"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
+{
+    RecordingShell shell;
+    hub_->SetShellCalls(&shell);
+    LogInAndDownload();
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"SaveLoginAccount"});
+    hub_->LogoutAndReset();
+
+    shell.calls.clear();
+    hub_->SetSwitchingAccount(true);
+    LogInAndDownload();
+    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",     "TradeSettings",
+                                            "Charts",   "TimeZone", "Skins", "OrderProducts"};
+    EXPECT_EQ(shell.calls, steps);
+    EXPECT_FALSE(hub_->switchingAccount());
+    EXPECT_EQ(GetDisplayTimeZone(), 8);
+}
+
+TEST_F(HubDownload, AFailedPositionListRequestEndsTheLogin)
+{
+    core_->faults().failListCode = protocol::kCmdPositionList;
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == Idle; }));
+    EXPECT_TRUE(view_.HasStep(0, 7, protocol::kResultListFailed));
+    EXPECT_EQ(views_.workspaceShown, 0);
+    EXPECT_EQ(tradeData_.PositionCount(), 0u);
+}
+
+// Cached blobs are untrusted: a bad one is never used.
+TEST_F(HubDownload, ACorruptCachedListIsNotUsed)
+{
+    CClientStore& store = *CClientStore::GetInstance();
+    store.InitTradeInfo(QStringLiteral("ruriddemo.ini"));
+    const ListCacheKey key{kCachedSymbolList, 7, 3, 99};
+    QByteArray list(200, 'x');
+    ASSERT_TRUE(SaveListToCache(store, key, list));
+    EXPECT_EQ(LoadListFromCache(store, key), list);
+    EXPECT_TRUE(LoadListFromCache(store, {kCachedSymbolList, 7, 3, 100}).isEmpty());  // other version
+
+    struct Case {
+        const char* what;
+        uint16_t compressed;
+        QByteArray data;
+        uint32_t crc;
+    };
+    const uint32_t goodCrc = 0xDEADBEEF;
+    const std::vector<Case> cases = {
+        {"zlib garbage", 1, QByteArray("not zlib at all"), goodCrc},
+        {"raw bytes with a wrong crc", 0, QByteArray("abc"), goodCrc},
+        {"inflates past the limit", 1, qCompress(QByteArray(2 * 1024 * 1024, 'a')).mid(4), goodCrc},
+    };
+    for (const Case& c : cases) {
+        tagTradeInfoDB r;
+        r.listType = key.type;
+        r.groupId = key.groupId;
+        r.listId = key.listId;
+        r.version = key.version;
+        r.compressed = c.compressed;
+        r.crc = c.crc;
+        QByteArray bytes = c.data;
+        r.data = reinterpret_cast<unsigned char*>(bytes.data());
+        r.size = static_cast<int32_t>(bytes.size());
+        ASSERT_TRUE(store.SaveTradeInfoBlobInfo1(r)) << c.what;
+        EXPECT_TRUE(LoadListFromCache(store, key).isEmpty()) << c.what;
+    }
+    // A buffer that passes the checks but does not decode as a list.
+    CGroupSymbolListAckCmd local(0);
+    EXPECT_FALSE(local.DecodeEx(reinterpret_cast<const unsigned char*>(list.constData()), 200));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "trade/hub/trade_notice_center.h"
+#include "trade/store/trade_data.h"
+
+#include "platform/window_message.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+namespace {
+
+struct NoticeCase {
+    const char* what;
+    std::function<void(TradeNoticeCenter&)> build;
+    int kind;
+    const char16_t* title;
+    const char16_t* text;
+    const char16_t* titleTraditional;
+    const char16_t* textTraditional;
+};
+
+QMR7_DATA_DEAL Deal(uint8_t reason, uint8_t dir, int64_t time = 1000)
+{
+    QMR7_DATA_DEAL d;
+    d.id = 9;
+    d.posid = 7;
+    d.orderId = 5;
+    d.dr = dir;
+    d.Reason = reason;
+    d.Symbol = QStringLiteral("XX");
+    d.volume = 1.5;
+    d.price = 1.25;
+    d.time = time;
+    return d;
+}
+
+QMR7_DATA_ORDER Order()
+{
+    QMR7_DATA_ORDER o;
+    o.id = 11;
+    o.dir = 2;
+    o.type = 2;
+    o.status = 1;
+    o.symbol = QStringLiteral("XX");
+    o.volume = 2;
+    o.price = 1.5;
+    o.orderTime = 1000;
+    o.Comment = QStringLiteral("margin");
+    return o;
+}
+
+class TradeNotices : public ::testing::Test {
+protected:
+    void SetUp() override { store_.SetTradeServerClock(500); }
+    CTradeData store_;
+    TradeNoticeCenter center_{&store_};
+};
+
+// Product "XX" is unknown to the store: its name is the code, five digits.
+TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
+{
+    const std::vector<NoticeCase> cases = {
+        {"market open", [](TradeNoticeCenter& c) { auto d = Deal(1, 1); c.OnDealRecord(&d); }, 1, u"市价开仓",
+         u"XX #7 市价开仓 买入 1.50手 @1.25000", u"市價開倉", u"XX #7 市價開倉 買入 1.50手 @1.25000"},
+        {"pending filled", [](TradeNoticeCenter& c) { auto d = Deal(2, 2); c.OnDealRecord(&d); }, 17, u"挂单开仓",
+         u"XX #7 挂单开仓(#5 卖出 1.50手 @ 1.25000)", u"掛單開倉", u"XX #7 掛單開倉(#5 賣出 1.50手 @ 1.25000)"},
+        {"partial close", [](TradeNoticeCenter& c) { auto d = Deal(128, 2); c.OnDealRecord(&d); }, 3, u"部分平仓",
+         u"XX #7 部分平仓(#9 买入 1.50手 @1.25000)", u"部分平倉", u"XX #7 部分平倉(#9 買入 1.50手 @1.25000)"},
+        {"reason 160", [](TradeNoticeCenter& c) { auto d = Deal(160, 1); c.OnDealRecord(&d); }, 15, u"系统平仓",
+         u"XX #7 系统平仓(#9 卖出 1.50手 @1.25000)", u"系統平倉", u"XX #7 系統平倉(#9 賣出 1.50手 @1.25000)"},
+        {"stop-loss close", [](TradeNoticeCenter& c) { auto d = Deal(16, 1); c.OnDealRecord(&d); }, 9, u"止损平仓",
+         u"XX #7 止损平仓 (#9 买入 1.50手 @1.25000)", u"止損平倉", u"XX #7 止損平倉 (#9 買入 1.50手 @1.25000)"},
+        {"new pending order", [](TradeNoticeCenter& c) { auto o = Order(); c.AddPendingOrderNotice(&o); }, 16, u"挂单",
+         u"XX #11 新增挂单 卖出 2.00手 @1.50000  止损：没有设置  止盈：没有设置", u"掛單",
+         u"XX #11 新增掛單 賣出 2.00手 @1.50000  止損：沒有設置  止盈：沒有設置"},
+        {"empty modification",
+         [](TradeNoticeCenter& c) {
+             auto o = Order();
+             c.AddPendingModifiedNotice(&o, &o);
+         },
+         18, u"修改挂单", u"XX #11 ", u"修改掛單", u"XX #11 "},
+        {"modified price and volume",
+         [](TradeNoticeCenter& c) {
+             auto o = Order(), n = Order();
+             n.price = 1.6;
+             n.volume = 3;
+             c.AddPendingModifiedNotice(&n, &o);
+         },
+         18, u"修改挂单", u"XX #11   挂单价格：1.50000 -> 1.60000  手数：2.00 -> 3.00", u"修改掛單",
+         u"XX #11   掛單價格：1.50000 -> 1.60000  手數：2.00 -> 3.00"},
+        {"cancelled by the user",
+         [](TradeNoticeCenter& c) {
+             auto o = Order();
+             c.AddOrderCancelledNotice(&o, 1, false);
+         },
+         16, u"撤单", u"XX #11 手动取消", u"撤單", u"XX #11 手動取消"},
+        {"rejected by the system",
+         [](TradeNoticeCenter& c) {
+             auto o = Order();
+             c.AddOrderCancelledNotice(&o, 6, true);
+         },
+         16, u"撤单", u"XX #11 系统拒绝 margin", u"撤單", u"XX #11 系統拒絕 margin"},
+        {"user clears both stops",
+         [](TradeNoticeCenter& c) {
+             QMR7_CHICANG_INDENT row;
+             row.idText = QStringLiteral("7");
+             row.code = "XX";
+             row.stoploss = 1.1;
+             row.takeprofit = 1.9;
+             _st_Data2_Pos p;
+             c.AddStopsChangedNotice(&row, &p, true);
+         },
+         8, u"手动取消", u"XX #7 取消止损止盈", u"手動取消", u"XX #7 取消止損止盈"},
+        {"failed one-click order", [](TradeNoticeCenter& c) { c.AddRequestFailedNotice(5, 2, 2000); }, 1, u"市价开仓",
+         nullptr, u"市價開倉", nullptr},
+    };
+    for (const NoticeCase& c : cases) {
+        center_.Clear();
+        c.build(center_);
+        ASSERT_EQ(center_.History().size(), 1u) << c.what;
+        const TradeNoticeItem& item = center_.History().back();
+        EXPECT_EQ(item.kind, c.kind) << c.what;
+        EXPECT_EQ(item.title, QString::fromUtf16(c.title)) << c.what;
+        EXPECT_EQ(item.titleTraditional, QString::fromUtf16(c.titleTraditional)) << c.what;
+        if (c.text) {
+            EXPECT_EQ(item.text, QString::fromUtf16(c.text)) << c.what;
+            EXPECT_EQ(item.textTraditional, QString::fromUtf16(c.textTraditional)) << c.what;
+        } else {
+            EXPECT_TRUE(item.text.startsWith(QStringLiteral("闪电下单失败！"))) << item.text.toStdString();
+            EXPECT_TRUE(item.textTraditional.startsWith(QStringLiteral("閃電下單失敗！")))
+                << item.textTraditional.toStdString();
+        }
+    }
+}
+
+TEST_F(TradeNotices, HistoryDealsCode0AndUnknownKindsGiveNothing)
+{
+    auto atFirst = Deal(1, 1, 500);
+    center_.OnDealRecord(&atFirst);  // at the session's first server time: history
+    auto kind0 = Deal(0, 1);
+    center_.OnDealRecord(&kind0);
+    center_.AddRequestFailedNotice(0, 1, 0);
+    center_.AddRequestFailedNotice(5, 10, 0);
+    EXPECT_TRUE(center_.History().empty());
+    auto later = Deal(1, 1, 501);
+    center_.OnDealRecord(&later);
+    EXPECT_EQ(center_.History().size(), 1u);
+}
+
+struct NoticeWindow : platform::MessageWindow<QObject> {
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == platform::msg::TradeNotice)
+            texts.push_back(reinterpret_cast<const TradeNoticeItem*>(m.wParam)->text);
+        return 0;
+    }
+    std::vector<QString> texts;
+};
+
+TEST_F(TradeNotices, TheNewestNoticeGoesToLiveWindowsOnly)
+{
+    NoticeWindow live;
+    auto gone = std::make_unique<NoticeWindow>();
+    center_.RegisterWindow(gone.get());
+    center_.RegisterWindow(&live);
+    gone.reset();
+    auto o = Order();
+    center_.AddOrderCancelledNotice(&o, 1, false);
+    center_.AddPendingOrderNotice(&o);
+    ASSERT_EQ(live.texts.size(), 2u);
+    EXPECT_TRUE(live.texts[1].contains(QStringLiteral("新增挂单")));
+}
+
+}  // namespace
