@@ -140,7 +140,7 @@ private:
     int32_t m_snapshotCode = 0;
     CMyCriticalSection m_changedLock;
     std::map<int32_t, bool> m_changed;
-    std::vector<int32_t> m_posting;  // PostChangedMarkets' scratch list
+    std::vector<std::pair<int, platform::LPARAM>> m_posting;  // PostChangedMarkets' notices
 };
 
 // Intraday trend days; filled by the trend store.

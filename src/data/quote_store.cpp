@@ -220,13 +220,16 @@ void CMarketData::MarkChanged(int32_t codeId)
 void CMarketData::PostChangedMarkets()
 {
     CMySingleLock lock(&m_changedLock);
+    m_posting.clear();
     for (auto& [codeId, changed] : m_changed) {
         if (!changed)
             continue;
         changed = false;
-        NotifyObservers(platform::notice::QuoteChanged, codeId);
-        NotifyObservers(platform::notice::TickAppended, codeId);
+        m_posting.emplace_back(platform::notice::QuoteChanged, codeId);
+        m_posting.emplace_back(platform::notice::TickAppended, codeId);
     }
+    // One posted run per window: 500 products to 20 windows are 20 posts.
+    NotifyObserversRun(m_posting);
 }
 
 bool CMarketData::MergeQuote(int32_t codeId, uint8_t* q, int kind, uint8_t category, uint8_t status,

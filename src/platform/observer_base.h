@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CDataBase {
@@ -25,6 +26,8 @@ public:
     void AddObserver(QObject* window);      // a window registered twice is notified once
     void RemoveObserver(QObject* window);
     void NotifyObservers(int code, platform::LPARAM lParam = 0);  // any thread
+    // Many notices, as many NotifyObservers calls in a row would post them.
+    void NotifyObserversRun(const std::vector<std::pair<int, platform::LPARAM>>& notices);
     int ObserverCount() const;
 
 private:
