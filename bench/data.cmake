@@ -7,3 +7,9 @@ endif()
 if(TARGET data)
   trader_add_benchmark(bench_kline_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/kline_store_bench.cpp LIBS data Qt6::Core)
 endif()
+# The quote store: pushed quotes merged and coalesced, change notices, pages.
+if(TARGET data)
+  trader_add_benchmark(bench_quote_store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/quote_store_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_main.cpp
+    LIBS data Qt6::Core)
+endif()

@@ -93,8 +93,7 @@ public:
                      uint8_t ask, uint32_t n = 0, int noRefresh = 0, uint8_t align = 0);
     // Bar block of the history library: code, kind, order, count, then 28-byte records.
     bool OnRecvKLine(int32_t codeId, int kind, const uint8_t* block, size_t size);
-    bool UpdateCurrentBar(int32_t codeId, const MarketInfo* quote);
-    // The pushed quote as its 104-byte record.
+    // A pushed quote as its 104-byte record, folded into the newest bars.
     bool UpdateCurrentBarFromRecord(int32_t codeId, const uint8_t* quote, size_t size);
     void ClearData(int32_t codeId, uint32_t kind, uint32_t n);
     int GetBarCountBetween(int32_t codeId, uint32_t kind, uint32_t t1, uint32_t t2, uint32_t n);

@@ -1,5 +1,7 @@
 #include "data/market_data_interface.h"
 
+#include "data/quote_request_port.h"
+
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 
@@ -146,7 +148,7 @@ int CDataInterface::OnNotifyMarket(marketdata::RecordView quote)
     return 0;
 }
 
-int CDataInterface::OnMarket(marketdata::RecordView page, int /*notify*/)
+int CDataInterface::OnMarket(marketdata::RecordView page, int notify)
 {
     if (GateClosed())
         return 1;
@@ -155,7 +157,7 @@ int CDataInterface::OnMarket(marketdata::RecordView page, int /*notify*/)
     if (Logs(4))
         WriteLog(4, "Recv Market, Bourse:%d, Seq:%d, Pos:%d, Num:%d", Read<int32_t>(page, 0), Read<uint16_t>(page, 4),
                  Read<uint16_t>(page, 8), Read<uint16_t>(page, 10));
-    // The quote store files the page.
+    GetData()->MarketData().OnRecvMarketPage(page.data, page.size, notify != 0);
     return 0;
 }
 
@@ -201,7 +203,7 @@ int CDataInterface::OnFinance(marketdata::RecordView finance)
         return 0;
     if (Logs(4))
         WriteLog(4, "Recv Finance, Num:%d", Read<uint16_t>(finance, 0));
-    // The quote store files the finance records.
+    GetData()->MarketData().OnRecvFinance(finance.data, finance.size);
     return 0;
 }
 
@@ -275,7 +277,7 @@ int CDataInterface::OnSnapShotMarket(marketdata::RecordView quote)
         return 0;
     if (Logs(4))
         LogQuote("Recv SnapShot Market", quote, true);
-    // The quote store files the snapshot.
+    GetData()->MarketData().OnSnapShotMarket(Read<int32_t>(quote, 96), quote.data, quote.size);
     return 0;
 }
 
@@ -339,7 +341,8 @@ int CDataInterface::OnNominalPrice(marketdata::RecordView price)
     if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Nominal", price);
-    return 0;  // the quote store keeps the price
+    GetData()->MarketData().SetNominalPrice(Read<int32_t>(price, 0), price.data, price.size);
+    return 0;
 }
 
 int CDataInterface::OnFairPrice(marketdata::RecordView price)
@@ -347,7 +350,8 @@ int CDataInterface::OnFairPrice(marketdata::RecordView price)
     if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Fair", price);
-    return 0;  // the quote store keeps the price
+    GetData()->MarketData().SetFairPrice(Read<int32_t>(price, 0), price.data, price.size);
+    return 0;
 }
 
 int CDataInterface::OnJiesuanPrice(marketdata::RecordView price)
@@ -355,7 +359,8 @@ int CDataInterface::OnJiesuanPrice(marketdata::RecordView price)
     if (!price.data || Short(price, 8, "price"))
         return 0;
     LogPrice("Jiesuan", price);
-    return 0;  // the quote store keeps the price
+    GetData()->MarketData().SetSettlementPrice(Read<int32_t>(price, 0), price.data, price.size);
+    return 0;
 }
 
 int CDataInterface::OnDataSrcState(marketdata::RecordView connected)
@@ -423,6 +428,7 @@ void CDataInterface::Bind(const QByteArray& serverList)
         m_quote = quote;
     }
     if (history && quote) {
+        quote_requests::Bind(quote.get());
         quote->Init(this, serverList);
         history->Init(this, serverList);
     }
@@ -454,6 +460,7 @@ void CDataInterface::RestartKDataSource(const QByteArray& serverList)
         history.swap(m_history);
         quote.swap(m_quote);
     }
+    quote_requests::Bind(nullptr);
     if (history) {
         WriteLog(3, "Inform Exit!");
         history->Exit();
@@ -502,6 +509,7 @@ int CDataInterface::InformExit()
         history->Exit();
     }
     Interface quote = Quote();
+    quote_requests::Bind(nullptr);  // nothing reaches an exited library
     return quote ? quote->Exit() : 0;
 }
 

@@ -124,92 +124,6 @@ void CDict::Clear()
     GetData()->DropSessionCache();
 }
 
-QString CZiXuan::HeldBlockName() { return QStringLiteral("持有品种"); }
-QString CZiXuan::DefaultBlockName() { return QStringLiteral("自选板块"); }
-
-int CZiXuan::AddBlock(const QString& name)
-{
-    {
-        CMySingleLock lock(&m_lock);
-        for (const ZiXuanBlock& b : m_blocks)
-            if (b.name == name)
-                return -3;
-        if (m_blocks.size() > 5)
-            return -4;
-        m_blocks.push_back({name, {}});
-    }
-    NotifyObservers(platform::notice::BlockListChanged, 0);
-    return 0;
-}
-
-void CZiXuan::SetBlockCodes(const QString& name, const std::vector<int32_t>& codes)
-{
-    {
-        CMySingleLock lock(&m_lock);
-        auto it = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const ZiXuanBlock& b) { return b.name == name; });
-        if (it == m_blocks.end())
-            return;
-        it->codes.clear();
-        const bool user = name != HeldBlockName();
-        for (int32_t code : codes) {
-            if (user && static_cast<int>(it->codes.size()) >= kMaxUserCodes)
-                break;
-            if (!m_keep || m_keep(code))
-                it->codes.push_back(code);
-        }
-    }
-    NotifyObservers(platform::notice::BlockProductsChanged, 0);
-}
-
-const ZiXuanBlock* CZiXuan::FindBlock(const QString& name) const
-{
-    CMySingleLock lock(&m_lock);
-    for (const ZiXuanBlock& b : m_blocks)
-        if (b.name == name)
-            return &b;
-    return nullptr;
-}
-
-int32_t CZiXuan::GetCodeAt(const QString& name, int position) const
-{
-    CMySingleLock lock(&m_lock);
-    const ZiXuanBlock* b = FindBlock(name);
-    if (!b || position < 0 || position >= static_cast<int>(b->codes.size()))
-        return 0;
-    return b->codes[static_cast<size_t>(position)];
-}
-
-bool CZiXuan::HasBlock(const QString& name) const { return FindBlock(name) != nullptr; }
-
-std::vector<QString> CZiXuan::GetBlockNames() const
-{
-    CMySingleLock lock(&m_lock);
-    std::vector<QString> names;
-    for (const ZiXuanBlock& b : m_blocks)
-        names.push_back(b.name);
-    return names;
-}
-
-void CZiXuan::RemoveAll()
-{
-    CMySingleLock lock(&m_lock);
-    m_blocks.clear();
-}
-
-bool CZiXuan::SaveToStore()
-{
-    IConfigStore* store = GetConfigStore();
-    if (!store)
-        return false;
-    std::vector<FavouriteBlock> blocks;
-    {
-        CMySingleLock lock(&m_lock);
-        for (const ZiXuanBlock& b : m_blocks)
-            if (b.name != HeldBlockName())
-                blocks.push_back({b.name, b.codes});
-    }
-    return WriteUserBlob(*store, DB_CONFIG_FAVOURITES, EncodeFavourites(blocks)) != 0;
-}
 
 namespace {
 CData* g_data = nullptr;
@@ -386,13 +300,6 @@ void DestroyData()
     g_data = nullptr;
 }
 
-// Entry points the quote, bar, tick and trend stores fill.
-bool CMarketData::GetOneMarket(int32_t, MarketInfo&, RequestIds*, bool) { return false; }
-int CMarketData::GetFenLeiMarkets(uint32_t, int, int, int, MarketInfo*, RequestIds*, bool) { return 0; }
-bool CMarketData::SaveOneMarket(int32_t, const uint8_t*, size_t, int) { return false; }
-bool CKLineData::UpdateCurrentBar(int32_t, const MarketInfo*) { return false; }
-void CDataInterface::SubscribeCode(int32_t) {}
-
 int CDataInterface::OnServerTime(uint32_t serverTime)
 {
     const time_t t = static_cast<time_t>(serverTime);
@@ -441,8 +348,8 @@ int LoadFavouriteBlocks(CZiXuan& zixuan, int accountKind)
         return 0;
     }
     for (const FavouriteBlock& b : blocks) {
-        if (!zixuan.HasBlock(b.name))
-            zixuan.AddBlock(b.name);
+        if (zixuan.AddBlock(b.name) == -3)
+            zixuan.ClearBlock(b.name);
         if (!b.codes.empty() && b.name != CZiXuan::HeldBlockName())
             zixuan.SetBlockCodes(b.name, b.codes);
     }

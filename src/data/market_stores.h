@@ -14,8 +14,10 @@
 #include "data/tick_store.h"
 #include "data/trend_store.h"
 #include "data/quote_request_counter.h"
+#include "data/quote_store.h"
 #include "data/server_clock.h"
 #include "libs/marketdata/kdata_interface.h"
+#include "data/subscribe_manager.h"
 #include "platform/notice_codes.h"
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
@@ -152,19 +154,60 @@ private:
     std::atomic<int> m_nArrivals{0};
 };
 
-// The quote snapshot of one product; its fields come with the quote store.
-struct MarketInfo;
-
+// The latest quote of every product the quote library reported
+// (data/quote_store.cpp), and the pages for the lists (data/quote_pages.cpp).
+// Library threads save; the UI thread reads and runs PostChangedMarkets from
+// its 500 ms timer. The price setters take the changed lock inside the store
+// lock, nothing takes them the other way round.
 class CMarketData : public CDataBase {
 public:
+    CMarketData();
+    ~CMarketData() override;
     void NotifyCleared() { NotifyObservers(platform::notice::DayDataCleared, 0); }
-    void Clear() override {}
+    // Drops every stored quote and the page map; changed flags and the
+    // snapshot slot stay.
+    void Clear() override;
 
-    // Filled by the quote store.
     bool GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* request = nullptr, bool requestMissing = false);
-    int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfo* page,
-                         RequestIds* request, bool requestMissing);
+    // Kind 2 a pushed quote, any other kind an entry of a market page.
     bool SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind);
+    bool AddOneMarket(int32_t codeId, const uint8_t* record);
+    // {u32 key, u16 sequence, u16 order, u16 start, u16 count, records}.
+    void OnRecvMarketPage(const uint8_t* page, size_t size, bool notify);
+    // {u16 count, 6 bytes, count records of 48 bytes}.
+    void OnRecvFinance(const uint8_t* block, size_t size);
+    bool AddFinanceRecord(int32_t codeId, const uint8_t* record);
+    bool OnSnapShotMarket(int32_t codeId, const uint8_t* record, size_t size);
+    bool GetSnapshotSlot(int32_t& codeId, StoredQuote& out) const;
+    // Price records: code id at 0, values from offset 4.
+    void SetNominalPrice(int32_t codeId, const uint8_t* record, size_t size);
+    void SetFairPrice(int32_t codeId, const uint8_t* record, size_t size);
+    void SetSettlementPrice(int32_t codeId, const uint8_t* record, size_t size);
+    void MarkChanged(int32_t codeId);
+    // Notice 1 then 11 per changed product, in code-id order.
+    void PostChangedMarkets();
+    size_t QuoteCount() const;
+
+    int GetZiXuanMarkets(const QString& blockName, uint32_t listKey, int sortColumn, int order, int start,
+                         MarketInfoPage& page, RequestIds* request, bool requestMissing);
+    int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfoPage& page,
+                         RequestIds* request, bool requestMissing);
+    static void RequestMarket(uint32_t listKey, int column, int order, int count, RequestIds* request);
+
+private:
+    bool MergeQuote(int32_t codeId, uint8_t* q, int kind, uint8_t category, uint8_t status, bool spreadKnown,
+                    float& oldLast);
+
+    mutable CMyCriticalSection m_lock;
+    std::unordered_map<int32_t, StoredQuote> m_quotes;
+    // market key -> sequence (sort column) -> list position -> code id
+    std::map<uint32_t, std::map<int, std::map<int, int32_t>>> m_pages;
+    std::vector<MarketInfo> m_pageBuffer;  // favourites pages, UI thread only
+    StoredQuote m_snapshot{};
+    int32_t m_snapshotCode = 0;
+    CMyCriticalSection m_changedLock;
+    std::map<int32_t, bool> m_changed;
+    std::vector<std::pair<int, platform::LPARAM>> m_posting;  // PostChangedMarkets' notices
 };
 
 struct ZiXuanBlock {
@@ -172,33 +215,58 @@ struct ZiXuanBlock {
     std::vector<int32_t> codes;
 };
 
-// The favourites. Readers on other threads hold Lock() around FindBlock.
+// The favourites (data/favourites_blocks.cpp): the fixed blocks "自选板块"
+// and "持有品种" and up to four more. Results: 0 done, -1 the block holds 50
+// codes, -2 no such block, -3 the name exists, -4 six blocks exist, -5 a fixed
+// block, -6 not for "持有品种". Readers on other threads hold Lock() around
+// FindBlock.
 class CZiXuan : public CDataBase {
 public:
     static constexpr int kMaxUserCodes = 50;
+    static constexpr int kMaxBlocks = 6;
+    static constexpr int kMaxNameUnits = 25;  // what blob 100 keeps of a name
     static QString HeldBlockName();     // "持有品种": products held, never stored
     static QString DefaultBlockName();  // "自选板块"
 
-    int AddBlock(const QString& name);  // 0; -3 name exists; -4 more than 5 blocks
-    // User blocks keep at most 50 codes; the code filter (account kind) drops
-    // codes when set.
-    void SetBlockCodes(const QString& name, const std::vector<int32_t>& codes);
+    bool Init() override;
+    // Saves once and frees the blocks; a second call does nothing.
+    void Clear() override;
+
+    int AddBlock(const QString& name);
+    int DeleteBlock(const QString& name);
+    int RenameBlock(const QString& oldName, const QString& newName);
+    // Codes of account kind 2 or 4 are filtered by market.
+    int SetBlockCodes(const QString& name, const std::vector<int32_t>& codes);
+    int AddCode(const QString& name, int32_t code);
+    int RemoveCode(const QString& name, int32_t code);
+    int ClearBlock(const QString& name);
+    int MoveCode(const QString& name, int32_t code, int index);
+    // The localised name of the favourites block finds it too.
     const ZiXuanBlock* FindBlock(const QString& name) const;
-    int32_t GetCodeAt(const QString& name, int position) const;  // 0 when out of range
     bool HasBlock(const QString& name) const;
+    bool HasCode(const QString& name, int32_t code) const;
+    int GetCount(const QString& name) const;
+    int32_t GetCodeAt(const QString& name, int position) const;  // 0 when out of range
+    int GetBlockCodes(const QString& name, std::vector<int32_t>& out) const;
+    int32_t GetNextCode(const QString& name, int32_t code) const;
+    int32_t GetPrevCode(const QString& name, int32_t code) const;
+    int GetTradableCount(const QString& name) const;
     std::vector<QString> GetBlockNames() const;
+    // Drops the codes the dictionary does not know; no notice.
+    void RemoveUnknownCodes();
     void RemoveAll();
-    void Clear() override { RemoveAll(); }
     // Blob 100 of the user's store, every block except the held one.
     bool SaveToStore();
 
-    void SetCodeFilter(std::function<bool(int32_t)> keep) { m_keep = std::move(keep); }
     CMyCriticalSection& Lock() { return m_lock; }
 
 private:
+    ZiXuanBlock* FindBlockLocked(const QString& name);
+    int32_t StepCode(const QString& name, int32_t code, int step) const;
+
     mutable CMyCriticalSection m_lock;
     std::vector<ZiXuanBlock> m_blocks;
-    std::function<bool(int32_t)> m_keep;
+    bool m_saved = false;
 };
 
 // Code id to the product's position in the server's market page.
@@ -329,7 +397,9 @@ public:
     ~CDataInterface() override;
     // Slot 8: sets the market clock and hands the time to the trade side.
     int OnServerTime(uint32_t serverTime);
-    // Filled with the subscription registry.
+
+    // Quote subscriptions (data/subscribe_manager.cpp), UI thread only. A
+    // window changes its products, then sends the push set once.
     void SubscribeCode(int32_t codeId);
 
     // Callbacks 0-24. Gated ones give 1 while CState's data gate is closed;
@@ -380,7 +450,13 @@ public:
     bool IsHistoryLoggedIn() const { return m_historyLoggedIn.load() != 0; }
     bool IsQuoteLoggedIn() const { return m_quoteLoggedIn.load() != 0; }
 
+    void UnsubscribeCode(int32_t codeId, bool withDependents);
+    int SwitchSubscribedCode(int32_t oldCodeId, int32_t newCodeId, bool withDependents);
+    int SendPushCodes(bool onlyIfChanged);
+    CSubscribeManager& Subscriptions() { return m_subscriptions; }
+
 private:
+    CSubscribeManager m_subscriptions;
     using Interface = std::shared_ptr<marketdata::IKDataInterface>;
     Interface History() const;
     Interface Quote() const;
@@ -402,5 +478,6 @@ private:
 bool GetBlockProducts(const QString& blockName, std::vector<SymbolInfo>& out);
 
 // Loads blob 100 into the favourites after login (0 when the blob is
-// missing or the account kind is 3 or 5).
+// missing or the account kind is 3 or 5); a block of a name that exists is
+// emptied first.
 int LoadFavouriteBlocks(CZiXuan& zixuan, int accountKind);

@@ -13,6 +13,6 @@ public:
 // a request with newId.
 struct RequestIds {
     uint32_t previousId = 0;
-    uint32_t reserved = 0;
+    uint32_t previousMarketKey = 0;  // the market key the previous request asked
     uint32_t newId = 0;
 };

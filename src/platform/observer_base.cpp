@@ -53,6 +53,19 @@ void CDataBase::NotifyObserversWithPayload(
                                     makePayload());
 }
 
+void CDataBase::NotifyObserversRun(const std::vector<std::pair<int, platform::LPARAM>>& notices)
+{
+    if (notices.empty())
+        return;
+    std::vector<std::pair<platform::WPARAM, platform::LPARAM>> params;
+    params.reserve(notices.size());
+    for (const auto& [code, lParam] : notices)
+        params.emplace_back(static_cast<platform::WPARAM>(code), lParam);
+    std::lock_guard lock(m_mutex);
+    for (const auto& o : m_observers)
+        platform::PostWindowMessages(o.window, platform::msg::Notify, params);
+}
+
 int CDataBase::ObserverCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CDataBase {
@@ -29,6 +30,8 @@ public:
     void NotifyObservers(int code, platform::LPARAM lParam = 0);  // any thread
     // Each window gets its own payload from makePayload; a dropped message frees it.
     void NotifyObserversWithPayload(int code, const std::function<std::unique_ptr<platform::MessagePayload>()>& makePayload);
+    // Many notices, as many NotifyObservers calls in a row would post them.
+    void NotifyObserversRun(const std::vector<std::pair<int, platform::LPARAM>>& notices);
     int ObserverCount() const;
 
 private:

@@ -29,6 +29,30 @@ private:
     std::unique_ptr<MessagePayload> m_payload;
 };
 
+// Carries a run of posted messages; each is delivered as if posted alone.
+class WindowMessageRunEvent final : public QEvent {
+public:
+    WindowMessageRunEvent(uint32_t message, std::vector<std::pair<WPARAM, LPARAM>> params)
+        : QEvent(WindowMessageEventType()), m_message(message), m_params(std::move(params))
+    {
+    }
+
+    void Deliver(MessageReceiver* receiver) const
+    {
+        WindowMessage m;
+        m.message = m_message;
+        for (const auto& [wParam, lParam] : m_params) {
+            m.wParam = wParam;
+            m.lParam = lParam;
+            receiver->OnWindowMessage(m);
+        }
+    }
+
+private:
+    uint32_t m_message;
+    std::vector<std::pair<WPARAM, LPARAM>> m_params;
+};
+
 }  // namespace
 
 QEvent::Type WindowMessageEventType()
@@ -45,6 +69,14 @@ bool PostWindowMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM 
     // postEvent is thread-safe and keeps FIFO order per receiver thread, so
     // messages from one sender arrive in the order they were posted.
     QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam, std::move(payload)));
+    return true;
+}
+
+bool PostWindowMessages(QObject* target, uint32_t message, std::vector<std::pair<WPARAM, LPARAM>> params)
+{
+    if (target == nullptr || params.empty())
+        return false;
+    QCoreApplication::postEvent(target, new WindowMessageRunEvent(message, std::move(params)));
     return true;
 }
 
@@ -73,7 +105,10 @@ bool DispatchWindowMessage(MessageReceiver* receiver, QEvent* event)
 {
     if (receiver == nullptr || event == nullptr || event->type() != WindowMessageEventType())
         return false;
-    receiver->OnWindowMessage(static_cast<WindowMessageEvent*>(event)->Message());
+    if (auto* run = dynamic_cast<WindowMessageRunEvent*>(event))
+        run->Deliver(receiver);
+    else
+        receiver->OnWindowMessage(static_cast<WindowMessageEvent*>(event)->Message());
     return true;
 }
 

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -80,6 +82,11 @@ QEvent::Type WindowMessageEventType();
 // that is not a MessageReceiver ignores the message; the payload is freed.
 bool PostWindowMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0,
                        std::unique_ptr<MessagePayload> payload = {});
+
+// Posts a run of messages as one event: the target handles them one after
+// the other, in order, at the place of the run in its queue. For senders
+// that post many notices at once.
+bool PostWindowMessages(QObject* target, uint32_t message, std::vector<std::pair<WPARAM, LPARAM>> params);
 
 // Sends a message synchronously and returns the handler's value, or 0 when the
 // target is null or not a receiver. On the target's thread the handler runs at

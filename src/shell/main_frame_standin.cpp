@@ -5,6 +5,8 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "ui/grid/combo_edit.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
 #include "ui/grid/in_place_list.h"
@@ -19,6 +21,19 @@ MainFrameStandIn::MainFrameStandIn()
     setCentralWidget(m_note);
     setWindowTitle(LoadLangString(90105));
     resize(800, 600);
+    m_timers.Set(kTimerDayClear, 60 * 1000);
+    m_timers.Set(kTimerPostQuotes, 500);
+}
+
+void MainFrameStandIn::OnTimer(int id)
+{
+    if (id == kTimerPostQuotes) {
+        GetData()->MarketData().PostChangedMarkets();
+    } else if (id == kTimerDayClear) {
+        const uint32_t now = GetMarketTimeNow();
+        if (now != 0 && now % 86400 / 60 == 4 * 60 + 5)
+            GetData()->ClearDetailByKind(4);
+    }
 }
 
 platform::LRESULT MainFrameStandIn::OnWindowMessage(const platform::WindowMessage& m)

@@ -4,6 +4,7 @@
 // the hot key's close message and offers no business window.
 
 #include "app/gui/app_services.h"
+#include "platform/id_timers.h"
 #include "platform/window_message.h"
 
 #include <QMainWindow>
@@ -18,10 +19,16 @@ public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
     int m_nShown = 0;
     int m_activations = 0;
+    // The quote store's coalesced change notices, and the daily drop of the
+    // kind-4 ticks at 04:05 on the market clock.
+    static constexpr int kTimerDayClear = 206;
+    static constexpr int kTimerPostQuotes = 208;
 
 private:
     void OnActivate();
+    void OnTimer(int id);
     QLabel* m_note = nullptr;
+    platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
 };
 
 class MainFrameServiceStandIn : public IMainFrameService {

@@ -186,8 +186,9 @@ Bytes EncodeFavourites(const std::vector<FavouriteBlock>& blocks)
     Bytes out;
     AppendI32(out, static_cast<int32_t>(blocks.size()));
     for (const FavouriteBlock& block : blocks) {
-        char16_t name[25];
-        platform::QStringToUtf16Field(block.name, name, 25);
+        // 25 units without a terminator when the name fills the field.
+        char16_t name[26];
+        platform::QStringToUtf16Field(block.name, name, 26);
         blob::AppendUtf16(out, name, 25);
         AppendI32(out, static_cast<int32_t>(block.codes.size()));
         for (int32_t code : block.codes)

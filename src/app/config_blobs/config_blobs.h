@@ -24,7 +24,7 @@ using IndicatorNames = std::array<QString, kIndicatorNameCount>;
 using SchemeColors = std::array<COLORREF, kChartColorCount>;
 
 struct FavouriteBlock {
-    QString name;  // at most 24 characters stored
+    QString name;  // at most 25 UTF-16 units stored
     std::vector<int32_t> codes;
 };
 

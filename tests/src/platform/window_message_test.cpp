@@ -47,6 +47,20 @@ void Deliver()
 
 }  // namespace
 
+TEST(WindowMessagePost, RunIsHandledMessageByMessageInItsPlace)
+{
+    Recorder r;
+    PostWindowMessage(&r, WM_USER + 1, 9, 0);
+    EXPECT_TRUE(PostWindowMessages(&r, WM_USER + 1, {{1, 10}, {11, 10}, {1, 12}}));
+    EXPECT_FALSE(PostWindowMessages(&r, WM_USER + 1, {}));
+    PostWindowMessage(&r, WM_USER + 1, 7, 0);
+    Deliver();
+    std::vector<std::pair<WPARAM, LPARAM>> got;
+    for (const Seen& s : r.seen)
+        got.emplace_back(s.wParam, s.lParam);
+    EXPECT_EQ(got, (std::vector<std::pair<WPARAM, LPARAM>>{{9, 0}, {1, 10}, {11, 10}, {1, 12}, {7, 0}}));
+}
+
 TEST(WindowMessagePost, DeliversLaterInPostOrderAndFreesPayloads)
 {
     Recorder r;
