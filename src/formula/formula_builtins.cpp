@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace formula_ids;
 using namespace formula_engine;
 
@@ -61,39 +65,74 @@ void SlidingMoments(const double* x, int w, int f, int last, Out out)
 // with seg(from, to, K) called once per run of bars sharing an anchor K after
 // the run is written: the work per bar outside the chain of sums (a division
 // for MA) is then a separate sweep over a run in cache, which vectorises.
+// The same sums, bit for bit: only the test of the totals for non-finite
+// values is made once per run instead of once per bar (a total that stopped
+// being finite stays so, and the run is cut after the first such bar).
 template <typename Seg>
 void SlidingSums(const double* x, int w, int f, int last, double* v, Seg seg)
 {
     const int every = std::max(w, 1024);
-    double s1 = 0, sa = 0, peak1 = 0, k = 0;
-    int since = every, runStart = f;
-    for (int i = f; i <= last; ++i) {
-        if (since >= every || !std::isfinite(s1) || peak1 > 16 * sa) {
-            if (i > runStart)
-                seg(runStart, i - 1, k);
-            runStart = i;
-            k = x[i - w + 1];
-            if (!std::isfinite(k))
-                k = 0;
-            s1 = sa = 0;
-            for (int j = i - w + 1; j <= i; ++j) {
-                const double d = x[j] - k;
-                s1 += d;
-                sa += std::fabs(d);
+    for (int i = f; i <= last;) {
+        const int runStart = i;
+        double k = x[i - w + 1];
+        if (!std::isfinite(k))
+            k = 0;
+        double s1 = 0, sa = 0;
+        for (int j = i - w + 1; j <= i; ++j) {
+            const double d = x[j] - k;
+            s1 += d;
+            sa += std::fabs(d);
+        }
+        double peak1 = sa;
+        v[i] = s1;
+        const int runEnd = int(std::min<int64_t>(last, int64_t(i) + every - 1));
+        int j = i + 1;
+#if defined(__SSE2__)
+        // The two totals advance side by side in one register, [s1, sa],
+        // and the peak beside sa in [-, peak1]: the same operations on the
+        // same values, two per instruction.
+        {
+            const __m128d kk = _mm_set1_pd(k);
+            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            const __m128d sixteen = _mm_set1_pd(16.0);
+            __m128d sums = _mm_set_pd(sa, s1);
+            __m128d peak = _mm_set_pd(peak1, peak1);
+            for (; j <= runEnd; ++j) {
+                if (_mm_movemask_pd(_mm_cmpgt_pd(peak, _mm_mul_pd(sixteen, sums))) & 2)
+                    break;
+                const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + j), x + j - w), kk);  // [din, dout]
+                const __m128d a = _mm_and_pd(d, absMask);
+                const __m128d step = _mm_sub_pd(_mm_unpacklo_pd(d, a), _mm_unpackhi_pd(d, a));
+                sums = _mm_add_pd(sums, step);
+                peak = _mm_max_pd(sums, peak);
+                _mm_store_sd(v + j, sums);
             }
-            peak1 = sa;
-            since = 0;
-        } else {
-            const double din = x[i] - k, dout = x[i - w] - k;
+            s1 = _mm_cvtsd_f64(sums);
+        }
+#else
+        for (; j <= runEnd; ++j) {
+            if (peak1 > 16 * sa)
+                break;
+            const double din = x[j] - k, dout = x[j - w] - k;
             s1 += din - dout;
             sa += std::fabs(din) - std::fabs(dout);
-            peak1 = std::max(peak1, sa);
+            peak1 = peak1 < sa ? sa : peak1;
+            v[j] = s1;
         }
-        ++since;
-        v[i] = s1;
+#endif
+        int end = j - 1;
+        if (!std::isfinite(s1)) {
+            // The run ends after its first total that is not finite.
+            for (int t = runStart; t < end; ++t) {
+                if (!std::isfinite(v[t])) {
+                    end = t;
+                    break;
+                }
+            }
+        }
+        seg(runStart, end, k);
+        i = end + 1;
     }
-    if (last >= runStart)
-        seg(runStart, last, k);
 }
 
 double FreshSum(const double* x, int from, int to)

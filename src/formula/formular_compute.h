@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -59,6 +60,38 @@ bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator);
 struct FormulaTokenInfo {
     int kind = -1;  // 0 number, 1 operator, 2 defined name or colour word, 3 known word, 4 string/text; -1 blank
     int pos = 0;
+};
+
+// Names and texts of one formula: a handful each, so they are kept in a
+// list grown on first write, not in hundreds of strings every engine makes
+// and destroys. Indexes are below kCount, as in a fixed array.
+template <typename T, int kCount>
+class FormulaSlots {
+public:
+    T& operator[](size_t i)
+    {
+        if (i >= items_.size())
+            items_.resize(i + 1);
+        return items_[i];
+    }
+    T& operator[](int i) { return (*this)[size_t(i)]; }
+    const T& operator[](size_t i) const
+    {
+        static const T none{};
+        return i < items_.size() ? items_[i] : none;
+    }
+    const T& operator[](int i) const { return (*this)[size_t(i)]; }
+    // The first n slots (empty past those written).
+    std::vector<T> First(int n) const
+    {
+        std::vector<T> out(items_.begin(), items_.begin() + std::min(size_t(std::max(n, 0)), items_.size()));
+        out.resize(size_t(std::max(n, 0)));
+        return out;
+    }
+    void Assign(const std::vector<T>& from) { items_ = from; }
+
+private:
+    std::vector<T> items_;
 };
 
 class CFormularComputeParent {
@@ -141,7 +174,7 @@ public:
     int statementStart = 0;
 
     std::array<ARRAY_BE, kMaxOutputs> outputLines;
-    std::array<QString, kMaxOutputs> outputNames;
+    FormulaSlots<QString, kMaxOutputs> outputNames;
     int outputCount = 0;
     QString formulaText;
     QString errorText = QStringLiteral(" ");
@@ -154,11 +187,11 @@ public:
     int barCount = 0;
     int startBar = 0;
 
-    std::array<QString, kMaxStrings> stringConsts;
+    FormulaSlots<QString, kMaxStrings> stringConsts;
     int stringCount = 0;
-    std::array<QString, kMaxQuotedTexts> quotedTexts;
+    FormulaSlots<QString, kMaxQuotedTexts> quotedTexts;
     int quotedTextCount = 0;
-    std::array<QString, kMaxColourWords> colourLiterals;
+    FormulaSlots<QString, kMaxColourWords> colourLiterals;
     int colourCount = 0;
 
     // tokens and tokenPos are not read (the compiler keeps its own), so they
@@ -187,11 +220,11 @@ public:
         std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kChunk - 1) / kChunk> chunks_;
     };
     LazyLines<kMaxVariables> variables;
-    std::array<QString, kMaxVariables> variableNames;
+    FormulaSlots<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
     std::array<float, kMaxFloatConsts> floatConsts{};
-    std::array<QString, kMaxParams> paramNames;
+    FormulaSlots<QString, kMaxParams> paramNames;
     int paramCount = 0;
     int intConstCount = 0;
     std::array<int, kMaxIntConsts> intConsts{};
