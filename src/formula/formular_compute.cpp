@@ -190,9 +190,8 @@ void CFormularComputeParent::SetOutputBuffer(int k, double* values)
 
 bool CFormularComputeParent::IsCallerOutput(const ARRAY_BE* line) const
 {
-    if (line < outputLines.data() || line >= outputLines.data() + kMaxOutputs)
-        return false;
-    return callerOutput_[size_t(line - outputLines.data())];
+    const int k = outputLines.IndexOf(line);
+    return k >= 0 && callerOutput_[size_t(k)];
 }
 
 int64_t CFormularComputeParent::TemporaryDoubles() const

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CFormularContent;  // formula record, defined with the formula store
@@ -92,6 +94,57 @@ public:
 
 private:
     std::vector<T> items_;
+};
+
+// Lines in one block, each made on first use: an engine has 64 output slots
+// and a formula fills a few, so making and destroying all of them would be a
+// large part of a short computation.
+template <int kCount>
+class FormulaLineSlots {
+public:
+    FormulaLineSlots() = default;
+    ~FormulaLineSlots()
+    {
+        for (int i = made_ - 1; i >= 0; --i)
+            std::destroy_at(At(i));
+    }
+    FormulaLineSlots(const FormulaLineSlots&) = delete;
+    FormulaLineSlots& operator=(const FormulaLineSlots&) = delete;
+
+    ARRAY_BE& operator[](size_t i) { return *Made(i); }
+    ARRAY_BE& operator[](int i) { return *Made(size_t(i)); }
+    const ARRAY_BE& operator[](size_t i) const { return *Made(i); }
+    const ARRAY_BE& operator[](int i) const { return *Made(size_t(i)); }
+    // All the slots, made, side by side.
+    ARRAY_BE* data()
+    {
+        Made(kCount - 1);
+        return At(0);
+    }
+    const ARRAY_BE* data() const
+    {
+        Made(kCount - 1);
+        return At(0);
+    }
+    // The slot index of `line`, or -1 when it is not one of these slots.
+    int IndexOf(const ARRAY_BE* line) const
+    {
+        const auto p = reinterpret_cast<uintptr_t>(line), from = reinterpret_cast<uintptr_t>(storage_);
+        if (p < from || p >= from + sizeof storage_)
+            return -1;
+        return int((p - from) / sizeof(ARRAY_BE));
+    }
+
+private:
+    ARRAY_BE* At(size_t i) const { return reinterpret_cast<ARRAY_BE*>(storage_ + i * sizeof(ARRAY_BE)); }
+    ARRAY_BE* Made(size_t i) const
+    {
+        for (; made_ <= int(i) && made_ < kCount; ++made_)
+            new (At(size_t(made_))) ARRAY_BE();
+        return At(i);
+    }
+    alignas(ARRAY_BE) mutable unsigned char storage_[sizeof(ARRAY_BE) * kCount];
+    mutable int made_ = 0;
 };
 
 class CFormularComputeParent {
@@ -173,7 +226,7 @@ public:
     std::unique_ptr<FormulaTokenInfo[]> tokenInfo;
     int statementStart = 0;
 
-    std::array<ARRAY_BE, kMaxOutputs> outputLines;
+    FormulaLineSlots<kMaxOutputs> outputLines;
     FormulaSlots<QString, kMaxOutputs> outputNames;
     int outputCount = 0;
     QString formulaText;
