@@ -776,7 +776,7 @@ int CFormularComputeParent::OpEma()
         const double* x = run.x;
         v[run.f] = x[run.f];
         for (int i = run.f + 1; i <= run.l; ++i)
-            v[i] = v[i - 1] + run.alpha * (x[i] - v[i - 1]);
+            v[i] = v[i - 1] * run.keep + x[i] * run.alpha;
     }
     return rc;
 }
@@ -802,7 +802,7 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
         b.v[b.f] = b.x[b.f];
         ++b.f;
     }
-    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] + e.alpha * (e.x[i] - e.v[i - 1]); };
+    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] * e.keep + e.x[i] * e.alpha; };
     if (a.pending && b.pending) {
         // Each alone up to where both have started, then side by side.
         const int from = std::max(a.f, b.f);
@@ -815,11 +815,11 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
         double* vb = b.v;
         const double* xa = a.x;
         const double* xb = b.x;
-        const double aa = a.alpha, ab = b.alpha;
+        const double aa = a.alpha, ab = b.alpha, ka = a.keep, kb = b.keep;
         int i = from;
         for (; i <= to; ++i) {
-            va[i] = va[i - 1] + aa * (xa[i] - va[i - 1]);
-            vb[i] = vb[i - 1] + ab * (xb[i] - vb[i - 1]);
+            va[i] = va[i - 1] * ka + xa[i] * aa;
+            vb[i] = vb[i - 1] * kb + xb[i] * ab;
         }
         a.f = std::max(a.f, i);
         b.f = std::max(b.f, i);
@@ -851,7 +851,8 @@ int CFormularComputeParent::StartEma(EmaRun& run)
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
     if (N.constant) {
-        run = EmaRun{x, v, f, l, 2.0 / std::max(1, TruncInt(double(n) + 1.0)), true};
+        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
+        run = EmaRun{x, v, f, l, alpha, 1.0 - alpha, true};
     } else {
         v[f] = x[f];
         for (int i = f + 1; i <= l; ++i) {
