@@ -853,9 +853,15 @@ int CFormularComputeParent::OpEma()
     if (run.pending) {
         double* v = run.v;
         const double* x = run.x;
-        v[run.f] = x[run.f];
-        for (int i = run.f + 1; i <= run.l; ++i)
-            v[i] = v[i - 1] * run.keep + x[i] * run.alpha;
+        // The previous value stays in a register: v may be x, so read
+        // through memory it would wait on the store before.
+        double y = x[run.f];
+        v[run.f] = y;
+        const double keep = run.keep, alpha = run.alpha;
+        for (int i = run.f + 1; i <= run.l; ++i) {
+            y = y * keep + x[i] * alpha;
+            v[i] = y;
+        }
     }
     return rc;
 }
@@ -895,10 +901,15 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
         const double* xa = a.x;
         const double* xb = b.x;
         const double aa = a.alpha, ab = b.alpha, ka = a.keep, kb = b.keep;
+        // Each chain's last value in a register: through memory the two
+        // would wait on each other's stores.
+        double ya = from > 0 ? va[from - 1] : 0, yb = from > 0 ? vb[from - 1] : 0;
         int i = from;
         for (; i <= to; ++i) {
-            va[i] = va[i - 1] * ka + xa[i] * aa;
-            vb[i] = vb[i - 1] * kb + xb[i] * ab;
+            ya = ya * ka + xa[i] * aa;
+            yb = yb * kb + xb[i] * ab;
+            va[i] = ya;
+            vb[i] = yb;
         }
         a.f = std::max(a.f, i);
         b.f = std::max(b.f, i);
@@ -966,9 +977,12 @@ int CFormularComputeParent::OpSma()
     // the recurrence damps each step's rounding, and the chain from bar to
     // bar is one multiply-add instead of one that waits on a division.
     const double keepShare = keep / dn, newShare = dm / dn;
-    v[f] = FreshSum(x, f - n + 1, f) / dn;
-    for (int j = f + 1; j <= l; ++j)
-        v[j] = v[j - 1] * keepShare + x[j] * newShare;
+    double y = FreshSum(x, f - n + 1, f) / dn;
+    v[f] = y;
+    for (int j = f + 1; j <= l; ++j) {
+        y = y * keepShare + x[j] * newShare;
+        v[j] = y;
+    }
     return PushResult(r);
 }
 
