@@ -850,6 +850,11 @@ int CFormularComputeParent::OpEma()
 {
     EmaRun run;
     const int rc = StartEma(run);
+    if (run.pending && deferEmas_) {
+        run.third = true;
+        deferredEmas_.push_back(run);
+        return rc;
+    }
     if (run.pending) {
         double* v = run.v;
         const double* x = run.x;
@@ -879,6 +884,12 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
     PushId(nextPeriod);
     PushId(nextLine);
     const int rcB = StartEma(b);
+    if (deferEmas_) {
+        for (const EmaRun* e : {&a, &b})
+            if (e->pending)
+                deferredEmas_.push_back(*e);
+        return rcB != 0 ? rcB : rcA;
+    }
     if (a.pending) {
         a.v[a.f] = a.x[a.f];
         ++a.f;

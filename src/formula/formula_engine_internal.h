@@ -24,6 +24,7 @@ struct CFormularComputeParent::EmaRun {
     // chain from bar to bar, which is one multiply and one add.
     double alpha = 0, keep = 1;
     bool pending = false;
+    bool third = false;  // an average of the difference of a pair (MACD's)
 };
 
 namespace formula_engine {

@@ -204,6 +204,10 @@ public:
     // The compiler computes a call repeated with the same arguments once;
     // off, every call is computed (to compare results).
     bool shareRepeatedCalls = true;
+    // Recurrences of one shape (two averages, their difference and its
+    // average) advance in one loop; off, each operation runs alone (to
+    // compare results).
+    bool fuseRecurrences = true;
     // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
     KLineItem* GetIndexBars();
@@ -311,6 +315,12 @@ private:
 
     // Interpreter internals.
     int Run();
+    // Runs code[pc] (and what it takes with it, leaving pc on the last);
+    // 0 to go on, else the code that ends the run.
+    int Step(int& pc);
+    bool FusesEmaDifference(int pc) const;
+    int RunEmaDifference(int& pc);
+    void RunEmaDifferenceLoops(ARRAY_BE& dif);
     int Dispatch(int op);
     // fullLine false: a constant operand may come with its value on its first
     // bar only (the caller reads no other bar of a constant).
@@ -374,6 +384,9 @@ private:
     // result may take the buffer of a temporary it consumes.
     bool elementWise_ = false;
     std::array<bool, 4> handedOver_{};  // holders whose buffer a result took
+    // While set, EMA recurrences are left pending in deferredEmas_.
+    bool deferEmas_ = false;
+    std::vector<EmaRun> deferredEmas_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
