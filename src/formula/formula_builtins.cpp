@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace formula_ids;
 using namespace formula_engine;
 
@@ -61,39 +65,160 @@ void SlidingMoments(const double* x, int w, int f, int last, Out out)
 // with seg(from, to, K) called once per run of bars sharing an anchor K after
 // the run is written: the work per bar outside the chain of sums (a division
 // for MA) is then a separate sweep over a run in cache, which vectorises.
+// The same sums, bit for bit: only the test of the totals for non-finite
+// values is made once per run instead of once per bar (a total that stopped
+// being finite stays so, and the run is cut after the first such bar).
 template <typename Seg>
 void SlidingSums(const double* x, int w, int f, int last, double* v, Seg seg)
 {
     const int every = std::max(w, 1024);
-    double s1 = 0, sa = 0, peak1 = 0, k = 0;
-    int since = every, runStart = f;
-    for (int i = f; i <= last; ++i) {
-        if (since >= every || !std::isfinite(s1) || peak1 > 16 * sa) {
-            if (i > runStart)
-                seg(runStart, i - 1, k);
-            runStart = i;
-            k = x[i - w + 1];
-            if (!std::isfinite(k))
-                k = 0;
-            s1 = sa = 0;
-            for (int j = i - w + 1; j <= i; ++j) {
-                const double d = x[j] - k;
-                s1 += d;
-                sa += std::fabs(d);
+    for (int i = f; i <= last;) {
+        const int runStart = i;
+        double k = x[i - w + 1];
+        if (!std::isfinite(k))
+            k = 0;
+        double s1 = 0, sa = 0;
+        for (int j = i - w + 1; j <= i; ++j) {
+            const double d = x[j] - k;
+            s1 += d;
+            sa += std::fabs(d);
+        }
+        double peak1 = sa;
+        v[i] = s1;
+        const int runEnd = int(std::min<int64_t>(last, int64_t(i) + every - 1));
+        int j = i + 1;
+#if defined(__SSE2__)
+        // The two totals advance side by side in one register, [s1, sa],
+        // and the peak beside sa in [-, peak1]: the same operations on the
+        // same values, two per instruction.
+        {
+            const __m128d kk = _mm_set1_pd(k);
+            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            const __m128d sixteen = _mm_set1_pd(16.0);
+            __m128d sums = _mm_set_pd(sa, s1);
+            __m128d peak = _mm_set_pd(peak1, peak1);
+            for (; j <= runEnd; ++j) {
+                if (_mm_movemask_pd(_mm_cmpgt_pd(peak, _mm_mul_pd(sixteen, sums))) & 2)
+                    break;
+                const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + j), x + j - w), kk);  // [din, dout]
+                const __m128d a = _mm_and_pd(d, absMask);
+                const __m128d step = _mm_sub_pd(_mm_unpacklo_pd(d, a), _mm_unpackhi_pd(d, a));
+                sums = _mm_add_pd(sums, step);
+                peak = _mm_max_pd(sums, peak);
+                _mm_store_sd(v + j, sums);
             }
-            peak1 = sa;
-            since = 0;
-        } else {
-            const double din = x[i] - k, dout = x[i - w] - k;
+            s1 = _mm_cvtsd_f64(sums);
+        }
+#else
+        for (; j <= runEnd; ++j) {
+            if (peak1 > 16 * sa)
+                break;
+            const double din = x[j] - k, dout = x[j - w] - k;
             s1 += din - dout;
             sa += std::fabs(din) - std::fabs(dout);
-            peak1 = std::max(peak1, sa);
+            peak1 = peak1 < sa ? sa : peak1;
+            v[j] = s1;
         }
-        ++since;
-        v[i] = s1;
+#endif
+        int end = j - 1;
+        if (!std::isfinite(s1)) {
+            // The run ends after its first total that is not finite.
+            for (int t = runStart; t < end; ++t) {
+                if (!std::isfinite(v[t])) {
+                    end = t;
+                    break;
+                }
+            }
+        }
+        seg(runStart, end, k);
+        i = end + 1;
     }
-    if (last >= runStart)
-        seg(runStart, last, k);
+}
+
+// The sums and sums of squares of SlidingMoments<true>, bit for bit, s1 into
+// v[f..last] (v must not be x) and s2 into s2run[i - start] for the run of
+// bars starting at `start` that share an anchor; seg(start, end, s2run) is
+// called after each run is written, so the statistic is a sweep over a run
+// in cache. The totals for non-finite values are tested once per run.
+template <typename Seg>
+void SlidingSquares(const double* x, int w, int f, int last, double* v, Seg seg)
+{
+    const int every = std::max(w, 1024);
+    thread_local std::vector<double> kept;
+    std::vector<double> large;
+    std::vector<double>& scratch = every <= 8192 ? kept : large;
+    if (scratch.size() < size_t(every))
+        scratch.resize(size_t(every));
+    double* s2run = scratch.data();
+    for (int i = f; i <= last;) {
+        const int runStart = i;
+        double k = x[i - w + 1];
+        if (!std::isfinite(k))
+            k = 0;
+        double s1 = 0, s2 = 0, sa = 0;
+        for (int j = i - w + 1; j <= i; ++j) {
+            const double d = x[j] - k;
+            s1 += d;
+            sa += std::fabs(d);
+            s2 += d * d;
+        }
+        double peak1 = sa, peak2 = s2;
+        v[i] = s1;
+        s2run[0] = s2;
+        const int runEnd = int(std::min<int64_t>(last, int64_t(i) + every - 1));
+        int j = i + 1;
+#if defined(__SSE2__)
+        // [s1, s2] and [sa, s2] advance side by side (s2 twice, by the same
+        // operations), the peaks beside the second pair.
+        {
+            const __m128d kk = _mm_set1_pd(k);
+            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            const __m128d sixteen = _mm_set1_pd(16.0);
+            __m128d sums = _mm_set_pd(s2, s1);
+            __m128d spreads = _mm_set_pd(s2, sa);
+            __m128d peaks = _mm_set_pd(peak2, peak1);
+            for (; j <= runEnd; ++j) {
+                if (_mm_movemask_pd(_mm_cmpgt_pd(peaks, _mm_mul_pd(sixteen, spreads))))
+                    break;
+                const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + j), x + j - w), kk);  // [din, dout]
+                const __m128d a = _mm_and_pd(d, absMask);
+                const __m128d q = _mm_mul_pd(d, d);
+                sums = _mm_add_pd(sums, _mm_sub_pd(_mm_unpacklo_pd(d, q), _mm_unpackhi_pd(d, q)));
+                spreads = _mm_add_pd(spreads, _mm_sub_pd(_mm_unpacklo_pd(a, q), _mm_unpackhi_pd(a, q)));
+                peaks = _mm_max_pd(spreads, peaks);
+                _mm_store_sd(v + j, sums);
+                _mm_storeh_pd(s2run + (j - runStart), sums);
+            }
+            s1 = _mm_cvtsd_f64(sums);
+            s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+        }
+#else
+        for (; j <= runEnd; ++j) {
+            if (peak1 > 16 * sa || peak2 > 16 * s2)
+                break;
+            const double din = x[j] - k, dout = x[j - w] - k;
+            s1 += din - dout;
+            sa += std::fabs(din) - std::fabs(dout);
+            peak1 = peak1 < sa ? sa : peak1;
+            s2 += din * din - dout * dout;
+            peak2 = peak2 < s2 ? s2 : peak2;
+            v[j] = s1;
+            s2run[j - runStart] = s2;
+        }
+#endif
+        int end = j - 1;
+        if (!std::isfinite(s1) || !std::isfinite(s2)) {
+            // The run ends after its first totals that are not finite.
+            for (int t = runStart; t < end; ++t) {
+                if (!std::isfinite(v[t]) || !std::isfinite(s2run[t - runStart])) {
+                    end = t;
+                    break;
+                }
+            }
+        }
+        seg(runStart, end, static_cast<const double*>(s2run));
+        i = end + 1;
+    }
 }
 
 double FreshSum(const double* x, int from, int to)
@@ -578,32 +703,25 @@ int CFormularComputeParent::OpFixedWindow(int op)
         }
         break;
     default: {
-        // One sweep per statistic, so the loop carries no choice.
+        // One sweep per statistic over each run of sums, so the loop carries
+        // no choice and vectorises.
         auto sweep = [&](auto stat) {
-            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
+            if (v == x) {
+                SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
+                return;
+            }
+            SlidingSquares(x, n, f, l, v, [&](int a, int b, const double* s2) {
+                for (int i = a; i <= b; ++i)
+                    v[i] = stat(v[i], s2[i - a]);
+            });
         };
         // Divisions by the window's constants are one multiplication each:
         // the divider is the slow unit here, and the square root needs it.
         const double bySample = 1.0 / (dn * (dn - 1)), byWhole = 1.0 / (dn * dn);
         switch (op) {
-        case kStd: {
-            // The roots are taken 512 bars at a time behind the sweep, while
-            // those bars are in cache: that sweep vectorises, the one carrying
-            // the sums from bar to bar cannot.
-            int rooted = f;
-            auto roots = [&](int to) {
-                for (int j = rooted; j <= to; ++j)
-                    v[j] = std::sqrt(v[j]);
-                rooted = to + 1;
-            };
-            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) {
-                v[i] = std::fabs(dn * s2 - s1 * s1) * bySample;
-                if (i - rooted == 511)
-                    roots(i);
-            });
-            roots(l);
+        case kStd:
+            sweep([=](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) * bySample); });
             break;
-        }
         case kStdp:
             sweep([=](double s1, double s2) {
                 const double spread = dn * s2 - s1 * s1;
@@ -732,12 +850,23 @@ int CFormularComputeParent::OpEma()
 {
     EmaRun run;
     const int rc = StartEma(run);
+    if (run.pending && deferEmas_) {
+        run.third = true;
+        deferredEmas_.push_back(run);
+        return rc;
+    }
     if (run.pending) {
         double* v = run.v;
         const double* x = run.x;
-        v[run.f] = x[run.f];
-        for (int i = run.f + 1; i <= run.l; ++i)
-            v[i] = v[i - 1] + run.alpha * (x[i] - v[i - 1]);
+        // The previous value stays in a register: v may be x, so read
+        // through memory it would wait on the store before.
+        double y = x[run.f];
+        v[run.f] = y;
+        const double keep = run.keep, alpha = run.alpha;
+        for (int i = run.f + 1; i <= run.l; ++i) {
+            y = y * keep + x[i] * alpha;
+            v[i] = y;
+        }
     }
     return rc;
 }
@@ -755,6 +884,12 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
     PushId(nextPeriod);
     PushId(nextLine);
     const int rcB = StartEma(b);
+    if (deferEmas_) {
+        for (const EmaRun* e : {&a, &b})
+            if (e->pending)
+                deferredEmas_.push_back(*e);
+        return rcB != 0 ? rcB : rcA;
+    }
     if (a.pending) {
         a.v[a.f] = a.x[a.f];
         ++a.f;
@@ -763,7 +898,7 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
         b.v[b.f] = b.x[b.f];
         ++b.f;
     }
-    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] + e.alpha * (e.x[i] - e.v[i - 1]); };
+    auto step = [](EmaRun& e, int i) { e.v[i] = e.v[i - 1] * e.keep + e.x[i] * e.alpha; };
     if (a.pending && b.pending) {
         // Each alone up to where both have started, then side by side.
         const int from = std::max(a.f, b.f);
@@ -776,11 +911,16 @@ int CFormularComputeParent::OpEmaPair(int nextPeriod, int nextLine)
         double* vb = b.v;
         const double* xa = a.x;
         const double* xb = b.x;
-        const double aa = a.alpha, ab = b.alpha;
+        const double aa = a.alpha, ab = b.alpha, ka = a.keep, kb = b.keep;
+        // Each chain's last value in a register: through memory the two
+        // would wait on each other's stores.
+        double ya = from > 0 ? va[from - 1] : 0, yb = from > 0 ? vb[from - 1] : 0;
         int i = from;
         for (; i <= to; ++i) {
-            va[i] = va[i - 1] + aa * (xa[i] - va[i - 1]);
-            vb[i] = vb[i - 1] + ab * (xb[i] - vb[i - 1]);
+            ya = ya * ka + xa[i] * aa;
+            yb = yb * kb + xb[i] * ab;
+            va[i] = ya;
+            vb[i] = yb;
         }
         a.f = std::max(a.f, i);
         b.f = std::max(b.f, i);
@@ -812,7 +952,8 @@ int CFormularComputeParent::StartEma(EmaRun& run)
     double* v = r.values;
     const int f = r.firstBar, l = r.lastBar;
     if (N.constant) {
-        run = EmaRun{x, v, f, l, 2.0 / std::max(1, TruncInt(double(n) + 1.0)), true};
+        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
+        run = EmaRun{x, v, f, l, alpha, 1.0 - alpha, true};
     } else {
         v[f] = x[f];
         for (int i = f + 1; i <= l; ++i) {
@@ -847,9 +988,12 @@ int CFormularComputeParent::OpSma()
     // the recurrence damps each step's rounding, and the chain from bar to
     // bar is one multiply-add instead of one that waits on a division.
     const double keepShare = keep / dn, newShare = dm / dn;
-    v[f] = FreshSum(x, f - n + 1, f) / dn;
-    for (int j = f + 1; j <= l; ++j)
-        v[j] = v[j - 1] * keepShare + x[j] * newShare;
+    double y = FreshSum(x, f - n + 1, f) / dn;
+    v[f] = y;
+    for (int j = f + 1; j <= l; ++j) {
+        y = y * keepShare + x[j] * newShare;
+        v[j] = y;
+    }
     return PushResult(r);
 }
 

@@ -20,8 +20,11 @@ struct CFormularComputeParent::EmaRun {
     const double* x = nullptr;
     double* v = nullptr;
     int f = 0, l = -1;
-    double alpha = 0;
+    // v[i] = v[i-1] * keep + x[i] * alpha: the product with x is off the
+    // chain from bar to bar, which is one multiply and one add.
+    double alpha = 0, keep = 1;
     bool pending = false;
+    bool third = false;  // an average of the difference of a pair (MACD's)
 };
 
 namespace formula_engine {

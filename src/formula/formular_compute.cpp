@@ -190,9 +190,8 @@ void CFormularComputeParent::SetOutputBuffer(int k, double* values)
 
 bool CFormularComputeParent::IsCallerOutput(const ARRAY_BE* line) const
 {
-    if (line < outputLines.data() || line >= outputLines.data() + kMaxOutputs)
-        return false;
-    return callerOutput_[size_t(line - outputLines.data())];
+    const int k = outputLines.IndexOf(line);
+    return k >= 0 && callerOutput_[size_t(k)];
 }
 
 int64_t CFormularComputeParent::TemporaryDoubles() const
@@ -586,42 +585,156 @@ int CFormularComputeParent::Run()
     PrefillPriceWords();
     tempCount = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
-        const int element = code[pc];
-        if (element >= kSignZero) {
-            PushId(element);
-            continue;
-        }
-        directTarget_ = nullptr;
-        if (element == kEma && pc + 3 <= lastCode && code[pc + 3] == kEma && code[pc + 1] >= kSignZero &&
-            code[pc + 2] >= kSignZero) {
-            operationsRun += 2;
-            const int rc = OpEmaPair(code[pc + 1], code[pc + 2]);
-            EndOperation();
-            pc += 3;
-            if (rc == 0)
-                continue;
-            errorText = FormulaText(formula_text::kComputeFailed);
-            if (rc != kFormulaRangeInvalid)
-                return rc;
-            continue;
-        }
+        const int rc = FusesEmaDifference(pc) ? RunEmaDifference(pc) : Step(pc);
+        if (rc)
+            return rc;
+    }
+    return OutputPhase();
+}
+
+int CFormularComputeParent::Step(int& pc)
+{
+    const int element = code[pc];
+    if (element >= kSignZero) {
+        PushId(element);
+        return 0;
+    }
+    directTarget_ = nullptr;
+    int rc = 0;
+    if (element == kEma && pc + 3 <= lastCode && code[pc + 3] == kEma && code[pc + 1] >= kSignZero &&
+        code[pc + 2] >= kSignZero) {
+        operationsRun += 2;
+        rc = OpEmaPair(code[pc + 1], code[pc + 2]);
+        EndOperation();
+        pc += 3;
+    } else {
         // A result assigned at once to a caller's output line is computed
         // into that line.
         if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
             code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
             directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
         operationsRun += element != kKeepShared;
-        const int rc = Dispatch(element);
+        rc = Dispatch(element);
         directTarget_ = nullptr;
         elementWise_ = false;
         EndOperation();
-        if (rc == kNotAnOperation || rc == 0)
-            continue;
-        errorText = FormulaText(formula_text::kComputeFailed);
-        if (rc != kFormulaRangeInvalid)
-            return rc;
     }
-    return OutputPhase();
+    if (rc == kNotAnOperation || rc == 0)
+        return 0;
+    errorText = FormulaText(formula_text::kComputeFailed);
+    return rc == kFormulaRangeInvalid ? 0 : rc;
+}
+
+// Two averages with constant periods of named lines, their difference
+// assigned to a line and an average of that line with a constant period
+// (MACD's shape): code[pc..pc+9].
+bool CFormularComputeParent::FusesEmaDifference(int pc) const
+{
+    auto constant = [&](int id) {
+        return (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
+               (id >= kIntConstBase && id < kIntConstBase + intConstCount);
+    };
+    auto named = [&](int id) { return id >= kSignZero && id < kTempBase && !constant(id); };
+    if (!fuseRecurrences || code[pc] != kEma || pc + 9 > lastCode || stack.size() < 2)
+        return false;
+    const int line = code[pc + 5];
+    const bool assigned = (code[pc + 6] == kOutputAssign && line >= kOutputBase && line < kOutputBase + outputCount) ||
+                          (code[pc + 6] == kVariableAssign && line >= kVariableBase &&
+                           line < kVariableBase + variableCount);
+    return named(stack.back()) && constant(stack[stack.size() - 2]) && constant(code[pc + 1]) &&
+           named(code[pc + 2]) && code[pc + 3] == kEma && code[pc + 4] == kMinus && assigned &&
+           constant(code[pc + 7]) && code[pc + 8] == line && code[pc + 9] == kEma;
+}
+
+// The operations run as always, but the three averages' recurrences are
+// left pending and then advance in one loop with the difference between
+// them: each waits only on its own previous value, so the three chains
+// overlap. The values are those of the operations run one by one.
+int CFormularComputeParent::RunEmaDifference(int& pc)
+{
+    const int line = code[pc + 5];
+    const int end = pc + 9;
+    deferredEmas_.clear();
+    deferEmas_ = true;
+    int rc = 0;
+    for (; pc <= end; ++pc) {
+        rc = Step(pc);
+        if (rc)
+            break;
+    }
+    pc = std::min(pc, end);
+    deferEmas_ = false;
+    ARRAY_BE& dif = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
+                                        : variables[size_t(line - kVariableBase)];
+    RunEmaDifferenceLoops(dif);
+    deferredEmas_.clear();
+    return rc;
+}
+
+void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif)
+{
+    auto whole = [](const EmaRun& e) {
+        double y = e.x[e.f];
+        e.v[e.f] = y;
+        for (int i = e.f + 1; i <= e.l; ++i) {
+            y = y * e.keep + e.x[i] * e.alpha;
+            e.v[i] = y;
+        }
+    };
+    // The pair's runs come first (the first operand of the difference is
+    // the second one), then the average of the difference.
+    EmaRun* a = nullptr;
+    EmaRun* b = nullptr;
+    EmaRun* c = nullptr;
+    for (EmaRun& e : deferredEmas_) {
+        (e.third ? c : (a ? b : a)) = &e;
+    }
+    const bool difValid = a && b && dif.RangeValid(barCount);
+    const int from = difValid ? dif.firstBar : 0, to = difValid ? dif.lastBar : -1;
+    double* d = dif.values;
+    if (difValid && c && c->x == d && from == std::max(a->f, b->f) && to == std::min(a->l, b->l) && c->f >= from &&
+        c->l == to) {
+        auto upTo = [](const EmaRun& e, int bar) {
+            double y = e.x[e.f];
+            for (int i = e.f + 1; i <= bar; ++i)
+                y = y * e.keep + e.x[i] * e.alpha;
+            return y;
+        };
+        const double* xa = a->x;
+        const double* xb = b->x;
+        const double ka = a->keep, aa = a->alpha, kb = b->keep, ab = b->alpha;
+        double ya = upTo(*a, from), yb = upTo(*b, from);
+        d[from] = yb - ya;
+        int i = from + 1;
+        for (; i <= c->f && i <= to; ++i) {
+            ya = ya * ka + xa[i] * aa;
+            yb = yb * kb + xb[i] * ab;
+            d[i] = yb - ya;
+        }
+        double* vc = c->v;
+        const double kc = c->keep, ac = c->alpha;
+        double yc = d[c->f];
+        vc[c->f] = yc;
+        for (; i <= to; ++i) {
+            ya = ya * ka + xa[i] * aa;
+            yb = yb * kb + xb[i] * ab;
+            const double di = yb - ya;
+            d[i] = di;
+            yc = yc * kc + di * ac;
+            vc[i] = yc;
+        }
+        return;
+    }
+    if (a)
+        whole(*a);
+    if (b)
+        whole(*b);
+    if (difValid) {
+        for (int i = from; i <= to; ++i)
+            d[i] = b->v[i] - a->v[i];
+    }
+    if (c)
+        whole(*c);
 }
 
 int CFormularComputeParent::OutputPhase()

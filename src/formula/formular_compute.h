@@ -16,9 +16,12 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CFormularContent;  // formula record, defined with the formula store
@@ -59,6 +62,89 @@ bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator);
 struct FormulaTokenInfo {
     int kind = -1;  // 0 number, 1 operator, 2 defined name or colour word, 3 known word, 4 string/text; -1 blank
     int pos = 0;
+};
+
+// Names and texts of one formula: a handful each, so they are kept in a
+// list grown on first write, not in hundreds of strings every engine makes
+// and destroys. Indexes are below kCount, as in a fixed array.
+template <typename T, int kCount>
+class FormulaSlots {
+public:
+    T& operator[](size_t i)
+    {
+        if (i >= items_.size())
+            items_.resize(i + 1);
+        return items_[i];
+    }
+    T& operator[](int i) { return (*this)[size_t(i)]; }
+    const T& operator[](size_t i) const
+    {
+        static const T none{};
+        return i < items_.size() ? items_[i] : none;
+    }
+    const T& operator[](int i) const { return (*this)[size_t(i)]; }
+    // The first n slots (empty past those written).
+    std::vector<T> First(int n) const
+    {
+        std::vector<T> out(items_.begin(), items_.begin() + std::min(size_t(std::max(n, 0)), items_.size()));
+        out.resize(size_t(std::max(n, 0)));
+        return out;
+    }
+    void Assign(const std::vector<T>& from) { items_ = from; }
+
+private:
+    std::vector<T> items_;
+};
+
+// Lines in one block, each made on first use: an engine has 64 output slots
+// and a formula fills a few, so making and destroying all of them would be a
+// large part of a short computation.
+template <int kCount>
+class FormulaLineSlots {
+public:
+    FormulaLineSlots() = default;
+    ~FormulaLineSlots()
+    {
+        for (int i = made_ - 1; i >= 0; --i)
+            std::destroy_at(At(i));
+    }
+    FormulaLineSlots(const FormulaLineSlots&) = delete;
+    FormulaLineSlots& operator=(const FormulaLineSlots&) = delete;
+
+    ARRAY_BE& operator[](size_t i) { return *Made(i); }
+    ARRAY_BE& operator[](int i) { return *Made(size_t(i)); }
+    const ARRAY_BE& operator[](size_t i) const { return *Made(i); }
+    const ARRAY_BE& operator[](int i) const { return *Made(size_t(i)); }
+    // All the slots, made, side by side.
+    ARRAY_BE* data()
+    {
+        Made(kCount - 1);
+        return At(0);
+    }
+    const ARRAY_BE* data() const
+    {
+        Made(kCount - 1);
+        return At(0);
+    }
+    // The slot index of `line`, or -1 when it is not one of these slots.
+    int IndexOf(const ARRAY_BE* line) const
+    {
+        const auto p = reinterpret_cast<uintptr_t>(line), from = reinterpret_cast<uintptr_t>(storage_);
+        if (p < from || p >= from + sizeof storage_)
+            return -1;
+        return int((p - from) / sizeof(ARRAY_BE));
+    }
+
+private:
+    ARRAY_BE* At(size_t i) const { return reinterpret_cast<ARRAY_BE*>(storage_ + i * sizeof(ARRAY_BE)); }
+    ARRAY_BE* Made(size_t i) const
+    {
+        for (; made_ <= int(i) && made_ < kCount; ++made_)
+            new (At(size_t(made_))) ARRAY_BE();
+        return At(i);
+    }
+    alignas(ARRAY_BE) mutable unsigned char storage_[sizeof(ARRAY_BE) * kCount];
+    mutable int made_ = 0;
 };
 
 class CFormularComputeParent {
@@ -118,6 +204,10 @@ public:
     // The compiler computes a call repeated with the same arguments once;
     // off, every call is computed (to compare results).
     bool shareRepeatedCalls = true;
+    // Recurrences of one shape (two averages, their difference and its
+    // average) advance in one loop; off, each operation runs alone (to
+    // compare results).
+    bool fuseRecurrences = true;
     // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
     KLineItem* GetIndexBars();
@@ -140,8 +230,8 @@ public:
     std::unique_ptr<FormulaTokenInfo[]> tokenInfo;
     int statementStart = 0;
 
-    std::array<ARRAY_BE, kMaxOutputs> outputLines;
-    std::array<QString, kMaxOutputs> outputNames;
+    FormulaLineSlots<kMaxOutputs> outputLines;
+    FormulaSlots<QString, kMaxOutputs> outputNames;
     int outputCount = 0;
     QString formulaText;
     QString errorText = QStringLiteral(" ");
@@ -154,11 +244,11 @@ public:
     int barCount = 0;
     int startBar = 0;
 
-    std::array<QString, kMaxStrings> stringConsts;
+    FormulaSlots<QString, kMaxStrings> stringConsts;
     int stringCount = 0;
-    std::array<QString, kMaxQuotedTexts> quotedTexts;
+    FormulaSlots<QString, kMaxQuotedTexts> quotedTexts;
     int quotedTextCount = 0;
-    std::array<QString, kMaxColourWords> colourLiterals;
+    FormulaSlots<QString, kMaxColourWords> colourLiterals;
     int colourCount = 0;
 
     // tokens and tokenPos are not read (the compiler keeps its own), so they
@@ -187,11 +277,11 @@ public:
         std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kChunk - 1) / kChunk> chunks_;
     };
     LazyLines<kMaxVariables> variables;
-    std::array<QString, kMaxVariables> variableNames;
+    FormulaSlots<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
     std::array<float, kMaxFloatConsts> floatConsts{};
-    std::array<QString, kMaxParams> paramNames;
+    FormulaSlots<QString, kMaxParams> paramNames;
     int paramCount = 0;
     int intConstCount = 0;
     std::array<int, kMaxIntConsts> intConsts{};
@@ -225,6 +315,12 @@ private:
 
     // Interpreter internals.
     int Run();
+    // Runs code[pc] (and what it takes with it, leaving pc on the last);
+    // 0 to go on, else the code that ends the run.
+    int Step(int& pc);
+    bool FusesEmaDifference(int pc) const;
+    int RunEmaDifference(int& pc);
+    void RunEmaDifferenceLoops(ARRAY_BE& dif);
     int Dispatch(int op);
     // fullLine false: a constant operand may come with its value on its first
     // bar only (the caller reads no other bar of a constant).
@@ -288,6 +384,9 @@ private:
     // result may take the buffer of a temporary it consumes.
     bool elementWise_ = false;
     std::array<bool, 4> handedOver_{};  // holders whose buffer a result took
+    // While set, EMA recurrences are left pending in deferredEmas_.
+    bool deferEmas_ = false;
+    std::vector<EmaRun> deferredEmas_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
