@@ -1,5 +1,6 @@
 #include "data/kline_store.h"
 
+#include "data/least_recent_code.h"
 #include "app/log/log_writer.h"
 #include "data/data_settings.h"
 #include "data/day_sessions.h"
@@ -59,18 +60,6 @@ CKLineData::Code& CKLineData::AddCode(int32_t codeId)
     if (it != m_codes.end())
         return it->second;
     return m_codes[key];
-}
-
-void CKLineData::DropLeastRecentCode()
-{
-    if (m_codes.size() < kMaxCodes)
-        return;
-    auto victim = m_codes.begin();  // the lowest code id wins among equal times
-    for (auto it = m_codes.begin(); it != m_codes.end(); ++it) {
-        if (it->second.lastUse < victim->second.lastUse)
-            victim = it;
-    }
-    m_codes.erase(victim);
 }
 
 void CKLineData::ResetComposites(Code& code)
@@ -343,7 +332,7 @@ bool CKLineData::OnRecvKLine(int32_t codeId, int kind, const uint8_t* block, siz
     {
         CMySingleLock lock(&m_lock);
         if (m_codes.find(static_cast<uint32_t>(codeId)) == m_codes.end())
-            DropLeastRecentCode();
+            DropLeastRecentCode(m_codes, kMaxCodes);
         Code& code = AddCode(codeId);
         uint32_t now = GetMarketTimeNow();
         if (GetDataSettings().kline8Hour)

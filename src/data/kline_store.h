@@ -122,7 +122,6 @@ private:
     };
 
     Code& AddCode(int32_t codeId);
-    void DropLeastRecentCode();
     void ResetComposites(Code& code);
     void RemovePeriod(int32_t codeId, uint32_t key);
     Period* FindPeriod(int32_t codeId, uint32_t key);

@@ -1,5 +1,6 @@
 #include "data/tick_store.h"
 
+#include "data/least_recent_code.h"
 #include "app/common/common_helpers.h"
 #include "app/log/log_writer.h"
 #include "data/kline_store.h"
@@ -54,18 +55,6 @@ void CDetailData::Clear()
 {
     CMySingleLock lock(&m_lock);
     m_codes.clear();
-}
-
-void CDetailData::DropLeastRecentCode()
-{
-    if (m_codes.size() < kMaxCodes)
-        return;
-    auto victim = m_codes.begin();
-    for (auto it = m_codes.begin(); it != m_codes.end(); ++it) {
-        if (it->second.lastUse < victim->second.lastUse)
-            victim = it;
-    }
-    m_codes.erase(victim);
 }
 
 void CDetailData::Request(uint32_t marketKey, int32_t codeId, int32_t position, int32_t count, const RequestIds* ids,
@@ -260,7 +249,7 @@ bool CDetailData::OnRecvTick(int32_t codeId, const uint8_t* block, size_t size)
 
     CMySingleLock lock(&m_lock);
     if (m_codes.find(static_cast<uint32_t>(codeId)) == m_codes.end())
-        DropLeastRecentCode();
+        DropLeastRecentCode(m_codes, kMaxCodes);
     Code& code = m_codes[static_cast<uint32_t>(codeId)];
     code.lastUse = GetMarketTimeNow();
 

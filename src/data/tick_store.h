@@ -94,7 +94,6 @@ private:
         uint32_t newestIndex = 0;
         uint32_t lastUse = 0;
     };
-    void DropLeastRecentCode();
     void Request(uint32_t marketKey, int32_t codeId, int32_t position, int32_t count, const RequestIds* ids,
                  uint32_t last, uint32_t first);
 

@@ -1,5 +1,6 @@
 #include "data/trend_store.h"
 
+#include "data/least_recent_code.h"
 #include "app/common/common_helpers.h"
 #include "app/log/log_writer.h"
 #include "data/day_sessions.h"
@@ -51,18 +52,6 @@ size_t CUptrendData::CodeCount() const
 {
     CMySingleLock lock(&m_lock);
     return m_codes.size();
-}
-
-void CUptrendData::DropLeastRecentCode()
-{
-    if (m_codes.size() < kMaxCodes)
-        return;
-    auto victim = m_codes.begin();
-    for (auto it = m_codes.begin(); it != m_codes.end(); ++it) {
-        if (it->second.lastUse < victim->second.lastUse)
-            victim = it;
-    }
-    m_codes.erase(victim);
 }
 
 bool CUptrendData::GetUptrend(int32_t codeId, uint32_t day, int num, TrendDays& days, RequestIds* ids, uint8_t ask,
@@ -216,7 +205,7 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
 
     CMySingleLock lock(&m_lock);
     if (m_codes.find(static_cast<uint32_t>(codeId)) == m_codes.end())
-        DropLeastRecentCode();
+        DropLeastRecentCode(m_codes, kMaxCodes);
     Code& code = m_codes[static_cast<uint32_t>(codeId)];
     const uint32_t now = GetMarketTimeNow();
     code.lastUse = now;

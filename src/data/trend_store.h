@@ -104,7 +104,6 @@ private:
         std::map<uint32_t, DayRecord> days;
         uint32_t lastUse = 0;
     };
-    void DropLeastRecentCode();
     bool CopyDayLocked(int32_t codeId, uint32_t day, TrendDay& entry);
 
     mutable CMyCriticalSection m_lock;
