@@ -418,19 +418,24 @@ bool CMarketData::GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* requ
     const float amplitude = hasReference ? (high - low) / reference : 0.0f;
     const bool hasVolume = !IsZero(volume);
     const float average = hasVolume ? out.F(kAmount) / volume : 0.0f;
-    switch (out.Category()) {
-    case 1: {
-        out.SetF(76, EmptyValue());
-        out.SetF(80, EmptyValue());
-        out.SetF(72, 0.0f);
-        out.SetF(116, 0.0f);
+    // Change ratio, amplitude (only with a high) and average price at the
+    // category's offsets; empty without a reference price.
+    auto setDerived = [&](size_t ratioAt, size_t amplitudeAt, size_t averageAt) {
+        out.SetF(ratioAt, EmptyValue());
+        out.SetF(amplitudeAt, EmptyValue());
         if (hasReference) {
-            out.SetF(76, ratio);
+            out.SetF(ratioAt, ratio);
             if (!IsZero(high))
-                out.SetF(80, amplitude);
+                out.SetF(amplitudeAt, amplitude);
         }
         if (hasVolume)
-            out.SetF(84, average);
+            out.SetF(averageAt, average);
+    };
+    switch (out.Category()) {
+    case 1: {
+        out.SetF(72, 0.0f);
+        out.SetF(116, 0.0f);
+        setDerived(76, 80, 84);
         double capital;
         std::memcpy(&capital, out.numeric.data() + 120, sizeof capital);
         if (capital > 1e-8 || capital < -1e-8)
@@ -441,26 +446,10 @@ bool CMarketData::GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* requ
         break;
     }
     case 2:
-        out.SetF(84, EmptyValue());
-        out.SetF(88, EmptyValue());
-        if (hasReference) {
-            out.SetF(84, ratio);
-            if (!IsZero(high))
-                out.SetF(88, amplitude);
-        }
-        if (hasVolume)
-            out.SetF(92, average);
+        setDerived(84, 88, 92);
         break;
     case 3:
-        out.SetF(76, EmptyValue());
-        out.SetF(80, EmptyValue());
-        if (hasReference) {
-            out.SetF(76, ratio);
-            if (!IsZero(high))
-                out.SetF(80, amplitude);
-        }
-        if (hasVolume)
-            out.SetF(84, average);
+        setDerived(76, 80, 84);
         break;
     case 4:
     case 8:
