@@ -2,6 +2,6 @@
 # quotes pushed through the library on loopback.
 if(TARGET dealer AND TARGET marketdata)
   trader_add_benchmark(bench_marketdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/marketdata_bench.cpp LIBS dealer marketdata)
-  trader_add_benchmark(bench_marketdata_push SOURCES ${CMAKE_CURRENT_LIST_DIR}/marketdata_push_bench.cpp
+  trader_add_benchmark(bench_marketdata_push SOURCES ${CMAKE_CURRENT_LIST_DIR}/marketdata_push_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp
                        LIBS dealer marketdata trader_probe_client)
 endif()

@@ -7,7 +7,6 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -69,12 +68,3 @@ void BM_ProductSpecJson50Sessions(benchmark::State& state)
 BENCHMARK(BM_ProductSpecJson50Sessions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,10 +2,10 @@
 # 2,000 products, the profit of a cross-currency position, and one
 # uncontended push plus pop of the command queue.
 if(TARGET trade)
-  trader_add_benchmark(bench_trade SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_store_bench.cpp LIBS trade Qt6::Core)
+  trader_add_benchmark(bench_trade SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_store_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp LIBS trade Qt6::Core)
 endif()
 # The product specification text with 50 trading-time records: 1 ms.
 if(TARGET trade)
-  trader_add_benchmark(bench_product_spec_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_spec_json_bench.cpp
+  trader_add_benchmark(bench_product_spec_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_spec_json_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp
     LIBS trade Qt6::Core)
 endif()

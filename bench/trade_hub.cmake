@@ -1,5 +1,5 @@
 # Session hub: connect, TLS handshake and trade login through the hub to the
 # accepted login information against the demo dealer on loopback.
 if(TARGET trade AND TARGET dealer)
-  trader_add_benchmark(bench_trade_hub SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_hub_bench.cpp LIBS trade dealer)
+  trader_add_benchmark(bench_trade_hub SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_hub_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp LIBS trade dealer)
 endif()

@@ -9,7 +9,6 @@
 
 #include "libs/gateway/ack_commands.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -149,12 +148,3 @@ void BM_PushPop(benchmark::State& state)
 }
 BENCHMARK(BM_PushPop);
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,5 @@
-// Benchmarks of the platform layer need a Qt application object (events).
+// The main of the benchmarks that need a Qt application object (events,
+// timers, sockets).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
