@@ -17,7 +17,14 @@ constexpr std::size_t kMaxCachedBars = 2'000'000;
 // A file is rewritten once this many minutes were walked for bars it lacks:
 // less work than that is cheaper to redo after a restart than to write.
 constexpr int64_t kSaveAfterMinutes = 10'000;
-constexpr std::size_t kMaxSavedBars = 200'000;  // the newest of a product and period
+constexpr std::size_t kMaxSavedBars = 50'000;  // the newest of a product and period
+
+// Only the standard periods are kept, so requests cannot fill the disk with
+// one file per multiple.
+bool KeepsPeriod(int64_t period)
+{
+    return period == 0 || period == 60 || period == 300 || period == 900 || period == 1800 || period == 3600;
+}
 // Bumped whenever the walk, the volumes or how bars are folded change.
 constexpr uint64_t kSummaryRevision = 1;
 
@@ -623,7 +630,7 @@ QString MarketFeeds::SummaryPath(const Product& p, int64_t period) const
 
 void MarketFeeds::LoadSummariesLocked(const Product& p, int64_t period) const
 {
-    if (summaryFolder_.isEmpty() || !summariesLoaded_.emplace(&p, period).second) return;
+    if (summaryFolder_.isEmpty() || !KeepsPeriod(period) || !summariesLoaded_.emplace(&p, period).second) return;
     const auto bytes = platform::ReadRegularFile(
         SummaryPath(p, period), static_cast<qint64>(64 + kMaxSavedBars * kBarSummaryRecordBytes));
     std::vector<OhlcBar> bars;
@@ -646,7 +653,7 @@ void MarketFeeds::LoadSummariesLocked(const Product& p, int64_t period) const
 
 void MarketFeeds::NoteComputedLocked(const Product& p, int64_t period, int64_t minutes) const
 {
-    if (!summaryFolder_.isEmpty()) unsavedMinutes_[{&p, period}] += minutes;
+    if (!summaryFolder_.isEmpty() && KeepsPeriod(period)) unsavedMinutes_[{&p, period}] += minutes;
 }
 
 void MarketFeeds::SaveSummaries(const Product& p, int64_t period) const

@@ -97,8 +97,9 @@ private:
     std::vector<OhlcBar> IntradayBars(const Product& p, int64_t period, int64_t anchor, int count, int64_t now) const;
     std::vector<OhlcBar> DayBars(const Product& p, int kind, int n, int64_t anchor, int count, int64_t now) const;
     bool PathCovers(const Product& p, int64_t until) const;
-    // Kept bars of a product and period (0 = trading dates): read into the
-    // caches on first use (mutex_ held), written once enough new work piled up.
+    // Kept bars of a product and a standard period (0 = trading dates): read
+    // into the caches on first use (mutex_ held), written once enough new
+    // work piled up.
     void LoadSummariesLocked(const Product& p, int64_t period) const;
     void NoteComputedLocked(const Product& p, int64_t period, int64_t minutes) const;
     void SaveSummaries(const Product& p, int64_t period) const;

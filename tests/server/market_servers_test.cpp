@@ -556,17 +556,19 @@ TEST_F(MarketServers, ColdWarmAndKeptBarsAreEqual)
     struct Case {
         uint32_t kind;
         int16_t count;  // enough walked minutes for the bars to be kept
+        bool kept;      // multiples of minutes and hours stay in memory only
     };
-    for (const Case c : {Case{35, -10000}, Case{1, -2000}, Case{2, -700}, Case{3, -350}, Case{4, -200}, Case{5, -10},
-                         Case{6, -3}, Case{7, -2}, Case{8, -1}, Case{15 | (3u << 16), -4},
-                         Case{16 | (7u << 16), -1500}, Case{17 | (3u << 16), -60}, Case{36, -4000}, Case{37, -100},
-                         Case{38, -50}}) {
+    for (const Case c : {Case{35, -10000, true}, Case{1, -2000, true}, Case{2, -700, true}, Case{3, -350, true},
+                         Case{4, -200, true}, Case{5, -10, true}, Case{6, -3, true}, Case{7, -2, true},
+                         Case{8, -1, true}, Case{15 | (3u << 16), -4, true}, Case{16 | (7u << 16), -1500, false},
+                         Case{17 | (3u << 16), -60, false}, Case{36, -4000, false}, Case{37, -100, false},
+                         Case{38, -50, false}}) {
         QTemporaryDir data;
         const KLineRequest r{1, 0, Code("101"), 0, c.count, c.kind, 0};
         MarketFeeds first(table_, *prices_, data.path());
         const QByteArray cold = Encode(BarBlock{1, c.kind, 0, first.Bars(*gold, r, test::kWednesday)});
         EXPECT_EQ(cold, Encode(BarBlock{1, c.kind, 0, first.Bars(*gold, r, test::kWednesday)})) << c.kind;
-        EXPECT_FALSE(QDir(data.path()).entryList(QDir::Files).isEmpty()) << c.kind;
+        EXPECT_EQ(QDir(data.path()).entryList(QDir::Files).isEmpty(), !c.kept) << c.kind;
         MarketFeeds restarted(table_, *prices_, data.path());
         EXPECT_EQ(cold, Encode(BarBlock{1, c.kind, 0, restarted.Bars(*gold, r, test::kWednesday)})) << c.kind;
     }
