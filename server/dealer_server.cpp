@@ -41,7 +41,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
         else QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
     });
     if (!trade_->Listen(ports.trade, error) || !message_->Listen(ports.message, error)) return false;
-    feeds_ = std::make_unique<market::MarketFeeds>(core_.products(), core_.prices());
+    feeds_ = std::make_unique<market::MarketFeeds>(core_.products(), core_.prices(),
+                                                   platform::JoinPath(dataDir, QStringLiteral("bar-summaries")));
     const auto clock = [this] { return core_.Now(); };
     quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock);
     history_ = std::make_unique<market::HistoryServer>(*feeds_, clock);

@@ -1,6 +1,10 @@
 #include "server/market/market_feeds.h"
 
+#include "server/market/bar_summary_file.h"
+#include "src/platform/app_paths.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +14,19 @@ namespace {
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDateShift = 21600;  // from 18:00 UTC a time belongs to the next date
 constexpr std::size_t kMaxCachedBars = 2'000'000;
+// A file is rewritten once this many minutes were walked for bars it lacks:
+// less work than that is cheaper to redo after a restart than to write.
+constexpr int64_t kSaveAfterMinutes = 10'000;
+constexpr std::size_t kMaxSavedBars = 50'000;  // the newest of a product and period
+
+// Only the standard periods are kept, so requests cannot fill the disk with
+// one file per multiple.
+bool KeepsPeriod(int64_t period)
+{
+    return period == 0 || period == 60 || period == 300 || period == 900 || period == 1800 || period == 3600;
+}
+// Bumped whenever the walk, the volumes or how bars are folded change.
+constexpr uint64_t kSummaryRevision = 1;
 
 int64_t FloorTo(int64_t t, int64_t step)
 {
@@ -105,7 +122,8 @@ wire::BarRecord OhlcBar::ToWire() const
             static_cast<float>(amount)};
 }
 
-MarketFeeds::MarketFeeds(const ProductTable& table, const PriceEngine& prices) : table_(table), prices_(prices)
+MarketFeeds::MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder)
+    : table_(table), prices_(prices), summaryFolder_(std::move(summaryFolder))
 {
     for (const Product& p : table_.products()) byCodeId_.emplace(CodeIdOf(p), &p);
 }
@@ -189,6 +207,7 @@ OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
     const bool cacheable = complete && !PathCovers(p, end);
     if (cacheable) {
         std::lock_guard lock(mutex_);
+        LoadSummariesLocked(p, 0);
         auto it = dayCache_.find({&p, date});
         if (it != dayCache_.end()) return it->second;
     }
@@ -219,7 +238,7 @@ OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
     }
     if (cacheable) {
         std::lock_guard lock(mutex_);
-        dayCache_.emplace(std::make_pair(&p, date), day);
+        if (dayCache_.emplace(std::make_pair(&p, date), day).second) NoteComputedLocked(p, 0, kDay / 60);
     }
     return day;
 }
@@ -395,6 +414,7 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
         const bool cacheable = end <= now && !pathed;
         if (cacheable) {
             std::lock_guard lock(mutex_);
+            LoadSummariesLocked(p, period);
             auto it = barCache_.find({&p, period, end});
             if (it != barCache_.end()) return it->second;
         }
@@ -411,13 +431,18 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
         }
         if (cacheable) {
             std::lock_guard lock(mutex_);
-            if (barCache_.size() > kMaxCachedBars) barCache_.clear();
-            barCache_.emplace(std::make_tuple(&p, period, end), bar);
+            if (barCache_.size() > kMaxCachedBars) {
+                // Kept bars come back from their files when next asked for.
+                barCache_.clear();
+                std::erase_if(summariesLoaded_, [](const auto& key) { return key.second != 0; });
+            }
+            if (barCache_.emplace(std::make_tuple(&p, period, end), bar).second) NoteComputedLocked(p, period, period / 60);
         }
         return bar;
     };
     const int64_t first = FloorTo(std::min(anchor, now), period) + period;
     const auto wanted = static_cast<std::size_t>(std::abs(count));
+    out.reserve(std::min<std::size_t>(wanted, wire::kMaxAnswerRecords));
     if (count < 0) {
         for (int64_t end = first; out.size() < wanted && end > Origin(p); end -= period) {
             OhlcBar bar = bucket(end);
@@ -508,6 +533,8 @@ std::vector<wire::BarRecord> MarketFeeds::Bars(const Product& p, const wire::KLi
     if (count == 0) return {};
     const std::vector<OhlcBar> bars =
         period ? IntradayBars(p, period, anchor, count, now) : DayBars(p, kind, n, anchor, count, now);
+    if (period) SaveSummaries(p, period);
+    SaveSummaries(p, 0);
     std::vector<wire::BarRecord> out;
     out.reserve(bars.size());
     for (const OhlcBar& b : bars)
@@ -556,7 +583,112 @@ std::vector<wire::DayBlock> MarketFeeds::TrendDays(const Product& p, const wire:
         out.push_back(std::move(block));
     }
     if (step < 0) std::reverse(out.begin(), out.end());
+    SaveSummaries(p, 0);
     return out;
+}
+
+}  // namespace dealer::market
+
+// ---- bars kept between runs ------------------------------------------------------
+
+namespace dealer::market {
+
+uint64_t MarketFeeds::Fingerprint(const Product& p) const
+{
+    // Everything a complete bar depends on: the walk's seed and scale, the
+    // rounding, the open minutes (sessions, holidays, contract span, zone).
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    };
+    const auto mixText = [&](const std::string& text) {
+        mix(text.size());
+        for (unsigned char c : text) mix(c);
+    };
+    mix(kSummaryRevision);
+    mixText(p.code);
+    mix(p.digits);
+    mix(std::bit_cast<uint64_t>(p.startPrice));
+    mix(std::bit_cast<uint64_t>(p.volatility));
+    mix(p.symbolType);
+    mix(static_cast<uint64_t>(p.startTime));
+    mix(static_cast<uint64_t>(p.endTime));
+    mix(static_cast<uint64_t>(Origin(p)));
+    mix(static_cast<uint64_t>(static_cast<int64_t>(table_.timeZoneMinutes())));
+    mix(p.sessions.size());
+    for (const TradingSession& t : p.sessions) mix(uint64_t{t.weekday} << 32 | uint64_t{t.startMinute} << 16 | t.endMinute);
+    mix(p.keepsHolidays ? table_.holidays().size() : 0);
+    if (p.keepsHolidays)
+        for (const Holiday& d : table_.holidays()) mix(static_cast<uint64_t>(d.from)), mix(static_cast<uint64_t>(d.to));
+    return h;
+}
+
+QString MarketFeeds::SummaryPath(const Product& p, int64_t period) const
+{
+    return platform::JoinPath(summaryFolder_, QStringLiteral("product-%1-period-%2.bars").arg(p.id).arg(period));
+}
+
+void MarketFeeds::LoadSummariesLocked(const Product& p, int64_t period) const
+{
+    if (summaryFolder_.isEmpty() || !KeepsPeriod(period) || !summariesLoaded_.emplace(&p, period).second) return;
+    const auto bytes = platform::ReadRegularFile(
+        SummaryPath(p, period), static_cast<qint64>(64 + kMaxSavedBars * kBarSummaryRecordBytes));
+    std::vector<OhlcBar> bars;
+    if (!bytes || !DecodeBarSummaries(*bytes, Fingerprint(p), period, &bars)) return;
+    // The fingerprint cannot see a changed walk: the first and last traded
+    // bars must open and close at the walk's prices of their ticks.
+    const auto walkAt = [&](int64_t t) { return RoundToDigits(PriceEngine::WalkPrice(p, t), p.digits); };
+    const auto matches = [&](const OhlcBar& b) {
+        return MinuteOpen(p, FloorTo(b.firstTick, 60)) && MinuteOpen(p, FloorTo(b.lastTick, 60)) &&
+               b.open == walkAt(b.firstTick) && b.close == walkAt(b.lastTick);
+    };
+    const auto first = std::find_if(bars.begin(), bars.end(), [](const OhlcBar& b) { return !b.empty(); });
+    const auto last = std::find_if(bars.rbegin(), bars.rend(), [](const OhlcBar& b) { return !b.empty(); });
+    if (first != bars.end() && (!matches(*first) || !matches(*last))) return;
+    for (const OhlcBar& b : bars) {
+        if (period == 0) dayCache_.emplace(std::make_pair(&p, b.time), b);
+        else barCache_.emplace(std::make_tuple(&p, period, b.time), b);
+    }
+}
+
+void MarketFeeds::NoteComputedLocked(const Product& p, int64_t period, int64_t minutes) const
+{
+    if (!summaryFolder_.isEmpty() && KeepsPeriod(period)) unsavedMinutes_[{&p, period}] += minutes;
+}
+
+void MarketFeeds::SaveSummaries(const Product& p, int64_t period) const
+{
+    if (summaryFolder_.isEmpty()) return;
+    std::lock_guard saving(saveMutex_);
+    std::map<int64_t, OhlcBar> bars;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = unsavedMinutes_.find({&p, period});
+        if (it == unsavedMinutes_.end() || it->second < kSaveAfterMinutes) return;
+        unsavedMinutes_.erase(it);
+        if (period == 0) {
+            for (auto d = dayCache_.lower_bound({&p, INT64_MIN}); d != dayCache_.end() && d->first.first == &p; ++d)
+                bars.emplace(d->first.second, d->second);
+        } else {
+            for (auto b = barCache_.lower_bound({&p, period, INT64_MIN});
+                 b != barCache_.end() && std::get<0>(b->first) == &p && std::get<1>(b->first) == period; ++b)
+                bars.emplace(std::get<2>(b->first), b->second);
+        }
+    }
+    // Bars the cache has let go of since they were read stay in the file.
+    const QString path = SummaryPath(p, period);
+    const uint64_t fingerprint = Fingerprint(p);
+    std::vector<OhlcBar> kept;
+    if (const auto bytes =
+            platform::ReadRegularFile(path, static_cast<qint64>(64 + kMaxSavedBars * kBarSummaryRecordBytes)))
+        if (DecodeBarSummaries(*bytes, fingerprint, period, &kept))
+            for (const OhlcBar& b : kept) bars.emplace(b.time, b);
+    kept.clear();
+    auto from = bars.begin();
+    if (bars.size() > kMaxSavedBars) std::advance(from, static_cast<std::ptrdiff_t>(bars.size() - kMaxSavedBars));
+    for (auto it = from; it != bars.end(); ++it) kept.push_back(it->second);
+    if (platform::MakeOwnerOnlyDir(summaryFolder_))
+        platform::WriteFileAtomically(path, EncodeBarSummaries(fingerprint, period, kept));
 }
 
 }  // namespace dealer::market

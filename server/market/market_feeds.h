@@ -4,14 +4,17 @@
 // open minute, the minute bar's close the minute's last tick, day bars the
 // ticks of the trading date, so every request for the same range gets the
 // same data on every run and every dealer. Nothing moves outside sessions or
-// on holidays. Complete days are cached, so long ranges stay cheap.
+// on holidays. Complete days and bars are cached, and kept in the dealer's
+// data folder when one is given, so long ranges stay cheap after a restart.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +56,8 @@ public:
     static constexpr int64_t kOrigin = 1704067200;  // 2024-01-01 00:00 UTC
     static constexpr int kTicksPerMinute = 60 / PriceEngine::kQuoteStepSeconds;
 
-    MarketFeeds(const ProductTable& table, const PriceEngine& prices);
+    // `summaryFolder`: where complete bars are kept between runs (none when empty).
+    MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder = {});
 
     const ProductTable& table() const { return table_; }
     const Product* FindByCodeId(uint32_t codeId) const;
@@ -93,6 +97,14 @@ private:
     std::vector<OhlcBar> IntradayBars(const Product& p, int64_t period, int64_t anchor, int count, int64_t now) const;
     std::vector<OhlcBar> DayBars(const Product& p, int kind, int n, int64_t anchor, int count, int64_t now) const;
     bool PathCovers(const Product& p, int64_t until) const;
+    // Kept bars of a product and a standard period (0 = trading dates): read
+    // into the caches on first use (mutex_ held), written once enough new
+    // work piled up.
+    void LoadSummariesLocked(const Product& p, int64_t period) const;
+    void NoteComputedLocked(const Product& p, int64_t period, int64_t minutes) const;
+    void SaveSummaries(const Product& p, int64_t period) const;
+    QString SummaryPath(const Product& p, int64_t period) const;
+    uint64_t Fingerprint(const Product& p) const;
 
     const ProductTable& table_;
     const PriceEngine& prices_;
@@ -109,6 +121,11 @@ private:
     };
     // Today's bar so far, extended tick by tick as quotes are asked for.
     mutable std::map<const Product*, PartialDay> partial_;
+    QString summaryFolder_;
+    mutable std::set<std::pair<const Product*, int64_t>> summariesLoaded_;
+    // Minutes walked for bars not yet written, by product and period.
+    mutable std::map<std::pair<const Product*, int64_t>, int64_t> unsavedMinutes_;
+    mutable std::mutex saveMutex_;
 };
 
 }  // namespace dealer::market

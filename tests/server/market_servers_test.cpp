@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,9 +23,11 @@
 #include "libs/marketdata/kdata_interface.h"
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/marketdata/login_server_list.h"
+#include "server/market/bar_summary_file.h"
 #include "server/market/history_server.h"
 #include "server/market/market_feeds.h"
 #include "server/market/quote_server.h"
+#include "src/platform/app_paths.h"
 #include "tests/support/market_push_soak.h"
 
 using namespace dealer;
@@ -539,4 +545,116 @@ TEST_F(MarketServers, FeedsAreDeterministicAndStillOutsideSessions)
     EXPECT_EQ(gap[2].index, before[0].index - 3);
     // Unknown period kinds get nothing.
     EXPECT_TRUE(feeds_->Bars(*gold, {1, 0, 0, 0, -5, 12, 0}, test::kWednesday).empty());
+}
+
+// Every period answers the same bars computed afresh, from the caches and, on
+// a restarted dealer, from the bars the first one kept in its data folder.
+TEST_F(MarketServers, ColdWarmAndKeptBarsAreEqual)
+{
+    const Product* gold = table_.Find("XAUUSD");
+    ASSERT_NE(gold, nullptr);
+    struct Case {
+        uint32_t kind;
+        int16_t count;  // enough walked minutes for the bars to be kept
+        bool kept;      // multiples of minutes and hours stay in memory only
+    };
+    for (const Case c : {Case{35, -10000, true}, Case{1, -2000, true}, Case{2, -700, true}, Case{3, -350, true},
+                         Case{4, -200, true}, Case{5, -10, true}, Case{6, -3, true}, Case{7, -2, true},
+                         Case{8, -1, true}, Case{15 | (3u << 16), -4, true}, Case{16 | (7u << 16), -1500, false},
+                         Case{17 | (3u << 16), -60, false}, Case{36, -4000, false}, Case{37, -100, false},
+                         Case{38, -50, false}}) {
+        QTemporaryDir data;
+        const KLineRequest r{1, 0, Code("101"), 0, c.count, c.kind, 0};
+        MarketFeeds first(table_, *prices_, data.path());
+        const QByteArray cold = Encode(BarBlock{1, c.kind, 0, first.Bars(*gold, r, test::kWednesday)});
+        EXPECT_EQ(cold, Encode(BarBlock{1, c.kind, 0, first.Bars(*gold, r, test::kWednesday)})) << c.kind;
+        EXPECT_EQ(QDir(data.path()).entryList(QDir::Files).isEmpty(), !c.kept) << c.kind;
+        MarketFeeds restarted(table_, *prices_, data.path());
+        EXPECT_EQ(cold, Encode(BarBlock{1, c.kind, 0, restarted.Bars(*gold, r, test::kWednesday)})) << c.kind;
+    }
+}
+
+// A kept file is read back as it stands, unless it no longer matches the walk.
+TEST_F(MarketServers, KeptBarsNotMatchingTheWalkAreRecomputed)
+{
+    const Product* gold = table_.Find("XAUUSD");
+    ASSERT_NE(gold, nullptr);
+    QTemporaryDir data;
+    const KLineRequest r{1, 0, Code("101"), 0, -200, 4, 0};
+    const auto bars = MarketFeeds(table_, *prices_, data.path()).Bars(*gold, r, test::kWednesday);
+    ASSERT_EQ(bars.size(), 200u);
+    const QString path = QDir(data.path()).filePath(QStringLiteral("product-%1-period-3600.bars").arg(gold->id));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    file.close();
+    const auto answerWith = [&](const QByteArray& bytes) {
+        EXPECT_TRUE(platform::WriteFileAtomically(path, bytes));
+        return MarketFeeds(table_, *prices_, data.path()).Bars(*gold, r, test::kWednesday);
+    };
+    const auto recordOf = [&](int64_t time) {
+        for (qsizetype at = 28; at + 72 <= kept.size(); at += 72)
+            if (qFromLittleEndian<int64_t>(kept.constData() + at) == time) return at;
+        return qsizetype{-1};
+    };
+    const qsizetype middle = recordOf(bars[100].time);
+    ASSERT_GT(middle, 0);
+    // A changed volume inside the file is what the restarted dealer answers.
+    QByteArray volume = kept;
+    qToLittleEndian(std::bit_cast<uint64_t>(static_cast<double>(bars[100].volume) + 1), volume.data() + middle + 40);
+    EXPECT_EQ(answerWith(volume)[100].volume, bars[100].volume + 1);
+    // Opening prices the walk does not give, or a truncated file: computed afresh.
+    QByteArray walk = kept;
+    for (qsizetype at = 28; at + 72 <= walk.size(); at += 72)
+        qToLittleEndian(std::bit_cast<uint64_t>(qFromLittleEndian<double>(walk.constData() + at + 8) * 1.001),
+                        walk.data() + at + 8);
+    for (const QByteArray& bad : {walk, kept.left(kept.size() - 1), QByteArray("TBSM")})
+        EXPECT_EQ(Encode(BarBlock{1, 4, 0, answerWith(bad)}), Encode(BarBlock{1, 4, 0, bars}));
+}
+
+TEST(BarSummaryFile, RejectsInconsistentFiles)
+{
+    OhlcBar bar;
+    bar.time = 1797386400;
+    bar.Add(bar.time - 3000, 2000.5, 3);
+    bar.Add(bar.time - 5, 2001.25, 4);
+    OhlcBar closed;
+    closed.time = bar.time + 3600;
+    const QByteArray good = EncodeBarSummaries(42, 3600, {bar, closed});
+    std::vector<OhlcBar> out;
+    ASSERT_TRUE(DecodeBarSummaries(good, 42, 3600, &out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].amount, bar.amount);
+    EXPECT_EQ(out[0].firstTick, bar.firstTick);
+    EXPECT_TRUE(out[1].empty());
+    const auto patched = [&](qsizetype at, auto value) {
+        QByteArray b = good;
+        qToLittleEndian(value, b.data() + at);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        uint64_t fingerprint = 42;
+        int64_t period = 3600;
+    };
+    const Case cases[] = {
+        {"another product or table", good, 43},
+        {"another period", good, 42, 300},
+        {"short header", good.left(20)},
+        {"record cut", good.left(good.size() - 8)},
+        {"count beyond the records", patched(24, uint32_t{3})},
+        {"bad magic", patched(0, uint32_t{0})},
+        {"another version", patched(4, uint32_t{9})},
+        {"stamp off the hour", patched(28, int64_t{bar.time + 60})},
+        {"last tick before the first", patched(28 + 64, int64_t{bar.time - 4000})},
+        {"tick after the bar", patched(28 + 64, int64_t{bar.time})},
+        {"not a number", patched(28 + 24, std::bit_cast<uint64_t>(std::nan("")))},
+        {"high under the close", patched(28 + 16, std::bit_cast<uint64_t>(1999.0))},
+        {"closed bar with a tick", patched(28 + 72 + 56, int64_t{5})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(DecodeBarSummaries(c.bytes, c.fingerprint, c.period, &out)) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
 }
