@@ -15,6 +15,7 @@
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
+#include "formula/store/bar_store_formulas.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/crashreport/crash_handler.h"
 #include "libs/marketdata/kline_cache_file.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     // The extension words and the extended functions are installed before
     // any chart computes, so engines on other threads only ever read them.
     RegisterExtFunctions();
+    // The bar store's formula list and computations are the engine's.
+    formula::RegisterBarStoreFormulas();
 
     int code = 0;
     {

@@ -2,14 +2,17 @@
 
 #include "data/market_stores.h"
 
+#include <algorithm>
 #include <map>
 
 void FindWizardFormulas(const QString& text, std::vector<KBWizardFormula>& out)
 {
     out.clear();
-    std::map<QString, FormulaRecord> found;
+    std::vector<FormulaNameText> found;
     GetData()->KLineData().SearchFormulars(text, found);
-    for (const auto& [name, f] : found)
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FormulaNameText& a, const FormulaNameText& b) { return a.name < b.name; });
+    for (const FormulaNameText& f : found)
         out.push_back({f.name, f.description});
 }
 

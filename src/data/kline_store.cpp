@@ -44,8 +44,22 @@ KLineItem FreshBar()
 CKLineData::CKLineData() = default;
 CKLineData::~CKLineData() = default;
 
+bool CKLineData::Init()
+{
+    if (IKLineFormulas* f = RegisteredKLineFormulas(); f != nullptr && f->FormularCount() == 0)
+        f->LoadOrSaveFormulars(true);
+    return true;
+}
+
 void CKLineData::Clear()
 {
+    // The formula file is written outside the bar lock: saving may tell the
+    // user, and nothing of it touches the bars.
+    if (IKLineFormulas* f = RegisteredKLineFormulas()) {
+        f->LoadOrSaveFormulars(false);
+        f->ClearFormulars();
+        f->BarsChanged();
+    }
     CMySingleLock lock(&m_lock);
     m_codes.clear();
     m_marks.clear();
@@ -391,6 +405,7 @@ bool CKLineData::OnRecvKLine(int32_t codeId, int kind, const uint8_t* block, siz
                 if (in.sequence == newestSequence)
                     period.newestReceived = in.bar.time;
             }
+            NoteFormulaBarsChanged();
         }
         NotifyObservers(platform::notice::BarsReceived, codeId);
         GetData()->MarketData().NotifyObservers(platform::notice::DataReplaced, -1);
@@ -541,6 +556,7 @@ void CKLineData::BuildComposite(Code& code, uint32_t kind, uint32_t n)
         comp.firstComposite = firstBuilt;
     if (beforeLastSettled > comp.settledComposite)
         comp.settledComposite = beforeLastSettled;
+    NoteFormulaBarsChanged();
 }
 
 // ---- bars from pushed quotes ----
@@ -564,6 +580,7 @@ void CKLineData::StartBarFromQuote(Period& period, uint32_t time, float price, f
     bar.amount = amount;
     bar.extra = GetDataSeason();
     bar.live = 1;
+    NoteFormulaBarsChanged();  // a new bar, or one replaced
     std::vector<KLineItem>& bars = period.bars;
     if (bars.empty() || bars.back().time < time) {
         bars.push_back(bar);
@@ -753,21 +770,72 @@ bool CKLineData::GetMarkTimes(int32_t codeId, std::vector<uint32_t>& times) cons
     return true;
 }
 
-void CKLineData::SetFormulaCatalogue(std::vector<FormulaRecord> formulas)
+// ---- formulas ----
+// The lists are the engine's and guarded by its own lock; the bar lock is
+// not held across them (loading and saving tell the user).
+
+void CKLineData::AddFormular(std::unique_ptr<CFormularContent> formula)
 {
-    CMySingleLock lock(&m_lock);
-    m_formulas = std::move(formulas);
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->AddFormular(formula);
 }
 
-void CKLineData::SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const
+void CKLineData::AddFormularCopy(std::unique_ptr<CFormularContent> formula)
 {
-    CMySingleLock lock(&m_lock);
-    for (const FormulaRecord& f : m_formulas) {
-        if (out.size() >= 50)
-            break;
-        if (f.name.contains(text, Qt::CaseInsensitive))
-            out.emplace(f.name, f);
-    }
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->AddFormularCopy(formula);
+}
+
+CFormularContent* CKLineData::FindFormular(const QString& name) const
+{
+    IKLineFormulas* f = RegisteredKLineFormulas();
+    return f != nullptr ? f->FindFormular(name) : nullptr;
+}
+
+bool CKLineData::IsFormularNameUsed(const QString& name, const CFormularContent* formula) const
+{
+    IKLineFormulas* f = RegisteredKLineFormulas();
+    return f != nullptr && f->IsFormularNameUsed(name, formula);
+}
+
+bool CKLineData::DeleteFormular(const CFormularContent* formula)
+{
+    IKLineFormulas* f = RegisteredKLineFormulas();
+    return f != nullptr && formula != nullptr && f->DeleteFormular(formula);
+}
+
+CFormularContent* CKLineData::GetFirstUsableFormular() const
+{
+    IKLineFormulas* f = RegisteredKLineFormulas();
+    return f != nullptr ? f->GetFirstUsableFormular() : nullptr;
+}
+
+bool CKLineData::SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const
+{
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->SearchFormulars(text, results);
+    return true;
+}
+
+void CKLineData::ForEachFormular(const std::function<void(CFormularContent&)>& fn) const
+{
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->ForEachFormular(fn);
+}
+
+bool CKLineData::ComputeFormular(const QString& name, const KLineItem* bars, uint32_t kind, int firstValid,
+                                 int count, int start, IndicatorLines& result) const
+{
+    IKLineFormulas* f = RegisteredKLineFormulas();
+    if (f == nullptr || bars == nullptr)
+        return false;
+    return f->ComputeFormular(name, bars, kind, firstValid, count, start, result);
+}
+
+void CKLineData::NoteFormulaBarsChanged() const
+{
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->BarsChanged();
 }
 
 size_t CKLineData::CodeCount() const

@@ -5,6 +5,7 @@
 // quotes. Bars of a period are kept in one vector sorted by time, so a
 // chart's window is a contiguous copy.
 
+#include "data/kline_formulas.h"
 #include "data/kline_item.h"
 #include "data/kline_periods.h"
 #include "data/quote_request_counter.h"
@@ -22,11 +23,6 @@
 #include <vector>
 
 struct MarketInfo;
-
-struct FormulaRecord {
-    QString name;
-    QString description;
-};
 
 // A chart's buffer that GetOneKLine fills; it grows only.
 struct KLineBuffer {
@@ -84,7 +80,10 @@ public:
     CKLineData();
     ~CKLineData() override;
 
-    bool Init() override { return true; }  // loads the formulas once the engine is registered
+    // Loads the formulas only while the list is empty: a later Init (one per
+    // dictionary) would throw away the session's unsaved edits.
+    bool Init() override;
+    // Saves the formulas and empties the list, then frees every bar.
     void Clear() override;
 
     void SetRequests(IKLineRequests* requests) { m_requests = requests; }
@@ -100,9 +99,27 @@ public:
     uint32_t GetBarTimeByOffset(int32_t codeId, uint32_t kind, uint32_t t, int offset, uint32_t n);
     bool GetMarkTimes(int32_t codeId, std::vector<uint32_t>& times) const;
 
-    void SetFormulaCatalogue(std::vector<FormulaRecord> formulas);
-    // At most 50 formulas whose name contains text, keyed by name.
-    void SearchFormulars(const QString& text, std::map<QString, FormulaRecord>& out) const;
+    // The formula list, kept by the registered formula engine (see
+    // kline_formulas.h). A record added replaces one of the same name.
+    void AddFormular(std::unique_ptr<CFormularContent> formula);
+    void AddFormularCopy(std::unique_ptr<CFormularContent> formula);
+    CFormularContent* FindFormular(const QString& name) const;
+    // True when a formula other than `formula` (by name) is called `name`.
+    bool IsFormularNameUsed(const QString& name, const CFormularContent* formula) const;
+    bool DeleteFormular(const CFormularContent* formula);
+    // The first formula shown in the bar chart's strip and not hidden.
+    CFormularContent* GetFirstUsableFormular() const;
+    // Appends formulas whose name holds `text` (case-sensitive), in list
+    // order, until `results` holds 50.
+    bool SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const;
+    // Visits the list in order (the formula dialogs).
+    void ForEachFormular(const std::function<void(CFormularContent&)>& fn) const;
+    // Computes formula `name` over bars [start, count) of `bars` for period
+    // `kind` into the caller's lines; no line starts before `firstValid`.
+    bool ComputeFormular(const QString& name, const KLineItem* bars, uint32_t kind, int firstValid, int count,
+                         int start, IndicatorLines& result) const;
+    // The tick and trend stores rewrite their bar arrays before computing.
+    void NoteFormulaBarsChanged() const;
 
     // Tests and benchmarks.
     size_t CodeCount() const;
@@ -140,5 +157,4 @@ private:
     std::map<uint32_t, Code> m_codes;  // by unsigned code id
     std::map<int32_t, std::set<uint32_t>> m_marks;
     IKLineRequests* m_requests = nullptr;
-    std::vector<FormulaRecord> m_formulas;
 };

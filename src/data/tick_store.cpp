@@ -363,6 +363,33 @@ void CDetailData::ClearKind(uint8_t kind)
     }
 }
 
+bool CDetailData::ComputeFormular(const QString& name, const DetailBuffer& ticks, int firstValid, int count,
+                                  IndicatorLines& result)
+{
+    const int64_t end = int64_t(ticks.oldestIndex) + ticks.copied;
+    if (!ticks.items || ticks.oldestIndex < 0 || ticks.copied < 0 || end > ticks.capacity)
+        return false;
+    CMySingleLock lock(&m_lock);
+    const auto wanted = static_cast<size_t>((end + 1024) / 1024 * 1024);
+    if (m_formulaBars.size() < wanted)
+        m_formulaBars.resize(wanted);
+    // The bars hold only what this read copied: the engine must not read
+    // past them.
+    if (count > static_cast<int>(m_formulaBars.size()))
+        return false;
+    for (int64_t i = ticks.oldestIndex; i < end; ++i) {
+        const DetailItem& item = ticks.items[static_cast<size_t>(i)];
+        KLineItem& bar = m_formulaBars[static_cast<size_t>(i)];
+        bar = KLineItem{};
+        bar.time = item.time;
+        bar.open = bar.high = bar.low = bar.close = item.price;
+        bar.volume = item.volume;
+    }
+    CKLineData& store = GetData()->KLineData();
+    store.NoteFormulaBarsChanged();
+    return store.ComputeFormular(name, m_formulaBars.data(), 0, firstValid, count, ticks.oldestIndex, result);
+}
+
 size_t CDetailData::CodeCount() const
 {
     CMySingleLock lock(&m_lock);

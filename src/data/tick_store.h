@@ -4,11 +4,14 @@
 // blocks; pushed quotes append ticks of their own above the newest index,
 // which the next block ending there replaces.
 
+#include "data/kline_item.h"
 #include "data/quote_request_counter.h"
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
 
 #include <QString>
+
+struct IndicatorLines;
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +80,11 @@ public:
     void RemoveCode(int32_t codeId);
     // Drops the ticks of every product whose market category byte is kind.
     void ClearKind(uint8_t kind);
+    // Indicator `name` over the buffer's copied ticks as one-price bars
+    // (the bar at each item's slot); firstValid and count as the bar
+    // store's ComputeFormular takes them.
+    bool ComputeFormular(const QString& name, const DetailBuffer& ticks, int firstValid, int count,
+                         IndicatorLines& result);
 
     // Tests and benchmarks.
     size_t CodeCount() const;
@@ -102,4 +110,5 @@ private:
     ITickRequests* m_requests = nullptr;
     uint8_t m_backfillSent = 0;
     uint32_t m_backfillIndex = 0;
+    std::vector<KLineItem> m_formulaBars;  // grows only
 };

@@ -342,6 +342,36 @@ void CUptrendData::UpdateFromQuote(int32_t codeId, uint8_t* quote, size_t size)
     NotifyObservers(platform::notice::TrendUpdated, codeId);
 }
 
+bool CUptrendData::ComputeFormular(const QString& name, const TrendDays& days, IndicatorLines& result)
+{
+    if (days.dayCount < 0 || days.dayCount > TrendDays::kMaxDays)
+        return false;
+    auto filledOf = [](const TrendDay& d) {
+        return std::clamp(d.filled, 0, static_cast<int>(d.points.size()));
+    };
+    size_t total = 0;
+    for (int d = 0; d < days.dayCount; ++d)
+        total += static_cast<size_t>(filledOf(days.days[d]));
+    if (m_formulaBars.size() < total)
+        m_formulaBars.assign(total + 1, KLineItem{});
+    size_t at = 0;
+    for (int d = days.dayCount - 1; d >= 0; --d) {
+        const TrendDay& day = days.days[d];
+        const int filled = filledOf(day);
+        for (int s = 0; s < filled; ++s) {
+            const UptrendItem& p = day.points[static_cast<size_t>(s)];
+            KLineItem& bar = m_formulaBars[at++];
+            bar = KLineItem{};
+            bar.time = p.time;
+            bar.open = bar.high = bar.low = bar.close = p.price;
+            bar.volume = p.volume;
+        }
+    }
+    CKLineData& store = GetData()->KLineData();
+    store.NoteFormulaBarsChanged();
+    return store.ComputeFormular(name, m_formulaBars.data(), 0, 0, static_cast<int>(total), 0, result);
+}
+
 void CUptrendData::ClearData(int32_t codeId)
 {
     if (m_requests != nullptr)

@@ -3,11 +3,14 @@
 // the intraday charts. Days arrive as blocks; pushed quotes extend the
 // current minute; a copy fills the minutes up to now.
 
+#include "data/kline_item.h"
 #include "data/quote_request_counter.h"
 #include "platform/observer_base.h"
 #include "platform/sync_lock.h"
 
 #include <QString>
+
+struct IndicatorLines;
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +87,9 @@ public:
     // lies outside the sessions has its time moved back a minute in place.
     void UpdateFromQuote(int32_t codeId, uint8_t* quote, size_t size);
     void ClearData(int32_t codeId);
+    // Indicator `name` over the copied days as one-price bars, oldest day
+    // first. The caller's copy only: the store's lock is not taken (UI thread).
+    bool ComputeFormular(const QString& name, const TrendDays& days, IndicatorLines& result);
 
     size_t CodeCount() const;
 
@@ -109,4 +115,5 @@ private:
     mutable CMyCriticalSection m_lock;
     std::map<uint32_t, Code> m_codes;
     ITrendRequests* m_requests = nullptr;
+    std::vector<KLineItem> m_formulaBars;  // grows only
 };

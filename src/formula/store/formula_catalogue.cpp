@@ -1,7 +1,5 @@
 #include "formula/store/formula_catalogue.h"
 
-#include "data/market_stores.h"
-
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -22,18 +20,16 @@ void FormulaCatalogue::AddFormular(std::unique_ptr<CFormularContent> record)
         return;
     QMutexLocker lock(&mutex_);
     AddTo(formulas_, std::move(record));
-    PublishLocked();
 }
 
-// The bar store answers formula searches (keyboard wizard, dialogs) from its
-// own list of names and descriptions; keep it in step with the records.
-void FormulaCatalogue::PublishLocked() const
+bool FormulaCatalogue::DeleteFormular(const QString& name)
 {
-    std::vector<FormulaRecord> list;
-    list.reserve(formulas_.size());
-    for (const auto& r : formulas_)
-        list.push_back(FormulaRecord{r->name, r->description});
-    GetData()->KLineData().SetFormulaCatalogue(std::move(list));
+    QMutexLocker lock(&mutex_);
+    const auto it = std::find_if(formulas_.begin(), formulas_.end(), [&](const auto& r) { return r->name == name; });
+    if (it == formulas_.end())
+        return false;
+    formulas_.erase(it);
+    return true;
 }
 
 void FormulaCatalogue::AddFormularCopy(std::unique_ptr<CFormularContent> record)
@@ -82,7 +78,6 @@ void FormulaCatalogue::Clear()
     QMutexLocker lock(&mutex_);
     formulas_.clear();
     copies_.clear();
-    PublishLocked();
 }
 
 FormulaCatalogue& GetFormulaCatalogue()

@@ -1,10 +1,9 @@
 #pragma once
 // The formula lists of the bar store: the user's formula records in insertion
 // order, and the untouched copies made when they are loaded. The bar store
-// (CKLineData) forwards its AddFormular, AddFormularCopy and FindFormular to
-// the process-wide catalogue. Records are owned here; a pointer returned by
-// FindFormular stays valid until a record of the same name replaces it or the
-// list is cleared.
+// (CKLineData) reaches them through bar_store_formulas.h. Records are owned
+// here; a pointer returned by FindFormular stays valid until a record of the
+// same name replaces it, it is deleted or the list is cleared.
 
 #include "formula/records/formular_content.h"
 
@@ -25,6 +24,8 @@ public:
     void AddFormularCopy(std::unique_ptr<CFormularContent> record);
     // First record whose name equals `name` (case-sensitive), or null.
     CFormularContent* FindFormular(const QString& name) const;
+    // Removes and deletes the record called `name`; false when none.
+    bool DeleteFormular(const QString& name);
 
     int Count() const;
     // Visits the records in list order under the lock.
@@ -33,7 +34,6 @@ public:
     void Clear();
 
 private:
-    void PublishLocked() const;
     static void AddTo(std::vector<std::unique_ptr<CFormularContent>>& list,
                       std::unique_ptr<CFormularContent> record);
 
