@@ -980,21 +980,74 @@ int CFormularComputeParent::OpSma()
     ARRAY_BE& r = NewResult(AddClamped(X->firstBar, int64_t(n) - 1), X->lastBar);
     if (!r.RangeValid(barCount) || !X->RangeValid(barCount))
         return PushResult(r);
-    const double* x = X->values;
-    double* v = r.values;
-    const int f = r.firstBar, l = r.lastBar;
     const double dn = n, keep = n - m, dm = m;
     // (y * (n - m) + x * m) / n with the division folded into the factors:
     // the recurrence damps each step's rounding, and the chain from bar to
     // bar is one multiply-add instead of one that waits on a division.
-    const double keepShare = keep / dn, newShare = dm / dn;
-    double y = FreshSum(x, f - n + 1, f) / dn;
-    v[f] = y;
-    for (int j = f + 1; j <= l; ++j) {
-        y = y * keepShare + x[j] * newShare;
-        v[j] = y;
-    }
+    const SmaRun run{X->values, r.values, r.firstBar, r.lastBar, n, keep / dn, dm / dn};
+    if (deferSmas_)
+        deferredSmas_.push_back(run);
+    else
+        RunSmaAlone(run);
     return PushResult(r);
+}
+
+void CFormularComputeParent::RunSmaAlone(const SmaRun& s)
+{
+    double y = FreshSum(s.x, s.f - s.n + 1, s.f) / double(s.n);
+    s.v[s.f] = y;
+    for (int j = s.f + 1; j <= s.l; ++j) {
+        y = y * s.keepShare + s.x[j] * s.newShare;
+        s.v[j] = y;
+    }
+}
+
+// Two SMAs left pending advance in one loop, each waiting only on its own
+// previous value, so the two chains overlap; each run's steps are those it
+// makes alone.
+void CFormularComputeParent::RunSmaLoops()
+{
+    if (deferredSmas_.size() != 2) {
+        for (const SmaRun& s : deferredSmas_)
+            RunSmaAlone(s);
+        deferredSmas_.clear();
+        return;
+    }
+    SmaRun& a = deferredSmas_[0];
+    SmaRun& b = deferredSmas_[1];
+    // Both first values before either is written: a result may be written
+    // over its own input.
+    double ya = FreshSum(a.x, a.f - a.n + 1, a.f) / double(a.n);
+    double yb = FreshSum(b.x, b.f - b.n + 1, b.f) / double(b.n);
+    a.v[a.f] = ya;
+    b.v[b.f] = yb;
+    const int from = std::max(a.f, b.f) + 1, to = std::min(a.l, b.l);
+    auto alone = [](const SmaRun& s, double y, int first, int last) {
+        for (int j = first; j <= last; ++j) {
+            y = y * s.keepShare + s.x[j] * s.newShare;
+            s.v[j] = y;
+        }
+        return y;
+    };
+    // Each alone up to where both have started, then side by side, then
+    // what is left of the longer one.
+    ya = alone(a, ya, a.f + 1, std::min(a.l, from - 1));
+    yb = alone(b, yb, b.f + 1, std::min(b.l, from - 1));
+    const double* xa = a.x;
+    const double* xb = b.x;
+    double* va = a.v;
+    double* vb = b.v;
+    const double ka = a.keepShare, na = a.newShare, kb = b.keepShare, nb = b.newShare;
+    int j = from;
+    for (; j <= to; ++j) {
+        ya = ya * ka + xa[j] * na;
+        yb = yb * kb + xb[j] * nb;
+        va[j] = ya;
+        vb[j] = yb;
+    }
+    alone(a, ya, std::max(j, a.f + 1), a.l);
+    alone(b, yb, std::max(j, b.f + 1), b.l);
+    deferredSmas_.clear();
 }
 
 int CFormularComputeParent::OpCross()

@@ -27,6 +27,16 @@ struct CFormularComputeParent::EmaRun {
     bool third = false;  // an average of the difference of a pair (MACD's)
 };
 
+// An SMA whose arguments are read and whose result line is pushed: its
+// recurrence is still to run over v[f..l] (the first value is the mean of
+// x[f - n + 1..f]).
+struct CFormularComputeParent::SmaRun {
+    const double* x = nullptr;
+    double* v = nullptr;
+    int f = 0, l = -1, n = 1;
+    double keepShare = 1, newShare = 0;
+};
+
 namespace formula_engine {
 // A run-time table overflow (more temporaries than the engine holds).
 struct Overflow {};

@@ -585,7 +585,10 @@ int CFormularComputeParent::Run()
     PrefillPriceWords();
     tempCount = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
-        const int rc = FusesEmaDifference(pc) ? RunEmaDifference(pc) : Step(pc);
+        int pairEnd = -1;
+        const int rc = FusesEmaDifference(pc)                ? RunEmaDifference(pc)
+                       : (pairEnd = AveragePairEnd(pc)) >= 0 ? RunAveragePair(pc, pairEnd)
+                                                             : Step(pc);
         if (rc)
             return rc;
     }
@@ -735,6 +738,60 @@ void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif)
     }
     if (c)
         whole(*c);
+}
+
+// An SMA followed, before anything reads its result, by element-wise work on
+// the lines above it and a second SMA (RSI's two averages): the code
+// position of the second SMA, else -1.
+int CFormularComputeParent::AveragePairEnd(int pc) const
+{
+    if (!fuseRecurrences || code[pc] != kSma || stack.size() < 3)
+        return -1;
+    constexpr int kLongest = 64;
+    int above = 0;  // lines on the stack over the first SMA's result
+    for (int q = pc + 1; q <= lastCode && q <= pc + kLongest; ++q) {
+        const int e = code[q];
+        int reads = 0;
+        switch (e) {
+        case kSma:
+            return above >= 3 ? q : -1;
+        case kPlus: case kMinus: case kMultiply: case kDivide: case kMultiplyNegated: case kDivideNegated:
+        case kOr: case kAnd: case kGreater: case kLess: case kGreaterEqual: case kLessEqual: case kEqual:
+        case kNotEqual: case kMax: case kMin: case kMod: case kPow:
+            reads = 2;
+            break;
+        case kAbs: case kExp: case kReverse: case kLn: case kNot: case kSgn: case kLog: case kSqrt:
+            reads = 1;
+            break;
+        default:
+            if (e < kSignZero)
+                return -1;  // an assignment, a window or anything else
+            ++above;
+            continue;
+        }
+        if (above < reads)
+            return -1;
+        above -= reads - 1;
+    }
+    return -1;
+}
+
+// The operations from pc to end run as always, the two SMAs' recurrences
+// left pending, then the two advance in one loop.
+int CFormularComputeParent::RunAveragePair(int& pc, int end)
+{
+    deferredSmas_.clear();
+    deferSmas_ = true;
+    int rc = 0;
+    for (; pc <= end; ++pc) {
+        rc = Step(pc);
+        if (rc)
+            break;
+    }
+    pc = std::min(pc, end);
+    deferSmas_ = false;
+    RunSmaLoops();
+    return rc;
 }
 
 int CFormularComputeParent::OutputPhase()

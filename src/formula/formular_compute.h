@@ -204,9 +204,9 @@ public:
     // The compiler computes a call repeated with the same arguments once;
     // off, every call is computed (to compare results).
     bool shareRepeatedCalls = true;
-    // Recurrences of one shape (two averages, their difference and its
-    // average) advance in one loop; off, each operation runs alone (to
-    // compare results).
+    // Independent recurrences advance in one loop (two averages, their
+    // difference and its average; two SMAs with only element-wise work
+    // between them); off, each operation runs alone (to compare results).
     bool fuseRecurrences = true;
     // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
@@ -321,6 +321,11 @@ private:
     bool FusesEmaDifference(int pc) const;
     int RunEmaDifference(int& pc);
     void RunEmaDifferenceLoops(ARRAY_BE& dif);
+    int AveragePairEnd(int pc) const;
+    int RunAveragePair(int& pc, int end);
+    struct SmaRun;
+    void RunSmaLoops();
+    static void RunSmaAlone(const SmaRun& run);
     int Dispatch(int op);
     // fullLine false: a constant operand may come with its value on its first
     // bar only (the caller reads no other bar of a constant).
@@ -387,6 +392,9 @@ private:
     // While set, EMA recurrences are left pending in deferredEmas_.
     bool deferEmas_ = false;
     std::vector<EmaRun> deferredEmas_;
+    // While set, SMA recurrences are left pending in deferredSmas_.
+    bool deferSmas_ = false;
+    std::vector<SmaRun> deferredSmas_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };

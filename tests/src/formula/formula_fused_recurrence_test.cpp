@@ -1,7 +1,7 @@
 // Two averages, their difference assigned to a line and an average of that
-// line advance in one loop; the values must be those of the operations run
-// one by one, bit for bit, whatever the series length and wherever the
-// lines go.
+// line advance in one loop, and so do two SMAs with element-wise work between
+// them; the values must be those of the operations run one by one, bit for
+// bit, whatever the series length and wherever the lines go.
 #include "formula_test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,12 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "dif:ema(c,26)-ema(c,12); dea:ema(dif,40)",  // second average starts first; a long last one
         "dif:ema(c,1)-ema(h,1); dea:ema(dif,1)",
         "dif:ema(c*2,12)-ema(c,26); dea:ema(dif,9)",  // a computed input: not fused, same values
+        // Two SMAs with element-wise work between them (RSI's shape).
+        "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),14,1)*100",
+        "a:sma(c,3,1)-sma(h,20,2); b:sma(c,20,19); d:sma(b,5,1)+sma(c,1,1)",  // second one starts first; m >= n
+        "a:sma(c,6,1)*2-sma(abs(c-o)+h/2,6,1)",
+        "x:=sma(c,5,2); y:sma(x,4,1)-sma(x,9,3)",  // both of one variable
+        "y:sma(sma(c,5,1),4,1)",                   // the first one's result read by the second: not fused
     };
     for (int count : {1, 5, 12, 26, 30, 34, 35, 300}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
