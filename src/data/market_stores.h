@@ -193,6 +193,9 @@ public:
     int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfoPage& page,
                          RequestIds* request, bool requestMissing);
     static void RequestMarket(uint32_t listKey, int column, int order, int count, RequestIds* request);
+    // After the first dictionary: the quotes of the two default products and
+    // the first page of every classification (the answers fill the store).
+    void RequestFirstQuotes(int32_t first, int32_t second);
 
 private:
     bool MergeQuote(int32_t codeId, uint8_t* q, int kind, uint8_t category, uint8_t status, bool spreadKnown,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 using namespace quote_record;
@@ -322,6 +323,27 @@ void CMarketData::RequestMarket(uint32_t listKey, int column, int order, int cou
     r.start = 0;
     r.count = static_cast<uint16_t>(count);
     quote_requests::SendMarket(r);
+}
+
+void CMarketData::RequestFirstQuotes(int32_t first, int32_t second)
+{
+    for (const int32_t code : {first, second}) {
+        RequestIds ids{0, 0, QuoteRequestCounter::Next()};
+        MarketInfo scratch;
+        GetOneMarket(code, scratch, &ids, true);
+    }
+    struct PageAsk {
+        uint32_t key;
+        int column;
+        int order;
+    };
+    static constexpr PageAsk kPages[] = {{0x80301, 0, 0}, {0x80302, 0, 0}, {0x80304, 0, 0},
+                                         {0x80306, 0, 0}, {0x80303, 0, 0}, {0x80307, 8, 2}};
+    auto page = std::make_unique<MarketInfoPage>();
+    for (const PageAsk& ask : kPages) {
+        RequestIds ids{0, 0, QuoteRequestCounter::Next()};
+        GetFenLeiMarkets(ask.key, ask.column, ask.order, GetData()->FenLei().GetCount(ask.key), *page, &ids, true);
+    }
 }
 
 int CMarketData::GetZiXuanMarkets(const QString& blockName, uint32_t listKey, int sortColumn, int order, int start,

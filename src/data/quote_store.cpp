@@ -1,5 +1,6 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
+#include "data/product_dictionary.h"
 #include "data/quote_request_port.h"
 #include "data/quote_store.h"
 #include "data/server_clock.h"
@@ -92,7 +93,13 @@ void CancelQuoteOfCode(int32_t codeId)
     quote_requests::SendCancel(info.MarketKey(), static_cast<uint32_t>(codeId), static_cast<uint32_t>(codeId));
 }
 
-CMarketData::CMarketData() : m_pageBuffer(50) {}
+CMarketData::CMarketData() : m_pageBuffer(50)
+{
+    // The dictionary calls this on the quote library's thread; it reaches the
+    // singleton's store, so a store made on its own never dangles here.
+    product_dictionary::SetFirstQuoteRequester(
+        [](int32_t first, int32_t second) { GetData()->MarketData().RequestFirstQuotes(first, second); });
+}
 CMarketData::~CMarketData() = default;
 
 void CMarketData::Clear()

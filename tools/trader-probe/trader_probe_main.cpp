@@ -4,6 +4,8 @@
 //            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
 //            | messages [SECONDS]   (web login, then pushed notices and messages)
 //            | dict | search TEXT [--language 0|1|2]   (the terminal's dictionary store; no account)
+//            | watch CODE... [--count N] | page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT [--count N]
+//              (the terminal's quote and bar stores; no account)
 // The dealer's folder gives the port (ports.json) and the certificate to
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
@@ -22,7 +24,9 @@
 #include "libs/protocol/command_bodies.h"
 #include "tools/trader-probe/probe_client.h"
 #include "tools/trader-probe/probe_dictionary.h"
+#include "tools/trader-probe/probe_kline.h"
 #include "tools/trader-probe/probe_market.h"
+#include "tools/trader-probe/probe_quotes.h"
 #include "tools/trader-probe/probe_web_login.h"
 
 namespace {
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
                                            QStringLiteral("A"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password."),
                                             QStringLiteral("P"));
-    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("quotes: stop after N quotes."),
+    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("quotes, watch: stop after N quotes; kline: "
+                                                                        "follow N live changes of the newest bar."),
                                          QStringLiteral("N"));
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("dict, search: names in 0 simplified Chinese, "
@@ -77,7 +82,8 @@ int main(int argc, char** argv)
     parser.addOptions({dealerOption, accountOption, passwordOption, countOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
-                                                "messages [SECONDS] | dict | search TEXT"));
+                                                "messages [SECONDS] | dict | search TEXT | watch CODE... | "
+                                                "page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
     QStringList arguments = app.arguments();
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
@@ -96,6 +102,13 @@ int main(int argc, char** argv)
         const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;
         if (!ok || count < 0) return Fail(QStringLiteral("--count takes a positive number"));
         return probe::RunMarketCommand(dealerDir, args, count);
+    }
+    if (probe::IsQuoteStoreCommand(command) || probe::IsKLineCommand(command)) {
+        bool ok = true;
+        const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;
+        if (!ok || count < 0) return Fail(QStringLiteral("--count takes a positive number"));
+        return probe::IsKLineCommand(command) ? probe::RunKLineCommand(dealerDir, args, count)
+                                              : probe::RunQuoteStoreCommand(dealerDir, args, count);
     }
     if (probe::IsDictionaryCommand(command)) {
         bool ok = true;

@@ -59,6 +59,7 @@ protected:
     void SetUp() override
     {
         SetDataSettingsForTesting(DataSettings{});
+        GetData();  // the quote store installs its requester; this test records instead
         product_dictionary::SetFirstQuoteRequester([this](int32_t first, int32_t second) {
             requests.push_back({first, second});
         });

@@ -1,5 +1,7 @@
 #include "quote_store_fixture.h"
 
+#include "libs/protocol/market_records.h"
+
 #include <memory>
 
 using namespace quote_record;
@@ -161,3 +163,48 @@ TEST_F(QuotePagesTest, RollingGroupsAndRegionRanks)
 }
 
 }  // namespace
+
+TEST_F(QuotePagesTest, FirstDictionaryAsksTheDefaultQuotesAndEveryClassificationOnce)
+{
+    const auto product = [](uint32_t id, uint32_t key) {
+        protocol::market::DictRecord d;
+        d.codeId = id;
+        d.code = QString::number(id);
+        d.marketKey = key;
+        d.digits = 2;
+        d.simplifiedName = d.englishName = QStringLiteral("N");
+        d.companyMask = ~0ull;
+        return d;
+    };
+    const QByteArray block = protocol::market::EncodeDict(
+        {product(0x313031, 0x080301), product(0x313032, 0x080301), product(0x313033, 0x080302)});
+    const auto receive = [&] {
+        GetData()->Dict().OnRecvDict(reinterpret_cast<const uint8_t*>(block.constData()),
+                                     static_cast<size_t>(block.size()));
+    };
+    receive();
+
+    ASSERT_EQ(library.zixuans.size(), 2u);
+    EXPECT_EQ(library.zixuans[0].pairs.at(0).codeId, 0x313031u);
+    EXPECT_EQ(library.zixuans[1].pairs.at(0).codeId, 0x313032u);
+    EXPECT_NE(library.zixuans[0].requestId, library.zixuans[1].requestId);
+    struct Asked {
+        uint32_t key;
+        int sequence, order, count;
+    };
+    const Asked expected[] = {{0x080301, 0, 0, 2}, {0x080302, 0, 0, 1}, {0x080304, 0, 0, 0},
+                              {0x080306, 0, 0, 0}, {0x080303, 0, 0, 0}, {0x080307, 8, 2, 0}};
+    ASSERT_EQ(library.markets.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& m = library.markets[i];
+        EXPECT_EQ(m.marketKey, expected[i].key) << i;
+        EXPECT_EQ(m.sequence, expected[i].sequence) << i;
+        EXPECT_EQ(m.order, expected[i].order) << i;
+        EXPECT_EQ(m.count, expected[i].count) << i;
+        EXPECT_NE(m.requestId, 0u) << i;
+    }
+    EXPECT_TRUE(library.cancels.empty());  // nothing earlier to cancel
+
+    receive();  // a later dictionary asks nothing
+    EXPECT_EQ(library.markets.size(), std::size(expected));
+}
