@@ -435,6 +435,45 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
     }
 }
 
+double CPelmoraDlg::RecalcProductPositions(TradeProduct* product, double* marginOut, bool addToTotals, bool withMargins)
+{
+    if (marginOut)
+        *marginOut = 0;
+    if (!product || product->positionRows.empty())
+        return 0;
+    // The summaries are keyed by the rows' own codes, as the position handlers add them.
+    for (const QMR7_CHICANG_INDENT* row : product->positionRows)
+        tradeData_->ClearOneProductInfo(row->code);
+    double sum = 0;
+    double change = 0;
+    for (QMR7_CHICANG_INDENT* row : product->positionRows) {
+        const double old = RoundPrice(2, row->netProfit);
+        RecaleChicangProfit(*row);
+        sum += row->netProfit;
+        change += row->netProfit - old;
+        if (withMargins && marginOut)
+            *marginOut += CalcPositionMargin(*row);
+        tradeData_->AddProductInfo(SummaryOf(*row));
+    }
+    if (addToTotals)
+        tradeData_->m_openProfitTotal += RoundPrice(2, change);
+    return sum;
+}
+
+void CPelmoraDlg::RecalcPositionsOnQuote(TradeProduct* product, uint32_t quoteCodeId)
+{
+    RecalcProductPositions(product, nullptr, true, false);
+    // Products whose profit converts through this quote.
+    std::vector<TradeProduct*> others;
+    for (const auto& [id, row] : tradeData_->PositionRows()) {
+        if (row->quoteCodeId == quoteCodeId && row->product && row->product != product &&
+            std::find(others.begin(), others.end(), row->product) == others.end())
+            others.push_back(row->product);
+    }
+    for (TradeProduct* other : others)
+        RecalcProductPositions(other, nullptr, true, false);
+}
+
 void CPelmoraDlg::FillPositionRows()
 {
     if (download_.positionRowsFilled)

@@ -9,8 +9,10 @@
 #include "libs/protocol/trade_records.h"
 
 #include <cstdint>
+#include <string>
 
 struct TradeNoticeItem;
+struct ProductQuote;
 
 class IHubTradeViews {
 public:
@@ -65,6 +67,26 @@ public:
         (void)codeId, (void)id, (void)kind, (void)action;
     }
     virtual void RefreshTradeLines() {}
+
+    // Quotes of the trade products: the order, close and stop-loss /
+    // take-profit dialogs and the trade panel (with the quote code id and
+    // the product's source code).
+    virtual void OrderDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void CloseDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void StopsDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source)
+    {
+        (void)quote, (void)codeId, (void)source;
+    }
+    // The panel's per-product summary row of `product`.
+    virtual void UpdateSummaryRows(int flag, const std::string& product) { (void)flag, (void)product; }
+    virtual void RepaintPanel() {}
+    virtual void UpdateAccountDialog() {}    // the account summary dialog
+    virtual void RefreshProductNames() {}    // the panel, after a dictionary rebuild
+    virtual void NotifyMiniModeDictionary() {}
+    // Times must be redrawn: the panel's time texts, the four order windows,
+    // and the trade report when the hub's first report window shows it.
+    virtual void RedrawTimes() {}
 
     // A new trade notice: the panel lists it, the status bar shows it.
     virtual void OnTradeNotice(const TradeNoticeItem& item) { (void)item; }

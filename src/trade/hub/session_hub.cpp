@@ -110,6 +110,7 @@ CPelmoraDlg::CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTim
     deviceReportSend_ = SendDeviceReportInBackground;
     notices_ = std::make_unique<TradeNoticeCenter>(tradeData_);
     notices_->RegisterWindow(this);
+    ObserveMarketStores();
 }
 
 void CPelmoraDlg::SetDeviceReportTarget(std::function<QString()> url, QString version)
@@ -207,6 +208,9 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::TradeQueue:
         DrainServerCommands();
+        return 0;
+    case platform::msg::Notify:
+        OnDataUpdate(static_cast<int>(m.wParam), static_cast<int64_t>(m.lParam));
         return 0;
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {

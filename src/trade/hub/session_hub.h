@@ -24,6 +24,12 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class TradeProduct;
+struct MarketInfo;
+
+// The one margin rule of a position row: lots to hundredths times the
+// symbol's margin per lot (its holiday margin on a holiday).
+double CalcPositionMargin(const QMR7_CHICANG_INDENT& row);
 class CConfig;
 
 // Where the download of the trade lists stands for the current login.
@@ -202,6 +208,15 @@ public:
     int reloginButtonText() const { return reloginButtonText_; }
     bool reloginButtonVisible() const { return reloginButtonVisible_; }
 
+    // Quote hook: the notices of the market-data stores (WM_USER+1).
+    void OnDataUpdate(int code, int64_t lParam);
+    // The current quote of one product (code id), or of all products (0).
+    void UpdateProductQuotes(int32_t codeId);
+    // Prices, rows, summaries, margins and totals once the lists or the
+    // dictionary are complete.
+    void FirstReqTick();
+    void LinkPositionRowsToProducts();
+
     void StartLogin(bool cancel);
     void OnReloginButton() { StartLogin(false); }
     void LogoutAndReset();
@@ -261,6 +276,12 @@ private:
     void OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance);
     void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
     void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
+    void ObserveMarketStores();
+    void FirstQuotes();
+    void SendProductQuote(TradeProduct& product, const MarketInfo& quote, int32_t codeId);
+    // Profits and summary of one product's rows; the sum of their net profits.
+    double RecalcProductPositions(TradeProduct* product, double* marginOut, bool addToTotals, bool withMargins);
+    void RecalcPositionsOnQuote(TradeProduct* product, uint32_t quoteCodeId);
     std::unique_ptr<QMR7_CHICANG_INDENT> MakePositionRow(const _st_Data2_Pos& position) const;
     void CloseTradeWindows();
     uint32_t Tick() const { return tick_(); }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The order dialog, one-click window and panel as the hub drives them.
@@ -37,6 +39,11 @@ struct RecordingTradeViews : IHubTradeViews {
     void InsertDealList(const QMR7_DATA_DEAL& d, bool withProfit) override { dealRows.emplace_back(d.Reason, withProfit); }
     void UpdateTradeLines(int32_t, uint32_t id, int kind, int action) override { lines.emplace_back(id, kind, action); }
     void ShowWorkspace() override { ++workspaceShown; }
+    void UpdateSummaryRows(int, const std::string&) override
+    {
+        if (onSummaryRows)
+            onSummaryRows();
+    }
     void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
 
     bool dialogVisible = false;
@@ -50,6 +57,7 @@ struct RecordingTradeViews : IHubTradeViews {
     std::vector<std::tuple<uint32_t, int, int>> lines;
     int workspaceShown = 0;
     std::vector<TradeNoticeItem> notices;
+    std::function<void()> onSummaryRows;
 };
 
 class HubDownload : public HubAgainstDealer {
@@ -222,10 +230,15 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     hub_->LogoutAndReset();
 
     shell.calls.clear();
+    // The first prices rewrite the summary rows: the last step.
+    views_.onSummaryRows = [&] {
+        if (shell.calls.empty() || shell.calls.back() != "FirstPrices")
+            shell.calls.push_back("FirstPrices");
+    };
     hub_->SetSwitchingAccount(true);
     LogInAndDownload();
-    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",     "TradeSettings",
-                                            "Charts",   "TimeZone", "Skins", "OrderProducts"};
+    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",      "TradeSettings",
+                                            "Charts",   "TimeZone", "Skins", "OrderProducts", "FirstPrices"};
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);
