@@ -6,6 +6,7 @@
 #include "trade/store/trade_data.h"
 
 #include "app/log/log_writer.h"
+#include "libs/langtext/text_res.h"
 #include "data/deep_report_data.h"
 #include "data/price_format.h"
 #include "libs/protocol/command_codes.h"
@@ -348,6 +349,29 @@ void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bo
         tradeData_->SetCurrentAccount(account);
         tradeData_->NotifyObservers(platform::notice::TradeAccountUpdated, 0);
     }
+    CloseDialogTrade close;
+    if (deal.Reason == 8 && tradeSummary_.IsTradeSummaryEnabled() && views_->GetCloseDialogTrade(&close)) {
+        const QString side = CTextRes::GetInstance()->LoadStringW(close.side == 2 ? 23410 : 23413, 1);
+        const QString line =
+            QStringLiteral("平仓成功,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\"，价格=\"%6\"")
+                .arg(close.account)
+                .arg(close.position)
+                .arg(side)
+                .arg(close.lots, 0, 'f', 2)
+                .arg(tradeData_->GetProductShowNameOf(close.productCode))
+                .arg(close.price, 0, 'f', 6);
+        tradeSummary_.WriteCloseDeal(line, QString::number(close.account), PanelCells());
+    }
+}
+
+TradePanelCellReader CPelmoraDlg::PanelCells() const
+{
+    return [views = views_](TradePanelGrid grid, int column) { return views->TradePanelCell(grid, column); };
+}
+
+void CPelmoraDlg::WriteTradeDynamics()
+{
+    tradeSummary_.WriteTradeDynamics(tradeResultText_, tradeData_->GetLoginAccount(), PanelCells());
 }
 
 void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)

@@ -273,6 +273,8 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
         QMR7_DATA_ORDER o;
         c.GetOrderInfo(o);
         OnOrderCancelled(c.GetOrderID(), o, c.GetCancelSeq() == 0);
+        tradeResultText_ = QStringLiteral("撤单成功");
+        WriteTradeDynamics();
         return;
     }
     case kCmdDealAdd:
@@ -284,6 +286,8 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
         const bool stored = tradeData_->AddDeal(&d);
         if (code == kCmdDealAdd && stored)
             OnDealAdded(d, cmd.seq(), true);
+        if (code == kCmdDealAdd)
+            WriteTradeDynamics();
         return;
     }
     case kCmdDealTodayList: {

@@ -5,6 +5,8 @@
 // the caller's side; the order and panel subsystems implement it. Every
 // call has a do-nothing default, so a window that does not exist is simply
 // not answered.
+#include "trade/hub/trade_summary_file.h"
+
 #include "libs/gateway/comm_tools.h"
 #include "libs/protocol/trade_records.h"
 
@@ -13,6 +15,16 @@
 
 struct TradeNoticeItem;
 struct ProductQuote;
+
+// What the close dialog shows of the position it closes, for the summary file.
+struct CloseDialogTrade {
+    int account = 0;
+    int position = 0;
+    int side = 0;  // 2 sell
+    double lots = 0;
+    QString productCode;
+    double price = 0;
+};
 
 class IHubTradeViews {
 public:
@@ -43,6 +55,7 @@ public:
     virtual void SetCloseDialogPosition(const _st_Data2_Pos& position) { (void)position; }
     virtual void SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) { (void)deal; }
     virtual void OnCloseResult(const _st_Data2_Pos* position, int result) { (void)position, (void)result; }
+    virtual bool GetCloseDialogTrade(CloseDialogTrade* out) const { (void)out; return false; }
 
     // Stop-loss / take-profit dialog.
     virtual bool IsStopsDialogVisible() const { return false; }
@@ -59,6 +72,8 @@ public:
     // Reason 1, 2, 4: today's deals; 8..160: also today's profit and loss.
     virtual void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) { (void)deal, (void)withProfit; }
     virtual void ClearDayLists() {}
+    // Text of a column of a grid's first row.
+    virtual QString TradePanelCell(TradePanelGrid grid, int column) const { (void)grid, (void)column; return {}; }
     virtual void UpdateAccountInfo() {}
 
     // Chart lines: kind 7 orders, action 1 added, 2 changed, 0 removed.

@@ -6,6 +6,7 @@
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/product_trade_rule.h"
 #include "trade/hub/trade_notice_center.h"
+#include "trade/hub/trade_summary_file.h"
 
 #include "libs/gateway/session_handler.h"
 #include "libs/protocol/command_bodies.h"
@@ -217,6 +218,16 @@ public:
     void FirstReqTick();
     void LinkPositionRowsToProducts();
 
+    // The trade summary file and the last trade result text the order
+    // dialogs set before a trade is written.
+    void SetTradeSummaryFile(TradeSummaryFile file) { tradeSummary_ = std::move(file); }
+    bool IsTradeSummaryEnabled() { return tradeSummary_.IsTradeSummaryEnabled(); }
+    void ClearTradeSummary() { tradeSummary_.ClearTradeSummary(); }
+    void AppendTradeSummary(const QString& text, bool withTime) { tradeSummary_.AppendTradeSummary(text, withTime); }
+    void SetTradeResultText(const QString& text) { tradeResultText_ = text; }
+    const QString& tradeResultText() const { return tradeResultText_; }
+    void WriteTradeDynamics();
+
     void StartLogin(bool cancel);
     void OnReloginButton() { StartLogin(false); }
     void LogoutAndReset();
@@ -277,6 +288,7 @@ private:
     void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
     void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
     void ObserveMarketStores();
+    TradePanelCellReader PanelCells() const;
     void FirstQuotes();
     void SendProductQuote(TradeProduct& product, const MarketInfo& quote, int32_t codeId);
     // Profits and summary of one product's rows; the sum of their net profits.
@@ -305,6 +317,8 @@ private:
     std::unique_ptr<TradeNoticeCenter> notices_;
     ProductTradeRuleMap tradeRules_;
     int tradeDelaySeconds_ = 0;
+    TradeSummaryFile tradeSummary_;
+    QString tradeResultText_;
     class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;
     std::function<HubProxySettings()> proxy_;
