@@ -5,6 +5,7 @@
 #include "trade/hub/hub_server_list.h"
 #include "trade/store/trade_data.h"
 
+#include "app/common/login_user.h"
 #include "app/config/config.h"
 #include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
@@ -590,6 +591,7 @@ void CPelmoraDlg::DrainServerCommands()
             const auto& c = static_cast<const CCompanyGetAckCmd&>(*cmd);
             WriteLog(3, "CMD_COMPANY_GET id(0x%x), ID=%d .", cmd->code(), static_cast<int>(c.GetCompanyID()));
             tradeDelaySeconds_ = c.GetTradeDelay();
+            GetLoginUser()->tradeDelay = static_cast<uint8_t>(c.GetTradeDelay());
             break;
         }
         default:

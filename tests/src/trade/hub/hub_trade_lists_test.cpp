@@ -3,6 +3,7 @@
 #include "trade/hub/hub_list_cache.h"
 #include "trade/store/interface_symbol.h"
 
+#include "app/common/login_user.h"
 #include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
 #include "libs/gateway/ack_commands.h"
@@ -105,8 +106,11 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
 {
     Submit(dealer::kOrderMarket, dealer::kBuy);
     Submit(2, dealer::kBuy, 0.5);  // a buy limit far below the market stays working
+    core_->SetTradeDelay(3);
     LogInAndDownload();
     EXPECT_EQ(views_.workspaceShown, 1);
+    EXPECT_TRUE(WaitFor([&] { return GetLoginUser()->tradeDelay == 3; }));  // the order dialogs wait this long
+    EXPECT_EQ(hub_->tradeDelaySeconds(), 3);
     EXPECT_EQ(view_.uiStates.back(), 2);
     EXPECT_FALSE(hub_->download().symbolsFromCache);
     const size_t products = tradeData_.ProductsBySource().size();
