@@ -4,6 +4,9 @@
 #include "trade/store/trade_data.h"
 
 #include "app/log/log_writer.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
+#include "platform/notice_codes.h"
 #include "libs/gateway/ack_commands.h"
 #include "libs/protocol/command_codes.h"
 #include "libs/protocol/record_codec.h"
@@ -17,6 +20,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +128,108 @@ void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
     SetLogLevel(level);
 }
 BENCHMARK(BM_DrainPositionAndOrderUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 2,000 tradable products with quotes in the quote store; the first holds
+// `rows` open positions.
+struct QuotedProducts {
+    explicit QuotedProducts(int rows)
+    {
+        std::vector<SymbolInfo> dict;
+        for (int i = 0; i < kProducts; ++i) {
+            const QString source = Source(i);
+            SymbolInfo e;
+            e.codeId = CodeIdFromString(source);
+            e.SetMarketKey(kForexKey);
+            e.code = e.name = source;
+            e.digits = 5;
+            e.companyMask = ~0ull;
+            dict.push_back(e);
+        }
+        GetData()->Dict().SetSymbols(dict);
+        for (int i = 0; i < kProducts; ++i) {
+            const int32_t id = CodeIdFromString(Source(i));
+            std::array<uint8_t, quote_record::kSize> r{};
+            using namespace quote_record;
+            for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast, kBuy})
+                PutF(r.data(), off, 1.1f);
+            PutF(r.data(), kSell, 1.1002f);
+            PutU32(r.data(), kTime, 1700000000);
+            PutU32(r.data(), kMarketKey, kForexKey);
+            PutU32(r.data(), kCodeId, static_cast<uint32_t>(id));
+            GetData()->MarketData().SaveOneMarket(id, r.data(), r.size(), 1);
+
+            auto s = std::make_unique<QMR7_DATA_SYMBOL>();
+            s->Name = s->Source = Source(i);
+            s->Digits = 5;
+            s->ContractSize = 100000;
+            s->marginInitial = 1000;
+            auto p = std::make_unique<TradeProduct>();
+            p->name = p->source = Source(i).toStdString();
+            p->code = Source(i);
+            p->symbol = s.get();
+            p->quoteCodeId = static_cast<uint32_t>(id);
+            symbols.push_back(std::move(s));
+            tradeData.AddProduct(std::move(p));
+        }
+        TradeProduct* first = tradeData.FindProductBySource(Source(0).toStdString());
+        for (int n = 0; n < rows; ++n) {
+            auto row = std::make_unique<QMR7_CHICANG_INDENT>();
+            row->idText = QString::number(n + 1);
+            row->code = Source(0).toStdString();
+            row->lots = 0.1;
+            row->direction = n % 2 ? 2 : 1;
+            row->openPrice = 1.09;
+            row->product = first;
+            tradeData.AddPositionRow(std::move(row));
+        }
+    }
+    ~QuotedProducts()
+    {
+        GetData()->MarketData().Clear();
+        GetData()->Dict().SetSymbols({});
+    }
+    static QString Source(int i)
+    {
+        const char text[] = {'P', static_cast<char>('A' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                             static_cast<char>('0' + i % 10), 0};
+        return QString::fromLatin1(text);
+    }
+
+    static constexpr int kProducts = 2000;
+    static constexpr uint32_t kForexKey = 0x080301;
+    std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>> symbols;
+    CTradeData tradeData;
+    FixedLoginView view;
+    CPelmoraDlg hub{&tradeData, &view};
+};
+
+// Budget: one product's quote with 1,000 open positions on it in at most 1 ms.
+void BM_QuoteHookOneProduct(benchmark::State& state)
+{
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    QuotedProducts products(1000);
+    const platform::WindowMessage quote{platform::msg::Notify, platform::notice::QuoteChanged,
+                                        CodeIdFromString(QuotedProducts::Source(0)), nullptr};
+    for (auto _ : state)
+        products.hub.OnWindowMessage(quote);
+    state.counters["budget_ms"] = 1;
+    SetLogLevel(level);
+}
+BENCHMARK(BM_QuoteHookOneProduct)->Unit(benchmark::kMillisecond);
+
+// Budget: the quotes of all 2,000 products applied in at most 10 ms.
+void BM_UpdateAllProductQuotes(benchmark::State& state)
+{
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    QuotedProducts products(0);
+    for (auto _ : state)
+        products.hub.UpdateProductQuotes(0);
+    state.counters["budget_ms"] = 10;
+    SetLogLevel(level);
+}
+BENCHMARK(BM_UpdateAllProductQuotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

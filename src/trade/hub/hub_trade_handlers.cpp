@@ -465,9 +465,9 @@ double CPelmoraDlg::RecalcProductPositions(TradeProduct* product, double* margin
         *marginOut = 0;
     if (!product || product->positionRows.empty())
         return 0;
-    // The summaries are keyed by the rows' own codes, as the position handlers add them.
-    for (const QMR7_CHICANG_INDENT* row : product->positionRows)
-        tradeData_->ClearOneProductInfo(row->code);
+    // The summaries are keyed by the rows' own codes, as the position
+    // handlers add them; one record per code and side.
+    std::vector<ProductInfo> sums;
     double sum = 0;
     double change = 0;
     for (QMR7_CHICANG_INDENT* row : product->positionRows) {
@@ -477,8 +477,22 @@ double CPelmoraDlg::RecalcProductPositions(TradeProduct* product, double* margin
         change += row->netProfit - old;
         if (withMargins && marginOut)
             *marginOut += CalcPositionMargin(*row);
-        tradeData_->AddProductInfo(SummaryOf(*row));
+        const ProductInfo delta = SummaryOf(*row);
+        const bool sell = delta.direction == 2;
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const ProductInfo& s) {
+            return (s.direction == 2) == sell && s.code == delta.code;
+        });
+        if (it == sums.end()) {
+            sums.push_back(delta);
+            continue;
+        }
+        for (size_t i = 0; i < it->buy.size(); ++i)
+            it->buy[i] += delta.buy[i];
     }
+    for (const ProductInfo& s : sums)
+        tradeData_->ClearOneProductInfo(s.code);
+    for (const ProductInfo& s : sums)
+        tradeData_->AddProductInfo(s);
     if (addToTotals)
         tradeData_->m_openProfitTotal += RoundPrice(2, change);
     return sum;
