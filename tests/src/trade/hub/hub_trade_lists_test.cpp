@@ -120,15 +120,28 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
     EXPECT_EQ(tradeData_.OrderCount(), 1u);
     EXPECT_EQ(tradeData_.Deals().size(), 1u);
     EXPECT_FALSE(tradeData_.Holidays().empty());
+    // The symbol download pulls the trading times too; every list is paged.
+    const dealer::DealerRequestCounts& requests = core_->requests();
+    EXPECT_GT(requests.Of(protocol::kCmdGroupSymbolList), 1);
+    EXPECT_GE(requests.Of(protocol::kCmdGroupTradeTimeList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdPositionList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdOrderList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdDealTodayList), 1);
 
     hub_->LogoutAndReset();
     GetInterfaceSymbol()->Clear();
+    core_->requests().Reset();
     LogInAndDownload();
     EXPECT_TRUE(hub_->download().symbolsFromCache);
     EXPECT_TRUE(hub_->download().tradeTimesFromCache);
     EXPECT_EQ(tradeData_.ProductsBySource().size(), products);
     EXPECT_EQ(tradeData_.PositionCount(), 1u);
     EXPECT_EQ(views_.workspaceShown, 2);
+    // Unchanged lists are not asked for again; the account's own lists are.
+    EXPECT_EQ(requests.Of(protocol::kCmdGroupSymbolList), 0);
+    EXPECT_EQ(requests.Of(protocol::kCmdGroupTradeTimeList), 0);
+    EXPECT_EQ(requests.Of(protocol::kCmdPositionList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdOrderList), 1);
 }
 
 // A market order from the order dialog comes back as the dialog's order,
