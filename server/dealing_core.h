@@ -117,6 +117,31 @@ struct DealerFaults {
     std::atomic<uint16_t> failListCode{0};  // a list request of this code is answered with a failure
 };
 
+// Requests the trade server took from logged-in sessions, per command code.
+class DealerRequestCounts {
+public:
+    void Count(uint16_t code)
+    {
+        std::lock_guard lock(mutex_);
+        ++counts_[code];
+    }
+    int Of(uint16_t code) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = counts_.find(code);
+        return it == counts_.end() ? 0 : it->second;
+    }
+    void Reset()
+    {
+        std::lock_guard lock(mutex_);
+        counts_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<uint16_t, int> counts_;
+};
+
 class DealerCore {
 public:
     struct Options {
@@ -140,6 +165,7 @@ public:
     Quote QuoteOf(const Product& p) const { return prices_.QuoteAt(p, Now()); }
     PriceEngine& prices() { return prices_; }
     DealerFaults& faults() { return faults_; }
+    DealerRequestCounts& requests() { return requests_; }
 
     // Called with every committed batch, under the core's lock: it must not
     // call back into the core.
@@ -234,6 +260,7 @@ private:
     PriceEngine prices_{table_};
     DealerStore store_;
     DealerFaults faults_;
+    DealerRequestCounts requests_;
     std::atomic<int> tradeDelay_{0};
 
     mutable std::recursive_mutex mutex_;

@@ -71,6 +71,7 @@ void TradeServer::OnFrame(FramedConnection* c, const Frame& f)
         else c->Abort(QStringLiteral("%1 before the login").arg(CommandName(f.code)));
         return;
     }
+    core_.requests().Count(f.code);
     switch (f.code) {
     case kCmdKeepAlive:
         if (!core_.faults().muteKeepAlives) c->Send(kCmdKeepAlive, f.seq, EncodeRecord(EmptyBody{}));

@@ -6,6 +6,7 @@
 #include "trade/store/trade_data.h"
 
 #include "app/log/log_writer.h"
+#include "libs/langtext/text_res.h"
 #include "data/deep_report_data.h"
 #include "data/price_format.h"
 #include "libs/protocol/command_codes.h"
@@ -348,6 +349,29 @@ void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bo
         tradeData_->SetCurrentAccount(account);
         tradeData_->NotifyObservers(platform::notice::TradeAccountUpdated, 0);
     }
+    CloseDialogTrade close;
+    if (deal.Reason == 8 && tradeSummary_.IsTradeSummaryEnabled() && views_->GetCloseDialogTrade(&close)) {
+        const QString side = CTextRes::GetInstance()->LoadStringW(close.side == 2 ? 23410 : 23413, 1);
+        const QString line =
+            QStringLiteral("平仓成功,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\"，价格=\"%6\"")
+                .arg(close.account)
+                .arg(close.position)
+                .arg(side)
+                .arg(close.lots, 0, 'f', 2)
+                .arg(tradeData_->GetProductShowNameOf(close.productCode))
+                .arg(close.price, 0, 'f', 6);
+        tradeSummary_.WriteCloseDeal(line, QString::number(close.account), PanelCells());
+    }
+}
+
+TradePanelCellReader CPelmoraDlg::PanelCells() const
+{
+    return [views = views_](TradePanelGrid grid, int column) { return views->TradePanelCell(grid, column); };
+}
+
+void CPelmoraDlg::WriteTradeDynamics()
+{
+    tradeSummary_.WriteTradeDynamics(tradeResultText_, tradeData_->GetLoginAccount(), PanelCells());
 }
 
 void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
@@ -433,6 +457,59 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
     default:
         return;
     }
+}
+
+double CPelmoraDlg::RecalcProductPositions(TradeProduct* product, double* marginOut, bool addToTotals, bool withMargins)
+{
+    if (marginOut)
+        *marginOut = 0;
+    if (!product || product->positionRows.empty())
+        return 0;
+    // The summaries are keyed by the rows' own codes, as the position
+    // handlers add them; one record per code and side.
+    std::vector<ProductInfo> sums;
+    double sum = 0;
+    double change = 0;
+    for (QMR7_CHICANG_INDENT* row : product->positionRows) {
+        const double old = RoundPrice(2, row->netProfit);
+        RecaleChicangProfit(*row);
+        sum += row->netProfit;
+        change += row->netProfit - old;
+        if (withMargins && marginOut)
+            *marginOut += CalcPositionMargin(*row);
+        const ProductInfo delta = SummaryOf(*row);
+        const bool sell = delta.direction == 2;
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const ProductInfo& s) {
+            return (s.direction == 2) == sell && s.code == delta.code;
+        });
+        if (it == sums.end()) {
+            sums.push_back(delta);
+            continue;
+        }
+        for (size_t i = 0; i < it->buy.size(); ++i)
+            it->buy[i] += delta.buy[i];
+    }
+    for (const ProductInfo& s : sums)
+        tradeData_->ClearOneProductInfo(s.code);
+    for (const ProductInfo& s : sums)
+        tradeData_->AddProductInfo(s);
+    if (addToTotals)
+        tradeData_->m_openProfitTotal += RoundPrice(2, change);
+    return sum;
+}
+
+void CPelmoraDlg::RecalcPositionsOnQuote(TradeProduct* product, uint32_t quoteCodeId)
+{
+    RecalcProductPositions(product, nullptr, true, false);
+    // Products whose profit converts through this quote.
+    std::vector<TradeProduct*> others;
+    for (const auto& [id, row] : tradeData_->PositionRows()) {
+        if (row->quoteCodeId == quoteCodeId && row->product && row->product != product &&
+            std::find(others.begin(), others.end(), row->product) == others.end())
+            others.push_back(row->product);
+    }
+    for (TradeProduct* other : others)
+        RecalcProductPositions(other, nullptr, true, false);
 }
 
 void CPelmoraDlg::FillPositionRows()

@@ -273,6 +273,8 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
         QMR7_DATA_ORDER o;
         c.GetOrderInfo(o);
         OnOrderCancelled(c.GetOrderID(), o, c.GetCancelSeq() == 0);
+        tradeResultText_ = QStringLiteral("撤单成功");
+        WriteTradeDynamics();
         return;
     }
     case kCmdDealAdd:
@@ -284,6 +286,8 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
         const bool stored = tradeData_->AddDeal(&d);
         if (code == kCmdDealAdd && stored)
             OnDealAdded(d, cmd.seq(), true);
+        if (code == kCmdDealAdd)
+            WriteTradeDynamics();
         return;
     }
     case kCmdDealTodayList: {
@@ -338,8 +342,11 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
         }
         download_.positionsLoaded = true;
         ShowMainWindow();
-        if (tradeData_->IsDictionaryReceived())
+        if (tradeData_->IsDictionaryReceived()) {
+            FirstReqTick();
             FillPositionRows();
+            LinkPositionRowsToProducts();
+        }
         return;
     }
     case kCmdPositionHistoryList: {
@@ -538,6 +545,7 @@ void CPelmoraDlg::LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool 
     session_->GetDealTodayList(tradeData_->GetCurrentAccount().AccID, 0);
     tradeData_->RefreshLoginTradeLists();
     ShowMainWindow();
+    UpdateProductQuotes(0);
     WriteLog(3, "LoadAllSymbol Finish!");
 }
 
@@ -627,4 +635,5 @@ void CPelmoraDlg::FinishAccountSwitch()
     auto up = [](int s) { return s == 1 || s == 3 ? 1 : 0; };
     WriteLog(1, "switch account success. realquoteconnect=%d, klinequoteconnect=%d", up(state->m_nQuoteState),
              up(state->m_nHistoryState));
+    FirstReqTick();
 }

@@ -5,12 +5,26 @@
 // the caller's side; the order and panel subsystems implement it. Every
 // call has a do-nothing default, so a window that does not exist is simply
 // not answered.
+#include "trade/hub/trade_summary_file.h"
+
 #include "libs/gateway/comm_tools.h"
 #include "libs/protocol/trade_records.h"
 
 #include <cstdint>
+#include <string>
 
 struct TradeNoticeItem;
+struct ProductQuote;
+
+// What the close dialog shows of the position it closes, for the summary file.
+struct CloseDialogTrade {
+    int account = 0;
+    int position = 0;
+    int side = 0;  // 2 sell
+    double lots = 0;
+    QString productCode;
+    double price = 0;
+};
 
 class IHubTradeViews {
 public:
@@ -41,6 +55,7 @@ public:
     virtual void SetCloseDialogPosition(const _st_Data2_Pos& position) { (void)position; }
     virtual void SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) { (void)deal; }
     virtual void OnCloseResult(const _st_Data2_Pos* position, int result) { (void)position, (void)result; }
+    virtual bool GetCloseDialogTrade(CloseDialogTrade* out) const { (void)out; return false; }
 
     // Stop-loss / take-profit dialog.
     virtual bool IsStopsDialogVisible() const { return false; }
@@ -57,6 +72,8 @@ public:
     // Reason 1, 2, 4: today's deals; 8..160: also today's profit and loss.
     virtual void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) { (void)deal, (void)withProfit; }
     virtual void ClearDayLists() {}
+    // Text of a column of a grid's first row.
+    virtual QString TradePanelCell(TradePanelGrid grid, int column) const { (void)grid, (void)column; return {}; }
     virtual void UpdateAccountInfo() {}
 
     // Chart lines: kind 7 orders, action 1 added, 2 changed, 0 removed.
@@ -65,6 +82,26 @@ public:
         (void)codeId, (void)id, (void)kind, (void)action;
     }
     virtual void RefreshTradeLines() {}
+
+    // Quotes of the trade products: the order, close and stop-loss /
+    // take-profit dialogs and the trade panel (with the quote code id and
+    // the product's source code).
+    virtual void OrderDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void CloseDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void StopsDialogMarketData(const ProductQuote& quote) { (void)quote; }
+    virtual void PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source)
+    {
+        (void)quote, (void)codeId, (void)source;
+    }
+    // The panel's per-product summary row of `product`.
+    virtual void UpdateSummaryRows(int flag, const std::string& product) { (void)flag, (void)product; }
+    virtual void RepaintPanel() {}
+    virtual void UpdateAccountDialog() {}    // the account summary dialog
+    virtual void RefreshProductNames() {}    // the panel, after a dictionary rebuild
+    virtual void NotifyMiniModeDictionary() {}
+    // Times must be redrawn: the panel's time texts, the four order windows,
+    // and the trade report when the hub's first report window shows it.
+    virtual void RedrawTimes() {}
 
     // A new trade notice: the panel lists it, the status bar shows it.
     virtual void OnTradeNotice(const TradeNoticeItem& item) { (void)item; }

@@ -5,6 +5,7 @@
 #include "trade/hub/hub_server_list.h"
 #include "trade/store/trade_data.h"
 
+#include "app/common/login_user.h"
 #include "app/config/config.h"
 #include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
@@ -110,6 +111,7 @@ CPelmoraDlg::CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTim
     deviceReportSend_ = SendDeviceReportInBackground;
     notices_ = std::make_unique<TradeNoticeCenter>(tradeData_);
     notices_->RegisterWindow(this);
+    ObserveMarketStores();
 }
 
 void CPelmoraDlg::SetDeviceReportTarget(std::function<QString()> url, QString version)
@@ -207,6 +209,9 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::TradeQueue:
         DrainServerCommands();
+        return 0;
+    case platform::msg::Notify:
+        OnDataUpdate(static_cast<int>(m.wParam), static_cast<int64_t>(m.lParam));
         return 0;
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
@@ -586,6 +591,7 @@ void CPelmoraDlg::DrainServerCommands()
             const auto& c = static_cast<const CCompanyGetAckCmd&>(*cmd);
             WriteLog(3, "CMD_COMPANY_GET id(0x%x), ID=%d .", cmd->code(), static_cast<int>(c.GetCompanyID()));
             tradeDelaySeconds_ = c.GetTradeDelay();
+            GetLoginUser()->tradeDelay = static_cast<uint8_t>(c.GetTradeDelay());
             break;
         }
         default:

@@ -6,6 +6,7 @@
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/product_trade_rule.h"
 #include "trade/hub/trade_notice_center.h"
+#include "trade/hub/trade_summary_file.h"
 
 #include "libs/gateway/session_handler.h"
 #include "libs/protocol/command_bodies.h"
@@ -24,6 +25,12 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class TradeProduct;
+struct MarketInfo;
+
+// The one margin rule of a position row: lots to hundredths times the
+// symbol's margin per lot (its holiday margin on a holiday).
+double CalcPositionMargin(const QMR7_CHICANG_INDENT& row);
 class CConfig;
 
 // Where the download of the trade lists stands for the current login.
@@ -202,6 +209,25 @@ public:
     int reloginButtonText() const { return reloginButtonText_; }
     bool reloginButtonVisible() const { return reloginButtonVisible_; }
 
+    // Quote hook: the notices of the market-data stores (WM_USER+1).
+    void OnDataUpdate(int code, int64_t lParam);
+    // The current quote of one product (code id), or of all products (0).
+    void UpdateProductQuotes(int32_t codeId);
+    // Prices, rows, summaries, margins and totals once the lists or the
+    // dictionary are complete.
+    void FirstReqTick();
+    void LinkPositionRowsToProducts();
+
+    // The trade summary file and the last trade result text the order
+    // dialogs set before a trade is written.
+    void SetTradeSummaryFile(TradeSummaryFile file) { tradeSummary_ = std::move(file); }
+    bool IsTradeSummaryEnabled() { return tradeSummary_.IsTradeSummaryEnabled(); }
+    void ClearTradeSummary() { tradeSummary_.ClearTradeSummary(); }
+    void AppendTradeSummary(const QString& text, bool withTime) { tradeSummary_.AppendTradeSummary(text, withTime); }
+    void SetTradeResultText(const QString& text) { tradeResultText_ = text; }
+    const QString& tradeResultText() const { return tradeResultText_; }
+    void WriteTradeDynamics();
+
     void StartLogin(bool cancel);
     void OnReloginButton() { StartLogin(false); }
     void LogoutAndReset();
@@ -261,6 +287,13 @@ private:
     void OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance);
     void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
     void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
+    void ObserveMarketStores();
+    TradePanelCellReader PanelCells() const;
+    void FirstQuotes();
+    void SendProductQuote(TradeProduct& product, const MarketInfo& quote, int32_t codeId);
+    // Profits and summary of one product's rows; the sum of their net profits.
+    double RecalcProductPositions(TradeProduct* product, double* marginOut, bool addToTotals, bool withMargins);
+    void RecalcPositionsOnQuote(TradeProduct* product, uint32_t quoteCodeId);
     std::unique_ptr<QMR7_CHICANG_INDENT> MakePositionRow(const _st_Data2_Pos& position) const;
     void CloseTradeWindows();
     uint32_t Tick() const { return tick_(); }
@@ -284,6 +317,8 @@ private:
     std::unique_ptr<TradeNoticeCenter> notices_;
     ProductTradeRuleMap tradeRules_;
     int tradeDelaySeconds_ = 0;
+    TradeSummaryFile tradeSummary_;
+    QString tradeResultText_;
     class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;
     std::function<HubProxySettings()> proxy_;

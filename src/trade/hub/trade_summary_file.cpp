@@ -49,6 +49,15 @@ QString ProfitLine(const QString& account, const TradePanelCellReader& cell)
                         {"平仓价", c(4)}, {"盈亏", c(7)}});
 }
 
+// The close deal's own profit line: the product first, no position number.
+QString CloseDealProfitLine(const QString& account, const TradePanelCellReader& cell)
+{
+    auto c = [&cell](int column) { return cell(TradePanelGrid::TodayProfit, column); };
+    return SummaryLine("仓位动态-当日盈亏", account,
+                       {{"产品", c(0)}, {"方向", c(1)}, {"手数", c(2)}, {"开仓价", c(3)}, {"平仓价", c(4)},
+                        {"盈亏", c(7)}});
+}
+
 QString RealTimeLine(const QString& account, const TradePanelCellReader& cell)
 {
     auto c = [&cell](int column) { return cell(TradePanelGrid::RealTime, column); };
@@ -123,4 +132,16 @@ void TradeSummaryFile::WriteTradeDynamics(QString& resultText, const QString& ac
         AppendTradeSummary(line, true);
         resultText.clear();
     }
+}
+
+void TradeSummaryFile::WriteCloseDeal(const QString& closeLine, const QString& account,
+                                      const TradePanelCellReader& cells)
+{
+    if (!IsTradeSummaryEnabled() || !cells)
+        return;
+    ClearTradeSummary();
+    AppendTradeSummary(closeLine, true);
+    AppendTradeSummary(CloseDealProfitLine(account, cells), true);
+    AppendTradeSummary(DealLine(account, cells), true);
+    AppendTradeSummary(RealTimeLine(account, cells), true);
 }

@@ -32,6 +32,10 @@ public:
     // text; any other text leaves the file and the text as they are.
     void WriteTradeDynamics(QString& resultText, const QString& account, const TradePanelCellReader& cells);
 
+    // A close deal: the close line, then the panel's profit, deal and
+    // real-time rows.
+    void WriteCloseDeal(const QString& closeLine, const QString& account, const TradePanelCellReader& cells);
+
     const QString& OutputPath() const { return m_outputPath; }
 
 private:

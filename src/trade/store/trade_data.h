@@ -150,6 +150,10 @@ public:
     TradeProduct* GetFirstActiveProduct() const;
     int IsProductActive(const std::string& code) const;
     const std::map<std::string, TradeProduct*>& ProductsBySource() const { return m_productsBySource; }
+    const std::map<QString, std::unique_ptr<TradeProduct>, CodeTextLess>& ProductsByCode() const
+    {
+        return m_productsByCode;
+    }
     void SetProductQuoteCodeId(TradeProduct* product, uint32_t codeId);
 
     void AddCodeAlias(const std::string& code, const std::string& alias);
@@ -188,6 +192,7 @@ public:
     void RemovePositionRow(const QString& idText);
     void RefreshLoginTradeLists();
     size_t PositionRowCount() const { return m_positionRows.size(); }
+    const std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>>& PositionRows() const { return m_positionRows; }
 
     void SetOrder(const QMR7_DATA_ORDER* order);
     void RemoveOrder(uint32_t id);

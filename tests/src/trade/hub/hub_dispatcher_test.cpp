@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "libs/langtext/text_res.h"
+#include "platform/text_codec.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -136,6 +141,83 @@ TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSoun
     EXPECT_EQ(store_.PositionRowCount(), 0u);
     EXPECT_EQ(store_.m_openMarginTotal, 0.0);
     EXPECT_EQ(store_.m_openProfitTotal, 0.0);
+}
+
+// A close dialog that holds a position and a panel whose first rows read
+// "<grid letter><column>".
+struct SummaryViews : IHubTradeViews {
+    bool GetCloseDialogTrade(CloseDialogTrade* out) const override
+    {
+        *out = {8001, 77, 2, 0.5, QStringLiteral("XAU"), 1900.5};
+        return true;
+    }
+    QString TradePanelCell(TradePanelGrid grid, int column) const override
+    {
+        const char* letter[] = {"P", "D", "L", "R"};
+        return QString::fromLatin1(letter[static_cast<int>(grid)]) + QString::number(column);
+    }
+};
+
+TEST_F(Dispatcher, CloseDealsAndCancelsWriteTheTradeSummary)
+{
+    QTemporaryDir dir;
+    QFile marker(dir.filePath(QStringLiteral("openoutput.txt")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    const QString output = dir.filePath(QStringLiteral("output.txt"));
+    hub_.SetTradeSummaryFile(TradeSummaryFile(marker.fileName(), output));
+    SummaryViews views;
+    hub_.SetTradeViews(&views);
+    auto lines = [&] {
+        QFile f(output);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        const QByteArray bytes = f.readAll();
+        QStringList out = platform::GbkToQString(std::string_view(bytes.constData(), bytes.size())).split(QStringLiteral("\r\n"));
+        out.removeAll(QString());
+        for (QString& l : out)
+            l = l.mid(l.indexOf(QStringLiteral("交易简述：")) + 5);  // past the time header
+        return out;
+    };
+
+    // A stop-loss close is not a close of the dialog: nothing written.
+    QMR7_DATA_DEAL d;
+    d.id = 1;
+    d.posid = 77;
+    d.Reason = 16;
+    Queue(store_, protocol::kCmdDealAdd, d);
+    Drain();
+    EXPECT_TRUE(lines().isEmpty());
+
+    d.id = 2;
+    d.Reason = 8;
+    Queue(store_, protocol::kCmdDealAdd, d);
+    Drain();
+    const QStringList close = lines();
+    ASSERT_EQ(close.size(), 4);
+    EXPECT_EQ(close[0], QStringLiteral("平仓成功,交易账号=\"8001\",订单号=\"77\",方向=\"%1\",手数=\"0.50\",产品=\"%2\"，"
+                                       "价格=\"1900.500000\"")
+                            .arg(CTextRes::GetInstance()->LoadStringW(23410, 1), store_.GetProductShowNameOf("XAU")));
+    EXPECT_EQ(close[1], QStringLiteral("仓位动态-当日盈亏,交易账号=\"8001\",产品=\"L0\",方向=\"L1\",手数=\"L2\","
+                                       "开仓价=\"L3\",平仓价=\"L4\",盈亏=\"L7\""));
+    EXPECT_TRUE(close[3].startsWith(QStringLiteral("仓位动态-实时动态")));
+
+    // The last result text set by a dialog decides what a deal writes; a
+    // cancel writes only the real-time line.
+    hub_.SetTradeResultText(QStringLiteral("挂单成功"));
+    d.id = 3;
+    d.Reason = 1;
+    Queue(store_, protocol::kCmdDealAdd, d);
+    Drain();
+    EXPECT_EQ(lines(), close);
+    EXPECT_EQ(hub_.tradeResultText(), QStringLiteral("挂单成功"));
+
+    protocol::OrderCancelBody cancel;
+    cancel.orderId = 9;
+    Queue(store_, protocol::kCmdOrderCancel, cancel);
+    Drain();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("仓位动态-实时动态,交易账号=\"%1\",时间=\"R0\",状态=\"R1\",信息=\"R2\"")
+                                       .arg(store_.GetLoginAccount())});
+    EXPECT_TRUE(hub_.tradeResultText().isEmpty());
 }
 
 }  // namespace

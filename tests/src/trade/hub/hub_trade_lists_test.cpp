@@ -3,6 +3,7 @@
 #include "trade/hub/hub_list_cache.h"
 #include "trade/store/interface_symbol.h"
 
+#include "app/common/login_user.h"
 #include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
 #include "libs/gateway/ack_commands.h"
@@ -10,6 +11,8 @@
 #include "libs/protocol/result_codes.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +40,11 @@ struct RecordingTradeViews : IHubTradeViews {
     void InsertDealList(const QMR7_DATA_DEAL& d, bool withProfit) override { dealRows.emplace_back(d.Reason, withProfit); }
     void UpdateTradeLines(int32_t, uint32_t id, int kind, int action) override { lines.emplace_back(id, kind, action); }
     void ShowWorkspace() override { ++workspaceShown; }
+    void UpdateSummaryRows(int, const std::string&) override
+    {
+        if (onSummaryRows)
+            onSummaryRows();
+    }
     void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
 
     bool dialogVisible = false;
@@ -50,6 +58,7 @@ struct RecordingTradeViews : IHubTradeViews {
     std::vector<std::tuple<uint32_t, int, int>> lines;
     int workspaceShown = 0;
     std::vector<TradeNoticeItem> notices;
+    std::function<void()> onSummaryRows;
 };
 
 class HubDownload : public HubAgainstDealer {
@@ -97,8 +106,11 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
 {
     Submit(dealer::kOrderMarket, dealer::kBuy);
     Submit(2, dealer::kBuy, 0.5);  // a buy limit far below the market stays working
+    core_->SetTradeDelay(3);
     LogInAndDownload();
     EXPECT_EQ(views_.workspaceShown, 1);
+    EXPECT_TRUE(WaitFor([&] { return GetLoginUser()->tradeDelay == 3; }));  // the order dialogs wait this long
+    EXPECT_EQ(hub_->tradeDelaySeconds(), 3);
     EXPECT_EQ(view_.uiStates.back(), 2);
     EXPECT_FALSE(hub_->download().symbolsFromCache);
     const size_t products = tradeData_.ProductsBySource().size();
@@ -108,15 +120,28 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
     EXPECT_EQ(tradeData_.OrderCount(), 1u);
     EXPECT_EQ(tradeData_.Deals().size(), 1u);
     EXPECT_FALSE(tradeData_.Holidays().empty());
+    // The symbol download pulls the trading times too; every list is paged.
+    const dealer::DealerRequestCounts& requests = core_->requests();
+    EXPECT_GT(requests.Of(protocol::kCmdGroupSymbolList), 1);
+    EXPECT_GE(requests.Of(protocol::kCmdGroupTradeTimeList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdPositionList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdOrderList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdDealTodayList), 1);
 
     hub_->LogoutAndReset();
     GetInterfaceSymbol()->Clear();
+    core_->requests().Reset();
     LogInAndDownload();
     EXPECT_TRUE(hub_->download().symbolsFromCache);
     EXPECT_TRUE(hub_->download().tradeTimesFromCache);
     EXPECT_EQ(tradeData_.ProductsBySource().size(), products);
     EXPECT_EQ(tradeData_.PositionCount(), 1u);
     EXPECT_EQ(views_.workspaceShown, 2);
+    // Unchanged lists are not asked for again; the account's own lists are.
+    EXPECT_EQ(requests.Of(protocol::kCmdGroupSymbolList), 0);
+    EXPECT_EQ(requests.Of(protocol::kCmdGroupTradeTimeList), 0);
+    EXPECT_EQ(requests.Of(protocol::kCmdPositionList), 1);
+    EXPECT_EQ(requests.Of(protocol::kCmdOrderList), 1);
 }
 
 // A market order from the order dialog comes back as the dialog's order,
@@ -222,10 +247,15 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     hub_->LogoutAndReset();
 
     shell.calls.clear();
+    // The first prices rewrite the summary rows: the last step.
+    views_.onSummaryRows = [&] {
+        if (shell.calls.empty() || shell.calls.back() != "FirstPrices")
+            shell.calls.push_back("FirstPrices");
+    };
     hub_->SetSwitchingAccount(true);
     LogInAndDownload();
-    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",     "TradeSettings",
-                                            "Charts",   "TimeZone", "Skins", "OrderProducts"};
+    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",      "TradeSettings",
+                                            "Charts",   "TimeZone", "Skins", "OrderProducts", "FirstPrices"};
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);
