@@ -72,17 +72,30 @@ CHubStatusBox::CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const
     Relayout();
 }
 
-QString CHubStatusBox::StatusLine() const
+StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const TradeLoginWindow* login)
 {
-    if (!hub_)
-        return {};
-    switch (hub_->sessionState(0)) {
+    StatusBoxState s;
+    if (hub) {
+        s.sessionState = hub->sessionState(0);
+        s.autoRelogin = hub->autoRelogin();
+        s.reloginCountdown = hub->reloginCountdown();
+        s.serverEnded = hub->serverEnded();
+        s.endReason = hub->endReason();
+    }
+    if (login)
+        s.loginText = login->StatusText();
+    return s;
+}
+
+QString StatusLineFor(const StatusBoxState& s)
+{
+    switch (s.sessionState) {
     case Idle:
-        if (hub_->autoRelogin())
-            return LoadTextRes(kTextCountdown).replace(QLatin1String("%d"), QString::number(hub_->reloginCountdown()));
-        if (hub_->serverEnded())
-            return hub_->endReason() == 2 ? LoadTextRes(kTextServerEnded) : QString();
-        return login_ ? login_->StatusText() : QString();
+        if (s.autoRelogin)
+            return LoadTextRes(kTextCountdown).replace(QLatin1String("%d"), QString::number(s.reloginCountdown));
+        if (s.serverEnded)
+            return s.endReason == 2 ? LoadTextRes(kTextServerEnded) : QString();
+        return s.loginText;
     case Connecting:
         return LoadTextRes(kTextConnecting);
     case Connected:
@@ -92,6 +105,11 @@ QString CHubStatusBox::StatusLine() const
     default:
         return {};
     }
+}
+
+QString CHubStatusBox::StatusLine() const
+{
+    return StatusLineFor(stateSource_ ? stateSource_() : ReadStatusBoxState(hub_, login_));
 }
 
 paint::Rect CHubStatusBox::ButtonRect(int button) const

@@ -17,6 +17,18 @@ class HubSmallHandlers;
 class TradeLoginWindow;
 class QPushButton;
 
+// What the status line shows, read from the hub.
+struct StatusBoxState {
+    int sessionState = 0;
+    bool autoRelogin = false;
+    int reloginCountdown = 0;
+    bool serverEnded = false;
+    int endReason = 0;
+    QString loginText;
+};
+StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const TradeLoginWindow* login);
+QString StatusLineFor(const StatusBoxState& state);
+
 class CHubStatusBox : public QWidget {
 public:
     static constexpr int kWidth = 501;
@@ -29,6 +41,8 @@ public:
 
     // The status line the session's state gives.
     QString StatusLine() const;
+    // Where the state comes from; the hub by default.
+    void SetStateSource(std::function<StatusBoxState()> source) { stateSource_ = std::move(source); }
     int HoverButton() const { return hover_; }
     // The button rectangle (paint::Rect); empty for an unknown button.
     paint::Rect ButtonRect(int button) const;
@@ -59,4 +73,5 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     QPoint dragOffset_;
+    std::function<StatusBoxState()> stateSource_;
 };
