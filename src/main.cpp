@@ -5,6 +5,7 @@
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
+#include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/kb_wizard_market_searches.h"
@@ -26,6 +27,7 @@
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
 #include "trade/gui/trade_module_windows.h"
+#include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
 #include "ui/controls/indicator_table.h"
 #include "ui/controls/message_box.h"
@@ -170,8 +172,16 @@ int main(int argc, char** argv)
     int code = 0;
     {
         CMoranteApp app;
-        if (app.InitInstance(QCoreApplication::arguments()))
+        if (app.InitInstance(QCoreApplication::arguments())) {
+            // Commands of other processes of this user reach the trading module.
+            if (SingleInstanceListener* listener = app.InstanceListener()) {
+                listener->SetCopyDataHandler([](int command) {
+                    if (HubSmallHandlers* handlers = TradingModule().smallHandlers)
+                        handlers->OnCopyData(command);
+                });
+            }
             QApplication::exec();
+        }
         code = app.ExitInstance();
     }
     SetLanguageSwitchHook(nullptr);
