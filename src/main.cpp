@@ -1,9 +1,11 @@
 // The terminal's entry point and its one composition root: creates the
 // concrete services of the subsystems and libraries and registers them, then
 // the application object runs start-up, the event loop and shut-down.
+#include "app/config/config.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
+#include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/kb_wizard_market_searches.h"
@@ -25,7 +27,9 @@
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
-#include "trade/trade_hub_standin.h"
+#include "trade/gui/trade_module_windows.h"
+#include "trade/hub/hub_small_handlers.h"
+#include "trade/hub/trading_module.h"
 #include "ui/controls/indicator_table.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/server_clock.h"
@@ -80,6 +84,23 @@ private:
     marketdata::KDataCacheReader m_reader;
 };
 
+// The login stand-in hands a link's demo or live account to the trading
+// module, which logs in to the trade server with it.
+class LinkLoginStandIn : public LoginDialogStandIn {
+public:
+    void ApplyUrlLogin(const QString& language, const QString& accountType, const QString& loginName,
+                       const QString& password) override
+    {
+        LoginDialogStandIn::ApplyUrlLogin(language, accountType, loginName, password);
+        if (loginName.isEmpty())
+            return;
+        const QString environment =
+            accountType.compare(QLatin1String("real"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Real")
+                                                                                 : QStringLiteral("Demo");
+        OpenTradeSession(Window(), loginName, password, nullptr, true, environment);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,9 +112,17 @@ int main(int argc, char** argv)
         qputenv("QT_NO_GLIB", "1");
     QApplication qtApp(argc, argv);
 
-    LoginDialogStandIn login;
+    LinkLoginStandIn login;
     MainFrameServiceStandIn mainFrame;
-    TradeHubStandIn tradeHub;
+    TradingModuleService tradeHub;
+    TradeModuleWindows tradeWindows;
+    TradingModuleSetup tradeSetup;
+    tradeSetup.ui = &tradeWindows;
+    tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
+        hub.SetConfig(GetConfig());
+        hub.ReadServerCount();
+    };
+    SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;
     LocalStoreService localStore;
@@ -146,11 +175,22 @@ int main(int argc, char** argv)
     int code = 0;
     {
         CMoranteApp app;
-        if (app.InitInstance(QCoreApplication::arguments()))
+        if (app.InitInstance(QCoreApplication::arguments())) {
+            // Commands of other processes of this user reach the trading module.
+            if (SingleInstanceListener* listener = app.InstanceListener()) {
+                listener->SetCopyDataHandler([](int command) {
+                    if (HubSmallHandlers* handlers = TradingModule().smallHandlers)
+                        handlers->OnCopyData(command);
+                });
+            }
             QApplication::exec();
+        }
         code = app.ExitInstance();
     }
     SetLanguageSwitchHook(nullptr);
+    // The module's windows and hub go before the application object does.
+    DestroyTradingModule();
+    SetTradingModuleSetup({});
     services = AppServices();
     RegisterTradeSideLink(nullptr);
     return code;

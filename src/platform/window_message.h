@@ -39,6 +39,7 @@ constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code i
 constexpr uint32_t ToggleMaximize = WM_USER + 100;    // business window: maximise/restore on wParam 0
 constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
 constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam chosen, re-apply its selection
+constexpr uint32_t CopyData = 0x004A;                 // single instance: a command (0-5) in wParam
 constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam ActivateRaise activates
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock

@@ -73,7 +73,38 @@ QByteArray SingleInstanceListener::ActivationFrame()
     return frame;
 }
 
-bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs, bool* foreignOwner)
+QByteArray SingleInstanceListener::CopyDataFrame(int command)
+{
+    QByteArray frame(kFrameSize, '\0');
+    qToLittleEndian<quint32>(platform::msg::CopyData, frame.data());
+    qToLittleEndian<quint64>(static_cast<quint64>(command), frame.data() + 4);
+    qToLittleEndian<qint64>(0, frame.data() + 12);
+    return frame;
+}
+
+InstanceFrame ParseInstanceFrame(const QByteArray& frame)
+{
+    InstanceFrame out;
+    if (frame.size() != kFrameSize)
+        return out;
+    const auto* p = reinterpret_cast<const uchar*>(frame.constData());
+    const quint32 message = qFromLittleEndian<quint32>(p);
+    const quint64 wParam = qFromLittleEndian<quint64>(p + 4);
+    const qint64 lParam = qFromLittleEndian<qint64>(p + 12);
+    if (lParam != 0)
+        return out;
+    if (message == platform::msg::Activate && wParam == platform::msg::ActivateRaise) {
+        out.kind = InstanceFrame::Activation;
+    } else if (message == platform::msg::CopyData && wParam <= 5) {
+        out.kind = InstanceFrame::CopyData;
+        out.command = static_cast<int>(wParam);
+    }
+    return out;
+}
+
+namespace {
+
+bool SendInstanceFrame(const QString& windowClassName, const QByteArray& frame, int timeoutMs, bool* foreignOwner)
 {
     if (foreignOwner)
         *foreignOwner = false;
@@ -90,12 +121,26 @@ bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs, bool
         socket.abort();
         return false;
     }
-    socket.write(SingleInstanceListener::ActivationFrame());
+    socket.write(frame);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The listener closes the link once it has read the frame.
     socket.waitForDisconnected(timeoutMs);
     return true;
+}
+
+}  // namespace
+
+bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs, bool* foreignOwner)
+{
+    return SendInstanceFrame(windowClassName, SingleInstanceListener::ActivationFrame(), timeoutMs, foreignOwner);
+}
+
+bool SendCopyDataToRunningInstance(const QString& windowClassName, int command, int timeoutMs)
+{
+    if (command < 0 || command > 5)
+        return false;
+    return SendInstanceFrame(windowClassName, SingleInstanceListener::CopyDataFrame(command), timeoutMs, nullptr);
 }
 
 SingleInstanceListener::SingleInstanceListener(QObject* parent) : QObject(parent) {}
@@ -125,10 +170,13 @@ void SingleInstanceListener::OnNewConnection()
         auto readFrame = [this, socket] {
             if (socket->bytesAvailable() < kFrameSize)
                 return;
-            const QByteArray frame = socket->read(kFrameSize);
-            if (frame == ActivationFrame()) {
+            const InstanceFrame frame = ParseInstanceFrame(socket->read(kFrameSize));
+            if (frame.kind == InstanceFrame::Activation) {
                 ++m_accepted;
                 platform::PostWindowMessage(m_target, platform::msg::Activate, platform::msg::ActivateRaise, 0);
+            } else if (frame.kind == InstanceFrame::CopyData && m_copyData) {
+                ++m_accepted;
+                m_copyData(frame.command);
             } else {
                 ++m_refused;
             }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,19 @@ QString InstanceSocketName(const QString& windowClassName);
 // caller starts as a full instance).
 bool ActivateRunningInstance(const QString& windowClassName, int timeoutMs = 2000, bool* foreignOwner = nullptr);
 
+// Sends a copy-data command (0-5) to the running instance of the same user;
+// false when none listens, the socket is another user's or the command is
+// out of range.
+bool SendCopyDataToRunningInstance(const QString& windowClassName, int command, int timeoutMs = 2000);
+
+// What a frame on the instance socket asks for.
+struct InstanceFrame {
+    enum Kind { Invalid, Activation, CopyData } kind = Invalid;
+    int command = -1;  // copy-data command, 0-5
+};
+// Reads exactly one 20-byte frame; anything else is Invalid.
+InstanceFrame ParseInstanceFrame(const QByteArray& frame);
+
 // Listens for activations and posts each accepted one to the target window
 // as WM_USER+444 with wParam 100, lParam 0.
 class SingleInstanceListener : public QObject {
@@ -39,18 +54,23 @@ public:
     // False when another instance already listens under that name.
     bool Listen(const QString& windowClassName);
     void SetTarget(QObject* window) { m_target = window; }
+    // Copy-data commands 0-5 of a process of the same user go here.
+    void SetCopyDataHandler(std::function<void(int)> handler) { m_copyData = std::move(handler); }
     int RefusedCount() const { return m_refused; }
     int AcceptedCount() const { return m_accepted; }
 
     // The wire form of the activation message: 4-byte message, 8-byte wParam,
     // 8-byte lParam, little-endian.
     static QByteArray ActivationFrame();
+    // A copy-data command: message 0x4A, the command as wParam, lParam 0.
+    static QByteArray CopyDataFrame(int command);
 
 private:
     void OnNewConnection();
 
     QLocalServer* m_server = nullptr;
     QPointer<QObject> m_target;
+    std::function<void(int)> m_copyData;
     int m_refused = 0;
     int m_accepted = 0;
 };

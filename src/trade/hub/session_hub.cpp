@@ -220,6 +220,8 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         }
         return 0;
     default:
+        if (messageHook_)
+            messageHook_(m);
         return 0;
     }
 }

@@ -154,6 +154,9 @@ public:
     void SetGui(IHubGui* gui) { gui_ = gui; }
     void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
     void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
+    // Messages the hub itself does not handle (the small handlers); the hook
+    // returns true when it took the message.
+    void SetMessageHook(std::function<bool(const platform::WindowMessage&)> hook) { messageHook_ = std::move(hook); }
     // Set by the real/demo switch before its login; the completed download
     // then finishes the switch instead of recording the login.
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
@@ -312,6 +315,7 @@ private:
     IHubTradeViews* views_ = &noViews_;
     IHubShellCalls noShell_;
     IHubShellCalls* shell_ = &noShell_;
+    std::function<bool(const platform::WindowMessage&)> messageHook_;
     bool switchingAccount_ = false;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;

@@ -142,3 +142,86 @@ TEST(SingleInstance, SocketOfAnotherUserIsNoInstance)
     EXPECT_FALSE(foreign);
     EXPECT_EQ(own.AcceptedCount(), 1);
 }
+
+TEST(SingleInstance, FrameParserTakesActivationAndCopyDataZeroToFiveOnly)
+{
+    EXPECT_EQ(ParseInstanceFrame(SingleInstanceListener::ActivationFrame()).kind, InstanceFrame::Activation);
+    for (int command = 0; command <= 5; ++command) {
+        const InstanceFrame f = ParseInstanceFrame(SingleInstanceListener::CopyDataFrame(command));
+        EXPECT_EQ(f.kind, InstanceFrame::CopyData);
+        EXPECT_EQ(f.command, command);
+    }
+    QByteArray withLParam = SingleInstanceListener::CopyDataFrame(1);
+    withLParam[12] = 1;
+    const QByteArray refused[] = {SingleInstanceListener::CopyDataFrame(6), SingleInstanceListener::CopyDataFrame(-1),
+                                  SingleInstanceListener::CopyDataFrame(1).left(19),
+                                  SingleInstanceListener::CopyDataFrame(1) + '\0', withLParam, QByteArray(20, '\0')};
+    for (const QByteArray& frame : refused)
+        EXPECT_EQ(ParseInstanceFrame(frame).kind, InstanceFrame::Invalid) << frame.toHex().constData();
+    EXPECT_FALSE(SendCopyDataToRunningInstance(UniqueClassName("range"), 6, 100));
+}
+
+// A child process of the same user hands commands over; one outside 0-5
+// written straight to the socket is dropped.
+TEST(SingleInstance, CopyDataFromAChildProcessOfTheSameUser)
+{
+    const QString name = UniqueClassName("copydata");
+    SingleInstanceListener listener;
+    ASSERT_TRUE(listener.Listen(name));
+    std::vector<int> commands;
+    listener.SetCopyDataHandler([&](int command) { commands.push_back(command); });
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        for (int command : {0, 3, 5})
+            ok = SendCopyDataToRunningInstance(name, command, 2000) && ok;
+        QLocalSocket socket;
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(InstanceSocketName(name));
+        if (socket.waitForConnected(2000)) {
+            socket.write(SingleInstanceListener::CopyDataFrame(9));
+            socket.waitForBytesWritten(2000);
+            socket.waitForDisconnected(2000);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    EXPECT_TRUE(SpinUntil([&] { return commands.size() == 3 && listener.RefusedCount() == 1; }, 5000));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(commands, (std::vector<int>{0, 3, 5}));
+}
+
+// A peer of another user is refused before its frame is read.
+TEST(SingleInstance, CopyDataFromAnotherUserIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    const QString name = UniqueClassName("copydata-foreign");
+    SingleInstanceListener listener;
+    ASSERT_TRUE(listener.Listen(name));
+    int received = 0;
+    listener.SetCopyDataHandler([&](int) { ++received; });
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(20);
+        QLocalSocket socket;
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(InstanceSocketName(name).replace(QStringLiteral("-65534"), QStringLiteral("-0")));
+        if (!socket.waitForConnected(2000))
+            _exit(21);
+        socket.write(SingleInstanceListener::CopyDataFrame(0));
+        socket.waitForBytesWritten(1000);
+        socket.waitForDisconnected(1000);
+        _exit(0);
+    }
+    EXPECT_TRUE(SpinUntil([&] { return listener.RefusedCount() == 1; }, 5000));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(received, 0);
+}

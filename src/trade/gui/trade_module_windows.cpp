@@ -1,0 +1,130 @@
+#include "trade/gui/trade_module_windows.h"
+
+#include "trade/gui/status_box.h"
+#include "trade/hub/hub_small_handlers.h"
+
+#include "app/gui/app_services.h"
+#include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include <typeinfo>
+
+namespace {
+
+constexpr uint32_t kQuestionIcon = 32;
+
+QWidget* OwnerWidget()
+{
+    auto* owner = qobject_cast<QWidget*>(TradingModule().owner.data());
+    return owner && owner->isVisible() ? owner : nullptr;
+}
+
+std::vector<QWidget*> ForeignDialogs()
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (IsForeignDialog(w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool IsForeignDialog(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isWindow() || !qobject_cast<const QDialog*>(widget))
+        return false;
+    const std::type_info& t = typeid(*widget);
+    return t == typeid(QMessageBox) || t == typeid(QFileDialog) || t == typeid(QInputDialog) ||
+           t == typeid(QColorDialog) || t == typeid(QFontDialog) || t == typeid(QProgressDialog) ||
+           t == typeid(QDialog);
+}
+
+TradeModuleWindows::TradeModuleWindows() = default;
+TradeModuleWindows::~TradeModuleWindows() = default;
+
+void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
+{
+    hub->SetGui(this);
+    statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
+}
+
+void TradeModuleWindows::DestroyWindows() { statusBox_.reset(); }
+
+void TradeModuleWindows::ShowMessageBox(const QString& text)
+{
+    shownTexts_.push_back(text);
+    IMessageBoxService* box = GetAppServices().messageBox;
+    if (modal_ && box)
+        box->DoModal(text, QString(), 0, OwnerWidget(), QString(), QString());
+}
+
+void TradeModuleWindows::ShowQuestionBox(const QString& text, const QString& caption)
+{
+    shownTexts_.push_back(text);
+    IMessageBoxService* box = GetAppServices().messageBox;
+    if (modal_ && box)
+        box->DoModal(text, caption, kQuestionIcon, OwnerWidget(), QString(), QString());
+}
+
+bool TradeModuleWindows::StatusBoxVisible() { return statusBox_ && statusBox_->isVisible(); }
+
+void TradeModuleWindows::ShowStatusBoxAtRightEdge()
+{
+    if (statusBox_)
+        statusBox_->ShowAtRightEdge();
+}
+
+void TradeModuleWindows::HideStatusBox()
+{
+    if (statusBox_)
+        statusBox_->hide();
+}
+
+void TradeModuleWindows::RepaintStatusBox()
+{
+    if (statusBox_)
+        statusBox_->Relayout();
+}
+
+int TradeModuleWindows::ForeignDialogCount() { return static_cast<int>(ForeignDialogs().size()); }
+
+void TradeModuleWindows::CloseForeignDialogs()
+{
+    for (QWidget* w : ForeignDialogs())
+        static_cast<QDialog*>(w)->reject();
+}
+
+void TradeModuleWindows::ApplyMiniMode(bool on)
+{
+    if (statusBox_) {
+        const bool shown = statusBox_->isVisible();
+        statusBox_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        statusBox_->setVisible(shown);  // changing the flag hides the window
+    }
+    if (QWidget* owner = qobject_cast<QWidget*>(TradingModule().owner.data()))
+        owner->setVisible(!on);
+}
+
+void TradeModuleWindows::ReloadTexts()
+{
+    if (statusBox_)
+        statusBox_->Relayout();
+}
+
+void TradeModuleWindows::BackToLogin(int textId)
+{
+    WriteLogText(1, QStringLiteral("Trade session back to login: %1").arg(LoadTextRes(textId)));
+    HideStatusBox();
+}

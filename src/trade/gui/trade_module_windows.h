@@ -1,0 +1,51 @@
+#pragma once
+// The trading module's windows behind the entry functions and the hub: the
+// status box, the message boxes and the dialog rules of the mini mode.
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CHubStatusBox;
+class QWidget;
+
+// True for a visible top-level dialog of Qt's own classes (message, file,
+// input dialogs): those are not the application's and block the mini mode.
+bool IsForeignDialog(const QWidget* widget);
+
+class TradeModuleWindows : public ITradeModuleUi, public IHubGui {
+public:
+    TradeModuleWindows();
+    ~TradeModuleWindows() override;
+
+    // ITradeModuleUi
+    void CreateWindows(CPelmoraDlg* hub) override;
+    void DestroyWindows() override;
+    void ShowMessageBox(const QString& text) override;
+    void ShowQuestionBox(const QString& text, const QString& caption) override;
+    bool StatusBoxVisible() override;
+    void ShowStatusBoxAtRightEdge() override;
+    void HideStatusBox() override;
+    void RepaintStatusBox() override;
+    int ForeignDialogCount() override;
+    void CloseForeignDialogs() override;
+    void ApplyMiniMode(bool on) override;
+    void ReloadTexts() override;
+
+    // IHubGui
+    void CloseTradeWindows() override { CloseForeignDialogs(); }
+    void CloseTradePane() override {}
+    void BackToLogin(int textId) override;
+
+    CHubStatusBox* StatusBox() const { return statusBox_.get(); }
+    // Message boxes are shown modelessly in tests.
+    void SetModalBoxes(bool modal) { modal_ = modal; }
+    const QStringList& shownTexts() const { return shownTexts_; }
+
+private:
+    std::unique_ptr<CHubStatusBox> statusBox_;
+    bool modal_ = true;
+    QStringList shownTexts_;
+};

@@ -1,0 +1,147 @@
+#pragma once
+// The trading module's entry: the process-wide hub, its login window and the
+// free functions the rest of the client reaches the module through.
+#include "app/gui/app_services.h"
+#include "trade/hub/session_hub.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CTradeData;
+
+// What the order dialog is opened with.
+struct OrderDialogParams {
+    QString symbolName;
+    double value = 0;
+    int side = 0;  // 1 buy, 2 sell, 0 none
+    double lots = 0.1;
+    int reserved = 0;
+    int32_t codeId = 0;
+};
+
+// The module's windows as the entry functions and the small handlers reach
+// them. The trade GUI builds it; every call does nothing by default.
+class ITradeModuleUi {
+public:
+    virtual ~ITradeModuleUi() = default;
+    // Creates the hub's status box and the mini-mode window (hidden).
+    virtual void CreateWindows(CPelmoraDlg* hub) { (void)hub; }
+    virtual void DestroyWindows() {}
+    // A message box of the module, owned by the main window when it is visible.
+    virtual void ShowMessageBox(const QString& text) { (void)text; }
+    // Shown with a caption and the question icon.
+    virtual void ShowQuestionBox(const QString& text, const QString& caption) { (void)text, (void)caption; }
+    virtual void OpenOrderDialog(const OrderDialogParams& params) { (void)params; }
+    // Submitting flags of the order, stop-loss/take-profit and close dialogs.
+    virtual bool AnyRequestDialogSubmitting() { return false; }
+    // Brings each submitting request dialog to the front, in that order.
+    virtual void ShowBusyRequestDialog() {}
+    virtual void SendOneClickOrder(int32_t codeId, int side, int slippage, double lots)
+    {
+        (void)codeId, (void)side, (void)slippage, (void)lots;
+    }
+    // The status box: shown by copy-data command 1.
+    virtual bool StatusBoxVisible() { return false; }
+    virtual void ShowStatusBoxAtRightEdge() {}
+    virtual void HideStatusBox() {}
+    virtual void RepaintStatusBox() {}
+    // Trade panel (4) and swap report (5): shown centred when hidden.
+    virtual void ShowTradePanelCentred() {}
+    virtual void ShowSwapReportCentred() {}
+    virtual void ShowReportView() {}
+    virtual void ShowAccountDialog() {}
+    // Top-level dialogs that are not the application's own (plain message
+    // and file dialogs) other than the login window and the hub.
+    virtual int ForeignDialogCount() { return 0; }
+    virtual void CloseForeignDialogs() {}
+    // Mini mode: the module's windows topmost (or not), the owner hidden (or shown).
+    virtual void ApplyMiniMode(bool on) { (void)on; }
+    virtual void ReloadTexts() {}
+};
+
+// The trading module's login window: holds the account and password the
+// hub logs in with and hands the hub's progress to the login dialog.
+class TradeLoginWindow : public IHubLoginView {
+public:
+    void SetFields(const QString& account, const QString& password)
+    {
+        account_ = account;
+        password_ = password;
+    }
+    void SetLoginStep(int connection, int step, int code) override;
+    void SetLoginUiState(int state) override;
+    QString AccountText() const override { return account_; }
+    QString PasswordText() const override { return password_; }
+    int uiState() const { return uiState_; }
+    // The login window's own status text, shown by the status box while idle.
+    QString StatusText() const { return statusText_; }
+
+    struct Step {
+        int connection, step, code;
+    };
+    const std::vector<Step>& steps() const { return steps_; }
+
+private:
+    QString account_, password_, statusText_;
+    int uiState_ = 0;
+    std::vector<Step> steps_;
+};
+
+// The module's process-wide values.
+struct TradingModuleState {
+    std::unique_ptr<CPelmoraDlg> hub;
+    std::unique_ptr<TradeLoginWindow> loginWindow;
+    class HubSmallHandlers* smallHandlers = nullptr;  // lives as long as the hub
+    QPointer<QObject> owner;
+    bool moduleOpen = false;
+    int languageCode = 2;
+    int languageIndex = 0;
+    bool miniMode = false;
+    QString envSuffix;
+};
+TradingModuleState& TradingModule();
+
+// Where the hub and its windows come from; set once at start-up.
+struct TradingModuleSetup {
+    CTradeData* tradeData = nullptr;
+    CConfig* config = nullptr;
+    ITradeModuleUi* ui = nullptr;
+    // Prepares a newly created hub (hosts, timings, trusted certificates).
+    std::function<void(CPelmoraDlg&)> prepareHub;
+};
+void SetTradingModuleSetup(TradingModuleSetup setup);
+ITradeModuleUi& TradeModuleUi();
+
+// Module language code of a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
+int LanguageCodeForIndex(int index);
+// The refusal text of a tradability status.
+int TradabilityText(int status);
+
+// Returns the hub (the module's message window).
+CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QString& password, int languageIndex,
+                               bool start, const QString& environment);
+CPelmoraDlg* OpenTradeSession(QObject* loginDialog, const QString& account, const QString& password,
+                              QObject* parent, bool start, const QString& environment = {});
+void StopTradeSession();
+void DestroyTradingModule();
+void ResetAfterServerListFailure();
+bool IsTradeNotLoggedIn();
+void OpenOrderDialog(int32_t codeId, int side, double value);
+bool SendQuickMarketOrder(int32_t codeId, int sideFlag, int slippage, double lots);
+void IgnoreSymbolAction(int32_t codeId);
+// Posts WM_USER+399 with the text library's text to the hub.
+void PostHubText(int textId);
+
+// The application's trade-hub service backed by the module.
+class TradingModuleService : public ITradeHubService {
+public:
+    bool HubExists() override { return TradingModule().hub != nullptr; }
+    void SendLayoutRefresh() override;
+    bool IsMiniMode() override { return TradingModule().miniMode; }
+    bool HasMiniModeWindow() override { return TradingModule().hub != nullptr; }
+    void DeleteDataInterface() override;
+};

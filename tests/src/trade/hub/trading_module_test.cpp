@@ -1,0 +1,253 @@
+// The trading module's entry against the demo dealer: one hub per process,
+// the order-dialog refusals in their order and the hub's small handlers.
+#include "hub_dealer_fixture.h"
+
+#include "trade/hub/hub_small_handlers.h"
+#include "trade/hub/trading_module.h"
+
+#include "app/common/login_user.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
+#include "libs/langtext/text_res.h"
+
+namespace {
+
+struct RecordingModuleUi : ITradeModuleUi {
+    void CreateWindows(CPelmoraDlg*) override { ++creates; }
+    void ShowMessageBox(const QString& text) override { texts.push_back(text); }
+    void ShowQuestionBox(const QString& text, const QString&) override { texts.push_back(text); }
+    void OpenOrderDialog(const OrderDialogParams& p) override { orders.push_back(p); }
+    bool AnyRequestDialogSubmitting() override { return busy; }
+    void ShowBusyRequestDialog() override { ++busyShown; }
+    bool StatusBoxVisible() override { return boxVisible; }
+    void ShowStatusBoxAtRightEdge() override { ++boxShown, boxVisible = true; }
+    void HideStatusBox() override { boxVisible = false; }
+    void ShowTradePanelCentred() override { ++panelShown; }
+    void ShowSwapReportCentred() override { ++swapShown; }
+    int ForeignDialogCount() override { return foreign; }
+    void ApplyMiniMode(bool on) override { miniModes.push_back(on); }
+
+    int creates = 0, busyShown = 0, boxShown = 0, panelShown = 0, swapShown = 0, foreign = 0;
+    bool busy = false, boxVisible = false;
+    std::vector<QString> texts;
+    std::vector<OrderDialogParams> orders;
+    std::vector<bool> miniModes;
+};
+
+// Records the messages posted to the main window.
+class MainWindowProbe : public platform::MessageWindow<QObject> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        messages.emplace_back(m.message, m.wParam);
+        return 0;
+    }
+    std::vector<std::pair<uint32_t, platform::WPARAM>> messages;
+};
+
+QString Text(int id) { return CTextRes::GetInstance()->LoadStringW(id); }
+
+class TradingModuleTest : public HubAgainstDealer {
+protected:
+    void SetUp() override
+    {
+        HubAgainstDealer::SetUp();
+        TradingModuleSetup setup;
+        setup.tradeData = GetTradeData();
+        setup.ui = &ui_;
+        setup.prepareHub = [this](CPelmoraDlg& hub) {
+            hub.SetTrustedCertificates(certificate_);
+            hub.SetRandomSource([] { return 0; });
+            hub.SetTradeHosts({DealerHost()});
+        };
+        SetTradingModuleSetup(std::move(setup));
+        GetState()->m_nQuoteState.store(1);
+    }
+    void TearDown() override
+    {
+        DestroyTradingModule();
+        SetTradingModuleSetup({});
+        GetData()->Dict().SetSymbols({});
+        HubAgainstDealer::TearDown();
+    }
+    CPelmoraDlg* OpenAndLogIn()
+    {
+        CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, true,
+                                             QStringLiteral("Demo"));
+        EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn && hub->download().symbolsLoaded; }, 10000));
+        return hub;
+    }
+    void Drain() { QCoreApplication::processEvents(); }
+
+    RecordingModuleUi ui_;
+    MainWindowProbe mainWindow_;
+};
+
+TEST(TradingModuleValues, LanguageCodesAndTradabilityTexts)
+{
+    const std::pair<int, int> codes[] = {{0, 2}, {1, 3}, {2, 1}, {7, 2}};
+    for (auto [index, code] : codes)
+        EXPECT_EQ(LanguageCodeForIndex(index), code) << index;
+    const std::pair<int, int> texts[] = {{0, 30915}, {2, 32030}, {3, 30921}, {405, 30918}, {404, 10027}, {1, 10027}};
+    for (auto [status, text] : texts)
+        EXPECT_EQ(TradabilityText(status), text) << status;
+}
+
+TEST_F(TradingModuleTest, StopAndDestroyBeforeTheHubDoNothing)
+{
+    StopTradeSession();
+    DestroyTradingModule();
+    ResetAfterServerListFailure();
+    EXPECT_FALSE(IsTradeNotLoggedIn());
+    EXPECT_EQ(TradingModule().hub, nullptr);
+    EXPECT_EQ(ui_.creates, 0);
+}
+
+TEST_F(TradingModuleTest, LinkOpensTheSessionAndASecondOpenReusesTheHub)
+{
+    QObject loginDialog;
+    CPelmoraDlg* hub = OpenTradeSession(&loginDialog, view_.account, view_.password, &mainWindow_, true,
+                                        QStringLiteral("Demo"));
+    EXPECT_EQ(GetLoginUser()->notifyWindow, &loginDialog);
+    EXPECT_EQ(GetLoginUser()->notifyMessage, static_cast<int>(platform::msg::LoginProgress));
+    ASSERT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
+    EXPECT_FALSE(IsTradeNotLoggedIn());
+
+    // Again with the start flag: same windows, logged out and logged in anew.
+    const auto before = TradingModule().loginWindow->steps().size();
+    CPelmoraDlg* again = OpenTradingModule(&mainWindow_, view_.account, view_.password, 1, true,
+                                           QStringLiteral("Demo"));
+    EXPECT_EQ(again, hub);
+    EXPECT_EQ(ui_.creates, 1);
+    EXPECT_EQ(TradingModule().languageCode, 3);
+    EXPECT_NE(hub->sessionState(0), LoggedIn);
+    const auto& steps = TradingModule().loginWindow->steps();
+    ASSERT_GT(steps.size(), before);
+    EXPECT_EQ(steps[before].step, 1);  // the logout's step comes first
+    EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
+
+    // Without the start flag only the reset runs.
+    OpenTradingModule(&mainWindow_, {}, {}, 0, false, QStringLiteral("Demo"));
+    Drain();
+    EXPECT_EQ(hub->sessionState(0), Idle);
+    EXPECT_TRUE(IsTradeNotLoggedIn());
+}
+
+TEST_F(TradingModuleTest, OrderDialogRefusalsInTheirOrder)
+{
+    CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, false, "Demo");
+    // A product the dealer trades now, known to the dictionary.
+    int32_t tradable = 0;
+    auto findTradable = [&] {
+        for (const auto& [source, product] : GetTradeData()->ProductsBySource()) {
+            int status = 0;
+            const int32_t id = CodeIdFromString(QString::fromStdString(source));
+            if (IsQuoteTradable(id, &status) && !IsQuoteOnlySymbol(id))
+                return id;
+        }
+        return 0;
+    };
+    const int32_t unknown = CodeIdFromString(QStringLiteral("NOSUCH"));
+    SymbolInfo known;
+    known.codeId = CodeIdFromString(QStringLiteral("ZZZZ"));
+
+    OpenOrderDialog(unknown, 0, 0);  // not in the dictionary: nothing at all
+    GetData()->Dict().SetSymbols({known});
+    OpenOrderDialog(known.codeId, 0, 0);  // not logged in
+    Drain();
+    ASSERT_EQ(ui_.texts.size(), 1u);
+    EXPECT_EQ(ui_.texts[0], Text(32024));
+
+    hub = OpenAndLogIn();
+    tradable = findTradable();
+    ASSERT_NE(tradable, 0) << "the dealer trades nothing now";
+    SymbolInfo offered;
+    offered.codeId = tradable;
+    GetData()->Dict().SetSymbols({known, offered});
+
+    GetState()->m_nQuoteState.store(4);  // quote link down
+    OpenOrderDialog(tradable, 0, 0);
+    GetState()->m_nQuoteState.store(3);
+    OpenOrderDialog(known.codeId, 0, 0);  // not a trade product: status 404
+    ui_.busy = true;
+    OpenOrderDialog(tradable, 0, 0);  // busy: the busy dialog comes forward
+    Drain();
+    ASSERT_EQ(ui_.texts.size(), 3u);
+    EXPECT_EQ(ui_.texts[1], Text(60754));
+    EXPECT_EQ(ui_.texts[2], Text(10027));
+    EXPECT_EQ(ui_.busyShown, 1);
+    EXPECT_TRUE(ui_.orders.empty());
+
+    ui_.busy = false;
+    for (int side : {0, 1, 5})
+        OpenOrderDialog(tradable, side, 0);
+    ASSERT_EQ(ui_.orders.size(), 3u);
+    EXPECT_EQ(ui_.orders[0].side, 1);
+    EXPECT_EQ(ui_.orders[1].side, 2);
+    EXPECT_EQ(ui_.orders[2].side, 0);
+    EXPECT_DOUBLE_EQ(ui_.orders[0].lots, 0.1);
+    EXPECT_EQ(ui_.orders[0].codeId, tradable);
+    (void)hub;
+}
+
+TEST_F(TradingModuleTest, CopyDataCommands)
+{
+    CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, false, "Demo");
+    HubSmallHandlers* h = TradingModule().smallHandlers;
+    ASSERT_NE(h, nullptr);
+    h->OnCopyData(1);
+    h->OnCopyData(1);  // already visible: not moved again
+    EXPECT_EQ(ui_.boxShown, 1);
+    h->OnCopyData(2);
+    h->OnCopyData(6);
+    h->OnCopyData(-1);
+    h->OnCopyData(3);  // not logged in
+    h->OnCopyData(4);
+    h->OnCopyData(5);
+    Drain();
+    EXPECT_EQ(ui_.texts, std::vector<QString>{Text(32024)});
+    EXPECT_EQ(ui_.panelShown, 1);
+    EXPECT_EQ(ui_.swapShown, 1);
+
+    OpenAndLogIn();
+    h->OnCopyData(3);  // logged in: nothing
+    Drain();
+    EXPECT_EQ(ui_.texts.size(), 1u);
+    h->OnCopyData(0);  // the hub's exit logs out and hides the box
+    EXPECT_EQ(hub->sessionState(0), Idle);
+    EXPECT_FALSE(ui_.boxVisible);
+}
+
+TEST_F(TradingModuleTest, MiniModeRefusedOnlyWhileAForeignDialogIsOpenWhenEntering)
+{
+    OpenTradingModule(&mainWindow_, {}, {}, 2, false, "Demo");
+    HubSmallHandlers* h = TradingModule().smallHandlers;
+    ui_.foreign = 1;
+    EXPECT_FALSE(h->SwitchMiniMode(1));
+    EXPECT_FALSE(TradingModule().miniMode);
+    EXPECT_EQ(ui_.texts.size(), 1u);
+    ui_.foreign = 0;
+    EXPECT_TRUE(h->SwitchMiniMode(1));
+    EXPECT_TRUE(TradingModule().miniMode);
+    ui_.foreign = 1;
+    EXPECT_TRUE(h->SwitchMiniMode(0));  // leaving is never refused
+    Drain();
+    EXPECT_EQ(ui_.miniModes, (std::vector<bool>{true, false}));
+    using Msg = std::pair<uint32_t, platform::WPARAM>;
+    EXPECT_EQ(mainWindow_.messages, (std::vector<Msg>{{kMainMiniModeSwitched, 0}, {kMainMiniModeSwitched, 1}}));
+}
+
+TEST_F(TradingModuleTest, PostedTextsAndPickedProducts)
+{
+    CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, {}, {}, 2, false, "Demo");
+    platform::PostWindowMessage(hub, kHubShowText, 0, 0,
+                                std::make_unique<platform::ValuePayload<QString>>(QStringLiteral("dealer said no")));
+    platform::PostWindowMessage(hub, kHubIgnored);
+    platform::PostWindowMessage(hub, kHubOpenProduct, 0, 0,
+                                std::make_unique<platform::ValuePayload<QString>>(QStringLiteral("EURUSD")));
+    EXPECT_TRUE(WaitFor([&] { return ui_.texts.size() >= 2; }, 1000));  // the refusal is posted in turn
+    EXPECT_EQ(ui_.texts, (std::vector<QString>{QStringLiteral("dealer said no"), Text(32024)}));
+    EXPECT_TRUE(ui_.orders.empty());
+}
+
+}  // namespace
