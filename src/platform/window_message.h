@@ -42,6 +42,7 @@ constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam
 constexpr uint32_t DownloadDone = WM_USER + 200;      // URL downloader -> its window, sent: wParam 1 written
 constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam ActivateRaise activates
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
+constexpr uint32_t PushNotice = WM_USER + 456;        // gateway -> session hub: a pushed text, wParam its type
 constexpr uint32_t ClosePopupNotice = WM_USER + 500;  // session hub: close the popup showing notice id wParam
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
 constexpr uint32_t TradeNotice = WM_USER + 3201;      // trade notices, sent: wParam a TradeNoticeItem*

@@ -5,6 +5,7 @@
 #include "trade/hub/hub_shell_calls.h"
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/product_trade_rule.h"
+#include "trade/hub/pushed_notices.h"
 #include "trade/hub/trade_notice_center.h"
 
 #include "libs/gateway/session_handler.h"
@@ -147,6 +148,8 @@ public:
     void SetGui(IHubGui* gui) { gui_ = gui; }
     void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
     void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
+    // Where pushed notices go (msg::PushNotice) and which closes their popups (msg::ClosePopupNotice).
+    void SetPushedNotices(PushedNoticeCenter* center) { pushedNotices_ = center; }
     // Set by the real/demo switch before its login; the completed download
     // then finishes the switch instead of recording the login.
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
@@ -279,6 +282,7 @@ private:
     IHubTradeViews* views_ = &noViews_;
     IHubShellCalls noShell_;
     IHubShellCalls* shell_ = &noShell_;
+    PushedNoticeCenter* pushedNotices_ = nullptr;
     bool switchingAccount_ = false;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;
