@@ -143,7 +143,7 @@ public:
         curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, m_cookieFile.constData());
     }
 
-    int Perform(std::string& response, int& responseLength, int32_t* httpStatus)
+    int Perform(std::string& response, int& responseLength, int32_t* httpStatus, int64_t* contentLength = nullptr)
     {
         int code = curl_easy_perform(m_handle);
         if (m_answer.tooLong)
@@ -152,6 +152,12 @@ public:
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
         if (httpStatus)
             *httpStatus = int32_t(status);
+        if (contentLength) {
+            curl_off_t declared = -1;
+            if (curl_easy_getinfo(m_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK)
+                declared = -1;
+            *contentLength = int64_t(declared);
+        }
         if (code == CURLE_OK) {
             if (status >= 400)
                 code = CURLE_HTTP_RETURNED_ERROR;
@@ -246,6 +252,33 @@ int CHttpClient::HttpRequest(const std::string& extraHeader, const std::string& 
         curl_easy_setopt(transfer.Handle(), CURLOPT_POSTFIELDS, postBody.data());
     }
     return transfer.Perform(response, responseLength, httpStatus);
+}
+
+int CHttpClient::HttpDownload(const std::string& url, const HttpDownloadOptions& options, std::string& response,
+                              int32_t* httpStatus, int64_t* contentLength)
+{
+    if (httpStatus)
+        *httpStatus = 0;
+    if (contentLength)
+        *contentLength = -1;
+    if (HasLineBreak(url))
+        return CURLE_BAD_FUNCTION_ARGUMENT;
+    Transfer transfer(false);
+    if (!transfer.Handle())
+        return CURLE_FAILED_INIT;
+    transfer.Setup(url, nullptr);
+    CURL* h = transfer.Handle();
+    if (options.connectTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    if (options.pieceBytes > 0)
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(options.pieceBytes));
+    if (options.emptyProxyCredentials) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, "");
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, "");
+    }
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    int length = 0;
+    return transfer.Perform(response, length, httpStatus, contentLength);
 }
 
 int CHttpClient::PostMultipart(const std::string& url, const std::vector<HttpFormField>& fields,

@@ -29,6 +29,13 @@ struct HttpFormField {
     std::string fileName;  // the name sent for a file; empty: the file's own
 };
 
+// How HttpDownload differs from the process-wide settings.
+struct HttpDownloadOptions {
+    int32_t connectTimeoutMs = 0;        // below 1: the process's own
+    int32_t pieceBytes = 0;              // most bytes taken per read; below 1: libcurl's
+    bool emptyProxyCredentials = false;  // answer a proxy's challenge with an empty user and password
+};
+
 class CHttpClient {
 public:
     static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
@@ -51,6 +58,12 @@ public:
     int HttpRequest(const std::string& extraHeader, const std::string& url, const std::string& postBody,
                     std::string& response, int& responseLength, bool post, bool cookieJar, bool json,
                     int32_t* httpStatus = nullptr, bool keepBody = true);
+
+    // One GET of a file's bytes, cookies not used, otherwise as HttpRequest.
+    // `contentLength` (optional) gets the length the answer declared, -1
+    // when it declared none; a body shorter than declared fails the request.
+    int HttpDownload(const std::string& url, const HttpDownloadOptions& options, std::string& response,
+                     int32_t* httpStatus = nullptr, int64_t* contentLength = nullptr);
 
     // One multipart/form-data POST of `fields`, in their order. Same rules
     // and results as HttpRequest; cookies are not used. A file that cannot

@@ -79,7 +79,11 @@ public:
     {
         Post(index == 0 ? kLogin0 : kLogin1, index, 0, result, std::move(block));
     }
-    void OnPushMessage(int, const QString&) override {}
+    void OnPushMessage(int type, const QString& text) override
+    {
+        platform::PostWindowMessage(hub_, platform::msg::PushNotice, static_cast<platform::WPARAM>(type), 0,
+                                    std::make_unique<platform::ValuePayload<QByteArray>>(text.toUtf8()));
+    }
 
 private:
     void Post(uint32_t message, int index, platform::LPARAM lParam, int result = 0,
@@ -212,6 +216,14 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::Notify:
         OnDataUpdate(static_cast<int>(m.wParam), static_cast<int64_t>(m.lParam));
+        return 0;
+    case platform::msg::PushNotice:
+        if (const auto* text = dynamic_cast<const platform::ValuePayload<QByteArray>*>(m.payload); text && pushedNotices_)
+            pushedNotices_->OnPushNotice(static_cast<int>(m.wParam), text->value.toStdString());
+        return 0;
+    case platform::msg::ClosePopupNotice:
+        if (pushedNotices_)
+            pushedNotices_->OnClosePopup(static_cast<int>(m.wParam));
         return 0;
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {

@@ -5,6 +5,7 @@
 #include "trade/hub/hub_shell_calls.h"
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/product_trade_rule.h"
+#include "trade/hub/pushed_notices.h"
 #include "trade/hub/trade_notice_center.h"
 #include "trade/hub/trade_summary_file.h"
 
@@ -157,6 +158,8 @@ public:
     // Messages the hub itself does not handle (the small handlers); the hook
     // returns true when it took the message.
     void SetMessageHook(std::function<bool(const platform::WindowMessage&)> hook) { messageHook_ = std::move(hook); }
+    // Where pushed notices go (msg::PushNotice) and which closes their popups (msg::ClosePopupNotice).
+    void SetPushedNotices(PushedNoticeCenter* center) { pushedNotices_ = center; }
     // Set by the real/demo switch before its login; the completed download
     // then finishes the switch instead of recording the login.
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
@@ -316,6 +319,7 @@ private:
     IHubShellCalls noShell_;
     IHubShellCalls* shell_ = &noShell_;
     std::function<bool(const platform::WindowMessage&)> messageHook_;
+    PushedNoticeCenter* pushedNotices_ = nullptr;
     bool switchingAccount_ = false;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;

@@ -95,8 +95,15 @@ struct TradeSettings {
     double thirdLots = 0;  // a third volume, kept in memory only
 };
 
-// A trade notice pushed by the server, as the notice window shows it.
+// A notice pushed by the server, as the notice popup shows it.
 struct PushNoticeRecord {
-    std::array<uint8_t, 16> head{};
-    std::array<QString, 5> texts;
+    int dataId = 0;
+    int column = 0;
+    int subcolumn = 0;
+    int language = 0;  // 0 simplified Chinese, 1 traditional Chinese, 2 English
+    QString title;
+    QString description;
+    QString updateTime;
+    QString url;  // http or https only; another scheme leaves it empty
+    QString spare;
 };

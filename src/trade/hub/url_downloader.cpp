@@ -1,0 +1,95 @@
+#include "trade/hub/url_downloader.h"
+
+#include "app/http/http_client.h"
+#include "platform/app_paths.h"
+#include "platform/window_message.h"
+
+#include <QCoreApplication>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int32_t kStatusOk = 200;
+constexpr int32_t kStatusProxyAuth = 407;
+
+bool IsWebAddress(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// The plain variant's fetch; the body when it is whole.
+bool FetchPlain(const std::string& url, std::string& body)
+{
+    HttpDownloadOptions options;
+    options.connectTimeoutMs = CUrlDownloader::kConnectTimeoutMs;
+    options.pieceBytes = CUrlDownloader::kPieceBytes;
+    int32_t status = 0;
+    int64_t declared = -1;
+    int code = GetHttpClient()->HttpDownload(url, options, body, &status, &declared);
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(CUrlDownloader::kRetryDelayMs));
+        code = GetHttpClient()->HttpDownload(url, options, body, &status, &declared);
+    }
+    if (status == kStatusProxyAuth) {
+        options.emptyProxyCredentials = true;
+        code = GetHttpClient()->HttpDownload(url, options, body, &status, &declared);
+    }
+    if (code != CURLE_OK || status != kStatusOk || declared <= 0)
+        return false;
+    return int64_t(body.size()) >= declared;
+}
+
+bool FetchHelper(const std::string& url, bool post, std::string& body)
+{
+    int length = 0;
+    if (GetHttpClient()->HttpRequest({}, url, {}, body, length, post, true, false) != CURLE_OK)
+        return false;
+    // The helper's text ends at its first NUL byte.
+    body.resize(std::strlen(body.c_str()));
+    return true;
+}
+
+void Run(std::function<bool(std::string&)> fetch, QString file, int lParam, QPointer<QObject> window,
+         std::shared_ptr<std::atomic<int>> running)
+{
+    ++*running;
+    std::thread([fetch = std::move(fetch), file, lParam, window, running] {
+        std::string body;
+        const bool ok = fetch(body) && platform::WriteFileAtomically(file, QByteArray::fromStdString(body));
+        // The window is looked at on its own thread only, where it cannot go
+        // away while the answer is handled; this worker waits meanwhile.
+        if (QObject* context = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                context,
+                [&] {
+                    if (window)
+                        platform::SendWindowMessage(window.data(), platform::msg::DownloadDone, ok ? 1 : 0, lParam);
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        --*running;
+    }).detach();
+}
+
+}  // namespace
+
+void CUrlDownloader::StartWinInet(const QString& url, const QString& file, int lParam, QObject* window)
+{
+    const std::string address = url.toStdString();
+    Run([address](std::string& body) { return IsWebAddress(address) && FetchPlain(address, body); }, file, lParam,
+        window, m_running);
+}
+
+void CUrlDownloader::StartHttp(const QString& url, const QString& file, int lParam, int methodFlag, QObject* window)
+{
+    const std::string address = url.toStdString();
+    const bool post = methodFlag != 0;
+    Run([address, post](std::string& body) { return IsWebAddress(address) && FetchHelper(address, post, body); },
+        file, lParam, window, m_running);
+}
