@@ -4,8 +4,8 @@
 if(TARGET trade)
   trader_add_benchmark(bench_trade SOURCES ${CMAKE_CURRENT_LIST_DIR}/trade_store_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp LIBS trade Qt6::Core)
 endif()
-# The product specification text with 50 trading-time records: 1 ms.
+# The contract terms text with 50 trading-time records: 1 ms.
 if(TARGET trade)
-  trader_add_benchmark(bench_product_spec_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_spec_json_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp
+  trader_add_benchmark(bench_contract_terms_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/contract_terms_json_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp
     LIBS trade Qt6::Core)
 endif()

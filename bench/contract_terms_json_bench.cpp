@@ -1,6 +1,6 @@
-// The product specification text of a product with 50 trading-time
+// The contract terms text of a product with 50 trading-time
 // records: budget 1 ms per text.
-#include "trade/hub/product_spec_json.h"
+#include "trade/hub/contract_terms_json.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// The contract specification of one product as JSON text for the
-// specification window: identity, stop distance, contract size, currencies,
+// The contract terms of one product as JSON text for the
+// contract-terms window: identity, stop distance, contract size, currencies,
 // margins, volumes, interest, trade status, contract end and the weekly
 // trading hours. Everything comes from the trade store and its dictionary.
 #include <QString>

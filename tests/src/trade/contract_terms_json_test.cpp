@@ -1,7 +1,7 @@
-// The product specification text: the full text of a fixture product, the
+// The contract terms text: the full text of a fixture product, the
 // stop distance by pips ratio, trading-time lines around midnight and the
 // members that depend on the product.
-#include "trade/hub/product_spec_json.h"
+#include "trade/hub/contract_terms_json.h"
 
 #include "trade_store_fixture.h"
 

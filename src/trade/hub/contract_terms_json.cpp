@@ -1,4 +1,4 @@
-#include "trade/hub/product_spec_json.h"
+#include "trade/hub/contract_terms_json.h"
 
 #include "trade/store/trade_data.h"
 
