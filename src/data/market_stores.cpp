@@ -10,8 +10,10 @@
 #include "data/trade_side_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <set>
 #include <type_traits>
 
@@ -126,7 +128,9 @@ void CDict::Clear()
 
 
 namespace {
-CData* g_data = nullptr;
+// The callback threads may be first to ask, so creation is locked.
+std::atomic<CData*> g_data{nullptr};
+std::mutex g_dataMutex;
 
 // Code-set keys in the order Init creates them; this is the market list.
 constexpr uint32_t kMarketKeys[] = {0xFF, 0x80306, 0x80302, 0x80304, 0x80305, 0x80307, 0x80301, 0x80303};
@@ -289,15 +293,18 @@ void CData::SetPackageCount(int count)
 
 CData* GetData()
 {
-    if (!g_data)
-        g_data = new CData;
-    return g_data;
+    if (CData* data = g_data.load(std::memory_order_acquire))
+        return data;
+    std::lock_guard lock(g_dataMutex);
+    if (!g_data.load(std::memory_order_relaxed))
+        g_data.store(new CData, std::memory_order_release);
+    return g_data.load(std::memory_order_relaxed);
 }
 
 void DestroyData()
 {
-    delete g_data;
-    g_data = nullptr;
+    std::lock_guard lock(g_dataMutex);
+    delete g_data.exchange(nullptr);
 }
 
 int CDataInterface::OnServerTime(uint32_t serverTime)
