@@ -23,6 +23,7 @@
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
+#include "login/real_demo_logic_standin.h"
 #include "shell/main_frame_standin.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -118,6 +119,10 @@ int main(int argc, char** argv)
     TradeModuleWindows tradeWindows;
     TradingModuleSetup tradeSetup;
     tradeSetup.ui = &tradeWindows;
+    tradeSetup.linkingUi = &tradeWindows;
+    // The configuration centre's answers reach the hub through the real/demo logic.
+    RealDemoLogicStandIn realDemoLogic;
+    RegisterRealDemoLogic(&realDemoLogic);
     tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
         hub.SetConfig(GetConfig());
         hub.ReadServerCount();
@@ -191,6 +196,7 @@ int main(int argc, char** argv)
     // The module's windows and hub go before the application object does.
     DestroyTradingModule();
     SetTradingModuleSetup({});
+    RegisterRealDemoLogic(nullptr);
     services = AppServices();
     RegisterTradeSideLink(nullptr);
     return code;

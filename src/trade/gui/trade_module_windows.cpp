@@ -1,9 +1,12 @@
 #include "trade/gui/trade_module_windows.h"
 
 #include "trade/gui/status_box.h"
+#include "trade/gui/waiting_box.h"
 #include "trade/hub/hub_small_handlers.h"
 
+#include "app/desktop/link_opener.h"
 #include "app/gui/app_services.h"
+#include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 
@@ -60,7 +63,34 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
     statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
 }
 
-void TradeModuleWindows::DestroyWindows() { statusBox_.reset(); }
+void TradeModuleWindows::DestroyWindows()
+{
+    statusBox_.reset();
+    waitingBox_.reset();
+}
+
+void TradeModuleWindows::ShowWaitingBox(bool show)
+{
+    if (!show) {
+        if (waitingBox_)
+            waitingBox_->hide();
+        return;
+    }
+    if (!waitingBox_)
+        waitingBox_ = std::make_unique<CDlgWaiting>(OwnerWidget());
+    waitingBox_->CenterOnOwner();
+    waitingBox_->show();
+}
+
+bool TradeModuleWindows::AskOkCancel(const QString& text, const QString& caption)
+{
+    shownTexts_.push_back(text);
+    if (!modal_)
+        return false;
+    return ShowMessageBoxForWindow(text, caption, OwnerWidget(), QString(), QString()) == 1;
+}
+
+void TradeModuleWindows::OpenLink(const QString& url) { ::OpenLink(url); }
 
 void TradeModuleWindows::ShowMessageBox(const QString& text)
 {

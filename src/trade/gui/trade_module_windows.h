@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CDlgWaiting;
 class CHubStatusBox;
 class QWidget;
 
@@ -15,7 +16,7 @@ class QWidget;
 // input dialogs): those are not the application's and block the mini mode.
 bool IsForeignDialog(const QWidget* widget);
 
-class TradeModuleWindows : public ITradeModuleUi, public IHubGui {
+class TradeModuleWindows : public ITradeModuleUi, public IHubGui, public IAccountLinkingUi {
 public:
     TradeModuleWindows();
     ~TradeModuleWindows() override;
@@ -39,13 +40,21 @@ public:
     void CloseTradePane() override {}
     void BackToLogin(int textId) override;
 
+    // IAccountLinkingUi
+    void ShowWaitingBox(bool show) override;
+    void ShowMessage(const QString& text) override { ShowMessageBox(text); }
+    bool AskOkCancel(const QString& text, const QString& caption) override;
+    void OpenLink(const QString& url) override;
+
     CHubStatusBox* StatusBox() const { return statusBox_.get(); }
+    CDlgWaiting* WaitingBox() const { return waitingBox_.get(); }
     // Message boxes are shown modelessly in tests.
     void SetModalBoxes(bool modal) { modal_ = modal; }
     const QStringList& shownTexts() const { return shownTexts_; }
 
 private:
     std::unique_ptr<CHubStatusBox> statusBox_;
+    std::unique_ptr<CDlgWaiting> waitingBox_;
     bool modal_ = true;
     QStringList shownTexts_;
 };

@@ -611,6 +611,8 @@ void CPelmoraDlg::ShowMainWindow()
     if (!hosts_[1].empty())
         ConnectMessageServer();
     StartClockTimers();
+    if (workspaceShown_)
+        workspaceShown_();
     WriteLog(1, "ShowMainWindow");
 }
 

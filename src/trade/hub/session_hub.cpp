@@ -1,8 +1,10 @@
 // Connect, login, rotation over the trade hosts, keep-alive and re-login.
 #include "trade/hub/session_hub.h"
 
+#include "trade/hub/hub_account_linking.h"
 #include "trade/hub/hub_device_report.h"
 #include "trade/hub/hub_server_list.h"
+#include "trade/hub/live_schedule.h"
 #include "trade/store/trade_data.h"
 
 #include "app/common/login_user.h"
@@ -231,7 +233,13 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
             views_->OnTradeNotice(*item);
         }
         return 0;
+    case platform::msg::DownloadDone:
+        if (liveSchedule_ && m.wParam == 1)
+            liveSchedule_->OnListReady(static_cast<int>(m.lParam));
+        return 0;
     default:
+        if (linking_ && linking_->OnMessage(m))
+            return 0;
         if (messageHook_)
             messageHook_(m);
         return 0;

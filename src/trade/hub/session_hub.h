@@ -160,6 +160,14 @@ public:
     void SetMessageHook(std::function<bool(const platform::WindowMessage&)> hook) { messageHook_ = std::move(hook); }
     // Where pushed notices go (msg::PushNotice) and which closes their popups (msg::ClosePopupNotice).
     void SetPushedNotices(PushedNoticeCenter* center) { pushedNotices_ = center; }
+    // Takes the answers of the real/demo logic (the account linking).
+    void SetAccountLinking(class HubAccountLinking* linking) { linking_ = linking; }
+    // Runs once the workspace is shown after a download.
+    void SetWorkspaceShownHook(std::function<void()> hook) { workspaceShown_ = std::move(hook); }
+    // Takes the live schedule's download answers (msg::DownloadDone).
+    void SetLiveSchedule(class LiveProgrammeSchedule* schedule) { liveSchedule_ = schedule; }
+    // Ends the session for another account: logout, reset, back to the login window.
+    void ReturnToLoginWindow();
     // Set by the real/demo switch before its login; the completed download
     // then finishes the switch instead of recording the login.
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
@@ -320,6 +328,9 @@ private:
     IHubShellCalls* shell_ = &noShell_;
     std::function<bool(const platform::WindowMessage&)> messageHook_;
     PushedNoticeCenter* pushedNotices_ = nullptr;
+    class HubAccountLinking* linking_ = nullptr;
+    std::function<void()> workspaceShown_;
+    class LiveProgrammeSchedule* liveSchedule_ = nullptr;
     bool switchingAccount_ = false;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;

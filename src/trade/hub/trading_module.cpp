@@ -5,6 +5,10 @@
 
 #include "app/common/login_user.h"
 #include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/desktop/link_opener.h"
+#include "app/stats/behavior_stats.h"
+#include "platform/app_paths.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
@@ -28,6 +32,71 @@ ITradeModuleUi& NoUi()
 {
     static ITradeModuleUi none;
     return none;
+}
+
+// Without the module's windows: messages through the module's box, links
+// through the desktop, no questions answered yes.
+class PlainLinkingUi : public IAccountLinkingUi {
+public:
+    void ShowWaitingBox(bool) override {}
+    void ShowMessage(const QString& text) override { TradeModuleUi().ShowMessageBox(text); }
+    bool AskOkCancel(const QString&, const QString&) override { return false; }
+    void OpenLink(const QString& url) override { ::OpenLink(url); }
+};
+
+IAccountLinkingUi& LinkingUi()
+{
+    static PlainLinkingUi plain;
+    return Setup().linkingUi ? *Setup().linkingUi : plain;
+}
+
+void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
+{
+    TradingModuleSetup& setup = Setup();
+    CPelmoraDlg* hub = m.hub.get();
+    CConfig* config = setup.config;
+    AccountLinkingSources sources;
+    sources.companyId = [config] { return config ? config->GetCompanyId().toInt() : 0; };
+    sources.saveUserConfig = [config, hub] {
+        if (config && hub->session())
+            config->SaveUserDataInfo();
+    };
+    sources.setDemoFlag = [config](bool demo) {
+        if (config)
+            config->m_bDemo = demo ? 1 : 0;
+    };
+    sources.registrationUrl = [] { return GetClientConfig()->GetWebUrl(1); };
+    sources.accountOpeningUrl = [] { return QString(); };  // this build's configuration names none
+    sources.text = [](int id) { return LoadTextRes(id); };
+    sources.switchLoginEx = setup.switchLoginEx;
+    sources.returnToLogin = [hub] { hub->ReturnToLoginWindow(); };
+    m.linking = std::make_unique<HubAccountLinking>(hub, tradeData, m.loginWindow.get(), &LinkingUi(), std::move(sources));
+    hub->SetAccountLinking(m.linking.get());
+    if (IRealDemoLogic* logic = GetRealDemoLogic())
+        logic->SetResultCallbacks(HubRealDemoCallbacks());
+
+    AccountWebSources web;
+    web.token = [config] { return config ? config->m_strWebToken : QString(); };
+    web.reportBase = [config] { return config ? config->GetReportUrl() : QString(); };
+    web.language = [] { return TradingModule().languageCode; };
+    web.webLink = [](const QString& key) { return GetClientConfig()->ReadWebUrl(key); };
+    web.accountSessionId = [tradeData] { return tradeData->GetAccountSessionId(); };
+    web.open = [](const QString& url) { return ::OpenLink(url); };
+    web.reportEvent = [](const QString& category, const QString& action, const QString& value, const QString& label) {
+        GetBehaviorStats()->ReportEvent(category.toStdString(), action.toStdString(), value.toStdString(),
+                                        label.toStdString());
+    };
+    m.webPages = std::make_unique<AccountWebPages>(std::move(web), setup.reportViews,
+                                                   platform::DataPath(QStringLiteral("config")));
+
+    m.liveSchedule = std::make_unique<LiveProgrammeSchedule>(platform::DataPath(QStringLiteral("livelist")));
+    m.liveSchedule->SetPopup(setup.liveRoom);
+    m.liveListDownloader = std::make_unique<CUrlDownloader>();
+    hub->SetLiveSchedule(m.liveSchedule.get());
+    hub->SetWorkspaceShownHook([] {
+        LinkingUi().ShowWaitingBox(false);
+        DownloadLiveList();
+    });
 }
 
 // The hub's small handlers live as long as the hub.
@@ -116,6 +185,27 @@ int TradabilityText(int status)
     }
 }
 
+HubAccountLinking* AccountLinking() { return TradingModule().linking.get(); }
+AccountWebPages* AccountPages() { return TradingModule().webPages.get(); }
+
+void DownloadLiveList()
+{
+    TradingModuleState& m = TradingModule();
+    if (!m.hub || !m.liveListDownloader)
+        return;
+    const QString url = GetClientConfig()->ReadServerString(QStringLiteral("NEWS"), QStringLiteral("LiveList"));
+    if (url.isEmpty()) {
+        WriteLog(1, "Live list: no address configured");
+        return;
+    }
+    const QString file = platform::DataPath(QStringLiteral("livelist"));
+    // The downloader refuses any scheme but http and https.
+    if (url.startsWith(QLatin1String("http://")))
+        m.liveListDownloader->StartWinInet(url, file, LiveProgrammeSchedule::kListReadyParam, m.hub.get());
+    else
+        m.liveListDownloader->StartHttp(url, file, LiveProgrammeSchedule::kListReadyParam, 0, m.hub.get());
+}
+
 void PostHubText(int textId)
 {
     if (CPelmoraDlg* hub = TradingModule().hub.get())
@@ -147,6 +237,7 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
             setup.prepareHub(*m.hub);
         m.envSuffix = environment;
         m.hub->SetDemo(environment == QLatin1String("Demo"));
+        MakeLinkingAndPages(m, setup.tradeData ? setup.tradeData : GetTradeData());
         SmallHandlers() = std::make_unique<HubSmallHandlers>(m.hub.get());
         m.smallHandlers = SmallHandlers().get();
         TradeModuleUi().CreateWindows(m.hub.get());
@@ -193,6 +284,13 @@ void DestroyTradingModule()
     TradeModuleUi().DestroyWindows();
     m.smallHandlers = nullptr;
     SmallHandlers().reset();
+    m.hub->SetAccountLinking(nullptr);
+    m.hub->SetLiveSchedule(nullptr);
+    m.hub->SetWorkspaceShownHook({});
+    m.linking.reset();
+    m.webPages.reset();
+    m.liveSchedule.reset();
+    m.liveListDownloader.reset();
     m.hub.reset();
     m.loginWindow.reset();
 }

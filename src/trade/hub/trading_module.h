@@ -2,7 +2,11 @@
 // The trading module's entry: the process-wide hub, its login window and the
 // free functions the rest of the client reaches the module through.
 #include "app/gui/app_services.h"
+#include "trade/hub/account_web_pages.h"
+#include "trade/hub/hub_account_linking.h"
+#include "trade/hub/live_schedule.h"
 #include "trade/hub/session_hub.h"
+#include "trade/hub/url_downloader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -102,6 +106,11 @@ struct TradingModuleState {
     int languageIndex = 0;
     bool miniMode = false;
     QString envSuffix;
+    // Live as long as the hub.
+    std::unique_ptr<HubAccountLinking> linking;
+    std::unique_ptr<AccountWebPages> webPages;
+    std::unique_ptr<LiveProgrammeSchedule> liveSchedule;
+    std::unique_ptr<CUrlDownloader> liveListDownloader;
 };
 TradingModuleState& TradingModule();
 
@@ -112,6 +121,12 @@ struct TradingModuleSetup {
     ITradeModuleUi* ui = nullptr;
     // Prepares a newly created hub (hosts, timings, trusted certificates).
     std::function<void(CPelmoraDlg&)> prepareHub;
+    // The windows of the account linking, the report views and the live room.
+    IAccountLinkingUi* linkingUi = nullptr;
+    IAccountReportViews* reportViews = nullptr;
+    ILiveRoomPopup* liveRoom = nullptr;
+    // The account switch (bReal, account, password); none: the linking switches nothing.
+    std::function<void(bool, const QString&, const QString&)> switchLoginEx;
 };
 void SetTradingModuleSetup(TradingModuleSetup setup);
 ITradeModuleUi& TradeModuleUi();
@@ -133,6 +148,13 @@ bool IsTradeNotLoggedIn();
 void OpenOrderDialog(int32_t codeId, int side, double value);
 bool SendQuickMarketOrder(int32_t codeId, int sideFlag, int slippage, double lots);
 void IgnoreSymbolAction(int32_t codeId);
+// The account linking and the account web pages of the open module; null before it opens.
+HubAccountLinking* AccountLinking();
+AccountWebPages* AccountPages();
+// Fetches the live schedule named by the environment's [NEWS] LiveList into
+// "livelist" of the data directory; the answer reaches the hub.
+void DownloadLiveList();
+
 // Posts WM_USER+399 with the text library's text to the hub.
 void PostHubText(int textId);
 
