@@ -50,10 +50,13 @@ QString BuildConfigCentreLoginUrl(const QString& webApiBase, const QString& apiU
     QUrl url(webApiBase + QStringLiteral("/loginApi"));
     if (!IsWebAddress(QUrl(webApiBase)))
         return {};
-    const QString text = QStringLiteral("userId=%1&password=%2&lang=zh_CN&userType=%3&companyId=%4&platTypeKey=zeva&timeStamp=%5000")
-                             .arg(account, password, real ? QStringLiteral("REAL") : QStringLiteral("DEMO"))
-                             .arg(companyId)
-                             .arg(utcSeconds);
+    // Values are percent-encoded: the centre decodes them, and a password may hold '&', '+' or '%'.
+    auto value = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    const QString text = QStringLiteral("userId=") + value(account) + QStringLiteral("&password=") + value(password) +
+                         QStringLiteral("&lang=zh_CN&userType=") + (real ? QStringLiteral("REAL") : QStringLiteral("DEMO")) +
+                         QStringLiteral("&companyId=") + QString::number(companyId) +
+                         QStringLiteral("&platTypeKey=zeva&timeStamp=") + QString::number(utcSeconds) +
+                         QStringLiteral("000");
     const std::string cipher = RsaEncryptChunks(text.toStdString());
     if (cipher.empty())
         return {};
