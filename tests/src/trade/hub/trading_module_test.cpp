@@ -6,6 +6,8 @@
 #include "trade/hub/trading_module.h"
 
 #include "app/common/login_user.h"
+#include "app/config/config.h"
+#include "app/http/http_client.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
@@ -248,6 +250,46 @@ TEST_F(TradingModuleTest, PostedTextsAndPickedProducts)
     EXPECT_TRUE(WaitFor([&] { return ui_.texts.size() >= 2; }, 1000));  // the refusal is posted in turn
     EXPECT_EQ(ui_.texts, (std::vector<QString>{QStringLiteral("dealer said no"), Text(32024)}));
     EXPECT_TRUE(ui_.orders.empty());
+}
+
+// Once the workspace is shown the live schedule named by the environment's
+// server file comes from the dealer, and its next programme arms the timer.
+TEST_F(TradingModuleTest, WorkspaceShownDownloadsTheLiveSchedule)
+{
+    QTemporaryDir install;
+    ASSERT_TRUE(QDir().mkpath(install.filePath("config")));
+    QFile ini(install.filePath("config/ruriddemo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[NEWS]\nLiveList=https://127.0.0.1:%1/livelist\n").arg(server_->ports().web).toUtf8());
+    ini.close();
+    platform::SetInstallDirForTesting(install.path());
+    platform::SetDataDirForTesting(install.path());
+    const uint8_t demo = GetConfig()->m_bDemo;
+    GetConfig()->m_bDemo = 1;
+    GetHttpClient()->SetTrustedCaFile(dealer::SecretsIn(dir_.path()).tlsCertPath);
+    std::string answer;
+    int length = 0;
+    const std::string admin = "https://127.0.0.1:" + std::to_string(server_->ports().admin) + "/admin/livelist";
+    ASSERT_EQ(GetHttpClient()->HttpRequest("Authorization: Bearer " + dealer::ReadAdminToken(dir_.path()).toStdString(),
+                                           admin,
+                                           R"({"data":[{"startTime":"09:00","endTime":"11:00","lecturer":"Li","title":"Morning"},
+                                                       {"startTime":"14:00","endTime":"15:00","lecturer":"Wu","title":"Afternoon"}]})",
+                                           answer, length, true, false, true),
+              0);
+
+    OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, true, QStringLiteral("Demo"));
+    LiveProgrammeSchedule* schedule = TradingModule().liveSchedule.get();
+    ASSERT_NE(schedule, nullptr);
+    schedule->SetNowMinutes([] { return 600; });  // 10:00
+    EXPECT_TRUE(WaitFor([&] { return schedule->TimerArmed(); }, 15000));
+    EXPECT_EQ(schedule->ArmedDelayMs(), 240 * 60000);
+    EXPECT_EQ(schedule->NextProgramme().title, "Afternoon");
+    EXPECT_TRUE(QFile::exists(install.filePath("livelist")));
+
+    GetConfig()->m_bDemo = demo;
+    GetHttpClient()->SetTrustedCaFile({});
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
 }
 
 }  // namespace
