@@ -24,6 +24,7 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
 #include "login/real_demo_logic_standin.h"
+#include "web/web_views_standin.h"
 #include "shell/main_frame_standin.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -120,6 +121,11 @@ int main(int argc, char** argv)
     TradingModuleSetup tradeSetup;
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;
+    // The web views' stand-ins: report views, message centre, notice dialog and popups.
+    ReportViewsStandIn reportViews;
+    NoticePopupHostStandIn noticePopups;
+    tradeSetup.reportViews = &reportViews;
+    tradeSetup.noticeHost = &noticePopups;
     // The configuration centre's answers reach the hub through the real/demo logic.
     RealDemoLogicStandIn realDemoLogic;
     RegisterRealDemoLogic(&realDemoLogic);

@@ -89,6 +89,9 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
     m.webPages = std::make_unique<AccountWebPages>(std::move(web), setup.reportViews,
                                                    platform::DataPath(QStringLiteral("config")));
 
+    m.pushedNotices = std::make_unique<PushedNoticeCenter>(setup.noticeHost);
+    hub->SetPushedNotices(m.pushedNotices.get());
+
     m.liveSchedule = std::make_unique<LiveProgrammeSchedule>(platform::DataPath(QStringLiteral("livelist")));
     m.liveSchedule->SetPopup(setup.liveRoom);
     m.liveListDownloader = std::make_unique<CUrlDownloader>();
@@ -286,9 +289,11 @@ void DestroyTradingModule()
     SmallHandlers().reset();
     m.hub->SetAccountLinking(nullptr);
     m.hub->SetLiveSchedule(nullptr);
+    m.hub->SetPushedNotices(nullptr);
     m.hub->SetWorkspaceShownHook({});
     m.linking.reset();
     m.webPages.reset();
+    m.pushedNotices.reset();
     m.liveSchedule.reset();
     m.liveListDownloader.reset();
     m.hub.reset();

@@ -109,6 +109,7 @@ struct TradingModuleState {
     // Live as long as the hub.
     std::unique_ptr<HubAccountLinking> linking;
     std::unique_ptr<AccountWebPages> webPages;
+    std::unique_ptr<PushedNoticeCenter> pushedNotices;
     std::unique_ptr<LiveProgrammeSchedule> liveSchedule;
     std::unique_ptr<CUrlDownloader> liveListDownloader;
 };
@@ -124,6 +125,7 @@ struct TradingModuleSetup {
     // The windows of the account linking, the report views and the live room.
     IAccountLinkingUi* linkingUi = nullptr;
     IAccountReportViews* reportViews = nullptr;
+    INoticePopupHost* noticeHost = nullptr;
     ILiveRoomPopup* liveRoom = nullptr;
     // The account switch (bReal, account, password); none: the linking switches nothing.
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;

@@ -7,10 +7,13 @@
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/desktop/link_opener.h"
 #include "app/http/http_client.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
+
+#include <QUrlQuery>
 
 namespace {
 
@@ -290,6 +293,62 @@ TEST_F(TradingModuleTest, WorkspaceShownDownloadsTheLiveSchedule)
     GetHttpClient()->SetTrustedCaFile({});
     platform::SetInstallDirForTesting({});
     platform::SetDataDirForTesting({});
+}
+
+struct RecordingReportViews : IAccountReportViews {
+    void StartWebLogin(int view, int page) override { calls.push_back(QStringLiteral("login %1 %2").arg(view).arg(page)); }
+    void MarkView(int view) override { calls.push_back(QStringLiteral("mark %1").arg(view)); }
+    void ShowReport(int view, int report) override { calls.push_back(QStringLiteral("report %1 %2").arg(view).arg(report)); }
+    bool ViewExists(int) const override { return false; }
+    void RefreshWebDialogs() override { calls.push_back(QStringLiteral("refresh")); }
+    std::vector<QString> calls;
+};
+
+// The open module's account pages: the configuration's token and report
+// address, opened through the desktop's one open function; the info pages
+// through the report views.
+TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
+{
+    RecordingReportViews views;
+    TradingModuleSetup setup;
+    setup.tradeData = GetTradeData();
+    setup.ui = &ui_;
+    setup.config = GetConfig();
+    setup.reportViews = &views;
+    SetTradingModuleSetup(std::move(setup));
+    std::vector<QString> opened;
+    SetLinkLauncherForTesting([&](const QString& url) {
+        opened.push_back(url);
+        return true;
+    });
+    CConfig* config = GetConfig();
+    const QString token = config->m_strWebToken, base = config->m_strReportPagesUrl;
+    config->m_strWebToken = QStringLiteral("t&k+1");
+    config->m_strReportPagesUrl = QStringLiteral("https://127.0.0.1:%1/reports").arg(server_->ports().web);
+
+    OpenTradingModule(&mainWindow_, {}, {}, 0, false, QStringLiteral("Demo"));
+    ASSERT_NE(AccountPages(), nullptr);
+    AccountPages()->OpenAccountWebPage(301);
+    ASSERT_EQ(opened.size(), 1u);
+    const QUrlQuery query{QUrl(opened[0])};
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), QStringLiteral("t&k+1"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("lang"), QUrl::FullyDecoded), QStringLiteral("zh_CN"));
+    EXPECT_TRUE(opened[0].startsWith(config->m_strReportPagesUrl + QStringLiteral("/rgsLogin.rgs?")));
+
+    // Another scheme is never opened, with or without a token.
+    config->m_strReportPagesUrl = QStringLiteral("file:///etc/passwd");
+    AccountPages()->OpenAccountWebPage(101);
+    config->m_strWebToken.clear();
+    AccountPages()->OpenAccountWebPage(101);
+    EXPECT_EQ(opened.size(), 1u);
+
+    AccountPages()->ShowInfoPage(4);
+    AccountPages()->OpenAccountMenuLink(QStringLiteral("取款"));
+    EXPECT_EQ(views.calls, (std::vector<QString>{QStringLiteral("report 1 4"), QStringLiteral("login 0 200")}));
+
+    config->m_strWebToken = token;
+    config->m_strReportPagesUrl = base;
+    SetLinkLauncherForTesting({});
 }
 
 }  // namespace
