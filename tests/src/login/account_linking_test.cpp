@@ -367,6 +367,16 @@ TEST_F(AccountLinkingTest, CentreRepliesWithoutADealer)
     EXPECT_EQ(switches, (std::vector<std::string>{"save", "login window"}));
 }
 
+TEST(ConfigCentreLoginUrl, OnlyWebBasesAndAKey)
+{
+    CryptoKeys none;
+    SetCryptoKeysForTesting(&none);
+    EXPECT_TRUE(BuildConfigCentreLoginUrl(QStringLiteral("https://h"), {}, "1", "p", false, 1, 1).isEmpty());
+    SetCryptoKeysForTesting(nullptr);
+    for (const char* base : {"file:///tmp", "javascript:alert(1)", "", "ftp://h"})
+        EXPECT_TRUE(BuildConfigCentreLoginUrl(QString::fromLatin1(base), {}, "1", "p", false, 1, 1).isEmpty()) << base;
+}
+
 // The answers travel as posted messages through the hub's window procedure.
 TEST(AccountLinkingCallbacks, PostedAnswersReachTheLinking)
 {
