@@ -53,10 +53,10 @@ QString BuildConfigCentreLoginUrl(const QString& webApiBase, const QString& apiU
     // Values are percent-encoded: the centre decodes them, and a password may hold '&', '+' or '%'.
     auto value = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
     const QString text = QStringLiteral("userId=") + value(account) + QStringLiteral("&password=") + value(password) +
-                         QStringLiteral("&lang=zh_CN&userType=") + (real ? QStringLiteral("REAL") : QStringLiteral("DEMO")) +
-                         QStringLiteral("&companyId=") + QString::number(companyId) +
-                         QStringLiteral("&platTypeKey=zeva&timeStamp=") + QString::number(utcSeconds) +
-                         QStringLiteral("000");
+                         QStringLiteral("&lang=zh_CN&userType=") +
+                         (real ? QStringLiteral("REAL") : QStringLiteral("DEMO")) + QStringLiteral("&companyId=") +
+                         QString::number(companyId) + QStringLiteral("&platTypeKey=zeva&timeStamp=") +
+                         QString::number(utcSeconds) + QStringLiteral("000");
     const std::string cipher = RsaEncryptChunks(text.toStdString());
     if (cipher.empty())
         return {};
@@ -69,8 +69,7 @@ QString BuildConfigCentreLoginUrl(const QString& webApiBase, const QString& apiU
 
 RealDemoLogicStandIn::~RealDemoLogicStandIn() = default;
 
-QString RealDemoLogicStandIn::generanalloginconfigcenterurl(const QString& account, const QString& password,
-                                                            bool real)
+QString RealDemoLogicStandIn::generanalloginconfigcenterurl(const QString& account, const QString& password, bool real)
 {
     WriteLogText(1, QStringLiteral("[realdemo] logic::generanalloginconfigcenterurl account=%1,breal=%2")
                         .arg(account)
@@ -95,8 +94,8 @@ void RealDemoLogicStandIn::StartConfigCentreDownload(const ConfigCentreDownload&
         std::string body;
         int length = 0;
         int32_t status = 0;
-        const int code = web ? GetHttpClient()->HttpRequest({}, address, {}, body, length, false, false, false, &status)
-                             : -1;
+        const int code =
+            web ? GetHttpClient()->HttpRequest({}, address, {}, body, length, false, false, false, &status) : -1;
         if (status != 0) {
             reply->result = kResultAnswered;
             reply->body = QByteArray::fromStdString(body);

@@ -24,8 +24,7 @@ public:
     void SetResultCallbacks(const RealDemoResultCallbacks& callbacks) override { m_callbacks = callbacks; }
     QString generanalloginconfigcenterurl(const QString& account, const QString& password, bool real) override;
     void StartConfigCentreDownload(const ConfigCentreDownload& request) override;
-    void QueryBindAccount(const QString& phone, const QString& password, int queryType,
-                          QObject* replyWindow) override;
+    void QueryBindAccount(const QString& phone, const QString& password, int queryType, QObject* replyWindow) override;
     void RequestNewDemoAccount(const QString& uuid, const QString& account, const QString& phone) override;
     void StartBindCustomer(const BindCustomerRequest& request) override;
     QString GetPhone() const override { return m_phone; }

@@ -67,7 +67,10 @@ bool PasswordAccepted(bool matchPassword, int resultCode)
     return matchPassword && (resultCode == kCodePasswordMatched || resultCode == kCodePasswordMatchedAlso);
 }
 
-QByteArray Ascii(const QString& s) { return s.toUtf8(); }
+QByteArray Ascii(const QString& s)
+{
+    return s.toUtf8();
+}
 
 // The callbacks the real/demo logic calls on its workers.
 template <uint32_t Message, class Record>
@@ -81,8 +84,14 @@ IRealDemoLogic* g_realDemoLogic = nullptr;
 
 }  // namespace
 
-IRealDemoLogic* GetRealDemoLogic() { return g_realDemoLogic; }
-void RegisterRealDemoLogic(IRealDemoLogic* logic) { g_realDemoLogic = logic; }
+IRealDemoLogic* GetRealDemoLogic()
+{
+    return g_realDemoLogic;
+}
+void RegisterRealDemoLogic(IRealDemoLogic* logic)
+{
+    g_realDemoLogic = logic;
+}
 
 RealDemoResultCallbacks HubRealDemoCallbacks()
 {
@@ -97,16 +106,33 @@ RealDemoResultCallbacks HubRealDemoCallbacks()
 HubAccountLinking::HubAccountLinking(QObject* hubWindow, CTradeData* tradeData, IHubLoginView* loginView,
                                      IAccountLinkingUi* ui, AccountLinkingSources sources)
     : m_hub(hubWindow), m_tradeData(tradeData), m_loginView(loginView), m_ui(ui), m_sources(std::move(sources))
+{}
+
+IRealDemoLogic* HubAccountLinking::Logic() const
 {
+    return GetRealDemoLogic();
 }
 
-IRealDemoLogic* HubAccountLinking::Logic() const { return GetRealDemoLogic(); }
-
-QString HubAccountLinking::LoginAccount() const { return m_loginView ? m_loginView->AccountText() : QString(); }
-QString HubAccountLinking::LoginPassword() const { return m_loginView ? m_loginView->PasswordText() : QString(); }
-QString HubAccountLinking::RecordPhone() const { return m_tradeData->GetLoginRecord().texts44[2]; }
-QString HubAccountLinking::RecordAccount() const { return m_tradeData->GetLoginRecord().texts20[0]; }
-QString HubAccountLinking::Text(int id) const { return m_sources.text ? m_sources.text(id) : QString::number(id); }
+QString HubAccountLinking::LoginAccount() const
+{
+    return m_loginView ? m_loginView->AccountText() : QString();
+}
+QString HubAccountLinking::LoginPassword() const
+{
+    return m_loginView ? m_loginView->PasswordText() : QString();
+}
+QString HubAccountLinking::RecordPhone() const
+{
+    return m_tradeData->GetLoginRecord().texts44[2];
+}
+QString HubAccountLinking::RecordAccount() const
+{
+    return m_tradeData->GetLoginRecord().texts20[0];
+}
+QString HubAccountLinking::Text(int id) const
+{
+    return m_sources.text ? m_sources.text(id) : QString::number(id);
+}
 
 bool HubAccountLinking::OnMessage(const platform::WindowMessage& m)
 {
@@ -117,20 +143,11 @@ bool HubAccountLinking::OnMessage(const platform::WindowMessage& m)
         _handlerloginconfigcenterresult(dynamic_cast<const ConfigCentreReply*>(m.payload), m.message,
                                         static_cast<int>(m.wParam));
         return true;
-    case kBindCustomerAnswer:
-        handlerbindcustomer(dynamic_cast<const BindingAnswer*>(m.payload));
-        return true;
-    case kDemoToRealAnswer:
-        handlerswitchdemo2real(dynamic_cast<const BindingAnswer*>(m.payload));
-        return true;
-    case kRealToDemoAnswer:
-        handlerswitchreal2demo(dynamic_cast<const BindingAnswer*>(m.payload));
-        return true;
-    case kNewDemoAnswer:
-        handlernewdemo(dynamic_cast<const NewDemoAnswer*>(m.payload));
-        return true;
-    default:
-        return false;
+    case kBindCustomerAnswer: handlerbindcustomer(dynamic_cast<const BindingAnswer*>(m.payload)); return true;
+    case kDemoToRealAnswer: handlerswitchdemo2real(dynamic_cast<const BindingAnswer*>(m.payload)); return true;
+    case kRealToDemoAnswer: handlerswitchreal2demo(dynamic_cast<const BindingAnswer*>(m.payload)); return true;
+    case kNewDemoAnswer: handlernewdemo(dynamic_cast<const NewDemoAnswer*>(m.payload)); return true;
+    default: return false;
     }
 }
 
@@ -183,8 +200,7 @@ void HubAccountLinking::querybindaccount(QString phone, const QString& password,
         logic->QueryBindAccount(phone, password, queryType, replyWindow);
 }
 
-void HubAccountLinking::_handlerloginconfigcenterresult(const ConfigCentreReply* reply, uint32_t message,
-                                                        int queryType)
+void HubAccountLinking::_handlerloginconfigcenterresult(const ConfigCentreReply* reply, uint32_t message, int queryType)
 {
     if (!reply) {
         Waiting(false);
@@ -192,8 +208,8 @@ void HubAccountLinking::_handlerloginconfigcenterresult(const ConfigCentreReply*
     }
     const int result = reply->result;
     const QString errorText = QString::fromUtf8(reply->errorText);
-    WriteLog(1, "[realdemo] maindlg::_handlerloginconfigcenterresult ret=%d,querytype=%d,errmsg=%s", result,
-             queryType, reply->errorText.constData());
+    WriteLog(1, "[realdemo] maindlg::_handlerloginconfigcenterresult ret=%d,querytype=%d,errmsg=%s", result, queryType,
+             reply->errorText.constData());
     const QString password = LoginPassword();
     IRealDemoLogic* logic = Logic();
 
@@ -270,7 +286,7 @@ QString HubAccountLinking::ErrorMessageOf(const BindingAnswer& a) const
 }
 
 void HubAccountLinking::ConfirmPassword(const QString& realAccount, const QString& demoAccount, int resultCode,
-                                       int direction, int promptText, const QString& promptAccount)
+                                        int direction, int promptText, const QString& promptAccount)
 {
     IRealDemoLogic* logic = Logic();
     ConfirmPasswordRequest request;
@@ -280,7 +296,7 @@ void HubAccountLinking::ConfirmPassword(const QString& realAccount, const QStrin
     request.direction = direction;
     QString prompt = Text(promptText);
     request.prompt = prompt.contains(QLatin1String("%s")) ? prompt.replace(QLatin1String("%s"), promptAccount)
-                                                           : prompt + promptAccount;
+                                                          : prompt + promptAccount;
     if (!logic || logic->RunConfirmPassword(request) != 1)
         Waiting(false);
 }
@@ -304,7 +320,8 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
     IRealDemoLogic* logic = Logic();
     switch (a.status) {
     case 1:
-        WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo new one demoaccount: uuid=%s", Ascii(a.uuid).constData());
+        WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo new one demoaccount: uuid=%s",
+                 Ascii(a.uuid).constData());
         if (logic)
             logic->RequestNewDemoAccount(a.uuid, LoginAccount(), RecordPhone());
         return;
@@ -316,7 +333,8 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
         Waiting(false);
         return;
     case 3:
-        WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", Ascii(a.account).constData());
+        WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s",
+                 Ascii(a.account).constData());
         if (PasswordAccepted(a.matchPassword, a.resultCode)) {
             if (m_sources.setDemoFlag)
                 m_sources.setDemoFlag(true);
@@ -336,8 +354,7 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
         WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo ERROR!");
         Waiting(false);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -385,8 +402,7 @@ void HubAccountLinking::handlerswitchdemo2real(const BindingAnswer* answer)
         }
         ConfirmPassword(a.account, LoginAccount(), a.resultCode, 0, kTextConfirmRealPassword, a.account);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -32,12 +32,12 @@ public:
 };
 
 struct AccountLinkingSources {
-    std::function<int()> companyId;                   // the configuration's company id
-    std::function<void()> saveUserConfig;             // while a session exists, before returning to the login window
-    std::function<void(bool demo)> setDemoFlag;       // the configuration's demo flag
-    std::function<QString()> registrationUrl;         // the client configuration's web link 1
-    std::function<QString()> accountOpeningUrl;       // none configured in this build
-    std::function<QString(int)> text;                 // the text library
+    std::function<int()> companyId;              // the configuration's company id
+    std::function<void()> saveUserConfig;        // while a session exists, before returning to the login window
+    std::function<void(bool demo)> setDemoFlag;  // the configuration's demo flag
+    std::function<QString()> registrationUrl;    // the client configuration's web link 1
+    std::function<QString()> accountOpeningUrl;  // none configured in this build
+    std::function<QString(int)> text;            // the text library
     // The account switch (bReal, account, password).
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;
     // Ends the session and shows the login window for another account.

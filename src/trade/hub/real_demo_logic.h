@@ -18,13 +18,13 @@
 
 namespace realdemo {
 // Messages the real/demo logic posts to the hub.
-constexpr uint32_t kDemoToRealAnswer = 2032;   // BindingAnswer
-constexpr uint32_t kRealToDemoAnswer = 2033;   // BindingAnswer
-constexpr uint32_t kNewDemoAnswer = 2034;      // NewDemoAnswer
-constexpr uint32_t kCentreDemoToReal = 8725;   // ConfigCentreReply, query type 2
-constexpr uint32_t kCentreRealToDemo = 8726;   // ConfigCentreReply, query type 1
-constexpr uint32_t kBindCustomerAnswer = 8727; // BindingAnswer
-constexpr uint32_t kCentreRegisterReal = 8728; // ConfigCentreReply, query type 4
+constexpr uint32_t kDemoToRealAnswer = 2032;    // BindingAnswer
+constexpr uint32_t kRealToDemoAnswer = 2033;    // BindingAnswer
+constexpr uint32_t kNewDemoAnswer = 2034;       // NewDemoAnswer
+constexpr uint32_t kCentreDemoToReal = 8725;    // ConfigCentreReply, query type 2
+constexpr uint32_t kCentreRealToDemo = 8726;    // ConfigCentreReply, query type 1
+constexpr uint32_t kBindCustomerAnswer = 8727;  // BindingAnswer
+constexpr uint32_t kCentreRegisterReal = 8728;  // ConfigCentreReply, query type 4
 
 // Query types of the configuration centre.
 constexpr int kQueryRealToDemo = 1;

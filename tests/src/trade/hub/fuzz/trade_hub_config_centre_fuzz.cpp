@@ -31,9 +31,7 @@ struct QuietLogic : IRealDemoLogic {
     QString FormatBindError(const QString& c, const QString& m) const override { return m + c; }
     int RunConfirmPassword(const ConfirmPasswordRequest&) override { return 0; }
     void RunBindDemoAccount(const std::vector<CustomerAccountInfo>&, const QString&, int) override {}
-    void RunBindRealAccount(const QString&, const QString&, const CustomerAccountInfo&, const QString&, int) override
-    {
-    }
+    void RunBindRealAccount(const QString&, const QString&, const CustomerAccountInfo&, const QString&, int) override {}
 };
 
 }  // namespace
