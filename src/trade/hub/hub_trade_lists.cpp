@@ -608,7 +608,8 @@ void CPelmoraDlg::ShowMainWindow()
     loginUiState_ = 2;
     loginView_->SetLoginUiState(loginUiState_);
     views_->ShowWorkspace();
-    if (!hosts_[1].empty())
+    // An account switch may have started the message link at its login.
+    if (!hosts_[1].empty() && sessionState_[1] == Idle)
         ConnectMessageServer();
     StartClockTimers();
     WriteLog(1, "ShowMainWindow");

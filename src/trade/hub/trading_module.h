@@ -74,6 +74,7 @@ public:
     }
     void SetLoginStep(int connection, int step, int code) override;
     void SetLoginUiState(int state) override;
+    void SetLoginFields(const QString& account, const QString& password) override { SetFields(account, password); }
     QString AccountText() const override { return account_; }
     QString PasswordText() const override { return password_; }
     int uiState() const { return uiState_; }
