@@ -608,8 +608,7 @@ void CPelmoraDlg::ShowMainWindow()
     loginUiState_ = 2;
     loginView_->SetLoginUiState(loginUiState_);
     views_->ShowWorkspace();
-    // An account switch may have started the message link at its login.
-    if (!hosts_[1].empty() && sessionState_[1] == Idle)
+    if (!hosts_[1].empty())
         ConnectMessageServer();
     StartClockTimers();
     WriteLog(1, "ShowMainWindow");

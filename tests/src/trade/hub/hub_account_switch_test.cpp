@@ -8,6 +8,7 @@
 #include "app/common/login_user.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/http/http_client.h"
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/protocol/command_codes.h"
@@ -54,6 +55,7 @@ protected:
         hub_->SetListCache(CClientStore::GetInstance());
         hub_->SetShellCalls(&shell_);
         hub_->SetTradeHosts({DealerHost()});
+        hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), server_->ports().message}});
         QString error;
         QByteArray password;
         uint32_t demo = 0;
@@ -86,6 +88,7 @@ protected:
     void TearDown() override
     {
         HubAgainstDealer::TearDown();
+        GetHttpClient()->SetTrustedCaFile({});
         SetLogLevel(oldLogLevel_);
         SetRealDemoLogic(nullptr);
         CClientStore::ReleaseInstance();
@@ -179,6 +182,8 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     EXPECT_EQ(GetConfig()->m_nSkin, 1);
     EXPECT_EQ(GetColorManager()->m_nSkin, 1);
     EXPECT_EQ(shell_.calls, (std::vector<std::string>{"Layout", "Switched", "ModeText"}));
+    // One message link, the new account's.
+    EXPECT_EQ(server_->message()->liveConnections(), 1);
 
     // Back to the real account, which has no stored habits: the current ones stay.
     SwitchAndDownload(1, realAccount_, realPassword_);
