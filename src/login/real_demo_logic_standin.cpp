@@ -126,6 +126,9 @@ void RealDemoLogicStandIn::RequestNewDemoAccount(const QString& uuid, const QStr
 
 void RealDemoLogicStandIn::StartBindCustomer(const BindCustomerRequest& request)
 {
+    // The flags the next demo-switch message reads.
+    GetRealDemoSwitchState().pendingNoRealAccount = request.pendingNoRealAccount;
+    GetRealDemoSwitchState().skipQuestion = request.skipQuestion;
     BindCustomerRequest kept = request;
     kept.password.clear();
     bindCustomerRequests.push_back(kept);

@@ -47,6 +47,8 @@ constexpr uint32_t PushNotice = WM_USER + 456;        // gateway -> session hub:
 constexpr uint32_t ClosePopupNotice = WM_USER + 500;  // session hub: close the popup showing notice id wParam
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
 constexpr uint32_t TradeNotice = WM_USER + 3201;      // trade notices, sent: wParam a TradeNoticeItem*
+constexpr uint32_t SwitchLoginReal = WM_USER + 4301;  // session hub: log in to another account (SwitchLoginRequest)
+constexpr uint32_t SwitchLoginDemo = WM_USER + 4302;  // session hub: the same, or the real-account page when pending
 constexpr WPARAM ActivateRaise = 100;                 // wParam of Activate that brings the window up
 }  // namespace msg
 

@@ -94,6 +94,12 @@ void CConfig::LoadUserSettings()
 
 void CConfig::Clear()
 {
+    SaveUserConfig();
+    DeleteBackupServerIni();
+}
+
+void CConfig::SaveUserConfig()
+{
     if (m_appLoggedIn) {
         GetUserUsageHabit()->SaveRiskNoticeNoShowAgain();
         if (m_storeSteps)
@@ -106,7 +112,6 @@ void CConfig::Clear()
         SaveUserDataInfo();
         SaveCurrentAccount();
     }
-    DeleteBackupServerIni();
 }
 
 bool CConfig::SetCurrentUser(const QString& userName, const QString& password, int remember, QString* error)

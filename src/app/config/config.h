@@ -123,6 +123,9 @@ public:
 
     bool Init() override;   // migrates User.ini to the [account] layout
     void Clear() override;  // saves the session's settings
+    // The saving part of Clear: the session's settings blobs and the user's
+    // files; before a logout.
+    void SaveUserConfig();
 
     void LoadUserSettings();
     void NotifyObservers16() { NotifyObservers(platform::notice::ConfigChanged, 0); }
@@ -193,6 +196,11 @@ public:
     // ---------------- fields ----------------
     int m_nTradePanelExpanded = 0;
     int m_nAccountKind[3] = {0, 0, 0};  // real, demo, current login
+    // How the current login was made, and the values of a login by account
+    // and by phone (set by the login dialog; an account switch picks one).
+    int m_nLoginType = 0;
+    int m_nAccountLoginType = 0;
+    int m_nPhoneLoginType = 0;
     int m_nPrdTypeAct = 0;
     int m_nPrdTypeNonAct = 0;
     int m_nNameDisplay = 0;             // 0 simplified name, 1 traditional name, 2 code

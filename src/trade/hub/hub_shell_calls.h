@@ -21,4 +21,10 @@ public:
     virtual int SyncTimeZoneCombo(int hours) { (void)hours; return -1; }
     virtual void RefreshTradeDialogsSkin() {}
     virtual void ClearOrderDialogProducts() {}
+
+    // At the switched account's login information, with its display habits.
+    virtual bool MainFrameVisible() { return false; }
+    virtual void ApplyDefaultPageLayout() {}
+    virtual void SetAccountSwitched() {}     // the main frame's flag the login dialog reads
+    virtual void UpdateAccountModeText() {}  // the top logo's real/demo text
 };

@@ -144,3 +144,31 @@ IRealDemoLogic* GetRealDemoLogic();
 void RegisterRealDemoLogic(IRealDemoLogic* logic);
 // The four callbacks posting 2032, 2033, 2034 and 8727.
 RealDemoResultCallbacks HubRealDemoCallbacks();
+
+// What an account switch reads and leaves of the real/demo logic: the login
+// it starts, the phone-login mode, and the flags the binding requests leave
+// for the hub's switch messages. One per process; UI thread only.
+struct RealDemoSwitchState {
+    // Non-zero while the user logged in by phone.
+    int phoneLoginMode = 0;
+    // Left by the bind-customer request when the user has no real account:
+    // the next demo-switch message opens the real-account page instead.
+    bool pendingNoRealAccount = false;
+    int skipQuestion = 0;
+    // Busy words of the two binding requests; the hub clears them when their
+    // switch message arrives.
+    int statusWord[2] = {0, 0};
+
+    // The login an account switch starts. The password stays in memory only.
+    struct CurrentLogin {
+        QString phone, account, password;
+        int real = 0;
+        int mode = 0;
+    };
+    CurrentLogin current;
+    void SetCurrentLogin(const QString& phone, const QString& account, const QString& password, int real, int mode)
+    {
+        current = {phone, account, password, real, mode};
+    }
+};
+RealDemoSwitchState& GetRealDemoSwitchState();

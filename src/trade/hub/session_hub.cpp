@@ -5,6 +5,7 @@
 #include "trade/hub/hub_device_report.h"
 #include "trade/hub/hub_server_list.h"
 #include "trade/hub/live_schedule.h"
+#include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
 #include "app/common/login_user.h"
@@ -226,6 +227,10 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
     case platform::msg::ClosePopupNotice:
         if (pushedNotices_)
             pushedNotices_->OnClosePopup(static_cast<int>(m.wParam));
+        return 0;
+    case platform::msg::SwitchLoginReal:
+    case platform::msg::SwitchLoginDemo:
+        OnSwitchLoginMessage(m);
         return 0;
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
@@ -648,6 +653,8 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     tradeData_->SetAccountSessionId(sessionToken_);
     accountId_ = info.account.AccID;
     groupId_ = info.account.GroupID;
+    if (switchingAccount_)
+        RestoreSwitchedAccountHabits();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)
@@ -827,6 +834,7 @@ void CPelmoraDlg::CloseBothSessions()
 void CPelmoraDlg::ResetTradeSession()
 {
     userId_ = 0;
+    switchingAccount_ = false;
     download_ = {};
     tradeRules_.clear();
     tradeDelaySeconds_ = 0;
@@ -837,6 +845,9 @@ void CPelmoraDlg::ResetTradeSession()
     groupId_ = 0;
     lastKeepAliveAnswer_[0].store(0);
     lastKeepAliveAnswer_[1].store(0);
+    // Nothing of the old account may stay for the next one.
+    GetInterfaceSymbol()->Clear();
+    tradeData_->ClearAll();
     tradeData_->Reset();
 }
 

@@ -101,6 +101,8 @@ public:
     // Restarts the login window's login state machine (after the switch to
     // the backup server list).
     virtual void OnTypeStates(int state) { (void)state; }
+    // The account and password of the login windows (an account switch).
+    virtual void SetLoginFields(const QString& account, const QString& password) { (void)account, (void)password; }
 };
 
 // The trading module's windows as the hub drives them; built by the
@@ -171,6 +173,17 @@ public:
     // Set by the real/demo switch before its login; the completed download
     // then finishes the switch instead of recording the login.
     void SetSwitchingAccount(bool on) { switchingAccount_ = on; }
+    // Switches the trade login to another account of the user: bReal 1 the
+    // real account, 0 the demo account.
+    void SwitchLoginEx(int bReal, const QString& account, const QString& password);
+    // The switch itself: kind 0 real, 1 demo.
+    void SwitchLogin(int kind, const QString& account, const QString& password);
+    // What the demo-switch message does while the user has no real account
+    // (phone, uuid, skip-question value): the real-account page.
+    void SetNoRealAccountHandler(std::function<void(const QString&, const QString&, int)> handler)
+    {
+        noRealAccount_ = std::move(handler);
+    }
     bool switchingAccount() const { return switchingAccount_; }
     const HubDownloadState& download() const { return download_; }
     TradeNoticeCenter& notices() { return *notices_; }
@@ -273,6 +286,9 @@ private:
     bool SendMessageLogin();
     void OnUserLoginInfo(const class CUserLoginInfoAckCmd& cmd);
     void OnKickOut(int connection, int code);
+    void OnSwitchLoginMessage(const platform::WindowMessage& m);
+    // The switched account's display habits, at its login information.
+    void RestoreSwitchedAccountHabits();
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
     void RefuseLogin(int result);
     // Data commands of the trade server (orders, positions, deals, lists).
@@ -332,6 +348,7 @@ private:
     std::function<void()> workspaceShown_;
     class LiveProgrammeSchedule* liveSchedule_ = nullptr;
     bool switchingAccount_ = false;
+    std::function<void(const QString&, const QString&, int)> noRealAccount_;
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;
     ProductTradeRuleMap tradeRules_;

@@ -69,9 +69,16 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
     sources.accountOpeningUrl = [] { return QString(); };  // this build's configuration names none
     sources.text = [](int id) { return LoadTextRes(id); };
     sources.switchLoginEx = setup.switchLoginEx;
+    if (!sources.switchLoginEx)
+        sources.switchLoginEx = [hub](bool real, const QString& account, const QString& password) {
+            hub->SwitchLoginEx(real ? 1 : 0, account, password);
+        };
     sources.returnToLogin = [hub] { hub->ReturnToLoginWindow(); };
     m.linking = std::make_unique<HubAccountLinking>(hub, tradeData, m.loginWindow.get(), &LinkingUi(), std::move(sources));
     hub->SetAccountLinking(m.linking.get());
+    hub->SetNoRealAccountHandler([linking = m.linking.get()](const QString& phone, const QString& uuid, int skip) {
+        linking->_HandlerNoRealAccount(phone, uuid, skip);
+    });
     if (IRealDemoLogic* logic = GetRealDemoLogic())
         logic->SetResultCallbacks(HubRealDemoCallbacks());
 

@@ -78,6 +78,7 @@ public:
     }
     void SetLoginStep(int connection, int step, int code) override;
     void SetLoginUiState(int state) override;
+    void SetLoginFields(const QString& account, const QString& password) override { SetFields(account, password); }
     QString AccountText() const override { return account_; }
     QString PasswordText() const override { return password_; }
     int uiState() const { return uiState_; }
@@ -127,7 +128,7 @@ struct TradingModuleSetup {
     IAccountReportViews* reportViews = nullptr;
     INoticePopupHost* noticeHost = nullptr;
     ILiveRoomPopup* liveRoom = nullptr;
-    // The account switch (bReal, account, password); none: the linking switches nothing.
+    // The account switch (bReal, account, password); none: the hub's own SwitchLoginEx.
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;
 };
 void SetTradingModuleSetup(TradingModuleSetup setup);

@@ -24,6 +24,7 @@
 #include <QSslServer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <tuple>
 
 
@@ -34,7 +35,17 @@ struct RecordingLoginView : IHubLoginView {
     void SetLoginUiState(int state) override { uiStates.push_back(state); }
     QString AccountText() const override { return account; }
     QString PasswordText() const override { return password; }
-    void OnTypeStates(int state) override { typeStates.push_back(state); }
+    void OnTypeStates(int state) override
+    {
+        typeStates.push_back(state);
+        if (onTypeStates)
+            onTypeStates(state);
+    }
+    void SetLoginFields(const QString& a, const QString& p) override
+    {
+        account = a;
+        password = p;
+    }
     bool HasStep(int c, int s, int code) const
     {
         return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
@@ -42,6 +53,7 @@ struct RecordingLoginView : IHubLoginView {
     std::vector<std::tuple<int, int, int>> steps;
     std::vector<int> uiStates;
     std::vector<int> typeStates;
+    std::function<void(int)> onTypeStates;  // the login dialog's state machine
     QString account, password;
 };
 

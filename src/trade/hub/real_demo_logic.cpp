@@ -1,0 +1,7 @@
+#include "trade/hub/real_demo_logic.h"
+
+RealDemoSwitchState& GetRealDemoSwitchState()
+{
+    static RealDemoSwitchState state;
+    return state;
+}
