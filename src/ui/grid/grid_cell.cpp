@@ -85,14 +85,10 @@ void DrawCellText(paint::Dc* dc, CGridCtrl* grid, const QString& text, const pai
             const GridTextImageCache::Ink* ink = grid->TextImageCache().Get(
                 line, text, p->font(), rect.Width(), ellipsis, colour.rgb(), platform::ToQColor(under->colour).rgb(),
                 ratio, p->renderHints(), grid->AddsTextPictures());
-            if (ink && ink->ready) {
-                const QPoint at(x + ink->offset.x(), y + ink->offset.y());
-                if (ink->image.isNull())
-                    return;
-                if (under->rect.contains(QRect(at, ink->image.size() / ratio))) {
-                    p->drawImage(at, ink->image);
-                    return;
-                }
+            if (ink && ink->ready && under->rect.contains(ink->area.translated(x, y))) {
+                if (!ink->image.isNull())
+                    p->drawImage(ink->area.topLeft() + QPoint(x, y), ink->image);
+                return;
             }
         }
     }

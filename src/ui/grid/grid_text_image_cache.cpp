@@ -85,6 +85,7 @@ GridTextImageCache::Ink GridTextImageCache::Blend(const GridTextCache::Line& lin
     }
     Ink ink;
     if (x1 < 0) {  // nothing inked: nothing to draw
+        ink.area = QRect(-pad, -pad, w / pixelRatio, h / pixelRatio);
         ink.ready = true;
         return ink;
     }
@@ -104,7 +105,8 @@ GridTextImageCache::Ink GridTextImageCache::Blend(const GridTextCache::Line& lin
     }
     out.setDevicePixelRatio(pixelRatio);
     ink.image = std::move(out);
-    ink.offset = QPoint(x0 / pixelRatio - pad, y0 / pixelRatio - pad);
+    ink.area = QRect(x0 / pixelRatio - pad, y0 / pixelRatio - pad, (x1 - x0 + 1) / pixelRatio,
+                     (y1 - y0 + 1) / pixelRatio);
     ink.ready = true;
     return ink;
 }

@@ -18,7 +18,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <cstddef>
@@ -27,8 +27,8 @@
 class GridTextImageCache {
 public:
     struct Ink {
-        QImage image;       // the glyphs' pixels over the background, transparent elsewhere
-        QPoint offset;      // of the picture from the line's top left
+        QImage image;       // the glyphs' pixels over the background, transparent elsewhere; null: none
+        QRect area;         // of the picture from the line's top left (without one: the area looked at)
         bool ready = false; // false: draw the text itself (first use, or glyphs reach too far)
     };
 
