@@ -7,22 +7,49 @@
 #include "ui/grid/grid_ctrl.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStaticText>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr COLORREF kSortArrowColour = RGB(213, 135, 19);
 
+// What the cell filled under its text: a solid colour over a rectangle.
+struct SolidUnder {
+    QRect rect;
+    COLORREF colour = 0;
+};
+
+// Whether a picture blended for whole device pixels lands on the painter's
+// device exactly as the glyphs would: raster, plain source-over, and a
+// whole-number scale and offset. Gives the pixel ratio, or 0.
+int PixelRatioForPictures(const QPainter* p)
+{
+    if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Raster ||
+        p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1.0)
+        return 0;
+    const QTransform& t = p->deviceTransform();
+    const qreal ratio = t.m11();
+    if (t.type() > QTransform::TxScale || ratio != t.m22() || ratio < 1 || ratio > 4 || ratio != int(ratio) ||
+        t.dx() != int(t.dx()) || t.dy() != int(t.dy()))
+        return 0;
+    return int(ratio);
+}
+
 // One line of cell text as the drawing layer lays it out, without its
 // per-call clip: a text that fits (after the ellipsis) needs none, and the
 // clip costs most of a repaint. The line comes laid out from the grid's
-// cache, and the painter's font and pen are set only when they change.
-void DrawCellText(paint::Dc* dc, GridTextCache& cache, const QString& text, const paint::Rect& rect, uint32_t format)
+// cache, and the painter's font and pen are set only when they change. Over
+// a solid fill the glyphs come pre-blended from the grid's pictures when
+// they stay inside the fill.
+void DrawCellText(paint::Dc* dc, CGridCtrl* grid, const QString& text, const paint::Rect& rect, uint32_t format,
+                  const SolidUnder* under)
 {
     constexpr uint32_t kLayout = paint::DT_WORDBREAK | paint::DT_CALCRECT | paint::DT_EXPANDTABS;
     if (!(format & paint::DT_SINGLELINE) || (format & kLayout) || dc->GetBkMode() != paint::TRANSPARENT ||
@@ -34,7 +61,7 @@ void DrawCellText(paint::Dc* dc, GridTextCache& cache, const QString& text, cons
         return;
     const bool ellipsis = format & (paint::DT_END_ELLIPSIS | paint::DT_WORD_ELLIPSIS | paint::DT_PATH_ELLIPSIS);
     const QFont& font = dc->GetFont();
-    const GridTextCache::Line& line = cache.Get(text, font, rect.Width(), ellipsis);
+    const GridTextCache::Line& line = grid->TextCache().Get(text, font, rect.Width(), ellipsis);
     if ((line.height > rect.Height() && !(format & paint::DT_NOCLIP)) || !line.fits) {
         dc->DrawText(text, rect, format);
         return;
@@ -53,6 +80,18 @@ void DrawCellText(paint::Dc* dc, GridTextCache& cache, const QString& text, cons
     if (p->font() != font)
         p->setFont(font);
     const QColor colour = platform::ToQColor(dc->GetTextColor());
+    if (under) {
+        if (const int ratio = PixelRatioForPictures(p)) {
+            const GridTextImageCache::Ink* ink = grid->TextImageCache().Get(
+                line, text, p->font(), rect.Width(), ellipsis, colour.rgb(), platform::ToQColor(under->colour).rgb(),
+                ratio, p->renderHints(), grid->AddsTextPictures());
+            if (ink && ink->ready && under->rect.contains(ink->area.translated(x, y))) {
+                if (!ink->image.isNull())
+                    p->drawImage(ink->area.topLeft() + QPoint(x, y), ink->image);
+                return;
+            }
+        }
+    }
     if (p->pen().style() != Qt::SolidLine || p->pen().color() != colour)
         p->setPen(colour);
     p->drawStaticText(QPoint(x, y), line.text);
@@ -203,6 +242,8 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         skinAlpha = grid->m_bSkinWhiteKey;
     }
     const paint::Rect grown(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+    // Set while nothing but one solid fill lies under the text.
+    std::optional<SolidUnder> under;
 
     if (m_bButtonFace && strip && !strip->isNull()) {
         if (erase) {
@@ -229,24 +270,28 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
             DrawNineGridBitmap(dc, m_pCellBitmap, rect, src, false, 8, 8, true, kMagenta);
         dc->SetTextColor(textClr);
     } else {
+        const auto fill = [&](const paint::Rect& r, COLORREF c) {
+            dc->FillSolidRect(r, c);
+            under = SolidUnder{r.ToQRect(), c};
+        };
         if (!IsFocused() && !IsSelected()) {
             if (erase)
-                dc->FillSolidRect(grown, backClr);
+                fill(grown, backClr);
         } else if (!IsFocused()) {
-            dc->FillSolidRect(grown, selBackClr);
+            fill(grown, selBackClr);
         } else {
             if (IsSelected()) {
                 backClr = selBackClr;
                 erase = true;
             }
             if (erase)
-                dc->FillSolidRect(grown, backClr);
+                fill(grown, backClr);
         }
         dc->SetTextColor(textClr);
         if (!m_bSelectionShown && erase)
-            dc->FillSolidRect(grown, GetBackClr() == CLR_DEFAULT ? def->GetBackClr() : GetBackClr());
+            fill(grown, GetBackClr() == CLR_DEFAULT ? def->GetBackClr() : GetBackClr());
         if (m_bChanged && erase)
-            dc->FillSolidRect(rect, grid->m_crHighlight);
+            fill(rect, grid->m_crHighlight);
     }
 
     // Fixed cells draw their own lines.
@@ -271,6 +316,8 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
             }
         }
         dc->SelectPen(old);
+        if (under)
+            under->rect &= QRect(rect.left + 1, rect.top + 1, rect.Width() - 1, rect.Height() - 1);
     }
 
     if (const QFont* font = GetFontObject())
@@ -283,6 +330,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         const int x = rect.Width() > img.width() ? rect.left + (rect.Width() - img.width()) / 2 : rect.left;
         const int y = rect.Height() > img.height() ? rect.top + (rect.Height() - img.height()) / 2 : rect.top;
         dc->DrawImage(x, y, img);
+        under.reset();
     }
 
     const int margin = GetMargin();
@@ -299,6 +347,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         dc->SetTextColor(kSortArrowColour);
         dc->DrawText(grid->GetSortAscending() ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), arrow,
                      format | paint::DT_NOPREFIX);
+        under.reset();
     }
 
     const QImage* checks = grid->GetCheckBoxStrip();
@@ -312,6 +361,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         dc->DrawImage(paint::Rect(x, std::max(rect.top, y), x + w, std::max(rect.top, y) + checks->height()), *checks,
                       QRect(pic * w, 0, w, checks->height()));
         rect.left += w + 2;
+        under.reset();
     }
 
     GetTextRect(rect);
@@ -363,7 +413,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         dc->DrawText(second, paint::Rect(rect.left + 2 * m + half, rect.top, rect.left + 2 * m + 2 * half, rect.bottom),
                      m_nSplitFormat2);
     } else {
-        DrawCellText(dc, grid->TextCache(), text, rect, textFormat);
+        DrawCellText(dc, grid, text, rect, textFormat, under ? &*under : nullptr);
     }
 
     DrawMark(dc, rect);

@@ -1087,7 +1087,14 @@ void CGridCtrl::SetGridFont(const LogFontRecord& font)
 {
     for (auto& cell : m_defaultCells)
         cell.SetFont(&font);
+    FlushTextCaches();
     Redraw();
+}
+
+void CGridCtrl::FlushTextCaches()
+{
+    m_textCache.Clear();
+    m_textImageCache.Clear();
 }
 
 platform::LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code, platform::LPARAM extra)

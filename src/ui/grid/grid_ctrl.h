@@ -15,6 +15,7 @@
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
 #include "ui/grid/grid_text_cache.h"
+#include "ui/grid/grid_text_image_cache.h"
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
@@ -207,6 +208,12 @@ public:
     void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
     const QFont* CachedFont(const LogFontRecord& font);
     GridTextCache& TextCache() { return m_textCache; }
+    GridTextImageCache& TextImageCache() { return m_textImageCache; }
+    // Whether the paint under way may blend new text pictures: one of most of
+    // the window, not of a few changed cells.
+    bool AddsTextPictures() const { return m_addTextPictures; }
+    // Drops laid-out and pre-blended texts: fonts or skin colours changed.
+    void FlushTextCaches();
 
     // ---- State the owners write (defaults as constructed) ----
     int m_nListTotal = 0;
@@ -437,6 +444,8 @@ private:
     const QRegion* m_paintRegion = nullptr;
     bool m_inSize = false;
     GridTextCache m_textCache;
+    GridTextImageCache m_textImageCache;
+    bool m_addTextPictures = true;
     // Layout of the printout in grid pixels, while printing.
     struct PrintLayout {
         QFont font;

@@ -269,8 +269,13 @@ void CGridCtrl::paintEvent(QPaintEvent* e)
     paint::Dc dc(static_cast<QPaintDevice*>(this));
     const QRegion region = e->region();
     m_paintRegion = &region;
+    qint64 area = 0;
+    for (const QRect& r : region)
+        area += qint64(r.width()) * r.height();
+    m_addTextPictures = area * 2 >= qint64(ClientWidth()) * ClientHeight();
     OnDraw(&dc);
     m_paintRegion = nullptr;
+    m_addTextPictures = true;
 }
 
 bool CGridCtrl::InPaintRegion(const paint::Rect& r) const

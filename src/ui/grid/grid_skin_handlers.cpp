@@ -20,6 +20,7 @@ LogFontRecord RecordOf(const QFont& font)
 
 void ApplySkin(CGridCtrl* grid, const CPublicDraw& draw)
 {
+    grid->FlushTextCaches();
     const QImage* header = draw.GetBitmap(nullptr, 73);
     if (grid->GetRowCount() > 0 && grid->GetColumnCount() > 0)
         for (int c = 0; c < grid->GetColumnCount(); ++c)
@@ -48,6 +49,7 @@ void ApplySkin(CGridCtrl* grid, const CPublicDraw& draw)
 void ApplyStyle(const QStringList& titles, CGridCtrl* grid, const CGridPublic& res)
 {
     grid->DeleteAllItems();
+    grid->FlushTextCaches();
     grid->m_bSkinWhiteKey = false;
     grid->m_pButtonSkin = const_cast<QImage*>(&res.ButtonFaceStrip());
     grid->m_pCheckStrip = &res.CheckBoxStrip();

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -448,6 +449,102 @@ TEST(GridTextCache, LinesFollowTextWidthAndEllipsis)
     for (int i = 0; i < 50; ++i)
         cache.Get(QString::number(i), font, 100, true);
     EXPECT_LE(cache.Size(), 8u);  // two generations of four
+}
+
+// A small quote grid: prices right-aligned in two colours over alternate row
+// colours, a selected row, a changed cell and a sort header.
+void FillQuotes(CGridCtrl& g, COLORREF odd, COLORREF even, COLORREF up, COLORREF down)
+{
+    g.SetGridFont(MakeLogFont(QStringLiteral("Arial"), -13, 400, 1));
+    const uint32_t right = paint::DT_RIGHT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        for (int c = 0; c < g.GetColumnCount(); ++c) {
+            g.SetItemText(r, c, r == 0 ? QStringLiteral("Col %1").arg(c) : QString::number(1000 + r * 1.37 + c, 'f', 2));
+            if (r > 0) {
+                g.SetItemFormat(r, c, right);
+                g.SetItemFgColour(r, c, (r + c) % 2 ? up : down);
+            }
+        }
+    g.m_bAlternateRowColours = true;
+    g.m_crOddRow = odd;
+    g.m_crEvenRow = even;
+    g.ApplyAlternateRowColours(-1);
+    g.SetSelectedRange(3, 0, 3, g.GetColumnCount() - 1);
+    g.SetCellChanged(2, 2);
+    g.m_bSortOnClick = true;
+    g.SetSortColumn(1, true);
+}
+
+QImage GrabAt(CGridCtrl& g, int ratio)
+{
+    QImage image(g.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    g.render(&image);
+    return image;
+}
+
+// Texts drawn from pre-blended pictures leave the very pixels of texts drawn
+// directly (the first paint of a text is direct, the second blends it), at
+// one and two device pixels a pixel; a change of pixel ratio, colours or font
+// never shows a stale picture.
+TEST(GridTextPictures, SamePixelsAsDirectText)
+{
+    struct Colours {
+        COLORREF odd, even, up, down;
+    };
+    const Colours dark{0x101010, 0x202020, 0x3C3CFF, 0x38BC6C}, light{0xF0F0F0, 0xFFFFFF, 0x0000C0, 0x008000};
+    // A fresh grid's first paint draws every text directly.
+    const auto direct = [](const Colours& c, int ratio) {
+        GridFixture fresh(12, 5, QSize(260, 200));
+        FillQuotes(*fresh.grid, c.odd, c.even, c.up, c.down);
+        return GrabAt(*fresh.grid, ratio);
+    };
+    GridFixture f(12, 5, QSize(260, 200));
+    CGridCtrl& g = *f.grid;
+    FillQuotes(g, dark.odd, dark.even, dark.up, dark.down);
+    for (const int ratio : {1, 2, 1}) {
+        SCOPED_TRACE(ratio);
+        const QImage expected = direct(dark, ratio);
+        EXPECT_EQ(GrabAt(g, ratio), expected);
+        EXPECT_EQ(GrabAt(g, ratio), expected);
+        EXPECT_EQ(g.TextImageCache().PixelRatio(), ratio);
+        EXPECT_GT(g.TextImageCache().Bytes(), 0u);
+    }
+
+    // Other colours, as a skin change brings.
+    FillQuotes(g, light.odd, light.even, light.up, light.down);
+    const QImage expected = direct(light, 1);
+    GrabAt(g, 1);
+    EXPECT_EQ(GrabAt(g, 1), expected);
+
+    g.SetGridFont(MakeLogFont(QStringLiteral("Arial"), -16, 700, 1));
+    EXPECT_EQ(g.TextImageCache().Size(), 0u);
+    EXPECT_EQ(g.TextCache().Size(), 0u);
+}
+
+TEST(GridTextPictures, BoundedAndAddedOnlyWhenAllowed)
+{
+    GridTextCache lines;
+    GridTextImageCache pictures(64 * 1024);
+    const QFont font = FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -12, 400, 1));
+    const auto get = [&](const QString& text, bool add) {
+        return pictures.Get(lines.Get(text, font, 100, true), text, font, 100, true, 0xFF0000FF, 0xFF000000, 1,
+                            QPainter::TextAntialiasing, add);
+    };
+    EXPECT_EQ(get(QStringLiteral("12.5"), false), nullptr);  // a few changed cells add nothing
+    EXPECT_FALSE(get(QStringLiteral("12.5"), true)->ready);  // first use: drawn directly
+    const GridTextImageCache::Ink* ink = get(QStringLiteral("12.5"), true);
+    ASSERT_TRUE(ink->ready);
+    EXPECT_FALSE(ink->image.isNull());
+    EXPECT_TRUE(get(QStringLiteral(" "), true) && get(QStringLiteral(" "), true)->image.isNull());  // no ink
+    std::size_t most = 0;
+    for (int i = 0; i < 2000; ++i) {
+        get(QString::number(i * 1.01, 'f', 2), true);
+        get(QString::number(i * 1.01, 'f', 2), true);
+        most = std::max(most, pictures.Bytes());
+    }
+    EXPECT_LE(most, 2 * 64 * 1024 + 16 * 1024u);  // two generations and one picture over
 }
 
 // A cell whose text changes between paints shows the new text.
