@@ -168,6 +168,7 @@ void CPelmoraDlg::ReloadAllLists()
 
 CPelmoraDlg::~CPelmoraDlg()
 {
+    ShutDownSpeedTest();
     timers_.KillAll();
     session_->Close();
 }
@@ -211,6 +212,8 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
     case kKickOut:
         OnKickOut(connection, static_cast<int>(m.lParam));
         return 0;
+    case platform::msg::SpeedTestResult:
+        return OnSpeedTestResult(m.lParam);
     case platform::msg::TradeQueue:
         DrainServerCommands();
         return 0;

@@ -26,6 +26,7 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class ITestServerPerformance;
 class TradeProduct;
 struct MarketInfo;
 
@@ -200,6 +201,13 @@ public:
     // The trade server list; the pass starts at `startIndex` (1-based).
     void SetTradeHosts(std::vector<HubHost> hosts, int startIndex = 1);
     void SetMessageHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    // The speed-test library (the library's own instance by default; it may
+    // supply none). Connected once the configuration is set; a finished test
+    // of the trade servers replaces the configuration's result list.
+    void SetSpeedTestSource(std::function<ITestServerPerformance*()> source) { speedTestSource_ = std::move(source); }
+    void InitSpeedTest();
+    platform::LRESULT OnSpeedTestResult(platform::LPARAM serverKind);
+    void ShutDownSpeedTest();
     void SetWebTokenSource(std::function<WebLoginToken()> source) { webToken_ = std::move(source); }
     void SetDemo(bool demo) { demo_ = demo; }
     // Starts a pass over the message hosts.
@@ -340,6 +348,8 @@ private:
     uint32_t groupId_ = 0;
 
     std::vector<HubHost> hosts_[2];
+    std::function<ITestServerPerformance*()> speedTestSource_;
+    ITestServerPerformance* speedTest_ = nullptr;
     std::function<WebLoginToken()> webToken_;
     bool demo_ = false;
     int msgReconnectCountdown_ = 0;
