@@ -204,7 +204,6 @@ void CPelmoraWnd::PaintTile(QPainter& p, const TradeWndItem& item, const QRect& 
     p.drawRect(r.adjusted(0, 0, -1, -1));
 
     const QRect inner = r.adjusted(4, 1, -4, -1);
-    const int half = inner.width() / 2;
     p.setPen(kName);
     p.setFont(PixelFont(font(), 12, true));
     const QRect nameRect(inner.left(), inner.top(), inner.width(), 14);
@@ -212,21 +211,41 @@ void CPelmoraWnd::PaintTile(QPainter& p, const TradeWndItem& item, const QRect& 
                p.fontMetrics().elidedText(item.name.isEmpty() ? item.product : item.name, Qt::ElideRight,
                                           nameRect.width()));
 
-    int priceTop = nameRect.bottom() + 1;
-    if (mode_ == 0) {
-        p.setPen(kLabel);
-        p.setFont(PixelFont(font(), 11, false));
-        p.drawText(QRect(inner.left(), priceTop, half, 13), Qt::AlignLeft | Qt::AlignVCenter, sellText_);
-        p.drawText(QRect(inner.left() + half, priceTop, half, 13), Qt::AlignLeft | Qt::AlignVCenter, buyText_);
-        priceTop += 13;
-    }
-    const int priceHeight = std::max(1, inner.bottom() + 1 - priceTop);
+    const int rowTop = nameRect.bottom() + 1;
     auto price = [&](double v) { return v != 0 ? FormatPrice(v, item.digits) : QStringLiteral("--"); };
+    if (mode_ == 0) {
+        // A row per side: its label on the left, the price right-aligned.
+        const QString labels[2] = {sellText_, buyText_};
+        const double values[2] = {item.sell, item.buy};
+        for (int i = 0; i < 2; ++i) {
+            const QRect row(inner.left(), rowTop + i * 13, inner.width(), 13);
+            p.setPen(kLabel);
+            p.setFont(PixelFont(font(), 11, false));
+            p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+            const int labelWidth = p.fontMetrics().horizontalAdvance(labels[i]) + 4;
+            p.setPen(kPrice);
+            DrawFitted(p, row.adjusted(labelWidth, 0, 0, 0), price(values[i]), Qt::AlignRight);
+        }
+        return;
+    }
+    // One line: sell on the left half, buy on the right.
+    const QRect line(inner.left(), rowTop, inner.width(), std::max(1, inner.bottom() + 1 - rowTop));
+    const int half = line.width() / 2;
     p.setPen(kPrice);
-    p.setFont(PixelFont(font(), 12, true));
-    p.drawText(QRect(inner.left(), priceTop, half, priceHeight), Qt::AlignLeft | Qt::AlignVCenter, price(item.sell));
-    p.drawText(QRect(inner.left() + half, priceTop, half, priceHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               price(item.buy));
+    DrawFitted(p, QRect(line.left(), line.top(), half - 2, line.height()), price(item.sell), Qt::AlignLeft);
+    DrawFitted(p, QRect(line.left() + half + 2, line.top(), line.width() - half - 2, line.height()), price(item.buy),
+               Qt::AlignRight);
+}
+
+void CPelmoraWnd::DrawFitted(QPainter& p, const QRect& r, const QString& text, Qt::Alignment align)
+{
+    // Long prices take a smaller font before they lose digits.
+    for (int pixels = 12; pixels >= 8; --pixels) {
+        p.setFont(PixelFont(font(), pixels, true));
+        if (p.fontMetrics().horizontalAdvance(text) <= r.width() || pixels == 8)
+            break;
+    }
+    p.drawText(r, align | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
 }
 
 void CPelmoraWnd::paintEvent(QPaintEvent*)

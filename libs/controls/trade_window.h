@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <cstdint>
+
+class QPainter;
 #include <vector>
 
 // One product's tile.
@@ -76,7 +78,8 @@ private:
     int VisibleRows() const;
     int RowCount() const;
     void ScrollTo(int row);
-    void PaintTile(class QPainter& p, const TradeWndItem& item, const QRect& r, int index);
+    void PaintTile(QPainter& p, const TradeWndItem& item, const QRect& r, int index);
+    void DrawFitted(QPainter& p, const QRect& r, const QString& text, Qt::Alignment align);
 
     std::vector<TradeWndItem> items_;
     QPointer<QObject> receiver_;

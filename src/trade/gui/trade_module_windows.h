@@ -35,9 +35,11 @@ public:
     void ReloadTexts() override;
 
     // IHubGui
-    void CloseTradeWindows() override { CloseForeignDialogs(); }
+    void CloseTradeWindows() override;
     void CloseTradePane() override {}
     void BackToLogin(int textId) override;
+    void SetSvrTime(uint64_t ms) override;
+    void ShowTradeWindow() override;
 
     CHubStatusBox* StatusBox() const { return statusBox_.get(); }
     // Message boxes are shown modelessly in tests.

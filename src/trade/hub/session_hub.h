@@ -115,6 +115,8 @@ public:
     virtual void BackToLogin(int textId) = 0;
     // The trade window's whole-second clock, in milliseconds.
     virtual void SetSvrTime(uint64_t ms) { (void)ms; }
+    // The trade window with one sorted tile per product, shown once the lists are in.
+    virtual void ShowTradeWindow() {}
 };
 
 // The first network adapter's hardware address as "XX-XX-XX-XX-XX-XX";

@@ -138,6 +138,10 @@ TEST_F(TradeWindowTest, ModesAndScrollingShowTheRightTiles)
     Fill(11);  // four columns: three rows, two fit below the header
     wnd_->SetSvrTime(1797239107000ull);
     Save("expanded");
+    CTextRes::GetInstance()->SetLangType(0);
+    wnd_->ChangeLange();
+    EXPECT_EQ(wnd_->windowTitle(), CTextRes::GetInstance()->LoadStringW(12000));
+    Save("expanded-zh");
     EXPECT_FALSE(wnd_->TileRect(7).isEmpty());
     EXPECT_TRUE(wnd_->TileRect(8).isEmpty());
     EXPECT_GE(wnd_->TileRect(0).top(), CPelmoraWnd::kHeaderHeight);
