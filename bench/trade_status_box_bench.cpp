@@ -1,10 +1,13 @@
 // The session hub's status box painted offscreen while the re-login
-// countdown runs. Budget: one repaint at most 2 ms.
+// countdown runs, and with its trade window's clock and prices ticking.
+// Budget: one repaint at most 2 ms.
 #include "trade/gui/status_box.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
+
+#include "libs/controls/trade_window.h"
 
 #include <QApplication>
 #include <QImage>
@@ -43,6 +46,29 @@ void BM_StatusBoxCountdownRepaint(benchmark::State& state)
     state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_StatusBoxCountdownRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_StatusBoxTradeWindowTick(benchmark::State& state)
+{
+    if (!g_box)
+        g_box = std::make_unique<Box>();
+    CPelmoraWnd* wnd = g_box->box.TradeWindow();
+    for (int i = 0; i < 12; ++i)
+        wnd->SetTradeWnd({QStringLiteral("P%1").arg(i), QStringLiteral("Product %1").arg(i), 5, 1.1 + i, 1.2 + i});
+    wnd->SortAllTradeWnd();
+    wnd->show();
+    uint64_t ms = 1797239107000ull;
+    for (auto _ : state) {
+        ms += 1000;
+        wnd->SetSvrTime(ms);
+        TradeWndItem first = wnd->TradeWnds().front();
+        first.sell += 0.00001;
+        wnd->SetTradeWnd(first);
+        g_box->box.render(&g_box->image);
+    }
+    wnd->hide();
+    state.counters["budget_ms"] = 2;
+}
+BENCHMARK(BM_StatusBoxTradeWindowTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,7 +71,7 @@ public:
     void OnSpeedTestLog(int level, const char* text) override { WriteLog(level, "%s", text); }
 
 private:
-    CTestServerPerformance* m_library;
+    ITestServerPerformance* m_library;
 };
 
 // The history library's bar cache reader, as the cache cleaner asks for it.

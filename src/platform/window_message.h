@@ -38,9 +38,11 @@ namespace msg {
 constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam (notice_codes.h)
 constexpr uint32_t ToggleMaximize = WM_USER + 100;    // business window: maximise/restore on wParam 0
 constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
+constexpr uint32_t TradeWindowPick = WM_USER + 111;   // trade window -> session hub: payload the product code (QString)
 constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam chosen, re-apply its selection
 constexpr uint32_t CopyData = 0x004A;                 // single instance: a command (0-5) in wParam
 constexpr uint32_t DownloadDone = WM_USER + 200;      // URL downloader -> its window, sent: wParam 1 written
+constexpr uint32_t SpeedTestResult = WM_USER + 222;   // speed-test library -> session hub: a test finished, lParam its server kind
 constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam ActivateRaise activates
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
 constexpr uint32_t PushNotice = WM_USER + 456;        // gateway -> session hub: a pushed text, wParam its type

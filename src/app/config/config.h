@@ -85,11 +85,15 @@ struct SessionRecord {
 #pragma pack(pop)
 static_assert(sizeof(SessionRecord) == 13);
 
-// Result of the server speed test, filled by the session hub.
+// One server of the latest finished speed test of the trade servers,
+// filled by the session hub.
 struct SpeedTestResult {
     QString host;
-    int32_t port = 0;
-    int32_t milliseconds = -1;  // -1: unreachable
+    uint16_t port = 0;
+    uint32_t roundTripMs = 0;
+    uint32_t failedProbes = 0;
+    uint32_t probesSent = 0;
+    int32_t flag = 0;  // non-zero: the server may be chosen
 };
 
 // Who the current login is, for SaveCurrentAccount: the login service provides

@@ -5,6 +5,7 @@
 #include "trade/hub/trading_module.h"
 
 #include "app/lang/lang_public.h"
+#include "libs/controls/trade_window.h"
 #include "platform/paint/dc.h"
 
 #include <QGuiApplication>
@@ -31,6 +32,7 @@ constexpr int kTextLoggedIn = 8839;
 constexpr int kTextMiniMode = 40360;
 constexpr int kTextFullMode = 40363;
 
+constexpr int kTradeWindowId = 1361;
 constexpr int kReloginWidth = 69;
 constexpr int kReloginHeight = 23;
 
@@ -65,6 +67,8 @@ CHubStatusBox::CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const
     relogin_->setStyleSheet(QStringLiteral("QPushButton{background:rgb(50,73,165);color:rgb(255,255,0);border:1px solid "
                                            "black}QPushButton:disabled{color:rgb(128,128,128)}"));
     relogin_->hide();
+    tradeWnd_ = new CPelmoraWnd(this);
+    tradeWnd_->Create(kTextTitle, TradeWindowRect(), this, kTradeWindowId, platform::msg::TradeWindowPick, hub_);
     connect(relogin_, &QPushButton::clicked, this, [this] {
         if (hub_)
             hub_->OnReloginButton();
@@ -141,6 +145,12 @@ int CHubStatusBox::ButtonAt(const QPoint& p) const
     return found;
 }
 
+QRect CHubStatusBox::TradeWindowRect() const
+{
+    // Inset 8 left, 45 top, 10 right and bottom.
+    return QRect(8, 45, width() - 18, height() - 55);
+}
+
 void CHubStatusBox::ShowAtRightEdge()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -160,6 +170,8 @@ void CHubStatusBox::Relayout()
     if (show && hub_->reloginButtonText() > 0)
         relogin_->setText(LoadTextRes(hub_->reloginButtonText()));
     relogin_->setVisible(show);
+    relogin_->raise();
+    tradeWnd_->SetWndMode(expanded ? 0 : 1);
     update();
 }
 
@@ -272,5 +284,6 @@ void CHubStatusBox::leaveEvent(QEvent*) { SetHover(kButtonNone); }
 void CHubStatusBox::resizeEvent(QResizeEvent*)
 {
     setMask(QRegion(rect()));
+    tradeWnd_->setGeometry(TradeWindowRect());
     relogin_->move((width() - kReloginWidth) / 2, height() / 2 + 9);
 }

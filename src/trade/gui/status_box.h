@@ -16,6 +16,7 @@ class CPelmoraDlg;
 class HubSmallHandlers;
 class TradeLoginWindow;
 class QPushButton;
+class CPelmoraWnd;
 
 // What the status line shows, read from the hub.
 struct StatusBoxState {
@@ -52,6 +53,9 @@ public:
     // After the size toggle or a language change.
     void Relayout();
     QPushButton* ReloginButton() const { return relogin_; }
+    // The trade window below the label buttons (hidden until the lists are in).
+    CPelmoraWnd* TradeWindow() const { return tradeWnd_; }
+    QRect TradeWindowRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +73,7 @@ private:
     HubSmallHandlers* handlers_;
     const TradeLoginWindow* login_;
     QPushButton* relogin_ = nullptr;
+    CPelmoraWnd* tradeWnd_ = nullptr;
     int hover_ = -1;
     bool pressed_ = false;
     bool dragging_ = false;

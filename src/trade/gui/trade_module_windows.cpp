@@ -3,12 +3,14 @@
 #include "trade/gui/status_box.h"
 #include "trade/gui/waiting_box.h"
 #include "trade/hub/hub_small_handlers.h"
+#include "trade/store/trade_data.h"
 
 #include "app/desktop/link_opener.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "libs/controls/trade_window.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -149,8 +151,52 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
 
 void TradeModuleWindows::ReloadTexts()
 {
-    if (statusBox_)
+    if (statusBox_) {
+        statusBox_->TradeWindow()->ChangeLange();
         statusBox_->Relayout();
+    }
+}
+
+void TradeModuleWindows::CloseTradeWindows()
+{
+    CloseForeignDialogs();
+    if (statusBox_) {
+        statusBox_->TradeWindow()->hide();
+        statusBox_->TradeWindow()->RemoveAllTradeWnd();
+    }
+}
+
+void TradeModuleWindows::SetSvrTime(uint64_t ms)
+{
+    if (!statusBox_)
+        return;
+    CPelmoraWnd* wnd = statusBox_->TradeWindow();
+    wnd->SetSvrTime(ms);
+    // The clock ticks twice a second: the tiles follow the latest prices with it.
+    const CTradeData* data = GetTradeData();
+    for (TradeWndItem item : wnd->TradeWnds()) {
+        const TradeProduct* p = data->FindProductByCode(item.product);
+        if (p && (p->bid != item.sell || p->ask != item.buy)) {
+            item.sell = p->bid;
+            item.buy = p->ask;
+            wnd->SetTradeWnd(item);
+        }
+    }
+}
+
+void TradeModuleWindows::ShowTradeWindow()
+{
+    if (!statusBox_)
+        return;
+    CPelmoraWnd* wnd = statusBox_->TradeWindow();
+    const CTradeData* data = GetTradeData();
+    wnd->RemoveAllTradeWnd();
+    for (const auto& [code, product] : data->ProductsByCode()) {
+        const std::string key = code.toStdString();
+        wnd->SetTradeWnd({code, data->GetProductShowName(key), data->GetProductDigits(key), product->bid, product->ask});
+    }
+    wnd->SortAllTradeWnd();
+    wnd->show();
 }
 
 void TradeModuleWindows::BackToLogin(int textId)

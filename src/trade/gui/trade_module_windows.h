@@ -36,9 +36,11 @@ public:
     void ReloadTexts() override;
 
     // IHubGui
-    void CloseTradeWindows() override { CloseForeignDialogs(); }
+    void CloseTradeWindows() override;
     void CloseTradePane() override {}
     void BackToLogin(int textId) override;
+    void SetSvrTime(uint64_t ms) override;
+    void ShowTradeWindow() override;
 
     // IAccountLinkingUi
     void ShowWaitingBox(bool show) override;

@@ -11,7 +11,7 @@ class CPelmoraDlg;
 // Messages the hub takes through its small handlers.
 constexpr uint32_t kHubShowText = platform::WM_USER + 399;  // payload: the text (QString)
 constexpr uint32_t kHubIgnored = platform::WM_USER + 400;
-constexpr uint32_t kHubOpenProduct = platform::WM_USER + 111;  // payload: the product's name (QString)
+constexpr uint32_t kHubOpenProduct = platform::msg::TradeWindowPick;  // payload: the product's code (QString)
 // To the main window when the mini mode changes: wParam 0 entered, 1 left.
 constexpr uint32_t kMainMiniModeSwitched = 1470;
 

@@ -608,6 +608,8 @@ void CPelmoraDlg::ShowMainWindow()
     loginUiState_ = 2;
     loginView_->SetLoginUiState(loginUiState_);
     views_->ShowWorkspace();
+    if (gui_)
+        gui_->ShowTradeWindow();
     if (!hosts_[1].empty())
         ConnectMessageServer();
     StartClockTimers();

@@ -171,6 +171,7 @@ void CPelmoraDlg::ReloadAllLists()
 
 CPelmoraDlg::~CPelmoraDlg()
 {
+    ShutDownSpeedTest();
     timers_.KillAll();
     session_->Close();
 }
@@ -214,6 +215,8 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
     case kKickOut:
         OnKickOut(connection, static_cast<int>(m.lParam));
         return 0;
+    case platform::msg::SpeedTestResult:
+        return OnSpeedTestResult(m.lParam);
     case platform::msg::TradeQueue:
         DrainServerCommands();
         return 0;

@@ -26,6 +26,7 @@
 
 class CTradeData;
 class CQmr7AckCmd;
+class ITestServerPerformance;
 class TradeProduct;
 struct MarketInfo;
 
@@ -116,6 +117,8 @@ public:
     virtual void BackToLogin(int textId) = 0;
     // The trade window's whole-second clock, in milliseconds.
     virtual void SetSvrTime(uint64_t ms) { (void)ms; }
+    // The trade window with one sorted tile per product, shown once the lists are in.
+    virtual void ShowTradeWindow() {}
 };
 
 // The first network adapter's hardware address as "XX-XX-XX-XX-XX-XX";
@@ -221,6 +224,13 @@ public:
     // The trade server list; the pass starts at `startIndex` (1-based).
     void SetTradeHosts(std::vector<HubHost> hosts, int startIndex = 1);
     void SetMessageHosts(std::vector<HubHost> hosts, int startIndex = 1);
+    // The speed-test library (the library's own instance by default; it may
+    // supply none). Connected once the configuration is set; a finished test
+    // of the trade servers replaces the configuration's result list.
+    void SetSpeedTestSource(std::function<ITestServerPerformance*()> source) { speedTestSource_ = std::move(source); }
+    void InitSpeedTest();
+    platform::LRESULT OnSpeedTestResult(platform::LPARAM serverKind);
+    void ShutDownSpeedTest();
     void SetWebTokenSource(std::function<WebLoginToken()> source) { webToken_ = std::move(source); }
     void SetDemo(bool demo) { demo_ = demo; }
     // Starts a pass over the message hosts.
@@ -368,6 +378,8 @@ private:
     uint32_t groupId_ = 0;
 
     std::vector<HubHost> hosts_[2];
+    std::function<ITestServerPerformance*()> speedTestSource_;
+    ITestServerPerformance* speedTest_ = nullptr;
     std::function<WebLoginToken()> webToken_;
     bool demo_ = false;
     int msgReconnectCountdown_ = 0;

@@ -245,6 +245,7 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
             m.hub->SetConfig(setup.config);
         if (setup.prepareHub)
             setup.prepareHub(*m.hub);
+        m.hub->InitSpeedTest();
         m.envSuffix = environment;
         m.hub->SetDemo(environment == QLatin1String("Demo"));
         MakeLinkingAndPages(m, setup.tradeData ? setup.tradeData : GetTradeData());

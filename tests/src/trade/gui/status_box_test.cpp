@@ -2,11 +2,13 @@
 // session state in each language, hover and the hand cursor, presses and
 // releases over its buttons.
 #include "trade/gui/status_box.h"
+#include "trade/gui/trade_module_windows.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 
+#include "libs/controls/trade_window.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 
@@ -173,6 +175,81 @@ TEST_F(StatusBoxTest, CaptionDragsTheBox)
     QCoreApplication::sendEvent(box_.get(), &drag);
     EXPECT_EQ(box_->pos(), QPoint(130, 120));
     Mouse(box_.get(), QEvent::MouseButtonRelease, start + QPoint(30, 20), Qt::LeftButton);
+}
+
+TEST_F(StatusBoxTest, TradeWindowFollowsTheBoxSizeAndAPickReachesTheHub)
+{
+    CPelmoraWnd* wnd = box_->TradeWindow();
+    EXPECT_EQ(wnd->geometry(), QRect(8, 45, 483, 109));
+    EXPECT_TRUE(wnd->isHidden());
+    wnd->SetTradeWnd({QStringLiteral("XAU"), QStringLiteral("Gold"), 2, 1925.5, 1926.1});
+    wnd->show();
+
+    const QPoint expand = Centre(*box_, kButtonExpand);
+    for (int mode : {1, 0}) {
+        Mouse(box_.get(), QEvent::MouseMove, expand);
+        Mouse(box_.get(), QEvent::MouseButtonPress, expand, Qt::LeftButton);
+        Mouse(box_.get(), QEvent::MouseButtonRelease, expand, Qt::LeftButton);
+        EXPECT_EQ(wnd->wndMode(), mode);
+        EXPECT_EQ(wnd->geometry(), box_->TradeWindowRect());
+    }
+
+    QStringList picks;
+    hub_->SetMessageHook([&](const platform::WindowMessage& m) {
+        const auto* text = dynamic_cast<const platform::ValuePayload<QString>*>(m.payload);
+        if (m.message == kHubOpenProduct && text)
+            picks << text->value;
+        return true;
+    });
+    const QPoint tile = wnd->TileRect(0).center();
+    Mouse(wnd, QEvent::MouseButtonPress, tile, Qt::LeftButton);
+    Mouse(wnd, QEvent::MouseButtonRelease, tile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("XAU")});
+}
+
+TEST_F(StatusBoxTest, ModuleWindowsFillTheTradeWindowFromTheProductsAndEmptyIt)
+{
+    CTradeData* data = GetTradeData();
+    for (const char* code : {"XAU", "CL", "XAG"}) {
+        auto p = std::make_unique<TradeProduct>();
+        p->code = QString::fromLatin1(code);
+        p->source = std::string("S") + code;
+        p->bid = 10;
+        p->ask = 11;
+        data->AddProduct(std::move(p));
+    }
+    TradeModuleWindows windows;
+    windows.CreateWindows(hub_.get());
+    CHubStatusBox* box = windows.StatusBox();
+    CPelmoraWnd* wnd = box->TradeWindow();
+
+    hub_->OnTimer(CPelmoraDlg::kTimerMarketClock);  // before the lists: nothing to show
+    EXPECT_TRUE(wnd->TradeWnds().empty());
+    windows.ShowTradeWindow();
+    QStringList order;
+    for (const TradeWndItem& i : wnd->TradeWnds())
+        order << i.product;
+    EXPECT_EQ(order, (QStringList{"CL", "XAG", "XAU"}));
+    EXPECT_FALSE(wnd->isHidden());
+
+    // The clock tick brings the latest prices along.
+    data->FindProductByCode(QStringLiteral("XAG"))->bid = 24.5;
+    windows.SetSvrTime(1797239107000ull);
+    EXPECT_EQ(wnd->svrTime(), 1797239107000ull);
+    EXPECT_EQ(wnd->TradeWnds()[1].sell, 24.5);
+
+    box->SetStateSource([] { return StatusBoxState{LoggedIn, false, 0, false, 0, {}}; });
+    box->show();
+    const QString dir = QDir::temp().filePath(QStringLiteral("status_box_png"));
+    QDir().mkpath(dir);
+    box->grab().toImage().save(dir + QStringLiteral("/trade-window.png"));
+
+    windows.CloseTradeWindows();
+    EXPECT_TRUE(wnd->TradeWnds().empty());
+    EXPECT_TRUE(wnd->isHidden());
+    windows.DestroyWindows();
+    data->ClearProducts();
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ struct RecordingGui : IHubGui {
     void CloseTradeWindows() override { ++closes; }
     void CloseTradePane() override { ++paneCloses; }
     void BackToLogin(int textId) override { backToLogin.push_back(textId); }
-    int closes = 0, paneCloses = 0;
+    void ShowTradeWindow() override { ++tradeWindowShown; }
+    int closes = 0, paneCloses = 0, tradeWindowShown = 0;
     std::vector<int> backToLogin;
 };
 

@@ -109,6 +109,7 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
     core_->SetTradeDelay(3);
     LogInAndDownload();
     EXPECT_EQ(views_.workspaceShown, 1);
+    EXPECT_EQ(gui_.tradeWindowShown, 1);
     EXPECT_TRUE(WaitFor([&] { return GetLoginUser()->tradeDelay == 3; }));  // the order dialogs wait this long
     EXPECT_EQ(hub_->tradeDelaySeconds(), 3);
     EXPECT_EQ(view_.uiStates.back(), 2);
