@@ -25,6 +25,8 @@ public:
     void DestroyWindows() override;
     void ShowMessageBox(const QString& text) override;
     void ShowQuestionBox(const QString& text, const QString& caption) override;
+    bool ConfirmQuestion(const QString& text, const QString& caption) override;
+    void ShowWarningBox(const QString& text, const QString& caption) override;
     bool StatusBoxVisible() override;
     void ShowStatusBoxAtRightEdge() override;
     void HideStatusBox() override;
@@ -40,7 +42,7 @@ public:
     void BackToLogin(int textId) override;
 
     CHubStatusBox* StatusBox() const { return statusBox_.get(); }
-    // Message boxes are shown modelessly in tests.
+    // Message boxes are not run in tests; questions then answer Cancel.
     void SetModalBoxes(bool modal) { modal_ = modal; }
     const QStringList& shownTexts() const { return shownTexts_; }
 
