@@ -47,6 +47,7 @@ constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
 constexpr uint32_t PushNotice = WM_USER + 456;        // gateway -> session hub: a pushed text, wParam its type
 constexpr uint32_t ClosePopupNotice = WM_USER + 500;  // session hub: close the popup showing notice id wParam
+constexpr uint32_t TradePanelLayout = WM_USER + 620;  // layout window: wParam 1 float, 2 dock, 3 close; lParam the panel
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
 constexpr uint32_t TradeNotice = WM_USER + 3201;      // trade notices, sent: wParam a TradeNoticeItem*
 constexpr uint32_t SwitchLoginReal = WM_USER + 4301;  // session hub: log in to another account (SwitchLoginRequest)

@@ -26,7 +26,10 @@
 
 namespace {
 
+constexpr uint32_t kOkCancel = 1;
 constexpr uint32_t kQuestionIcon = 32;
+constexpr uint32_t kWarningIcon = 48;
+constexpr int kFirstButton = 1;
 
 QWidget* OwnerWidget()
 {
@@ -86,10 +89,7 @@ void TradeModuleWindows::ShowWaitingBox(bool show)
 
 bool TradeModuleWindows::AskOkCancel(const QString& text, const QString& caption)
 {
-    shownTexts_.push_back(text);
-    if (!modal_)
-        return false;
-    return ShowMessageBoxForWindow(text, caption, OwnerWidget(), QString(), QString()) == 1;
+    return ConfirmQuestion(text, caption);
 }
 
 void TradeModuleWindows::OpenLink(const QString& url) { ::OpenLink(url); }
@@ -108,6 +108,22 @@ void TradeModuleWindows::ShowQuestionBox(const QString& text, const QString& cap
     IMessageBoxService* box = GetAppServices().messageBox;
     if (modal_ && box)
         box->DoModal(text, caption, kQuestionIcon, OwnerWidget(), QString(), QString());
+}
+
+bool TradeModuleWindows::ConfirmQuestion(const QString& text, const QString& caption)
+{
+    shownTexts_.push_back(text);
+    IMessageBoxService* box = GetAppServices().messageBox;
+    return modal_ && box &&
+           box->DoModal(text, caption, kOkCancel | kQuestionIcon, OwnerWidget(), QString(), QString()) == kFirstButton;
+}
+
+void TradeModuleWindows::ShowWarningBox(const QString& text, const QString& caption)
+{
+    shownTexts_.push_back(text);
+    IMessageBoxService* box = GetAppServices().messageBox;
+    if (modal_ && box)
+        box->DoModal(text, caption, kWarningIcon, OwnerWidget(), QString(), QString());
 }
 
 bool TradeModuleWindows::StatusBoxVisible() { return statusBox_ && statusBox_->isVisible(); }

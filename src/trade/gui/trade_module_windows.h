@@ -26,6 +26,8 @@ public:
     void DestroyWindows() override;
     void ShowMessageBox(const QString& text) override;
     void ShowQuestionBox(const QString& text, const QString& caption) override;
+    bool ConfirmQuestion(const QString& text, const QString& caption) override;
+    void ShowWarningBox(const QString& text, const QString& caption) override;
     bool StatusBoxVisible() override;
     void ShowStatusBoxAtRightEdge() override;
     void HideStatusBox() override;
@@ -50,7 +52,7 @@ public:
 
     CHubStatusBox* StatusBox() const { return statusBox_.get(); }
     CDlgWaiting* WaitingBox() const { return waitingBox_.get(); }
-    // Message boxes are shown modelessly in tests.
+    // Message boxes are not run in tests; questions then answer Cancel.
     void SetModalBoxes(bool modal) { modal_ = modal; }
     const QStringList& shownTexts() const { return shownTexts_; }
 

@@ -1,5 +1,7 @@
 #include "trade/hub/trading_module.h"
 
+#include "trade/hub/chart_trade_actions.h"
+#include "trade/hub/contract_terms_json.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/store/trade_data.h"
 
@@ -109,6 +111,40 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
     });
 }
 
+OneClickOrderStandIn& OwnOneClickWindow()
+{
+    static OneClickOrderStandIn window;
+    return window;
+}
+
+ProductSpecDialogStandIn& OwnSpecDialog()
+{
+    static ProductSpecDialogStandIn dialog;
+    return dialog;
+}
+
+// How the layout window is to hold the trade panel (wParam of WM_USER+620).
+constexpr platform::WPARAM kPanelFloat = 1;
+constexpr platform::WPARAM kPanelDock = 2;
+
+void PostToLayoutWindow(platform::WPARAM how)
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    if (QObject* layout = ui.LayoutWindow())
+        platform::PostWindowMessage(layout, platform::msg::TradePanelLayout, how,
+                                    reinterpret_cast<platform::LPARAM>(ui.TradePanel()));
+}
+
+// Shown floating over the layout in the mini mode.
+void ShowTradePanelFloating()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    ui.CentreTradePanelOnOwner();
+    ui.ShowTradePanelScrolled();
+    PostToLayoutWindow(kPanelFloat);
+    ui.BringTradePanelToTop();
+}
+
 // The hub's small handlers live as long as the hub.
 std::unique_ptr<HubSmallHandlers>& SmallHandlers()
 {
@@ -166,6 +202,13 @@ TradingModuleState& TradingModule()
 void SetTradingModuleSetup(TradingModuleSetup setup) { Setup() = std::move(setup); }
 
 ITradeModuleUi& TradeModuleUi() { return Setup().ui ? *Setup().ui : NoUi(); }
+
+IOneClickOrderWindow& OneClickOrderWindow()
+{
+    return Setup().oneClick ? *Setup().oneClick : OwnOneClickWindow();
+}
+
+IProductSpecDialog& ProductSpecDialog() { return Setup().specDialog ? *Setup().specDialog : OwnSpecDialog(); }
 
 int LanguageCodeForIndex(int index)
 {
@@ -369,11 +412,83 @@ bool SendQuickMarketOrder(int32_t codeId, int sideFlag, int slippage, double lot
     if (!SmallHandlers() || !SmallHandlers()->CheckTradeLinked())
         return false;
     const int side = sideFlag == 0 ? 1 : sideFlag == 1 ? 2 : 0;
-    TradeModuleUi().SendOneClickOrder(codeId, side, slippage, lots);
-    return true;
+    return SendOneClickOrder(codeId, side, slippage, lots);
 }
 
 void IgnoreSymbolAction(int32_t codeId) { (void)codeId; }
+
+void ShowTradePanelTab1()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    if (!ui.TradePanel())
+        return;
+    ui.SelectTradePanelTab(1);
+    if (TradingModule().miniMode && !ui.TradePanelVisible())
+        ShowTradePanelFloating();
+}
+
+void ShowTradePanelTab0()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    if (!ui.TradePanel())
+        return;
+    ui.SelectTradePanelTab(0);
+    if (ui.TradePanelVisible())
+        return;
+    if (TradingModule().miniMode)
+        ShowTradePanelFloating();
+    else
+        PostToLayoutWindow(kPanelDock);
+}
+
+void ShowTradePanelTab3()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    if (!ui.TradePanel())
+        return;
+    ui.SelectTradePanelTab(3);
+    if (!ui.TradePanelVisible())
+        DockTradePanel();
+}
+
+void DockTradePanel()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    if (!ui.TradePanel())
+        return;
+    ui.CentreTradePanelOnOwner();
+    switch (ui.TradePanelLayoutMode()) {
+    case 1:
+        ui.ShowTradePanelScrolled();
+        PostToLayoutWindow(kPanelDock);
+        break;
+    case 2:
+        ui.ShowTradePanelScrolled();
+        PostToLayoutWindow(kPanelFloat);
+        break;
+    case 3:
+        ui.ReadTradePanelFloatSize();
+        PostToLayoutWindow(kPanelDock);
+        break;
+    default:
+        PostToLayoutWindow(kPanelFloat);
+        break;
+    }
+    ui.BringTradePanelToTop();
+}
+
+void ShowProductSpecification(int32_t codeId)
+{
+    const std::optional<std::string> text = BuildProductSpecJson(*GetTradeData(), codeId);
+    if (text)
+        ProductSpecDialog().RunModal(*text, codeId);
+}
+
+void ShowAccountDialog()
+{
+    if (TradingModule().hub)
+        TradeModuleUi().ShowAccountDialog();
+}
 
 void TradingModuleService::SendLayoutRefresh()
 {

@@ -13,9 +13,11 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CTradeData;
+class IOneClickOrderWindow;
 
 // What the order dialog is opened with.
 struct OrderDialogParams {
@@ -39,15 +41,28 @@ public:
     virtual void ShowMessageBox(const QString& text) { (void)text; }
     // Shown with a caption and the question icon.
     virtual void ShowQuestionBox(const QString& text, const QString& caption) { (void)text, (void)caption; }
+    // OK and Cancel with the question icon; true for OK.
+    virtual bool ConfirmQuestion(const QString& text, const QString& caption)
+    {
+        (void)text, (void)caption;
+        return false;
+    }
+    // Owned by the main window when it is visible; with the warning icon.
+    virtual void ShowWarningBox(const QString& text, const QString& caption) { (void)text, (void)caption; }
     virtual void OpenOrderDialog(const OrderDialogParams& params) { (void)params; }
+    // The order dialog in modify mode for a copy of a pending order, shown on
+    // top with its first input focused; kinds 4-6 focus the price, stop-loss
+    // or take-profit, -1 none.
+    virtual void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) { (void)copy, (void)kind; }
+    // The stop-loss / take-profit dialog for a copy of a position row; kinds
+    // 1 and 2 preset the stop-loss or take-profit, -1 none.
+    virtual void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) { (void)copy, (void)kind; }
+    // The close dialog preset with a position row.
+    virtual void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) { (void)row; }
     // Submitting flags of the order, stop-loss/take-profit and close dialogs.
     virtual bool AnyRequestDialogSubmitting() { return false; }
     // Brings each submitting request dialog to the front, in that order.
     virtual void ShowBusyRequestDialog() {}
-    virtual void SendOneClickOrder(int32_t codeId, int side, int slippage, double lots)
-    {
-        (void)codeId, (void)side, (void)slippage, (void)lots;
-    }
     // The status box: shown by copy-data command 1.
     virtual bool StatusBoxVisible() { return false; }
     virtual void ShowStatusBoxAtRightEdge() {}
@@ -57,7 +72,21 @@ public:
     virtual void ShowTradePanelCentred() {}
     virtual void ShowSwapReportCentred() {}
     virtual void ShowReportView() {}
+    // The account summary: centred, shown and brought to the top.
     virtual void ShowAccountDialog() {}
+    // The trade panel (null while it does not exist) and the layout window
+    // that docks it (WM_USER+620 with the panel as lParam).
+    virtual QObject* TradePanel() { return nullptr; }
+    virtual void SelectTradePanelTab(int tab) { (void)tab; }
+    virtual bool TradePanelVisible() { return false; }
+    virtual void CentreTradePanelOnOwner() {}
+    // Scrolls the panel's grids to the top left, then shows it.
+    virtual void ShowTradePanelScrolled() {}
+    virtual void ReadTradePanelFloatSize() {}
+    virtual void BringTradePanelToTop() {}
+    virtual QObject* LayoutWindow() { return nullptr; }
+    // 1, 2, 3 or another value: how the layout window holds the panel.
+    virtual int TradePanelLayoutMode() { return 0; }
     // Top-level dialogs that are not the application's own (plain message
     // and file dialogs) other than the login window and the hub.
     virtual int ForeignDialogCount() { return 0; }
@@ -116,11 +145,36 @@ struct TradingModuleState {
 };
 TradingModuleState& TradingModule();
 
+// The contract specification dialog, run modally with the product's text.
+class IProductSpecDialog {
+public:
+    virtual ~IProductSpecDialog() = default;
+    virtual void RunModal(const std::string& specJson, int32_t codeId) = 0;
+};
+
+// Keeps the last text it was given.
+class ProductSpecDialogStandIn : public IProductSpecDialog {
+public:
+    void RunModal(const std::string& specJson, int32_t codeId) override
+    {
+        lastJson = specJson;
+        lastCodeId = codeId;
+        ++runs;
+    }
+    std::string lastJson;
+    int32_t lastCodeId = 0;
+    int runs = 0;
+};
+
 // Where the hub and its windows come from; set once at start-up.
 struct TradingModuleSetup {
     CTradeData* tradeData = nullptr;
     CConfig* config = nullptr;
     ITradeModuleUi* ui = nullptr;
+    // The order dialogs' one-click window; the module's stand-in without one.
+    IOneClickOrderWindow* oneClick = nullptr;
+    // The contract specification dialog; a recording stand-in without one.
+    IProductSpecDialog* specDialog = nullptr;
     // Prepares a newly created hub (hosts, timings, trusted certificates).
     std::function<void(CPelmoraDlg&)> prepareHub;
     // The windows of the account linking, the report views and the live room.
@@ -133,6 +187,8 @@ struct TradingModuleSetup {
 };
 void SetTradingModuleSetup(TradingModuleSetup setup);
 ITradeModuleUi& TradeModuleUi();
+IOneClickOrderWindow& OneClickOrderWindow();
+IProductSpecDialog& ProductSpecDialog();
 
 // Module language code of a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
 int LanguageCodeForIndex(int index);
@@ -158,6 +214,16 @@ AccountWebPages* AccountPages();
 // "livelist" of the data directory; the answer reaches the hub.
 void DownloadLiveList();
 
+// The trade panel on a tab; docked by the layout window's mode.
+void ShowTradePanelTab0();
+void ShowTradePanelTab1();
+void ShowTradePanelTab3();
+void DockTradePanel();
+// The contract specification dialog of a product; nothing for a product
+// the trade store does not hold.
+void ShowProductSpecification(int32_t codeId);
+// The account summary for the main window's commands; nothing before the hub.
+void ShowAccountDialog();
 // Posts WM_USER+399 with the text library's text to the hub.
 void PostHubText(int textId);
 
