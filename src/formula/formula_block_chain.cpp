@@ -13,6 +13,7 @@
 #include "formula/formula_window_sums.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -47,6 +48,29 @@ struct ChainCopy {
     int node;
     double* to;
 };
+
+bool SameValue(const ChainNode& x, const ChainNode& y)
+{
+    if (&x == &y)
+        return true;
+    if (x.kind != y.kind || x.first != y.first || x.last != y.last)
+        return false;
+    if (x.kind == ChainNode::kNumber)
+        return std::memcmp(&x.number, &y.number, sizeof x.number) == 0;
+    return x.kind == ChainNode::kLine && x.data == y.data;
+}
+
+// An arithmetic node computing op on the same operands, or -1.
+int SameArith(const std::vector<ChainNode>& nodes, int op, int a, int b)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const ChainNode& n = nodes[i];
+        if (n.kind == ChainNode::kArith && n.op == op && SameValue(nodes[size_t(n.a)], nodes[size_t(a)]) &&
+            SameValue(nodes[size_t(n.b)], nodes[size_t(b)]))
+            return int(i);
+    }
+    return -1;
+}
 
 double Combine(int op, double a, double b)
 {
@@ -165,6 +189,11 @@ bool CFormularComputeParent::RunInBlocks()
                 return false;
             if (A.kind == ChainNode::kNumber && B.kind == ChainNode::kNumber) {
                 r.number = Combine(e, A.number, B.number);
+            } else if (const int same = SameArith(nodes, e, a, b); same >= 0) {
+                // The same operation on the same values (BOLL's two 2*STD):
+                // computed once.
+                values.push_back(same);
+                break;
             } else {
                 r.kind = ChainNode::kArith;
                 r.op = e;
