@@ -3,25 +3,19 @@
 
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vocabulary.h"
+#include "formula/formula_window_sums.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 using namespace formula_ids;
 using namespace formula_engine;
 
 namespace {
-// Window sums of x[i-w+1..i] for i in [f, last], kept as running totals of
-// the values shifted by an anchor value K. The totals are summed afresh
-// every max(w, 1024) bars, whenever they stop being finite, and when the
-// magnitudes they carry have fallen far below those they once held, so the
-// rounding error stays bounded by the window's own inputs and never grows
-// with the length of the series.
+// Window sums (and sums of squares) for i in [f, last], one bar at a time,
+// for a result written over its own input; the totals and their
+// re-anchoring are those of SlidingSumRuns (formula_window_sums.h).
 template <bool kSquares, typename Out>
 void SlidingMoments(const double* x, int w, int f, int last, Out out)
 {
@@ -58,166 +52,6 @@ void SlidingMoments(const double* x, int w, int f, int last, Out out)
         }
         ++since;
         out(i, s1, s2, k);
-    }
-}
-
-// The sums of SlidingMoments<false> written to v[f..last] (v must not be x),
-// with seg(from, to, K) called once per run of bars sharing an anchor K after
-// the run is written: the work per bar outside the chain of sums (a division
-// for MA) is then a separate sweep over a run in cache, which vectorises.
-// The same sums, bit for bit: only the test of the totals for non-finite
-// values is made once per run instead of once per bar (a total that stopped
-// being finite stays so, and the run is cut after the first such bar).
-template <typename Seg>
-void SlidingSums(const double* x, int w, int f, int last, double* v, Seg seg)
-{
-    const int every = std::max(w, 1024);
-    for (int i = f; i <= last;) {
-        const int runStart = i;
-        double k = x[i - w + 1];
-        if (!std::isfinite(k))
-            k = 0;
-        double s1 = 0, sa = 0;
-        for (int j = i - w + 1; j <= i; ++j) {
-            const double d = x[j] - k;
-            s1 += d;
-            sa += std::fabs(d);
-        }
-        double peak1 = sa;
-        v[i] = s1;
-        const int runEnd = int(std::min<int64_t>(last, int64_t(i) + every - 1));
-        int j = i + 1;
-#if defined(__SSE2__)
-        // The two totals advance side by side in one register, [s1, sa],
-        // and the peak beside sa in [-, peak1]: the same operations on the
-        // same values, two per instruction.
-        {
-            const __m128d kk = _mm_set1_pd(k);
-            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-            const __m128d sixteen = _mm_set1_pd(16.0);
-            __m128d sums = _mm_set_pd(sa, s1);
-            __m128d peak = _mm_set_pd(peak1, peak1);
-            for (; j <= runEnd; ++j) {
-                if (_mm_movemask_pd(_mm_cmpgt_pd(peak, _mm_mul_pd(sixteen, sums))) & 2)
-                    break;
-                const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + j), x + j - w), kk);  // [din, dout]
-                const __m128d a = _mm_and_pd(d, absMask);
-                const __m128d step = _mm_sub_pd(_mm_unpacklo_pd(d, a), _mm_unpackhi_pd(d, a));
-                sums = _mm_add_pd(sums, step);
-                peak = _mm_max_pd(sums, peak);
-                _mm_store_sd(v + j, sums);
-            }
-            s1 = _mm_cvtsd_f64(sums);
-        }
-#else
-        for (; j <= runEnd; ++j) {
-            if (peak1 > 16 * sa)
-                break;
-            const double din = x[j] - k, dout = x[j - w] - k;
-            s1 += din - dout;
-            sa += std::fabs(din) - std::fabs(dout);
-            peak1 = peak1 < sa ? sa : peak1;
-            v[j] = s1;
-        }
-#endif
-        int end = j - 1;
-        if (!std::isfinite(s1)) {
-            // The run ends after its first total that is not finite.
-            for (int t = runStart; t < end; ++t) {
-                if (!std::isfinite(v[t])) {
-                    end = t;
-                    break;
-                }
-            }
-        }
-        seg(runStart, end, k);
-        i = end + 1;
-    }
-}
-
-// The sums and sums of squares of SlidingMoments<true>, bit for bit, s1 into
-// v[f..last] (v must not be x) and s2 into s2run[i - start] for the run of
-// bars starting at `start` that share an anchor; seg(start, end, s2run) is
-// called after each run is written, so the statistic is a sweep over a run
-// in cache. The totals for non-finite values are tested once per run.
-template <typename Seg>
-void SlidingSquares(const double* x, int w, int f, int last, double* v, Seg seg)
-{
-    const int every = std::max(w, 1024);
-    thread_local std::vector<double> kept;
-    std::vector<double> large;
-    std::vector<double>& scratch = every <= 8192 ? kept : large;
-    if (scratch.size() < size_t(every))
-        scratch.resize(size_t(every));
-    double* s2run = scratch.data();
-    for (int i = f; i <= last;) {
-        const int runStart = i;
-        double k = x[i - w + 1];
-        if (!std::isfinite(k))
-            k = 0;
-        double s1 = 0, s2 = 0, sa = 0;
-        for (int j = i - w + 1; j <= i; ++j) {
-            const double d = x[j] - k;
-            s1 += d;
-            sa += std::fabs(d);
-            s2 += d * d;
-        }
-        double peak1 = sa, peak2 = s2;
-        v[i] = s1;
-        s2run[0] = s2;
-        const int runEnd = int(std::min<int64_t>(last, int64_t(i) + every - 1));
-        int j = i + 1;
-#if defined(__SSE2__)
-        // [s1, s2] and [sa, s2] advance side by side (s2 twice, by the same
-        // operations), the peaks beside the second pair.
-        {
-            const __m128d kk = _mm_set1_pd(k);
-            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-            const __m128d sixteen = _mm_set1_pd(16.0);
-            __m128d sums = _mm_set_pd(s2, s1);
-            __m128d spreads = _mm_set_pd(s2, sa);
-            __m128d peaks = _mm_set_pd(peak2, peak1);
-            for (; j <= runEnd; ++j) {
-                if (_mm_movemask_pd(_mm_cmpgt_pd(peaks, _mm_mul_pd(sixteen, spreads))))
-                    break;
-                const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + j), x + j - w), kk);  // [din, dout]
-                const __m128d a = _mm_and_pd(d, absMask);
-                const __m128d q = _mm_mul_pd(d, d);
-                sums = _mm_add_pd(sums, _mm_sub_pd(_mm_unpacklo_pd(d, q), _mm_unpackhi_pd(d, q)));
-                spreads = _mm_add_pd(spreads, _mm_sub_pd(_mm_unpacklo_pd(a, q), _mm_unpackhi_pd(a, q)));
-                peaks = _mm_max_pd(spreads, peaks);
-                _mm_store_sd(v + j, sums);
-                _mm_storeh_pd(s2run + (j - runStart), sums);
-            }
-            s1 = _mm_cvtsd_f64(sums);
-            s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
-        }
-#else
-        for (; j <= runEnd; ++j) {
-            if (peak1 > 16 * sa || peak2 > 16 * s2)
-                break;
-            const double din = x[j] - k, dout = x[j - w] - k;
-            s1 += din - dout;
-            sa += std::fabs(din) - std::fabs(dout);
-            peak1 = peak1 < sa ? sa : peak1;
-            s2 += din * din - dout * dout;
-            peak2 = peak2 < s2 ? s2 : peak2;
-            v[j] = s1;
-            s2run[j - runStart] = s2;
-        }
-#endif
-        int end = j - 1;
-        if (!std::isfinite(s1) || !std::isfinite(s2)) {
-            // The run ends after its first totals that are not finite.
-            for (int t = runStart; t < end; ++t) {
-                if (!std::isfinite(v[t]) || !std::isfinite(s2run[t - runStart])) {
-                    end = t;
-                    break;
-                }
-            }
-        }
-        seg(runStart, end, static_cast<const double*>(s2run));
-        i = end + 1;
     }
 }
 
@@ -703,36 +537,18 @@ int CFormularComputeParent::OpFixedWindow(int op)
         }
         break;
     default: {
-        // One sweep per statistic over each run of sums, so the loop carries
-        // no choice and vectorises.
-        auto sweep = [&](auto stat) {
+        // One sweep per statistic over each piece of sums, so the loop
+        // carries no choice and vectorises.
+        WithWindowStatistic(op, n, [&](auto stat) {
             if (v == x) {
                 SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
                 return;
             }
-            SlidingSquares(x, n, f, l, v, [&](int a, int b, const double* s2) {
+            SlidingSquareRuns(x, n, f, l).Advance(l, v, 0, [&](int a, int b, const double* s2) {
                 for (int i = a; i <= b; ++i)
                     v[i] = stat(v[i], s2[i - a]);
             });
-        };
-        // Divisions by the window's constants are one multiplication each:
-        // the divider is the slow unit here, and the square root needs it.
-        const double bySample = 1.0 / (dn * (dn - 1)), byWhole = 1.0 / (dn * dn);
-        switch (op) {
-        case kStd:
-            sweep([=](double s1, double s2) { return std::sqrt(std::fabs(dn * s2 - s1 * s1) * bySample); });
-            break;
-        case kStdp:
-            sweep([=](double s1, double s2) {
-                const double spread = dn * s2 - s1 * s1;
-                return spread > 0 ? std::sqrt(spread * byWhole) : 0.0;
-            });
-            break;
-        case kVar: sweep([=](double s1, double s2) { return (dn * s2 - s1 * s1) * bySample; }); break;
-        case kVarp: sweep([=](double s1, double s2) { return (dn * s2 - s1 * s1) * byWhole; }); break;
-        case kDevsq: sweep([dn](double s1, double s2) { return std::max(0.0, s2 - s1 * s1 / dn); }); break;
-        default: break;
-        }
+        });
         break;
     }
     }
@@ -799,12 +615,12 @@ int CFormularComputeParent::OpPerBarWindow(int op)
                 // the mean differs from the division's, and the divider would
                 // be the slowest unit of the sweep.
                 const double byP = 1.0 / dp;
-                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                SlidingSumRuns(x, p, f, l).Advance(l, v, 0, [&](int a, int b, double k) {
                     for (int i = a; i <= b; ++i)
                         v[i] = k + v[i] * byP;
                 });
             } else {
-                SlidingSums(x, p, f, l, v, [&](int a, int b, double k) {
+                SlidingSumRuns(x, p, f, l).Advance(l, v, 0, [&](int a, int b, double k) {
                     const double shift = k * dp;
                     for (int i = a; i <= b; ++i)
                         v[i] = v[i] + shift;

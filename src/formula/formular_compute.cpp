@@ -584,6 +584,8 @@ int CFormularComputeParent::Run()
     AllocateLineBuffers();
     PrefillPriceWords();
     tempCount = 0;
+    if (evaluateInBlocks && RunInBlocks())
+        return OutputPhase();
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;
         const int rc = FusesEmaDifference(pc)                ? RunEmaDifference(pc)

@@ -208,6 +208,12 @@ public:
     // difference and its average; two SMAs with only element-wise work
     // between them); off, each operation runs alone (to compare results).
     bool fuseRecurrences = true;
+    // A formula made only of element-wise arithmetic and window sums of the
+    // price words (BOLL's shape) runs block by block of `blockBars` bars, each
+    // block through every operation while it is in the core's cache; off, each
+    // operation runs over whole lines (to compare results).
+    bool evaluateInBlocks = true;
+    int blockBars = 1024;
     // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
     KLineItem* GetIndexBars();
@@ -315,6 +321,9 @@ private:
 
     // Interpreter internals.
     int Run();
+    // The whole code block by block when it has the shape for it; false
+    // (nothing done) otherwise.
+    bool RunInBlocks();
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);

@@ -6,47 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace {
 using formula_test::RandomBars;
 
-struct Computed {
-    int rc = 0;
-    std::vector<int> first, last;
-    std::vector<std::vector<double>> values;
-};
-
-// outputsGiven: the output lines are the caller's buffers (as a chart runs).
-Computed Compute(const QString& source, const std::vector<KLineItem>& bars, bool fuse, bool outputsGiven)
+formula_test::Computed Compute(const QString& source, const std::vector<KLineItem>& bars, bool fuse, bool outputsGiven)
 {
-    const int n = int(bars.size());
-    CFormularComputeParent e(0, n - 1, bars.data(), nullptr, source, QString(), 0, nullptr, -1);
-    e.fuseRecurrences = fuse;
-    e.Compile();
-    std::vector<std::vector<double>> given(size_t(e.outputCount), std::vector<double>(size_t(std::max(1, n)), -7.0));
-    if (outputsGiven) {
-        for (int k = 0; k < e.outputCount; ++k)
-            e.SetOutputBuffer(k, given[size_t(k)].data());
-    }
-    Computed r;
-    r.rc = e.Compute();
-    for (int k = 0; k < e.outputCount; ++k) {
-        std::vector<double> v(size_t(std::max(1, n)), 0.0);
-        ARRAY_BE line;
-        line.values = outputsGiven ? given[size_t(k)].data() : v.data();
-        QString name;
-        e.GetOutputLine(k, line, name);
-        r.first.push_back(line.firstBar);
-        r.last.push_back(line.lastBar);
-        r.values.emplace_back(line.values, line.values + v.size());
-        line.values = nullptr;
-    }
-    return r;
+    return formula_test::ComputeWith(source, bars, outputsGiven,
+                                     [fuse](CFormularComputeParent& e) { e.fuseRecurrences = fuse; });
 }
-
-bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
 {
@@ -70,19 +39,10 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         for (const char* f : formulas) {
             for (bool given : {false, true}) {
                 const QString source = QString::fromLatin1(f);
-                const Computed alone = Compute(source, bars, false, given);
-                const Computed fused = Compute(source, bars, true, given);
+                const auto alone = Compute(source, bars, false, given);
+                const auto fused = Compute(source, bars, true, given);
                 const std::string what = std::string(f) + " at " + std::to_string(count) + (given ? " into given lines" : "");
-                ASSERT_EQ(alone.rc, fused.rc) << what;
-                ASSERT_EQ(alone.first, fused.first) << what;
-                ASSERT_EQ(alone.last, fused.last) << what;
-                for (size_t k = 0; k < alone.values.size(); ++k) {
-                    if (alone.first[k] < 0 || alone.first[k] > alone.last[k])
-                        continue;
-                    for (int i = alone.first[k]; i <= alone.last[k]; ++i)
-                        ASSERT_TRUE(Same(alone.values[k][size_t(i)], fused.values[k][size_t(i)]))
-                            << what << " line " << k << " bar " << i;
-                }
+                ASSERT_EQ(formula_test::FirstDifference(alone, fused), "") << what;
             }
         }
     }

@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace formula_test {
@@ -82,6 +85,63 @@ inline Result RunFormula(const QString& source, const std::vector<KLineItem>& ba
         r.lines.push_back(std::move(line));
     }
     return r;
+}
+
+// Lines of one computation with the engine set up by `setup` before it
+// compiles; outputsGiven: the output lines are the caller's buffers (as a
+// chart runs).
+struct Computed {
+    int rc = 0;
+    std::vector<int> first, last;
+    std::vector<std::vector<double>> values;
+};
+
+inline Computed ComputeWith(const QString& source, const std::vector<KLineItem>& bars, bool outputsGiven,
+                            const std::function<void(CFormularComputeParent&)>& setup)
+{
+    const int n = int(bars.size());
+    CFormularComputeParent e(0, n - 1, bars.data(), nullptr, source, QString(), 0, nullptr, -1);
+    setup(e);
+    e.Compile();
+    std::vector<std::vector<double>> given(size_t(e.outputCount), std::vector<double>(size_t(std::max(1, n)), -7.0));
+    if (outputsGiven) {
+        for (int k = 0; k < e.outputCount; ++k)
+            e.SetOutputBuffer(k, given[size_t(k)].data());
+    }
+    Computed r;
+    r.rc = e.Compute();
+    for (int k = 0; k < e.outputCount; ++k) {
+        std::vector<double> v(size_t(std::max(1, n)), 0.0);
+        ARRAY_BE line;
+        line.values = outputsGiven ? given[size_t(k)].data() : v.data();
+        QString name;
+        e.GetOutputLine(k, line, name);
+        r.first.push_back(line.firstBar);
+        r.last.push_back(line.lastBar);
+        r.values.emplace_back(line.values, line.values + v.size());
+        line.values = nullptr;
+    }
+    return r;
+}
+
+// Empty when a and b have the same code, ranges and values on their ranges
+// (NaN equal to NaN), bit for bit; else where they first differ.
+inline std::string FirstDifference(const Computed& a, const Computed& b)
+{
+    if (a.rc != b.rc)
+        return "result code " + std::to_string(a.rc) + " vs " + std::to_string(b.rc);
+    if (a.first != b.first || a.last != b.last)
+        return "ranges";
+    for (size_t k = 0; k < a.values.size(); ++k) {
+        if (a.first[k] < 0 || a.first[k] > a.last[k])
+            continue;
+        for (int i = a.first[k]; i <= a.last[k]; ++i) {
+            const double x = a.values[k][size_t(i)], y = b.values[k][size_t(i)];
+            if (!((std::isnan(x) && std::isnan(y)) || x == y))
+                return "line " + std::to_string(k) + " bar " + std::to_string(i);
+        }
+    }
+    return {};
 }
 
 }  // namespace formula_test

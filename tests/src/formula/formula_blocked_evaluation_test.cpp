@@ -1,0 +1,81 @@
+// Formulas of window sums and element-wise arithmetic run block by block;
+// the values must be those of the operations run one by one over whole
+// lines, bit for bit, at every block edge and across the re-anchoring of the
+// window totals (spikes, NaN and infinities in the data).
+#include "formula_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+using formula_test::RandomBars;
+
+formula_test::Computed Compute(const QString& source, const std::vector<KLineItem>& bars, bool blocked, int block,
+                               bool outputsGiven)
+{
+    return formula_test::ComputeWith(source, bars, outputsGiven, [=](CFormularComputeParent& e) {
+        e.evaluateInBlocks = blocked;
+        e.blockBars = block;
+    });
+}
+
+TEST(FormulaBlockedEvaluation, GivesTheValuesOfWholeLinePasses)
+{
+    const char* formulas[] = {
+        "mid:ma(c,20); upper:mid+2*std(c,20); lower:mid-2*std(c,20)",
+        "s:=sum(v,3); a:s*2-ma(h,5); b:var(l,4)+devsq(c,3)*s",  // variables, other words and statistics
+        "a:stdp(c,5); b:a; d:a-1; e:varp(o,2)*(2+3)",            // outputs read again, a number of numbers
+        "a:ma(c,300)-std(c,250); b:c",                           // windows longer than a block
+        "a:ma(c,1)+sum(c,1)*std(c,2)",
+        // Not blocked (a division, a window of a computed line, bad periods):
+        // the same values and codes whichever way.
+        "a:ma(c,5)/std(c,5)",
+        "a:ma(c*2,5)+1",
+        "a:std(c,1)+ma(c,3)",
+        "a:ma(c,5000)+ma(c,3)",
+    };
+    for (int count : {1, 19, 20, 63, 64, 65, 129, 1100, 2100}) {
+        std::vector<KLineItem> bars = RandomBars(count, unsigned(count) + 3);
+        // A spike whose leaving re-anchors the totals; NaN and an infinity
+        // that cut their runs.
+        if (count > 40)
+            bars[30].close = 1e7f;
+        for (int i = 50; i < count; i += 333)
+            bars[size_t(i)].close = NAN;
+        if (count > 1000)
+            bars[900].close = INFINITY;
+        for (const char* f : formulas) {
+            const QString source = QString::fromLatin1(f);
+            for (bool given : {false, true}) {
+                const auto whole = Compute(source, bars, false, 1024, given);
+                for (int block : {1, 63, 64, 65, 1024}) {
+                    const auto blocked = Compute(source, bars, true, block, given);
+                    ASSERT_EQ(formula_test::FirstDifference(whole, blocked), "")
+                        << f << " at " << count << " bars, blocks of " << block << (given ? ", given lines" : "");
+                }
+            }
+        }
+    }
+}
+
+// The blocked run holds no whole-line temporaries and counts its operations
+// as the whole-line run does.
+TEST(FormulaBlockedEvaluation, KeepsTemporariesToABlock)
+{
+    const auto bars = RandomBars(5000, 1);
+    const QString boll = QStringLiteral("mid:ma(c,20); upper:mid+2*std(c,20); lower:mid-2*std(c,20)");
+    int64_t held[2] = {};
+    int ops[2] = {};
+    for (bool blocked : {false, true}) {
+        CFormularComputeParent e(0, int(bars.size()) - 1, bars.data(), nullptr, boll, QString(), 0, nullptr, -1);
+        e.evaluateInBlocks = blocked;
+        ASSERT_EQ(e.Compute(), 0);
+        held[blocked] = e.TemporaryDoubles();
+        ops[blocked] = e.operationsRun;
+    }
+    EXPECT_LT(held[1], held[0]);
+    EXPECT_EQ(ops[1], ops[0]);
+}
+}  // namespace
