@@ -125,6 +125,13 @@ void SessionWorker::OnSocketError(int index, int generation, const QString& why)
     Connection& c = connections_[index];
     if (c.generation != generation || !c.socket)
         return;
+    // What the peer sent just before it closed (a forced logout) may still
+    // wait in the socket when the close is reported first.
+    if (c.established && c.socket->bytesAvailable() > 0) {
+        OnReadyRead(index, generation);
+        if (c.generation != generation || !c.socket)
+            return;
+    }
     Drop(index, why);
 }
 
