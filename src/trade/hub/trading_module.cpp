@@ -182,6 +182,14 @@ void TradeLoginWindow::SetLoginStep(int connection, int step, int code)
         platform::PostWindowMessage(user->notifyWindow, static_cast<uint32_t>(user->notifyMessage), 2, 0);
 }
 
+void TradeLoginWindow::OnTypeStates(int state)
+{
+    if (state != 0)
+        return;
+    if (CPelmoraDlg* hub = TradingModule().hub.get())
+        platform::PostWindowMessage(hub, CPelmoraDlg::kStartLogin, 0, 0);
+}
+
 void TradeLoginWindow::SetLoginUiState(int state)
 {
     if (state < 0 || state > 3)

@@ -108,6 +108,9 @@ public:
     void SetLoginStep(int connection, int step, int code) override;
     void SetLoginUiState(int state) override;
     void SetLoginFields(const QString& account, const QString& password) override { SetFields(account, password); }
+    // State 0 starts the trade login with the fields (after an account switch
+    // or the switch to the backup list); the hub takes it from its queue.
+    void OnTypeStates(int state) override;
     QString AccountText() const override { return account_; }
     QString PasswordText() const override { return password_; }
     int uiState() const { return uiState_; }

@@ -138,6 +138,20 @@ TEST_F(TradingModuleTest, LinkOpensTheSessionAndASecondOpenReusesTheHub)
     EXPECT_TRUE(IsTradeNotLoggedIn());
 }
 
+TEST_F(TradingModuleTest, LoginWindowStateZeroLogsInAgainWithItsFields)
+{
+    CPelmoraDlg* hub = OpenAndLogIn();
+    StopTradeSession();
+    Drain();
+    ASSERT_EQ(hub->sessionState(0), Idle);
+    TradeLoginWindow& window = *TradingModule().loginWindow;
+    window.OnTypeStates(6);  // only state 0 starts a login
+    Drain();
+    EXPECT_EQ(hub->sessionState(0), Idle);
+    window.OnTypeStates(0);
+    EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
+}
+
 TEST_F(TradingModuleTest, OrderDialogRefusalsInTheirOrder)
 {
     CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, false, "Demo");
