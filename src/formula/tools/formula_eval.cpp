@@ -168,8 +168,9 @@ int main(int argc, char** argv)
         record->source = QString::fromUtf8(sf.readAll());
         int n = 0;
         for (const auto& [name, value] : params) {
+            const QString& wanted = name;  // older clang cannot capture a structured binding
             const bool taken = std::any_of(record->paramNames, record->paramNames + n,
-                                           [&](const QString& p) { return p == name; });
+                                           [&](const QString& p) { return p == wanted; });
             const char* why = n >= kMaxFormulaParams ? "too many parameters"
                               : (taken || FormularWordId(name)) ? "name is a word of the language or taken"
                                                                 : nullptr;
