@@ -84,16 +84,9 @@ protected:
         // A symbol the registry knows from an earlier login gets no code alias.
         GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
-        TradingModuleSetup setup;
-        setup.tradeData = GetTradeData();
-        setup.ui = &ui_;
+        TradingModuleSetup setup = ModuleSetup(&ui_);
         setup.oneClick = &oneClick_;
         setup.specDialog = &spec_;
-        setup.prepareHub = [this](CPelmoraDlg& hub) {
-            hub.SetTrustedCertificates(certificate_);
-            hub.SetRandomSource([] { return 0; });
-            hub.SetTradeHosts({DealerHost()});
-        };
         SetTradingModuleSetup(std::move(setup));
         GetState()->m_nQuoteState.store(1);
     }

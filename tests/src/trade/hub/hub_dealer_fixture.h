@@ -1,6 +1,7 @@
 #pragma once
 // A demo dealer on ephemeral loopback ports and a hub with recording stand-ins.
 #include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
 
 #include "trade/store/trade_data.h"
 
@@ -135,6 +136,21 @@ protected:
     void TearDown() override { hub_.reset(); }
 
     HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
+
+    // The trading module on the process's trade store, its hub trusting this
+    // dealer and logging in to it without a random delay.
+    TradingModuleSetup ModuleSetup(ITradeModuleUi* ui)
+    {
+        TradingModuleSetup setup;
+        setup.tradeData = GetTradeData();
+        setup.ui = ui;
+        setup.prepareHub = [this](CPelmoraDlg& hub) {
+            hub.SetTrustedCertificates(certificate_);
+            hub.SetRandomSource([] { return 0; });
+            hub.SetTradeHosts({DealerHost()});
+        };
+        return setup;
+    }
 
     QTemporaryDir dir_;
     QByteArray certificate_;

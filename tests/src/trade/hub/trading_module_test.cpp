@@ -57,14 +57,7 @@ protected:
     void SetUp() override
     {
         HubAgainstDealer::SetUp();
-        TradingModuleSetup setup;
-        setup.tradeData = GetTradeData();
-        setup.ui = &ui_;
-        setup.prepareHub = [this](CPelmoraDlg& hub) {
-            hub.SetTrustedCertificates(certificate_);
-            hub.SetRandomSource([] { return 0; });
-            hub.SetTradeHosts({DealerHost()});
-        };
+        TradingModuleSetup setup = ModuleSetup(&ui_);
         SetTradingModuleSetup(std::move(setup));
         GetState()->m_nQuoteState.store(1);
     }
