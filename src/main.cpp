@@ -99,6 +99,8 @@ public:
         const QString environment =
             accountType.compare(QLatin1String("real"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Real")
                                                                                  : QStringLiteral("Demo");
+        // The environment picks the server file the hub reads its hosts from.
+        GetConfig()->m_bDemo = environment == QLatin1String("Demo") ? 1 : 0;
         OpenTradeSession(Window(), loginName, password, nullptr, true, environment);
     }
 };
