@@ -67,6 +67,9 @@ TEST(PushNoticeParsing, MembersLanguagesAndBadTexts)
         EXPECT_EQ(r.language, c.language);
         EXPECT_EQ(r.url, c.url);
     }
+    // Nesting past the reader's limit is refused like any bad text, not thrown.
+    const std::string deep = R"({"data":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_FALSE(ParsePushNotice(deep, r));
 }
 
 class PushedNoticesAgainstDealer : public HubAgainstDealer {
