@@ -24,6 +24,14 @@
 
 namespace formula_engine {
 
+// Bars per stretch that tests the re-anchoring rule once. A short window
+// meets the rule often, and each time its stretch runs again bar by bar:
+// shorter stretches cost it less than the tests they add.
+inline int StretchFor(int w)
+{
+    return w < 32 ? 16 : 64;
+}
+
 // Window sums of x over bars [f, l] written to v[i - vo] (v must not be x),
 // with seg(from, to, K) called once per piece of a run sharing an anchor K
 // after the piece is written: the work per bar outside the chain of sums (a
@@ -33,7 +41,10 @@ namespace formula_engine {
 // after the first such bar).
 class SlidingSumRuns {
 public:
-    SlidingSumRuns(const double* x, int w, int f, int l) : x_(x), w_(w), l_(l), every_(std::max(w, 1024)), next_(f) {}
+    SlidingSumRuns(const double* x, int w, int f, int l)
+        : x_(x), w_(w), l_(l), every_(std::max(w, 1024)), stretch_(StretchFor(w)), next_(f)
+    {
+    }
 
     template <typename Seg>
     void Advance(int upTo, double* v, int vo, Seg seg)
@@ -66,10 +77,10 @@ public:
             // The two totals advance side by side in one register, [s1, sa],
             // and the peak beside sa in [-, peak1]: the same operations on
             // the same values, two per instruction. Bars go two by two in
-            // stretches of 64 that test the re-anchoring rule once: when the
-            // highest total and peak stay within 16 times the lowest, no bar
-            // of the stretch meets it; otherwise the stretch runs again bar
-            // by bar from its first, testing each.
+            // stretches (StretchFor) that test the re-anchoring rule once:
+            // when the highest total and peak stay within 16 times the
+            // lowest, no bar of the stretch meets it; otherwise the stretch
+            // runs again bar by bar from its first, testing each.
             {
                 const __m128d kk = _mm_set1_pd(k_);
                 const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
@@ -78,7 +89,7 @@ public:
                 __m128d peak = _mm_set_pd(peak1_, peak1_);
                 bool broke = false;
                 while (j <= stop && !broke) {
-                    const int stretchEnd = std::min(stop, j + 63);
+                    const int stretchEnd = std::min(stop, j + stretch_ - 1);
                     __m128d at = sums, lo = sums, hi = peak;
                     int t = j;
                     for (; t < stretchEnd; t += 2) {
@@ -158,7 +169,7 @@ public:
 
 private:
     const double* x_;
-    int w_, l_, every_;
+    int w_, l_, every_, stretch_;
     int next_;
     bool open_ = false;
     int runEnd_ = 0;
@@ -172,7 +183,10 @@ private:
 // non-finite values are tested once per piece.
 class SlidingSquareRuns {
 public:
-    SlidingSquareRuns(const double* x, int w, int f, int l) : x_(x), w_(w), l_(l), every_(std::max(w, 1024)), next_(f) {}
+    SlidingSquareRuns(const double* x, int w, int f, int l)
+        : x_(x), w_(w), l_(l), every_(std::max(w, 1024)), stretch_(StretchFor(w)), next_(f)
+    {
+    }
 
     template <typename Seg>
     void Advance(int upTo, double* v, int vo, Seg seg)
@@ -226,7 +240,7 @@ public:
                 __m128d peaks = _mm_set_pd(peak2_, peak1_);
                 bool broke = false;
                 while (j <= stop && !broke) {
-                    const int stretchEnd = std::min(stop, j + 63);
+                    const int stretchEnd = std::min(stop, j + stretch_ - 1);
                     __m128d at = sums, spread = spreads, lo = spreads, hi = peaks;
                     int t = j;
                     for (; t < stretchEnd; t += 2) {
@@ -319,7 +333,7 @@ public:
 
 private:
     const double* x_;
-    int w_, l_, every_;
+    int w_, l_, every_, stretch_;
     int next_;
     bool open_ = false;
     int runEnd_ = 0;
