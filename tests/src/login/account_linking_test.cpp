@@ -14,6 +14,7 @@
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,6 @@
 #include <functional>
 
 namespace {
-
-template <class F>
-bool WaitFor(F done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 struct LoginView : IHubLoginView {
     void SetLoginStep(int, int, int) override {}

@@ -12,6 +12,7 @@
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +67,6 @@ struct RecordingGui : IHubGui {
     int closes = 0, paneCloses = 0, tradeWindowShown = 0;
     std::vector<int> backToLogin;
 };
-
-template <class F>
-bool WaitFor(F done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // A port nobody listens on.
 inline int ClosedPort()

@@ -8,6 +8,7 @@
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,6 @@ TEST(LiveListParsing, TimesAndMembers)
         EXPECT_TRUE(list.empty());
     }
     EXPECT_TRUE(ParseLiveList(R"({"result":0,"data":{"a":1}})", list));
-}
-
-template <class F>
-bool WaitFor(F done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 struct ScheduleWindow : platform::MessageWindow<QObject> {

@@ -1,6 +1,7 @@
 #include "trade/hub/url_downloader.h"
 
 #include "platform/window_message.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +78,6 @@ struct AnswerWindow : platform::MessageWindow<QObject> {
     }
     std::vector<Answer> answers;
 };
-
-template <class F>
-bool WaitFor(F done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QByteArray ReadAll(const QString& path)
 {
