@@ -117,11 +117,3 @@ void BM_WizardKeystroke(benchmark::State& state)
 BENCHMARK(BM_WizardKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

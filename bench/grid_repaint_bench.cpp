@@ -8,6 +8,8 @@
 #include "ui/controls/log_font.h"
 #include "ui/grid/grid_ctrl.h"
 
+#include "qt_widgets_benchmark_main.h"
+
 #include <QApplication>
 #include <QScrollBar>
 
@@ -65,8 +67,10 @@ std::unique_ptr<QuoteGrid> g_grid;
 
 QuoteGrid& Grid()
 {
-    if (!g_grid)
+    if (!g_grid) {
         g_grid = std::make_unique<QuoteGrid>();
+        AtBenchmarkEnd([] { g_grid.reset(); });
+    }
     return *g_grid;
 }
 
@@ -127,15 +131,3 @@ void BM_GridQuoteTick1(benchmark::State& state)
 BENCHMARK(BM_GridQuoteTick1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_grid.reset();
-    return 0;
-}

@@ -9,6 +9,8 @@
 
 #include "libs/controls/trade_window.h"
 
+#include "qt_widgets_benchmark_main.h"
+
 #include <QApplication>
 #include <QImage>
 
@@ -35,13 +37,22 @@ struct Box {
 
 std::unique_ptr<Box> g_box;
 
+// Made on first use and gone before the application.
+Box& TheBox()
+{
+    if (!g_box) {
+        g_box = std::make_unique<Box>();
+        AtBenchmarkEnd([] { g_box.reset(); });
+    }
+    return *g_box;
+}
+
 void BM_StatusBoxCountdownRepaint(benchmark::State& state)
 {
-    if (!g_box)
-        g_box = std::make_unique<Box>();
+    Box& b = TheBox();
     for (auto _ : state) {
-        g_box->countdown = g_box->countdown > 1 ? g_box->countdown - 1 : 30;
-        g_box->box.render(&g_box->image);
+        b.countdown = b.countdown > 1 ? b.countdown - 1 : 30;
+        b.box.render(&b.image);
     }
     state.counters["budget_ms"] = 2;
 }
@@ -49,9 +60,8 @@ BENCHMARK(BM_StatusBoxCountdownRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_StatusBoxTradeWindowTick(benchmark::State& state)
 {
-    if (!g_box)
-        g_box = std::make_unique<Box>();
-    CPelmoraWnd* wnd = g_box->box.TradeWindow();
+    Box& b = TheBox();
+    CPelmoraWnd* wnd = b.box.TradeWindow();
     for (int i = 0; i < 12; ++i)
         wnd->SetTradeWnd({QStringLiteral("P%1").arg(i), QStringLiteral("Product %1").arg(i), 5, 1.1 + i, 1.2 + i});
     wnd->SortAllTradeWnd();
@@ -63,7 +73,7 @@ void BM_StatusBoxTradeWindowTick(benchmark::State& state)
         TradeWndItem first = wnd->TradeWnds().front();
         first.sell += 0.00001;
         wnd->SetTradeWnd(first);
-        g_box->box.render(&g_box->image);
+        b.box.render(&b.image);
     }
     wnd->hide();
     state.counters["budget_ms"] = 2;
@@ -71,15 +81,3 @@ void BM_StatusBoxTradeWindowTick(benchmark::State& state)
 BENCHMARK(BM_StatusBoxTradeWindowTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_box.reset();
-    return 0;
-}

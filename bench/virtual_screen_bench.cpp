@@ -72,13 +72,3 @@ void BM_PaintAfterLayerOneInvalidation(benchmark::State& state)
 BENCHMARK(BM_PaintAfterLayerOneInvalidation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
