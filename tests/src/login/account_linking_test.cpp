@@ -14,6 +14,7 @@
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/in_process_dealer.h"
 #include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -470,17 +471,8 @@ protected:
     {
         AccountLinkingTest::SetUp();
         ASSERT_TRUE(dir_.isValid());
-        dealer::DealerCore::Options o;
-        o.dataDir = dir_.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
-        o.scryptCost = dealer::kTestScryptCost;
-        core_ = std::make_unique<dealer::DealerCore>(o);
-        QString error;
-        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
         QByteArray password;
-        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error));
-        server_ = std::make_unique<dealer::DealerServer>(*core_);
-        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dir_.path(), core_, server_, &account_, &password));
         const dealer::DealerSecrets secrets = dealer::SecretsIn(dir_.path());
         GetHttpClient()->SetTrustedCaFile(secrets.tlsCertPath);
         QFile pem(secrets.rsaPublicPath);

@@ -8,6 +8,7 @@
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/in_process_dealer.h"
 #include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -81,15 +82,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        dealer::DealerCore::Options o;
-        o.dataDir = dir_.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
-        o.scryptCost = dealer::kTestScryptCost;
-        core_ = std::make_unique<dealer::DealerCore>(o);
-        QString error;
-        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
-        server_ = std::make_unique<dealer::DealerServer>(*core_);
-        ASSERT_TRUE(server_->Start(dir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dir_.path(), core_, server_));
         GetHttpClient()->SetTrustedCaFile(dealer::SecretsIn(dir_.path()).tlsCertPath);
         // 10:00 in UTC+8 on the trade clock.
         SetTradeServerTime(int64_t(19675) * 86400 + 2 * 3600);
