@@ -184,6 +184,10 @@ public:
     void SetFairPrice(int32_t codeId, const uint8_t* record, size_t size);
     void SetSettlementPrice(int32_t codeId, const uint8_t* record, size_t size);
     void MarkChanged(int32_t codeId);
+    // Changes a stored quote from a record under the lock and marks it for
+    // the next notice; an unknown product or a short record changes nothing.
+    void UpdateStoredQuote(int32_t codeId, const uint8_t* record, size_t size, size_t need,
+                           void (*change)(uint8_t* stored, const uint8_t* record));
     // Notice 1 then 11 per changed product, in code-id order.
     void PostChangedMarkets();
     size_t QuoteCount() const;

@@ -181,40 +181,37 @@ bool CMarketData::GetSnapshotSlot(int32_t& codeId, StoredQuote& out) const
 
 void CMarketData::SetNominalPrice(int32_t codeId, const uint8_t* record, size_t size)
 {
-    if (!record || size < 8)
-        return;
-    CMySingleLock lock(&m_lock);
-    const auto it = m_quotes.find(codeId);
-    if (it == m_quotes.end())
-        return;
-    const float price = GetF(record, 4);
-    PutF(it->second.data(), kLast, price);
-    PutF(it->second.data(), kChange, price - GetF(it->second.data(), kPrevClose));
-    MarkChanged(codeId);
+    UpdateStoredQuote(codeId, record, size, 8, [](uint8_t* s, const uint8_t* r) {
+        const float price = GetF(r, 4);
+        PutF(s, kLast, price);
+        PutF(s, kChange, price - GetF(s, kPrevClose));
+    });
 }
 
 void CMarketData::SetFairPrice(int32_t codeId, const uint8_t* record, size_t size)
 {
-    if (!record || size < 12)
-        return;
-    CMySingleLock lock(&m_lock);
-    const auto it = m_quotes.find(codeId);
-    if (it == m_quotes.end())
-        return;
-    PutU32(it->second.data(), kCategory68, GetU32(record, 4));
-    PutU32(it->second.data(), kCategory80, GetU32(record, 8));
-    MarkChanged(codeId);
+    UpdateStoredQuote(codeId, record, size, 12, [](uint8_t* s, const uint8_t* r) {
+        PutU32(s, kCategory68, GetU32(r, 4));
+        PutU32(s, kCategory80, GetU32(r, 8));
+    });
 }
 
 void CMarketData::SetSettlementPrice(int32_t codeId, const uint8_t* record, size_t size)
 {
-    if (!record || size < 8)
+    UpdateStoredQuote(codeId, record, size, 8,
+                      [](uint8_t* s, const uint8_t* r) { PutU32(s, kCategory64, GetU32(r, 4)); });
+}
+
+void CMarketData::UpdateStoredQuote(int32_t codeId, const uint8_t* record, size_t size, size_t need,
+                                    void (*change)(uint8_t* stored, const uint8_t* record))
+{
+    if (!record || size < need)
         return;
     CMySingleLock lock(&m_lock);
     const auto it = m_quotes.find(codeId);
     if (it == m_quotes.end())
         return;
-    PutU32(it->second.data(), kCategory64, GetU32(record, 4));
+    change(it->second.data(), record);
     MarkChanged(codeId);
 }
 
