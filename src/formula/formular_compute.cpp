@@ -651,6 +651,19 @@ bool CFormularComputeParent::FusesEmaDifference(int pc) const
            constant(code[pc + 7]) && code[pc + 8] == line && code[pc + 9] == kEma;
 }
 
+// Runs the operations from pc to end; pc stops at a failing one, else at end.
+int CFormularComputeParent::StepThrough(int& pc, int end)
+{
+    int rc = 0;
+    for (; pc <= end; ++pc) {
+        rc = Step(pc);
+        if (rc)
+            break;
+    }
+    pc = std::min(pc, end);
+    return rc;
+}
+
 // The operations run as always, but the three averages' recurrences are
 // left pending and then advance in one loop with the difference between
 // them: each waits only on its own previous value, so the three chains
@@ -661,13 +674,7 @@ int CFormularComputeParent::RunEmaDifference(int& pc)
     const int end = pc + 9;
     deferredEmas_.clear();
     deferEmas_ = true;
-    int rc = 0;
-    for (; pc <= end; ++pc) {
-        rc = Step(pc);
-        if (rc)
-            break;
-    }
-    pc = std::min(pc, end);
+    const int rc = StepThrough(pc, end);
     deferEmas_ = false;
     ARRAY_BE& dif = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                         : variables[size_t(line - kVariableBase)];
@@ -784,13 +791,7 @@ int CFormularComputeParent::RunAveragePair(int& pc, int end)
 {
     deferredSmas_.clear();
     deferSmas_ = true;
-    int rc = 0;
-    for (; pc <= end; ++pc) {
-        rc = Step(pc);
-        if (rc)
-            break;
-    }
-    pc = std::min(pc, end);
+    const int rc = StepThrough(pc, end);
     deferSmas_ = false;
     RunSmaLoops();
     return rc;

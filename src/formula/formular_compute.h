@@ -328,6 +328,7 @@ private:
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
     bool FusesEmaDifference(int pc) const;
+    int StepThrough(int& pc, int end);
     int RunEmaDifference(int& pc);
     void RunEmaDifferenceLoops(ARRAY_BE& dif);
     int AveragePairEnd(int pc) const;
