@@ -16,10 +16,6 @@
 #include "libs/clientstore/client_store.h"
 #include "libs/gateway/ack_commands.h"
 
-namespace {
-CConfig* ConfigOf(CConfig* config) { return config ? config : GetConfig(); }
-}  // namespace
-
 void CPelmoraDlg::OnSwitchLoginMessage(const platform::WindowMessage& m)
 {
     const auto* request = dynamic_cast<const SwitchLoginRequest*>(m.payload);
@@ -52,7 +48,7 @@ void CPelmoraDlg::SwitchLoginEx(int bReal, const QString& account, const QString
 
 void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& password)
 {
-    CConfig* config = ConfigOf(config_);
+    CConfig* config = ConfigOrGlobal();
     RealDemoSwitchState& state = GetRealDemoSwitchState();
 
     // The old account: its settings saved, logged out, everything it owned reset.
@@ -113,7 +109,7 @@ void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& p
 
 void CPelmoraDlg::RestoreSwitchedAccountHabits()
 {
-    CConfig* config = ConfigOf(config_);
+    CConfig* config = ConfigOrGlobal();
     CUserUsageHabit* habit = GetUserUsageHabit();
     int theme = habit->m_nTheme;
     int chartMode = habit->m_nChartMode;

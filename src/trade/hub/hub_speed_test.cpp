@@ -14,7 +14,7 @@ void CPelmoraDlg::InitSpeedTest()
     }
     speedTest_->Start();
     speedTest_->SetReceiver(this, platform::msg::SpeedTestResult);
-    const CConfig* config = config_ ? config_ : GetConfig();
+    const CConfig* config = ConfigOrGlobal();
     speedTest_->SetEnvironment(config->m_bDemo ? 1 : 0);
 }
 
@@ -32,7 +32,7 @@ platform::LRESULT CPelmoraDlg::OnSpeedTestResult(platform::LPARAM serverKind)
     copied.reserve(results.size());
     for (const SpeedTestEntry& e : results)
         copied.push_back({e.host, e.port, e.roundTripMs, e.failedProbes, e.probesSent, e.flag});
-    CConfig* config = config_ ? config_ : GetConfig();
+    CConfig* config = ConfigOrGlobal();
     config->m_speedResults = std::move(copied);
     return 0;
 }

@@ -127,6 +127,8 @@ void CPelmoraDlg::SetDeviceReportTarget(std::function<QString()> url, QString ve
     deviceReportVersion_ = std::move(version);
 }
 
+CConfig* CPelmoraDlg::ConfigOrGlobal() const { return config_ ? config_ : GetConfig(); }
+
 void CPelmoraDlg::ReadServerCount()
 {
     if (!config_)

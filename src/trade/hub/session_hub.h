@@ -367,6 +367,8 @@ private:
     QString tradeResultText_;
     class CClientStore* listCache_ = nullptr;
     CConfig* config_ = nullptr;
+    // The configuration set, else the process's (switch and speed test).
+    CConfig* ConfigOrGlobal() const;
     std::function<HubProxySettings()> proxy_;
     std::function<QString()> deviceReportUrl_;
     QString deviceReportVersion_;
