@@ -99,8 +99,6 @@ public:
         const QString environment =
             accountType.compare(QLatin1String("real"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Real")
                                                                                  : QStringLiteral("Demo");
-        // The environment picks the server file the hub reads its hosts from.
-        GetConfig()->m_bDemo = environment == QLatin1String("Demo") ? 1 : 0;
         OpenTradeSession(Window(), loginName, password, nullptr, true, environment);
     }
 };
@@ -131,8 +129,8 @@ int main(int argc, char** argv)
     // The configuration centre's answers reach the hub through the real/demo logic.
     RealDemoLogicStandIn realDemoLogic;
     RegisterRealDemoLogic(&realDemoLogic);
+    tradeSetup.config = GetConfig();
     tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
-        hub.SetConfig(GetConfig());
         hub.ReadServerCount();
     };
     SetTradingModuleSetup(std::move(tradeSetup));

@@ -292,8 +292,11 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
         m.loginWindow = std::make_unique<TradeLoginWindow>();
         m.hub = std::make_unique<CPelmoraDlg>(setup.tradeData ? setup.tradeData : GetTradeData(),
                                               m.loginWindow.get());
-        if (setup.config)
+        if (setup.config) {
             m.hub->SetConfig(setup.config);
+            // The environment picks the server file the hub reads its hosts from.
+            setup.config->m_bDemo = environment == QLatin1String("Demo") ? 1 : 0;
+        }
         if (setup.prepareHub)
             setup.prepareHub(*m.hub);
         m.hub->InitSpeedTest();

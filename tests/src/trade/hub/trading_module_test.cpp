@@ -145,6 +145,23 @@ TEST_F(TradingModuleTest, LoginWindowStateZeroLogsInAgainWithItsFields)
     EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
 }
 
+TEST_F(TradingModuleTest, TheEnvironmentPicksTheServerFileBeforeTheHubReadsIt)
+{
+    for (const char* environment : {"Demo", "Real", "Demo"}) {
+        TradingModuleSetup setup = ModuleSetup(&ui_);
+        setup.config = GetConfig();
+        QString file;
+        setup.prepareHub = [&file](CPelmoraDlg&) { file = GetConfig()->GetServerIniPath(); };
+        SetTradingModuleSetup(std::move(setup));
+        OpenTradingModule(&mainWindow_, {}, {}, 2, false, QString::fromLatin1(environment));
+        const bool demo = QLatin1String(environment) == QLatin1String("Demo");
+        EXPECT_EQ(GetConfig()->m_bDemo, demo ? 1 : 0) << environment;
+        EXPECT_TRUE(file.endsWith(demo ? "ruriddemo.ini" : "ruridreal.ini")) << file.toStdString();
+        DestroyTradingModule();
+    }
+    DestroyConfig();
+}
+
 TEST_F(TradingModuleTest, OrderDialogRefusalsInTheirOrder)
 {
     CPelmoraDlg* hub = OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, false, "Demo");
