@@ -585,21 +585,27 @@ TEST(GridPriceGlyphs, SamePixelsAsDrawnText)
             EXPECT_EQ(GrabAt(*f.grid, ratio), expected);
         }
 
-        // A tick: a few cells change and only they are painted.
-        const QImage before = GrabAt(*drawn.grid, 1);
-        QImage tick = before;
+        // A tick: a few cells change and only they are painted, over black
+        // so that every pixel of the region must be painted.
+        QImage tick(f.grid->size(), QImage::Format_ARGB32_Premultiplied);
+        tick.fill(Qt::black);
         QRegion changed;
-        for (const auto& [r, c] : {std::pair{1, 0}, {2, 3}, {6, 1}, {9, 4}}) {
+        for (const auto& [r, c] : {std::pair{1, 0}, {2, 3}, {6, 1}, {9, 4}, {4, 0}, {2, 1}}) {
             for (CGridCtrl* g : {drawn.grid, f.grid})
                 g->SetItemText(r, c, QStringLiteral("-%1.0%2").arg(r * 37).arg(c));
             paint::Rect cell;
             ASSERT_TRUE(f.grid->GetCellRect(r, c, cell));
-            changed += QRect(cell.left, cell.top, cell.Width(), cell.Height());
+            changed += QRect(cell.left, cell.top, cell.Width() + 1, cell.Height() + 1);  // as RedrawCell
         }
-        QImage expected = before;
-        drawn.grid->render(&expected, QPoint(), changed, QWidget::DrawChildren);
-        f.grid->render(&tick, QPoint(), changed, QWidget::DrawChildren);
+        QImage expected = tick;
+        const QPoint at = changed.boundingRect().topLeft();  // where the region's corner lands
+        drawn.grid->render(&expected, at, changed, QWidget::DrawChildren);
+        f.grid->render(&tick, at, changed, QWidget::DrawChildren);
         EXPECT_EQ(tick, expected);
+        // Inside the region, the pixels of the whole grid painted again.
+        const QImage whole = GrabAt(*f.grid, 1);
+        for (const QRect& part : changed)
+            EXPECT_EQ(tick.copy(part), whole.copy(part));
         EXPECT_GT(f.grid->PriceGlyphs().Size(), 0u);
     }
     // Not a comparison of two fallbacks: the common grid font is composed.
