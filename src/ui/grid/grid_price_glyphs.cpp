@@ -127,8 +127,11 @@ const GridPriceGlyphs::Set* GridPriceGlyphs::Find(const QFont& font, QRgb colour
             m_last = i;
             return m_sets[i]->usable ? m_sets[i].get() : nullptr;
         }
+    // Making a set costs about as much as a few ticks; past the bound (more
+    // colours than a quote grid shows) texts take the normal way until the
+    // grid's fonts or skin change, never rebuilding sets over and over.
     if (m_sets.size() >= kMostSets)
-        m_sets.clear();
+        return nullptr;
     m_sets.push_back(Make(font, colour, background, hints));
     m_last = m_sets.size() - 1;
     return m_sets.back()->usable ? m_sets.back().get() : nullptr;

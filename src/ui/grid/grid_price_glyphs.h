@@ -25,6 +25,7 @@
 class GridPriceGlyphs {
 public:
     static constexpr int kGlyphs = 15;
+    static constexpr std::size_t kMostSets = 64;
 
     struct Glyph {
         QImage image;                   // changed pixels over the fill, transparent elsewhere; null: none
@@ -42,7 +43,8 @@ public:
     };
 
     // The glyphs of a font in a colour over a background, made on first use;
-    // null when they cannot stand for drawn texts.
+    // null when they cannot stand for drawn texts or when the bound of sets
+    // is reached.
     const Set* Find(const QFont& font, QRgb colour, QRgb background, QPainter::RenderHints hints);
     // Whether every character of a non-empty text has a glyph picture.
     static bool IsPriceText(const QString& text);
@@ -59,8 +61,6 @@ public:
     bool Enabled() const { return m_enabled; }
 
 private:
-    static constexpr std::size_t kMostSets = 64;
-
     static int IndexOf(QChar c);
     static std::unique_ptr<Set> Make(const QFont& font, QRgb colour, QRgb background, QPainter::RenderHints hints);
     // The area of a text's ink from its line's top left; empty when there is

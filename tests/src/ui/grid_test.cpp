@@ -630,6 +630,22 @@ TEST(GridPriceGlyphs, SamePixelsAsDrawnText)
             << font.toString().toStdString();
 }
 
+// Sets are bounded: past the bound a new colour is drawn the normal way and
+// the sets made stay in use until they are dropped.
+TEST(GridPriceGlyphs, BoundedSets)
+{
+    GridPriceGlyphs glyphs;
+    const QFont font = FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -13, 400, 1));
+    const auto find = [&](QRgb colour) { return glyphs.Find(font, colour, 0xFF101010, QPainter::TextAntialiasing); };
+    for (std::size_t i = 0; i < GridPriceGlyphs::kMostSets; ++i)
+        ASSERT_NE(find(0xFF000000 + i), nullptr);
+    EXPECT_EQ(find(0xFFFFFFFF), nullptr);
+    EXPECT_NE(find(0xFF000000), nullptr);
+    EXPECT_EQ(glyphs.Size(), GridPriceGlyphs::kMostSets);
+    glyphs.Clear();
+    EXPECT_NE(find(0xFFFFFFFF), nullptr);
+}
+
 // A cell whose text changes between paints shows the new text.
 TEST(GridDrawing, ChangedTextRepaints)
 {
