@@ -46,8 +46,8 @@ int PixelRatioForPictures(const QPainter* p)
 // per-call clip: a text that fits (after the ellipsis) needs none, and the
 // clip costs most of a repaint. The line comes laid out from the grid's
 // cache, and the painter's font and pen are set only when they change. Over
-// a solid fill the glyphs come pre-blended from the grid's pictures when
-// they stay inside the fill.
+// a solid fill the glyphs come pre-blended from the grid's pictures (of the
+// whole text, or of a price's glyphs) when they stay inside the fill.
 void DrawCellText(paint::Dc* dc, CGridCtrl* grid, const QString& text, const paint::Rect& rect, uint32_t format,
                   const SolidUnder* under)
 {
@@ -61,40 +61,65 @@ void DrawCellText(paint::Dc* dc, CGridCtrl* grid, const QString& text, const pai
         return;
     const bool ellipsis = format & (paint::DT_END_ELLIPSIS | paint::DT_WORD_ELLIPSIS | paint::DT_PATH_ELLIPSIS);
     const QFont& font = dc->GetFont();
+    QPainter* p = dc->painter();
+    const auto placed = [&](int width, int height) {
+        int x = rect.left;
+        if (format & paint::DT_CENTER)
+            x = (rect.left + rect.right - width) / 2;
+        else if (format & paint::DT_RIGHT)
+            x = rect.right - width;
+        int y = rect.top;
+        if (format & paint::DT_VCENTER)
+            y = (rect.top + rect.bottom - height) / 2;
+        else if (format & paint::DT_BOTTOM)
+            y = rect.bottom - height;
+        return QPoint(x, y);
+    };
+    const QColor colour = platform::ToQColor(dc->GetTextColor());
+    // A price over a fill may be composed of glyph pictures; a paint of most
+    // of the window first looks for a picture of the whole text, one copy.
+    GridPriceGlyphs& glyphs = grid->PriceGlyphs();
+    const bool composable =
+        under && glyphs.Enabled() && GridPriceGlyphs::IsPriceText(text) && PixelRatioForPictures(p) == 1;
+    const auto drawComposed = [&] {
+        if (p->font() != font)
+            p->setFont(font);
+        const GridPriceGlyphs::Set* set =
+            glyphs.Find(p->font(), colour.rgb(), platform::ToQColor(under->colour).rgb(), p->renderHints());
+        if (!set)
+            return false;
+        // A text too wide or too tall takes the normal way to its ellipsis or clip.
+        const int width = GridPriceGlyphs::Width(*set, text);
+        return width <= rect.Width() && (set->height <= rect.Height() || (format & paint::DT_NOCLIP)) &&
+               glyphs.Draw(p, *set, text, placed(width, set->height), under->rect);
+    };
+    if (composable && !grid->AddsTextPictures() && drawComposed())
+        return;
     const GridTextCache::Line& line = grid->TextCache().Get(text, font, rect.Width(), ellipsis);
     if ((line.height > rect.Height() && !(format & paint::DT_NOCLIP)) || !line.fits) {
         dc->DrawText(text, rect, format);
         return;
     }
-    int x = rect.left;
-    if (format & paint::DT_CENTER)
-        x = (rect.left + rect.right - line.width) / 2;
-    else if (format & paint::DT_RIGHT)
-        x = rect.right - line.width;
-    int y = rect.top;
-    if (format & paint::DT_VCENTER)
-        y = (rect.top + rect.bottom - line.height) / 2;
-    else if (format & paint::DT_BOTTOM)
-        y = rect.bottom - line.height;
-    QPainter* p = dc->painter();
+    const QPoint at = placed(line.width, line.height);
     if (p->font() != font)
         p->setFont(font);
-    const QColor colour = platform::ToQColor(dc->GetTextColor());
     if (under) {
         if (const int ratio = PixelRatioForPictures(p)) {
             const GridTextImageCache::Ink* ink = grid->TextImageCache().Get(
                 line, text, p->font(), rect.Width(), ellipsis, colour.rgb(), platform::ToQColor(under->colour).rgb(),
                 ratio, p->renderHints(), grid->AddsTextPictures());
-            if (ink && ink->ready && under->rect.contains(ink->area.translated(x, y))) {
+            if (ink && ink->ready && under->rect.contains(ink->area.translated(at))) {
                 if (!ink->image.isNull())
-                    p->drawImage(ink->area.topLeft() + QPoint(x, y), ink->image);
+                    p->drawImage(ink->area.topLeft() + at, ink->image);
                 return;
             }
         }
     }
+    if (composable && grid->AddsTextPictures() && drawComposed())
+        return;
     if (p->pen().style() != Qt::SolidLine || p->pen().color() != colour)
         p->setPen(colour);
-    p->drawStaticText(QPoint(x, y), line.text);
+    p->drawStaticText(at, line.text);
 }
 
 // A keyed copy of part of a picture at its own size.

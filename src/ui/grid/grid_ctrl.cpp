@@ -1095,6 +1095,7 @@ void CGridCtrl::FlushTextCaches()
 {
     m_textCache.Clear();
     m_textImageCache.Clear();
+    m_priceGlyphs.Clear();
 }
 
 platform::LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code, platform::LPARAM extra)

@@ -14,6 +14,7 @@
 #include "ui/controls/title_tip.h"
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_price_glyphs.h"
 #include "ui/grid/grid_text_cache.h"
 #include "ui/grid/grid_text_image_cache.h"
 #include "ui/grid/grid_types.h"
@@ -209,6 +210,7 @@ public:
     const QFont* CachedFont(const LogFontRecord& font);
     GridTextCache& TextCache() { return m_textCache; }
     GridTextImageCache& TextImageCache() { return m_textImageCache; }
+    GridPriceGlyphs& PriceGlyphs() { return m_priceGlyphs; }
     // Whether the paint under way may blend new text pictures: one of most of
     // the window, not of a few changed cells.
     bool AddsTextPictures() const { return m_addTextPictures; }
@@ -445,6 +447,7 @@ private:
     bool m_inSize = false;
     GridTextCache m_textCache;
     GridTextImageCache m_textImageCache;
+    GridPriceGlyphs m_priceGlyphs;
     bool m_addTextPictures = true;
     // Layout of the printout in grid pixels, while printing.
     struct PrintLayout {

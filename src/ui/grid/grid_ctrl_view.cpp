@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 constexpr int kTimerHoverTip = 0x7E1;  // shows the hover tip after the grid's tip delay
@@ -262,6 +263,26 @@ void WalkBand(const Band& band, int lo, int hi, SizeOf sizeOf, Fn fn)
     }
 }
 
+// Calls fn with the parts of r inside the paint's region (r itself without
+// one). Part by part leaves the pixels that r through the region's clip
+// would, and spares that clip the pixels outside it: a tick's region is a few
+// cells, the grid's lines and background cross the window.
+template <class Fn>
+void ForEachPaintedPart(const QRegion* region, const paint::Rect& r, Fn fn)
+{
+    if (r.IsEmpty())
+        return;
+    if (!region) {
+        fn(r);
+        return;
+    }
+    for (const QRect& q : *region) {
+        const paint::Rect part = r.Intersected(paint::Rect::FromQRect(q));
+        if (!part.IsEmpty())
+            fn(part);
+    }
+}
+
 }  // namespace
 
 void CGridCtrl::paintEvent(QPaintEvent* e)
@@ -290,10 +311,9 @@ void CGridCtrl::EraseBkgnd(paint::Dc* dc, const paint::Rect& clip)
     paint::Rect vis;
     const CGridRange range = GetVisibleNonFixedCellRange(&vis);
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
-    auto fill = [&](paint::Rect r, COLORREF c) {
-        r = r.Intersected(clip);
-        if (!r.IsEmpty())
-            dc->FillSolidRect(r, c);
+    auto fill = [&](const paint::Rect& r, COLORREF c) {
+        ForEachPaintedPart(m_paintRegion, r.Intersected(clip),
+                           [&](const paint::Rect& part) { dc->FillSolidRect(part, c); });
     };
     fill(paint::Rect(0, 0, fixedW, fixedH), GetDefaultCell(true, true)->GetBackClr());
     fill(paint::Rect(0, fixedH, fixedW, vis.bottom), GetDefaultCell(false, true)->GetBackClr());
@@ -365,9 +385,21 @@ void CGridCtrl::DrawLines(paint::Dc* dc, const CGridRange& range, const paint::R
 {
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
     const auto rowH = [this](int r) { return GetRowHeight(r); };
-    const auto line = [dc](int x0, int y0, int x1, int y1) {
-        dc->MoveTo(x0, y0);
-        dc->LineTo(x1, y1);
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        if (x0 != x1 && y0 != y1) {
+            dc->MoveTo(x0, y0);
+            dc->LineTo(x1, y1);
+            return;
+        }
+        // The pixels a pen stroke covers: from the start up to, not including, the end.
+        const auto span = [](int a, int b) { return b < a ? std::pair(b + 1, a + 1) : std::pair(a, b); };
+        const bool across = y0 == y1;
+        const auto [from, to] = across ? span(x0, x1) : span(y0, y1);
+        const paint::Rect pixels = across ? paint::Rect(from, y0, to, y0 + 1) : paint::Rect(x0, from, x0 + 1, to);
+        ForEachPaintedPart(m_paintRegion, pixels, [&](const paint::Rect& part) {
+            dc->MoveTo(part.left, part.top);
+            dc->LineTo(across ? part.right : part.left, across ? part.top : part.bottom);
+        });
     };
     if (m_nGridLines & GVL_VERT) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, m_crGridLineColour});

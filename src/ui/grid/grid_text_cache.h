@@ -29,6 +29,8 @@ public:
     const Line& Get(const QString& text, const QFont& font, int width, bool ellipsis);
     void Clear();
     std::size_t Size() const { return m_newer.size() + m_older.size(); }
+    // A line laid out as Get does, without keeping it.
+    static Line Layout(const QString& text, const QFont& font, int width, bool ellipsis);
 
 private:
     struct Key {
@@ -48,8 +50,6 @@ private:
         }
     };
     using Map = std::unordered_map<Key, Line, KeyHash>;
-
-    static Line Layout(const QString& text, const QFont& font, int width, bool ellipsis);
 
     std::size_t m_limit;
     Map m_newer, m_older;

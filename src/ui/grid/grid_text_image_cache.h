@@ -44,6 +44,9 @@ public:
     std::size_t Size() const { return m_newer.size() + m_older.size(); }
     std::size_t Bytes() const { return m_newerBytes + m_olderBytes; }
     int PixelRatio() const { return m_pixelRatio; }
+    // The picture of a line as Get makes it, without keeping it.
+    static Ink Blend(const GridTextCache::Line& line, const QFont& font, QRgb colour, QRgb background, int pixelRatio,
+                     QPainter::RenderHints hints);
 
 private:
     struct Key {
@@ -72,8 +75,6 @@ private:
     };
     using Map = std::unordered_map<Key, Entry, KeyHash>;
 
-    static Ink Blend(const GridTextCache::Line& line, const QFont& font, QRgb colour, QRgb background,
-                     int pixelRatio, QPainter::RenderHints hints);
     static std::size_t BytesOf(const Entry& e) { return sizeof(Entry) + static_cast<std::size_t>(e.ink.image.sizeInBytes()); }
 
     std::size_t m_limit;

@@ -547,6 +547,105 @@ TEST(GridTextPictures, BoundedAndAddedOnlyWhenAllowed)
     EXPECT_LE(most, 2 * 64 * 1024 + 16 * 1024u);  // two generations and one picture over
 }
 
+// Prices composed of glyph pictures leave the pixels of the texts drawn, in
+// a whole paint (a fresh grid's texts have no pictures yet) and in a paint of
+// a few cells, for fonts where composing is allowed and where it is not
+// (slanted ink, a size whose glyphs may touch); other texts, ellipses and
+// two pixels a pixel take the normal way.
+TEST(GridPriceGlyphs, SamePixelsAsDrawnText)
+{
+    const QString texts[] = {QStringLiteral("1234.56"),    QStringLiteral("-0.75%"),
+                             QStringLiteral("+12,345.00"), QStringLiteral("99999999999.99"),
+                             QStringLiteral("N/A"),        QStringLiteral("7"),
+                             QStringLiteral("--"),         QStringLiteral("%%"),
+                             QStringLiteral("1.1.1.1"),    QStringLiteral("00"),
+                             QStringLiteral("-"),          QStringLiteral("1 000")};
+    const auto fill = [&](CGridCtrl& g, const LogFontRecord& font) {
+        FillQuotes(g, 0x101010, 0x202020, 0x3C3CFF, 0x38BC6C);
+        g.SetGridFont(font);
+        for (int r = 1; r < g.GetRowCount(); ++r)
+            for (int c = 0; c < g.GetColumnCount(); ++c)
+                g.SetItemText(r, c, texts[(r * 5 + c) % std::size(texts)]);
+        g.SetItemFormat(4, 1, paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+        g.SetItemFormat(5, 2, paint::DT_CENTER | paint::DT_BOTTOM | paint::DT_SINGLELINE | paint::DT_NOCLIP);
+    };
+    LogFontRecord slanted = MakeLogFont(QStringLiteral("Arial"), -15, 400, 1);
+    slanted.lfItalic = 1;
+    const LogFontRecord fonts[] = {
+        MakeLogFont(QStringLiteral("Arial"), -13, 400, 1), MakeLogFont(QStringLiteral("Arial"), -12, 700, 1),
+        MakeLogFont(QStringLiteral("宋体"), -14, 400, 134), slanted, MakeLogFont(QStringLiteral("Arial"), -22, 400, 1)};
+    for (const LogFontRecord& font : fonts) {
+        SCOPED_TRACE(font.lfHeight);
+        GridFixture drawn(12, 5, QSize(300, 240)), f(12, 5, QSize(300, 240));
+        drawn.grid->PriceGlyphs().SetEnabled(false);
+        fill(*drawn.grid, font);
+        fill(*f.grid, font);
+        for (const int ratio : {1, 2}) {
+            const QImage expected = GrabAt(*drawn.grid, ratio);
+            EXPECT_EQ(GrabAt(*f.grid, ratio), expected);
+        }
+
+        // A tick: a few cells change and only they are painted, over black
+        // so that every pixel of the region must be painted.
+        QImage tick(f.grid->size(), QImage::Format_ARGB32_Premultiplied);
+        tick.fill(Qt::black);
+        QRegion changed;
+        for (const auto& [r, c] : {std::pair{1, 0}, {2, 3}, {6, 1}, {9, 4}, {4, 0}, {2, 1}}) {
+            for (CGridCtrl* g : {drawn.grid, f.grid})
+                g->SetItemText(r, c, QStringLiteral("-%1.0%2").arg(r * 37).arg(c));
+            paint::Rect cell;
+            ASSERT_TRUE(f.grid->GetCellRect(r, c, cell));
+            changed += QRect(cell.left, cell.top, cell.Width() + 1, cell.Height() + 1);  // as RedrawCell
+        }
+        QImage expected = tick;
+        const QPoint at = changed.boundingRect().topLeft();  // where the region's corner lands
+        drawn.grid->render(&expected, at, changed, QWidget::DrawChildren);
+        f.grid->render(&tick, at, changed, QWidget::DrawChildren);
+        EXPECT_EQ(tick, expected);
+        // Inside the region, the pixels of the whole grid painted again.
+        const QImage whole = GrabAt(*f.grid, 1);
+        for (const QRect& part : changed)
+            EXPECT_EQ(tick.copy(part), whole.copy(part));
+        EXPECT_GT(f.grid->PriceGlyphs().Size(), 0u);
+    }
+    // Not a comparison of two fallbacks: the common grid font is composed.
+    GridPriceGlyphs glyphs;
+    const GridPriceGlyphs::Set* set =
+        glyphs.Find(FontFromLogFont(fonts[0]), 0xFF3C3CFF, 0xFF101010, QPainter::TextAntialiasing);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(GridPriceGlyphs::Width(*set, QStringLiteral("-12.5%")),
+              QFontMetrics(FontFromLogFont(fonts[0])).horizontalAdvance(QStringLiteral("-12.5%")));
+
+    // Refused: glyphs at fractions of a pixel (no hinting), and slanted bold
+    // serif glyphs whose ink reaches into their neighbours' columns.
+    QFont fractional = FontFromLogFont(fonts[0]);
+    fractional.setHintingPreference(QFont::PreferNoHinting);
+    QFont leaning(QStringLiteral("DejaVu Serif"));
+    leaning.setPixelSize(17);
+    leaning.setWeight(QFont::Bold);
+    leaning.setItalic(true);
+    leaning.setHintingPreference(QFont::PreferFullHinting);
+    for (const QFont& font : {fractional, leaning})
+        EXPECT_EQ(glyphs.Find(font, 0xFF3C3CFF, 0xFF101010, QPainter::TextAntialiasing), nullptr)
+            << font.toString().toStdString();
+}
+
+// Sets are bounded: past the bound a new colour is drawn the normal way and
+// the sets made stay in use until they are dropped.
+TEST(GridPriceGlyphs, BoundedSets)
+{
+    GridPriceGlyphs glyphs;
+    const QFont font = FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), -13, 400, 1));
+    const auto find = [&](QRgb colour) { return glyphs.Find(font, colour, 0xFF101010, QPainter::TextAntialiasing); };
+    for (std::size_t i = 0; i < GridPriceGlyphs::kMostSets; ++i)
+        ASSERT_NE(find(0xFF000000 + i), nullptr);
+    EXPECT_EQ(find(0xFFFFFFFF), nullptr);
+    EXPECT_NE(find(0xFF000000), nullptr);
+    EXPECT_EQ(glyphs.Size(), GridPriceGlyphs::kMostSets);
+    glyphs.Clear();
+    EXPECT_NE(find(0xFFFFFFFF), nullptr);
+}
+
 // A cell whose text changes between paints shows the new text.
 TEST(GridDrawing, ChangedTextRepaints)
 {
