@@ -375,7 +375,12 @@ int CFormularComputeParent::OpArith(int op)
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(0, 0);
-    auto combine = [&](ARRAY_BE::Arith how) { r.CombineLines(*A, A.constant, *B, B.constant, how); };
+    auto combine = [&](ARRAY_BE::Arith how) {
+        if (valuesDeferred_)
+            r.CombineFrame(*A, *B);
+        else
+            r.CombineLines(*A, A.constant, *B, B.constant, how);
+    };
     switch (op) {
     case kPlus: combine(ARRAY_BE::Arith::Add); break;
     case kMinus: combine(ARRAY_BE::Arith::Sub); break;
@@ -391,6 +396,25 @@ int CFormularComputeParent::OpArith(int op)
         break;
     default: break;
     }
+    return PushResult(r);
+}
+
+// A sum, difference, product or quotient multiplied at once by the
+// constant under its operands: one sweep with the values and the frame of
+// the two operations run one after the other.
+int CFormularComputeParent::OpArithTimes(int op)
+{
+    elementWise_ = true;
+    const Operand A = Arg(false);
+    const Operand B = Arg(false);
+    const Operand K = Arg(false);
+    ARRAY_BE& r = NewResult(0, 0);
+    const ARRAY_BE::Arith how = op == kPlus     ? ARRAY_BE::Arith::Add
+                                : op == kMinus  ? ARRAY_BE::Arith::Sub
+                                : op == kDivide ? ARRAY_BE::Arith::Div
+                                                : ARRAY_BE::Arith::Mul;
+    r.CombineLinesTimes(*A, A.constant, *B, B.constant, how, K->values[K->firstBar]);
+    r.CombineFrame(r, *K);
     return PushResult(r);
 }
 
@@ -640,6 +664,10 @@ int CFormularComputeParent::OpPerBarWindow(int op)
         }
         break;
     case kRef:
+        if (uniform && v != x) {
+            std::copy(x + f - p, x + l - p + 1, v + f);
+            break;
+        }
         for (int i = f; i <= l; ++i)
             v[i] = x[i - width(i)];
         break;

@@ -613,13 +613,21 @@ int CFormularComputeParent::Step(int& pc)
         EndOperation();
         pc += 3;
     } else {
+        const bool scaled = FusesScaling(pc);
+        const int after = pc + (scaled ? 1 : 0);
         // A result assigned at once to a caller's output line is computed
         // into that line.
-        if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
-            code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
-            directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
+        if (after + 2 <= lastCode && code[after + 2] == kOutputAssign && code[after + 1] >= kOutputBase &&
+            code[after + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[after + 1] - kOutputBase)])
+            directTarget_ = &outputLines[size_t(code[after + 1] - kOutputBase)];
         operationsRun += element != kKeepShared;
-        rc = Dispatch(element);
+        if (scaled) {
+            ++operationsRun;
+            rc = OpArithTimes(element);
+            pc = after;
+        } else {
+            rc = Dispatch(element);
+        }
         directTarget_ = nullptr;
         elementWise_ = false;
         EndOperation();
@@ -628,6 +636,19 @@ int CFormularComputeParent::Step(int& pc)
         return 0;
     errorText = FormulaText(formula_text::kComputeFailed);
     return rc == kFormulaRangeInvalid ? 0 : rc;
+}
+
+// Arithmetic whose result is multiplied at once by a constant (the
+// constant pushed before the operands, as `(a-b)*2` compiles).
+bool CFormularComputeParent::FusesScaling(int pc) const
+{
+    const int e = code[pc];
+    if (!fuseScaling || pc + 1 > lastCode || code[pc + 1] != kMultiply || stack.size() < 3 ||
+        (e != kPlus && e != kMinus && e != kMultiply && e != kDivide))
+        return false;
+    const int k = stack[stack.size() - 3];
+    return (k >= kFloatConstBase && k < kFloatConstBase + floatConstCount) ||
+           (k >= kIntConstBase && k < kIntConstBase + intConstCount);
 }
 
 // Two averages with constant periods of named lines, their difference
@@ -671,10 +692,21 @@ int CFormularComputeParent::StepThrough(int& pc, int end)
 int CFormularComputeParent::RunEmaDifference(int& pc)
 {
     const int line = code[pc + 5];
-    const int end = pc + 9;
+    const int start = pc, end = pc + 9;
     deferredEmas_.clear();
     deferEmas_ = true;
-    const int rc = StepThrough(pc, end);
+    int rc = StepThrough(pc, start + 3);
+    if (rc == 0) {
+        // The difference's values come with the averages' loop below.
+        pc = start + 4;
+        valuesDeferred_ = true;
+        rc = Step(pc);
+        valuesDeferred_ = false;
+        if (rc == 0) {
+            ++pc;
+            rc = StepThrough(pc, end);
+        }
+    }
     deferEmas_ = false;
     ARRAY_BE& dif = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                         : variables[size_t(line - kVariableBase)];

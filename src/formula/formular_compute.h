@@ -208,6 +208,9 @@ public:
     // difference and its average; two SMAs with only element-wise work
     // between them); off, each operation runs alone (to compare results).
     bool fuseRecurrences = true;
+    // An arithmetic result multiplied at once by a constant is computed in
+    // one sweep; off, in two (to compare results).
+    bool fuseScaling = true;
     // A formula made only of element-wise arithmetic and window sums of the
     // price words (BOLL's shape) runs block by block of `blockBars` bars, each
     // block through every operation while it is in the core's cache; off, each
@@ -328,6 +331,7 @@ private:
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
     bool FusesEmaDifference(int pc) const;
+    bool FusesScaling(int pc) const;
     int StepThrough(int& pc, int end);
     int RunEmaDifference(int& pc);
     void RunEmaDifferenceLoops(ARRAY_BE& dif);
@@ -352,6 +356,7 @@ private:
 
     int OpBinary(int op);
     int OpArith(int op);
+    int OpArithTimes(int op);
     int OpUnary(int op);
     int OpIf();
     int OpFixedWindow(int op);
@@ -405,6 +410,9 @@ private:
     // While set, SMA recurrences are left pending in deferredSmas_.
     bool deferSmas_ = false;
     std::vector<SmaRun> deferredSmas_;
+    // While set, an arithmetic operation sets its result's range only: its
+    // values come from the fused loop that follows.
+    bool valuesDeferred_ = false;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };

@@ -47,4 +47,36 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         }
     }
 }
+
+// An arithmetic result multiplied at once by a constant is one sweep; the
+// values, ranges and codes must be those of the two operations.
+TEST(FormulaFusedScaling, GivesTheValuesOfTheTwoOperations)
+{
+    const char* formulas[] = {
+        "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dif-dea)*2",
+        "a:(c-o)/(h-l)*100; b:(c+o)*0.5; e:(c*o)*3",
+        "a:(c-o)/(c-ref(c,1))*100",           // zero denominators carry the last quotient
+        "a:(c-ref(c,3))*2; b:(ref(h,2)-l)*-1",  // operands starting later than the constant
+        "a:2*(c-o); b:(c-o)*c; d:(c-o)*2+1",    // constant first, a line factor, more after
+        "x:=c-o; a:x*2; b:(x-h)*0",
+    };
+    for (int count : {1, 2, 3, 300, 1100}) {
+        std::vector<KLineItem> bars = RandomBars(count, unsigned(count) + 7);
+        for (int i = 5; i < count; i += 37)
+            bars[size_t(i)].open = bars[size_t(i)].close;  // zero numerators and denominators
+        for (int i = 9; i < count; i += 53)
+            bars[size_t(i)].close = NAN;
+        for (const char* f : formulas) {
+            for (bool given : {false, true}) {
+                const QString source = QString::fromLatin1(f);
+                auto with = [&](bool fuse) {
+                    return formula_test::ComputeWith(source, bars, given,
+                                                     [fuse](CFormularComputeParent& e) { e.fuseScaling = fuse; });
+                };
+                const std::string what = std::string(f) + " at " + std::to_string(count) + (given ? " into given lines" : "");
+                ASSERT_EQ(formula_test::FirstDifference(with(false), with(true)), "") << what;
+            }
+        }
+    }
+}
 }  // namespace
