@@ -155,13 +155,24 @@ int64_t Quotients(A a, B b, int p, int count, double* q)
     return carried;
 }
 
-// The value as it is, or multiplied by a constant in the same sweep.
+// The value as it is, or through one more operation in the same sweep.
 struct AsIs {
     double operator()(double v) const { return v; }
 };
 struct Times {
     double k;
     double operator()(double v) const { return v * k; }
+};
+struct AtLeast {
+    double k;
+    double operator()(double v) const { return v > k ? v : k; }
+};
+struct AtMost {
+    double k;
+    double operator()(double v) const { return v < k ? v : k; }
+};
+struct Magnitude {
+    double operator()(double v) const { return std::fabs(v); }
 };
 
 template <typename A, typename B, typename Post>
@@ -212,22 +223,22 @@ void CombineValues(A a, B b, double* r, int first, int last, ARRAY_BE::Arith op,
 
 bool ARRAY_BE::CombineLines(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op)
 {
-    return Combine(a, aConstant, b, bConstant, op, nullptr, true);
+    return Combine(a, aConstant, b, bConstant, op, nullptr, 0.0, true);
 }
 
-bool ARRAY_BE::CombineLinesTimes(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op,
-                                 double k)
+bool ARRAY_BE::CombineLinesThen(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op,
+                                Then then, double k)
 {
-    return Combine(a, aConstant, b, bConstant, op, &k, true);
+    return Combine(a, aConstant, b, bConstant, op, &then, k, true);
 }
 
 bool ARRAY_BE::CombineFrame(const ARRAY_BE& a, const ARRAY_BE& b)
 {
-    return Combine(a, false, b, false, Arith::Add, nullptr, false);
+    return Combine(a, false, b, false, Arith::Add, nullptr, 0.0, false);
 }
 
 bool ARRAY_BE::Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op,
-                       const double* k, bool computeValues)
+                       const Then* then, double k, bool computeValues)
 {
     const int first = std::max(a.firstBar, b.firstBar);
     const int last = std::min(a.lastBar, b.lastBar);
@@ -258,10 +269,16 @@ bool ARRAY_BE::Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, boo
         else
             CombineValues(Values{va}, Values{vb}, values, first, last, op, post);
     };
-    if (k)
-        run(Times{*k});
-    else
+    if (!then)
         run(AsIs{});
+    else if (*then == Then::Times)
+        run(Times{k});
+    else if (*then == Then::Max)
+        run(AtLeast{k});
+    else if (*then == Then::Min)
+        run(AtMost{k});
+    else
+        run(Magnitude{});
     return true;
 }
 

@@ -76,10 +76,12 @@ public:
     // value is read on its first bar only (it holds the same number on all).
     enum class Arith { Add, Sub, Mul, Div };
     bool CombineLines(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op);
-    // The same with each value then multiplied by k in the same sweep: the
-    // values of CombineLines followed by a multiplication by a constant.
-    bool CombineLinesTimes(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op,
-                           double k);
+    // The same with each value then passed through one more operation in
+    // the same sweep: v * k, the larger or smaller of v and k (v first, as
+    // MAX and MIN compare), or |v|.
+    enum class Then { Times, Max, Min, Abs };
+    bool CombineLinesThen(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, Then then,
+                          double k);
     // Range, kind and text of CombineLines, values left as they are (they
     // come from another sweep).
     bool CombineFrame(const ARRAY_BE& a, const ARRAY_BE& b);
@@ -109,9 +111,9 @@ public:
     int backsetMark = 0;
 
 private:
-    // k null: no multiplication; values false: frame only.
-    bool Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, const double* k,
-                 bool values);
+    // then null: nothing more; values false: frame only.
+    bool Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, const Then* then,
+                 double k, bool values);
 };
 
 // Division below this magnitude counts as division by zero.

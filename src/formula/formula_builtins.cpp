@@ -399,22 +399,48 @@ int CFormularComputeParent::OpArith(int op)
     return PushResult(r);
 }
 
-// A sum, difference, product or quotient multiplied at once by the
-// constant under its operands: one sweep with the values and the frame of
-// the two operations run one after the other.
-int CFormularComputeParent::OpArithTimes(int op)
+// A sum, difference, product or quotient read at once by a multiplication
+// by, MAX or MIN with the constant under its operands, or by ABS: one sweep
+// with the values, range, kind and text of the two operations run one after
+// the other.
+int CFormularComputeParent::OpArithThen(int op, int next)
 {
     elementWise_ = true;
     const Operand A = Arg(false);
     const Operand B = Arg(false);
-    const Operand K = Arg(false);
+    const bool withConstant = next != kAbs;
+    const Operand K = withConstant ? Arg(false) : Operand{};
     ARRAY_BE& r = NewResult(0, 0);
     const ARRAY_BE::Arith how = op == kPlus     ? ARRAY_BE::Arith::Add
                                 : op == kMinus  ? ARRAY_BE::Arith::Sub
                                 : op == kDivide ? ARRAY_BE::Arith::Div
                                                 : ARRAY_BE::Arith::Mul;
-    r.CombineLinesTimes(*A, A.constant, *B, B.constant, how, K->values[K->firstBar]);
-    r.CombineFrame(r, *K);
+    const ARRAY_BE::Then then = next == kMultiply ? ARRAY_BE::Then::Times
+                                : next == kMax    ? ARRAY_BE::Then::Max
+                                : next == kMin    ? ARRAY_BE::Then::Min
+                                                  : ARRAY_BE::Then::Abs;
+    const double k = withConstant ? K->values[K->firstBar] : 0.0;
+    const bool distribution = A->kind == kLineDistribution || B->kind == kLineDistribution;
+    r.CombineLinesThen(*A, A.constant, *B, B.constant, how, then, k);
+    if (next == kMultiply) {
+        r.CombineFrame(r, *K);
+        return PushResult(r);
+    }
+    // MAX, MIN and ABS give a plain line over their operands' bars.
+    const int first = withConstant ? std::max(r.firstBar, K->firstBar) : r.firstBar;
+    const int last = withConstant ? std::min(r.lastBar, K->lastBar) : r.lastBar;
+    r.ResetToPlain();
+    r.firstBar = first;
+    r.lastBar = last;
+    if (distribution && r.RangeValid(barCount)) {
+        // A cells' line computes no values: the second operation reads the
+        // buffer as it stands, as it would alone.
+        double* v = r.values;
+        for (int i = first; i <= last; ++i)
+            v[i] = then == ARRAY_BE::Then::Max   ? (v[i] > k ? v[i] : k)
+                   : then == ARRAY_BE::Then::Min ? (v[i] < k ? v[i] : k)
+                                                 : std::fabs(v[i]);
+    }
     return PushResult(r);
 }
 

@@ -613,17 +613,17 @@ int CFormularComputeParent::Step(int& pc)
         EndOperation();
         pc += 3;
     } else {
-        const bool scaled = FusesScaling(pc);
-        const int after = pc + (scaled ? 1 : 0);
+        const int follower = FusedFollower(pc);
+        const int after = pc + (follower ? 1 : 0);
         // A result assigned at once to a caller's output line is computed
         // into that line.
         if (after + 2 <= lastCode && code[after + 2] == kOutputAssign && code[after + 1] >= kOutputBase &&
             code[after + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[after + 1] - kOutputBase)])
             directTarget_ = &outputLines[size_t(code[after + 1] - kOutputBase)];
         operationsRun += element != kKeepShared;
-        if (scaled) {
+        if (follower) {
             ++operationsRun;
-            rc = OpArithTimes(element);
+            rc = OpArithThen(element, follower);
             pc = after;
         } else {
             rc = Dispatch(element);
@@ -638,17 +638,24 @@ int CFormularComputeParent::Step(int& pc)
     return rc == kFormulaRangeInvalid ? 0 : rc;
 }
 
-// Arithmetic whose result is multiplied at once by a constant (the
-// constant pushed before the operands, as `(a-b)*2` compiles).
-bool CFormularComputeParent::FusesScaling(int pc) const
+// The operation after arithmetic at pc that reads its result at once and
+// can join its sweep (ABS, or a multiplication by, MAX or MIN with a
+// constant pushed before the operands, as `(a-b)*2` compiles), else 0.
+int CFormularComputeParent::FusedFollower(int pc) const
 {
     const int e = code[pc];
-    if (!fuseScaling || pc + 1 > lastCode || code[pc + 1] != kMultiply || stack.size() < 3 ||
+    if (!fuseFollowers || pc + 1 > lastCode || stack.size() < 2 ||
         (e != kPlus && e != kMinus && e != kMultiply && e != kDivide))
-        return false;
+        return 0;
+    const int next = code[pc + 1];
+    if (next == kAbs)
+        return next;
+    if ((next != kMultiply && next != kMax && next != kMin) || stack.size() < 3)
+        return 0;
     const int k = stack[stack.size() - 3];
-    return (k >= kFloatConstBase && k < kFloatConstBase + floatConstCount) ||
-           (k >= kIntConstBase && k < kIntConstBase + intConstCount);
+    const bool constant = (k >= kFloatConstBase && k < kFloatConstBase + floatConstCount) ||
+                          (k >= kIntConstBase && k < kIntConstBase + intConstCount);
+    return constant ? next : 0;
 }
 
 // Two averages with constant periods of named lines, their difference

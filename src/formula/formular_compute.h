@@ -208,9 +208,10 @@ public:
     // difference and its average; two SMAs with only element-wise work
     // between them); off, each operation runs alone (to compare results).
     bool fuseRecurrences = true;
-    // An arithmetic result multiplied at once by a constant is computed in
-    // one sweep; off, in two (to compare results).
-    bool fuseScaling = true;
+    // An arithmetic result read at once by a multiplication by, MAX or MIN
+    // with a constant, or ABS is computed in one sweep with it; off, in two
+    // (to compare results).
+    bool fuseFollowers = true;
     // A formula made only of element-wise arithmetic and window sums of the
     // price words (BOLL's shape) runs block by block of `blockBars` bars, each
     // block through every operation while it is in the core's cache; off, each
@@ -331,7 +332,7 @@ private:
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
     bool FusesEmaDifference(int pc) const;
-    bool FusesScaling(int pc) const;
+    int FusedFollower(int pc) const;
     int StepThrough(int& pc, int end);
     int RunEmaDifference(int& pc);
     void RunEmaDifferenceLoops(ARRAY_BE& dif);
@@ -356,7 +357,7 @@ private:
 
     int OpBinary(int op);
     int OpArith(int op);
-    int OpArithTimes(int op);
+    int OpArithThen(int op, int next);
     int OpUnary(int op);
     int OpIf();
     int OpFixedWindow(int op);

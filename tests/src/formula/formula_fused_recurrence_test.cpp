@@ -48,9 +48,10 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
     }
 }
 
-// An arithmetic result multiplied at once by a constant is one sweep; the
-// values, ranges and codes must be those of the two operations.
-TEST(FormulaFusedScaling, GivesTheValuesOfTheTwoOperations)
+// An arithmetic result read at once by a multiplication by a constant, MAX,
+// MIN or ABS is one sweep; the values, ranges and codes must be those of the
+// two operations.
+TEST(FormulaFusedFollowers, GiveTheValuesOfTheTwoOperations)
 {
     const char* formulas[] = {
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dif-dea)*2",
@@ -59,6 +60,8 @@ TEST(FormulaFusedScaling, GivesTheValuesOfTheTwoOperations)
         "a:(c-ref(c,3))*2; b:(ref(h,2)-l)*-1",  // operands starting later than the constant
         "a:2*(c-o); b:(c-o)*c; d:(c-o)*2+1",    // constant first, a line factor, more after
         "x:=c-o; a:x*2; b:(x-h)*0",
+        "lc:=ref(c,1); a:max(c-lc,0); b:abs(c-lc); d:min(c/lc,1)",
+        "a:max(0,c-o); b:max(c-o,h); d:abs(c*o)+min(c-o,-0.5); e:max(c-o,0)*2",
     };
     for (int count : {1, 2, 3, 300, 1100}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count) + 7);
@@ -71,7 +74,7 @@ TEST(FormulaFusedScaling, GivesTheValuesOfTheTwoOperations)
                 const QString source = QString::fromLatin1(f);
                 auto with = [&](bool fuse) {
                     return formula_test::ComputeWith(source, bars, given,
-                                                     [fuse](CFormularComputeParent& e) { e.fuseScaling = fuse; });
+                                                     [fuse](CFormularComputeParent& e) { e.fuseFollowers = fuse; });
                 };
                 const std::string what = std::string(f) + " at " + std::to_string(count) + (given ? " into given lines" : "");
                 ASSERT_EQ(formula_test::FirstDifference(with(false), with(true)), "") << what;
