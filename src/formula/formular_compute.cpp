@@ -86,6 +86,50 @@ BufferPool& Pool()
     thread_local BufferPool pool;
     return pool;
 }
+
+// The engine's working lists, emptied with their room kept, and its cached
+// line objects, reset: finished engines leave them to later engines on the
+// thread, so a short computation allocates next to nothing.
+constexpr size_t kSpareLists = 8, kSpareLines = 64, kSpareSmall = 16;
+
+template <typename List>
+std::vector<List>& SpareLists()
+{
+    thread_local std::vector<List> lists;
+    return lists;
+}
+
+template <typename List>
+void TakeSpare(List& list)
+{
+    auto& spares = SpareLists<List>();
+    if (!spares.empty() && list.capacity() == 0) {
+        list = std::move(spares.back());
+        spares.pop_back();
+    }
+}
+
+template <typename List>
+void LeaveSpare(List& list)
+{
+    list.clear();
+    auto& spares = SpareLists<List>();
+    if (list.capacity() > 0 && spares.size() < kSpareLists)
+        spares.push_back(std::move(list));
+}
+
+std::vector<std::unique_ptr<ARRAY_BE>>& SpareLines()
+{
+    thread_local std::vector<std::unique_ptr<ARRAY_BE>> lines;
+    return lines;
+}
+
+// Buffers of partial constants, with their length.
+std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
+{
+    thread_local std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
+    return buffers;
+}
 }  // namespace
 
 void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator)
@@ -150,6 +194,13 @@ void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text
     barCount = std::max(0, lastBarIndex + 1);
     startBar = std::clamp(firstBar, 0, std::max(0, barCount - 1));
     InitFormularVocabulary();
+    TakeSpare(stack);
+    TakeSpare(cache_);
+    TakeSpare(cacheLines_);
+    TakeSpare(smallBuffers_);
+    TakeSpare(ownedBuffers_);
+    TakeSpare(freeBuffers_);
+    TakeSpare(pendingRelease_);
 }
 
 CFormularComputeParent::~CFormularComputeParent()
@@ -158,6 +209,27 @@ CFormularComputeParent::~CFormularComputeParent()
         delete companion;
     for (auto& b : ownedBuffers_)
         Pool().Give(b.capacity, std::move(b.data));
+    auto& lines = SpareLines();
+    for (auto& line : cacheLines_) {
+        if (lines.size() >= kSpareLines)
+            break;
+        line->values = nullptr;
+        line->ResetToPlain();
+        lines.push_back(std::move(line));
+    }
+    auto& small = SpareSmallBuffers();
+    for (auto& b : smallBuffers_) {
+        if (small.size() >= kSpareSmall)
+            break;
+        small.emplace_back(size_t(startBar) + 1, std::move(b));
+    }
+    LeaveSpare(stack);
+    LeaveSpare(cache_);
+    LeaveSpare(cacheLines_);
+    LeaveSpare(smallBuffers_);
+    LeaveSpare(ownedBuffers_);
+    LeaveSpare(freeBuffers_);
+    LeaveSpare(pendingRelease_);
 }
 
 // No extension words here: an id beyond the built-in ones is refused, never
@@ -332,7 +404,15 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     }
     if ((isFloat || isInt) && !fullLine) {
         // Only bars up to the first are allocated: nothing reads further.
-        smallBuffers_.emplace_back(new double[size_t(startBar) + 1]());
+        const size_t length = size_t(startBar) + 1;
+        auto& spare = SpareSmallBuffers();
+        auto fits = std::find_if(spare.begin(), spare.end(), [&](const auto& b) { return b.first >= length; });
+        if (fits != spare.end()) {
+            smallBuffers_.push_back(std::move(fits->second));
+            spare.erase(fits);
+        } else {
+            smallBuffers_.emplace_back(new double[length]());
+        }
         ARRAY_BE* line = NewCachedLine(id, smallBuffers_.back().get());
         line->values[startBar] = number;
         cache_.back().partial = true;
@@ -361,7 +441,14 @@ CFormularComputeParent::CachedEntry* CFormularComputeParent::FindCached(int id)
 
 ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
 {
-    auto line = std::make_unique<ARRAY_BE>();
+    auto& spare = SpareLines();
+    std::unique_ptr<ARRAY_BE> line;
+    if (!spare.empty()) {
+        line = std::move(spare.back());
+        spare.pop_back();
+    } else {
+        line = std::make_unique<ARRAY_BE>();
+    }
     // A kept column is only read: cached lines are never written after filling.
     line->values = kept ? const_cast<double*>(kept) : TakeBuffer();
     line->firstBar = startBar;
