@@ -201,6 +201,8 @@ void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text
     TakeSpare(ownedBuffers_);
     TakeSpare(freeBuffers_);
     TakeSpare(pendingRelease_);
+    TakeSpare(deferredEmas_);
+    TakeSpare(deferredSmas_);
 }
 
 CFormularComputeParent::~CFormularComputeParent()
@@ -230,6 +232,8 @@ CFormularComputeParent::~CFormularComputeParent()
     LeaveSpare(ownedBuffers_);
     LeaveSpare(freeBuffers_);
     LeaveSpare(pendingRelease_);
+    LeaveSpare(deferredEmas_);
+    LeaveSpare(deferredSmas_);
 }
 
 // No extension words here: an id beyond the built-in ones is refused, never

@@ -246,9 +246,10 @@ public:
     QString formulaText;
     QString errorText = QStringLiteral(" ");
     int errorPos = -1;
-    std::array<int, kMaxOutputs> lineStyle{};
-    std::array<int, kMaxOutputs> lineColour{};
-    std::array<int, kMaxOutputs> lineThickness{};
+    // Set when the engine is made (not zeroed first: every engine pays for it).
+    std::array<int, kMaxOutputs> lineStyle;
+    std::array<int, kMaxOutputs> lineColour;
+    std::array<int, kMaxOutputs> lineThickness;
     int distributionBar = 0;
     int lineIndex = -1;
     int barCount = 0;
@@ -290,11 +291,11 @@ public:
     FormulaSlots<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
-    std::array<float, kMaxFloatConsts> floatConsts{};
+    std::array<float, kMaxFloatConsts> floatConsts;  // read below floatConstCount only
     FormulaSlots<QString, kMaxParams> paramNames;
     int paramCount = 0;
     int intConstCount = 0;
-    std::array<int, kMaxIntConsts> intConsts{};
+    std::array<int, kMaxIntConsts> intConsts;  // read below intConstCount only
     LazyLines<kMaxTemps> temps;
     int tempCount = 0;
 
