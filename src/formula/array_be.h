@@ -76,6 +76,15 @@ public:
     // value is read on its first bar only (it holds the same number on all).
     enum class Arith { Add, Sub, Mul, Div };
     bool CombineLines(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op);
+    // The same with each value then passed through one more operation in
+    // the same sweep: v * k, the larger or smaller of v and k (v first, as
+    // MAX and MIN compare), or |v|.
+    enum class Then { Times, Max, Min, Abs };
+    bool CombineLinesThen(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, Then then,
+                          double k);
+    // Range, kind and text of CombineLines, values left as they are (they
+    // come from another sweep).
+    bool CombineFrame(const ARRAY_BE& a, const ARRAY_BE& b);
     bool SubtractFromScalar(float s, const ARRAY_BE& line);  // s - line
     bool MultiplyByScalar(float s, const ARRAY_BE& line);    // s * line
     bool DivideByScalar(const ARRAY_BE& line, float s);      // line / s
@@ -101,6 +110,10 @@ public:
     int hollow = 0;
     int backsetMark = 0;
 
+private:
+    // then null: nothing more; values false: frame only.
+    bool Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, const Then* then,
+                 double k, bool values);
 };
 
 // Division below this magnitude counts as division by zero.

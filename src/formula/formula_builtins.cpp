@@ -375,7 +375,12 @@ int CFormularComputeParent::OpArith(int op)
     const Operand A = Arg(false);
     const Operand B = Arg(false);
     ARRAY_BE& r = NewResult(0, 0);
-    auto combine = [&](ARRAY_BE::Arith how) { r.CombineLines(*A, A.constant, *B, B.constant, how); };
+    auto combine = [&](ARRAY_BE::Arith how) {
+        if (valuesDeferred_)
+            r.CombineFrame(*A, *B);
+        else
+            r.CombineLines(*A, A.constant, *B, B.constant, how);
+    };
     switch (op) {
     case kPlus: combine(ARRAY_BE::Arith::Add); break;
     case kMinus: combine(ARRAY_BE::Arith::Sub); break;
@@ -390,6 +395,51 @@ int CFormularComputeParent::OpArith(int op)
         r.DivideByScalar(r, -1.0f);
         break;
     default: break;
+    }
+    return PushResult(r);
+}
+
+// A sum, difference, product or quotient read at once by a multiplication
+// by, MAX or MIN with the constant under its operands, or by ABS: one sweep
+// with the values, range, kind and text of the two operations run one after
+// the other.
+int CFormularComputeParent::OpArithThen(int op, int next)
+{
+    elementWise_ = true;
+    const Operand A = Arg(false);
+    const Operand B = Arg(false);
+    const bool withConstant = next != kAbs;
+    const Operand K = withConstant ? Arg(false) : Operand{};
+    ARRAY_BE& r = NewResult(0, 0);
+    const ARRAY_BE::Arith how = op == kPlus     ? ARRAY_BE::Arith::Add
+                                : op == kMinus  ? ARRAY_BE::Arith::Sub
+                                : op == kDivide ? ARRAY_BE::Arith::Div
+                                                : ARRAY_BE::Arith::Mul;
+    const ARRAY_BE::Then then = next == kMultiply ? ARRAY_BE::Then::Times
+                                : next == kMax    ? ARRAY_BE::Then::Max
+                                : next == kMin    ? ARRAY_BE::Then::Min
+                                                  : ARRAY_BE::Then::Abs;
+    const double k = withConstant ? K->values[K->firstBar] : 0.0;
+    const bool distribution = A->kind == kLineDistribution || B->kind == kLineDistribution;
+    r.CombineLinesThen(*A, A.constant, *B, B.constant, how, then, k);
+    if (next == kMultiply) {
+        r.CombineFrame(r, *K);
+        return PushResult(r);
+    }
+    // MAX, MIN and ABS give a plain line over their operands' bars.
+    const int first = withConstant ? std::max(r.firstBar, K->firstBar) : r.firstBar;
+    const int last = withConstant ? std::min(r.lastBar, K->lastBar) : r.lastBar;
+    r.ResetToPlain();
+    r.firstBar = first;
+    r.lastBar = last;
+    if (distribution && r.RangeValid(barCount)) {
+        // A cells' line computes no values: the second operation reads the
+        // buffer as it stands, as it would alone.
+        double* v = r.values;
+        for (int i = first; i <= last; ++i)
+            v[i] = then == ARRAY_BE::Then::Max   ? (v[i] > k ? v[i] : k)
+                   : then == ARRAY_BE::Then::Min ? (v[i] < k ? v[i] : k)
+                                                 : std::fabs(v[i]);
     }
     return PushResult(r);
 }
@@ -640,6 +690,10 @@ int CFormularComputeParent::OpPerBarWindow(int op)
         }
         break;
     case kRef:
+        if (uniform && v != x) {
+            std::copy(x + f - p, x + l - p + 1, v + f);
+            break;
+        }
         for (int i = f; i <= l; ++i)
             v[i] = x[i - width(i)];
         break;

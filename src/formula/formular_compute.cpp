@@ -86,6 +86,50 @@ BufferPool& Pool()
     thread_local BufferPool pool;
     return pool;
 }
+
+// The engine's working lists, emptied with their room kept, and its cached
+// line objects, reset: finished engines leave them to later engines on the
+// thread, so a short computation allocates next to nothing.
+constexpr size_t kSpareLists = 8, kSpareLines = 64, kSpareSmall = 16;
+
+template <typename List>
+std::vector<List>& SpareLists()
+{
+    thread_local std::vector<List> lists;
+    return lists;
+}
+
+template <typename List>
+void TakeSpare(List& list)
+{
+    auto& spares = SpareLists<List>();
+    if (!spares.empty() && list.capacity() == 0) {
+        list = std::move(spares.back());
+        spares.pop_back();
+    }
+}
+
+template <typename List>
+void LeaveSpare(List& list)
+{
+    list.clear();
+    auto& spares = SpareLists<List>();
+    if (list.capacity() > 0 && spares.size() < kSpareLists)
+        spares.push_back(std::move(list));
+}
+
+std::vector<std::unique_ptr<ARRAY_BE>>& SpareLines()
+{
+    thread_local std::vector<std::unique_ptr<ARRAY_BE>> lines;
+    return lines;
+}
+
+// Buffers of partial constants, with their length.
+std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
+{
+    thread_local std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
+    return buffers;
+}
 }  // namespace
 
 void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator)
@@ -150,6 +194,15 @@ void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text
     barCount = std::max(0, lastBarIndex + 1);
     startBar = std::clamp(firstBar, 0, std::max(0, barCount - 1));
     InitFormularVocabulary();
+    TakeSpare(stack);
+    TakeSpare(cache_);
+    TakeSpare(cacheLines_);
+    TakeSpare(smallBuffers_);
+    TakeSpare(ownedBuffers_);
+    TakeSpare(freeBuffers_);
+    TakeSpare(pendingRelease_);
+    TakeSpare(deferredEmas_);
+    TakeSpare(deferredSmas_);
 }
 
 CFormularComputeParent::~CFormularComputeParent()
@@ -158,6 +211,29 @@ CFormularComputeParent::~CFormularComputeParent()
         delete companion;
     for (auto& b : ownedBuffers_)
         Pool().Give(b.capacity, std::move(b.data));
+    auto& lines = SpareLines();
+    for (auto& line : cacheLines_) {
+        if (lines.size() >= kSpareLines)
+            break;
+        line->values = nullptr;
+        line->ResetToPlain();
+        lines.push_back(std::move(line));
+    }
+    auto& small = SpareSmallBuffers();
+    for (auto& b : smallBuffers_) {
+        if (small.size() >= kSpareSmall)
+            break;
+        small.emplace_back(size_t(startBar) + 1, std::move(b));
+    }
+    LeaveSpare(stack);
+    LeaveSpare(cache_);
+    LeaveSpare(cacheLines_);
+    LeaveSpare(smallBuffers_);
+    LeaveSpare(ownedBuffers_);
+    LeaveSpare(freeBuffers_);
+    LeaveSpare(pendingRelease_);
+    LeaveSpare(deferredEmas_);
+    LeaveSpare(deferredSmas_);
 }
 
 // No extension words here: an id beyond the built-in ones is refused, never
@@ -332,7 +408,15 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
     }
     if ((isFloat || isInt) && !fullLine) {
         // Only bars up to the first are allocated: nothing reads further.
-        smallBuffers_.emplace_back(new double[size_t(startBar) + 1]());
+        const size_t length = size_t(startBar) + 1;
+        auto& spare = SpareSmallBuffers();
+        auto fits = std::find_if(spare.begin(), spare.end(), [&](const auto& b) { return b.first >= length; });
+        if (fits != spare.end()) {
+            smallBuffers_.push_back(std::move(fits->second));
+            spare.erase(fits);
+        } else {
+            smallBuffers_.emplace_back(new double[length]());
+        }
         ARRAY_BE* line = NewCachedLine(id, smallBuffers_.back().get());
         line->values[startBar] = number;
         cache_.back().partial = true;
@@ -361,7 +445,14 @@ CFormularComputeParent::CachedEntry* CFormularComputeParent::FindCached(int id)
 
 ARRAY_BE* CFormularComputeParent::NewCachedLine(int id, const double* kept)
 {
-    auto line = std::make_unique<ARRAY_BE>();
+    auto& spare = SpareLines();
+    std::unique_ptr<ARRAY_BE> line;
+    if (!spare.empty()) {
+        line = std::move(spare.back());
+        spare.pop_back();
+    } else {
+        line = std::make_unique<ARRAY_BE>();
+    }
     // A kept column is only read: cached lines are never written after filling.
     line->values = kept ? const_cast<double*>(kept) : TakeBuffer();
     line->firstBar = startBar;
@@ -613,13 +704,21 @@ int CFormularComputeParent::Step(int& pc)
         EndOperation();
         pc += 3;
     } else {
+        const int follower = FusedFollower(pc);
+        const int after = pc + (follower ? 1 : 0);
         // A result assigned at once to a caller's output line is computed
         // into that line.
-        if (pc + 2 <= lastCode && code[pc + 2] == kOutputAssign && code[pc + 1] >= kOutputBase &&
-            code[pc + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[pc + 1] - kOutputBase)])
-            directTarget_ = &outputLines[size_t(code[pc + 1] - kOutputBase)];
+        if (after + 2 <= lastCode && code[after + 2] == kOutputAssign && code[after + 1] >= kOutputBase &&
+            code[after + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[after + 1] - kOutputBase)])
+            directTarget_ = &outputLines[size_t(code[after + 1] - kOutputBase)];
         operationsRun += element != kKeepShared;
-        rc = Dispatch(element);
+        if (follower) {
+            ++operationsRun;
+            rc = OpArithThen(element, follower);
+            pc = after;
+        } else {
+            rc = Dispatch(element);
+        }
         directTarget_ = nullptr;
         elementWise_ = false;
         EndOperation();
@@ -628,6 +727,26 @@ int CFormularComputeParent::Step(int& pc)
         return 0;
     errorText = FormulaText(formula_text::kComputeFailed);
     return rc == kFormulaRangeInvalid ? 0 : rc;
+}
+
+// The operation after arithmetic at pc that reads its result at once and
+// can join its sweep (ABS, or a multiplication by, MAX or MIN with a
+// constant pushed before the operands, as `(a-b)*2` compiles), else 0.
+int CFormularComputeParent::FusedFollower(int pc) const
+{
+    const int e = code[pc];
+    if (!fuseFollowers || pc + 1 > lastCode || stack.size() < 2 ||
+        (e != kPlus && e != kMinus && e != kMultiply && e != kDivide))
+        return 0;
+    const int next = code[pc + 1];
+    if (next == kAbs)
+        return next;
+    if ((next != kMultiply && next != kMax && next != kMin) || stack.size() < 3)
+        return 0;
+    const int k = stack[stack.size() - 3];
+    const bool constant = (k >= kFloatConstBase && k < kFloatConstBase + floatConstCount) ||
+                          (k >= kIntConstBase && k < kIntConstBase + intConstCount);
+    return constant ? next : 0;
 }
 
 // Two averages with constant periods of named lines, their difference
@@ -671,10 +790,21 @@ int CFormularComputeParent::StepThrough(int& pc, int end)
 int CFormularComputeParent::RunEmaDifference(int& pc)
 {
     const int line = code[pc + 5];
-    const int end = pc + 9;
+    const int start = pc, end = pc + 9;
     deferredEmas_.clear();
     deferEmas_ = true;
-    const int rc = StepThrough(pc, end);
+    int rc = StepThrough(pc, start + 3);
+    if (rc == 0) {
+        // The difference's values come with the averages' loop below.
+        pc = start + 4;
+        valuesDeferred_ = true;
+        rc = Step(pc);
+        valuesDeferred_ = false;
+        if (rc == 0) {
+            ++pc;
+            rc = StepThrough(pc, end);
+        }
+    }
     deferEmas_ = false;
     ARRAY_BE& dif = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                         : variables[size_t(line - kVariableBase)];

@@ -208,6 +208,10 @@ public:
     // difference and its average; two SMAs with only element-wise work
     // between them); off, each operation runs alone (to compare results).
     bool fuseRecurrences = true;
+    // An arithmetic result read at once by a multiplication by, MAX or MIN
+    // with a constant, or ABS is computed in one sweep with it; off, in two
+    // (to compare results).
+    bool fuseFollowers = true;
     // A formula made only of element-wise arithmetic and window sums of the
     // price words (BOLL's shape) runs block by block of `blockBars` bars, each
     // block through every operation while it is in the core's cache; off, each
@@ -242,9 +246,10 @@ public:
     QString formulaText;
     QString errorText = QStringLiteral(" ");
     int errorPos = -1;
-    std::array<int, kMaxOutputs> lineStyle{};
-    std::array<int, kMaxOutputs> lineColour{};
-    std::array<int, kMaxOutputs> lineThickness{};
+    // Set when the engine is made (not zeroed first: every engine pays for it).
+    std::array<int, kMaxOutputs> lineStyle;
+    std::array<int, kMaxOutputs> lineColour;
+    std::array<int, kMaxOutputs> lineThickness;
     int distributionBar = 0;
     int lineIndex = -1;
     int barCount = 0;
@@ -286,11 +291,11 @@ public:
     FormulaSlots<QString, kMaxVariables> variableNames;
     int variableCount = 0;
     int floatConstCount = 0;
-    std::array<float, kMaxFloatConsts> floatConsts{};
+    std::array<float, kMaxFloatConsts> floatConsts;  // read below floatConstCount only
     FormulaSlots<QString, kMaxParams> paramNames;
     int paramCount = 0;
     int intConstCount = 0;
-    std::array<int, kMaxIntConsts> intConsts{};
+    std::array<int, kMaxIntConsts> intConsts;  // read below intConstCount only
     LazyLines<kMaxTemps> temps;
     int tempCount = 0;
 
@@ -328,6 +333,7 @@ private:
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
     bool FusesEmaDifference(int pc) const;
+    int FusedFollower(int pc) const;
     int StepThrough(int& pc, int end);
     int RunEmaDifference(int& pc);
     void RunEmaDifferenceLoops(ARRAY_BE& dif);
@@ -352,6 +358,7 @@ private:
 
     int OpBinary(int op);
     int OpArith(int op);
+    int OpArithThen(int op, int next);
     int OpUnary(int op);
     int OpIf();
     int OpFixedWindow(int op);
@@ -405,6 +412,9 @@ private:
     // While set, SMA recurrences are left pending in deferredSmas_.
     bool deferSmas_ = false;
     std::vector<SmaRun> deferredSmas_;
+    // While set, an arithmetic operation sets its result's range only: its
+    // values come from the fused loop that follows.
+    bool valuesDeferred_ = false;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };

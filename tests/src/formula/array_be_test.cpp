@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -113,4 +114,36 @@ TEST(ArrayBeLine, AssignKeepsThePriceDistributionCells)
     EXPECT_NE(dst.be.box.data, src.be.box.data);
     EXPECT_EQ(dst.be.box.data[1234], 2.5f);
     EXPECT_EQ(dst.be.box.data[0], 0.f);
+}
+
+// Long divisions go piece by piece: the carry over zero denominators must
+// cross piece edges, and a result written over either operand must read
+// each bar before writing it.
+TEST(ArrayBeLine, LongDivisionCarriesAcrossPiecesAndInPlace)
+{
+    for (int count : {1, 2, 255, 256, 257, 513, 700}) {
+        std::vector<double> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            x[size_t(i)] = i % 7 == 3 ? 1e-9 : (i % 11 == 5 ? NAN : 1.0 + i * 0.37);
+            // Zero denominators in runs, some across 256-bar edges.
+            const bool zero = i % 97 == 1 || (i >= 254 && i <= 258) || (i >= 510 && i <= 514);
+            y[size_t(i)] = zero ? (i % 2 ? 0.0 : -5e-8) : (i % 13 == 4 ? NAN : 0.5 + i * 0.11);
+        }
+        std::vector<double> want(static_cast<size_t>(count));
+        double prev = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double a = x[size_t(i)], b = y[size_t(i)];
+            want[size_t(i)] = prev = std::fabs(a) < kFormulaZero ? 0.0 : (std::fabs(b) < kFormulaZero ? prev : a / b);
+        }
+        for (int into : {0, 1, 2}) {  // a separate line, over the numerator, over the denominator
+            Line a(0, count - 1, x), b(0, count - 1, y), r(0, 0, {}, count);
+            Line& out = into == 1 ? a : (into == 2 ? b : r);
+            out.be.DivideLines(a.be, b.be);
+            for (int i = 0; i < count; ++i) {
+                const double got = out.buffer[size_t(i)];
+                ASSERT_TRUE((std::isnan(got) && std::isnan(want[size_t(i)])) || got == want[size_t(i)])
+                    << count << " bars, into " << into << ", bar " << i;
+            }
+        }
+    }
 }

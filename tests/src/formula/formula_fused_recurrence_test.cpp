@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -47,4 +49,86 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         }
     }
 }
+
+// An arithmetic result read at once by a multiplication by a constant, MAX,
+// MIN or ABS is one sweep; the values, ranges and codes must be those of the
+// two operations.
+TEST(FormulaFusedFollowers, GiveTheValuesOfTheTwoOperations)
+{
+    const char* formulas[] = {
+        "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dif-dea)*2",
+        "a:(c-o)/(h-l)*100; b:(c+o)*0.5; e:(c*o)*3",
+        "a:(c-o)/(c-ref(c,1))*100",           // zero denominators carry the last quotient
+        "a:(c-ref(c,3))*2; b:(ref(h,2)-l)*-1",  // operands starting later than the constant
+        "a:2*(c-o); b:(c-o)*c; d:(c-o)*2+1",    // constant first, a line factor, more after
+        "x:=c-o; a:x*2; b:(x-h)*0",
+        "lc:=ref(c,1); a:max(c-lc,0); b:abs(c-lc); d:min(c/lc,1)",
+        "a:max(0,c-o); b:max(c-o,h); d:abs(c*o)+min(c-o,-0.5); e:max(c-o,0)*2",
+    };
+    for (int count : {1, 2, 3, 300, 1100}) {
+        std::vector<KLineItem> bars = RandomBars(count, unsigned(count) + 7);
+        for (int i = 5; i < count; i += 37)
+            bars[size_t(i)].open = bars[size_t(i)].close;  // zero numerators and denominators
+        for (int i = 9; i < count; i += 53)
+            bars[size_t(i)].close = NAN;
+        for (const char* f : formulas) {
+            for (bool given : {false, true}) {
+                const QString source = QString::fromLatin1(f);
+                auto with = [&](bool fuse) {
+                    return formula_test::ComputeWith(source, bars, given,
+                                                     [fuse](CFormularComputeParent& e) { e.fuseFollowers = fuse; });
+                };
+                const std::string what = std::string(f) + " at " + std::to_string(count) + (given ? " into given lines" : "");
+                ASSERT_EQ(formula_test::FirstDifference(with(false), with(true)), "") << what;
+            }
+        }
+    }
+}
+
+// RSI's averages step as y * (n - m) / n + x * m / n, not (x * m + y * (n -
+// m)) / n: over a long series with flat runs (zero denominators) and an
+// undefined close, the values stay within 1e-12 of the division form.
+TEST(FormulaFusedRecurrences, AveragesStayWithinTheDivisionFormsBound)
+{
+    const int count = 200000;
+    std::vector<KLineItem> bars = RandomBars(count, 29);
+    for (int i = 1000; i < count; i += 997) {
+        for (int j = i; j < i + 30 && j < count; ++j)
+            bars[size_t(j)].close = bars[size_t(i - 1)].close;  // a flat run
+    }
+    bars[size_t(count - 40)].close = NAN;
+    const auto got = formula_test::ComputeWith(
+        QStringLiteral("lc:=ref(c,1); up:sma(max(c-lc,0),14,1); all:sma(abs(c-lc),14,1); rsi:up/all*100"), bars,
+        true, [](CFormularComputeParent&) {});
+    ASSERT_EQ(got.rc, 0);
+    double up = 0, all = 0, rsi = 0, worst = 0;
+    for (int i = 1; i < count; ++i) {
+        const double d = double(bars[size_t(i)].close) - double(bars[size_t(i - 1)].close);
+        const double u = d > 0 ? d : 0, a = std::fabs(d);
+        if (i <= 14) {
+            up += u;
+            all += a;
+            if (i < 14)
+                continue;
+            up /= 14;
+            all /= 14;
+        } else {
+            up = (u * 1 + up * 13) / 14;
+            all = (a * 1 + all * 13) / 14;
+        }
+        rsi = std::fabs(up) < 1e-7 ? 0.0 : (std::fabs(all) < 1e-7 ? rsi : up / all);
+        const double want[] = {up, all, rsi * 100};
+        for (size_t k = 0; k < 3; ++k) {
+            const double v = got.values[k][size_t(i)];
+            if (std::isnan(want[k])) {
+                ASSERT_TRUE(std::isnan(v)) << k << " at " << i;
+                continue;
+            }
+            worst = std::max(worst, std::fabs(v - want[k]) / std::max(std::fabs(want[k]), 1.0));
+        }
+    }
+    EXPECT_TRUE(std::isnan(got.values[1][size_t(count - 1)]));
+    EXPECT_LT(worst, 1e-12);
+}
 }  // namespace
+

@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int rc = e.Compute();
         if (e.errorPos < -1 || e.errorPos > text.size())
             __builtin_trap();
-        // Repeated calls computed once give what computing each gives.
+        // Repeated calls computed once, and arithmetic joined to the operation
+        // reading it, give what computing each alone gives.
         CFormularComputeParent all(0, count - 1, bars.data(), nullptr, text, QString(), 0, nullptr, -1);
         all.AddParameter(QStringLiteral("n"), 5.0f);
         all.shareRepeatedCalls = false;
+        all.fuseFollowers = false;
         if (all.Compute() != rc || all.outputCount != e.outputCount)
             __builtin_trap();
         for (int k = 0; rc == 0 && k < e.outputCount; ++k) {
