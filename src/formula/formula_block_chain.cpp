@@ -10,6 +10,7 @@
 
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vocabulary.h"
+#include "formula/formula_vector_sweeps.h"
 #include "formula/formula_window_sums.h"
 
 #include <algorithm>
@@ -77,25 +78,6 @@ double Combine(int op, double a, double b)
     return op == kPlus ? a + b : (op == kMinus ? a - b : a * b);
 }
 
-// r[i - ro] = a op b for i in [lo, hi], either side a number or a line.
-template <typename A, typename B>
-void CombineInto(int op, A a, B b, double* r, int ro, int lo, int hi)
-{
-    switch (op) {
-    case kPlus:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) + b(i);
-        break;
-    case kMinus:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) - b(i);
-        break;
-    default:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) * b(i);
-        break;
-    }
-}
 }  // namespace
 
 bool CFormularComputeParent::RunInBlocks()
@@ -328,41 +310,28 @@ bool CFormularComputeParent::RunInBlocks()
             const int vo = n.offset;
             if (n.kind == ChainNode::kArith) {
                 const ChainNode &A = nodes[size_t(n.a)], &B = nodes[size_t(n.b)];
-                const double* a = A.data;
-                const double* b = B.data;
-                const int ao = A.offset, bo = B.offset;
-                const double an = A.number, bn = B.number;
-                auto lineA = [=](int i) { return a[i - ao]; };
-                auto lineB = [=](int i) { return b[i - bo]; };
-                auto numberA = [=](int) { return an; };
-                auto numberB = [=](int) { return bn; };
+                double* r = v + (lo - vo);
                 if (A.kind == ChainNode::kNumber)
-                    CombineInto(n.op, numberA, lineB, v, vo, lo, hi);
+                    SweepNumberLine(n.op, A.number, B.data + (lo - B.offset), r, hi - lo + 1);
                 else if (B.kind == ChainNode::kNumber)
-                    CombineInto(n.op, lineA, numberB, v, vo, lo, hi);
+                    SweepLineNumber(n.op, A.data + (lo - A.offset), B.number, r, hi - lo + 1);
                 else
-                    CombineInto(n.op, lineA, lineB, v, vo, lo, hi);
+                    SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1);
             } else if (auto* sums = std::get_if<SlidingSumRuns>(&n.runs)) {
                 const double dp = n.period;
                 if (n.op == kMa) {
                     const double byP = 1.0 / dp;  // as the whole-line MA
                     sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = k + v[i - vo] * byP;
+                        SweepMean(v + (from - vo), to - from + 1, k, byP);
                     });
                 } else {
                     sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        const double shift = k * dp;
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = v[i - vo] + shift;
+                        SweepShift(v + (from - vo), to - from + 1, k * dp);
                     });
                 }
             } else if (auto* squares = std::get_if<SlidingSquareRuns>(&n.runs)) {
-                WithWindowStatistic(n.op, n.period, [&](auto stat) {
-                    squares->Advance(hi, v, vo, [&](int from, int to, const double* s2) {
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = stat(v[i - vo], s2[i - from]);
-                    });
+                squares->Advance(hi, v, vo, [&](int from, int to, const double* s2) {
+                    SweepWindowStatistic(n.op, n.period, v + (from - vo), s2, to - from + 1);
                 });
             }
         }
