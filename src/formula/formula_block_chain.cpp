@@ -318,21 +318,12 @@ bool CFormularComputeParent::RunInBlocks()
                 else
                     SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1);
             } else if (auto* sums = std::get_if<SlidingSumRuns>(&n.runs)) {
-                const double dp = n.period;
-                if (n.op == kMa) {
-                    const double byP = 1.0 / dp;  // as the whole-line MA
-                    sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        SweepMean(v + (from - vo), to - from + 1, k, byP);
-                    });
-                } else {
-                    sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        SweepShift(v + (from - vo), to - from + 1, k * dp);
-                    });
-                }
+                if (n.op == kMa)
+                    AdvanceMeans(*sums, hi, v, vo, 1.0 / n.period);  // as the whole-line MA
+                else
+                    AdvanceSums(*sums, hi, v, vo, n.period);
             } else if (auto* squares = std::get_if<SlidingSquareRuns>(&n.runs)) {
-                squares->Advance(hi, v, vo, [&](int from, int to, const double* s2) {
-                    SweepWindowStatistic(n.op, n.period, v + (from - vo), s2, to - from + 1);
-                });
+                AdvanceStatistics(*squares, hi, v, vo, n.op, n.period);
             }
         }
     }

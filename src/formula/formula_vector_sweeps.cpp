@@ -78,4 +78,32 @@ FORMULA_SWEEP bool SweepWindowStatistic(int op, int period, double* v, const dou
     });
 }
 
+FORMULA_SWEEP void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by)
+{
+    runs.Advance(upTo, v, vo, [&](int from, int to, double k) {
+        for (int i = from; i <= to; ++i)
+            v[i - vo] = k + v[i - vo] * by;
+    });
+}
+
+FORMULA_SWEEP void AdvanceSums(SlidingSumRuns& runs, int upTo, double* v, int vo, int period)
+{
+    const double dp = period;
+    runs.Advance(upTo, v, vo, [&](int from, int to, double k) {
+        const double shift = k * dp;
+        for (int i = from; i <= to; ++i)
+            v[i - vo] = v[i - vo] + shift;
+    });
+}
+
+FORMULA_SWEEP void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int op, int period)
+{
+    WithWindowStatistic(op, period, [&](auto stat) {
+        runs.Advance(upTo, v, vo, [&](int from, int to, const double* s2) {
+            for (int i = from; i <= to; ++i)
+                v[i - vo] = stat(v[i - vo], s2[i - from]);
+        });
+    });
+}
+
 }  // namespace formula_engine

@@ -8,6 +8,9 @@
 
 namespace formula_engine {
 
+class SlidingSumRuns;
+class SlidingSquareRuns;
+
 // r[i] = a[i] op b[i] (op is formula_ids::kPlus, kMinus or kMultiply); r may
 // be a or b.
 void SweepLines(int op, const double* a, const double* b, double* r, int n);
@@ -24,5 +27,14 @@ void SweepShift(double* v, int n, double shift);
 // its totals: v[i] = stat(v[i], s2[i]), as WithWindowStatistic's. False for
 // any other op.
 bool SweepWindowStatistic(int op, int period, double* v, const double* s2, int n);
+
+// Window totals advanced up to bar upTo and made into their statistic in
+// place, v[i - vo] for each bar (see SlidingSumRuns, SlidingSquareRuns): the
+// mean (`by` is 1 / window) or the sum of the window, and STD, STDP, VAR,
+// VARP or DEVSQ. The chains of totals are built for the same widths, which
+// spares them the copies of registers the two-operand instructions need.
+void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by);
+void AdvanceSums(SlidingSumRuns& runs, int upTo, double* v, int vo, int period);
+void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int op, int period);
 
 }  // namespace formula_engine
