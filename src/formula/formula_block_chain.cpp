@@ -38,8 +38,13 @@ struct ChainNode {
     int offset = 0;
     bool inBlock = false;  // data is a block buffer
     bool shared = false;   // kept for later reads: never written into an output
+    bool streamed = false; // an output line nothing in the run reads again
     std::variant<std::monostate, SlidingSumRuns, SlidingSquareRuns> runs;
 };
+
+// Lines of at least this many bars (4 MB) are too long to stay in the caches
+// anyway.
+constexpr int kStreamedBars = 1 << 19;
 
 // The plan's stack holds node indexes, and the targets of assignments:
 // output k as -1 - k, variable j as kVariableMark - j.
@@ -274,6 +279,25 @@ bool CFormularComputeParent::RunInBlocks()
             ++inBlock;
         }
     }
+    // Long output lines that nothing reads again go past the caches: they
+    // would only push out the price columns and the block buffers.
+    std::vector<bool> read(nodes.size(), false);
+    for (const ChainNode& n : nodes) {
+        if (n.kind == ChainNode::kWindow || n.kind == ChainNode::kArith) {
+            read[size_t(n.a)] = true;
+            if (n.kind == ChainNode::kArith)
+                read[size_t(n.b)] = true;
+        }
+    }
+    for (const ChainCopy& c : copies)
+        read[size_t(c.node)] = true;
+    bool streamed = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        ChainNode& n = nodes[i];
+        n.streamed = n.kind == ChainNode::kArith && !n.inBlock && !read[i] && barCount >= kStreamedBars;
+        streamed = streamed || n.streamed;
+    }
+
     const int block = blockBars;
     thread_local std::vector<double> kept;
     std::vector<double> large;
@@ -312,11 +336,11 @@ bool CFormularComputeParent::RunInBlocks()
                 const ChainNode &A = nodes[size_t(n.a)], &B = nodes[size_t(n.b)];
                 double* r = v + (lo - vo);
                 if (A.kind == ChainNode::kNumber)
-                    SweepNumberLine(n.op, A.number, B.data + (lo - B.offset), r, hi - lo + 1);
+                    SweepNumberLine(n.op, A.number, B.data + (lo - B.offset), r, hi - lo + 1, n.streamed);
                 else if (B.kind == ChainNode::kNumber)
-                    SweepLineNumber(n.op, A.data + (lo - A.offset), B.number, r, hi - lo + 1);
+                    SweepLineNumber(n.op, A.data + (lo - A.offset), B.number, r, hi - lo + 1, n.streamed);
                 else
-                    SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1);
+                    SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1, n.streamed);
             } else if (auto* sums = std::get_if<SlidingSumRuns>(&n.runs)) {
                 if (n.op == kMa)
                     AdvanceMeans(*sums, hi, v, vo, 1.0 / n.period);  // as the whole-line MA
@@ -327,6 +351,8 @@ bool CFormularComputeParent::RunInBlocks()
             }
         }
     }
+    if (streamed)
+        StreamedLinesDone();
     for (int k = 0; k < outputCount; ++k) {
         const ChainNode& n = nodes[size_t(outputNode[size_t(k)])];
         outputLines[size_t(k)].firstBar = n.first;

@@ -3,6 +3,13 @@
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_window_sums.h"
 
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // One body per width, the widest the running CPU has picked when the program
 // loads (flattened: a lambda called inside would otherwise be built for the
 // baseline). The library is built without floating-point contraction, so a clone
@@ -16,46 +23,80 @@
 namespace formula_engine {
 using namespace formula_ids;
 
-FORMULA_SWEEP void SweepLines(int op, const double* a, const double* b, double* r, int n)
+namespace {
+inline double At(const double* line, int i) { return line[i]; }
+inline double At(double number, int) { return number; }
+
+inline double Apply(int op, double a, double b)
 {
-    if (op == kPlus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] + b[i];
-    } else if (op == kMinus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] - b[i];
-    } else {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] * b[i];
-    }
+    return op == kPlus ? a + b : op == kMinus ? a - b : a * b;
 }
 
-FORMULA_SWEEP void SweepLineNumber(int op, const double* a, double b, double* r, int n)
+// r[i] = a op b at bar i, either side a line or a number.
+template <typename A, typename B>
+inline void Combine(int op, A a, B b, double* r, int n, bool streamed)
 {
+    int i = 0;
+#if defined(__SSE2__)
+    if (streamed) {
+        // Bars two by two from the first on a 16-byte boundary, stored past
+        // the caches: the same operation on the same values.
+        auto pair = [](auto side, int j) {
+            if constexpr (std::is_pointer_v<decltype(side)>)
+                return _mm_loadu_pd(side + j);
+            else
+                return _mm_set1_pd(side);
+        };
+        for (; i < n && (reinterpret_cast<uintptr_t>(r + i) & 15) != 0; ++i)
+            r[i] = Apply(op, At(a, i), At(b, i));
+        if (op == kPlus) {
+            for (; i + 1 < n; i += 2)
+                _mm_stream_pd(r + i, _mm_add_pd(pair(a, i), pair(b, i)));
+        } else if (op == kMinus) {
+            for (; i + 1 < n; i += 2)
+                _mm_stream_pd(r + i, _mm_sub_pd(pair(a, i), pair(b, i)));
+        } else {
+            for (; i + 1 < n; i += 2)
+                _mm_stream_pd(r + i, _mm_mul_pd(pair(a, i), pair(b, i)));
+        }
+    }
+#else
+    (void)streamed;
+#endif
+    // One loop per operation, so each vectorises.
     if (op == kPlus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] + b;
+        for (; i < n; ++i)
+            r[i] = At(a, i) + At(b, i);
     } else if (op == kMinus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] - b;
+        for (; i < n; ++i)
+            r[i] = At(a, i) - At(b, i);
     } else {
-        for (int i = 0; i < n; ++i)
-            r[i] = a[i] * b;
+        for (; i < n; ++i)
+            r[i] = At(a, i) * At(b, i);
     }
 }
+}  // namespace
 
-FORMULA_SWEEP void SweepNumberLine(int op, double a, const double* b, double* r, int n)
+FORMULA_SWEEP void SweepLines(int op, const double* a, const double* b, double* r, int n, bool streamed)
 {
-    if (op == kPlus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a + b[i];
-    } else if (op == kMinus) {
-        for (int i = 0; i < n; ++i)
-            r[i] = a - b[i];
-    } else {
-        for (int i = 0; i < n; ++i)
-            r[i] = a * b[i];
-    }
+    Combine(op, a, b, r, n, streamed && r != a && r != b);
+}
+
+FORMULA_SWEEP void SweepLineNumber(int op, const double* a, double b, double* r, int n, bool streamed)
+{
+    Combine(op, a, b, r, n, streamed && r != a);
+}
+
+FORMULA_SWEEP void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed)
+{
+    Combine(op, a, b, r, n, streamed && r != b);
+}
+
+void StreamedLinesDone()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 FORMULA_SWEEP void SweepMean(double* v, int n, double k, double by)

@@ -12,11 +12,15 @@ class SlidingSumRuns;
 class SlidingSquareRuns;
 
 // r[i] = a[i] op b[i] (op is formula_ids::kPlus, kMinus or kMultiply); r may
-// be a or b.
-void SweepLines(int op, const double* a, const double* b, double* r, int n);
+// be a or b. Streamed, r goes to memory past the caches (no read of its old
+// values, no eviction of the inputs): for long lines nothing reads again
+// soon; the caller fences (StreamedLinesDone) before others read them.
+void SweepLines(int op, const double* a, const double* b, double* r, int n, bool streamed);
 // r[i] = a[i] op b, and r[i] = a op b[i].
-void SweepLineNumber(int op, const double* a, double b, double* r, int n);
-void SweepNumberLine(int op, double a, const double* b, double* r, int n);
+void SweepLineNumber(int op, const double* a, double b, double* r, int n, bool streamed);
+void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed);
+// Orders the streamed stores before whatever the thread does next.
+void StreamedLinesDone();
 
 // A window mean from its anchored totals: v[i] = k + v[i] * by.
 void SweepMean(double* v, int n, double k, double by);
