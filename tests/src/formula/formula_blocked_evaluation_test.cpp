@@ -71,6 +71,7 @@ TEST(FormulaBlockedEvaluation, LongLinesKeepTheirValues)
     const char* formulas[] = {
         "mid:ma(c,20); upper:mid+2*std(c,20); lower:mid-2*std(c,20)",
         "a:c*2-ma(c,7); b:c*2+var(c,5); d:3-ma(h,4)",
+        "a:stdp(c,5); b:a; d:a-1; e:ma(c,3)*a; f:ma(a,4)+d",  // outputs read again
     };
     for (const char* f : formulas) {
         const QString source = QString::fromLatin1(f);
