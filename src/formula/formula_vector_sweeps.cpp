@@ -99,26 +99,6 @@ void StreamedLinesDone()
 #endif
 }
 
-FORMULA_SWEEP void SweepMean(double* v, int n, double k, double by)
-{
-    for (int i = 0; i < n; ++i)
-        v[i] = k + v[i] * by;
-}
-
-FORMULA_SWEEP void SweepShift(double* v, int n, double shift)
-{
-    for (int i = 0; i < n; ++i)
-        v[i] = v[i] + shift;
-}
-
-FORMULA_SWEEP bool SweepWindowStatistic(int op, int period, double* v, const double* s2, int n)
-{
-    return WithWindowStatistic(op, period, [&](auto stat) {
-        for (int i = 0; i < n; ++i)
-            v[i] = stat(v[i], s2[i]);
-    });
-}
-
 FORMULA_SWEEP void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by)
 {
     runs.Advance(upTo, v, vo, [&](int from, int to, double k) {

@@ -1,6 +1,6 @@
 #pragma once
-// Element-wise sweeps over a stretch of bars (a block, or a piece of window
-// totals), built once per vector width and chosen at run time by the CPU:
+// Sweeps over a stretch of bars (a block, or the window totals and their
+// statistic), built once per vector width and chosen at run time by the CPU:
 // the square root unit takes about as long for eight lanes as for two, and
 // the binary must still run on any x86-64. Every width does the same
 // operations on the same values (no contraction into fused multiply-adds),
@@ -21,16 +21,6 @@ void SweepLineNumber(int op, const double* a, double b, double* r, int n, bool s
 void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed);
 // Orders the streamed stores before whatever the thread does next.
 void StreamedLinesDone();
-
-// A window mean from its anchored totals: v[i] = k + v[i] * by.
-void SweepMean(double* v, int n, double k, double by);
-// A window sum from its anchored totals: v[i] = v[i] + shift.
-void SweepShift(double* v, int n, double shift);
-
-// The statistic op of a window of `period` (STD, STDP, VAR, VARP, DEVSQ) from
-// its totals: v[i] = stat(v[i], s2[i]), as WithWindowStatistic's. False for
-// any other op.
-bool SweepWindowStatistic(int op, int period, double* v, const double* s2, int n);
 
 // Window totals advanced up to bar upTo and made into their statistic in
 // place, v[i - vo] for each bar (see SlidingSumRuns, SlidingSquareRuns): the
