@@ -13,8 +13,9 @@
 // One body per width, the widest the running CPU has picked when the program
 // loads (flattened: a lambda called inside would otherwise be built for the
 // baseline). The library is built without floating-point contraction, so a clone
-// for a CPU with fused multiply-add still rounds every product.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// for a CPU with fused multiply-add still rounds every product. Under the
+// thread sanitizer the choice would run before its runtime is up: one body.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define FORMULA_SWEEP __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
 #else
 #define FORMULA_SWEEP
