@@ -10,6 +10,7 @@
 
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vocabulary.h"
+#include "formula/formula_vector_sweeps.h"
 #include "formula/formula_window_sums.h"
 
 #include <algorithm>
@@ -37,8 +38,13 @@ struct ChainNode {
     int offset = 0;
     bool inBlock = false;  // data is a block buffer
     bool shared = false;   // kept for later reads: never written into an output
+    bool streamed = false; // an output line nothing in the run reads again
     std::variant<std::monostate, SlidingSumRuns, SlidingSquareRuns> runs;
 };
+
+// Lines of at least this many bars (4 MB) are too long to stay in the caches
+// anyway.
+constexpr int kStreamedBars = 1 << 19;
 
 // The plan's stack holds node indexes, and the targets of assignments:
 // output k as -1 - k, variable j as kVariableMark - j.
@@ -77,25 +83,6 @@ double Combine(int op, double a, double b)
     return op == kPlus ? a + b : (op == kMinus ? a - b : a * b);
 }
 
-// r[i - ro] = a op b for i in [lo, hi], either side a number or a line.
-template <typename A, typename B>
-void CombineInto(int op, A a, B b, double* r, int ro, int lo, int hi)
-{
-    switch (op) {
-    case kPlus:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) + b(i);
-        break;
-    case kMinus:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) - b(i);
-        break;
-    default:
-        for (int i = lo; i <= hi; ++i)
-            r[i - ro] = a(i) * b(i);
-        break;
-    }
-}
 }  // namespace
 
 bool CFormularComputeParent::RunInBlocks()
@@ -292,6 +279,25 @@ bool CFormularComputeParent::RunInBlocks()
             ++inBlock;
         }
     }
+    // Long output lines that nothing reads again go past the caches: they
+    // would only push out the price columns and the block buffers.
+    std::vector<bool> read(nodes.size(), false);
+    for (const ChainNode& n : nodes) {
+        if (n.kind == ChainNode::kWindow || n.kind == ChainNode::kArith) {
+            read[size_t(n.a)] = true;
+            if (n.kind == ChainNode::kArith)
+                read[size_t(n.b)] = true;
+        }
+    }
+    for (const ChainCopy& c : copies)
+        read[size_t(c.node)] = true;
+    bool streamed = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        ChainNode& n = nodes[i];
+        n.streamed = n.kind == ChainNode::kArith && !n.inBlock && !read[i] && barCount >= kStreamedBars;
+        streamed = streamed || n.streamed;
+    }
+
     const int block = blockBars;
     thread_local std::vector<double> kept;
     std::vector<double> large;
@@ -328,45 +334,25 @@ bool CFormularComputeParent::RunInBlocks()
             const int vo = n.offset;
             if (n.kind == ChainNode::kArith) {
                 const ChainNode &A = nodes[size_t(n.a)], &B = nodes[size_t(n.b)];
-                const double* a = A.data;
-                const double* b = B.data;
-                const int ao = A.offset, bo = B.offset;
-                const double an = A.number, bn = B.number;
-                auto lineA = [=](int i) { return a[i - ao]; };
-                auto lineB = [=](int i) { return b[i - bo]; };
-                auto numberA = [=](int) { return an; };
-                auto numberB = [=](int) { return bn; };
+                double* r = v + (lo - vo);
                 if (A.kind == ChainNode::kNumber)
-                    CombineInto(n.op, numberA, lineB, v, vo, lo, hi);
+                    SweepNumberLine(n.op, A.number, B.data + (lo - B.offset), r, hi - lo + 1, n.streamed);
                 else if (B.kind == ChainNode::kNumber)
-                    CombineInto(n.op, lineA, numberB, v, vo, lo, hi);
+                    SweepLineNumber(n.op, A.data + (lo - A.offset), B.number, r, hi - lo + 1, n.streamed);
                 else
-                    CombineInto(n.op, lineA, lineB, v, vo, lo, hi);
+                    SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1, n.streamed);
             } else if (auto* sums = std::get_if<SlidingSumRuns>(&n.runs)) {
-                const double dp = n.period;
-                if (n.op == kMa) {
-                    const double byP = 1.0 / dp;  // as the whole-line MA
-                    sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = k + v[i - vo] * byP;
-                    });
-                } else {
-                    sums->Advance(hi, v, vo, [&](int from, int to, double k) {
-                        const double shift = k * dp;
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = v[i - vo] + shift;
-                    });
-                }
+                if (n.op == kMa)
+                    AdvanceMeans(*sums, hi, v, vo, 1.0 / n.period);  // as the whole-line MA
+                else
+                    AdvanceSums(*sums, hi, v, vo, n.period);
             } else if (auto* squares = std::get_if<SlidingSquareRuns>(&n.runs)) {
-                WithWindowStatistic(n.op, n.period, [&](auto stat) {
-                    squares->Advance(hi, v, vo, [&](int from, int to, const double* s2) {
-                        for (int i = from; i <= to; ++i)
-                            v[i - vo] = stat(v[i - vo], s2[i - from]);
-                    });
-                });
+                AdvanceStatistics(*squares, hi, v, vo, n.op, n.period);
             }
         }
     }
+    if (streamed)
+        StreamedLinesDone();
     for (int k = 0; k < outputCount; ++k) {
         const ChainNode& n = nodes[size_t(outputNode[size_t(k)])];
         outputLines[size_t(k)].firstBar = n.first;

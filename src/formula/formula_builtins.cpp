@@ -2,6 +2,7 @@
 // moving-window functions, stop-and-reverse, signals and market-data words.
 
 #include "formula/formula_engine_internal.h"
+#include "formula/formula_vector_sweeps.h"
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_window_sums.h"
 
@@ -589,15 +590,13 @@ int CFormularComputeParent::OpFixedWindow(int op)
     default: {
         // One sweep per statistic over each piece of sums, so the loop
         // carries no choice and vectorises.
+        if (v != x) {
+            SlidingSquareRuns runs(x, n, f, l);
+            AdvanceStatistics(runs, l, v, 0, op, n);
+            break;
+        }
         WithWindowStatistic(op, n, [&](auto stat) {
-            if (v == x) {
-                SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
-                return;
-            }
-            SlidingSquareRuns(x, n, f, l).Advance(l, v, 0, [&](int a, int b, const double* s2) {
-                for (int i = a; i <= b; ++i)
-                    v[i] = stat(v[i], s2[i - a]);
-            });
+            SlidingMoments<true>(x, n, f, l, [&](int i, double s1, double s2, double) { v[i] = stat(s1, s2); });
         });
         break;
     }
@@ -664,17 +663,11 @@ int CFormularComputeParent::OpPerBarWindow(int op)
                 // A multiplication by the reciprocal: at most the last bit of
                 // the mean differs from the division's, and the divider would
                 // be the slowest unit of the sweep.
-                const double byP = 1.0 / dp;
-                SlidingSumRuns(x, p, f, l).Advance(l, v, 0, [&](int a, int b, double k) {
-                    for (int i = a; i <= b; ++i)
-                        v[i] = k + v[i] * byP;
-                });
+                SlidingSumRuns runs(x, p, f, l);
+                AdvanceMeans(runs, l, v, 0, 1.0 / dp);
             } else {
-                SlidingSumRuns(x, p, f, l).Advance(l, v, 0, [&](int a, int b, double k) {
-                    const double shift = k * dp;
-                    for (int i = a; i <= b; ++i)
-                        v[i] = v[i] + shift;
-                });
+                SlidingSumRuns runs(x, p, f, l);
+                AdvanceSums(runs, l, v, 0, p);
             }
         } else if (uniform) {
             const double dp = p;

@@ -90,7 +90,9 @@ public:
                 bool broke = false;
                 while (j <= stop && !broke) {
                     const int stretchEnd = std::min(stop, j + stretch_ - 1);
-                    __m128d at = sums, lo = sums, hi = peak;
+                    // The lowest and highest sa of the stretch, even bars in
+                    // one lane, odd bars in the other.
+                    __m128d at = sums, lo = _mm_unpackhi_pd(sums, sums), hi = peak;
                     int t = j;
                     for (; t < stretchEnd; t += 2) {
                         const __m128d in = _mm_sub_pd(_mm_loadu_pd(x + t), kk);
@@ -100,20 +102,23 @@ public:
                         const __m128d first = _mm_add_pd(at, _mm_unpacklo_pd(d, a));
                         at = _mm_add_pd(first, _mm_unpackhi_pd(d, a));
                         _mm_storeu_pd(v + t - vo, _mm_unpacklo_pd(first, at));
-                        // A total that is NaN stays so: `first` is NaN only
-                        // when `at` is, and a NaN is passed over as the
+                        // A total that is NaN is passed over, as the
                         // bar-by-bar peak passes it over.
-                        lo = _mm_min_pd(_mm_min_pd(at, first), lo);
-                        hi = _mm_max_pd(_mm_max_pd(at, first), hi);
+                        const __m128d spreads = _mm_unpackhi_pd(first, at);
+                        lo = _mm_min_pd(spreads, lo);
+                        hi = _mm_max_pd(spreads, hi);
                     }
                     if (t == stretchEnd) {
                         const __m128d d = _mm_sub_pd(_mm_loadh_pd(_mm_load_sd(x + t), x + t - w), kk);  // [din, dout]
                         const __m128d a = _mm_and_pd(d, absMask);
                         at = _mm_add_pd(at, _mm_sub_pd(_mm_unpacklo_pd(d, a), _mm_unpackhi_pd(d, a)));
                         _mm_store_sd(v + t - vo, at);
-                        lo = _mm_min_pd(at, lo);
-                        hi = _mm_max_pd(at, hi);
+                        const __m128d spread = _mm_unpackhi_pd(at, at);
+                        lo = _mm_min_pd(spread, lo);
+                        hi = _mm_max_pd(spread, hi);
                     }
+                    lo = _mm_min_pd(lo, _mm_shuffle_pd(lo, lo, 1));
+                    hi = _mm_max_pd(hi, _mm_shuffle_pd(hi, hi, 1));
                     if (!(_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_mul_pd(sixteen, lo))) & 2)) {
                         sums = at;
                         peak = hi;

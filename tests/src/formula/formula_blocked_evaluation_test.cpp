@@ -60,6 +60,32 @@ TEST(FormulaBlockedEvaluation, GivesTheValuesOfWholeLinePasses)
     }
 }
 
+// Lines long enough to be stored past the caches keep their values, with the
+// stores starting off a 16-byte boundary (an odd first bar) and ending on an
+// odd bar.
+TEST(FormulaBlockedEvaluation, LongLinesKeepTheirValues)
+{
+    std::vector<KLineItem> bars = RandomBars((1 << 19) + 1001, 5);
+    bars[4000].close = NAN;
+    bars[9000].close = 1e7f;
+    const char* formulas[] = {
+        "mid:ma(c,20); upper:mid+2*std(c,20); lower:mid-2*std(c,20)",
+        "a:c*2-ma(c,7); b:c*2+var(c,5); d:3-ma(h,4)",
+        "a:stdp(c,5); b:a; d:a-1; e:ma(c,3)*a; f:ma(a,4)+d",  // outputs read again
+    };
+    for (const char* f : formulas) {
+        const QString source = QString::fromLatin1(f);
+        for (bool given : {false, true}) {
+            const auto whole = Compute(source, bars, false, 1024, given);
+            for (int block : {63, 1024}) {
+                const auto blocked = Compute(source, bars, true, block, given);
+                ASSERT_EQ(formula_test::FirstDifference(whole, blocked), "")
+                    << f << ", blocks of " << block << (given ? ", given lines" : "");
+            }
+        }
+    }
+}
+
 // The blocked run holds no whole-line temporaries and counts its operations
 // as the whole-line run does.
 TEST(FormulaBlockedEvaluation, KeepsTemporariesToABlock)

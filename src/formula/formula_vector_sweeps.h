@@ -1,0 +1,34 @@
+#pragma once
+// Sweeps over a stretch of bars (a block, or the window totals and their
+// statistic), built once per vector width and chosen at run time by the CPU:
+// the square root unit takes about as long for eight lanes as for two, and
+// the binary must still run on any x86-64. Every width does the same
+// operations on the same values (no contraction into fused multiply-adds),
+// so the results are those of the plain loop, bit for bit.
+
+namespace formula_engine {
+
+class SlidingSumRuns;
+class SlidingSquareRuns;
+
+// r[i] = a[i] op b[i] (op is formula_ids::kPlus, kMinus or kMultiply); r may
+// be a or b. Streamed, r goes to memory past the caches (no read of its old
+// values, no eviction of the inputs): for long lines nothing reads again
+// soon; the caller fences (StreamedLinesDone) before others read them.
+void SweepLines(int op, const double* a, const double* b, double* r, int n, bool streamed);
+// r[i] = a[i] op b, and r[i] = a op b[i].
+void SweepLineNumber(int op, const double* a, double b, double* r, int n, bool streamed);
+void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed);
+// Orders the streamed stores before whatever the thread does next.
+void StreamedLinesDone();
+
+// Window totals advanced up to bar upTo and made into their statistic in
+// place, v[i - vo] for each bar (see SlidingSumRuns, SlidingSquareRuns): the
+// mean (`by` is 1 / window) or the sum of the window, and STD, STDP, VAR,
+// VARP or DEVSQ. The chains of totals are built for the same widths, which
+// spares them the copies of registers the two-operand instructions need.
+void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by);
+void AdvanceSums(SlidingSumRuns& runs, int upTo, double* v, int vo, int period);
+void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int op, int period);
+
+}  // namespace formula_engine
