@@ -9,10 +9,39 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+// The shipped product table with every session group open all day, every
+// day and through holidays, written into dir: these tests trade at the
+// dealer's real clock and must not fail when they run at a market's daily
+// break, on a weekend or on a holiday.
+inline QString WriteAlwaysOpenProducts(const QString& dir)
+{
+    QFile shipped(QStringLiteral(TRADER_DEALER_PRODUCTS));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject root = QJsonDocument::fromJson(shipped.readAll()).object();
+    QJsonObject groups = root.value(QLatin1String("sessionGroups")).toObject();
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+        it.value() = QJsonObject{{QStringLiteral("week"), QJsonArray{0, 1, 2, 3, 4, 5, 6}},
+                                 {QStringLiteral("open"), QStringLiteral("00:00")},
+                                 {QStringLiteral("close"), QStringLiteral("23:59")},
+                                 {QStringLiteral("holidays"), false}};
+    root.insert(QStringLiteral("sessionGroups"), groups);
+    const QString path = dir + QStringLiteral("/products-always-open.json");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(QJsonDocument(root).toJson()) < 0 || !out.flush())
+        return {};
+    return path;
+}
 
 // Opens the store in dir and starts the listeners; with `account` set it
 // first makes an account (phone 13800000000, balance 10,000) and hands back
@@ -23,7 +52,8 @@ inline void StartInProcessDealer(const QString& dir, std::unique_ptr<dealer::Dea
 {
     dealer::DealerCore::Options o;
     o.dataDir = dir;
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
+    o.productsPath = WriteAlwaysOpenProducts(dir);
+    ASSERT_FALSE(o.productsPath.isEmpty()) << "cannot write the test's product table";
     o.scryptCost = dealer::kTestScryptCost;
     core = std::make_unique<dealer::DealerCore>(o);
     QString error;
