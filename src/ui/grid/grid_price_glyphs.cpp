@@ -154,7 +154,7 @@ std::unique_ptr<GridPriceGlyphs::Set> GridPriceGlyphs::Make(const QFont& font, Q
     const QFontMetricsF metrics(font);
     set->height = QFontMetrics(font).height();
     for (int i = 0; i < kGlyphs; ++i) {
-        const QString text(QChar(kPriceChars[i]));
+        const QString text = QString(QChar(kPriceChars[i]));
         const qreal advance = metrics.horizontalAdvance(text);
         const GridTextCache::Line line = GridTextCache::Layout(text, font, INT_MAX, false);
         if (advance != qreal(line.width))
