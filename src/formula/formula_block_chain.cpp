@@ -39,6 +39,10 @@ struct ChainNode {
     bool inBlock = false;  // data is a block buffer
     bool shared = false;   // kept for later reads: never written into an output
     bool streamed = false; // an output line nothing in the run reads again
+    // A mean and a statistic of the same line and window that share one
+    // chain: the first of the two in the run computes both.
+    int partner = -1;
+    bool leads = false;
     std::variant<std::monostate, SlidingSumRuns, SlidingSquareRuns> runs;
 };
 
@@ -217,7 +221,9 @@ bool CFormularComputeParent::RunInBlocks()
             if (!(r.first >= 0 && r.first <= r.last && r.last <= last))
                 return false;
             const double* in = nodes[size_t(x)].data;
-            if (sums)
+            if (e == kMa && MeanSharesSquareRuns(pc))
+                r.runs.emplace<SlidingSquareRuns>(in, p, r.first, r.last);
+            else if (sums)
                 r.runs.emplace<SlidingSumRuns>(in, p, r.first, r.last);
             else
                 r.runs.emplace<SlidingSquareRuns>(in, p, r.first, r.last);
@@ -277,6 +283,25 @@ bool CFormularComputeParent::RunInBlocks()
         if ((n.kind == ChainNode::kWindow || n.kind == ChainNode::kArith) && !n.data) {
             n.inBlock = true;
             ++inBlock;
+        }
+    }
+    // A mean on a statistic's runs and that statistic (same line, same
+    // window) advance as one chain.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        ChainNode& m = nodes[i];
+        if (m.kind != ChainNode::kWindow || m.op != kMa || !std::holds_alternative<SlidingSquareRuns>(m.runs))
+            continue;
+        for (size_t j = 0; j < nodes.size(); ++j) {
+            ChainNode& t = nodes[j];
+            if (t.kind == ChainNode::kWindow && t.op != kMa && t.partner < 0 && t.period == m.period &&
+                std::holds_alternative<SlidingSquareRuns>(t.runs) &&
+                SameValue(nodes[size_t(t.a)], nodes[size_t(m.a)])) {
+                m.partner = int(j);
+                t.partner = int(i);
+                m.leads = i < j;  // nodes are made in the order they run
+                t.leads = !m.leads;
+                break;
+            }
         }
     }
     // Long output lines that nothing reads again go past the caches: they
@@ -341,13 +366,24 @@ bool CFormularComputeParent::RunInBlocks()
                     SweepLineNumber(n.op, A.data + (lo - A.offset), B.number, r, hi - lo + 1, n.streamed);
                 else
                     SweepLines(n.op, A.data + (lo - A.offset), B.data + (lo - B.offset), r, hi - lo + 1, n.streamed);
+            } else if (n.partner >= 0) {
+                if (!n.leads)
+                    continue;  // computed with its partner
+                ChainNode& t = nodes[size_t(n.partner)];
+                ChainNode& mean = n.op == kMa ? n : t;
+                ChainNode& stat = n.op == kMa ? t : n;
+                AdvanceMeansAndStatistics(std::get<SlidingSquareRuns>(stat.runs), hi, mean.data, mean.offset,
+                                          1.0 / mean.period, stat.data, stat.offset, stat.op, stat.period);
             } else if (auto* sums = std::get_if<SlidingSumRuns>(&n.runs)) {
                 if (n.op == kMa)
                     AdvanceMeans(*sums, hi, v, vo, 1.0 / n.period);  // as the whole-line MA
                 else
                     AdvanceSums(*sums, hi, v, vo, n.period);
             } else if (auto* squares = std::get_if<SlidingSquareRuns>(&n.runs)) {
-                AdvanceStatistics(*squares, hi, v, vo, n.op, n.period);
+                if (n.op == kMa)
+                    AdvanceMeansOfSquares(*squares, hi, v, vo, 1.0 / n.period);
+                else
+                    AdvanceStatistics(*squares, hi, v, vo, n.op, n.period);
             }
         }
     }

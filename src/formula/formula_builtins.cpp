@@ -663,8 +663,13 @@ int CFormularComputeParent::OpPerBarWindow(int op)
                 // A multiplication by the reciprocal: at most the last bit of
                 // the mean differs from the division's, and the divider would
                 // be the slowest unit of the sweep.
-                SlidingSumRuns runs(x, p, f, l);
-                AdvanceMeans(runs, l, v, 0, 1.0 / dp);
+                if (N.constant && MeanSharesSquareRuns(stepPc_)) {
+                    SlidingSquareRuns runs(x, p, f, l);
+                    AdvanceMeansOfSquares(runs, l, v, 0, 1.0 / dp);
+                } else {
+                    SlidingSumRuns runs(x, p, f, l);
+                    AdvanceMeans(runs, l, v, 0, 1.0 / dp);
+                }
             } else {
                 SlidingSumRuns runs(x, p, f, l);
                 AdvanceSums(runs, l, v, 0, p);

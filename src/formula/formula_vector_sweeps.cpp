@@ -128,4 +128,28 @@ FORMULA_SWEEP void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* 
     });
 }
 
+FORMULA_SWEEP void AdvanceMeansOfSquares(SlidingSquareRuns& runs, int upTo, double* v, int vo, double by)
+{
+    runs.Advance(upTo, v, vo, [&](int from, int to, const double*) {
+        const double k = runs.Anchor();
+        for (int i = from; i <= to; ++i)
+            v[i - vo] = k + v[i - vo] * by;
+    });
+}
+
+FORMULA_SWEEP void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, double* mean, int mo, double by,
+                                             double* v, int vo, int op, int period)
+{
+    WithWindowStatistic(op, period, [&](auto stat) {
+        runs.Advance(upTo, v, vo, [&](int from, int to, const double* s2) {
+            const double k = runs.Anchor();
+            for (int i = from; i <= to; ++i) {
+                const double s1 = v[i - vo];
+                mean[i - mo] = k + s1 * by;
+                v[i - vo] = stat(s1, s2[i - from]);
+            }
+        });
+    });
+}
+
 }  // namespace formula_engine

@@ -30,5 +30,11 @@ void StreamedLinesDone();
 void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by);
 void AdvanceSums(SlidingSumRuns& runs, int upTo, double* v, int vo, int period);
 void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int op, int period);
+// A mean taken from the runs of a window statistic's totals, so that a mean
+// and a statistic of the same line and window share one chain: alone, and
+// together with the statistic (mean[i - mo] and v[i - vo] from one pass).
+void AdvanceMeansOfSquares(SlidingSquareRuns& runs, int upTo, double* v, int vo, double by);
+void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, double* mean, int mo, double by, double* v, int vo,
+                               int op, int period);
 
 }  // namespace formula_engine

@@ -336,6 +336,10 @@ public:
         }
     }
 
+    // The anchor of the run being written: the sums seg is given are of
+    // x - Anchor().
+    double Anchor() const { return k_; }
+
 private:
     const double* x_;
     int w_, l_, every_, stretch_;

@@ -717,6 +717,7 @@ int CFormularComputeParent::Step(int& pc)
             rc = OpArithThen(element, follower);
             pc = after;
         } else {
+            stepPc_ = pc;
             rc = Dispatch(element);
         }
         directTarget_ = nullptr;
@@ -727,6 +728,33 @@ int CFormularComputeParent::Step(int& pc)
         return 0;
     errorText = FormulaText(formula_text::kComputeFailed);
     return rc == kFormulaRangeInvalid ? 0 : rc;
+}
+
+bool CFormularComputeParent::MeanSharesSquareRuns(int pc) const
+{
+    auto period = [&](int id) {
+        if (id >= kIntConstBase && id < kIntConstBase + intConstCount)
+            return TruncInt(double(intConsts[size_t(id - kIntConstBase)]));
+        if (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount)
+            return TruncInt(double(floatConsts[size_t(id - kFloatConstBase)]));
+        return -1;
+    };
+    if (pc < 2 || pc > lastCode || code[size_t(pc)] != kMa)
+        return false;
+    // In the code a call's window comes before its line: [period, line, op].
+    const int word = code[size_t(pc - 1)], p = period(code[size_t(pc - 2)]);
+    if ((word != kOpen && word != kHigh && word != kLow && word != kClose && word != kVolume && word != kAmount) ||
+        p < 1)
+        return false;
+    for (int q = 2; q <= lastCode; ++q) {
+        const int e = code[size_t(q)];
+        if (e != kStd && e != kStdp && e != kVar && e != kVarp && e != kDevsq)
+            continue;
+        if (code[size_t(q - 1)] == word && period(code[size_t(q - 2)]) == p &&
+            p >= (e == kStdp || e == kDevsq ? 1 : 2))
+            return true;
+    }
+    return false;
 }
 
 // The operation after arithmetic at pc that reads its result at once and

@@ -332,6 +332,11 @@ private:
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
+    // MA at pc of a price word with a constant window whose STD, STDP, VAR,
+    // VARP or DEVSQ the code also takes: its window totals then follow the
+    // statistic's runs (the last bits may differ from MA alone), so both
+    // come from one chain and agree in every way of running the code.
+    bool MeanSharesSquareRuns(int pc) const;
     bool FusesEmaDifference(int pc) const;
     int FusedFollower(int pc) const;
     int StepThrough(int& pc, int end);
@@ -401,6 +406,7 @@ private:
     FormulaBarArray* barArray_ = nullptr;
     std::array<bool, kMaxOutputs> callerOutput_{};
     ARRAY_BE* directTarget_ = nullptr;  // where the running operation may write its result
+    int stepPc_ = -1;                   // the code index of the operation running
     int newSlot_ = 0;  // temps slot of the last NewResult
     // The running operation reads each bar only to write the same bar, so its
     // result may take the buffer of a temporary it consumes.

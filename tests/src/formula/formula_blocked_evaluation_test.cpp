@@ -29,6 +29,9 @@ TEST(FormulaBlockedEvaluation, GivesTheValuesOfWholeLinePasses)
         "a:stdp(c,5); b:a; d:a-1; e:varp(o,2)*(2+3)",            // outputs read again, a number of numbers
         "a:ma(c,300)-std(c,250); b:c",                           // windows longer than a block
         "a:ma(c,1)+sum(c,1)*std(c,2)",
+        // A mean on its statistic's runs, after it, beside two statistics.
+        "s:std(c,20); m:ma(c,20); u:m+s",
+        "a:ma(c,5)+var(c,5); b:devsq(c,5); d:ma(c,5)*stdp(c,5)",
         // Not blocked (a division, a window of a computed line, bad periods):
         // the same values and codes whichever way.
         "a:ma(c,5)/std(c,5)",
@@ -82,6 +85,48 @@ TEST(FormulaBlockedEvaluation, LongLinesKeepTheirValues)
                 ASSERT_EQ(formula_test::FirstDifference(whole, blocked), "")
                     << f << ", blocks of " << block << (given ? ", given lines" : "");
             }
+        }
+    }
+}
+
+// A mean taken with a statistic of the same word and window shares the
+// statistic's re-anchored runs, whichever comes first: it stays within the
+// last bits of the mean alone, and beside a statistic of another word or
+// window it is the mean alone.
+TEST(FormulaBlockedEvaluation, AMeanBesideItsStatisticKeepsItsValues)
+{
+    // Swings that shrink fivefold: the squares fall below a sixteenth of
+    // their peak while the absolute deviations do not, so the statistic's
+    // runs are cut where the mean's alone are not.
+    std::vector<double> closes;
+    for (int i = 0; i < 6000; ++i) {
+        const double swing = (i / 400) % 2 ? 2.0 : 10.0;
+        closes.push_back(100 + swing * std::sin(i * 0.7) + (i % 1000 == 999 ? 500 : 0));
+    }
+    const auto bars = formula_test::CloseBars(closes);
+    for (bool blocked : {false, true}) {
+        auto run = [&](const char* f) {
+            return Compute(QString::fromLatin1(f), bars, blocked, 1024, true);
+        };
+        const auto alone = run("m:ma(c,20)");
+        ASSERT_EQ(alone.rc, 0);
+        int differing = 0;
+        for (const char* f : {"m:ma(c,20); s:std(c,20)", "s:var(c,20); m:ma(c,20)"}) {
+            const auto paired = run(f);
+            const size_t k = f[0] == 'm' ? 0 : 1;
+            ASSERT_EQ(paired.first[k], alone.first[0]);
+            ASSERT_EQ(paired.last[k], alone.last[0]);
+            for (int i = alone.first[0]; i <= alone.last[0]; ++i) {
+                const double a = alone.values[0][size_t(i)], p = paired.values[k][size_t(i)];
+                ASSERT_LE(std::fabs(p - a), 1e-12 * std::fabs(a)) << f << " at bar " << i;
+                differing += p != a;
+            }
+        }
+        EXPECT_GT(differing, 0) << "the runs never parted: the data tests nothing";
+        for (const char* f : {"m:ma(c,20); s:std(o,20)", "m:ma(c,20); s:std(c,21)"}) {
+            const auto other = run(f);
+            for (int i = alone.first[0]; i <= alone.last[0]; ++i)
+                ASSERT_EQ(other.values[0][size_t(i)], alone.values[0][size_t(i)]) << f << " at bar " << i;
         }
     }
 }
