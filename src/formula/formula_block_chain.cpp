@@ -93,10 +93,6 @@ bool CFormularComputeParent::RunInBlocks()
 {
     if (blockBars < 1 || lastCode < 0 || !stack.empty())
         return false;
-    auto isConstant = [&](int id) {
-        return (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
-               (id >= kIntConstBase && id < kIntConstBase + intConstCount);
-    };
     std::vector<ChainNode> nodes;
     nodes.reserve(size_t(lastCode) + 1);
     std::vector<int> values;  // the plan's stack of node indexes
@@ -124,10 +120,9 @@ bool CFormularComputeParent::RunInBlocks()
     for (int pc = 0; pc <= lastCode; ++pc) {
         const int e = code[size_t(pc)];
         if (e >= kSignZero) {
-            if (isConstant(e)) {
+            if (IsConstantId(e)) {
                 ChainNode c;
-                c.number = e >= kIntConstBase ? double(intConsts[size_t(e - kIntConstBase)])
-                                              : double(floatConsts[size_t(e - kFloatConstBase)]);
+                c.number = ConstantValue(e);
                 c.first = startBar;
                 c.last = last;
                 values.push_back(int(nodes.size()));
@@ -138,7 +133,7 @@ bool CFormularComputeParent::RunInBlocks()
                 values.push_back(variableNode[size_t(j)] >= 0 ? variableNode[size_t(j)] : kVariableMark - j);
             } else if (e >= kOutputBase && e < kOutputBase + outputCount) {
                 values.push_back(-1 - (e - kOutputBase));  // an assignment's target, or an output read
-            } else if (e == kOpen || e == kHigh || e == kLow || e == kClose || e == kVolume || e == kAmount) {
+            } else if (IsPriceColumnWord(e)) {
                 const CachedEntry* column = FindCached(e);
                 if (!column)
                     return false;

@@ -2,6 +2,7 @@
 // Pieces shared by the interpreter's source files.
 
 #include "formula/formular_compute.h"
+#include "formula/formula_vocabulary.h"
 
 #include <climits>
 #include <cmath>
@@ -37,6 +38,20 @@ struct CFormularComputeParent::SmaRun {
     double keepShare = 1, newShare = 0;
 };
 
+inline bool CFormularComputeParent::IsConstantId(int id) const
+{
+    using namespace formula_ids;
+    return (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
+           (id >= kIntConstBase && id < kIntConstBase + intConstCount);
+}
+
+inline double CFormularComputeParent::ConstantValue(int id) const
+{
+    using namespace formula_ids;
+    return id >= kIntConstBase ? double(intConsts[size_t(id - kIntConstBase)])
+                               : double(floatConsts[size_t(id - kFloatConstBase)]);
+}
+
 namespace formula_engine {
 // A run-time table overflow (more temporaries than the engine holds).
 struct Overflow {};
@@ -69,5 +84,18 @@ inline int AddClamped(int a, int64_t b)
     if (s < INT_MIN / 2)
         return INT_MIN / 2;
     return int(s);
+}
+
+// The data words read from the kept price columns, in the columns' order.
+inline constexpr int kPriceColumnWords[] = {formula_ids::kOpen,  formula_ids::kHigh,   formula_ids::kLow,
+                                            formula_ids::kClose, formula_ids::kVolume, formula_ids::kAmount};
+
+inline bool IsPriceColumnWord(int id)
+{
+    for (const int w : kPriceColumnWords) {
+        if (id == w)
+            return true;
+    }
+    return false;
 }
 }  // namespace formula_engine

@@ -100,12 +100,16 @@ void StreamedLinesDone()
 #endif
 }
 
+// The means of window totals of x - k over bars [from, to], in place.
+inline void MeansOfTotals(double* v, int vo, int from, int to, double k, double by)
+{
+    for (int i = from; i <= to; ++i)
+        v[i - vo] = k + v[i - vo] * by;
+}
+
 FORMULA_SWEEP void AdvanceMeans(SlidingSumRuns& runs, int upTo, double* v, int vo, double by)
 {
-    runs.Advance(upTo, v, vo, [&](int from, int to, double k) {
-        for (int i = from; i <= to; ++i)
-            v[i - vo] = k + v[i - vo] * by;
-    });
+    runs.Advance(upTo, v, vo, [&](int from, int to, double k) { MeansOfTotals(v, vo, from, to, k, by); });
 }
 
 FORMULA_SWEEP void AdvanceSums(SlidingSumRuns& runs, int upTo, double* v, int vo, int period)
@@ -130,11 +134,8 @@ FORMULA_SWEEP void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* 
 
 FORMULA_SWEEP void AdvanceMeansOfSquares(SlidingSquareRuns& runs, int upTo, double* v, int vo, double by)
 {
-    runs.Advance(upTo, v, vo, [&](int from, int to, const double*) {
-        const double k = runs.Anchor();
-        for (int i = from; i <= to; ++i)
-            v[i - vo] = k + v[i - vo] * by;
-    });
+    runs.Advance(upTo, v, vo,
+                 [&](int from, int to, const double*) { MeansOfTotals(v, vo, from, to, runs.Anchor(), by); });
 }
 
 FORMULA_SWEEP void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, double* mean, int mo, double by,

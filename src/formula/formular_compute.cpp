@@ -469,7 +469,7 @@ void CFormularComputeParent::PrefillPriceWords()
 {
     if (!bars)
         return;
-    static constexpr int kWords[] = {kOpen, kHigh, kLow, kClose, kVolume, kAmount};
+    constexpr const auto& kWords = kPriceColumnWords;
     double* out[std::size(kWords)] = {};
     unsigned wanted = 0;
     for (int pc = 0; pc <= lastCode; ++pc) {
@@ -542,8 +542,7 @@ CFormularComputeParent::Operand CFormularComputeParent::ArgLine(bool fullLine)
         return {&variables[id - kVariableBase], false};
     if (id >= kOutputBase && id < kOutputBase + outputCount)
         return {&outputLines[id - kOutputBase], false};
-    const bool constant = (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
-                          (id >= kIntConstBase && id < kIntConstBase + intConstCount);
+    const bool constant = IsConstantId(id);
     if (constant || (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) ||
         (id >= kSignZero && id <= kVolUnit))
         return {&CachedLine(id, fullLine), constant || id == kSignZero || id == kVolUnit};
@@ -732,19 +731,12 @@ int CFormularComputeParent::Step(int& pc)
 
 bool CFormularComputeParent::MeanSharesSquareRuns(int pc) const
 {
-    auto period = [&](int id) {
-        if (id >= kIntConstBase && id < kIntConstBase + intConstCount)
-            return TruncInt(double(intConsts[size_t(id - kIntConstBase)]));
-        if (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount)
-            return TruncInt(double(floatConsts[size_t(id - kFloatConstBase)]));
-        return -1;
-    };
+    auto period = [&](int id) { return IsConstantId(id) ? TruncInt(ConstantValue(id)) : -1; };
     if (pc < 2 || pc > lastCode || code[size_t(pc)] != kMa)
         return false;
     // In the code a call's window comes before its line: [period, line, op].
     const int word = code[size_t(pc - 1)], p = period(code[size_t(pc - 2)]);
-    if ((word != kOpen && word != kHigh && word != kLow && word != kClose && word != kVolume && word != kAmount) ||
-        p < 1)
+    if (!IsPriceColumnWord(word) || p < 1)
         return false;
     for (int q = 2; q <= lastCode; ++q) {
         const int e = code[size_t(q)];
@@ -771,10 +763,7 @@ int CFormularComputeParent::FusedFollower(int pc) const
         return next;
     if ((next != kMultiply && next != kMax && next != kMin) || stack.size() < 3)
         return 0;
-    const int k = stack[stack.size() - 3];
-    const bool constant = (k >= kFloatConstBase && k < kFloatConstBase + floatConstCount) ||
-                          (k >= kIntConstBase && k < kIntConstBase + intConstCount);
-    return constant ? next : 0;
+    return IsConstantId(stack[stack.size() - 3]) ? next : 0;
 }
 
 // Two averages with constant periods of named lines, their difference
@@ -782,10 +771,7 @@ int CFormularComputeParent::FusedFollower(int pc) const
 // (MACD's shape): code[pc..pc+9].
 bool CFormularComputeParent::FusesEmaDifference(int pc) const
 {
-    auto constant = [&](int id) {
-        return (id >= kFloatConstBase && id < kFloatConstBase + floatConstCount) ||
-               (id >= kIntConstBase && id < kIntConstBase + intConstCount);
-    };
+    auto constant = [&](int id) { return IsConstantId(id); };
     auto named = [&](int id) { return id >= kSignZero && id < kTempBase && !constant(id); };
     if (!fuseRecurrences || code[pc] != kEma || pc + 9 > lastCode || stack.size() < 2)
         return false;

@@ -337,6 +337,8 @@ private:
     // statistic's runs (the last bits may differ from MA alone), so both
     // come from one chain and agree in every way of running the code.
     bool MeanSharesSquareRuns(int pc) const;
+    bool IsConstantId(int id) const;
+    double ConstantValue(int id) const;  // of an id IsConstantId holds for
     bool FusesEmaDifference(int pc) const;
     int FusedFollower(int pc) const;
     int StepThrough(int& pc, int end);
