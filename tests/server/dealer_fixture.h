@@ -39,13 +39,17 @@ protected:
     {
         DealerCore::Options o;
         o.dataDir = dir_.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
+        o.productsPath = ProductsPath();
+        ASSERT_FALSE(o.productsPath.isEmpty()) << "no product table";
         o.scryptCost = kTestScryptCost;
         o.clock = [this] { return now_.load(); };
         core_ = std::make_unique<DealerCore>(o);
         QString error;
         ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
     }
+
+    // The product table the core opens: the shipped one.
+    virtual QString ProductsPath() { return QStringLiteral(TRADER_DEALER_PRODUCTS); }
 
     void Restart()
     {

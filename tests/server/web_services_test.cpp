@@ -18,6 +18,7 @@
 #include "libs/protocol/command_bodies.h"
 #include "server/dealer_secrets.h"
 #include "tests/server/in_process_dealer.h"
+#include "tests/support/in_process_dealer.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace dealer::test {
@@ -72,6 +73,9 @@ protected:
         InProcessDealer::SetUp();
         adminToken_ = ReadAdminToken(dir_.path()).toStdString();
     }
+
+    // The fixture runs at the real time: every product trades around the clock.
+    QString ProductsPath() override { return WriteAlwaysOpenProducts(dir_.path()); }
 
     std::unique_ptr<httplib::SSLClient> Client(quint16 port)
     {
@@ -288,16 +292,15 @@ TEST_F(WebServicesTest, AdminActionsReachTheTerminalsConnections)
 
 TEST_F(WebServicesTest, AdminPricePathFiresAStopLoss)
 {
-    // The fixture runs at the real time: a product traded around the clock.
-    SetPrice("BTCUSD", 2000);
-    const DealerEvents opened = core_->SubmitOrder(Market(kBuy, 1, "BTCUSD"));
+    SetPrice("XAUUSD", 2000);
+    const DealerEvents opened = core_->SubmitOrder(Market(kBuy, 1));
     uint32_t position = 0;
     for (const DealerEvent& e : opened)
         if (e.code == kEventPositionAdded) position = e.position.id;
     ASSERT_NE(position, 0u);
     ASSERT_FALSE(core_->UpdatePositionStops(account_, 1, position, 1990, 0).empty());
     const QJsonArray points{QJsonObject{{QStringLiteral("time"), static_cast<qint64>(now_.load())}, {QStringLiteral("price"), 1980}}};
-    ASSERT_EQ(Admin("price-path", {{QStringLiteral("product"), QStringLiteral("BTCUSD")}, {QStringLiteral("points"), points}}), 200);
+    ASSERT_EQ(Admin("price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), points}}), 200);
     core_->RunTriggers();
     EXPECT_TRUE(core_->OpenPositions(account_).empty());
 }
