@@ -93,6 +93,22 @@ bool CFormularComputeParent::RunInBlocks()
 {
     if (blockBars < 1 || lastCode < 0 || !stack.empty())
         return false;
+    // The shape first, without making anything: most formulas have an
+    // operation the plan cannot take, and a lone window gains nothing.
+    int windowOps = 0, arithOps = 0;
+    for (int pc = 0; pc <= lastCode; ++pc) {
+        const int e = code[size_t(pc)];
+        if (e >= kSignZero)
+            continue;
+        if (e == kPlus || e == kMinus || e == kMultiply)
+            ++arithOps;
+        else if (e == kMa || e == kSum || e == kStd || e == kStdp || e == kVar || e == kVarp || e == kDevsq)
+            ++windowOps;
+        else if (e != kOutputAssign && e != kVariableAssign && e != kKeepShared)
+            return false;
+    }
+    if (windowOps == 0 || (arithOps == 0 && windowOps < 2))
+        return false;
     std::vector<ChainNode> nodes;
     nodes.reserve(size_t(lastCode) + 1);
     std::vector<int> values;  // the plan's stack of node indexes

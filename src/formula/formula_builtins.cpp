@@ -422,7 +422,13 @@ int CFormularComputeParent::OpArithThen(int op, int next)
                                                   : ARRAY_BE::Then::Abs;
     const double k = withConstant ? K->values[K->firstBar] : 0.0;
     const bool distribution = A->kind == kLineDistribution || B->kind == kLineDistribution;
-    r.CombineLinesThen(*A, A.constant, *B, B.constant, how, then, k);
+    // Written straight into a line whose values a fused loop has just made
+    // (MACD's histogram): the range alone.
+    if (prefilled_.line && prefilled_.pc == stepPc_ && r.values == prefilled_.line->values && next == kMultiply)
+        r.CombineFrame(*A, *B);
+    else
+        r.CombineLinesThen(*A, A.constant, *B, B.constant, how, then, k);
+    prefilled_ = Histogram{};
     if (next == kMultiply) {
         r.CombineFrame(r, *K);
         return PushResult(r);
@@ -916,6 +922,57 @@ void CFormularComputeParent::RunSmaLoops()
     alone(a, ya, std::max(j, a.f + 1), a.l);
     alone(b, yb, std::max(j, b.f + 1), b.l);
     deferredSmas_.clear();
+}
+
+// The first SMA's values reach its line (the line took its buffer, or copied
+// it before the values were made); a second SMA reading that buffer then
+// advances beside it, else runs after it.
+void CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line)
+{
+    if (deferredSmas_.empty())
+        return;
+    const SmaRun a = deferredSmas_[0];
+    auto settle = [&] {
+        if (line.values != a.v && line.values && line.RangeValid(barCount) && line.firstBar == a.f &&
+            line.lastBar == a.l)
+            std::copy(a.v + a.f, a.v + a.l + 1, line.values + a.f);
+    };
+    if (deferredSmas_.size() != 2 || deferredSmas_[1].x != a.v || deferredSmas_[1].f < a.f ||
+        deferredSmas_[1].l > a.l) {
+        RunSmaAlone(a);
+        settle();
+        for (size_t i = 1; i < deferredSmas_.size(); ++i)
+            RunSmaAlone(deferredSmas_[i]);
+        deferredSmas_.clear();
+        return;
+    }
+    const SmaRun b = deferredSmas_[1];
+    deferredSmas_.clear();
+    // The first alone up to the second's first bar, whose window it fills.
+    double ya = FreshSum(a.x, a.f - a.n + 1, a.f) / double(a.n);
+    a.v[a.f] = ya;
+    int j = a.f + 1;
+    for (; j <= b.f; ++j) {
+        ya = ya * a.keepShare + a.x[j] * a.newShare;
+        a.v[j] = ya;
+    }
+    double yb = FreshSum(b.x, b.f - b.n + 1, b.f) / double(b.n);
+    b.v[b.f] = yb;
+    const double* xa = a.x;
+    double* va = a.v;
+    double* vb = b.v;
+    const double ka = a.keepShare, na = a.newShare, kb = b.keepShare, nb = b.newShare;
+    for (; j <= b.l; ++j) {
+        ya = ya * ka + xa[j] * na;
+        va[j] = ya;
+        yb = yb * kb + ya * nb;  // ya is b.x[j]
+        vb[j] = yb;
+    }
+    for (; j <= a.l; ++j) {
+        ya = ya * ka + xa[j] * na;
+        va[j] = ya;
+    }
+    settle();
 }
 
 int CFormularComputeParent::OpCross()

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <list>
+#include <memory>
 #include <unordered_map>
 
 using namespace formula_ids;
@@ -664,10 +666,27 @@ struct CFormularComputeParent::CompiledFormula {
     QHash<QString, int> ownNames;
 };
 
+// What a compiled formula depends on besides its text, compared field by
+// field: building one key string per computation cost more than a short
+// formula's whole evaluation.
+struct CFormularComputeParent::CompileKey {
+    QString text;
+    int generation = 0;
+    QString name;
+    std::vector<QString> params;
+    std::vector<float> floats;
+    QHash<int, int> argCounts;
+    bool unshared = false;
+};
+
 namespace {
 struct CompileCache {
     static constexpr size_t kEntries = 64;
-    std::list<std::pair<QString, std::shared_ptr<const void>>> entries;  // most recent first
+    struct Entry {
+        std::unique_ptr<CFormularComputeParent::CompileKey> key;
+        std::shared_ptr<const void> compiled;
+    };
+    std::list<Entry> entries;  // most recent first
 };
 CompileCache& Cache()
 {
@@ -676,27 +695,34 @@ CompileCache& Cache()
 }
 }  // namespace
 
-QString CFormularComputeParent::CacheKey() const
+bool CFormularComputeParent::MatchesKey(const CompileKey& k) const
 {
-    QString key = formulaText;
-    key += QChar(0x1f);
-    key += QString::number(FormularVocabularyGeneration());
-    key += QChar(0x1f);
-    if (formula)
-        key += formulaName;
+    if (k.unshared == shareRepeatedCalls || k.generation != FormularVocabularyGeneration() ||
+        int(k.params.size()) != paramCount || int(k.floats.size()) != floatConstCount || k.text != formulaText ||
+        k.name != (formula ? formulaName : QString()))
+        return false;
     for (int i = 0; i < paramCount; ++i) {
-        key += QChar(0x1f);
-        key += paramNames[i];
+        if (k.params[size_t(i)] != paramNames[i])
+            return false;
     }
-    for (int i = 0; i < floatConstCount; ++i) {
-        key += QChar(0x1f);
-        key += QString::number(double(floatConsts[i]), 'g', 9);
-    }
-    for (auto it = ownArgCounts.cbegin(); it != ownArgCounts.cend(); ++it)
-        key += QStringLiteral("\x1f%1=%2").arg(it.key()).arg(it.value());
-    if (!shareRepeatedCalls)
-        key += QStringLiteral("\x1funshared");
-    return key;
+    // Parameters' values bit for bit.
+    if (floatConstCount > 0 && std::memcmp(k.floats.data(), floatConsts.data(), sizeof(float) * size_t(floatConstCount)))
+        return false;
+    return k.argCounts == ownArgCounts;
+}
+
+std::unique_ptr<CFormularComputeParent::CompileKey> CFormularComputeParent::MakeKey() const
+{
+    auto k = std::make_unique<CompileKey>();
+    k->text = formulaText;
+    k->generation = FormularVocabularyGeneration();
+    if (formula)
+        k->name = formulaName;
+    k->params = paramNames.First(paramCount);
+    k->floats.assign(floatConsts.begin(), floatConsts.begin() + floatConstCount);
+    k->argCounts = ownArgCounts;
+    k->unshared = !shareRepeatedCalls;
+    return k;
 }
 
 std::shared_ptr<const CFormularComputeParent::CompiledFormula> CFormularComputeParent::SaveCompiled() const
@@ -757,24 +783,24 @@ void CFormularComputeParent::Compile()
     if (barCount <= 0)
         return;
     const bool cacheable = !wantTokenInfo;
-    QString key;
     if (cacheable) {
-        key = CacheKey();
         auto& entries = Cache().entries;
         for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->first == key) {
+            if (MatchesKey(*it->key)) {
                 entries.splice(entries.begin(), entries, it);
-                LoadCompiled(*std::static_pointer_cast<const CompiledFormula>(entries.front().second));
+                LoadCompiled(*std::static_pointer_cast<const CompiledFormula>(entries.front().compiled));
                 return;
             }
         }
     }
+    // The key as it stands before compiling (the compiler adds constants).
+    auto key = cacheable ? MakeKey() : nullptr;
     CompileUncached();
     if (errorPos == -1 && shareRepeatedCalls)
         ShareRepeatedCalls();
     if (cacheable && errorPos == -1) {
         auto& entries = Cache().entries;
-        entries.emplace_front(key, SaveCompiled());
+        entries.push_front(CompileCache::Entry{std::move(key), SaveCompiled()});
         if (entries.size() > CompileCache::kEntries)
             entries.pop_back();
     }

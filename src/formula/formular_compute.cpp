@@ -124,6 +124,12 @@ std::vector<std::unique_ptr<ARRAY_BE>>& SpareLines()
     return lines;
 }
 
+std::vector<std::unique_ptr<ARRAY_BE[]>>& SpareLineChunks()
+{
+    thread_local std::vector<std::unique_ptr<ARRAY_BE[]>> chunks;
+    return chunks;
+}
+
 // Buffers of partial constants, with their length.
 std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
 {
@@ -131,6 +137,28 @@ std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
     return buffers;
 }
 }  // namespace
+
+std::unique_ptr<ARRAY_BE[]> CFormularComputeParent::TakeLineChunk()
+{
+    auto& spare = SpareLineChunks();
+    if (spare.empty())
+        return std::unique_ptr<ARRAY_BE[]>(new ARRAY_BE[kLineChunk]);
+    auto chunk = std::move(spare.back());
+    spare.pop_back();
+    return chunk;
+}
+
+void CFormularComputeParent::LeaveLineChunk(std::unique_ptr<ARRAY_BE[]> chunk)
+{
+    auto& spare = SpareLineChunks();
+    if (spare.size() >= kSpareLines / kLineChunk)
+        return;
+    for (int i = 0; i < kLineChunk; ++i) {
+        chunk[i].values = nullptr;  // the engine's buffers, given back with it
+        chunk[i].ResetToPlain();
+    }
+    spare.push_back(std::move(chunk));
+}
 
 void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator)
 {
@@ -679,6 +707,7 @@ int CFormularComputeParent::Run()
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;
         const int rc = FusesEmaDifference(pc)                ? RunEmaDifference(pc)
+                       : ChainsAverages(pc)                  ? RunAverageChain(pc)
                        : (pairEnd = AveragePairEnd(pc)) >= 0 ? RunAveragePair(pc, pairEnd)
                                                              : Step(pc);
         if (rc)
@@ -711,12 +740,12 @@ int CFormularComputeParent::Step(int& pc)
             code[after + 1] < kOutputBase + outputCount && callerOutput_[size_t(code[after + 1] - kOutputBase)])
             directTarget_ = &outputLines[size_t(code[after + 1] - kOutputBase)];
         operationsRun += element != kKeepShared;
+        stepPc_ = pc;
         if (follower) {
             ++operationsRun;
             rc = OpArithThen(element, follower);
             pc = after;
         } else {
-            stepPc_ = pc;
             rc = Dispatch(element);
         }
         directTarget_ = nullptr;
@@ -822,12 +851,40 @@ int CFormularComputeParent::RunEmaDifference(int& pc)
     deferEmas_ = false;
     ARRAY_BE& dif = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                         : variables[size_t(line - kVariableBase)];
-    RunEmaDifferenceLoops(dif);
+    RunEmaDifferenceLoops(dif, HistogramAfter(start));
     deferredEmas_.clear();
     return rc;
 }
 
-void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif)
+// After MACD's shape at pc, the statement `line:(dif-dea)*k` (or dea-dif)
+// into a caller's output line: that line and how to fill it, else none.
+CFormularComputeParent::Histogram CFormularComputeParent::HistogramAfter(int pc)
+{
+    Histogram h;
+    const int dif = code[pc + 5];
+    auto isLine = [&](int id) {
+        return (id >= kOutputBase && id < kOutputBase + outputCount) ||
+               (id >= kVariableBase && id < kVariableBase + variableCount);
+    };
+    if (!fuseFollowers || pc + 18 > lastCode)
+        return h;
+    const int dea = code[pc + 10];
+    if (!isLine(dea) || dea == dif || (code[pc + 11] != kOutputAssign && code[pc + 11] != kVariableAssign) ||
+        !IsConstantId(code[pc + 12]) || code[pc + 15] != kMinus || code[pc + 16] != kMultiply ||
+        code[pc + 18] != kOutputAssign)
+        return h;
+    const int top = code[pc + 14], below = code[pc + 13], out = code[pc + 17];
+    if (!((top == dif && below == dea) || (top == dea && below == dif)) || out < kOutputBase ||
+        out >= kOutputBase + outputCount || out == dif || out == dea || !callerOutput_[size_t(out - kOutputBase)])
+        return h;
+    h.line = &outputLines[size_t(out - kOutputBase)];
+    h.pc = pc + 15;
+    h.k = ConstantValue(code[pc + 12]);
+    h.difFirst = top == dif;
+    return h;
+}
+
+void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif, const Histogram& histogram)
 {
     auto whole = [](const EmaRun& e) {
         double y = e.x[e.f];
@@ -871,6 +928,36 @@ void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif)
         const double kc = c->keep, ac = c->alpha;
         double yc = d[c->f];
         vc[c->f] = yc;
+        if (histogram.line && c->f <= to) {
+            // The histogram's statement then sets its range alone: its values
+            // are these, (dif - dea) * k as its own sweep makes them.
+            double* h = histogram.line->values;
+            const double k = histogram.k;
+            h[c->f] = (histogram.difFirst ? d[c->f] - yc : yc - d[c->f]) * k;
+            if (histogram.difFirst) {
+                for (; i <= to; ++i) {
+                    ya = ya * ka + xa[i] * aa;
+                    yb = yb * kb + xb[i] * ab;
+                    const double di = yb - ya;
+                    d[i] = di;
+                    yc = yc * kc + di * ac;
+                    vc[i] = yc;
+                    h[i] = (di - yc) * k;
+                }
+            } else {
+                for (; i <= to; ++i) {
+                    ya = ya * ka + xa[i] * aa;
+                    yb = yb * kb + xb[i] * ab;
+                    const double di = yb - ya;
+                    d[i] = di;
+                    yc = yc * kc + di * ac;
+                    vc[i] = yc;
+                    h[i] = (yc - di) * k;
+                }
+            }
+            prefilled_ = histogram;
+            return;
+        }
         for (; i <= to; ++i) {
             ya = ya * ka + xa[i] * aa;
             yb = yb * kb + xb[i] * ab;
@@ -891,6 +978,36 @@ void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif)
     }
     if (c)
         whole(*c);
+}
+
+// An SMA assigned at once to a line that the next statement averages with
+// SMA again (KDJ's K and D): code[pc..pc+6].
+bool CFormularComputeParent::ChainsAverages(int pc) const
+{
+    if (!fuseRecurrences || code[pc] != kSma || pc + 6 > lastCode)
+        return false;
+    const int line = code[pc + 1];
+    const bool assigned = (code[pc + 2] == kOutputAssign && line >= kOutputBase && line < kOutputBase + outputCount) ||
+                          (code[pc + 2] == kVariableAssign && line >= kVariableBase &&
+                           line < kVariableBase + variableCount);
+    return assigned && IsConstantId(code[pc + 3]) && IsConstantId(code[pc + 4]) && code[pc + 5] == line &&
+           code[pc + 6] == kSma;
+}
+
+// The two SMAs run as always with their recurrences left pending; then the
+// second advances beside the first, reading each of its values as it is
+// made: each chain waits only on its own previous value.
+int CFormularComputeParent::RunAverageChain(int& pc)
+{
+    const int line = code[pc + 1];
+    deferredSmas_.clear();
+    deferSmas_ = true;
+    const int rc = StepThrough(pc, pc + 6);
+    deferSmas_ = false;
+    ARRAY_BE& first = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
+                                          : variables[size_t(line - kVariableBase)];
+    RunSmaChainLoops(first);
+    return rc;
 }
 
 // An SMA followed, before anything reads its result, by element-wise work on

@@ -222,6 +222,9 @@ public:
     int operationsRun = 0;
     KLineItem* GetIndexBars();
 
+    // What compiled code is kept under (the compile cache's key).
+    struct CompileKey;
+
     // Operation protocol, also used by the extended functions.
     void ResolveOperand(int id, ARRAY_BE& out);
     int PopId();
@@ -270,22 +273,35 @@ public:
     int lastCode = -1;
     std::array<int, kMaxTokens + 1> tokenPos;
 
-    // Lines made when first used: most formulas use a handful.
+    // Lines made when first used: most formulas use a handful. Their chunks
+    // go back to the thread when the engine ends, reset, for the next engine.
+    static constexpr int kLineChunk = 8;
+    static std::unique_ptr<ARRAY_BE[]> TakeLineChunk();
+    static void LeaveLineChunk(std::unique_ptr<ARRAY_BE[]> chunk);
     template <int kCount>
     class LazyLines {
     public:
+        LazyLines() = default;
+        ~LazyLines()
+        {
+            for (auto& chunk : chunks_) {
+                if (chunk)
+                    LeaveLineChunk(std::move(chunk));
+            }
+        }
+        LazyLines(const LazyLines&) = delete;
+        LazyLines& operator=(const LazyLines&) = delete;
         ARRAY_BE& operator[](size_t i)
         {
-            auto& chunk = chunks_[i / kChunk];
+            auto& chunk = chunks_[i / kLineChunk];
             if (!chunk)
-                chunk.reset(new ARRAY_BE[kChunk]);
-            return chunk[i % kChunk];
+                chunk = TakeLineChunk();
+            return chunk[i % kLineChunk];
         }
         ARRAY_BE& operator[](int i) { return (*this)[size_t(i)]; }
 
     private:
-        static constexpr int kChunk = 8;
-        std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kChunk - 1) / kChunk> chunks_;
+        std::array<std::unique_ptr<ARRAY_BE[]>, (kCount + kLineChunk - 1) / kLineChunk> chunks_;
     };
     LazyLines<kMaxVariables> variables;
     FormulaSlots<QString, kMaxVariables> variableNames;
@@ -321,7 +337,8 @@ private:
     void CompileUncached();
     bool LoadCompiled(const CompiledFormula& c);
     std::shared_ptr<const CompiledFormula> SaveCompiled() const;
-    QString CacheKey() const;
+    bool MatchesKey(const CompileKey& key) const;
+    std::unique_ptr<CompileKey> MakeKey() const;
     void AllocateLineBuffers();
 
     // Interpreter internals.
@@ -343,7 +360,18 @@ private:
     int FusedFollower(int pc) const;
     int StepThrough(int& pc, int end);
     int RunEmaDifference(int& pc);
-    void RunEmaDifferenceLoops(ARRAY_BE& dif);
+    // MACD's histogram line, filled in the averages' loop.
+    struct Histogram {
+        ARRAY_BE* line = nullptr;
+        int pc = -1;  // its subtraction
+        double k = 1;
+        bool difFirst = true;
+    };
+    Histogram HistogramAfter(int pc);
+    void RunEmaDifferenceLoops(ARRAY_BE& dif, const Histogram& histogram);
+    bool ChainsAverages(int pc) const;
+    int RunAverageChain(int& pc);
+    void RunSmaChainLoops(ARRAY_BE& line);
     int AveragePairEnd(int pc) const;
     int RunAveragePair(int& pc, int end);
     struct SmaRun;
@@ -423,6 +451,9 @@ private:
     // While set, an arithmetic operation sets its result's range only: its
     // values come from the fused loop that follows.
     bool valuesDeferred_ = false;
+    // The line whose values the last fused loop made, for the operation at
+    // its pc to take as they are.
+    Histogram prefilled_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
 };
