@@ -245,6 +245,36 @@ TEST(FormulaChartPath, KeptColumnsFollowTheirBars)
         ASSERT_EQ(r.values[0][size_t(i)], double(other[size_t(i)].close));
 }
 
+// What one computation leaves to the next on the thread (compiled code,
+// buffers, working lists, a bar array's columns) changes no result: the same
+// formula twice over one chart's bars, then over another product's bars
+// through the same array, gives what a fresh engine gives.
+TEST(FormulaChartPath, ComputingAgainGivesWhatAFreshEngineGives)
+{
+    const char* texts[] = {"ma5:ma(c,5); ma10:ma(c,10); ma20:ma(c,20)",
+                           "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dif-dea)*2",
+                           "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+                           "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),14,1)*100",
+                           "mid:ma(c,20); upper:mid+2*std(c,20); lower:mid-2*std(c,20)"};
+    const std::vector<KLineItem> products[] = {AwkwardBars(3000, 21), AwkwardBars(1000, 22)};
+    for (const char* text : texts) {
+        CFormularContent f;
+        f.source = QString::fromLatin1(text);
+        FormulaBarArray array;
+        uint64_t version = 1;
+        for (const auto& bars : products) {
+            array.Update(bars.data(), int(bars.size()), ++version);
+            const Lines fresh = Plain(f, bars);
+            for (int round = 0; round < 2; ++round) {
+                std::vector<std::vector<double>> lines;
+                ExpectSameLines(fresh, Chart(f, bars, array, lines),
+                                std::string(text) + " at " + std::to_string(bars.size()) + " bars, round " +
+                                    std::to_string(round));
+            }
+        }
+    }
+}
+
 TEST(FormulaChartPath, TwoThreadsComputeAsOne)
 {
     struct Restore {

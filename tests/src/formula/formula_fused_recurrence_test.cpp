@@ -33,6 +33,13 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "a:sma(c,6,1)*2-sma(abs(c-o)+h/2,6,1)",
         "x:=sma(c,5,2); y:sma(x,4,1)-sma(x,9,3)",  // both of one variable
         "y:sma(sma(c,5,1),4,1)",                   // the first one's result read by the second: not fused
+        // An SMA of the line an SMA was just assigned to (KDJ's K and D).
+        "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+        "x:=sma(c,5,2); y:sma(x,30,7)",  // a variable; the second longer than some series
+        "k:sma(c,1,1); d:sma(k,2,1)",
+        // MACD's histogram either way round, and with another factor.
+        "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
+        "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
     };
     for (int count : {1, 5, 12, 26, 30, 34, 35, 300}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
