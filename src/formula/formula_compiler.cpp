@@ -695,6 +695,8 @@ CompileCache& Cache()
 }
 }  // namespace
 
+void formula_engine::ClearCompileCache() { Cache().entries.clear(); }
+
 bool CFormularComputeParent::MatchesKey(const CompileKey& k) const
 {
     if (k.unshared == shareRepeatedCalls || k.generation != FormularVocabularyGeneration() ||

@@ -53,6 +53,9 @@ inline double CFormularComputeParent::ConstantValue(int id) const
 }
 
 namespace formula_engine {
+// Empties the calling thread's compile cache.
+void ClearCompileCache();
+
 // A run-time table overflow (more temporaries than the engine holds).
 struct Overflow {};
 

@@ -138,6 +138,25 @@ std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
 }
 }  // namespace
 
+void ResetFormulaThreadState()
+{
+    ClearCompileCache();
+    BufferPool& pool = Pool();
+    pool.buffers.clear();
+    pool.bytes = 0;
+    SpareLists<std::vector<int>>().clear();
+    SpareLists<std::vector<CFormularComputeParent::CachedEntry>>().clear();
+    SpareLists<std::vector<std::unique_ptr<ARRAY_BE>>>().clear();
+    SpareLists<std::vector<std::unique_ptr<double[]>>>().clear();
+    SpareLists<std::vector<CFormularComputeParent::OwnedBuffer>>().clear();
+    SpareLists<std::vector<double*>>().clear();
+    SpareLists<std::vector<CFormularComputeParent::EmaRun>>().clear();
+    SpareLists<std::vector<CFormularComputeParent::SmaRun>>().clear();
+    SpareLines().clear();
+    SpareSmallBuffers().clear();
+    SpareLineChunks().clear();
+}
+
 std::unique_ptr<ARRAY_BE[]> CFormularComputeParent::TakeLineChunk()
 {
     auto& spare = SpareLineChunks();

@@ -58,6 +58,12 @@ void SetExtFunctionEvaluator(ExtFunctionEvaluator evaluator);
 // Installs the evaluator unless one is installed; true when it did.
 bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator);
 
+// Drops what finished engines left to later ones on the calling thread
+// (compiled code, value buffers, working lists and lines), so that the next
+// computation runs as the first one on a new thread does (the fuzz target
+// resets it before each input, so that a failure reproduces alone).
+void ResetFormulaThreadState();
+
 // Per-item entry of the editor's colouring information.
 struct FormulaTokenInfo {
     int kind = -1;  // 0 number, 1 operator, 2 defined name or colour word, 3 known word, 4 string/text; -1 blank
@@ -328,6 +334,7 @@ public:
     int computed = 0;
 
 private:
+    friend void ResetFormulaThreadState();
     struct CompiledFormula;
     struct Operand;
     class Compiler;
