@@ -59,6 +59,22 @@ struct ChainCopy {
     double* to;
 };
 
+struct ChainPlan {
+    std::vector<ChainNode> nodes;
+    std::vector<int> values, variableNode, outputNode, order;
+    std::vector<ChainCopy> copies;
+    std::vector<bool> read;
+    void Clear(size_t variables, size_t outputs)
+    {
+        nodes.clear();
+        values.clear();
+        variableNode.assign(variables, -1);
+        outputNode.assign(outputs, -1);
+        order.clear();
+        copies.clear();
+    }
+};
+
 bool SameValue(const ChainNode& x, const ChainNode& y)
 {
     if (&x == &y)
@@ -109,12 +125,17 @@ bool CFormularComputeParent::RunInBlocks()
     }
     if (windowOps == 0 || (arithOps == 0 && windowOps < 2))
         return false;
-    std::vector<ChainNode> nodes;
+    // The plan's lists are kept on the thread with their room: making them
+    // anew was a tenth of a short computation.
+    thread_local ChainPlan plan;
+    plan.Clear(size_t(variableCount), size_t(outputCount));
+    std::vector<ChainNode>& nodes = plan.nodes;
     nodes.reserve(size_t(lastCode) + 1);
-    std::vector<int> values;  // the plan's stack of node indexes
-    std::vector<int> variableNode(size_t(variableCount), -1), outputNode(size_t(outputCount), -1);
-    std::vector<ChainCopy> copies;  // per block, after the node is computed
-    std::vector<int> order;         // nodes and copies (~index) in code order
+    std::vector<int>& values = plan.values;  // the plan's stack of node indexes
+    std::vector<int>& variableNode = plan.variableNode;
+    std::vector<int>& outputNode = plan.outputNode;
+    std::vector<ChainCopy>& copies = plan.copies;  // per block, after the node is computed
+    std::vector<int>& order = plan.order;          // nodes and copies (~index) in code order
     int operations = 0, windows = 0;
     const int last = barCount - 1;
     auto pop = [&](int& n) {
@@ -317,7 +338,8 @@ bool CFormularComputeParent::RunInBlocks()
     }
     // Long output lines that nothing reads again go past the caches: they
     // would only push out the price columns and the block buffers.
-    std::vector<bool> read(nodes.size(), false);
+    std::vector<bool>& read = plan.read;
+    read.assign(nodes.size(), false);
     for (const ChainNode& n : nodes) {
         if (n.kind == ChainNode::kWindow || n.kind == ChainNode::kArith) {
             read[size_t(n.a)] = true;
