@@ -204,7 +204,7 @@ void BM_Formula(benchmark::State& state)
 }
 
 // A chart of 3,000 bars gets one bar more and recomputes its usual
-// indicators in full: MA(5,10,20), MACD and KDJ (budget: 80 us together).
+// indicators in full: MA(5,10,20), MACD and KDJ (budget: 25 us together).
 void BM_AppendBar(benchmark::State& state)
 {
     // The chart stays near 3,000 bars: every 64 bars it starts again from
@@ -226,7 +226,8 @@ void BM_AppendBar(benchmark::State& state)
             charts[f].Compute(formulas[f], bars.data(), n);
         }
     }
-    state.SetLabel("MA+MACD+KDJ append");
+    state.SetLabel("MA+MACD+KDJ append, budget 25 us");
+    state.counters["budget_us"] = 25;
 }
 
 void BM_HandLoop(benchmark::State& state)
