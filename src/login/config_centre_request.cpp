@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string ReadKeyFile(const QString& path)
 
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
-KeyPtr ReadPublicKey(const std::string& pem)
+KeyPtr DecodePublicKey(const std::string& pem)
 {
     KeyPtr key(nullptr, EVP_PKEY_free);
     if (pem.empty() || pem.size() > static_cast<size_t>(INT_MAX))
@@ -70,6 +71,27 @@ KeyPtr ReadPublicKey(const std::string& pem)
     key.reset(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
         key.reset();
+    return key;
+}
+
+// Decoding a PEM key costs far more than encrypting with it: the last key
+// decoded is kept, found again by its text (a changed file is decoded anew).
+KeyPtr ReadPublicKey(const std::string& pem)
+{
+    static std::mutex lock;
+    static std::string cachedPem;
+    static KeyPtr cached(nullptr, EVP_PKEY_free);
+    {
+        std::lock_guard guard(lock);
+        if (cached && pem == cachedPem && EVP_PKEY_up_ref(cached.get()) == 1)
+            return KeyPtr(cached.get(), EVP_PKEY_free);
+    }
+    KeyPtr key = DecodePublicKey(pem);
+    if (key && EVP_PKEY_up_ref(key.get()) == 1) {
+        std::lock_guard guard(lock);
+        cached.reset(key.get());
+        cachedPem = pem;
+    }
     return key;
 }
 
