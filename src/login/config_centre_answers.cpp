@@ -124,7 +124,7 @@ CentreTexts CentreTexts::Load()
     return {LoadTextRes(26057), LoadTextRes(26264)};
 }
 
-int ParsePhoneAccountJson(std::string_view answer, const QString& noAnswerText, PhoneAccountAnswer& out)
+int parsephoneaccountjson(std::string_view answer, const QString& noAnswerText, PhoneAccountAnswer& out)
 {
     out.errorCode.clear();
     out.errorMessage.clear();
@@ -201,7 +201,7 @@ void CurrentAccounts::Refresh(const PhoneAccountLists& lists)
         demo = lists.ownDemo.front();
 }
 
-std::unique_ptr<PhoneLoginResult> CompletePhoneLogin(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+std::unique_ptr<PhoneLoginResult> OnLoginByPhoneResult(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                      const CurrentAccounts& current)
 {
     auto r = std::make_unique<PhoneLoginResult>();
@@ -246,7 +246,7 @@ std::unique_ptr<PhoneLoginResult> CompletePhoneLogin(const PhoneQueryOutcome& q,
     return r;
 }
 
-std::unique_ptr<BindingAnswer> CompleteRealToDemo(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+std::unique_ptr<BindingAnswer> querydemobyreal(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                   const CurrentAccounts& current)
 {
     auto a = NewAnswer(q, lists);
@@ -267,14 +267,20 @@ std::unique_ptr<BindingAnswer> CompleteRealToDemo(const PhoneQueryOutcome& q, co
     return a;
 }
 
-std::unique_ptr<BindingAnswer> CompleteDemoToReal(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+size_t CountRealAccountsOfPhone(const PhoneAccountLists& lists, const std::string& phone)
+{
+    const QString p = Q(phone);
+    size_t n = 0;
+    for (const CustomerAccountInfo& e : lists.realList)
+        n += e.phone == p ? 1 : 0;
+    return n;
+}
+
+std::unique_ptr<BindingAnswer> QueryRealForDemo(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                   const CurrentAccounts& current)
 {
     auto a = NewAnswer(q, lists);
-    const QString phone = Q(q.queryPhone);
-    size_t ofPhone = 0;
-    for (const CustomerAccountInfo& e : lists.realList)
-        ofPhone += e.phone == phone ? 1 : 0;
+    const size_t ofPhone = CountRealAccountsOfPhone(lists, q.queryPhone);
     if (!lists.ownReal.empty()) {
         a->status = 4;
         a->account = current.real.account;
@@ -290,7 +296,7 @@ std::unique_ptr<BindingAnswer> CompleteDemoToReal(const PhoneQueryOutcome& q, co
     return a;
 }
 
-std::unique_ptr<BindingAnswer> CompleteRelatedAccounts(const PhoneQueryOutcome& q, const PhoneAccountLists& lists)
+std::unique_ptr<BindingAnswer> OnRelatedAccountsResult(const PhoneQueryOutcome& q, const PhoneAccountLists& lists)
 {
     auto a = NewAnswer(q, lists);
     const bool ownReal = !lists.ownReal.empty();
@@ -352,7 +358,7 @@ void NoDemo(NewDemoAnswer& state, int status)
 
 }  // namespace
 
-int ParseNewDemoJson(std::string_view answer, NewDemoAnswer& state)
+int parsenewdemojson(std::string_view answer, NewDemoAnswer& state)
 {
     Json::Value root;
     if (!ParseOutsideJson(answer, root)) {
@@ -388,7 +394,7 @@ int ParseNewDemoJson(std::string_view answer, NewDemoAnswer& state)
     return 254;
 }
 
-int ParseNewDemoJson2(std::string_view answer, NewDemoAnswer& state)
+int parsenewdemojson2(std::string_view answer, NewDemoAnswer& state)
 {
     Json::Value root;
     if (!ParseOutsideJson(answer, root)) {
@@ -416,7 +422,7 @@ int ParseNewDemoJson2(std::string_view answer, NewDemoAnswer& state)
     return 0;
 }
 
-int ParseAccountActivateTime(std::string_view answer, const QString& noAnswerText, ActivationOutcome& out)
+int parseAccountActivateTimeInfoJsonResult(std::string_view answer, const QString& noAnswerText, ActivationOutcome& out)
 {
     out = ActivationOutcome();
     Json::Value root;

@@ -53,7 +53,7 @@ struct PhoneAccountAnswer {
 
 // -1 not JSON, 1 the centre refused the call, 2 the query failed (lists
 // empty), 5 answered with an error object, 0 answered.
-int ParsePhoneAccountJson(std::string_view answer, const QString& noAnswerText, PhoneAccountAnswer& out);
+int parsephoneaccountjson(std::string_view answer, const QString& noAnswerText, PhoneAccountAnswer& out);
 
 // 4100..4114 from the sizes of the four lists.
 int ComputeAccountSituation(size_t ownReal, size_t ownDemo, size_t realList, size_t demoList);
@@ -105,15 +105,17 @@ struct PhoneQueryOutcome {
     std::string queryPhone, queryPassword;
 };
 
-std::unique_ptr<PhoneLoginResult> CompletePhoneLogin(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+std::unique_ptr<PhoneLoginResult> OnLoginByPhoneResult(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                      const CurrentAccounts& current);
 // Modes 1 (real to demo), 2 (demo to real), 3 and 4 (related real accounts),
 // as the hub's binding answers; the situation is the answer's resultCode.
-std::unique_ptr<BindingAnswer> CompleteRealToDemo(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+std::unique_ptr<BindingAnswer> querydemobyreal(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                   const CurrentAccounts& current);
-std::unique_ptr<BindingAnswer> CompleteDemoToReal(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
+std::unique_ptr<BindingAnswer> QueryRealForDemo(const PhoneQueryOutcome& q, const PhoneAccountLists& lists,
                                                   const CurrentAccounts& current);
-std::unique_ptr<BindingAnswer> CompleteRelatedAccounts(const PhoneQueryOutcome& q, const PhoneAccountLists& lists);
+// Entries of the real customer list with exactly this phone.
+size_t CountRealAccountsOfPhone(const PhoneAccountLists& lists, const std::string& phone);
+std::unique_ptr<BindingAnswer> OnRelatedAccountsResult(const PhoneQueryOutcome& q, const PhoneAccountLists& lists);
 
 // -1 not JSON, -3 the centre refused the call, -2 no result object, -5 an
 // error object with a code or message, else 0 bound or -1. Updates the state
@@ -122,9 +124,9 @@ int ParseBindCustomerJson(std::string_view answer, BindCustomerResult& state);
 
 // Demo creation, companies 1 and 8: 255 not JSON, 254 refused, 253 no
 // account object, 252 an account number of another type, 0 made.
-int ParseNewDemoJson(std::string_view answer, NewDemoAnswer& state);
+int parsenewdemojson(std::string_view answer, NewDemoAnswer& state);
 // Company 2: 255 not JSON, 254 no code, 253 refused or no account, 0 made.
-int ParseNewDemoJson2(std::string_view answer, NewDemoAnswer& state);
+int parsenewdemojson2(std::string_view answer, NewDemoAnswer& state);
 
 struct ActivationOutcome {
     bool answered = false;   // the centre answered with an account list
@@ -132,4 +134,4 @@ struct ActivationOutcome {
     std::string errorMessage;
 };
 // -1 not JSON, 1 refused or no account list, 2 answered.
-int ParseAccountActivateTime(std::string_view answer, const QString& noAnswerText, ActivationOutcome& out);
+int parseAccountActivateTimeInfoJsonResult(std::string_view answer, const QString& noAnswerText, ActivationOutcome& out);

@@ -36,6 +36,18 @@ QString ReadPhoneAccount(const char* key)
 {
     return GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QLatin1String(key));
 }
+QString GetPhoneAccountCenterUrl()
+{
+    return ReadPhoneAccount("CenterUrl");
+}
+QString GetPhoneAccountWebUrl()
+{
+    return ReadPhoneAccount("WebUrl");
+}
+QString GetPhoneAccountLoginName()
+{
+    return ReadPhoneAccount("LoginName");
+}
 
 // Hands a record to `deliver` on the UI thread. When the application is
 // gone or the call is dropped, the record is freed with it.
@@ -198,12 +210,12 @@ uint32_t CRealDemoLogic::PlatformCustomerId() const
 CRealDemoLogic::CentreCall CRealDemoLogic::NewCentreCall() const
 {
     CentreCall call;
-    call.centreUrl = Utf8(ReadPhoneAccount("CenterUrl"));
-    call.apiUser = ReadPhoneAccount("LoginName");
+    call.centreUrl = Utf8(GetPhoneAccountCenterUrl());
+    call.apiUser = GetPhoneAccountLoginName();
     return call;
 }
 
-int CRealDemoLogic::PostCenterUrlParam(const CentreCall& call, std::string& answer)
+int CRealDemoLogic::postcenterurlparam(const CentreCall& call, std::string& answer)
 {
     const std::optional<std::string> param = EncryptCenterParam(call.paramText, call.apiUser);
     if (!param) {
@@ -229,7 +241,7 @@ QString CRealDemoLogic::generanalloginconfigcenterurl(const QString& account, co
 {
     WriteLog(1, "[realdemo] logic::generanalloginconfigcenterurl account=%s,breal=%d", Utf8(account).c_str(),
              real ? 1 : 0);
-    const QString url = BuildConfigCentreLoginUrl(GetConfig()->GetWebApiUrl(), ReadPhoneAccount("LoginName"), account,
+    const QString url = BuildConfigCentreLoginUrl(GetConfig()->GetWebApiUrl(), GetPhoneAccountLoginName(), account,
                                                   password, real, m_companyId, UtcSeconds());
     if (url.isEmpty())
         WriteLog(1, "[realdemo] logic::generanalloginconfigcenterurl no address (base or key unusable)");
@@ -287,22 +299,22 @@ int CRealDemoLogic::StartPhoneQuery(const QString& phone, const QString& passwor
     q->texts = CentreTexts::Load();
     q->callbacks = m_callbacks;
     q->phoneLoginDelivery = m_phoneLoginDelivery;
-    StartWorker([this, q] { RunPhoneQuery(*q); });
+    StartWorker([this, q] { getcustomerbymobile(*q); });
     return 0;
 }
 
-void CRealDemoLogic::RunPhoneQuery(const PhoneQuery& q)
+void CRealDemoLogic::getcustomerbymobile(const PhoneQuery& q)
 {
     WriteLog(1, "[realdemo] logic::getcustomerbymobile phone=%s, companyid=%d", MaskPhone(q.phone).c_str(),
              q.companyId);
     std::string answer;
-    int r = PostCenterUrlParam(q.call, answer);
+    int r = postcenterurlparam(q.call, answer);
     PhoneQueryOutcome o;
     o.queryPhone = q.phone;
     o.queryPassword = q.password;
     PhoneAccountAnswer parsed;
     if (r == 0) {
-        r = ParsePhoneAccountJson(answer, q.texts.noAnswer, parsed);
+        r = parsephoneaccountjson(answer, q.texts.noAnswer, parsed);
         o.errorCode = parsed.errorCode;
         o.errorMessage = parsed.errorMessage;
         if (r == -1 || r == 1)
@@ -341,7 +353,7 @@ void CRealDemoLogic::RunPhoneQuery(const PhoneQuery& q)
     QPointer<QObject> window = q.window;
     switch (q.mode) {
     case realdemo::kModePhoneLogin: {
-        auto record = CompletePhoneLogin(o, lists, current);
+        auto record = OnLoginByPhoneResult(o, lists, current);
         WriteLog(1,
                  "[realdemo] logic::loginbyphone callback envreal=%d,loginbyphone=%d,status=%d,acc=%s,errcode=%s,"
                  "errmsg=%s",
@@ -362,18 +374,18 @@ void CRealDemoLogic::RunPhoneQuery(const PhoneQuery& q)
         std::unique_ptr<BindingAnswer> record;
         void (*deliver)(QObject*, std::unique_ptr<BindingAnswer>) = nullptr;
         if (q.mode == realdemo::kModeRealToDemo) {
-            record = CompleteRealToDemo(o, lists, current);
+            record = querydemobyreal(o, lists, current);
             deliver = q.callbacks.realToDemo;
             WriteLog(1, "[realdemo] logic::querydemobyreal acc=%s,status=%d,uuid=%s,errcode=%s,errmsg=%s",
                      Utf8(record->account).c_str(), record->status, SetOrEmpty(o.uuid), o.errorCode.c_str(),
                      o.errorMessage.c_str());
         } else if (q.mode == realdemo::kModeDemoToReal) {
-            record = CompleteDemoToReal(o, lists, current);
+            record = QueryRealForDemo(o, lists, current);
             deliver = q.callbacks.demoToReal;
             WriteLog(1, "[realdemo] logic::querydemobyreal acc=%s,status=%d", Utf8(record->account).c_str(),
                      record->status);
         } else {
-            record = CompleteRelatedAccounts(o, lists);
+            record = OnRelatedAccountsResult(o, lists);
             deliver = q.callbacks.bindCustomer;
             WriteLog(1, "[realdemo] logic::relatedaccounts status=%d,count=%d", record->status,
                      static_cast<int>(record->entries.size()));
@@ -409,7 +421,7 @@ void CRealDemoLogic::StartBinding(const QString& customerNumber, const QString& 
     b->callbacks = m_callbacks;
     GetRealDemoSwitchState().statusWord[real ? 0 : 1] = 1;
     WriteLog(1, "[realdemo]: post request BindCustomer %s acc=%s", real ? "real" : "demo", b->customerNumber.c_str());
-    StartWorker([this, b] { RunBinding(*b); });
+    StartWorker([this, b] { BindCustomer(*b); });
 }
 
 void CRealDemoLogic::StartBindCustomer(const BindCustomerRequest& request)
@@ -430,13 +442,13 @@ void CRealDemoLogic::StartBindCustomer(const BindCustomerRequest& request)
     b->texts = CentreTexts::Load();
     b->callbacks = m_callbacks;
     state.statusWord[1] = 1;
-    StartWorker([this, b] { RunBinding(*b); });
+    StartWorker([this, b] { BindCustomer(*b); });
 }
 
-void CRealDemoLogic::RunBinding(const Binding& b)
+void CRealDemoLogic::BindCustomer(const Binding& b)
 {
     std::string answer;
-    const int rc = PostCenterUrlParam(b.call, answer);
+    const int rc = postcenterurlparam(b.call, answer);
     int r = -1;
     auto record = std::make_unique<BindCustomerResult>();
     {
@@ -535,40 +547,44 @@ int CRealDemoLogic::StartNewDemoAccount(const QString& uuid, const QString& logi
     } else if (company == 8) {
         body = "mobileNo=" + aes.EncryptToHex(queryPhone) + "&uuid=" + aes.EncryptToHex(Utf8(uuid));
     }
-    const std::string url = Utf8(ReadPhoneAccount("WebUrl"));
+    const std::string url = Utf8(GetPhoneAccountWebUrl());
     WriteLog(1, "[realdemo] logic::newdemoaccount url=[%s], param=[%zu bytes]", url.c_str(), body.size());
     QPointer<QObject> window = m_askingWindow;
     auto deliver = m_callbacks.newDemo;
-    StartWorker([this, url, body, company, window, deliver] {
-        std::string answer;
-        int length = 0;
-        const int rc = GetHttpClient()->HttpRequest({}, url, body, answer, length, true, true, true);
-        if (rc != 0)
-            answer.clear();  // a failed exchange reads as no answer
-        WriteLog(1, "[realdemo] logic::newdemoaccount post ret=%d len=%zu", rc, answer.size());
-        auto record = std::make_unique<NewDemoAnswer>();
-        {
-            std::lock_guard lock(m_lock);
-            if (company == 1 || company == 8)
-                ParseNewDemoJson(answer, m_carried->newDemo);
-            else if (company == 2)
-                ParseNewDemoJson2(answer, m_carried->newDemo);
-            const NewDemoAnswer& s = m_carried->newDemo;
-            record->resultCode = s.resultCode;
-            record->account = s.account;
-            record->password = s.password;
-            record->errorCode = s.errorCode;
-            record->errorMessage = s.errorMessage;
-        }
-        WriteLog(1, "[realdemo] logic::newdemoaccount result: status=%d,demoacc=%s,errcode=%s,errmsg=%s",
-                 record->resultCode, Utf8(record->account).c_str(), Utf8(record->errorCode).c_str(),
-                 Utf8(record->errorMessage).c_str());
-        OnUiThread(std::move(record), [window, deliver](std::unique_ptr<NewDemoAnswer> rec) {
-            if (window && deliver)
-                deliver(window.data(), std::move(rec));
-        });
-    });
+    StartWorker([this, url, body, company, window, deliver] { newdemoaccount(url, body, company, window, deliver); });
     return 0;
+}
+
+void CRealDemoLogic::newdemoaccount(const std::string& url, const std::string& body, int company,
+                                    QPointer<QObject> window, NewDemoDelivery deliver)
+{
+    std::string answer;
+    int length = 0;
+    const int rc = GetHttpClient()->HttpRequest({}, url, body, answer, length, true, true, true);
+    if (rc != 0)
+        answer.clear();  // a failed exchange reads as no answer
+    WriteLog(1, "[realdemo] logic::newdemoaccount post ret=%d len=%zu", rc, answer.size());
+    auto record = std::make_unique<NewDemoAnswer>();
+    {
+        std::lock_guard lock(m_lock);
+        if (company == 1 || company == 8)
+            parsenewdemojson(answer, m_carried->newDemo);
+        else if (company == 2)
+            parsenewdemojson2(answer, m_carried->newDemo);
+        const NewDemoAnswer& s = m_carried->newDemo;
+        record->resultCode = s.resultCode;
+        record->account = s.account;
+        record->password = s.password;
+        record->errorCode = s.errorCode;
+        record->errorMessage = s.errorMessage;
+    }
+    WriteLog(1, "[realdemo] logic::newdemoaccount result: status=%d,demoacc=%s,errcode=%s,errmsg=%s",
+             record->resultCode, Utf8(record->account).c_str(), Utf8(record->errorCode).c_str(),
+             Utf8(record->errorMessage).c_str());
+    OnUiThread(std::move(record), [window, deliver](std::unique_ptr<NewDemoAnswer> rec) {
+        if (window && deliver)
+            deliver(window.data(), std::move(rec));
+    });
 }
 
 // ---------------------------------------------------------------- activation
@@ -584,10 +600,10 @@ bool CRealDemoLogic::CheckAccountActivateTime(std::function<void(int result)> do
     const CentreTexts texts = CentreTexts::Load();
     StartWorker([this, call, texts, done] {
         std::string answer;
-        int r = PostCenterUrlParam(call, answer);
+        int r = postcenterurlparam(call, answer);
         auto outcome = std::make_unique<ActivationOutcome>();
         if (r == 0)
-            r = ParseAccountActivateTime(answer, texts.noAnswer, *outcome);
+            r = parseAccountActivateTimeInfoJsonResult(answer, texts.noAnswer, *outcome);
         WriteLog(1, "[Check Account Activate Time] Logic::CheckAccountActivateTime ret=[%d]", r);
         if (outcome->activated) {
             std::lock_guard lock(m_lock);
@@ -614,31 +630,35 @@ void CRealDemoLogic::StartConfigCentreDownload(const ConfigCentreDownload& reque
     const uint32_t message = request.replyMessage;
     const int queryType = request.queryType;
     const CentreTexts texts = CentreTexts::Load();
-    StartWorker([url, window, message, queryType, texts] {
-        WriteLog(1, "[realdemo] logic::threaddownload msgid=%u,querytype=%d", message, queryType);
-        // The query part goes as the body: the parameter never sits in an address.
-        const size_t mark = url.find('?');
-        const std::string address = mark == std::string::npos ? std::string() : url.substr(0, mark);
-        const std::string body = mark == std::string::npos ? std::string() : url.substr(mark + 1);
-        std::string answer;
-        int length = 0;
-        const int rc = address.empty() ? CURLE_URL_MALFORMAT
-                                       : GetHttpClient()->HttpRequest({}, address, body, answer, length, true, true, false);
-        auto reply = std::make_unique<ConfigCentreReply>();
-        reply->result = rc == 0 ? 200 : 1;
-        reply->replyMessage = static_cast<int>(message);
-        reply->queryType = queryType;
-        if (rc == 0)
-            reply->body = QByteArray::fromStdString(answer);
-        else
-            reply->errorText = QByteArray::fromStdString(FormatNetworkError(texts.network, rc));
-        WriteLog(1, "[realdemo] logic::threaddownload result=%d len=%d", reply->result,
-                 static_cast<int>(reply->body.size()));
-        OnUiThread(std::move(reply), [window, message, queryType](std::unique_ptr<ConfigCentreReply> rec) {
-            if (window)
-                platform::PostWindowMessage(window.data(), message, static_cast<platform::WPARAM>(queryType), 0,
-                                            std::move(rec));
-        });
+    StartWorker([url, window, message, queryType, texts] { threaddownload(url, message, queryType, window, texts); });
+}
+
+void CRealDemoLogic::threaddownload(const std::string& url, uint32_t message, int queryType, QPointer<QObject> window,
+                                    const CentreTexts& texts)
+{
+    WriteLog(1, "[realdemo] logic::threaddownload msgid=%u,querytype=%d", message, queryType);
+    // The query part goes as the body: the parameter never sits in an address.
+    const size_t mark = url.find('?');
+    const std::string address = mark == std::string::npos ? std::string() : url.substr(0, mark);
+    const std::string body = mark == std::string::npos ? std::string() : url.substr(mark + 1);
+    std::string answer;
+    int length = 0;
+    const int rc = address.empty() ? CURLE_URL_MALFORMAT
+                                   : GetHttpClient()->HttpRequest({}, address, body, answer, length, true, true, false);
+    auto reply = std::make_unique<ConfigCentreReply>();
+    reply->result = rc == 0 ? 200 : 1;
+    reply->replyMessage = static_cast<int>(message);
+    reply->queryType = queryType;
+    if (rc == 0)
+        reply->body = QByteArray::fromStdString(answer);
+    else
+        reply->errorText = QByteArray::fromStdString(FormatNetworkError(texts.network, rc));
+    WriteLog(1, "[realdemo] logic::threaddownload result=%d len=%d", reply->result,
+             static_cast<int>(reply->body.size()));
+    OnUiThread(std::move(reply), [window, message, queryType](std::unique_ptr<ConfigCentreReply> rec) {
+        if (window)
+            platform::PostWindowMessage(window.data(), message, static_cast<platform::WPARAM>(queryType), 0,
+                                        std::move(rec));
     });
 }
 

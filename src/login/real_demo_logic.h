@@ -105,7 +105,7 @@ public:
         QString apiUser;
         std::string paramText;
     };
-    static int PostCenterUrlParam(const CentreCall& call, std::string& answer);
+    static int postcenterurlparam(const CentreCall& call, std::string& answer);
 
 private:
     struct Carried;
@@ -113,8 +113,13 @@ private:
     struct Binding;
 
     void StartWorker(std::function<void()> work);
-    void RunPhoneQuery(const PhoneQuery& q);
-    void RunBinding(const Binding& b);
+    void getcustomerbymobile(const PhoneQuery& q);
+    void BindCustomer(const Binding& b);
+    using NewDemoDelivery = void (*)(QObject*, std::unique_ptr<NewDemoAnswer>);
+    void newdemoaccount(const std::string& url, const std::string& body, int company, QPointer<QObject> window,
+                        NewDemoDelivery deliver);
+    static void threaddownload(const std::string& url, uint32_t message, int queryType, QPointer<QObject> window,
+                               const CentreTexts& texts);
     CentreCall NewCentreCall() const;
 
     mutable std::mutex m_lock;  // guards *m_carried

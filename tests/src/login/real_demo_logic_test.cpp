@@ -124,12 +124,12 @@ TEST(PhoneAccountAnswer, PhoneLoginStatusTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhoneAccountAnswer parsed;
-        PhoneQueryOutcome o = Outcome(ParsePhoneAccountJson(c.answer, QStringLiteral("no answer"), parsed));
+        PhoneQueryOutcome o = Outcome(parsephoneaccountjson(c.answer, QStringLiteral("no answer"), parsed));
         EXPECT_EQ(o.result, c.r);
         o.errorCode = parsed.errorCode;
         CurrentAccounts current;
         current.Refresh(parsed.lists);
-        const auto rec = CompletePhoneLogin(o, parsed.lists, current);
+        const auto rec = OnLoginByPhoneResult(o, parsed.lists, current);
         EXPECT_EQ(rec->status, c.status);
         EXPECT_EQ(rec->environment, c.environment);
         EXPECT_EQ(rec->account, c.account);
@@ -165,11 +165,11 @@ TEST(PhoneAccountAnswer, RealToDemoAndDemoToReal)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhoneAccountAnswer parsed;
-        const PhoneQueryOutcome o = Outcome(ParsePhoneAccountJson(c.answer, {}, parsed));
+        const PhoneQueryOutcome o = Outcome(parsephoneaccountjson(c.answer, {}, parsed));
         CurrentAccounts current;
         current.Refresh(parsed.lists);
-        const auto a = c.mode == 1 ? CompleteRealToDemo(o, parsed.lists, current)
-                                   : CompleteDemoToReal(o, parsed.lists, current);
+        const auto a = c.mode == 1 ? querydemobyreal(o, parsed.lists, current)
+                                   : QueryRealForDemo(o, parsed.lists, current);
         EXPECT_EQ(a->status, c.status);
         EXPECT_EQ(a->account.toStdString(), c.account);
         EXPECT_EQ(a->entries.size(), c.entries);
@@ -181,13 +181,13 @@ TEST(PhoneAccountAnswer, RealToDemoAndDemoToReal)
     PhoneQueryOutcome transport = Outcome(7);
     transport.transportFailed = true;
     transport.networkErrorText = "net(3007)";
-    auto a = CompleteRealToDemo(transport, {}, {});
+    auto a = querydemobyreal(transport, {}, {});
     EXPECT_EQ(a->errorFlag, 1);
     EXPECT_EQ(a->errorCode, "0");
     EXPECT_EQ(FormatBindError(a->errorCode, a->errorMessage), "net(3007)");
     PhoneQueryOutcome notJson = Outcome(-1);
     notJson.errorMessage = "no answer";
-    a = CompleteDemoToReal(notJson, {}, {});
+    a = QueryRealForDemo(notJson, {}, {});
     EXPECT_EQ(a->errorFlag, 1);
     EXPECT_FALSE(a->rawReply.isEmpty());
 }
@@ -197,7 +197,7 @@ TEST(CentreAnswers, ParserReturnCodes)
     using Parse = std::function<int(const std::string&)>;
     const Parse phone = [](const std::string& s) {
         PhoneAccountAnswer a;
-        return ParsePhoneAccountJson(s, {}, a);
+        return parsephoneaccountjson(s, {}, a);
     };
     const Parse bind = [](const std::string& s) {
         BindCustomerResult b;
@@ -205,15 +205,15 @@ TEST(CentreAnswers, ParserReturnCodes)
     };
     const Parse demo = [](const std::string& s) {
         NewDemoAnswer d;
-        return ParseNewDemoJson(s, d);
+        return parsenewdemojson(s, d);
     };
     const Parse demo2 = [](const std::string& s) {
         NewDemoAnswer d;
-        return ParseNewDemoJson2(s, d);
+        return parsenewdemojson2(s, d);
     };
     const Parse activation = [](const std::string& s) {
         ActivationOutcome o;
-        return ParseAccountActivateTime(s, {}, o);
+        return parseAccountActivateTimeInfoJsonResult(s, {}, o);
     };
     const struct {
         const char* name;
@@ -256,14 +256,14 @@ TEST(CentreAnswers, ParserReturnCodes)
         EXPECT_EQ(c.parse(c.answer), c.r) << c.name;
 
     NewDemoAnswer made;
-    ParseNewDemoJson(R"({"data":{"code":"OK","context":{"customerNumber":51000009,"password":"p"}}})", made);
+    parsenewdemojson(R"({"data":{"code":"OK","context":{"customerNumber":51000009,"password":"p"}}})", made);
     EXPECT_EQ(made.account, "51000009");
     EXPECT_EQ(made.resultCode, 0);
-    ParseNewDemoJson("", made);
+    parsenewdemojson("", made);
     EXPECT_EQ(made.resultCode, -1);
     EXPECT_TRUE(made.password.isEmpty());
     ActivationOutcome activated;
-    EXPECT_EQ(ParseAccountActivateTime(R"({"code":"SUCCESS","result":[{"activateTime":{"time":1}}]})", {}, activated), 2);
+    EXPECT_EQ(parseAccountActivateTimeInfoJsonResult(R"({"code":"SUCCESS","result":[{"activateTime":{"time":1}}]})", {}, activated), 2);
     EXPECT_TRUE(activated.activated);
 }
 
@@ -392,7 +392,7 @@ TEST(CentreParamEncryption, ChunksOfATestKeyDecryptBack)
     call.centreUrl = "http://127.0.0.1:" + std::to_string(centre.serverPort());
     call.paramText = "mobileNo=13800000000";
     std::string answer = "kept";
-    EXPECT_EQ(CRealDemoLogic::PostCenterUrlParam(call, answer), -10);
+    EXPECT_EQ(CRealDemoLogic::postcenterurlparam(call, answer), -10);
     EXPECT_EQ(answer, "kept");
     QCoreApplication::processEvents();
     EXPECT_FALSE(centre.hasPendingConnections());

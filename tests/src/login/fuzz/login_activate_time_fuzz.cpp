@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ActivationOutcome outcome;
-    ParseAccountActivateTime(std::string_view(reinterpret_cast<const char*>(data), size), QStringLiteral("t"), outcome);
+    parseAccountActivateTimeInfoJsonResult(std::string_view(reinterpret_cast<const char*>(data), size), QStringLiteral("t"), outcome);
     return 0;
 }

@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static NewDemoAnswer state;
-    ParseNewDemoJson(std::string_view(reinterpret_cast<const char*>(data), size), state);
+    parsenewdemojson(std::string_view(reinterpret_cast<const char*>(data), size), state);
     return 0;
 }

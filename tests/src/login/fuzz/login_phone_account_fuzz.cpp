@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PhoneAccountAnswer answer;
     PhoneQueryOutcome outcome;
     outcome.result =
-        ParsePhoneAccountJson(std::string_view(reinterpret_cast<const char*>(data), size), QStringLiteral("t"), answer);
+        parsephoneaccountjson(std::string_view(reinterpret_cast<const char*>(data), size), QStringLiteral("t"), answer);
     outcome.queryPhone = "13800000000";
     CurrentAccounts current;
     current.Refresh(answer.lists);
-    CompletePhoneLogin(outcome, answer.lists, current);
-    CompleteRealToDemo(outcome, answer.lists, current);
-    CompleteDemoToReal(outcome, answer.lists, current);
-    CompleteRelatedAccounts(outcome, answer.lists);
+    OnLoginByPhoneResult(outcome, answer.lists, current);
+    querydemobyreal(outcome, answer.lists, current);
+    QueryRealForDemo(outcome, answer.lists, current);
+    OnRelatedAccountsResult(outcome, answer.lists);
     return 0;
 }
