@@ -2,8 +2,6 @@
 
 #include "trade/hub/hub_json_text.h"
 
-#include "app/lang/lang_public.h"
-
 #include <json/value.h>
 
 #include <cmath>
@@ -118,11 +116,6 @@ std::unique_ptr<BindingAnswer> NewAnswer(const PhoneQueryOutcome& q, const Phone
 }
 
 }  // namespace
-
-CentreTexts CentreTexts::Load()
-{
-    return {LoadTextRes(26057), LoadTextRes(26264)};
-}
 
 int parsephoneaccountjson(std::string_view answer, const QString& noAnswerText, PhoneAccountAnswer& out)
 {

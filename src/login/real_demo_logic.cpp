@@ -7,6 +7,7 @@
 #include "app/crypto/aes.h"
 #include "app/config/config.h"
 #include "app/http/http_client.h"
+#include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,11 @@ const char* SetOrEmpty(const std::string& s)
 CRealDemoLogic* g_instance = nullptr;
 
 }  // namespace
+
+CentreTexts CentreTexts::Load()
+{
+    return {LoadTextRes(26057), LoadTextRes(26264)};
+}
 
 void PostPhoneLoginResult(QObject* window, std::unique_ptr<PhoneLoginResult> result)
 {
