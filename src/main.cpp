@@ -23,7 +23,7 @@
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/login_dialog_standin.h"
-#include "login/real_demo_logic_standin.h"
+#include "login/real_demo_logic.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_standin.h"
 #include "trade/store/kb_wizard_product_rules.h"
@@ -126,9 +126,8 @@ int main(int argc, char** argv)
     NoticePopupHostStandIn noticePopups;
     tradeSetup.reportViews = &reportViews;
     tradeSetup.noticeHost = &noticePopups;
-    // The configuration centre's answers reach the hub through the real/demo logic.
-    RealDemoLogicStandIn realDemoLogic;
-    RegisterRealDemoLogic(&realDemoLogic);
+    // The configuration centre's answers reach the hub through the real/demo account service.
+    RegisterRealDemoLogic(&CRealDemoLogic::Instance());
     tradeSetup.config = GetConfig();
     tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
         hub.ReadServerCount();
@@ -203,6 +202,7 @@ int main(int argc, char** argv)
     DestroyTradingModule();
     SetTradingModuleSetup({});
     RegisterRealDemoLogic(nullptr);
+    CRealDemoLogic::DestroyInstance();  // joins its requests still waiting on the network
     services = AppServices();
     RegisterTradeSideLink(nullptr);
     return code;

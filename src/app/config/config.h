@@ -205,6 +205,9 @@ public:
     int m_nLoginType = 0;
     int m_nAccountLoginType = 0;
     int m_nPhoneLoginType = 0;
+    // Product type of the current account (features are enabled by it), and
+    // its values for activated and not activated accounts ([PrdSettings]).
+    int m_nProductType = 0;
     int m_nPrdTypeAct = 0;
     int m_nPrdTypeNonAct = 0;
     int m_nNameDisplay = 0;             // 0 simplified name, 1 traditional name, 2 code

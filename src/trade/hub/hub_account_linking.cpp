@@ -310,8 +310,9 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
     BindingAnswer a = *answer;
     if (a.password.isEmpty())
         a.password = LoginPassword();
+    // The uuid opens demo accounts for the phone: the log says only whether it came.
     WriteLog(1, "[realdemo] maindlg::'real->demo' end: status=%d,demoacc=%s,uuid=%s", a.status,
-             Ascii(a.account).constData(), Ascii(a.uuid).constData());
+             Ascii(a.account).constData(), a.uuid.isEmpty() ? "empty" : "set");
     if (a.errorFlag) {
         Waiting(false);
         m_ui->ShowMessage(ErrorMessageOf(a));
@@ -321,7 +322,7 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
     switch (a.status) {
     case 1:
         WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo new one demoaccount: uuid=%s",
-                 Ascii(a.uuid).constData());
+                 a.uuid.isEmpty() ? "empty" : "set");
         if (logic)
             logic->RequestNewDemoAccount(a.uuid, LoginAccount(), RecordPhone());
         return;

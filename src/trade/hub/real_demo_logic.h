@@ -41,11 +41,17 @@ struct ConfigCentreReply : platform::MessagePayload {
     QByteArray errorText;  // never holds the password or the address's parameter
 };
 
+// One account of a phone identity as the configuration centre lists it.
 struct CustomerAccountInfo {
-    QString account;
+    QString account;  // the customer number
     QString phone;
-    QString uuid;
+    QString uuid;     // empty for the accounts of the centre's context lists
     bool matchPassword = false;
+    int kind = 0;  // 0 real, 1 demo
+    int companyId = 0;
+    uint32_t platformCustomerId = 0;
+    bool ownAccount = false;  // the phone's own account, not one of the context lists
+    QString phonePrefix;
 };
 
 // The centre's answer to a binding query or a binding.

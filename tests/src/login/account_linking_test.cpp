@@ -1,12 +1,14 @@
 // Account linking: the configuration centre's answers fetched from the demo
-// dealer over https by the real/demo stand-in, and the binding answers the
-// hub handles, with the dialogs, the switch and the waiting box recorded.
-#include "login/real_demo_logic_standin.h"
+// dealer over https by the real/demo account service, and the binding answers
+// the hub handles, with the dialogs, the switch and the waiting box recorded.
+#include "login/config_centre_request.h"
+#include "login/real_demo_logic.h"
 
 #include "trade/hub/hub_account_linking.h"
 #include "trade/hub/session_hub.h"
 #include "trade/store/trade_data.h"
 
+#include "app/config/config.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
@@ -71,15 +73,49 @@ struct RecordingUi : IAccountLinkingUi {
     bool okAnswer = false;
 };
 
-// The login address as the login subsystem builds it, on the dealer's port.
-class DealerRealDemoLogic : public RealDemoLogicStandIn {
+// The service with the hub's follow-up requests and the dialogs recorded,
+// so each handler's next step shows; the centre download runs for real.
+class RecordingLogic : public CRealDemoLogic {
 public:
-    QString generanalloginconfigcenterurl(const QString& account, const QString& password, bool real) override
+    void QueryBindAccount(const QString& phone, const QString&, int queryType, QObject*) override
     {
-        return BuildConfigCentreLoginUrl(base, QString(), account, password, real, 1,
-                                         QDateTime::currentSecsSinceEpoch());
+        bindQueries.push_back({phone, queryType});
     }
-    QString base;
+    void RequestNewDemoAccount(const QString& uuid, const QString&, const QString&) override
+    {
+        newDemoUuids.push_back(uuid);
+    }
+    void StartBindCustomer(const BindCustomerRequest& request) override
+    {
+        BindCustomerRequest kept = request;
+        kept.password.clear();
+        bindCustomerRequests.push_back(kept);
+    }
+    int RunConfirmPassword(const ConfirmPasswordRequest& request) override
+    {
+        confirmations.push_back(request);
+        return confirmAnswer;
+    }
+    void RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString&, int) override
+    {
+        dialogs.push_back(QStringLiteral("demo %1").arg(entries.size()));
+    }
+    void RunBindRealAccount(const QString& account, const QString&, const CustomerAccountInfo&, const QString&,
+                            int) override
+    {
+        dialogs.push_back(QStringLiteral("real %1").arg(account));
+    }
+
+    struct BindQuery {
+        QString phone;
+        int queryType = 0;
+    };
+    std::vector<BindQuery> bindQueries;
+    std::vector<QString> newDemoUuids;
+    std::vector<BindCustomerRequest> bindCustomerRequests;
+    std::vector<ConfirmPasswordRequest> confirmations;
+    std::vector<QString> dialogs;
+    int confirmAnswer = 0;
 };
 
 class HubWindow : public platform::MessageWindow<QObject> {
@@ -122,7 +158,7 @@ protected:
     CTradeData tradeData_;
     LoginView view_;
     RecordingUi ui_;
-    DealerRealDemoLogic logic_;
+    RecordingLogic logic_;
     QString openingUrl;
     std::vector<std::string> switches;
     std::unique_ptr<HubAccountLinking> linking_;
@@ -479,7 +515,7 @@ protected:
         ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
         keys_.rsaPublicKeyPem = pem.readAll().toStdString();
         SetCryptoKeysForTesting(&keys_);
-        logic_.base = QStringLiteral("https://127.0.0.1:%1").arg(server_->ports().web);
+        GetConfig()->m_strWebApiUrl = QStringLiteral("https://127.0.0.1:%1").arg(server_->ports().web);
         view_.account = QString::number(account_);
         view_.password = QString::fromUtf8(password);
         SetLoginRecord(view_.account, QString());
@@ -487,6 +523,7 @@ protected:
     void TearDown() override
     {
         ASSERT_TRUE(WaitFor([&] { return logic_.Running() == 0; }));
+        GetConfig()->m_strWebApiUrl.clear();
         GetHttpClient()->SetTrustedCaFile({});
         SetCryptoKeysForTesting(nullptr);
         AccountLinkingTest::TearDown();
@@ -564,7 +601,7 @@ TEST_F(LinkingAgainstDealer, OtherDemoWrongPasswordAndNoAnswer)
     EXPECT_EQ(ui_.events, (std::vector<std::string>{"wait", "unwait", "msg 26057"}));
 
     // Nobody answers: the empty body is not JSON.
-    logic_.base = QStringLiteral("https://127.0.0.1:1");
+    GetConfig()->m_strWebApiUrl = QStringLiteral("https://127.0.0.1:1");
     Run([this] { linking_->switchdemo2real(); });
     ASSERT_EQ(ui_.events.size(), 3u);
     EXPECT_EQ(ui_.events[2], "msg " + (LoadTextRes(26057) + QStringLiteral("(-1001)")).toStdString());
