@@ -36,6 +36,7 @@ public:
         : QObject(run), run_(run), server_(server), waitForHello_(waitForHello)
     {
         timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);  // a coarse one may end a probe 5% early
         connect(&timer_, &QTimer::timeout, this, [this] { End(false); });
         connect(&socket_, &QTcpSocket::connected, this, [this] {
             connectNs_ = clock_.nsecsElapsed();

@@ -3,12 +3,14 @@
 #include "libs/speedtest/speed_test.h"
 #include "platform/window_message.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
+#include <vector>
 
 namespace probe {
 
@@ -16,16 +18,20 @@ namespace {
 
 constexpr uint32_t kResultMessage = platform::WM_USER + 100;
 
-// Notes which kinds reported.
+// Notes which kinds reported and ends the wait when all have.
 class ResultWindow : public platform::MessageWindow<QObject> {
 public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
     {
         if (m.message == kResultMessage && (m.lParam == 0 || m.lParam == 1))
             reported[m.lParam] = true;
+        if (std::all_of(kinds.begin(), kinds.end(), [this](int kind) { return reported[kind]; }))
+            loop.quit();
         return 0;
     }
+    std::vector<int> kinds;
     bool reported[2] = {false, false};
+    QEventLoop loop;
 };
 
 class StderrLog : public ISpeedTestCallback {
@@ -43,7 +49,8 @@ bool IsSpeedTestCommand(const QString& command) { return command == QLatin1Strin
 
 int RunSpeedTestCommand(const QStringList& args)
 {
-    std::vector<int> kinds;
+    ResultWindow window;
+    std::vector<int>& kinds = window.kinds;
     const QString which = args.size() > 1 ? args[1] : QString();
     if (args.size() > 2 || (!which.isEmpty() && which != QLatin1String("market") && which != QLatin1String("trade"))) {
         std::fprintf(stderr, "trader-probe: speedtest takes market, trade or nothing\n");
@@ -55,7 +62,6 @@ int RunSpeedTestCommand(const QStringList& args)
         kinds.push_back(kSpeedTestTradeServers);
 
     StderrLog log;
-    ResultWindow window;
     ITestServerPerformance* test = GetTestServerPerformanceInterface(&log);
     test->Init();
     test->SetNotifyWindow(&window, kResultMessage);
@@ -67,15 +73,8 @@ int RunSpeedTestCommand(const QStringList& args)
     for (int kind : kinds)
         test->TestServers(kSpeedTestStart, kind, none);
     // Every probe has its own time-out; this only guards against a hang.
-    QDeadlineTimer deadline(60000);
-    auto done = [&] {
-        for (int kind : kinds)
-            if (!window.reported[kind])
-                return false;
-        return true;
-    };
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTimer::singleShot(60000, &window.loop, &QEventLoop::quit);
+    window.loop.exec();
     int rc = 0;
     for (int kind : kinds) {
         if (!window.reported[kind]) {
