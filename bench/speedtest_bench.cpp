@@ -72,24 +72,28 @@ private:
     QTemporaryDir dir_, data_;
 };
 
-// One test from the start to the posted message, waiting in an event loop
-// as the terminal does (a hand-made processEvents loop that waits for more
-// events misses a post from another thread with the plain Unix dispatcher).
-void RunOnce(ITestServerPerformance& test, CountingWindow& window)
+// Market-data tests of the installation's list, each timed from the start
+// to the posted message, waiting in an event loop as the terminal does (a
+// hand-made processEvents loop that waits for more events misses a post from
+// another thread with the plain Unix dispatcher). Fails unless the last test
+// found `connected` servers saying hello.
+void MeasureTests(benchmark::State& state, SpeedTestTimings timings, std::size_t connected)
 {
-    std::list<ServerSpeedResult> none;
-    test.TestServers(kSpeedTestStart, kSpeedTestMarketServers, none);
-    window.loop.exec();
-}
-
-bool AllConnected(ITestServerPerformance& test, std::size_t expected)
-{
+    CountingWindow window;
+    CTestServerPerformance test(nullptr, timings);
+    test.SetNotifyWindow(&window, kMessage);
+    test.SetDemo(1);
     std::list<ServerSpeedResult> results;
+    for (auto _ : state) {
+        test.TestServers(kSpeedTestStart, kSpeedTestMarketServers, results);
+        window.loop.exec();
+    }
     test.TestServers(kSpeedTestCollect, kSpeedTestMarketServers, results);
-    std::size_t connected = 0;
+    std::size_t said = 0;
     for (const ServerSpeedResult& r : results)
-        connected += r.connected == 1 ? 1 : 0;
-    return connected == expected;
+        said += r.connected == 1 ? 1 : 0;
+    if (said != connected)
+        state.SkipWithError("not every speaking server was reported connected");
 }
 
 void BM_DealersMarketDataServers(benchmark::State& state)
@@ -107,14 +111,7 @@ void BM_DealersMarketDataServers(benchmark::State& state)
         return;
     }
     ListInstallation install({server.ports().quote, server.ports().history});
-    CountingWindow window;
-    CTestServerPerformance test(nullptr);
-    test.SetNotifyWindow(&window, kMessage);
-    test.SetDemo(1);
-    for (auto _ : state)
-        RunOnce(test, window);
-    if (!AllConnected(test, 2))
-        state.SkipWithError("the dealer's market-data servers did not both say hello");
+    MeasureTests(state, {}, 2);
     state.SetLabel("budget 50 ms");
 }
 BENCHMARK(BM_DealersMarketDataServers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -152,16 +149,9 @@ void BM_TwentyServersFiveSilent(benchmark::State& state)
     const int timeoutMs = static_cast<int>(state.range(0));
     Peers peers(15, 5);
     ListInstallation install(peers.ports);
-    CountingWindow window;
     SpeedTestTimings timings;
     timings.timeoutMs = timeoutMs;
-    CTestServerPerformance test(nullptr, timings);
-    test.SetNotifyWindow(&window, kMessage);
-    test.SetDemo(1);
-    for (auto _ : state)
-        RunOnce(test, window);
-    if (!AllConnected(test, 15))
-        state.SkipWithError("the fifteen speaking servers were not all connected");
+    MeasureTests(state, timings, 15);
     state.SetLabel("budget " + std::to_string(timeoutMs + 50) + " ms (time-out + 50 ms)");
 }
 BENCHMARK(BM_TwentyServersFiveSilent)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -137,6 +137,15 @@ TEST(SpeedTestLifecycle, ADestroyedWindowGetsNothingAndTheResultsStay)
     }));
     EXPECT_EQ(results.front().connected, 1);
     RunEventsFor(50);
+
+    // A window given up for another: its end no longer concerns the object.
+    auto old = std::make_unique<RecordingWindow>();
+    RecordingWindow now;
+    test->SetNotifyWindow(old.get(), kTestMessage);
+    test->SetNotifyWindow(&now, kTestMessage);
+    old.reset();
+    EXPECT_EQ(RunSpeedTest(*test, now, kSpeedTestMarketServers).size(), 1u);
+    EXPECT_EQ(now.posts, (Posts{{kTestMessage, kSpeedTestMarketServers}}));
 }
 
 TEST(SpeedTestLifecycle, AnEmptyListStillReportsTheEndOfItsTest)
