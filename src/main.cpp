@@ -61,13 +61,13 @@ public:
     }
 };
 
-// The speed-test library, reporting into the day's log.
+// The application's speed-test object, reporting into the day's log.
 class SpeedTestService : public ISpeedTestService, public ISpeedTestCallback {
 public:
     SpeedTestService() : m_library(GetTestServerPerformanceInterface(this)) {}
-    ~SpeedTestService() override { ReleaseTestServerPerformanceInterface(); }
-    void Start() override { m_library->Start(); }
-    void Stop() override { m_library->Stop(); }
+    ~SpeedTestService() override { ReleaseTestServerPerformanceInterface(m_library); }
+    void Start() override { m_library->Init(); }
+    void Stop() override { m_library->Uninit(); }
     void OnSpeedTestLog(int level, const char* text) override { WriteLog(level, "%s", text); }
 
 private:

@@ -1,11 +1,31 @@
 #pragma once
-// The server speed-test library's interface. Stand-in: probes nothing until
-// the library is built, so no test ever finishes and no result is posted.
-// It reports through the callback its owner hands in and posts finished
-// tests to the window its caller registers, so it needs nothing of the
-// terminal.
+// The server speed-test library: measures the installation's market-data
+// servers (kind 1) and trade servers (kind 0) on threads of its own and
+// reports each finished test by posting a message to the window its caller
+// registered. It needs nothing of the terminal: it logs through the callback
+// its owner hands in at creation.
+//
+// How a test works (our choices, the callers rely only on the fields):
+// - The servers come from ReadSpeedTestServers (speed_test_servers.h) with
+//   the demo flag, user name and server index set on the object.
+// - Every server gets SpeedTestTimings::probesPerServer probes, all servers
+//   and probes side by side, so a silent server never delays the others.
+//   A probe is one TCP connection with a time-out. Trade servers: the
+//   connect time. Market-data servers: the probe waits for the server's
+//   hello (one frame at most); the time is that of the hello when a hello of
+//   a known role came, else the connect time.
+// - delayMs is the mean time of the answered (connected) probes, 10000 when
+//   none answered; lostCount the unanswered probes; sentCount the probes
+//   made, never 0 for a listed server. connected is 1 when a market-data
+//   server said hello with a known role; a trade server that answered is
+//   always connected. An entry without a usable host ("0.0.0.0" or empty)
+//   or port (1..65535) is never connected to and is reported unanswered.
+// - Results come best first: answered before unanswered, then by delay,
+//   then by loss; ties keep the list's order.
+// - current is 1 for the server SetServerInUse (server_in_use.h) names.
+// - The test option: 1 (probe by connection) is the only one; every other
+//   value acts as 1.
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -16,62 +36,57 @@ class ISpeedTestCallback {
 public:
     virtual ~ISpeedTestCallback() = default;
     // A line for the owner's log at the given level (1 most important).
+    // Called from the library's threads too.
     virtual void OnSpeedTestLog(int level, const char* text) = 0;
 };
 
-// One probed server of a finished test.
-struct SpeedTestEntry {
+// Server kinds of TestServers and of the posted message's lParam.
+inline constexpr int kSpeedTestTradeServers = 0;
+inline constexpr int kSpeedTestMarketServers = 1;
+// Modes of TestServers.
+inline constexpr int kSpeedTestCollect = 0;
+inline constexpr int kSpeedTestStart = 1;
+// A delay of this or more means the server never answered.
+inline constexpr uint32_t kSpeedTestNoAnswerMs = 10000;
+
+// One server of a finished test.
+struct ServerSpeedResult {
     QString host;
-    uint16_t port = 0;
-    uint32_t roundTripMs = 0;
-    uint32_t failedProbes = 0;
-    uint32_t probesSent = 0;  // failedProbes * 100 / probesSent is the loss in per cent
-    int32_t flag = 0;         // non-zero: the server may be chosen
-    int32_t lastValue = 0;
+    int port = 0;  // as listed
+    uint32_t delayMs = kSpeedTestNoAnswerMs;
+    uint32_t lostCount = 0;
+    uint32_t sentCount = 0;  // lostCount * 100 / sentCount is the loss in per cent
+    int32_t current = 0;     // non-zero: the server in use
+    int32_t connected = 0;   // 1: the server's data source answered
 };
-// Filled by Collect; owned and emptied by the caller.
-using SpeedTestEntryList = std::list<SpeedTestEntry>;
 
-// Server kinds of Collect.
-constexpr int kSpeedTestTradeServers = 0;
-// Modes of Collect.
-constexpr int kSpeedTestCollectFinished = 0;
-
+// Every operation is called on the thread that created the object.
 class ITestServerPerformance {
 public:
+    virtual void Init() = 0;    // after creation
+    virtual void Uninit() = 0;  // before release: stops every test, forgets the window
+    // Where finished tests are reported: message posted with lParam = kind.
+    // A destroyed window gets nothing.
+    virtual void SetNotifyWindow(QObject* window, uint32_t message) = 0;
+    virtual void ReservedSlot() {}  // never called
+    virtual void SetDemo(int demo) = 0;        // 1: the demo environment's lists
+    virtual void SetServerIndex(int index) = 0;  // 0: the user's list when there is one; else the environment's
+    virtual void SetUserName(const QString& userName) = 0;  // empty: no user list
+    virtual void SetTestOption(int option) = 0;
+    // Mode 1 stops a running test of that kind and starts a new one; results
+    // stays untouched. Mode 0 appends copies of the last finished results of
+    // that kind, best first.
+    virtual void TestServers(int mode, int kind, std::list<ServerSpeedResult>& results) = 0;
+    // Cancels every running test (sockets closed, threads joined); nothing
+    // is posted for them.
+    virtual void StopTest() = 0;
+    // Destroyed through ReleaseTestServerPerformanceInterface.
     virtual ~ITestServerPerformance() = default;
-    virtual void Start() = 0;  // initialise
-    virtual void Stop() = 0;   // shut down
-    // Where a finished test is reported: message posted with the server
-    // kind in lParam.
-    virtual void SetReceiver(QObject* window, uint32_t message) = 0;
-    // 1 probes the demo environment's servers, 0 the real ones.
-    virtual void SetEnvironment(int demo) = 0;
-    // Mode 0 appends the results of the finished test of serverKind to
-    // results, which must not be null. Returns the number appended.
-    virtual int Collect(int mode, int serverKind, SpeedTestEntryList* results) = 0;
 };
 
-class CTestServerPerformance : public ITestServerPerformance {
-public:
-    explicit CTestServerPerformance(ISpeedTestCallback* callback) : m_callback(callback) {}
-    void Start() override;
-    void Stop() override;
-    void SetReceiver(QObject* window, uint32_t message) override;
-    void SetEnvironment(int demo) override { m_demo = demo != 0; }
-    int Collect(int mode, int serverKind, SpeedTestEntryList* results) override;
-
-    bool demo() const { return m_demo; }
-
-private:
-    ISpeedTestCallback* m_callback;  // not owned; may be null
-    QPointer<QObject> m_receiver;
-    uint32_t m_message = 0;
-    bool m_demo = false;
-    bool m_started = false;
-};
-
-// The library's one instance, created on first use with the callback it
-// keeps (a later caller's callback is not taken).
+// A new object on every call: each owner (the application, the session hub,
+// every open speed-test dialog) has its own. callback may be null and must
+// outlive the object.
 ITestServerPerformance* GetTestServerPerformanceInterface(ISpeedTestCallback* callback = nullptr);
-void ReleaseTestServerPerformanceInterface();
+// Joins the object's threads and destroys it; null is ignored.
+void ReleaseTestServerPerformanceInterface(ITestServerPerformance* object);

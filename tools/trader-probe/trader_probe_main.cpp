@@ -6,6 +6,7 @@
 //            | dict | search TEXT [--language 0|1|2]   (the terminal's dictionary store; no account)
 //            | watch CODE... [--count N] | page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT [--count N]
 //              (the terminal's quote and bar stores; no account)
+//            | speedtest [market|trade]   (the installation's demo server lists; no account)
 // The dealer's folder gives the port (ports.json) and the certificate to
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
@@ -27,6 +28,7 @@
 #include "tools/trader-probe/probe_kline.h"
 #include "tools/trader-probe/probe_market.h"
 #include "tools/trader-probe/probe_quotes.h"
+#include "tools/trader-probe/probe_speed_test.h"
 #include "tools/trader-probe/probe_web_login.h"
 
 namespace {
@@ -83,7 +85,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
                                                 "messages [SECONDS] | dict | search TEXT | watch CODE... | "
-                                                "page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT"));
+                                                "page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT | speedtest [market|trade]"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
     QStringList arguments = app.arguments();
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
     const QString dealerDir = parser.isSet(dealerOption)
                                   ? parser.value(dealerOption)
                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/../dealer-data");
+    if (probe::IsSpeedTestCommand(command))
+        return probe::RunSpeedTestCommand(args);
     if (probe::IsMarketCommand(command)) {
         bool ok = true;
         const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;

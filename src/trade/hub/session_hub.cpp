@@ -16,6 +16,8 @@
 #include "app/log/log_writer.h"
 #include "libs/gateway/ack_commands.h"
 #include "libs/protocol/command_codes.h"
+#include "libs/speedtest/server_in_use.h"
+#include "libs/speedtest/speed_test.h"
 #include "platform/clock.h"
 #include "platform/notice_codes.h"
 
@@ -495,6 +497,8 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
         if (connection != 0)
             return;
         loginView_->SetLoginStep(0, 6, 0);
+        if (const int i = hostIndex_[0] - 1; i >= 0 && i < static_cast<int>(hosts_[0].size()))
+            SetServerInUse(kSpeedTestTradeServers, hosts_[0][i].host, hosts_[0][i].port);  // speed tests mark it current
         WriteLog(2, "OnLogin id(%u) ret(%d) len(%d)", block->id, result, 1177);
         tradeData_->ClearAll();
         session_->InitLoginInfo();

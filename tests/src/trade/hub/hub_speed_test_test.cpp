@@ -22,29 +22,32 @@ struct QuietLoginView : IHubLoginView {
 
 // Records the calls and hands out the results it was given per server kind.
 struct FakeSpeedTest : ITestServerPerformance {
-    void Start() override { calls << QStringLiteral("start"); }
-    void Stop() override { calls << QStringLiteral("stop"); }
-    void SetReceiver(QObject* w, uint32_t m) override
+    void Init() override { calls << QStringLiteral("init"); }
+    void Uninit() override { calls << QStringLiteral("uninit"); }
+    void SetNotifyWindow(QObject* w, uint32_t m) override
     {
-        receiver = w;
-        calls << QStringLiteral("receiver %1").arg(m);
+        window = w;
+        calls << QStringLiteral("window %1").arg(m);
     }
-    void SetEnvironment(int demo) override { calls << QStringLiteral("environment %1").arg(demo); }
-    int Collect(int mode, int kind, SpeedTestEntryList* out) override
+    void SetDemo(int demo) override { calls << QStringLiteral("demo %1").arg(demo); }
+    void SetServerIndex(int) override {}
+    void SetUserName(const QString&) override {}
+    void SetTestOption(int) override {}
+    void TestServers(int mode, int kind, std::list<ServerSpeedResult>& out) override
     {
-        calls << QStringLiteral("collect %1 %2").arg(mode).arg(kind);
-        const SpeedTestEntryList& list = kind == 0 ? trade : other;
-        out->insert(out->end(), list.begin(), list.end());
-        return static_cast<int>(list.size());
+        calls << QStringLiteral("test %1 %2").arg(mode).arg(kind);
+        const std::list<ServerSpeedResult>& list = kind == 0 ? trade : other;
+        out.insert(out.end(), list.begin(), list.end());
     }
+    void StopTest() override { calls << QStringLiteral("stop"); }
     QStringList calls;
-    QObject* receiver = nullptr;
-    SpeedTestEntryList trade, other;
+    QObject* window = nullptr;
+    std::list<ServerSpeedResult> trade, other;
 };
 
-SpeedTestEntry Entry(const char* host, uint16_t port, uint32_t ms)
+ServerSpeedResult Entry(const char* host, int port, uint32_t ms)
 {
-    return {QString::fromLatin1(host), port, ms, 1, 10, 1, 77};
+    return {QString::fromLatin1(host), port, ms, 1, 10, 1, 1};
 }
 
 std::vector<QString> Hosts(const CConfig& config)
@@ -81,10 +84,10 @@ TEST_F(HubSpeedTest, StartsTheLibraryAndNamesTheHubAsReceiver)
 {
     hub_.SetSpeedTestSource([this] { return &fake_; });
     hub_.InitSpeedTest();
-    EXPECT_EQ(fake_.calls, (QStringList{"start", "receiver 1246", "environment 1"}));
-    EXPECT_EQ(fake_.receiver, &hub_);
+    EXPECT_EQ(fake_.calls, (QStringList{"init", "window 1246", "demo 1"}));
+    EXPECT_EQ(fake_.window, &hub_);
     hub_.ShutDownSpeedTest();
-    EXPECT_EQ(fake_.calls.last(), QStringLiteral("stop"));
+    EXPECT_EQ(fake_.calls.last(), QStringLiteral("uninit"));
 }
 
 TEST_F(HubSpeedTest, WithoutAnInterfaceNothingIsCalledAndTheListStays)
@@ -121,7 +124,7 @@ TEST_F(HubSpeedTest, OnlyAFilledTradeServerResultReplacesTheList)
         // The library posts from its own thread; the hub takes it on its own.
         platform::PostWindowMessage(&hub_, platform::msg::SpeedTestResult, 0, c.kind);
         QCoreApplication::processEvents();
-        EXPECT_EQ(fake.calls.last(), QStringLiteral("collect 0 %1").arg(c.kind)) << c.name;
+        EXPECT_EQ(fake.calls.last(), QStringLiteral("test 0 %1").arg(c.kind)) << c.name;
         EXPECT_EQ(Hosts(config_), c.hosts) << c.name;
         hub_.ShutDownSpeedTest();
     }
