@@ -4,52 +4,25 @@
 // The scrypt cost runs at its test minimum here (printed below).
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
-#include "server/dealer_server.h"
-#include "server/dealing_core.h"
+#include "bench/served_dealer.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace {
 
-dealer::DealerCore::Options Options(const QTemporaryDir& dir)
-{
-    dealer::DealerCore::Options o;
-    o.dataDir = dir.path();
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
-    o.scryptCost = dealer::kTestScryptCost;
-    o.clock = [] { return int64_t{1797386400}; };  // a Wednesday, markets open
-    return o;
-}
+int64_t Wednesday() { return 1797386400; }  // markets open
 
 void BM_MarketOrderRoundTrip(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    dealer::DealerCore core(Options(dir));
-    QString error;
-    uint32_t account = 0;
-    QByteArray password;
-    if (!core.Open(&error) || !core.CreateAccount({}, 1e9, &account, &password, &error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    QThread thread;
-    QObject anchor;
-    anchor.moveToThread(&thread);
-    thread.start();
-    dealer::DealerServer* server = nullptr;
-    bool started = false;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        server = new dealer::DealerServer(core);
-        started = server->Start(dir.path(), dealer::DealerPorts::Ephemeral(), &error);
-    }, Qt::BlockingQueuedConnection);
+    bench::ServedDealer d;
     probe::ProbeClient client;
-    if (!started || !client.Connect(server->ports().trade, dir.filePath(QStringLiteral("secrets/tls_cert.pem"))) ||
-        !client.Login(QString::number(account), QString::fromUtf8(password))) {
+    if (!d.Start(1e9, Wednesday) ||
+        !client.Connect(d.server->ports().trade, d.certificate()) ||
+        !client.Login(QString::number(d.account), QString::fromUtf8(d.password))) {
         state.SkipWithError("the dealer did not start");
     } else {
         uint32_t open = 0;
@@ -63,20 +36,13 @@ void BM_MarketOrderRoundTrip(benchmark::State& state)
         }
     }
     client.Disconnect();
-    QThread* self = QThread::currentThread();
-    QMetaObject::invokeMethod(&anchor, [&] {
-        delete server;
-        anchor.moveToThread(self);
-    }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 BENCHMARK(BM_MarketOrderRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_QuoteAgainst1000PendingOrders(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dealer::DealerCore core(Options(dir));
+    dealer::DealerCore core(bench::DealerOptions(dir, Wednesday));
     QString error;
     uint32_t account = 0;
     QByteArray password;

@@ -1,6 +1,10 @@
 // Budget: a web login answer at most 5 ms median (scrypt at its test minimum)
 // and an account page at most 1 ms, each on a kept-alive HTTPS connection;
-// the statistics sink at least 2,000 requests/s from 8 kept-alive clients.
+// the statistics sink at least 2,000 requests/s from 8 kept-alive clients;
+// an admin notice from its call to a logged-in message client at most 10 ms
+// median; the dealer's memory over the web soak (100,000 mixed web and admin
+// calls from 4 clients) at most 32 MiB above what it held after the first
+// 10,000.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -15,10 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/served_dealer.h"
+#include "libs/protocol/command_bodies.h"
 #include "server/dealer_secrets.h"
-#include "server/dealing_core.h"
 #include "server/web/web_services.h"
 #include "src/app/crypto/rsa.h"
+#include "tests/support/web_soak.h"
+#include "tools/trader-probe/probe_client.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,11 +42,7 @@ struct WebDealer {
 
     bool Start()
     {
-        dealer::DealerCore::Options o;
-        o.dataDir = dir.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
-        o.scryptCost = dealer::kTestScryptCost;
-        core = std::make_unique<dealer::DealerCore>(o);
+        core = std::make_unique<dealer::DealerCore>(bench::DealerOptions(dir));
         if (!core->Open(&error) || !core->CreateAccount({}, 1e6, &account, &password, &error)) return false;
         web = std::make_unique<dealer::web::WebServices>(*core);
         return web->Start(dir.path(), 0, 0, &error);
@@ -112,12 +117,80 @@ void BM_StatisticsSinkEightClients(benchmark::State& state)
 }
 BENCHMARK(BM_StatisticsSinkEightClients)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// From the admin call to the push in a logged-in message client's hands.
+void BM_AdminNoticeToClientHandler(benchmark::State& state)
+{
+    bench::ServedDealer d;
+    if (!d.Start(1e6)) return state.SkipWithError(qPrintable(d.error));
+    probe::ProbeClient messages(3000);
+    protocol::MessageLoginRequestBody login;
+    login.token = QString::fromLatin1(d.core->IssueWebToken(d.account));
+    login.account = QString::number(d.account);
+    if (!messages.Connect(d.server->ports().message, d.certificate()) ||
+        !messages.Send(protocol::kCmdMessageLogin, 1, protocol::EncodeRecord(login)))
+        return state.SkipWithError("no message connection");
+    std::optional<protocol::Frame> f = messages.Next();
+    protocol::MessageLoginAnswerBody answer;
+    if (!f || !protocol::DecodeRecord(f->body, answer) || answer.result != protocol::kResultOk)
+        return state.SkipWithError("the message login failed");
+    web_soak::Target target;
+    target.adminPort = d.server->ports().admin;
+    target.caPath = d.certificate().toStdString();
+    const auto admin = web_soak::Client(target, target.adminPort);
+    const httplib::Headers token{{"Authorization", "Bearer " + dealer::ReadAdminToken(d.dir.path()).toStdString()}};
+    const std::string notice = R"({"lang":"en","title":"Early close","description":"Gold closes at 14:00","column":3})";
+    for (auto _ : state) {
+        const auto r = admin->Post("/admin/notice", token, notice, "application/json");
+        if (!r || r->status != 200) return state.SkipWithError("the notice was refused");
+        do f = messages.Next();
+        while (f && f->code != protocol::kCmdMessagePush);
+        if (!f) return state.SkipWithError("no push arrived");
+    }
+}
+BENCHMARK(BM_AdminNoticeToClientHandler)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+int64_t ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The web soak of the tests, with the process's resident memory after its
+// first 10,000 calls and after all 100,000.
+void BM_DealerMemoryUnderWebSoak(benchmark::State& state)
+{
+    bench::ServedDealer d;
+    if (!d.Start(1e6)) return state.SkipWithError(qPrintable(d.error));
+    web_soak::Target target;
+    target.webPort = d.server->ports().web;
+    target.adminPort = d.server->ports().admin;
+    target.caPath = d.certificate().toStdString();
+    target.adminToken = dealer::ReadAdminToken(d.dir.path()).toStdString();
+    target.account = d.account;
+    constexpr int64_t kWarmUp = 10000, kCalls = 100000;
+    for (auto _ : state) {
+        const web_soak::Result first = web_soak::Run(target, kWarmUp, 4);
+        const int64_t warm = ResidentBytes();
+        const web_soak::Result rest = web_soak::Run(target, kCalls - kWarmUp, 4);
+        const int64_t after = ResidentBytes();
+        if (first.wrong + rest.wrong != 0) return state.SkipWithError(("a call went wrong: " + first.firstWrong + rest.firstWrong).c_str());
+        state.counters["rss_warm_MiB"] = warm / 1048576.0;
+        state.counters["rss_after_MiB"] = after / 1048576.0;
+        state.counters["growth_MiB"] = (after - warm) / 1048576.0;
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_DealerMemoryUnderWebSoak)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; statistics sink >= 2,000 requests/s\n");
+    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; statistics sink >= 2,000 requests/s; "
+                "admin notice to a client <= 10 ms median; memory growth over the web soak <= 32 MiB\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

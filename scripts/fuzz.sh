@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a
-# bounded time (FUZZ_SECONDS, default 60). New crashing inputs are left in
+# bounded time (FUZZ_SECONDS, default 60). Every sanitizer report, undefined
+# behaviour included, ends the target with a failure. New crashing inputs are left in
 # build-fuzz/crashes/<target>/: copy them into the target's corpus folder under
 # tests/ (the CORPUS of its trader_add_fuzzer) so the regression test replays
 # them. FUZZ_ONLY=name runs one target.
@@ -11,6 +12,9 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRADER_FUZZ=ON -DTRADER_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
+# The build stops at the first undefined behaviour (-fno-sanitize-recover);
+# the options keep that so for whatever the environment held.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 for fuzzer in build-fuzz/fuzz-bin/*; do
   [[ -x "$fuzzer" ]] || continue

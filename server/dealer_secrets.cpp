@@ -34,11 +34,10 @@ QByteArray BioBytes(BIO* bio)
 
 bool WriteSecretFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    if (!platform::WriteFileAtomically(path, bytes)) {
+    if (!platform::WriteOwnerOnlyFileAtomically(path, bytes)) {
         *error = QStringLiteral("cannot write %1").arg(path);
         return false;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -141,6 +140,13 @@ bool EnsureSecrets(const QString& dataDir, QString* error)
         return false;
     }
     QFile::setPermissions(s.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Secrets an older start left wider than owner-only are narrowed.
+    for (const QString& path : {s.tlsKeyPath, s.tlsCertPath, s.rsaPrivatePath, s.rsaPublicPath, s.adminTokenPath}) {
+        if (!platform::RestrictFileToOwner(path)) {
+            *error = QStringLiteral("cannot make %1 owner-only").arg(path);
+            return false;
+        }
+    }
     if (!(QFileInfo::exists(s.tlsKeyPath) && QFileInfo::exists(s.tlsCertPath)) &&
         !MakeRsaPair(s.tlsKeyPath, {}, s.tlsCertPath, error))
         return false;
@@ -148,12 +154,11 @@ bool EnsureSecrets(const QString& dataDir, QString* error)
         !MakeRsaPair(s.rsaPrivatePath, s.rsaPublicPath, {}, error))
         return false;
     if (!QFileInfo::exists(s.adminTokenPath)) {
-        unsigned char raw[32];
-        if (RAND_bytes(raw, sizeof raw) != 1) {
+        const QByteArray token = RandomHexSecret(32);
+        if (token.isEmpty()) {
             *error = QStringLiteral("no random bytes for the admin token");
             return false;
         }
-        const QByteArray token = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
         if (!WriteSecretFile(s.adminTokenPath, token + '\n', error)) return false;
     }
     return true;
@@ -194,6 +199,13 @@ QByteArray ReadAdminToken(const QString& dataDir)
     QFile f(SecretsIn(dataDir).adminTokenPath);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll().trimmed();
+}
+
+QByteArray RandomHexSecret(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    if (bytes <= 0 || RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1) return {};
+    return raw.toHex();
 }
 
 }  // namespace dealer

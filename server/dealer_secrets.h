@@ -27,4 +27,8 @@ bool PublishClientFiles(const QString& dataDir, const QString& installDir, QStri
 
 QByteArray ReadAdminToken(const QString& dataDir);
 
+// `bytes` random bytes from the system's generator as lower-case hex; empty
+// when the generator fails.
+QByteArray RandomHexSecret(int bytes);
+
 }  // namespace dealer

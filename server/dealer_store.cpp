@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include "platform/app_paths.h"
+
 namespace dealer {
 namespace {
 
@@ -255,6 +257,10 @@ DealerStore::~DealerStore() { Close(); }
 
 bool DealerStore::Open(const QString& path, DealerSnapshot* loaded, QString* error)
 {
+    if (!platform::MakeOwnerOnlyDatabaseFile(path)) {
+        *error = QStringLiteral("cannot make %1 owner-only").arg(path);
+        return false;
+    }
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db_)));

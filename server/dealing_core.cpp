@@ -5,8 +5,6 @@
 #include <QDebug>
 #include <QDir>
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -1019,7 +1017,7 @@ bool DealerCore::SetPricePath(const std::string& code, std::vector<PricePoint> p
     if (!open_ || !p) return false;
     for (const PricePoint& pt : points)
         if (!(pt.price > 0) || !std::isfinite(pt.price)) return false;
-    prices_.SetPricePath(p->code, points);
+    if (!prices_.ContinuePricePath(*p, Now(), std::move(points))) return false;
     DealerChangeSet changes;
     changes.pricePaths[p->code] = prices_.PricePath(p->code);
     return store_.Commit(std::move(changes));
@@ -1097,9 +1095,8 @@ QByteArray TokenDigest(const QByteArray& token) { return QCryptographicHash::has
 
 QByteArray DealerCore::IssueWebToken(uint32_t accountId)
 {
-    unsigned char raw[32];
-    if (RAND_bytes(raw, sizeof raw) != 1) return {};
-    const QByteArray token = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
+    const QByteArray token = RandomHexSecret(32);
+    if (token.isEmpty()) return {};
     std::lock_guard lock(mutex_);
     const int64_t now = Now();
     DealerChangeSet changes;

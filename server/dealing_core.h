@@ -200,6 +200,8 @@ public:
     bool Deposit(uint32_t accountId, double amount, const std::string& comment);
     bool SetAccountEnabled(uint32_t accountId, bool enabled);
     bool SetAccountCloseOnly(uint32_t accountId, bool closeOnly);
+    // A new price path from Now() on (PriceEngine::ContinuePricePath): what
+    // was served stays. False for an unknown product, a bad price or no point.
     bool SetPricePath(const std::string& code, std::vector<PricePoint> points);
     void SetTradeDelay(int seconds);
     int tradeDelay() const { return tradeDelay_.load(); }

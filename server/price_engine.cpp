@@ -1,6 +1,7 @@
 #include "server/price_engine.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -104,29 +105,51 @@ int64_t PriceEngine::GridTime(int64_t utc)
     return utc - (r < 0 ? r + kQuoteStepSeconds : r);
 }
 
+namespace {
+
+// The path's price at utc, or nothing before its first point.
+std::optional<double> PathPrice(const std::vector<PricePoint>& path, int64_t utc)
+{
+    if (path.empty() || utc < path.front().time) return std::nullopt;
+    auto next = std::upper_bound(path.begin(), path.end(), utc,
+                                 [](int64_t t, const PricePoint& pt) { return t < pt.time; });
+    if (next == path.end()) return path.back().price;
+    const PricePoint& a = *(next - 1);
+    const PricePoint& b = *next;
+    return a.price + (b.price - a.price) * static_cast<double>(utc - a.time) / static_cast<double>(b.time - a.time);
+}
+
+// In time order; of two points at one time (which would divide by zero) the
+// later one wins.
+std::vector<PricePoint> InTimeOrder(std::vector<PricePoint> points)
+{
+    std::stable_sort(points.begin(), points.end(),
+                     [](const PricePoint& a, const PricePoint& b) { return a.time < b.time; });
+    std::vector<PricePoint> unique;
+    for (const PricePoint& pt : points) {
+        if (!unique.empty() && unique.back().time == pt.time) unique.back() = pt;
+        else unique.push_back(pt);
+    }
+    return unique;
+}
+
+}  // namespace
+
+double PriceEngine::PriceLocked(const Product& p, int64_t utc) const
+{
+    auto it = paths_.find(p.code);
+    if (it != paths_.end())
+        if (const std::optional<double> price = PathPrice(it->second, utc)) return *price;
+    return WalkPrice(p, GridTime(table_.LastTradingMoment(p, GridTime(utc))));
+}
+
 Quote PriceEngine::QuoteAt(const Product& p, int64_t utc) const
 {
     double price = 0;
-    bool fromPath = false;
     {
         std::shared_lock lock(mutex_);
-        auto it = paths_.find(p.code);
-        if (it != paths_.end() && !it->second.empty() && utc >= it->second.front().time) {
-            const std::vector<PricePoint>& path = it->second;
-            auto next = std::upper_bound(path.begin(), path.end(), utc,
-                                         [](int64_t t, const PricePoint& pt) { return t < pt.time; });
-            if (next == path.end()) {
-                price = path.back().price;
-            } else {
-                const PricePoint& a = *(next - 1);
-                const PricePoint& b = *next;
-                price = a.price + (b.price - a.price) * static_cast<double>(utc - a.time) /
-                                      static_cast<double>(b.time - a.time);
-            }
-            fromPath = true;
-        }
+        price = PriceLocked(p, utc);
     }
-    if (!fromPath) price = WalkPrice(p, GridTime(table_.LastTradingMoment(p, GridTime(utc))));
     Quote q;
     q.time = utc;
     q.bid = RoundToDigits(price, p.digits);
@@ -136,17 +159,35 @@ Quote PriceEngine::QuoteAt(const Product& p, int64_t utc) const
 
 void PriceEngine::SetPricePath(const std::string& code, std::vector<PricePoint> points)
 {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const PricePoint& a, const PricePoint& b) { return a.time < b.time; });
-    // Two points at one time would divide by zero: the later one wins.
-    std::vector<PricePoint> unique;
-    for (const PricePoint& pt : points) {
-        if (!unique.empty() && unique.back().time == pt.time) unique.back() = pt;
-        else unique.push_back(pt);
-    }
+    std::vector<PricePoint> path = InTimeOrder(std::move(points));
     std::unique_lock lock(mutex_);
-    if (unique.empty()) paths_.erase(code);
-    else paths_[code] = std::move(unique);
+    if (path.empty()) paths_.erase(code);
+    else paths_[code] = std::move(path);
+}
+
+bool PriceEngine::ContinuePricePath(const Product& p, int64_t now, std::vector<PricePoint> points)
+{
+    const std::vector<PricePoint> asked = InTimeOrder(std::move(points));
+    if (asked.empty()) return false;
+    std::unique_lock lock(mutex_);
+    // Every second before now stays as it was served: the earlier path's
+    // points before now, pinned by its price one second before now, or the
+    // walk when no path had begun.
+    std::vector<PricePoint> path;
+    auto it = paths_.find(p.code);
+    if (it != paths_.end() && !it->second.empty() && it->second.front().time < now) {
+        for (const PricePoint& pt : it->second)
+            if (pt.time < now - 1) path.push_back(pt);
+        path.push_back({now - 1, *PathPrice(it->second, now - 1)});
+    }
+    // From now on: where the asked path stands when it has begun by now (a
+    // jump at now), else from the current price on to its first point.
+    const std::optional<double> begun = PathPrice(asked, now);
+    path.push_back({now, begun ? *begun : RoundToDigits(PriceLocked(p, now), p.digits)});
+    for (const PricePoint& pt : asked)
+        if (pt.time > now) path.push_back(pt);
+    paths_[p.code] = std::move(path);
+    return true;
 }
 
 std::vector<PricePoint> PriceEngine::PricePath(const std::string& code) const

@@ -4,7 +4,7 @@
 // price on every run and every server). Outside the product's sessions and on
 // holidays the price stands at its last trading moment. A price path set by
 // the admin (or a test) overrides the walk over its span and holds its last
-// price after it.
+// price after it; a later path takes over from its own time on.
 
 #include <cstdint>
 #include <map>
@@ -41,12 +41,20 @@ public:
     // The walk alone, unrounded, at a trading moment.
     static double WalkPrice(const Product& p, int64_t utc);
 
-    // Points must be in time order; an empty path removes the override.
+    // Replaces the product's path as it stands (a stored path coming back);
+    // an empty path removes the override.
     void SetPricePath(const std::string& code, std::vector<PricePoint> points);
+    // A new path from now on that never rewrites a price already served:
+    // seconds before now keep their prices, the price at now is where the
+    // new path stands by then (or the current price when it begins later),
+    // and the new points after now follow. False for an empty path.
+    bool ContinuePricePath(const Product& p, int64_t now, std::vector<PricePoint> points);
     std::vector<PricePoint> PricePath(const std::string& code) const;
     std::map<std::string, std::vector<PricePoint>> AllPricePaths() const;
 
 private:
+    double PriceLocked(const Product& p, int64_t utc) const;
+
     const ProductTable& table_;
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::vector<PricePoint>> paths_;

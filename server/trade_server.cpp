@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "server/dealer_secrets.h"
 #include "server/wire_records.h"
 
 namespace dealer {
@@ -158,6 +159,9 @@ void TradeServer::SendLoginBundle(FramedConnection* c, uint32_t seq)
     info.login.texts44[2] = QString::fromStdString(state.account.phone);
     info.login.value76 = state.account.userId;
     info.account = ToWire(state);
+    // A fresh session token each login, 32 characters as the record holds;
+    // kept nowhere and never logged.
+    info.token = QString::fromLatin1(RandomHexSecret(16));
     c->SendRecord(kCmdUserLoginInfo, seq, info);
     c->SendRecord(kCmdGroupGet, seq, GroupToWire(table.group()));
     c->SendRecord(kCmdUserAccountList, seq, RecordList<QMR7_ACCOUNT_INFO>{{ToWire(state)}});

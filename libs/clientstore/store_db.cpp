@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/app_paths.h"
+
 
 Q_LOGGING_CATEGORY(lcStore, "trader.clientstore")
 
@@ -88,6 +90,9 @@ bool StoreDb::Open(const QString& path, bool readOnly, bool* created)
     if (created)
         *created = false;
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The account's store is private whatever the folder it lands in.
+    if (!readOnly && !platform::MakeOwnerOnlyDatabaseFile(path))
+        return Fail("cannot make owner-only");
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         Fail("cannot open");
         Close();

@@ -5,6 +5,8 @@
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include "platform/app_paths.h"
+
 namespace dealer::web {
 namespace {
 
@@ -52,6 +54,10 @@ bool WebStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nu
 bool WebStore::Open(const QString& path, QString* error)
 {
     std::lock_guard lock(mutex_);
+    if (!platform::MakeOwnerOnlyDatabaseFile(path)) {
+        *error = QStringLiteral("cannot make %1 owner-only").arg(path);
+        return false;
+    }
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK ||
         !Exec("PRAGMA journal_mode=WAL;") || !Exec("PRAGMA synchronous=NORMAL;") || !Exec(kSchema)) {

@@ -245,7 +245,11 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+// ownerOnly: 0600 whatever the old file's mode; else the old file's mode,
+// never wider than the owner's under the data directory.
+bool WriteAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     // Plain POSIX rather than QSaveFile: on Qt 6.4 a write cut short by the
     // file system (EFBIG after a partial write) still commits the cut file.
@@ -265,7 +269,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     // The temporary file is born with the final file's mode, never wider:
     // under the data directory nothing is readable by others.
     mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-    if (IsUnderDataDir(targetPath))
+    if (ownerOnly)
+        mode = 0600;
+    else if (IsUnderDataDir(targetPath))
         mode &= 0700;
 
     QByteArray temp;
@@ -313,6 +319,47 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ::close(dirFd);
     }
     return true;
+}
+
+// Removes the group and other bits of a regular file; creates it 0600 when
+// asked and missing. A missing file that need not exist is fine.
+bool NarrowToOwner(const QByteArray& path, bool create)
+{
+    // Non-blocking: a pipe in the file's place must not hang the caller.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return !create && errno == ENOENT;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ((st.st_mode & 077) == 0 || ::fchmod(fd, st.st_mode & 07700) == 0);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return WriteAtomically(path, bytes, false);
+}
+
+bool WriteOwnerOnlyFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return WriteAtomically(path, bytes, true);
+}
+
+bool RestrictFileToOwner(const QString& path)
+{
+    return NarrowToOwner(QFile::encodeName(path), false);
+}
+
+bool MakeOwnerOnlyDatabaseFile(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    bool ok = NarrowToOwner(file, true);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ok = ok && NarrowToOwner(file + suffix, false);
+    return ok;
 }
 
 bool IsValidAccountName(const QString& name, QString* error)

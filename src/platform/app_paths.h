@@ -61,6 +61,20 @@ QString EnvironmentFolderName(const QString& environment);
 // directory); ones left by a writer killed mid-save are removed. A path that
 // is not a regular file (a pipe, a device, a folder) is refused.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// The same for a secret: the file is owner-only (0600) from its creation on,
+// wherever it lives and whatever mode the old file had.
+bool WriteOwnerOnlyFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Removes the group and other bits of a regular file; true when it is
+// missing, false when it is not a regular file or keeps a wider mode.
+bool RestrictFileToOwner(const QString& path);
+
+// Makes a database file owner-only before SQLite opens it: created empty
+// when missing, group and other bits removed when it exists, and the same
+// for the journal files beside it (SQLite gives the ones it creates the
+// database's mode). False when one of them is not a regular file or its mode
+// cannot be changed.
+bool MakeOwnerOnlyDatabaseFile(const QString& path);
 
 // The whole file, or nothing when it is missing, unreadable, not a regular
 // file (a pipe or device is never waited on) or larger than maxBytes.

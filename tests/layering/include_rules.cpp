@@ -175,7 +175,7 @@ std::vector<std::string> CheckRulesFollowOrder(const RuleFile& rules, const std:
 std::vector<std::string> CheckIncludes(const fs::path& root, const RuleFile& rules,
                                        const std::vector<std::string>& folders)
 {
-    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
     std::vector<std::string> findings = rules.errors;
     std::vector<fs::path> files;
     for (const std::string& folder : folders) {
@@ -205,14 +205,22 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const RuleFile& rul
             std::smatch m;
             if (!std::regex_search(line, m, kInclude))
                 continue;
-            const std::string include = m[1];
+            // <...> reaches the project's headers through the same roots as
+            // "..." (not the file's own folder); one that names none of them
+            // is a system or library header.
+            const bool angled = m[2].matched;
+            const std::string include = angled ? m[2] : m[1];
             std::string target;
             for (const fs::path& base : {root / "src", root, file.parent_path()}) {
+                if (angled && base == file.parent_path())
+                    continue;
                 if (fs::is_regular_file(base / include)) {
                     target = Relative(base / include, root);
                     break;
                 }
             }
+            if (target.empty() && angled)
+                continue;
             if (target.empty()) {
                 // Files the build writes (moc and uic output) are not in the tree.
                 const std::string name = fs::path(include).filename().string();
@@ -229,9 +237,11 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const RuleFile& rul
                 continue;
             const bool allowed = std::any_of(rule->allowed.begin(), rule->allowed.end(),
                                              [&](const std::string& item) { return IsUnder(target, item); });
-            if (!allowed)
-                findings.push_back(path + ":" + std::to_string(number) + ": includes \"" + include + "\" (" + target +
+            if (!allowed) {
+                const std::string written = angled ? "<" + include + ">" : "\"" + include + "\"";
+                findings.push_back(path + ":" + std::to_string(number) + ": includes " + written + " (" + target +
                                    "), which " + Where(rules, *rule) + " does not allow");
+            }
         }
     }
     return findings;

@@ -1,6 +1,6 @@
 #pragma once
-// Reads the allowed-dependencies file and checks the quoted includes of a
-// source tree against it. Each finding is one line naming the file, the
+// Reads the allowed-dependencies file and checks the includes of a source
+// tree against it. Each finding is one line naming the file, the
 // include and the rule it breaks.
 
 #include <filesystem>
@@ -30,10 +30,12 @@ std::vector<std::string> ReadBuildingOrder(const std::filesystem::path& cmakeLis
 // Rules that let a subsystem include a later one, or a library a subsystem.
 std::vector<std::string> CheckRulesFollowOrder(const RuleFile& rules, const std::vector<std::string>& order);
 
-// Every quoted include of the files under root/<folder> for each folder that
-// exists, resolved from root/src, root or the including file's folder. An
-// include that names no file there is a finding too (it would hide what it
-// reaches), except the moc and uic output of the build.
+// Every include of the files under root/<folder> for each folder that
+// exists: a quoted one resolved from root/src, root or the including file's
+// folder, an angled one from root/src or root. A quoted include that names no
+// file there is a finding too (it would hide what it reaches), except the moc
+// and uic output of the build; an angled one that names none is a system or
+// library header.
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const RuleFile& rules,
                                        const std::vector<std::string>& folders);
 

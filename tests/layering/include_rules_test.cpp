@@ -59,7 +59,8 @@ TEST(IncludeRules, FindsBackwardIncludesAndUnlistedFolders)
         "src/b: src/platform libs/* src/a\n"
         "src/main.cpp: src libs\n");
     Put(root, "src/platform/p.h", "");
-    Put(root, "src/a/a.h", "#include \"platform/p.h\"\n#include \"b/iface.h\"\n#include <b/b.h>\n");
+    Put(root, "src/a/a.h",
+        "#include \"platform/p.h\"\n#include \"b/iface.h\"\n#include <b/b.h>\n#include <vector>\n#include <platform/p.h>\n");
     Put(root, "src/a/x/deep.cpp", "#include \"a/a.h\"\n#include \"deep.moc\"\n#include \"near.h\"\n");
     Put(root, "src/a/x/near.h", "#include \"protocol/frame.h\"\n");
     Put(root, "src/a/back.cpp", "#include \"a/a.h\"\n  #  include \"b/b.h\"\n");
@@ -74,15 +75,18 @@ TEST(IncludeRules, FindsBackwardIncludesAndUnlistedFolders)
     const RuleFile rules = ReadRules(root / "rules.txt", "rules.txt");
     EXPECT_TRUE(rules.errors.empty());
     const std::vector<std::string> findings = CheckIncludes(root, rules, kScanned);
-    ASSERT_EQ(findings.size(), 5u) << Joined(findings);
+    ASSERT_EQ(findings.size(), 6u) << Joined(findings);
     EXPECT_EQ(findings[0], "libs/x/x.h:3: includes \"a/a.h\" (src/a/a.h), which rule 'libs/*: src/platform libs/*' "
                            "(rules.txt:3) does not allow");
     EXPECT_EQ(findings[1], "server/s.cpp: its folder has no line in rules.txt");
-    EXPECT_EQ(findings[2], "src/a/back.cpp:2: includes \"b/b.h\" (src/b/b.h), which rule 'src/a: src/platform "
+    // Angle brackets hide nothing: a project header so reached is checked too.
+    EXPECT_EQ(findings[2], "src/a/a.h:3: includes <b/b.h> (src/b/b.h), which rule 'src/a: src/platform "
                            "libs/* src/b/iface.h' (rules.txt:4) does not allow");
-    EXPECT_EQ(findings[3], "src/a/x/near.h:1: includes \"protocol/frame.h\", which names no file from src/, the "
+    EXPECT_EQ(findings[3], "src/a/back.cpp:2: includes \"b/b.h\" (src/b/b.h), which rule 'src/a: src/platform "
+                           "libs/* src/b/iface.h' (rules.txt:4) does not allow");
+    EXPECT_EQ(findings[4], "src/a/x/near.h:1: includes \"protocol/frame.h\", which names no file from src/, the "
                            "repository root or its own folder");
-    EXPECT_EQ(findings[4], "src/c/c.cpp: its folder has no line in rules.txt");
+    EXPECT_EQ(findings[5], "src/c/c.cpp: its folder has no line in rules.txt");
 }
 
 TEST(IncludeRules, TheRuleFileItselfFollowsTheBuildingOrder)

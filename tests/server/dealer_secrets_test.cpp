@@ -1,6 +1,8 @@
-// The secrets folder made at first start, and the password hashes.
+// The secrets folder made at first start, the modes of the dealer's files,
+// and the password hashes.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +12,10 @@
 
 #include "server/dealer_secrets.h"
 #include "server/password_hash.h"
+#include "tests/server/in_process_dealer.h"
+#include "tools/trader-probe/probe_client.h"
+
+#include <sys/stat.h>
 
 namespace dealer {
 namespace {
@@ -63,6 +69,54 @@ TEST(DealerSecrets, FirstStartMakesOwnerOnlyKeysAndALoopbackCertificateOnce)
     EXPECT_EQ(ReadAll(install.path() + "/config/rsa_public.pem"), publicPem);
     EXPECT_EQ(ReadAll(install.path() + "/QMR7_RW_APP.pem"), publicPem);
     EXPECT_EQ(ReadAll(install.path() + "/config/demo/dealer_cert.pem"), certPem);
+}
+
+// A data folder that existed before and is open to others, with a database
+// and a secret an older start left readable: every database and secret the
+// running dealer keeps is owner-only.
+class DealerFileModes : public test::InProcessDealer {
+protected:
+    void SetUp() override
+    {
+        oldMask_ = ::umask(022);
+        QFile::setPermissions(dir_.path(), QFile::Permissions(0x7755));
+        for (const char* name : {"dealer.db", "secrets/admin_token"}) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(dir_.filePath(QLatin1String(name))).absolutePath()));
+            QFile f(dir_.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (QByteArray(name).startsWith("secrets/")) f.write("0123456789abcdef\n");
+        }
+        InProcessDealer::SetUp();
+    }
+    void TearDown() override
+    {
+        InProcessDealer::TearDown();
+        ::umask(oldMask_);
+    }
+    mode_t oldMask_ = 0;
+};
+
+TEST_F(DealerFileModes, EveryDatabaseAndSecretIsOwnerOnly)
+{
+    // A login writes to the dealer's database.
+    probe::ProbeClient c(3000);
+    ASSERT_TRUE(c.Connect(ports_.trade, certificate())) << c.error().toStdString();
+    ASSERT_TRUE(c.Login(account(), password())) << c.error().toStdString();
+    QStringList checked;
+    for (QDirIterator it(dir_.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        if (!path.contains(QLatin1String("/secrets/")) && !name.startsWith(QLatin1String("dealer.db")) &&
+            !name.startsWith(QLatin1String("web.sqlite")))
+            continue;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+        checked << name;
+    }
+    for (const char* name : {"dealer.db", "dealer.db-wal", "dealer.db-shm", "web.sqlite", "web.sqlite-wal",
+                             "tls_key.pem", "rsa_private.pem", "admin_token"})
+        EXPECT_TRUE(checked.contains(QLatin1String(name))) << name;
 }
 
 TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndRejectsDamagedRecords)

@@ -11,7 +11,9 @@
 #include <array>
 
 #include "libs/protocol/command_bodies.h"
+#include "server/dealer_secrets.h"
 #include "tests/server/in_process_dealer.h"
+#include "tests/support/web_soak.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace dealer::test {
@@ -92,6 +94,22 @@ TEST_F(DealerSoak, HundredThousandMixedOperationsAllAnswered)
     t.start();
     while (LiveConnections() != before && t.elapsed() < 5000) QThread::msleep(20);
     EXPECT_EQ(LiveConnections(), before);
+}
+
+
+// The web services and the admin interface: 100,000 mixed calls from four
+// kept-alive clients, each answered with the status it expects.
+TEST_F(DealerSoak, HundredThousandMixedWebAndAdminCallsAllAnswered)
+{
+    web_soak::Target target;
+    target.webPort = ports_.web;
+    target.adminPort = ports_.admin;
+    target.caPath = certificate().toStdString();
+    target.adminToken = ReadAdminToken(dir_.path()).toStdString();
+    target.account = account_;
+    const web_soak::Result r = web_soak::Run(target, 100000, 4);
+    EXPECT_EQ(r.answered, 100000) << r.firstWrong;
+    EXPECT_EQ(r.wrong, 0) << r.firstWrong;
 }
 
 }  // namespace

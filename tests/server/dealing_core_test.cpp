@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "server/market/market_feeds.h"
 #include "tests/server/dealer_fixture.h"
 
 namespace dealer::test {
@@ -304,6 +305,63 @@ TEST_F(DealingTable, AnExpiringContractSettlesItsPositionsAndCancelsItsOrders)
     EXPECT_EQ(e[1].deal.reason, kReasonStopOut);
     EXPECT_TRUE(core_->OpenPositions(account_).empty());
     EXPECT_TRUE(core_->WorkingOrders(account_).empty());
+}
+
+
+// A later price path takes over from its own time: the seconds already
+// served, and the minute bar in which an earlier stop-loss filled, keep their
+// prices, also after a restart.
+TEST_F(DealerFixture, ALaterPricePathNeverRewritesPricesAlreadyServed)
+{
+    // The product of the core that runs now (a restart opens another).
+    auto gold = [&]() -> const Product& { return *core_->products().Find("XAUUSD"); };
+    SetPrice("XAUUSD", 2000);
+    const DealerEvents opened = core_->SubmitOrder(Market(kBuy, 1));
+    ASSERT_EQ(opened.size(), 4u);
+    ASSERT_FALSE(core_->UpdatePositionStops(account_, 1, opened[1].position.id, 1990, 0).empty());
+    now_ += 20;
+    // Begins later: from the current price on down to its point.
+    ASSERT_TRUE(core_->SetPricePath("XAUUSD", {{now_ + 20, 1980}}));
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(gold()).bid, 2000);
+    now_ += 10;
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(gold()).bid, 1990);
+    now_ += 10;
+    core_->RunTriggers();
+    ASSERT_TRUE(core_->OpenPositions(account_).empty()) << "the stop-loss filled";
+    now_ = kWednesday + 65;
+
+    // Every second served so far, and the minute bar of the fill.
+    auto served = [&] {
+        std::vector<double> out;
+        for (int64_t t = kWednesday - 30; t < now_; ++t) out.push_back(core_->prices().QuoteAt(gold(), t).bid);
+        const market::OhlcBar bar = market::MarketFeeds(core_->products(), core_->prices()).MinuteBar(gold(), kWednesday);
+        for (double v : {bar.open, bar.high, bar.low, bar.close}) out.push_back(v);
+        return out;
+    };
+    EXPECT_DOUBLE_EQ(served()[95 + 2], 1980) << "the minute's low";
+
+    const struct {
+        int64_t first;  // the new point's time, from now
+        double price;
+        double atNow, inFiveSeconds;
+    } paths[] = {
+        {-100, 2050, 2050, 2050},  // begun before now: from now on, never before
+        {10, 2100, 2050, 2075},    // begins later: from the current price
+        {0, 2200, 2200, 2200},     // at now: a jump at now
+    };
+    for (const auto& p : paths) {
+        now_ += 5;
+        const std::vector<double> before = served();
+        ASSERT_TRUE(core_->SetPricePath("XAUUSD", {{now_ + p.first, p.price}}));
+        EXPECT_EQ(served(), before) << p.first;
+        EXPECT_DOUBLE_EQ(core_->QuoteOf(gold()).bid, p.atNow) << p.first;
+        EXPECT_DOUBLE_EQ(core_->prices().QuoteAt(gold(), now_ + 5).bid, p.inFiveSeconds) << p.first;
+    }
+    const std::vector<double> before = served();
+    EXPECT_FALSE(core_->SetPricePath("XAUUSD", {}));
+    Restart();
+    EXPECT_EQ(served(), before);
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(gold()).bid, 2200);
 }
 
 }  // namespace

@@ -7,13 +7,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslSocket>
 #include <QUrl>
 
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/ssl.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
 
 #include "libs/protocol/command_bodies.h"
 #include "server/dealer_secrets.h"
@@ -364,6 +372,134 @@ TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
     EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 1);
 }
 
+// Sends bytes over a TLS connection of its own (the session resumed after
+// the first, so thousands of connections stay cheap) or in the clear, then
+// closes its side and reads until the dealer closes.
+class JunkSender {
+public:
+    explicit JunkSender(const QString& caPath) : ctx_(SSL_CTX_new(TLS_client_method()))
+    {
+        SSL_CTX_load_verify_locations(ctx_, caPath.toLocal8Bit().constData(), nullptr);
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_max_proto_version(ctx_, TLS1_2_VERSION);  // resumable at once, no ticket to wait for
+    }
+    ~JunkSender()
+    {
+        SSL_SESSION_free(session_);
+        SSL_CTX_free(ctx_);
+    }
+
+    // False when the connection or the handshake failed.
+    bool Send(quint16 port, const std::string& bytes, bool plain)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+        char buffer[4096];
+        if (ok && plain) {
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {}
+        } else if (ok) {
+            SSL* ssl = SSL_new(ctx_);
+            SSL_set_fd(ssl, fd);
+            if (session_) SSL_set_session(ssl, session_);
+            ok = SSL_connect(ssl) == 1;
+            if (ok) {
+                if (!SSL_session_reused(ssl)) {
+                    SSL_SESSION_free(session_);
+                    session_ = SSL_get1_session(ssl);
+                }
+                if (!bytes.empty()) SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+                // The socket's end too: the server may hold the close
+                // notice in its buffer and wait on the socket.
+                SSL_shutdown(ssl);
+                ::shutdown(fd, SHUT_WR);
+                while (SSL_read(ssl, buffer, sizeof buffer) > 0) {}
+            }
+            SSL_free(ssl);
+        }
+        ::close(fd);
+        return ok;
+    }
+
+private:
+    SSL_CTX* ctx_;
+    SSL_SESSION* session_ = nullptr;
+};
+
+// The i-th malformed request to a listener: garbage, a good request damaged
+// in one way or another, or either sent in the clear to the TLS port.
+struct Junk {
+    std::string bytes;
+    bool plain = false;
+};
+
+Junk MalformedRequest(int i, std::mt19937& rng, bool admin)
+{
+    const std::string good =
+        admin ? "POST /admin/notice HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer x\r\n"
+                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"
+              : "GET /queryVersion?plat_type_key=zeva2&company_id=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string head = admin ? "POST /admin/notice HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   : "POST /public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    auto pick = [&](std::initializer_list<std::string> options) { return *(options.begin() + rng() % options.size()); };
+    auto random = [&](size_t n) {
+        std::string out(n, '\0');
+        for (char& c : out) c = static_cast<char>(rng());
+        return out;
+    };
+    switch (i % 12) {
+    case 0: return {random(1 + rng() % 2048)};
+    case 1: {  // a few bytes of a good request flipped
+        std::string out = good;
+        for (unsigned n = 1 + rng() % 8; n > 0; --n) out[rng() % out.size()] = static_cast<char>(rng());
+        return {out};
+    }
+    case 2: return {good.substr(0, rng() % good.size())};  // cut short, then closed
+    case 3:
+        return {pick({"\x01\x02 / HTTP/1.1\r\n\r\n", "GET /\x01\x02 HTTP/9.9\r\nHost\r\n\r\n", "GET\r\n\r\n",
+                      "GET / HTTP/1.1x\r\n\r\n", " / HTTP/1.1\r\n\r\n", "GET / \r\n\r\n"})};
+    case 4:
+        return {head + pick({"Content-Length: -5\r\n\r\n", "Content-Length: 99999999999999999999999\r\n\r\nx",
+                             "Content-Length: abc\r\n\r\n", "Content-Length: 1, 2\r\n\r\nab",
+                             "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+                             "Content-Length: 1000000\r\n\r\nshort"})};
+    case 5:
+        return {head + "Transfer-Encoding: chunked\r\n\r\n" +
+                pick({"zz\r\nab\r\n0\r\n\r\n", "ffffffffffffffff\r\nab\r\n", "-1\r\n\r\n", "5\r\nab",
+                      "2\r\nabcdef\r\n0\r\n\r\n", "0\r\nTrailer: \x01\r\n\r\n"})};
+    case 6: {  // oversized lines and heads
+        const unsigned what = rng() % 3;
+        if (what == 0) return {"GET /" + std::string(9000, 'G') + " HTTP/1.1\r\n\r\n"};
+        if (what == 1) return {head + "X-Long: " + std::string(9000, 'v') + "\r\n\r\n"};
+        std::string many = head;
+        for (int h = 0; h < 500; ++h) many += "X-" + std::to_string(h) + ": v\r\n";
+        return {many + "\r\n"};
+    }
+    case 7:
+        return {head + pick({"NoColon\r\n\r\n", "Key: a\rb\r\n\r\n", " Leading: x\r\n\r\n",
+                             std::string("Key:\0value\r\n\r\n", 14), "Key: x\n\n", ": empty\r\n\r\n"})};
+    case 8:
+        return {pick({"GET /%zz HTTP/1.1\r\n\r\n", "GET /..%2f..%2fetc/passwd HTTP/1.1\r\n\r\n",
+                      "GET ////// HTTP/1.1\r\n\r\n", "GET * HTTP/1.1\r\n\r\n",
+                      "GET http://x/abs HTTP/1.1\r\n\r\n", "GET /livelist?a=%%%&&&=&= HTTP/1.1\r\n\r\n"})};
+    case 9:  // bodies that are not what they claim
+        return {head + pick({"Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 20\r\n\r\n--y\r\nbroken\r\n--",
+                             "Content-Type: multipart/form-data\r\nContent-Length: 4\r\n\r\n--\r\n",
+                             "Content-Type: application/json\r\nContent-Length: 8\r\n\r\n{\"a\":[[[",
+                             "Content-Length: 2\r\n\r\nabcdefGET / HTTP/1.1\r\n\r\n"})};
+    case 10: return {good + random(1 + rng() % 512)};  // a good request, then garbage on the same connection
+    default: return {rng() % 2 ? good : random(1 + rng() % 512), true};  // no TLS at all
+    }
+}
+
 TEST_F(WebServicesTest, AnUnknownCertificateIsRefusedAndGarbageLeavesTheListenersServing)
 {
     httplib::SSLClient stranger("127.0.0.1", ports_.web);
@@ -371,22 +507,25 @@ TEST_F(WebServicesTest, AnUnknownCertificateIsRefusedAndGarbageLeavesTheListener
     stranger.enable_server_certificate_verification(true);
     EXPECT_FALSE(stranger.Get("/queryVersion"));
 
-    const QList<QSslCertificate> ca = QSslCertificate::fromPath(certificate());
+    // Ten thousand malformed requests to each listener from four senders.
+    constexpr int kPerListener = 10000, kSenders = 4;
     for (const quint16 port : {ports_.web, ports_.admin}) {
-        for (int i = 0; i < 200; ++i) {
-            QSslSocket s;
-            QSslConfiguration tls = s.sslConfiguration();
-            tls.setCaCertificates(ca);
-            s.setSslConfiguration(tls);
-            s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-            ASSERT_TRUE(s.waitForEncrypted(5000)) << s.errorString().toStdString();
-            const QByteArray junk = i % 3 == 0   ? QByteArray(9000, 'G')
-                                    : i % 3 == 1 ? QByteArray("GET /\x01\x02 HTTP/9.9\r\nHost\r\n\r\n")
-                                                 : QByteArray("POST /admin/notice HTTP/1.1\r\nContent-Length: -5\r\n\r\n");
-            s.write(junk);
-            s.waitForBytesWritten(2000);
-            s.abort();
+        std::atomic<int> sent{0}, failed{0};
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kSenders; ++t) {
+            senders.emplace_back([&, t] {
+                JunkSender sender(certificate());
+                std::mt19937 rng(static_cast<unsigned>(port * 31 + t));
+                for (int i = t; i < kPerListener; i += kSenders) {
+                    const Junk junk = MalformedRequest(i, rng, port == ports_.admin);
+                    if (!sender.Send(port, junk.bytes, junk.plain) && !junk.plain) ++failed;
+                    ++sent;
+                }
+            });
         }
+        for (std::thread& t : senders) t.join();
+        EXPECT_EQ(sent.load(), kPerListener);
+        EXPECT_EQ(failed.load(), 0) << "handshakes refused on port " << port;
     }
     EXPECT_TRUE(Client(ports_.web)->Get("/queryVersion"));
     EXPECT_EQ(Admin("trade-delay", {{QStringLiteral("seconds"), 1}}), 200);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,30 @@ TEST_F(ClientStoreTest, NewDatabaseCarriesCurrentVersionAndDeleteRemovesFiles)
     EXPECT_EQ(m_store->LoadUserConfigParamBlobInfo(4, nullptr, size), 0);
     ASSERT_EQ(SaveConfigVersionBlob(*m_store, version), 1);
     EXPECT_EQ(LoadConfigVersionBlob(*m_store, version, stored), 0);
+}
+
+// The account's store is private in a folder open to others, and a store an
+// older version left readable is narrowed when it opens.
+TEST_F(ClientStoreTest, TheStoreAndItsJournalsAreOwnerOnly)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString path = CClientStore::UserDbPath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::Permissions(0x7755));
+    auto modeOf = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 0777 : 0777;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(m_store->OpenDb(QStringLiteral("shared")), 1) << round;
+        const unsigned char v[4] = {1, 2, 3, 4};
+        ASSERT_EQ(m_store->SavUserConfigParamBlobInfo(4, v, 4), 1);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(path + QLatin1String(suffix)), 0600u) << round << suffix;
+        m_store->CloseDb();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    }
+    ::umask(oldMask);
 }
 
 TEST_F(ClientStoreTest, BrokenOrLockedFileGivesErrorAndDefaults)

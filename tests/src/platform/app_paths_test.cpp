@@ -222,6 +222,34 @@ TEST_F(AppPaths, AtomicWriteModesOutsideTheDataDirectory)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     ASSERT_TRUE(WriteFileAtomically(path, "2"));
     EXPECT_EQ(ModeOf(path), 0640u);
+
+    // A secret is owner-only wherever it lives, also over a wider old file.
+    ASSERT_TRUE(WriteOwnerOnlyFileAtomically(path, "3"));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    ::umask(oldMask);
+}
+
+// A database and its journals end up owner-only in a folder open to others:
+// made so when missing, narrowed when an older version left them wider. A
+// deliberately read-only file stays read-only; a pipe is refused, not waited on.
+TEST_F(AppPaths, DatabaseFilesAreMadeOwnerOnly)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString db = m_install + "/store.db";
+    Touch(db + "-wal");
+    ASSERT_TRUE(MakeOwnerOnlyDatabaseFile(db));
+    EXPECT_EQ(ModeOf(db), 0600u);
+    EXPECT_EQ(ModeOf(db + "-wal"), 0600u);
+    EXPECT_FALSE(QFile::exists(db + "-shm"));
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0444), 0);
+    ASSERT_TRUE(MakeOwnerOnlyDatabaseFile(db));
+    EXPECT_EQ(ModeOf(db), 0400u);
+    EXPECT_TRUE(RestrictFileToOwner(m_install + "/missing"));
+
+    const QString fifo = m_root.filePath("fifo.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(MakeOwnerOnlyDatabaseFile(fifo));
+    EXPECT_FALSE(RestrictFileToOwner(fifo));
     ::umask(oldMask);
 }
 

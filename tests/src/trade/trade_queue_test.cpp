@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -131,9 +132,13 @@ TEST_F(TradeQueueTest, ServerTimeSlotAndSessionReset)
 
 TEST_F(TradeQueueTest, DeferredObjectsLiveFiveSecondsOnTheMonotonicClock)
 {
+    // Objects earlier tests deferred on the real clock go first: the list
+    // is purged in order and would hold this test's object behind them.
     SetDeferClockForTesting(&FakeClock);
-    g_fakeMs = 1'000'000;
+    g_fakeMs = std::numeric_limits<int64_t>::max() / 2;
     PurgeDeferred();
+    ASSERT_EQ(DeferredCount(), 0u);
+    g_fakeMs = 1'000'000;
     const size_t before = DeferredCount();
     int freed = 0;
     DeferDelete(std::make_unique<Tracked>(&freed));

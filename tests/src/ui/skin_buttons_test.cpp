@@ -18,6 +18,10 @@ constexpr uint32_t kNotify = platform::WM_USER + 50;
 
 class Buttons : public ::testing::Test {
 protected:
+    // The pointer starts far from every button: a test that left it over
+    // one must not turn the next one's idle look into hover.
+    void SetUp() override { QCursor::setPos(-10000, -10000); }
+
     MessageRecorder parent;
 
     // Press inside, move out and release there: the pressed control keeps

@@ -81,6 +81,8 @@ protected:
         platform::SetDataDirForTesting(dataDir_.path());
         ASSERT_TRUE(platform::EnsureDataLayout());
         SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
+        // Tables an earlier test loaded from another root are dropped.
+        CTextRes::DestroyInstance();
         // A symbol the registry knows from an earlier login gets no code alias.
         GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();

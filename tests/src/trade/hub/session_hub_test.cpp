@@ -180,9 +180,12 @@ TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
     const QString path = GetLogFilePath();
     const int level = GetLogLevel();
     SetLogLevel(4);
+    // The in-process dealer's own lines land in the same log.
+    InstallQtMessageLog();
     LogIn();
     const QString token = hub_->sessionToken();
     hub_->LogoutAndReset();
+    qInstallMessageHandler(nullptr);
     SetLogLevel(level);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -190,9 +193,11 @@ TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
     EXPECT_TRUE(log.contains("Connect IP:127.0.0.1 Port:")) << log.constData();
     EXPECT_TRUE(log.contains("Reset."));
     EXPECT_FALSE(log.contains(view_.password.toUtf8()));
-    if (!token.isEmpty()) {
-        EXPECT_FALSE(log.contains(token.toUtf8()));
-    }
+    // The dealer sends a new random token at each login.
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_FALSE(log.contains(token.toUtf8()));
+    LogIn();
+    EXPECT_NE(hub_->sessionToken(), token);
 }
 
 TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouchingTrade)
