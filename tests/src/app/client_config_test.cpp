@@ -119,3 +119,27 @@ TEST_F(ClientConfigTest, RegistrationTextsDefaultToLibraryTexts)
     GetClientConfig()->GetRegPwdText(a, b);
     EXPECT_EQ(a, QString("忘记"));
 }
+
+// The CONFIGVALUE numbers and texts are read once: an edited file shows only
+// after a reload.
+TEST_F(ClientConfigTest, ConfigValuesChangeOnlyAtAReload)
+{
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=3\nws-platform=one\ncompany-mode=2\n");
+    CClientConfig* cc = GetClientConfig();
+    EXPECT_EQ(cc->GetConfigInt(4), 3);
+    EXPECT_EQ(cc->GetConfigString(13), "one");
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=4\nws-platform=two\ncompany-mode=6\n");
+    platform::ClearProfileCache();
+    EXPECT_EQ(cc->GetConfigInt(4), 3);
+    EXPECT_EQ(cc->GetConfigString(13), "one");
+    EXPECT_EQ(cc->GetConfigInt(1), 2);
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(4), 4);
+    EXPECT_EQ(cc->GetConfigString(13), "two");
+    EXPECT_EQ(cc->GetConfigInt(1), 6);
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=x\n");  // damaged: the defaults
+    platform::ClearProfileCache();
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(4), 0);
+    EXPECT_EQ(cc->GetConfigString(13), "zeva");
+}
