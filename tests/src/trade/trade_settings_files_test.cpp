@@ -126,7 +126,7 @@ TEST_F(TradeSettingsFilesTest, DownloadedDigitsAndPipsReachTheFileInOneWrite)
         QMR7_DATA_SYMBOL s;
         s.Source = i == 0 ? QStringLiteral("EURUSD") : QStringLiteral("P%1").arg(i);
         s.Digits = i % 6;
-        s.PipsRatio = static_cast<uint32_t>(i + 1);
+        s.LargePipsRatio = static_cast<uint32_t>(i + 1);
         SaveSymbolDigitPips(&s);
     }
     // Kept in memory before the file is written.
