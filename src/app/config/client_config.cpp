@@ -136,7 +136,7 @@ bool CClientConfig::IsNewLoginBackground()
 
 int CClientConfig::GetSpreadFloat() const { return ReadInt(QStringLiteral("FUNCCTL"), QStringLiteral("uspread-float"), 0); }
 
-CClientConfig::ConfigValues& CClientConfig::Values()
+const CClientConfig::ConfigValues& CClientConfig::Values()
 {
     if (!m_valuesLoaded)
         ReloadConfigValues();
@@ -166,13 +166,9 @@ void CClientConfig::ReloadConfigValues()
 
 int CClientConfig::GetConfigInt(int n)
 {
-    ConfigValues& v = Values();
+    const ConfigValues& v = Values();
     switch (n) {
-    case 1:
-        // Kept once it is not 0.
-        if (v.companyMode == 0)
-            v.companyMode = ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("company-mode"), 1);
-        return v.companyMode;
+    case 1: return v.companyMode;
     case 4: return v.symbolDigits;
     case 5: return v.loginCompanyId;
     case 6: return v.foreignTimeSpan;
@@ -187,17 +183,10 @@ int CClientConfig::GetConfigInt(int n)
 
 QString CClientConfig::GetConfigString(int n)
 {
-    ConfigValues& v = Values();
-    // The gold and silver codes are kept once they are not empty.
+    const ConfigValues& v = Values();
     switch (n) {
-    case 2:
-        if (v.goldCode.isEmpty())
-            v.goldCode = ReadString(QStringLiteral("CONFIGVALUE"), QStringLiteral("code-xauusd"));
-        return v.goldCode;
-    case 3:
-        if (v.silverCode.isEmpty())
-            v.silverCode = ReadString(QStringLiteral("CONFIGVALUE"), QStringLiteral("code-xagusd"));
-        return v.silverCode;
+    case 2: return v.goldCode;
+    case 3: return v.silverCode;
     case 10: return v.helpPdf;
     case 13: return v.wsPlatform;
     default: return QString();

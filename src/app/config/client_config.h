@@ -3,8 +3,8 @@
 // skins, feature switches, constants) and of three sections of the current
 // environment's server file (links, tool-bar buttons, go-front button).
 // The CONFIGVALUE numbers and texts are read once and kept until
-// ReloadConfigValues (environment switch; a company mode of 0 and empty gold
-// and silver codes are read again at each use); the rest is read at each call.
+// ReloadConfigValues (environment switch), also when missing or 0: the trade
+// rules ask for them at every price. The rest is read at each call.
 // Never writes either file. UI thread only.
 
 #include <QString>
@@ -84,7 +84,7 @@ private:
         QString helpPdf;
         QString wsPlatform;
     };
-    ConfigValues& Values();
+    const ConfigValues& Values();
 
     int m_nLinkLang = 2;
     ConfigValues m_values;

@@ -88,7 +88,10 @@ TEST_F(ClientConfigTest, CachesAndServerFileSections)
     EXPECT_EQ(cc->GetConfigString(2), "");
     Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=3\ncode-xauusd=XAU\n");
     platform::ClearProfileCache();
-    EXPECT_EQ(cc->GetConfigInt(1), 3);      // 0 is read again
+    EXPECT_EQ(cc->GetConfigInt(1), 0);  // 0 and empty are kept too, until a reload
+    EXPECT_EQ(cc->GetConfigString(2), "");
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(1), 3);
     EXPECT_EQ(cc->GetConfigString(2), "XAU");
     Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=4\ncode-xauusd=OTHER\n");
     platform::ClearProfileCache();
