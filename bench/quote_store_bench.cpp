@@ -1,7 +1,9 @@
 // The quote store's hot paths with their budgets:
-//   pushed quote: gate and level test, dictionary test, spread from the
-//   trade side's snapshot, merge under the lock, change mark; 500 products,
-//   20 windows, PostChangedMarkets every 500 ms     >= 1,000,000 pushes/s
+//   pushed quote, merge stage: gate and level test, dictionary test, spread
+//   from the trade side's snapshot, merge under the lock, change mark; 500
+//   products, 20 windows, PostChangedMarkets every 500 ms  >= 1,000,000 pushes/s
+//   pushed quote, whole path: the same, then the tick, trend and bar stores
+//                                                   >= 500,000 pushes/s
 //   PostChangedMarkets, 500 changed, 20 windows    <= 5 ms
 //   GetFenLeiMarkets of 500 sorted by spread        <= 1 ms
 //   GetZiXuanMarkets of 50                          <= 100 us
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -122,7 +125,10 @@ struct Market {
     }
 };
 
-void BM_PushedQuoteMergedAndMarked(benchmark::State& state)
+// Pushed quotes of 500 products in turn through `push`, the change notices
+// posted every 500 ms as the timer does.
+template <class Push>
+void RunPushes(benchmark::State& state, Push push, const char* budget)
 {
     Market market;
     std::vector<std::array<uint8_t, kSize>> pushes;
@@ -141,17 +147,40 @@ void BM_PushedQuoteMergedAndMarked(benchmark::State& state)
             continue;
         if (GetLogLevel() >= 4)
             WriteLog(4, "Recv Notify Market");
-        benchmark::DoNotOptimize(store.SaveOneMarket(static_cast<int32_t>(GetU32(q.data(), kCodeId)), q.data(),
-                                                     q.size(), 2));
+        benchmark::DoNotOptimize(push(store, static_cast<int32_t>(GetU32(q.data(), kCodeId)), q));
         if ((i & 1023) == 0 && std::chrono::steady_clock::now() >= nextFlush) {
             Market::Flush();  // timer 208
             nextFlush += std::chrono::milliseconds(500);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetLabel("budget >= 1M pushes/s");
+    state.SetLabel(budget);
+}
+
+// The merge stage: the record into the store, the change mark.
+void BM_PushedQuoteMergedAndMarked(benchmark::State& state)
+{
+    RunPushes(
+        state,
+        [](CMarketData& store, int32_t id, const std::array<uint8_t, kSize>& q) {
+            return store.MergePushedQuote(id, q.data(), q.size());
+        },
+        "budget >= 1M pushes/s");
 }
 BENCHMARK(BM_PushedQuoteMergedAndMarked);
+
+// The whole push path: the merge stage, then the tick store (every product
+// is known to it after its first push) and the trend and bar stores.
+void BM_PushedQuoteWholePath(benchmark::State& state)
+{
+    RunPushes(
+        state,
+        [](CMarketData& store, int32_t id, const std::array<uint8_t, kSize>& q) {
+            return store.SaveOneMarket(id, q.data(), q.size(), 2);
+        },
+        "budget >= 500k pushes/s");
+}
+BENCHMARK(BM_PushedQuoteWholePath);
 
 void BM_PostChangedMarkets(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "trade/hub/session_hub.h"
 #include "trade/store/trade_data.h"
 
+#include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
@@ -39,6 +40,13 @@ struct FixedLoginView : IHubLoginView {
     QString PasswordText() const override { return password; }
     QString account, password;
 };
+
+// The user of a logged-in terminal, with its UserData/<user>/ folder in the
+// program's own data folder.
+bool LogInUser(const QString& name)
+{
+    return GetConfig()->SetCurrentUser(name, QString(), 0) && !GetConfig()->EnsureUserDir().isEmpty();
+}
 
 void BM_LoginThroughTheHub(benchmark::State& state)
 {
@@ -96,6 +104,10 @@ void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
     constexpr int kUpdates = 100000;
     const int level = GetLogLevel();
     SetLogLevel(1);
+    if (!LogInUser(QStringLiteral("13800000000"))) {
+        state.SkipWithError("no user folder");
+        return;
+    }
     FixedLoginView view;
     CTradeData tradeData;
     CPelmoraDlg hub(&tradeData, &view);
@@ -197,6 +209,10 @@ void BM_InitialDownload(benchmark::State& state)
             state.SkipWithError("the dealer refused a market order");
             return;
         }
+    }
+    if (!LogInUser(QString::number(account))) {
+        state.SkipWithError("no user folder");
+        return;
     }
     QFile cert(dealer::SecretsIn(dir.path()).tlsCertPath);
     cert.open(QIODevice::ReadOnly);

@@ -48,7 +48,8 @@ function(trader_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     TRADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}"
-    TRADER_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    TRADER_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    TRADER_DEALER_PRODUCTS="${PROJECT_SOURCE_DIR}/server/data/products.json")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   add_dependencies(${name} trader_install_tree)
   gtest_discover_tests(${name}
@@ -58,10 +59,13 @@ function(trader_add_gtest name)
 endfunction()
 
 # trader_add_benchmark(<name> SOURCES ... LIBS ...)
+# Every benchmark program runs in a temporary data folder of its own.
 function(trader_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} ${B_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_data_folder.cpp)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    TRADER_DEALER_PRODUCTS="${PROJECT_SOURCE_DIR}/server/data/products.json")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()
 

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds everything into build/ (or $TRADER_BUILD_DIR).
+#   TRADER_DEBUG_INFO   full (default), lines or none
+#   TRADER_UNITY_BUILD  OFF (default) or ON: sources compiled in batches
+#   TRADER_JOBS         parallel jobs (default: every core)
+# Further arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# One compiler cache for every clone on this machine, wherever it lies: paths
+# under the clone are hashed relative to it and the working directory is not
+# hashed. The cache stays in ccache's own folder, outside the clone.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
+  -DTRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-full} -DTRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-OFF} "$@" >/dev/null
+cmake --build "$BUILD_DIR" -j "${TRADER_JOBS:-$(nproc)}"

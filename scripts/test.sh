@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
+# The test build has line tables only and compiles sources in batches, the
+# cheapest build that still gives a backtrace; a developer who wants full
+# debug information sets TRADER_DEBUG_INFO=full (see scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+export TRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-lines}
+export TRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-ON}
 scripts/build.sh
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TRADER_JOBS:-$(nproc)}" --timeout 600 "$@"

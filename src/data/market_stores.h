@@ -171,6 +171,9 @@ public:
     bool GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* request = nullptr, bool requestMissing = false);
     // Kind 2 a pushed quote, any other kind an entry of a market page.
     bool SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind);
+    // A pushed quote's merge stage alone: SaveOneMarket of kind 2 without
+    // the tick, trend and bar stores (the benchmarks measure the two apart).
+    bool MergePushedQuote(int32_t codeId, const uint8_t* record, size_t size);
     bool AddOneMarket(int32_t codeId, const uint8_t* record);
     // {u32 key, u16 sequence, u16 order, u16 start, u16 count, records}.
     void OnRecvMarketPage(const uint8_t* page, size_t size, bool notify);
@@ -202,6 +205,7 @@ public:
     void RequestFirstQuotes(int32_t first, int32_t second);
 
 private:
+    bool SaveRecord(int32_t codeId, const uint8_t* record, size_t size, int kind, bool toTickAndBarStores);
     bool MergeQuote(int32_t codeId, uint8_t* q, int kind, uint8_t category, uint8_t status, bool spreadKnown,
                     float& oldLast);
 

@@ -4,6 +4,7 @@
 #include "platform/text_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -16,7 +17,19 @@ float MakeMissing()
     return f;
 }
 
-double Pow10(int n) { return std::pow(10.0, n); }
+// Every price of a push is rounded: the powers come from a table made by
+// std::pow itself, so each value keeps its bits.
+double Pow10(int n)
+{
+    constexpr int kLow = -30, kHigh = 30;
+    static const std::array<double, kHigh - kLow + 1> kPowers = [] {
+        std::array<double, kHigh - kLow + 1> powers{};
+        for (int i = kLow; i <= kHigh; ++i)
+            powers[static_cast<size_t>(i - kLow)] = std::pow(10.0, i);
+        return powers;
+    }();
+    return n >= kLow && n <= kHigh ? kPowers[static_cast<size_t>(n - kLow)] : std::pow(10.0, n);
+}
 
 bool NearZero4(double v) { return std::fabs(RoundToDigitsDouble(4, v)) <= 1e-5; }
 

@@ -66,10 +66,13 @@ void MarketInfoPage::Clear()
     count = 0;
 }
 
-bool AdjustBuySell(float& buy, float& sell, const QString& code)
+bool AdjustBuySell(float& buy, float& sell, const QString& code, int* digits)
 {
     TradeProductInfo product;
-    if (!QueryProductOfSource(code, product) || !product.symbolPresent)
+    const bool found = QueryProductOfSource(code, product);
+    if (digits)
+        *digits = found ? product.digits : -1;
+    if (!found || !product.symbolPresent)
         return false;
     const float scale = static_cast<float>(std::pow(10.0, product.digits));
     const float t = static_cast<float>(product.bidSpread);
@@ -312,6 +315,16 @@ bool CMarketData::MergeQuote(int32_t codeId, uint8_t* q, int kind, uint8_t categ
 
 bool CMarketData::SaveOneMarket(int32_t codeId, const uint8_t* record, size_t size, int kind)
 {
+    return SaveRecord(codeId, record, size, kind, true);
+}
+
+bool CMarketData::MergePushedQuote(int32_t codeId, const uint8_t* record, size_t size)
+{
+    return SaveRecord(codeId, record, size, 2, false);
+}
+
+bool CMarketData::SaveRecord(int32_t codeId, const uint8_t* record, size_t size, int kind, bool toTickAndBarStores)
+{
     if (!record || size < kSize)
         return false;
     std::array<uint8_t, kSize> buffer;
@@ -329,7 +342,8 @@ bool CMarketData::SaveOneMarket(int32_t codeId, const uint8_t* record, size_t si
     const uint8_t status = StatusLetter(q, category);
     float buy = GetF(q, kBuy);
     float sell = GetF(q, kSell);
-    const bool spreadKnown = AdjustBuySell(buy, sell, info.code);
+    int tradeDigits = -1;  // the trade side's digits, for the tick store
+    const bool spreadKnown = AdjustBuySell(buy, sell, info.code, &tradeDigits);
     if (spreadKnown) {
         PutF(q, kBuy, buy);
         PutF(q, kSell, sell);
@@ -341,9 +355,9 @@ bool CMarketData::SaveOneMarket(int32_t codeId, const uint8_t* record, size_t si
         return true;
 
     // A quote without a time would file a tick and bars in 2106.
-    if (!timeless) {
+    if (!timeless && toTickAndBarStores) {
         CData* data = GetData();
-        data->DetailData().AddQuoteTick(codeId, q, quote_record::kSize);
+        data->DetailData().AddQuoteTick(codeId, q, quote_record::kSize, tradeDigits);
         if (category == 1 && IsHaltedLetter(status)) {
             PutF(q, kLast, oldLast);
             data->UptrendData().UpdateFromQuote(codeId, q, quote_record::kSize);

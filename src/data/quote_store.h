@@ -101,7 +101,9 @@ int GetIndexRegionRank(const QString& name);
 
 // The product's trade spread applied to a buy and a sell price; false (and
 // nothing changed) when the trade side has no symbol for the code.
-bool AdjustBuySell(float& buy, float& sell, const QString& code);
+// digits, when given, gets the trade side's digits of the product (-1 when
+// it has none).
+bool AdjustBuySell(float& buy, float& sell, const QString& code, int* digits = nullptr);
 bool AdjustBuySell(float& buy, float& sell, int32_t codeId);
 // Cancels the server's quote stream of one product (request id = code id).
 void CancelQuoteOfCode(int32_t codeId);

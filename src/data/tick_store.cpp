@@ -318,10 +318,15 @@ bool CDetailData::OnRecvTick(int32_t codeId, const uint8_t* block, size_t size)
 
 void CDetailData::AddQuoteTick(int32_t codeId, const uint8_t* quote, size_t size)
 {
+    if (quote != nullptr && size >= quote_offsets::kRecordSize)
+        AddQuoteTick(codeId, quote, size, TradeDigitsOf(codeId));
+}
+
+void CDetailData::AddQuoteTick(int32_t codeId, const uint8_t* quote, size_t size, int digits)
+{
     using namespace quote_offsets;
     if (quote == nullptr || size < kRecordSize)
         return;
-    const int digits = TradeDigitsOf(codeId);
     CMySingleLock lock(&m_lock);
     const auto it = m_codes.find(static_cast<uint32_t>(codeId));
     if (it == m_codes.end()) {

@@ -77,6 +77,8 @@ public:
     bool ReceiveTickBlock(int32_t codeId, const uint8_t* block, size_t size);
     // The pushed quote as its 104-byte record.
     void AddQuoteTick(int32_t codeId, const uint8_t* quote, size_t size);
+    // The same with the trade side's digits already known (-1 for none).
+    void AddQuoteTick(int32_t codeId, const uint8_t* quote, size_t size, int tradeDigits);
     void RemoveCode(int32_t codeId);
     // Drops the ticks of every product whose market category byte is kind.
     void ClearKind(uint8_t kind);

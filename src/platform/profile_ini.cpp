@@ -11,6 +11,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ctime>
@@ -395,29 +397,85 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         return DeleteProfileSection(section, file);
     if (value.isNull())
         return DeleteProfileKey(section, key, file);
-    if (!WritableSection(section) || !WritableKey(key) || HasLineBreak(value))
-        return false;
-    return Modify(file, true, [&](ParsedIni& ini) {
-        const Section* s = ini.Find(section);
-        const QByteArray newLine = Line(ini, TrimBlanks(key) + QLatin1Char('=') + value);
-        if (s == nullptr) {
-            ini.lines.push_back(Line(ini, QLatin1Char('[') + TrimBlanks(section) + QLatin1Char(']')));
-            ini.lines.push_back(newLine);
-            return Change::Changed;
+    return WriteProfileStrings({{section, key, value}}, file);
+}
+
+bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString& file)
+{
+    bool allWritable = true;
+    std::vector<const ProfileWrite*> usable;
+    for (const ProfileWrite& w : writes) {
+        if (w.key.isNull() || w.value.isNull() || !WritableSection(w.section) || !WritableKey(w.key) ||
+            HasLineBreak(w.value)) {
+            allWritable = false;
+            continue;
         }
-        const auto it = s->keyIndex.constFind(FoldName(key));
-        if (it != s->keyIndex.constEnd()) {
-            const Entry& e = s->entries[static_cast<size_t>(*it)];
-            QByteArray& old = ini.lines[static_cast<size_t>(e.line)];
-            const QByteArray line = (e.key + QLatin1Char('=') + value).toUtf8() + LineEndOf(old);
-            if (old == line)
-                return Change::None;
-            old = line;
-            return Change::Changed;
+        usable.push_back(&w);
+    }
+    if (usable.empty())
+        return allWritable;
+    const bool written = Modify(file, true, [&](ParsedIni& ini) {
+        bool changed = false;
+        // Lines of new keys and sections; they join the file after every
+        // write was placed, so the parsed line numbers hold until then.
+        std::deque<QByteArray> made;
+        std::map<int, std::vector<size_t>> afterLine;                      // existing line -> new keys
+        std::vector<std::pair<size_t, std::vector<size_t>>> newSections;  // header -> its keys
+        QHash<QString, size_t> newSectionIndex;
+        QHash<QString, size_t> madeKeys;  // section and key -> made line
+        for (const ProfileWrite* w : usable) {
+            const QString sectionName = FoldName(w->section);
+            const QString keyName = FoldName(w->key);
+            const QString id = sectionName + QLatin1Char('\n') + keyName;
+            const QByteArray newLine = Line(ini, TrimBlanks(w->key) + QLatin1Char('=') + w->value);
+            if (const auto m = madeKeys.constFind(id); m != madeKeys.constEnd()) {
+                QByteArray& line = made[*m];  // keeps the key as first written
+                line = line.left(line.indexOf('=') + 1) + w->value.toUtf8() + ini.eol;
+                continue;
+            }
+            if (const Section* s = ini.Find(w->section)) {
+                const auto it = s->keyIndex.constFind(keyName);
+                if (it != s->keyIndex.constEnd()) {
+                    const Entry& e = s->entries[static_cast<size_t>(*it)];
+                    QByteArray& old = ini.lines[static_cast<size_t>(e.line)];
+                    const QByteArray line = (e.key + QLatin1Char('=') + w->value).toUtf8() + LineEndOf(old);
+                    if (old != line) {
+                        old = line;
+                        changed = true;
+                    }
+                    continue;
+                }
+                made.push_back(newLine);
+                madeKeys.insert(id, made.size() - 1);
+                afterLine[s->insertAfter].push_back(made.size() - 1);
+                changed = true;
+                continue;
+            }
+            auto ns = newSectionIndex.constFind(sectionName);
+            if (ns == newSectionIndex.constEnd()) {
+                made.push_back(Line(ini, QLatin1Char('[') + TrimBlanks(w->section) + QLatin1Char(']')));
+                newSections.push_back({made.size() - 1, {}});
+                ns = newSectionIndex.insert(sectionName, newSections.size() - 1);
+            }
+            made.push_back(newLine);
+            madeKeys.insert(id, made.size() - 1);
+            newSections[*ns].second.push_back(made.size() - 1);
+            changed = true;
         }
-        ini.lines.insert(ini.lines.begin() + s->insertAfter + 1, newLine);
-        return Change::Changed;
+        for (auto it = afterLine.rbegin(); it != afterLine.rend(); ++it) {
+            std::vector<QByteArray> lines;
+            for (size_t i : it->second)
+                lines.push_back(made[i]);
+            ini.lines.insert(ini.lines.begin() + it->first + 1, lines.begin(), lines.end());
+        }
+        for (const auto& [header, keys] : newSections) {
+            ini.lines.push_back(made[header]);
+            for (size_t i : keys)
+                ini.lines.push_back(made[i]);
+        }
+        return changed ? Change::Changed : Change::None;
     });
+    return written && allWritable;
 }
 
 bool WriteProfileInt(const QString& section, const QString& key, int value, const QString& file)

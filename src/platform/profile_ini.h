@@ -49,6 +49,15 @@ int ReadProfileCount(const QString& section, const QString& key, int defaultValu
 bool WriteProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
 bool WriteProfileInt(const QString& section, const QString& key, int value, const QString& file);
+// Many WriteProfileString calls in one read and one atomic rewrite, in order
+// (a later write of a key wins). Refused names or values, and null keys or
+// values, are skipped and make the result false; the others are written.
+struct ProfileWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString& file);
 bool DeleteProfileSection(const QString& section, const QString& file);
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file);
 

@@ -136,40 +136,59 @@ bool CClientConfig::IsNewLoginBackground()
 
 int CClientConfig::GetSpreadFloat() const { return ReadInt(QStringLiteral("FUNCCTL"), QStringLiteral("uspread-float"), 0); }
 
-int CClientConfig::GetConfigInt(int n)
+const CClientConfig::ConfigValues& CClientConfig::Values()
+{
+    if (!m_valuesLoaded)
+        ReloadConfigValues();
+    return m_values;
+}
+
+void CClientConfig::ReloadConfigValues()
 {
     const QString sec = QStringLiteral("CONFIGVALUE");
+    ConfigValues v;
+    v.companyMode = ReadInt(sec, QStringLiteral("company-mode"), 1);
+    v.symbolDigits = ReadInt(sec, QStringLiteral("symbolparam-ndigits"), 5);
+    v.loginCompanyId = ReadInt(sec, QStringLiteral("login-companyid"), 1);
+    v.foreignTimeSpan = ReadInt(sec, QStringLiteral("timespan-foreign"), 21600);
+    v.firstQueryId = ReadInt(sec, QStringLiteral("firstqueryid"), 3223601);
+    v.calendarShellOpen = ReadInt(sec, QStringLiteral("calendar-shellopen"), 0);
+    v.videoLiveShellOpen = ReadInt(sec, QStringLiteral("videolive-shellopen"), 2);
+    v.gmtTimeZone = ReadInt(sec, QStringLiteral("gmt-timezone"), 0);
+    v.listVersion = ReadInt(sec, QStringLiteral("list-ver"), 0);
+    v.goldCode = ReadString(sec, QStringLiteral("code-xauusd"));
+    v.silverCode = ReadString(sec, QStringLiteral("code-xagusd"));
+    v.helpPdf = ReadString(sec, QStringLiteral("help-pdf"), QStringLiteral("QMR7-help.pdf"));
+    v.wsPlatform = ReadString(sec, QStringLiteral("ws-platform"), QStringLiteral("zeva"));
+    m_values = std::move(v);
+    m_valuesLoaded = true;
+}
+
+int CClientConfig::GetConfigInt(int n)
+{
+    const ConfigValues& v = Values();
     switch (n) {
-    case 1:
-        if (m_nCompanyMode == 0)
-            m_nCompanyMode = ReadInt(sec, QStringLiteral("company-mode"), 1);
-        return m_nCompanyMode;
-    case 4: return ReadInt(sec, QStringLiteral("symbolparam-ndigits"), 5);
-    case 5: return ReadInt(sec, QStringLiteral("login-companyid"), 1);
-    case 6: return ReadInt(sec, QStringLiteral("timespan-foreign"), 21600);
-    case 7: return ReadInt(sec, QStringLiteral("firstqueryid"), 3223601);
-    case 8: return ReadInt(sec, QStringLiteral("calendar-shellopen"), 0);
-    case 9: return ReadInt(sec, QStringLiteral("videolive-shellopen"), 2);
-    case 11: return ReadInt(sec, QStringLiteral("gmt-timezone"), 0);
-    case 12: return ReadInt(sec, QStringLiteral("list-ver"), 0);
+    case 1: return v.companyMode;
+    case 4: return v.symbolDigits;
+    case 5: return v.loginCompanyId;
+    case 6: return v.foreignTimeSpan;
+    case 7: return v.firstQueryId;
+    case 8: return v.calendarShellOpen;
+    case 9: return v.videoLiveShellOpen;
+    case 11: return v.gmtTimeZone;
+    case 12: return v.listVersion;
     default: return 0;
     }
 }
 
 QString CClientConfig::GetConfigString(int n)
 {
-    const QString sec = QStringLiteral("CONFIGVALUE");
+    const ConfigValues& v = Values();
     switch (n) {
-    case 2:
-        if (m_strGoldCode.isEmpty())
-            m_strGoldCode = ReadString(sec, QStringLiteral("code-xauusd"));
-        return m_strGoldCode;
-    case 3:
-        if (m_strSilverCode.isEmpty())
-            m_strSilverCode = ReadString(sec, QStringLiteral("code-xagusd"));
-        return m_strSilverCode;
-    case 10: return ReadString(sec, QStringLiteral("help-pdf"), QStringLiteral("QMR7-help.pdf"));
-    case 13: return ReadString(sec, QStringLiteral("ws-platform"), QStringLiteral("zeva"));
+    case 2: return v.goldCode;
+    case 3: return v.silverCode;
+    case 10: return v.helpPdf;
+    case 13: return v.wsPlatform;
     default: return QString();
     }
 }

@@ -2,7 +2,9 @@
 // CClientConfig: reader of config/ziver.ini (branding, pictures, blocks,
 // skins, feature switches, constants) and of three sections of the current
 // environment's server file (links, tool-bar buttons, go-front button).
-// Values are read from disk at each call, except the three cached ones.
+// The CONFIGVALUE numbers and texts are read once and kept until
+// ReloadConfigValues (environment switch), also when missing or 0: the trade
+// rules ask for them at every price. The rest is read at each call.
 // Never writes either file. UI thread only.
 
 #include <QString>
@@ -36,6 +38,8 @@ public:
     int GetSpreadFloat() const;
     int GetConfigInt(int n);
     QString GetConfigString(int n);
+    // Reads the CONFIGVALUE section again.
+    void ReloadConfigValues();
 
     QString GetBlockName(int index) const;
     QString GetBlockNameById(int id) const;
@@ -65,10 +69,26 @@ private:
     QString LangKey(const QString& key) const;  // key + "w" when the language type is not 0
     void ReadRegTexts(const char* key, int textId, QString& first, QString& second) const;
 
+    struct ConfigValues {
+        int companyMode = 1;
+        int symbolDigits = 5;
+        int loginCompanyId = 1;
+        int foreignTimeSpan = 21600;
+        int firstQueryId = 3223601;
+        int calendarShellOpen = 0;
+        int videoLiveShellOpen = 2;
+        int gmtTimeZone = 0;
+        int listVersion = 0;
+        QString goldCode;
+        QString silverCode;
+        QString helpPdf;
+        QString wsPlatform;
+    };
+    const ConfigValues& Values();
+
     int m_nLinkLang = 2;
-    int m_nCompanyMode = 0;
-    QString m_strGoldCode;
-    QString m_strSilverCode;
+    ConfigValues m_values;
+    bool m_valuesLoaded = false;
     int m_nNewLoginBk = -1;  // -1 not read yet
 };
 

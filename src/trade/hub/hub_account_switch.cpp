@@ -8,10 +8,12 @@
 
 #include "app/color/color_manager.h"
 #include "app/common/login_user.h"
+#include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/http/http_client.h"
 #include "app/log/log_writer.h"
+#include "data/data_settings.h"
 #include "data/market_data_interface.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/gateway/ack_commands.h"
@@ -87,6 +89,9 @@ void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& p
                           state.phoneLoginMode);
     config->m_bDemo = demo ? 1 : 0;
     demo_ = demo;
+    // The kept configuration values are read again with the environment.
+    GetClientConfig()->ReloadConfigValues();
+    ReloadDataSettings();
     // Each environment names its own trusted certificate.
     GetHttpClient()->SetTrustedCaFile(config->GetTrustedCaFile());
     LoadTrustedCertificates();

@@ -539,6 +539,7 @@ void CPelmoraDlg::LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool 
         ApplySymbol(s, false);
     if (!finished)
         return;
+    FlushSymbolDigitPips();
     session_->GetPositionList(0, accountId_, 0);
     session_->GetOrderList(0, accountId_, 0);
     download_.symbolsLoaded = true;
@@ -573,6 +574,8 @@ void CPelmoraDlg::ApplySymbol(QMR7_DATA_SYMBOL symbol, bool notify)
         tradeData_->AddProductFromSymbol(registry->Find(symbol.id));
         tradeData_->AddCodeAlias(symbol.Name.toStdString(), symbol.DipName.toStdString());
         tradeRules_.try_emplace(symbol.DipName.toStdString(), MakeProductTradeRule(symbol, config));
+        if (notify)  // a product pushed after the download
+            FlushSymbolDigitPips();
     }
     if (notify)
         NotifyDeepReport();

@@ -146,6 +146,7 @@ void CTradeData::SetTradeServerClock(int64_t time)
 
 bool CTradeData::ResetSession()
 {
+    FlushAndForgetSymbolDigitPips();
     m_openProfitTotal = 0;
     m_openMarginTotal = 0;
     m_latestServerTime = 0;

@@ -373,7 +373,11 @@ void ConvertProductAmount(double* amount, bool buy, double buyPrice, double sell
 // Trade settings files.
 QString TradeUserFilePath(const QString& fileName);
 void SaveOrderHands(const QString& code, double lots);
+// Digits and pips by OrderInfo.ini section: kept in memory per user file;
+// saves reach the file at the next flush, in one rewrite.
 void SaveSymbolDigitPips(const QMR7_DATA_SYMBOL* symbol);
+void FlushSymbolDigitPips();
+void FlushAndForgetSymbolDigitPips();  // at a reset
 bool LoadSymbolDigitPips(const QString& section, int* digit, int* pips);
 
 // Trade calendar.

@@ -8,6 +8,10 @@
 #include "platform/profile_ini.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
+#include <vector>
 
 namespace {
 const QString kTradeSet = QStringLiteral("TradeSet");
@@ -69,22 +73,123 @@ void SaveOrderHands(const QString& code, double lots)
                                  TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
 }
 
+namespace {
+// OrderInfo.ini's digits and pips, read once per user file and kept: trade
+// notices and product rules ask for them at every price. Saves change the
+// kept values at once and reach the file in one rewrite, by
+// FlushSymbolDigitPips (after a download, at a pushed product) and at a
+// reset, after which the next session reads the file again.
+class OrderInfoDigitPips {
+public:
+    bool Load(const QString& section, int* digit, int* pips)
+    {
+        std::lock_guard lock(m_mutex);
+        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        if (!m_fileExists)
+            return false;
+        const auto it = m_values.constFind(Fold(section));
+        *digit = it == m_values.constEnd() ? 0 : it->digit;
+        *pips = it == m_values.constEnd() ? -1 : it->pips;
+        return *pips != -1;
+    }
+
+    void Save(const QString& section, int digit, int pips)
+    {
+        std::lock_guard lock(m_mutex);
+        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        m_values.insert(Fold(section), {digit, pips});
+        m_fileExists = true;
+        m_pending.push_back({section, QStringLiteral("Digit"), QString::number(digit)});
+        m_pending.push_back({section, QStringLiteral("Pips"), QString::number(pips)});
+    }
+
+    void Flush()
+    {
+        std::lock_guard lock(m_mutex);
+        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        FlushBound();
+    }
+
+    // At a reset: what is pending is written, and the next session reads
+    // the file again.
+    void FlushAndForget()
+    {
+        std::lock_guard lock(m_mutex);
+        FlushBound();
+        m_file.clear();
+        m_values.clear();
+        m_fileExists = false;
+    }
+
+private:
+    struct Values {
+        int digit = 0;
+        int pips = -1;
+    };
+
+    // Sections compare as the profile files compare them.
+    static QString Fold(const QString& section)
+    {
+        qsizetype b = 0, e = section.size();
+        while (b < e && (section.at(b) == QLatin1Char(' ') || section.at(b) == QLatin1Char('\t')))
+            ++b;
+        while (e > b && (section.at(e - 1) == QLatin1Char(' ') || section.at(e - 1) == QLatin1Char('\t')))
+            --e;
+        return section.mid(b, e - b).toCaseFolded();
+    }
+
+    // Another user's file: what is pending goes to the file it was saved
+    // for, then the new file is read once.
+    void Bind(const QString& file)
+    {
+        if (file == m_file)
+            return;
+        FlushBound();
+        m_file = file;
+        m_values.clear();
+        m_fileExists = QFileInfo::exists(file);
+        if (!m_fileExists)
+            return;
+        for (const QString& section : platform::ReadProfileSectionNames(file))
+            m_values.insert(Fold(section), {platform::ReadProfileInt(section, QStringLiteral("Digit"), 0, file),
+                                            platform::ReadProfileInt(section, QStringLiteral("Pips"), -1, file)});
+    }
+
+    void FlushBound()
+    {
+        if (m_pending.empty())
+            return;
+        if (!platform::WriteProfileStrings(m_pending, m_file))
+            WriteLogText(1, QStringLiteral("OrderInfo.ini: digits and pips not written to ") + m_file);
+        m_pending.clear();
+    }
+
+    std::mutex m_mutex;
+    QString m_file;
+    bool m_fileExists = false;
+    QHash<QString, Values> m_values;
+    std::vector<platform::ProfileWrite> m_pending;
+};
+
+OrderInfoDigitPips& DigitPips()
+{
+    static OrderInfoDigitPips kept;
+    return kept;
+}
+}  // namespace
+
 void SaveSymbolDigitPips(const QMR7_DATA_SYMBOL* symbol)
 {
     if (!symbol || !UsableSection(symbol->Source))
         return;
-    const QString file = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
-    platform::WriteProfileString(symbol->Source, QStringLiteral("Digit"), QString::number(symbol->Digits), file);
-    platform::WriteProfileString(symbol->Source, QStringLiteral("Pips"),
-                                 QString::number(static_cast<int>(symbol->GetPipsRatio())), file);
+    DigitPips().Save(symbol->Source, symbol->Digits, static_cast<int>(symbol->GetPipsRatio()));
 }
+
+void FlushSymbolDigitPips() { DigitPips().Flush(); }
+
+void FlushAndForgetSymbolDigitPips() { DigitPips().FlushAndForget(); }
 
 bool LoadSymbolDigitPips(const QString& section, int* digit, int* pips)
 {
-    const QString file = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
-    if (!QFileInfo::exists(file))
-        return false;
-    *digit = platform::ReadProfileInt(section, QStringLiteral("Digit"), 0, file);
-    *pips = platform::ReadProfileInt(section, QStringLiteral("Pips"), -1, file);
-    return *pips != -1;
+    return DigitPips().Load(section, digit, pips);
 }

@@ -88,7 +88,10 @@ TEST_F(ClientConfigTest, CachesAndServerFileSections)
     EXPECT_EQ(cc->GetConfigString(2), "");
     Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=3\ncode-xauusd=XAU\n");
     platform::ClearProfileCache();
-    EXPECT_EQ(cc->GetConfigInt(1), 3);      // 0 is read again
+    EXPECT_EQ(cc->GetConfigInt(1), 0);  // 0 and empty are kept too, until a reload
+    EXPECT_EQ(cc->GetConfigString(2), "");
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(1), 3);
     EXPECT_EQ(cc->GetConfigString(2), "XAU");
     Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=4\ncode-xauusd=OTHER\n");
     platform::ClearProfileCache();
@@ -118,4 +121,28 @@ TEST_F(ClientConfigTest, RegistrationTextsDefaultToLibraryTexts)
     EXPECT_EQ(b, QString("自定义"));
     GetClientConfig()->GetRegPwdText(a, b);
     EXPECT_EQ(a, QString("忘记"));
+}
+
+// The CONFIGVALUE numbers and texts are read once: an edited file shows only
+// after a reload.
+TEST_F(ClientConfigTest, ConfigValuesChangeOnlyAtAReload)
+{
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=3\nws-platform=one\ncompany-mode=2\n");
+    CClientConfig* cc = GetClientConfig();
+    EXPECT_EQ(cc->GetConfigInt(4), 3);
+    EXPECT_EQ(cc->GetConfigString(13), "one");
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=4\nws-platform=two\ncompany-mode=6\n");
+    platform::ClearProfileCache();
+    EXPECT_EQ(cc->GetConfigInt(4), 3);
+    EXPECT_EQ(cc->GetConfigString(13), "one");
+    EXPECT_EQ(cc->GetConfigInt(1), 2);
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(4), 4);
+    EXPECT_EQ(cc->GetConfigString(13), "two");
+    EXPECT_EQ(cc->GetConfigInt(1), 6);
+    Put("config/ziver.ini", "[CONFIGVALUE]\nsymbolparam-ndigits=x\n");  // damaged: the defaults
+    platform::ClearProfileCache();
+    cc->ReloadConfigValues();
+    EXPECT_EQ(cc->GetConfigInt(4), 0);
+    EXPECT_EQ(cc->GetConfigString(13), "zeva");
 }

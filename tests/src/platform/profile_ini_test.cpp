@@ -177,6 +177,17 @@ TEST_F(ProfileIni, EditsKeepTheRestOfTheFileByteForByte)
          "[Main]\nk=3\n", "[Main]\nk=1\n"},
         {"padded names delete", [&] { return DeleteProfileKey(" main ", " K", other); }, "[Main]\nj=2\n",
          "[Main]\nk=1\nj=2\n"},
+        // Many writes in one rewrite, as one by one: replaced in place, new
+        // keys after their section's last key, new sections at the end in
+        // the order first written, a later write of a key winning.
+        {"batch", [&] { return WriteProfileStrings({{"B", "k", "2"}, {"A", "n", "1"}, {"N", "a", "1"},
+                                                    {"b", "new", "x"}, {"A", "m", "2"}, {"N", "b", "2"},
+                                                    {"O", "a", "3"}, {" n", "A", "9"}, {"A", "j", "5"}},
+                                                   other); },
+         "[A]\r\nj=5\r\nn=1\r\nm=2\r\n[B]\r\nk=2\r\nnew=x\r\n[N]\r\na=9\r\nb=2\r\n[O]\r\na=3\r\n",
+         "[A]\r\nj=1\r\n[B]\r\nk=1"},
+        {"batch with a refused write", [&] { return !WriteProfileStrings({{"A", "k=", "1"}, {"A", "j", "2"}}, other); },
+         "[A]\nj=2\n", "[A]\nj=1\n"},
     };
     for (const Step& s : steps) {
         if (s.start != nullptr)

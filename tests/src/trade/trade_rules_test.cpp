@@ -56,11 +56,16 @@ TEST_F(TradeRulesTest, UnknownSilverWithAndWithoutOrderInfo)
     EXPECT_EQ(store->GetProductDigits("GLD"), 2);
 
     const QString file = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
+    // The file is read once per session: edits behind the store show after a reset.
     platform::WriteProfileString(QStringLiteral("XAGUSD"), QStringLiteral("Digit"), QStringLiteral("4"), file);
+    store->ResetSession();
     // Digit without Pips: not found, the name rule holds.
     EXPECT_TRUE(ApplyProductRules(&r, nullptr, "XAGUSD"));
     EXPECT_EQ(r.digits, 3);
     platform::WriteProfileString(QStringLiteral("XAGUSD"), QStringLiteral("Pips"), QStringLiteral("10"), file);
+    EXPECT_TRUE(ApplyProductRules(&r, nullptr, "A/XAGUSD"));
+    EXPECT_EQ(r.digits, 3);
+    store->ResetSession();
     EXPECT_TRUE(ApplyProductRules(&r, nullptr, "A/XAGUSD"));
     EXPECT_EQ(r.digits, 4);
     EXPECT_EQ(r.pipsRatio, 10);

@@ -6,8 +6,10 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -104,4 +106,80 @@ TEST_F(TradeSettingsFilesTest, OrderInfoHandsDigitsAndPips)
     s.Source = QStringLiteral("BAD]NAME");
     SaveSymbolDigitPips(&s);
     EXPECT_FALSE(ReadAll(QStringLiteral("OrderInfo.ini")).contains(QStringLiteral("BAD")));
+}
+
+// A download of new products: the digits and pips are kept at once and reach
+// OrderInfo.ini in one rewrite, beside the lines already there.
+TEST_F(TradeSettingsFilesTest, DownloadedDigitsAndPipsReachTheFileInOneWrite)
+{
+    const QString file = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("; kept\r\n[EURUSD]\r\nHands=1.50\r\nDigit=9\r\n");
+    f.close();
+    platform::ClearProfileCache();
+    int digit = 0, pips = 0;
+    EXPECT_FALSE(LoadSymbolDigitPips(QStringLiteral("EURUSD"), &digit, &pips));  // Digit without Pips
+
+    constexpr int kProducts = 300;
+    for (int i = 0; i < kProducts; ++i) {
+        QMR7_DATA_SYMBOL s;
+        s.Source = i == 0 ? QStringLiteral("EURUSD") : QStringLiteral("P%1").arg(i);
+        s.Digits = i % 6;
+        s.LargePipsRatio = static_cast<uint32_t>(i + 1);
+        SaveSymbolDigitPips(&s);
+    }
+    // Kept in memory before the file is written.
+    EXPECT_TRUE(LoadSymbolDigitPips(QStringLiteral("p7"), &digit, &pips));
+    EXPECT_EQ(digit, 1);
+    EXPECT_EQ(pips, 8);
+    EXPECT_FALSE(ReadAll(QStringLiteral("OrderInfo.ini")).contains(QStringLiteral("[P7]")));
+
+    FlushSymbolDigitPips();
+    const QString text = ReadAll(QStringLiteral("OrderInfo.ini"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("; kept\r\n[EURUSD]\r\nHands=1.50\r\nDigit=0\r\nPips=1\r\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Pips=")), kProducts);
+    platform::ClearProfileCache();
+    for (int i = 1; i < kProducts; ++i) {
+        const QString section = QStringLiteral("P%1").arg(i);
+        EXPECT_EQ(platform::ReadProfileInt(section, QStringLiteral("Digit"), -1, file), i % 6) << i;
+        EXPECT_EQ(platform::ReadProfileInt(section, QStringLiteral("Pips"), -1, file), i + 1) << i;
+    }
+    // Nothing pending: a second flush leaves the file as it is.
+    const QDateTime written = QFileInfo(file).lastModified();
+    FlushSymbolDigitPips();
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+}
+
+// Each user's digits and pips stay in that user's file, also when the user
+// changes before the pending values were written.
+TEST_F(TradeSettingsFilesTest, TwoUsersDigitsAndPipsNeverMix)
+{
+    QMR7_DATA_SYMBOL s;
+    s.Source = QStringLiteral("GOLD");
+    s.Digits = 2;
+    s.PipsRatio = 100;
+    SaveSymbolDigitPips(&s);
+    const QString first = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
+
+    ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("trader2"), QString(), 0));
+    QDir().mkpath(dataDir.path() + QStringLiteral("/UserData/trader2"));
+    int digit = 0, pips = 0;
+    EXPECT_FALSE(LoadSymbolDigitPips(QStringLiteral("GOLD"), &digit, &pips));
+    s.Source = QStringLiteral("SILVER");
+    s.Digits = 3;
+    SaveSymbolDigitPips(&s);
+    FlushSymbolDigitPips();
+    const QString second = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
+    ASSERT_NE(first, second);
+
+    platform::ClearProfileCache();
+    EXPECT_EQ(platform::ReadProfileInt(QStringLiteral("GOLD"), QStringLiteral("Digit"), -1, first), 2);
+    EXPECT_FALSE(platform::ProfileSectionExists(QStringLiteral("SILVER"), first));
+    EXPECT_EQ(platform::ReadProfileInt(QStringLiteral("SILVER"), QStringLiteral("Digit"), -1, second), 3);
+    EXPECT_FALSE(platform::ProfileSectionExists(QStringLiteral("GOLD"), second));
+
+    ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("trader1"), QString(), 0));
+    EXPECT_TRUE(LoadSymbolDigitPips(QStringLiteral("GOLD"), &digit, &pips));
+    EXPECT_FALSE(LoadSymbolDigitPips(QStringLiteral("SILVER"), &digit, &pips));
 }
