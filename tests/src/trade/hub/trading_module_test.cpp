@@ -2,6 +2,8 @@
 // the order-dialog refusals in their order and the hub's small handlers.
 #include "hub_dealer_fixture.h"
 
+#include "libs/protocol/command_codes.h"
+
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
 
@@ -9,6 +11,10 @@
 #include "app/config/config.h"
 #include "app/desktop/link_opener.h"
 #include "app/http/http_client.h"
+#include "server/web/web_store.h"
+#include "server/web/web_services.h"
+#include "platform/profile_ini.h"
+#include "app/stats/behavior_stats.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
@@ -242,9 +248,12 @@ TEST_F(TradingModuleTest, CopyDataCommands)
     h->OnCopyData(3);  // logged in: nothing
     Drain();
     EXPECT_EQ(ui_.texts.size(), 1u);
-    h->OnCopyData(0);  // the hub's exit logs out and hides the box
+    h->OnCopyData(0);  // the hub's exit: logged out at once, the box hidden, the module gone next
     EXPECT_EQ(hub->sessionState(0), Idle);
     EXPECT_FALSE(ui_.boxVisible);
+    EXPECT_TRUE(WaitFor([&] { return core_->requests().Of(protocol::kCmdUserLogout2) >= 1; }));
+    EXPECT_TRUE(WaitFor([] { return TradingModule().hub == nullptr; }));
+    EXPECT_EQ(TradingModule().smallHandlers, nullptr);
 }
 
 TEST_F(TradingModuleTest, MiniModeRefusedOnlyWhileAForeignDialogIsOpenWhenEntering)
@@ -315,6 +324,44 @@ TEST_F(TradingModuleTest, WorkspaceShownDownloadsTheLiveSchedule)
 
     GetConfig()->m_bDemo = demo;
     GetHttpClient()->SetTrustedCaFile({});
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
+}
+
+// The dealer's certificate as its publishing step installs it, named by the
+// demo environment's server file: once a link picks that environment the
+// terminal's statistics reach the dealer's sink over HTTPS, with nothing
+// trusted by hand.
+TEST_F(TradingModuleTest, StatisticsReachTheDealerOverHttpsWithThePublishedCertificate)
+{
+    QTemporaryDir install;
+    QString error;
+    ASSERT_TRUE(dealer::PublishClientFiles(dir_.path(), install.path(), &error)) << error.toStdString();
+    platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"),
+                                 QStringLiteral("config/demo/dealer_cert.pem"),
+                                 install.filePath(QStringLiteral("config/ruriddemo.ini")));
+    platform::WriteProfileString(QStringLiteral("risk"), QStringLiteral("host"),
+                                 QStringLiteral("https://127.0.0.1:%1/stats").arg(server_->ports().web),
+                                 install.filePath(QStringLiteral("config/ziver.ini")));
+    platform::SetInstallDirForTesting(install.path());
+    platform::SetDataDirForTesting(install.path());
+    GetHttpClient()->SetTrustedCaFile({});
+    DestroyBehaviorStats();  // its settings come from this installation
+    TradingModuleSetup setup = ModuleSetup(&ui_);
+    setup.config = GetConfig();
+    SetTradingModuleSetup(std::move(setup));
+
+    OpenTradeSession(nullptr, {}, {}, &mainWindow_, false, QStringLiteral("Demo"));
+    dealer::web::WebStore& sink = server_->web()->store();
+    const int64_t before = sink.RecordCount("statistics");
+    GetBehaviorStats()->ReportEvent("Main", "Start", "", "");
+    ASSERT_TRUE(GetBehaviorStats()->WaitForReports(10000));
+    EXPECT_EQ(sink.RecordCount("statistics"), before + 1);
+
+    DestroyTradingModule();
+    DestroyBehaviorStats();
+    GetHttpClient()->SetTrustedCaFile({});
+    DestroyConfig();
     platform::SetInstallDirForTesting({});
     platform::SetDataDirForTesting({});
 }
