@@ -7,6 +7,7 @@
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -88,6 +89,7 @@ void RealDemoLogicStandIn::StartConfigCentreDownload(const ConfigCentreDownload&
     auto running = m_running;
     ++*running;
     std::thread([copy, address, web, running] {
+        platform::EnsureThreadSignalStack();
         auto reply = std::make_unique<ConfigCentreReply>();
         reply->replyMessage = static_cast<int>(copy.replyMessage);
         reply->queryType = copy.queryType;

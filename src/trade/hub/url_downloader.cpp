@@ -3,6 +3,7 @@
 #include "app/http/http_client.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QCoreApplication>
 
@@ -60,6 +61,7 @@ void Run(std::function<bool(std::string&)> fetch, QString file, int lParam, QPoi
 {
     ++*running;
     std::thread([fetch = std::move(fetch), file, lParam, window, running] {
+        platform::EnsureThreadSignalStack();
         std::string body;
         const bool ok = fetch(body) && platform::WriteFileAtomically(file, QByteArray::fromStdString(body));
         // The window is looked at on its own thread only, where it cannot go

@@ -1,4 +1,5 @@
 #include "libs/crashreport/crash_handler.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,36 @@ TEST(CrashHandler, StackOverflowIsReportedToo)
     QFile report(dir.path() + "/" + reports.front());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().startsWith("signal " + QByteArray::number(SIGSEGV) + "\nversion 9\n"));
+}
+
+// Every thread the program starts has its own alternate stack, so an
+// overflow there is reported as one on the main thread is.
+TEST(CrashHandler, StackOverflowOnAnotherThreadIsReportedToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!crashreport::Install(dir.path(), QStringLiteral("7")))
+            _exit(3);
+        std::thread worker([] {
+            platform::EnsureThreadSignalStack();
+            platform::EnsureThreadSignalStack();  // a second call keeps the first stack
+            _exit(Recurse(0) == 0 ? 4 : 5);
+        });
+        worker.join();
+        _exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const QStringList reports = QDir(dir.path()).entryList({QStringLiteral("crash-*-%1.txt").arg(child)});
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(dir.path() + "/" + reports.front());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().startsWith("signal " + QByteArray::number(SIGSEGV) + "\nversion 7\n"));
 }
 
 TEST(CrashHandler, RefusesAFolderPathItCannotHold)
