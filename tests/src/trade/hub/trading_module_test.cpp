@@ -11,6 +11,8 @@
 #include "app/config/config.h"
 #include "app/desktop/link_opener.h"
 #include "app/http/http_client.h"
+#include "libs/clientstore/client_store.h"
+#include "app/crypto/digest.h"
 #include "server/web/web_store.h"
 #include "server/web/web_services.h"
 #include "platform/profile_ini.h"
@@ -20,6 +22,8 @@
 #include "libs/langtext/text_res.h"
 
 #include <QUrlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -254,6 +258,37 @@ TEST_F(TradingModuleTest, CopyDataCommands)
     EXPECT_TRUE(WaitFor([&] { return core_->requests().Of(protocol::kCmdUserLogout2) >= 1; }));
     EXPECT_TRUE(WaitFor([] { return TradingModule().hub == nullptr; }));
     EXPECT_EQ(TradingModule().smallHandlers, nullptr);
+}
+
+// The exit records the session in the account's store: the account session
+// id (the token's digest, never the token), the account and the server time
+// the session began.
+TEST_F(TradingModuleTest, TheExitRecordsTheSessionInTheAccountsStore)
+{
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path());
+    CClientStore::ReleaseInstance();
+    ASSERT_NE(CClientStore::GetInstance()->OpenDb(view_.account), 0);
+    CPelmoraDlg* hub = OpenAndLogIn();
+    const QString token = hub->sessionToken();
+    ASSERT_GT(GetTradeData()->GetFirstServerTime(), 0);
+    DestroyTradingModule();
+    CClientStore::ReleaseInstance();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(CClientStore::UserDbPath(view_.account)).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT session, value1, value2 FROM hand_info", -1, &row, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    const QString session = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+    EXPECT_EQ(session, token.isEmpty() ? QString() : Md5HexString(token));
+    EXPECT_EQ(sqlite3_column_int64(row, 1), static_cast<int64_t>(account_));
+    EXPECT_GT(sqlite3_column_int64(row, 2), 0);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    platform::SetDataDirForTesting({});
 }
 
 TEST_F(TradingModuleTest, MiniModeRefusedOnlyWhileAForeignDialogIsOpenWhenEntering)
