@@ -212,6 +212,7 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
 // old one's.
 TEST_F(HubAccountSwitch, TheNewEnvironmentsServersAreReadBeforeItsLogin)
 {
+    LoadAllTextTables();
     QTemporaryDir install;
     platform::SetInstallDirForTesting(install.path());
     ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("config")));

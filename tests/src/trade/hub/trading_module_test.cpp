@@ -369,6 +369,7 @@ TEST_F(TradingModuleTest, WorkspaceShownDownloadsTheLiveSchedule)
 // trusted by hand.
 TEST_F(TradingModuleTest, StatisticsReachTheDealerOverHttpsWithThePublishedCertificate)
 {
+    LoadAllTextTables();
     QTemporaryDir install;
     QString error;
     ASSERT_TRUE(dealer::PublishClientFiles(dir_.path(), install.path(), &error)) << error.toStdString();
