@@ -3,6 +3,7 @@
 #include "libs/gateway/session_worker.h"
 #include "libs/protocol/command_bodies.h"
 #include "libs/protocol/frame_codec.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -25,6 +26,8 @@ CVuZovSession::CVuZovSession(IVuZovSessionHandler* handler) : thread_(std::make_
     worker_ = new SessionWorker(handler);
     worker_->moveToThread(thread_.get());
     QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
+    // Runs on the new thread, before its event loop.
+    QObject::connect(thread_.get(), &QThread::started, [] { platform::EnsureThreadSignalStack(); });
     thread_->start();
 }
 

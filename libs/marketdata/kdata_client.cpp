@@ -11,6 +11,7 @@
 #include "libs/marketdata/login_server_list.h"
 #include "libs/protocol/frame_codec.h"
 #include "platform/app_paths.h"
+#include "platform/thread_signal_stack.h"
 
 namespace marketdata {
 
@@ -283,6 +284,8 @@ int KDataClient::Init(IKDataCallBack* callback, const QByteArray& loginServerLis
     worker_ = new KDataWorker(role_, cacheRoot_, callback, &exited_, demo, std::move(entries));
     worker_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    // Runs on the new thread, before its event loop.
+    QObject::connect(&thread_, &QThread::started, [] { platform::EnsureThreadSignalStack(); });
     thread_.start();
     QMetaObject::invokeMethod(worker_, [w = worker_] { w->Start(); });
     return 0;

@@ -5,6 +5,7 @@
 #include "data/data_settings.h"
 #include "data/day_sessions.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
 
@@ -372,7 +373,7 @@ bool CKLineData::OnRecvKLine(int32_t codeId, int kind, const uint8_t* block, siz
             }
             stored.amount = r.amount;
             stored.live = 0;
-            stored.extra = static_cast<int32_t>(r.volume);
+            stored.extra = VolumeToInt32(r.volume);
         };
 
         std::vector<KLineItem>& bars = period.bars;

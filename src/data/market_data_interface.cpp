@@ -4,6 +4,7 @@
 
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QDir>
 
@@ -444,7 +445,10 @@ void CDataInterface::Initialize(const QByteArray& serverList)
         std::lock_guard lock(m_restartMutex);
         if (m_restart.joinable())
             m_restart.join();
-        m_restart = std::thread([this, serverList] { RestartKDataSource(serverList); });
+        m_restart = std::thread([this, serverList] {
+            platform::EnsureThreadSignalStack();
+            RestartKDataSource(serverList);
+        });
     }
     WriteLog(1, "CDataInterface::Initialize end.");
 }

@@ -96,6 +96,18 @@ QString FormatPrice(float value, int digits, bool keepZeros)
     return QString::asprintf("%0.*f", digits, v);
 }
 
+int32_t VolumeToInt32(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^31 is exact in float; every float below it converts without overflow.
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 QString FormatVolume(float value)
 {
     if (IsMissingValue(value))

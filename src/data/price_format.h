@@ -15,6 +15,10 @@ QString FormatPriceOrDash(bool keepZeros, double value, int digits);
 QString FormatPrice(float value, int digits, bool keepZeros);
 QString FormatVolume(float value);
 QString FormatAmount(float value);
+// A volume from the wire as a whole count: truncated, held at the int32
+// range when it is larger (any server may send any float), 0 for NaN and
+// the missing value.
+int32_t VolumeToInt32(float value);
 
 double RoundPrice(int digits, double value);
 double RoundByText(int digits, double value);

@@ -8,6 +8,11 @@
 #include "data/trade_side_link.h"
 #include "platform/text_codec.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -184,7 +189,14 @@ void CDict::OnRecvDict(const uint8_t* block, size_t size)
                 break;
             }
         }
-        GetDataInterface()->SubscribeCode(code);
+        // The subscription registry belongs to the UI thread; this runs on
+        // the quote library's.
+        auto subscribe = [code] { GetDataInterface()->SubscribeCode(code); };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            subscribe();
+        else
+            QMetaObject::invokeMethod(app, subscribe, Qt::QueuedConnection);
     }
 }
 

@@ -21,7 +21,7 @@ bool MatchesInitials(const std::vector<int>& classes, std::string_view typed, bo
     name.clear();
     for (int cls : classes) {
         if (cls < 0)
-            return false;  // a character without a class ends the attempt
+            break;  // the name's initials end at a character without a class (a bracket, a dot)
         if (spaceFlag && cls == pinyin::kSpaceClass)
             continue;
         name.push_back(cls);

@@ -373,7 +373,12 @@ int CMarketData::GetZiXuanMarkets(const QString& blockName, uint32_t listKey, in
             CMySingleLock lock(&data->Lock());
             data->FindMarketCodeSet(kFavouritesSetKey)[code] = i;
         }
-        zixuanRequest.pairs.push_back({static_cast<uint32_t>(code), ok ? item.MarketKey() : 0u});
+        // The server needs the market key exactly for the codes without a
+        // quote yet: the dictionary's key, 0 only for an unknown code.
+        uint32_t type = ok ? item.MarketKey() : 0u;
+        if (SymbolInfo info; !ok && data->Dict().GetSymbolInfo(code, info))
+            type = info.MarketKey();
+        zixuanRequest.pairs.push_back({static_cast<uint32_t>(code), type});
     }
     if (requestMissing && request) {
         if (request->previousId != 0 && quote_requests::IsBound())

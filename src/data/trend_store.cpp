@@ -6,6 +6,7 @@
 #include "data/day_sessions.h"
 #include "data/kline_store.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
 
@@ -209,7 +210,7 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
     Code& code = m_codes[static_cast<uint32_t>(codeId)];
     const uint32_t now = GetMarketTimeNow();
     code.lastUse = now;
-    const int32_t defaultExtra = count > 0 ? static_cast<int32_t>(ReadLe<float>(point(0) + 12))
+    const int32_t defaultExtra = count > 0 ? VolumeToInt32(ReadLe<float>(point(0) + 12))
                                            : IsUsStandardTime(blockDay);
     DayRecord& d = code.days[blockDay];
     if (!d.points) {
@@ -254,7 +255,7 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
                 s.price = ReadLe<float>(r + 4);
                 s.avgPrice = ReadLe<float>(r + 8);
                 s.volume = ReadLe<float>(r + 12);
-                s.extra = static_cast<int32_t>(s.volume);
+                s.extra = VolumeToInt32(s.volume);
             } else {
                 const float price = u == 0 ? prevClose : minutes[u - 1].price;
                 const float average = u == 0 ? prevClose : minutes[u - 1].avgPrice;

@@ -112,10 +112,15 @@ bool MakeOwnerOnlyDir(const QString& path)
 
 bool EnsureDataLayout()
 {
+    // A folder that exists but cannot be written (an unwritable log/ would
+    // silently lose every log line) is as unusable as a missing one.
+    const auto usable = [](const QString& dir) {
+        return MakeOwnerOnlyDir(dir) && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+    };
     const QString root = DataDir();
-    bool ok = MakeOwnerOnlyDir(root);
+    bool ok = usable(root);
     for (const char* sub : {"log", "UserData", "config", "KData"})
-        ok = MakeOwnerOnlyDir(root + QLatin1String(sub)) && ok;
+        ok = usable(root + QLatin1String(sub)) && ok;
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include "app/config/client_config.h"
 #include "app/config/user_accounts.h"
 #include "app/config/user_usage_habit.h"
+#include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
@@ -237,6 +238,14 @@ QString CConfig::GetTrustedCaFile() const
         return file;
     return platform::InstallPath(file);
 }
+
+void CConfig::SetEnvironment(bool demo)
+{
+    m_bDemo = demo ? 1 : 0;
+    ApplyTrustedCaFile();
+}
+
+void CConfig::ApplyTrustedCaFile() const { GetHttpClient()->SetTrustedCaFile(GetTrustedCaFile()); }
 
 namespace {
 QString InstallIniForRead() { return platform::ConfigPathForRead(QStringLiteral("config/rurid.ini")); }

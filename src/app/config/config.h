@@ -175,6 +175,12 @@ public:
     // [TLS] cafile of the environment's server file: the certificate the
     // trade and message links trust; empty: the system's store.
     QString GetTrustedCaFile() const;
+    // Picks the real or the demo environment: its server files, and the
+    // certificate the terminal's HTTPS calls trust from now on.
+    void SetEnvironment(bool demo);
+    // The environment's certificate to the HTTP client (at start-up and
+    // whenever the environment is picked).
+    void ApplyTrustedCaFile() const;
     QString EnvironmentWord() const { return m_bDemo ? QStringLiteral("demo") : QStringLiteral("real"); }
     void LoadTradeServers();
     void LoadKDataLogLevel();

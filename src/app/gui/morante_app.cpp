@@ -197,6 +197,7 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
 
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
+    config->ApplyTrustedCaFile();  // statistics and downloads trust the dealer from the start
     if (services.marketData)
         services.marketData->InstallConfigStoreSteps();
     const int maxAnswerKb =

@@ -1,5 +1,6 @@
 #include "app/http/http_client.h"
 
+#include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/text_codec.h"
 
@@ -110,8 +111,14 @@ public:
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.isEmpty()) {
-            m_caFile = QFile::encodeName(caFile);
-            curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
+            // Read here rather than by the TLS library: a pipe or a device
+            // named as the file must not hang or fill the process.
+            if (std::optional<QByteArray> pem = ReadTrustedCertificateFile(caFile)) {
+                curl_blob blob{pem->data(), size_t(pem->size()), CURL_BLOB_COPY};
+                curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+            } else {
+                m_caUnusable = true;
+            }
         }
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectMs.load()));
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(s.totalMs.load()));
@@ -145,6 +152,10 @@ public:
 
     int Perform(std::string& response, int& responseLength, int32_t* httpStatus, int64_t* contentLength = nullptr)
     {
+        if (m_caUnusable) {  // nothing is sent without the certificates the dealer named
+            Close();
+            return CURLE_SSL_CACERT_BADFILE;
+        }
         int code = curl_easy_perform(m_handle);
         if (m_answer.tooLong)
             code = CURLE_FILESIZE_EXCEEDED;
@@ -211,7 +222,7 @@ private:
     bool m_cookieJar = false;
     bool m_sawHttps = false;
     QByteArray m_cookieFile;
-    QByteArray m_caFile;
+    bool m_caUnusable = false;
     AnswerSink m_answer;
 };
 
@@ -221,6 +232,16 @@ bool HasLineBreak(const std::string& text)
 }
 
 }  // namespace
+
+std::optional<QByteArray> ReadTrustedCertificateFile(const QString& path)
+{
+    std::optional<QByteArray> pem = platform::ReadRegularFile(path, kMaxTrustedCertificateBytes);
+    if (!pem)
+        WriteLogText(1, QStringLiteral("Trusted certificate file unreadable, not a regular file or over %1 bytes: %2")
+                            .arg(kMaxTrustedCertificateBytes)
+                            .arg(path));
+    return pem;
+}
 
 CHttpClient* GetHttpClient()
 {

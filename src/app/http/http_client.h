@@ -14,10 +14,12 @@
 // Cookies live in one file, "cookie.txt" in the data directory, readable by
 // the owner only; one request at a time writes it.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,12 @@ private:
 };
 
 CHttpClient* GetHttpClient();
+
+// The certificates of a trusted-certificate file (PEM), read as settings
+// are: a regular file of at most kMaxTrustedCertificateBytes, never waited
+// on. nullopt, with a log line naming the file, otherwise. Reads the disk.
+constexpr qint64 kMaxTrustedCertificateBytes = 1024 * 1024;
+std::optional<QByteArray> ReadTrustedCertificateFile(const QString& path);
 
 // Splits "a=1&b&c=2" into a map (values not percent-decoded; each piece cut
 // at 259 characters; the first value of a repeated name stays; a piece

@@ -9,6 +9,7 @@
 #include "app/stats/stats_events.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -154,7 +155,10 @@ void CBehaviorStats::ReportEvent(const std::string& category, const std::string&
     }
     const std::string query = BuildQuery(category, action, value, label);
     const std::string base = m_settings.baseAddress;
-    m_pool->start([base, query] { SendReport(base, query); });
+    m_pool->start([base, query] {
+        platform::EnsureThreadSignalStack();
+        SendReport(base, query);
+    });
 }
 
 void CBehaviorStats::SendReport(const std::string& baseAddress, const std::string& query)

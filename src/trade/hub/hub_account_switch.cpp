@@ -11,7 +11,6 @@
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
-#include "app/http/http_client.h"
 #include "app/log/log_writer.h"
 #include "data/data_settings.h"
 #include "data/market_data_interface.h"
@@ -53,13 +52,10 @@ void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& p
     CConfig* config = ConfigOrGlobal();
     RealDemoSwitchState& state = GetRealDemoSwitchState();
 
-    // The old account: its settings saved, logged out, everything it owned reset.
-    if (session_) {
+    // The old account: its settings saved, logged out (closing the session
+    // sends the logout), everything it owned reset.
+    if (session_)
         config->SaveUserConfig();
-        if (sessionState_[0] == LoggedIn)
-            session_->LogOut2(tradeData_->FindAccountInList(accountId_),
-                              static_cast<uint32_t>(tradeData_->GetCompanyId()));
-    }
     GetState()->SetTradeLoginState(0);
     autoRelogin_ = false;
     loginUiState_ = 3;
@@ -87,19 +83,21 @@ void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& p
     const IRealDemoLogic* requests = GetRealDemoLogic();
     state.SetCurrentLogin(requests ? requests->GetPhone() : QString(), account, password, demo ? 0 : 1,
                           state.phoneLoginMode);
-    config->m_bDemo = demo ? 1 : 0;
+    // Each environment names its own trusted certificate.
+    config->SetEnvironment(demo);
     demo_ = demo;
     // The kept configuration values are read again with the environment.
     GetClientConfig()->ReloadConfigValues();
     ReloadDataSettings();
-    // Each environment names its own trusted certificate.
-    GetHttpClient()->SetTrustedCaFile(config->GetTrustedCaFile());
     LoadTrustedCertificates();
     GetLoginUser()->environmentName = environment;
     // The password in the form the configuration keeps: in memory, never in a file.
     QString error;
     if (!config->SetCurrentUser(account, password, config->m_nRemember, &error))
         WriteLogText(1, QStringLiteral("SwitchLogin: account not usable as the current user: %1").arg(error));
+    // The new environment's (and user's) servers: the new login must not go
+    // to the old environment's hosts.
+    ReadServerCount();
 
     loginView_->SetLoginFields(account, password);
     autoRelogin_ = true;

@@ -4,6 +4,7 @@
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QRunnable>
 #include <QThreadPool>
@@ -51,6 +52,7 @@ void SendDeviceReportInBackground(const QString& url, const QByteArray& body)
     const std::string u = url.toStdString();
     const std::string text = body.toStdString();
     QThreadPool::globalInstance()->start([u, text] {
+        platform::EnsureThreadSignalStack();
         std::string ansi;
         if (!CHttpClient::Utf8ToAnsi(text.data(), static_cast<int>(text.size()), ansi))
             ansi = text;

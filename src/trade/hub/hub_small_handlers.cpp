@@ -10,6 +10,7 @@
 #include "data/market_stores.h"
 #include "libs/langtext/text_res.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace {
@@ -71,9 +72,12 @@ void HubSmallHandlers::OnCopyData(int command)
     ITradeModuleUi& ui = TradeModuleUi();
     switch (command) {
     case 0:
-        // The hub's exit: log out and close its windows.
+        // The hub's exit: logged out at once, then the module (and this
+        // object with it) goes once this call has returned.
         hub_->LogoutAndReset();
         ui.HideStatusBox();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { DestroyTradingModule(); }, Qt::QueuedConnection);
         break;
     case 1:
         if (!ui.StatusBoxVisible())

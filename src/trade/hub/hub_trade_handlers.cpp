@@ -18,6 +18,7 @@ namespace {
 
 enum : uint8_t { kOrderMarket = 1, kOrderPendingLimit = 2, kOrderPendingStop = 4, kOrderMarketClose = 8 };
 constexpr int kOrderLineKind = 7;
+constexpr int kPositionLineKind = 3;
 
 bool IsPending(const QMR7_DATA_ORDER& o) { return o.type == kOrderPendingLimit || o.type == kOrderPendingStop; }
 bool IsWorking(const QMR7_DATA_ORDER& o) { return o.status == 1 || o.status == 3; }
@@ -73,6 +74,15 @@ void CPelmoraDlg::UpdateOrderLine(const QMR7_DATA_ORDER& order, int action)
     if (!p)
         return;
     views_->UpdateTradeLines(CodeIdFromString(QString::fromStdString(p->source)), order.id, kOrderLineKind, action);
+}
+
+void CPelmoraDlg::UpdatePositionLine(const _st_Data2_Pos& position, int action)
+{
+    const TradeProduct* p = tradeData_->GetProductByCode(tradeData_->MapCodeAlias(position.symbol.toStdString()));
+    if (!p)
+        return;
+    views_->UpdateTradeLines(CodeIdFromString(QString::fromStdString(p->source)), position.posid, kPositionLineKind,
+                             action);
 }
 
 void CPelmoraDlg::OnOrderAdded(const QMR7_DATA_ORDER& order)
@@ -213,6 +223,7 @@ void CPelmoraDlg::OnPositionAdded(const _st_Data2_Pos& position)
     if (!row)
         return;
     views_->InsertChiCangList(*row);
+    UpdatePositionLine(position, 1);
     row->margin = CalcPositionMargin(*row);
     tradeData_->m_openMarginTotal += row->margin;
     tradeData_->m_openProfitTotal += RecaleChicangProfit(*row);
@@ -271,6 +282,7 @@ void CPelmoraDlg::OnPositionClosed(const _st_Data2_Pos& position)
     }
     RecaleChicangProfit(*temp);
     GetDeepReportData()->NotifyObservers(platform::notice::DeepReportChanged, 0);
+    UpdatePositionLine(position, 0);
     tradeData_->RemovePositionRow(temp->idText);
     // Rounding must not leave a total behind the last position.
     if (tradeData_->PositionCount() == 0) {
@@ -303,6 +315,7 @@ void CPelmoraDlg::OnPositionChanged(const _st_Data2_Pos& position)
     }
     tradeData_->UpdatePositionRow(temp.get());
     views_->UpdateChiCangList(*temp);
+    UpdatePositionLine(position, 2);
     const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
     if (views_->IsCloseDialogVisible() && w && w->pos == position.posid)
         views_->SetCloseDialogPosition(position);

@@ -123,6 +123,11 @@ void CPelmoraDlg::HandleDataCommand(CQmr7AckCmd& cmd)
                                                           .arg(g.Name));
         if (code == kCmdGroupGet) {
             tradeData_->SetCurrentGroup(g);
+            // The kind decides how trade codes map to quote codes: without
+            // it no product finds its quote.
+            if (!MakeGroupType(g.Name))
+                WriteLogText(2, QStringLiteral("MakeGroupType error! Name = %1").arg(g.Name));
+            SetGroupKnown(true);
         } else if (code == kCmdGroupUpdate) {
             if (!g.Name.isEmpty() && g.id == tradeData_->GetCurrentGroup().id)
                 tradeData_->SetCurrentGroup(g);

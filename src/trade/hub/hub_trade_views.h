@@ -76,7 +76,7 @@ public:
     virtual QString TradePanelCell(TradePanelGrid grid, int column) const { (void)grid, (void)column; return {}; }
     virtual void UpdateAccountInfo() {}
 
-    // Chart lines: kind 7 orders, action 1 added, 2 changed, 0 removed.
+    // Chart lines: kind 7 orders, 3 positions; action 1 added, 2 changed, 0 removed.
     virtual void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
     {
         (void)codeId, (void)id, (void)kind, (void)action;

@@ -4,12 +4,16 @@
 #include "trade/hub/hub_account_linking.h"
 #include "trade/hub/hub_device_report.h"
 #include "trade/hub/hub_server_list.h"
+#include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/live_schedule.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/crypto/digest.h"
+#include "app/http/http_client.h"
+#include "app/lang/lang_public.h"
 #include "libs/clientstore/client_store.h"
 #include "data/server_clock.h"
 
@@ -22,6 +26,7 @@
 #include "platform/notice_codes.h"
 
 #include <QDateTime>
+#include <QMetaObject>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -33,6 +38,8 @@ constexpr int kHostByteLimit = 259;
 constexpr int kTextReloginRandom = 12024;
 constexpr int kTextReloginFixed = 12021;
 constexpr int kTextLogin = 12027;
+// The gateway's error, shown with its code.
+constexpr int kTextSessionError = 60751;
 
 bool UsableHost(const HubHost& h)
 {
@@ -68,7 +75,21 @@ public:
     void OnConnected(int index) override { Post(index == 0 ? kConnect0 : kConnect1, index, 0); }
     void OnConnectFailed(int index) override { Post(index == 0 ? kConnect0 : kConnect1, index, 1); }
     void OnDisconnected(int index) override { Post(index == 0 ? kDisconnect0 : kDisconnect1, index, 0); }
-    void OnError(int code) override { WriteLog(1, "Session error %d", code); }
+    // The user sees it as the message box's text; formatted on the UI thread,
+    // where the texts live.
+    void OnError(int code) override
+    {
+        WriteLog(1, "Session error %d", code);
+        CPelmoraDlg* hub = hub_;
+        QMetaObject::invokeMethod(
+            hub,
+            [hub, code] {
+                const QString text = QStringLiteral("%1 %2").arg(LoadTextRes(kTextSessionError)).arg(code, 0, 16);
+                platform::PostWindowMessage(hub, kHubShowText, 0, 0,
+                                            std::make_unique<platform::ValuePayload<QString>>(text));
+            },
+            Qt::QueuedConnection);
+    }
     void OnLoginResult(int index, uint8_t result) override
     {
         Post(index == 0 ? kLogin0 : kLogin1, index, 0, result);
@@ -154,15 +175,22 @@ void CPelmoraDlg::LoadTrustedCertificates()
     if (config_) {
         const QString path = config_->GetTrustedCaFile();
         if (!path.isEmpty()) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                trustedPem_ = f.readAll();
-            else
-                WriteLogText(1, QStringLiteral("Trusted certificate file not readable: %1").arg(path));
+            // A pipe or a device in the file's place must neither block the
+            // login nor fill the memory.
+            if (std::optional<QByteArray> pem = ReadTrustedCertificateFile(path))
+                trustedPem_ = std::move(*pem);
         }
     }
     if (!trustedPem_.isEmpty())
         session_->SetTrustedCertificates(trustedPem_);
+}
+
+bool CPelmoraDlg::SaveHandInfo()
+{
+    CClientStore* store = listCache_ ? listCache_ : CClientStore::GetInstance();
+    const QString session = sessionToken_.isEmpty() ? QString() : Md5HexString(sessionToken_);
+    return store->SaveUserHandInfo(session, static_cast<int>(accountId_),
+                                   static_cast<int>(tradeData_->GetFirstServerTime())) != 0;
 }
 
 void CPelmoraDlg::ReloadAllLists()
@@ -511,7 +539,7 @@ void CPelmoraDlg::OnLogin(int connection, int result, const LoginAnswerBlock* bl
     RefuseLogin(result);
 }
 
-void CPelmoraDlg::RefuseLogin(int result)
+void CPelmoraDlg::RefuseLogin(int result, bool endsWithoutRelogin)
 {
     loginView_->SetLoginStep(0, 7, result);
     WriteLog(1, "Reset.");
@@ -519,6 +547,8 @@ void CPelmoraDlg::RefuseLogin(int result)
     CloseBothSessions();
     ResetTradeSession();
     loginView_->SetLoginUiState(loginUiState_);
+    if (endsWithoutRelogin)
+        return;  // the server ended it for good: no countdown, no button
     if (autoRelogin_)
         StartFixedRelogin();
     else {
@@ -674,7 +704,7 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
             serverEnded_ = false;
             endReason_ = 0;
         }
-        RefuseLogin(info.result);
+        RefuseLogin(info.result, info.result == 36);
         return;
     }
     tradeData_->ClearTradeLists();
@@ -795,6 +825,8 @@ void CPelmoraDlg::CloseSession(int connection)
         timers_.Kill(kTimerLoginTimeout + connection);
     if (connection == 1)
         timers_.Kill(kTimerTokenWait);
+    if (state == LoggedIn && connection == 0)  // the server hears of the logout before the link goes
+        session_->LogOut2(tradeData_->FindAccountInList(accountId_), static_cast<uint32_t>(tradeData_->GetCompanyId()));
     if (state != Idle) {
         session_->Disconnect(connection);
         // Everything the old connection posted carries the old generation.

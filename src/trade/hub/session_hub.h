@@ -265,6 +265,11 @@ public:
     const QString& tradeResultText() const { return tradeResultText_; }
     void WriteTradeDynamics();
 
+    // The exit's record of this session in the account's local store: the
+    // account session id (the token's digest, never the token), the account
+    // and the server time the session began. False when the store refused it.
+    bool SaveHandInfo();
+
     void StartLogin(bool cancel);
     void OnReloginButton() { StartLogin(false); }
     void LogoutAndReset();
@@ -300,7 +305,9 @@ private:
     // The switched account's display habits, at its login information.
     void RestoreSwitchedAccountHabits();
     void OnAccountCommand(const CQmr7AckCmd& cmd, bool disabledEnds);
-    void RefuseLogin(int result);
+    // A refused login: reset, then a countdown or the login button, neither
+    // when the server ended the session for good.
+    void RefuseLogin(int result, bool endsWithoutRelogin = false);
     // Data commands of the trade server (orders, positions, deals, lists).
     void HandleDataCommand(CQmr7AckCmd& cmd);
     void OnGroupListVersion(const class CGroupListVersionAckCmd& cmd);
@@ -327,6 +334,7 @@ private:
     void OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bool balance);
     void OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r);
     void UpdateOrderLine(const QMR7_DATA_ORDER& order, int action);
+    void UpdatePositionLine(const _st_Data2_Pos& position, int action);
     void ObserveMarketStores();
     TradePanelCellReader PanelCells() const;
     void FirstQuotes();

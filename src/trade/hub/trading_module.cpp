@@ -65,7 +65,7 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
     };
     sources.setDemoFlag = [config](bool demo) {
         if (config)
-            config->m_bDemo = demo ? 1 : 0;
+            config->SetEnvironment(demo);
     };
     sources.registrationUrl = [] { return GetClientConfig()->GetWebUrl(1); };
     sources.accountOpeningUrl = [] { return QString(); };  // this build's configuration names none
@@ -295,7 +295,7 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
         if (setup.config) {
             m.hub->SetConfig(setup.config);
             // The environment picks the server file the hub reads its hosts from.
-            setup.config->m_bDemo = environment == QLatin1String("Demo") ? 1 : 0;
+            setup.config->SetEnvironment(environment == QLatin1String("Demo"));
         }
         if (setup.prepareHub)
             setup.prepareHub(*m.hub);
@@ -344,6 +344,9 @@ void DestroyTradingModule()
     TradingModuleState& m = TradingModule();
     if (!m.hub)
         return;
+    // The session's record first: the reset forgets the account.
+    if (!m.hub->SaveHandInfo())
+        WriteLog(1, "SaveUserHandInfo failed");
     // LogoutAndReset sends the logout of a logged-in session before it closes both links.
     m.hub->LogoutAndReset();
     TradeModuleUi().DestroyWindows();

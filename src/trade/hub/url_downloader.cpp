@@ -1,8 +1,10 @@
 #include "trade/hub/url_downloader.h"
 
 #include "app/http/http_client.h"
+#include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +25,16 @@ bool IsWebAddress(const std::string& url)
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
+// Why a download failed, for the log: the address without its query (which
+// may carry a token), the transfer's error and the HTTP status.
+void LogDownloadFailure(const std::string& url, int code, int32_t status)
+{
+    WriteLogText(1, QStringLiteral("Download failed: %1 (%2, HTTP %3)")
+                        .arg(QString::fromStdString(url.substr(0, url.find('?'))),
+                             QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))))
+                        .arg(status));
+}
+
 // The plain variant's fetch; the body when it is whole.
 bool FetchPlain(const std::string& url, std::string& body)
 {
@@ -40,16 +52,22 @@ bool FetchPlain(const std::string& url, std::string& body)
         options.emptyProxyCredentials = true;
         code = GetHttpClient()->HttpDownload(url, options, body, &status, &declared);
     }
-    if (code != CURLE_OK || status != kStatusOk || declared <= 0)
+    if (code != CURLE_OK || status != kStatusOk || declared <= 0 || int64_t(body.size()) < declared) {
+        LogDownloadFailure(url, code, status);
         return false;
-    return int64_t(body.size()) >= declared;
+    }
+    return true;
 }
 
 bool FetchHelper(const std::string& url, bool post, std::string& body)
 {
     int length = 0;
-    if (GetHttpClient()->HttpRequest({}, url, {}, body, length, post, true, false) != CURLE_OK)
+    int32_t status = 0;
+    if (const int code = GetHttpClient()->HttpRequest({}, url, {}, body, length, post, true, false, &status);
+        code != CURLE_OK) {
+        LogDownloadFailure(url, code, status);
         return false;
+    }
     // The helper's text ends at its first NUL byte.
     body.resize(std::strlen(body.c_str()));
     return true;
@@ -60,6 +78,7 @@ void Run(std::function<bool(std::string&)> fetch, QString file, int lParam, QPoi
 {
     ++*running;
     std::thread([fetch = std::move(fetch), file, lParam, window, running] {
+        platform::EnsureThreadSignalStack();
         std::string body;
         const bool ok = fetch(body) && platform::WriteFileAtomically(file, QByteArray::fromStdString(body));
         // The window is looked at on its own thread only, where it cannot go

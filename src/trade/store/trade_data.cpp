@@ -10,6 +10,7 @@
 #include "platform/window_message.h"
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -54,8 +55,20 @@ TradeMarketSide DefaultMarketSide()
         }
         return false;
     };
-    // The quote store fills this once its snapshot records exist.
-    side.getQuote = [](int32_t, QuotePrices&) { return false; };
+    side.getQuote = [](int32_t codeId, QuotePrices& out) {
+        MarketInfo m;
+        if (!GetData()->MarketData().GetOneMarket(codeId, m))
+            return false;
+        // An absent price is all bits set: it reads as no price, not as NaN.
+        auto price = [&m](size_t off) {
+            const float v = m.F(off);
+            return quote_record::IsEmptyValue(v) || !std::isfinite(v) ? 0.0 : static_cast<double>(v);
+        };
+        out.bid = price(quote_record::kBuy);
+        out.ask = price(quote_record::kSell);
+        out.last = price(quote_record::kLast);
+        return true;
+    };
     side.ruleConfig = [] {
         TradeRuleConfig c;
         CClientConfig* cc = GetClientConfig();
@@ -272,9 +285,10 @@ void SetGroupKnown(bool known)
     GetTradeData()->Changed();
 }
 
-bool MakeGroupType()
+bool MakeGroupType() { return MakeGroupType(GetTradeData()->GetCurrentGroup().Name); }
+
+bool MakeGroupType(const QString& name)
 {
-    const QString name = GetTradeData()->GetCurrentGroup().Name;
     g_groupKind = 0;
     if (name.contains(QLatin1String("zuca")) || name.contains(QLatin1String("ZUCA"))) {
         g_groupKind = 3;

@@ -331,7 +331,10 @@ void DestroyTradeData();
 int GetAccountGroupKind();
 bool IsGroupKnown();
 void SetGroupKnown(bool known);
+// The kind from the singleton's current group; true when it is not 0.
 bool MakeGroupType();
+// The kind from a group name (the hub's store may be another than the singleton).
+bool MakeGroupType(const QString& groupName);
 
 // Deferred deletion: freed at the first purge at least 5 s later.
 void DeferDeleteHolder(std::shared_ptr<void> object);

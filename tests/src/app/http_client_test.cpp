@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -227,6 +229,17 @@ TEST_F(HttpClientTest, CertificatesAreVerified)
     EXPECT_EQ(untrusted.code, CURLE_PEER_FAILED_VERIFICATION);
     GetHttpClient()->SetTrustedCaFile(tls.CaFile());
     EXPECT_EQ(Request(tls.Url("/text")).body, "hello");
+
+    // A certificate file that is a pipe, a device or missing fails the call
+    // at once, nothing sent; a pipe with no writer never blocks it.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("cert.pem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("none.pem"))}) {
+        EXPECT_FALSE(ReadTrustedCertificateFile(path).has_value()) << path.toStdString();
+        GetHttpClient()->SetTrustedCaFile(path);
+        EXPECT_EQ(Request(tls.Url("/text")).code, CURLE_SSL_CACERT_BADFILE) << path.toStdString();
+    }
 }
 
 TEST_F(HttpClientTest, CookiesPersistInTheDataDirectory)

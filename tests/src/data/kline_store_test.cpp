@@ -237,6 +237,9 @@ TEST_F(KLineStoreTest, ReceiptMergesLiveBarAndRefusesBadBlocks)
     // A time-0 record is skipped.
     Receive(kGold, kMinute5, {Bar(0, 1.0f)});
     EXPECT_EQ(Store().StoredBars(kGold, kMinute5).size(), 2u);
+    // A volume the bar's whole count cannot hold is held at its range.
+    Receive(kGold, kMinute5, {Bar(t + 300, 1.0f, 3e9f)});
+    EXPECT_EQ(Store().StoredBars(kGold, kMinute5).back().extra, INT32_MAX);
 }
 
 TEST_F(KLineStoreTest, LeastRecentCodeIsDroppedAndEightHourRule)

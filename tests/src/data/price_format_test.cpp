@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(PriceFormatTest, DisplayTexts)
@@ -73,4 +75,27 @@ TEST(PriceFormatTest, PointSizeAndPlainDecimals)
     EXPECT_DOUBLE_EQ(GetPointSize(0, 3), 3.0);
     EXPECT_EQ(FormatDouble(3, 1.23456), QStringLiteral("1.235"));
     EXPECT_EQ(FormatDouble(-1, 7.0), QStringLiteral("7"));
+}
+
+TEST(PriceFormatTest, VolumeToInt32HoldsWhatTheWireSends)
+{
+    const struct {
+        float volume;
+        int32_t count;
+    } cases[] = {
+        {0.0f, 0},
+        {12.9f, 12},
+        {-12.9f, -12},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, INT32_MAX},
+        {1e20f, INT32_MAX},
+        {-2147483648.0f, INT32_MIN},
+        {-1e20f, INT32_MIN},
+        {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {-std::numeric_limits<float>::infinity(), INT32_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {g_fMissingValue, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeToInt32(c.volume), c.count) << c.volume;
 }

@@ -45,6 +45,9 @@ TEST(ProductSearch, CodeInitialsAndNameByTypedText)
         Product(5, "HKHSI", "恒生 指数"),
         Product(6, "ZSXZ", "行长"),  // polyphones: xing/hang, chang/zhang
         Product(7, "ABC", "金"),
+        // Initials end at the first character without a class.
+        Product(8, "XAULDN", "黄金（伦敦）"),
+        Product(9, "XAUSPT", "黄金·现货"),
     });
     struct Case {
         QString typed;
@@ -53,10 +56,11 @@ TEST(ProductSearch, CodeInitialsAndNameByTypedText)
     } cases[] = {
         {"usd", 0, {1, 2}},
         {"UsD", 0, {1, 2}},
-        {"hj", 0, {1, 3}},        // code of 3, initials of 1 and 3
+        {"hj", 0, {1, 3, 8, 9}},  // code of 3, initials of 1, 3, 8 and 9
         {"hj", 2, {3}},           // the English UI searches no initials
         {"hz", 0, {6}},
         {"xc", 0, {6}},
+        {"xh", 0, {}},            // nothing after the dot of 9 counts
         {"gzmt", 0, {4}},
         {"zmt", 0, {4}},           // a run may start inside the name
         {"hs", 0, {5}},
@@ -64,10 +68,10 @@ TEST(ProductSearch, CodeInitialsAndNameByTypedText)
         {"s z", 0, {5}},           // a typed space matches the name's space
         {"sz", 0, {5}},
         {"5", 0, {4}},
-        {"金", 0, {1, 3, 7}},       // Chinese text: the name search only
+        {"金", 0, {1, 3, 7, 8, 9}},  // Chinese text: the name search only
         {"黄金hj", 0, {}},         // the name search takes the text as typed
         {"贵州", 2, {4}},
-        {"x/y", 0, {1, 2, 6}},     // punctuation ends the text: "x"
+        {"x/y", 0, {1, 2, 6, 8, 9}},  // punctuation ends the text: "x"
         {"", 0, {}},
         {"qqqq", 0, {}},
     };

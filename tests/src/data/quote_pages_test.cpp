@@ -59,6 +59,21 @@ TEST_F(QuotePagesTest, FavouritesPageTakesAHundredFromTheStartIndexSortedHere)
     EXPECT_EQ(page->items[1].codeId, 3);
 }
 
+// The request is for the codes without a quote: each carries its
+// dictionary market key, only a code the dictionary lacks goes with 0.
+TEST_F(QuotePagesTest, FavouritesRequestCarriesTheMarketKeyOfCodesWithoutAQuote)
+{
+    MakeProducts(kForexKey, 1);
+    GetData()->Dict().SetSymbols({Symbol(1, kForexKey, QStringLiteral("C001")),
+                                  Symbol(3, kStockKey, QStringLiteral("C003"))});  // 3: no quote yet
+    GetData()->ZiXuan().SetBlockCodes(CZiXuan::DefaultBlockName(), {3, 999, 1});
+    RequestIds ids{0, 0, 7};
+    EXPECT_EQ(Store().GetZiXuanMarkets(CZiXuan::DefaultBlockName(), 0xFF, 0, 1, 0, *page, &ids, true), 1);
+    ASSERT_EQ(library.zixuans.size(), 1u);
+    const std::vector<protocol::market::CodeTypePair> expected{{3, kStockKey}, {999, 0}, {1, kForexKey}};
+    EXPECT_EQ(library.zixuans[0].pairs, expected);
+}
+
 TEST_F(QuotePagesTest, ClassificationPageFollowsTheServersOrder)
 {
     MakeProducts(kForexKey, 600);  // filed in sequence 0 at positions 0..599

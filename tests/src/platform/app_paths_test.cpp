@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -89,6 +91,38 @@ TEST_F(AppPaths, ConfigFilesAreReadFromDataOnceWrittenThere)
     Touch(written);
     EXPECT_EQ(ConfigPathForRead("config/demo/client.ini"), written);
     EXPECT_EQ(ConfigPathForRead("config/client.ini"), m_install + "/config/client.ini");
+}
+
+// A log folder that exists but cannot be written makes the layout unusable,
+// as a folder that cannot be made does. Checked in a child that runs as an
+// unprivileged user when the tests run as root (root writes anywhere).
+TEST_F(AppPaths, UnwritableLogFolderMakesTheLayoutUnusable)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.filePath(QStringLiteral("data"));
+    std::vector<QString> dirs{tmp.path(), root};
+    for (const char* sub : {"log", "UserData", "config", "KData"})
+        dirs.push_back(root + QLatin1Char('/') + QLatin1String(sub));
+    for (const QString& d : dirs)
+        ASSERT_TRUE(QDir().mkpath(d));
+    const auto layoutIn = [&](mode_t logMode) {
+        for (const QString& d : dirs)
+            ::chmod(QFile::encodeName(d).constData(), 0777);
+        ::chmod(QFile::encodeName(root + QStringLiteral("/log")).constData(), logMode);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(9);
+            SetDataDirForTesting(root);
+            _exit(EnsureDataLayout() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(layoutIn(0777), 0);
+    EXPECT_EQ(layoutIn(0555), 1);
 }
 
 TEST_F(AppPaths, DataLayoutIsCreatedOwnerOnlyAndIdempotent)

@@ -4,6 +4,9 @@
 
 #include "trade/store/trade_side_link_impl.h"
 
+#include "data/market_data_interface.h"
+#include "libs/protocol/market_records.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -92,4 +95,45 @@ TEST_F(TradeSideLinkTest, MarketThreadReadsWhileTheUiThreadChangesTables)
     stop = true;
     reader.join();
     EXPECT_EQ(store->GetSlotServerTime(), kWednesdayNoon);
+}
+
+// With a CNY account the dictionary subscribes USDCNY (or the fixed code
+// "121" when it has none). The dictionary arrives on the quote library's
+// thread; the subscription registry is the UI thread's, so the subscription
+// waits for the UI thread's event loop.
+TEST_F(TradeSideLinkTest, CnyAccountSubscribesItsRateOnTheUiThread)
+{
+    RegisterTradeSideLink(link.get());
+    SetGroup(QStringLiteral("PM01"), QStringLiteral("CNY"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(link->GetAccountCurrency(), QStringLiteral("CNY"));
+
+    const int32_t usdCny = CodeIdFromString(QStringLiteral("USDC"));
+    const int32_t fixed = 0x313231;
+    struct Case {
+        const char* code;
+        int32_t subscribed;
+    } cases[] = {{"USDCNY", usdCny}, {"EURUSD", fixed}};
+    for (const Case& c : cases) {
+        protocol::market::DictRecord r;
+        r.codeId = static_cast<uint32_t>(CodeIdFromString(QString::fromLatin1(c.code)));
+        r.code = QString::fromLatin1(c.code);
+        r.marketKey = 0x080301;
+        r.englishName = r.code;
+        r.companyMask = 1;
+        const QByteArray block = protocol::market::EncodeDict({r});
+        std::thread quoteThread([&block] {
+            GetData()->Dict().OnRecvDict(reinterpret_cast<const uint8_t*>(block.constData()),
+                                         static_cast<size_t>(block.size()));
+        });
+        quoteThread.join();
+        CSubscribeManager& subscriptions = GetDataInterface()->Subscriptions();
+        EXPECT_EQ(subscriptions.RefCount(c.subscribed), 0) << c.code;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(subscriptions.RefCount(c.subscribed), 1) << c.code;
+        GetData()->Dict().Clear();
+    }
+    RegisterTradeSideLink(nullptr);
+    DeleteDataInterface();
+    DestroyData();
 }

@@ -207,6 +207,48 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     EXPECT_FALSE(text.contains(demoPassword_.toUtf8()));
 }
 
+// Each environment lists its own servers: the switched login reads the new
+// environment's list (here a closed host first, then the dealer), never the
+// old one's.
+TEST_F(HubAccountSwitch, TheNewEnvironmentsServersAreReadBeforeItsLogin)
+{
+    LoadAllTextTables();
+    QTemporaryDir install;
+    platform::SetInstallDirForTesting(install.path());
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("config")));
+    const QString trade = QString::number(server_->ports().trade);
+    const QString message = QString::number(server_->ports().message);
+    const struct {
+        const char* file;
+        std::vector<QString> tradePorts;
+    } lists[] = {{"config/ruridreal.ini", {trade}}, {"config/ruriddemo.ini", {QString::number(ClosedPort()), trade}}};
+    for (const auto& l : lists) {
+        const QString path = install.filePath(QString::fromLatin1(l.file));
+        platform::WriteProfileString(QStringLiteral("QVGAMESVR"), QStringLiteral("count"),
+                                     QString::number(l.tradePorts.size()), path);
+        for (size_t i = 0; i < l.tradePorts.size(); ++i) {
+            platform::WriteProfileString(QStringLiteral("QVGAMESVR"), QStringLiteral("host%1").arg(i + 1),
+                                         QStringLiteral("127.0.0.1"), path);
+            platform::WriteProfileString(QStringLiteral("QVGAMESVR"), QStringLiteral("port%1").arg(i + 1),
+                                         l.tradePorts[i], path);
+        }
+        platform::WriteProfileString(QStringLiteral("QVMARKETSVR"), QStringLiteral("count"), QStringLiteral("1"), path);
+        platform::WriteProfileString(QStringLiteral("QVMARKETSVR"), QStringLiteral("host1"), QStringLiteral("127.0.0.1"),
+                                     path);
+        platform::WriteProfileString(QStringLiteral("QVMARKETSVR"), QStringLiteral("port1"), message, path);
+    }
+    GetConfig()->SetEnvironment(false);
+    hub_->SetConfig(GetConfig());
+    hub_->ReadServerCount();
+    LogInAndDownload();
+    EXPECT_EQ(hub_->hostIndex(), 1);
+
+    SwitchAndDownload(0, demoAccount_, demoPassword_);
+    EXPECT_EQ(hub_->accountId(), demoAccount_.toUInt());
+    EXPECT_EQ(hub_->hostIndex(), 2);  // the demo list's dealer, not the real list's only host
+    platform::SetInstallDirForTesting({});
+}
+
 TEST_F(HubAccountSwitch, SwitchMessagesOwnTheirRequestAndOpenTheRealAccountPageOnce)
 {
     std::vector<std::tuple<QString, QString, int>> pages;

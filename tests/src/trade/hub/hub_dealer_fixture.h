@@ -7,6 +7,7 @@
 
 
 #include "app/log/log_writer.h"
+#include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
@@ -68,6 +69,15 @@ struct RecordingGui : IHubGui {
     int closes = 0, paneCloses = 0, tradeWindowShown = 0;
     std::vector<int> backToLogin;
 };
+
+// Loads every language's text table now: a test that points the
+// installation at another folder must not leave an empty table cached for
+// the tests after it.
+inline void LoadAllTextTables()
+{
+    for (int language : {0, 1, 2})
+        CTextRes::GetInstance()->Table(language);
+}
 
 // A port nobody listens on.
 inline int ClosedPort()

@@ -175,6 +175,12 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     EXPECT_EQ(row->product->code, QStringLiteral("EURUSD"));
     EXPECT_GT(tradeData_.m_openMarginTotal, 0);
     EXPECT_EQ(views_.dealRows, (std::vector<std::pair<int, bool>>{{1, false}}));
+    // The position's own chart line, as an order's.
+    const auto positionLine = [&](int action) {
+        return std::find(views_.lines.begin(), views_.lines.end(),
+                         std::make_tuple(static_cast<uint32_t>(views_.waited.pos), 3, action)) != views_.lines.end();
+    };
+    EXPECT_TRUE(positionLine(1));
     ASSERT_EQ(views_.notices.size(), 1u);
     EXPECT_EQ(views_.notices[0].kind, 1);
     // Without the quote dictionary the name is the symbol's name, the dealer's market code.
@@ -193,6 +199,7 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     EXPECT_EQ(tradeData_.m_openMarginTotal, 0.0);
     EXPECT_EQ(tradeData_.m_openProfitTotal, 0.0);
     EXPECT_EQ(views_.removedPositionRows, std::vector<QString>{row ? QString::number(views_.waited.pos) : QString()});
+    EXPECT_TRUE(positionLine(0));
 }
 
 TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)

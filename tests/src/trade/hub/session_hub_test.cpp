@@ -4,6 +4,9 @@
 #include "app/config/config.h"
 #include "data/server_clock.h"
 #include "platform/profile_ini.h"
+#include "libs/gateway/ack_commands.h"
+#include "libs/protocol/command_codes.h"
+#include "libs/protocol/record_codec.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
@@ -105,6 +108,43 @@ TEST_F(HubAgainstDealer, RefusedLoginsEndWithoutARelogin)
         EXPECT_TRUE(hub_->reloginButtonVisible()) << c.what;
         EXPECT_EQ(hub_->sessionState(0), Idle) << c.what;
         EXPECT_FALSE(hub_->autoRelogin()) << c.what;
+    }
+}
+
+// A login information refused after a real login: result 5 counts down to a
+// new login; 36 ends the session for good, with neither countdown nor button.
+TEST_F(HubAgainstDealer, RefusedLoginInformationCountsDownUnlessTheServerEndedTheSession)
+{
+    const struct {
+        uint8_t result;
+        bool relogin;
+    } cases[] = {{5, true}, {36, false}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        view_.steps.clear();
+        QMR7_USERLOGININFO info;
+        info.result = c.result;
+        info.account.AccID = account_;
+        protocol::Frame frame;
+        frame.code = protocol::kCmdUserLoginInfo;
+        frame.body = protocol::EncodeRecord(info);
+        std::unique_ptr<CQmr7AckCmd> cmd = DecodeServerCommand(frame);
+        ASSERT_TRUE(cmd);
+        tradeData_.PushCommand(cmd.release());
+        platform::SendWindowMessage(hub_.get(), platform::msg::TradeQueue);
+        EXPECT_TRUE(view_.HasStep(0, 7, c.result));
+        EXPECT_EQ(hub_->sessionState(0), Idle);
+        EXPECT_EQ(hub_->autoRelogin(), c.relogin);
+        EXPECT_EQ(hub_->reloginButtonVisible(), c.relogin) << int(c.result);
+        EXPECT_EQ(view_.HasStep(0, 13, 0), c.relogin) << int(c.result);
+        if (c.relogin) {
+            EXPECT_EQ(hub_->reloginButtonText(), 12021);
+            EXPECT_EQ(hub_->reloginCountdown(), 10);
+            hub_->StartLogin(true);
+        } else {
+            WaitFor([] { return false; }, 200);  // twenty countdown steps: nothing starts
+            EXPECT_EQ(hub_->sessionState(0), Idle);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // the order-dialog refusals in their order and the hub's small handlers.
 #include "hub_dealer_fixture.h"
 
+#include "libs/protocol/command_codes.h"
+
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
 
@@ -9,11 +11,19 @@
 #include "app/config/config.h"
 #include "app/desktop/link_opener.h"
 #include "app/http/http_client.h"
+#include "libs/clientstore/client_store.h"
+#include "app/crypto/digest.h"
+#include "server/web/web_store.h"
+#include "server/web/web_services.h"
+#include "platform/profile_ini.h"
+#include "app/stats/behavior_stats.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
 
 #include <QUrlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -242,9 +252,43 @@ TEST_F(TradingModuleTest, CopyDataCommands)
     h->OnCopyData(3);  // logged in: nothing
     Drain();
     EXPECT_EQ(ui_.texts.size(), 1u);
-    h->OnCopyData(0);  // the hub's exit logs out and hides the box
+    h->OnCopyData(0);  // the hub's exit: logged out at once, the box hidden, the module gone next
     EXPECT_EQ(hub->sessionState(0), Idle);
     EXPECT_FALSE(ui_.boxVisible);
+    EXPECT_TRUE(WaitFor([&] { return core_->requests().Of(protocol::kCmdUserLogout2) >= 1; }));
+    EXPECT_TRUE(WaitFor([] { return TradingModule().hub == nullptr; }));
+    EXPECT_EQ(TradingModule().smallHandlers, nullptr);
+}
+
+// The exit records the session in the account's store: the account session
+// id (the token's digest, never the token), the account and the server time
+// the session began.
+TEST_F(TradingModuleTest, TheExitRecordsTheSessionInTheAccountsStore)
+{
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path());
+    CClientStore::ReleaseInstance();
+    ASSERT_NE(CClientStore::GetInstance()->OpenDb(view_.account), 0);
+    CPelmoraDlg* hub = OpenAndLogIn();
+    const QString token = hub->sessionToken();
+    ASSERT_GT(GetTradeData()->GetFirstServerTime(), 0);
+    DestroyTradingModule();
+    CClientStore::ReleaseInstance();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(CClientStore::UserDbPath(view_.account)).constData(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT session, value1, value2 FROM hand_info", -1, &row, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    const QString session = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+    EXPECT_EQ(session, token.isEmpty() ? QString() : Md5HexString(token));
+    EXPECT_EQ(sqlite3_column_int64(row, 1), static_cast<int64_t>(account_));
+    EXPECT_GT(sqlite3_column_int64(row, 2), 0);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    platform::SetDataDirForTesting({});
 }
 
 TEST_F(TradingModuleTest, MiniModeRefusedOnlyWhileAForeignDialogIsOpenWhenEntering)
@@ -315,6 +359,45 @@ TEST_F(TradingModuleTest, WorkspaceShownDownloadsTheLiveSchedule)
 
     GetConfig()->m_bDemo = demo;
     GetHttpClient()->SetTrustedCaFile({});
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
+}
+
+// The dealer's certificate as its publishing step installs it, named by the
+// demo environment's server file: once a link picks that environment the
+// terminal's statistics reach the dealer's sink over HTTPS, with nothing
+// trusted by hand.
+TEST_F(TradingModuleTest, StatisticsReachTheDealerOverHttpsWithThePublishedCertificate)
+{
+    LoadAllTextTables();
+    QTemporaryDir install;
+    QString error;
+    ASSERT_TRUE(dealer::PublishClientFiles(dir_.path(), install.path(), &error)) << error.toStdString();
+    platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"),
+                                 QStringLiteral("config/demo/dealer_cert.pem"),
+                                 install.filePath(QStringLiteral("config/ruriddemo.ini")));
+    platform::WriteProfileString(QStringLiteral("risk"), QStringLiteral("host"),
+                                 QStringLiteral("https://127.0.0.1:%1/stats").arg(server_->ports().web),
+                                 install.filePath(QStringLiteral("config/ziver.ini")));
+    platform::SetInstallDirForTesting(install.path());
+    platform::SetDataDirForTesting(install.path());
+    GetHttpClient()->SetTrustedCaFile({});
+    DestroyBehaviorStats();  // its settings come from this installation
+    TradingModuleSetup setup = ModuleSetup(&ui_);
+    setup.config = GetConfig();
+    SetTradingModuleSetup(std::move(setup));
+
+    OpenTradeSession(nullptr, {}, {}, &mainWindow_, false, QStringLiteral("Demo"));
+    dealer::web::WebStore& sink = server_->web()->store();
+    const int64_t before = sink.RecordCount("statistics");
+    GetBehaviorStats()->ReportEvent("Main", "Start", "", "");
+    ASSERT_TRUE(GetBehaviorStats()->WaitForReports(10000));
+    EXPECT_EQ(sink.RecordCount("statistics"), before + 1);
+
+    DestroyTradingModule();
+    DestroyBehaviorStats();
+    GetHttpClient()->SetTrustedCaFile({});
+    DestroyConfig();
     platform::SetInstallDirForTesting({});
     platform::SetDataDirForTesting({});
 }

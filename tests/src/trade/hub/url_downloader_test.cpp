@@ -1,4 +1,6 @@
 #include "trade/hub/url_downloader.h"
+#include "platform/app_paths.h"
+#include "app/log/log_writer.h"
 
 #include "platform/window_message.h"
 #include "tests/support/wait_for.h"
@@ -158,8 +160,21 @@ TEST_F(UrlDownloaderTest, FailuresBeforeTheWriteKeepTheOldFile)
     closed.listen(QHostAddress::LocalHost, 0);
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
     closed.close();
-    EXPECT_EQ(DownloadPlain(url, target_).wParam, 0u);
+    // The failure is logged with its reason, without the address's query.
+    platform::SetDataDirForTesting(dir_.path());
+    QDir(dir_.path()).mkpath(QStringLiteral("log"));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("download.log")));
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    EXPECT_EQ(DownloadPlain(url + QStringLiteral("?token=secret"), target_).wParam, 0u);
     EXPECT_EQ(ReadAll(target_), "old");
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Download failed: " + url.toUtf8() + " (Couldn't connect to server")) << text.constData();
+    EXPECT_FALSE(text.contains("secret"));
+    SetLogLevel(level);
+    platform::SetDataDirForTesting({});
 }
 
 TEST_F(UrlDownloaderTest, HelperVariantWritesTextUpToItsFirstNul)
