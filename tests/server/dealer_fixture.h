@@ -43,6 +43,9 @@ protected:
         ASSERT_FALSE(o.productsPath.isEmpty()) << "no product table";
         o.scryptCost = kTestScryptCost;
         o.clock = [this] { return now_.load(); };
+        // Guessing slows an account down by milliseconds here, not seconds.
+        o.lockout.spacingMs = 40;
+        o.lockout.maxWaitMs = 200;
         core_ = std::make_unique<DealerCore>(o);
         QString error;
         ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
