@@ -41,7 +41,7 @@ protected:
         o.dataDir = dir_.path();
         o.productsPath = ProductsPath();
         ASSERT_FALSE(o.productsPath.isEmpty()) << "no product table";
-        o.scryptCost = kTestScryptCost;
+        o.scryptCost = Cost();
         o.clock = [this] { return now_.load(); };
         // Guessing slows an account down by milliseconds here, not seconds.
         o.lockout.spacingMs = 40;
@@ -50,6 +50,9 @@ protected:
         QString error;
         ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
     }
+
+    // What a password check costs (the fixture's account keeps the least cost).
+    virtual ScryptCost Cost() { return kTestScryptCost; }
 
     // The product table the core opens: the shipped one.
     virtual QString ProductsPath() { return QStringLiteral(TRADER_DEALER_PRODUCTS); }
