@@ -4,12 +4,12 @@
 // The scrypt cost runs at its test minimum here (printed below).
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include "bench/dealer_on_thread.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "tools/trader-probe/probe_client.h"
@@ -28,28 +28,10 @@ dealer::DealerCore::Options Options(const QTemporaryDir& dir)
 
 void BM_MarketOrderRoundTrip(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    dealer::DealerCore core(Options(dir));
-    QString error;
-    uint32_t account = 0;
-    QByteArray password;
-    if (!core.Open(&error) || !core.CreateAccount({}, 1e9, &account, &password, &error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    QThread thread;
-    QObject anchor;
-    anchor.moveToThread(&thread);
-    thread.start();
-    dealer::DealerServer* server = nullptr;
-    bool started = false;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        server = new dealer::DealerServer(core);
-        started = server->Start(dir.path(), dealer::DealerPorts::Ephemeral(), &error);
-    }, Qt::BlockingQueuedConnection);
+    bench::DealerOnThread dealer;
     probe::ProbeClient client;
-    if (!started || !client.Connect(server->ports().trade, dir.filePath(QStringLiteral("secrets/tls_cert.pem"))) ||
-        !client.Login(QString::number(account), QString::fromUtf8(password))) {
+    if (!dealer.started() || !client.Connect(dealer.ports().trade, dealer.certificate()) ||
+        !client.Login(dealer.account(), dealer.password())) {
         state.SkipWithError("the dealer did not start");
     } else {
         uint32_t open = 0;
@@ -63,13 +45,6 @@ void BM_MarketOrderRoundTrip(benchmark::State& state)
         }
     }
     client.Disconnect();
-    QThread* self = QThread::currentThread();
-    QMetaObject::invokeMethod(&anchor, [&] {
-        delete server;
-        anchor.moveToThread(self);
-    }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 BENCHMARK(BM_MarketOrderRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

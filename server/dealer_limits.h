@@ -15,7 +15,7 @@ struct DealerLimits {
     int idleMs = 180'000;
     int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
     int historyInFlight = 8;            // requests of one history connection waiting or worked on
-    int historyRunningPerConnection = 2;
+    int historyRunningPerConnection = 1;  // so one connection never takes every worker
     web::WebLimits web;
 };
 

@@ -28,8 +28,10 @@ bool ReadLimits(QSettings& ini, DealerLimits* l, LoginLockout* lock, QString* ba
     } read[] = {
         {"limits/login_threads", ReadLimit(ini, "limits/login_threads", &l->logins.threads, 0, 64)},
         {"limits/logins_in_progress", ReadLimit(ini, "limits/logins_in_progress", &l->logins.inProgress, 1, 100000)},
+        {"limits/logins_in_progress_per_peer",
+         ReadLimit(ini, "limits/logins_in_progress_per_peer", &l->logins.inProgressPerPeer, 1, 100000)},
         {"limits/logins_running_per_peer",
-         ReadLimit(ini, "limits/logins_running_per_peer", &l->logins.runningPerPeer, 1, 64)},
+         ReadLimit(ini, "limits/logins_running_per_peer", &l->logins.runningPerPeer, 0, 64)},
         {"limits/login_failures_per_peer",
          ReadLimit(ini, "limits/login_failures_per_peer", &l->logins.failuresPerPeer, 1, 1000000)},
         {"limits/login_failures_total", ReadLimit(ini, "limits/login_failures_total", &l->logins.failuresGlobal, 1, 1000000)},

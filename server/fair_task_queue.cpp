@@ -8,9 +8,10 @@
 namespace dealer {
 
 FairTaskQueue::FairTaskQueue(int threads, int runningPerKey, QObject* parent)
-    : QObject(parent), runningPerKey_(std::max(1, runningPerKey))
+    : QObject(parent)
 {
     pool_.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() / 2));
+    runningPerKey_ = runningPerKey > 0 ? runningPerKey : pool_.maxThreadCount();
 }
 
 FairTaskQueue::~FairTaskQueue() { pool_.waitForDone(); }

@@ -17,7 +17,7 @@ namespace dealer {
 class FairTaskQueue : public QObject {
     Q_OBJECT
 public:
-    // threads 0: half the cores, at least 2.
+    // threads 0: half the cores, at least 2; runningPerKey 0: every thread.
     FairTaskQueue(int threads, int runningPerKey, QObject* parent = nullptr);
     ~FairTaskQueue() override;
 

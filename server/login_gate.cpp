@@ -28,7 +28,8 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, std::function<bool()
     const int peerFailures = known == peerFailures_.end() ? 0 : FailuresOf(known->second);
     if (peerFailures >= limits_.failuresPerPeer || (peerFailures > 0 && FailuresOf(failures_) >= limits_.failuresGlobal))
         return Admission::kTooManyFailures;
-    if (queue_.pending() >= limits_.inProgress) return Admission::kSlotsFull;
+    if (queue_.pending() >= limits_.inProgress || queue_.pending(peer) >= limits_.inProgressPerPeer)
+        return Admission::kSlotsFull;
     auto ok = std::make_shared<bool>(true);
     queue_.Submit(peer, [check = std::move(check), ok] { *ok = check(); },
                   [this, peer, ok, done = std::move(done)] {

@@ -16,8 +16,9 @@ namespace dealer {
 
 struct LoginLimits {
     int threads = 0;             // 0: half the cores, at least 2
-    int inProgress = 64;         // waiting or running, all peers; past it "login slots full"
-    int runningPerPeer = 2;      // one peer's checks running at once; the rest wait their turn
+    int inProgress = 256;        // waiting or running, all peers; past it "login slots full"
+    int inProgressPerPeer = 64;  // the same of one peer address
+    int runningPerPeer = 0;      // one peer's checks running at once (0: every thread); peers take turns
     int failuresPerPeer = 30;    // in the window; past it the peer's logins are refused
     int failuresGlobal = 300;    // in the window; past it peers with failures are refused
     int failureWindowMs = 60'000;

@@ -20,7 +20,7 @@ namespace dealer::market {
 
 struct HistoryWork {
     int inFlight = 8;  // requests of one connection waiting or worked on; more are refused
-    int runningPerConnection = 2;
+    int runningPerConnection = 1;
     int threads = 0;   // 0: half the cores, at least 2
 };
 
