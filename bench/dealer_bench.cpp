@@ -34,15 +34,7 @@ void BM_MarketOrderRoundTrip(benchmark::State& state)
         !client.Login(dealer.account(), dealer.password())) {
         state.SkipWithError("the dealer did not start");
     } else {
-        uint32_t open = 0;
-        for (auto _ : state) {
-            const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("XAUUSD"), 0.01);
-            if (!a || a->result != 0) {
-                state.SkipWithError("an order failed");
-                break;
-            }
-            open = open ? 0 : a->position.posid;
-        }
+        bench::OrderRoundTrips(state, client);
     }
     client.Disconnect();
 }

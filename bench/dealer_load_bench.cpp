@@ -81,15 +81,7 @@ void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
             }
         });
     while (refused < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    uint32_t open = 0;
-    for (auto _ : state) {
-        const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("XAUUSD"), 0.01);
-        if (!a || a->result != 0) {
-            state.SkipWithError("an order failed");
-            break;
-        }
-        open = open ? 0 : a->position.posid;
-    }
+    bench::OrderRoundTrips(state, client);
     state.counters["wrong_logins"] = refused.load();
     stop = true;
     for (std::thread& w : wrong) w.join();

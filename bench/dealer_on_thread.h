@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
+#include "tools/trader-probe/probe_client.h"
 
 namespace bench {
 
@@ -64,5 +67,19 @@ private:
     uint32_t account_ = 0;
     QByteArray password_;
 };
+
+// One market order, then its close, each iteration: a round trip with its commit.
+inline void OrderRoundTrips(benchmark::State& state, probe::ProbeClient& client)
+{
+    uint32_t open = 0;
+    for (auto _ : state) {
+        const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("XAUUSD"), 0.01);
+        if (!a || a->result != 0) {
+            state.SkipWithError("an order failed");
+            break;
+        }
+        open = open ? 0 : a->position.posid;
+    }
+}
 
 }  // namespace bench

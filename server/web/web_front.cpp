@@ -203,11 +203,20 @@ private:
             QByteArray data = backend_->read(256 * 1024);
             if (!answerHeadDone_) {
                 answerHead_ += data;
-                const qsizetype end = answerHead_.indexOf("\r\n\r\n");
-                if (end < 0) continue;
-                data = AnswerHead(answerHead_.left(end)) + answerHead_.mid(end);
-                answerHead_.clear();
-                answerHeadDone_ = true;
+                data.clear();
+                qsizetype end = answerHead_.indexOf("\r\n\r\n");
+                // An interim answer (100 Continue) goes through as it is.
+                while (end >= 0 && answerHead_.startsWith("HTTP/1.1 1")) {
+                    data += answerHead_.left(end + 4);
+                    answerHead_.remove(0, end + 4);
+                    end = answerHead_.indexOf("\r\n\r\n");
+                }
+                if (end >= 0) {
+                    data += AnswerHead(answerHead_.left(end)) + answerHead_.mid(end);
+                    answerHead_.clear();
+                    answerHeadDone_ = true;
+                }
+                if (data.isEmpty()) continue;
             }
             client_->write(data);
         }

@@ -520,8 +520,22 @@ TEST_F(LoadedDealer, OverLongRequestHeadsAreRefusedWith431BeforeTheyEnd)
             }
             EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << c.what << " on " << port << ": " << answer.left(40).constData();
         }
-    // Within the caps the same request is served.
+    // Within the caps the same request is served, and a body that waits for
+    // its "100 Continue" gets it through the front.
     EXPECT_EQ(Https(ports_.web)->Get("/queryVersion")->status, 200);
+    auto s = Tls(ports_.web);
+    ASSERT_TRUE(s);
+    s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_TRUE(s->waitForReadyRead(5000));
+    EXPECT_TRUE(s->readAll().startsWith("HTTP/1.1 100"));
+    s->write("x=abc");
+    QByteArray answer;
+    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+        s->waitForReadyRead(100);
+        answer += s->readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.constData();
 }
 
 TEST_F(LoadedDealer, UploadsAndRecordsStayWithinTheirQuotasAndAges)
