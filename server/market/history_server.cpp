@@ -52,7 +52,7 @@ void HistoryServer::Answer(MarketConnection* c, std::function<std::vector<std::p
 {
     const QString key = KeyOf(c);
     if (queue_.pending(key) >= work_.inFlight) {
-        c->LogLimited("in flight", QStringLiteral("request 0x%1 refused: too many in flight").arg(seq));
+        c->LogLimited("in flight", QStringLiteral("request %1 refused: too many in flight").arg(seq));
         c->SendRecord(protocol::kCmdError, seq,
                       protocol::ErrorBody{protocol::kResultServerBusy, QStringLiteral("too many requests in flight")});
         return;

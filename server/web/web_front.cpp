@@ -101,7 +101,7 @@ private:
 
     void Pump()
     {
-        while (state_ == State::kHead || state_ == State::kBody) {
+        while ((state_ == State::kHead || state_ == State::kBody) && client_->isOpen()) {
             // bytesWritten pumps again.
             if (backend_ && backend_->bytesToWrite() + pending_.size() > kRelayHighWater) return;
             in_ += client_->read(limits_.maxHeadBytes + 64 * 1024 - in_.size());
@@ -138,7 +138,9 @@ private:
         for (QByteArray& l : lines) l = l.trimmed();
         const QList<QByteArray> request = lines.value(0).split(' ');
         method_ = request.value(0);
-        path_ = request.value(1).left(request.value(1).indexOf('?') < 0 ? -1 : request.value(1).indexOf('?'));
+        const QByteArray target = request.value(1);
+        const qsizetype query = target.indexOf('?');
+        path_ = query < 0 ? target : target.left(query);  // queries carry tickets and logins: never logged
         if (request.size() != 3 || !request[2].startsWith("HTTP/1.")) {
             Refuse(400, "Bad Request", "not an HTTP/1 request");
             return false;

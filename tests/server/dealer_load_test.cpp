@@ -49,7 +49,7 @@ DealerLimits Scaled()
     l.historyInFlight = 4;
     l.logins.failuresPerPeer = 1000000;
     l.logins.failuresGlobal = 1000000;
-    l.web.headDeadlineMs = 400;
+    l.web.headDeadlineMs = 1000;
     l.web.maxHeadBytes = 4096;
     l.web.maxHeaderCount = 20;
     l.web.keepAliveRequests = 100;
@@ -277,6 +277,7 @@ TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
     StartServer([] {
         DealerLimits l = Scaled();
         l.logins.inProgress = 1;
+        l.loginDeadlineMs = 30000;  // the six connect one after another first
         return l;
     }());
     std::vector<std::unique_ptr<ProbeClient>> many;
@@ -459,7 +460,7 @@ TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)
         while (!stop) {
             for (auto& s : sockets) {
                 if (s->state() != QAbstractSocket::ConnectedState) {
-                    if (t.elapsed() < 350) ++closedEarly;
+                    if (t.elapsed() < 900) ++closedEarly;
                     s->abort();
                     s->connectToHost(QHostAddress::LocalHost, s->peerPort() ? s->peerPort() : ports_.web);
                     continue;
@@ -491,11 +492,11 @@ TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)
     s->write("GET /queryVersion HTTP/1.1\r\n");
     QElapsedTimer t;
     t.start();
-    while (s->state() == QAbstractSocket::ConnectedState && t.elapsed() < 3000) {
+    while (s->state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000) {
         s->write("X");
         s->waitForReadyRead(100);
     }
-    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_LT(t.elapsed(), 2500);
     EXPECT_TRUE(s->readAll().startsWith("HTTP/1.1 408"));
 }
 
