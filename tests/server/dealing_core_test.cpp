@@ -2,8 +2,6 @@
 // order, and what it leaves in the account.
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include <functional>
 
 #include "tests/server/dealer_fixture.h"
@@ -276,9 +274,10 @@ TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
     EXPECT_EQ(core_->Login("0" + std::to_string(account_), password_, &id), DealResult::kTooManyAttempts);
     const int64_t wait = core_->ReserveLoginCheck("0" + std::to_string(account_));
     EXPECT_GT(wait, 0);
-    EXPECT_LE(wait, 40);
-    EXPECT_EQ(core_->ReserveLoginCheck(spellings[0]), wait + 40) << "turns are spaced, never shared";
-    QThread::msleep(static_cast<unsigned long>(wait + 41));
+    EXPECT_LE(wait, 2000);
+    EXPECT_NEAR(core_->ReserveLoginCheck(spellings[0]), wait + 2000, 50) << "turns are spaced, never shared";
+    EXPECT_EQ(core_->ReserveLoginCheck(spellings[2]), -1) << "past the longest wait";
+    // Its turn come, the right password gets in and the account is free again.
     EXPECT_EQ(core_->CheckLogin("8613800000000", password_, &id), DealResult::kOk);
     EXPECT_EQ(core_->ReserveLoginCheck("8613800000000"), 0);
     core_->SetAccountEnabled(account_, false);
