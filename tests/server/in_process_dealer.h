@@ -18,8 +18,6 @@ protected:
         DealerFixture::SetUp();
         thread_.start();
         anchor_.moveToThread(&thread_);
-        bool ok = false;
-        QString error;
         StartServer(Limits());
     }
 
