@@ -348,10 +348,11 @@ TEST_F(LoadedDealer, IdleConnectionsWithoutALoginMakeRoomForClientsThatLogIn)
     const QByteArray token = core_->IssueWebToken(account_);
     auto message = Tls(ports_.message);
     ASSERT_TRUE(message);
+    protocol::MessageLoginRequestBody login;
+    login.token = QString::fromLatin1(token);
+    login.account = account();
     QByteArray frame;
-    ASSERT_TRUE(protocol::EncodeFrame(protocol::kCmdMessageLogin, 1,
-                                      protocol::EncodeRecord(protocol::MessageLoginRequestBody{0, QString::fromLatin1(token), account()}),
-                                      frame));
+    ASSERT_TRUE(protocol::EncodeFrame(protocol::kCmdMessageLogin, 1, protocol::EncodeRecord(login), frame));
     message->write(frame);
     ASSERT_TRUE(message->waitForReadyRead(5000));
 
