@@ -9,31 +9,32 @@
 
 #include <cstdio>
 
-#include "bench/served_dealer.h"
+#include "bench/dealer_on_thread.h"
+#include "server/dealer_server.h"
+#include "server/dealing_core.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace {
 
-int64_t Wednesday() { return 1797386400; }  // markets open
+dealer::DealerCore::Options Options(const QTemporaryDir& dir)
+{
+    dealer::DealerCore::Options o;
+    o.dataDir = dir.path();
+    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
+    o.scryptCost = dealer::kTestScryptCost;
+    o.clock = [] { return int64_t{1797386400}; };  // a Wednesday, markets open
+    return o;
+}
 
 void BM_MarketOrderRoundTrip(benchmark::State& state)
 {
-    bench::ServedDealer d;
+    bench::DealerOnThread dealer;
     probe::ProbeClient client;
-    if (!d.Start(1e9, Wednesday) ||
-        !client.Connect(d.server->ports().trade, d.certificate()) ||
-        !client.Login(QString::number(d.account), QString::fromUtf8(d.password))) {
+    if (!dealer.started() || !client.Connect(dealer.ports().trade, dealer.certificate()) ||
+        !client.Login(dealer.account(), dealer.password())) {
         state.SkipWithError("the dealer did not start");
     } else {
-        uint32_t open = 0;
-        for (auto _ : state) {
-            const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("XAUUSD"), 0.01);
-            if (!a || a->result != 0) {
-                state.SkipWithError("an order failed");
-                break;
-            }
-            open = open ? 0 : a->position.posid;
-        }
+        bench::OrderRoundTrips(state, client);
     }
     client.Disconnect();
 }
@@ -42,7 +43,7 @@ BENCHMARK(BM_MarketOrderRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(3
 void BM_QuoteAgainst1000PendingOrders(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dealer::DealerCore core(bench::DealerOptions(dir, Wednesday));
+    dealer::DealerCore core(Options(dir));
     QString error;
     uint32_t account = 0;
     QByteArray password;

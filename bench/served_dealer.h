@@ -18,12 +18,13 @@ namespace bench {
 
 // The shipped products, the test-minimum password cost, the data in dir;
 // `clock`: the core's time (the real time when empty).
-inline dealer::DealerCore::Options DealerOptions(const QTemporaryDir& dir, std::function<int64_t()> clock = {})
+inline dealer::DealerCore::Options DealerOptions(const QTemporaryDir& dir, std::function<int64_t()> clock = {},
+                                                 dealer::ScryptCost cost = dealer::kTestScryptCost)
 {
     dealer::DealerCore::Options o;
     o.dataDir = dir.path();
     o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
-    o.scryptCost = dealer::kTestScryptCost;
+    o.scryptCost = cost;
     if (clock) o.clock = std::move(clock);
     return o;
 }
@@ -36,15 +37,16 @@ struct ServedDealer {
     QByteArray password;
     QString error;
 
-    bool Start(double balance, std::function<int64_t()> clock = {})
+    bool Start(double balance, std::function<int64_t()> clock = {}, dealer::ScryptCost cost = dealer::kTestScryptCost,
+               dealer::DealerLimits limits = {})
     {
-        core = std::make_unique<dealer::DealerCore>(DealerOptions(dir, std::move(clock)));
+        core = std::make_unique<dealer::DealerCore>(DealerOptions(dir, std::move(clock), cost));
         if (!core->Open(&error) || !core->CreateAccount({}, balance, &account, &password, &error)) return false;
         anchor_.moveToThread(&thread_);
         thread_.start();
         bool started = false;
         QMetaObject::invokeMethod(&anchor_, [&] {
-            server = new dealer::DealerServer(*core);
+            server = new dealer::DealerServer(*core, limits);
             started = server->Start(dir.path(), dealer::DealerPorts::Ephemeral(), &error);
         }, Qt::BlockingQueuedConnection);
         return started;

@@ -10,7 +10,10 @@
 
 namespace dealer {
 
-DealerServer::DealerServer(DealerCore& core, QObject* parent) : QObject(parent), core_(core) {}
+DealerServer::DealerServer(DealerCore& core, DealerLimits limits, QObject* parent)
+    : QObject(parent), core_(core), limits_(limits)
+{
+}
 
 DealerServer::~DealerServer()
 {
@@ -28,8 +31,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
     const DealerSecrets secrets = SecretsIn(dataDir);
     QSslConfiguration tls;
     if (!TlsListener::MakeConfiguration(secrets.tlsKeyPath, secrets.tlsCertPath, &tls, error)) return false;
-    trade_ = std::make_unique<TradeServer>(core_, tls);
-    message_ = std::make_unique<MessageServer>(core_, tls);
+    trade_ = std::make_unique<TradeServer>(core_, tls, limits_);
+    message_ = std::make_unique<MessageServer>(core_, tls, limits_);
     // Batches committed on this thread go out at once, in order; those of
     // other threads (an admin, a test) are queued to it.
     core_.SetEventSink([this](const DealerEvents& events) {
@@ -44,10 +47,14 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
     feeds_ = std::make_unique<market::MarketFeeds>(core_.products(), core_.prices(),
                                                    platform::JoinPath(dataDir, QStringLiteral("bar-summaries")));
     const auto clock = [this] { return core_.Now(); };
-    quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock);
-    history_ = std::make_unique<market::HistoryServer>(*feeds_, clock);
+    const market::MarketLimits marketLimits{limits_.connectionsPerListener, limits_.loginDeadlineMs, limits_.idleMs,
+                                            limits_.marketConnectionsPerName};
+    quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock, market::QuoteServer::Options{}, marketLimits);
+    history_ = std::make_unique<market::HistoryServer>(
+        *feeds_, clock, marketLimits,
+        market::HistoryWork{limits_.historyInFlight, limits_.historyRunningPerConnection});
     if (!quote_->Listen(ports.quote, error) || !history_->Listen(ports.history, error)) return false;
-    web_ = std::make_unique<web::WebServices>(core_);
+    web_ = std::make_unique<web::WebServices>(core_, limits_.web);
     if (!web_->Start(dataDir, ports.web, ports.admin, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));
     if (!platform::WriteFileAtomically(path, PortsJson(this->ports()))) {

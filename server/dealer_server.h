@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "server/dealer_limits.h"
 #include "server/dealing_core.h"
 #include "server/market/history_server.h"
 #include "server/market/market_feeds.h"
@@ -34,7 +35,7 @@ struct DealerPorts {
 class DealerServer : public QObject {
     Q_OBJECT
 public:
-    explicit DealerServer(DealerCore& core, QObject* parent = nullptr);
+    explicit DealerServer(DealerCore& core, DealerLimits limits = {}, QObject* parent = nullptr);
     ~DealerServer() override;
 
     // Makes the secrets when missing, listens and writes <data>/ports.json.
@@ -52,6 +53,7 @@ public:
 
 private:
     DealerCore& core_;
+    DealerLimits limits_;
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MessageServer> message_;
     std::unique_ptr<market::MarketFeeds> feeds_;

@@ -6,6 +6,71 @@
 #include "platform/app_paths.h"
 
 namespace dealer {
+namespace {
+
+// One whole-number setting with its range: false when out of it.
+template <class T>
+bool ReadLimit(QSettings& ini, const char* key, T* value, int64_t least, int64_t most)
+{
+    bool ok = false;
+    const qlonglong v = ini.value(QLatin1String(key), qlonglong(*value)).toLongLong(&ok);
+    if (!ok || v < least || v > most) return false;
+    *value = static_cast<T>(v);
+    return true;
+}
+
+bool ReadLimits(QSettings& ini, DealerLimits* l, LoginLockout* lock, QString* bad)
+{
+    constexpr int64_t kDay = 24 * 3600 * 1000;
+    const struct {
+        const char* key;
+        bool ok;
+    } read[] = {
+        {"limits/login_threads", ReadLimit(ini, "limits/login_threads", &l->logins.threads, 0, 64)},
+        {"limits/logins_in_progress", ReadLimit(ini, "limits/logins_in_progress", &l->logins.inProgress, 1, 100000)},
+        {"limits/logins_in_progress_per_peer",
+         ReadLimit(ini, "limits/logins_in_progress_per_peer", &l->logins.inProgressPerPeer, 1, 100000)},
+        {"limits/logins_running_per_peer",
+         ReadLimit(ini, "limits/logins_running_per_peer", &l->logins.runningPerPeer, 0, 64)},
+        {"limits/login_failures_per_peer",
+         ReadLimit(ini, "limits/login_failures_per_peer", &l->logins.failuresPerPeer, 1, 1000000)},
+        {"limits/login_failures_total", ReadLimit(ini, "limits/login_failures_total", &l->logins.failuresGlobal, 1, 1000000)},
+        {"limits/login_failure_window_ms",
+         ReadLimit(ini, "limits/login_failure_window_ms", &l->logins.failureWindowMs, 1, kDay)},
+        {"limits/lockout_failures", ReadLimit(ini, "limits/lockout_failures", &lock->failures, 1, 1000)},
+        {"limits/lockout_window_ms", ReadLimit(ini, "limits/lockout_window_ms", &lock->windowMs, 1, kDay)},
+        {"limits/lockout_spacing_ms", ReadLimit(ini, "limits/lockout_spacing_ms", &lock->spacingMs, 0, kDay)},
+        {"limits/lockout_max_wait_ms", ReadLimit(ini, "limits/lockout_max_wait_ms", &lock->maxWaitMs, 0, kDay)},
+        {"limits/connections_per_listener",
+         ReadLimit(ini, "limits/connections_per_listener", &l->connectionsPerListener, 1, 100000)},
+        {"limits/login_deadline_ms", ReadLimit(ini, "limits/login_deadline_ms", &l->loginDeadlineMs, 100, kDay)},
+        {"limits/idle_ms", ReadLimit(ini, "limits/idle_ms", &l->idleMs, 100, kDay)},
+        {"limits/market_connections_per_name",
+         ReadLimit(ini, "limits/market_connections_per_name", &l->marketConnectionsPerName, 1, 100000)},
+        {"limits/history_in_flight", ReadLimit(ini, "limits/history_in_flight", &l->historyInFlight, 1, 1000)},
+        {"limits/history_running_per_connection",
+         ReadLimit(ini, "limits/history_running_per_connection", &l->historyRunningPerConnection, 1, 64)},
+        {"limits/web_threads", ReadLimit(ini, "limits/web_threads", &l->web.threads, 1, 256)},
+        {"limits/admin_threads", ReadLimit(ini, "limits/admin_threads", &l->web.adminThreads, 1, 64)},
+        {"limits/head_deadline_ms", ReadLimit(ini, "limits/head_deadline_ms", &l->web.headDeadlineMs, 100, 600000)},
+        {"limits/head_bytes", ReadLimit(ini, "limits/head_bytes", &l->web.maxHeadBytes, 1024, 16 << 20)},
+        {"limits/header_count", ReadLimit(ini, "limits/header_count", &l->web.maxHeaderCount, 8, 10000)},
+        {"limits/keep_alive_requests", ReadLimit(ini, "limits/keep_alive_requests", &l->web.keepAliveRequests, 1, 100000)},
+        {"limits/web_connections_per_peer",
+         ReadLimit(ini, "limits/web_connections_per_peer", &l->web.connectionsPerPeer, 1, 100000)},
+        {"quotas/upload_bytes", ReadLimit(ini, "quotas/upload_bytes", &l->web.uploadQuotaBytes, 0, INT64_MAX)},
+        {"quotas/record_bytes", ReadLimit(ini, "quotas/record_bytes", &l->web.recordQuotaBytes, 0, INT64_MAX)},
+        {"quotas/max_age_days", ReadLimit(ini, "quotas/max_age_days", &l->web.maxAgeDays, 1, 36500)},
+    };
+    for (const auto& r : read)
+        if (!r.ok) {
+            *bad = QLatin1String(r.key);
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
 
 bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* error)
 {
@@ -57,6 +122,11 @@ bool ReadDealerSettings(const QString& dataDir, DealerSettings* out, QString* er
                 return false;
             }
             s.web.apiUsers.push_back(name.toStdString());
+        }
+        QString bad;
+        if (!ReadLimits(ini, &s.limits, &s.lockout, &bad)) {
+            *error = QStringLiteral("%1: %2 is out of range").arg(path, bad);
+            return false;
         }
         s.ports = {static_cast<quint16>(trade), static_cast<quint16>(message), static_cast<quint16>(quote),
                    static_cast<quint16>(history), static_cast<quint16>(web), static_cast<quint16>(admin)};

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "libs/protocol/command_bodies.h"
@@ -15,11 +16,15 @@
 namespace dealer {
 namespace {
 
-constexpr int kMaxLoginFailures = 5;
-constexpr int64_t kLoginFailureWindow = 300;
-constexpr int64_t kLoginBlockSeconds = 60;
+constexpr std::size_t kMaxLoginFailureEntries = 10000;
 constexpr uint32_t kFirstAccountId = 8100001;
 constexpr double kVolumeEpsilon = 1e-9;
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool IsBuy(uint8_t dir) { return dir == kBuy; }
 double Sign(uint8_t dir) { return IsBuy(dir) ? 1.0 : -1.0; }
@@ -171,25 +176,61 @@ bool DealerCore::CreateAccount(const std::string& phone, double deposit, uint32_
     return true;
 }
 
-DealResult DealerCore::Login(const std::string& login, const QByteArray& password, uint32_t* accountId)
+const DealerAccount* DealerCore::FindLoginLocked(const std::string& login, std::string* key) const
 {
-    if (faults_.refuseLogins) return DealResult::kLoginRefused;
-    std::unique_lock lock(mutex_);
-    const int64_t now = Now();
-    if (auto blocked = loginFailures_.find(login);
-        blocked != loginFailures_.end() && blocked->second.blockedUntil > now)
-        return DealResult::kTooManyAttempts;
     const DealerAccount* found = nullptr;
     uint32_t number = 0;
-    const bool numeric = !login.empty() && login.size() <= 10 &&
+    const bool numeric = !login.empty() && login.size() <= 20 &&
                          std::all_of(login.begin(), login.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (numeric) number = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(login), UINT32_MAX));
-    if (auto it = accounts_.find(number); numeric && it != accounts_.end()) found = &it->second;
+    if (numeric) {
+        const std::size_t digits = login.find_first_not_of('0');
+        const std::string significant = digits == std::string::npos ? "0" : login.substr(digits);
+        if (significant.size() <= 10)
+            number = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(significant), UINT32_MAX));
+        if (auto it = accounts_.find(number); number != 0 && it != accounts_.end()) found = &it->second;
+        *key = significant;
+    } else {
+        *key = login;
+    }
     if (!found && login.size() > 2 && login.compare(0, 2, "86") == 0) {
         const std::string phone = login.substr(2);
         for (const auto& [id, a] : accounts_)
             if (!a.phone.empty() && a.phone == phone) found = &a;
     }
+    if (found) *key = std::to_string(found->id);
+    return found;
+}
+
+int64_t DealerCore::ReserveLoginCheck(const std::string& login, bool mayWait)
+{
+    std::lock_guard lock(mutex_);
+    std::string key;
+    FindLoginLocked(login, &key);
+    const auto it = loginFailures_.find(key);
+    if (it == loginFailures_.end()) return 0;
+    LoginFailures& f = it->second;
+    const LoginLockout& l = options_.lockout;
+    const int64_t now = SteadyMs();
+    if (f.count < l.failures) return 0;
+    const int64_t turn = std::max(now, f.nextCheckMs);
+    if (turn - now > (mayWait ? l.maxWaitMs : 0)) return -1;
+    f.nextCheckMs = turn + l.spacingMs;
+    return turn - now;
+}
+
+DealResult DealerCore::Login(const std::string& login, const QByteArray& password, uint32_t* accountId)
+{
+    if (faults_.refuseLogins) return DealResult::kLoginRefused;
+    if (ReserveLoginCheck(login, false) < 0) return DealResult::kTooManyAttempts;
+    return CheckLogin(login, password, accountId);
+}
+
+DealResult DealerCore::CheckLogin(const std::string& login, const QByteArray& password, uint32_t* accountId)
+{
+    if (faults_.refuseLogins) return DealResult::kLoginRefused;
+    std::unique_lock lock(mutex_);
+    std::string key;
+    const DealerAccount* found = FindLoginLocked(login, &key);
     const QByteArray hash = found ? found->passwordHash : QByteArray();
     const uint32_t id = found ? found->id : 0;
     const bool enabled = found && found->enabled;
@@ -198,20 +239,22 @@ DealResult DealerCore::Login(const std::string& login, const QByteArray& passwor
     const bool ok = VerifyPassword(password, hash.isEmpty() ? HashPassword("x", options_.scryptCost) : hash) &&
                     found;
     lock.lock();
+    const LoginLockout& l = options_.lockout;
+    const int64_t now = SteadyMs();
     if (!ok) {
         // Guessed names must not grow the table without end: old entries go first.
-        if (loginFailures_.size() > 10000) {
-            for (auto it = loginFailures_.begin(); it != loginFailures_.end();)
-                it = (now - it->second.firstAt > kLoginFailureWindow && it->second.blockedUntil <= now)
-                         ? loginFailures_.erase(it)
-                         : std::next(it);
+        if (loginFailures_.size() > kMaxLoginFailureEntries) {
+            std::erase_if(loginFailures_, [&](const auto& e) {
+                return now - e.second.firstAtMs > l.windowMs && e.second.nextCheckMs <= now;
+            });
         }
-        LoginFailures& f = loginFailures_[login];
-        if (now - f.firstAt > kLoginFailureWindow) f = {0, now, 0};
-        if (++f.count >= kMaxLoginFailures) f.blockedUntil = now + kLoginBlockSeconds;
+        LoginFailures& f = loginFailures_[key];
+        if (now - f.firstAtMs > l.windowMs && f.nextCheckMs <= now) f = {0, now, 0};
+        // The failure that slows the account gives the next turn one spacing on.
+        if (++f.count == l.failures) f.nextCheckMs = std::max(f.nextCheckMs, now + l.spacingMs);
         return DealResult::kLoginFailed;
     }
-    loginFailures_.erase(login);
+    loginFailures_.erase(key);
     if (!enabled) return DealResult::kAccountDisabled;
     *accountId = id;
     return DealResult::kOk;

@@ -109,6 +109,18 @@ struct OrderRequest {
     std::string comment;
 };
 
+// Guessing at one account: past `failures` failed logins in the window its
+// password checks are spaced out (5 a minute by default), so a guesser slows
+// the account down but never shuts its owner out for good.
+struct LoginLockout {
+    int failures = 5;
+    int64_t windowMs = 300'000;
+    int64_t spacingMs = 12'000;
+    // A login that would wait longer for its turn is refused (too many attempts):
+    // below the terminal's login time-out, so it retries instead of hanging.
+    int64_t maxWaitMs = 10'000;
+};
+
 // Knobs the terminal's tests turn to see how it copes.
 struct DealerFaults {
     std::atomic<bool> refuseLogins{false};
@@ -150,6 +162,7 @@ public:
         ScryptCost scryptCost;
         std::function<int64_t()> clock;  // UTC seconds; the system clock when empty
         double demoDeposit = 100000;
+        LoginLockout lockout;
     };
 
     explicit DealerCore(Options options);
@@ -175,6 +188,16 @@ public:
     bool CreateAccount(const std::string& phone, double deposit, uint32_t* accountId, QByteArray* password,
                        QString* error);
     // login: the account number, or "86" and the phone number.
+    // Reserves the login's turn at a password check: the milliseconds to wait
+    // first (0 for an account nobody is guessing at), or -1 when the wait
+    // would be too long, or any wait when `mayWait` is false (answer
+    // kTooManyAttempts; nothing is reserved then).
+    int64_t ReserveLoginCheck(const std::string& login, bool mayWait = true);
+    // Checks the password now (scrypt: long; call it off the event loop) and
+    // counts a failure against the account.
+    DealResult CheckLogin(const std::string& login, const QByteArray& password, uint32_t* accountId);
+    // Both, for callers that cannot wait (the web workers): a login whose
+    // turn has not come is refused with kTooManyAttempts.
     DealResult Login(const std::string& login, const QByteArray& password, uint32_t* accountId);
     bool AccountState(uint32_t accountId, DealerAccountState* out) const;
     std::vector<DealerAccountState> Accounts() const;
@@ -283,10 +306,13 @@ private:
     std::map<std::string, int64_t> counters_;
     std::function<void(const DealerEvents&)> sink_;
 
+    // The account a login text names, under mutex_: its number as the store
+    // holds it, so every spelling of one account is one key.
+    const DealerAccount* FindLoginLocked(const std::string& login, std::string* key) const;
     struct LoginFailures {
         int count = 0;
-        int64_t firstAt = 0;
-        int64_t blockedUntil = 0;
+        int64_t firstAtMs = 0;
+        int64_t nextCheckMs = 0;  // the next free turn once the account is slowed
     };
     std::map<std::string, LoginFailures> loginFailures_;
     struct WebTokenEntry {

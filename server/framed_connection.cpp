@@ -40,6 +40,26 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
 
 qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
 
+QString FramedConnection::peerAddress() const { return socket_->peerAddress().toString(); }
+
+void FramedConnection::LogLimited(const char* kind, const QString& line)
+{
+    int dropped = 0;
+    if (!logLines_.Allow(kind, &dropped)) return;
+    if (dropped > 0) qInfo("dealer %s: %s: %s (%d more like it left out)", serverName_, qPrintable(peer_), qPrintable(line), dropped);
+    else qInfo("dealer %s: %s: %s", serverName_, qPrintable(peer_), qPrintable(line));
+}
+
+bool FramedConnection::DropOldestWithoutLogin(const std::vector<QPointer<FramedConnection>>& connections)
+{
+    for (const QPointer<FramedConnection>& c : connections) {
+        if (!c || c->closing() || c->loggedIn() || c->loginStarted()) continue;
+        c->Abort(QStringLiteral("no login while the listener is full"));
+        return true;
+    }
+    return false;
+}
+
 void FramedConnection::MarkLoggedIn()
 {
     loggedIn_ = true;
@@ -62,7 +82,8 @@ void FramedConnection::OnReadyRead()
             return;
         }
         if (!AcceptFrame(frame)) return;
-        idle_.start();
+        // Echoes before a login keep nothing alive: the login deadline stands.
+        if (loggedIn_) idle_.start();
         emit frameReceived(frame);
         if (closing_) return;
     }

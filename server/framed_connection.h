@@ -5,11 +5,15 @@
 // The same for the TLS connections and the market-data ones in the clear.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <vector>
+
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/record_codec.h"
+#include "server/log_line_limiter.h"
 
 class QTcpSocket;
 
@@ -43,11 +47,22 @@ public:
 
     void MarkLoggedIn();
     bool loggedIn() const { return loggedIn_; }
+    // A login is being checked: a second one closes the connection.
+    void MarkLoginStarted() { loginStarted_ = true; }
+    bool loginStarted() const { return loginStarted_; }
     bool closing() const { return closing_; }
     QString peer() const { return peer_; }
+    QString peerAddress() const;
     qint64 bytesToWrite() const;
 
     uint32_t accountId = 0;
+
+    // A log line about this connection, at most one a second of each kind.
+    void LogLimited(const char* kind, const QString& line);
+
+    // A full listener makes room: the oldest of `connections` that has not
+    // logged in (nor started to) is dropped. False when every one has.
+    static bool DropOldestWithoutLogin(const std::vector<QPointer<FramedConnection>>& connections);
 
 signals:
     void frameReceived(const protocol::Frame& frame);
@@ -68,7 +83,9 @@ private:
     QTimer idle_;
     QTimer login_;
     QString peer_;
+    LogLineLimiter logLines_;
     bool loggedIn_ = false;
+    bool loginStarted_ = false;
     bool closing_ = false;
     bool finished_ = false;
 };

@@ -8,11 +8,13 @@ namespace dealer {
 
 using namespace protocol;
 
-MessageServer::MessageServer(DealerCore& core, const QSslConfiguration& tls, QObject* parent)
-    : QObject(parent), core_(core), listener_(tls, 64, this)
+MessageServer::MessageServer(DealerCore& core, const QSslConfiguration& tls, const DealerLimits& limits,
+                             QObject* parent)
+    : QObject(parent), core_(core), listener_(tls, limits.connectionsPerListener, this)
 {
-    connect(&listener_, &TlsListener::connectionStarted, this, [this](QSslSocket* socket) {
-        auto* c = new FramedConnection(socket, "message", 0, FramedConnection::kIdleMs, this);
+    listener_.SetMakeRoom([this] { return FramedConnection::DropOldestWithoutLogin(sessions_); });
+    connect(&listener_, &TlsListener::connectionStarted, this, [this, limits](QSslSocket* socket) {
+        auto* c = new FramedConnection(socket, "message", limits.loginDeadlineMs, limits.idleMs, this);
         sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.isNull(); }),
                         sessions_.end());
         sessions_.push_back(c);

@@ -1,14 +1,15 @@
 #pragma once
 // The message server: a terminal logs in with the token of its web session
 // and then receives the notices pushed to everyone and the private messages
-// of its account. A connection that never logs in is closed after the idle
-// time only: the terminal connects before it has its web token.
+// of its account. A connection that has not logged in by the login deadline
+// is closed (the terminal connects again, with its web token by then).
 
 #include <QObject>
 #include <QPointer>
 
 #include <vector>
 
+#include "server/dealer_limits.h"
 #include "server/dealing_core.h"
 #include "server/framed_connection.h"
 #include "server/tls_listener.h"
@@ -18,7 +19,8 @@ namespace dealer {
 class MessageServer : public QObject {
     Q_OBJECT
 public:
-    MessageServer(DealerCore& core, const QSslConfiguration& tls, QObject* parent = nullptr);
+    MessageServer(DealerCore& core, const QSslConfiguration& tls, const DealerLimits& limits = {},
+                  QObject* parent = nullptr);
 
     bool Listen(quint16 port, QString* error);
     quint16 port() const { return listener_.serverPort(); }

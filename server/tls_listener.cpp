@@ -42,7 +42,7 @@ void TlsListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (live_ >= maxConnections_) {
+    if (live_ >= maxConnections_ && !(makeRoom_ && makeRoom_())) {
         qInfo("dealer: port %d refuses a connection: %d open already", serverPort(), live_);
         socket->abort();
         socket->deleteLater();

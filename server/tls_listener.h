@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QTcpServer>
 
+#include <functional>
+
 class QSslSocket;
 
 namespace dealer {
@@ -19,6 +21,8 @@ public:
                                   QString* error);
 
     int liveConnections() const { return live_; }
+    // Asked when full: true when it dropped a connection to make room.
+    void SetMakeRoom(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
 
 signals:
     // The socket is the receiver's; its handshake is under way.
@@ -31,6 +35,7 @@ private:
     QSslConfiguration config_;
     int maxConnections_;
     int live_ = 0;
+    std::function<bool()> makeRoom_;
 };
 
 }  // namespace dealer

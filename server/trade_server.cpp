@@ -4,6 +4,8 @@
 #include <QSslSocket>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include "server/dealer_secrets.h"
 #include "server/wire_records.h"
@@ -29,9 +31,11 @@ ListPage<T> Page(const std::vector<T>& all, uint32_t offset, uint32_t size)
 
 }  // namespace
 
-TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, QObject* parent)
-    : QObject(parent), core_(core), listener_(tls, 64, this)
+TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const DealerLimits& limits, QObject* parent)
+    : QObject(parent), core_(core), limits_(limits), listener_(tls, limits.connectionsPerListener, this),
+      gate_(limits.logins, this)
 {
+    listener_.SetMakeRoom([this] { return FramedConnection::DropOldestWithoutLogin(sessions_); });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
     // Pending orders, stops, stop-out and the rollover run on the dealer's own prices.
     triggers_.setInterval(1000);
@@ -50,7 +54,7 @@ bool TradeServer::Listen(quint16 port, QString* error)
 
 void TradeServer::OnConnection(QSslSocket* socket)
 {
-    auto* c = new FramedConnection(socket, "trade", FramedConnection::kLoginMs, FramedConnection::kIdleMs, this);
+    auto* c = new FramedConnection(socket, "trade", limits_.loginDeadlineMs, limits_.idleMs, this);
     sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.isNull(); }),
                     sessions_.end());
     sessions_.push_back(c);
@@ -68,7 +72,7 @@ bool TradeServer::Decode(FramedConnection* c, const Frame& f, T* out)
 void TradeServer::OnFrame(FramedConnection* c, const Frame& f)
 {
     if (!c->loggedIn()) {
-        if (f.code == kCmdUserLogin) OnLogin(c, f);
+        if (f.code == kCmdUserLogin && !c->loginStarted()) OnLogin(c, f);
         else c->Abort(QStringLiteral("%1 before the login").arg(CommandName(f.code)));
         return;
     }
@@ -114,34 +118,58 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
 {
     QMR7_USERLOGIN login;
     if (!Decode(c, f, &login)) return;
-    LoginAnswerBlock answer;
-    uint32_t accountId = 0;
-    const DealResult result =
-        core_.Login(login.account.toStdString(), login.password.toUtf8(), &accountId);
-    answer.result = static_cast<uint8_t>(result);
-    DealerAccountState state;
-    if (result == DealResult::kOk && core_.AccountState(accountId, &state)) {
-        answer.id = accountId;
-        answer.account = ToLoginItem(state);
-        answer.user.id = state.account.userId;
-        answer.user.texts[0] = QString::number(accountId);
-        answer.user.texts[1] = QString::fromStdString(state.account.name);
-        answer.user.texts[2] = QString::fromStdString(state.account.phone);
-    }
+    // One login per connection: more frames before its answer close it.
+    c->MarkLoginStarted();
     const QPointer<FramedConnection> guard(c);
-    auto send = [this, guard, answer, seq = f.seq, accountId] {
+    const uint32_t seq = f.seq;
+    auto answer = [this, guard, seq](DealResult result, uint32_t accountId) {
         if (!guard || guard->closing()) return;
-        guard->SendRecord(kCmdLoginAnswer, seq, answer);
-        if (answer.result != 0) {
-            guard->Close(QStringLiteral("login refused (result %1)").arg(answer.result));
-            return;
+        LoginAnswerBlock block;
+        block.result = static_cast<uint8_t>(result);
+        DealerAccountState state;
+        if (result == DealResult::kOk && core_.AccountState(accountId, &state)) {
+            block.id = accountId;
+            block.account = ToLoginItem(state);
+            block.user.id = state.account.userId;
+            block.user.texts[0] = QString::number(accountId);
+            block.user.texts[1] = QString::fromStdString(state.account.name);
+            block.user.texts[2] = QString::fromStdString(state.account.phone);
         }
-        guard->accountId = accountId;
-        guard->MarkLoggedIn();
+        auto send = [guard, block, seq, accountId] {
+            if (!guard || guard->closing()) return;
+            guard->SendRecord(kCmdLoginAnswer, seq, block);
+            if (block.result != 0) {
+                guard->Close(QStringLiteral("login refused (result %1)").arg(block.result));
+                return;
+            }
+            guard->accountId = accountId;
+            guard->MarkLoggedIn();
+        };
+        const int hold = core_.faults().holdLoginsMs;
+        if (hold > 0) QTimer::singleShot(hold, this, send);
+        else send();
     };
-    const int hold = core_.faults().holdLoginsMs;
-    if (hold > 0) QTimer::singleShot(hold, this, send);
-    else send();
+    if (core_.faults().refuseLogins) return answer(DealResult::kLoginRefused, 0);
+    const std::string account = login.account.toStdString();
+    const int64_t wait = core_.ReserveLoginCheck(account);
+    if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
+    // The check waits its turn on the account, then on the pool.
+    auto submit = [this, guard, answer, account, password = login.password.toUtf8()] {
+        if (!guard || guard->closing()) return;
+        auto result = std::make_shared<DealResult>(DealResult::kLoginFailed);
+        auto id = std::make_shared<uint32_t>(0);
+        const LoginGate::Admission admission = gate_.Submit(
+            guard->peerAddress(),
+            [this, account, password, result, id] {
+                *result = core_.CheckLogin(account, password, id.get());
+                return *result != DealResult::kLoginFailed;
+            },
+            [answer, result, id] { answer(*result, *id); });
+        if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);
+        else if (admission == LoginGate::Admission::kTooManyFailures) answer(DealResult::kTooManyAttempts, 0);
+    };
+    if (wait > 0) QTimer::singleShot(std::chrono::milliseconds(wait), this, submit);
+    else submit();
 }
 
 void TradeServer::SendLoginBundle(FramedConnection* c, uint32_t seq)

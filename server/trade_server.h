@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libs/protocol/command_bodies.h"
+#include "server/dealer_limits.h"
 #include "server/dealing_core.h"
 #include "server/framed_connection.h"
 #include "server/tls_listener.h"
@@ -19,11 +20,13 @@ namespace dealer {
 class TradeServer : public QObject {
     Q_OBJECT
 public:
-    TradeServer(DealerCore& core, const QSslConfiguration& tls, QObject* parent = nullptr);
+    TradeServer(DealerCore& core, const QSslConfiguration& tls, const DealerLimits& limits = {},
+                QObject* parent = nullptr);
 
     bool Listen(quint16 port, QString* error);
     quint16 port() const { return listener_.serverPort(); }
     int liveConnections() const { return listener_.liveConnections(); }
+    int loginsInProgress() const { return gate_.inProgress(); }
 
     // The core's committed batches (from the dealer server's sink).
     void Deliver(const DealerEvents& events);
@@ -45,7 +48,9 @@ private:
     bool Decode(FramedConnection* c, const protocol::Frame& f, T* out);
 
     DealerCore& core_;
+    DealerLimits limits_;
     TlsListener listener_;
+    LoginGate gate_;
     std::vector<QPointer<FramedConnection>> sessions_;
     FramedConnection* requester_ = nullptr;  // the session whose request is being handled
     QTimer triggers_;

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
     options.productsPath = ProductsPath();
     options.scryptCost = settings.scrypt;
     options.demoDeposit = settings.demoDeposit;
+    options.lockout = settings.lockout;
     dealer::DealerCore core(options);
     if (!core.Open(&error)) return Fail(error);
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    dealer::DealerServer server(core);
+    dealer::DealerServer server(core, settings.limits);
     if (!server.Start(dataDir, settings.ports, &error)) return Fail(error);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -1,26 +1,40 @@
 #include "server/market/history_server.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "libs/protocol/command_bodies.h"
+#include "libs/protocol/command_codes.h"
+#include "libs/protocol/result_codes.h"
 
 namespace dealer::market {
 
-HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, QObject* parent)
-    : QObject(parent), feeds_(feeds), clock_(std::move(clock)), listener_(wire::ServerRole::kHistory, "history", 64, this)
+namespace {
+
+QString KeyOf(const MarketConnection* c) { return QString::number(reinterpret_cast<quintptr>(c), 16); }
+
+}  // namespace
+
+HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, MarketLimits limits,
+                             HistoryWork work, QObject* parent)
+    : QObject(parent), feeds_(feeds), clock_(std::move(clock)),
+      listener_(wire::ServerRole::kHistory, "history", limits, this), work_(work),
+      queue_(work.threads, work.runningPerConnection, this)
 {
-    pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
     connect(&listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) {
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                           [](const auto& p) { return p.isNull(); }),
                            connections_.end());
         connections_.push_back(c);
         connect(c, &MarketConnection::frameReceived, this, [this, c](const protocol::Frame& f) { OnFrame(c, f); });
+        // Nobody waits for the answers of a closed connection.
+        connect(c, &MarketConnection::closed, this, [this, key = KeyOf(c)] { queue_.DropWaiting(key); });
     });
 }
 
-HistoryServer::~HistoryServer()
-{
-    pool_.waitForDone();
-}
+HistoryServer::~HistoryServer() = default;
+
+int HistoryServer::waitingRequests() const { return queue_.pending(); }
 
 bool HistoryServer::Listen(quint16 port, QString* error)
 {
@@ -36,16 +50,21 @@ void HistoryServer::DropAll()
 void HistoryServer::Answer(MarketConnection* c, std::function<std::vector<std::pair<uint16_t, QByteArray>>()> make,
                            uint32_t seq)
 {
+    const QString key = KeyOf(c);
+    if (queue_.pending(key) >= work_.inFlight) {
+        c->LogLimited("in flight", QStringLiteral("request %1 refused: too many in flight").arg(seq));
+        c->SendRecord(protocol::kCmdError, seq,
+                      protocol::ErrorBody{protocol::kResultServerBusy, QStringLiteral("too many requests in flight")});
+        return;
+    }
     QPointer<MarketConnection> target(c);
-    QPointer<HistoryServer> self(this);
-    pool_.start([make = std::move(make), target, self, seq] {
-        auto frames = make();
-        if (!self) return;
-        QMetaObject::invokeMethod(self, [target, frames = std::move(frames), seq] {
+    auto frames = std::make_shared<std::vector<std::pair<uint16_t, QByteArray>>>();
+    queue_.Submit(
+        key, [make = std::move(make), frames] { *frames = make(); },
+        [target, frames, seq] {
             if (!target || target->closing()) return;
-            for (const auto& [code, body] : frames) target->Send(code, seq, body, body.size() > 4096);
+            for (const auto& [code, body] : *frames) target->Send(code, seq, body, body.size() > 4096);
         });
-    });
 }
 
 void HistoryServer::OnFrame(MarketConnection* c, const protocol::Frame& f)
@@ -61,7 +80,7 @@ void HistoryServer::OnFrame(MarketConnection* c, const protocol::Frame& f)
     case wire::kReqLogin: {
         wire::LoginRequest r;
         if (!wire::Decode(f.body, r) || c->loggedIn()) return bad();
-        c->MarkLoggedIn();
+        if (!listener_.TakeLogin(c, r.userName)) return;
         c->Send(wire::kAnsLoginState, 0, wire::Encode(wire::LoginStateRecord{1, 0, 0}));
         c->Send(wire::kAnsServerState, 0, wire::Encode(wire::ServerStateRecord{3, 1, 1}));
         return;

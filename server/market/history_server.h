@@ -1,20 +1,28 @@
 #pragma once
 // The history server (17004 in the demo): after the hello and a login by
 // name it answers REQ KLine, REQ Tick and REQ Uptrend from the feeds. The
-// answers are made on a worker pool and sent back on the server's thread;
-// large answers come as several blocks, oldest first.
+// answers are made on a worker pool, each connection taking its turn, and
+// sent back on the server's thread; large answers come as several blocks,
+// oldest first. A connection has a few requests in flight at most: more are
+// refused with the error frame, and a closed connection's waiting ones dropped.
 
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
 
+#include "server/fair_task_queue.h"
 #include "server/market/market_connection.h"
 #include "server/market/market_feeds.h"
 
 namespace dealer::market {
+
+struct HistoryWork {
+    int inFlight = 8;  // requests of one connection waiting or worked on; more are refused
+    int runningPerConnection = 1;
+    int threads = 0;   // 0: half the cores, at least 2
+};
 
 class HistoryServer : public QObject {
     Q_OBJECT
@@ -22,13 +30,15 @@ public:
     static constexpr std::size_t kBarsPerBlock = wire::kBarsPerBlock;
     static constexpr std::size_t kTicksPerBlock = 8192;
 
-    HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, QObject* parent = nullptr);
+    HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, MarketLimits limits = {},
+                  HistoryWork work = {}, QObject* parent = nullptr);
     ~HistoryServer() override;
 
     bool Listen(quint16 port, QString* error);
     quint16 port() const { return listener_.serverPort(); }
     int liveConnections() const { return listener_.liveConnections(); }
     void DropAll();
+    int waitingRequests() const;  // all connections, waiting or worked on
 
 private:
     void OnFrame(MarketConnection* c, const protocol::Frame& f);
@@ -39,7 +49,8 @@ private:
     const MarketFeeds& feeds_;
     std::function<int64_t()> clock_;
     MarketListener listener_;
-    QThreadPool pool_;
+    HistoryWork work_;
+    FairTaskQueue queue_;
     std::vector<QPointer<MarketConnection>> connections_;
 };
 

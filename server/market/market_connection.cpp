@@ -6,8 +6,9 @@ namespace dealer::market {
 
 namespace wire = protocol::market;
 
-MarketConnection::MarketConnection(QTcpSocket* socket, const char* serverName, QObject* parent)
-    : FramedConnection(socket, serverName, kLoginMs, kIdleMs, parent)
+MarketConnection::MarketConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
+                                   QObject* parent)
+    : FramedConnection(socket, serverName, loginMs, idleMs, parent)
 {
     window_.start();
 }
@@ -29,9 +30,26 @@ bool MarketConnection::AcceptFrame(const protocol::Frame& frame)
     return true;
 }
 
-MarketListener::MarketListener(wire::ServerRole role, const char* serverName, int maxConnections, QObject* parent)
-    : QTcpServer(parent), role_(role), serverName_(serverName), maxConnections_(maxConnections)
+MarketListener::MarketListener(wire::ServerRole role, const char* serverName, MarketLimits limits, QObject* parent)
+    : QTcpServer(parent), role_(role), serverName_(serverName), limits_(limits)
 {
+}
+
+bool MarketListener::TakeLogin(MarketConnection* c, const QString& name)
+{
+    int sameName = 0;
+    for (const QPointer<FramedConnection>& other : connections_) {
+        const auto* m = static_cast<const MarketConnection*>(other.data());
+        if (m && m != c && !m->closing() && m->loggedIn() && m->loginName == name) ++sameName;
+    }
+    if (sameName >= limits_.connectionsPerName) {
+        c->Send(wire::kAnsLoginState, 0, wire::Encode(wire::LoginStateRecord{role_ == wire::ServerRole::kHistory ? 1 : 0, -1, 0}));
+        c->Close(QStringLiteral("login slots of the name full"));
+        return false;
+    }
+    c->loginName = name;
+    c->MarkLoggedIn();
+    return true;
 }
 
 bool MarketListener::Open(quint16 port, QString* error)
@@ -48,14 +66,16 @@ void MarketListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (live_ >= maxConnections_) {
+    std::erase_if(connections_, [](const auto& c) { return c.isNull(); });
+    if (live_ >= limits_.maxConnections && !FramedConnection::DropOldestWithoutLogin(connections_)) {
         qInfo("dealer %s: refusing a connection: %d open already", serverName_, live_);
         socket->abort();
         socket->deleteLater();
         return;
     }
     ++live_;
-    auto* c = new MarketConnection(socket, serverName_, this);
+    auto* c = new MarketConnection(socket, serverName_, limits_.loginMs, limits_.idleMs, this);
+    connections_.push_back(c);
     connect(c, &QObject::destroyed, this, [this] { --live_; });
     c->Send(wire::kAnsHello, 0, wire::Encode(wire::HelloRecord{wire::HelloRecord::kMagic, static_cast<uint32_t>(role_), 1}));
     emit connectionOpened(c);

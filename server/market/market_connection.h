@@ -5,7 +5,10 @@
 // the first bad frame or body closes it with a log line.
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTcpServer>
+
+#include <vector>
 
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/market_records.h"
@@ -20,7 +23,9 @@ class MarketConnection : public FramedConnection {
 public:
     static constexpr int kRequestsPerSecond = 200;
 
-    MarketConnection(QTcpSocket* socket, const char* serverName, QObject* parent);
+    MarketConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
+
+    QString loginName;  // set when the login is taken
 
 protected:
     bool AcceptFrame(const protocol::Frame& frame) override;
@@ -30,14 +35,24 @@ private:
     int requestsInWindow_ = 0;
 };
 
-// A loopback listener holding at most `maxConnections` connections; each new
-// one gets the hello of `role` at once.
+struct MarketLimits {
+    int maxConnections = 64;  // when full, the oldest connection without a login makes room
+    int loginMs = FramedConnection::kLoginMs;
+    int idleMs = FramedConnection::kIdleMs;
+    int connectionsPerName = 16;
+};
+
+// A loopback listener holding a bounded number of connections; each new one
+// gets the hello of `role` at once.
 class MarketListener : public QTcpServer {
     Q_OBJECT
 public:
-    MarketListener(protocol::market::ServerRole role, const char* serverName, int maxConnections,
+    MarketListener(protocol::market::ServerRole role, const char* serverName, MarketLimits limits,
                    QObject* parent = nullptr);
     int liveConnections() const { return live_; }
+    // Takes the login of `c` under `name`: false (and the login state
+    // refused, the connection closed) when the name holds its share already.
+    bool TakeLogin(MarketConnection* c, const QString& name);
     // Listens on loopback at `port` (0: any free port); the error names the server.
     bool Open(quint16 port, QString* error);
 
@@ -50,8 +65,9 @@ protected:
 private:
     protocol::market::ServerRole role_;
     const char* serverName_;
-    int maxConnections_;
+    MarketLimits limits_;
     int live_ = 0;
+    std::vector<QPointer<FramedConnection>> connections_;  // oldest first
 };
 
 }  // namespace dealer::market

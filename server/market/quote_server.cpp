@@ -135,14 +135,15 @@ std::vector<const Product*> SortForPage(const MarketFeeds& feeds, std::vector<co
 
 class QuoteServerWorker : public QObject {
 public:
-    QuoteServerWorker(const MarketFeeds& feeds, std::function<int64_t()> clock, QuoteServer::Options options)
-        : feeds_(feeds), clock_(std::move(clock)), options_(options)
+    QuoteServerWorker(const MarketFeeds& feeds, std::function<int64_t()> clock, QuoteServer::Options options,
+                      MarketLimits limits)
+        : feeds_(feeds), clock_(std::move(clock)), options_(options), limits_(limits)
     {
     }
 
     bool Start(quint16 port, QString* error)
     {
-        listener_ = new MarketListener(wire::ServerRole::kQuote, "quote", 64, this);
+        listener_ = new MarketListener(wire::ServerRole::kQuote, "quote", limits_, this);
         connect(listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) { OnOpened(c); });
         if (!listener_->Open(port, error)) return false;
         auto every = [this](int ms, auto fn) {
@@ -202,8 +203,7 @@ private:
         case wire::kReqLogin: {
             wire::LoginRequest r;
             if (!wire::Decode(f.body, r) || c->loggedIn()) return bad();
-            c->MarkLoggedIn();
-            SendWelcome(*q);
+            if (listener_->TakeLogin(c, r.userName)) SendWelcome(*q);
             return;
         }
         case wire::kReqMarket: {
@@ -333,6 +333,7 @@ private:
     const MarketFeeds& feeds_;
     std::function<int64_t()> clock_;
     QuoteServer::Options options_;
+    MarketLimits limits_;
     MarketListener* listener_ = nullptr;
     std::vector<QuoteClient> clients_;
     int64_t tradingDate_ = 0;
@@ -343,10 +344,11 @@ QuoteServer::QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> cloc
 {
 }
 
-QuoteServer::QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> clock, Options options)
+QuoteServer::QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> clock, Options options,
+                         MarketLimits limits)
 {
     thread_.setObjectName(QStringLiteral("quote-server"));
-    worker_ = new QuoteServerWorker(feeds, std::move(clock), options);
+    worker_ = new QuoteServerWorker(feeds, std::move(clock), options, limits);
     worker_->moveToThread(&thread_);
     thread_.start();
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "server/market/market_connection.h"
 #include "server/market/market_feeds.h"
 
 namespace dealer::market {
@@ -30,7 +31,8 @@ public:
     };
 
     QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> clock);
-    QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> clock, Options options);
+    QuoteServer(const MarketFeeds& feeds, std::function<int64_t()> clock, Options options,
+                MarketLimits limits = {});
     ~QuoteServer();
     QuoteServer(const QuoteServer&) = delete;
     QuoteServer& operator=(const QuoteServer&) = delete;

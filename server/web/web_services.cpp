@@ -1,23 +1,31 @@
 #include "server/web/web_services.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
 
 #include <httplib.h>
+#include <sys/un.h>
 #include <openssl/crypto.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 
+#include "libs/protocol/command_bodies.h"
+#include "libs/protocol/frame_codec.h"
 #include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
+#include "server/tls_listener.h"
 #include "server/web/web_request_helpers.h"
 
 namespace dealer::web {
@@ -46,6 +54,23 @@ std::string QueryOf(const httplib::Request& req)
 
 void Log(const char* line) { LogLine(line); }
 
+// A notice or message the message server can push as one frame to everyone.
+bool FitsMessageFrame(const std::string& text)
+{
+    QByteArray body;
+    const QString s = QString::fromStdString(text);
+    return static_cast<std::size_t>(s.size()) <= protocol::kPushTextLimit &&
+           protocol::EncodeRecord(protocol::MessagePushBody{protocol::kPushNotice, s}, body) &&
+           static_cast<uint32_t>(body.size()) <= protocol::kMaxFrameBody;
+}
+
+// Seconds since 1970 a price path can hold: before the year 10000.
+bool TimeInRange(double t)
+{
+    constexpr double kYear10000 = 253402300800.0;
+    return std::isfinite(t) && t >= 0 && t < kYear10000;
+}
+
 }  // namespace
 
 WebServices::WebServices(DealerCore& core, WebLimits limits) : core_(core), limits_(limits) {}
@@ -71,45 +96,40 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     }
     adminTokenDigest_ = Digest(token);
     if (!store_.Open(platform::JoinPath(dataDir, QStringLiteral("web.sqlite")), error)) return false;
+    store_.SetRecordQuota(limits_.recordQuotaBytes, int64_t{limits_.maxAgeDays} * 24 * 3600);
     uploadDir_ = platform::JoinPath(dataDir, QStringLiteral("uploads"));
     if (!platform::MakeOwnerOnlyDir(uploadDir_)) {
         *error = QStringLiteral("cannot create %1").arg(uploadDir_);
         return false;
     }
 
-    const QByteArray cert = secrets.tlsCertPath.toLocal8Bit();
-    const QByteArray key = secrets.tlsKeyPath.toLocal8Bit();
-    web_ = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
-    admin_ = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
-    if (!web_->is_valid() || !admin_->is_valid()) {
-        *error = QStringLiteral("cannot load the dealer's certificate for HTTPS");
+    QSslConfiguration tls;
+    if (!TlsListener::MakeConfiguration(secrets.tlsKeyPath, secrets.tlsCertPath, &tls, error)) return false;
+    // The servers behind the fronts listen on local sockets only the dealer's user reaches.
+    const QString runDir = platform::JoinPath(dataDir, QStringLiteral("run"));
+    if (!platform::MakeOwnerOnlyDir(runDir)) {
+        *error = QStringLiteral("cannot create %1").arg(runDir);
         return false;
     }
-    auto configure = [this](httplib::SSLServer& s, size_t maxBody) {
-        const int threads = std::max(1, limits_.threads);
-        s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    const QString webSocket = platform::JoinPath(runDir, QStringLiteral("web.sock"));
+    const QString adminSocket = platform::JoinPath(runDir, QStringLiteral("admin.sock"));
+    if (adminSocket.toLocal8Bit().size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) {
+        *error = QStringLiteral("the data folder's path is too long for a local socket: %1").arg(runDir);
+        return false;
+    }
+    web_ = std::make_unique<httplib::Server>();
+    admin_ = std::make_unique<httplib::Server>();
+    auto configure = [this](httplib::Server& s, size_t maxBody, int threads) {
+        s.set_address_family(AF_UNIX);
+        s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(std::max(1, threads))); };
         s.set_payload_max_length(maxBody);
         s.set_read_timeout(limits_.readTimeoutSeconds, 0);
         s.set_write_timeout(limits_.writeTimeoutSeconds, 0);
-        s.set_keep_alive_max_count(1000);
-        s.set_keep_alive_timeout(5);
-        s.set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ack
-        // One line per refused request: method and path only, since queries
-        // carry tickets and login parameters.
-        s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            if (res.status < 400) return;
-            auto printable = [](const std::string& s, size_t max) {
-                std::string out = s.substr(0, max);
-                for (char& ch : out)
-                    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '?';
-                return out;
-            };
-            std::fprintf(stderr, "trader-dealer web: %d %s %s\n", res.status, printable(req.method, 16).c_str(),
-                         printable(req.path, 128).c_str());
-        });
+        // The front sends one request a connection and keeps the client's connection alive itself.
+        s.set_keep_alive_max_count(1);
     };
-    configure(*web_, limits_.maxBody);
-    configure(*admin_, limits_.maxAdminBody);
+    configure(*web_, limits_.maxBody, limits_.threads);
+    configure(*admin_, limits_.maxAdminBody, limits_.adminThreads);
     pages_ = std::make_unique<AccountPages>(core_, store_, [this](const std::string& url) { return OwnPage(url); });
     centre_ = std::make_unique<ConfigCentre>(core_, store_, rsa_, replays_, settings.web);
     RouteWeb();
@@ -117,18 +137,15 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     centre_->Route(*web_);
     RouteAdmin();
 
-    auto bind = [error](httplib::SSLServer& s, quint16 port, quint16* bound) {
-        int p = port;
-        if (port == 0) p = s.bind_to_any_port("127.0.0.1");
-        else if (!s.bind_to_port("127.0.0.1", port)) p = -1;
-        if (p <= 0) {
-            *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+    auto bind = [error](httplib::Server& s, const QString& path) {
+        QFile::remove(path);  // left by a dealer that did not stop cleanly (the data folder is locked)
+        if (!s.bind_to_port(path.toLocal8Bit().toStdString(), 80)) {
+            *error = QStringLiteral("cannot listen on %1").arg(path);
             return false;
         }
-        *bound = static_cast<quint16>(p);
         return true;
     };
-    if (!bind(*web_, webPort, &webPort_) || !bind(*admin_, adminPort, &adminPort_)) return false;
+    if (!bind(*web_, webSocket) || !bind(*admin_, adminSocket)) return false;
     webThread_ = std::thread([this] { web_->listen_after_bind(); });
     adminThread_ = std::thread([this] { admin_->listen_after_bind(); });
     // stop() acts on a running server only: wait until both are.
@@ -139,11 +156,22 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         Stop();
         return false;
     }
+    webFront_ = std::make_unique<WebFront>("web", tls, webSocket, limits_);
+    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_);
+    if (!webFront_->Listen(webPort, error) || !adminFront_->Listen(adminPort, error)) {
+        Stop();
+        return false;
+    }
+    webPort_ = webFront_->port();
+    adminPort_ = adminFront_->port();
     return true;
 }
 
 void WebServices::Stop()
 {
+    // The fronts first: nothing new reaches the servers behind them.
+    webFront_.reset();
+    adminFront_.reset();
     if (web_) web_->stop();
     if (admin_) admin_->stop();
     if (webThread_.joinable()) webThread_.join();
@@ -257,24 +285,57 @@ void WebServices::Sink(const char* sink, const httplib::Request& req, httplib::R
     std::string text = QueryOf(req);
     if (req.method == "POST" && !req.body.empty()) text += (text.empty() ? "" : "&") + req.body;
     if (text.empty() || text.size() > kMaxSinkText) return Refuse(res, 400, "bad report");
-    if (!store_.AddRecord(sink, text, core_.Now())) return Refuse(res, 500, "not stored");
+    switch (store_.AddRecord(sink, text, core_.Now())) {
+    case WebStore::AddResult::kStored: break;
+    case WebStore::AddResult::kQuotaFull: return Refuse(res, 507, "the records' quota is full");
+    case WebStore::AddResult::kFailed: return Refuse(res, 500, "not stored");
+    }
     Reply(res, 200, R"({"code":"0"})");
 }
 
 void WebServices::UploadLog(const httplib::Request& req, httplib::Response& res)
 {
+    // The terminal's web session: its token, as it logs in to the message server.
+    const std::string token = req.has_param("token")  ? req.get_param_value("token")
+                              : req.has_file("token") ? req.get_file_value("token").content
+                                                      : std::string();
+    if (core_.WebTokenAccount(QByteArray::fromStdString(token)) == 0)
+        return Refuse(res, 401, "a web session is needed");
     if (!req.is_multipart_form_data() || req.files.empty() || req.files.size() > 8)
         return Refuse(res, 400, "no log file");
+    int64_t size = 0;
     for (const auto& [field, file] : req.files) {
+        if (field == "token") continue;
         if (file.content.empty() || file.content.size() > limits_.maxBody) return Refuse(res, 400, "bad log file");
+        size += static_cast<int64_t>(file.content.size());
     }
+    if (size == 0) return Refuse(res, 400, "no log file");
+    std::lock_guard lock(uploadMutex_);
+    if (!MakeUploadRoom(size)) return Refuse(res, 507, "the uploads' quota is full");
     // Stored under names of our own: the request's file name never reaches the disk.
     for (const auto& [field, file] : req.files) {
+        if (field == "token") continue;
         const QString name = QStringLiteral("%1.log").arg(QString::fromStdString(RandomHex(16)));
         if (!platform::WriteFileAtomically(platform::JoinPath(uploadDir_, name), QByteArray::fromStdString(file.content)))
             return Refuse(res, 500, "not stored");
+        uploadBytes_ += static_cast<int64_t>(file.content.size());
     }
     Reply(res, 200, R"({"code":"0"})");
+}
+
+bool WebServices::MakeUploadRoom(int64_t size)
+{
+    if (uploadBytes_ < 0 || uploadBytes_ + size > limits_.uploadQuotaBytes) {
+        // Uploads past the age limit go; what stays is counted again.
+        const QDateTime oldest = QDateTime::currentDateTimeUtc().addDays(-limits_.maxAgeDays);
+        uploadBytes_ = 0;
+        const QDir dir(uploadDir_);
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files)) {
+            if (f.lastModified() < oldest && QFile::remove(f.filePath())) continue;
+            uploadBytes_ += f.size();
+        }
+    }
+    return uploadBytes_ + size <= limits_.uploadQuotaBytes;
 }
 
 bool WebServices::Authorized(const httplib::Request& req, httplib::Response& res) const
@@ -335,13 +396,17 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
             {QStringLiteral("description"), in.value(QStringLiteral("description")).toString()},
             {QStringLiteral("updatetime"), in.value(QStringLiteral("updatetime")).toString()},
             {QStringLiteral("url"), in.value(QStringLiteral("url")).toString()}};
-        core_.PushNotice(Compact(QJsonObject{{QStringLiteral("data"), data}}));
+        const std::string notice = Compact(QJsonObject{{QStringLiteral("data"), data}});
+        if (!FitsMessageFrame(notice)) return Refuse(res, 400, "the notice is longer than a message frame carries");
+        core_.PushNotice(notice);
         return Reply(res, 200, ok);
     }
     if (action == "message") {
         uint32_t account = 0;
         if (!accountOf(&account)) return Refuse(res, 404, "unknown account");
         if (text("text").empty()) return Refuse(res, 400, "a message needs a text");
+        if (!FitsMessageFrame(text("text")))
+            return Refuse(res, 400, "the message is longer than a message frame carries");
         core_.PushMessage(account, text("text"));
         return Reply(res, 200, ok);
     }
@@ -368,6 +433,8 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
             const QJsonObject p = v.toObject();
             if (!p.value(QStringLiteral("time")).isDouble() || !p.value(QStringLiteral("price")).isDouble())
                 return Refuse(res, 400, "a point is {time, price}");
+            if (!TimeInRange(p.value(QStringLiteral("time")).toDouble()))
+                return Refuse(res, 400, "a point's time is outside the years 1970 to 9999");
             path.push_back({static_cast<int64_t>(p.value(QStringLiteral("time")).toDouble()),
                             p.value(QStringLiteral("price")).toDouble()});
         }

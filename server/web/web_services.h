@@ -1,6 +1,8 @@
 #pragma once
 // The dealer's web services and its admin interface, both HTTPS with the
-// dealer's certificate on loopback, each on a bounded pool of threads.
+// dealer's certificate on loopback, each behind a front of its own (the TLS,
+// the request head and the per-client bounds) and on a pool of threads of
+// its own, so the admin stays reachable while the web pool is busy.
 // Handlers act through the dealing core; what only the web side keeps lives
 // in <data>/web.sqlite.
 
@@ -8,30 +10,26 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
 #include "server/web/config_centre.h"
+#include "server/web/web_front.h"
+#include "server/web/web_limits.h"
 #include "server/web/web_login_param.h"
 #include "server/web/web_store.h"
 
 namespace httplib {
-class SSLServer;
+class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace dealer::web {
 
-struct WebLimits {
-    size_t maxBody = 20 * 1024 * 1024;  // uploads
-    size_t maxAdminBody = 256 * 1024;
-    int readTimeoutSeconds = 5;
-    int writeTimeoutSeconds = 5;
-    int threads = 8;
-};
 
 class WebServices {
 public:
@@ -57,6 +55,8 @@ private:
     void QueryVersion(const httplib::Request& req, httplib::Response& res);
     void Sink(const char* sink, const httplib::Request& req, httplib::Response& res);
     void UploadLog(const httplib::Request& req, httplib::Response& res);
+    // Room for `size` more bytes of uploads within the quota (uploadMutex_ held).
+    bool MakeUploadRoom(int64_t size);
     bool OwnPage(const std::string& url) const;
     bool Authorized(const httplib::Request& req, httplib::Response& res) const;
     void Admin(const httplib::Request& req, httplib::Response& res);
@@ -65,14 +65,19 @@ private:
     WebLimits limits_;
     QString dataDir_;
     QString uploadDir_;
+    std::mutex uploadMutex_;
+    int64_t uploadBytes_ = -1;  // -1: not counted yet
     QByteArray adminTokenDigest_;
     WebStore store_;
     RsaParamDecoder rsa_;
     ReplayGuard replays_;
     std::unique_ptr<AccountPages> pages_;
     std::unique_ptr<ConfigCentre> centre_;
-    std::unique_ptr<httplib::SSLServer> web_;
-    std::unique_ptr<httplib::SSLServer> admin_;
+    // The HTTP servers behind the fronts, on local sockets in <data>/run.
+    std::unique_ptr<httplib::Server> web_;
+    std::unique_ptr<httplib::Server> admin_;
+    std::unique_ptr<WebFront> webFront_;
+    std::unique_ptr<WebFront> adminFront_;
     std::thread webThread_;
     std::thread adminThread_;
     quint16 webPort_ = 0;

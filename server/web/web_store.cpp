@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <openssl/rand.h>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "platform/app_paths.h"
@@ -68,14 +69,35 @@ bool WebStore::Open(const QString& path, QString* error)
     return true;
 }
 
-bool WebStore::AddRecord(const char* sink, const std::string& text, int64_t now)
+void WebStore::SetRecordQuota(int64_t bytes, int64_t maxAgeSeconds)
 {
     std::lock_guard lock(mutex_);
+    recordQuotaBytes_ = bytes;
+    recordMaxAgeSeconds_ = maxAgeSeconds;
+    recordBytes_ = -1;  // summed again at the next record
+}
+
+WebStore::AddResult WebStore::AddRecord(const char* sink, const std::string& text, int64_t now)
+{
+    std::lock_guard lock(mutex_);
+    const auto dropOld = [&] {
+        Statement old(db_, "DELETE FROM records WHERE at < ?");
+        old.Int(1, now - recordMaxAgeSeconds_);
+        old.Step();
+        recordBytes_ = std::max<int64_t>(0, SumRecordBytesLocked());
+    };
+    if (recordBytes_ < 0) dropOld();
+    const int64_t size = static_cast<int64_t>(text.size());
+    if (recordBytes_ + size > recordQuotaBytes_) {
+        dropOld();
+        if (recordBytes_ + size > recordQuotaBytes_) return AddResult::kQuotaFull;
+    }
     Statement add(db_, "INSERT INTO records(sink, at, text) VALUES(?, ?, ?)");
     add.Text(1, sink);
     add.Int(2, now);
     add.Text(3, text);
-    if (add.Step() != SQLITE_DONE) return false;
+    if (add.Step() != SQLITE_DONE) return AddResult::kFailed;
+    recordBytes_ += size;
     // Keep the newest rows only, so a flood cannot fill the disk.
     const int64_t id = sqlite3_last_insert_rowid(db_);
     if (id % 1000 == 0) {
@@ -85,8 +107,21 @@ bool WebStore::AddRecord(const char* sink, const std::string& text, int64_t now)
         trim.Text(2, sink);
         trim.Int(3, kStatisticsCap);
         trim.Step();
+        dropOld();
     }
-    return true;
+    return AddResult::kStored;
+}
+
+int64_t WebStore::SumRecordBytesLocked()
+{
+    Statement q(db_, "SELECT COALESCE(SUM(LENGTH(CAST(text AS BLOB))), 0) FROM records");
+    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.stmt, 0) : -1;
+}
+
+int64_t WebStore::RecordBytes()
+{
+    std::lock_guard lock(mutex_);
+    return SumRecordBytesLocked();
 }
 
 int64_t WebStore::RecordCount(const char* sink)

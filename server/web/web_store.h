@@ -48,9 +48,14 @@ public:
 
     bool Open(const QString& path, QString* error);
 
+    // Bounds of the records of every sink together: their text in bytes, and
+    // their age (older rows go as new ones come).
+    void SetRecordQuota(int64_t bytes, int64_t maxAgeSeconds);
+    enum class AddResult { kStored, kQuotaFull, kFailed };
     // sink: "statistics", "start_log" or "device"; the oldest rows go past the cap.
-    bool AddRecord(const char* sink, const std::string& text, int64_t now);
+    AddResult AddRecord(const char* sink, const std::string& text, int64_t now);
     int64_t RecordCount(const char* sink);
+    int64_t RecordBytes();
 
     bool SetValue(const std::string& key, const std::string& value);
     std::optional<std::string> Value(const std::string& key);
@@ -74,8 +79,13 @@ public:
 private:
     bool Exec(const char* sql);
     std::optional<PhoneIdentity> IdentityWhere(const char* sql, const std::string& value);
+    int64_t SumRecordBytesLocked();
+
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    int64_t recordQuotaBytes_ = INT64_MAX;
+    int64_t recordMaxAgeSeconds_ = INT64_MAX / 2;
+    int64_t recordBytes_ = -1;  // -1: not summed yet
 };
 
 std::string RandomHex(int bytes);

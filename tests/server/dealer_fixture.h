@@ -41,12 +41,19 @@ protected:
         o.dataDir = dir_.path();
         o.productsPath = ProductsPath();
         ASSERT_FALSE(o.productsPath.isEmpty()) << "no product table";
-        o.scryptCost = kTestScryptCost;
+        o.scryptCost = Cost();
         o.clock = [this] { return now_.load(); };
+        o.lockout = Lockout();
         core_ = std::make_unique<DealerCore>(o);
         QString error;
         ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
     }
+
+    // How guessing slows an account down: by a few seconds, not the shipped 12.
+    virtual LoginLockout Lockout() { return LoginLockout{5, 300'000, 2'000, 5'000}; }
+
+    // What a password check costs (the fixture's account keeps the least cost).
+    virtual ScryptCost Cost() { return kTestScryptCost; }
 
     // The product table the core opens: the shipped one.
     virtual QString ProductsPath() { return QStringLiteral(TRADER_DEALER_PRODUCTS); }

@@ -267,11 +267,20 @@ TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
     EXPECT_EQ(core_->Login("99999999", password_, &id), DealResult::kLoginFailed);
     EXPECT_EQ(core_->Login("99999999999999999999", password_, &id), DealResult::kLoginFailed);
     EXPECT_EQ(core_->Login("", password_, &id), DealResult::kLoginFailed);
-    // Repeated failures shut the door for a while, even to the right password.
-    for (int i = 0; i < 5; ++i) core_->Login("8613800000000", "wrong", &id);
-    EXPECT_EQ(core_->Login("8613800000000", password_, &id), DealResult::kTooManyAttempts);
-    now_ += 61;
-    EXPECT_EQ(core_->Login("8613800000000", password_, &id), DealResult::kOk);
+    // Repeated failures, under any spelling of the account, space its checks
+    // out: one who cannot wait is refused until the turn comes, one who can
+    // waits for it, and the right password still gets in.
+    const std::string spellings[] = {"8613800000000", "00" + std::to_string(account_), std::to_string(account_)};
+    for (int i = 0; i < 5; ++i) core_->Login(spellings[i % 3], "wrong", &id);
+    EXPECT_EQ(core_->Login("0" + std::to_string(account_), password_, &id), DealResult::kTooManyAttempts);
+    const int64_t wait = core_->ReserveLoginCheck("0" + std::to_string(account_));
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 2000);
+    EXPECT_NEAR(core_->ReserveLoginCheck(spellings[0]), wait + 2000, 50) << "turns are spaced, never shared";
+    EXPECT_EQ(core_->ReserveLoginCheck(spellings[2]), -1) << "past the longest wait";
+    // Its turn come, the right password gets in and the account is free again.
+    EXPECT_EQ(core_->CheckLogin("8613800000000", password_, &id), DealResult::kOk);
+    EXPECT_EQ(core_->ReserveLoginCheck("8613800000000"), 0);
     core_->SetAccountEnabled(account_, false);
     EXPECT_EQ(core_->Login(std::to_string(account_), password_, &id), DealResult::kAccountDisabled);
 }

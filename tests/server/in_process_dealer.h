@@ -18,10 +18,20 @@ protected:
         DealerFixture::SetUp();
         thread_.start();
         anchor_.moveToThread(&thread_);
+        StartServer(Limits());
+    }
+
+    // The listeners' limits: the shipped ones unless a test scales them down.
+    virtual DealerLimits Limits() { return {}; }
+
+    // Stops the servers (when running) and starts them again with `limits`.
+    void StartServer(const DealerLimits& limits)
+    {
         bool ok = false;
         QString error;
         OnServerThread([&] {
-            server_ = new DealerServer(*core_);
+            delete server_;
+            server_ = new DealerServer(*core_, limits);
             ok = server_->Start(dir_.path(), DealerPorts::Ephemeral(), &error);
         });
         ASSERT_TRUE(ok) << error.toStdString();

@@ -356,6 +356,10 @@ TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
 {
     auto c = Client(ports_.web);
     httplib::MultipartFormDataItems items{{"file", "line one\nline two\n", "../../etc/evil.log", "text/plain"}};
+    // Only with the terminal's web session.
+    EXPECT_EQ(c->Post("/public/app/uploadLog", items)->status, 401);
+    const std::string token = core_->IssueWebToken(account_).toStdString();
+    items.push_back({"token", token, "", ""});
     const auto r = c->Post("/public/app/uploadLog", items);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body, R"({"code":"0"})");
@@ -364,9 +368,10 @@ TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
     EXPECT_TRUE(files[0].endsWith(QLatin1String(".log")));
     EXPECT_FALSE(files[0].contains(QLatin1String("evil")));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("etc/evil.log"))));
-    EXPECT_EQ(c->Post("/public/app/uploadLog", "no parts", "text/plain")->status, 400);
+    EXPECT_EQ(c->Post(("/public/app/uploadLog?token=" + token).c_str(), "no parts", "text/plain")->status, 400);
     // Over the 20 MiB limit.
-    httplib::MultipartFormDataItems big{{"file", std::string(21 * 1024 * 1024, 'x'), "big.log", "text/plain"}};
+    httplib::MultipartFormDataItems big{{"file", std::string(21 * 1024 * 1024, 'x'), "big.log", "text/plain"},
+                                        {"token", token, "", ""}};
     const auto tooBig = c->Post("/public/app/uploadLog", big);
     EXPECT_TRUE(!tooBig || tooBig->status == 413);
     EXPECT_EQ(QDir(dir_.filePath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 1);

@@ -1,0 +1,22 @@
+#pragma once
+// What the dealer's listeners allow one client and all of them together, so
+// a hostile or broken client slows only itself. Read from [limits] of
+// dealer.ini; tests scale them down.
+
+#include "server/login_gate.h"
+#include "server/web/web_limits.h"
+
+namespace dealer {
+
+struct DealerLimits {
+    LoginLimits logins;
+    int connectionsPerListener = 64;  // a full listener drops its oldest connection without a login
+    int loginDeadlineMs = 30'000;     // trade, message, quote and history connections
+    int idleMs = 180'000;
+    int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
+    int historyInFlight = 8;            // requests of one history connection waiting or worked on
+    int historyRunningPerConnection = 1;  // so one connection never takes every worker
+    web::WebLimits web;
+};
+
+}  // namespace dealer

@@ -1,0 +1,82 @@
+#include "server/fair_task_queue.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace dealer {
+
+FairTaskQueue::FairTaskQueue(int threads, int runningPerKey, QObject* parent)
+    : QObject(parent)
+{
+    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() / 2));
+    runningPerKey_ = runningPerKey > 0 ? runningPerKey : pool_.maxThreadCount();
+}
+
+FairTaskQueue::~FairTaskQueue() { pool_.waitForDone(); }
+
+void FairTaskQueue::Submit(const QString& key, std::function<void()> work, std::function<void()> done)
+{
+    ++pending_;
+    lines_[key].waiting.push_back({std::move(work), std::move(done)});
+    Dispatch();
+}
+
+void FairTaskQueue::DropWaiting(const QString& key)
+{
+    const auto it = lines_.find(key);
+    if (it == lines_.end()) return;
+    pending_ -= static_cast<int>(it->second.waiting.size());
+    it->second.waiting.clear();
+    if (it->second.running == 0) lines_.erase(it);
+}
+
+int FairTaskQueue::pending(const QString& key) const
+{
+    const auto it = lines_.find(key);
+    return it == lines_.end() ? 0 : it->second.running + static_cast<int>(it->second.waiting.size());
+}
+
+void FairTaskQueue::Dispatch()
+{
+    while (running_ < pool_.maxThreadCount()) {
+        // The next line after the one served last that may run one more.
+        auto it = lines_.upper_bound(lastServed_);
+        auto found = lines_.end();
+        for (std::size_t n = 0; n < lines_.size(); ++n, ++it) {
+            if (it == lines_.end()) it = lines_.begin();
+            if (!it->second.waiting.empty() && it->second.running < runningPerKey_) {
+                found = it;
+                break;
+            }
+        }
+        if (found == lines_.end()) return;
+        lastServed_ = found->first;
+        Job job = std::move(found->second.waiting.front());
+        found->second.waiting.pop_front();
+        ++found->second.running;
+        ++running_;
+        QPointer<FairTaskQueue> self(this);
+        pool_.start([self, key = found->first, work = std::move(job.work), done = std::move(job.done)] {
+            work();
+            QMetaObject::invokeMethod(self, [self, key, done] {
+                if (self) self->Finished(key, done);
+            }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void FairTaskQueue::Finished(const QString& key, const std::function<void()>& done)
+{
+    --running_;
+    --pending_;
+    if (auto it = lines_.find(key); it != lines_.end()) {
+        --it->second.running;
+        if (it->second.running == 0 && it->second.waiting.empty()) lines_.erase(it);
+    }
+    done();
+    Dispatch();
+}
+
+}  // namespace dealer

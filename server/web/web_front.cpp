@@ -1,0 +1,375 @@
+#include "server/web/web_front.h"
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+#include "server/log_line_limiter.h"
+#include "server/tls_listener.h"
+
+namespace dealer::web {
+namespace {
+
+constexpr qint64 kRelayHighWater = 1 << 20;  // unsent bytes before a side stops reading the other
+constexpr qint64 kBodyBytesPerSecond = 64 * 1024;  // the least rate a body must come in at
+
+QByteArray Printable(const QByteArray& s, qsizetype max)
+{
+    QByteArray out = s.left(max);
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '?';
+    return out;
+}
+
+QByteArray Answer(int status, const char* reason, const char* what)
+{
+    const QByteArray body = QByteArray(R"({"code":"fail","errors":[")") + what + "\"]}";
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The value of a header in a head (name in lower case), or null.
+QByteArray HeaderValue(const QList<QByteArray>& lines, const QByteArray& name)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).trimmed().toLower() == name) return lines[i].mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+}  // namespace
+
+class FrontConnection : public QObject {
+public:
+    FrontConnection(QSslSocket* client, const QString& backendPath, const WebLimits& limits, const char* name,
+                    QObject* parent)
+        : QObject(parent), client_(client), backendPath_(backendPath), limits_(limits), name_(name)
+    {
+        client_->setParent(this);
+        client_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
+        peer_ = QStringLiteral("%1:%2").arg(client_->peerAddress().toString()).arg(client_->peerPort());
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] {
+            Refuse(408, "Request Timeout", "the request did not come in time");
+        });
+        deadline_.start(limits_.headDeadlineMs);
+        connect(client_, &QSslSocket::readyRead, this, [this] { Pump(); });
+        connect(client_, &QSslSocket::bytesWritten, this, [this] { PumpAnswer(); });
+        connect(client_, &QSslSocket::disconnected, this, [this] { Finish(); });
+        connect(client_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (client_->state() != QAbstractSocket::ConnectedState) Finish();
+        });
+        connect(client_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) { Finish(); });
+    }
+
+private:
+    enum class State { kHead, kBody, kAnswer, kClosing };
+
+    void Log(int status, const QByteArray& method, const QByteArray& path)
+    {
+        int dropped = 0;
+        if (!logLines_.Allow(std::to_string(status), &dropped)) return;
+        std::fprintf(stderr, "trader-dealer %s: %d %s %s%s\n", name_, status, Printable(method, 16).constData(),
+                     Printable(path, 128).constData(),
+                     dropped > 0 ? qPrintable(QStringLiteral(" (%1 more like it left out)").arg(dropped)) : "");
+    }
+
+    // Answers at once and closes: nothing reaches the server behind.
+    void Refuse(int status, const char* reason, const char* what)
+    {
+        if (state_ == State::kClosing) return;
+        Log(status, method_, path_);
+        deadline_.stop();
+        state_ = State::kClosing;
+        if (backend_) backend_->abort();
+        if (client_->isEncrypted()) {
+            client_->write(Answer(status, reason, what));
+            client_->disconnectFromHost();
+        } else {
+            client_->abort();
+        }
+        // A peer that never reads its answer is not waited for.
+        QTimer::singleShot(limits_.writeTimeoutSeconds * 1000, this, [this] { Finish(); });
+    }
+
+    void Pump()
+    {
+        while ((state_ == State::kHead || state_ == State::kBody) && client_->isOpen()) {
+            // bytesWritten pumps again.
+            if (backend_ && backend_->bytesToWrite() + pending_.size() > kRelayHighWater) return;
+            in_ += client_->read(limits_.maxHeadBytes + 64 * 1024 - in_.size());
+            if (state_ == State::kHead) {
+                if (!ReadHead()) return;
+            } else {
+                const qint64 n = std::min<qint64>(bodyLeft_, in_.size());
+                if (n == 0) return;
+                ToBackend(in_.left(n));
+                in_.remove(0, n);
+                bodyLeft_ -= n;
+                if (bodyLeft_ == 0) {
+                    deadline_.stop();
+                    state_ = State::kAnswer;
+                }
+            }
+        }
+    }
+
+    // False while the head is incomplete or when it was refused.
+    bool ReadHead()
+    {
+        const qsizetype end = in_.indexOf("\r\n\r\n");
+        const qsizetype headSize = end < 0 ? in_.size() : end + 4;
+        const QByteArray head = in_.left(headSize);
+        // Past either cap before the head ends: refused without waiting for more.
+        if (static_cast<size_t>(headSize) > limits_.maxHeadBytes || head.count('\n') > limits_.maxHeaderCount + 1) {
+            Refuse(431, "Request Header Fields Too Large", "the request head is too large");
+            return false;
+        }
+        if (end < 0) return false;
+        in_.remove(0, headSize);
+        QList<QByteArray> lines = head.left(end).split('\n');
+        for (QByteArray& l : lines) l = l.trimmed();
+        const QList<QByteArray> request = lines.value(0).split(' ');
+        method_ = request.value(0);
+        const QByteArray target = request.value(1);
+        const qsizetype query = target.indexOf('?');
+        path_ = query < 0 ? target : target.left(query);  // queries carry tickets and logins: never logged
+        if (request.size() != 3 || !request[2].startsWith("HTTP/1.")) {
+            Refuse(400, "Bad Request", "not an HTTP/1 request");
+            return false;
+        }
+        if (!HeaderValue(lines, "transfer-encoding").isNull()) {
+            Refuse(411, "Length Required", "a body needs its length");
+            return false;
+        }
+        bool ok = true;
+        const QByteArray length = HeaderValue(lines, "content-length");
+        bodyLeft_ = length.isNull() ? 0 : length.toLongLong(&ok);
+        if (!ok || bodyLeft_ < 0) {
+            Refuse(400, "Bad Request", "a bad content length");
+            return false;
+        }
+        ++requests_;
+        keepAlive_ = request[2] == "HTTP/1.1" && HeaderValue(lines, "connection").toLower() != "close" &&
+                     requests_ < limits_.keepAliveRequests;
+        // To the server behind: one request a connection.
+        QByteArray forward = lines[0] + "\r\n";
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray name = lines[i].left(lines[i].indexOf(':')).trimmed().toLower();
+            if (name != "connection" && name != "keep-alive") forward += lines[i] + "\r\n";
+        }
+        forward += "Connection: close\r\n\r\n";
+        backend_ = new QLocalSocket(this);
+        connect(backend_, &QLocalSocket::readyRead, this, [this] { PumpAnswer(); });
+        connect(backend_, &QLocalSocket::bytesWritten, this, [this] { Pump(); });
+        connect(backend_, &QLocalSocket::disconnected, this, [this] { AnswerEnded(); }, Qt::QueuedConnection);
+        connect(backend_, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
+            if (backend_ && backend_->state() == QLocalSocket::UnconnectedState)
+                QMetaObject::invokeMethod(this, [this] { AnswerEnded(); }, Qt::QueuedConnection);
+        });
+        connect(backend_, &QLocalSocket::connected, this, [this] {
+            backend_->write(pending_);
+            pending_.clear();
+        });
+        pending_.clear();
+        backend_->connectToServer(backendPath_);
+        ToBackend(forward);
+        answerHead_.clear();
+        answerHeadDone_ = false;
+        state_ = bodyLeft_ > 0 ? State::kBody : State::kAnswer;
+        if (state_ == State::kBody) deadline_.start(limits_.headDeadlineMs + bodyLeft_ * 1000 / kBodyBytesPerSecond);
+        else deadline_.stop();
+        return true;
+    }
+
+    void ToBackend(const QByteArray& data)
+    {
+        if (backend_->state() == QLocalSocket::ConnectedState) backend_->write(data);
+        else pending_ += data;
+    }
+
+    void PumpAnswer()
+    {
+        if (!backend_ || state_ == State::kClosing) {
+            if (state_ != State::kClosing) Pump();
+            return;
+        }
+        while (client_->bytesToWrite() < kRelayHighWater && backend_->bytesAvailable() > 0) {
+            QByteArray data = backend_->read(256 * 1024);
+            if (!answerHeadDone_) {
+                answerHead_ += data;
+                data.clear();
+                qsizetype end = answerHead_.indexOf("\r\n\r\n");
+                // An interim answer (100 Continue) goes through as it is.
+                while (end >= 0 && answerHead_.startsWith("HTTP/1.1 1")) {
+                    data += answerHead_.left(end + 4);
+                    answerHead_.remove(0, end + 4);
+                    end = answerHead_.indexOf("\r\n\r\n");
+                }
+                if (end >= 0) {
+                    data += AnswerHead(answerHead_.left(end)) + answerHead_.mid(end);
+                    answerHead_.clear();
+                    answerHeadDone_ = true;
+                }
+                if (data.isEmpty()) continue;
+            }
+            client_->write(data);
+        }
+    }
+
+    // The answer's head as the client gets it: kept alive when it may be.
+    QByteArray AnswerHead(const QByteArray& head)
+    {
+        QList<QByteArray> lines = head.split('\n');
+        for (QByteArray& l : lines) l = l.trimmed();
+        const int status = lines.value(0).split(' ').value(1).toInt();
+        if (status >= 400) Log(status, method_, path_);
+        keepAlive_ = keepAlive_ && !HeaderValue(lines, "content-length").isNull();
+        QByteArray out = lines.value(0);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray name = lines[i].left(lines[i].indexOf(':')).trimmed().toLower();
+            if (name != "connection" && name != "keep-alive") out += "\r\n" + lines[i];
+        }
+        return out + (keepAlive_ ? "\r\nConnection: keep-alive" : "\r\nConnection: close");
+    }
+
+    void AnswerEnded()
+    {
+        if (!backend_ || state_ == State::kClosing) return;
+        PumpAnswer();
+        if (backend_->bytesAvailable() > 0) {
+            QMetaObject::invokeMethod(this, [this] { AnswerEnded(); }, Qt::QueuedConnection);
+            return;
+        }
+        backend_->deleteLater();
+        backend_ = nullptr;
+        if (!answerHeadDone_) return Refuse(502, "Bad Gateway", "no answer");
+        if (state_ != State::kAnswer || !keepAlive_) {
+            state_ = State::kClosing;
+            client_->disconnectFromHost();
+            QTimer::singleShot(limits_.writeTimeoutSeconds * 1000, this, [this] { Finish(); });
+            return;
+        }
+        // The next request's head has the whole deadline again.
+        state_ = State::kHead;
+        method_.clear();
+        path_.clear();
+        deadline_.start(limits_.headDeadlineMs);
+        Pump();
+    }
+
+    void Finish()
+    {
+        if (finished_) return;
+        finished_ = true;
+        deadline_.stop();
+        if (backend_) backend_->abort();
+        client_->abort();
+        deleteLater();
+    }
+
+    QSslSocket* client_;
+    QLocalSocket* backend_ = nullptr;
+    QString backendPath_;
+    WebLimits limits_;
+    const char* name_;
+    QString peer_;
+    QTimer deadline_;
+    LogLineLimiter logLines_;
+    State state_ = State::kHead;
+    QByteArray in_;
+    QByteArray pending_;  // for the server behind, until its socket is connected
+    QByteArray answerHead_;
+    bool answerHeadDone_ = false;
+    QByteArray method_, path_;
+    qint64 bodyLeft_ = 0;
+    int requests_ = 0;
+    bool keepAlive_ = false;
+    bool finished_ = false;
+};
+
+class WebFrontWorker : public QObject {
+public:
+    WebFrontWorker(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits)
+        : name_(name), tls_(tls), backendPath_(backendPath), limits_(limits)
+    {
+    }
+
+    bool Listen(quint16 port, QString* error)
+    {
+        listener_ = new TlsListener(tls_, limits_.maxConnections, this);
+        connect(listener_, &TlsListener::connectionStarted, this, [this](QSslSocket* socket) { OnConnection(socket); });
+        if (!listener_->listen(QHostAddress::LocalHost, port)) {
+            *error = QStringLiteral("%1: %2").arg(QLatin1String(name_), listener_->errorString());
+            return false;
+        }
+        return true;
+    }
+    quint16 port() const { return listener_ ? listener_->serverPort() : 0; }
+    std::atomic<int> live{0};
+
+private:
+    void OnConnection(QSslSocket* socket)
+    {
+        const QString address = socket->peerAddress().toString();
+        int& count = perPeer_[address];
+        if (count >= limits_.connectionsPerPeer) {
+            int dropped = 0;
+            if (logLines_.Allow(address.toStdString(), &dropped))
+                std::fprintf(stderr, "trader-dealer %s: %s has %d connections open already\n", name_,
+                             qPrintable(address), count);
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ++count;
+        ++live;
+        auto* c = new FrontConnection(socket, backendPath_, limits_, name_, this);
+        connect(c, &QObject::destroyed, this, [this, address] {
+            --live;
+            if (--perPeer_[address] <= 0) perPeer_.erase(address);
+        });
+    }
+
+    const char* name_;
+    QSslConfiguration tls_;
+    QString backendPath_;
+    WebLimits limits_;
+    TlsListener* listener_ = nullptr;
+    std::map<QString, int> perPeer_;
+    LogLineLimiter logLines_;
+};
+
+WebFront::WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits)
+{
+    thread_.setObjectName(QStringLiteral("web-front"));
+    worker_ = new WebFrontWorker(name, tls, backendPath, limits);
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+WebFront::~WebFront()
+{
+    QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+bool WebFront::Listen(quint16 port, QString* error)
+{
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        worker_, [&] { ok = worker_->Listen(port, error); port_ = worker_->port(); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+int WebFront::liveConnections() const { return worker_->live.load(); }
+
+}  // namespace dealer::web

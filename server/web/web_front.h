@@ -1,0 +1,39 @@
+#pragma once
+// The HTTPS front of the web services and of the admin interface: an
+// event-driven listener on its own thread that does the TLS handshake and
+// reads each request head under one deadline, caps the head's size and its
+// header count (431), keep-alive requests per connection and connections per
+// peer, and only then hands the request to the HTTP server behind it (on a
+// socket in the dealer's own folder), so clients that trickle bytes hold no
+// worker thread. It writes the one log line of each refused request.
+
+#include <QSslConfiguration>
+#include <QString>
+#include <QThread>
+
+#include "server/web/web_limits.h"
+
+namespace dealer::web {
+
+class WebFrontWorker;
+
+class WebFront {
+public:
+    // `name` names it in log lines; `backendPath` is the local socket of the HTTP server behind.
+    WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits);
+    ~WebFront();
+    WebFront(const WebFront&) = delete;
+    WebFront& operator=(const WebFront&) = delete;
+
+    // Listens on loopback (port 0: the system's choice).
+    bool Listen(quint16 port, QString* error);
+    quint16 port() const { return port_; }
+    int liveConnections() const;
+
+private:
+    QThread thread_;
+    WebFrontWorker* worker_ = nullptr;
+    quint16 port_ = 0;
+};
+
+}  // namespace dealer::web

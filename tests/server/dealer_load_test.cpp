@@ -1,0 +1,600 @@
+// The in-process dealer under hostile clients, with its limits and time-outs
+// scaled down: a good client stays served while each pattern runs, and the
+// pattern gets its refusal.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "libs/protocol/command_bodies.h"
+#include "libs/protocol/frame_codec.h"
+#include "libs/protocol/market_records.h"
+#include "server/dealer_secrets.h"
+#include "server/market/market_feeds.h"
+#include "tests/server/in_process_dealer.h"
+#include "tools/trader-probe/probe_client.h"
+
+namespace dealer::test {
+namespace {
+
+using probe::ProbeClient;
+namespace wire = protocol::market;
+
+DealerLimits Scaled()
+{
+    DealerLimits l;
+    l.connectionsPerListener = 8;
+    l.loginDeadlineMs = 400;
+    l.marketConnectionsPerName = 3;
+    l.historyInFlight = 4;
+    l.logins.failuresPerPeer = 1000000;
+    l.logins.failuresGlobal = 1000000;
+    l.web.headDeadlineMs = 1000;
+    l.web.maxHeadBytes = 4096;
+    l.web.maxHeaderCount = 20;
+    l.web.keepAliveRequests = 100;
+    l.web.connectionsPerPeer = 64;
+    l.web.uploadQuotaBytes = 4096;
+    l.web.recordQuotaBytes = 2048;
+    return l;
+}
+
+double Median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : static_cast<double>(v[v.size() / 2]);
+}
+
+// Runs `body` on `n` threads until stopped.
+class Hostiles {
+public:
+    Hostiles(int n, std::function<void(const std::atomic<bool>& stop)> body)
+    {
+        for (int i = 0; i < n; ++i) threads_.emplace_back([this, body] { body(stop_); });
+    }
+    ~Hostiles() { Stop(); }
+    void Stop()
+    {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A market-data connection in the clear, driven frame by frame.
+class MarketClient {
+public:
+    bool Open(quint16 port)
+    {
+        socket_.connectToHost(QHostAddress::LocalHost, port);
+        const auto hello = socket_.waitForConnected(5000) ? Next(5000) : std::nullopt;
+        return hello && hello->code == wire::kAnsHello;
+    }
+    bool Send(uint16_t code, uint32_t seq, const QByteArray& body)
+    {
+        QByteArray frame;
+        if (!protocol::EncodeFrame(code, seq, body, frame)) return false;
+        socket_.write(frame);
+        return socket_.waitForBytesWritten(5000);
+    }
+    // The login state's result, or nullopt when nothing came.
+    std::optional<int32_t> Login(const QString& name)
+    {
+        Send(wire::kReqLogin, 0, wire::Encode(wire::LoginRequest{name}));
+        for (auto f = Next(5000); f; f = Next(5000)) {
+            wire::LoginStateRecord state;
+            if (f->code == wire::kAnsLoginState && wire::Decode(f->body, state)) return state.result;
+        }
+        return std::nullopt;
+    }
+    std::optional<protocol::Frame> Next(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        protocol::Frame f;
+        for (;;) {
+            const auto r = reader_.next(f);
+            if (r == protocol::FrameReader::Result::kFrame) return f;
+            if (r == protocol::FrameReader::Result::kError) return std::nullopt;
+            const int left = ms - static_cast<int>(t.elapsed());
+            if (left <= 0 || !socket_.waitForReadyRead(left)) return std::nullopt;
+            reader_.append(socket_.readAll());
+        }
+    }
+    // Whether the dealer closed the connection within `ms`.
+    bool ClosedWithin(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (socket_.state() == QAbstractSocket::ConnectedState && t.elapsed() < ms) {
+            socket_.waitForReadyRead(50);
+            socket_.readAll();
+        }
+        return socket_.state() != QAbstractSocket::ConnectedState;
+    }
+    QTcpSocket& socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+    protocol::FrameReader reader_;
+};
+
+class LoadedDealer : public InProcessDealer {
+protected:
+    DealerLimits Limits() override { return Scaled(); }
+    LoginLockout Lockout() override { return LoginLockout{5, 300'000, 40, 200}; }
+
+    std::unique_ptr<httplib::SSLClient> Https(quint16 port)
+    {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        c->set_ca_cert_path(certificate().toLocal8Bit().constData());
+        c->enable_server_certificate_verification(true);
+        c->set_read_timeout(10, 0);
+        c->set_keep_alive(true);
+        return c;
+    }
+    httplib::Headers AdminHeaders()
+    {
+        return {{"Authorization", "Bearer " + ReadAdminToken(dir_.path()).toStdString()}};
+    }
+    httplib::Result Admin(const std::string& action, const QJsonObject& body)
+    {
+        return Https(ports_.admin)
+            ->Post(("/admin/" + action).c_str(), AdminHeaders(),
+                   QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    }
+    // A TLS connection that trusts this dealer, for raw HTTP.
+    std::unique_ptr<QSslSocket> Tls(quint16 port)
+    {
+        auto s = std::make_unique<QSslSocket>();
+        QSslConfiguration config = s->sslConfiguration();
+        config.setCaCertificates(QSslCertificate::fromPath(certificate()));
+        s->setSslConfiguration(config);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return s->waitForEncrypted(5000) ? std::move(s) : nullptr;
+    }
+    uint32_t CodeId(const char* code)
+    {
+        for (const Product& p : core_->products().products())
+            if (p.code == code) return market::CodeIdOf(p);
+        return 0;
+    }
+};
+
+// Password checks that cost something (half the shipped cost, to keep the
+// run short): the event loop must not pay them.
+class SlowHashDealer : public LoadedDealer {
+protected:
+    ScryptCost Cost() override { return ScryptCost{1u << 14, 8, 1}; }
+    // The shipped limits, but for the failures of one peer: every client here is 127.0.0.1.
+    DealerLimits Limits() override
+    {
+        DealerLimits l;
+        l.logins.failuresPerPeer = l.logins.failuresGlobal = 1000000;
+        return l;
+    }
+};
+
+TEST_F(SlowHashDealer, WrongLoginsFromEightConnectionsLeaveALoggedInClientsOrdersFast)
+{
+    ProbeClient good;
+    ASSERT_TRUE(good.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(good.Login(account(), password())) << good.error().toStdString();
+    std::atomic<int> refused{0};
+    Hostiles wrong(8, [&](const std::atomic<bool>& stop) {
+        for (int i = 0; !stop; ++i) {
+            ProbeClient c(5000);
+            if (c.Connect(ports_.trade, certificate()) && !c.Login(QString::number(90000000 + i), "guess")) ++refused;
+        }
+    });
+    while (refused < 8) QThread::msleep(5);
+    std::vector<qint64> ms;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto bought = good.Buy(QStringLiteral("BTCUSD"), 0.1);
+        ASSERT_TRUE(bought && bought->result == 0) << good.error().toStdString();
+        ms.push_back(t.elapsed());
+    }
+    wrong.Stop();
+    EXPECT_LT(Median(ms), 100) << "a market order's round trip, ms";
+}
+
+TEST_F(SlowHashDealer, FiftyClientsLogInAtOnceWhileAKeepAliveStaysFast)
+{
+    ProbeClient good;
+    ASSERT_TRUE(good.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(good.Login(account(), password())) << good.error().toStdString();
+    std::atomic<int> loggedIn{0}, done{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 50; ++i)
+        clients.emplace_back([&] {
+            ProbeClient c(20000);
+            if (c.Connect(ports_.trade, certificate()) && c.Login(account(), password())) ++loggedIn;
+            ++done;
+        });
+    std::vector<qint64> keepAlives;
+    QElapsedTimer overall;
+    overall.start();
+    while (done < 50 && overall.elapsed() < 30000) {
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(good.Send(protocol::kCmdKeepAlive, 7, protocol::EncodeRecord(protocol::IdBody{})));
+        const auto echo = good.Next();
+        ASSERT_TRUE(echo && echo->code == protocol::kCmdKeepAlive);
+        keepAlives.push_back(t.elapsed());
+        QThread::msleep(20);
+    }
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(loggedIn, 50);
+    // The handshakes share the dealer's thread; the password checks do not.
+    EXPECT_LT(Median(keepAlives), 100) << "a keep-alive's round trip while the logins ran, ms";
+}
+
+TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
+{
+    // Every login in progress holds a slot; a guessing peer is shut out.
+    DealerLimits l = Scaled();
+    l.logins.inProgress = 1;
+    l.logins.failuresPerPeer = 3;
+    StartServer(l);
+    core_->faults().holdLoginsMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        ProbeClient c;
+        ASSERT_TRUE(c.Connect(ports_.trade, certificate()));
+        EXPECT_FALSE(c.Login(QString::number(90000000 + i), "guess"));
+        EXPECT_EQ(c.loginAnswer().result, protocol::kResultBadLogin);
+    }
+    ProbeClient shut;
+    ASSERT_TRUE(shut.Connect(ports_.trade, certificate()));
+    EXPECT_FALSE(shut.Login(account(), password()));
+    EXPECT_EQ(shut.loginAnswer().result, protocol::kResultTooManyLogins);
+
+    // One slot: of logins sent together, the ones past it are answered "server busy".
+    StartServer([] {
+        DealerLimits l = Scaled();
+        l.logins.inProgress = 1;
+        l.loginDeadlineMs = 30000;  // the six connect one after another first
+        return l;
+    }());
+    std::vector<std::unique_ptr<ProbeClient>> many;
+    for (int i = 0; i < 6; ++i) {
+        many.push_back(std::make_unique<ProbeClient>());
+        ASSERT_TRUE(many.back()->Connect(ports_.trade, certificate()));
+    }
+    QMR7_USERLOGIN login;
+    login.account = account();
+    login.password = password();
+    for (auto& c : many) c->Send(protocol::kCmdUserLogin, 1, protocol::EncodeRecord(login));
+    int busy = 0, ok = 0;
+    for (auto& c : many) {
+        const auto answer = c->Next();
+        ASSERT_TRUE(answer && answer->code == protocol::kCmdLoginAnswer);
+        LoginAnswerBlock block;
+        ASSERT_TRUE(protocol::DecodeRecord(answer->body, block));
+        (block.result == protocol::kResultServerBusy ? busy : ok) += 1;
+    }
+    EXPECT_GE(ok, 1);
+    EXPECT_GE(busy, 1);
+}
+
+TEST_F(LoadedDealer, GuessingUnderEverySpellingOfAnAccountIsSlowedAndItsOwnerStillLogsIn)
+{
+    const QString id = account();
+    const QString spellings[] = {QStringLiteral("0") + id, QStringLiteral("00") + id, id,
+                                 QStringLiteral("8613800000000")};
+    QElapsedTimer t;
+    t.start();
+    int checked = 0;
+    for (int i = 0; i < 20; ++i) {
+        ProbeClient c;
+        ASSERT_TRUE(c.Connect(ports_.trade, certificate()));
+        EXPECT_FALSE(c.Login(spellings[i % 4], "guess"));
+        checked += c.loginAnswer().result == protocol::kResultBadLogin ? 1 : 0;
+    }
+    // Five free guesses, then one a spacing (40 ms here, 12 s shipped).
+    EXPECT_GE(t.elapsed(), (checked - 5) * 40 - 5);
+    EXPECT_GE(checked, 1);
+    // The owner is delayed, not refused, under the spelling guessed at most.
+    ProbeClient owner;
+    ASSERT_TRUE(owner.Connect(ports_.trade, certificate()));
+    EXPECT_TRUE(owner.Login(QStringLiteral("8613800000000"), password())) << owner.error().toStdString();
+}
+
+TEST_F(LoadedDealer, IdleConnectionsWithoutALoginMakeRoomForClientsThatLogIn)
+{
+    // Every listener full of connections that never log in; the message and
+    // market ones keep echoing, which keeps nothing alive.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (quint16 port : {ports_.trade, ports_.message, ports_.quote, ports_.history})
+        for (int i = 0; i < 8; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(idle.back()->waitForConnected(5000));
+        }
+    QThread::msleep(50);
+    ProbeClient trader;
+    ASSERT_TRUE(trader.Connect(ports_.trade, certificate())) << trader.error().toStdString();
+    ASSERT_TRUE(trader.Login(account(), password())) << trader.error().toStdString();
+    for (quint16 port : {ports_.quote, ports_.history}) {
+        MarketClient m;
+        ASSERT_TRUE(m.Open(port)) << port;
+        EXPECT_EQ(m.Login(QStringLiteral("good")), 0) << port;
+    }
+    const QByteArray token = core_->IssueWebToken(account_);
+    auto message = Tls(ports_.message);
+    ASSERT_TRUE(message);
+    protocol::MessageLoginRequestBody login;
+    login.token = QString::fromLatin1(token);
+    login.account = account();
+    QByteArray frame;
+    ASSERT_TRUE(protocol::EncodeFrame(protocol::kCmdMessageLogin, 1, protocol::EncodeRecord(login), frame));
+    message->write(frame);
+    ASSERT_TRUE(message->waitForReadyRead(5000));
+
+    // Echoes before a login: closed at the login deadline all the same.
+    auto echoing = Tls(ports_.message);
+    ASSERT_TRUE(echoing);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(protocol::EncodeFrame(protocol::kCmdEcho, 1, {}, frame));
+    while (echoing->state() == QAbstractSocket::ConnectedState && t.elapsed() < 3000) {
+        echoing->write(frame);
+        echoing->waitForReadyRead(100);
+        echoing->readAll();
+    }
+    EXPECT_NE(echoing->state(), QAbstractSocket::ConnectedState);
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(LoadedDealer, MarketConnectionsAreCountedPerLoginName)
+{
+    std::vector<std::unique_ptr<MarketClient>> same;
+    for (int i = 0; i < 3; ++i) {
+        same.push_back(std::make_unique<MarketClient>());
+        ASSERT_TRUE(same.back()->Open(ports_.history));
+        ASSERT_EQ(same.back()->Login(QStringLiteral("trader")), 0);
+    }
+    MarketClient fourth;
+    ASSERT_TRUE(fourth.Open(ports_.history));
+    EXPECT_LT(fourth.Login(QStringLiteral("trader")).value_or(0), 0);
+    EXPECT_TRUE(fourth.ClosedWithin(2000));
+    MarketClient other;
+    ASSERT_TRUE(other.Open(ports_.history));
+    EXPECT_EQ(other.Login(QStringLiteral("another")), 0);
+}
+
+TEST_F(LoadedDealer, AHistoryFloodIsRefusedPastItsRequestsInFlightAndAnotherClientIsServed)
+{
+    const uint32_t code = CodeId("XAUUSD");
+    ASSERT_NE(code, 0u);
+    MarketClient flood, good;
+    ASSERT_TRUE(flood.Open(ports_.history) && good.Open(ports_.history));
+    ASSERT_EQ(flood.Login(QStringLiteral("flood")), 0);
+    ASSERT_EQ(good.Login(QStringLiteral("good")), 0);
+    // Each asks for bars of an odd period far back, so no cache helps.
+    for (uint32_t i = 0; i < 190; ++i) {
+        wire::KLineRequest r;
+        r.requestId = 1000 + i;
+        r.codeId = code;
+        r.count = -2000;
+        r.kind = 16 | ((20 + i % 40) << 16);
+        flood.socket().write([&] {
+            QByteArray frame;
+            protocol::EncodeFrame(wire::kReqKLine, r.requestId, wire::Encode(r), frame);
+            return frame;
+        }());
+    }
+    ASSERT_TRUE(flood.socket().waitForBytesWritten(5000));
+    int refused = 0;
+    for (auto f = flood.Next(3000); f && refused < 186; f = flood.Next(3000))
+        if (f->code == protocol::kCmdError) ++refused;
+    EXPECT_EQ(refused, 186) << "all but the 4 in flight";
+    int waiting = 0;
+    OnServerThread([&] { waiting = server_->history()->waitingRequests(); });
+    EXPECT_LE(waiting, 4);
+
+    wire::KLineRequest days;
+    days.requestId = 7;
+    days.codeId = code;
+    days.count = -10;
+    days.kind = 5;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(good.Send(wire::kReqKLine, days.requestId, wire::Encode(days)));
+    std::optional<protocol::Frame> answer;
+    for (answer = good.Next(10000); answer && answer->code != wire::kAnsKLine; answer = good.Next(10000)) {
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_LT(t.elapsed(), 1000) << "10 day bars while the flood runs, ms";
+
+    // A closed connection's waiting requests go with it.
+    flood.socket().abort();
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 500; ++i) {
+            OnServerThread([&] { waiting = server_->history()->waitingRequests(); });
+            if (waiting <= 1) return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }());
+}
+
+TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)
+{
+    // Sixteen sockets on each listener, a byte every 100 ms: a TLS hello, or a
+    // request head, that never ends.
+    Hostiles trickle(2, [&](const std::atomic<bool>& stop) {
+        std::vector<std::pair<quint16, std::unique_ptr<QTcpSocket>>> sockets;
+        for (quint16 port : {ports_.web, ports_.admin})
+            for (int i = 0; i < 8; ++i) sockets.emplace_back(port, std::make_unique<QTcpSocket>());
+        while (!stop) {
+            for (auto& [port, s] : sockets) {
+                if (s->state() == QAbstractSocket::UnconnectedState) {
+                    s->connectToHost(QHostAddress::LocalHost, port);  // closed at the deadline: again
+                    s->waitForConnected(1000);
+                    continue;
+                }
+                s->write("\x16", 1);
+                s->waitForBytesWritten(100);
+            }
+            QThread::msleep(100);
+        }
+    });
+    QThread::msleep(150);
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto version = Https(ports_.web)->Get("/queryVersion");
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->status, 200);
+        const auto delay = Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
+        ASSERT_TRUE(delay);
+        EXPECT_EQ(delay->status, 200);
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    trickle.Stop();
+
+    // A trickled head is closed at the deadline, however steadily it comes.
+    auto s = Tls(ports_.web);
+    ASSERT_TRUE(s);
+    s->write("GET /queryVersion HTTP/1.1\r\n");
+    QElapsedTimer t;
+    t.start();
+    while (s->state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000) {
+        s->write("X");
+        s->waitForReadyRead(100);
+    }
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_TRUE(s->readAll().startsWith("HTTP/1.1 408"));
+}
+
+TEST_F(LoadedDealer, OverLongRequestHeadsAreRefusedWith431BeforeTheyEnd)
+{
+    struct Case {
+        const char* what;
+        QByteArray head;
+    } cases[] = {
+        {"many header lines", "GET /queryVersion HTTP/1.1\r\n" + QByteArray("X-A: b\r\n").repeated(2000)},
+        {"one long line", "GET /queryVersion HTTP/1.1\r\nX-A: " + QByteArray(1 << 20, 'a')},
+    };
+    for (quint16 port : {ports_.web, ports_.admin})
+        for (const Case& c : cases) {
+            auto s = Tls(port);
+            ASSERT_TRUE(s);
+            s->write(c.head);  // never ends: the refusal comes before
+            QByteArray answer;
+            for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+                s->waitForReadyRead(100);
+                answer += s->readAll();
+            }
+            EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << c.what << " on " << port << ": " << answer.left(40).constData();
+        }
+    // Within the caps the same request is served, and a body that waits for
+    // its "100 Continue" gets it through the front.
+    EXPECT_EQ(Https(ports_.web)->Get("/queryVersion")->status, 200);
+    auto s = Tls(ports_.web);
+    ASSERT_TRUE(s);
+    s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_TRUE(s->waitForReadyRead(5000));
+    EXPECT_TRUE(s->readAll().startsWith("HTTP/1.1 100"));
+    s->write("x=abc");
+    QByteArray answer;
+    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+        s->waitForReadyRead(100);
+        answer += s->readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.constData();
+}
+
+TEST_F(LoadedDealer, UploadsAndRecordsStayWithinTheirQuotasAndAges)
+{
+    auto c = Https(ports_.web);
+    httplib::MultipartFormDataItems log{{"file", std::string(1500, 'x'), "a.log", "text/plain"}};
+    EXPECT_EQ(c->Post("/public/app/uploadLog", log)->status, 401) << "no web session";
+    log.push_back({"token", core_->IssueWebToken(account_).toStdString(), "", ""});
+    EXPECT_EQ(c->Post("/public/app/uploadLog", log)->status, 200);
+    EXPECT_EQ(c->Post("/public/app/uploadLog", log)->status, 200);
+    EXPECT_EQ(c->Post("/public/app/uploadLog", log)->status, 507) << "past 4,096 bytes";
+    // Past the age limit an upload goes to make room.
+    const QDir uploads(dir_.filePath(QStringLiteral("uploads")));
+    for (const QFileInfo& f : uploads.entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-31), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(c->Post("/public/app/uploadLog", log)->status, 200);
+    EXPECT_EQ(uploads.entryList(QDir::Files).size(), 1);
+
+    const std::string record = "/stats?x=" + std::string(900, 'a');
+    EXPECT_EQ(c->Get(record.c_str())->status, 200);
+    EXPECT_EQ(c->Get(record.c_str())->status, 200);
+    EXPECT_EQ(c->Get(record.c_str())->status, 507) << "past 2,048 bytes";
+    EXPECT_LE(server_->web()->store().RecordBytes(), 2048);
+    now_ += 31 * 24 * 3600;
+    EXPECT_EQ(c->Get(record.c_str())->status, 200);
+    EXPECT_EQ(server_->web()->store().RecordCount("statistics"), 1);
+}
+
+TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
+{
+    const QJsonArray hugeTime{QJsonObject{{QStringLiteral("time"), 1e300}, {QStringLiteral("price"), 2000.0}}};
+    const QJsonArray negativeTime{QJsonObject{{QStringLiteral("time"), -1.0}, {QStringLiteral("price"), 2000.0}}};
+    const QString longText(61000, QLatin1Char('n'));
+    struct Case {
+        const char* action;
+        QJsonObject body;
+        const char* reason;
+    } cases[] = {
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), hugeTime}}, "time"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), negativeTime}}, "time"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("description"), longText}}, "frame"},
+        {"message", {{QStringLiteral("account"), static_cast<qint64>(account_)}, {QStringLiteral("text"), longText}}, "frame"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Admin(c.action, c.body);
+        ASSERT_TRUE(r) << c.action;
+        EXPECT_EQ(r->status, 400) << c.action;
+        EXPECT_NE(r->body.find(c.reason), std::string::npos) << c.action << ": " << r->body;
+    }
+}
+
+TEST_F(LoadedDealer, OneConnectionRepeatingAFaultWritesALineASecond)
+{
+    auto c = Https(ports_.web);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(c->Get("/no-such-page")->status, 404);
+    const std::string log = testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (std::size_t at = log.find(": 404 GET"); at != std::string::npos; at = log.find(": 404 GET", at + 1)) ++lines;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2) << log;
+}
+
+}  // namespace
+}  // namespace dealer::test
