@@ -2,6 +2,7 @@
 
 #include "libs/speedtest/server_in_use.h"
 #include "libs/speedtest/speed_test_servers.h"
+#include "platform/thread_signal_stack.h"
 #include "platform/window_message.h"
 
 #include <QThread>
@@ -26,6 +27,7 @@ public:
 protected:
     void run() override
     {
+        platform::EnsureThreadSignalStack();
         ServerProbeRun run(kind_, std::move(servers_), timings_, [this] { quit(); });
         run.Start();
         if (!run.IsFinished() && !isInterruptionRequested())

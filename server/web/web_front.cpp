@@ -53,6 +53,9 @@ public:
         : QObject(parent), client_(client), backendPath_(backendPath), limits_(limits), name_(name)
     {
         client_->setParent(this);
+        // Answers leave in several writes (head, body); without this each
+        // kept-alive request waits out the peer's delayed acknowledgement.
+        client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
         peer_ = QStringLiteral("%1:%2").arg(client_->peerAddress().toString()).arg(client_->peerPort());
         deadline_.setSingleShot(true);

@@ -9,6 +9,7 @@
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "platform/thread_signal_stack.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -156,6 +157,7 @@ void CRealDemoLogic::StartWorker(std::function<void()> work)
         }
     }
     m_workers.emplace_back([this, work = std::move(work)] {
+        platform::EnsureThreadSignalStack();
         work();
         std::lock_guard done(m_workersLock);
         m_finished.insert(std::this_thread::get_id());
