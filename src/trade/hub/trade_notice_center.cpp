@@ -5,6 +5,7 @@
 
 #include "platform/window_message.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,8 @@ bool IsZero(double x) { return std::fabs(x) < 0.001; }
 QString Side(uint8_t dir) { return dir == 1 ? kBuy : kSell; }
 QString Lots(double volume) { return QString::asprintf("%.2f手", volume); }
 QString Id(uint32_t id) { return QStringLiteral("#%1").arg(id); }
+// Each notice asks the product's digits once.
+QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
 struct Replacement {
     const char16_t* from;
@@ -34,11 +37,16 @@ const Replacement kTitleTable[] = {
     {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
 };
 
+// In table order, as each notice is built: no string is made for a word
+// the text does not hold.
 template <size_t N>
 void Replace(QString& s, const Replacement (&table)[N])
 {
-    for (const Replacement& r : table)
-        s.replace(QString::fromUtf16(r.from), QString::fromUtf16(r.to));
+    for (const Replacement& r : table) {
+        const QStringView from(r.from), to(r.to);
+        if (s.contains(from.front()))
+            s.replace(from.data(), from.size(), to.data(), to.size());
+    }
 }
 
 }  // namespace
@@ -70,10 +78,6 @@ int CompareStopValue(double oldValue, double newValue, int digits)
 
 QString TradeNoticeCenter::Name(const std::string& code) const { return tradeData_->GetProductShowName(code); }
 
-QString TradeNoticeCenter::Price(const std::string& code, double price) const
-{
-    return QString::number(price, 'f', std::clamp(tradeData_->GetProductDigits(code), 0, 10));
-}
 
 void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, TradeNoticeItem& item) const
 {
@@ -95,12 +99,12 @@ void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, Trad
 void TradeNoticeCenter::Finish(TradeNoticeItem& item)
 {
     FillTraditionalNoticeTexts(item.productCode, item);
-    AppendNotice(item);
+    history_.push_back(std::move(item));
 }
 
 void TradeNoticeCenter::SendNotices() const
 {
-    if (history_.empty())
+    if (history_.empty() || std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.isNull(); }))
         return;
     TradeNoticeItem copy = history_.back();
     for (const QPointer<QObject>& w : windows_)
@@ -116,6 +120,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
     item.time = deal->time;
     item.productCode = deal->Symbol.toStdString();
     const std::string& code = item.productCode;
+    const int digits = tradeData_->GetProductDigits(code);
     const QString head = Name(code) + QLatin1Char(' ') + Id(deal->posid) + QLatin1Char(' ');
     const QString closedSide = deal->dr == 2 ? kBuy : kSell;
     const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(deal->posid));
@@ -124,10 +129,10 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = 1;
         item.title = GetDealReasonTitle(1);
         item.text = head + item.title + QLatin1Char(' ') + Side(deal->dr) + QLatin1Char(' ') + Lots(deal->volume) +
-                    QStringLiteral(" @") + Price(code, deal->price);
+                    QStringLiteral(" @") + Price(digits, deal->price);
         if (row)
-            item.text += QStringLiteral("  止损：") + (IsZero(row->stoploss) ? kNotSet : Price(code, row->stoploss)) +
-                         QStringLiteral("  止盈：") + (IsZero(row->takeprofit) ? kNotSet : Price(code, row->takeprofit));
+            item.text += QStringLiteral("  止损：") + (IsZero(row->stoploss) ? kNotSet : Price(digits, row->stoploss)) +
+                         QStringLiteral("  止盈：") + (IsZero(row->takeprofit) ? kNotSet : Price(digits, row->takeprofit));
         break;
     }
     case 2:
@@ -135,11 +140,11 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = 17;
         item.title = GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QLatin1Char('(') + Id(deal->orderId) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @ ") + Price(code, deal->price);
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @ ") + Price(digits, deal->price);
         if (row && !IsZero(row->stoploss))
-            item.text += QStringLiteral("  止损：") + Price(code, row->stoploss);
+            item.text += QStringLiteral("  止损：") + Price(digits, row->stoploss);
         if (row && !IsZero(row->takeprofit))
-            item.text += QStringLiteral("  止盈：") + Price(code, row->takeprofit);
+            item.text += QStringLiteral("  止盈：") + Price(digits, row->takeprofit);
         item.text += QLatin1Char(')');
         break;
     }
@@ -151,7 +156,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = system ? 15 : deal->Reason == 8 ? 2 : 3;
         item.title = system ? QStringLiteral("系统平仓") : GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QStringLiteral("(") + Id(deal->id) + QLatin1Char(' ') + closedSide +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(code, deal->price) +
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
                     QLatin1Char(')');
         break;
     }
@@ -160,7 +165,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = deal->Reason == 16 ? 9 : 10;
         item.title = GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QStringLiteral(" (") + Id(deal->id) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(code, deal->price) +
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
                     QLatin1Char(')');
         break;
     }
@@ -181,10 +186,11 @@ void TradeNoticeCenter::AddPendingOrderNotice(const QMR7_DATA_ORDER* order)
     item.title = QStringLiteral("挂单");
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
+    const int digits = tradeData_->GetProductDigits(code);
     item.text = Name(code) + QLatin1Char(' ') + Id(order->id) + QStringLiteral(" 新增挂单 ") + Side(order->dir) +
-                QLatin1Char(' ') + Lots(order->volume) + QStringLiteral(" @") + Price(code, order->price) +
-                QStringLiteral("  止损：") + (IsZero(order->stoploss) ? kNotSet : Price(code, order->stoploss)) +
-                QStringLiteral("  止盈：") + (IsZero(order->takeprofit) ? kNotSet : Price(code, order->takeprofit));
+                QLatin1Char(' ') + Lots(order->volume) + QStringLiteral(" @") + Price(digits, order->price) +
+                QStringLiteral("  止损：") + (IsZero(order->stoploss) ? kNotSet : Price(digits, order->stoploss)) +
+                QStringLiteral("  止盈：") + (IsZero(order->takeprofit) ? kNotSet : Price(digits, order->takeprofit));
     Finish(item);
     SendNotices();
 }
@@ -205,11 +211,11 @@ void TradeNoticeCenter::AddPendingModifiedNotice(const QMR7_DATA_ORDER* order, c
         auto stop = [&](const QMR7_DATA_ORDER& o, double value, uint16_t points) {
             if (IsZero(value) || o.usedip != 0)
                 return points != 0 && o.usedip != 0 ? QStringLiteral("%1点").arg(points) : kNotSet;
-            return Price(code, value);
+            return Price(digits, value);
         };
         if (!IsPriceEqual(digits, order->price, old->price))
-            item.text += QStringLiteral("  挂单价格：") + Price(code, old->price) + QStringLiteral(" -> ") +
-                         Price(code, order->price);
+            item.text += QStringLiteral("  挂单价格：") + Price(digits, old->price) + QStringLiteral(" -> ") +
+                         Price(digits, order->price);
         if (std::fabs(order->volume - old->volume) >= 0.001)
             item.text += QStringLiteral("  手数：") + QString::asprintf("%.2f", old->volume) + QStringLiteral(" -> ") +
                          QString::asprintf("%.2f", order->volume);
@@ -263,7 +269,7 @@ void TradeNoticeCenter::AddStopsChangedNotice(const QMR7_CHICANG_INDENT* row, co
             item.text += QStringLiteral("止盈");
         item.title = manual ? QStringLiteral("手动取消") : QStringLiteral("系统取消");
     } else {
-        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? kNotSet : Price(code, v); };
+        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? kNotSet : Price(digits, v); };
         if (s != 0)
             item.text += QStringLiteral(" 止损： ") + value(row->stoploss) + QStringLiteral(" --> ") +
                          value(position->stoploss);
