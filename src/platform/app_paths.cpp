@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,11 +71,11 @@ QString ResolveDir(const QString& override, const char* envName, QString (*fallb
         QString dir;
     };
     static std::mutex cacheMutex;
-    static std::map<std::string, Resolved> cache;
+    static std::map<std::string, Resolved, std::less<>> cache;
     const bool absolute = raw.startsWith('/');
     if (absolute) {
         std::lock_guard lock(cacheMutex);
-        const auto it = cache.find(envName);
+        const auto it = cache.find(std::string_view(envName));
         if (it != cache.end() && it->second.raw == raw)
             return it->second.dir;
     }
