@@ -21,18 +21,19 @@ QString Id(uint32_t id) { return QStringLiteral("#%1").arg(id); }
 // Each notice asks the product's digits once.
 QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
+// Lengths fixed at compile time: the tables run for every notice.
 struct Replacement {
-    const char16_t* from;
-    const char16_t* to;
+    QStringView from;
+    QStringView to;
 };
-const Replacement kTextTable[] = {
+constexpr Replacement kTextTable[] = {
     {u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"},
     {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"}, {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"},
     {u"价格", u"價格"}, {u"数", u"數"}, {u"点", u"點"}, {u"失败", u"失敗"}, {u"闪电", u"閃電"},
     // Words of the titles that the texts repeat, so no simplified word is left.
     {u"市价", u"市價"}, {u"设置", u"設置"}, {u"撤单", u"撤單"}, {u"下单", u"下單"},
 };
-const Replacement kTitleTable[] = {
+constexpr Replacement kTitleTable[] = {
     {u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"止损", u"止損"},
     {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
 };
@@ -43,9 +44,8 @@ template <size_t N>
 void Replace(QString& s, const Replacement (&table)[N])
 {
     for (const Replacement& r : table) {
-        const QStringView from(r.from), to(r.to);
-        if (s.contains(from.front()))
-            s.replace(from.data(), from.size(), to.data(), to.size());
+        if (s.contains(r.from.front()))
+            s.replace(r.from.data(), r.from.size(), r.to.data(), r.to.size());
     }
 }
 
