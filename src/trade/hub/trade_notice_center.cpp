@@ -5,6 +5,8 @@
 
 #include "platform/window_message.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <cmath>
 
@@ -206,7 +208,8 @@ void TradeNoticeCenter::AddPendingModifiedNotice(const QMR7_DATA_ORDER* order, c
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
     const int digits = tradeData_->GetProductDigits(code);
-    item.text = Name(code) + QLatin1Char(' ') + Id(order->id) + QLatin1Char(' ');
+    // Built in one allocation: orders change at every tick.
+    item.text = Name(code) % QLatin1Char(' ') % Id(order->id) % QLatin1Char(' ');
     if (old) {
         auto stop = [&](const QMR7_DATA_ORDER& o, double value, uint16_t points) {
             if (IsZero(value) || o.usedip != 0)
@@ -214,17 +217,17 @@ void TradeNoticeCenter::AddPendingModifiedNotice(const QMR7_DATA_ORDER* order, c
             return Price(digits, value);
         };
         if (!IsPriceEqual(digits, order->price, old->price))
-            item.text += QStringLiteral("  挂单价格：") + Price(digits, old->price) + QStringLiteral(" -> ") +
+            item.text += QStringLiteral("  挂单价格：") % Price(digits, old->price) % QStringLiteral(" -> ") %
                          Price(digits, order->price);
         if (std::fabs(order->volume - old->volume) >= 0.001)
-            item.text += QStringLiteral("  手数：") + QString::asprintf("%.2f", old->volume) + QStringLiteral(" -> ") +
+            item.text += QStringLiteral("  手数：") % QString::asprintf("%.2f", old->volume) % QStringLiteral(" -> ") %
                          QString::asprintf("%.2f", order->volume);
         if (!IsPriceEqual(digits, order->stoploss, old->stoploss) || order->losspoint != old->losspoint)
-            item.text += QStringLiteral("  止损：") + stop(*old, old->stoploss, old->losspoint) + QStringLiteral(" -> ") +
+            item.text += QStringLiteral("  止损：") % stop(*old, old->stoploss, old->losspoint) % QStringLiteral(" -> ") %
                          stop(*order, order->stoploss, order->losspoint);
         if (!IsPriceEqual(digits, order->takeprofit, old->takeprofit) || order->winpoint != old->winpoint)
-            item.text += QStringLiteral("  止盈：") + stop(*old, old->takeprofit, old->winpoint) +
-                         QStringLiteral(" -> ") + stop(*order, order->takeprofit, order->winpoint);
+            item.text += QStringLiteral("  止盈：") % stop(*old, old->takeprofit, old->winpoint) %
+                         QStringLiteral(" -> ") % stop(*order, order->takeprofit, order->winpoint);
     }
     Finish(item);
     SendNotices();
