@@ -8,6 +8,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace {
@@ -40,15 +41,22 @@ constexpr Replacement kTitleTable[] = {
     {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
 };
 
-// In table order, as each notice is built: no string is made for a word
-// the text does not hold.
+// In table order, as each notice is built. One pass finds the words that can
+// be there: a replacement keeps every first letter of a word it holds.
 template <size_t N>
 void Replace(QString& s, const Replacement (&table)[N])
 {
-    for (const Replacement& r : table) {
-        if (s.contains(r.from.front()))
-            s.replace(r.from.data(), r.from.size(), r.to.data(), r.to.size());
+    std::bitset<N> present;
+    for (const QChar c : std::as_const(s)) {
+        if (c.unicode() < 0x2E80)  // no word starts below the CJK blocks
+            continue;
+        for (size_t i = 0; i < N; ++i)
+            if (table[i].from.front() == c)
+                present.set(i);
     }
+    for (size_t i = 0; i < N; ++i)
+        if (present.test(i))
+            s.replace(table[i].from.data(), table[i].from.size(), table[i].to.data(), table[i].to.size());
 }
 
 }  // namespace
