@@ -20,7 +20,7 @@ const QString kNotSet = QStringLiteral("没有设置");
 bool IsZero(double x) { return std::fabs(x) < 0.001; }
 QString Side(uint8_t dir) { return dir == 1 ? kBuy : kSell; }
 QString Lots(double volume) { return QString::asprintf("%.2f手", volume); }
-QString Id(uint32_t id) { return QStringLiteral("#%1").arg(id); }
+QString Id(uint32_t id) { return QLatin1Char('#') + QString::number(id); }
 // Each notice asks the product's digits once.
 QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
