@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +61,30 @@ QString ResolveDir(const QString& override, const char* envName, QString (*fallb
         if (!override.isEmpty())
             return WithSlash(override);
     }
-    const QString env = qEnvironmentVariable(envName);
-    if (!env.isEmpty())
-        return WithSlash(QDir::cleanPath(QDir(env).absolutePath()));
-    return WithSlash(fallback());
+    const QByteArray raw = qgetenv(envName);
+    if (raw.isEmpty())
+        return WithSlash(fallback());
+    // Paths are built per trade notice: an absolute value is resolved once
+    // while it stays the same (a relative one follows the working folder).
+    struct Resolved {
+        QByteArray raw;
+        QString dir;
+    };
+    static std::mutex cacheMutex;
+    static std::map<std::string, Resolved, std::less<>> cache;
+    const bool absolute = raw.startsWith('/');
+    if (absolute) {
+        std::lock_guard lock(cacheMutex);
+        const auto it = cache.find(std::string_view(envName));
+        if (it != cache.end() && it->second.raw == raw)
+            return it->second.dir;
+    }
+    const QString dir = WithSlash(QDir::cleanPath(QDir(QString::fromLocal8Bit(raw)).absolutePath()));
+    if (absolute) {
+        std::lock_guard lock(cacheMutex);
+        cache[envName] = {raw, dir};
+    }
+    return dir;
 }
 
 QString DefaultDataDir()

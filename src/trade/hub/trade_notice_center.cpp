@@ -5,6 +5,10 @@
 
 #include "platform/window_message.h"
 
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace {
@@ -16,29 +20,43 @@ const QString kNotSet = QStringLiteral("没有设置");
 bool IsZero(double x) { return std::fabs(x) < 0.001; }
 QString Side(uint8_t dir) { return dir == 1 ? kBuy : kSell; }
 QString Lots(double volume) { return QString::asprintf("%.2f手", volume); }
-QString Id(uint32_t id) { return QStringLiteral("#%1").arg(id); }
+QString Id(uint32_t id) { return QLatin1Char('#') + QString::number(id); }
+// Each notice asks the product's digits once.
+QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
+// Lengths fixed at compile time: the tables run for every notice.
 struct Replacement {
-    const char16_t* from;
-    const char16_t* to;
+    QStringView from;
+    QStringView to;
 };
-const Replacement kTextTable[] = {
+constexpr Replacement kTextTable[] = {
     {u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"},
     {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"}, {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"},
     {u"价格", u"價格"}, {u"数", u"數"}, {u"点", u"點"}, {u"失败", u"失敗"}, {u"闪电", u"閃電"},
     // Words of the titles that the texts repeat, so no simplified word is left.
     {u"市价", u"市價"}, {u"设置", u"設置"}, {u"撤单", u"撤單"}, {u"下单", u"下單"},
 };
-const Replacement kTitleTable[] = {
+constexpr Replacement kTitleTable[] = {
     {u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"止损", u"止損"},
     {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
 };
 
+// In table order, as each notice is built. One pass finds the words that can
+// be there: a replacement keeps every first letter of a word it holds.
 template <size_t N>
 void Replace(QString& s, const Replacement (&table)[N])
 {
-    for (const Replacement& r : table)
-        s.replace(QString::fromUtf16(r.from), QString::fromUtf16(r.to));
+    std::bitset<N> present;
+    for (const QChar c : std::as_const(s)) {
+        if (c.unicode() < 0x2E80)  // no word starts below the CJK blocks
+            continue;
+        for (size_t i = 0; i < N; ++i)
+            if (table[i].from.front() == c)
+                present.set(i);
+    }
+    for (size_t i = 0; i < N; ++i)
+        if (present.test(i))
+            s.replace(table[i].from.data(), table[i].from.size(), table[i].to.data(), table[i].to.size());
 }
 
 }  // namespace
@@ -70,10 +88,6 @@ int CompareStopValue(double oldValue, double newValue, int digits)
 
 QString TradeNoticeCenter::Name(const std::string& code) const { return tradeData_->GetProductShowName(code); }
 
-QString TradeNoticeCenter::Price(const std::string& code, double price) const
-{
-    return QString::number(price, 'f', std::clamp(tradeData_->GetProductDigits(code), 0, 10));
-}
 
 void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, TradeNoticeItem& item) const
 {
@@ -95,12 +109,12 @@ void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, Trad
 void TradeNoticeCenter::Finish(TradeNoticeItem& item)
 {
     FillTraditionalNoticeTexts(item.productCode, item);
-    AppendNotice(item);
+    history_.push_back(std::move(item));
 }
 
 void TradeNoticeCenter::SendNotices() const
 {
-    if (history_.empty())
+    if (history_.empty() || std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w.isNull(); }))
         return;
     TradeNoticeItem copy = history_.back();
     for (const QPointer<QObject>& w : windows_)
@@ -116,6 +130,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
     item.time = deal->time;
     item.productCode = deal->Symbol.toStdString();
     const std::string& code = item.productCode;
+    const int digits = tradeData_->GetProductDigits(code);
     const QString head = Name(code) + QLatin1Char(' ') + Id(deal->posid) + QLatin1Char(' ');
     const QString closedSide = deal->dr == 2 ? kBuy : kSell;
     const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(deal->posid));
@@ -124,10 +139,10 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = 1;
         item.title = GetDealReasonTitle(1);
         item.text = head + item.title + QLatin1Char(' ') + Side(deal->dr) + QLatin1Char(' ') + Lots(deal->volume) +
-                    QStringLiteral(" @") + Price(code, deal->price);
+                    QStringLiteral(" @") + Price(digits, deal->price);
         if (row)
-            item.text += QStringLiteral("  止损：") + (IsZero(row->stoploss) ? kNotSet : Price(code, row->stoploss)) +
-                         QStringLiteral("  止盈：") + (IsZero(row->takeprofit) ? kNotSet : Price(code, row->takeprofit));
+            item.text += QStringLiteral("  止损：") + (IsZero(row->stoploss) ? kNotSet : Price(digits, row->stoploss)) +
+                         QStringLiteral("  止盈：") + (IsZero(row->takeprofit) ? kNotSet : Price(digits, row->takeprofit));
         break;
     }
     case 2:
@@ -135,11 +150,11 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = 17;
         item.title = GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QLatin1Char('(') + Id(deal->orderId) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @ ") + Price(code, deal->price);
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @ ") + Price(digits, deal->price);
         if (row && !IsZero(row->stoploss))
-            item.text += QStringLiteral("  止损：") + Price(code, row->stoploss);
+            item.text += QStringLiteral("  止损：") + Price(digits, row->stoploss);
         if (row && !IsZero(row->takeprofit))
-            item.text += QStringLiteral("  止盈：") + Price(code, row->takeprofit);
+            item.text += QStringLiteral("  止盈：") + Price(digits, row->takeprofit);
         item.text += QLatin1Char(')');
         break;
     }
@@ -151,7 +166,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = system ? 15 : deal->Reason == 8 ? 2 : 3;
         item.title = system ? QStringLiteral("系统平仓") : GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QStringLiteral("(") + Id(deal->id) + QLatin1Char(' ') + closedSide +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(code, deal->price) +
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
                     QLatin1Char(')');
         break;
     }
@@ -160,7 +175,7 @@ void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
         item.kind = deal->Reason == 16 ? 9 : 10;
         item.title = GetDealReasonTitle(deal->Reason);
         item.text = head + item.title + QStringLiteral(" (") + Id(deal->id) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(code, deal->price) +
+                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
                     QLatin1Char(')');
         break;
     }
@@ -181,10 +196,11 @@ void TradeNoticeCenter::AddPendingOrderNotice(const QMR7_DATA_ORDER* order)
     item.title = QStringLiteral("挂单");
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
+    const int digits = tradeData_->GetProductDigits(code);
     item.text = Name(code) + QLatin1Char(' ') + Id(order->id) + QStringLiteral(" 新增挂单 ") + Side(order->dir) +
-                QLatin1Char(' ') + Lots(order->volume) + QStringLiteral(" @") + Price(code, order->price) +
-                QStringLiteral("  止损：") + (IsZero(order->stoploss) ? kNotSet : Price(code, order->stoploss)) +
-                QStringLiteral("  止盈：") + (IsZero(order->takeprofit) ? kNotSet : Price(code, order->takeprofit));
+                QLatin1Char(' ') + Lots(order->volume) + QStringLiteral(" @") + Price(digits, order->price) +
+                QStringLiteral("  止损：") + (IsZero(order->stoploss) ? kNotSet : Price(digits, order->stoploss)) +
+                QStringLiteral("  止盈：") + (IsZero(order->takeprofit) ? kNotSet : Price(digits, order->takeprofit));
     Finish(item);
     SendNotices();
 }
@@ -200,25 +216,26 @@ void TradeNoticeCenter::AddPendingModifiedNotice(const QMR7_DATA_ORDER* order, c
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
     const int digits = tradeData_->GetProductDigits(code);
-    item.text = Name(code) + QLatin1Char(' ') + Id(order->id) + QLatin1Char(' ');
+    // Built in one allocation: orders change at every tick.
+    item.text = Name(code) % QLatin1Char(' ') % Id(order->id) % QLatin1Char(' ');
     if (old) {
         auto stop = [&](const QMR7_DATA_ORDER& o, double value, uint16_t points) {
             if (IsZero(value) || o.usedip != 0)
                 return points != 0 && o.usedip != 0 ? QStringLiteral("%1点").arg(points) : kNotSet;
-            return Price(code, value);
+            return Price(digits, value);
         };
         if (!IsPriceEqual(digits, order->price, old->price))
-            item.text += QStringLiteral("  挂单价格：") + Price(code, old->price) + QStringLiteral(" -> ") +
-                         Price(code, order->price);
+            item.text += QStringLiteral("  挂单价格：") % Price(digits, old->price) % QStringLiteral(" -> ") %
+                         Price(digits, order->price);
         if (std::fabs(order->volume - old->volume) >= 0.001)
-            item.text += QStringLiteral("  手数：") + QString::asprintf("%.2f", old->volume) + QStringLiteral(" -> ") +
+            item.text += QStringLiteral("  手数：") % QString::asprintf("%.2f", old->volume) % QStringLiteral(" -> ") %
                          QString::asprintf("%.2f", order->volume);
         if (!IsPriceEqual(digits, order->stoploss, old->stoploss) || order->losspoint != old->losspoint)
-            item.text += QStringLiteral("  止损：") + stop(*old, old->stoploss, old->losspoint) + QStringLiteral(" -> ") +
+            item.text += QStringLiteral("  止损：") % stop(*old, old->stoploss, old->losspoint) % QStringLiteral(" -> ") %
                          stop(*order, order->stoploss, order->losspoint);
         if (!IsPriceEqual(digits, order->takeprofit, old->takeprofit) || order->winpoint != old->winpoint)
-            item.text += QStringLiteral("  止盈：") + stop(*old, old->takeprofit, old->winpoint) +
-                         QStringLiteral(" -> ") + stop(*order, order->takeprofit, order->winpoint);
+            item.text += QStringLiteral("  止盈：") % stop(*old, old->takeprofit, old->winpoint) %
+                         QStringLiteral(" -> ") % stop(*order, order->takeprofit, order->winpoint);
     }
     Finish(item);
     SendNotices();
@@ -263,7 +280,7 @@ void TradeNoticeCenter::AddStopsChangedNotice(const QMR7_CHICANG_INDENT* row, co
             item.text += QStringLiteral("止盈");
         item.title = manual ? QStringLiteral("手动取消") : QStringLiteral("系统取消");
     } else {
-        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? kNotSet : Price(code, v); };
+        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? kNotSet : Price(digits, v); };
         if (s != 0)
             item.text += QStringLiteral(" 止损： ") + value(row->stoploss) + QStringLiteral(" --> ") +
                          value(position->stoploss);

@@ -50,7 +50,6 @@ public:
 private:
     void Finish(TradeNoticeItem& item);
     QString Name(const std::string& code) const;
-    QString Price(const std::string& code, double price) const;
 
     CTradeData* tradeData_;
     std::vector<TradeNoticeItem> history_;

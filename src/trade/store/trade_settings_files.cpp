@@ -84,7 +84,7 @@ public:
     bool Load(const QString& section, int* digit, int* pips)
     {
         std::lock_guard lock(m_mutex);
-        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        BindCurrentUser();
         if (!m_fileExists)
             return false;
         const auto it = m_values.constFind(Fold(section));
@@ -96,7 +96,7 @@ public:
     void Save(const QString& section, int digit, int pips)
     {
         std::lock_guard lock(m_mutex);
-        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        BindCurrentUser();
         m_values.insert(Fold(section), {digit, pips});
         m_fileExists = true;
         m_pending.push_back({section, QStringLiteral("Digit"), QString::number(digit)});
@@ -106,7 +106,7 @@ public:
     void Flush()
     {
         std::lock_guard lock(m_mutex);
-        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        BindCurrentUser();
         FlushBound();
     }
 
@@ -140,6 +140,19 @@ private:
 
     // Another user's file: what is pending goes to the file it was saved
     // for, then the new file is read once.
+    // Asked at every notice: the path is built again only when the data
+    // folder or the user changed.
+    void BindCurrentUser()
+    {
+        QString dir = platform::DataDir();
+        QString user = GetConfig()->GetUserName();
+        if (!m_file.isEmpty() && dir == m_boundDir && user == m_boundUser)
+            return;
+        Bind(TradeUserFilePath(QStringLiteral("OrderInfo.ini")));
+        m_boundDir = std::move(dir);
+        m_boundUser = std::move(user);
+    }
+
     void Bind(const QString& file)
     {
         if (file == m_file)
@@ -166,6 +179,8 @@ private:
 
     std::mutex m_mutex;
     QString m_file;
+    QString m_boundDir;
+    QString m_boundUser;
     bool m_fileExists = false;
     QHash<QString, Values> m_values;
     std::vector<platform::ProfileWrite> m_pending;
