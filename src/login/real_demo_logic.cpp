@@ -24,7 +24,7 @@ const char* const kApiQueryByPhone = "/related_account/getCustomerByMobileNoAndP
 const char* const kApiBindCustomer = "/related_account/bindCustomer";
 const char* const kApiActivateTime = "/account_ro/getAccountInfoActivateTimeByQmr7CustomerId";
 
-std::string Utf8(const QString& s)
+std::string ToUtf8(const QString& s)
 {
     return s.toStdString();
 }
@@ -218,7 +218,7 @@ uint32_t CRealDemoLogic::PlatformCustomerId() const
 CRealDemoLogic::CentreCall CRealDemoLogic::NewCentreCall() const
 {
     CentreCall call;
-    call.centreUrl = Utf8(GetPhoneAccountCenterUrl());
+    call.centreUrl = ToUtf8(GetPhoneAccountCenterUrl());
     call.apiUser = GetPhoneAccountLoginName();
     return call;
 }
@@ -230,7 +230,7 @@ int CRealDemoLogic::postcenterurlparam(const CentreCall& call, std::string& answ
         WriteLog(1, "logic:postcenterurlparam encrypt NULL.");
         return -10;
     }
-    const std::string body = "loginName=" + UrlEncodeText(Utf8(call.apiUser)) + "&param=" + *param;
+    const std::string body = "loginName=" + UrlEncodeText(ToUtf8(call.apiUser)) + "&param=" + *param;
     const std::string url = call.centreUrl + "/invokeApi/invoke";
     WriteLog(1, "posturl:[%s]", url.c_str());
     std::string reply;
@@ -247,7 +247,7 @@ int CRealDemoLogic::postcenterurlparam(const CentreCall& call, std::string& answ
 
 QString CRealDemoLogic::generanalloginconfigcenterurl(const QString& account, const QString& password, bool real)
 {
-    WriteLog(1, "[realdemo] logic::generanalloginconfigcenterurl account=%s,breal=%d", Utf8(account).c_str(),
+    WriteLog(1, "[realdemo] logic::generanalloginconfigcenterurl account=%s,breal=%d", ToUtf8(account).c_str(),
              real ? 1 : 0);
     const QString url = BuildConfigCentreLoginUrl(GetConfig()->GetWebApiUrl(), GetPhoneAccountLoginName(), account,
                                                   password, real, m_companyId, UtcSeconds());
@@ -275,7 +275,7 @@ void CRealDemoLogic::QueryBindAccount(const QString& phone, const QString& passw
 {
     if (StartPhoneQuery(phone, password, queryType, replyWindow) != 0) {
         WriteLog(1, "[realdemo] logic::querybindaccount not started: phone %s, type=%d",
-                 MaskPhone(Utf8(phone)).c_str(), queryType);
+                 MaskPhone(ToUtf8(phone)).c_str(), queryType);
         // The hub waits for an answer: a failed one, so it shows the reason.
         auto answer = std::make_unique<BindingAnswer>();
         answer->errorFlag = 1;
@@ -295,8 +295,8 @@ int CRealDemoLogic::StartPhoneQuery(const QString& phone, const QString& passwor
     m_queryPhone = phone;
     m_askingWindow = window;
     auto q = std::make_shared<PhoneQuery>();
-    q->phone = Utf8(phone);
-    q->password = Utf8(password);
+    q->phone = ToUtf8(phone);
+    q->password = ToUtf8(password);
     q->mode = mode;
     q->companyId = m_companyId;
     q->window = window;
@@ -385,12 +385,12 @@ void CRealDemoLogic::getcustomerbymobile(const PhoneQuery& q)
             record = querydemobyreal(o, lists, current);
             deliver = q.callbacks.realToDemo;
             WriteLog(1, "[realdemo] logic::querydemobyreal acc=%s,status=%d,uuid=%s,errcode=%s,errmsg=%s",
-                     Utf8(record->account).c_str(), record->status, SetOrEmpty(o.uuid), o.errorCode.c_str(),
+                     ToUtf8(record->account).c_str(), record->status, SetOrEmpty(o.uuid), o.errorCode.c_str(),
                      o.errorMessage.c_str());
         } else if (q.mode == realdemo::kModeDemoToReal) {
             record = QueryRealForDemo(o, lists, current);
             deliver = q.callbacks.demoToReal;
-            WriteLog(1, "[realdemo] logic::querydemobyreal acc=%s,status=%d", Utf8(record->account).c_str(),
+            WriteLog(1, "[realdemo] logic::querydemobyreal acc=%s,status=%d", ToUtf8(record->account).c_str(),
                      record->status);
         } else {
             record = OnRelatedAccountsResult(o, lists);
@@ -416,8 +416,8 @@ void CRealDemoLogic::StartBinding(const QString& customerNumber, const QString& 
                                   QObject* resultWindow)
 {
     auto b = std::make_shared<Binding>();
-    b->customerNumber = Utf8(customerNumber);
-    b->password = Utf8(password);
+    b->customerNumber = ToUtf8(customerNumber);
+    b->password = ToUtf8(password);
     b->real = real;
     b->window = resultWindow;
     b->call = NewCentreCall();
@@ -438,8 +438,8 @@ void CRealDemoLogic::StartBindCustomer(const BindCustomerRequest& request)
     state.pendingNoRealAccount = request.pendingNoRealAccount;
     state.skipQuestion = request.skipQuestion;
     auto b = std::make_shared<Binding>();
-    b->customerNumber = Utf8(request.account);
-    b->password = Utf8(request.password);
+    b->customerNumber = ToUtf8(request.account);
+    b->password = ToUtf8(request.password);
     b->real = false;
     b->forHub = true;
     b->window = request.replyWindow;
@@ -535,7 +535,7 @@ int CRealDemoLogic::StartNewDemoAccount(const QString& uuid, const QString& logi
     if (loginPhone.startsWith(QLatin1String("86")))
         loginPhone.remove(0, 2);
     if (queryPhone.empty())
-        queryPhone = Utf8(loginPhone);
+        queryPhone = ToUtf8(loginPhone);
 
     std::string body;
     const AesEncryptor aes(GetWebParamAesKey(company));
@@ -543,19 +543,19 @@ int CRealDemoLogic::StartNewDemoAccount(const QString& uuid, const QString& logi
         Json::Value o(Json::objectValue);
         o["openFrom"] = "ze_va";
         o["mobilePrefix"] = "86";
-        o["relateCustomerUuid"] = aes.EncryptToHex(Utf8(uuid));
+        o["relateCustomerUuid"] = aes.EncryptToHex(ToUtf8(uuid));
         o["mobilePhone"] = aes.EncryptToHex(queryPhone);
         Json::StreamWriterBuilder writer;
         writer["indentation"] = "";
         body = Json::writeString(writer, o);
     } else if (company == 2) {
-        body = Utf8(BuildAccountPageQuery(2, login, loginPhone, QStringLiteral("86"), uuid));
+        body = ToUtf8(BuildAccountPageQuery(2, login, loginPhone, QStringLiteral("86"), uuid));
         if (!body.empty() && body.front() == '?')
             body.erase(0, 1);
     } else if (company == 8) {
-        body = "mobileNo=" + aes.EncryptToHex(queryPhone) + "&uuid=" + aes.EncryptToHex(Utf8(uuid));
+        body = "mobileNo=" + aes.EncryptToHex(queryPhone) + "&uuid=" + aes.EncryptToHex(ToUtf8(uuid));
     }
-    const std::string url = Utf8(GetPhoneAccountWebUrl());
+    const std::string url = ToUtf8(GetPhoneAccountWebUrl());
     WriteLog(1, "[realdemo] logic::newdemoaccount url=[%s], param=[%zu bytes]", url.c_str(), body.size());
     QPointer<QObject> window = m_askingWindow;
     auto deliver = m_callbacks.newDemo;
@@ -587,8 +587,8 @@ void CRealDemoLogic::newdemoaccount(const std::string& url, const std::string& b
         record->errorMessage = s.errorMessage;
     }
     WriteLog(1, "[realdemo] logic::newdemoaccount result: status=%d,demoacc=%s,errcode=%s,errmsg=%s",
-             record->resultCode, Utf8(record->account).c_str(), Utf8(record->errorCode).c_str(),
-             Utf8(record->errorMessage).c_str());
+             record->resultCode, ToUtf8(record->account).c_str(), ToUtf8(record->errorCode).c_str(),
+             ToUtf8(record->errorMessage).c_str());
     OnUiThread(std::move(record), [window, deliver](std::unique_ptr<NewDemoAnswer> rec) {
         if (window && deliver)
             deliver(window.data(), std::move(rec));
@@ -633,7 +633,7 @@ bool CRealDemoLogic::CheckAccountActivateTime(std::function<void(int result)> do
 
 void CRealDemoLogic::StartConfigCentreDownload(const ConfigCentreDownload& request)
 {
-    const std::string url = Utf8(request.url);
+    const std::string url = ToUtf8(request.url);
     QPointer<QObject> window = request.replyWindow;
     const uint32_t message = request.replyMessage;
     const int queryType = request.queryType;

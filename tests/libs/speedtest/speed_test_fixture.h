@@ -77,6 +77,7 @@ public:
 };
 
 constexpr uint32_t kTestMessage = platform::WM_USER + 5005;
+inline const QString kLoopback = QStringLiteral("127.0.0.1");
 
 inline std::unique_ptr<CTestServerPerformance> MakeSpeedTest(RecordingWindow* window, int timeoutMs = 300,
                                                              int probes = 3)

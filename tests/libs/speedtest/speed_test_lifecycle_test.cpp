@@ -10,8 +10,6 @@
 namespace {
 
 using Posts = std::vector<std::pair<uint32_t, int>>;
-const QString kLoopback = QStringLiteral("127.0.0.1");
-
 // Lets the event loop run for ms; for checks that something did NOT happen.
 void RunEventsFor(int ms)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
-
 TEST(SpeedTestProbe, TheDealersServersAnswerAndBothMarketDataServersSayHello)
 {
     QTemporaryDir dealerDir;
