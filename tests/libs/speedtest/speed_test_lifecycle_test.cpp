@@ -115,7 +115,11 @@ TEST(SpeedTestLifecycle, ReleaseDuringATestJoinsItsThreads)
         ReleaseTestServerPerformanceInterface(object);
     }
     RunEventsFor(50);
-    EXPECT_TRUE(window.posts.empty());
+    // A trade test ends as soon as the silent peer accepts, so it may have
+    // finished before the release; a market-data test of silent peers waits
+    // out its 10 s time-out and must never report.
+    for (const auto& post : window.posts)
+        EXPECT_NE(post.second, kSpeedTestMarketServers);
 }
 
 TEST(SpeedTestLifecycle, ADestroyedWindowGetsNothingAndTheResultsStay)
