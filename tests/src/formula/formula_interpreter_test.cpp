@@ -34,7 +34,9 @@ TEST(FormulaInterpreterRun, ResultCodes)
     QString name;
     const int n = once.engine->outputCount;
     EXPECT_EQ(once.engine->GetOutputLine(n, out, name), 1);
-    // Extended words refuse cleanly while no evaluator is registered.
+    // Extended words refuse cleanly while no evaluator is registered (a suite
+    // that ran before may have registered one).
+    SetExtFunctionEvaluator(nullptr);
     EXPECT_EQ(RunFormula(QStringLiteral("x:barscount(c)"), bars).rc, kFormulaExtFailed);
 }
 
