@@ -2,5 +2,4 @@
 # against a thousand pending orders.
 if(TARGET dealer AND TARGET trader_probe_client)
   trader_add_benchmark(bench_dealer SOURCES ${CMAKE_CURRENT_LIST_DIR}/dealer_bench.cpp LIBS dealer trader_probe_client)
-  target_compile_definitions(bench_dealer PRIVATE TRADER_DEALER_PRODUCTS_FILE="${PROJECT_SOURCE_DIR}/server/data/products.json")
 endif()

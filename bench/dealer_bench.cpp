@@ -16,16 +16,6 @@
 
 namespace {
 
-dealer::DealerCore::Options Options(const QTemporaryDir& dir)
-{
-    dealer::DealerCore::Options o;
-    o.dataDir = dir.path();
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
-    o.scryptCost = dealer::kTestScryptCost;
-    o.clock = [] { return int64_t{1797386400}; };  // a Wednesday, markets open
-    return o;
-}
-
 void BM_MarketOrderRoundTrip(benchmark::State& state)
 {
     bench::DealerOnThread dealer;
@@ -43,7 +33,7 @@ BENCHMARK(BM_MarketOrderRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(3
 void BM_QuoteAgainst1000PendingOrders(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dealer::DealerCore core(Options(dir));
+    dealer::DealerCore core(bench::DealerOptions(dir, [] { return int64_t{1797386400}; }));  // a Wednesday, markets open
     QString error;
     uint32_t account = 0;
     QByteArray password;

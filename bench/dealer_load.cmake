@@ -3,6 +3,4 @@
 if(TARGET dealer AND TARGET trader_probe_client)
   trader_add_benchmark(bench_dealer_load SOURCES ${CMAKE_CURRENT_LIST_DIR}/dealer_load_bench.cpp
     LIBS dealer trader_probe_client)
-  target_compile_definitions(bench_dealer_load PRIVATE
-    TRADER_DEALER_PRODUCTS_FILE="${PROJECT_SOURCE_DIR}/server/data/products.json")
 endif()

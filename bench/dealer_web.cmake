@@ -4,5 +4,4 @@
 if(TARGET dealer AND TARGET app AND TARGET trader_probe_client)
   trader_add_benchmark(bench_dealer_web SOURCES ${CMAKE_CURRENT_LIST_DIR}/dealer_web_bench.cpp
     LIBS dealer app trader_probe_client PkgConfig::CPP_HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
-  target_compile_definitions(bench_dealer_web PRIVATE TRADER_DEALER_PRODUCTS_FILE="${PROJECT_SOURCE_DIR}/server/data/products.json")
 endif()

@@ -3,5 +3,4 @@
 if(TARGET login AND TARGET dealer)
   trader_add_benchmark(bench_login_centre SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_centre_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp LIBS login dealer)
-  target_compile_definitions(bench_login_centre PRIVATE TRADER_DEALER_PRODUCTS_FILE="${PROJECT_SOURCE_DIR}/server/data/products.json")
 endif()

@@ -47,7 +47,7 @@ struct CentreDealer {
     {
         dealer::DealerCore::Options o;
         o.dataDir = dir.path();
-        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
+        o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
         o.scryptCost = dealer::kTestScryptCost;
         core = std::make_unique<dealer::DealerCore>(o);
         if (!core->Open(&error) || !core->CreateAccount("13800000000", 1000, &account, &password, &error))

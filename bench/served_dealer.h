@@ -23,7 +23,7 @@ inline dealer::DealerCore::Options DealerOptions(const QTemporaryDir& dir, std::
 {
     dealer::DealerCore::Options o;
     o.dataDir = dir.path();
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS_FILE);
+    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
     o.scryptCost = cost;
     if (clock) o.clock = std::move(clock);
     return o;

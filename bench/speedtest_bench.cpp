@@ -3,6 +3,7 @@
 // loopback servers of which 5 accept and stay silent within one probe
 // time-out plus 50 ms (probes side by side, never one after another).
 #include "libs/protocol/frame_codec.h"
+#include "bench/served_dealer.h"
 #include "libs/protocol/market_records.h"
 #include "libs/speedtest/test_server_performance.h"
 #include "platform/app_paths.h"
@@ -99,11 +100,7 @@ void MeasureTests(benchmark::State& state, SpeedTestTimings timings, std::size_t
 void BM_DealersMarketDataServers(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dealer::DealerCore::Options o;
-    o.dataDir = dir.path();
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
-    o.scryptCost = dealer::kTestScryptCost;
-    dealer::DealerCore core(o);
+    dealer::DealerCore core(bench::DealerOptions(dir));
     dealer::DealerServer server(core);
     QString error;
     if (!core.Open(&error) || !server.Start(dir.path(), dealer::DealerPorts::Ephemeral(), &error)) {

@@ -1,6 +1,7 @@
 // The session hub: login, the initial download, draining queued updates and
 // the quote hook. The dealer runs in-process with its lowest password-hash cost.
 #include "trade/hub/session_hub.h"
+#include "bench/served_dealer.h"
 #include "trade/store/trade_data.h"
 
 #include "app/config/config.h"
@@ -51,11 +52,7 @@ bool LogInUser(const QString& name)
 void BM_LoginThroughTheHub(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dealer::DealerCore::Options o;
-    o.dataDir = dir.path();
-    o.productsPath = QStringLiteral(TRADER_DEALER_PRODUCTS);
-    o.scryptCost = dealer::kTestScryptCost;
-    dealer::DealerCore core(o);
+    dealer::DealerCore core(bench::DealerOptions(dir));
     QString error;
     uint32_t account = 0;
     QByteArray password;

@@ -31,6 +31,16 @@ protected:
         savedLocale = old ? old : "C";
         std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     }
+    // A hand-written user file, read afresh by the next profile read.
+    static bool WriteUserFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(TradeUserFilePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+        f.close();
+        platform::ClearProfileCache();
+        return true;
+    }
     void TearDown() override
     {
         std::setlocale(LC_NUMERIC, savedLocale.c_str());
@@ -58,12 +68,8 @@ TEST_F(TradeSettingsFilesTest, MissingFileGivesZeroSettings)
 
 TEST_F(TradeSettingsFilesTest, ReadsHandEditedValuesAndWritesTwoDecimals)
 {
-    const QString file = TradeUserFilePath(QStringLiteral("TradeSetting.ini"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[TradeSet]\nTradeMode=2\nCloseMode=x\n[VOLSet]\nIsConstVol=5\nConstVol=0.1\nLastVol=abc\n");
-    f.close();
-    platform::ClearProfileCache();
+    ASSERT_TRUE(WriteUserFile(QStringLiteral("TradeSetting.ini"),
+                              "[TradeSet]\nTradeMode=2\nCloseMode=x\n[VOLSet]\nIsConstVol=5\nConstVol=0.1\nLastVol=abc\n"));
     ASSERT_TRUE(store->LoadTradeSetting());
     EXPECT_EQ(store->Settings().tradeMode, 2);
     EXPECT_EQ(store->Settings().closeMode, 0);
@@ -113,11 +119,7 @@ TEST_F(TradeSettingsFilesTest, OrderInfoHandsDigitsAndPips)
 TEST_F(TradeSettingsFilesTest, DownloadedDigitsAndPipsReachTheFileInOneWrite)
 {
     const QString file = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("; kept\r\n[EURUSD]\r\nHands=1.50\r\nDigit=9\r\n");
-    f.close();
-    platform::ClearProfileCache();
+    ASSERT_TRUE(WriteUserFile(QStringLiteral("OrderInfo.ini"), "; kept\r\n[EURUSD]\r\nHands=1.50\r\nDigit=9\r\n"));
     int digit = 0, pips = 0;
     EXPECT_FALSE(LoadSymbolDigitPips(QStringLiteral("EURUSD"), &digit, &pips));  // Digit without Pips
 
