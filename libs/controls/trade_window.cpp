@@ -1,7 +1,7 @@
 #include "libs/controls/trade_window.h"
 
 #include "libs/langtext/text_res.h"
-#include "platform/locale_numbers.h"
+#include "platform/price_text.h"
 #include "platform/window_message.h"
 
 #include <QMouseEvent>
@@ -115,18 +115,7 @@ void CPelmoraWnd::SetWndMode(int mode)
     update();
 }
 
-QString CPelmoraWnd::FormatPrice(double price, int digits)
-{
-    digits = std::clamp(digits, 0, 10);
-    if (!std::isfinite(price))
-        return QStringLiteral("--");
-    QString text = QString::fromStdString(platform::FormatFixed(price, digits));
-    // A value that rounds to zero prints without a sign.
-    if (text.startsWith(QLatin1Char('-')) &&
-        std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); }))
-        text.remove(0, 1);
-    return text;
-}
+QString CPelmoraWnd::FormatPrice(double price, int digits) { return platform::FormatPriceText(price, digits); }
 
 QString CPelmoraWnd::FormatClock(uint64_t ms)
 {

@@ -1,5 +1,6 @@
 // TradeSetting.ini and OrderInfo.ini of the current user.
 #include "trade/store/trade_data.h"
+#include "trade/store/order_info_section.h"
 
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
@@ -23,6 +24,8 @@ QString NumberText(double v) { return QString::fromStdString(platform::FormatFix
 // Reads a number as _wtof does: the leading number, 0 when there is none.
 double LeadingNumber(const QString& text) { return platform::LeadingDouble(text); }
 
+}  // namespace
+
 // Section names come from the server; the profile layer refuses some.
 bool UsableSection(const QString& section)
 {
@@ -33,7 +36,6 @@ bool UsableSection(const QString& section)
     }
     return true;
 }
-}  // namespace
 
 QString TradeUserFilePath(const QString& fileName)
 {
