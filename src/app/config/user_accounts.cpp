@@ -210,6 +210,32 @@ bool CConfig::LoadUserListInfo()
     return true;
 }
 
+void CConfig::SetLastRealAccount(const QString& name)
+{
+    m_strRealName = name;
+    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("name"), name, UserIniForWrite());
+}
+
+void CConfig::SetLastDemoAccount(const QString& name)
+{
+    m_strDemoName = name;
+    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("name"), name, UserIniForWrite());
+}
+
+void CConfig::SetRememberReal(int check)
+{
+    m_nRealCheck = check ? 1 : 0;
+    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("nCheck"), QString::number(m_nRealCheck),
+                                 UserIniForWrite());
+}
+
+void CConfig::SetRememberDemo(int check)
+{
+    m_nDemoCheck = check ? 1 : 0;
+    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("nCheck"), QString::number(m_nDemoCheck),
+                                 UserIniForWrite());
+}
+
 bool CConfig::LoadAccountList(std::vector<AccountRecord>& list) const
 {
     list.clear();
