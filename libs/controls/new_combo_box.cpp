@@ -61,6 +61,12 @@ void CNewComboBox::SetBmp(const QImage& background)
     update();
 }
 
+void CNewComboBox::SetFaceTransparent(bool on)
+{
+    faceTransparent_ = on;
+    update();
+}
+
 void CNewComboBox::SetCustomArrowPng(const QString& path)
 {
     arrow_ = QImage(path);
@@ -87,10 +93,12 @@ void CNewComboBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = rect();
-    if (background_.isNull())
-        p.fillRect(r, isEnabled() ? Qt::white : QColor(0xF0, 0xF0, 0xF0));
-    else
-        p.drawImage(r, background_);
+    if (!faceTransparent_) {
+        if (background_.isNull())
+            p.fillRect(r, isEnabled() ? Qt::white : QColor(0xF0, 0xF0, 0xF0));
+        else
+            p.drawImage(r, background_);
+    }
     const QRect arrowBox(r.right() - kArrowWidth + 1, r.top(), kArrowWidth, r.height());
     if (!arrow_.isNull()) {
         const QSize size = arrow_.size().boundedTo(arrowBox.size());

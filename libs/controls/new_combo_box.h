@@ -19,6 +19,8 @@ public:
 
     // Background of the closed combo, stretched over it; null draws a white face.
     void SetBmp(const QImage& background);
+    // Draws no face at all: the owner paints the background behind the combo.
+    void SetFaceTransparent(bool on);
     void SetCustomArrowPng(const QString& path);
     void SetItemClosePng(const QString& path);
     // Called with the combo's parent as owner.
@@ -28,12 +30,12 @@ public:
 
     // Where the delete glyph of a row of the given rectangle sits (list coordinates).
     static QRect GlyphRect(const QRect& rowRect);
+    void showPopup() override;
     const QImage& ItemCloseImage() const { return itemClose_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showPopup() override;
 
 private:
     QImage background_;
@@ -41,4 +43,5 @@ private:
     QImage itemClose_;
     DeleteItemCallback deleteCallback_;
     bool filterInstalled_ = false;
+    bool faceTransparent_ = false;
 };

@@ -246,6 +246,8 @@ void CDlgLogin::CreateChildren()
         m_pPassword->setFrame(false);
         m_pPassword->setFont(m_fontArial22);
         m_pAccount->setFont(m_fontArial22);
+        m_pAccount->lineEdit()->setFont(m_fontArial22);
+        m_pAccount->SetFaceTransparent(true);
         m_pAccount->SetCustomArrowPng(ImageFile(QStringLiteral("cmb_arrow.png")));
         m_pAccount->SetItemClosePng(ImageFile(QStringLiteral("cmb_close.png")));
         QPalette edit = m_pPassword->palette();
@@ -258,6 +260,9 @@ void CDlgLogin::CreateChildren()
         m_pAccount->lineEdit()->setPalette(combo);
     } else {
         m_pAccount->SetBmp(m_comboClassicBack);
+        m_pAccount->setFont(m_fontSong13);
+        m_pAccount->lineEdit()->setFont(m_fontSong13);
+        m_pPassword->setFont(m_fontSong13);
         m_pAccount->SetItemClosePng(ImageFile(QStringLiteral("cmb_close.png")));
         m_pPassword->setFrame(true);
         QPalette edit = m_pPassword->palette();
@@ -345,9 +350,14 @@ void CDlgLogin::LoadAccountCombo()
     SortAccountsByLastTime(m_accounts);
     m_pAccount->clear();
     const QString guest = GuestAccountNumber();
-    for (const AccountRecord& r : m_accounts)
-        if (guest.isEmpty() || r.name != guest)
-            m_pAccount->addItem(r.name);
+    QStringList listed;
+    for (const AccountRecord& r : m_accounts) {
+        // A hand-edited file may name an account twice: it is listed once.
+        if ((!guest.isEmpty() && r.name == guest) || listed.contains(r.name))
+            continue;
+        listed << r.name;
+        m_pAccount->addItem(r.name);
+    }
     if (m_pAccount->count() == 0) {
         m_pAccount->setCurrentIndex(-1);
         m_pAccount->setFocus();

@@ -103,8 +103,15 @@ void CDlgLogin::PaintLinksClassic(QPainter& p)
         QFont underlined = m_fontSong12;
         underlined.setUnderline(m_nHover == index);
         p.setFont(underlined);
-        // Link texts may run past their region; they are never cut.
-        p.drawText(QRect(left, r.top(), r.right() - left, r.height()), kSingleLine | Qt::AlignLeft, LoadTextRes(textId));
+        // A text wider than its region is drawn smaller, and elided only
+        // when even the smallest size does not fit.
+        const QString text = LoadTextRes(textId);
+        const QRect room(left, r.top(), r.right() - left, r.height());
+        for (int px = underlined.pixelSize(); px > 9 && p.fontMetrics().horizontalAdvance(text) > room.width(); --px) {
+            underlined.setPixelSize(px - 1);
+            p.setFont(underlined);
+        }
+        DrawTextIn(p, room, text, kSingleLine | Qt::AlignLeft);
     }
 }
 

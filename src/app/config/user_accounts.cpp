@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 constexpr int kMaxText = 260;
@@ -25,7 +26,15 @@ QString ReadText(const QString& section, const QString& key, const QString& path
 
 int64_t ParseTime(const QString& text)
 {
-    return platform::ParseInt64(text.trimmed().toStdString()).value_or(0);
+    const std::string digits = text.trimmed().toStdString();
+    if (const auto value = platform::ParseInt64(digits))
+        return *value;
+    // A time above 2^63 - 1 keeps its bits: the login window compares last
+    // times as unsigned numbers.
+    uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc() && stop == end ? static_cast<int64_t>(value) : 0;
 }
 
 // Moves a password found in the file into the secret store and clears the key.
@@ -213,13 +222,16 @@ bool CConfig::LoadUserListInfo()
 void CConfig::SetLastRealAccount(const QString& name)
 {
     m_strRealName = name;
-    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("name"), name, UserIniForWrite());
+    // An empty name keeps the key, as a forgotten account.
+    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("name"), name.isNull() ? QString("") : name,
+                                 UserIniForWrite());
 }
 
 void CConfig::SetLastDemoAccount(const QString& name)
 {
     m_strDemoName = name;
-    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("name"), name, UserIniForWrite());
+    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("name"), name.isNull() ? QString("") : name,
+                                 UserIniForWrite());
 }
 
 void CConfig::SetRememberReal(int check)
