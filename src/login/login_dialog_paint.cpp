@@ -142,7 +142,7 @@ void CDlgLogin::PaintNewStyle(QPainter& p)
     const QString recovery = first ? m_regPwdFirst : m_regPwdSecond;
     const QString real = first ? m_regRealFirst : m_regRealSecond;
     if (!m_bBusy) {
-        p.drawText(m_regions[SecondLink].ToQRect(), kSingleLine | Qt::AlignLeft,
+        p.drawText(m_regions[SecondLink].ToQRect(), kSingleLine | Qt::AlignLeft | Qt::TextDontClip,
                    recovery.isEmpty() ? LoadTextRes(60742) : recovery);
         const std::pair<int, QString> centred[] = {{GuestLink, LoadTextRes(94007)},
                                                    {FirstLink, real.isEmpty() ? LoadTextRes(60739) : real}};
@@ -150,7 +150,8 @@ void CDlgLogin::PaintNewStyle(QPainter& p)
             const QRect r = m_regions[index].ToQRect();
             QRect drawn;
             p.setPen(Qt::white);
-            p.drawText(r, kSingleLine | Qt::AlignHCenter, text, &drawn);
+            // A text wider than its region runs past both ends, never cut.
+            p.drawText(r, kSingleLine | Qt::AlignHCenter | Qt::TextDontClip, text, &drawn);
             // Separators left and right of the link, clear of a text wider than its region.
             const int y = r.top() + r.height() / 2;
             const int left = std::min(r.left(), drawn.left()) - 6;
