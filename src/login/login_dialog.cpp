@@ -85,13 +85,11 @@ CDlgLogin::CDlgLogin(LoginDialogStyle style)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     LoadPictures();
-    m_fontTitle30 = paint::MakeFont(QStringLiteral("微软雅黑"), 30, 700);
     m_fontTitle28 = paint::MakeFont(QStringLiteral("微软雅黑"), 28, 700);
     m_fontArial22 = paint::MakeFont(QStringLiteral("Arial"), 22, 700);
     m_fontSong14 = paint::MakeFont(QStringLiteral("宋体"), 14);
     m_fontSong13 = paint::MakeFont(QStringLiteral("宋体"), 13);
     m_fontSong12 = paint::MakeFont(QStringLiteral("宋体"), 12);
-    m_fontSong12Bold = paint::MakeFont(QStringLiteral("宋体"), 12, 700);
     m_fontYaHei13 = paint::MakeFont(QStringLiteral("微软雅黑"), 13);
     m_fontYaHei14 = paint::MakeFont(QStringLiteral("微软雅黑"), 14);
 }
@@ -118,7 +116,6 @@ void CDlgLogin::LoadPictures()
         m_passwordBackDisabled = load(ImageFile(QStringLiteral("pwd-edit-bk-disable.png")));
         m_comboBack = load(ImageFile(QStringLiteral("cmb-bk.png")));
         m_comboBackDisabled = load(ImageFile(QStringLiteral("cmb-bk-disable.png")));
-        m_exitStrip = load(ImageFile(QStringLiteral("login_btn2.png")));
     } else {
         m_background = load(LoginPicturePath("login-bk", QStringLiteral("login_bk.png")));
         m_minimise = load(LoginPicturePath("login-min", QStringLiteral("login_min.png")));

@@ -162,7 +162,7 @@ private:
     QImage m_labelAccount, m_labelPassword, m_checkbox, m_passwordBack, m_passwordBackDisabled;
     QImage m_comboBack, m_comboBackDisabled, m_passwordCue, m_comboClassicBack, m_exitStrip, m_adImage;
 
-    QFont m_fontTitle30, m_fontTitle28, m_fontArial22, m_fontSong14, m_fontSong13, m_fontSong12, m_fontSong12Bold;
+    QFont m_fontTitle28, m_fontArial22, m_fontSong14, m_fontSong13, m_fontSong12;
     QFont m_fontYaHei13, m_fontYaHei14;
 
     CNewComboBox* m_pAccount = nullptr;

@@ -153,3 +153,18 @@ TEST_F(LoginAccountsTest, RememberedRealAccountAndItsFlagFollowTheBox)
     EXPECT_EQ(platform::ReadProfileInt("DEMO", "nCheck", 0, UserIniPath()), 1);
     EXPECT_EQ(platform::ReadProfileInt("REAL", "nCheck", 9, UserIniPath()), 0);
 }
+
+TEST_F(LoginAccountsTest, PicturesOnlyAsFileNamesUnderImg)
+{
+    const struct {
+        const char* value;
+        const char* file;
+    } cases[] = {{"", "login_bk.png"},          {"mine.png", "mine.png"},       {"../secret.png", "login_bk.png"},
+                 {"sub/x.png", "login_bk.png"}, {"a\\b.png", "login_bk.png"},   {"x..png", "login_bk.png"}};
+    for (const auto& c : cases) {
+        SetClientValue("PIC", "login-bk", QString::fromUtf8(c.value));
+        DestroyClientConfig();
+        platform::ClearProfileCache();
+        EXPECT_EQ(LoginPicturePath("login-bk", "login_bk.png"), Install(QString("img/") + c.file)) << c.value;
+    }
+}
