@@ -192,6 +192,16 @@ public:
 
     // --- remembered accounts and per-user files ---
     bool LoadUserListInfo();
+    // The last real and demo accounts and their remember flags, User.ini
+    // [REAL] and [DEMO] name and nCheck (read back by LoadUserListInfo).
+    QString GetLastRealAccount() const { return m_strRealName; }
+    QString GetLastDemoAccount() const { return m_strDemoName; }
+    int GetRememberReal() const { return m_nRealCheck; }
+    int GetRememberDemo() const { return m_nDemoCheck; }
+    void SetLastRealAccount(const QString& name);
+    void SetLastDemoAccount(const QString& name);
+    void SetRememberReal(int check);
+    void SetRememberDemo(int check);
     bool LoadAccountList(std::vector<struct AccountRecord>& list) const;
     int SaveCurrentAccount();
     void LoadUserDataInfo();

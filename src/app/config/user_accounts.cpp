@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 constexpr int kMaxText = 260;
@@ -25,7 +26,15 @@ QString ReadText(const QString& section, const QString& key, const QString& path
 
 int64_t ParseTime(const QString& text)
 {
-    return platform::ParseInt64(text.trimmed().toStdString()).value_or(0);
+    const std::string digits = text.trimmed().toStdString();
+    if (const auto value = platform::ParseInt64(digits))
+        return *value;
+    // A time above 2^63 - 1 keeps its bits: the login window compares last
+    // times as unsigned numbers.
+    uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc() && stop == end ? static_cast<int64_t>(value) : 0;
 }
 
 // Moves a password found in the file into the secret store and clears the key.
@@ -208,6 +217,35 @@ bool CConfig::LoadUserListInfo()
     const unsigned style = static_cast<unsigned>(platform::ReadProfileInt(QStringLiteral("INFO"), QStringLiteral("nStyle"), 0, path));
     m_nSkin = style > 1 ? 1 : static_cast<int>(style);
     return true;
+}
+
+void CConfig::SetLastRealAccount(const QString& name)
+{
+    m_strRealName = name;
+    // An empty name keeps the key, as a forgotten account.
+    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("name"), name.isNull() ? QString("") : name,
+                                 UserIniForWrite());
+}
+
+void CConfig::SetLastDemoAccount(const QString& name)
+{
+    m_strDemoName = name;
+    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("name"), name.isNull() ? QString("") : name,
+                                 UserIniForWrite());
+}
+
+void CConfig::SetRememberReal(int check)
+{
+    m_nRealCheck = check ? 1 : 0;
+    platform::WriteProfileString(QStringLiteral("REAL"), QStringLiteral("nCheck"), QString::number(m_nRealCheck),
+                                 UserIniForWrite());
+}
+
+void CConfig::SetRememberDemo(int check)
+{
+    m_nDemoCheck = check ? 1 : 0;
+    platform::WriteProfileString(QStringLiteral("DEMO"), QStringLiteral("nCheck"), QString::number(m_nDemoCheck),
+                                 UserIniForWrite());
 }
 
 bool CConfig::LoadAccountList(std::vector<AccountRecord>& list) const

@@ -76,6 +76,14 @@ public:
     // the given starting speed) when it has a window; its window bottom.
     virtual bool FloatingToolbarBottom(int& bottom) { return false; }
     virtual void StartFloatingToolbarSlide(int speed) {}
+
+    // The login window's advertisement (position 100 of a real account) of
+    // the advertisement cache: its link, text and local picture; false when none.
+    virtual bool AdvertForLogin(QString& link, QString& text, QString& imagePath) { return false; }
+    // Reloads the advertisements of the title bar's top strip.
+    virtual void LoadTopStripAds() {}
+    // [source] LoginEnable: the login window shows its advertisement.
+    virtual bool LoginEnable() { return false; }
 };
 
 // The trading module's session hub and mini mode.

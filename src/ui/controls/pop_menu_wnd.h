@@ -32,6 +32,12 @@ public:
     void ShowMenu(bool show, int x, int y);
     void PostSelection();
     int HotItem() const { return m_nHot; }
+    // Marks an item (the current choice) before the menu opens.
+    void SetHotItem(int index)
+    {
+        m_nHot = index;
+        update();
+    }
     int ItemCount() const { return static_cast<int>(m_items.size()); }
 
     COLORREF m_crBack = 0xF0F0F0;

@@ -3,6 +3,7 @@
 // others are still made.
 #include "ui/images/animations.h"
 #include "ui/images/image_painters.h"
+#include "ui/images/login_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,15 @@ int main(int argc, char** argv)
         if (spec.key != images::Key::Alpha)
             image = image.convertToFormat(QImage::Format_RGB32);
         QImageWriter writer(path, suffix.toLatin1());
+        if (!writer.write(image)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+            ++failed;
+        }
+    }
+    for (const auto& [file, image] : images::LoginPictures()) {
+        const QString path = root.filePath(file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImageWriter writer(path, QFileInfo(path).suffix().toLower().toLatin1());
         if (!writer.write(image)) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
             ++failed;

@@ -1,0 +1,190 @@
+#pragma once
+// CDlgLogin: the window in which the user logs in. A frameless, translucent
+// top-level window of its background picture's size, in the classic style
+// (real child controls) or the new style (most widgets drawn). It keeps the
+// login inputs, the remembered accounts, the language choice, the hot
+// regions of its drawn elements, the progress animation and the status line.
+// The submission, the state machine and the completion build on it.
+// UI thread only.
+
+#include "app/config/user_accounts.h"
+#include "login/login_hot_regions.h"
+#include "platform/window_message.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CGifImage;
+class CNewComboBox;
+class CPngButton2;
+class CPopMenuWnd;
+class CSkinButtonEx;
+class CSkinEdit;
+class QCheckBox;
+class QPainter;
+
+enum class LoginDialogStyle { FromConfig, Classic, New };
+
+class CDlgLogin : public platform::MessageWindow<QWidget> {
+public:
+    static constexpr uint32_t kLoginClickMessage = platform::WM_USER + 102;  // wParam 888 the guest link
+    static constexpr uint32_t kCloseRequestMessage = platform::WM_USER + 103;
+    static constexpr uint32_t kLanguageChosenMessage = platform::WM_USER + 105;
+    static constexpr uint32_t kMinButtonMessage = platform::WM_USER + 6457;    // does nothing
+    static constexpr uint32_t kCloseButtonMessage = platform::WM_USER + 6459;  // does nothing
+    static constexpr uint32_t kShowAccountControlsMessage = platform::WM_USER + 7788;
+    static constexpr uint32_t kAdNoticeMessage = platform::WM_USER + 9400;
+    static constexpr uint32_t kDeleteAccountMessage = platform::WM_USER + 12500;  // wParam the item
+    static constexpr uint32_t kAccountChangedMessage = platform::WM_USER + 12501;
+
+    static constexpr int kAccountComboId = 890;
+    static constexpr int kRememberBoxId = 896;
+    static constexpr int kPasswordEditId = 1076;
+    static constexpr int kLoginButtonId = 100001;
+    static constexpr int kExitButtonId = 100002;
+    static constexpr int kLanguageMenuId = 100003;
+    static constexpr int kMinButtonId = 7480;
+    static constexpr int kCloseButtonId = 7482;
+    static constexpr int kGuestLoginCode = 888;
+    // The account and the password take at most this many characters.
+    static constexpr int kMaxInputLength = 64;
+
+    explicit CDlgLogin(LoginDialogStyle style = LoginDialogStyle::FromConfig);
+    ~CDlgLogin() override;
+
+    // Builds the children, reads the remembered accounts and lays the window
+    // out, hidden and centred on the screen.
+    void OnInitDialog();
+    bool IsNewStyle() const { return m_bNewStyle; }
+
+    // --- remembered accounts ---
+    void LoadAccountCombo();
+    void OnAccountChanged();
+    void OnAccountEdited();
+    // The delete glyph of item index was clicked: asks, then removes it.
+    void OnDeleteAccount(int index);
+    void OnRememberClicked();
+    bool IsRememberChecked() const;
+    void SetDemoSelected(int demo) { m_nDemo = demo ? 1 : 0; }
+    int DemoSelected() const { return m_nDemo; }
+
+    // --- language and texts ---
+    void OnLanguageChosen(int index);
+    void ReloadTexts();
+    void LoadPhoneHint();
+
+    // --- progress and status ---
+    // Busy: the animation runs and the links are not drawn.
+    void ShowProgress(bool busy);
+    bool IsBusy() const { return m_bBusy; }
+    void SetStatusText(const QString& text);
+
+    // --- input ---
+    // Enter: the login click.
+    void OnOK();
+    // The login button, Enter and the guest link; the submission builds it.
+    virtual void OnLoginClick(int code) {}
+    // The close region and the exit button; the completion builds it.
+    virtual void OnCancel();
+    void ShowAccountControls();
+    void OnAdNotice(int code);
+
+    // The caption answer of the window's non-client test.
+    bool IsCaptionAt(QPoint clientPoint) const { return IsCaptionPoint(m_regions, clientPoint); }
+
+    // What the window shows now.
+    const HotRegions& Regions() const { return m_regions; }
+    int HoverIndex() const { return m_nHover; }
+    int LanguageIndex() const { return m_nLangIndex; }
+    QString HintText() const { return m_strHint; }
+    QString AccountText() const { return m_strAccount; }
+    QString PasswordText() const { return m_strPassword; }
+    QString StatusText() const { return m_strStatus; }
+    bool DrawnRemember() const { return m_bRemember; }
+    const std::vector<AccountRecord>& RememberedAccounts() const { return m_accounts; }
+    CNewComboBox* AccountCombo() const { return m_pAccount; }
+    CSkinEdit* PasswordEdit() const { return m_pPassword; }
+    QCheckBox* RememberBox() const { return m_pRemember; }
+    CPopMenuWnd* LanguageMenu() const { return m_pLangMenu.get(); }
+    CPngButton2* LoginButton() const { return m_pLoginButton; }
+
+protected:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LoadPictures();
+    void CreateChildren();
+    void LayoutChildren();
+    void CreateLanguageMenu();
+    void WatchInput(QWidget* widget);
+    void UpdateRegion(int index);
+    void ToggleLanguageMenu();
+    void OnMouseMove(QPoint pos, bool onDialog);
+    void OnLeftButtonUp(QPoint pos);
+    bool AdvertClickable() const;
+    void TakeAccountRecord(const AccountRecord* record);
+    QString LanguageName(int index) const;
+
+    // Painting (login_dialog_paint.cpp).
+    void PaintClassic(QPainter& p);
+    void PaintNewStyle(QPainter& p);
+    void PaintLinksClassic(QPainter& p);
+    void DrawTextIn(QPainter& p, const QRect& rect, const QString& text, int flags);
+
+    bool m_bNewStyle = false;
+    HotRegions m_regions{};
+    int m_nHover = -1;
+    int m_nLangIndex = 0;
+    int m_nSelectedAccount = -1;
+    int m_nDemo = 0;
+    bool m_bBusy = false;
+    bool m_bRemember = false;
+    bool m_bLoginEnable = false;
+    bool m_bOnlySimplified = false;
+
+    QString m_strAccount, m_strPassword, m_strStatus;
+    QString m_strHint, m_strPhoneHint, m_strPhoneHint2;
+    QString m_strAdLink, m_strAdText, m_strAdImagePath;
+    QString m_regRealFirst, m_regRealSecond, m_regPwdFirst, m_regPwdSecond;
+    std::vector<AccountRecord> m_accounts;
+
+    // Pictures; a missing one stays null and is not drawn.
+    QImage m_background, m_minimise, m_close, m_langButton, m_linkIcon;
+    QImage m_flags[3];
+    QImage m_labelAccount, m_labelPassword, m_checkbox, m_passwordBack, m_passwordBackDisabled;
+    QImage m_comboBack, m_comboBackDisabled, m_passwordCue, m_comboClassicBack, m_exitStrip, m_adImage;
+
+    QFont m_fontTitle28, m_fontArial22, m_fontSong14, m_fontSong13, m_fontSong12;
+    QFont m_fontYaHei13, m_fontYaHei14;
+
+    CNewComboBox* m_pAccount = nullptr;
+    CSkinEdit* m_pPassword = nullptr;
+    QCheckBox* m_pRemember = nullptr;
+    CPngButton2* m_pLoginButton = nullptr;
+    CSkinButtonEx* m_pExitButton = nullptr;
+    CPngButton2* m_pMinButton = nullptr;
+    CPngButton2* m_pCloseButton = nullptr;
+    std::unique_ptr<CPopMenuWnd> m_pLangMenu;
+    std::unique_ptr<CGifImage> m_pProgress;
+};
+
+// The guest account number of the client configuration ([guest] account of
+// config/ziver.ini); never listed among the remembered accounts.
+QString GuestAccountNumber();
+
+// Sorts remembered accounts newest first, last times compared as unsigned
+// 64-bit numbers.
+void SortAccountsByLastTime(std::vector<AccountRecord>& list);
+
+// A picture of the client configuration ([PIC] key) under img/, or the
+// default file there: a value naming another folder ("/", "\\" or "..") is
+// refused and the default used.
+QString LoginPicturePath(const char* picKey, const QString& defaultFile);

@@ -1,0 +1,66 @@
+#include "login/login_windows.h"
+
+#include "app/gui/app_services.h"
+#include "login/login_dialog.h"
+
+#include <QWindow>
+
+namespace {
+CLoginWindows* g_holder = nullptr;
+bool g_destroyed = false;
+}  // namespace
+
+CLoginWindows::CLoginWindows() = default;
+
+CLoginWindows::~CLoginWindows() { DestroyAll(); }
+
+CDlgLogin* CLoginWindows::GetLoginDlg()
+{
+    if (m_pLoginDlg)
+        return m_pLoginDlg.get();
+    m_pLoginDlg = std::make_unique<CDlgLogin>();
+    m_pLoginDlg->OnInitDialog();
+    IMainFrameService* frame = GetAppServices().mainFrame;
+    if (QWidget* main = frame ? frame->MainWindow() : nullptr) {
+        // A top-level window of its own that stays above the main window.
+        m_pLoginDlg->winId();
+        main->winId();
+        if (QWindow* own = m_pLoginDlg->windowHandle())
+            own->setTransientParent(main->windowHandle());
+    }
+    return m_pLoginDlg.get();
+}
+
+void CLoginWindows::DestroyAll()
+{
+    if (m_pLoginDlg) {
+        m_pLoginDlg->hide();
+        m_pLoginDlg.reset();
+    }
+}
+
+CLoginWindows* GetLoginWindows()
+{
+    if (!g_holder && !g_destroyed)
+        g_holder = new CLoginWindows();
+    return g_holder;
+}
+
+void DestroyLoginWindows()
+{
+    if (g_holder) {
+        g_holder->DestroyAll();
+        delete g_holder;
+        g_holder = nullptr;
+    }
+    g_destroyed = true;
+}
+
+bool LoginWindowsDestroyed() { return g_destroyed; }
+
+void ResetLoginWindowsForTesting()
+{
+    delete g_holder;
+    g_holder = nullptr;
+    g_destroyed = false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// CLoginWindows: the process-wide holder of the login-side windows that
+// outlive one login. Each is created on first request and kept until the
+// main frame tears the holder down; after that nothing recreates them.
+// UI thread only.
+
+#include <memory>
+
+class CDlgLogin;
+
+class CLoginWindows {
+public:
+    CLoginWindows();
+    ~CLoginWindows();
+    CLoginWindows(const CLoginWindows&) = delete;
+    CLoginWindows& operator=(const CLoginWindows&) = delete;
+
+    // The login dialog, created hidden on first request: a top-level window
+    // whose transient parent is the application's main window.
+    CDlgLogin* GetLoginDlg();
+    // The dialog when it exists; never creates it.
+    CDlgLogin* PeekLoginDlg() const { return m_pLoginDlg.get(); }
+    // Destroys every window that exists and empties its pointer.
+    void DestroyAll();
+
+private:
+    std::unique_ptr<CDlgLogin> m_pLoginDlg;
+};
+
+// The holder; created on first call unless it was torn down, then null.
+CLoginWindows* GetLoginWindows();
+// The main frame's close: destroys the windows, deletes the holder and
+// sets the destroyed flag.
+void DestroyLoginWindows();
+bool LoginWindowsDestroyed();
+// Tests: back to the start (no holder, flag cleared).
+void ResetLoginWindowsForTesting();

@@ -1,0 +1,177 @@
+// Renders the login window in both styles and three languages, so a person
+// can look at it:
+//   login-gallery --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
+// Pages: no accounts, three remembered accounts with the list open, the
+// language menu open (the classic style has the language button), the
+// minimise button hovered, a status text, the progress animation running.
+// Reads the installation beside the program; the accounts live in a
+// throw-away data folder and an in-memory secret store.
+#include "app/config/user_accounts.h"
+#include "app/lang/lang_public.h"
+#include "app/secrets/secret_store.h"
+#include "libs/controls/new_combo_box.h"
+#include "login/login_dialog.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "ui/controls/pop_menu_wnd.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+void WriteAccounts(int count)
+{
+    const QString path = UserIniPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    platform::ClearProfileCache();
+    const char* names[] = {"80012345", "13800138000", "66001234"};
+    platform::WriteProfileString("account", "count", QString::number(count), path);
+    for (int i = 1; i <= count; ++i) {
+        platform::WriteProfileString("account", QStringLiteral("name%1").arg(i), QString::fromLatin1(names[i - 1]), path);
+        platform::WriteProfileString("account", QStringLiteral("lasttime%1").arg(i), QString::number(1700000000 - i), path);
+        platform::WriteProfileString("account", QStringLiteral("check%1").arg(i), i == 1 ? "1" : "0", path);
+    }
+    if (count > 0)
+        RememberAccountPassword(QString::fromLatin1(names[0]), QStringLiteral("secret-pw"), true);
+}
+
+// Mouse input where the window system would deliver it: the child under the point.
+void MoveMouse(QWidget* dialog, QPoint pos)
+{
+    QWidget* target = dialog->childAt(pos);
+    if (!target)
+        target = dialog;
+    const QPoint local = target->mapFrom(dialog, pos);
+    QEnterEvent enter(local, target->mapToGlobal(local), target->mapToGlobal(local));
+    QCoreApplication::sendEvent(target, &enter);
+    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+}
+
+void ClickAt(QWidget* dialog, QPoint pos)
+{
+    MoveMouse(dialog, pos);
+    QWidget* target = dialog->childAt(pos) ? dialog->childAt(pos) : dialog;
+    const QPoint local = target->mapFrom(dialog, pos);
+    const QPoint global = target->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void Settle(int ms = 60)
+{
+    for (int i = 0; i < ms / 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The dialog with the pop-ups it has open drawn where they show.
+QImage Snapshot(CDlgLogin& dialog)
+{
+    QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<QWidget*> popups;
+    if (QWidget* list = dialog.AccountCombo()->view()->window(); list && list->isVisible() && list != &dialog)
+        popups.push_back(list);
+    if (CPopMenuWnd* menu = dialog.LanguageMenu(); menu && menu->isVisible())
+        popups.push_back(menu);
+    if (popups.empty())
+        return shot;
+    // Pop-ups may reach below the window: grow the picture to hold them.
+    QRect all(QPoint(0, 0), shot.size());
+    for (QWidget* w : popups)
+        all |= QRect(w->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0)), w->size());
+    QImage out(all.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.drawImage(-all.topLeft(), shot);
+    for (QWidget* w : popups)
+        p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0)) - all.topLeft(), w->grab());
+    return out;
+}
+
+struct Page {
+    const char* name;
+    int accounts;
+    std::function<void(CDlgLogin&)> prepare;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString out;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--out"))
+            out = args[++i];
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "usage: login-gallery --out DIR\n");
+        return 2;
+    }
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    SetSecretStore(std::make_unique<InMemorySecretStore>());
+
+    const std::vector<Page> pages = {
+        {"login-empty", 0, [](CDlgLogin&) {}},
+        {"login-accounts", 3, [](CDlgLogin& d) { d.AccountCombo()->showPopup(); }},
+        {"login-language", 1,
+         [](CDlgLogin& d) { ClickAt(&d, d.Regions()[login_region::Language].ToQRect().center()); }},
+        {"login-minimise-hover", 1,
+         [](CDlgLogin& d) { MoveMouse(&d, d.Regions()[login_region::Minimise].ToQRect().center()); }},
+        {"login-status", 1, [](CDlgLogin& d) { d.SetStatusText(LoadTextRes(64645)); }},
+        {"login-busy", 1, [](CDlgLogin& d) {
+             d.ShowProgress(true);
+             Settle(300);
+         }},
+    };
+    const char* const styleNames[] = {"classic", "new"};
+    const char* const langNames[] = {"zh_CN", "zh_TW", "en"};
+    int written = 0, failed = 0;
+    for (int style = 0; style < 2; ++style) {
+        for (int lang = 0; lang < 3; ++lang) {
+            GetLangPublic()->SetLanguage(lang);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(styleNames[style], langNames[lang]));
+            QDir().mkpath(dir);
+            for (const Page& page : pages) {
+                // The new style has no language button: nothing opens the menu.
+                if (style == 1 && QByteArray(page.name) == "login-language")
+                    continue;
+                WriteAccounts(page.accounts);
+                CDlgLogin dialog(style == 0 ? LoginDialogStyle::Classic : LoginDialogStyle::New);
+                dialog.OnInitDialog();
+                dialog.show();
+                Settle();
+                page.prepare(dialog);
+                Settle();
+                const QString path = QDir(dir).filePath(QString::fromLatin1(page.name) + QStringLiteral(".png"));
+                if (Snapshot(dialog).save(path))
+                    ++written;
+                else {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                    ++failed;
+                }
+                dialog.AccountCombo()->hidePopup();
+                if (dialog.LanguageMenu())
+                    dialog.LanguageMenu()->hide();
+            }
+        }
+    }
+    std::printf("%d pictures in %s\n", written, qPrintable(out));
+    return failed == 0 ? 0 : 1;
+}
