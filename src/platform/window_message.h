@@ -36,7 +36,6 @@ constexpr uint32_t WM_USER = 0x0400;
 // receivers, so each comment names the receiver. Later subsystems add theirs.
 namespace msg {
 constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam (notice_codes.h)
-constexpr uint32_t DrawToolCheck = WM_USER + 3;      // drawing-tool palette: wParam the button, lParam 1 checked / 0 not
 constexpr uint32_t ToggleMaximize = WM_USER + 100;    // business window: maximise/restore on wParam 0
 constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
 constexpr uint32_t TradeWindowPick = WM_USER + 111;   // trade window -> session hub: payload the product code (QString)

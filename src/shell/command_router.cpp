@@ -1,5 +1,11 @@
 #include "shell/command_router.h"
 
+#include "app/gui/keyboard_dispatch.h"
+#include "platform/window_message.h"
+
+#include <QMenu>
+#include <QPointer>
+
 void CommandTable::Add(int id, Handler handler, Updater update)
 {
     m_entries[id] = Entry{std::move(handler), std::move(update)};
@@ -39,4 +45,29 @@ CommandState CommandRouter::State(int id) const
     if (!m_frame.Update(id, state) && !m_view.Update(id, state))
         state.enabled = false;
     return state;
+}
+
+void CommandRouter::BindMenu(QMenu* menu, QObject* target) const
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        for (QAction* action : menu->actions()) {
+            bool ok = false;
+            const int id = action->data().toInt(&ok);
+            if (!ok || action->menu())
+                continue;
+            const CommandState state = State(id);
+            action->setEnabled(state.enabled);
+            if (action->isCheckable())
+                action->setChecked(state.checked);
+        }
+    });
+    QObject::connect(menu, &QMenu::triggered, menu, [target = QPointer<QObject>(target)](QAction* action) {
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (ok && target)
+            platform::PostWindowMessage(target, appmsg::WM_COMMAND, platform::WPARAM(id));
+    });
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu())
+            BindMenu(sub, target);
 }

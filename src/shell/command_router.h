@@ -7,6 +7,9 @@
 #include <functional>
 #include <unordered_map>
 
+class QMenu;
+class QObject;
+
 struct CommandState {
     bool enabled = true;
     bool checked = false;
@@ -42,6 +45,11 @@ public:
     // Enabled and unchecked for an id without an update callback; disabled for
     // an id no table knows, so a menu never offers a dead command.
     CommandState State(int id) const;
+
+    // A menu whose actions carry their command id (QAction::data): before it
+    // opens each action takes its state; a chosen one posts WM_COMMAND to the
+    // target. Submenus are bound as they are added before this call.
+    void BindMenu(QMenu* menu, QObject* target) const;
 
 private:
     CommandTable m_frame;

@@ -111,7 +111,7 @@ void CDrawToolPalette::PlaceOnScreen()
 
 platform::LRESULT CDrawToolPalette::OnWindowMessage(const platform::WindowMessage& m)
 {
-    if (m.message == platform::msg::DrawToolCheck && m.wParam == platform::WPARAM(platform::cmd::DrawToolAstroCycles)) {
+    if (m.message == CDrawToolPalette::kCheckButton && m.wParam == platform::WPARAM(platform::cmd::DrawToolAstroCycles)) {
         if (QToolButton* button = Button(platform::cmd::DrawToolAstroCycles))
             button->setChecked(m.lParam != 0);
     }

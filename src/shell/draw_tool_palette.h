@@ -22,6 +22,8 @@ const std::vector<int>& DrawToolCommands();
 class CDrawToolPalette : public platform::MessageWindow<QWidget> {
     Q_OBJECT
 public:
+    // From the chart view: wParam the button (719), lParam 1 checked, 0 not.
+    static constexpr uint32_t kCheckButton = platform::WM_USER + 3;
     static constexpr int kColumns = 3;
     static constexpr int kButtonSize = 24;
 

@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "app/color/color_manager.h"
 #include "app/config/client_config.h"
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
@@ -9,6 +10,7 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
+#include "platform/colorref_qcolor.h"
 #include "shell/bitmap_file.h"
 #include "shell/draw_tool_palette.h"
 #include "shell/frame_event_filter.h"
@@ -164,6 +166,7 @@ bool CMainFrame::OnCreate()
     m_timers.Kill(kTimerPostQuotes);
     m_timers.Set(kTimerPostQuotes, 500);
 
+    ApplySkinColours();
     m_filter = std::make_unique<FrameEventFilter>(this);
     qApp->installEventFilter(m_filter.get());
     m_lastState = windowState();
@@ -186,6 +189,26 @@ void CMainFrame::CreateToolDrawLine()
     m_palette->hide();
     ProcessPalette() = m_palette;
     WriteLog(1, "cmainframe createtooldrawline end...");
+}
+
+void CMainFrame::ApplySkinColours()
+{
+    const CColorManager* colours = GetColorManager();
+    const QColor back = platform::ToQColor(colours->GetColor(CLR_TOOLBAR_BACK));
+    const QColor text = platform::ToQColor(colours->GetColor(CLR_TOOLBAR_TEXT));
+    for (QWidget* w : {static_cast<QWidget*>(m_toolBar), static_cast<QWidget*>(m_statusBar),
+                       static_cast<QWidget*>(m_palette.data())}) {
+        if (!w)
+            continue;
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, back);
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::ButtonText, text);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+    if (m_titleBar)
+        m_titleBar->ApplySkin();
 }
 
 void CMainFrame::ApplyWindowTitle()

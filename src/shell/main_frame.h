@@ -102,6 +102,8 @@ public:
     // The pane-drag tracker's look at a mouse event (nothing until it exists).
     bool TrackMouseMessage(QObject*, QEvent*) { return false; }
 
+    // The skin's colours on the bars and the palette.
+    void ApplySkinColours();
     // The window title: [TEXT] main-title, elided when very long.
     void ApplyWindowTitle();
 

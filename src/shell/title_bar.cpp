@@ -98,6 +98,7 @@ void CTitlBar::SetMenuBar(QMenuBar* menuBar)
         menuBar->setParent(this);
         menuBar->setNativeMenuBar(false);
         menuBar->show();
+        ApplySkin();
     }
     Layout();
 }
@@ -129,6 +130,19 @@ void CTitlBar::Layout()
         m_logo->setGeometry(m_logoArea);
     if (m_strip)
         m_strip->setGeometry(m_stripArea);
+}
+
+void CTitlBar::ApplySkin()
+{
+    if (!m_menuBar)
+        return;
+    const QColor back = platform::ToQColor(GetColorManager()->GetColor(CLR_TITLE_BACK));
+    const QColor text = GetConfig()->m_nSkin == 1 ? QColor(0x33, 0x33, 0x33) : QColor(0xDD, 0xDD, 0xDD);
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; }"
+                                            "QMenuBar::item { background: transparent; padding: 4px 8px; }"
+                                            "QMenuBar::item:selected { background: %3; }")
+                                 .arg(back.name(), text.name(), back.lighter(130).name()));
+    update();
 }
 
 void CTitlBar::FillBackground(QPainter& painter, const QRect& rect) const

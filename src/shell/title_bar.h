@@ -61,6 +61,8 @@ public:
     void SetMenuBar(QMenuBar* menuBar);
     QMenuBar* MenuBar() const { return m_menuBar; }
     void Layout();
+    // The menu bar's colours on the skin's title-bar colour.
+    void ApplySkin();
     int GetMenuBarWidth() const;
     void FillBackground(QPainter& painter, const QRect& rect) const;
 

@@ -60,9 +60,9 @@ QImage PalettePicture(CDrawToolPalette& palette)
     const std::vector<int>& commands = DrawToolCommands();
     int tipWidth = 0;
     for (int id : commands)
-        tipWidth = std::max(tipWidth, fm.horizontalAdvance(palette.Button(id)->toolTip()));
+        tipWidth = std::max(tipWidth, fm.horizontalAdvance(QStringLiteral("%1  %2").arg(id).arg(palette.Button(id)->toolTip())));
     const int listLeft = buttons.width() + 24;
-    const int width = listLeft + 40 + tipWidth + 12;
+    const int width = listLeft + 24 + tipWidth + 12;
     const int height = std::max(captionHeight + buttons.height(), captionHeight + int(commands.size()) * line) + 8;
     QImage out(width, height, QImage::Format_ARGB32);
     const bool light = GetColorManager()->m_nSkin == 1;

@@ -369,9 +369,9 @@ TEST_F(MainFrameTest, PaletteTipsPostsAndCheckMark)
     EXPECT_EQ(routed, 709);
 
     // WM_USER+3 checks and clears the astronomical marks.
-    platform::SendWindowMessage(palette, platform::msg::DrawToolCheck, 719, 1);
+    platform::SendWindowMessage(palette, CDrawToolPalette::kCheckButton, 719, 1);
     EXPECT_TRUE(palette->Button(719)->isChecked());
-    platform::SendWindowMessage(palette, platform::msg::DrawToolCheck, 719, 0);
+    platform::SendWindowMessage(palette, CDrawToolPalette::kCheckButton, 719, 0);
     EXPECT_FALSE(palette->Button(719)->isChecked());
 
     // Closing it clears the view's flag.
@@ -403,6 +403,25 @@ TEST_F(MainFrameTest, CommandRouteFrameFirstThenViewAndStates)
     EXPECT_TRUE(router.State(40002).enabled);
     EXPECT_FALSE(router.State(40003).enabled) << "no handler: never offered";
     EXPECT_EQ(platform::SendWindowMessage(frame.get(), CMainFrame::kQueryAnswerZero, 1, 1), 0);
+
+    // A menu takes the states before it opens and posts its choice to the frame.
+    QMenu menu;
+    QAction* first = menu.addAction(QStringLiteral("one"));
+    first->setData(40001);
+    QAction* second = menu.addAction(QStringLiteral("two"));
+    second->setData(40002);
+    second->setCheckable(true);
+    router.ViewTable().Add(40002, [&](int) { calls << "view2"; }, [](int, CommandState& s) { s.checked = true; });
+    router.BindMenu(&menu, frame.get());
+    emit menu.aboutToShow();
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_TRUE(second->isChecked());
+    calls.clear();
+    second->trigger();
+    EXPECT_TRUE(calls.isEmpty()) << "posted";
+    Pump();
+    EXPECT_EQ(calls, QStringList({QStringLiteral("view2")}));
 }
 
 TEST_F(MainFrameTest, ActivationFromTheListenerReachesTheFrame)
