@@ -8,6 +8,7 @@
 
 #include "qt_widgets_benchmark_main.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>

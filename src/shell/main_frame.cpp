@@ -412,5 +412,6 @@ void CMainFrame::OnActivate()
         }
     }
     WriteLog(1, "MainFrm OnActiveShow.");
-    GetAppServices().mainFrame->ShowReLoginDlg(QString());
+    if (IMainFrameService* service = GetAppServices().mainFrame)
+        service->ShowReLoginDlg(QString());
 }

@@ -439,6 +439,7 @@ TEST_F(MainFrameTest, ActivationFromTheListenerReachesTheFrame)
     client.join();
     EXPECT_EQ(sent.load(), 1);
     EXPECT_EQ(service.Frame()->m_activations, 1);
+    EXPECT_TRUE(Log().contains(QStringLiteral("recv active [")));
 }
 
 TEST_F(MainFrameTest, KnowsTheGridAndItsOpenEditor)
