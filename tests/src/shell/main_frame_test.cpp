@@ -3,7 +3,9 @@
 // command route and activation by a second start.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
+#include "app/gui/morante_app.h"
 #include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
@@ -440,6 +442,48 @@ TEST_F(MainFrameTest, ActivationFromTheListenerReachesTheFrame)
     EXPECT_EQ(sent.load(), 1);
     EXPECT_EQ(service.Frame()->m_activations, 1);
     EXPECT_TRUE(Log().contains(QStringLiteral("recv active [")));
+}
+
+TEST_F(MainFrameTest, LoginCompletionShowsTheFrameMaximisedAndReLoginHidesItWithSizingRefused)
+{
+    struct QuotesUp : IMarketDataService {
+        void InstallConfigStoreSteps() override {}
+        void PruneBarCache() override {}
+        void EnableData() override {}
+        int QuoteState() override { return 1; }
+        void ResetSessionMarker() override {}
+        void AnnounceWorkspaceShown() override { ++announced; }
+        void DestroyData() override {}
+        void ClearState() override {}
+        int announced = 0;
+    } marketData;
+    MainFrameService service;
+    ASSERT_TRUE(service.CreateFrame());
+    AppServices& services = GetAppServices();
+    const AppServices saved = services;
+    services = AppServices{};
+    services.mainFrame = &service;
+    services.marketData = &marketData;
+    CMainFrame* frame = service.Frame();
+    frame->SetSizingAllowed(false);
+    {
+        CMoranteApp app;
+        EXPECT_EQ(app.ShowMainFrame(), 1);
+        Pump();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_TRUE(frame->SizingAllowed());
+        EXPECT_EQ(frame->m_nShown, 1);
+        EXPECT_EQ(GetState()->m_nMainWindowShown.load(), 1);
+        EXPECT_EQ(marketData.announced, 1);
+        app.BackToLogin(QString());
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_FALSE(frame->SizingAllowed());
+        EXPECT_EQ(GetState()->m_nMainWindowShown.load(), 0);
+    }
+    services = saved;
+    GetConfig()->m_bLoggedIn = 0;
+    GetConfig()->SetAppLoggedIn(false);
 }
 
 TEST_F(MainFrameTest, KnowsTheGridAndItsOpenEditor)
