@@ -336,6 +336,8 @@ void CMainFrame::showEvent(QShowEvent* e)
 void CMainFrame::hideEvent(QHideEvent* e)
 {
     MessageWindow<QMainWindow>::hideEvent(e);
+    // A minimise hides the window from the system's side; only a hide by the
+    // program takes the workspace away.
     if (e->spontaneous())
         return;
     GetState()->m_nMainWindowShown = 0;
