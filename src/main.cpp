@@ -25,7 +25,7 @@
 #include "login/login_dialog_standin.h"
 #include "login/real_demo_logic.h"
 #include "web/web_views_standin.h"
-#include "shell/main_frame_standin.h"
+#include "shell/main_frame_service.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
 
     LinkLoginStandIn login;
-    MainFrameServiceStandIn mainFrame;
+    MainFrameService mainFrame;
     TradingModuleService tradeHub;
     TradeModuleWindows tradeWindows;
     TradingModuleSetup tradeSetup;

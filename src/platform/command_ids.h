@@ -51,5 +51,12 @@ constexpr int NextLayout = 32974;         // step to the next saved layout
 constexpr int HotKeyMain44 = 33702;       // posted by hot-key function 44; no handler
 constexpr int HotKeyMain46 = 33700;       // posted by hot-key function 46; no handler
 constexpr int HotKeyMain47 = 33651;       // posted by hot-key function 47; no handler
+constexpr int SaveChartImage = 33775;     // capture the workspace and save the marked part as BMP
+
+// Drawing tools of the palette and the chart menus (699-729; 727 and 728 are
+// the drawn object's delete and properties, not palette buttons).
+constexpr int DrawToolFirst = 699;
+constexpr int DrawToolAstroCycles = 719;  // astronomical cycle marks on or off
+constexpr int DrawToolLast = 729;
 
 }  // namespace platform::cmd

@@ -51,6 +51,11 @@ public:
     virtual void Activate() = 0;
     virtual void ShowReLoginDlg(const QString& message) = 0;
     virtual void SetShownMarker(int shown) = 0;
+    // 1 once the session hub applied the user's default modes after the trade
+    // login; the login dialog reads it when it decides on the disclaimer.
+    virtual int DefaultModeMarker() { return 0; }
+    // Set while the login dialog's first-login settings dialog is modal.
+    virtual void SetFirstLoginDialogOpen(bool open) {}
     virtual void RestoreLastPage() {}
     virtual void ShowMiniMode(int on) {}
     virtual void UpdateFrameMenu() {}

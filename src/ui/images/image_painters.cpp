@@ -186,6 +186,146 @@ QRect StateRect(const ImageSpec& spec, int i)
     return QRect(i * w, 0, w, spec.height);
 }
 
+// One drawing tool in a 16 x 16 cell, by its place in the palette.
+void DrawTool(QPainter& p, const QRectF& r, int tool, const Palette& pal)
+{
+    const QColor ink = pal.accent;
+    const double l = r.left() + 2.5, t = r.top() + 2.5, w = r.width() - 5, h = r.height() - 5;
+    const double rr = l + w, b = t + h, cx = l + w / 2, cy = t + h / 2;
+    p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    auto line = [&](double x1, double y1, double x2, double y2) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
+    auto dot = [&](double x, double y) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(x, y), 1.6, 1.6);
+        p.restore();
+    };
+    auto arrow = [&](double dx, double dy, const QColor& c) {
+        p.save();
+        p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tip(cx + dx * w / 2, cy + dy * h / 2), tail(cx - dx * w / 2, cy - dy * h / 2);
+        p.drawLine(tail, tip);
+        const double len = std::hypot(dx, dy);
+        const double ux = dx / len, uy = dy / len;
+        p.drawLine(tip, tip - QPointF(ux * 5 - uy * 3.5, uy * 5 + ux * 3.5));
+        p.drawLine(tip, tip - QPointF(ux * 5 + uy * 3.5, uy * 5 - ux * 3.5));
+        p.restore();
+    };
+    switch (tool) {
+    case 0: line(l, b, rr, t); break;                                   // trend line
+    case 1: line(l + 1, b - 2, rr - 1, t + 2); dot(l + 1, b - 2); dot(rr - 1, t + 2); break;  // segment
+    case 2: line(l, cy + 1, rr - 4, t); line(l + 4, b, rr, cy - 1); break;  // parallel lines
+    case 3: line(l, cy, rr, cy); break;                                  // horizontal
+    case 4: line(cx, t, cx, b); break;                                   // vertical
+    case 5: p.drawRect(QRectF(l, t + 2, w, h - 4)); break;               // rectangle
+    case 6: line(l, b, rr, t); line(l, b, rr, b); break;                 // up 45
+    case 7: line(l, t, rr, b); line(l, t, rr, t); break;                 // down 45
+    case 8: {                                                            // sine curve
+        QPainterPath path;
+        path.moveTo(l, cy);
+        for (int i = 1; i <= 22; ++i)
+            path.lineTo(l + w * i / 22.0, cy - std::sin(i / 22.0 * 2 * M_PI) * h / 2.4);
+        p.drawPath(path);
+        break;
+    }
+    case 9: p.drawArc(QRectF(l, t + 2, w, h * 1.6), 0, 180 * 16); break;  // arc
+    case 10: for (double f : {0.33, 0.66, 1.0}) line(l, b, rr, b - h * f); break;  // speed lines
+    case 11:                                                             // Gann fan
+        line(l, b, rr, t);
+        line(l, b, rr, cy);
+        line(l, b, cx, t);
+        line(l, b, rr, b - h * 0.2);
+        break;
+    case 12: for (double f : {0.0, 0.382, 0.618, 1.0}) line(l, t + h * f, rr, t + h * f); break;  // golden section
+    case 13: for (double f : {0.0, 0.5, 1.0}) line(l, t + h * f, rr, t + h * f); break;  // percentage
+    case 14: for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) line(l + (f == 0.5 ? 0 : 3), t + h * f, rr, t + h * f); break;
+    case 15: for (double f : {0.0, 0.33, 0.66, 1.0}) line(l + w * f, t, l + w * f, b); break;  // cycle lines
+    case 16: for (double f : {0.0, 0.1, 0.25, 0.5, 1.0}) line(l + w * f, t, l + w * f, b); break;  // fibonacci cycle
+    case 17:                                                             // regression band
+        line(l, cy + 2, rr, t + 2);
+        p.save();
+        p.setPen(QPen(ink, 1, Qt::DotLine));
+        line(l, b, rr, cy + 1);
+        line(l, cy - 3, rr, t - 2);
+        p.restore();
+        break;
+    case 18: line(l, b - 3, rr, t + 1); line(l, b, rr, t + 4); line(l, cy + 1, rr, t + 2.5 - 1); break;  // channel
+    case 19: {                                                           // text
+        QFont f;
+        f.setPixelSize(int(h + 2));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    }
+    case 20: {                                                           // spiral calendar
+        QPainterPath path;
+        path.moveTo(cx, cy);
+        for (int i = 1; i <= 40; ++i) {
+            const double a = i * 0.42, rad = i * 0.17;
+            path.lineTo(cx + rad * std::cos(a), cy + rad * std::sin(a));
+        }
+        p.drawPath(path);
+        break;
+    }
+    case 21: arrow(0, -1, pal.up); break;
+    case 22: arrow(1, -1, pal.up); break;
+    case 23: arrow(-1, -1, pal.up); break;
+    case 24: arrow(0, 1, pal.down); break;
+    case 25: arrow(1, 1, pal.down); break;
+    case 26: arrow(-1, 1, pal.down); break;
+    case 27:                                                             // eraser
+        p.save();
+        p.translate(cx, cy);
+        p.rotate(-45);
+        p.drawRect(QRectF(-w / 2, -h / 4, w, h / 2));
+        p.setBrush(ink);
+        p.drawRect(QRectF(-w / 2, -h / 4, w / 3, h / 2));
+        p.restore();
+        break;
+    case 28:                                                             // delete all: a bin
+        p.drawRect(QRectF(l + 2, t + 3, w - 4, h - 3));
+        line(l, t + 2, rr, t + 2);
+        line(cx - 2, t, cx + 2, t);
+        line(cx - 2, t + 5, cx - 2, b - 2);
+        line(cx + 2, t + 5, cx + 2, b - 2);
+        break;
+    default: break;
+    }
+}
+
+// The logo: three candles in a rounded square and the word mark.
+void DrawLogo(QPainter& p, const QRect& all, const Palette& pal, Skin skin)
+{
+    const int side = all.height();
+    const QRectF mark(0.5, 0.5, side - 1, side - 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accent);
+    p.drawRoundedRect(mark, 5, 5);
+    const double body = side / 6.0;
+    const double xs[] = {side * 0.25, side * 0.5, side * 0.75};
+    const double tops[] = {0.45, 0.22, 0.35}, bottoms[] = {0.78, 0.62, 0.7};
+    const QColor colours[] = {pal.up, Qt::white, pal.down};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(Qt::white, 1.2));
+        p.drawLine(QPointF(xs[i], side * (tops[i] - 0.1)), QPointF(xs[i], side * (bottoms[i] + 0.08)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours[i]);
+        p.drawRect(QRectF(xs[i] - body / 2, side * tops[i], body, side * (bottoms[i] - tops[i])));
+    }
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    f.setPixelSize(int(side * 0.58));
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    p.setFont(f);
+    p.setPen(skin == Skin::Light ? QColor(0x33, 0x33, 0x33) : QColor(0xDD, 0xDD, 0xDD));
+    p.drawText(QRect(side + 8, 0, all.width() - side - 8, side), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("DEMO TRADER"));
+}
+
 }  // namespace
 
 QImage RenderImage(const ImageSpec& spec)
@@ -277,6 +417,13 @@ QImage RenderImage(const ImageSpec& spec)
                                           : (i < static_cast<int>(spec.glyphs.size()) ? spec.glyphs[i] : Glyph::None);
             DrawGlyph(p, r, g, pal.accent);
         }
+        break;
+    case Style::DrawTools:
+        for (int i = 0; i < spec.states; ++i)
+            DrawTool(p, StateRect(spec, i), i, pal);
+        break;
+    case Style::Logo:
+        DrawLogo(p, all, pal, spec.skin);
         break;
     }
     p.end();

@@ -23,6 +23,8 @@ enum class Style {
     Icon,       // one round icon with a glyph
     Bar,        // vertical gradient band (status bar, header cells)
     Check,      // check boxes: checked, unchecked, disabled side by side
+    DrawTools,  // the drawing-tool palette's glyphs, side by side in palette order
+    Logo,       // the title bar's logo: a candle mark and the word mark
 };
 
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,

@@ -158,6 +158,12 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(s);
     }
 
+    // The drawing-tool palette: 29 glyphs of 16 x 16 in palette order.
+    t.push_back(With(Png(216, 29 * 16, 16, C, DrawTools), 29, false));
+    // The title bar's logo, dark and light scheme.
+    t.push_back(File(QStringLiteral("img/main_logo.png"), 180, 26, D, Logo));
+    t.push_back(File(QStringLiteral("img/main_logo_white.png"), 180, 26, L, Logo));
+
     // Named files.
     t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));
     t.push_back(With(File(QStringLiteral("ScrollBar.bmp"), 17, 51, C, Buttons, Key::Opaque), 3, true));

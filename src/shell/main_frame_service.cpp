@@ -1,0 +1,81 @@
+#include "shell/main_frame_service.h"
+
+#include "shell/main_frame.h"
+#include "ui/grid/combo_edit.h"
+#include "ui/grid/grid_ctrl.h"
+#include "ui/grid/in_place_edit.h"
+#include "ui/grid/in_place_list.h"
+
+MainFrameService::~MainFrameService() { delete m_frame.data(); }
+
+bool MainFrameService::CreateFrame()
+{
+    if (m_frame)
+        return true;
+    auto* frame = new CMainFrame;
+    if (!frame->OnCreate()) {
+        delete frame;
+        return false;
+    }
+    m_frame = frame;
+    return true;
+}
+
+QWidget* MainFrameService::MainWindow() { return m_frame; }
+
+CMainFrame* MainFrameService::Frame() const { return m_frame; }
+
+void MainFrameService::Hide()
+{
+    if (m_frame)
+        m_frame->hide();
+}
+
+void MainFrameService::ShowMaximized()
+{
+    if (!m_frame)
+        return;
+    m_frame->SetSizingAllowed(true);
+    m_frame->showMaximized();
+}
+
+void MainFrameService::Activate()
+{
+    if (m_frame) {
+        m_frame->raise();
+        m_frame->activateWindow();
+    }
+}
+
+void MainFrameService::ShowReLoginDlg(const QString&)
+{
+    if (m_frame)
+        m_frame->SetSizingAllowed(false);
+    Hide();
+    if (ILoginDialogService* login = GetAppServices().login) {
+        login->GetLoginDlg(m_frame);
+        login->Show();
+    }
+}
+
+void MainFrameService::SetShownMarker(int shown)
+{
+    if (m_frame)
+        m_frame->m_nShown = shown;
+}
+
+int MainFrameService::DefaultModeMarker() { return m_frame ? m_frame->m_nDefaultMode : 0; }
+
+void MainFrameService::SetFirstLoginDialogOpen(bool open)
+{
+    if (m_frame)
+        m_frame->m_bFirstLoginDlgOpen = open;
+}
+
+bool MainFrameService::IsGridControl(QObject* receiver) { return dynamic_cast<CGridCtrl*>(receiver) != nullptr; }
+
+bool MainFrameService::IsOpenGridEditor(QObject* receiver)
+{
+    return dynamic_cast<CInPlaceEdit*>(receiver) || dynamic_cast<CComboEdit*>(receiver) ||
+           dynamic_cast<CInPlaceList*>(receiver);
+}

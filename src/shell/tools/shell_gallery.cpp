@@ -1,0 +1,132 @@
+// shell-gallery --out DIR: the main frame (1280 x 800), its title bar and the
+// drawing-tool palette with its caption and tips, in both skins and three
+// languages, as DIR/<skin>/<language>/<page>.png.
+#include "app/color/color_manager.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
+#include "platform/app_paths.h"
+#include "platform/colorref_qcolor.h"
+#include "shell/draw_tool_palette.h"
+#include "shell/main_frame.h"
+#include "shell/title_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char* const kSkinNames[] = {"dark", "light"};
+const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
+
+void Apply(int skin, int lang)
+{
+    GetColorManager()->m_nSkin = skin;
+    GetConfig()->m_nSkin = skin;
+    GetUserUsageHabit()->m_nTheme = skin;
+    GetLangPublic()->SetLanguage(lang);
+}
+
+std::unique_ptr<CMainFrame> MakeFrame()
+{
+    auto frame = std::make_unique<CMainFrame>();
+    frame->OnCreate();
+    frame->setAttribute(Qt::WA_DontShowOnScreen);
+    frame->resize(1280, 800);
+    frame->show();
+    QCoreApplication::processEvents();
+    return frame;
+}
+
+// The palette as a trader meets it: the caption over the buttons, and the
+// tip of every button beside them.
+QImage PalettePicture(CDrawToolPalette& palette)
+{
+    palette.setAttribute(Qt::WA_DontShowOnScreen);
+    palette.show();
+    QCoreApplication::processEvents();
+    const QImage buttons = palette.grab().toImage();
+    const QFont font = palette.font();
+    const QFontMetrics fm(font);
+    const int line = fm.height() + 4;
+    const int captionHeight = line + 4;
+    const std::vector<int>& commands = DrawToolCommands();
+    int tipWidth = 0;
+    for (int id : commands)
+        tipWidth = std::max(tipWidth, fm.horizontalAdvance(QStringLiteral("%1  %2").arg(id).arg(palette.Button(id)->toolTip())));
+    const int listLeft = buttons.width() + 24;
+    const int width = listLeft + 24 + tipWidth + 12;
+    const int height = std::max(captionHeight + buttons.height(), captionHeight + int(commands.size()) * line) + 8;
+    QImage out(width, height, QImage::Format_ARGB32);
+    const bool light = GetColorManager()->m_nSkin == 1;
+    out.fill(platform::ToQColor(GetColorManager()->GetColor(CLR_DIALOG_BACK)));
+    QPainter p(&out);
+    p.setFont(font);
+    p.fillRect(QRect(0, 0, buttons.width(), captionHeight),
+               platform::ToQColor(GetColorManager()->GetColor(CLR_TITLE_BACK)));
+    p.setPen(light ? QColor(0x33, 0x33, 0x33) : QColor(0xDD, 0xDD, 0xDD));
+    p.drawText(QRect(4, 0, width, captionHeight), Qt::AlignVCenter | Qt::AlignLeft, palette.windowTitle());
+    p.drawImage(0, captionHeight, buttons);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const int y = captionHeight + int(i) * line;
+        QToolButton* button = palette.Button(commands[i]);
+        p.drawPixmap(listLeft, y + (line - 16) / 2, button->icon().pixmap(16, 16));
+        p.drawText(QRect(listLeft + 24, y, width, line), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("%1  %2").arg(commands[i]).arg(button->toolTip()));
+    }
+    p.end();
+    palette.hide();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString out;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--out"))
+            out = args[++i];
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "usage: shell-gallery --out DIR\n");
+        return 2;
+    }
+    // Reads the installation beside the program; writes nothing of a user's.
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+
+    int failed = 0, written = 0;
+    auto save = [&](const QImage& image, const QString& path) {
+        if (image.isNull() || !image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failed;
+        } else {
+            ++written;
+        }
+    };
+    for (int skin = 0; skin < 2; ++skin) {
+        for (int lang = 0; lang < 3; ++lang) {
+            Apply(skin, lang);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            QDir().mkpath(dir);
+            std::unique_ptr<CMainFrame> frame = MakeFrame();
+            save(frame->grab().toImage(), QDir(dir).filePath(QStringLiteral("frame.png")));
+            save(frame->TitleBar()->grab().toImage(), QDir(dir).filePath(QStringLiteral("title-bar.png")));
+            if (CDrawToolPalette* palette = frame->Palette())
+                save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
+            else
+                ++failed;
+        }
+    }
+    std::printf("%d pictures in %s\n", written, qPrintable(out));
+    return failed == 0 ? 0 : 1;
+}
