@@ -128,6 +128,20 @@ protected:
 
     HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
 
+    // The dealer's certificate and key, for a stand-in server the hub trusts.
+    void DealerTls(QSslConfiguration* tls) const
+    {
+        QFile keyFile(dealer::SecretsIn(dir_.path()).tlsKeyPath);
+        ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+        *tls = QSslConfiguration::defaultConfiguration();
+        tls->setLocalCertificate(QSslCertificate(certificate_));
+        const QByteArray key = keyFile.readAll();
+        tls->setPrivateKey(QSslKey(key, QSsl::Ec));
+        if (tls->privateKey().isNull())
+            tls->setPrivateKey(QSslKey(key, QSsl::Rsa));
+        ASSERT_FALSE(tls->privateKey().isNull());
+    }
+
     // The trading module on the process's trade store, its hub trusting this
     // dealer and logging in to it without a random delay.
     TradingModuleSetup ModuleSetup(ITradeModuleUi* ui)

@@ -281,17 +281,8 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouching
 TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAPass)
 {
     // A server with the dealer's certificate that never answers the login.
-    const dealer::DealerSecrets secrets = dealer::SecretsIn(dir_.path());
-    QFile keyFile(secrets.tlsKeyPath);
-    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certificate_));
-    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    if (tls.privateKey().isNull()) {
-        keyFile.seek(0);
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    }
-    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslConfiguration tls;
+    ASSERT_NO_FATAL_FAILURE(DealerTls(&tls));
     QSslServer held;
     held.setSslConfiguration(tls);
     int accepted = 0;
