@@ -834,6 +834,11 @@ void CPelmoraDlg::CloseSession(int connection)
         session_->Disconnect(connection);
         // Everything the old connection posted carries the old generation.
         ++generation_[connection];
+        // What it queued and was not handled yet goes with it (a late login
+        // information would log the hub in again).
+        if (connection == 0)
+            while (tradeData_->PopCommandOwned()) {
+            }
     }
     sessionState_[connection] = Idle;
     lastKeepAliveAnswer_[connection].store(0);

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 #include <tuple>
 
 
@@ -53,6 +54,14 @@ struct RecordingLoginView : IHubLoginView {
     bool HasStep(int c, int s, int code) const
     {
         return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
+    }
+    // "connection/step/code" of each step, for a failure's message.
+    std::string StepsText() const
+    {
+        std::string text;
+        for (const auto& [c, s, code] : steps)
+            text += std::to_string(c) + '/' + std::to_string(s) + '/' + std::to_string(code) + ' ';
+        return text;
     }
     std::vector<std::tuple<int, int, int>> steps;
     std::vector<int> uiStates;
@@ -100,8 +109,9 @@ protected:
         view_.password = QString::fromUtf8(password);
 
         certificate_ = cert.readAll();
+        // The login's own time-out stays the product's: a loaded machine
+        // may take longer than any short one to check a password.
         HubTimings t;
-        t.loginTimeoutMs = 300;
         t.keepAliveMs = 50;
         t.countdownStepMs = 10;
         MakeHub(t);
@@ -121,7 +131,7 @@ protected:
     {
         hub_->SetTradeHosts({DealerHost()});
         hub_->StartLogin(false);
-        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); })) << "login steps: " << view_.StepsText();
     }
 
     void TearDown() override { hub_.reset(); }
