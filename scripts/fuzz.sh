@@ -4,14 +4,14 @@
 # behaviour included, ends the target with a failure. New crashing inputs are left in
 # build-fuzz/crashes/<target>/: copy them into the target's corpus folder under
 # tests/ (the CORPUS of its trader_add_fuzzer) so the regression test replays
-# them. FUZZ_ONLY=name runs one target.
+# them. FUZZ_ONLY=name runs one target; TRADER_JOBS caps the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRADER_FUZZ=ON -DTRADER_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "${TRADER_JOBS:-$(nproc)}"
 # The build stops at the first undefined behaviour (-fno-sanitize-recover);
 # the options keep that so for whatever the environment held.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -316,7 +316,8 @@ void WebServices::UploadLog(const httplib::Request& req, httplib::Response& res)
     for (const auto& [field, file] : req.files) {
         if (field == "token") continue;
         const QString name = QStringLiteral("%1.log").arg(QString::fromStdString(RandomHex(16)));
-        if (!platform::WriteFileAtomically(platform::JoinPath(uploadDir_, name), QByteArray::fromStdString(file.content)))
+        if (!platform::WriteOwnerOnlyFileAtomically(platform::JoinPath(uploadDir_, name),
+                                                    QByteArray::fromStdString(file.content)))
             return Refuse(res, 500, "not stored");
         uploadBytes_ += static_cast<int64_t>(file.content.size());
     }

@@ -270,13 +270,6 @@ QString FormatBindError(const QString& code, const QString& message)
     return LoadTextRes(26057);
 }
 
-std::string MaskPhone(std::string_view phone)
-{
-    if (phone.size() <= 5)
-        return std::string(phone.size(), '*');
-    return std::string(phone.substr(0, 3)) + std::string(phone.size() - 5, '*') + std::string(phone.substr(phone.size() - 2));
-}
-
 bool IsMobileNumber(const QString& text)
 {
     if (text.size() != 11 || text.front() != QLatin1Char('1'))

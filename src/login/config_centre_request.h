@@ -61,9 +61,6 @@ std::string FormatNetworkError(const QString& networkText, int httpClientCode);
 QString FormatRealDemoError(const QString& code, const QString& message);
 QString FormatBindError(const QString& code, const QString& message);
 
-// A phone for the log: its first three and last two digits.
-std::string MaskPhone(std::string_view phone);
-
 // 11 digits beginning with "1".
 bool IsMobileNumber(const QString& text);
 // 8 or 9 characters: true exactly when it begins with "51"; any other length: true.

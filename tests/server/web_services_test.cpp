@@ -17,6 +17,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -360,12 +361,18 @@ TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
     EXPECT_EQ(c->Post("/public/app/uploadLog", items)->status, 401);
     const std::string token = core_->IssueWebToken(account_).toStdString();
     items.push_back({"token", token, "", ""});
+    const mode_t oldMask = ::umask(022);  // a log is owner-only whatever the umask allows
     const auto r = c->Post("/public/app/uploadLog", items);
+    ::umask(oldMask);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body, R"({"code":"0"})");
-    const QStringList files = QDir(dir_.filePath(QStringLiteral("uploads"))).entryList(QDir::Files);
+    const QDir uploads(dir_.filePath(QStringLiteral("uploads")));
+    const QStringList files = uploads.entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith(QLatin1String(".log")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(uploads.filePath(files[0])).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(files[0].contains(QLatin1String("evil")));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("etc/evil.log"))));
     EXPECT_EQ(c->Post(("/public/app/uploadLog?token=" + token).c_str(), "no parts", "text/plain")->status, 400);

@@ -117,6 +117,13 @@ void WriteLogText(int level, const QString& text)
     AppendLine(level, text, kTextLineLimit);
 }
 
+std::string MaskPhone(std::string_view phone)
+{
+    if (phone.size() <= 5)
+        return std::string(phone.size(), '*');
+    return std::string(phone.substr(0, 3)) + std::string(phone.size() - 5, '*') + std::string(phone.substr(phone.size() - 2));
+}
+
 namespace {
 QtMessageHandler g_previousQtHandler = nullptr;
 

@@ -11,6 +11,9 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 // Names the log file: DataPath("log/") + name. False (path unchanged) when the
 // name is empty or holds no ".".
 bool SetLogFileName(const QString& fileName);
@@ -29,6 +32,10 @@ int WriteLog(int level, const char* format, ...) __attribute__((format(printf, 2
 // The same for ready text (never used as a format); lines are cut at 4095
 // characters.
 void WriteLogText(int level, const QString& text);
+
+// A phone number as the log may hold it: its first three and last two
+// characters, the rest starred (five or fewer: all starred).
+std::string MaskPhone(std::string_view phone);
 
 // Routes Qt's own messages (qWarning and the logging categories the stores
 // use) into this log as well: warnings and errors at level 1, info at 4,

@@ -195,7 +195,8 @@ void HubAccountLinking::querybindaccount(QString phone, const QString& password,
 {
     if (phone.startsWith(QLatin1String("86")))
         phone.remove(0, 2);
-    WriteLog(1, "[realdemo] maindlg::querybindaccount phone=%s,type=%d", Ascii(phone).constData(), queryType);
+    WriteLog(1, "[realdemo] maindlg::querybindaccount phone=%s,type=%d", MaskPhone(Ascii(phone).toStdString()).c_str(),
+             queryType);
     if (IRealDemoLogic* logic = Logic())
         logic->QueryBindAccount(phone, password, queryType, replyWindow);
 }

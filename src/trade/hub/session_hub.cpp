@@ -84,7 +84,10 @@ public:
         QMetaObject::invokeMethod(
             hub,
             [hub, code] {
-                const QString text = QStringLiteral("%1 %2").arg(LoadTextRes(kTextSessionError)).arg(code, 0, 16);
+                // "%x": a negative code shows as its 32-bit pattern.
+                const QString text = QStringLiteral("%1 %2")
+                                         .arg(LoadTextRes(kTextSessionError))
+                                         .arg(static_cast<uint32_t>(code), 0, 16);
                 platform::PostWindowMessage(hub, kHubShowText, 0, 0,
                                             std::make_unique<platform::ValuePayload<QString>>(text));
             },
@@ -831,6 +834,11 @@ void CPelmoraDlg::CloseSession(int connection)
         session_->Disconnect(connection);
         // Everything the old connection posted carries the old generation.
         ++generation_[connection];
+        // What it queued and was not handled yet goes with it (a late login
+        // information would log the hub in again).
+        if (connection == 0)
+            while (tradeData_->PopCommandOwned()) {
+            }
     }
     sessionState_[connection] = Idle;
     lastKeepAliveAnswer_[connection].store(0);

@@ -196,3 +196,11 @@ TEST_F(LogWriterTest, QtMessagesReachTheLogAtTheirLevels)
     EXPECT_TRUE(lines[1].startsWith(QLatin1String("[4] ")));
     EXPECT_EQ(Message(lines[1]), QStringLiteral("pushed 3 quotes"));
 }
+
+TEST(LogMasks, PhoneKeepsItsFirstThreeAndLastTwoCharacters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"13886000000", "138******00"}, {"123456", "123*56"}, {"12345", "*****"}, {"", ""}};
+    for (auto [phone, masked] : cases)
+        EXPECT_EQ(MaskPhone(phone), masked) << phone;
+}

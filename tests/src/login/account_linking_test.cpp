@@ -12,6 +12,8 @@
 #include "app/crypto/crypto_keys.h"
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -444,13 +447,26 @@ TEST_F(AccountLinkingTest, CentreRepliesWithoutADealer)
         EXPECT_EQ(switches, c.switches);
         EXPECT_EQ(static_cast<int>(logic_.bindQueries.size()), c.queries);
     }
-    // "86" is dropped only at the start.
+    // "86" is dropped only at the start; the log holds the phone masked.
     logic_.bindQueries.clear();
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path());
+    ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("linking.txt")));
+    const int level = GetLogLevel();
+    SetLogLevel(1);
     linking_->querybindaccount(QStringLiteral("8613886000000"), QString(), 1, &hub_);
     linking_->querybindaccount(QStringLiteral("13886000000"), QString(), 1, &hub_);
+    SetLogLevel(level);
     ASSERT_EQ(logic_.bindQueries.size(), 2u);
     EXPECT_EQ(logic_.bindQueries[0].phone, "13886000000");
     EXPECT_EQ(logic_.bindQueries[1].phone, "13886000000");
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray lines = log.readAll();
+    platform::SetDataDirForTesting({});
+    EXPECT_EQ(lines.count("querybindaccount phone=138******00,type=1"), 2) << lines.constData();
+    EXPECT_FALSE(lines.contains("3886000000"));
 
     // OK on the bound-elsewhere question returns to the login window.
     ui_.okAnswer = true;

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 #include <tuple>
 
 
@@ -53,6 +54,14 @@ struct RecordingLoginView : IHubLoginView {
     bool HasStep(int c, int s, int code) const
     {
         return std::find(steps.begin(), steps.end(), std::make_tuple(c, s, code)) != steps.end();
+    }
+    // "connection/step/code" of each step, for a failure's message.
+    std::string StepsText() const
+    {
+        std::string text;
+        for (const auto& [c, s, code] : steps)
+            text += std::to_string(c) + '/' + std::to_string(s) + '/' + std::to_string(code) + ' ';
+        return text;
     }
     std::vector<std::tuple<int, int, int>> steps;
     std::vector<int> uiStates;
@@ -100,8 +109,9 @@ protected:
         view_.password = QString::fromUtf8(password);
 
         certificate_ = cert.readAll();
+        // The login's own time-out stays the product's: a loaded machine
+        // may take longer than any short one to check a password.
         HubTimings t;
-        t.loginTimeoutMs = 300;
         t.keepAliveMs = 50;
         t.countdownStepMs = 10;
         MakeHub(t);
@@ -121,12 +131,26 @@ protected:
     {
         hub_->SetTradeHosts({DealerHost()});
         hub_->StartLogin(false);
-        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); }));
+        ASSERT_TRUE(WaitFor([&] { return hub_->autoRelogin(); })) << "login steps: " << view_.StepsText();
     }
 
     void TearDown() override { hub_.reset(); }
 
     HubHost DealerHost() const { return {QStringLiteral("127.0.0.1"), server_->ports().trade}; }
+
+    // The dealer's certificate and key, for a stand-in server the hub trusts.
+    void DealerTls(QSslConfiguration* tls) const
+    {
+        QFile keyFile(dealer::SecretsIn(dir_.path()).tlsKeyPath);
+        ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+        *tls = QSslConfiguration::defaultConfiguration();
+        tls->setLocalCertificate(QSslCertificate(certificate_));
+        const QByteArray key = keyFile.readAll();
+        tls->setPrivateKey(QSslKey(key, QSsl::Ec));
+        if (tls->privateKey().isNull())
+            tls->setPrivateKey(QSslKey(key, QSsl::Rsa));
+        ASSERT_FALSE(tls->privateKey().isNull());
+    }
 
     // The trading module on the process's trade store, its hub trusting this
     // dealer and logging in to it without a random delay.

@@ -148,6 +148,25 @@ TEST_F(HubAgainstDealer, RefusedLoginInformationCountsDownUnlessTheServerEndedTh
     }
 }
 
+// What a closed connection queued and the hub had not handled yet goes with
+// it: a login information drained after a reset must not log the hub in again.
+TEST_F(HubAgainstDealer, AResetDropsWhatTheClosedConnectionQueued)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    QMR7_USERLOGININFO info;
+    info.account.AccID = account_;
+    protocol::Frame frame;
+    frame.code = protocol::kCmdUserLoginInfo;
+    frame.body = protocol::EncodeRecord(info);
+    std::unique_ptr<CQmr7AckCmd> cmd = DecodeServerCommand(frame);
+    ASSERT_TRUE(cmd);
+    tradeData_.PushCommand(cmd.release());
+    hub_->LogoutAndReset();
+    EXPECT_EQ(tradeData_.QueuedCommandCount(), 0u);
+    platform::SendWindowMessage(hub_.get(), platform::msg::TradeQueue);
+    EXPECT_EQ(hub_->sessionState(0), Idle);
+}
+
 TEST_F(HubAgainstDealer, ForcedLogoutsGoBackToLoginWithTheirTextButNotForAGuest)
 {
     const struct {
@@ -280,18 +299,13 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouching
 
 TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAPass)
 {
+    HubTimings t;
+    t.loginTimeoutMs = 300;
+    t.countdownStepMs = 10;
+    MakeHub(t);
     // A server with the dealer's certificate that never answers the login.
-    const dealer::DealerSecrets secrets = dealer::SecretsIn(dir_.path());
-    QFile keyFile(secrets.tlsKeyPath);
-    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certificate_));
-    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    if (tls.privateKey().isNull()) {
-        keyFile.seek(0);
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    }
-    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslConfiguration tls;
+    ASSERT_NO_FATAL_FAILURE(DealerTls(&tls));
     QSslServer held;
     held.setSslConfiguration(tls);
     int accepted = 0;

@@ -2,7 +2,11 @@
 // the order-dialog refusals in their order and the hub's small handlers.
 #include "hub_dealer_fixture.h"
 
+#include "libs/protocol/command_bodies.h"
 #include "libs/protocol/command_codes.h"
+#include "libs/protocol/frame_codec.h"
+#include "libs/protocol/record_codec.h"
+#include "libs/protocol/result_codes.h"
 
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
@@ -20,6 +24,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
 
 #include <QUrlQuery>
 
@@ -321,6 +326,61 @@ TEST_F(TradingModuleTest, PostedTextsAndPickedProducts)
     EXPECT_TRUE(WaitFor([&] { return ui_.texts.size() >= 2; }, 1000));  // the refusal is posted in turn
     EXPECT_EQ(ui_.texts, (std::vector<QString>{QStringLiteral("dealer said no"), Text(32024)}));
     EXPECT_TRUE(ui_.orders.empty());
+}
+
+// A gateway that answers the login with error frames: each reaches the user
+// as a message box, the connection error's text and the code in hex.
+TEST_F(TradingModuleTest, AGatewayErrorShowsItsTextAndCodeInAMessageBox)
+{
+    // The shipped texts, not tables an earlier test cached; dropped again after.
+    struct ShippedTexts {
+        ShippedTexts()
+        {
+            SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
+            CTextRes::DestroyInstance();
+        }
+        ~ShippedTexts()
+        {
+            SetLangRootDirForTesting({});
+            CTextRes::DestroyInstance();
+        }
+    } shipped;
+    QSslConfiguration tls;
+    ASSERT_NO_FATAL_FAILURE(DealerTls(&tls));
+    QSslServer gateway;
+    gateway.setSslConfiguration(tls);
+    QObject::connect(&gateway, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = gateway.nextPendingConnection()) {
+            auto reader = std::make_shared<protocol::FrameReader>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, reader] {
+                reader->append(socket->readAll());
+                protocol::Frame frame;
+                while (reader->next(frame) == protocol::FrameReader::Result::kFrame) {
+                    if (frame.code != protocol::kCmdUserLogin)
+                        continue;
+                    for (int32_t code : {int32_t{protocol::kResultServerBusy}, int32_t{-2}})
+                        socket->write(protocol::EncodeFrame(
+                            protocol::kCmdError, frame.seq,
+                            protocol::EncodeRecord(protocol::ErrorBody{code, QStringLiteral("refused")})));
+                }
+            });
+        }
+    });
+    ASSERT_TRUE(gateway.listen(QHostAddress::LocalHost, 0));
+    TradingModuleSetup setup = ModuleSetup(&ui_);
+    setup.prepareHub = [this, port = gateway.serverPort()](CPelmoraDlg& hub) {
+        hub.SetTrustedCertificates(certificate_);
+        hub.SetRandomSource([] { return 0; });
+        hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), port}});
+    };
+    SetTradingModuleSetup(std::move(setup));
+
+    OpenTradingModule(&mainWindow_, view_.account, view_.password, 2, true, QStringLiteral("Demo"));
+    ASSERT_TRUE(WaitFor([&] { return ui_.texts.size() >= 2; }, 10000));
+    const QString text = Text(60751);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(ui_.texts[0], text + QStringLiteral(" 13"));
+    EXPECT_EQ(ui_.texts[1], text + QStringLiteral(" fffffffe"));
 }
 
 // Once the workspace is shown the live schedule named by the environment's
