@@ -164,6 +164,28 @@ private:
     protocol::FrameReader reader_;
 };
 
+// One connection sending a request for `count` bars of `kindOf(i)` every
+// 5 ms until `stop`, never reading the answers but to drop them.
+std::thread HistoryFlood(quint16 port, uint32_t code, int16_t count, uint32_t (*kindOf)(uint32_t),
+                         std::atomic<bool>& stop, std::atomic<int>* sent = nullptr)
+{
+    return std::thread([=, &stop] {
+        MarketClient f;
+        if (!f.Open(port, QStringLiteral("flood"))) return;
+        for (uint32_t i = 0; !stop; ++i) {
+            wire::KLineRequest r;
+            r.requestId = 1000 + i;
+            r.codeId = code;
+            r.count = count;
+            r.kind = kindOf(i);
+            f.Send(wire::kReqKLine, r.requestId, wire::Encode(r));
+            f.Drain();
+            if (sent) ++*sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
 void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
 {
     bench::DealerOnThread dealer;
@@ -175,20 +197,8 @@ void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
     if (!good.Open(dealer.ports().history, QStringLiteral("good"))) return state.SkipWithError("no history server");
     std::atomic<bool> stop{false};
     // 190 requests a second for bars of odd periods far back, as the break-it run sent.
-    std::thread flooder([&] {
-        MarketClient f;
-        if (!f.Open(dealer.ports().history, QStringLiteral("flood"))) return;
-        for (uint32_t i = 0; !stop; ++i) {
-            wire::KLineRequest r;
-            r.requestId = 1000 + i;
-            r.codeId = code;
-            r.count = -2000;
-            r.kind = 16 | ((20 + i % 40) << 16);
-            f.Send(wire::kReqKLine, r.requestId, wire::Encode(r));
-            f.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    std::thread flooder = HistoryFlood(dealer.ports().history, code, -2000,
+                                       [](uint32_t i) { return 16 | ((20 + i % 40) << 16); }, stop);
     uint32_t id = 1;
     for (auto _ : state) {
         wire::KLineRequest days;
@@ -280,21 +290,9 @@ void BM_SeparateDealerMemoryUnderHistoryFlood(benchmark::State& state)
         const double before = dealer.MemoryMiB("VmRSS:");
         std::atomic<bool> stop{false};
         std::atomic<int> sent{0};
-        std::thread flooder([&] {
-            MarketClient f;
-            if (!f.Open(dealer.ports().history, QStringLiteral("flood"))) return;
-            for (uint32_t i = 0; !stop; ++i) {
-                wire::KLineRequest r;
-                r.requestId = 1000 + i;
-                r.codeId = gold;
-                r.count = -30000;
-                r.kind = (i % 2 ? 17u : 16u) | ((7 + i % 90) << 16);
-                f.Send(wire::kReqKLine, r.requestId, wire::Encode(r));
-                f.Drain();
-                ++sent;
-                std::this_thread::sleep_for(std::chrono::microseconds(5263));
-            }
-        });
+        std::thread flooder = HistoryFlood(dealer.ports().history, gold, -30000,
+                                           [](uint32_t i) { return (i % 2 ? 17u : 16u) | ((7 + i % 90) << 16); },
+                                           stop, &sent);
         std::vector<double> answers;
         QElapsedTimer t;
         t.start();
