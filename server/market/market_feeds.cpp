@@ -235,12 +235,11 @@ std::shared_ptr<const MarketFeeds::MinuteDay> MarketFeeds::MinutesOfDay(const Pr
     }
     if (!day->minutes.empty()) day->minutes.resize(static_cast<std::size_t>(upTo));
     day->filled = upTo;
-    const auto bytesOf = [](const MinuteDay& d) { return sizeof(MinuteDay) + d.minutes.capacity() * sizeof(MinuteDay::Minute); };
     std::lock_guard lock(mutex_);
     KeptMinuteDay& kept = minuteDays_[key];
     if (kept.day && kept.day->filled >= day->filled) return kept.day;
-    if (kept.day) minuteBytesHeld_ -= bytesOf(*kept.day);
-    minuteBytesHeld_ += bytesOf(*day);
+    if (kept.day) minuteBytesHeld_ -= kept.day->bytes();
+    minuteBytesHeld_ += day->bytes();
     kept = {day, ++minuteUses_};
     if (minuteBytesHeld_ > minuteBytes_) ForgetMinutesLocked(key);
     return day;
@@ -258,7 +257,7 @@ void MarketFeeds::ForgetMinutesLocked(const std::pair<const Product*, int64_t>& 
     for (const auto& [use, key] : byUse) {
         if (minuteBytesHeld_ <= minuteBytes_ / 4 * 3) break;
         auto it = minuteDays_.find(key);
-        minuteBytesHeld_ -= sizeof(MinuteDay) + it->second.day->minutes.capacity() * sizeof(MinuteDay::Minute);
+        minuteBytesHeld_ -= it->second.day->bytes();
         minuteDays_.erase(it);
     }
 }

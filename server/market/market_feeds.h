@@ -106,6 +106,7 @@ private:
         };
         int filled = 0;
         std::vector<Minute> minutes;  // empty while every filled minute is closed
+        std::size_t bytes() const { return sizeof(MinuteDay) + minutes.capacity() * sizeof(Minute); }
     };
     struct KeptMinuteDay {
         std::shared_ptr<const MinuteDay> day;
