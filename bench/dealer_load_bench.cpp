@@ -4,20 +4,28 @@
 // send wrong logins (shipped cost); a good history request at most 100 ms
 // while another connection floods the history server.
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "bench/dealer_on_thread.h"
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/market_records.h"
+#include "server/password_hash.h"
 #include "server/market/market_feeds.h"
 #include "tools/trader-probe/probe_client.h"
 
@@ -60,6 +68,31 @@ void BM_FiftyLoginsAtOnce(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FiftyLoginsAtOnce)->ArgName("shipped_cost")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the logins above wait for: one check of a password at the shipped
+// cost, on 1, 2 and 4 threads at once (time per check over all threads).
+// Arg 0: OpenSSL's scrypt, which the dealer used before; arg 1: the dealer's check.
+void BM_PasswordCheckShippedCost(benchmark::State& state)
+{
+    const dealer::ScryptCost cost;
+    static const QByteArray stored = dealer::HashPassword("demo-password", cost);
+    const QByteArray salt = QByteArray::fromHex(stored.split('$')[4]);
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            if (!dealer::VerifyPassword("demo-password", stored)) state.SkipWithError("not verified");
+            continue;
+        }
+        unsigned char out[32];
+        const QByteArray password("demo-password");
+        if (EVP_PBE_scrypt(password.constData(), static_cast<size_t>(password.size()),
+                           reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<size_t>(salt.size()),
+                           cost.n, cost.r, cost.p, 128ull * cost.r * cost.n + (64ull << 20), out, sizeof out) != 1)
+            state.SkipWithError("scrypt failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PasswordCheckShippedCost)->ArgName("dealer")->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)
+    ->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
 {
@@ -131,6 +164,28 @@ private:
     protocol::FrameReader reader_;
 };
 
+// One connection sending a request for `count` bars of `kindOf(i)` every
+// 5 ms until `stop`, never reading the answers but to drop them.
+std::thread HistoryFlood(quint16 port, uint32_t code, int16_t count, uint32_t (*kindOf)(uint32_t),
+                         std::atomic<bool>& stop, std::atomic<int>* sent = nullptr)
+{
+    return std::thread([=, &stop] {
+        MarketClient f;
+        if (!f.Open(port, QStringLiteral("flood"))) return;
+        for (uint32_t i = 0; !stop; ++i) {
+            wire::KLineRequest r;
+            r.requestId = 1000 + i;
+            r.codeId = code;
+            r.count = count;
+            r.kind = kindOf(i);
+            f.Send(wire::kReqKLine, r.requestId, wire::Encode(r));
+            f.Drain();
+            if (sent) ++*sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
 void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
 {
     bench::DealerOnThread dealer;
@@ -142,20 +197,8 @@ void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
     if (!good.Open(dealer.ports().history, QStringLiteral("good"))) return state.SkipWithError("no history server");
     std::atomic<bool> stop{false};
     // 190 requests a second for bars of odd periods far back, as the break-it run sent.
-    std::thread flooder([&] {
-        MarketClient f;
-        if (!f.Open(dealer.ports().history, QStringLiteral("flood"))) return;
-        for (uint32_t i = 0; !stop; ++i) {
-            wire::KLineRequest r;
-            r.requestId = 1000 + i;
-            r.codeId = code;
-            r.count = -2000;
-            r.kind = 16 | ((20 + i % 40) << 16);
-            f.Send(wire::kReqKLine, r.requestId, wire::Encode(r));
-            f.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    std::thread flooder = HistoryFlood(dealer.ports().history, code, -2000,
+                                       [](uint32_t i) { return 16 | ((20 + i % 40) << 16); }, stop);
     uint32_t id = 1;
     for (auto _ : state) {
         wire::KLineRequest days;
@@ -175,6 +218,163 @@ void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
 BENCHMARK(BM_HistoryRequestWhileAnotherConnectionFloods)
     ->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// ---- a separate trader-dealer ---------------------------------------------------
+
+// trader-dealer started as a program on a temporary folder with every port
+// ephemeral, so its memory and disk are its own.
+class SeparateDealer {
+public:
+    explicit SeparateDealer(const QByteArray& ini)
+    {
+        QFile f(dir_.filePath(QStringLiteral("dealer.ini")));
+        if (f.open(QIODevice::WriteOnly)) f.write("[security]\nscrypt_n=1024\n" + ini);
+    }
+    ~SeparateDealer()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) process_.kill(), process_.waitForFinished(5000);
+    }
+    bool Start()
+    {
+        process_.setProgram(QStringLiteral(TRADER_DEALER_PROGRAM));
+        process_.setArguments({QStringLiteral("--data"), dir_.path(), QStringLiteral("--ports"), QStringLiteral("0")});
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start();
+        QByteArray out;
+        while (!out.contains("ready\n")) {
+            if (!process_.waitForReadyRead(30000)) return false;
+            out += process_.readAllStandardOutput();
+        }
+        return dealer::DealerServer::ReadPortsJson(dir_.path(), &ports_);
+    }
+    const dealer::DealerPorts& ports() const { return ports_; }
+    QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+    // VmRSS or VmHWM of the process, in MiB.
+    double MemoryMiB(const char* field) const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
+        return -1;
+    }
+    // Every file under its data folder.
+    double DiskMiB() const
+    {
+        qint64 bytes = 0;
+        for (QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            bytes += it.fileInfo().size();
+        }
+        return static_cast<double>(bytes) / (1 << 20);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    dealer::DealerPorts ports_;
+};
+
+// One unauthenticated market connection floods the history server with far
+// reaching bars of odd periods, 190 requests a second, for 10 s; another
+// client asks for 10 day bars meanwhile. The dealer's resident memory before,
+// at its peak and 2 s after the flood.
+void BM_SeparateDealerMemoryUnderHistoryFlood(benchmark::State& state)
+{
+    SeparateDealer dealer({});
+    if (!dealer.Start()) return state.SkipWithError("trader-dealer did not start");
+    const uint32_t gold = protocol::market::CodeIdFromString("101");
+    MarketClient good;
+    if (!good.Open(dealer.ports().history, QStringLiteral("good"))) return state.SkipWithError("no history server");
+    for (auto _ : state) {
+        const double before = dealer.MemoryMiB("VmRSS:");
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::thread flooder = HistoryFlood(dealer.ports().history, gold, -30000,
+                                           [](uint32_t i) { return (i % 2 ? 17u : 16u) | ((7 + i % 90) << 16); },
+                                           stop, &sent);
+        std::vector<double> answers;
+        QElapsedTimer t;
+        t.start();
+        for (uint32_t id = 1; t.elapsed() < 10000; ++id) {
+            wire::KLineRequest days;
+            days.requestId = id;
+            days.codeId = gold;
+            days.count = -10;
+            days.kind = 5;
+            QElapsedTimer one;
+            one.start();
+            good.Send(wire::kReqKLine, days.requestId, wire::Encode(days));
+            if (!good.Until(wire::kAnsKLine, days.requestId)) return state.SkipWithError("no answer");
+            answers.push_back(static_cast<double>(one.nsecsElapsed()) / 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stop = true;
+        flooder.join();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::sort(answers.begin(), answers.end());
+        state.counters["requests_flooded"] = sent.load();
+        state.counters["rss_before_MiB"] = before;
+        state.counters["rss_peak_MiB"] = dealer.MemoryMiB("VmHWM:");
+        state.counters["rss_after_MiB"] = dealer.MemoryMiB("VmRSS:");
+        state.counters["good_10_days_median_ms"] = answers[answers.size() / 2];
+        state.counters["good_10_days_max_ms"] = answers.back();
+    }
+}
+BENCHMARK(BM_SeparateDealerMemoryUnderHistoryFlood)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Clients without a web session send statistics records (four connections)
+// and 1 MiB log uploads (one) as fast as the dealer answers, for 10 s: the
+// data folder's growth (the database's write-ahead log included), and what
+// it comes to in an hour (never past the records' quota: arg 0 the shipped
+// 256 MiB, else that many MiB), uploads refused without a session.
+void BM_SeparateDealerDiskUnderRecordsAndUploads(benchmark::State& state)
+{
+    const int64_t quotaMiB = state.range(0) ? state.range(0) : 256;
+    SeparateDealer dealer(state.range(0) ? "[quotas]\nrecord_bytes=" + QByteArray::number(quotaMiB << 20) + "\n"
+                                         : QByteArray());
+    if (!dealer.Start()) return state.SkipWithError("trader-dealer did not start");
+    for (auto _ : state) {
+        const double before = dealer.DiskMiB();
+        std::atomic<bool> stop{false};
+        std::atomic<int> stored{0}, full{0}, uploadsRefused{0};
+        std::vector<std::thread> clients;
+        for (int k = 0; k < 5; ++k)
+            clients.emplace_back([&, k] {
+                httplib::SSLClient c("127.0.0.1", dealer.ports().web);
+                c.set_ca_cert_path(dealer.certificate().toLocal8Bit().constData());
+                c.enable_server_certificate_verification(true);
+                const std::string text = "x=" + std::string(4000, 'a');
+                const httplib::MultipartFormDataItems log{{"file", std::string(1 << 20, 'x'), "a.log", "text/plain"}};
+                for (int i = 0; !stop; ++i) {
+                    if (k == 0) {
+                        const auto r = c.Post("/public/app/uploadLog", log);
+                        if (r && r->status == 401) ++uploadsRefused;
+                        continue;
+                    }
+                    const auto r = c.Post("/public/app/startLog", text, "application/x-www-form-urlencoded");
+                    if (r && r->status == 200) ++stored;
+                    if (r && r->status == 507) ++full;
+                }
+            });
+        QElapsedTimer t;
+        t.start();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        stop = true;
+        for (std::thread& c : clients) c.join();
+        const double seconds = static_cast<double>(t.elapsed()) / 1000;
+        const double grown = dealer.DiskMiB() - before;
+        state.counters["records_stored"] = stored.load();
+        state.counters["records_refused_507"] = full.load();
+        state.counters["uploads_refused_401"] = uploadsRefused.load();
+        state.counters["grown_MiB"] = grown;
+        state.counters["rate_MiB_per_h"] = grown / seconds * 3600;
+        state.counters["quota_MiB"] = static_cast<double>(quotaMiB);
+    }
+}
+BENCHMARK(BM_SeparateDealerDiskUnderRecordsAndUploads)->ArgName("quota_MiB")->Arg(0)->Arg(1)->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -187,6 +387,10 @@ int main(int argc, char** argv)
     std::printf("budget: BM_FiftyLoginsAtOnce <= 2000 ms (shipped_cost:0), <= 5000 ms (shipped_cost:1, 4 cores)\n");
     std::printf("budget: BM_MarketOrderWhileEightConnectionsSendWrongLogins <= 10 ms median\n");
     std::printf("budget: BM_HistoryRequestWhileAnotherConnectionFloods <= 100 ms median\n");
+    std::printf("budget: BM_SeparateDealerMemoryUnderHistoryFlood rss_after - rss_before <= 96 MiB (64 MiB of kept "
+                "minutes and room), good_10_days_median_ms <= 100\n");
+    std::printf("budget: BM_SeparateDealerDiskUnderRecordsAndUploads growth in an hour <= quota_MiB "
+                "(min(rate_MiB_per_h, quota)), uploads_refused_401 = every upload\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -120,6 +120,29 @@ void BM_KLineAnswerFirstEver(benchmark::State& state)
 }
 BENCHMARK(BM_KLineAnswerFirstEver)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// A request of a period the dealer has not answered before (multiples of
+// minutes or hours as a chart's own period asks), on a dealer that has
+// answered other periods over the same range: each iteration a new multiple.
+void BM_KLineAnswerNewPeriod(benchmark::State& state)
+{
+    Feeds& f = Shared();
+    const dealer::Product& gold = *f.table.Find("XAUUSD");
+    const bool hours = state.range(0) == 17;
+    const int16_t count = hours ? -200 : -1000;
+    const uint32_t largest = hours ? 25 : 60;
+    // Another period over the whole range answered first.
+    f.feeds->Bars(gold, {1, 0, 0, 0, count, (hours ? 17u : 16u) | (largest << 16), 0}, kWednesday);
+    uint32_t n = 1;
+    for (auto _ : state) {
+        if (++n >= largest) n = 2;
+        const protocol::market::KLineRequest r{1, 0, 0, 0, count, (hours ? 17u : 16u) | (n << 16), 0};
+        benchmark::DoNotOptimize(f.feeds->Bars(gold, r, kWednesday));
+    }
+    state.SetLabel(hours ? "200 bars of 2-24 hours" : "1,000 bars of 2-59 minutes");
+}
+BENCHMARK(BM_KLineAnswerNewPeriod)->Arg(16)->Iterations(58)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KLineAnswerNewPeriod)->Arg(17)->Iterations(23)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // dealer.ini; tests scale them down.
 
 #include "server/login_gate.h"
+#include "server/market/market_feeds.h"
 #include "server/web/web_limits.h"
 
 namespace dealer {
@@ -16,6 +17,8 @@ struct DealerLimits {
     int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
     int historyInFlight = 8;            // requests of one history connection waiting or worked on
     int historyRunningPerConnection = 1;  // so one connection never takes every worker
+    // Minute bars kept in memory for the history answers.
+    int64_t historyMinuteBytes = market::MarketFeeds::kDefaultMinuteBytes;
     web::WebLimits web;
 };
 

@@ -45,7 +45,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
     });
     if (!trade_->Listen(ports.trade, error) || !message_->Listen(ports.message, error)) return false;
     feeds_ = std::make_unique<market::MarketFeeds>(core_.products(), core_.prices(),
-                                                   platform::JoinPath(dataDir, QStringLiteral("bar-summaries")));
+                                                   platform::JoinPath(dataDir, QStringLiteral("bar-summaries")),
+                                                   static_cast<std::size_t>(limits_.historyMinuteBytes));
     const auto clock = [this] { return core_.Now(); };
     const market::MarketLimits marketLimits{limits_.connectionsPerListener, limits_.loginDeadlineMs, limits_.idleMs,
                                             limits_.marketConnectionsPerName};

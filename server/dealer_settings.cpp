@@ -50,6 +50,8 @@ bool ReadLimits(QSettings& ini, DealerLimits* l, LoginLockout* lock, QString* ba
         {"limits/history_in_flight", ReadLimit(ini, "limits/history_in_flight", &l->historyInFlight, 1, 1000)},
         {"limits/history_running_per_connection",
          ReadLimit(ini, "limits/history_running_per_connection", &l->historyRunningPerConnection, 1, 64)},
+        {"limits/history_minute_bytes",
+         ReadLimit(ini, "limits/history_minute_bytes", &l->historyMinuteBytes, 0, int64_t{1} << 40)},
         {"limits/web_threads", ReadLimit(ini, "limits/web_threads", &l->web.threads, 1, 256)},
         {"limits/admin_threads", ReadLimit(ini, "limits/admin_threads", &l->web.adminThreads, 1, 64)},
         {"limits/head_deadline_ms", ReadLimit(ini, "limits/head_deadline_ms", &l->web.headDeadlineMs, 100, 600000)},

@@ -1,12 +1,16 @@
 #include "server/login_gate.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
 namespace dealer {
 
 LoginGate::LoginGate(LoginLimits limits, QObject* parent)
-    : QObject(parent), limits_(limits), queue_(limits.threads, limits.runningPerPeer, this)
+    : QObject(parent), limits_(limits),
+      queue_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount() - 1), limits.runningPerPeer, this)
 {
     clock_.start();
 }

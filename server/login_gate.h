@@ -15,7 +15,10 @@
 namespace dealer {
 
 struct LoginLimits {
-    int threads = 0;             // 0: half the cores, at least 2
+    // 0: every core but one, at least 2. Logins that come together are done
+    // sooner with more cores on their checks; the one left keeps the event
+    // loop (orders, quotes, answers) as quick while checks run.
+    int threads = 0;
     int inProgress = 256;        // waiting or running, all peers; past it "login slots full"
     int inProgressPerPeer = 64;  // the same of one peer address
     int runningPerPeer = 0;      // one peer's checks running at once (0: every thread); peers take turns

@@ -122,8 +122,9 @@ wire::BarRecord OhlcBar::ToWire() const
             static_cast<float>(amount)};
 }
 
-MarketFeeds::MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder)
-    : table_(table), prices_(prices), summaryFolder_(std::move(summaryFolder))
+MarketFeeds::MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder,
+                         std::size_t minuteBytes)
+    : table_(table), prices_(prices), summaryFolder_(std::move(summaryFolder)), minuteBytes_(minuteBytes)
 {
     for (const Product& p : table_.products()) byCodeId_.emplace(CodeIdOf(p), &p);
 }
@@ -180,12 +181,16 @@ int64_t MarketFeeds::LastTickAtOrBefore(const Product& p, int64_t t) const
 
 OhlcBar MarketFeeds::MinuteBar(const Product& p, int64_t minuteStart) const
 {
+    return ComputeMinuteBar(p, minuteStart, !PathCovers(p, minuteStart + 60));
+}
+
+OhlcBar MarketFeeds::ComputeMinuteBar(const Product& p, int64_t minuteStart, bool walk) const
+{
     OhlcBar bar;
     bar.time = minuteStart + 60;
     if (!MinuteOpen(p, minuteStart)) return bar;
     // Every tick of an open minute is a trading moment: without an admin path
     // its price is the walk's, straight away.
-    const bool walk = !PathCovers(p, minuteStart + 60);
     for (int k = 0; k < kTicksPerMinute; ++k) {
         const int64_t t = minuteStart + k * PriceEngine::kQuoteStepSeconds;
         const double price = walk ? RoundToDigits(PriceEngine::WalkPrice(p, t), p.digits) : TickPrice(p, t);
@@ -199,6 +204,112 @@ bool MarketFeeds::PathCovers(const Product& p, int64_t until) const
     const std::vector<PricePoint> path = prices_.PricePath(p.code);
     return !path.empty() && path.front().time < until;
 }
+
+// ---- minute bars kept once per product -----------------------------------------
+
+std::shared_ptr<const MarketFeeds::MinuteDay> MarketFeeds::MinutesOfDay(const Product& p, int64_t dayStart,
+                                                                       int upTo) const
+{
+    const auto key = std::make_pair(&p, dayStart);
+    auto day = std::make_shared<MinuteDay>();
+    {
+        std::lock_guard lock(mutex_);
+        auto it = minuteDays_.find(key);
+        if (it != minuteDays_.end()) {
+            it->second.lastUse = ++minuteUses_;
+            if (it->second.day->filled >= upTo) return it->second.day;
+            *day = *it->second.day;
+        }
+    }
+    // Walked outside the lock: another thread may fill the same minutes
+    // meanwhile, and whichever copy holds more is kept.
+    if (!day->minutes.empty()) day->minutes.reserve(static_cast<std::size_t>(upTo));
+    for (int i = day->filled; i < upTo; ++i) {
+        const OhlcBar bar = ComputeMinuteBar(p, dayStart + int64_t{i} * 60, true);
+        if (day->minutes.empty()) {
+            if (bar.empty()) continue;
+            day->minutes.reserve(static_cast<std::size_t>(upTo));
+            day->minutes.resize(static_cast<std::size_t>(i));
+        }
+        day->minutes.push_back({bar.open, bar.high, bar.low, bar.close, bar.amount, static_cast<float>(bar.volume)});
+    }
+    if (!day->minutes.empty()) day->minutes.resize(static_cast<std::size_t>(upTo));
+    day->filled = upTo;
+    std::lock_guard lock(mutex_);
+    KeptMinuteDay& kept = minuteDays_[key];
+    if (kept.day && kept.day->filled >= day->filled) return kept.day;
+    if (kept.day) minuteBytesHeld_ -= kept.day->bytes();
+    minuteBytesHeld_ += day->bytes();
+    kept = {day, ++minuteUses_};
+    if (minuteBytesHeld_ > minuteBytes_) ForgetMinutesLocked(key);
+    return day;
+}
+
+void MarketFeeds::ForgetMinutesLocked(const std::pair<const Product*, int64_t>& keep) const
+{
+    // The days used longest ago go, down to three quarters of the memory, so
+    // a long scan does not sort the whole table for every day it adds.
+    std::vector<std::pair<uint64_t, std::pair<const Product*, int64_t>>> byUse;
+    byUse.reserve(minuteDays_.size());
+    for (const auto& [key, kept] : minuteDays_)
+        if (key != keep) byUse.emplace_back(kept.lastUse, key);
+    std::sort(byUse.begin(), byUse.end());
+    for (const auto& [use, key] : byUse) {
+        if (minuteBytesHeld_ <= minuteBytes_ / 4 * 3) break;
+        auto it = minuteDays_.find(key);
+        minuteBytesHeld_ -= it->second.day->bytes();
+        minuteDays_.erase(it);
+    }
+}
+
+// Minute bars of one product, read in any order within an answer: a day's
+// kept minutes are fetched once while the answer stays in that day. Minutes
+// an admin path covers are walked each time.
+class MarketFeeds::MinuteReader {
+public:
+    MinuteReader(const MarketFeeds& feeds, const Product& p, int64_t now) : feeds_(feeds), p_(p), now_(now)
+    {
+        const std::vector<PricePoint> path = feeds.prices_.PricePath(p.code);
+        pathStart_ = path.empty() ? INT64_MAX : path.front().time;
+    }
+
+    // The bar of a minute that ended by now; empty when the minute is closed.
+    OhlcBar At(int64_t minuteStart)
+    {
+        if (feeds_.minuteBytes_ == 0 || minuteStart + 60 > pathStart_) return feeds_.MinuteBar(p_, minuteStart);
+        // Days of the trading date, as day bars and intraday points read them.
+        const int64_t dayStart = TradingDate(minuteStart) - kDateShift;
+        const auto index = static_cast<int>((minuteStart - dayStart) / 60);
+        if (dayStart != dayStart_ || index >= day_->filled) {
+            // All of the day that is final by now is filled at once.
+            const int64_t until = std::min(now_ + 1, pathStart_);
+            const auto upTo = static_cast<int>(std::clamp<int64_t>((until - dayStart) / 60, index + 1, kDay / 60));
+            day_ = feeds_.MinutesOfDay(p_, dayStart, upTo);
+            dayStart_ = dayStart;
+        }
+        OhlcBar bar;
+        bar.time = minuteStart + 60;
+        if (day_->minutes.empty() || day_->minutes[static_cast<std::size_t>(index)].volume == 0) return bar;
+        const MinuteDay::Minute& m = day_->minutes[static_cast<std::size_t>(index)];
+        bar.open = m.open;
+        bar.high = m.high;
+        bar.low = m.low;
+        bar.close = m.close;
+        bar.volume = m.volume;
+        bar.amount = m.amount;
+        bar.firstTick = minuteStart;
+        bar.lastTick = minuteStart + 60 - PriceEngine::kQuoteStepSeconds;
+        return bar;
+    }
+
+private:
+    const MarketFeeds& feeds_;
+    const Product& p_;
+    int64_t now_;
+    int64_t pathStart_ = INT64_MAX;
+    int64_t dayStart_ = INT64_MIN;
+    std::shared_ptr<const MinuteDay> day_;
+};
 
 OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
 {
@@ -223,12 +334,13 @@ OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
             from = it->second.upTo + PriceEngine::kQuoteStepSeconds;
         }
     }
+    MinuteReader minutes(*this, p, now);
     for (int64_t m = FloorTo(from, 60); m < end && m <= now; m += 60) {
-        if (!MinuteOpen(p, m)) continue;
         if (m >= from && m + 60 <= now + 1) {
-            day.Merge(MinuteBar(p, m));
+            day.Merge(minutes.At(m));
             continue;
         }
+        if (!MinuteOpen(p, m)) continue;
         for (int64_t t = std::max(m, from); t < m + 60 && t <= now; t += PriceEngine::kQuoteStepSeconds)
             day.Add(t, TickPrice(p, t), TickVolume(p, t));
     }
@@ -410,8 +522,11 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
 {
     std::vector<OhlcBar> out;
     const bool pathed = PathCovers(p, now + 1);
+    MinuteReader minutes(*this, p, now);
     const auto bucket = [&](int64_t end) {
-        const bool cacheable = end <= now && !pathed;
+        // Other multiples are folded from the kept minutes each time, so
+        // requests cannot fill the memory with one set of bars per multiple.
+        const bool cacheable = end <= now && !pathed && KeepsPeriod(period);
         if (cacheable) {
             std::lock_guard lock(mutex_);
             LoadSummariesLocked(p, period);
@@ -421,10 +536,9 @@ std::vector<OhlcBar> MarketFeeds::IntradayBars(const Product& p, int64_t period,
         OhlcBar bar;
         bar.time = end;
         for (int64_t m = end - period; m < end && m <= now; m += 60) {
-            if (!MinuteOpen(p, m)) continue;
             if (m + 60 <= now + 1) {
-                bar.Merge(MinuteBar(p, m));
-            } else {
+                bar.Merge(minutes.At(m));
+            } else if (MinuteOpen(p, m)) {
                 for (int64_t t = m; t <= now; t += PriceEngine::kQuoteStepSeconds)
                     bar.Add(t, TickPrice(p, t), TickVolume(p, t));
             }
@@ -564,12 +678,16 @@ std::vector<wire::DayBlock> MarketFeeds::TrendDays(const Product& p, const wire:
         block.prevClose = static_cast<float>(prev != 0 ? prev : day.open);
         double volume = 0, amount = 0;
         const int64_t begin = std::max(date - kDateShift, Origin(p));
+        MinuteReader minutes(*this, p, now);
         for (int64_t m = begin; m < date - kDateShift + kDay && m <= now; m += 60) {
-            if (!MinuteOpen(p, m) || block.points.size() >= wire::kTrendSlots) continue;
+            if (block.points.size() >= wire::kTrendSlots) break;
             OhlcBar minute;
             minute.time = m + 60;
             if (m + 60 <= now + 1) {
-                minute = MinuteBar(p, m);
+                minute = minutes.At(m);
+                if (minute.empty()) continue;
+            } else if (!MinuteOpen(p, m)) {
+                continue;
             } else {
                 for (int64_t t = m; t <= now; t += PriceEngine::kQuoteStepSeconds)
                     minute.Add(t, TickPrice(p, t), TickVolume(p, t));

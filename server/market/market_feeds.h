@@ -4,14 +4,17 @@
 // open minute, the minute bar's close the minute's last tick, day bars the
 // ticks of the trading date, so every request for the same range gets the
 // same data on every run and every dealer. Nothing moves outside sessions or
-// on holidays. Complete days and bars are cached, and kept in the dealer's
-// data folder when one is given, so long ranges stay cheap after a restart.
+// on holidays. A product's minute bars are walked once and folded into every
+// longer period; complete days and bars of the standard periods are cached,
+// and kept in the dealer's data folder when one is given, so long ranges stay
+// cheap after a restart.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -56,8 +59,15 @@ public:
     static constexpr int64_t kOrigin = 1704067200;  // 2024-01-01 00:00 UTC
     static constexpr int kTicksPerMinute = 60 / PriceEngine::kQuoteStepSeconds;
 
-    // `summaryFolder`: where complete bars are kept between runs (none when empty).
-    MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder = {});
+    // Minute bars kept in memory, all products together: enough for about
+    // three years of one product's trading minutes.
+    static constexpr std::size_t kDefaultMinuteBytes = std::size_t{64} << 20;
+
+    // `summaryFolder`: where complete bars are kept between runs (none when
+    // empty); `minuteBytes`: memory for kept minute bars (0: none, every
+    // answer walks the ticks of its minutes).
+    MarketFeeds(const ProductTable& table, const PriceEngine& prices, QString summaryFolder = {},
+                std::size_t minuteBytes = kDefaultMinuteBytes);
 
     const ProductTable& table() const { return table_; }
     const Product* FindByCodeId(uint32_t codeId) const;
@@ -86,6 +96,27 @@ public:
     uint64_t TicksBefore(const Product& p, int64_t minuteStart) const;
 
 private:
+    // A product's minute bars of one trading date from its first minute up to
+    // `filled`, computed once and folded into every longer period asked for;
+    // never changed once shared (a longer copy replaces it).
+    struct MinuteDay {
+        struct Minute {
+            double open, high, low, close, amount;
+            float volume;  // 0: the minute is closed
+        };
+        int filled = 0;
+        std::vector<Minute> minutes;  // empty while every filled minute is closed
+        std::size_t bytes() const { return sizeof(MinuteDay) + minutes.capacity() * sizeof(Minute); }
+    };
+    struct KeptMinuteDay {
+        std::shared_ptr<const MinuteDay> day;
+        uint64_t lastUse = 0;
+    };
+    class MinuteReader;
+    // The day's minutes filled up to `upTo` at least.
+    std::shared_ptr<const MinuteDay> MinutesOfDay(const Product& p, int64_t dayStart, int upTo) const;
+    void ForgetMinutesLocked(const std::pair<const Product*, int64_t>& keep) const;
+    OhlcBar ComputeMinuteBar(const Product& p, int64_t minuteStart, bool walk) const;
     struct DayCounts {
         int64_t firstDay = 0;
         std::vector<uint64_t> openMinutesBefore;  // prefix sums by UTC day
@@ -126,6 +157,10 @@ private:
     // Minutes walked for bars not yet written, by product and period.
     mutable std::map<std::pair<const Product*, int64_t>, int64_t> unsavedMinutes_;
     mutable std::mutex saveMutex_;
+    std::size_t minuteBytes_;
+    mutable std::map<std::pair<const Product*, int64_t>, KeptMinuteDay> minuteDays_;
+    mutable std::size_t minuteBytesHeld_ = 0;
+    mutable uint64_t minuteUses_ = 0;
 };
 
 }  // namespace dealer::market

@@ -135,5 +135,22 @@ TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndRejectsDamagedRecords)
     EXPECT_EQ(pw.size(), 12);
 }
 
+// Hashes stored by any earlier dealer stay valid: the standard function's
+// published vectors (the first 32 bytes of their output), as records.
+TEST(PasswordHash, VerifiesRecordsOfTheStandardFunction)
+{
+    struct Vector {
+        const char* password;
+        const char* record;
+    };
+    for (const Vector& v :
+         {Vector{"password", "scrypt$1024$8$16$4e61436c$fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b373162"},
+          Vector{"pleaseletmein", "scrypt$16384$8$1$536f6469756d43686c6f72696465$"
+                                  "7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"}}) {
+        EXPECT_TRUE(VerifyPassword(v.password, v.record)) << v.record;
+        EXPECT_FALSE(VerifyPassword(QByteArray(v.password) + 'x', v.record)) << v.record;
+    }
+}
+
 }  // namespace
 }  // namespace dealer

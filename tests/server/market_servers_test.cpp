@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "dealer_fixture.h"
 #include "libs/marketdata/kdata_interface.h"
@@ -572,6 +573,85 @@ TEST_F(MarketServers, ColdWarmAndKeptBarsAreEqual)
         MarketFeeds restarted(table_, *prices_, data.path());
         EXPECT_EQ(cold, Encode(BarBlock{1, c.kind, 0, restarted.Bars(*gold, r, test::kWednesday)})) << c.kind;
     }
+}
+
+// Bars folded from the kept minute bars are the bytes of bars walked minute by
+// minute: every period, backwards and forwards, across a weekend, a holiday,
+// trading-date, month and year ends, daily session breaks, a contract's span,
+// a minute in progress and an admin path, with the minutes kept, kept for
+// about one day at a time, or not kept at all (the walk every answer made).
+TEST_F(MarketServers, BarsFoldedFromKeptMinutesEqualBarsWalkedMinuteByMinute)
+{
+    std::vector<const Product*> products{table_.Find("XAUUSD"), table_.Find("HSI"), table_.Find("BTCUSD")};
+    for (const Product& p : table_.products())
+        if (p.symbolType == 2 && p.startTime < test::kWednesday && p.endTime > test::kWednesday) {
+            products.push_back(&p);  // a contract: nothing before its start
+            break;
+        }
+    ASSERT_EQ(products.size(), 4u);
+    for (const Product* p : products) ASSERT_NE(p, nullptr);
+    MarketFeeds walked(table_, *prices_, {}, 0);
+    MarketFeeds kept(table_, *prices_);
+    MarketFeeds oneDay(table_, *prices_, {}, 100'000);
+    struct Moment {
+        const char* what;
+        int64_t now;
+        uint32_t start;
+    };
+    constexpr uint32_t kMonthStart = 1796083200;     // 2026-12-01 00:00 UTC
+    constexpr uint32_t kYearStart = 1767225600;      // 2026-01-01 00:00 UTC
+    constexpr uint32_t kDateBoundary = 1797271200;   // 2026-12-14 18:00 UTC, Tuesday's trading date begins
+    constexpr int64_t kAfterChristmas = 1798423200;  // 2026-12-28 02:00 UTC, Monday
+    const Moment allMoments[] = {
+        {"now", test::kWednesday, 0},
+        {"a minute in progress", test::kWednesday + 37, 0},
+        {"from the weekend", test::kWednesday, static_cast<uint32_t>(test::kSaturday - 7 * 86400)},
+        {"month end", test::kWednesday, kMonthStart},
+        {"year end", test::kWednesday, kYearStart},
+        {"trading-date boundary", test::kWednesday, kDateBoundary},
+        {"after the holiday", kAfterChristmas + 23, 0},
+    };
+    struct Period {
+        uint32_t kind;
+        int16_t count;
+    };
+    const Period periods[] = {
+        {35, -300}, {35, 300}, {1, -200}, {2, -100}, {3, -60}, {4, -50}, {4, 40}, {16 | (7u << 16), -100},
+        {16 | (45u << 16), -30}, {17 | (2u << 16), -30}, {17 | (5u << 16), -12}, {36, -60}, {37, -20},
+        {38, -10}, {5, -12}, {5, 8}, {6, -3}, {7, -2}, {15 | (3u << 16), -4},
+    };
+    const auto compare = [&](const char* what, std::span<const Moment> moments) {
+        for (const Product* p : products)
+            for (const Moment& m : moments)
+                for (const Period& period : periods) {
+                    const KLineRequest r{1, 0, CodeIdOf(*p), m.start, period.count, period.kind, 0};
+                    const QByteArray expected = Encode(BarBlock{1, period.kind, 0, walked.Bars(*p, r, m.now)});
+                    EXPECT_EQ(expected, Encode(BarBlock{1, period.kind, 0, kept.Bars(*p, r, m.now)}))
+                        << what << ' ' << p->code << ' ' << m.what << " kind " << period.kind << " count " << period.count;
+                    EXPECT_EQ(expected, Encode(BarBlock{1, period.kind, 0, oneDay.Bars(*p, r, m.now)}))
+                        << what << ' ' << p->code << ' ' << m.what << " kind " << period.kind << " count " << period.count;
+                }
+        for (const Product* p : products)
+            for (const Moment& m : moments) {
+                const UptrendRequest r{1, 0, CodeIdOf(*p), m.start, -3};
+                const auto encoded = [&](const MarketFeeds& feeds) {
+                    QByteArray all;
+                    for (const DayBlock& day : feeds.TrendDays(*p, r, m.now)) all += Encode(day);
+                    return all;
+                };
+                const QByteArray expected = encoded(walked);
+                if (p->symbolType != 2) EXPECT_FALSE(expected.isEmpty()) << p->code << ' ' << m.what;
+                EXPECT_EQ(expected, encoded(kept)) << what << ' ' << p->code << ' ' << m.what;
+                EXPECT_EQ(expected, encoded(oneDay)) << what << ' ' << p->code << ' ' << m.what;
+            }
+    };
+    compare("walk", allMoments);
+    // A path set after the minutes were kept: its minutes are the path's.
+    for (const Product* p : products) {
+        const double price = feeds_->QuoteAt(*p, test::kWednesday - 3 * 3600).last;
+        prices_->SetPricePath(p->code, {{test::kWednesday - 3 * 3600 - 7, price}, {test::kWednesday, price * 1.01}});
+    }
+    compare("path", std::span(allMoments).first(2));  // the path changes the last hours only
 }
 
 // A kept file is read back as it stands, unless it no longer matches the walk.
