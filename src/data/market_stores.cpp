@@ -31,6 +31,13 @@ CState* GetState()
     return state;
 }
 
+void CDict::Touch()
+{
+    // Unique over every dictionary, so a new one never repeats an old number.
+    static std::atomic<uint64_t> last{0};
+    m_generation.store(last.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 void CDict::SetSymbols(std::vector<SymbolInfo> symbols)
 {
     {
@@ -41,6 +48,7 @@ void CDict::SetSymbols(std::vector<SymbolInfo> symbols)
             product_search::NameClasses(s.names[0], m_nameClasses[s.codeId]);
             m_symbols[s.codeId] = std::move(s);
         }
+        Touch();
     }
     GetData()->DropSessionCache();  // digits may have changed
 }
@@ -54,6 +62,7 @@ void CDict::SelectNameLanguage(int language)
         s.name = s.names[language];
     for (auto& [id, s] : m_past)
         s.name = s.names[language];
+    Touch();
 }
 
 namespace {
@@ -122,6 +131,7 @@ void CDict::Clear()
         m_chain.Clear();
         for (auto& items : m_spreadItems)
             items.clear();
+        Touch();
     }
     GetData()->DropSessionCache();
 }

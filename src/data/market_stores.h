@@ -130,6 +130,10 @@ public:
     // Dictionaries since the last clearing; non-zero means loaded.
     int ArrivalCount() const { return m_nArrivals.load(std::memory_order_relaxed); }
     std::vector<SymbolInfo> SymbolsInCodeOrder() const;
+    // Changes with every change to the products or their names, so an
+    // answer kept by a caller can tell when it may have gone stale; 0 only
+    // for a dictionary that never held a product.
+    uint64_t Generation() const { return m_generation.load(std::memory_order_acquire); }
     bool GetPastSymbolInfo(int32_t codeId, SymbolInfo& out) const;
     bool FindOption(const QString& root, int year, int month, int strike, std::pair<int32_t, int32_t>& out) const;
     std::vector<uint16_t> SpreadIds() const;
@@ -139,6 +143,8 @@ private:
     bool IsAllowed(const SymbolInfo& s) const;
     // Copies the entry under the lock; false (out untouched) when absent.
     bool CopyEntry(const std::map<int32_t, SymbolInfo>& map, int32_t codeId, SymbolInfo& out) const;
+    // Under m_lock, after the products changed: a number no dictionary had.
+    void Touch();
 
     mutable CMyCriticalSection m_lock;
     std::map<int32_t, SymbolInfo> m_symbols;
@@ -152,6 +158,7 @@ private:
     };
     std::array<std::vector<SpreadItem>, 4> m_spreadItems;
     std::atomic<int> m_nArrivals{0};
+    std::atomic<uint64_t> m_generation{0};
 };
 
 // The latest quote of every product the quote library reported

@@ -124,6 +124,7 @@ void CDict::SaveOneSymbol(int32_t codeId, const uint8_t* record)
             tradeName = status.tradeName;
     }
     s.name = QueryCodeAlias(tradeName);
+    Touch();
 }
 
 void CDict::SavePastSymbol(int32_t codeId, const uint8_t* record)

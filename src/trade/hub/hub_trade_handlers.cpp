@@ -63,14 +63,14 @@ std::unique_ptr<QMR7_CHICANG_INDENT> CPelmoraDlg::MakePositionRow(const _st_Data
 {
     auto row = std::make_unique<QMR7_CHICANG_INDENT>();
     CCommTools::CopyStruct(*row, position);
-    row->product = tradeData_->GetProductByCode(tradeData_->MapCodeAlias(position.symbol.toStdString()));
+    row->product = tradeData_->GetProductOfSymbol(position.symbol);
     row->quoteCodeId = GetUsdRateCodeId(row->product);
     return row;
 }
 
 void CPelmoraDlg::UpdateOrderLine(const QMR7_DATA_ORDER& order, int action)
 {
-    const TradeProduct* p = tradeData_->GetProductByCode(tradeData_->MapCodeAlias(order.symbol.toStdString()));
+    const TradeProduct* p = tradeData_->GetProductOfSymbol(order.symbol);
     if (!p)
         return;
     views_->UpdateTradeLines(CodeIdFromString(QString::fromStdString(p->source)), order.id, kOrderLineKind, action);
@@ -78,7 +78,7 @@ void CPelmoraDlg::UpdateOrderLine(const QMR7_DATA_ORDER& order, int action)
 
 void CPelmoraDlg::UpdatePositionLine(const _st_Data2_Pos& position, int action)
 {
-    const TradeProduct* p = tradeData_->GetProductByCode(tradeData_->MapCodeAlias(position.symbol.toStdString()));
+    const TradeProduct* p = tradeData_->GetProductOfSymbol(position.symbol);
     if (!p)
         return;
     views_->UpdateTradeLines(CodeIdFromString(QString::fromStdString(p->source)), position.posid, kPositionLineKind,
@@ -275,7 +275,8 @@ void CPelmoraDlg::OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq)
 void CPelmoraDlg::OnPositionClosed(const _st_Data2_Pos& position)
 {
     std::unique_ptr<QMR7_CHICANG_INDENT> temp = MakePositionRow(position);
-    if (const QMR7_CHICANG_INDENT* stored = tradeData_->FindPositionRow(temp->idText)) {
+    QMR7_CHICANG_INDENT* stored = tradeData_->FindPositionRow(temp->idText);
+    if (stored) {
         tradeData_->m_openMarginTotal -= stored->margin;
         tradeData_->m_openProfitTotal -= stored->netProfit;
         tradeData_->DeleteProductInfo(SummaryOf(*stored));
@@ -298,7 +299,8 @@ void CPelmoraDlg::OnPositionClosed(const _st_Data2_Pos& position)
 void CPelmoraDlg::OnPositionChanged(const _st_Data2_Pos& position)
 {
     std::unique_ptr<QMR7_CHICANG_INDENT> temp = MakePositionRow(position);
-    if (const QMR7_CHICANG_INDENT* stored = tradeData_->FindPositionRow(temp->idText)) {
+    QMR7_CHICANG_INDENT* stored = tradeData_->FindPositionRow(temp->idText);
+    if (stored) {
         tradeData_->m_openMarginTotal -= stored->margin;
         tradeData_->m_openProfitTotal -= stored->netProfit;
         temp->margin = CalcPositionMargin(*temp);
@@ -313,7 +315,8 @@ void CPelmoraDlg::OnPositionChanged(const _st_Data2_Pos& position)
         temp->margin = CalcPositionMargin(*temp);
         RecaleChicangProfit(*temp);
     }
-    tradeData_->UpdatePositionRow(temp.get());
+    if (stored)
+        CTradeData::CopyPositionRow(stored, *temp);
     views_->UpdateChiCangList(*temp);
     UpdatePositionLine(position, 2);
     const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();

@@ -272,7 +272,8 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
-            WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
+            if (GetLogLevel() >= 3)  // the line is built only when it is written
+                WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
             views_->OnTradeNotice(*item);
         }
         return 0;

@@ -8,8 +8,9 @@
 #include <QStringBuilder>
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -20,7 +21,18 @@ const QString kNotSet = QStringLiteral("没有设置");
 bool IsZero(double x) { return std::fabs(x) < 0.001; }
 QString Side(uint8_t dir) { return dir == 1 ? kBuy : kSell; }
 QString Lots(double volume) { return QString::asprintf("%.2f手", volume); }
-QString Id(uint32_t id) { return QLatin1Char('#') + QString::number(id); }
+// "#" and the decimal id, made in one allocation.
+QString Id(uint32_t id)
+{
+    char16_t text[11];
+    char16_t* begin = std::end(text);
+    do {
+        *--begin = static_cast<char16_t>(u'0' + id % 10);
+        id /= 10;
+    } while (id != 0);
+    *--begin = u'#';
+    return QStringView(begin, std::end(text)).toString();
+}
 // Each notice asks the product's digits once.
 QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
@@ -41,22 +53,60 @@ constexpr Replacement kTitleTable[] = {
     {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
 };
 
+// Words are looked for only when a letter of the text may start one: a
+// bit per table entry, filed by the low bits of its first letter.
+template <size_t N>
+constexpr std::array<uint32_t, 64> FirstLetterBuckets(const Replacement (&table)[N])
+{
+    static_assert(N <= 32);
+    std::array<uint32_t, 64> buckets{};
+    for (size_t i = 0; i < N; ++i)
+        buckets[table[i].from.front().unicode() % 64] |= uint32_t{1} << i;
+    return buckets;
+}
+
+template <size_t N>
+constexpr bool SameLengths(const Replacement (&table)[N])
+{
+    for (const Replacement& r : table)
+        if (r.from.empty() || r.from.size() != r.to.size())
+            return false;
+    return true;
+}
+static_assert(SameLengths(kTextTable) && SameLengths(kTitleTable));
+
+// As QString::replace of equal lengths: the matches, left to right and not
+// overlapping, overwritten in place (one copy when the text is shared).
+void ReplaceWord(QString& s, QStringView from, QStringView to)
+{
+    // A plain search: the texts are short and the general one costs more
+    // to set up than these words take to find.
+    auto view = [](QStringView v) { return std::u16string_view(v.utf16(), static_cast<size_t>(v.size())); };
+    const std::u16string_view word = view(from);
+    size_t at = view(s).find(word);
+    if (at == std::u16string_view::npos)
+        return;
+    QChar* text = s.data();
+    do {
+        std::copy(to.begin(), to.end(), text + at);
+        at = view(s).find(word, at + word.size());
+    } while (at != std::u16string_view::npos);
+}
+
 // In table order, as each notice is built. One pass finds the words that can
 // be there: a replacement keeps every first letter of a word it holds.
-template <size_t N>
-void Replace(QString& s, const Replacement (&table)[N])
+template <const auto& table>
+void Replace(QString& s)
 {
-    std::bitset<N> present;
-    for (const QChar c : std::as_const(s)) {
-        if (c.unicode() < 0x2E80)  // no word starts below the CJK blocks
-            continue;
-        for (size_t i = 0; i < N; ++i)
-            if (table[i].from.front() == c)
-                present.set(i);
-    }
+    constexpr size_t N = std::size(table);
+    static constexpr std::array<uint32_t, 64> kBuckets = FirstLetterBuckets(table);
+    uint32_t maybe = 0;
+    for (const QChar c : std::as_const(s))
+        if (c.unicode() >= 0x2E80)  // no word starts below the CJK blocks
+            maybe |= kBuckets[c.unicode() % 64];
     for (size_t i = 0; i < N; ++i)
-        if (present.test(i))
-            s.replace(table[i].from.data(), table[i].from.size(), table[i].to.data(), table[i].to.size());
+        if (maybe & (uint32_t{1} << i))
+            ReplaceWord(s, table[i].from, table[i].to);
 }
 
 }  // namespace
@@ -100,10 +150,10 @@ void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, Trad
         if (!simplified.isEmpty())
             work.replace(simplified, traditional);
     }
-    Replace(work, kTextTable);
+    Replace<kTextTable>(work);
     item.textTraditional = work;
     item.titleTraditional = item.title;
-    Replace(item.titleTraditional, kTitleTable);
+    Replace<kTitleTable>(item.titleTraditional);
 }
 
 void TradeNoticeCenter::Finish(TradeNoticeItem& item)

@@ -9,9 +9,13 @@
 #include "platform/clock.h"
 #include "platform/window_message.h"
 
+#include <QHash>
+
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 CTradeData* g_tradeData = nullptr;
@@ -38,22 +42,78 @@ int64_t RealClockMs()
 }
 int64_t (*g_deferClock)() = &RealClockMs;
 
+// The products' search answers by exact code, kept while the dictionary
+// and the language stay as they were: trade notices and product rules ask
+// for every update, most often for a product the dictionary lacks.
+class KeptSymbolAnswers {
+public:
+    // False when no answer is kept for the code under this generation.
+    bool Find(uint64_t generation, int language, const QString& code, std::optional<SymbolInfo>& answer) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation || language != m_language)
+            return false;
+        const auto it = m_answers.constFind(code);
+        if (it == m_answers.constEnd())
+            return false;
+        answer = it.value();
+        return true;
+    }
+
+    void Keep(uint64_t generation, int language, const QString& code, const std::optional<SymbolInfo>& answer)
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation || language != m_language || m_answers.size() >= kMaxAnswers) {
+            m_answers.clear();
+            m_generation = generation;
+            m_language = language;
+        }
+        m_answers.insert(code, answer);
+    }
+
+private:
+    static constexpr qsizetype kMaxAnswers = 4096;
+    mutable std::mutex m_mutex;
+    uint64_t m_generation = 0;
+    int m_language = -1;
+    QHash<QString, std::optional<SymbolInfo>> m_answers;
+};
+
+// The language the products' search runs in.
+int SearchLanguage()
+{
+    const CLangPublic* lang = PeekLangPublic();
+    return lang ? lang->GetLanguage() : 0;
+}
+
 TradeMarketSide DefaultMarketSide()
 {
     TradeMarketSide side;
     side.getSymbolInfo = [](int32_t codeId, SymbolInfo& out) { return GetData()->Dict().GetSymbolInfo(codeId, out); };
-    side.findSymbolByName = [](const QString& code, SymbolInfo& out) {
+    side.findSymbolByName = [answers = std::make_shared<KeptSymbolAnswers>()](const QString& code, SymbolInfo& out) {
         if (code.isEmpty())
             return false;
-        std::multimap<int, SymbolInfo> found;
-        GetData()->Dict().SearchSymbols(code, found);
-        for (auto& [key, info] : found) {
-            if (info.code == code) {
-                out = info;
-                return true;
+        const CDict& dict = GetData()->Dict();
+        const int language = SearchLanguage();
+        // Read before the search: a change during it makes the answer stale.
+        const uint64_t generation = dict.Generation();
+        std::optional<SymbolInfo> answer;
+        if (!answers->Find(generation, language, code, answer)) {
+            std::multimap<int, SymbolInfo> found;
+            dict.SearchSymbols(code, found);
+            for (auto& [key, info] : found) {
+                if (info.code == code) {
+                    answer = std::move(info);
+                    break;
+                }
             }
+            if (SearchLanguage() == language)
+                answers->Keep(generation, language, code, answer);
         }
-        return false;
+        if (!answer)
+            return false;
+        out = *answer;
+        return true;
     };
     side.getQuote = [](int32_t codeId, QuotePrices& out) {
         MarketInfo m;

@@ -80,6 +80,20 @@ struct CodeTextLess {
     }
 };
 
+// A code's hash and equality over its UTF-16 text, so a look-up may pass a
+// view.
+struct CodeTextHash {
+    using is_transparent = void;
+    size_t operator()(QStringView code) const
+    {
+        return std::hash<std::u16string_view>{}(std::u16string_view(code.utf16(), static_cast<size_t>(code.size())));
+    }
+};
+struct CodeTextEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
+};
+
 class CTradeData final : public CTradeDataBase {
 public:
     CTradeData();
@@ -144,7 +158,11 @@ public:
     bool RemoveProduct(uint32_t symbolId);
     void ClearProducts();
     TradeProduct* GetProductByCode(const std::string& code) const;
-    TradeProduct* FindProductByCode(const QString& code) const;
+    TradeProduct* FindProductByCode(const QString& code) const { return FindProductByCodeText(code); }
+    // GetProductByCode(MapCodeAlias(symbol.toStdString())) of a record's
+    // symbol, without the conversions where they change nothing.
+    TradeProduct* GetProductOfSymbol(const QString& symbol) const;
+    TradeProduct* FindProductByCodeText(QStringView code) const;
     TradeProduct* FindProductBySource(const std::string& source) const;
     TradeProduct* FindProductBySourceText(const QString& source) const;
     TradeProduct* GetFirstActiveProduct() const;
@@ -188,11 +206,13 @@ public:
 
     void AddPositionRow(std::unique_ptr<QMR7_CHICANG_INDENT> row);
     void UpdatePositionRow(const QMR7_CHICANG_INDENT* row);
+    // The same into the stored row of row's id, found already.
+    static void CopyPositionRow(QMR7_CHICANG_INDENT* stored, const QMR7_CHICANG_INDENT& row);
     QMR7_CHICANG_INDENT* FindPositionRow(const QString& idText) const;
     void RemovePositionRow(const QString& idText);
     void RefreshLoginTradeLists();
     size_t PositionRowCount() const { return m_positionRows.size(); }
-    const std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>>& PositionRows() const { return m_positionRows; }
+    const std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>, CodeTextLess>& PositionRows() const { return m_positionRows; }
 
     void SetOrder(const QMR7_DATA_ORDER* order);
     void RemoveOrder(uint32_t id);
@@ -293,10 +313,10 @@ private:
     QMR7_GROUP_INFO m_group;
     std::vector<QMR7_ACCOUNT_INFO> m_accounts;
     std::map<uint32_t, std::unique_ptr<_st_Data2_Pos>> m_positions;
-    std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>> m_positionRows;
+    std::map<QString, std::unique_ptr<QMR7_CHICANG_INDENT>, CodeTextLess> m_positionRows;  // QString's order, inline
     std::map<std::string, TradeProduct*> m_productsBySource;
     std::map<QString, std::unique_ptr<TradeProduct>, CodeTextLess> m_productsByCode;
-    std::unordered_map<QString, TradeProduct*> m_productCodeIndex;  // lookups; the map keeps the order
+    std::unordered_map<QString, TradeProduct*, CodeTextHash, CodeTextEqual> m_productCodeIndex;  // lookups; the map keeps the order
     std::vector<std::unique_ptr<TradeProduct>> m_sourceOnlyProducts;  // code key was taken
     std::map<std::string, std::string> m_aliases;
     std::map<std::string, std::string> m_reverseAliases;

@@ -69,24 +69,27 @@ void CTradeData::UpdatePositionRow(const QMR7_CHICANG_INDENT* row)
 {
     if (!row)
         return;
-    QMR7_CHICANG_INDENT* stored = FindPositionRow(row->idText);
-    if (!stored)
-        return;
-    stored->lots = row->lots;
-    stored->margin = row->margin;
-    stored->swap = row->swap;
-    stored->carried52 = row->carried52;
-    stored->openPrice = row->openPrice;
-    stored->commission = row->commission;
-    stored->direction = row->direction;
-    stored->floatingProfit = row->floatingProfit;
-    stored->netProfit = row->netProfit;
-    stored->fromPosition93 = row->fromPosition93;
-    stored->fromPosition101 = row->fromPosition101;
-    stored->fromPosition105 = row->fromPosition105;
-    stored->fromPosition121 = row->fromPosition121;
-    stored->stoploss = row->stoploss;
-    stored->takeprofit = row->takeprofit;
+    if (QMR7_CHICANG_INDENT* stored = FindPositionRow(row->idText))
+        CopyPositionRow(stored, *row);
+}
+
+void CTradeData::CopyPositionRow(QMR7_CHICANG_INDENT* stored, const QMR7_CHICANG_INDENT& row)
+{
+    stored->lots = row.lots;
+    stored->margin = row.margin;
+    stored->swap = row.swap;
+    stored->carried52 = row.carried52;
+    stored->openPrice = row.openPrice;
+    stored->commission = row.commission;
+    stored->direction = row.direction;
+    stored->floatingProfit = row.floatingProfit;
+    stored->netProfit = row.netProfit;
+    stored->fromPosition93 = row.fromPosition93;
+    stored->fromPosition101 = row.fromPosition101;
+    stored->fromPosition105 = row.fromPosition105;
+    stored->fromPosition121 = row.fromPosition121;
+    stored->stoploss = row.stoploss;
+    stored->takeprofit = row.takeprofit;
 }
 
 QMR7_CHICANG_INDENT* CTradeData::FindPositionRow(const QString& idText) const

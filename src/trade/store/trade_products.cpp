@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -124,16 +125,40 @@ void CTradeData::ClearProducts()
     Changed();
 }
 
-TradeProduct* CTradeData::GetProductByCode(const std::string& code) const { return FindProductByCode(FromStd(code)); }
+TradeProduct* CTradeData::GetProductByCode(const std::string& code) const
+{
+    // Asked several times for every trade notice: an ASCII code, as codes
+    // are, is widened on the stack instead of into a new QString.
+    char16_t wide[32];
+    if (code.size() > std::size(wide))
+        return FindProductByCodeText(FromStd(code));
+    for (size_t i = 0; i < code.size(); ++i) {
+        const auto c = static_cast<unsigned char>(code[i]);
+        if (c >= 0x80)
+            return FindProductByCodeText(FromStd(code));
+        wide[i] = c;
+    }
+    return FindProductByCodeText(QStringView(wide, static_cast<qsizetype>(code.size())));
+}
 
-TradeProduct* CTradeData::FindProductByCode(const QString& code) const
+TradeProduct* CTradeData::GetProductOfSymbol(const QString& symbol) const
+{
+    // Without aliases the code is the symbol; text without surrogates comes
+    // back from UTF-8 as it went.
+    const bool plain = std::none_of(symbol.cbegin(), symbol.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (m_aliases.empty() && plain)
+        return FindProductByCodeText(symbol);
+    return GetProductByCode(MapCodeAlias(ToStd(symbol)));
+}
+
+TradeProduct* CTradeData::FindProductByCodeText(QStringView code) const
 {
     auto it = m_productCodeIndex.find(code);
     if (it != m_productCodeIndex.end())
         return it->second;
-    if (!code.contains(QLatin1Char('.')))
+    if (std::find(code.begin(), code.end(), QLatin1Char('.')) == code.end())
         return nullptr;
-    QString plain = code;
+    QString plain = code.toString();
     plain.remove(QLatin1Char('.'));
     it = m_productCodeIndex.find(plain);
     return it == m_productCodeIndex.end() ? nullptr : it->second;
@@ -338,14 +363,13 @@ QString CTradeData::GetProductDisplayName(const TradeProduct* product, int langu
 QString CTradeData::GetProductShowNameByLang(int language, const std::string& code) const
 {
     bool found = false;
-    const QString name = GetProductDisplayName(GetProductByCode(MapCodeAlias(code)), language, &found);
+    const std::string mapped = MapCodeAlias(code);
+    const TradeProduct* p = GetProductByCode(mapped);
+    const QString name = GetProductDisplayName(p, language, &found);
     if (found)
         return name.isEmpty() ? FromStd(code) : name;
-    const std::string mapped = MapCodeAlias(code);
-    if (!mapped.empty()) {
-        if (const TradeProduct* p = GetProductByCode(mapped); p && p->symbol)
-            return GetNameAfterSlash(p->symbol->Name);
-    }
+    if (!mapped.empty() && p && p->symbol)
+        return GetNameAfterSlash(p->symbol->Name);
     return CodeToCString(code);
 }
 

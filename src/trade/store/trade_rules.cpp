@@ -6,6 +6,8 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 
+#include <string_view>
+
 namespace {
 QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 std::string ToStd(const QString& s) { return s.toStdString(); }
@@ -50,7 +52,8 @@ bool OpenAllowedFor(const TradeProduct* product, int* status)
 // Digits of a product the server does not know, by its name.
 int DigitsByName(const QString& s, const TradeRuleConfig& config)
 {
-    if (s == QLatin1String("XAGUSD") || s.contains(QLatin1String("JPY")))
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+    if (s == QLatin1String("XAGUSD") || text.find(u"JPY") != std::u16string_view::npos)
         return 3;
     if (s == QLatin1String("XAUUSD") || s == QLatin1String("CLWTI") || s == QLatin1String("USDX"))
         return 2;
@@ -114,12 +117,11 @@ bool ApplyProductRules(ProductTradeStatus* r, const SymbolInfo* given, const std
         r->pipsRatio = entry.unit;
         if (filed)
             r->pipsRatio = pips;
+    } else if (filed) {
+        r->pipsRatio = pips;
+        r->digits = digit;
     } else {
         r->digits = DigitsByName(s, config);
-        if (filed) {
-            r->pipsRatio = pips;
-            r->digits = digit;
-        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "app/config/config.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "libs/protocol/market_records.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -225,4 +226,91 @@ TEST_F(TradeRulesTest, HolidayNowNeedsEnabledUndeletedCoveringEntry)
     h.deleted = 1;
     store->SetHoliday(&h);
     EXPECT_FALSE(IsHolidayNow(QStringLiteral("XAUUSD")));
+}
+
+namespace {
+// The store's own market side over the process's dictionary, whose search
+// answers it keeps while the dictionary stays as it was.
+class ProductRulesOverTheDictionary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DestroyTradeData();
+        DestroyData();
+        ASSERT_TRUE(dataDir.isValid());
+        platform::SetDataDirForTesting(dataDir.path());
+        ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("trader1"), QString(), 0));
+    }
+    void TearDown() override
+    {
+        DestroyTradeData();
+        DestroyData();
+        platform::SetDataDirForTesting(QString());
+    }
+    static protocol::market::DictRecord Record(const char* code, uint8_t digits)
+    {
+        protocol::market::DictRecord r;
+        r.codeId = static_cast<uint32_t>(CodeIdFromString(QString::fromLatin1(code)));
+        r.code = QString::fromLatin1(code);
+        r.marketKey = 0x080301;
+        r.englishName = r.code;
+        r.digits = digits;
+        r.companyMask = 1;
+        return r;
+    }
+    static void Receive(const std::vector<protocol::market::DictRecord>& records)
+    {
+        const QByteArray block = protocol::market::EncodeDict(records);
+        GetData()->Dict().OnRecvDict(reinterpret_cast<const uint8_t*>(block.constData()),
+                                     static_cast<size_t>(block.size()));
+    }
+    static bool Found(const char* code, int* digits = nullptr)
+    {
+        SymbolInfo entry;
+        if (!GetTradeData()->LookupSymbolByName(QString::fromLatin1(code), entry))
+            return false;
+        if (digits)
+            *digits = entry.digits;
+        return true;
+    }
+    QTemporaryDir dataDir;
+};
+}  // namespace
+
+// Every change to the dictionary makes a kept answer stale: a product that
+// arrives after a "not found" is seen, one that leaves is not, and a new
+// dictionary never inherits the answers of an old one.
+TEST_F(ProductRulesOverTheDictionary, AnswersFollowEveryChangeToTheDictionary)
+{
+    EXPECT_EQ(GetTradeData()->GetProductDigits("XAUUSD"), 2);  // by its name
+    EXPECT_FALSE(Found("XAUUSD"));
+    EXPECT_FALSE(Found("XAUUSD"));  // asked again: the kept answer
+
+    Receive({Record("XAUUSD", 4)});
+    int digits = 0;
+    EXPECT_TRUE(Found("XAUUSD", &digits));
+    EXPECT_EQ(digits, 4);
+    EXPECT_EQ(GetTradeData()->GetProductDigits("XAUUSD"), 4);
+
+    Receive({Record("XAUUSD", 6)});  // the same product again, changed
+    EXPECT_TRUE(Found("XAUUSD", &digits));
+    EXPECT_EQ(digits, 6);
+
+    SymbolInfo other;
+    other.codeId = CodeIdFromString(QStringLiteral("OTHER"));
+    other.code = QStringLiteral("OTHER");
+    GetData()->Dict().SetSymbols({other});  // replaces the dictionary
+    EXPECT_FALSE(Found("XAUUSD"));
+    EXPECT_TRUE(Found("OTHER"));
+    EXPECT_EQ(GetTradeData()->GetProductDigits("XAUUSD"), 2);
+
+    GetData()->Dict().Clear();
+    EXPECT_FALSE(Found("OTHER"));
+
+    Receive({Record("XAUUSD", 4)});
+    EXPECT_TRUE(Found("XAUUSD"));
+    DestroyData();  // a new, empty dictionary
+    EXPECT_FALSE(Found("XAUUSD"));
+    Receive({Record("LATER", 3)});
+    EXPECT_TRUE(Found("LATER"));
 }

@@ -88,6 +88,16 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
          },
          18, u"修改挂单", u"XX #11   挂单价格：1.50000 -> 1.60000  手数：2.00 -> 3.00", u"修改掛單",
          u"XX #11   掛單價格：1.50000 -> 1.60000  手數：2.00 -> 3.00"},
+        {"stops set in points (words twice)",
+         [](TradeNoticeCenter& c) {
+             auto o = Order(), n = Order();
+             n.usedip = 1;
+             n.losspoint = 5;
+             n.winpoint = 8;
+             c.AddPendingModifiedNotice(&n, &o);
+         },
+         18, u"修改挂单", u"XX #11   止损：没有设置 -> 5点  止盈：没有设置 -> 8点", u"修改掛單",
+         u"XX #11   止損：沒有設置 -> 5點  止盈：沒有設置 -> 8點"},
         {"cancelled by the user",
          [](TradeNoticeCenter& c) {
              auto o = Order();
