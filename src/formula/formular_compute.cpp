@@ -44,6 +44,7 @@ std::shared_ptr<const ExtFunctionEvaluator> CurrentEvaluator()
 // cheapest to make again.
 struct BufferPool {
     static constexpr size_t kMaxBytes = size_t(512) << 20;
+    static constexpr size_t kSlack = 64;
     // Kept by capacity, smallest first; a flat list, so giving and taking
     // allocate nothing.
     std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
@@ -60,10 +61,12 @@ struct BufferPool {
             bytes -= capacity * sizeof(double);
             return b;
         }
-        capacity = n;
+        // Made a little longer than asked: a chart that gets one bar more
+        // then takes the same buffers again for the next 63 bars.
+        capacity = (n + kSlack - 1) / kSlack * kSlack;
         // Zeroed once when new; reused buffers keep old values outside the
         // ranges their lines are valid on, which nothing reads.
-        return std::unique_ptr<double[]>(new double[n]());
+        return std::unique_ptr<double[]>(new double[capacity]());
     }
     void Give(size_t capacity, std::unique_ptr<double[]> b)
     {
@@ -1015,18 +1018,71 @@ bool CFormularComputeParent::ChainsAverages(int pc) const
 
 // The two SMAs run as always with their recurrences left pending; then the
 // second advances beside the first, reading each of its values as it is
-// made: each chain waits only on its own previous value.
+// made: each chain waits only on its own previous value. A blend of the two
+// that follows at once is made in the same loop; its operations then set
+// their ranges alone.
 int CFormularComputeParent::RunAverageChain(int& pc)
 {
     const int line = code[pc + 1];
+    const int start = pc;
+    const Blend blend = BlendAfter(pc);
     deferredSmas_.clear();
     deferSmas_ = true;
-    const int rc = StepThrough(pc, pc + 6);
+    int rc = StepThrough(pc, start + 6);
     deferSmas_ = false;
     ARRAY_BE& first = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                           : variables[size_t(line - kVariableBase)];
-    RunSmaChainLoops(first);
+    const bool blended = RunSmaChainLoops(first, blend);
+    if (rc != 0 || !blended)
+        return rc;
+    // The second average's assignment, then the blend's statement.
+    pc = start + 7;
+    rc = StepThrough(pc, start + 8);
+    if (rc == 0) {
+        pc = start + 9;
+        valuesDeferred_ = true;
+        rc = StepThrough(pc, start + 15);
+        valuesDeferred_ = false;
+    }
+    if (rc == 0) {
+        pc = start + 16;
+        rc = StepThrough(pc, start + 17);
+    }
     return rc;
+}
+
+// After KDJ's chain at pc, `j:a*k-b*d` (products of a constant and either
+// average, added or subtracted) into a caller's output line: how to fill
+// it, else none.
+CFormularComputeParent::Blend CFormularComputeParent::BlendAfter(int pc) const
+{
+    Blend blend;
+    if (!fuseFollowers || pc + 17 > lastCode)
+        return blend;
+    auto isLine = [&](int id) {
+        return (id >= kOutputBase && id < kOutputBase + outputCount) ||
+               (id >= kVariableBase && id < kVariableBase + variableCount);
+    };
+    const int k = code[pc + 1], d = code[pc + 7], out = code[pc + 16];
+    const int l1 = code[pc + 9], l2 = code[pc + 12], op = code[pc + 15];
+    const bool dAssigned = (code[pc + 8] == kOutputAssign && d >= kOutputBase) ||
+                           (code[pc + 8] == kVariableAssign && d >= kVariableBase && d < kOutputBase);
+    if (!isLine(d) || !dAssigned || d == k || (l1 != k && l1 != d) || (l2 != k && l2 != d) ||
+        !IsConstantId(code[pc + 10]) || code[pc + 11] != kMultiply || !IsConstantId(code[pc + 13]) ||
+        code[pc + 14] != kMultiply || (op != kMinus && op != kPlus) || code[pc + 17] != kOutputAssign ||
+        out < kOutputBase || out >= kOutputBase + outputCount || out == k || out == d ||
+        !callerOutput_[size_t(out - kOutputBase)])
+        return blend;
+    // [l1, a, *, l2, b, *, op]: the top of the stack is the left operand, so
+    // the line is b*l2 op a*l1.
+    blend.line = outputLines[size_t(out - kOutputBase)].values;
+    blend.pc = pc + 9;
+    blend.a = ConstantValue(code[pc + 10]);
+    blend.b = ConstantValue(code[pc + 13]);
+    blend.aOfFirst = l1 == k;
+    blend.bOfFirst = l2 == k;
+    blend.plus = op == kPlus;
+    return blend;
 }
 
 // An SMA followed, before anything reads its result, by element-wise work on

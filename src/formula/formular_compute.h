@@ -378,7 +378,18 @@ private:
     void RunEmaDifferenceLoops(ARRAY_BE& dif, const Histogram& histogram);
     bool ChainsAverages(int pc) const;
     int RunAverageChain(int& pc);
-    void RunSmaChainLoops(ARRAY_BE& line);
+    // The statement `line:a*k-b*d` (or +) right after the two averages of a
+    // chain (KDJ's J), into a caller's output line: filled in their loop.
+    struct Blend {
+        double* line = nullptr;
+        int pc = -1;  // its first element
+        double a = 0, b = 0;
+        bool aOfFirst = false, bOfFirst = false;  // k (the first average) or d
+        bool plus = false;
+    };
+    Blend BlendAfter(int pc) const;
+    // True when the blend's values were filled.
+    bool RunSmaChainLoops(ARRAY_BE& line, const Blend& blend);
     int AveragePairEnd(int pc) const;
     int RunAveragePair(int& pc, int end);
     struct SmaRun;

@@ -1,6 +1,6 @@
 // Two averages, their difference assigned to a line and an average of that
 // line advance in one loop, and so do two SMAs with element-wise work between
-// them; the values must be those of the operations run one by one, bit for
+// them, and an SMA of an SMA with a blend of the two; the values must be those of the operations run one by one, bit for
 // bit, whatever the series length and wherever the lines go.
 #include "formula_test_support.h"
 
@@ -37,6 +37,13 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
         "x:=sma(c,5,2); y:sma(x,30,7)",  // a variable; the second longer than some series
         "k:sma(c,1,1); d:sma(k,2,1)",
+        // J (products of a constant and either average, added or subtracted)
+        // made in the averages' loop; the last two are not of that shape.
+        "k:sma(c,5,2); d:sma(k,3,1); j:2*d+0.5*k",
+        "k:sma(c,4,1); d:=sma(k,6,2); j:3*d-2*d; e:d",
+        "k:sma(c,9,1); d:sma(k,20,1); j:3*k-2*d",
+        "k:sma(c,3,1); d:sma(k,3,1); j:k*3-2*d",
+        "k:sma(c,3,1); d:sma(k,3,1); j:3*k-2*c",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
