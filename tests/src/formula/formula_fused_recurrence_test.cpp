@@ -29,6 +29,12 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "dif:ema(c*2,12)-ema(c,26); dea:ema(dif,9)",  // a computed input: not fused, same values
         // Two SMAs with element-wise work between them (RSI's shape).
         "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),14,1)*100",
+        // RSI's whole formula is one loop; other words, numbers and names, and
+        // forms it does not take (averages that differ, periods refused).
+        "x:=ref(o,2); r:sma(max(o-x,0.5),6,2)/sma(abs(o-x),6,2)*50",
+        "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),10,1)*100",
+        "lc:=ref(c,1); rsi:sma(max(c-lc,0),3,3)/sma(abs(c-lc),3,3)*100",
+        "lc:=ref(c,0); rsi:sma(max(c-lc,0),2,1)/sma(abs(c-lc),2,1)*100",
         "a:sma(c,3,1)-sma(h,20,2); b:sma(c,20,19); d:sma(b,5,1)+sma(c,1,1)",  // second one starts first; m >= n
         "a:sma(c,6,1)*2-sma(abs(c-o)+h/2,6,1)",
         "x:=sma(c,5,2); y:sma(x,4,1)-sma(x,9,3)",  // both of one variable
@@ -52,6 +58,9 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
+        // A flat run: changes and their averages fall to zero.
+        for (int i = 60; i < std::min(count, 120); ++i)
+            bars[size_t(i)].close = bars[size_t(i)].open = 50.0f;
         for (const char* f : formulas) {
             for (bool given : {false, true}) {
                 const QString source = QString::fromLatin1(f);
