@@ -724,7 +724,7 @@ int CFormularComputeParent::Run()
     AllocateLineBuffers();
     PrefillPriceWords();
     tempCount = 0;
-    if ((evaluateInBlocks && RunInBlocks()) || RunRsiShape())
+    if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
         return OutputPhase();
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;

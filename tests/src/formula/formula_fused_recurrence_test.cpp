@@ -41,6 +41,11 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "y:sma(sma(c,5,1),4,1)",                   // the first one's result read by the second: not fused
         // An SMA of the line an SMA was just assigned to (KDJ's K and D).
         "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+        // KDJ's whole formula is one loop; other words and numbers, and forms
+        // it does not take (a cumulative extreme, a refused average).
+        "r:=(o-llv(c,5))/(hhv(o,7)-llv(c,5))*50; k:sma(r,4,2); d:sma(k,2,1); j:2*d+0.5*k",
+        "rsv:=(c-llv(l,0))/(hhv(h,9)-llv(l,0))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+        "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,3); j:3*k-2*d",
         "x:=sma(c,5,2); y:sma(x,30,7)",  // a variable; the second longer than some series
         "k:sma(c,1,1); d:sma(k,2,1)",
         // J (products of a constant and either average, added or subtracted)
@@ -58,9 +63,9 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
-        // A flat run: changes and their averages fall to zero.
+        // A flat run: changes, ranges and their averages fall to zero.
         for (int i = 60; i < std::min(count, 120); ++i)
-            bars[size_t(i)].close = bars[size_t(i)].open = 50.0f;
+            bars[size_t(i)].close = bars[size_t(i)].open = bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
         for (const char* f : formulas) {
             for (bool given : {false, true}) {
                 const QString source = QString::fromLatin1(f);
