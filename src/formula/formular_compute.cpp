@@ -141,9 +141,59 @@ std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
 }
 }  // namespace
 
+namespace {
+// Comments do not nest: each "{" is blanked up to the next "}".
+QString BlankComments(const QString& text)
+{
+    QString blanked = text;
+    int open = blanked.indexOf(QLatin1Char('{'));
+    while (open >= 0) {
+        const int close = blanked.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        for (int i = open; i <= close; ++i)
+            blanked[i] = QLatin1Char(' ');
+        open = blanked.indexOf(QLatin1Char('{'), close);
+    }
+    return blanked;
+}
+
+// The lower-cased, comment-blanked text of the sources computed last on the
+// thread, most recent first: a chart recomputes the same few formulas on
+// every bar, and comparing a source costs less than converting it again.
+struct PreparedSources {
+    static constexpr size_t kEntries = 16;
+    std::vector<std::pair<QString, QString>> entries;
+};
+
+PreparedSources& Prepared()
+{
+    thread_local PreparedSources prepared;
+    return prepared;
+}
+
+QString PreparedSource(const QString& source)
+{
+    auto& entries = Prepared().entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == source) {
+            if (i > 0)
+                std::rotate(entries.begin(), entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(i) + 1);
+            return entries.front().second;
+        }
+    }
+    QString text = BlankComments(source.toLower());
+    if (entries.size() >= PreparedSources::kEntries)
+        entries.pop_back();
+    entries.emplace(entries.begin(), source, text);
+    return text;
+}
+}  // namespace
+
 void ResetFormulaThreadState()
 {
     ClearCompileCache();
+    Prepared().entries.clear();
     BufferPool& pool = Pool();
     pool.buffers.clear();
     pool.bytes = 0;
@@ -202,7 +252,7 @@ bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator)
 
 CFormularComputeParent::CFormularComputeParent(int, int, const KLineItem* barArray, const QString& text)
 {
-    Init(barArray, text, 0, 0);
+    Init(barArray, BlankComments(text), 0, 0);
 }
 
 CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, const KLineItem* barArray,
@@ -210,7 +260,7 @@ CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, c
                                                const QString& name, int spareValue, FormulaCompanion* companionObject,
                                                int periodCode)
 {
-    Init(barArray, source.toLower(), firstBar, lastBarIndex);
+    Init(barArray, PreparedSource(source), firstBar, lastBarIndex);
     formula = record;
     formulaName = name;
     spare = spareValue;
@@ -229,18 +279,7 @@ void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text
     lineColour.fill(-1);
     lineThickness.fill(1);
     bars = barArray;
-    // Comments do not nest: each "{" is blanked up to the next "}".
-    QString blanked = text;
-    int open = blanked.indexOf(QLatin1Char('{'));
-    while (open >= 0) {
-        const int close = blanked.indexOf(QLatin1Char('}'), open);
-        if (close < 0)
-            break;
-        for (int i = open; i <= close; ++i)
-            blanked[i] = QLatin1Char(' ');
-        open = blanked.indexOf(QLatin1Char('{'), close);
-    }
-    formulaText = blanked;
+    formulaText = text;  // comments blanked
     barCount = std::max(0, lastBarIndex + 1);
     startBar = std::clamp(firstBar, 0, std::max(0, barCount - 1));
     InitFormularVocabulary();
