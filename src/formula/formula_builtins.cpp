@@ -902,22 +902,16 @@ bool CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line, const Blend& blend
     double* vb = b.v;
     const double ka = a.keepShare, na = a.newShare, kb = b.keepShare, nb = b.newShare;
     if (blend.line) {
-        // b*l2 op a*l1 on each bar of the second average, each product
-        // rounded on its own as the operations round it.
+        // The blend on each bar of the second average.
         double* out = blend.line;
-        const double ca = blend.a, cb = blend.b;
-        const bool aFirst = blend.aOfFirst, bFirst = blend.bOfFirst, plus = blend.plus;
-        auto mix = [=](double k, double d) {
-            const double right = ca * (aFirst ? k : d), left = cb * (bFirst ? k : d);
-            return plus ? left + right : left - right;
-        };
-        out[b.f] = mix(ya, yb);  // ya is the first's value on b.f
+        const Blend mix = blend;
+        out[b.f] = mix.Of(ya, yb);  // ya is the first's value on b.f
         for (; j <= b.l; ++j) {
             ya = ya * ka + xa[j] * na;
             va[j] = ya;
             yb = yb * kb + ya * nb;  // ya is b.x[j]
             vb[j] = yb;
-            out[j] = mix(ya, yb);
+            out[j] = mix.Of(ya, yb);
         }
     } else {
         for (; j <= b.l; ++j) {

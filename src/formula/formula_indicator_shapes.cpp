@@ -96,29 +96,27 @@ bool CFormularComputeParent::RunRsiShape()
 }
 
 // `rsv:=(c-llv(l,p))/(hhv(h,q)-llv(l,p))*s; k:sma(rsv,n1,m1); d:sma(k,n2,m2);
-// j:b*k-a*d` (or + , either average in either product, d in one of them):
+// j:b*k-a*d` (or +, either average in either product, d in one of them):
 // the window extremes as the interpreter makes them, then RSV, K, D and J on
 // each bar in one loop.
 bool CFormularComputeParent::RunKdjShape()
 {
     // [s p l LLV hv KEEP] [q h HHV -] [hv c - / *] [rsv :=] [m1 n1 rsv SMA k :]
-    // [m2 n2 k SMA d :] [l1 a * l2 b * op j :]
+    // [m2 n2 k SMA d :] and the blend [l1 a * l2 b * op j :]
     if (lastCode != 37)
         return false;
     const auto& e = code;
     auto isVariable = [&](int id) { return id >= kVariableBase && id < kVariableBase + variableCount; };
     auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
-    const int hv = e[4], rsv = e[15], kl = e[21], dl = e[27], jl = e[36], l1 = e[29], l2 = e[32];
+    const int hv = e[4], rsv = e[15], kl = e[21], dl = e[27];
     const int wl = e[2], wh = e[7], wc = e[11];
+    const Blend blend = BlendAfter(20);
     if (!IsConstantId(e[0]) || !IsConstantId(e[1]) || !IsPriceColumnWord(wl) || e[3] != kLlv || !isVariable(hv) ||
         e[5] != kKeepShared || !IsConstantId(e[6]) || !IsPriceColumnWord(wh) || e[8] != kHhv || e[9] != kMinus ||
         e[10] != hv || !IsPriceColumnWord(wc) || e[12] != kMinus || e[13] != kDivide || e[14] != kMultiply ||
         !isVariable(rsv) || rsv == hv || e[16] != kVariableAssign || !IsConstantId(e[17]) || !IsConstantId(e[18]) ||
         e[19] != rsv || e[20] != kSma || !isOutput(kl) || e[22] != kOutputAssign || !IsConstantId(e[23]) ||
-        !IsConstantId(e[24]) || e[25] != kl || e[26] != kSma || !isOutput(dl) || dl == kl || e[28] != kOutputAssign ||
-        (l1 != kl && l1 != dl) || !IsConstantId(e[30]) || e[31] != kMultiply || (l2 != kl && l2 != dl) ||
-        (l1 != dl && l2 != dl) || !IsConstantId(e[33]) || e[34] != kMultiply || (e[35] != kMinus && e[35] != kPlus) ||
-        !isOutput(jl) || jl == kl || jl == dl || e[37] != kOutputAssign)
+        !IsConstantId(e[24]) || e[25] != kl || e[26] != kSma || !isOutput(dl) || !blend.line)
         return false;
     const int pl = TruncInt(ConstantValue(e[1])), ph = TruncInt(ConstantValue(e[6]));
     const int n1 = TruncInt(ConstantValue(e[18])), m1 = TruncInt(ConstantValue(e[17]));
@@ -146,7 +144,7 @@ bool CFormularComputeParent::RunKdjShape()
     auto rsvAt = [&](int i) __attribute__((always_inline)) { return Quotient(xc[i] - lo[i], hi[i] - lo[i], q) * scale; };
     ARRAY_BE& kLine = outputLines[size_t(kl - kOutputBase)];
     ARRAY_BE& dLine = outputLines[size_t(dl - kOutputBase)];
-    ARRAY_BE& jLine = outputLines[size_t(jl - kOutputBase)];
+    ARRAY_BE& jLine = outputLines[size_t(blend.out)];
     double* kv = kLine.values;
     double* dv = dLine.values;
     double* jv = jLine.values;
@@ -167,20 +165,13 @@ bool CFormularComputeParent::RunKdjShape()
         sum += kv[i];
     double d = sum / double(n2);
     dv[fd] = d;
-    // b*l2 op a*l1, each product rounded on its own.
-    const double a = ConstantValue(e[30]), b = ConstantValue(e[33]);
-    const bool aOfK = l1 == kl, bOfK = l2 == kl, plus = e[35] == kPlus;
-    auto mix = [=](double kk, double dd) {
-        const double right = a * (aOfK ? kk : dd), left = b * (bOfK ? kk : dd);
-        return plus ? left + right : left - right;
-    };
-    jv[fd] = mix(k, d);
+    jv[fd] = blend.Of(k, d);
     for (int i = fd + 1; i <= last; ++i) {
         k = k * keepK + rsvAt(i) * shareK;
         d = d * keepD + k * shareD;
         kv[i] = k;
         dv[i] = d;
-        jv[i] = mix(k, d);
+        jv[i] = blend.Of(k, d);
     }
     const int firsts[3] = {fk, fd, fd};
     ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};

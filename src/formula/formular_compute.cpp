@@ -1064,7 +1064,9 @@ int CFormularComputeParent::RunAverageChain(int& pc)
 {
     const int line = code[pc + 1];
     const int start = pc;
-    const Blend blend = BlendAfter(pc);
+    Blend blend = BlendAfter(pc);
+    if (blend.line && !callerOutput_[size_t(blend.out)])
+        blend = Blend{};  // the blend's result would not be written in place
     deferredSmas_.clear();
     deferSmas_ = true;
     int rc = StepThrough(pc, start + 6);
@@ -1091,8 +1093,8 @@ int CFormularComputeParent::RunAverageChain(int& pc)
 }
 
 // After KDJ's chain at pc, `j:a*k-b*d` (products of a constant and either
-// average, added or subtracted) into a caller's output line: how to fill
-// it, else none.
+// average, added or subtracted) into an output line: how to fill it, else
+// none.
 CFormularComputeParent::Blend CFormularComputeParent::BlendAfter(int pc) const
 {
     Blend blend;
@@ -1106,16 +1108,17 @@ CFormularComputeParent::Blend CFormularComputeParent::BlendAfter(int pc) const
     const int l1 = code[pc + 9], l2 = code[pc + 12], op = code[pc + 15];
     const bool dAssigned = (code[pc + 8] == kOutputAssign && d >= kOutputBase) ||
                            (code[pc + 8] == kVariableAssign && d >= kVariableBase && d < kOutputBase);
-    if (!isLine(d) || !dAssigned || d == k || (l1 != k && l1 != d) || (l2 != k && l2 != d) ||
+    // One product of d at least: a blend of k alone would start on k's first
+    // bar, before the loop that fills it.
+    if (!isLine(d) || !dAssigned || d == k || (l1 != k && l1 != d) || (l2 != k && l2 != d) || (l1 != d && l2 != d) ||
         !IsConstantId(code[pc + 10]) || code[pc + 11] != kMultiply || !IsConstantId(code[pc + 13]) ||
         code[pc + 14] != kMultiply || (op != kMinus && op != kPlus) || code[pc + 17] != kOutputAssign ||
-        out < kOutputBase || out >= kOutputBase + outputCount || out == k || out == d ||
-        !callerOutput_[size_t(out - kOutputBase)])
+        out < kOutputBase || out >= kOutputBase + outputCount || out == k || out == d)
         return blend;
     // [l1, a, *, l2, b, *, op]: the top of the stack is the left operand, so
     // the line is b*l2 op a*l1.
-    blend.line = outputLines[size_t(out - kOutputBase)].values;
-    blend.pc = pc + 9;
+    blend.out = out - kOutputBase;
+    blend.line = outputLines[size_t(blend.out)].values;
     blend.a = ConstantValue(code[pc + 10]);
     blend.b = ConstantValue(code[pc + 13]);
     blend.aOfFirst = l1 == k;

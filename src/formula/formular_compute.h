@@ -384,13 +384,20 @@ private:
     bool ChainsAverages(int pc) const;
     int RunAverageChain(int& pc);
     // The statement `line:a*k-b*d` (or +) right after the two averages of a
-    // chain (KDJ's J), into a caller's output line: filled in their loop.
+    // chain (KDJ's J), into an output line: filled in their loop.
     struct Blend {
         double* line = nullptr;
-        int pc = -1;  // its first element
+        int out = -1;  // its output index
         double a = 0, b = 0;
         bool aOfFirst = false, bOfFirst = false;  // k (the first average) or d
         bool plus = false;
+        // b*l2 op a*l1, each product rounded on its own as the operations
+        // round it.
+        double Of(double k, double d) const
+        {
+            const double right = a * (aOfFirst ? k : d), left = b * (bOfFirst ? k : d);
+            return plus ? left + right : left - right;
+        }
     };
     Blend BlendAfter(int pc) const;
     // True when the blend's values were filled.

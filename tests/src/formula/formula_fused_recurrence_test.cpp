@@ -46,6 +46,7 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "r:=(o-llv(c,5))/(hhv(o,7)-llv(c,5))*50; k:sma(r,4,2); d:sma(k,2,1); j:2*d+0.5*k",
         "rsv:=(c-llv(l,0))/(hhv(h,9)-llv(l,0))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
         "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,3); j:3*k-2*d",
+        "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k+2*k",
         "x:=sma(c,5,2); y:sma(x,30,7)",  // a variable; the second longer than some series
         "k:sma(c,1,1); d:sma(k,2,1)",
         // J (products of a constant and either average, added or subtracted)
