@@ -102,68 +102,6 @@ double ScanExtreme(const double* x, int from, int to)
     return m;
 }
 
-// v[i] = the highest (lowest) of x over the p bars up to i, not before x0,
-// for i in [f, l] (f >= x0). Extremes over 1, 2, 4, ... bars are built by
-// doubling until the span P is the largest power of two not above p; the
-// window is then covered by the two P-bar spans ending at i and at
-// i - p + P. The levels are built block by block of result bars (with the
-// p - 1 bars before each block), so they stay in the core's cache; each
-// level is a plain branch-free sweep. NaN and equal values come out as the
-// order of the picks makes them, the same whatever the block size.
-template <bool kHigh>
-void WindowExtreme(const double* x, int x0, int p, int f, int l, double* v)
-{
-    // Blocks at least as long as the window, so no bar is built more than
-    // twice over.
-    const int block = std::max(1024, p);
-    auto pick = [](double a, double b) { return kHigh ? (b > a ? b : a) : (b < a ? b : a); };
-    int levels = 0, span = 1;
-    while (span <= p / 2) {
-        span *= 2;
-        ++levels;
-    }
-    const int top = span;
-    // Two levels at a time, each over a block and the window before it.
-    const size_t half = std::min(size_t(block) + size_t(p), size_t(l - x0) + 1);
-    thread_local std::vector<double> kept;
-    std::vector<double> large;
-    std::vector<double>& scratch = half <= 8192 ? kept : large;
-    if (scratch.size() < 2 * half)
-        scratch.resize(2 * half);
-    for (int b0 = f, b1 = f; b0 <= l; b0 = b1 + 1) {
-        b1 = int(std::min<int64_t>(l, int64_t(b0) + block - 1));
-        // lo[k]: the first bar level k (span 2^k) is needed on.
-        int lo[32];
-        lo[levels] = std::max(x0, b0 - (p - top));
-        for (int k = levels - 1; k >= 0; --k)
-            lo[k] = std::max(x0, lo[k + 1] - (1 << k));
-        const int base = lo[0];
-        // Level 0 is x itself; the levels built are kept from bar `base` on.
-        const double* cur = x;
-        int curBase = 0;
-        double* out = scratch.data();
-        double* spare = scratch.data() + half;
-        for (int k = 1; k <= levels; ++k) {
-            const int s = 1 << (k - 1);
-            const int from = lo[k];
-            const int edge = int(std::min<int64_t>(std::max<int64_t>(from, int64_t(x0) + s), int64_t(b1) + 1));
-            const double* c = cur;
-            const int cb = curBase;
-            for (int i = from; i < edge; ++i)
-                out[i - base] = c[i - cb];
-            for (int i = edge; i <= b1; ++i)
-                out[i - base] = pick(c[i - s - cb], c[i - cb]);
-            cur = out;
-            curBase = base;
-            std::swap(out, spare);
-        }
-        const int edge = int(std::min<int64_t>(std::max<int64_t>(b0, int64_t(x0) + p - top), int64_t(b1) + 1));
-        for (int i = b0; i < edge; ++i)
-            v[i] = cur[i - curBase];
-        for (int i = edge; i <= b1; ++i)
-            v[i] = pick(cur[i - p + top - curBase], cur[i - curBase]);
-    }
-}
 }  // namespace
 
 int CFormularComputeParent::Dispatch(int op)
@@ -705,9 +643,9 @@ int CFormularComputeParent::OpPerBarWindow(int op)
     case kLlv:
         if (uniform) {
             if (op == kHhv)
-                WindowExtreme<true>(x, x0, p, f, l, v);
+                WindowHighs(x, x0, p, f, l, v);
             else
-                WindowExtreme<false>(x, x0, p, f, l, v);
+                WindowLows(x, x0, p, f, l, v);
         } else {
             for (int i = f; i <= l; ++i) {
                 const int from = std::max(x0, i - width(i) + 1);
@@ -926,11 +864,12 @@ void CFormularComputeParent::RunSmaLoops()
 
 // The first SMA's values reach its line (the line took its buffer, or copied
 // it before the values were made); a second SMA reading that buffer then
-// advances beside it, else runs after it.
-void CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line)
+// advances beside it, else runs after it. A blend of the two (KDJ's J) is
+// made in the joint loop, as its own operations would make it: true then.
+bool CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line, const Blend& blend)
 {
     if (deferredSmas_.empty())
-        return;
+        return false;
     const SmaRun a = deferredSmas_[0];
     auto settle = [&] {
         if (line.values != a.v && line.values && line.RangeValid(barCount) && line.firstBar == a.f &&
@@ -944,7 +883,7 @@ void CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line)
         for (size_t i = 1; i < deferredSmas_.size(); ++i)
             RunSmaAlone(deferredSmas_[i]);
         deferredSmas_.clear();
-        return;
+        return false;
     }
     const SmaRun b = deferredSmas_[1];
     deferredSmas_.clear();
@@ -962,17 +901,32 @@ void CFormularComputeParent::RunSmaChainLoops(ARRAY_BE& line)
     double* va = a.v;
     double* vb = b.v;
     const double ka = a.keepShare, na = a.newShare, kb = b.keepShare, nb = b.newShare;
-    for (; j <= b.l; ++j) {
-        ya = ya * ka + xa[j] * na;
-        va[j] = ya;
-        yb = yb * kb + ya * nb;  // ya is b.x[j]
-        vb[j] = yb;
+    if (blend.line) {
+        // The blend on each bar of the second average.
+        double* out = blend.line;
+        const Blend mix = blend;
+        out[b.f] = mix.Of(ya, yb);  // ya is the first's value on b.f
+        for (; j <= b.l; ++j) {
+            ya = ya * ka + xa[j] * na;
+            va[j] = ya;
+            yb = yb * kb + ya * nb;  // ya is b.x[j]
+            vb[j] = yb;
+            out[j] = mix.Of(ya, yb);
+        }
+    } else {
+        for (; j <= b.l; ++j) {
+            ya = ya * ka + xa[j] * na;
+            va[j] = ya;
+            yb = yb * kb + ya * nb;  // ya is b.x[j]
+            vb[j] = yb;
+        }
     }
     for (; j <= a.l; ++j) {
         ya = ya * ka + xa[j] * na;
         va[j] = ya;
     }
     settle();
+    return blend.line != nullptr;
 }
 
 int CFormularComputeParent::OpCross()

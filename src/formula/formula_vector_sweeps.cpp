@@ -3,8 +3,10 @@
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_window_sums.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,7 +78,79 @@ inline void Combine(int op, A a, B b, double* r, int n, bool streamed)
             r[i] = At(a, i) * At(b, i);
     }
 }
+// v[i] = the highest (lowest) of x over the p bars up to i, not before x0,
+// for i in [f, l] (f >= x0). Extremes over 1, 2, 4, ... bars are built by
+// doubling until the span P is the largest power of two not above p; the
+// window is then covered by the two P-bar spans ending at i and at
+// i - p + P. The levels are built block by block of result bars (with the
+// p - 1 bars before each block), so they stay in the core's cache; each
+// level is a plain branch-free sweep. NaN and equal values come out as the
+// order of the picks makes them, the same whatever the block size.
+template <bool kHigh>
+inline void WindowExtreme(const double* x, int x0, int p, int f, int l, double* v)
+{
+    // Blocks at least as long as the window, so no bar is built more than
+    // twice over.
+    const int block = std::max(1024, p);
+    auto pick = [](double a, double b) { return kHigh ? (b > a ? b : a) : (b < a ? b : a); };
+    int levels = 0, span = 1;
+    while (span <= p / 2) {
+        span *= 2;
+        ++levels;
+    }
+    const int top = span;
+    // Two levels at a time, each over a block and the window before it.
+    const size_t half = std::min(size_t(block) + size_t(p), size_t(l - x0) + 1);
+    thread_local std::vector<double> kept;
+    std::vector<double> large;
+    std::vector<double>& scratch = half <= 8192 ? kept : large;
+    if (scratch.size() < 2 * half)
+        scratch.resize(2 * half);
+    for (int b0 = f, b1 = f; b0 <= l; b0 = b1 + 1) {
+        b1 = int(std::min<int64_t>(l, int64_t(b0) + block - 1));
+        // lo[k]: the first bar level k (span 2^k) is needed on.
+        int lo[32];
+        lo[levels] = std::max(x0, b0 - (p - top));
+        for (int k = levels - 1; k >= 0; --k)
+            lo[k] = std::max(x0, lo[k + 1] - (1 << k));
+        const int base = lo[0];
+        // Level 0 is x itself; the levels built are kept from bar `base` on.
+        const double* cur = x;
+        int curBase = 0;
+        double* out = scratch.data();
+        double* spare = scratch.data() + half;
+        for (int k = 1; k <= levels; ++k) {
+            const int s = 1 << (k - 1);
+            const int from = lo[k];
+            const int edge = int(std::min<int64_t>(std::max<int64_t>(from, int64_t(x0) + s), int64_t(b1) + 1));
+            const double* c = cur;
+            const int cb = curBase;
+            for (int i = from; i < edge; ++i)
+                out[i - base] = c[i - cb];
+            for (int i = edge; i <= b1; ++i)
+                out[i - base] = pick(c[i - s - cb], c[i - cb]);
+            cur = out;
+            curBase = base;
+            std::swap(out, spare);
+        }
+        const int edge = int(std::min<int64_t>(std::max<int64_t>(b0, int64_t(x0) + p - top), int64_t(b1) + 1));
+        for (int i = b0; i < edge; ++i)
+            v[i] = cur[i - curBase];
+        for (int i = edge; i <= b1; ++i)
+            v[i] = pick(cur[i - p + top - curBase], cur[i - curBase]);
+    }
+}
 }  // namespace
+
+FORMULA_SWEEP void WindowHighs(const double* x, int x0, int p, int f, int l, double* v)
+{
+    WindowExtreme<true>(x, x0, p, f, l, v);
+}
+
+FORMULA_SWEEP void WindowLows(const double* x, int x0, int p, int f, int l, double* v)
+{
+    WindowExtreme<false>(x, x0, p, f, l, v);
+}
 
 FORMULA_SWEEP void SweepLines(int op, const double* a, const double* b, double* r, int n, bool streamed)
 {

@@ -19,6 +19,10 @@ void SweepLines(int op, const double* a, const double* b, double* r, int n, bool
 // r[i] = a[i] op b, and r[i] = a op b[i].
 void SweepLineNumber(int op, const double* a, double b, double* r, int n, bool streamed);
 void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed);
+// v[i] = the highest (lowest) of x over the p bars up to i, not before bar
+// x0, for i in [f, l] (f >= x0): HHV and LLV.
+void WindowHighs(const double* x, int x0, int p, int f, int l, double* v);
+void WindowLows(const double* x, int x0, int p, int f, int l, double* v);
 // Orders the streamed stores before whatever the thread does next.
 void StreamedLinesDone();
 

@@ -44,6 +44,7 @@ std::shared_ptr<const ExtFunctionEvaluator> CurrentEvaluator()
 // cheapest to make again.
 struct BufferPool {
     static constexpr size_t kMaxBytes = size_t(512) << 20;
+    static constexpr size_t kSlack = 64;
     // Kept by capacity, smallest first; a flat list, so giving and taking
     // allocate nothing.
     std::vector<std::pair<size_t, std::unique_ptr<double[]>>> buffers;
@@ -60,10 +61,12 @@ struct BufferPool {
             bytes -= capacity * sizeof(double);
             return b;
         }
-        capacity = n;
+        // Made a little longer than asked: a chart that gets one bar more
+        // then takes the same buffers again for the next 63 bars.
+        capacity = (n + kSlack - 1) / kSlack * kSlack;
         // Zeroed once when new; reused buffers keep old values outside the
         // ranges their lines are valid on, which nothing reads.
-        return std::unique_ptr<double[]>(new double[n]());
+        return std::unique_ptr<double[]>(new double[capacity]());
     }
     void Give(size_t capacity, std::unique_ptr<double[]> b)
     {
@@ -138,9 +141,59 @@ std::vector<std::pair<size_t, std::unique_ptr<double[]>>>& SpareSmallBuffers()
 }
 }  // namespace
 
+namespace {
+// Comments do not nest: each "{" is blanked up to the next "}".
+QString BlankComments(const QString& text)
+{
+    QString blanked = text;
+    int open = blanked.indexOf(QLatin1Char('{'));
+    while (open >= 0) {
+        const int close = blanked.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        for (int i = open; i <= close; ++i)
+            blanked[i] = QLatin1Char(' ');
+        open = blanked.indexOf(QLatin1Char('{'), close);
+    }
+    return blanked;
+}
+
+// The lower-cased, comment-blanked text of the sources computed last on the
+// thread, most recent first: a chart recomputes the same few formulas on
+// every bar, and comparing a source costs less than converting it again.
+struct PreparedSources {
+    static constexpr size_t kEntries = 16;
+    std::vector<std::pair<QString, QString>> entries;
+};
+
+PreparedSources& Prepared()
+{
+    thread_local PreparedSources prepared;
+    return prepared;
+}
+
+QString PreparedSource(const QString& source)
+{
+    auto& entries = Prepared().entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == source) {
+            if (i > 0)
+                std::rotate(entries.begin(), entries.begin() + std::ptrdiff_t(i), entries.begin() + std::ptrdiff_t(i) + 1);
+            return entries.front().second;
+        }
+    }
+    QString text = BlankComments(source.toLower());
+    if (entries.size() >= PreparedSources::kEntries)
+        entries.pop_back();
+    entries.emplace(entries.begin(), source, text);
+    return text;
+}
+}  // namespace
+
 void ResetFormulaThreadState()
 {
     ClearCompileCache();
+    Prepared().entries.clear();
     BufferPool& pool = Pool();
     pool.buffers.clear();
     pool.bytes = 0;
@@ -199,7 +252,7 @@ bool InstallExtFunctionEvaluatorOnce(const ExtFunctionEvaluator& evaluator)
 
 CFormularComputeParent::CFormularComputeParent(int, int, const KLineItem* barArray, const QString& text)
 {
-    Init(barArray, text, 0, 0);
+    Init(barArray, BlankComments(text), 0, 0);
 }
 
 CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, const KLineItem* barArray,
@@ -207,7 +260,7 @@ CFormularComputeParent::CFormularComputeParent(int firstBar, int lastBarIndex, c
                                                const QString& name, int spareValue, FormulaCompanion* companionObject,
                                                int periodCode)
 {
-    Init(barArray, source.toLower(), firstBar, lastBarIndex);
+    Init(barArray, PreparedSource(source), firstBar, lastBarIndex);
     formula = record;
     formulaName = name;
     spare = spareValue;
@@ -226,18 +279,7 @@ void CFormularComputeParent::Init(const KLineItem* barArray, const QString& text
     lineColour.fill(-1);
     lineThickness.fill(1);
     bars = barArray;
-    // Comments do not nest: each "{" is blanked up to the next "}".
-    QString blanked = text;
-    int open = blanked.indexOf(QLatin1Char('{'));
-    while (open >= 0) {
-        const int close = blanked.indexOf(QLatin1Char('}'), open);
-        if (close < 0)
-            break;
-        for (int i = open; i <= close; ++i)
-            blanked[i] = QLatin1Char(' ');
-        open = blanked.indexOf(QLatin1Char('{'), close);
-    }
-    formulaText = blanked;
+    formulaText = text;  // comments blanked
     barCount = std::max(0, lastBarIndex + 1);
     startBar = std::clamp(firstBar, 0, std::max(0, barCount - 1));
     InitFormularVocabulary();
@@ -721,7 +763,7 @@ int CFormularComputeParent::Run()
     AllocateLineBuffers();
     PrefillPriceWords();
     tempCount = 0;
-    if (evaluateInBlocks && RunInBlocks())
+    if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
         return OutputPhase();
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;
@@ -1015,18 +1057,74 @@ bool CFormularComputeParent::ChainsAverages(int pc) const
 
 // The two SMAs run as always with their recurrences left pending; then the
 // second advances beside the first, reading each of its values as it is
-// made: each chain waits only on its own previous value.
+// made: each chain waits only on its own previous value. A blend of the two
+// that follows at once is made in the same loop; its operations then set
+// their ranges alone.
 int CFormularComputeParent::RunAverageChain(int& pc)
 {
     const int line = code[pc + 1];
+    const int start = pc;
+    Blend blend = BlendAfter(pc);
+    if (blend.line && !callerOutput_[size_t(blend.out)])
+        blend = Blend{};  // the blend's result would not be written in place
     deferredSmas_.clear();
     deferSmas_ = true;
-    const int rc = StepThrough(pc, pc + 6);
+    int rc = StepThrough(pc, start + 6);
     deferSmas_ = false;
     ARRAY_BE& first = line >= kOutputBase ? outputLines[size_t(line - kOutputBase)]
                                           : variables[size_t(line - kVariableBase)];
-    RunSmaChainLoops(first);
+    const bool blended = RunSmaChainLoops(first, blend);
+    if (rc != 0 || !blended)
+        return rc;
+    // The second average's assignment, then the blend's statement.
+    pc = start + 7;
+    rc = StepThrough(pc, start + 8);
+    if (rc == 0) {
+        pc = start + 9;
+        valuesDeferred_ = true;
+        rc = StepThrough(pc, start + 15);
+        valuesDeferred_ = false;
+    }
+    if (rc == 0) {
+        pc = start + 16;
+        rc = StepThrough(pc, start + 17);
+    }
     return rc;
+}
+
+// After KDJ's chain at pc, `j:a*k-b*d` (products of a constant and either
+// average, added or subtracted) into an output line: how to fill it, else
+// none.
+CFormularComputeParent::Blend CFormularComputeParent::BlendAfter(int pc) const
+{
+    Blend blend;
+    if (!fuseFollowers || pc + 17 > lastCode)
+        return blend;
+    auto isLine = [&](int id) {
+        return (id >= kOutputBase && id < kOutputBase + outputCount) ||
+               (id >= kVariableBase && id < kVariableBase + variableCount);
+    };
+    const int k = code[pc + 1], d = code[pc + 7], out = code[pc + 16];
+    const int l1 = code[pc + 9], l2 = code[pc + 12], op = code[pc + 15];
+    const bool dAssigned = (code[pc + 8] == kOutputAssign && d >= kOutputBase) ||
+                           (code[pc + 8] == kVariableAssign && d >= kVariableBase && d < kOutputBase);
+    // One product of d at least: a blend of k alone would start on k's first
+    // bar, before the loop that fills it.
+    if (!isLine(d) || !dAssigned || d == k || (l1 != k && l1 != d) || (l2 != k && l2 != d) || (l1 != d && l2 != d) ||
+        !IsConstantId(code[pc + 10]) || code[pc + 11] != kMultiply || !IsConstantId(code[pc + 13]) ||
+        code[pc + 14] != kMultiply || (op != kMinus && op != kPlus) || code[pc + 17] != kOutputAssign ||
+        out < kOutputBase || out >= kOutputBase + outputCount || out == k || out == d)
+        return blend;
+    // [l1, a, *, l2, b, *, op]: the top of the stack is the left operand, so
+    // the line is b*l2 op a*l1.
+    blend.out = out - kOutputBase;
+    blend.line = outputLines[size_t(blend.out)].values;
+    blend.a = ConstantValue(code[pc + 10]);
+    blend.b = ConstantValue(code[pc + 13]);
+    blend.aOfFirst = l1 == k;
+    blend.bOfFirst = l2 == k;
+    blend.plus = op == kPlus;
+    return blend;
 }
 
 // An SMA followed, before anything reads its result, by element-wise work on

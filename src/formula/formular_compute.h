@@ -353,6 +353,11 @@ private:
     // The whole code block by block when it has the shape for it; false
     // (nothing done) otherwise.
     bool RunInBlocks();
+    // A whole indicator (RSI's, KDJ's formula) in one loop when the code has
+    // its shape; false (nothing done) otherwise.
+    bool RunIndicatorShape();
+    bool RunRsiShape();
+    bool RunKdjShape();
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
@@ -378,7 +383,25 @@ private:
     void RunEmaDifferenceLoops(ARRAY_BE& dif, const Histogram& histogram);
     bool ChainsAverages(int pc) const;
     int RunAverageChain(int& pc);
-    void RunSmaChainLoops(ARRAY_BE& line);
+    // The statement `line:a*k-b*d` (or +) right after the two averages of a
+    // chain (KDJ's J), into an output line: filled in their loop.
+    struct Blend {
+        double* line = nullptr;
+        int out = -1;  // its output index
+        double a = 0, b = 0;
+        bool aOfFirst = false, bOfFirst = false;  // k (the first average) or d
+        bool plus = false;
+        // b*l2 op a*l1, each product rounded on its own as the operations
+        // round it.
+        double Of(double k, double d) const
+        {
+            const double right = a * (aOfFirst ? k : d), left = b * (bOfFirst ? k : d);
+            return plus ? left + right : left - right;
+        }
+    };
+    Blend BlendAfter(int pc) const;
+    // True when the blend's values were filled.
+    bool RunSmaChainLoops(ARRAY_BE& line, const Blend& blend);
     int AveragePairEnd(int pc) const;
     int RunAveragePair(int& pc, int end);
     struct SmaRun;

@@ -1,6 +1,6 @@
 // Two averages, their difference assigned to a line and an average of that
 // line advance in one loop, and so do two SMAs with element-wise work between
-// them; the values must be those of the operations run one by one, bit for
+// them, and an SMA of an SMA with a blend of the two; the values must be those of the operations run one by one, bit for
 // bit, whatever the series length and wherever the lines go.
 #include "formula_test_support.h"
 
@@ -29,14 +29,33 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "dif:ema(c*2,12)-ema(c,26); dea:ema(dif,9)",  // a computed input: not fused, same values
         // Two SMAs with element-wise work between them (RSI's shape).
         "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),14,1)*100",
+        // RSI's whole formula is one loop; other words, numbers and names, and
+        // forms it does not take (averages that differ, periods refused).
+        "x:=ref(o,2); r:sma(max(o-x,0.5),6,2)/sma(abs(o-x),6,2)*50",
+        "lc:=ref(c,1); rsi:sma(max(c-lc,0),14,1)/sma(abs(c-lc),10,1)*100",
+        "lc:=ref(c,1); rsi:sma(max(c-lc,0),3,3)/sma(abs(c-lc),3,3)*100",
+        "lc:=ref(c,0); rsi:sma(max(c-lc,0),2,1)/sma(abs(c-lc),2,1)*100",
         "a:sma(c,3,1)-sma(h,20,2); b:sma(c,20,19); d:sma(b,5,1)+sma(c,1,1)",  // second one starts first; m >= n
         "a:sma(c,6,1)*2-sma(abs(c-o)+h/2,6,1)",
         "x:=sma(c,5,2); y:sma(x,4,1)-sma(x,9,3)",  // both of one variable
         "y:sma(sma(c,5,1),4,1)",                   // the first one's result read by the second: not fused
         // An SMA of the line an SMA was just assigned to (KDJ's K and D).
         "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+        // KDJ's whole formula is one loop; other words and numbers, and forms
+        // it does not take (a cumulative extreme, a refused average).
+        "r:=(o-llv(c,5))/(hhv(o,7)-llv(c,5))*50; k:sma(r,4,2); d:sma(k,2,1); j:2*d+0.5*k",
+        "rsv:=(c-llv(l,0))/(hhv(h,9)-llv(l,0))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k-2*d",
+        "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,3); j:3*k-2*d",
+        "rsv:=(c-llv(l,9))/(hhv(h,9)-llv(l,9))*100; k:sma(rsv,3,1); d:sma(k,3,1); j:3*k+2*k",
         "x:=sma(c,5,2); y:sma(x,30,7)",  // a variable; the second longer than some series
         "k:sma(c,1,1); d:sma(k,2,1)",
+        // J (products of a constant and either average, added or subtracted)
+        // made in the averages' loop; the last two are not of that shape.
+        "k:sma(c,5,2); d:sma(k,3,1); j:2*d+0.5*k",
+        "k:sma(c,4,1); d:=sma(k,6,2); j:3*d-2*d; e:d",
+        "k:sma(c,9,1); d:sma(k,20,1); j:3*k-2*d",
+        "k:sma(c,3,1); d:sma(k,3,1); j:k*3-2*d",
+        "k:sma(c,3,1); d:sma(k,3,1); j:3*k-2*c",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
@@ -45,6 +64,9 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
+        // A flat run: changes, ranges and their averages fall to zero.
+        for (int i = 60; i < std::min(count, 120); ++i)
+            bars[size_t(i)].close = bars[size_t(i)].open = bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
         for (const char* f : formulas) {
             for (bool given : {false, true}) {
                 const QString source = QString::fromLatin1(f);

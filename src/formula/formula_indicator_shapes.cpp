@@ -1,0 +1,187 @@
+// Whole indicator formulas of a known shape computed in one loop over the
+// bars, where the interpreter makes a pass per operation with a line between
+// each two: RSI's and KDJ's (any price words, names and numbers). The
+// operations and their order are the interpreter's, so the values and ranges
+// are its own, bit for bit; any other case (a period it refuses, too few bars
+// for a valid line) runs through the interpreter.
+
+#include "formula/formula_engine_internal.h"
+#include "formula/formula_vector_sweeps.h"
+#include "formula/formula_vocabulary.h"
+
+#include <cmath>
+
+using namespace formula_ids;
+using namespace formula_engine;
+
+namespace {
+// a / b with the interpreter's rules for a division: a denominator that counts
+// as zero carries the previous quotient `q` (0 on the range's first bar); a
+// numerator that counts as zero gives 0.
+inline double Quotient(double a, double b, double& q)
+{
+    if (std::fabs(a) < kFormulaZero)
+        q = 0.0;
+    else if (!(std::fabs(b) < kFormulaZero))
+        q = a / b;
+    return q;
+}
+
+// A period argument as SMA takes it: n >= 1, 1 <= m < n.
+bool SmaPeriods(int n, int m) { return n >= 1 && m >= 1 && m < n; }
+}  // namespace
+
+bool CFormularComputeParent::RunIndicatorShape()
+{
+    return fuseRecurrences && fuseFollowers && stack.empty() && (RunRsiShape() || RunKdjShape());
+}
+
+// `lc:=ref(c,p); rsi:sma(max(c-lc,z),n,m)/sma(abs(c-lc),n,m)*k`: the change,
+// its two averages, their quotient and its scaling on each bar.
+bool CFormularComputeParent::RunRsiShape()
+{
+    // [p w REF lc :=] [k m n lc w - hv KEEP ABS SMA] [m n z hv MAX SMA] [/ * out :]
+    if (lastCode != 24)
+        return false;
+    const auto& e = code;
+    auto isVariable = [&](int id) { return id >= kVariableBase && id < kVariableBase + variableCount; };
+    const int w = e[1], lc = e[3], hv = e[11], out = e[23];
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kRef || !isVariable(lc) || e[4] != kVariableAssign ||
+        !IsConstantId(e[5]) || !IsConstantId(e[6]) || !IsConstantId(e[7]) || e[8] != lc || e[9] != w ||
+        e[10] != kMinus || !isVariable(hv) || hv == lc || e[12] != kKeepShared || e[13] != kAbs || e[14] != kSma ||
+        !IsConstantId(e[15]) || !IsConstantId(e[16]) || !IsConstantId(e[17]) || e[18] != hv || e[19] != kMax ||
+        e[20] != kSma || e[21] != kDivide || e[22] != kMultiply || out < kOutputBase ||
+        out >= kOutputBase + outputCount || e[24] != kOutputAssign)
+        return false;
+    const int p = TruncInt(ConstantValue(e[0]));
+    const int n = TruncInt(ConstantValue(e[7])), m = TruncInt(ConstantValue(e[6]));
+    if (p <= 0 || n != TruncInt(ConstantValue(e[16])) || m != TruncInt(ConstantValue(e[15])) || !SmaPeriods(n, m))
+        return false;
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (!column)
+        return false;
+    const int x0 = column->line->firstBar;
+    // The change's first bar, then the averages' (and the quotient's).
+    const int d0 = AddClamped(x0, p), f = AddClamped(d0, int64_t(n) - 1);
+    if (x0 < 0 || column->line->lastBar != last || f > last)
+        return false;
+    const double* x = column->line->values;
+    const double z = ConstantValue(e[17]), k = ConstantValue(e[5]);
+    const double dn = n, keep = (double(n) - double(m)) / dn, share = double(m) / dn;
+    // Each average's first value is the mean of its first n inputs.
+    double up = 0, all = 0;
+    for (int j = f - n + 1; j <= f; ++j) {
+        const double d = x[j] - x[j - p];
+        all += std::fabs(d);
+        up += d > z ? d : z;
+    }
+    up /= dn;
+    all /= dn;
+    double q = 0;
+    ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
+    double* v = line.values;
+    v[f] = Quotient(up, all, q) * k;
+    for (int i = f + 1; i <= last; ++i) {
+        const double d = x[i] - x[i - p];
+        all = all * keep + std::fabs(d) * share;
+        up = up * keep + (d > z ? d : z) * share;
+        v[i] = Quotient(up, all, q) * k;
+    }
+    line.ResetToPlain();
+    line.firstBar = f;
+    line.lastBar = last;
+    operationsRun += 10;
+    return true;
+}
+
+// `rsv:=(c-llv(l,p))/(hhv(h,q)-llv(l,p))*s; k:sma(rsv,n1,m1); d:sma(k,n2,m2);
+// j:b*k-a*d` (or +, either average in either product, d in one of them):
+// the window extremes as the interpreter makes them, then RSV, K, D and J on
+// each bar in one loop.
+bool CFormularComputeParent::RunKdjShape()
+{
+    // [s p l LLV hv KEEP] [q h HHV -] [hv c - / *] [rsv :=] [m1 n1 rsv SMA k :]
+    // [m2 n2 k SMA d :] and the blend [l1 a * l2 b * op j :]
+    if (lastCode != 37)
+        return false;
+    const auto& e = code;
+    auto isVariable = [&](int id) { return id >= kVariableBase && id < kVariableBase + variableCount; };
+    auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
+    const int hv = e[4], rsv = e[15], kl = e[21], dl = e[27];
+    const int wl = e[2], wh = e[7], wc = e[11];
+    const Blend blend = BlendAfter(20);
+    if (!IsConstantId(e[0]) || !IsConstantId(e[1]) || !IsPriceColumnWord(wl) || e[3] != kLlv || !isVariable(hv) ||
+        e[5] != kKeepShared || !IsConstantId(e[6]) || !IsPriceColumnWord(wh) || e[8] != kHhv || e[9] != kMinus ||
+        e[10] != hv || !IsPriceColumnWord(wc) || e[12] != kMinus || e[13] != kDivide || e[14] != kMultiply ||
+        !isVariable(rsv) || rsv == hv || e[16] != kVariableAssign || !IsConstantId(e[17]) || !IsConstantId(e[18]) ||
+        e[19] != rsv || e[20] != kSma || !isOutput(kl) || e[22] != kOutputAssign || !IsConstantId(e[23]) ||
+        !IsConstantId(e[24]) || e[25] != kl || e[26] != kSma || !isOutput(dl) || !blend.line)
+        return false;
+    const int pl = TruncInt(ConstantValue(e[1])), ph = TruncInt(ConstantValue(e[6]));
+    const int n1 = TruncInt(ConstantValue(e[18])), m1 = TruncInt(ConstantValue(e[17]));
+    const int n2 = TruncInt(ConstantValue(e[24])), m2 = TruncInt(ConstantValue(e[23]));
+    if (pl < 1 || ph < 1 || !SmaPeriods(n1, m1) || !SmaPeriods(n2, m2))
+        return false;
+    const CachedEntry* columns[3] = {FindCached(wl), FindCached(wh), FindCached(wc)};
+    const int last = barCount - 1;
+    for (const CachedEntry* column : columns) {
+        if (!column || column->line->firstBar != columns[0]->line->firstBar || column->line->lastBar != last)
+            return false;
+    }
+    // RSV from the columns' first bar, K from fk, D (and J) from fd.
+    const int x0 = columns[0]->line->firstBar;
+    const int fk = AddClamped(x0, int64_t(n1) - 1), fd = AddClamped(fk, int64_t(n2) - 1);
+    if (x0 < 0 || fd > last)
+        return false;
+    double* lo = TakeBuffer();
+    double* hi = TakeBuffer();
+    WindowLows(columns[0]->line->values, x0, pl, x0, last, lo);
+    WindowHighs(columns[1]->line->values, x0, ph, x0, last, hi);
+    const double* xc = columns[2]->line->values;
+    const double scale = ConstantValue(e[0]);
+    double q = 0;
+    auto rsvAt = [&](int i) __attribute__((always_inline)) { return Quotient(xc[i] - lo[i], hi[i] - lo[i], q) * scale; };
+    ARRAY_BE& kLine = outputLines[size_t(kl - kOutputBase)];
+    ARRAY_BE& dLine = outputLines[size_t(dl - kOutputBase)];
+    ARRAY_BE& jLine = outputLines[size_t(blend.out)];
+    double* kv = kLine.values;
+    double* dv = dLine.values;
+    double* jv = jLine.values;
+    const double keepK = double(n1 - m1) / double(n1), shareK = double(m1) / double(n1);
+    const double keepD = double(n2 - m2) / double(n2), shareD = double(m2) / double(n2);
+    // Each average's first value is the mean of its first n inputs.
+    double sum = 0;
+    for (int i = x0; i <= fk; ++i)
+        sum += rsvAt(i);
+    double k = sum / double(n1);
+    kv[fk] = k;
+    for (int i = fk + 1; i <= fd; ++i) {
+        k = k * keepK + rsvAt(i) * shareK;
+        kv[i] = k;
+    }
+    sum = 0;
+    for (int i = fd - n2 + 1; i <= fd; ++i)
+        sum += kv[i];
+    double d = sum / double(n2);
+    dv[fd] = d;
+    jv[fd] = blend.Of(k, d);
+    for (int i = fd + 1; i <= last; ++i) {
+        k = k * keepK + rsvAt(i) * shareK;
+        d = d * keepD + k * shareD;
+        kv[i] = k;
+        dv[i] = d;
+        jv[i] = blend.Of(k, d);
+    }
+    const int firsts[3] = {fk, fd, fd};
+    ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};
+    for (int t = 0; t < 3; ++t) {
+        lines[t]->ResetToPlain();
+        lines[t]->firstBar = firsts[t];
+        lines[t]->lastBar = last;
+    }
+    GiveBackBuffer(lo);
+    GiveBackBuffer(hi);
+    operationsRun += 15;
+    return true;
+}
