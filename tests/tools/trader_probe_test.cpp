@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include "tests/server/dealer_process.h"
 
@@ -128,6 +129,66 @@ TEST_F(TraderProbe, DictionaryAndSearchAnswerFromTheStore)
     const ProbeRun usage = Run({QStringLiteral("search")}, false);
     EXPECT_EQ(usage.exitCode, 1);
     EXPECT_TRUE(usage.error.contains(QStringLiteral("usage"))) << usage.error.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A dealer with 1,987 generated currency pairs beside its 13 shipped ones:
+// the terminal's stores hold the 2,000-product list and page it live from
+// any position.
+TEST(TraderProbeLongList, PagesTheCurrencyListLiveFromPosition1000)
+{
+    dealer::test::DealerProcess dealer;
+    ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1987")}));
+    const auto run = [&](const QStringList& command) {
+        QProcess p;
+        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
+                QStringList{QStringLiteral("--dealer"), dealer.dir()} + command);
+        ProbeRun r;
+        if (!p.waitForFinished(60000)) return r;
+        r.exitCode = p.exitCode();
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        r.error = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+    const ProbeRun page = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("1"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1000"),
+                               QStringLiteral("--count"), QStringLiteral("40")});
+    ASSERT_EQ(page.exitCode, 0) << page.error.toStdString();
+    ASSERT_EQ(page.lines.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const QString& line = page.lines[i];
+        EXPECT_TRUE(line.startsWith(QString::number(1001 + i) + QLatin1Char(' '))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("bid=- ")) || line.contains(QLatin1String("ask=- ")))
+            << "not live: " << line.toStdString();
+    }
+
+    // The list holds exactly 2,000: the last position pages one row, the next none.
+    const ProbeRun last = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1999")});
+    ASSERT_EQ(last.exitCode, 0) << last.error.toStdString();
+    ASSERT_EQ(last.lines.size(), 1);
+    EXPECT_TRUE(last.lines[0].startsWith(QLatin1String("2000 "))) << last.lines[0].toStdString();
+    const ProbeRun past = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("2000")});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_TRUE(past.error.contains(QLatin1String("past the 2000 products"))) << past.error.toStdString();
+}
+
+TEST(TraderProbeLongList, TheDealerRefusesAnExtraProductCountOutOfRange)
+{
+    for (const char* count : {"10001", "-1", "many"}) {
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(dealer::test::DealerProcess::Program(),
+                {QStringLiteral("--data"), dir.path(), QStringLiteral("--extra-products=") + QLatin1String(count)});
+        ASSERT_TRUE(p.waitForFinished(30000)) << count;
+        EXPECT_EQ(p.exitCode(), 1) << count;
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("--extra-products takes")))
+            << count;
+    }
 }
 
 }  // namespace
