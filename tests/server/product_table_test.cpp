@@ -150,11 +150,13 @@ TEST(ProductTable, RefusesBadTables)
     }
 }
 
+// The shipped table lists 12 currency pairs (USDX and USDCNY are quote-only
+// products of the reference list): 1,988 generated ones make 2,000.
 TEST(ProductTable, GeneratedPairsFillTheCurrencyListToTwoThousandOpenEveryDay)
 {
     ProductTable t;
     QString error;
-    ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), kWednesday, &t, &error, 1987))
+    ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), kWednesday, &t, &error, 1988))
         << error.toStdString();
     int pairs = 0, generated = 0;
     std::set<uint32_t> codeIds;
@@ -168,13 +170,13 @@ TEST(ProductTable, GeneratedPairsFillTheCurrencyListToTwoThousandOpenEveryDay)
         for (int64_t when : {kWednesday, kSaturday, kChristmas}) EXPECT_TRUE(t.IsOpen(p, when)) << p.code;
     }
     EXPECT_EQ(pairs, 2000);
-    EXPECT_EQ(generated, 1987);
+    EXPECT_EQ(generated, 1988);
     EXPECT_EQ(codeIds.size(), t.products().size());  // every code id its own
     EXPECT_GT(prices.size(), 900u);
     ASSERT_NE(t.Find("G000"), nullptr);
-    ASSERT_NE(t.Find("G1J6"), nullptr);  // 1986 = 1 * 1296 + 19 * 36 + 6
-    EXPECT_EQ(t.Find("G1J7"), nullptr);
-    EXPECT_EQ(t.FindById(t.Find("G1J6")->id), t.Find("G1J6"));
+    ASSERT_NE(t.Find("G1J7"), nullptr);  // 1987 = 1 * 1296 + 19 * 36 + 7
+    EXPECT_EQ(t.Find("G1J8"), nullptr);
+    EXPECT_EQ(t.FindById(t.Find("G1J7")->id), t.Find("G1J7"));
 
     QByteArray out;
     for (int count : {-1, kMaxGeneratedPairs + 1}) {

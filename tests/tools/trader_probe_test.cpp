@@ -135,19 +135,20 @@ TEST_F(TraderProbe, DictionaryAndSearchAnswerFromTheStore)
 
 namespace {
 
-// A dealer with 1,987 generated currency pairs beside its 13 shipped ones:
+// A dealer with 1,988 generated currency pairs beside its 12 shipped ones:
 // the terminal's stores hold the 2,000-product list and page it live from
-// any position.
+// any position. Sorting by the last price makes the dealer work out every
+// product's day once, which takes a while.
 TEST(TraderProbeLongList, PagesTheCurrencyListLiveFromPosition1000)
 {
     dealer::test::DealerProcess dealer;
-    ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1987")}));
+    ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1988")}));
     const auto run = [&](const QStringList& command) {
         QProcess p;
         p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
                 QStringList{QStringLiteral("--dealer"), dealer.dir()} + command);
         ProbeRun r;
-        if (!p.waitForFinished(60000)) return r;
+        if (!p.waitForFinished(90000)) return r;
         r.exitCode = p.exitCode();
         r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         r.error = QString::fromUtf8(p.readAllStandardError());

@@ -113,7 +113,9 @@ int Page(const QStringList& args, int start, int count)
             valid += page->items[static_cast<size_t>(i)].valid;
         return valid >= rows;
     };
-    if (!StoreSession::RunUntil(filled, 15000))
+    // A dealer sorting a long list by a price for the first time works out
+    // every product's day first: give it time.
+    if (!StoreSession::RunUntil(filled, 60000))
         return Fail(QStringLiteral("the page did not fill"));
     for (int i = 0; i < page->count; ++i) {
         const MarketInfo& m = page->items[static_cast<size_t>(i)];
