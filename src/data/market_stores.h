@@ -217,6 +217,17 @@ private:
     // market key -> sequence (sort column) -> list position -> code id
     std::map<uint32_t, std::map<int, std::map<int, int32_t>>> m_pages;
     std::vector<MarketInfo> m_pageBuffer;  // favourites pages, UI thread only
+    // Bumped whenever the page map changes.
+    uint64_t m_pagesVersion = 0;
+    // What the last classification page of a list wrote into its code set:
+    // while the page map and the column stay the same, the next page only
+    // undoes these instead of mapping the whole list again.
+    struct MappedCodeSet {
+        int column = -1;
+        uint64_t pagesVersion = 0;
+        std::vector<std::pair<int32_t, int>> shown;  // code, its position in the page map
+    };
+    std::map<uint32_t, MappedCodeSet> m_mappedCodeSets;  // by list key
     StoredQuote m_snapshot{};
     int32_t m_snapshotCode = 0;
     CMyCriticalSection m_changedLock;

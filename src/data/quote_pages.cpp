@@ -432,12 +432,23 @@ int CMarketData::GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, i
             return 0;
         }
         const std::map<int, int32_t>& entry = *found;
+        MappedCodeSet& mapped = m_mappedCodeSets[listKey];
         {
+            // The code set maps every code of the entry to its position, and
+            // the codes shown to their list positions (below).
             CMySingleLock dataLock(&data->Lock());
             MarketCodeSet& codes = data->FindMarketCodeSet(listKey);
-            for (const auto& [position, code] : entry)
-                codes[code] = position;
+            if (mapped.column != serverColumn || mapped.pagesVersion != m_pagesVersion) {
+                for (const auto& [position, code] : entry)
+                    codes[code] = position;
+            } else {
+                for (const auto& [code, position] : mapped.shown)
+                    codes[code] = position;
+            }
         }
+        mapped.column = serverColumn;
+        mapped.pagesVersion = m_pagesVersion;
+        mapped.shown.clear();
         for (int i = 0; i < n; ++i) {
             MarketInfo& item = page.items[static_cast<size_t>(i)];
             const int at = first + i;
@@ -450,6 +461,7 @@ int CMarketData::GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, i
             item.codeId = it->second;
             if (GetOneMarket(it->second, item, request, false)) {
                 item.valid = 1;
+                mapped.shown.emplace_back(it->second, p);
                 CMySingleLock dataLock(&data->Lock());
                 data->FindMarketCodeSet(listKey)[it->second] = at + 1;
             } else {

@@ -177,6 +177,16 @@ TEST_F(LongListPagesTest, PagesStartAtAnyPositionAndAskTheServerForThatRange)
                                                     static_cast<uint16_t>(c.count)};
         EXPECT_EQ(library.markets.back(), asked) << c.what;
     }
+
+    // The code set: every code at its position, the codes shown at their
+    // list positions, also when a page follows another of the same entry.
+    Store().GetFenLeiMarkets(kForexKey, 0, 1, 1000, 10, *page, nullptr, false);
+    Store().GetFenLeiMarkets(kForexKey, 0, 1, 1005, 10, *page, nullptr, false);
+    CMySingleLock lock(&GetData()->Lock());
+    MarketCodeSet& codes = GetData()->FindMarketCodeSet(kForexKey);
+    EXPECT_EQ(codes[1001], 1000);  // shown before, not now
+    EXPECT_EQ(codes[1006], 1006);  // shown now
+    EXPECT_EQ(codes[1], 0);
 }
 
 TEST_F(QuotePagesTest, ShownListsAreKeptInTabOrder)
