@@ -16,6 +16,23 @@ struct ProbeRun {
     QString error;
 };
 
+// trader-probe on the dealer's folder with `env`; an exit code of -1 when it
+// did not finish in time.
+ProbeRun RunProbe(const QString& dealerDir, const QStringList& command, const QProcessEnvironment& env,
+                  int timeoutMs = 30000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
+            QStringList{QStringLiteral("--dealer"), dealerDir} + command);
+    ProbeRun r;
+    if (!p.waitForFinished(timeoutMs)) return r;
+    r.exitCode = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.error = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 class TraderProbe : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,7 +43,6 @@ protected:
 
     ProbeRun Run(const QStringList& command, bool withPassword = true)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("TRADER_PROBE_ACCOUNT"));
         env.remove(QStringLiteral("TRADER_PROBE_PASSWORD"));
@@ -34,15 +50,7 @@ protected:
             env.insert(QStringLiteral("TRADER_PROBE_ACCOUNT"), account_);
             env.insert(QStringLiteral("TRADER_PROBE_PASSWORD"), password_);
         }
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
-                QStringList{QStringLiteral("--dealer"), dealer_.dir()} + command);
-        ProbeRun r;
-        if (!p.waitForFinished(30000)) return r;
-        r.exitCode = p.exitCode();
-        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.error = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunProbe(dealer_.dir(), command, env);
     }
 
     static QString Field(const QString& line, const QString& key)
@@ -144,15 +152,7 @@ TEST(TraderProbeLongList, PagesTheCurrencyListLiveFromPosition1000)
     dealer::test::DealerProcess dealer;
     ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1988")}));
     const auto run = [&](const QStringList& command) {
-        QProcess p;
-        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
-                QStringList{QStringLiteral("--dealer"), dealer.dir()} + command);
-        ProbeRun r;
-        if (!p.waitForFinished(90000)) return r;
-        r.exitCode = p.exitCode();
-        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.error = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunProbe(dealer.dir(), command, QProcessEnvironment::systemEnvironment(), 90000);
     };
     const ProbeRun page = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("1"),
                                QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1000"),
