@@ -1,8 +1,12 @@
 // Budget: a market order's loopback round trip over TLS, its transaction
 // committed (WAL, synchronous=FULL) before the answer, at most 5 ms median;
-// one quote checked against 1,000 pending orders at most 10 µs.
+// one quote checked against 1,000 pending orders at most 10 µs; a market page
+// of 500 out of a 2,000-product currency list, sorted by last price and
+// encoded as the quote server answers it, at most 5 ms (the first such page,
+// which works out every product's day, is timed apart).
 // The scrypt cost runs at its test minimum here (printed below).
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +16,9 @@
 #include "bench/dealer_on_thread.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
+#include "server/market/quote_server.h"
+#include "tests/support/market_push_soak.h"
+#include "libs/protocol/market_records.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace {
@@ -61,6 +68,39 @@ void BM_QuoteAgainst1000PendingOrders(benchmark::State& state)
 }
 BENCHMARK(BM_QuoteAgainst1000PendingOrders)->Unit(benchmark::kMicrosecond);
 
+void BM_MarketPageOf500From2000(benchmark::State& state)
+{
+    constexpr int64_t kWednesday = 1797386400;
+    dealer::ProductTable table;
+    QString error;
+    if (!dealer::ProductTable::Load(market_soak::WideProductsJson(1988), kWednesday, &table, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    dealer::PriceEngine prices(table);
+    dealer::market::MarketFeeds feeds(table, prices);
+    // What the quote server does for a market request: sort the list by the
+    // column, then the quotes of the asked range, encoded.
+    const auto page = [&](int64_t now) {
+        const auto sorted = dealer::market::SortForPage(
+            feeds, feeds.ProductsOfKey(dealer::market::kKeyCurrencyPairs), 1, now);
+        protocol::market::MarketPage answer{dealer::market::kKeyCurrencyPairs, 1, 1, 0, {}};
+        for (std::size_t i = 0; i < sorted.size() && answer.quotes.size() < 500; ++i)
+            answer.quotes.push_back(feeds.QuoteAt(*sorted[i], now));
+        return protocol::market::Encode(answer).size();
+    };
+    // The first sort by a price works out every product's day: timed apart.
+    QElapsedTimer first;
+    first.start();
+    if (page(kWednesday) == 0) state.SkipWithError("empty page");
+    state.counters["first_page_ms"] = static_cast<double>(first.elapsed());
+    int64_t now = kWednesday;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page(now += 5));  // the next pushes' moment
+    state.SetLabel("budget 5 ms (after the first page)");
+}
+BENCHMARK(BM_MarketPageOf500From2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +109,8 @@ int main(int argc, char** argv)
     std::printf("scrypt cost N=%llu r=%u p=%u (test minimum)\n",
                 static_cast<unsigned long long>(dealer::kTestScryptCost.n), dealer::kTestScryptCost.r,
                 dealer::kTestScryptCost.p);
-    std::printf("budget: market order round trip <= 5 ms median; one quote against 1,000 pending orders <= 10 us\n");
+    std::printf("budget: market order round trip <= 5 ms median; one quote against 1,000 pending orders <= 10 us;\n"
+                "        market page of 500 out of 2,000 products <= 5 ms\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

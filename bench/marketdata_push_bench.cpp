@@ -52,7 +52,7 @@ void BM_QuotePushesToOneClient(benchmark::State& state)
     setup.quotePort = quotes.port();
     setup.historyPort = history.port();
     for (const dealer::Product& p : table.products())
-        if (setup.codes.size() < protocol::market::kMaxPushCodes && p.code.rfind("GEN", 0) == 0)
+        if (setup.codes.size() < protocol::market::kMaxPushCodes && p.sessionGroup == dealer::kGeneratedPairGroup)
             setup.codes.push_back(dealer::market::CodeIdOf(p));
     setup.pushes = static_cast<uint64_t>(state.range(0));
     setup.cacheRoot = cache.path();

@@ -6,6 +6,7 @@
 //                                                   >= 500,000 pushes/s
 //   PostChangedMarkets, 500 changed, 20 windows    <= 5 ms
 //   GetFenLeiMarkets of 500 sorted by spread        <= 1 ms
+//   GetFenLeiMarkets of 40 from position 1,000 of 2,000  <= 50 us
 //   GetZiXuanMarkets of 50                          <= 100 us
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
@@ -71,12 +72,13 @@ std::array<uint8_t, kSize> Record(int32_t id, float last, float buy, float sell)
     return r;
 }
 
-// 500 products filed by a page, 20 windows watching the store.
+// 500 products (or as many as asked) filed by a page, 20 windows watching
+// the store.
 struct Market {
     SnapshotLink link;
     std::vector<std::unique_ptr<CountingWindow>> windows;
 
-    Market()
+    explicit Market(int products = kProducts)
     {
         RegisterTradeSideLink(&link);
         CData* data = GetData();
@@ -84,9 +86,9 @@ struct Market {
         std::vector<SymbolInfo> symbols;
         std::vector<uint8_t> page(12);
         PutU32(page.data(), 0, kForexKey);
-        page[10] = kProducts & 0xFF;
-        page[11] = kProducts >> 8;
-        for (int id = 1; id <= kProducts; ++id) {
+        page[10] = static_cast<uint8_t>(products & 0xFF);
+        page[11] = static_cast<uint8_t>(products >> 8);
+        for (int id = 1; id <= products; ++id) {
             SymbolInfo s;
             s.codeId = id;
             s.SetMarketKey(kForexKey);
@@ -206,10 +208,23 @@ void BM_ClassificationPageBySpread(benchmark::State& state)
     auto page = std::make_unique<MarketInfoPage>();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            GetData()->MarketData().GetFenLeiMarkets(kForexKey, 21, 1, 500, *page, nullptr, false));
+            GetData()->MarketData().GetFenLeiMarkets(kForexKey, 21, 1, 0, 500, *page, nullptr, false));
     state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_ClassificationPageBySpread)->Unit(benchmark::kMicrosecond);
+
+void BM_ClassificationPageFromPosition1000(benchmark::State& state)
+{
+    Market market(2000);
+    auto page = std::make_unique<MarketInfoPage>();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            GetData()->MarketData().GetFenLeiMarkets(kForexKey, 0, 1, 1000, 40, *page, nullptr, false));
+    if (page->count != 40 || !page->items[0].valid || page->items[0].listPosition != 1001)
+        state.SkipWithError("rows 1,001 to 1,040 are not live");
+    state.SetLabel("budget 50 us");
+}
+BENCHMARK(BM_ClassificationPageFromPosition1000)->Unit(benchmark::kMicrosecond);
 
 void BM_FavouritesPageOf50(benchmark::State& state)
 {

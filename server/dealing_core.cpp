@@ -64,7 +64,7 @@ bool DealerCore::Open(QString* error)
         *error = QStringLiteral("cannot create %1").arg(options_.dataDir);
         return false;
     }
-    if (!ProductTable::LoadFile(options_.productsPath, Now(), &table_, error)) return false;
+    if (!ProductTable::LoadFile(options_.productsPath, Now(), &table_, error, options_.generatedPairs)) return false;
     DealerSnapshot snap;
     if (!store_.Open(platform::JoinPath(options_.dataDir, QStringLiteral("dealer.db")), &snap, error)) return false;
     for (DealerAccount& a : snap.accounts) accounts_[a.id] = std::move(a);

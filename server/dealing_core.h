@@ -159,6 +159,7 @@ public:
     struct Options {
         QString dataDir;
         QString productsPath;
+        int generatedPairs = 0;  // currency pairs generated beside the table's products
         ScryptCost scryptCost;
         std::function<int64_t()> clock;  // UTC seconds; the system clock when empty
         double demoDeposit = 100000;

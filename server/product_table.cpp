@@ -189,12 +189,13 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
         p.keepsHolidays = groupHolidays[p.sessionGroup];
         if (p.lots.empty()) p.lots = {p.minVolume, 0.1, 1.0};
         if (!Validate(p, error)) return false;
-        if (t.byCode_.count(p.code) || t.byCode_.count(p.market) || t.FindById(p.id)) {
+        if (t.byCode_.count(p.code) || t.byCode_.count(p.market) || t.byId_.count(p.id)) {
             *error = QStringLiteral("product %1: code or id used twice").arg(QString::fromStdString(p.code));
             return false;
         }
         t.byCode_[p.code] = t.products_.size();
         t.byCode_[p.market] = t.products_.size();
+        t.byId_[p.id] = t.products_.size();
         t.products_.push_back(std::move(p));
         return true;
     };
@@ -253,14 +254,68 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
     return true;
 }
 
-bool ProductTable::LoadFile(const QString& path, int64_t now, ProductTable* out, QString* error)
+bool ProductTable::LoadFile(const QString& path, int64_t now, ProductTable* out, QString* error, int generatedPairs)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
-    return Load(f.readAll(), now, out, error);
+    QByteArray json = f.readAll();
+    if (generatedPairs != 0 && !AddGeneratedCurrencyPairs(json, generatedPairs, &json, error)) return false;
+    return Load(json, now, out, error);
+}
+
+bool AddGeneratedCurrencyPairs(const QByteArray& tableJson, int count, QByteArray* out, QString* error)
+{
+    if (count < 0 || count > kMaxGeneratedPairs) {
+        *error = QStringLiteral("generated currency pairs: %1 is outside 0 to %2").arg(count).arg(kMaxGeneratedPairs);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(tableJson, &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("product table: %1").arg(parseError.errorString());
+        return false;
+    }
+    QJsonObject root = doc.object();
+    QJsonObject groups = root.value(QLatin1String("sessionGroups")).toObject();
+    groups[QLatin1String(kGeneratedPairGroup)] = QJsonObject{
+        {QStringLiteral("week"), QJsonArray{0, 1, 2, 3, 4, 5, 6}},
+        {QStringLiteral("open"), QStringLiteral("00:00")},
+        {QStringLiteral("close"), QStringLiteral("23:59")},
+        {QStringLiteral("holidays"), false}};
+    root[QLatin1String("sessionGroups")] = groups;
+
+    static constexpr char kDigits36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int kFirstId = 20000;  // above the shipped products and contracts
+    QJsonArray products = root.value(QLatin1String("products")).toArray();
+    for (int i = 0; i < count; ++i) {
+        const QString code = QStringLiteral("G") + QLatin1Char(kDigits36[i / 1296 % 36]) +
+                             QLatin1Char(kDigits36[i / 36 % 36]) + QLatin1Char(kDigits36[i % 36]);
+        // Prices spread over 0.6 … 4.6 so that pairs next to each other differ.
+        const double startPrice = 0.6 + static_cast<double>((i * 37) % 1000) / 250.0;
+        products.append(QJsonObject{
+            {QStringLiteral("id"), kFirstId + i},
+            {QStringLiteral("code"), code},
+            {QStringLiteral("market"), code},
+            {QStringLiteral("group"), QLatin1String(kGeneratedPairGroup)},
+            {QStringLiteral("digits"), 5},
+            {QStringLiteral("contractSize"), 100000},
+            {QStringLiteral("baseCurrency"), QStringLiteral("EUR")},
+            {QStringLiteral("profitCurrency"), QStringLiteral("USD")},
+            {QStringLiteral("startPrice"), startPrice},
+            {QStringLiteral("volatility"), 0.006},
+            {QStringLiteral("margin"), QJsonArray{1000, 500, 300}},
+            {QStringLiteral("holidayMargin"), QJsonArray{2000, 1000, 600}},
+            {QStringLiteral("swap"), QJsonArray{-6.5, 1.2}},
+            {QStringLiteral("names"), QJsonObject{{QStringLiteral("en"), QStringLiteral("Pair ") + code},
+                                                  {QStringLiteral("zh_CN"), QStringLiteral("货币对") + code},
+                                                  {QStringLiteral("zh_TW"), QStringLiteral("貨幣對") + code}}}});
+    }
+    root[QLatin1String("products")] = products;
+    *out = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return true;
 }
 
 const Product* ProductTable::Find(const std::string& code) const
@@ -271,9 +326,8 @@ const Product* ProductTable::Find(const std::string& code) const
 
 const Product* ProductTable::FindById(uint32_t id) const
 {
-    for (const Product& p : products_)
-        if (p.id == id) return &p;
-    return nullptr;
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &products_[it->second];
 }
 
 bool ProductTable::InSession(const Product& p, int64_t utc) const

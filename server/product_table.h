@@ -83,11 +83,22 @@ struct GroupInfo {
     double stopOutLevel = 30;  // percent of margin
 };
 
+// Generated currency pairs, for a dealer with a long currency-pair list:
+// codes "G" and three base-36 digits ("G000", "G001", …), each at a start
+// price of its own, in a session group open every day, all day.
+inline constexpr int kMaxGeneratedPairs = 10000;
+inline constexpr char kGeneratedPairGroup[] = "AllDay";
+// The table's JSON with `count` generated pairs added; false (error set) for
+// a count outside 0 … kMaxGeneratedPairs or a table that is no JSON object.
+bool AddGeneratedCurrencyPairs(const QByteArray& tableJson, int count, QByteArray* out, QString* error);
+
 class ProductTable {
 public:
     // Reads the table; rolling contracts are laid out for the month of `now`.
     static bool Load(const QByteArray& json, int64_t now, ProductTable* out, QString* error);
-    static bool LoadFile(const QString& path, int64_t now, ProductTable* out, QString* error);
+    // The file's table with `generatedPairs` generated currency pairs added.
+    static bool LoadFile(const QString& path, int64_t now, ProductTable* out, QString* error,
+                         int generatedPairs = 0);
 
     const GroupInfo& group() const { return group_; }
     const std::vector<Product>& products() const { return products_; }
@@ -114,6 +125,7 @@ private:
     std::vector<Product> products_;
     std::vector<Holiday> holidays_;
     std::map<std::string, size_t> byCode_;
+    std::map<uint32_t, size_t> byId_;
     int timeZoneMinutes_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // trader-dealer: the demo dealer on loopback.
-//   trader-dealer --data DIR [--ports 0]          serve; "ready" once listening
+//   trader-dealer --data DIR [--ports 0] [--extra-products N]
+//                                                 serve; "ready" once listening
 //   trader-dealer --data DIR --create-account [--phone N]
 //   trader-dealer --data DIR --publish-client-files INSTALL_DIR
 #include <QCommandLineParser>
@@ -63,7 +64,11 @@ int main(int argc, char** argv)
     const QCommandLineOption publishOption(QStringLiteral("publish-client-files"),
                                            QStringLiteral("Write the key and certificate a terminal needs into DIR."),
                                            QStringLiteral("DIR"));
-    parser.addOptions({dataOption, portsOption, createOption, phoneOption, publishOption});
+    const QCommandLineOption extraProductsOption(
+        QStringLiteral("extra-products"),
+        QStringLiteral("Add N generated currency pairs (0 to %1), open every day.").arg(dealer::kMaxGeneratedPairs),
+        QStringLiteral("N"));
+    parser.addOptions({dataOption, portsOption, createOption, phoneOption, publishOption, extraProductsOption});
     parser.process(app);
 
     if (!parser.isSet(dataOption)) return Fail(QStringLiteral("--data DIR is required"));
@@ -76,6 +81,13 @@ int main(int argc, char** argv)
         if (parser.value(portsOption) != QLatin1String("0"))
             return Fail(QStringLiteral("--ports takes 0 (ports of the system's choice)"));
         settings.ports = dealer::DealerPorts::Ephemeral();
+    }
+    int generatedPairs = 0;
+    if (parser.isSet(extraProductsOption)) {
+        bool ok = false;
+        generatedPairs = parser.value(extraProductsOption).toInt(&ok);
+        if (!ok || generatedPairs < 0 || generatedPairs > dealer::kMaxGeneratedPairs)
+            return Fail(QStringLiteral("--extra-products takes a number from 0 to %1").arg(dealer::kMaxGeneratedPairs));
     }
     if (!dealer::EnsureSecrets(dataDir, &error)) return Fail(error);
 
@@ -92,6 +104,7 @@ int main(int argc, char** argv)
     dealer::DealerCore::Options options;
     options.dataDir = dataDir;
     options.productsPath = ProductsPath();
+    options.generatedPairs = generatedPairs;
     options.scryptCost = settings.scrypt;
     options.demoDeposit = settings.demoDeposit;
     options.lockout = settings.lockout;

@@ -211,6 +211,18 @@ std::vector<int32_t> CData::Markets() const
     return m_marketOrder;
 }
 
+void CData::SetShownLists(std::vector<int32_t> keys)
+{
+    CMySingleLock lock(&m_lock);
+    m_shownLists = std::move(keys);
+}
+
+std::vector<int32_t> CData::ShownLists() const
+{
+    CMySingleLock lock(&m_lock);
+    return m_shownLists;
+}
+
 MarketCodeSet& CData::FindMarketCodeSet(uint32_t marketKey)
 {
     static MarketCodeSet empty;

@@ -204,9 +204,12 @@ public:
 
     int GetZiXuanMarkets(const QString& blockName, uint32_t listKey, int sortColumn, int order, int start,
                          MarketInfoPage& page, RequestIds* request, bool requestMissing);
-    int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfoPage& page,
+    // The list positions start .. start + count - 1 (counted from the end
+    // for order 2), at most 500; items keep their place, invalid while the
+    // store has no quote for them. A start past the list gives an empty page.
+    int GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int start, int count, MarketInfoPage& page,
                          RequestIds* request, bool requestMissing);
-    static void RequestMarket(uint32_t listKey, int column, int order, int count, RequestIds* request);
+    static void RequestMarket(uint32_t listKey, int column, int order, int start, int count, RequestIds* request);
     // After the first dictionary: the quotes of the two default products and
     // the first page of every classification (the answers fill the store).
     void RequestFirstQuotes(int32_t first, int32_t second);
@@ -221,6 +224,17 @@ private:
     // market key -> sequence (sort column) -> list position -> code id
     std::map<uint32_t, std::map<int, std::map<int, int32_t>>> m_pages;
     std::vector<MarketInfo> m_pageBuffer;  // favourites pages, UI thread only
+    // Bumped whenever the page map changes.
+    uint64_t m_pagesVersion = 0;
+    // What the last classification page of a list wrote into its code set:
+    // while the page map and the column stay the same, the next page only
+    // undoes these instead of mapping the whole list again.
+    struct MappedCodeSet {
+        int column = -1;
+        uint64_t pagesVersion = 0;
+        std::vector<std::pair<int32_t, int>> shown;  // code, its position in the page map
+    };
+    std::map<uint32_t, MappedCodeSet> m_mappedCodeSets;  // by list key
     StoredQuote m_snapshot{};
     int32_t m_snapshotCode = 0;
     CMyCriticalSection m_changedLock;
@@ -333,6 +347,10 @@ public:
     int GetMarketCount() const;
     int32_t GetMarketKey(int index) const;
     std::vector<int32_t> Markets() const;
+    // The lists the quote list shows as tabs, their keys in tab order;
+    // rewritten whenever the tabs are rebuilt, as many as there are tabs.
+    void SetShownLists(std::vector<int32_t> keys);
+    std::vector<int32_t> ShownLists() const;
 
     // The code set of a market key, or one shared set that is always empty.
     // The caller holds Lock() while it reads or fills the set.
@@ -395,6 +413,7 @@ private:
     mutable CMyCriticalSection m_lock;  // a leaf: never held while another store's lock is taken
     std::map<uint32_t, MarketCodeSet> m_codeSets;
     std::vector<int32_t> m_marketOrder;
+    std::vector<int32_t> m_shownLists;
     std::map<int32_t, SessionOpenRecord> m_sessions;
 
     std::mutex m_sessionCacheMutex;

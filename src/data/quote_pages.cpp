@@ -311,7 +311,7 @@ int GetIndexRegionRank(const QString& name)
     return rank;
 }
 
-void CMarketData::RequestMarket(uint32_t listKey, int column, int order, int count, RequestIds* request)
+void CMarketData::RequestMarket(uint32_t listKey, int column, int order, int start, int count, RequestIds* request)
 {
     if (request && request->previousId != 0)
         quote_requests::SendCancel(request->previousMarketKey, 0, request->previousId);
@@ -320,8 +320,8 @@ void CMarketData::RequestMarket(uint32_t listKey, int column, int order, int cou
     r.marketKey = listKey & CFenLei::kKeyMask;
     r.sequence = static_cast<uint16_t>(column);
     r.order = static_cast<uint16_t>(order);
-    r.start = 0;
-    r.count = static_cast<uint16_t>(count);
+    r.start = static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF));
+    r.count = static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF));
     quote_requests::SendMarket(r);
 }
 
@@ -342,7 +342,7 @@ void CMarketData::RequestFirstQuotes(int32_t first, int32_t second)
     auto page = std::make_unique<MarketInfoPage>();
     for (const PageAsk& ask : kPages) {
         RequestIds ids{0, 0, QuoteRequestCounter::Next()};
-        GetFenLeiMarkets(ask.key, ask.column, ask.order, GetData()->FenLei().GetCount(ask.key), *page, &ids, true);
+        GetFenLeiMarkets(ask.key, ask.column, ask.order, 0, GetData()->FenLei().GetCount(ask.key), *page, &ids, true);
     }
 }
 
@@ -408,14 +408,17 @@ int CMarketData::GetZiXuanMarkets(const QString& blockName, uint32_t listKey, in
     return copied;
 }
 
-int CMarketData::GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int count, MarketInfoPage& page,
-                                  RequestIds* request, bool requestMissing)
+int CMarketData::GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, int start, int count,
+                                  MarketInfoPage& page, RequestIds* request, bool requestMissing)
 {
     const int n = std::clamp(count, 0, MarketInfoPage::kCapacity);
+    const int first = std::max(start, 0);
     const int serverColumn = sortColumn == kSpreadColumn ? 0 : sortColumn;
     page.Clear();
     CData* data = GetData();
     const int total = data->FenLei().GetCount(listKey);
+    if (first > 0 && first >= total)
+        return 0;  // past the list: nothing to show or ask for
     {
         CMySingleLock lock(&m_lock);
         const std::map<int, int32_t>* found = nullptr;
@@ -425,40 +428,53 @@ int CMarketData::GetFenLeiMarkets(uint32_t listKey, int sortColumn, int order, i
         if (!found) {
             lock.Unlock();
             if (requestMissing)
-                RequestMarket(listKey, serverColumn, order, n, request);
+                RequestMarket(listKey, serverColumn, order, first, n, request);
             return 0;
         }
         const std::map<int, int32_t>& entry = *found;
+        MappedCodeSet& mapped = m_mappedCodeSets[listKey];
         {
+            // The code set maps every code of the entry to its position, and
+            // the codes shown to their list positions (below).
             CMySingleLock dataLock(&data->Lock());
             MarketCodeSet& codes = data->FindMarketCodeSet(listKey);
-            for (const auto& [position, code] : entry)
-                codes[code] = position;
+            if (mapped.column != serverColumn || mapped.pagesVersion != m_pagesVersion) {
+                for (const auto& [position, code] : entry)
+                    codes[code] = position;
+            } else {
+                for (const auto& [code, position] : mapped.shown)
+                    codes[code] = position;
+            }
         }
+        mapped.column = serverColumn;
+        mapped.pagesVersion = m_pagesVersion;
+        mapped.shown.clear();
         for (int i = 0; i < n; ++i) {
             MarketInfo& item = page.items[static_cast<size_t>(i)];
+            const int at = first + i;
             item.valid = 0;
-            item.listPosition = i + 1;
-            const int p = order == 2 ? total - i - 1 : i;
-            const auto it = entry.find(p);
+            item.listPosition = at + 1;
+            const int p = order == 2 ? total - at - 1 : at;
+            const auto it = p >= 0 ? entry.find(p) : entry.end();
             if (it == entry.end())
                 continue;
             item.codeId = it->second;
             if (GetOneMarket(it->second, item, request, false)) {
                 item.valid = 1;
+                mapped.shown.emplace_back(it->second, p);
                 CMySingleLock dataLock(&data->Lock());
-                data->FindMarketCodeSet(listKey)[it->second] = i + 1;
+                data->FindMarketCodeSet(listKey)[it->second] = at + 1;
             } else {
                 item.valid = 0;
             }
         }
-        const int sorted = std::min({total, MarketInfoPage::kCapacity, n});
+        const int sorted = std::clamp(total - first, 0, n);
         if (sortColumn == kSpreadColumn)
             SortItems(page.items.data(), sorted, static_cast<uint32_t>(order) << 16 | kSpreadColumn);
         SortRolling(page.items.data(), sorted, listKey & CFenLei::kKeyMask);
     }
     page.count = n;
     if (requestMissing)
-        RequestMarket(listKey, serverColumn, order, n, request);
+        RequestMarket(listKey, serverColumn, order, first, n, request);
     return n;
 }

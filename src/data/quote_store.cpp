@@ -110,6 +110,7 @@ void CMarketData::Clear()
     CMySingleLock lock(&m_lock);
     m_quotes.clear();
     m_pages.clear();
+    ++m_pagesVersion;
 }
 
 size_t CMarketData::QuoteCount() const
@@ -505,6 +506,7 @@ void CMarketData::OnRecvMarketPage(const uint8_t* page, size_t size, bool notify
     {
         CMySingleLock lock(&m_lock);
         std::map<int, int32_t>& entry = m_pages[key][sequence];
+        ++m_pagesVersion;
         for (size_t i = 0; i < count; ++i) {
             const int at = start + static_cast<int>(i);
             const int position = order == 2 ? total - at - 1 : at;

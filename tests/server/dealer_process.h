@@ -27,12 +27,14 @@ public:
     QString dir() const { return dir_.path(); }
     QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
 
-    // Returns false when it did not say "ready" in time.
-    bool Start()
+    // Returns false when it did not say "ready" in time. `extra`: further
+    // options of the dealer.
+    bool Start(const QStringList& extra = {})
     {
         QFile::remove(dir_.filePath(QStringLiteral("ports.json")));
         process_.setProgram(Program());
-        process_.setArguments({QStringLiteral("--data"), dir_.path(), QStringLiteral("--ports"), QStringLiteral("0")});
+        process_.setArguments(QStringList{QStringLiteral("--data"), dir_.path(), QStringLiteral("--ports"),
+                                          QStringLiteral("0")} + extra);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
         if (!process_.waitForStarted(10000)) return false;

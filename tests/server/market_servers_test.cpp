@@ -339,7 +339,8 @@ TEST_F(MarketServersWideTable, AMillionPushesAtTheTopRateAllArriveInOrder)
     setup.quotePort = soak.port();
     setup.historyPort = history_->port();
     for (const Product& p : table_.products())
-        if (setup.codes.size() < kMaxPushCodes && p.code.rfind("GEN", 0) == 0) setup.codes.push_back(CodeIdOf(p));
+        if (setup.codes.size() < kMaxPushCodes && p.sessionGroup == kGeneratedPairGroup)
+            setup.codes.push_back(CodeIdOf(p));
     setup.pushes = 1'000'000;
     setup.cacheRoot = cacheDir_.path();
     setup.setMoving = [&](bool on) { moving = on; };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "server/market/market_feeds.h"
 #include "server/price_engine.h"
 #include "server/product_table.h"
 #include "tests/server/dealer_fixture.h"
@@ -147,6 +148,46 @@ TEST(ProductTable, RefusesBadTables)
         EXPECT_FALSE(ProductTable::Load(c.json, kWednesday, &t, &error)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
     }
+}
+
+// The shipped table lists 12 currency pairs (USDX and USDCNY are quote-only
+// products of the reference list): 1,988 generated ones make 2,000.
+TEST(ProductTable, GeneratedPairsFillTheCurrencyListToTwoThousandOpenEveryDay)
+{
+    ProductTable t;
+    QString error;
+    ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), kWednesday, &t, &error, 1988))
+        << error.toStdString();
+    int pairs = 0, generated = 0;
+    std::set<uint32_t> codeIds;
+    std::set<double> prices;
+    for (const Product& p : t.products()) {
+        pairs += market::MarketKeyOf(p) == market::kKeyCurrencyPairs;
+        codeIds.insert(market::CodeIdOf(p));
+        if (p.sessionGroup != kGeneratedPairGroup) continue;
+        ++generated;
+        prices.insert(p.startPrice);
+        for (int64_t when : {kWednesday, kSaturday, kChristmas}) EXPECT_TRUE(t.IsOpen(p, when)) << p.code;
+    }
+    EXPECT_EQ(pairs, 2000);
+    EXPECT_EQ(generated, 1988);
+    EXPECT_EQ(codeIds.size(), t.products().size());  // every code id its own
+    EXPECT_GT(prices.size(), 900u);
+    ASSERT_NE(t.Find("G000"), nullptr);
+    ASSERT_NE(t.Find("G1J7"), nullptr);  // 1987 = 1 * 1296 + 19 * 36 + 7
+    EXPECT_EQ(t.Find("G1J8"), nullptr);
+    EXPECT_EQ(t.FindById(t.Find("G1J7")->id), t.Find("G1J7"));
+
+    QByteArray out;
+    for (int count : {-1, kMaxGeneratedPairs + 1}) {
+        error.clear();
+        EXPECT_FALSE(AddGeneratedCurrencyPairs("{}", count, &out, &error)) << count;
+        EXPECT_TRUE(error.contains(QLatin1String("outside"))) << error.toStdString();
+    }
+    EXPECT_FALSE(AddGeneratedCurrencyPairs("[", 1, &out, &error));
+    ASSERT_TRUE(ProductTable::LoadFile(QStringLiteral(TRADER_DEALER_PRODUCTS), kWednesday, &t, &error,
+                                       kMaxGeneratedPairs));
+    EXPECT_NE(t.Find("G7PR"), nullptr);  // 9999
 }
 
 TEST(PriceEngine, TheWalkIsAFunctionOfTimeAndStandsStillWhileTheMarketIsShut)

@@ -8,9 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QThread>
 
 #include <atomic>
@@ -21,29 +18,20 @@
 
 #include "libs/marketdata/kdata_interface.h"
 #include "libs/marketdata/login_server_list.h"
+#include "server/product_table.h"
 #include "tools/trader-probe/probe_market.h"
 
 namespace market_soak {
 
-// The shipped product table with `extra` currency pairs added (codes GEN000…,
-// markets 9000…), each a copy of the first product at its own price.
+// The shipped product table with `extra` generated currency pairs added.
 inline QByteArray WideProductsJson(int extra)
 {
     QFile f(QStringLiteral(TRADER_DEALER_PRODUCTS));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    QJsonArray products = root.value(QLatin1String("products")).toArray();
-    const QJsonObject model = products.at(0).toObject();
-    for (int i = 0; i < extra; ++i) {
-        QJsonObject p = model;
-        p[QLatin1String("id")] = 5000 + i;
-        p[QLatin1String("code")] = QString::asprintf("GEN%03d", i);
-        p[QLatin1String("market")] = QString::asprintf("9%03d", i);
-        p[QLatin1String("startPrice")] = 1.0 + i / 100.0;
-        products.append(p);
-    }
-    root[QLatin1String("products")] = products;
-    return QJsonDocument(root).toJson();
+    QByteArray out;
+    QString error;
+    if (!f.open(QIODevice::ReadOnly) || !dealer::AddGeneratedCurrencyPairs(f.readAll(), extra, &out, &error))
+        return {};
+    return out;
 }
 
 // Counts what one library hands over; logs in when a server accepts.

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include "tests/server/dealer_process.h"
 
@@ -15,6 +16,23 @@ struct ProbeRun {
     QString error;
 };
 
+// trader-probe on the dealer's folder with `env`; an exit code of -1 when it
+// did not finish in time.
+ProbeRun RunProbe(const QString& dealerDir, const QStringList& command, const QProcessEnvironment& env,
+                  int timeoutMs = 30000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
+            QStringList{QStringLiteral("--dealer"), dealerDir} + command);
+    ProbeRun r;
+    if (!p.waitForFinished(timeoutMs)) return r;
+    r.exitCode = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.error = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 class TraderProbe : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,7 +43,6 @@ protected:
 
     ProbeRun Run(const QStringList& command, bool withPassword = true)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("TRADER_PROBE_ACCOUNT"));
         env.remove(QStringLiteral("TRADER_PROBE_PASSWORD"));
@@ -33,15 +50,7 @@ protected:
             env.insert(QStringLiteral("TRADER_PROBE_ACCOUNT"), account_);
             env.insert(QStringLiteral("TRADER_PROBE_PASSWORD"), password_);
         }
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-probe"),
-                QStringList{QStringLiteral("--dealer"), dealer_.dir()} + command);
-        ProbeRun r;
-        if (!p.waitForFinished(30000)) return r;
-        r.exitCode = p.exitCode();
-        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        r.error = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunProbe(dealer_.dir(), command, env);
     }
 
     static QString Field(const QString& line, const QString& key)
@@ -128,6 +137,59 @@ TEST_F(TraderProbe, DictionaryAndSearchAnswerFromTheStore)
     const ProbeRun usage = Run({QStringLiteral("search")}, false);
     EXPECT_EQ(usage.exitCode, 1);
     EXPECT_TRUE(usage.error.contains(QStringLiteral("usage"))) << usage.error.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A dealer with 1,988 generated currency pairs beside its 12 shipped ones:
+// the terminal's stores hold the 2,000-product list and page it live from
+// any position. Sorting by the last price makes the dealer work out every
+// product's day once, which takes a while.
+TEST(TraderProbeLongList, PagesTheCurrencyListLiveFromPosition1000)
+{
+    dealer::test::DealerProcess dealer;
+    ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1988")}));
+    const auto run = [&](const QStringList& command) {
+        return RunProbe(dealer.dir(), command, QProcessEnvironment::systemEnvironment(), 90000);
+    };
+    const ProbeRun page = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("1"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1000"),
+                               QStringLiteral("--count"), QStringLiteral("40")});
+    ASSERT_EQ(page.exitCode, 0) << page.error.toStdString();
+    ASSERT_EQ(page.lines.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const QString& line = page.lines[i];
+        EXPECT_TRUE(line.startsWith(QString::number(1001 + i) + QLatin1Char(' '))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("bid=- ")) || line.contains(QLatin1String("ask=- ")))
+            << "not live: " << line.toStdString();
+    }
+
+    // The list holds exactly 2,000: the last position pages one row, the next none.
+    const ProbeRun last = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1999")});
+    ASSERT_EQ(last.exitCode, 0) << last.error.toStdString();
+    ASSERT_EQ(last.lines.size(), 1);
+    EXPECT_TRUE(last.lines[0].startsWith(QLatin1String("2000 "))) << last.lines[0].toStdString();
+    const ProbeRun past = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("0"),
+                               QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("2000")});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_TRUE(past.error.contains(QLatin1String("past the 2000 products"))) << past.error.toStdString();
+}
+
+TEST(TraderProbeLongList, TheDealerRefusesAnExtraProductCountOutOfRange)
+{
+    for (const char* count : {"10001", "-1", "many"}) {
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(dealer::test::DealerProcess::Program(),
+                {QStringLiteral("--data"), dir.path(), QStringLiteral("--extra-products=") + QLatin1String(count)});
+        ASSERT_TRUE(p.waitForFinished(30000)) << count;
+        EXPECT_EQ(p.exitCode(), 1) << count;
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("--extra-products takes")))
+            << count;
+    }
 }
 
 }  // namespace

@@ -84,30 +84,38 @@ int Watch(const QStringList& codes, int count)
     return count > 0 && printed < count ? Fail(QStringLiteral("only %1 changes").arg(printed)) : 0;
 }
 
-int Page(const QStringList& args)
+int Page(const QStringList& args, int start, int count)
 {
     int64_t key = 0, column = 0, order = 0;
     if (!ParseNumber(args[1], key) || key <= 0 || key > 0xFFFFFF || !ParseNumber(args[2], column) || column < 0 ||
         column > 0xFFFF || !ParseNumber(args[3], order) || order < 0 || order > 0xFFFF)
-        return Fail(QStringLiteral("usage: page KEY COLUMN ORDER (KEY as 0x80301, ORDER 1 ascending)"));
+        return Fail(QStringLiteral("usage: page KEY COLUMN ORDER [--start N] [--count N] "
+                                   "(KEY as 0x80301, ORDER 1 ascending)"));
     const auto listKey = static_cast<uint32_t>(key);
     const int total = GetData()->FenLei().GetCount(listKey);
     if (total <= 0)
         return Fail(QStringLiteral("classification 0x%1 holds no product").arg(listKey, 0, 16));
+    if (start >= total)
+        return Fail(QStringLiteral("--start %1 lies past the %2 products of the list").arg(start).arg(total));
+    const int rows = std::min({count > 0 ? count : total, total - start, MarketInfoPage::kCapacity});
     CMarketData& store = GetData()->MarketData();
     auto page = std::make_unique<MarketInfoPage>();
     RequestIds request{0, 0, QuoteRequestCounter::Next()};
-    store.GetFenLeiMarkets(listKey, static_cast<int>(column), static_cast<int>(order), total, *page, &request, true);
-    const int expected = std::min(total, MarketInfoPage::kCapacity);
+    const auto read = [&](RequestIds* ids) {
+        store.GetFenLeiMarkets(listKey, static_cast<int>(column), static_cast<int>(order), start, rows, *page, ids,
+                               ids != nullptr);
+    };
+    read(&request);
     const auto filled = [&] {
-        store.GetFenLeiMarkets(listKey, static_cast<int>(column), static_cast<int>(order), total, *page, nullptr,
-                               false);
+        read(nullptr);
         int valid = 0;
         for (int i = 0; i < page->count; ++i)
             valid += page->items[static_cast<size_t>(i)].valid;
-        return valid >= expected;
+        return valid >= rows;
     };
-    if (!StoreSession::RunUntil(filled, 15000))
+    // A dealer sorting a long list by a price for the first time works out
+    // every product's day first: give it time.
+    if (!StoreSession::RunUntil(filled, 60000))
         return Fail(QStringLiteral("the page did not fill"));
     for (int i = 0; i < page->count; ++i) {
         const MarketInfo& m = page->items[static_cast<size_t>(i)];
@@ -115,7 +123,7 @@ int Page(const QStringList& args)
             continue;
         SymbolInfo s;
         GetData()->Dict().GetSymbolInfo(m.codeId, s);
-        PrintLine(QStringLiteral("%1 %2").arg(i + 1).arg(QuoteLine(m, s.digits)));
+        PrintLine(QStringLiteral("%1 %2").arg(m.listPosition).arg(QuoteLine(m, s.digits)));
     }
     if (column == kSpreadColumn)
         PrintLine(QStringLiteral("sorted by spread, %1").arg(order == 1 ? "ascending" : "descending"));
@@ -129,17 +137,17 @@ bool IsQuoteStoreCommand(const QString& command)
     return command == QLatin1String("watch") || command == QLatin1String("page");
 }
 
-int RunQuoteStoreCommand(const QString& dealerDir, const QStringList& args, int count)
+int RunQuoteStoreCommand(const QString& dealerDir, const QStringList& args, int count, int start)
 {
     const bool watch = args.value(0) == QLatin1String("watch");
     if (watch ? args.size() < 2 : args.size() != 4)
         return Fail(watch ? QStringLiteral("usage: watch CODE... [--count N]")
-                          : QStringLiteral("usage: page KEY COLUMN ORDER"));
+                          : QStringLiteral("usage: page KEY COLUMN ORDER [--start N] [--count N]"));
     StoreSession session;
     QString error;
     if (!session.Open(dealerDir, error))
         return Fail(error);
-    return watch ? Watch(args.mid(1), count) : Page(args);
+    return watch ? Watch(args.mid(1), count) : Page(args, start, count);
 }
 
 }  // namespace probe

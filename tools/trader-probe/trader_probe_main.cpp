@@ -4,7 +4,8 @@
 //            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
 //            | messages [SECONDS]   (web login, then pushed notices and messages)
 //            | dict | search TEXT [--language 0|1|2]   (the terminal's dictionary store; no account)
-//            | watch CODE... [--count N] | page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT [--count N]
+//            | watch CODE... [--count N] | page KEY COLUMN ORDER [--start N] [--count N]
+//            | kline CODE KIND[/N] COUNT [--count N]
 //              (the terminal's quote and bar stores; no account)
 //            | speedtest [market|trade]   (the installation's demo server lists; no account)
 // The dealer's folder gives the port (ports.json) and the certificate to
@@ -74,18 +75,22 @@ int main(int argc, char** argv)
                                            QStringLiteral("A"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password."),
                                             QStringLiteral("P"));
-    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("quotes, watch: stop after N quotes; kline: "
-                                                                        "follow N live changes of the newest bar."),
+    const QCommandLineOption countOption(QStringLiteral("count"),
+                                         QStringLiteral("quotes, watch: stop after N quotes; page: N rows; "
+                                                        "kline: follow N live changes of the newest bar."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption startOption(QStringLiteral("start"),
+                                         QStringLiteral("page: the first list position, counted from 0."),
                                          QStringLiteral("N"));
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("dict, search: names in 0 simplified Chinese, "
                                                            "1 traditional Chinese, 2 English."),
                                             QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({dealerOption, accountOption, passwordOption, countOption, languageOption});
+    parser.addOptions({dealerOption, accountOption, passwordOption, countOption, startOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
                                                 "messages [SECONDS] | dict | search TEXT | watch CODE... | "
-                                                "page KEY COLUMN ORDER | kline CODE KIND[/N] COUNT | speedtest [market|trade]"));
+                                                "page KEY COLUMN ORDER [--start N] | kline CODE KIND[/N] COUNT | speedtest [market|trade]"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
     QStringList arguments = app.arguments();
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
@@ -111,8 +116,10 @@ int main(int argc, char** argv)
         bool ok = true;
         const int count = parser.isSet(countOption) ? parser.value(countOption).toInt(&ok) : 0;
         if (!ok || count < 0) return Fail(QStringLiteral("--count takes a positive number"));
+        const int start = parser.isSet(startOption) ? parser.value(startOption).toInt(&ok) : 0;
+        if (!ok || start < 0) return Fail(QStringLiteral("--start takes a position from 0"));
         return probe::IsKLineCommand(command) ? probe::RunKLineCommand(dealerDir, args, count)
-                                              : probe::RunQuoteStoreCommand(dealerDir, args, count);
+                                              : probe::RunQuoteStoreCommand(dealerDir, args, count, start);
     }
     if (probe::IsDictionaryCommand(command)) {
         bool ok = true;

@@ -2,6 +2,9 @@
 
 #include "app/lang/lang_public.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 CStockPublic* g_stockPublic = nullptr;
 
@@ -158,6 +161,48 @@ void CStockPublic::SetColumnWidth(int columnId, int width, int listId)
 }
 
 ColumnList& CStockPublic::GetColumnList(int listId) { return m_lists[ListOf(listId)]; }
+
+void CStockPublic::SetListColumns(int listId, const ColumnList& list) { m_lists[ListOf(listId)] = list; }
+
+int CStockPublic::DefaultColumnWidth(int columnId)
+{
+    switch (columnId) {
+    case 8: return 110;
+    case 2: case 3: case 10: case 11: case 14: case 15: case 16: return 65;
+    case 21: return 45;
+    case 5: return 140;
+    default: return 0;
+    }
+}
+
+bool CStockPublic::FitColumns(ColumnList& list, int width)
+{
+    const int64_t m = static_cast<int64_t>(list.size());
+    if (m == 0 || width == 0)
+        return false;
+    // Stored lists may hold any widths: sums in 64 bits, results clamped.
+    int64_t sum = 0, defaults = 0;
+    for (const CataloguePair& p : list) {
+        sum += p.width;
+        defaults += DefaultColumnWidth(p.column);
+    }
+    const auto clampWidth = [](int64_t w) {
+        return static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+    };
+    if (sum >= width && sum > defaults) {
+        const int64_t extra = width > defaults ? (width - defaults) / m : 0;
+        for (CataloguePair& p : list)
+            p.width = clampWidth(DefaultColumnWidth(p.column) + extra);
+        return true;
+    }
+    if (width > sum) {
+        const int64_t extra = (width - sum) / m;
+        for (CataloguePair& p : list)
+            p.width = clampWidth(p.width + extra);
+        return true;
+    }
+    return false;
+}
 
 void CStockPublic::LoadCataloguePairs(IConfigStore& store, int type)
 {

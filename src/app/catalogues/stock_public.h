@@ -37,6 +37,15 @@ public:
     void SetColumnWidth(int columnId, int width, int listId);
 
     ColumnList& GetColumnList(int listId);
+    // Replaces the column list kept for the list id's kind.
+    void SetListColumns(int listId, const ColumnList& list);
+    // Fits a column list to a client width W. With S the sum of the widths,
+    // D the sum of the default widths and m the column count: a list wider
+    // than W and than D gets the defaults plus (W - D) / m each (nothing
+    // added when W <= D); a list narrower than W grows by (W - S) / m each.
+    // False (nothing changed) when m or W is 0 or neither applies.
+    static bool FitColumns(ColumnList& list, int width);
+    static int DefaultColumnWidth(int columnId);
     ColumnList& ListAt(List list) { return m_lists[list]; }
     const ColumnMap& CatalogueAt(Catalogue c) const { return m_catalogues[c]; }
 

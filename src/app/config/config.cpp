@@ -168,10 +168,10 @@ QString CConfig::GetSkinImageDir() const { return GetImageDir(m_nSkin == 1 ? 1 :
 COLORREF CConfig::GetSignColor(float value) const
 {
     if (value > 0.000001f)
-        return m_colors[35];
+        return OptionColor(23);
     if (value < -0.000001f)
-        return m_colors[37];
-    return m_colors[36];
+        return OptionColor(25);
+    return OptionColor(24);
 }
 
 namespace {

@@ -158,6 +158,20 @@ public:
     bool IsWhiteSkin() const { return m_nSkin == 1; }
     QString GetSkinImageDir() const;
 
+    // Display options by number, as the windows name them: [0..47] chart
+    // colours 12..59, [48..277] the font table as 32-bit words (font k
+    // starts at 48 + 23k), [278..327] m_options, [354] the skin. Any other
+    // number reads 0 (colour 0, no font) and writes a log line.
+    static constexpr int kOptionFirst = 278;
+    static constexpr int kOptionFontFirst = 48;
+    static constexpr int kOptionFontWords = static_cast<int>(sizeof(LogFontRecord) / 4);
+    static constexpr int kOptionSkin = 354;
+    int DisplayOption(int n) const;
+    // False (nothing changed) for a number DisplayOption does not know.
+    bool SetDisplayOption(int n, int value);
+    COLORREF OptionColor(int n) const;  // [0..47]
+    const LogFontRecord* OptionFont(int n) const;  // [48 + 23k], k = 0..9
+
     // Chart colour helpers.
     COLORREF GetSignColor(float value) const;
     COLORREF GetPriceCompareColor(float digits, float value, float reference) const;

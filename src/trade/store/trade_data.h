@@ -278,6 +278,11 @@ public:
     void SaveTradeSetting() const;
     TradeSettings& Settings() { return m_settings; }
 
+    // ---- the quote list's tabs ----
+    // A copy of the quote list's tab map, by tab position; UI thread only.
+    void SetListTabs(std::map<int, QuoteListTab> tabs) { m_listTabs = std::move(tabs); }
+    std::map<int, QuoteListTab> GetQuoteListTabs() const { return m_listTabs; }
+
     // ---- market side ----
     const TradeMarketSide& MarketSide() const { return m_marketSide; }
     void SetMarketSideForTesting(TradeMarketSide side);
@@ -341,6 +346,7 @@ private:
 
     TradeMarketSide m_marketSide;
     std::function<void()> m_changeHook;
+    std::map<int, QuoteListTab> m_listTabs;
 };
 
 CTradeData* GetTradeData();

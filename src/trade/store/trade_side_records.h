@@ -1,7 +1,8 @@
 #pragma once
 // Records the trade store and the session hub pass between their parts:
 // the trade product, its quote and trade status, the per-product position
-// totals, a request entry, the trade settings block and a push notice.
+// totals, a request entry, the trade settings block, a push notice and a tab
+// of the quote list.
 #include <QString>
 
 #include <array>
@@ -25,6 +26,15 @@ struct ProductQuote {
     double unused80 = 0;
     int64_t time = 0;
     std::array<uint32_t, 2> unused96{};
+};
+
+// One tab of the quote list as the trade side keeps it: its name, the tab
+// strip's data value and the list key (255 a favourites block, -1 none).
+struct QuoteListTab {
+    QString name;
+    int data = 0;
+    int key = -1;
+    bool operator==(const QuoteListTab&) const = default;
 };
 
 // Trade status of a product; a new record answers "two digits, not allowed".

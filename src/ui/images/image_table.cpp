@@ -111,6 +111,9 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Tone_(Bmp(51015, 94, 248, C, Tile), Tone::Neutral));
     t.push_back(Tone_(Bmp(51014, 94, 248, C, Tile), Tone::Accent));
     t.push_back(Bmp(51016, 10, 26, C, Bar, Key::Opaque));
+    // A tile's title icon: the product may be traded now, or not.
+    t.push_back(Tone_(Bmp(51017, 10, 10, C, Icon), Tone::Up, G::Check));
+    t.push_back(Tone_(Bmp(51018, 10, 10, C, Icon), Tone::Neutral, G::Minus));
     t.push_back(With(Bmp(492, 14, 28, C, Check), 2, true));
     t.push_back(With(Bmp(491, 28, 14, C, Check), 2, false));
     t.push_back(Bmp(485, 130, 112, C, Panel));

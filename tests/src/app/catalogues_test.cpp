@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,44 @@ TEST_F(CataloguesTest, ColumnWidthsGoToTheSelectedList)
     // A language reload keeps widths and order.
     m_stock->LoadColumnCatalogues();
     EXPECT_EQ(m_stock->ListAt(CStockPublic::LIST_KIND8)[3], (CataloguePair{21, 77}));
+}
+
+TEST_F(CataloguesTest, SetListColumnsReplacesTheListOfTheKind)
+{
+    const ColumnList list = {{8, 120}, {1, 70}, {2, 65}};
+    m_stock->SetListColumns(0x80301, list);
+    EXPECT_EQ(m_stock->GetColumnList(0x40000), list);  // the same kind
+    EXPECT_EQ(m_stock->GetColumnList(0x80305), (ColumnList{{8, 110}, {3, 65}, {2, 65}, {21, 45}}));
+}
+
+TEST(FitColumnsTest, Table)
+{
+    constexpr int kMax = INT32_MAX;
+    const struct {
+        const char* what;
+        ColumnList list;
+        int width;
+        bool fitted;
+        std::vector<int> widths;
+    } cases[] = {
+        {"narrower list grows evenly", {{8, 100}, {3, 100}, {2, 100}, {21, 100}}, 800, true, {200, 200, 200, 200}},
+        {"wider list: defaults plus a share", {{0, 500}, {2, 65}, {3, 65}}, 600, true, {156, 221, 221}},
+        {"width at most the defaults: defaults", {{8, 200}, {3, 200}, {2, 200}, {21, 200}}, 200, true,
+         {110, 65, 65, 45}},
+        {"no width", {{8, 100}}, 0, false, {100}},
+        {"no columns", {}, 800, false, {}},
+        {"as wide as the client, not above the defaults", {{8, 100}}, 100, false, {100}},
+        {"stored oddities pass through", {{9999, -50}, {8, 100}, {8, 100}}, 500, true, {66, 216, 216}},
+        {"huge stored widths do not overflow", {{8, kMax}, {2, kMax}}, 1000, true, {522, 477}},
+    };
+    for (const auto& c : cases) {
+        ColumnList list = c.list;
+        EXPECT_EQ(CStockPublic::FitColumns(list, c.width), c.fitted) << c.what;
+        std::vector<int> widths;
+        for (const CataloguePair& p : list)
+            widths.push_back(p.width);
+        EXPECT_EQ(widths, c.widths) << c.what;
+    }
 }
 
 TEST(CataloguesClearTest, ClearForgetsTheSingleton)

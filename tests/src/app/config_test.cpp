@@ -134,6 +134,54 @@ TEST_F(ConfigTest, SignAndPriceCompareColors)
     EXPECT_EQ(c->GetPriceCompareColor(2, 1.30f, 1.20f), GetColorManager()->GetColor(CLR_DOWN));
 }
 
+// The painters' option numbers, pinned to the fields the tree gives them.
+TEST_F(ConfigTest, DisplayOptionsByNumber)
+{
+    CConfig* c = GetConfig();
+    for (int n : {279, 284, 286, 290, 294, 298})
+        EXPECT_EQ(c->DisplayOption(n), 1) << n;
+    EXPECT_EQ(c->DisplayOption(292), 0);
+    EXPECT_EQ(c->DisplayOption(293), 16);  // m_options[15]
+
+    for (int i = 0; i < kChartColorCount; ++i)
+        c->m_colors[static_cast<size_t>(i)] = 0x010000u + static_cast<COLORREF>(i);
+    for (int n : {0, 23, 24, 25, 47}) {
+        EXPECT_EQ(c->OptionColor(n), 0x010000u + static_cast<COLORREF>(n + 12)) << n;
+        EXPECT_EQ(c->DisplayOption(n), static_cast<int>(0x010000 + n + 12)) << n;
+    }
+    EXPECT_EQ(c->GetSignColor(1.0f), 0x010000u + 35);
+    EXPECT_EQ(c->GetSignColor(0.0f), 0x010000u + 36);
+    EXPECT_EQ(c->GetSignColor(-1.0f), 0x010000u + 37);
+
+    c->m_fonts[9].lfHeight = -17;
+    c->m_fonts[9].lfWeight = 400;
+    ASSERT_EQ(c->OptionFont(255), &c->m_fonts[9]);
+    EXPECT_EQ(c->OptionFont(48), &c->m_fonts[0]);
+    EXPECT_EQ(c->DisplayOption(255), -17);      // lfHeight, the first word
+    EXPECT_EQ(c->DisplayOption(255 + 4), 400);  // lfWeight
+    EXPECT_EQ(c->OptionFont(256), nullptr);     // inside a font, not its start
+    EXPECT_EQ(c->OptionFont(278), nullptr);
+
+    c->m_nSkin = 1;
+    EXPECT_EQ(c->DisplayOption(354), 1);
+    EXPECT_TRUE(c->SetDisplayOption(354, 0));
+    EXPECT_EQ(c->m_nSkin, 0);
+    EXPECT_TRUE(c->SetDisplayOption(292, 1));
+    EXPECT_EQ(c->m_options[14], 1);
+    EXPECT_TRUE(c->SetDisplayOption(24, 0x123456));
+    EXPECT_EQ(c->m_colors[36], 0x123456u);
+    EXPECT_TRUE(c->SetDisplayOption(48, -20));
+    EXPECT_EQ(c->m_fonts[0].lfHeight, -20);
+
+    // Numbers between the tables and outside them read 0 and change nothing.
+    for (int n : {-1, 328, 353, 355, 100000}) {
+        EXPECT_EQ(c->DisplayOption(n), 0) << n;
+        EXPECT_FALSE(c->SetDisplayOption(n, 5)) << n;
+    }
+    EXPECT_EQ(c->OptionColor(48), 0u);
+    EXPECT_EQ(c->OptionColor(-1), 0u);
+}
+
 namespace {
 struct RecordingSteps : IConfigStoreSteps {
     int loads = 0, saves = 0;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "platform/notice_codes.h"
+#include "platform/profile_ini.h"
 
 #include <numeric>
 
@@ -260,6 +261,34 @@ TEST_F(FavouritesBlocksTest, LocalisedNameFindsTheFavouritesBlock)
     EXPECT_EQ(Codes(kFav), (std::vector<int32_t>{5}));
     EXPECT_EQ(z.DeleteBlock(localised), -2);
     EXPECT_EQ(z.RenameBlock(localised, "X"), -5);
+    CTextRes::DestroyInstance();
+    SetLangRootDirForTesting(QString());
+}
+
+// The shipped text 60066 is the shipped caption of block 255 in every
+// language ("blockname" for simplified Chinese, "blocknamew" otherwise), so
+// the favourites tab's name reaches the favourites block.
+TEST_F(FavouritesBlocksTest, ShippedFavouritesTextIsTheBlockCaptionInEveryLanguage)
+{
+    const QString ini = QStringLiteral(TRADER_SOURCE_DIR "/config/ziver.ini");
+    int block = 0;
+    for (int n = 1; n <= 9 && block == 0; ++n)
+        if (platform::ReadProfileInt(QStringLiteral("BLOCK"), QStringLiteral("blockid%1").arg(n), 0, ini) == 255)
+            block = n;
+    ASSERT_NE(block, 0) << "no block 255 in ziver.ini";
+    SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+    int code = 10;
+    for (int type = 0; type < 3; ++type) {
+        CTextRes::DestroyInstance();
+        CTextRes::GetInstance()->SetLangType(type);
+        const QString key = (type == 0 ? QStringLiteral("blockname%1") : QStringLiteral("blocknamew%1")).arg(block);
+        const QString caption = platform::ReadProfileString(QStringLiteral("BLOCK"), key, QString(), ini);
+        const QString localised = LoadTextRes(60066);
+        EXPECT_FALSE(caption.isEmpty()) << type;
+        EXPECT_EQ(localised, caption) << "language type " << type;
+        EXPECT_EQ(Blocks().AddCode(localised, ++code), 0) << type;
+        EXPECT_EQ(Codes(kFav).back(), code) << type;
+    }
     CTextRes::DestroyInstance();
     SetLangRootDirForTesting(QString());
 }

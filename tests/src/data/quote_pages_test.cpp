@@ -2,6 +2,7 @@
 
 #include "libs/protocol/market_records.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace quote_record;
@@ -78,7 +79,7 @@ TEST_F(QuotePagesTest, ClassificationPageFollowsTheServersOrder)
 {
     MakeProducts(kForexKey, 600);  // filed in sequence 0 at positions 0..599
     RequestIds ids{0, 0, 9};
-    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 0, 1, 800, *page, &ids, true), 500);
+    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 0, 1, 0, 800, *page, &ids, true), 500);
     EXPECT_EQ(page->items[0].codeId, 1);
     EXPECT_EQ(page->items[499].codeId, 500);
     EXPECT_EQ(page->items[499].listPosition, 500);
@@ -86,15 +87,118 @@ TEST_F(QuotePagesTest, ClassificationPageFollowsTheServersOrder)
     EXPECT_EQ(library.markets[0], (protocol::market::MarketRequest{9, kForexKey, 0, 1, 0, 500}));
 
     // Order 2: the first item is the product the server placed last.
-    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 0, 2, 3, *page, nullptr, false), 3);
+    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 0, 2, 0, 3, *page, nullptr, false), 3);
     EXPECT_EQ(page->items[0].codeId, 600);
 
     // No page of that column yet: empty, and the request goes out.
     ids = {9, kForexKey, 10};
-    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 7, 1, 20, *page, &ids, true), 0);
+    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 7, 1, 0, 20, *page, &ids, true), 0);
     EXPECT_EQ(page->count, 0);
     EXPECT_EQ(library.cancels.back(), (protocol::market::CancelRequest{kForexKey, 0, 9}));
     EXPECT_EQ(library.markets.back().sequence, 7);
+}
+
+// A 2,000-product list of which the server has sent a few pages: code i
+// sits at position i - 1.
+class LongListPagesTest : public QuotePagesTest {
+protected:
+    static constexpr int kTotal = 2000;
+    void SetUp() override
+    {
+        QuotePagesTest::SetUp();
+        std::vector<SymbolInfo> symbols;
+        for (int id = 1; id <= kTotal; ++id) {
+            symbols.push_back(Symbol(id, kForexKey, QStringLiteral("G%1").arg(id)));
+            GetData()->FenLei().SaveOneStock(kForexKey, QString::number(id), id);
+        }
+        GetData()->Dict().SetSymbols(symbols);
+        FileServerPage(1, 0, 40);
+        FileServerPage(1, 1000, 40);
+        FileServerPage(2, 0, 40);
+        FileServerPage(2, 1000, 40);
+    }
+    // The server's answer to {order, start, count}: order 2 counts from the end.
+    void FileServerPage(int order, int start, int count)
+    {
+        std::vector<Record> records;
+        for (int at = start; at < start + count; ++at) {
+            const int position = order == 2 ? kTotal - at - 1 : at;
+            records.push_back(Quote(position + 1, kForexKey, 1.0f + static_cast<float>(position) / 1000.0f));
+        }
+        const auto bytes = Page(kForexKey, 0, order, start, records);
+        Store().OnRecvMarketPage(bytes.data(), bytes.size(), false);
+    }
+};
+
+TEST_F(LongListPagesTest, PagesStartAtAnyPositionAndAskTheServerForThatRange)
+{
+    const struct {
+        const char* what;
+        int order, start, count;
+        int expectedCount;
+        int firstCode;      // of item 0; 0: invalid
+        int firstPosition;  // list position of item 0
+        int valid;          // valid items
+    } cases[] = {
+        {"first page", 1, 0, 40, 40, 1, 1, 40},
+        {"rows 1,001 to 1,040", 1, 1000, 40, 40, 1001, 1001, 40},
+        {"half of it filed: the rest stays in place", 1, 1020, 40, 40, 1021, 1021, 20},
+        {"descending first page", 2, 0, 40, 40, 2000, 1, 40},
+        {"descending from 1,000", 2, 1000, 40, 40, 1000, 1001, 40},
+        {"a negative start is the first page", 1, -5, 3, 3, 1, 1, 3},
+        {"last row", 1, 1999, 40, 40, 2000, 2000, 1},
+        {"past the end", 1, 2000, 40, 0, 0, 0, 0},
+        {"far past the end, descending", 2, 70000, 40, 0, 0, 0, 0},
+    };
+    uint32_t requestId = 100;
+    for (const auto& c : cases) {
+        const size_t before = library.markets.size();
+        RequestIds ids{0, 0, ++requestId};
+        EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 0, c.order, c.start, c.count, *page, &ids, true),
+                  c.expectedCount) << c.what;
+        EXPECT_EQ(page->count, c.expectedCount) << c.what;
+        if (c.expectedCount == 0) {
+            EXPECT_EQ(library.markets.size(), before) << c.what << ": nothing to ask for";
+            continue;
+        }
+        const MarketInfo& first = page->items[0];
+        EXPECT_EQ(first.valid ? first.codeId : 0, c.firstCode) << c.what;
+        EXPECT_EQ(first.listPosition, c.firstPosition) << c.what;
+        int valid = 0;
+        for (int i = 0; i < page->count; ++i) {
+            const MarketInfo& item = page->items[static_cast<size_t>(i)];
+            EXPECT_EQ(item.listPosition, c.firstPosition + i) << c.what;
+            valid += item.valid;
+        }
+        EXPECT_EQ(valid, c.valid) << c.what;
+        ASSERT_EQ(library.markets.size(), before + 1) << c.what;
+        const protocol::market::MarketRequest asked{requestId, kForexKey, 0, static_cast<uint16_t>(c.order),
+                                                    static_cast<uint16_t>(std::max(c.start, 0)),
+                                                    static_cast<uint16_t>(c.count)};
+        EXPECT_EQ(library.markets.back(), asked) << c.what;
+    }
+
+    // The code set: every code at its position, the codes shown at their
+    // list positions, also when a page follows another of the same entry.
+    Store().GetFenLeiMarkets(kForexKey, 0, 1, 1000, 10, *page, nullptr, false);
+    Store().GetFenLeiMarkets(kForexKey, 0, 1, 1005, 10, *page, nullptr, false);
+    CMySingleLock lock(&GetData()->Lock());
+    MarketCodeSet& codes = GetData()->FindMarketCodeSet(kForexKey);
+    EXPECT_EQ(codes[1001], 1000);  // shown before, not now
+    EXPECT_EQ(codes[1006], 1006);  // shown now
+    EXPECT_EQ(codes[1], 0);
+}
+
+TEST_F(QuotePagesTest, ShownListsAreKeptInTabOrder)
+{
+    EXPECT_TRUE(GetData()->ShownLists().empty());
+    std::vector<int32_t> keys{0xFF, 0x80301, 0x80302};
+    for (int32_t k = 0x80303; k <= 0x80330; ++k)
+        keys.push_back(k);  // more than any fixed table would take
+    GetData()->SetShownLists(keys);
+    EXPECT_EQ(GetData()->ShownLists(), keys);
+    GetData()->SetShownLists({0x80305});
+    EXPECT_EQ(GetData()->ShownLists(), (std::vector<int32_t>{0x80305}));
 }
 
 TEST_F(QuotePagesTest, SpreadColumnAsksColumnZeroAndSortsHere)
@@ -111,7 +215,7 @@ TEST_F(QuotePagesTest, SpreadColumnAsksColumnZeroAndSortsHere)
     GetData()->Dict().SetSymbols(symbols);
     FilePage(kForexKey, all);
     RequestIds ids{0, 0, 1};
-    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 21, 2, 4, *page, &ids, true), 4);
+    EXPECT_EQ(Store().GetFenLeiMarkets(kForexKey, 21, 2, 0, 4, *page, &ids, true), 4);
     EXPECT_EQ(library.markets.back().sequence, 0);
     std::vector<int32_t> order;
     for (int i = 0; i < 4; ++i)
@@ -160,7 +264,7 @@ TEST_F(QuotePagesTest, RollingGroupsAndRegionRanks)
                                        Symbol(3, kIndices, "DJ30"), Symbol(4, kIndices, "HK50")};
     GetData()->Dict().SetSymbols(symbols);
     FilePage(kIndices, {Quote(1, kIndices, 1), Quote(2, kIndices, 1), Quote(3, kIndices, 1), Quote(4, kIndices, 1)});
-    EXPECT_EQ(Store().GetFenLeiMarkets(kIndices, 0, 1, 10, *page, nullptr, false), 10);
+    EXPECT_EQ(Store().GetFenLeiMarkets(kIndices, 0, 1, 0, 10, *page, nullptr, false), 10);
     std::vector<int32_t> order;
     for (int i = 0; i < 4; ++i)
         order.push_back(page->items[static_cast<size_t>(i)].codeId);
@@ -173,7 +277,7 @@ TEST_F(QuotePagesTest, RollingGroupsAndRegionRanks)
     link.contracts[QStringLiteral("CLA")] = QStringLiteral("CL1712X");
     link.contracts[QStringLiteral("CLB")] = QStringLiteral("CL171");
     FilePage(kRolling, {Quote(5, kRolling, 1), Quote(6, kRolling, 1)});
-    Store().GetFenLeiMarkets(kRolling, 0, 1, 2, *page, nullptr, false);
+    Store().GetFenLeiMarkets(kRolling, 0, 1, 0, 2, *page, nullptr, false);
     EXPECT_EQ(page->items[0].codeId, 6);  // the five-letter contract first
 }
 

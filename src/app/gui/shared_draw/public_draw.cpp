@@ -37,12 +37,13 @@ const BitmapRow kBitmaps[] = {
     {0, 329},    {1, 51010}, {2, 51007}, {3, 51000}, {4, 51003}, {5, 51001}, {6, 51002}, {7, 51009},
     {8, 51004},  {9, 51012}, {10, 51011}, {11, 51015}, {12, 51014}, {73, 51016}, {84, 492}, {86, 491},
     {90, 485},   {93, 489},  {94, 490},  {95, 488},  {96, 487},  {97, 486},  {98, 498},
+    {61, 51017}, {62, 51018},  // a tile's title icons: tradable, closed
 };
 
 bool IsEmptyMember(int kind)
 {
     return (kind >= 13 && kind <= 15) || kind == 18 || (kind >= 20 && kind <= 22) || kind == 29 ||
-           (kind >= 47 && kind <= 72) || (kind >= 74 && kind <= 83) || kind == 85 || (kind >= 87 && kind <= 89);
+           (kind >= 47 && kind <= 72 && kind != 61 && kind != 62) || (kind >= 74 && kind <= 83) || kind == 85 || (kind >= 87 && kind <= 89);
 }
 
 const COLORREF kColors[CPublicDraw::kColorKinds] = {

@@ -77,6 +77,9 @@ TEST_F(PublicDrawTest, BitmapsColoursAndImageList)
     EXPECT_TRUE(empty->isNull()) << "member never loaded";
     EXPECT_EQ(draw->GetBitmap(nullptr, 73)->size(), QSize(10, 26));
     EXPECT_EQ(draw->GetBitmap(nullptr, 3)->size(), QSize(94, 248));
+    EXPECT_EQ(draw->GetBitmap(nullptr, 61)->size(), QSize(10, 10)) << "tile icon: tradable";
+    EXPECT_EQ(draw->GetBitmap(nullptr, 62)->size(), QSize(10, 10)) << "tile icon: closed";
+    EXPECT_NE(*draw->GetBitmap(nullptr, 61), *draw->GetBitmap(nullptr, 62));
     EXPECT_EQ(draw->GetBitmap(nullptr, 92), draw->GetBitmap(nullptr, 86));
     EXPECT_EQ(draw->GetBitmap(&mine, 99), &mine);
     EXPECT_EQ(draw->GetImageList().size(), 8u);

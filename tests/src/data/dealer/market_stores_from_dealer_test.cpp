@@ -242,10 +242,10 @@ TEST_F(MarketStoresFromDealer, FirstDictionaryFillsTheStoreAndAPageRequestFillsA
 
     auto page = std::make_unique<MarketInfoPage>();
     RequestIds ids{0, 0, QuoteRequestCounter::Next()};
-    GetData()->MarketData().GetFenLeiMarkets(kForex, 0, 1, total, *page, &ids, true);
+    GetData()->MarketData().GetFenLeiMarkets(kForex, 0, 1, 0, total, *page, &ids, true);
     std::set<int32_t> codes;
     ASSERT_TRUE(WaitFor([&] {
-        GetData()->MarketData().GetFenLeiMarkets(kForex, 0, 1, total, *page, nullptr, false);
+        GetData()->MarketData().GetFenLeiMarkets(kForex, 0, 1, 0, total, *page, nullptr, false);
         codes.clear();
         for (int i = 0; i < page->count; ++i)
             if (page->items[static_cast<size_t>(i)].valid)

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto page = std::make_unique<MarketInfoPage>();
     for (uint32_t key : {0x010101u, 0x080301u})
         for (int column : {0, 13, 21})
-            store.GetFenLeiMarkets(key, column, 1 + (data[1] & 1), 20, *page, nullptr, false);
+            store.GetFenLeiMarkets(key, column, 1 + (data[1] & 1), data[1] >> 1, 20, *page, nullptr, false);
     store.PostChangedMarkets();
     return 0;
 }
