@@ -14,6 +14,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "ui/controls/pop_menu_wnd.h"
+#include "ui/tools/gallery_out_dir.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -114,15 +115,9 @@ struct Page {
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString out;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--out"))
-            out = args[++i];
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "usage: login-gallery --out DIR\n");
+    const QString out = GalleryOutDir("login-gallery --out DIR");
+    if (out.isEmpty())
         return 2;
-    }
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     SetSecretStore(std::make_unique<InMemorySecretStore>());

@@ -10,6 +10,7 @@
 #include "shell/draw_tool_palette.h"
 #include "shell/main_frame.h"
 #include "shell/title_bar.h"
+#include "ui/tools/gallery_out_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,15 +92,9 @@ QImage PalettePicture(CDrawToolPalette& palette)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString out;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--out"))
-            out = args[++i];
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "usage: shell-gallery --out DIR\n");
+    const QString out = GalleryOutDir("shell-gallery --out DIR");
+    if (out.isEmpty())
         return 2;
-    }
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
