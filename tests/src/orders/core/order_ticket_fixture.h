@@ -9,6 +9,7 @@
 #include "trade/store/trade_data.h"
 
 #include "data/price_format.h"
+#include "tests/support/offline_market_side.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 
@@ -25,12 +26,7 @@ protected:
         DestroyTradeData();
         GetInterfaceSymbol()->Clear();
         store = GetTradeData();
-        TradeMarketSide side;
-        side.getSymbolInfo = [](int32_t, SymbolInfo&) { return false; };
-        side.findSymbolByName = [](const QString&, SymbolInfo&) { return false; };
-        side.getQuote = [](int32_t, QuotePrices&) { return false; };
-        side.ruleConfig = [] { return TradeRuleConfig{}; };
-        store->SetMarketSideForTesting(side);
+        store->SetMarketSideForTesting(OfflineMarketSide());
         QMR7_GROUP_INFO group;
         group.Currency = QStringLiteral("USD");
         store->SetCurrentGroup(group);
