@@ -1,8 +1,8 @@
 #include "quote/tiles/trade_virtual_wnd.h"
 
 #include "app/color/color_manager.h"
+#include "platform/colorref_qcolor.h"
 #include "quote/tiles/virtual_wnd_base.h"
-#include "ui/controls/draw_helpers.h"
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_types.h"
 
@@ -120,7 +120,7 @@ void CTradeVirtualWnd::RecalcLayout()
         m_nHorzGap = kGap;
     PlaceTiles();
     m_timers.Set(kLotsTimer, m_timings.lotsRefreshMs);
-    update();
+    UpdateTiles();
 }
 
 void CTradeVirtualWnd::ApplyScrollRange(int maximum, int page, int position)
@@ -144,12 +144,39 @@ void CTradeVirtualWnd::ShowScrollBar(bool show)
     if (!m_pScrollBar)
         return;
     if (show) {
+        ApplyBarColours();
         const int top = m_nScrollBarTopInset;
         m_pScrollBar->setGeometry(width() - kScrollBarWidth, top, kScrollBarWidth, std::max(0, height() - top));
         m_pScrollBar->show();
     } else {
         m_pScrollBar->hide();
     }
+}
+
+void CTradeVirtualWnd::ApplyBarColours()
+{
+    // The bar goes with the skin: a light bar beside dark tiles glares.
+    const int skin = GetColorManager()->m_nSkin == 1 ? 1 : 0;
+    if (skin == m_nBarSkin)
+        return;
+    m_nBarSkin = skin;
+    if (skin == 1) {
+        m_pScrollBar->setPalette(QPalette());
+        return;
+    }
+    QPalette dark = m_pScrollBar->palette();
+    const QColor back = platform::ToQColor(GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+        dark.setColor(role, back);
+    dark.setColor(QPalette::Button, QColor(0x4C, 0x4C, 0x4C));
+    dark.setColor(QPalette::Light, QColor(0x5A, 0x5A, 0x5A));
+    dark.setColor(QPalette::Midlight, QColor(0x4C, 0x4C, 0x4C));
+    dark.setColor(QPalette::Mid, QColor(0x3C, 0x3C, 0x3C));
+    dark.setColor(QPalette::Dark, QColor(0x28, 0x28, 0x28));
+    dark.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::ButtonText, QColor(0xD6, 0xD6, 0xD6));
+    dark.setColor(QPalette::WindowText, QColor(0xD6, 0xD6, 0xD6));
+    m_pScrollBar->setPalette(dark);
 }
 
 void CTradeVirtualWnd::PlaceTiles()
@@ -239,10 +266,16 @@ void CTradeVirtualWnd::ScrollTo(int position, bool placeAlways)
     const bool moved = std::abs(m_nScrollPos - before) > kNotifyMoveThreshold;
     if (placeAlways || moved) {
         PlaceTiles();
-        update();
+        UpdateTiles();
     }
     if (moved)
         NotifyRangeChanged();
+}
+
+void CTradeVirtualWnd::UpdateTiles()
+{
+    // The bar repaints itself when its value changes.
+    update(VisibleClientRect().ToQRect());
 }
 
 void CTradeVirtualWnd::NotifyRangeChanged()
@@ -277,17 +310,19 @@ platform::LRESULT CTradeVirtualWnd::OnWindowMessage(const platform::WindowMessag
 
 void CTradeVirtualWnd::paintEvent(QPaintEvent* event)
 {
-    {
+    // The bar's strip above its top inset is the host's to fill too.
+    const QRect dirty = event->rect();
+    if (!dirty.isEmpty()) {
+        // Straight onto the window's surface: Qt already paints a window
+        // into one back buffer and shows it whole, so a second buffer would
+        // only add a full copy per paint.
         QPainter painter(this);
-        paint::Dc target(&painter);
-        const paint::Rect area = VisibleClientRect();
-        CMemDCLy dc(&target, area);
-        dc.FillSolidRect(area, GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
+        paint::Dc dc(&painter);
+        dc.SetClipRect(paint::Rect::FromQRect(dirty));
+        dc.FillSolidRect(paint::Rect::FromQRect(dirty), GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
         QPainter* surface = dc.painter();
-        const QRect dirty = event->rect();
         for (CVirtualWndBase* tile : m_children) {
             const paint::Rect& r = tile->GetRect();
-            // Tiles off the damaged area would only be clipped away.
             if (!tile->IsVisible() || !r.ToQRect().intersects(dirty))
                 continue;
             surface->save();

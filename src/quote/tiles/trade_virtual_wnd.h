@@ -1,7 +1,7 @@
 #pragma once
 // The one real window the quick-trade tiles live in: it lays them out in
 // equal cells, scrolls by whole rows (recycling the tiles: child i always
-// shows the product at first visible + i), paints them into one back buffer,
+// shows the product at first visible + i), paints them,
 // routes the mouse to the tile under the pointer, tells its notify window
 // when the visible range changed or a tile was double-clicked, and drives
 // the quote list's row-drag handler for tiles.
@@ -107,6 +107,8 @@ private:
     void ScrollTo(int position, bool placeAlways);
     void ApplyScrollRange(int maximum, int page, int position);
     void ShowScrollBar(bool show);
+    void ApplyBarColours();
+    void UpdateTiles();
     void NotifyRangeChanged();
     int HoverIndexAt(QPoint pos) const;
     CVirtualWndBase* Tile(int index) const;
@@ -116,6 +118,7 @@ private:
     TileHostTimings m_timings;
     QScrollBar* m_pScrollBar = nullptr;
     bool m_bScrollBarShown = false;
+    int m_nBarSkin = -1;  // the skin the bar's colours were set for
     int m_nScrollMax = 0;
     int m_nScrollPage = 0;
     int m_nWheelRest = 0;          // wheel units short of a notch
