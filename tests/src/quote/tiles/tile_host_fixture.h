@@ -80,10 +80,18 @@ public:
         CVirtualWndBase::OnRButtonUp(x, y);
     }
     int CanStartDrag(int x, int y) override { return !kButton.Contains(x, y); }
+    int OnSetCursor(QWidget* window, int, uint32_t) override
+    {
+        if (!handCursor)
+            return 0;
+        window->setCursor(Qt::PointingHandCursor);
+        return 1;
+    }
     void OnClick(int) override { ++clicks; }
     void OnDblClick(int) override { ++doubleClicks; }
 
     CVirtualSkinButton button;
+    bool handCursor = false;
     int clicks = 0;
     int doubleClicks = 0;
 

@@ -177,6 +177,27 @@ TEST(TileHostMouse, ALostGrabEndsTheDrag)
     EXPECT_EQ(f.host.m_nPressedIndex, -1);
 }
 
+TEST(TileHostMouse, TheHoveredTileChoosesTheCursor)
+{
+    MouseFixture f;
+    f.tiles[1]->handCursor = true;
+    f.Move(f.OnBare(1));
+    EXPECT_EQ(f.host.cursor().shape(), Qt::PointingHandCursor);
+    f.Move(f.OnBare(0));  // a tile that leaves it to the host
+    EXPECT_EQ(f.host.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(TileHostMouse, EnablingUnderThePointerShowsTheHoverAtOnce)
+{
+    MouseFixture f;
+    RecordingTile& tile = *f.tiles[0];
+    tile.button.Enable(0);
+    QCursor::setPos(f.host.mapToGlobal(f.OnButton(0)));
+    tile.button.Enable(1);
+    EXPECT_TRUE(tile.button.IsHover());
+    EXPECT_EQ(tile.button.StateRow(), 1);
+}
+
 TEST(TileHostMouse, TabStaysInTheHost)
 {
     MouseFixture f;

@@ -115,6 +115,22 @@ TEST(VirtualElements, BoxesOutOfViewOrUnderTheBarAreHidden)
     EXPECT_TRUE(edge->isVisible());
 }
 
+TEST(VirtualElements, ABoxHiddenByAShrinkReturnsWhenTheHostGrowsBack)
+{
+    BoxFixture f;
+    auto* box = new QComboBox(&f.host);
+    f.tiles[4]->AddEmbeddedWindow(box, BoxFixture::kBoxRect);  // host y 144..166
+    f.tiles[4]->FindEmbeddedWindow(box)->shown = 1;
+    f.Place();
+    ASSERT_TRUE(box->isVisible());
+    f.host.resize(850, 140);
+    f.Place();
+    EXPECT_FALSE(box->isVisible());
+    f.host.resize(850, 600);
+    f.Place();
+    EXPECT_TRUE(box->isVisible());  // in place already, and shown again
+}
+
 TEST(VirtualElements, ABoxDeletedElsewhereIsSkipped)
 {
     BoxFixture f;
