@@ -7,6 +7,7 @@
 #include "ui/grid/grid_types.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -517,3 +518,13 @@ bool CTradeVirtualWnd::event(QEvent* event)
 }
 
 bool CTradeVirtualWnd::focusNextPrevChild(bool) { return false; }
+
+void CTradeVirtualWnd::keyPressEvent(QKeyEvent* event)
+{
+    // Tab stays here: passed up, the parent would move the focus on.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

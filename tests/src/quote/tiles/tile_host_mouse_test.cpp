@@ -3,6 +3,8 @@
 // row-drag handler's calls.
 #include "tile_host_fixture.h"
 
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 using tiles_test::RecordingTile;
@@ -175,6 +177,8 @@ TEST(TileHostMouse, ALostGrabEndsTheDrag)
     f.host.hide();
     EXPECT_EQ(f.drag.calls, (Log{"begin", "end"}));
     EXPECT_EQ(f.host.m_nPressedIndex, -1);
+    f.Release(f.OnBare(2));  // the test's pointer lets go again
+    EXPECT_EQ(f.drag.calls.size(), 2u);
 }
 
 TEST(TileHostMouse, TheHoveredTileChoosesTheCursor)
@@ -201,8 +205,12 @@ TEST(TileHostMouse, EnablingUnderThePointerShowsTheHoverAtOnce)
 TEST(TileHostMouse, TabStaysInTheHost)
 {
     MouseFixture f;
+    QLineEdit next(&f.parent);
+    next.show();
     f.host.setFocus();
     QTest::keyClick(&f.host, Qt::Key_Tab);
+    EXPECT_TRUE(f.host.hasFocus());
+    QTest::keyClick(&f.host, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(f.host.hasFocus());
 }
 
