@@ -158,7 +158,7 @@ void CTradeVirtualWnd::ApplyBarColours()
 {
     // The bar goes with the skin: a light bar beside dark tiles glares.
     const int skin = GetColorManager()->m_nSkin == 1 ? 1 : 0;
-    if (skin == m_nBarSkin)
+    if (!m_pScrollBar || skin == m_nBarSkin)
         return;
     m_nBarSkin = skin;
     if (skin == 1) {
@@ -311,6 +311,8 @@ platform::LRESULT CTradeVirtualWnd::OnWindowMessage(const platform::WindowMessag
 
 void CTradeVirtualWnd::paintEvent(QPaintEvent* event)
 {
+    if (m_bScrollBarShown)
+        ApplyBarColours();  // the skin may have changed since the layout
     // The bar's strip above its top inset is the host's to fill too.
     const QRect dirty = event->rect();
     if (!dirty.isEmpty()) {

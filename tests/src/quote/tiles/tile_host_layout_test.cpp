@@ -1,6 +1,8 @@
 // The tile host's cells, rows and bar, and its scrolling by whole rows.
 #include "tile_host_fixture.h"
 
+#include "app/color/color_manager.h"
+
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -60,6 +62,18 @@ TEST(TileHostLayout, TheBarTakesSixteenPixelsAtTheRightBelowTheInset)
     EXPECT_EQ(f.host.VisibleClientRect(), paint::Rect(0, 0, 834, 600));
     EXPECT_EQ(f.host.ScrollMax(), 11 * 136 + 6);  // ten rows and the partial one
     EXPECT_EQ(f.host.ScrollPage(), 600);
+}
+
+TEST(TileHostLayout, TheBarFollowsTheSkin)
+{
+    GetColorManager()->m_nSkin = 0;
+    TileHostFixture f(40);
+    const QColor darkHandle = f.host.ScrollBar()->palette().color(QPalette::Button);
+    EXPECT_EQ(darkHandle, QColor(0x4C, 0x4C, 0x4C));
+    GetColorManager()->m_nSkin = 1;
+    f.host.repaint();
+    EXPECT_NE(f.host.ScrollBar()->palette().color(QPalette::Button), darkHandle);
+    GetColorManager()->m_nSkin = 0;
 }
 
 TEST(TileHostLayout, ChildIShowsTheProductAtFirstVisiblePlusI)
