@@ -26,6 +26,29 @@ constexpr int kHitClient = 1;             // the hit-test code of the client are
 constexpr uint32_t kMouseMoveMessage = 0x0200;
 constexpr int kNotifyMoveThreshold = 2;  // pixels a scroll must move to re-request quotes
 
+// The host's bar: flat colours of the skin from a style sheet (the default
+// style's gradients cost more than painting all the tiles), arrows drawn here.
+class TileHostBar : public QScrollBar {
+public:
+    explicit TileHostBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+    QColor arrow = QColor(0xA0, 0xA0, 0xA0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(arrow);
+        const int w = width(), h = height(), cx = w / 2;
+        const QPointF up[] = {{cx - 4.0, 10.0}, {cx + 4.0, 10.0}, {double(cx), 5.0}};
+        const QPointF down[] = {{cx - 4.0, h - 10.0}, {cx + 4.0, h - 10.0}, {double(cx), h - 5.0}};
+        p.drawPolygon(up, 3);
+        p.drawPolygon(down, 3);
+    }
+};
+
 int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // The bar's actions as the scroll request codes of the window message.
@@ -61,7 +84,7 @@ bool CTradeVirtualWnd::Create(const QRect& rect, QWidget* parent)
     setParent(parent);
     setGeometry(rect);
     if (!m_pScrollBar) {
-        m_pScrollBar = new QScrollBar(Qt::Vertical, this);
+        m_pScrollBar = new TileHostBar(this);
         m_pScrollBar->setObjectName(QStringLiteral("tileHostBar"));
         m_pScrollBar->setProperty("controlId", kScrollBarId);
         m_pScrollBar->hide();
@@ -161,23 +184,19 @@ void CTradeVirtualWnd::ApplyBarColours()
     if (!m_pScrollBar || skin == m_nBarSkin)
         return;
     m_nBarSkin = skin;
-    if (skin == 1) {
-        m_pScrollBar->setPalette(QPalette());
-        return;
-    }
-    QPalette dark = m_pScrollBar->palette();
-    const QColor back = platform::ToQColor(GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-        dark.setColor(role, back);
-    dark.setColor(QPalette::Button, QColor(0x4C, 0x4C, 0x4C));
-    dark.setColor(QPalette::Light, QColor(0x5A, 0x5A, 0x5A));
-    dark.setColor(QPalette::Midlight, QColor(0x4C, 0x4C, 0x4C));
-    dark.setColor(QPalette::Mid, QColor(0x3C, 0x3C, 0x3C));
-    dark.setColor(QPalette::Dark, QColor(0x28, 0x28, 0x28));
-    dark.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
-    dark.setColor(QPalette::ButtonText, QColor(0xD6, 0xD6, 0xD6));
-    dark.setColor(QPalette::WindowText, QColor(0xD6, 0xD6, 0xD6));
-    m_pScrollBar->setPalette(dark);
+    const char* groove = skin == 1 ? "#eeeeee" : "#1a1a1a";
+    const char* handle = skin == 1 ? "#c4c4c4" : "#4c4c4c";
+    const char* button = skin == 1 ? "#dcdcdc" : "#2e2e2e";
+    const char* arrow = skin == 1 ? "#666666" : "#a0a0a0";
+    m_pScrollBar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical{background:%1;width:16px;margin:16px 0 16px 0;border:none}"
+        "QScrollBar::handle:vertical{background:%2;min-height:20px}"
+        "QScrollBar::add-line:vertical{background:%3;height:16px;subcontrol-position:bottom;subcontrol-origin:margin}"
+        "QScrollBar::sub-line:vertical{background:%3;height:16px;subcontrol-position:top;subcontrol-origin:margin}"
+        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none}"
+        "QScrollBar::up-arrow:vertical,QScrollBar::down-arrow:vertical{width:0;height:0}")
+                                    .arg(groove, handle, button));
+    static_cast<TileHostBar*>(m_pScrollBar)->arrow = QColor(arrow);
 }
 
 void CTradeVirtualWnd::PlaceTiles()

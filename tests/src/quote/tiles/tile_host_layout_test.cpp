@@ -68,11 +68,12 @@ TEST(TileHostLayout, TheBarFollowsTheSkin)
 {
     GetColorManager()->m_nSkin = 0;
     TileHostFixture f(40);
-    const QColor darkHandle = f.host.ScrollBar()->palette().color(QPalette::Button);
-    EXPECT_EQ(darkHandle, QColor(0x4C, 0x4C, 0x4C));
+    EXPECT_TRUE(f.host.ScrollBar()->styleSheet().contains(QStringLiteral("#1a1a1a")));
+    const QPoint groove(f.host.ScrollBar()->width() / 2, f.host.ScrollBar()->height() - 30);
+    EXPECT_EQ(PixelOf(*f.host.ScrollBar(), groove.x(), groove.y()), 0x1A1A1Au);
     GetColorManager()->m_nSkin = 1;
     f.host.repaint();
-    EXPECT_NE(f.host.ScrollBar()->palette().color(QPalette::Button), darkHandle);
+    EXPECT_EQ(PixelOf(*f.host.ScrollBar(), groove.x(), groove.y()), 0xEEEEEEu);
     GetColorManager()->m_nSkin = 0;
 }
 
