@@ -14,6 +14,8 @@
 #include <QFontInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <cstdlib>
 #include <new>
 
@@ -160,36 +162,35 @@ void CGridManager::LoadPalette()
 void CGridManager::StyleCell(int row, int col, const LogFontRecord& cellFont, const LogFontRecord& nameFont)
 {
     CGridCtrl* grid = m_pGrid;
-    if (!grid->GetCell(0, col)) {
-        grid->SetItemFont(row, col, &nameFont);
-        grid->SetItemFgColour(row, col, m_palette.name);
+    CGridCellBase* cell = grid->GetCell(row, col);
+    if (!cell)
         return;
+    const LogFontRecord* font = &cellFont;
+    std::optional<COLORREF> colour = m_palette.defaultText;
+    if (!grid->GetCell(0, col)) {
+        font = &nameFont;
+        colour = m_palette.name;
+    } else {
+        switch (ColumnId(col)) {
+        case 0:
+        case 8: font = &nameFont; colour = m_palette.name; break;
+        case 2:
+        case 3: font = &m_priceFont; colour.reset(); break;
+        case 5:
+        case 26: colour = m_palette.time; break;
+        case 6:
+        case 7:
+        case 13:
+        case 533: colour = m_palette.volume; break;
+        default: break;
+        }
     }
-    switch (ColumnId(col)) {
-    case 0:
-    case 8:
-        grid->SetItemFont(row, col, &nameFont);
-        grid->SetItemFgColour(row, col, m_palette.name);
-        break;
-    case 2:
-    case 3: grid->SetItemFont(row, col, &m_priceFont); break;
-    case 5:
-    case 26:
-        grid->SetItemFont(row, col, &cellFont);
-        grid->SetItemFgColour(row, col, m_palette.time);
-        break;
-    case 6:
-    case 7:
-    case 13:
-    case 533:
-        grid->SetItemFont(row, col, &cellFont);
-        grid->SetItemFgColour(row, col, m_palette.volume);
-        break;
-    default:
-        grid->SetItemFont(row, col, &cellFont);
-        grid->SetItemFgColour(row, col, m_palette.defaultText);
-        break;
-    }
+    // New rows carry the data cells' default font; only another is stored.
+    const LogFontRecord* standard = grid->GetDefaultCell(false, false)->GetFont();
+    if (!standard || std::memcmp(standard, font, sizeof *font) != 0 || !cell->IsDefaultFont())
+        cell->SetFont(font);
+    if (colour)
+        cell->SetTextClr(*colour);
 }
 
 void CGridManager::StyleRow(int row)
@@ -197,14 +198,19 @@ void CGridManager::StyleRow(int row)
     if (!m_pGrid || row < m_pGrid->GetFixedRowCount() || row >= m_pGrid->GetRowCount() ||
         m_pGrid->GetColumnCount() == 0)
         return;
-    const LogFontRecord font = SharedFont(2);
     LoadPalette();
+    StyleRowWith(row, SharedFont(2));
+    m_pGrid->SetRowHeight(row, kRowHeight);
+}
+
+void CGridManager::StyleRowWith(int row, const LogFontRecord& font)
+{
     const COLORREF back = Colour(CLR_GRID_ROW_BACK);
     for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {
         StyleCell(row, c, font, font);
-        m_pGrid->SetItemBkColour(row, c, back);
+        if (CGridCellBase* cell = m_pGrid->GetCell(row, c))
+            cell->SetBackClr(back);
     }
-    m_pGrid->SetRowHeight(row, kRowHeight);
 }
 
 void CGridManager::ResetGridTitle(const ColumnList& columns)
@@ -396,18 +402,45 @@ void CGridManager::CreateRows(int count)
     if (!m_pGrid)
         return;
     CGridCtrl* grid = m_pGrid;
-    grid->DeleteNonFixedRows();
     grid->m_bAllowDraw = false;
-    m_rowCodes.assign(static_cast<size_t>(grid->GetRowCount()), 0);
-    if (count > 0) {
-        for (int i = 0; i < count; ++i) {
-            const int row = grid->InsertRow(QStringLiteral("---"));
-            if (row < 0) {
-                grid->m_bAllowDraw = true;
-                return;
-            }
-            StyleRow(row);
-        }
+    grid->ClearSelection();
+    grid->SetFocusCell(-1, -1);
+    const int fixed = grid->GetFixedRowCount();
+    const int rows = std::max(count, 0);
+    // The rows are replaced in one step: the rows kept are reset to fresh
+    // cells, the others are added or dropped at the end, so a long list
+    // costs no row-by-row rebuilding of the scroll range.
+    LoadPalette();
+    const LogFontRecord font = SharedFont(2);
+    CGridDefaultCell* standard = grid->GetDefaultCell(false, false);
+    standard->SetFont(&font);
+    standard->SetHeight(kRowHeight);
+    const int kept = std::min(grid->GetRowCount(), fixed + rows);
+    bool sized = false;
+    try {
+        sized = grid->SetRowCount(fixed + rows);
+    } catch (const std::bad_alloc&) {
+        sized = false;
+    }
+    if (!sized) {
+        WriteLog(3, "CGridManager::CreateRows: no room for %d rows", rows);
+        grid->SetRedraw(true, true);
+        return;
+    }
+    const QString dash = QStringLiteral("---");
+    for (int row = fixed; row < fixed + rows; ++row) {
+        for (int c = 0; row < kept && c < grid->GetColumnCount(); ++c)
+            if (CGridCellBase* cell = grid->GetCell(row, c))
+                cell->Reset();
+        if (CGridCellBase* cell = grid->GetCell(row, 0))
+            cell->SetText(dash);
+        StyleRowWith(row, font);
+        if (grid->GetRowHeight(row) != kRowHeight)
+            grid->SetRowHeight(row, kRowHeight);
+    }
+    if (rows > 0) {
+        if (grid->m_nNumberColumn >= 0)
+            grid->SetNumericColumn(grid->m_nNumberColumn);
         SetPriceTips(PriceTipText());
     }
     m_rowCodes.assign(static_cast<size_t>(grid->GetRowCount()), 0);

@@ -96,6 +96,7 @@ private:
     int ColumnId(int col) const;
     // Font and colour of a data cell by its column id.
     void StyleCell(int row, int col, const LogFontRecord& cellFont, const LogFontRecord& nameFont);
+    void StyleRowWith(int row, const LogFontRecord& font);
     void SetPriceTips(const QString& tip);
     QString PriceTipText() const;
     // The selected data row and its product, as the refill and the selection read them.

@@ -296,7 +296,7 @@ void CGridManager::ApplyCell(int row, int col, const CellFormat& f)
     case CellFont::Keep: break;
     }
     if (font) {
-        const LogFontRecord* current = cell->IsDefaultFont() ? nullptr : cell->GetFont();
+        const LogFontRecord* current = cell->GetFont();
         if (!current || std::memcmp(current, font, sizeof *font) != 0) {
             cell->SetFont(font);
             dirty = true;

@@ -146,12 +146,13 @@ void AddTradeProduct(const Product& p, uint32_t symbolId, double defaultLots, ui
         t.Enable = 1;
         store->SetTradeTime(&t);
     }
-    if (g_link)
-        g_link->Publish();
 }
 
 void FilePage(uint32_t key, const std::vector<Record>& records, int sequence)
 {
+    // The quote store reads the trade side's spreads from what was added.
+    if (g_link)
+        g_link->Publish();
     for (const Record& r : records)
         GetData()->FenLei().SaveOneStock(key, CodeIdToString(CodeOf(r)), CodeOf(r));
     // {u32 key, u16 sequence, u16 order, u16 start, u16 count, records}

@@ -92,6 +92,13 @@ TEST_F(QuotePageRefillTest, ActiveRefillsTakeNewIdsAndCancelThePrevious)
     v->Manager().CancelRequest();
     EXPECT_EQ(v->Manager().PendingRequestId(), 0u);
     v->Manager().CancelRequest();  // nothing pending: nothing happens
+
+    // New rows replace the filled ones whole.
+    v->Manager().CreateRows(100);
+    EXPECT_EQ(GridOf(*v)->GetItemText(1, 0), QStringLiteral("---"));
+    EXPECT_TRUE(GridOf(*v)->GetItemText(1, 1).isEmpty());
+    EXPECT_EQ(v->Manager().RowCode(1), 0);
+    EXPECT_EQ(GridOf(*v)->GetRowCount(), 101);
 }
 
 // The rows on screen, the sort column and the direction reach the store and
