@@ -43,8 +43,8 @@ void Apply(int skin, int lang)
 
 QImage ForexPicture(const GalleryLists& lists)
 {
-    const ColumnList columns = {{8, 110}, {0, 80}, {3, 80},  {2, 80},  {21, 45}, {1, 80},  {4, 70},  {14, 70},
-                                {10, 80}, {11, 80}, {30, 60}, {15, 70}, {16, 70}, {5, 150}};
+    const ColumnList columns = {{8, 110}, {0, 80}, {3, 80},  {2, 80},  {21, 50}, {1, 80},  {4, 70},  {14, 85},
+                                {10, 80}, {11, 80}, {30, 60}, {15, 90}, {16, 90}, {5, 150}};
     GridView view(QSize(1240, 30 * (static_cast<int>(lists.forex.size()) + 1) + 2));
     view.SetUp(columns, static_cast<int>(lists.forex.size()));
     const PageTabInfo tab{QStringLiteral("forex"), 0, static_cast<int>(kForexKey)};
@@ -58,9 +58,9 @@ QImage ForexPicture(const GalleryLists& lists)
 
 QImage KindsPicture(const GalleryLists& lists)
 {
-    const ColumnList columns = {{0, 70},  {8, 110}, {1, 80}, {2, 80},  {3, 80},    {4, 70},  {14, 70},
-                                {17, 70}, {6, 70},  {7, 70}, {12, 80}, {1046, 60}, {5, 150}};
-    GridView view(QSize(1120, 30 * (static_cast<int>(lists.mixed.size()) + 1) + 2));
+    const ColumnList columns = {{0, 70},  {8, 110}, {1, 80}, {2, 80},  {3, 80},    {4, 70},  {14, 85},
+                                {17, 85}, {6, 70},  {7, 70}, {12, 85}, {1046, 60}, {5, 150}};
+    GridView view(QSize(1180, 30 * (static_cast<int>(lists.mixed.size()) + 1) + 2));
     view.SetUp(columns, static_cast<int>(lists.mixed.size()));
     const PageTabInfo tab{GalleryBlockName(), 0, 255};
     view.Refill(tab, true);
