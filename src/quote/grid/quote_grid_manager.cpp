@@ -130,15 +130,20 @@ void CGridManager::LoadStyle()
     grid->m_crCellFrame = m_palette.cellFrame;
     grid->FlushTextCaches();
 
+    const std::vector<CellStyle> styles = ColumnStyles(m_cellFont, m_nameFont);
+    const COLORREF back = Colour(CLR_GRID_ROW_BACK);
     for (int r = 0; r < grid->GetRowCount(); ++r) {
         for (int c = 0; c < grid->GetColumnCount(); ++c) {
+            CGridCellBase* cell = grid->GetCell(r, c);
+            if (!cell)
+                continue;
             if (r < grid->GetFixedRowCount()) {
-                grid->SetItemFgColour(r, c, m_headerText);
-                grid->SetItemFont(r, c, &m_headerFont);
+                cell->SetTextClr(m_headerText);
+                cell->SetFont(&m_headerFont);
+                cell->SetBackClr(back);
             } else {
-                StyleCell(r, c, m_cellFont, m_nameFont);
+                StyleCellWith(cell, styles[static_cast<size_t>(c)], back);
             }
-            grid->SetItemBkColour(r, c, Colour(CLR_GRID_ROW_BACK));
         }
     }
     grid->AutoSizeRows();
@@ -159,38 +164,48 @@ void CGridManager::LoadPalette()
     m_palette.cellFrame = config->OptionColor(22);
 }
 
-void CGridManager::StyleCell(int row, int col, const LogFontRecord& cellFont, const LogFontRecord& nameFont)
+std::vector<CGridManager::CellStyle> CGridManager::ColumnStyles(const LogFontRecord& cellFont,
+                                                               const LogFontRecord& nameFont) const
 {
     CGridCtrl* grid = m_pGrid;
-    CGridCellBase* cell = grid->GetCell(row, col);
-    if (!cell)
-        return;
-    const LogFontRecord* font = &cellFont;
-    std::optional<COLORREF> colour = m_palette.defaultText;
-    if (!grid->GetCell(0, col)) {
-        font = &nameFont;
-        colour = m_palette.name;
-    } else {
-        switch (ColumnId(col)) {
-        case 0:
-        case 8: font = &nameFont; colour = m_palette.name; break;
-        case 2:
-        case 3: font = &m_priceFont; colour.reset(); break;
-        case 5:
-        case 26: colour = m_palette.time; break;
-        case 6:
-        case 7:
-        case 13:
-        case 533: colour = m_palette.volume; break;
-        default: break;
-        }
-    }
-    // New rows carry the data cells' default font; only another is stored.
     const LogFontRecord* standard = grid->GetDefaultCell(false, false)->GetFont();
-    if (!standard || std::memcmp(standard, font, sizeof *font) != 0 || !cell->IsDefaultFont())
-        cell->SetFont(font);
-    if (colour)
-        cell->SetTextClr(*colour);
+    std::vector<CellStyle> styles;
+    styles.reserve(static_cast<size_t>(grid->GetColumnCount()));
+    for (int col = 0; col < grid->GetColumnCount(); ++col) {
+        CellStyle style{&cellFont, false, m_palette.defaultText};
+        if (!grid->GetCell(0, col)) {
+            style = {&nameFont, false, m_palette.name};
+        } else {
+            switch (ColumnId(col)) {
+            case 0:
+            case 8: style = {&nameFont, false, m_palette.name}; break;
+            case 2:
+            case 3: style = {&m_priceFont, false, std::nullopt}; break;
+            case 5:
+            case 26: style.colour = m_palette.time; break;
+            case 6:
+            case 7:
+            case 13:
+            case 533: style.colour = m_palette.volume; break;
+            default: break;
+            }
+        }
+        // Cells in the data cells' default font keep no font of their own.
+        style.standardFont = standard && std::memcmp(standard, style.font, sizeof *standard) == 0;
+        styles.push_back(style);
+    }
+    return styles;
+}
+
+void CGridManager::StyleCellWith(CGridCellBase* cell, const CellStyle& style, COLORREF back)
+{
+    if (!style.standardFont)
+        cell->SetFont(style.font);
+    else if (!cell->IsDefaultFont())
+        cell->SetFont(nullptr);
+    if (style.colour)
+        cell->SetTextClr(*style.colour);
+    cell->SetBackClr(back);
 }
 
 void CGridManager::StyleRow(int row)
@@ -199,18 +214,13 @@ void CGridManager::StyleRow(int row)
         m_pGrid->GetColumnCount() == 0)
         return;
     LoadPalette();
-    StyleRowWith(row, SharedFont(2));
-    m_pGrid->SetRowHeight(row, kRowHeight);
-}
-
-void CGridManager::StyleRowWith(int row, const LogFontRecord& font)
-{
+    const LogFontRecord font = SharedFont(2);
+    const std::vector<CellStyle> styles = ColumnStyles(font, font);
     const COLORREF back = Colour(CLR_GRID_ROW_BACK);
-    for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {
-        StyleCell(row, c, font, font);
+    for (int c = 0; c < m_pGrid->GetColumnCount(); ++c)
         if (CGridCellBase* cell = m_pGrid->GetCell(row, c))
-            cell->SetBackClr(back);
-    }
+            StyleCellWith(cell, styles[static_cast<size_t>(c)], back);
+    m_pGrid->SetRowHeight(row, kRowHeight);
 }
 
 void CGridManager::ResetGridTitle(const ColumnList& columns)
@@ -428,13 +438,20 @@ void CGridManager::CreateRows(int count)
         return;
     }
     const QString dash = QStringLiteral("---");
+    const std::vector<CellStyle> styles = ColumnStyles(font, font);
+    const COLORREF back = Colour(CLR_GRID_ROW_BACK);
+    const int columns = grid->GetColumnCount();
     for (int row = fixed; row < fixed + rows; ++row) {
-        for (int c = 0; row < kept && c < grid->GetColumnCount(); ++c)
-            if (CGridCellBase* cell = grid->GetCell(row, c))
+        for (int c = 0; c < columns; ++c) {
+            CGridCellBase* cell = grid->GetCell(row, c);
+            if (!cell)
+                continue;
+            if (row < kept)
                 cell->Reset();
-        if (CGridCellBase* cell = grid->GetCell(row, 0))
-            cell->SetText(dash);
-        StyleRowWith(row, font);
+            if (c == 0)
+                cell->SetText(dash);
+            StyleCellWith(cell, styles[static_cast<size_t>(c)], back);
+        }
         if (grid->GetRowHeight(row) != kRowHeight)
             grid->SetRowHeight(row, kRowHeight);
     }

@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CGridCellBase;
 class CGridCtrl;
 struct PageTabInfo;
 
@@ -95,8 +97,14 @@ private:
     // The column id kept in a header cell; -1 without one.
     int ColumnId(int col) const;
     // Font and colour of a data cell by its column id.
-    void StyleCell(int row, int col, const LogFontRecord& cellFont, const LogFontRecord& nameFont);
-    void StyleRowWith(int row, const LogFontRecord& font);
+    // The font and text colour of a column's data cells, by its column id.
+    struct CellStyle {
+        const LogFontRecord* font = nullptr;
+        bool standardFont = false;  // the data cells' default font
+        std::optional<COLORREF> colour;
+    };
+    std::vector<CellStyle> ColumnStyles(const LogFontRecord& cellFont, const LogFontRecord& nameFont) const;
+    static void StyleCellWith(CGridCellBase* cell, const CellStyle& style, COLORREF back);
     void SetPriceTips(const QString& tip);
     QString PriceTipText() const;
     // The selected data row and its product, as the refill and the selection read them.
