@@ -146,9 +146,9 @@ void CGridManager::LoadStyle()
             }
         }
     }
-    grid->AutoSizeRows();
-    for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
-        grid->SetRowHeight(r, kRowHeight);
+    // The header fits its font; data rows keep their 30 pixels.
+    for (int r = 0; r < grid->GetFixedRowCount(); ++r)
+        grid->AutoSizeRow(r, false);
     grid->SetRedraw(true, true);
 }
 

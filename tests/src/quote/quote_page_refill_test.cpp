@@ -236,6 +236,17 @@ TEST_F(QuotePageRefillTest, ColumnSetUp)
     EXPECT_EQ(grid->GetRowCount(), 1);
     EXPECT_EQ(grid->m_nListTotal, 0);
 
+    // The row count follows the list length.
+    v->Manager().CreateRows(2);
+    grid->m_nListTotal = 5;
+    v->Manager().FitRowCount();
+    ASSERT_EQ(grid->GetRowCount(), 6);
+    EXPECT_EQ(grid->GetItemText(5, 1), QStringLiteral("---"));
+    EXPECT_EQ(grid->GetRowHeight(5), CGridManager::kRowHeight);
+    grid->m_nListTotal = 1;
+    v->Manager().FitRowCount();
+    EXPECT_EQ(grid->GetRowCount(), 2);
+
     // Widths by id.
     v->Manager().ApplyColumnWidths({{2, 90}, {8, -1}});
     EXPECT_EQ(grid->GetColumnWidth(1), 90);
