@@ -147,7 +147,7 @@ bool TradeRequestCycle::Start(TradeRequest request)
     view_.LayoutForState(state_);
     timers_.Set(options_.animationTimerId, timings_.animationMs);
     if (!options_.timeoutFromSend)
-        timers_.Set(options_.timeoutTimerId, timings_.timeoutMs);
+        ArmTimeout();
     const Clock::duration delay = options_.waitTradeDelay ? TradeDelay() : Clock::duration::zero();
     if (delay <= Clock::duration::zero())
         SendNow();
@@ -204,7 +204,13 @@ void TradeRequestCycle::SendNow()
         break;
     }
     if (options_.timeoutFromSend)
-        timers_.Set(options_.timeoutTimerId, timings_.timeoutMs);
+        ArmTimeout();
+}
+
+void TradeRequestCycle::ArmTimeout()
+{
+    timeoutStart_ = clock_();
+    timers_.Set(options_.timeoutTimerId, timings_.timeoutMs);
 }
 
 void TradeRequestCycle::OnTimer(int id)
@@ -218,6 +224,13 @@ void TradeRequestCycle::OnTimer(int id)
         view_.SetStatusText(StatusFrames()[static_cast<size_t>(dots_ % 3)]);
         ++dots_;
     } else if (id == options_.timeoutTimerId) {
+        // A coarse timer may fire a little early: the rest is waited out.
+        const Clock::duration left = timeoutStart_ + std::chrono::milliseconds(timings_.timeoutMs) - clock_();
+        if (left > Clock::duration::zero()) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            timers_.Set(id, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)));
+            return;
+        }
         timers_.Kill(options_.timeoutTimerId);
         timers_.Kill(options_.animationTimerId);
         if (state_ == kCycleSubmitting)

@@ -163,6 +163,7 @@ private:
     void Register();
     void SendNow();
     void ArmSendTimer(Clock::duration left);
+    void ArmTimeout();
     void OnTimeout();
     void BackToInput(bool quickLots, bool stopRanges);
     void Hide(bool clearAcknowledgement);
@@ -189,6 +190,7 @@ private:
     RequestKind resultKind_ = kRequestMarketOrder;
     bool sendPending_ = false;
     Clock::time_point start_{};
+    Clock::time_point timeoutStart_{};
     int dots_ = 0;
     TradeRequest sendCopy_;
     QMR7_DATA_ORDER ack_;

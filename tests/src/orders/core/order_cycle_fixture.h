@@ -70,8 +70,10 @@ protected:
     void StartAndAnswer(RequestKind kind, int result)
     {
         ASSERT_TRUE(cycle->Start(Order(kind)));
-        if (result == kResultTimeout)
+        if (result == kResultTimeout) {
+            now += ms(60000);
             cycle->OnTimer(cycle->options().timeoutTimerId);
+        }
         else
             ASSERT_TRUE(cycle->OnResult(kind, result));
         ASSERT_EQ(cycle->state(), kCycleResult);

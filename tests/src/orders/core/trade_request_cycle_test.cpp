@@ -54,7 +54,13 @@ TEST_F(OrderCycleTest, TradeDelayHoldsTheSendUntilItsDeadline)
     EXPECT_EQ(sender.sent[0].call, RecordingTradeRequestSender::Call::UpdateOrder);
     EXPECT_FALSE(cycle->IsSendTimerActive());
 
-    // The time-out: result -2, the request left registered for a late answer.
+    // The time-out, 60 s after the preparation (an early tick waits on):
+    // result -2, the request left registered for a late answer.
+    now = start + ms(59999);
+    cycle->OnTimer(100);
+    EXPECT_EQ(cycle->state(), kCycleSubmitting);
+    EXPECT_TRUE(cycle->IsTimerActive(100));
+    now = start + ms(60000);
     cycle->OnTimer(100);
     EXPECT_EQ(cycle->state(), kCycleResult);
     EXPECT_EQ(cycle->resultCode(), kResultTimeout);
@@ -157,6 +163,11 @@ TEST_F(OrderCycleTest, WindowOptionsAsRowsOfOneTable)
         EXPECT_EQ(sender.sent[0].call, row.kind == kRequestStops ? RecordingTradeRequestSender::Call::UpdatePosition
                                                                  : RecordingTradeRequestSender::Call::PendOrder);
 
+        const Clock::time_point timeout = start + ms(row.timeoutAtPreparation ? 60000 : 63000);
+        now = timeout - ms(1);
+        cycle->OnTimer(row.options.timeoutTimerId);
+        EXPECT_EQ(cycle->state(), kCycleSubmitting);
+        now = timeout;
         cycle->OnTimer(row.options.timeoutTimerId);
         EXPECT_EQ(cycle->resultCode(), kResultTimeout);
         EXPECT_EQ(cycle->OnResult(row.kind, 7), row.lateAnswerCounts);
