@@ -246,6 +246,10 @@ TEST_F(OrderSubmissionTest, MarketRecordFromTheAccountLoginAndSymbol)
     EXPECT_EQ(o.carried16, 0u);
     EXPECT_EQ(o.requestId, sender.sent[0].requestId);
     EXPECT_DOUBLE_EQ(store->GetProductByCode("XAUUSD")->defaultLots, 0.1);
+
+    // Submit and Enter while submitting: nothing.
+    EXPECT_EQ(submission->SubmitOrder().step, SubmitStep::Ignored);
+    EXPECT_EQ(sender.sent.size(), 1u);
 }
 
 TEST_F(OrderSubmissionTest, MarketRangeIsTheAccountKindsSlippage)
