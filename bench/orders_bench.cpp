@@ -1,18 +1,38 @@
-// The order ticket's hot path with its budget:
+// The order ticket's and the order submission's hot paths with their budgets:
 //   one quote of the chosen product while both stop boxes are checked (the
 //   quote maps, the change flags, the rule texts, the band range text and
-//   both estimated profits): 20 us.
+//   both estimated profits): 20 us;
+//   a market order prepared (the checks, the record, the remembered inputs
+//   unchanged, the request registered, its log line at a disabled level,
+//   the cycle started): 20 us;
+//   a prepared market order to the dealer's order acknowledgement in the
+//   hub's queue (in-process dealer on loopback, no trade delay): 5 ms.
 #include "orders/core/order_input_rules.h"
+#include "orders/core/order_inputs_file.h"
 #include "orders/core/order_quotes.h"
+#include "orders/core/order_submission.h"
 #include "orders/core/order_ticket.h"
+#include "orders/core/trade_request_cycle.h"
 
+#include "trade/hub/product_trade_rule.h"
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
+#include "app/common/login_user.h"
+#include "app/config/config.h"
+#include "app/log/log_writer.h"
+#include "bench/served_dealer.h"
+#include "data/market_stores.h"
 #include "data/price_format.h"
+#include "server/dealer_secrets.h"
 #include "tests/support/offline_market_side.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
 
 namespace {
 // A gold product whose profit converts from another currency, so the
@@ -87,4 +107,175 @@ void BM_TicketQuote(benchmark::State& state)
     state.SetLabel("budget 20 us");
 }
 BENCHMARK(BM_TicketQuote)->Unit(benchmark::kMicrosecond);
+
+// The window side and the module of a cycle that nobody sees.
+struct SilentCycleView : IOrderCycleView {
+    void LayoutForState(int) override {}
+    void UpdateActionButtons() override {}
+    void SetStatusText(const QString&) override {}
+    void Hide() override {}
+};
+struct SilentCycleModule : IOrderCycleModule {
+    bool IsNoRequestBusy() override { return true; }
+    void ShowBusyRequestDialog() override {}
+    void ReloadAllLists() override {}
+    void ShowTradePanelTab(int) override {}
+    bool IsDemoAccount() override { return true; }
+    void OpenDepositLink() override {}
+};
+struct DiscardingSender : ITradeRequestSender {
+    void PendOrder(const QMR7_DATA_ORDER& order) override { benchmark::DoNotOptimize(order.requestId); }
+    void UpdateOrder(const QMR7_DATA_ORDER&) override {}
+    void UpdatePosition(const _st_Data2_Pos&, uint32_t) override {}
+    void CancelOrder(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+};
+
+bool LogInUser(const QString& name)
+{
+    return GetConfig()->SetCurrentUser(name, QString(), 0) && !GetConfig()->EnsureUserDir().isEmpty();
+}
+
+void BM_PrepareMarketOrder(benchmark::State& state)
+{
+    SetLogLevel(1);
+    if (!LogInUser(QStringLiteral("bench"))) {
+        state.SkipWithError("no user folder");
+        return;
+    }
+    const QMR7_DATA_SYMBOL symbol = MakeStore();
+    CTradeData& store = *GetTradeData();
+    SilentCycleView view;
+    SilentCycleModule module;
+    DiscardingSender sender;
+    TradeRequestCycle cycle(OrderDialogCycleOptions(), view, module, sender, store);
+    cycle.SetTradeDelaySource([] { return 0; });
+    OrderTicket ticket;
+    LoadProductRules(ticket, symbol, store);
+    ClearStops(ticket);
+    ticket.quote.bid = 2034.567;
+    ticket.quote.ask = 2034.867;
+    ticket.lotsText = QStringLiteral("0.10");
+    ProductTradeRule rule;
+    rule.minLots = 0.01;
+    rule.maxLots = 50;
+    rule.lotStep = 0.01;
+    OrderSubmission submission(ticket, cycle, store);
+    submission.SetTradeRuleLookup([&rule](const OrderTicket&) { return &rule; });
+    for (auto _ : state) {
+        if (submission.SubmitOrder().step != SubmitStep::Started) {
+            state.SkipWithError("the order was refused");
+            break;
+        }
+        // Answered, as the hub would answer it.
+        store.RemoveRequest(cycle.sendCopy().requestId);
+        cycle.OnResult(kRequestMarketOrder, 0);
+        cycle.Reset();
+    }
+    state.SetLabel("budget 20 us");
+}
+BENCHMARK(BM_PrepareMarketOrder)->Unit(benchmark::kMicrosecond);
+
+// The share of OrderInfo.ini in the above: the market page's keys of the
+// product remembered unchanged (the file read, parsed and compared).
+void BM_RememberOrderInputs(benchmark::State& state)
+{
+    if (!LogInUser(QStringLiteral("bench"))) {
+        state.SkipWithError("no user folder");
+        return;
+    }
+    OrderTicket ticket;
+    ticket.product.code = "XAUEUR";
+    ticket.lotsText = QStringLiteral("0.10");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RememberOrderInputs(ticket));
+    state.SetLabel("part of BM_PrepareMarketOrder");
+}
+BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
+
+// The dealer's answers stay in the trade store's queue until the hub drains
+// it on the UI thread; the benchmark's thread only watches the count.
+void BM_SubmitToDealerAck(benchmark::State& state)
+{
+    SetLogLevel(1);
+    bench::ServedDealer dealer;
+    if (!dealer.Start(1e7)) {
+        state.SkipWithError(dealer.error.toStdString().c_str());
+        return;
+    }
+    QFile cert(dealer::SecretsIn(dealer.dir.path()).tlsCertPath);
+    cert.open(QIODevice::ReadOnly);
+    const QByteArray pem = cert.readAll();
+    const uint16_t port = dealer.server->ports().trade;
+    TradingModuleSetup setup;
+    setup.tradeData = GetTradeData();
+    setup.prepareHub = [&](CPelmoraDlg& hub) {
+        hub.SetTrustedCertificates(pem);
+        hub.SetRandomSource([] { return 0; });
+        hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), port}});
+    };
+    SetTradingModuleSetup(std::move(setup));
+    QObject owner;
+    CPelmoraDlg* hub = OpenTradingModule(&owner, QString::number(dealer.account), QString::fromUtf8(dealer.password),
+                                         2, true, QStringLiteral("Demo"));
+    QDeadlineTimer deadline(20000);
+    while (!(hub->sessionState(0) == LoggedIn && hub->download().symbolsLoaded && hub->download().ordersLoaded) &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    CTradeData& store = *GetTradeData();
+    TradeProduct* product = nullptr;
+    for (const auto& [source, p] : store.ProductsBySource()) {
+        int status = 0;
+        if (p->symbol && IsQuoteTradable(CodeIdFromString(QString::fromStdString(source)), &status)) {
+            product = p;
+            break;
+        }
+    }
+    if (!product) {
+        state.SkipWithError("not logged in, or the dealer trades nothing now");
+        DestroyTradingModule();
+        return;
+    }
+    GetLoginUser()->tradeDelay = 0;
+    SilentCycleView view;
+    SilentCycleModule module;
+    HubTradeRequestSender sender;
+    TradeRequestCycle cycle(OrderDialogCycleOptions(), view, module, sender, store);
+    OrderTicket ticket;
+    LoadProductRules(ticket, *product->symbol, store);
+    ClearStops(ticket);
+    ticket.lotsText = QString::number(product->symbol->minVolume > 0 ? product->symbol->minVolume : 0.01, 'f', 2);
+    OrderSubmission submission(ticket, cycle, store);
+    const dealer::Product* priced = dealer.core->products().Find(product->symbol->Name.toStdString());
+    size_t rows = store.PositionRowCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const dealer::Quote q = dealer.core->QuoteOf(*priced);
+        ticket.quote.bid = q.ask;  // the buy price comes first
+        ticket.quote.ask = q.bid;
+        state.ResumeTiming();
+        if (submission.SubmitOrder().step != SubmitStep::Started) {
+            state.SkipWithError("the order was refused");
+            break;
+        }
+        while (store.QueuedCommandCount() == 0) {
+        }
+        state.PauseTiming();
+        // Drained up to the new position, then the commands that trail it.
+        QDeadlineTimer drained(5000);
+        while (store.PositionRowCount() == rows && !drained.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QDeadlineTimer trailing(20);
+        while (!trailing.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        rows = store.PositionRowCount();
+        cycle.OnResult(kRequestMarketOrder, 0);
+        cycle.Reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("budget 5 ms");
+    DestroyTradingModule();
+    SetTradingModuleSetup({});
+}
+// Each order opens a position: fewer than the 100 items a new order may meet.
+BENCHMARK(BM_SubmitToDealerAck)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

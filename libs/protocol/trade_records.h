@@ -34,6 +34,8 @@ enum : uint8_t {
     kOrderStateRejected = 6,
 };
 enum : uint8_t { kPositionStateOpen = 1, kPositionStateClosed = 2 };
+// The order's expiry byte (carried137): the first entry of the expiry list, or another.
+enum : uint8_t { kOrderExpiryFirst = 1, kOrderExpiryOther = 2 };
 
 struct QMR7_DATA_ORDER {
     uint32_t id = 0;

@@ -269,6 +269,22 @@ double MinStopDistancePrice(const OrderTicket& ticket)
     return ticket.product.known ? ticket.product.stopLevel * ticket.product.pointSize : 0.0;
 }
 
+uint16_t AccountKindBand(const OrderTicket& ticket)
+{
+    // The symbol orders the slippage fields by account kinds 0, 4, 2.
+    const OrderProduct& p = ticket.product;
+    switch (ticket.accountKind) {
+    case 0:
+        return p.bands[0];
+    case 4:
+        return p.bands[1];
+    case 2:
+        return p.bands[2];
+    default:
+        return static_cast<uint16_t>(std::min<uint32_t>(p.maxBand, 0xFFFF));
+    }
+}
+
 void UpdateBandRangeText(OrderTicket& ticket)
 {
     const OrderProduct& p = ticket.product;
@@ -276,22 +292,7 @@ void UpdateBandRangeText(OrderTicket& ticket)
         ticket.bandRangeText.clear();
         return;
     }
-    // The symbol orders the slippage fields by account kinds 0, 4, 2; any
-    // other kind reads the first, the maximum band.
-    double band = p.maxBand;
-    switch (ticket.accountKind) {
-    case 0:
-        band = p.bands[0];
-        break;
-    case 4:
-        band = p.bands[1];
-        break;
-    case 2:
-        band = p.bands[2];
-        break;
-    default:
-        break;
-    }
+    const double band = AccountKindBand(ticket);
     const double r = ticket.IsBuying() ? ticket.quote.bid : ticket.quote.ask;
     ticket.bandRangeText = QStringLiteral("(%1 - %2)")
                                .arg(PriceText(ticket, r - band * p.pointSize), PriceText(ticket, r + band * p.pointSize));

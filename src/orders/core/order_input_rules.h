@@ -63,6 +63,9 @@ double ReferencePrice(const OrderTicket& ticket);
 // unknown product.
 double MinStopDistancePrice(const OrderTicket& ticket);
 
+// The slippage band of the account's kind in ticks: the symbol's value for
+// kinds 0, 2 and 4, its maximum band for any other kind.
+uint16_t AccountKindBand(const OrderTicket& ticket);
 // "(%s - %s)" of the reference -/+ the account kind's band; empty for an
 // unknown product.
 void UpdateBandRangeText(OrderTicket& ticket);

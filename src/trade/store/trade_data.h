@@ -233,6 +233,7 @@ public:
     void UpdateAccountFromItem(const CItemAccout* item);
     void UpdateLoginRecord(const CItemUser* item);
     const TradeLoginRecord& GetLoginRecord() const { return m_loginRecord; }
+    void SetLoginRecord(const TradeLoginRecord& record) { m_loginRecord = record; }
     uint32_t GetAccountGroupId() const { return m_account.GroupID; }
 
     void AddProductInfo(const ProductInfo& delta);

@@ -101,39 +101,8 @@ protected:
         platform::SetDataDirForTesting({});
     }
 
-    // Logs in and picks a product the dealer trades now, offered by the
-    // dictionary, with the dealer's prices as the quote hook would keep them.
-    void LogInWithTradableProduct()
-    {
-        hub_ = OpenTradingModule(&owner_, view_.account, view_.password, 2, true, QStringLiteral("Demo"));
-        ASSERT_TRUE(WaitFor([&] {
-            const HubDownloadState& d = hub_->download();
-            return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
-        }, 10000));
-        for (const auto& [source, product] : GetTradeData()->ProductsBySource()) {
-            const int32_t id = CodeIdFromString(QString::fromStdString(source));
-            int status = 0;
-            if (product->symbol && IsQuoteTradable(id, &status)) {
-                codeId_ = id;
-                product_ = product;
-                break;
-            }
-        }
-        ASSERT_NE(product_, nullptr) << "the dealer trades nothing now";
-        GetState()->m_nQuoteState.store(3);  // the login resets the quote link's state
-        SymbolInfo offered;
-        offered.codeId = codeId_;
-        GetData()->Dict().SetSymbols({offered});
-        RefreshPrices();
-    }
-    void RefreshPrices()
-    {
-        const dealer::Product* p = core_->products().Find(product_->symbol->Name.toStdString());
-        ASSERT_NE(p, nullptr);
-        const dealer::Quote q = core_->QuoteOf(*p);
-        product_->bid = q.ask;  // the buy price comes first
-        product_->ask = q.bid;
-    }
+    void LogInWithTradableProduct() { LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_); }
+    void RefreshPrices() { RefreshModulePrices(product_); }
     // A buy at the market through the one-click path; the dealer's new position row.
     QString OpenPosition(double lots)
     {

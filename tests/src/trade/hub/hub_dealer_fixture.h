@@ -5,6 +5,9 @@
 
 #include "trade/store/trade_data.h"
 
+#include "data/market_stores.h"
+#include "data/price_format.h"
+
 
 #include "app/log/log_writer.h"
 #include "libs/langtext/text_res.h"
@@ -165,6 +168,43 @@ protected:
             hub.SetTradeHosts({DealerHost()});
         };
         return setup;
+    }
+
+    // The trading module (its setup registered first) logged in to this
+    // dealer, and a product the dealer trades now, offered by the dictionary,
+    // with the dealer's prices as the quote hook would keep them.
+    void LogInModuleWithTradableProduct(QObject* owner, CPelmoraDlg** hub, int32_t* codeId, TradeProduct** product)
+    {
+        *hub = OpenTradingModule(owner, view_.account, view_.password, 2, true, QStringLiteral("Demo"));
+        CPelmoraDlg* h = *hub;
+        ASSERT_TRUE(WaitFor([&] {
+            const HubDownloadState& d = h->download();
+            return h->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
+        }, 10000));
+        *product = nullptr;
+        for (const auto& [source, p] : GetTradeData()->ProductsBySource()) {
+            const int32_t id = CodeIdFromString(QString::fromStdString(source));
+            int status = 0;
+            if (p->symbol && IsQuoteTradable(id, &status)) {
+                *codeId = id;
+                *product = p;
+                break;
+            }
+        }
+        ASSERT_NE(*product, nullptr) << "the dealer trades nothing now";
+        GetState()->m_nQuoteState.store(3);  // the login resets the quote link's state
+        SymbolInfo offered;
+        offered.codeId = *codeId;
+        GetData()->Dict().SetSymbols({offered});
+        RefreshModulePrices(*product);
+    }
+    void RefreshModulePrices(TradeProduct* product)
+    {
+        const dealer::Product* p = core_->products().Find(product->symbol->Name.toStdString());
+        ASSERT_NE(p, nullptr);
+        const dealer::Quote q = core_->QuoteOf(*p);
+        product->bid = q.ask;  // the buy price comes first
+        product->ask = q.bid;
     }
 
     QTemporaryDir dir_;
