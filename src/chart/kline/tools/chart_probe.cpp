@@ -9,6 +9,8 @@
 #include "chart/kline/kline_wnd.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
+#include "formula/chart_entry/formular_compute_entry.h"
+#include "formula/store/bar_store_formulas.h"
 #include "platform/notice_codes.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -85,10 +87,14 @@ int Run(const QStringList& args)
         !ParsePeriod(rest[2], period, multiple))
         return Fail(QString::fromLatin1(kUsage));
 
+    // The sub-panes' formulas, as the terminal registers them.
+    RegisterExtFunctions();
+    formula::RegisterBarStoreFormulas();
     headless::StoreSession session;
     QString error;
     if (!session.Open(dealer, error))
         return Fail(error);
+    GetData()->KLineData().Init();  // the installation's formula set
     SymbolInfo product;
     if (!headless::FindProduct(rest[1], product))
         return Fail(QStringLiteral("no product %1 in the dictionary").arg(rest[1]));
