@@ -106,3 +106,25 @@ inline std::vector<uint8_t> TrendBlock(int32_t code, uint32_t day, float prevClo
 }
 
 }  // namespace kline_records
+
+namespace kline_records {
+
+// The bar store's requests, kept instead of sent.
+class RecordingKLineRequests : public IKLineRequests {
+public:
+    void RequestKLine(const protocol::market::KLineRequest& r) override { klines.push_back(r); }
+    void CancelRequest(const protocol::market::CancelRequest& r) override { cancels.push_back(r); }
+    void ClearData(const marketdata::ClearDataRequest& r) override { clears.push_back(r); }
+    size_t KLinesOf(int32_t code) const
+    {
+        size_t n = 0;
+        for (const auto& r : klines)
+            n += r.codeId == static_cast<uint32_t>(code) ? 1 : 0;
+        return n;
+    }
+    std::vector<protocol::market::KLineRequest> klines;
+    std::vector<protocol::market::CancelRequest> cancels;
+    std::vector<marketdata::ClearDataRequest> clears;
+};
+
+}  // namespace kline_records
