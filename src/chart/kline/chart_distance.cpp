@@ -5,9 +5,10 @@
 
 double PointDistance(int x, int y, int x1, int y1)
 {
-    const int64_t dx = int64_t(x) - x1;
-    const int64_t dy = int64_t(y) - y1;
-    return std::sqrt(double(dx * dx) + double(dy * dy));
+    // The differences fit 64 bits; their squares may not, so square doubles.
+    const double dx = double(int64_t(x) - x1);
+    const double dy = double(int64_t(y) - y1);
+    return std::hypot(dx, dy);
 }
 
 double DistanceToSegment(int x, int y, int x1, int y1, int x2, int y2)

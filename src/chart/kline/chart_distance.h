@@ -1,7 +1,7 @@
 #pragma once
 // Pixel distances for picking curves and drawn objects on both chart kinds.
-// Coordinates are widened to 64 bits before they are squared, so far-off
-// points cannot overflow.
+// Differences are taken in 64 bits and squared as doubles, so far-off points
+// cannot overflow.
 
 double PointDistance(int x, int y, int x1, int y1);
 // From (x, y) to the segment (x1, y1)-(x2, y2); a segment of one point is
