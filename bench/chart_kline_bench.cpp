@@ -52,12 +52,7 @@ struct Chart {
         AddFormula("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;");
         AddFormula("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);"
                           "J:3*K-2*D;");
-        SymbolInfo s;
-        s.codeId = kCode;
-        s.code = QStringLiteral("C1001");
-        s.name = QStringLiteral("N1001");
-        s.SetMarketKey(0x010203);
-        GetData()->Dict().SetSymbols({s});
+        GetData()->Dict().SetSymbols(kline_records::Symbols(kCode, 1));
         const auto block = kline_records::Block(kCode, 1, 0, kline_records::FiveMinuteBars(kNewest, kHeld));
         GetData()->KLineData().OnRecvKLine(kCode, 1, block.data(), block.size());
 

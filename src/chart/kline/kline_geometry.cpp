@@ -230,38 +230,41 @@ bool HitTest(const HitInput& in, int x, int y, int& pane, int& zone)
 
 namespace {
 
-// t and the fraction r of value * 10^digits, both as doubles (no overflow).
-void Split(double value, int digits, double& f, double& t, double& r)
+// trunc(q), moved to the next whole number when q lies within 0.01 of it
+// (float noise); `snapped` says it moved, `frac` is q - trunc(q).
+double SnapWhole(double q, double& frac, bool& snapped)
 {
-    f = std::pow(10.0, digits);
-    t = std::trunc(value * f);
-    r = value * f - t;
+    const double t = std::trunc(q);
+    frac = q - t;
+    snapped = true;
+    if (std::fabs(frac - 1.0) <= 0.01)
+        return t + 1.0;
+    if (std::fabs(frac + 1.0) <= 0.01)
+        return t - 1.0;
+    snapped = false;
+    return t;
 }
 
 }  // namespace
 
 double RoundRangeMin(double value, int digits)
 {
-    double f, t, r;
-    Split(value, digits, f, t, r);
-    if (std::fabs(r - 1.0) <= 0.01)
-        t += 1.0;
-    else if (std::fabs(r + 1.0) <= 0.01)
-        t -= 1.0;
-    else if (std::fabs(r) > 0.01 && r < 0.0)
+    const double f = std::pow(10.0, digits);
+    double frac = 0.0;
+    bool snapped = false;
+    double t = SnapWhole(value * f, frac, snapped);
+    if (!snapped && std::fabs(frac) > 0.01 && frac < 0.0)
         t -= 1.0;
     return t / f;
 }
 
 double RoundRangeMax(double value, int digits)
 {
-    double f, t, r;
-    Split(value, digits, f, t, r);
-    if (std::fabs(r - 1.0) <= 0.01)
-        t += 1.0;
-    else if (std::fabs(r + 1.0) <= 0.01)
-        t -= 1.0;
-    else if (std::fabs(r) > 0.01 && r > 0.0)
+    const double f = std::pow(10.0, digits);
+    double frac = 0.0;
+    bool snapped = false;
+    double t = SnapWhole(value * f, frac, snapped);
+    if (!snapped && std::fabs(frac) > 0.01 && frac > 0.0)
         t += 1.0;
     return t / f;
 }
@@ -275,13 +278,9 @@ Grid MainPaneGrid(double minValue, double maxValue, int paneHeight)
     g.step = (maxValue - minValue) / c;
     double first = 0.0;
     if (g.step != 0.0 && std::isfinite(g.step)) {
-        const double q = minValue / g.step;
-        first = std::trunc(q);
-        const double frac = q - first;
-        if (std::fabs(frac - 1.0) <= 0.01)
-            first += 1.0;
-        else if (std::fabs(frac + 1.0) <= 0.01)
-            first -= 1.0;
+        double frac = 0.0;
+        bool snapped = false;
+        first = SnapWhole(minValue / g.step, frac, snapped);
     }
     g.first = first * g.step;
     return g;
@@ -292,14 +291,9 @@ int RoundFloatInclusive(float value)
     const double v = value;
     if (!std::isfinite(v))
         return 0;
-    const double t = std::trunc(std::clamp(v, -2e9, 2e9));
-    const double f = v - t;
-    int r = static_cast<int>(t);
-    if (std::fabs(f - 1.0) <= 0.01)
-        ++r;
-    else if (std::fabs(f + 1.0) <= 0.01)
-        --r;
-    return r;
+    double frac = 0.0;
+    bool snapped = false;
+    return static_cast<int>(SnapWhole(std::clamp(v, -2e9, 2e9), frac, snapped));
 }
 
 bool IsSameWeek(const TimeInfo& a, const TimeInfo& b)

@@ -2,6 +2,7 @@
 // the shared helpers, the reference-line file and the pixel runs written
 // straight into a host layer.
 #include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
 #include "chart/kline/chart_distance.h"
 #include "chart/kline/kline_reference_lines.h"
 #include "platform/paint/dc.h"
@@ -221,6 +222,59 @@ TEST_F(KLineChartTest, LinesBehindBarsTouchOnlyBackgroundPixelsInsideTheClip)
     EXPECT_EQ(pixel(105, 50), 0xFFFF0000u);
     EXPECT_EQ(pixel(109, 50), 0xFFFF0000u);
     EXPECT_EQ(pixel(110, 50), backPixel);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KLineChartTest, SlotHabitsAreReadCheckedAndWritten)
+{
+    GetConfig()->m_strUserName = QStringLiteral("trader2");
+    CUserUsageHabit* habits = GetUserUsageHabit();
+    struct Case {
+        int storedStyle, storedType;
+        int style, type;
+    } cases[] = {{3, 1, 3, 1}, {9, 2, 0, 0}, {-1, -5, 0, 0}};
+    for (const Case& c : cases) {
+        habits->SetChartValue(2, QStringLiteral("KlineType"), c.storedStyle);
+        habits->SetChartValue(2, QStringLiteral("CoordinateType"), c.storedType);
+        m_charts.push_back(std::make_unique<CKLineWnd>());
+        CKLineWnd& chart = *m_charts.back();
+        chart.m_nSlot = 2;
+        m_host->AddVirtualWnd(&chart, nullptr, false, paint::Rect(0, 0, kWidth, kHeight));
+        EXPECT_EQ(chart.m_nChartStyle, c.style) << c.storedStyle;
+        EXPECT_EQ(chart.m_nCoordinateType, c.type) << c.storedType;
+    }
+    CKLineWnd& chart = AddChart();
+    chart.m_nSlot = 2;
+    chart.SetChartStyle(4);
+    EXPECT_EQ(habits->GetChartValue(2, QStringLiteral("KlineType"), -1), 4);
+    chart.SetChartStyle(12);  // shown, not kept
+    EXPECT_EQ(habits->GetChartValue(2, QStringLiteral("KlineType"), -1), 4);
+    chart.SetCoordinateType(2);  // the logarithmic axis lives in the snapshot only
+    EXPECT_EQ(habits->GetChartValue(2, QStringLiteral("CoordinateType"), -1), -5);
+    chart.SetReverseSubPanes(1);
+    EXPECT_TRUE(habits->GetChartFlag(2, QStringLiteral("FuTuCoordinateReverse"), false));
+    GetConfig()->m_strUserName.clear();
+}
+
+TEST_F(KLineChartTest, TheSamePeriodReloadsOnlyForCustomPeriods)
+{
+    CKLineWnd& chart = AddChart();
+    const uint32_t id = chart.m_nRequestId;
+    chart.SetPeriod(1, 0);
+    EXPECT_EQ(chart.m_nRequestId, id);
+    GetConfig()->m_nCustomMinutes = 0;  // read as the default multiple
+    chart.SetPeriod(16, 1);
+    EXPECT_EQ(chart.m_nCustomMinutes, 8);
+    const uint32_t custom = chart.m_nRequestId;
+    EXPECT_GT(custom, id);
+    GetConfig()->m_nCustomMinutes = 10;
+    chart.SetPeriod(16, 1);
+    EXPECT_EQ(chart.m_nCustomMinutes, 10);
+    EXPECT_GT(chart.m_nRequestId, custom);
+    GetConfig()->m_nCustomMinutes = 8;
 }
 
 }  // namespace

@@ -63,16 +63,7 @@ protected:
         SetDataSettingsForTesting({});
         ResetServerClocksForTesting();
         SetMarketServerTime(kNewest + 60);
-        std::vector<SymbolInfo> symbols;
-        for (int32_t id : {kGold, kSilver, kCopper}) {
-            SymbolInfo s;
-            s.codeId = id;
-            s.code = QStringLiteral("C%1").arg(id);
-            s.name = QStringLiteral("N%1").arg(id);
-            s.SetMarketKey(0x010203);
-            symbols.push_back(s);
-        }
-        GetData()->Dict().SetSymbols(symbols);
+        GetData()->Dict().SetSymbols(kline_records::Symbols(kGold, 3));
         Store().SetRequests(&m_requests);
         market_data_link::SetInterfaceFactories(
             [this] { return std::make_unique<RecordingQuoteLibrary>(m_historyCancels); },

@@ -4,14 +4,9 @@
 // repaint. BTCUSD trades every day, so the checks hold at any hour.
 #include "app/config/config.h"
 #include "chart/kline/kline_wnd.h"
-#include "data/market_data_interface.h"
-#include "data/market_stores.h"
-#include "data/server_clock.h"
-#include "libs/marketdata/login_server_list.h"
-#include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
-#include "tests/server/in_process_dealer.h"
+#include "tests/server/in_process_market_data.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -20,6 +15,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,22 +50,12 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
     return done();
 }
 
-class KLineChartFromDealer : public dealer::test::InProcessDealer {
+class KLineChartFromDealer : public dealer::test::InProcessMarketData {
 protected:
     void SetUp() override
     {
-        InProcessDealer::SetUp();
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        GetState()->m_bGuestLogin = 1;
-        GetState()->m_bDataEnabled = 1;
-        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
-            true, {{1, QStringLiteral("127.0.0.1"), ports_.quote}, {1, QStringLiteral("127.0.0.1"), ports_.history}}));
-        ASSERT_TRUE(WaitFor([] {
-            return GetData()->Dict().ArrivalCount() > 0 && GetDataInterface()->IsHistoryLoggedIn() &&
-                   GetMarketTimeNow() != 0;
-        }));
+        InProcessMarketData::SetUp();
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));  // load.gif
         SymbolInfo s;
         ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
         code_ = s.codeId;
@@ -81,19 +68,21 @@ protected:
     void TearDown() override
     {
         GetData()->KLineData().RemoveObserver(&bars_);
-        DeleteDataInterface();
-        GetState()->m_bGuestLogin = 0;
-        GetState()->m_bDataEnabled = 0;
-        GetState()->Clear();
-        DestroyData();
-        platform::SetDataDirForTesting({});
         platform::SetInstallDirForTesting({});
-        InProcessDealer::TearDown();
+        InProcessMarketData::TearDown();
     }
 
-    QTemporaryDir dataDir_;
+    // A chart for the rest of the test: the host keeps calling its panes.
+    CKLineWnd& AddChart()
+    {
+        charts_.push_back(std::make_unique<CKLineWnd>());
+        host_.AddVirtualWnd(charts_.back().get(), nullptr, true, paint::Rect(0, 0, 900, 500));
+        return *charts_.back();
+    }
+
     int32_t code_ = 0;
     NoticeWindow bars_;
+    std::vector<std::unique_ptr<CKLineWnd>> charts_;  // outlive the host
     CVirtualScreen host_;
 };
 
@@ -122,8 +111,7 @@ TEST_F(KLineChartFromDealer, EveryPeriodStartsEmptyAndShowsBarsAfterNotice6)
         if (p.code == 15)
             config->m_nCustomDays = p.multiple;
 
-        CKLineWnd chart;
-        host_.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, 900, 500));
+        CKLineWnd& chart = AddChart();
         chart.SetPeriod(p.code, 1);
         chart.SetProduct(code, 1);
         chart.SetActive(1);
@@ -149,15 +137,13 @@ TEST_F(KLineChartFromDealer, EveryPeriodStartsEmptyAndShowsBarsAfterNotice6)
             }
         }
         host_.ShowVirtualWnd(&chart, false);
-        chart.Detach();
         chart.SetActive(0);
     }
 }
 
 TEST_F(KLineChartFromDealer, APushedQuoteMovesTheLastBarWithAPartialRepaint)
 {
-    CKLineWnd chart;
-    host_.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, 900, 500));
+    CKLineWnd& chart = AddChart();
     chart.SetPeriod(35, 0);
     chart.SetProduct(code_, 1);
     chart.SetActive(1);
