@@ -10,11 +10,39 @@
 #include "data/server_clock.h"
 #include "libs/marketdata/login_server_list.h"
 #include "platform/app_paths.h"
+#include "platform/window_message.h"
 #include "tests/server/in_process_dealer.h"
 
+#include <QObject>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
+
 namespace dealer::test {
+
+// Counts the stores' notices about one product; onNotice, when set, runs
+// for each as a window would.
+class ProductNotices : public platform::MessageWindow<QObject> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == platform::msg::Notify && m.lParam == code) {
+            ++counts[static_cast<int>(m.wParam)];
+            if (onNotice)
+                onNotice(static_cast<int>(m.wParam));
+        }
+        return 0;
+    }
+    int Count(int notice) const
+    {
+        const auto it = counts.find(notice);
+        return it == counts.end() ? 0 : it->second;
+    }
+    platform::LPARAM code = 0;
+    std::map<int, int> counts;
+    std::function<void(int)> onNotice;
+};
 
 class InProcessMarketData : public InProcessDealer {
 protected:

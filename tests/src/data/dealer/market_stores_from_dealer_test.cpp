@@ -26,22 +26,7 @@
 
 namespace {
 
-class NoticeWindow : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify && m.lParam == code)
-            ++counts[static_cast<int>(m.wParam)];
-        return 0;
-    }
-    int Count(int notice) const
-    {
-        const auto it = counts.find(notice);
-        return it == counts.end() ? 0 : it->second;
-    }
-    platform::LPARAM code = 0;
-    std::map<int, int> counts;
-};
+using NoticeWindow = dealer::test::ProductNotices;
 
 // Runs the test thread's event loop (the windows' notices) until done.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)

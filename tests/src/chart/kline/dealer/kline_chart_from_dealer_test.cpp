@@ -9,10 +9,6 @@
 #include "tests/server/in_process_market_data.h"
 #include "ui/virtual/virtual_screen.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,34 +16,11 @@
 
 namespace {
 
-class NoticeWindow : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify && m.lParam == code) {
-            ++counts[static_cast<int>(m.wParam)];
-            if (onNotice)
-                onNotice(static_cast<int>(m.wParam));
-        }
-        return 0;
-    }
-    int Count(int notice) const
-    {
-        const auto it = counts.find(notice);
-        return it == counts.end() ? 0 : it->second;
-    }
-    platform::LPARAM code = 0;
-    std::map<int, int> counts;
-    std::function<void(int)> onNotice;
-};
+using dealer::test::ProductNotices;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return headless::StoreSession::RunUntil(done, timeoutMs);
 }
 
 class KLineChartFromDealer : public dealer::test::InProcessMarketData {
@@ -81,7 +54,7 @@ protected:
     }
 
     int32_t code_ = 0;
-    NoticeWindow bars_;
+    ProductNotices bars_;
     std::vector<std::unique_ptr<CKLineWnd>> charts_;  // outlive the host
     CVirtualScreen host_;
 };
