@@ -168,3 +168,29 @@ TEST_F(KLineChartTest, LinkageMovesOnlyIntradayChartsOfTheSameProduct)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KLineChartTest, PaintsItsBackgroundAndTheLoadingAnimationWhileBarsAreMissing)
+{
+    CKLineWnd& loading = AddChart(kCopper, kWidth, 0);
+    AddChart(kGold, kWidth, kWidth);
+    ASSERT_TRUE(loading.m_loading.IsPlaying());
+    const QImage picture = m_host->grab().toImage();
+    const QSize gif = loading.m_loading.GetImageSize();
+    ASSERT_FALSE(gif.isEmpty());
+    // The animation's frame at the centre of the chart without bars, the
+    // plain background elsewhere and in the chart with bars.
+    const QColor back = picture.pixelColor(5, 5);
+    int framePixels = 0;
+    for (int y = (kHeight - gif.height()) / 2; y < (kHeight + gif.height()) / 2; ++y)
+        for (int x = (kWidth - gif.width()) / 2; x < (kWidth + gif.width()) / 2; ++x)
+            framePixels += picture.pixelColor(x, y) != back ? 1 : 0;
+    EXPECT_GT(framePixels, 0);
+    int otherPixels = 0;
+    for (int y = 0; y < kHeight; y += 7)
+        otherPixels += picture.pixelColor(kWidth + kWidth / 2, y) != back ? 1 : 0;
+    EXPECT_EQ(otherPixels, 0);
+}
+
+}  // namespace
