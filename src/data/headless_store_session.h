@@ -8,10 +8,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/window_message.h"
+
+struct SymbolInfo;
 
 namespace headless {
 
@@ -51,5 +54,11 @@ public:
 private:
     std::vector<Notice> m_notices;
 };
+
+// A code text ("XAUUSD") or a code id (decimal or 0x hex); false when the
+// dictionary does not know it.
+bool FindProduct(const QString& text, SymbolInfo& out);
+// A number in decimal or 0x hex.
+bool ParseNumber(const QString& text, int64_t& out);
 
 }  // namespace headless

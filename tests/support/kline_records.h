@@ -3,6 +3,7 @@
 // to the bar store, for tests, benchmarks and fuzz seeds.
 
 #include "data/kline_store.h"
+#include "data/market_stores.h"
 
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,22 @@ inline std::vector<uint8_t> Quote(uint32_t time, float price, float volume, uint
     std::memcpy(q.data() + quote_offsets::kTime, &time, 4);
     q[quote_offsets::kMarketCategory] = category;
     return q;
+}
+
+// Dictionary records of `count` products from code id `first` on, one
+// market, code "C<id>" and name "N<id>".
+inline std::vector<SymbolInfo> Symbols(int32_t first, int count)
+{
+    std::vector<SymbolInfo> symbols;
+    for (int32_t id = first; id < first + count; ++id) {
+        SymbolInfo s;
+        s.codeId = id;
+        s.code = QStringLiteral("C%1").arg(id);
+        s.name = QStringLiteral("N%1").arg(id);
+        s.SetMarketKey(0x010203);
+        symbols.push_back(s);
+    }
+    return symbols;
 }
 
 // n five-minute bars ending at end, one every 300 s.
@@ -104,5 +121,27 @@ inline std::vector<uint8_t> TrendBlock(int32_t code, uint32_t day, float prevClo
         std::memcpy(out.data() + 28 + i * 16, &points[i], 16);
     return out;
 }
+
+}  // namespace kline_records
+
+namespace kline_records {
+
+// The bar store's requests, kept instead of sent.
+class RecordingKLineRequests : public IKLineRequests {
+public:
+    void RequestKLine(const protocol::market::KLineRequest& r) override { klines.push_back(r); }
+    void CancelRequest(const protocol::market::CancelRequest& r) override { cancels.push_back(r); }
+    void ClearData(const marketdata::ClearDataRequest& r) override { clears.push_back(r); }
+    size_t KLinesOf(int32_t code) const
+    {
+        size_t n = 0;
+        for (const auto& r : klines)
+            n += r.codeId == static_cast<uint32_t>(code) ? 1 : 0;
+        return n;
+    }
+    std::vector<protocol::market::KLineRequest> klines;
+    std::vector<protocol::market::CancelRequest> cancels;
+    std::vector<marketdata::ClearDataRequest> clears;
+};
 
 }  // namespace kline_records

@@ -8,18 +8,12 @@
 
 #include "data/headless_store_session.h"
 
-struct SymbolInfo;
-
 namespace probe {
 
+using headless::FindProduct;
 using headless::NoticeLog;
+using headless::ParseNumber;
 using headless::StoreSession;
-
-// A code text ("XAUUSD") or a code id (decimal or 0x hex); false when the
-// dictionary does not know it.
-bool FindProduct(const QString& text, SymbolInfo& out);
-// A number in decimal or 0x hex.
-bool ParseNumber(const QString& text, int64_t& out);
 
 int Fail(const QString& why);
 void PrintLine(const QString& line);

@@ -58,16 +58,7 @@ protected:
         SetDataSettingsForTesting({});
         SetClockTickSourceForTesting(&FixedTick);
         SetNow(kMonday + 200 * 86400);
-        std::vector<SymbolInfo> symbols;
-        for (int32_t id = kGold; id < kGold + 110; ++id) {
-            SymbolInfo s;
-            s.codeId = id;
-            s.code = QStringLiteral("C%1").arg(id);
-            s.name = QStringLiteral("N%1").arg(id);
-            s.SetMarketKey(0x010203);
-            symbols.push_back(s);
-        }
-        GetData()->Dict().SetSymbols(symbols);
+        GetData()->Dict().SetSymbols(Symbols(kGold, 110));
         Store().SetRequests(&requests);
     }
     void TearDown() override

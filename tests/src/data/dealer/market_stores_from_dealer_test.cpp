@@ -12,7 +12,7 @@
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
-#include "tests/server/in_process_dealer.h"
+#include "tests/server/in_process_market_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,22 +26,7 @@
 
 namespace {
 
-class NoticeWindow : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify && m.lParam == code)
-            ++counts[static_cast<int>(m.wParam)];
-        return 0;
-    }
-    int Count(int notice) const
-    {
-        const auto it = counts.find(notice);
-        return it == counts.end() ? 0 : it->second;
-    }
-    platform::LPARAM code = 0;
-    std::map<int, int> counts;
-};
+using NoticeWindow = dealer::test::ProductNotices;
 
 // Runs the test thread's event loop (the windows' notices) until done.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
@@ -82,21 +67,11 @@ bool SameBar(const KLineItem& a, const KLineItem& b)
            a.volume == b.volume;
 }
 
-class MarketStoresFromDealer : public dealer::test::InProcessDealer {
+class MarketStoresFromDealer : public dealer::test::InProcessMarketData {
 protected:
     void SetUp() override
     {
-        InProcessDealer::SetUp();
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        GetState()->m_bGuestLogin = 1;
-        GetState()->m_bDataEnabled = 1;
-        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
-            true, {{1, QStringLiteral("127.0.0.1"), ports_.quote}, {1, QStringLiteral("127.0.0.1"), ports_.history}}));
-        ASSERT_TRUE(WaitFor([] {
-            return GetData()->Dict().ArrivalCount() > 0 && GetDataInterface()->IsHistoryLoggedIn() &&
-                   GetMarketTimeNow() != 0;
-        }));
+        InProcessMarketData::SetUp();
         SymbolInfo s;
         ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
         code_ = s.codeId;
@@ -109,17 +84,11 @@ protected:
     }
     void TearDown() override
     {
-        DeleteDataInterface();
         GetData()->MarketData().RemoveObserver(&quotes_);
         GetData()->KLineData().RemoveObserver(&bars_);
         GetData()->DetailData().RemoveObserver(&ticks_);
         GetData()->UptrendData().RemoveObserver(&trend_);
-        GetState()->m_bGuestLogin = 0;
-        GetState()->m_bDataEnabled = 0;
-        GetState()->Clear();
-        DestroyData();
-        platform::SetDataDirForTesting({});
-        InProcessDealer::TearDown();
+        InProcessMarketData::TearDown();
     }
     bool ReadBars(uint32_t kind, int num, KLineBuffer& buffer, bool ask)
     {
@@ -127,7 +96,6 @@ protected:
         return GetData()->KLineData().GetOneKLine(code_, kind, 0, num, buffer, &ids, ask ? 1 : 0, 0, ask ? 0 : 1);
     }
 
-    QTemporaryDir dataDir_;
     int32_t code_ = 0;
     NoticeWindow quotes_, bars_, ticks_, trend_;
 };

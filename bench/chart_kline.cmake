@@ -1,0 +1,7 @@
+# The K-line chart's model work: a quote's refresh and a page scroll with
+# their loads and formulas, no painting.
+if(TARGET chart_kline)
+  trader_add_benchmark(bench_chart_kline SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_kline_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
+                       LIBS chart_kline Qt6::Widgets)
+endif()

@@ -1,0 +1,126 @@
+// The K-line chart's model work on a bar store holding 3,000 five-minute
+// bars, 919 of them visible (bar width 1 in a 1000-pixel chart), with MA on
+// the price pane and VOL, MACD and KDJ in three sub-panes:
+// BM_UpdateDataModel: a pushed quote moves the last bar, then UpdateData of
+// the shown product (load, four formulas, the ranges, the partial marks).
+// Budget 300 us.
+// BM_PageScroll: a page scroll with its load, alternately left and right.
+// Budget 300 us.
+
+#include "qt_widgets_benchmark_main.h"
+
+#include "chart/kline/kline_wnd.h"
+#include "data/data_settings.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
+#include "formula/chart_entry/formular_compute_entry.h"
+#include "formula/records/formular_content.h"
+#include "formula/store/bar_store_formulas.h"
+#include "tests/support/kline_records.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kCode = 1001;
+constexpr uint32_t kNewest = 1704067200 + 30 * 86400;
+constexpr int kHeld = 3000;
+
+void AddFormula(const char* name, const char* source)
+{
+    auto f = CFormularContent::CreateObject();
+    f->name = QString::fromLatin1(name);
+    f->source = QString::fromLatin1(source);
+    GetData()->KLineData().AddFormular(std::move(f));
+}
+
+struct Chart {
+    CVirtualScreen host;
+    CKLineWnd chart;
+
+    Chart()
+    {
+        SetDataSettingsForTesting({});
+        SetMarketServerTime(kNewest + 60);
+        RegisterExtFunctions();
+        formula::RegisterBarStoreFormulas();
+        AddFormula("MA", "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);");
+        AddFormula("VOL", "VOLS:VOL,VOLSTICK;MA1:MA(VOL,5);MA2:MA(VOL,10);");
+        AddFormula("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;");
+        AddFormula("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);"
+                          "J:3*K-2*D;");
+        GetData()->Dict().SetSymbols(kline_records::Symbols(kCode, 1));
+        const auto block = kline_records::Block(kCode, 1, 0, kline_records::FiveMinuteBars(kNewest, kHeld));
+        GetData()->KLineData().OnRecvKLine(kCode, 1, block.data(), block.size());
+
+        host.resize(1000, 600);
+        for (int layer = 0; layer < 3; ++layer)
+            host.CreateLayer(layer);
+        host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, 1000, 600));
+        chart.m_nBarWidth = 1;
+        chart.m_nGap = 0;
+        chart.m_mainIndicators.push_back(std::make_unique<ChartIndicator>());
+        chart.m_mainIndicators.back()->name = QStringLiteral("MA");
+        const char* subs[] = {"VOL", "MACD", "KDJ"};
+        for (int i = 0; i < 3; ++i) {
+            chart.m_subIndicators[size_t(i)].name = QString::fromLatin1(subs[i]);
+            chart.SetPaneVisible(i + 1, 1);
+        }
+        chart.SetPeriod(1, 0);
+        chart.SetProduct(kCode, 1);
+        chart.SetActive(1);
+        chart.UpdateData(kCode, 1);
+    }
+};
+
+Chart& Shared()
+{
+    static Chart* chart = [] {
+        auto* c = new Chart();
+        AtBenchmarkEnd([c] { delete c; });
+        return c;
+    }();
+    return *chart;
+}
+
+void BM_UpdateDataModel(benchmark::State& state)
+{
+    Chart& c = Shared();
+    if (c.chart.m_buffer.count != 919 || c.chart.m_subIndicators[2].LineCount() == 0) {
+        state.SkipWithError("the chart does not show 919 bars with its formulas");
+        return;
+    }
+    float price = 100.0f;
+    for (auto _ : state) {
+        price = price == 100.0f ? 100.5f : 100.0f;  // inside the range: the partial path
+        const auto quote = kline_records::Quote(kNewest - 10, price, 1.0f);
+        GetData()->KLineData().UpdateCurrentBarFromRecord(kCode, quote.data(), quote.size());
+        c.chart.UpdateData(kCode, 1);
+        benchmark::DoNotOptimize(c.chart.m_panes[0].repaintFrom);
+    }
+    state.SetLabel("budget 300 us");
+}
+BENCHMARK(BM_UpdateDataModel)->Unit(benchmark::kMicrosecond);
+
+void BM_PageScroll(benchmark::State& state)
+{
+    Chart& c = Shared();
+    bool left = true;
+    for (auto _ : state) {
+        if (left)
+            c.chart.ScrollPageLeft();
+        else
+            c.chart.ScrollPageRight();
+        left = !left;
+        benchmark::DoNotOptimize(c.chart.m_buffer.windowStart);
+    }
+    if (c.chart.m_buffer.count != 919)
+        state.SkipWithError("a page scroll did not show 919 bars");
+    state.SetLabel("budget 300 us");
+}
+BENCHMARK(BM_PageScroll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The chart view's side of the indicator, chart and auxiliary dialogs, which
+// come later in the building order. Until they register, every dialog reads
+// as cancelled. The formula editor's password prompt belongs to the editor:
+// the chart passes the formula's name, never its password. UI thread only.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+// A product picked in the code-table dialog.
+struct ChartProductChoice {
+    int32_t codeId = -1;  // -1: none
+    uint8_t marketKey[3] = {0, 0, 0};
+};
+
+class IChartDialogs {
+public:
+    virtual ~IChartDialogs() = default;
+    // The custom period dialog: on OK the multiple is stored in the
+    // configuration and *periodCode is 16, 17 or 15.
+    virtual bool ChooseCustomPeriod(QWidget* /*parent*/, int* /*periodCode*/) { return false; }
+    // kind 2: a product to show, 3: a product to overlay.
+    virtual bool ChooseProduct(QWidget* /*parent*/, int /*kind*/, ChartProductChoice* /*choice*/) { return false; }
+    // The indicator parameter dialog; it changes the charts while open.
+    virtual bool EditIndicatorParameters(QWidget* /*parent*/, const QString& /*formula*/) { return false; }
+    // True when the formula was saved.
+    virtual bool EditFormula(QWidget* /*parent*/, const QString& /*formula*/) { return false; }
+    virtual void ShowAnnotation(QWidget* /*parent*/, const QString& /*formula*/) {}
+    // The reference lines of a product; on OK *prices holds the edited list.
+    virtual bool EditReferenceLines(QWidget* /*parent*/, int32_t /*codeId*/, std::vector<float>* /*prices*/)
+    {
+        return false;
+    }
+    // The indicator strip's settings: mode 0 the first set, 1 the second.
+    virtual bool EditStripSettings(QWidget* /*parent*/, int /*mode*/) { return false; }
+    // The modeless drawing palette, a child of the chart view.
+    virtual void ShowDrawingPalette(QWidget* /*parent*/, bool /*show*/) {}
+    virtual void ResetDrawingPaletteHotItem() {}
+    virtual void ReloadDrawingPalette() {}  // skin images and texts
+};
+
+// Null unregisters; the dialogs must outlive their use.
+void RegisterChartDialogs(IChartDialogs* dialogs);
+// The registered dialogs, or ones that are always cancelled.
+IChartDialogs& GetChartDialogs();

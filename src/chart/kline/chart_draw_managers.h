@@ -1,0 +1,112 @@
+#pragma once
+// The charts' side of the drawing tools, which come later in the building
+// order: one IChartDrawManager per pane of each chart kind, the coordinate
+// operations a chart offers it (IChartDrawHost) and the tools' process-wide
+// state. Until the drawing tools register their factory every pane gets a
+// manager that draws and takes nothing. UI thread only.
+
+#include "app/config/config.h"
+#include "platform/colorref.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace paint {
+class Dc;
+}
+
+// Chart kinds of the managers and their habit sections.
+enum ChartKind : int { kChartKLine = 0, kChartTimeSharing = 1, kChartTick = 2 };
+
+// One drawn object, as the snapshot and the drawing files keep it.
+struct DrawLineItem {
+    int tool = 0;
+    QString text;
+    LogFontRecord font;
+    uint32_t beginTime = 0;
+    double beginOffset = 0.0;
+    float beginPrice = 0.0f;
+    uint32_t endTime = 0;
+    double endOffset = 0.0;
+    float endPrice = 0.0f;
+    COLORREF colour1 = 0xFF00FF;
+    COLORREF colour2 = 0xFF00FF;
+};
+
+// What a chart pane offers the drawing tools: its mapping between bars,
+// times, prices and pixels (pane-local coordinates of the chart).
+class IChartDrawHost {
+public:
+    virtual ~IChartDrawHost() = default;
+    virtual int GetLeftMargin() const = 0;
+    virtual int GetPlotRight() const = 0;
+    virtual int BarToX(int barIndex) const = 0;
+    virtual int XToBar(int x) const = 0;
+    virtual int GetPaneTop(int pane) const = 0;
+    virtual int GetPaneBottom(int pane) const = 0;
+    virtual int GetPlotTop(int pane) const = 0;
+    virtual int GetPlotBottom(int pane) const = 0;
+    virtual double PriceToY(float axisValue, int pane) const = 0;
+    virtual float YToPrice(double y, int pane) const = 0;
+    virtual double ValueToAxis(float value, int raw, int bufferIndex) const = 0;
+    // Points (bar centre, price row) of the bars from x1 up to x2: kind 1
+    // closes, 2 highs, 3 lows.
+    virtual void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const = 0;
+};
+
+class IChartDrawManager {
+public:
+    virtual ~IChartDrawManager() = default;
+    virtual void ApplyMarkerColor() {}
+    virtual void ClipCursorToPane() {}
+    virtual void DeleteAll() {}
+    virtual void DeleteSelected() {}
+    virtual void Draw(paint::Dc*) {}           // layer 1
+    virtual void DrawSelection(paint::Dc*) {}  // overlay pass
+    virtual void EditProperties() {}
+    virtual void InputText() {}
+    // The pane's objects for the chart's current product and period.
+    virtual void LoadDrawLines() {}
+    virtual bool OnLButtonDown(int, int) { return false; }
+    virtual void OnLButtonUp(int, int) {}
+    virtual void OnMouseMove(int, int) {}
+    virtual bool OnRButtonUp(int, int) { return false; }
+    virtual bool OnSetCursor(int, int) { return false; }
+    virtual void RemoveSelected() {}
+    virtual void ToggleAstroCycles() {}
+    // The pixel points of the objects again, after the mapping changed.
+    virtual void UpdatePixelCoords() {}
+    virtual void UpdateTextColors() {}
+    // The pane's objects in order (the snapshot writes them).
+    virtual const std::vector<DrawLineItem>& Items() const;
+
+    int m_nPane = 0;
+    QString m_strTip;
+    COLORREF m_crColor = 0;
+};
+
+// The tools' process-wide state.
+struct ChartDrawState {
+    static constexpr int kNoTool = 34;
+    static constexpr int kCancelTool = -1;
+    int currentTool[3] = {kNoTool, kNoTool, kNoTool};  // by chart kind; 0..33 tools
+    int lastActivePane[3] = {0, 0, 0};                 // by chart kind
+    bool astroMarksShown = false;
+    int64_t astroReferenceTime = 0;
+};
+ChartDrawState& GetChartDrawState();
+
+class IChartDrawManagerFactory {
+public:
+    virtual ~IChartDrawManagerFactory() = default;
+    virtual std::unique_ptr<IChartDrawManager> Create(int chartKind, IChartDrawHost* host, int pane) = 0;
+};
+
+// Null unregisters; the factory must outlive its use.
+void RegisterChartDrawManagerFactory(IChartDrawManagerFactory* factory);
+// The registered factory's manager, or one that does nothing.
+std::unique_ptr<IChartDrawManager> CreateChartDrawManager(int chartKind, IChartDrawHost* host, int pane);

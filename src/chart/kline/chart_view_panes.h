@@ -1,0 +1,69 @@
+#pragma once
+// The chart view's side of the intraday charts, which come later in the
+// building order: the time-sharing and tick chart panes and the full tick
+// list, as windowless panes the view hosts beside the K-line chart. Until
+// the intraday charts register their factory the view gets panes that show
+// and do nothing. Operations of one chart kind only (scrolling ticks, the
+// shown day, the right space of the tick chart, ...) go through
+// OnChartCommand. UI thread only.
+
+#include "ui/virtual/virtual_wnd.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class IChartDrawManager;
+
+class IIntradayChartPane : public CVirtualWnd {
+public:
+    virtual void ApplySettings() {}
+    virtual void BuildCursorInfo() {}
+    virtual void DeleteSelectedIndicator() {}
+    virtual QString GetActiveSubIndicator() const { return {}; }
+    virtual int GetPaneCount() const { return 1; }
+    virtual QString GetSelectedIndicator() const { return {}; }
+    virtual int GetStateSize(bool /*withDrawings*/) const { return 0; }
+    virtual void LoadSettings() {}
+    virtual void LoadState(const QByteArray&) {}
+    virtual void RecalcIndicators() {}
+    virtual void RecalcRanges() {}
+    virtual void ReloadFormulas() {}
+    // Empty: into the process-wide default of charts created later.
+    virtual QByteArray SaveState(bool /*toDefault*/) { return {}; }
+    virtual void SetActive(bool) {}
+    virtual void SetIndicator(const QString&) {}
+    virtual void SetPaneCount(int) {}
+    virtual void SetProduct(int32_t /*codeId*/, bool /*keepDrawings*/) {}
+    virtual void UpdateData(int32_t /*codeId*/, bool /*reload*/) {}
+    virtual void OnLButtonDblClk(int, int) override {}
+    // A command of this chart kind (the view's command id); true when taken.
+    virtual bool OnChartCommand(int /*id*/) { return false; }
+
+    // Fields the chart view reads or sets.
+    bool m_bCrossCursor = false;
+    bool m_bBidLine = true;
+    bool m_bAskLine = true;
+    IChartDrawManager* const* m_pDrawManagers = nullptr;  // the view's five, by pane
+};
+
+class IFullTickListPane : public CVirtualWnd {
+public:
+    virtual void SetActive(bool) {}
+};
+
+class IChartViewPaneFactory {
+public:
+    virtual ~IChartViewPaneFactory() = default;
+    // kind 1 time-sharing, 2 tick chart.
+    virtual std::unique_ptr<IIntradayChartPane> CreateIntradayPane(int chartKind) = 0;
+    virtual std::unique_ptr<IFullTickListPane> CreateFullTickList() = 0;
+};
+
+// Null unregisters; the factory must outlive its use.
+void RegisterChartViewPaneFactory(IChartViewPaneFactory* factory);
+// The registered factory's panes, or ones that do nothing.
+std::unique_ptr<IIntradayChartPane> CreateIntradayChartPane(int chartKind);
+std::unique_ptr<IFullTickListPane> CreateFullTickListPane();

@@ -1,0 +1,36 @@
+#include "chart/kline/kline_reference_lines.h"
+
+#include "app/config/config.h"
+#include "app/xml/xml_document.h"
+#include "platform/locale_numbers.h"
+
+#include <cmath>
+#include <limits>
+
+QString ReferenceLinesPath(int32_t codeId)
+{
+    const QString dir = GetConfig()->UserDir();
+    if (dir.isEmpty())
+        return {};
+    return dir + QStringLiteral("DrawLineData/%1.xml").arg(codeId);
+}
+
+std::vector<float> ReadReferenceLinesFile(const QString& path)
+{
+    std::vector<float> prices;
+    if (path.isEmpty())
+        return prices;
+    CXmlDocument doc;
+    QString result;
+    if (!ReadXmlTextFile(doc, &result, path))
+        return prices;
+    doc.ParseDoc();  // false for several roots; the index still holds them
+    const QString tag = QStringLiteral("ReferenceLine");
+    while (doc.FindElem(tag)) {
+        const auto value = platform::ParseDouble(doc.GetAttrib(QStringLiteral("price")).trimmed().toStdString());
+        if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
+            continue;
+        prices.push_back(static_cast<float>(*value));
+    }
+    return prices;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the K-line chart calls on its neighbours in the chart view: the title
+// strip and the order lines, built with the view. The view sets them before
+// Create; either may be absent (tools and tests).
+
+#include <cstdint>
+
+class IKLineTitleStrip {
+public:
+    virtual ~IKLineTitleStrip() = default;
+    virtual void UpdateButtons() = 0;
+    // multiple 0 when the period's multiple was not taken.
+    virtual void UpdatePeriodText(int periodCode, int multiple) = 0;
+    virtual void SetChartStyleText(int style) = 0;
+};
+
+class IKLineOrderLines {
+public:
+    virtual ~IKLineOrderLines() = default;
+    virtual void Rebuild(int32_t codeId) = 0;
+};

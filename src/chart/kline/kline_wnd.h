@@ -1,0 +1,260 @@
+#pragma once
+// CKLineWnd: the K-line chart of a chart view, a windowless pane of the
+// view's host. It shows one product at one period in up to five panes (the
+// price pane with the time axis under it, four sub-panes), keeps an anchor
+// time instead of a scroll position and asks the bar store for the bars
+// around it on every move; bars the store lacks arrive later with notice 6,
+// which the view passes to UpdateData. The layout and mapping arithmetic is
+// in kline_geometry.h. UI thread only.
+
+#include "chart/kline/chart_draw_managers.h"
+#include "chart/kline/chart_indicator.h"
+#include "chart/kline/kline_geometry.h"
+#include "chart/kline/kline_period_table.h"
+#include "data/kline_store.h"
+#include "data/quote_store.h"
+#include "platform/paint/gdi_rect.h"
+#include "ui/controls/gif_player.h"
+#include "ui/virtual/virtual_controls.h"
+#include "ui/virtual/virtual_wnd.h"
+
+#include <QFont>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CVirtualScreen;
+class IKLineOrderLines;
+class IKLineTitleStrip;
+
+// One item of a pane's title band, laid out by the painter.
+struct TitleItem {
+    paint::Rect rect;
+    int flags = 0;
+};
+
+struct KLinePane {
+    int visible = 0;
+    int height = 0;
+    double weight = 0.8;
+    int hasSplitter = 0;
+    int splitterY = 0;  // the 1-pixel bar above the pane
+    std::unique_ptr<CVirtualSplitterWnd> splitter;
+    double minValue = 0.0;  // axis units
+    double maxValue = 0.0;
+    int gridCount = 3;
+    double gridFirst = 0.0;  // pane 0
+    double gridStep = 0.0;   // pane 0
+    // -1 the whole pane, a bar offset from there on, -2 nothing pending.
+    int repaintFrom = -2;
+    std::vector<TitleItem> titleItems;
+};
+
+struct KLineOverlay {
+    int32_t codeId = 0;
+    KLineBuffer buffer;
+    uint32_t requestId = 0;
+};
+
+class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, public IChartDrawHost {
+public:
+    static constexpr int kPaneCount = kline_geometry::kPaneCount;
+    static constexpr int kDefaultRightSpace = 20;
+    enum ChartStyle { kCandles = 0, kOhlcBars, kTower, kOpenLine, kCloseLine, kHighLine, kLowLine };
+
+    CKLineWnd();
+    ~CKLineWnd() override;
+    CKLineWnd(const CKLineWnd&) = delete;
+    CKLineWnd& operator=(const CKLineWnd&) = delete;
+
+    // --- pane slots ---
+    void Create(CVirtualScreen* host, int width, int height) override;
+    void Detach() override;  // leaves the list of K-line charts
+    void OnSize(int width, int height) override;
+    void OnDraw(int layer, paint::Dc* dc) override;
+    void OnTimer(uint32_t localId) override;
+    void OnSplitterMoved(int id) override;
+
+    // --- model and settings ---
+    void SetActive(int active);
+    void SetProduct(int32_t codeId, int keepDrawings);
+    void SetPeriod(int code, int takeMultiple);
+    void SetChartStyle(int style);
+    void SetCoordinateType(int type);
+    void SetReverseAxis(int on);
+    void SetReverseSubPanes(int on);
+    void SetOverlayProduct(int32_t codeId);
+    void RemoveSelectedOverlay();
+    void LoadReferenceLines();
+    void Redraw();
+    int GetPeriodIndex() const { return kline_period::GetPeriodIndex(uint32_t(m_nPeriod)); }
+    kline_period::CustomMultiples Multiples() const { return {m_nCustomMinutes, m_nCustomHours, m_nCustomDays}; }
+    // Every created chart, in creation order.
+    static const std::vector<CKLineWnd*>& AllCharts();
+
+    // --- layout, mapping, hit testing ---
+    int GetLeftMargin() const override;
+    int GetPlotRight() const override;
+    int GetAxisLeft() const;
+    int GetAxisRight() const;
+    int BarToX(int barIndex) const override;
+    int XToBar(int x) const override;
+    int GetCapacity() const;
+    int GetPaneTop(int pane) const override;
+    int GetPaneBottom(int pane) const override;
+    int GetPlotTop(int pane) const override;
+    int GetPlotBottom(int pane) const override;
+    int GetPlotHeight(int pane) const;
+    double ValueToAxis(float value, int raw, int bufferIndex) const override;
+    double PriceToY(float axisValue, int pane) const override;
+    // PriceToY as a pixel row (a NaN value gives the pane's base row).
+    int PriceToPixel(float axisValue, int pane) const;
+    float YToAxis(double y, int pane) const;
+    float YToPrice(double y, int pane) const override;
+    bool HitTest(int x, int y, int& pane, int& zone) const;
+    void LayoutPanes();
+    void SetSplitterLimits();
+    void SetPaneVisible(int pane, int visible);
+    int CompareBarTime(uint32_t a, uint32_t b) const;
+    int GetValueDigits(int pane, int upper) const;
+    // A horizontal run straight into the host's layer, only over pixels of
+    // the chart background; style 2 dashes 3 on, 3 off. With a drawing
+    // context, only inside its clip. The number of positions visited.
+    int DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF colour, int style,
+                           paint::Dc* clip = nullptr);
+    void DrawBackground(paint::Dc* dc);
+    void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
+
+    // --- loading, ranges, refresh ---
+    // mode 1 is the flipped second pass; 1 when bars are present.
+    int RequestBars(int mode, uint8_t newId, int overlayNewId, int zoom);
+    int RequestOverlayBars(int32_t codeId, uint8_t newId);
+    // The view's notices: -1 refresh, the shown product, or an overlay.
+    void UpdateData(int32_t codeId, int active);
+    void ComputePaneRange(int pane);
+    void SetDefaultLineColours(ChartIndicator& indicator) const;
+    void RecalcRanges();
+    void MeasureInfoWidth();
+    void ArmLinkage();
+
+    // --- scrolling and zoom ---
+    int SetAnchor(uint32_t time, int include, int direction);
+    void ClearAnchor();
+    void ScrollHalfLeft();
+    void ScrollHalfRight();
+    void ScrollPageLeft();
+    void ScrollPageRight();
+    void ZoomIn();
+    void ZoomOut();
+    void SetRightSpace(int n);
+    void BeginTimeAxisDrag(int x);
+    void DragTimeAxis(int x);
+    void EndTimeAxisDrag();
+
+    // --- fields ---
+    // Links, set by the view before Create; not owned.
+    IKLineOrderLines* m_pOrderLines = nullptr;
+    IKLineTitleStrip* m_pTitleStrip = nullptr;
+    IChartDrawManager* const* m_pDrawManagers = nullptr;  // five, by pane
+    CVirtualScreen* m_pHost = nullptr;
+    int m_nSlot = 1;  // the view's chart slot 1..4: habit section "Chart<n>"
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+
+    int m_bActive = 0;
+    int m_bHasProduct = 0;
+    int32_t m_nCodeId = 0;
+    uint32_t m_nMarketKey = 0;
+    int m_nDigits = 3;
+    int m_nPeriod = 5;
+    int m_nCustomMinutes = 8;
+    int m_nCustomHours = 2;
+    int m_nCustomDays = 5;
+
+    int m_bLinkage = 0;
+    int m_bLinkagePending = 0;
+    int m_bOtherPeriod = 0;
+    uint32_t m_nAnchorTime = 0;
+    int m_bIncludeAnchor = 0;
+    int m_nDirection = 0;  // 1 forward from the anchor, 0 ending at it
+    int m_bSavedOtherPeriod = 0;
+    uint32_t m_nSavedAnchorTime = 0;
+    int m_bSavedIncludeAnchor = 0;
+
+    // count -1: no bars (before the first load, inactive, failed).
+    KLineBuffer m_buffer;
+    MarketInfo m_quote;
+    bool m_bQuoteValid = false;
+    uint32_t m_nRequestId = 0;
+
+    std::vector<std::unique_ptr<KLineOverlay>> m_overlays;
+    KLineOverlay* m_pPickedOverlay = nullptr;
+
+    int m_nBarWidth = 5;
+    int m_nGap = 2;
+    int m_nChartStyle = kCandles;
+    int m_nCoordinateType = 0;  // 0 prices, 1 percent, 2 log10
+    int m_bReverseAxis = 0;
+    int m_bReverseSubPanes = 0;
+    int m_bIndicatorOverlay = 0;
+    int m_bCrossCursor = 0;
+    int m_nCursorX = -1;
+    int m_nCursorY = -1;
+    double m_dCursorY = -1.0;
+    int m_nRightSpace = kDefaultRightSpace;
+    int m_bBidLine = 1;
+    int m_bAskLine = 1;
+    int m_nInfoWidth = 0;
+
+    std::array<KLinePane, kPaneCount> m_panes;
+    std::array<ChartIndicator, kPaneCount - 1> m_subIndicators;  // panes 1..4
+    std::vector<std::unique_ptr<ChartIndicator>> m_mainIndicators;
+    std::vector<std::vector<TitleItem>> m_mainTitleItems;
+    int m_nPickedPane = -1;
+    ChartIndicator* m_pPickedIndicator = nullptr;
+    int m_nSelectedSubPane = -1;
+    int m_nRequestedPaneCount = 0;
+    int m_nTimeAxisTop = 0;
+
+    // Time-axis drag.
+    int m_bAxisDragging = 0;
+    int m_nDragReferenceX = 0;
+    int m_nDragLastDirection = -1;
+    int64_t m_nDragLastFirstTime = -1;
+
+    int m_bDeferredReload = 0;
+    CGifPlayer m_loading;
+    std::vector<float> m_referencePrices;
+    QFont m_textFont;
+    uint8_t m_bFirstData = 0;
+
+    // Rectangles a quote's refresh invalidates, per layer (0 data, 1 drawn
+    // objects, 2 labels), from the last UpdateData.
+    std::array<std::vector<paint::Rect>, 3> m_changeRects;
+
+private:
+    IChartDrawManager* DrawManager(int pane) const;
+    kline_geometry::PaneBox PaneBoxOf(int pane) const;
+    kline_geometry::PaneSlot SlotOf(int pane) const;
+    kline_geometry::HeldBars Held() const;
+    uint32_t BarTime(int index) const;
+    bool HasBars() const { return m_buffer.count > 0; }
+    double OverlayBaseOpen(int overlay) const;
+    int RangeDigits() const;
+    void ApplyDefaults();
+    void ComputeIndicators();
+    void ComputeIndicator(ChartIndicator& indicator);
+    void RunAnchorPlan(const kline_geometry::AnchorPlan& plan);
+    void StartLoadingAnimation();
+    void StopLoadingAnimation();
+    void CancelRequest();
+    void FollowLinkedCharts();
+    // Hooks of the later parts: the painter's change collectors, the data
+    // box and the program-wide snapshot.
+    void CollectChangeRects() {}
+    void BuildCursorInfo() {}
+    void SaveGlobalState() {}
+    int PaneDigits(int pane) const;
+};

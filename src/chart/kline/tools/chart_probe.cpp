@@ -1,0 +1,173 @@
+// chart-probe: the terminal's K-line chart in an offscreen host, bound to the
+// demo dealer of a folder through the headless market-data binding.
+//   chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]
+// waits for the bars (notice 6) and prints what the chart shows: the count,
+// the first and last bar times, the newest flag, the visible panes' ranges
+// and pane 0's grid.
+
+#include "app/config/config.h"
+#include "chart/kline/kline_wnd.h"
+#include "data/headless_store_session.h"
+#include "data/market_stores.h"
+#include "formula/chart_entry/formular_compute_entry.h"
+#include "formula/store/bar_store_formulas.h"
+#include "platform/notice_codes.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "chart-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+void Print(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); }
+
+const char kUsage[] = "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]";
+
+// PERIOD[/N]: a period code the chart knows, N the multiple of 15, 16 and 17.
+bool ParsePeriod(const QString& text, int& code, int& multiple)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    int64_t c = 0, n = 0;
+    if (parts.size() > 2 || !headless::ParseNumber(parts[0], c))
+        return false;
+    if (kline_period::PeriodDuration(uint32_t(c), {}) == 0)
+        return false;
+    if (parts.size() == 2 && (!headless::ParseNumber(parts[1], n) || n < 1 || n > 999 || (c != 15 && c != 16 && c != 17)))
+        return false;
+    code = int(c);
+    multiple = int(n);
+    return true;
+}
+
+bool ParseSize(const QString& text, int& width, int& height)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    int64_t w = 0, h = 0;
+    if (parts.size() != 2 || !headless::ParseNumber(parts[0], w) || !headless::ParseNumber(parts[1], h) ||
+        w < 100 || w > 8000 || h < 100 || h > 8000)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+int Run(const QStringList& args)
+{
+    QString dealer;
+    QStringList rest;
+    int width = 800, height = 500;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
+            dealer = args[++i];
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
+            if (!ParseSize(args[++i], width, height))
+                return Fail(QStringLiteral("bad --size (WxH, 100..8000)"));
+        } else
+            rest << args[i];
+    }
+    int period = 0, multiple = 0;
+    if (dealer.isEmpty() || rest.size() != 3 || rest[0] != QLatin1String("ranges") ||
+        !ParsePeriod(rest[2], period, multiple))
+        return Fail(QString::fromLatin1(kUsage));
+
+    // The sub-panes' formulas, as the terminal registers them.
+    RegisterExtFunctions();
+    formula::RegisterBarStoreFormulas();
+    headless::StoreSession session;
+    QString error;
+    if (!session.Open(dealer, error))
+        return Fail(error);
+    GetData()->KLineData().Init();  // the installation's formula set
+    SymbolInfo product;
+    if (!headless::FindProduct(rest[1], product))
+        return Fail(QStringLiteral("no product %1 in the dictionary").arg(rest[1]));
+    if (multiple > 0) {
+        CConfig* config = GetConfig();
+        (period == 16 ? config->m_nCustomMinutes : period == 17 ? config->m_nCustomHours : config->m_nCustomDays) =
+            multiple;
+    }
+
+    CVirtualScreen host;
+    host.resize(width, height);
+    for (int layer = 0; layer < 3; ++layer)
+        host.CreateLayer(layer);
+    CKLineWnd chart;
+    host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, width, height));
+    chart.SetPeriod(period, 1);
+    chart.SetProduct(product.codeId, 1);
+    headless::NoticeLog log;
+    GetData()->KLineData().AddObserver(&log);
+    chart.SetActive(1);
+
+    // The history server answers in blocks: done a second after the last one.
+    QElapsedTimer quiet;
+    quiet.start();
+    bool received = false;
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take())
+                if (notice.code == platform::notice::BarsReceived && notice.lParam == product.codeId) {
+                    received = true;
+                    chart.UpdateData(product.codeId, 1);
+                    quiet.restart();
+                }
+            return received && chart.m_buffer.count > 0 && quiet.elapsed() > 1000;
+        },
+        30000);
+    GetData()->KLineData().RemoveObserver(&log);
+    if (chart.m_buffer.count <= 0)
+        return Fail(QStringLiteral("no bars of %1 period %2").arg(product.code, rest[2]));
+
+    const KLineBuffer& b = chart.m_buffer;
+    Print(QStringLiteral("product %1 period %2 capacity %3").arg(product.code, rest[2]).arg(chart.GetCapacity()));
+    Print(QStringLiteral("shown %1 bars from %2 to %3, newest %4")
+              .arg(b.count)
+              .arg(Time(b.bars[b.windowStart].time), Time(b.bars[b.windowStart + b.count - 1].time))
+              .arg(b.reachesNewest ? QStringLiteral("yes") : QStringLiteral("no")));
+    for (int i = 0; i < CKLineWnd::kPaneCount; ++i) {
+        const KLinePane& p = chart.m_panes[size_t(i)];
+        if (!p.visible)
+            continue;
+        const QString name = i == 0 ? QStringLiteral("price") : chart.m_subIndicators[size_t(i - 1)].name;
+        Print(QStringLiteral("pane %1 (%2) top %3 height %4 range %5 .. %6")
+                  .arg(i)
+                  .arg(name)
+                  .arg(chart.GetPaneTop(i))
+                  .arg(p.height)
+                  .arg(p.minValue, 0, 'f', chart.GetValueDigits(i, 1))
+                  .arg(p.maxValue, 0, 'f', chart.GetValueDigits(i, 1)));
+    }
+    const KLinePane& main = chart.m_panes[0];
+    Print(QStringLiteral("grid %1 lines from %2 step %3")
+              .arg(main.gridCount)
+              .arg(main.gridFirst, 0, 'f', chart.GetValueDigits(0, 1) + 1)
+              .arg(main.gridStep, 0, 'f', chart.GetValueDigits(0, 1) + 1));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return Run(QCoreApplication::arguments());
+}
