@@ -160,6 +160,7 @@ void CDlgLogin::OnInitDialog()
     GetLangPublic()->AddObserver(this);
     // Connection states (18, 39), refused market-data logins (22) and the dictionary (27).
     GetData()->AddObserver(this);
+    GetData()->Dict().AddObserver(this);
     GetState()->AddObserver(this);
     setWindowTitle(GetClientConfig()->GetText(3));
 

@@ -187,6 +187,8 @@ private:
     // frame's quote server text in turn.
     QByteArray BuildServerBlock(const std::vector<struct DataSourceServer>& servers);
     void ResetMainFrameData();
+    // The trade-server count of the configuration and a start index in it.
+    void TakeTradeServerCount();
     QString LanguageName(int index) const;
 
     // Painting (login_dialog_paint.cpp).

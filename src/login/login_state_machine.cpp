@@ -224,10 +224,16 @@ void CDlgLogin::OnDataNotice(int code, platform::LPARAM value)
     case ServerStateChanged:
         if (!isVisible())
             break;  // the workspace handles a lost quote server
-        if (GetState()->m_nQuoteState == kQuoteLost)
+        if (GetState()->m_nQuoteState == kQuoteLost) {
             OnTypeStates(6);
-        else if (GetState()->m_nQuoteState == kQuoteAcceptsLogin)
+        } else if ((GetState()->m_nQuoteState == kQuoteAcceptsLogin || GetState()->m_nQuoteState == kQuoteLoggedIn) &&
+                   m_timers.IsActive(kTimerMarketTestWait)) {
+            // On loopback the quote login follows the connection before this
+            // notice is read: logged in counts as connected. Only the wait
+            // for the market test moves on, so a later change never starts
+            // another dictionary wait.
             OnTypeStates(7);
+        }
         break;
     case ServerRefusedLogin:
         if (value != kRefusedAccount && value != kRefusedUser)

@@ -79,10 +79,7 @@ void CDlgLogin::OnLoginClick(int code)
     favourites.RemoveAll();
     favourites.AddBlock(kFavouritesBlock);
 
-    m_nTradeServerCount = config->m_nTradeServerCount;
-    m_nStartIndex = m_nTradeServerCount > 1
-                        ? static_cast<int>(QRandomGenerator::global()->bounded(m_nTradeServerCount)) + 1
-                        : 1;
+    TakeTradeServerCount();
     m_nMarketRetry = 0;
 
     config->m_bBackupList = false;
@@ -112,10 +109,21 @@ void CDlgLogin::OnLoginClick(int code)
     WriteLogText(1, QStringLiteral("[realdemo] login::IsAccountNumber %1, env=%2")
                         .arg(m_strAccount, demo ? QStringLiteral("demo") : QStringLiteral("real")));
     config->SetEnvironment(demo);
+    // The account's environment may differ from the one shown: its own trade list counts.
+    config->LoadTradeServers();
+    TakeTradeServerCount();
     logic.SetLoginMode(0, QString());
     logic.SetLoginInfo(QString(), m_strAccount, m_strPassword, demo ? 0 : 1, 0);
     StartLogin(demo ? 0 : 1, m_strAccount, m_strPassword);
     WriteLog(1, "Login btn Click !");
+}
+
+void CDlgLogin::TakeTradeServerCount()
+{
+    m_nTradeServerCount = GetConfig()->m_nTradeServerCount;
+    m_nStartIndex = m_nTradeServerCount > 1
+                        ? static_cast<int>(QRandomGenerator::global()->bounded(m_nTradeServerCount)) + 1
+                        : 1;
 }
 
 int CDlgLogin::CheckInput()

@@ -4,7 +4,6 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "login/login_dialog.h"
-#include "login/login_windows.h"
 #include "login/real_demo_logic.h"
 #include "platform/window_message.h"
 #include "trade/hub/trade_result_texts.h"
@@ -38,11 +37,8 @@ void PostToLoginDialog(platform::WPARAM code, platform::LPARAM value,
                                     std::move(payload));
 }
 
-CDlgLogin* LoginDialog()
-{
-    CLoginWindows* holder = GetLoginWindows();
-    return holder ? holder->PeekLoginDlg() : nullptr;
-}
+// The login dialog the trade session reports to.
+CDlgLogin* LoginDialog() { return dynamic_cast<CDlgLogin*>(GetLoginUser()->notifyWindow.data()); }
 
 }  // namespace
 

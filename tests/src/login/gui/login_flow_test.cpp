@@ -397,17 +397,27 @@ TEST_F(LoginFlowTest, MarketDataStatesAndNotices)
     EXPECT_EQ(d.StatusText(), LoadLangString(33659));
     EXPECT_EQ(m_frame.calls, QStringList{"ResetData"});
 
-    // Quote server up: state 7 waits for the dictionary, which completes the login.
+    // Quote server up while the market test is awaited: state 7 waits for
+    // the dictionary, which completes the login. Up again later: no new wait.
     d.ShowProgress(true);
     GetState()->m_nQuoteState = 1;
     Notice(platform::notice::ServerStateChanged);
+    EXPECT_FALSE(d.LoginTimerRunning(CDlgLogin::kTimerDictionaryWait));
+    Post(platform::msg::LoginProgress, 2, 1);
+    GetState()->m_nQuoteState = 3;
+    Notice(platform::notice::ServerStateChanged);
     EXPECT_TRUE(d.LoginTimerRunning(CDlgLogin::kTimerDictionaryWait));
+    EXPECT_FALSE(d.LoginTimerRunning(CDlgLogin::kTimerMarketTestWait));
     Notice(platform::notice::DictionaryReady);
     EXPECT_EQ(d.completions, 1);
     EXPECT_FALSE(d.LoginTimerRunning(CDlgLogin::kTimerDictionaryWait));
 
+    Notice(platform::notice::ServerStateChanged);
+    EXPECT_FALSE(d.LoginTimerRunning(CDlgLogin::kTimerDictionaryWait));
+
     // No dictionary: state 9 at the first expiry.
     d.SetStatusText(QString());
+    Post(platform::msg::LoginProgress, 2, 1);
     Notice(platform::notice::ServerStateChanged);
     ASSERT_TRUE(WaitUntil([&] { return !d.IsBusy(); }));
     EXPECT_EQ(d.StatusText(), LoadLangString(33799));
