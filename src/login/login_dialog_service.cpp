@@ -5,6 +5,8 @@
 #include "login/login_windows.h"
 #include "platform/window_message.h"
 
+LoginDialogService::~LoginDialogService() { DestroyLoginWindows(); }
+
 CDlgLogin* LoginDialogService::Dialog() const
 {
     CLoginWindows* holder = LoginWindowsDestroyed() ? nullptr : GetLoginWindows();

@@ -8,6 +8,9 @@ class CDlgLogin;
 
 class LoginDialogService : public ILoginDialogService {
 public:
+    // The login windows go with the service, while the application still runs.
+    ~LoginDialogService() override;
+
     // The holder's dialog, created on first use; null once the holder is gone.
     QWidget* GetLoginDlg(QWidget* mainWindow) override;
     // Hidden, the account combo focused, no progress.

@@ -15,6 +15,7 @@
 #include "libs/controls/new_combo_box.h"
 #include "login/config_centre_request.h"
 #include "login/real_demo_logic.h"
+#include "login/server_list_markers.h"
 #include "platform/app_paths.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
@@ -82,7 +83,7 @@ void CDlgLogin::OnLoginClick(int code)
     TakeTradeServerCount();
     m_nMarketRetry = 0;
 
-    config->m_bBackupList = false;
+    GetServerListMarkers().backupList = false;
     config->m_nSkin = 0;  // the user's scheme comes with the completion
     if (TradingModule().hub)
         TradingModule().hub->ReadServerCount();
@@ -105,7 +106,8 @@ void CDlgLogin::OnLoginClick(int code)
         logic.LoginByPhone(m_strAccount, m_strPassword, this);
         return;
     }
-    const bool demo = IsDemoLogin(m_strAccount);
+    // The guest logs in to the demo environment whatever its number says.
+    const bool demo = code == kGuestLoginCode || IsDemoLogin(m_strAccount);
     WriteLogText(1, QStringLiteral("[realdemo] login::IsAccountNumber %1, env=%2")
                         .arg(m_strAccount, demo ? QStringLiteral("demo") : QStringLiteral("real")));
     config->SetEnvironment(demo);
@@ -178,7 +180,7 @@ void CDlgLogin::StartLogin(int real, const QString& account, const QString& pass
         WriteLogText(1, QStringLiteral("login: account refused: %1").arg(error));
     config->LoadProductTypeSettings();
     GetTradeData()->LoadTradeSetting();
-    config->m_bUserServerList = false;
+    GetServerListMarkers().userServerList = false;
     OnTypeStates(0);
 }
 
@@ -207,7 +209,7 @@ void CDlgLogin::PrefillFromLink(const QString& language, const QString& accountT
 void UseChosenTradeServer(const QString& host, int port)
 {
     CConfig* config = GetConfig();
-    config->m_bChosenServer = true;
+    GetServerListMarkers().chosenServer = true;
     config->m_strSavedTradeHost = host;
     config->m_nSavedTradePort = static_cast<uint16_t>(port);
     if (HubSmallHandlers* handlers = TradingModule().smallHandlers)

@@ -5,6 +5,7 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
+#include "login/server_list_markers.h"
 #include "trade/hub/trading_module.h"
 
 #include <list>
@@ -17,7 +18,7 @@ ILoginDialogService* Login() { return GetAppServices().login; }
 QString TestUserName()
 {
     CConfig* config = GetConfig();
-    return config->m_bUserServerList ? config->GetUserName() : QString();
+    return GetServerListMarkers().userServerList ? config->GetUserName() : QString();
 }
 
 }  // namespace
@@ -119,12 +120,12 @@ void MainFrameDataSource::OnSpeedTestResult(int kind)
         if (ILoginDialogService* login = Login())
             login->OnTypeStates(0);
         WriteLog(1, "Test speed over, begin connect server!");
-    } else if (config->m_bBackupList) {
-        config->m_bBackupList = false;
+    } else if (GetServerListMarkers().backupList) {
+        GetServerListMarkers().backupList = false;
         if (ILoginDialogService* login = Login())
             login->OnTypeStates(13);
     } else {
-        config->m_bUserServerList = false;
+        GetServerListMarkers().userServerList = false;
     }
 }
 

@@ -262,9 +262,6 @@ public:
     int m_nTradeServerCount = 0;
     bool m_bBackupListAllowed = true;  // the environment's list may replace the per-user one once
     bool m_bBackupListInUse = false;
-    bool m_bBackupList = false;        // the trade servers came from the configuration centre's backup list
-    bool m_bUserServerList = false;    // the user's own server lists came from the configuration centre
-    bool m_bChosenServer = false;      // the speed-test dialog chose the trade server
     bool m_bAllServersFailed = false;  // every trade host of a pass failed
     std::vector<QString> m_vecTradeHosts;
     int m_nTradePort = 0;

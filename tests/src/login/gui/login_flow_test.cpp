@@ -17,7 +17,6 @@
 #include "ui/controls/skin_edit_menu.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <mutex>
 
@@ -105,15 +104,6 @@ public:
     }
     std::vector<Entry> entries;
 };
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        Pump(5);
-    return done();
-}
 
 }  // namespace
 
