@@ -203,7 +203,7 @@ void CDlgLogin::PrefillFromLink(const QString& language, const QString& accountT
     m_strPassword = password;
     FillLoginFields(loginName, password);
     // A link's fields are never logged and never start the login.
-    WriteLog(1, "login: link fields applied");
+    WriteLog(1, "login: link account applied");
 }
 
 void UseChosenTradeServer(const QString& host, int port)
