@@ -91,3 +91,14 @@ TEST_F(LoginEndToEndTest, ForcedLogoutReachesTheReloginThroughTheFrame)
     const std::vector<Progress> after(m_dialog->progress.begin() + before, m_dialog->progress.end());
     EXPECT_EQ(std::count(after.begin(), after.end(), Progress{2, 1}), 0);
 }
+
+TEST_F(LoginEndToEndTest, QuoteServerLostWhileTheDialogIsShownEndsInStateSix)
+{
+    TypeAndEnter(Account(), m_password);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->completions > 0; }, 60000));
+    m_server->quote()->DropAll();
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->StatusText() == LoadLangString(33659); }, 30000))
+        << m_dialog->StatusText().toStdString();
+    EXPECT_FALSE(m_dialog->IsBusy());
+    EXPECT_TRUE(m_frame.DataSourceServers().empty());  // the session was reset
+}
