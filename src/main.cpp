@@ -22,8 +22,9 @@
 #include "libs/crashreport/crash_handler.h"
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
-#include "login/login_dialog_standin.h"
+#include "login/login_dialog_service.h"
 #include "login/real_demo_logic.h"
+#include "login/trade_login_relay.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
 #include "trade/store/kb_wizard_product_rules.h"
@@ -86,23 +87,6 @@ private:
     marketdata::KDataCacheReader m_reader;
 };
 
-// The login stand-in hands a link's demo or live account to the trading
-// module, which logs in to the trade server with it.
-class LinkLoginStandIn : public LoginDialogStandIn {
-public:
-    void ApplyUrlLogin(const QString& language, const QString& accountType, const QString& loginName,
-                       const QString& password) override
-    {
-        LoginDialogStandIn::ApplyUrlLogin(language, accountType, loginName, password);
-        if (loginName.isEmpty())
-            return;
-        const QString environment =
-            accountType.compare(QLatin1String("real"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Real")
-                                                                                 : QStringLiteral("Demo");
-        OpenTradeSession(Window(), loginName, password, nullptr, true, environment);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +98,7 @@ int main(int argc, char** argv)
         qputenv("QT_NO_GLIB", "1");
     QApplication qtApp(argc, argv);
 
-    LinkLoginStandIn login;
+    LoginDialogService login;
     MainFrameService mainFrame;
     TradingModuleService tradeHub;
     TradeModuleWindows tradeWindows;
@@ -129,6 +113,8 @@ int main(int argc, char** argv)
     // The configuration centre's answers reach the hub through the real/demo account service.
     RegisterRealDemoLogic(&CRealDemoLogic::Instance());
     tradeSetup.config = GetConfig();
+    // The module's login window relays the hub's progress to the login dialog.
+    tradeSetup.makeLoginWindow = [] { return std::make_unique<CLoginDlg>(); };
     tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
         hub.ReadServerCount();
     };

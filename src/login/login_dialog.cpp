@@ -6,6 +6,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
+#include "data/market_stores.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/real_demo_logic.h"
 #include "platform/app_paths.h"
@@ -56,6 +57,15 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 QString GuestAccountNumber()
 {
     return GetClientConfig()->ReadString(QStringLiteral("guest"), QStringLiteral("account")).trimmed();
+}
+
+QString GuestPassword() { return GetClientConfig()->ReadString(QStringLiteral("guest"), QStringLiteral("password")); }
+
+void SetGuestLogin(bool on)
+{
+    if (CMoranteApp* app = GetMoranteApp())
+        app->m_bGuestLogin = on ? 1 : 0;
+    GetState()->m_bGuestLogin = on ? 1 : 0;
 }
 
 void SortAccountsByLastTime(std::vector<AccountRecord>& list)
@@ -148,6 +158,10 @@ void CDlgLogin::OnInitDialog()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
     GetLangPublic()->AddObserver(this);
+    // Connection states (18, 39), refused market-data logins (22) and the dictionary (27).
+    GetData()->AddObserver(this);
+    GetData()->Dict().AddObserver(this);
+    GetState()->AddObserver(this);
     setWindowTitle(GetClientConfig()->GetText(3));
 
     CreateChildren();
@@ -503,6 +517,11 @@ void CDlgLogin::ShowProgress(bool busy)
     }
     if (QWidget* animation = m_pProgress ? m_pProgress->Window() : nullptr)
         animation->setVisible(busy);
+    // No second attempt and no edits while one runs.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pLoginButton, m_pAccount, m_pPassword}) {
+        if (w)
+            w->setEnabled(!busy);
+    }
     update();
 }
 
@@ -572,11 +591,19 @@ platform::LRESULT CDlgLogin::OnWindowMessage(const platform::WindowMessage& m)
         OnAdNotice(static_cast<int>(m.wParam));
         break;
     case platform::msg::Notify:
-        if (m.wParam == static_cast<platform::WPARAM>(platform::notice::LanguageChanged)) {
-            m_strStatus.clear();
-            ReloadTexts();
-        }
-        break;
+        OnDataNotice(static_cast<int>(m.wParam), m.lParam);
+        return 1;
+    case platform::msg::LoginProgress: {
+        const auto* text = dynamic_cast<const platform::ValuePayload<QString>*>(m.payload);
+        OnTradeModuleStatus(static_cast<int>(m.wParam), m.lParam, text ? &text->value : nullptr);
+        return 0;
+    }
+    case kMarketServersTestedMessage:
+        OnMarketServersTested(static_cast<int>(m.wParam));
+        return 1;
+    case kArmReloginMessage:
+        OnArmRelogin();
+        return 1;
     default:
         break;  // the minimise and close picture buttons: their regions act
     }
@@ -637,8 +664,7 @@ void CDlgLogin::OnLeftButtonUp(QPoint pos)
         break;
     case GuestLink:
         if (!m_bBusy) {
-            if (CMoranteApp* app = GetMoranteApp())
-                app->m_bGuestLogin = 1;
+            SetGuestLogin(true);
             OnLoginClick(kGuestLoginCode);
         }
         break;

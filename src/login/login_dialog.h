@@ -9,6 +9,7 @@
 
 #include "app/config/user_accounts.h"
 #include "login/login_hot_regions.h"
+#include "platform/id_timers.h"
 #include "platform/window_message.h"
 
 #include <QFont>
@@ -30,11 +31,20 @@ class QPainter;
 
 enum class LoginDialogStyle { FromConfig, Classic, New };
 
+// Periods of the login's timers; tests scale them down.
+struct LoginTimings {
+    int dictionaryWaitMs = 60000;   // timer 103
+    int marketTestWaitMs = 120000;  // timer 105
+    int reloginDelayMs = 10000;     // timer 106
+};
+
 class CDlgLogin : public platform::MessageWindow<QWidget> {
 public:
     static constexpr uint32_t kLoginClickMessage = platform::WM_USER + 102;  // wParam 888 the guest link
+    static constexpr uint32_t kMarketServersTestedMessage = platform::WM_USER + 101;  // wParam 2 tested, 3 completed
     static constexpr uint32_t kCloseRequestMessage = platform::WM_USER + 103;
     static constexpr uint32_t kLanguageChosenMessage = platform::WM_USER + 105;
+    static constexpr uint32_t kArmReloginMessage = platform::WM_USER + 106;
     static constexpr uint32_t kMinButtonMessage = platform::WM_USER + 6457;    // does nothing
     static constexpr uint32_t kCloseButtonMessage = platform::WM_USER + 6459;  // does nothing
     static constexpr uint32_t kShowAccountControlsMessage = platform::WM_USER + 7788;
@@ -53,6 +63,12 @@ public:
     static constexpr int kGuestLoginCode = 888;
     // The account and the password take at most this many characters.
     static constexpr int kMaxInputLength = 64;
+    // Login timers.
+    static constexpr int kTimerDictionaryWait = 103;
+    static constexpr int kTimerMarketTestWait = 105;
+    static constexpr int kTimerRelogin = 106;
+    // Automatic re-logins of one run before the re-login message.
+    static constexpr unsigned kMaxReloginAttempts = 11;
 
     explicit CDlgLogin(LoginDialogStyle style = LoginDialogStyle::FromConfig);
     ~CDlgLogin() override;
@@ -87,8 +103,44 @@ public:
     // --- input ---
     // Enter: the login click.
     void OnOK();
-    // The login button, Enter and the guest link; the submission builds it.
-    virtual void OnLoginClick(int code) {}
+    // The login button, Enter and the guest link (code 888).
+    virtual void OnLoginClick(int code);
+
+    // --- submission (login_submission.cpp) ---
+    // 1 when the typed account and password allow a login.
+    int CheckInput();
+    void StartLogin(int real, const QString& account, const QString& password);
+    // A link's fields: filled, never started.
+    void PrefillFromLink(const QString& language, const QString& accountType, const QString& loginName,
+                         const QString& password);
+    // The account combo and the password edit show these (an account switch).
+    void FillLoginFields(const QString& account, const QString& password);
+    // The demo or live environment of the account typed, as the login chose it.
+    static bool IsDemoLogin(const QString& account);
+
+    // --- state machine (login_state_machine.cpp) ---
+    int OnTypeStates(int state);
+    void KillLoginTimers();
+    // WM_USER+107 from the trading module's login window; text is the
+    // payload of codes 0 and 1 (null when none came).
+    void OnTradeModuleStatus(int code, platform::LPARAM value, const QString* text);
+    // WM_USER+101: 2 the frame's market-data test has results, 3 completes.
+    void OnMarketServersTested(int code);
+    void UseChosenMarketServer(const QString& host, int port);
+    void OnDataNotice(int code, platform::LPARAM value);
+    void OnTimer(int id);
+    void OnArmRelogin();
+    void OnReloginTick();
+    // A completed login starts the count of automatic re-logins anew.
+    void ResetReloginAttempts() { m_nReloginAttempts = 0; }
+    // The hand-over to the workspace; built by the completion.
+    virtual void OnLoginCompleted() {}
+    void SetLoginTimings(const LoginTimings& timings) { m_timings = timings; }
+    int StartIndex() const { return m_nStartIndex; }
+    int TradeServerCount() const { return m_nTradeServerCount; }
+    int MarketTestRetried() const { return m_nMarketRetry; }
+    unsigned ReloginAttempts() const { return m_nReloginAttempts; }
+    bool LoginTimerRunning(int id) const { return m_timers.IsActive(id); }
     // The close region and the exit button; the completion builds it.
     virtual void OnCancel();
     void ShowAccountControls();
@@ -131,6 +183,12 @@ private:
     void OnLeftButtonUp(QPoint pos);
     bool AdvertClickable() const;
     void TakeAccountRecord(const AccountRecord* record);
+    // The market-data server block from a server list; the hosts become the
+    // frame's quote server text in turn.
+    QByteArray BuildServerBlock(const std::vector<struct DataSourceServer>& servers);
+    void ResetMainFrameData();
+    // The trade-server count of the configuration and a start index in it.
+    void TakeTradeServerCount();
     QString LanguageName(int index) const;
 
     // Painting (login_dialog_paint.cpp).
@@ -174,11 +232,27 @@ private:
     CPngButton2* m_pCloseButton = nullptr;
     std::unique_ptr<CPopMenuWnd> m_pLangMenu;
     std::unique_ptr<CGifImage> m_pProgress;
+
+    // Login attempt.
+    int m_nTradeServerCount = 0;
+    int m_nStartIndex = 1;
+    int m_nMarketRetry = 0;
+    unsigned m_nReloginAttempts = 0;  // automatic re-logins of this run
+    LoginTimings m_timings;
+    platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
 };
 
-// The guest account number of the client configuration ([guest] account of
-// config/ziver.ini); never listed among the remembered accounts.
+// The guest account number and password of the client configuration
+// ([guest] account and password of config/ziver.ini; empty as shipped, then
+// the guest link only logs). The number is never listed among the
+// remembered accounts.
 QString GuestAccountNumber();
+QString GuestPassword();
+// The guest-login flag of the application and of the connection state, kept together.
+void SetGuestLogin(bool on);
+// The speed-test dialog's chosen trade server: the hub's start server from
+// now on, and the hub logs in to it again.
+void UseChosenTradeServer(const QString& host, int port);
 
 // Sorts remembered accounts newest first, last times compared as unsigned
 // 64-bit numbers.

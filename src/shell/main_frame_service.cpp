@@ -1,12 +1,37 @@
 #include "shell/main_frame_service.h"
 
 #include "shell/main_frame.h"
+#include "shell/main_frame_data_source.h"
 #include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
 #include "ui/grid/in_place_list.h"
 
+MainFrameService::MainFrameService() = default;
+
 MainFrameService::~MainFrameService() { delete m_frame.data(); }
+
+MainFrameDataSource& MainFrameService::DataSource()
+{
+    if (!m_dataSource) {
+        m_dataSource = std::make_unique<MainFrameDataSource>();
+        m_dataSource->SetHideFrame([this] {
+            if (m_frame)
+                m_frame->SetSizingAllowed(false);
+            Hide();
+        });
+    }
+    return *m_dataSource;
+}
+
+void MainFrameService::ResetData() { DataSource().ResetData(); }
+void MainFrameService::ConnectDataSource(int serverIndex) { DataSource().ConnectDataSource(serverIndex); }
+void MainFrameService::ConnectDataSourceBackup(int serverIndex) { DataSource().ConnectDataSourceBackup(serverIndex); }
+void MainFrameService::ResetDataSourceList() { DataSource().ResetDataSourceList(); }
+void MainFrameService::SetDataSourceRetry(bool retry) { DataSource().SetRetry(retry); }
+void MainFrameService::SetQuoteServerText(const QString& host) { DataSource().SetQuoteServerText(host); }
+std::vector<DataSourceServer> MainFrameService::DataSourceServers() { return DataSource().Servers(); }
+void MainFrameService::PostNetBreak(int textId) { DataSource().PostNetBreak(textId); }
 
 bool MainFrameService::CreateFrame()
 {
@@ -47,16 +72,7 @@ void MainFrameService::Activate()
     }
 }
 
-void MainFrameService::ShowReLoginDlg(const QString&)
-{
-    if (m_frame)
-        m_frame->SetSizingAllowed(false);
-    Hide();
-    if (ILoginDialogService* login = GetAppServices().login) {
-        login->GetLoginDlg(m_frame);
-        login->Show();
-    }
-}
+void MainFrameService::ShowReLoginDlg(const QString& message) { DataSource().ShowReLoginDlg(message); }
 
 void MainFrameService::SetShownMarker(int shown)
 {

@@ -5,10 +5,14 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class CMainFrame;
+class MainFrameDataSource;
 
 class MainFrameService : public IMainFrameService {
 public:
+    MainFrameService();
     ~MainFrameService() override;
     bool CreateFrame() override;
     QWidget* MainWindow() override;
@@ -16,7 +20,8 @@ public:
     void Hide() override;
     void ShowMaximized() override;
     void Activate() override;
-    // Hides the frame with sizing refused and shows the login window.
+    // Resets the session, hides the frame with sizing refused and shows the
+    // login window with the message.
     void ShowReLoginDlg(const QString& message) override;
     void SetShownMarker(int shown) override;
     int DefaultModeMarker() override;
@@ -25,6 +30,18 @@ public:
     bool IsGridControl(QObject* receiver) override;
     bool IsOpenGridEditor(QObject* receiver) override;
 
+    // The market-data source (main_frame_data_source.h).
+    MainFrameDataSource& DataSource();
+    void ResetData() override;
+    void ConnectDataSource(int serverIndex) override;
+    void ConnectDataSourceBackup(int serverIndex) override;
+    void ResetDataSourceList() override;
+    void SetDataSourceRetry(bool retry) override;
+    void SetQuoteServerText(const QString& host) override;
+    std::vector<DataSourceServer> DataSourceServers() override;
+    void PostNetBreak(int textId) override;
+
 private:
     QPointer<CMainFrame> m_frame;
+    std::unique_ptr<MainFrameDataSource> m_dataSource;
 };

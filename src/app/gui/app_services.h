@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QObject;
 class QWidget;
@@ -26,6 +27,28 @@ public:
     // Fills language, account type, login name and password; never logs in.
     virtual void ApplyUrlLogin(const QString& language, const QString& accountType, const QString& loginName,
                                const QString& password) = 0;
+
+    // What the main frame calls during and after a login.
+    virtual void KillLoginTimers() {}
+    virtual bool IsVisible() { return false; }
+    // The re-login: shown with the message as its status text, the demo
+    // choice as given.
+    virtual void ShowForReLogin(const QString& message, int demo) { (void)message, (void)demo; }
+    // The frame was closed during a login: back to the idle dialog.
+    virtual void RestoreAfterCancelledLogin() {}
+    // A step of the login state machine (0 start, 6 and 13 failures).
+    virtual void OnTypeStates(int state) { (void)state; }
+    // The frame's market-data server test has results.
+    virtual void PostServerTestDone() {}
+    // The dialog's window when it exists; never creates it.
+    virtual QWidget* Window() { return nullptr; }
+};
+
+// One market-data server of the frame's tested list.
+struct DataSourceServer {
+    int kind = 1;
+    QString host;
+    int port = 0;
 };
 
 // Types of the business windows of the workspace, as the frame reports them.
@@ -89,6 +112,18 @@ public:
     virtual void LoadTopStripAds() {}
     // [source] LoginEnable: the login window shows its advertisement.
     virtual bool LoginEnable() { return false; }
+
+    // The market-data source: session reset, speed tests of the market-data
+    // (kind 1) and trade servers (kind 0), the tested list and the net break.
+    virtual void ResetData() {}
+    virtual void ConnectDataSource(int serverIndex) { (void)serverIndex; }
+    virtual void ConnectDataSourceBackup(int serverIndex) { (void)serverIndex; }
+    virtual void ResetDataSourceList() {}
+    virtual void SetDataSourceRetry(bool retry) { (void)retry; }
+    virtual void SetQuoteServerText(const QString& host) { (void)host; }
+    virtual std::vector<DataSourceServer> DataSourceServers() { return {}; }
+    // Posts the net break with a module text: the re-login with that message.
+    virtual void PostNetBreak(int textId) { (void)textId; }
 };
 
 // The trading module's session hub and mini mode.

@@ -55,7 +55,7 @@ constexpr LabelButton kLabels[] = {
 
 }  // namespace
 
-CHubStatusBox::CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const TradeLoginWindow* login,
+CHubStatusBox::CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const IHubLoginView* login,
                              QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), hub_(hub), handlers_(handlers), login_(login)
 {
@@ -76,7 +76,7 @@ CHubStatusBox::CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const
     Relayout();
 }
 
-StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const TradeLoginWindow* login)
+StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const IHubLoginView* login)
 {
     StatusBoxState s;
     if (hub) {

@@ -14,7 +14,7 @@ class Dc;
 }
 class CPelmoraDlg;
 class HubSmallHandlers;
-class TradeLoginWindow;
+class IHubLoginView;
 class QPushButton;
 class CPelmoraWnd;
 
@@ -27,7 +27,7 @@ struct StatusBoxState {
     int endReason = 0;
     QString loginText;
 };
-StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const TradeLoginWindow* login);
+StatusBoxState ReadStatusBoxState(const CPelmoraDlg* hub, const IHubLoginView* login);
 QString StatusLineFor(const StatusBoxState& state);
 
 class CHubStatusBox : public QWidget {
@@ -37,7 +37,7 @@ public:
     static constexpr int kCollapsedHeight = 90;
     static constexpr int kCaptionHeight = 20;
 
-    CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const TradeLoginWindow* login,
+    CHubStatusBox(CPelmoraDlg* hub, HubSmallHandlers* handlers, const IHubLoginView* login,
                   QWidget* parent = nullptr);
 
     // The status line the session's state gives.
@@ -71,7 +71,7 @@ private:
 
     CPelmoraDlg* hub_;
     HubSmallHandlers* handlers_;
-    const TradeLoginWindow* login_;
+    const IHubLoginView* login_;
     QPushButton* relogin_ = nullptr;
     CPelmoraWnd* tradeWnd_ = nullptr;
     int hover_ = -1;

@@ -217,6 +217,11 @@ void TradeModuleWindows::ShowTradeWindow()
 
 void TradeModuleWindows::BackToLogin(int textId)
 {
-    WriteLogText(1, QStringLiteral("Trade session back to login: %1").arg(LoadTextRes(textId)));
+    const QString text = LoadTextRes(textId);
+    WriteLogText(1, QStringLiteral("Trade session back to login: %1").arg(text));
     HideStatusBox();
+    // The frame's re-login: the session reset, the workspace hidden and the
+    // login window shown with the text.
+    if (IMainFrameService* frame = GetAppServices().mainFrame)
+        frame->ShowReLoginDlg(text);
 }

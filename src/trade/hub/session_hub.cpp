@@ -499,6 +499,9 @@ void CPelmoraDlg::OnDisconnect(int connection)
         CloseTradeWindows();
         CloseBothSessions();
         ResetTradeSession();
+        // Idle: the login dialog then knows the next logged-in state is a
+        // reconnect, which needs no new market-data test.
+        loginUiState_ = 0;
         loginView_->SetLoginUiState(loginUiState_);
         StartRandomRelogin();
         return;
@@ -597,6 +600,7 @@ void CPelmoraDlg::OnKickOut(int connection, int code)
     autoRelogin_ = false;
     serverEnded_ = true;
     endReason_ = code != 0 ? 2 : 0;
+    loginUiState_ = 0;
     loginView_->SetLoginUiState(loginUiState_);
     reloginButtonText_ = kTextLogin;
     reloginButtonVisible_ = true;

@@ -104,6 +104,9 @@ public:
     virtual void OnTypeStates(int state) { (void)state; }
     // The account and password of the login windows (an account switch).
     virtual void SetLoginFields(const QString& account, const QString& password) { (void)account, (void)password; }
+    // What the hub's status box shows while idle, and the last login UI state.
+    virtual QString StatusText() const { return {}; }
+    virtual int UiState() const { return 0; }
 };
 
 // The trading module's windows as the hub drives them; built by the

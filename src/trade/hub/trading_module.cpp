@@ -177,9 +177,6 @@ void TradeLoginWindow::SetLoginStep(int connection, int step, int code)
 {
     steps_.push_back({connection, step, code});
     WriteLog(1, "Trade login step connection(%d) step(%d) code(%d)", connection, step, code);
-    CLoginUser* user = GetLoginUser();
-    if (user->notifyWindow && step == 6 && connection == 0)
-        platform::PostWindowMessage(user->notifyWindow, static_cast<uint32_t>(user->notifyMessage), 2, 0);
 }
 
 void TradeLoginWindow::OnTypeStates(int state)
@@ -192,13 +189,8 @@ void TradeLoginWindow::OnTypeStates(int state)
 
 void TradeLoginWindow::SetLoginUiState(int state)
 {
-    if (state < 0 || state > 3)
-        return;
-    uiState_ = state;
-    CLoginUser* user = GetLoginUser();
-    if (user->notifyWindow)
-        platform::PostWindowMessage(user->notifyWindow, static_cast<uint32_t>(user->notifyMessage), 3,
-                                    static_cast<platform::LPARAM>(state));
+    if (state >= 0 && state <= 3)
+        uiState_ = state;
 }
 
 TradingModuleState& TradingModule()
@@ -287,9 +279,20 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
     if (m.hub) {
         m.loginWindow->SetLoginStep(-1, 1, 0);
         m.hub->LogoutAndReset();
+        // The next login may be in the other environment: its server files.
+        if (CConfig* config = Setup().config; config && !environment.isEmpty()) {
+            const bool demo = environment == QLatin1String("Demo");
+            config->SetEnvironment(demo);
+            m.envSuffix = environment;
+            m.hub->SetDemo(demo);
+            m.hub->ReadServerCount();
+        }
     } else {
         TradingModuleSetup& setup = Setup();
-        m.loginWindow = std::make_unique<TradeLoginWindow>();
+        if (setup.makeLoginWindow)
+            m.loginWindow = setup.makeLoginWindow();
+        if (!m.loginWindow)
+            m.loginWindow = std::make_unique<TradeLoginWindow>();
         m.hub = std::make_unique<CPelmoraDlg>(setup.tradeData ? setup.tradeData : GetTradeData(),
                                               m.loginWindow.get());
         if (setup.config) {
@@ -297,6 +300,8 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
             // The environment picks the server file the hub reads its hosts from.
             setup.config->SetEnvironment(environment == QLatin1String("Demo"));
         }
+        // The login dialog's guest link sets the flag; forced logouts of the guest are ignored.
+        m.hub->SetGuestLoginFlag([] { return GetState()->m_bGuestLogin.load() != 0; });
         if (setup.prepareHub)
             setup.prepareHub(*m.hub);
         m.hub->InitSpeedTest();
@@ -309,7 +314,7 @@ CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QSt
         SmallHandlers()->ApplyLanguage();
     }
     if (start) {
-        m.loginWindow->SetFields(account, password);
+        m.loginWindow->SetLoginFields(account, password);
         platform::PostWindowMessage(m.hub.get(), CPelmoraDlg::kStartLogin, 0, 0);
     }
     return m.hub.get();
@@ -336,7 +341,7 @@ void StopTradeSession()
         return;
     m.loginWindow->SetLoginStep(-1, 1, 0);
     m.hub->LogoutAndReset();
-    m.loginWindow->SetLoginUiState(m.loginWindow->uiState());
+    m.loginWindow->SetLoginUiState(m.loginWindow->UiState());
 }
 
 void DestroyTradingModule()

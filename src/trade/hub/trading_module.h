@@ -96,26 +96,26 @@ public:
     virtual void ReloadTexts() {}
 };
 
-// The trading module's login window: holds the account and password the
-// hub logs in with and hands the hub's progress to the login dialog.
+// The module's own login window when no login subsystem supplies one
+// (TradingModuleSetup::makeLoginWindow): it holds the account and password
+// the hub logs in with and restarts the login at state 0; it reports to
+// nobody.
 class TradeLoginWindow : public IHubLoginView {
 public:
-    void SetFields(const QString& account, const QString& password)
+    void SetLoginStep(int connection, int step, int code) override;
+    void SetLoginUiState(int state) override;
+    void SetLoginFields(const QString& account, const QString& password) override
     {
         account_ = account;
         password_ = password;
     }
-    void SetLoginStep(int connection, int step, int code) override;
-    void SetLoginUiState(int state) override;
-    void SetLoginFields(const QString& account, const QString& password) override { SetFields(account, password); }
     // State 0 starts the trade login with the fields (after an account switch
     // or the switch to the backup list); the hub takes it from its queue.
     void OnTypeStates(int state) override;
     QString AccountText() const override { return account_; }
     QString PasswordText() const override { return password_; }
-    int uiState() const { return uiState_; }
-    // The login window's own status text, shown by the status box while idle.
-    QString StatusText() const { return statusText_; }
+    QString StatusText() const override { return {}; }
+    int UiState() const override { return uiState_; }
 
     struct Step {
         int connection, step, code;
@@ -123,7 +123,7 @@ public:
     const std::vector<Step>& steps() const { return steps_; }
 
 private:
-    QString account_, password_, statusText_;
+    QString account_, password_;
     int uiState_ = 0;
     std::vector<Step> steps_;
 };
@@ -131,7 +131,7 @@ private:
 // The module's process-wide values.
 struct TradingModuleState {
     std::unique_ptr<CPelmoraDlg> hub;
-    std::unique_ptr<TradeLoginWindow> loginWindow;
+    std::unique_ptr<IHubLoginView> loginWindow;
     class HubSmallHandlers* smallHandlers = nullptr;  // lives as long as the hub
     QPointer<QObject> owner;
     bool moduleOpen = false;
@@ -185,6 +185,8 @@ struct TradingModuleSetup {
     IAccountReportViews* reportViews = nullptr;
     INoticePopupHost* noticeHost = nullptr;
     ILiveRoomPopup* liveRoom = nullptr;
+    // The trading module's login window, made with the hub; none: TradeLoginWindow.
+    std::function<std::unique_ptr<IHubLoginView>()> makeLoginWindow;
     // The account switch (bReal, account, password); none: the hub's own SwitchLoginEx.
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;
 };

@@ -9,10 +9,12 @@
 #include "login/login_dialog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,16 @@ inline void Pump(int ms = 0)
         QThread::msleep(5);
         QCoreApplication::processEvents();
     }
+}
+
+// Pumps until done() holds or the time is up; done()'s last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        Pump(5);
+    return done();
 }
 
 // Input where the window system would deliver it: the child under the point.

@@ -127,14 +127,14 @@ TEST_F(TradingModuleTest, LinkOpensTheSessionAndASecondOpenReusesTheHub)
     EXPECT_FALSE(IsTradeNotLoggedIn());
 
     // Again with the start flag: same windows, logged out and logged in anew.
-    const auto before = TradingModule().loginWindow->steps().size();
+    const auto before = static_cast<TradeLoginWindow&>(*TradingModule().loginWindow).steps().size();
     CPelmoraDlg* again = OpenTradingModule(&mainWindow_, view_.account, view_.password, 1, true,
                                            QStringLiteral("Demo"));
     EXPECT_EQ(again, hub);
     EXPECT_EQ(ui_.creates, 1);
     EXPECT_EQ(TradingModule().languageCode, 3);
     EXPECT_NE(hub->sessionState(0), LoggedIn);
-    const auto& steps = TradingModule().loginWindow->steps();
+    const auto& steps = static_cast<TradeLoginWindow&>(*TradingModule().loginWindow).steps();
     ASSERT_GT(steps.size(), before);
     EXPECT_EQ(steps[before].step, 1);  // the logout's step comes first
     EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
@@ -152,7 +152,7 @@ TEST_F(TradingModuleTest, LoginWindowStateZeroLogsInAgainWithItsFields)
     StopTradeSession();
     Drain();
     ASSERT_EQ(hub->sessionState(0), Idle);
-    TradeLoginWindow& window = *TradingModule().loginWindow;
+    IHubLoginView& window = *TradingModule().loginWindow;
     window.OnTypeStates(6);  // only state 0 starts a login
     Drain();
     EXPECT_EQ(hub->sessionState(0), Idle);
