@@ -138,26 +138,27 @@ bool CFormularComputeParent::RunKdjShape()
     double* hi = TakeBuffer();
     WindowLows(columns[0]->line->values, x0, pl, x0, last, lo);
     WindowHighs(columns[1]->line->values, x0, ph, x0, last, hi);
-    const double* xc = columns[2]->line->values;
-    const double scale = ConstantValue(e[0]);
-    double q = 0;
-    auto rsvAt = [&](int i) __attribute__((always_inline)) { return Quotient(xc[i] - lo[i], hi[i] - lo[i], q) * scale; };
+    // RSV over the lows' buffer, then K and D side by side (each chain waits
+    // only on its own previous value), then J from the two lines: the
+    // divisions and J's products run four at a time outside the chains.
+    double* rsvLine = lo;
+    StochasticValues(columns[2]->line->values, lo, hi, ConstantValue(e[0]), x0, last, rsvLine);
+    const double* r = rsvLine;
     ARRAY_BE& kLine = outputLines[size_t(kl - kOutputBase)];
     ARRAY_BE& dLine = outputLines[size_t(dl - kOutputBase)];
     ARRAY_BE& jLine = outputLines[size_t(blend.out)];
     double* kv = kLine.values;
     double* dv = dLine.values;
-    double* jv = jLine.values;
     const double keepK = double(n1 - m1) / double(n1), shareK = double(m1) / double(n1);
     const double keepD = double(n2 - m2) / double(n2), shareD = double(m2) / double(n2);
     // Each average's first value is the mean of its first n inputs.
     double sum = 0;
     for (int i = x0; i <= fk; ++i)
-        sum += rsvAt(i);
+        sum += r[i];
     double k = sum / double(n1);
     kv[fk] = k;
     for (int i = fk + 1; i <= fd; ++i) {
-        k = k * keepK + rsvAt(i) * shareK;
+        k = k * keepK + r[i] * shareK;
         kv[i] = k;
     }
     sum = 0;
@@ -165,14 +166,14 @@ bool CFormularComputeParent::RunKdjShape()
         sum += kv[i];
     double d = sum / double(n2);
     dv[fd] = d;
-    jv[fd] = blend.Of(k, d);
     for (int i = fd + 1; i <= last; ++i) {
-        k = k * keepK + rsvAt(i) * shareK;
+        k = k * keepK + r[i] * shareK;
         d = d * keepD + k * shareD;
         kv[i] = k;
         dv[i] = d;
-        jv[i] = blend.Of(k, d);
     }
+    BlendValues(blend.aOfFirst ? kv : dv, blend.a, blend.bOfFirst ? kv : dv, blend.b, blend.plus, fd, last,
+                jLine.values);
     const int firsts[3] = {fk, fd, fd};
     ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};
     for (int t = 0; t < 3; ++t) {
