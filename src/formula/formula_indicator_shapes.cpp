@@ -33,7 +33,7 @@ bool SmaPeriods(int n, int m) { return n >= 1 && m >= 1 && m < n; }
 
 bool CFormularComputeParent::RunIndicatorShape()
 {
-    return fuseRecurrences && fuseFollowers && stack.empty() && (RunRsiShape() || RunKdjShape());
+    return fuseRecurrences && fuseFollowers && stack.empty() && (RunMacdShape() || RunRsiShape() || RunKdjShape());
 }
 
 // `lc:=ref(c,p); rsi:sma(max(c-lc,z),n,m)/sma(abs(c-lc),n,m)*k`: the change,
@@ -184,5 +184,73 @@ bool CFormularComputeParent::RunKdjShape()
     GiveBackBuffer(lo);
     GiveBackBuffer(hi);
     operationsRun += 15;
+    return true;
+}
+
+// `dif:ema(w,n1)-ema(w,n2); dea:ema(dif,n3); out:(dif-dea)*k` (or dea-dif)
+// into output lines: both averages, their difference, its average and the
+// histogram in the loop the fused recurrences use, without the steps of the
+// nine operations around it (a third of MACD's time at 1,000 bars).
+bool CFormularComputeParent::RunMacdShape()
+{
+    // [n2 w EMA n1 w EMA - dif :] [n3 dif EMA dea :] [k l1 l2 - * out :]
+    if (lastCode != 20)
+        return false;
+    const auto& e = code;
+    auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
+    const int w = e[1], dif = e[7], dea = e[12], out = e[19];
+    const int top = e[16], below = e[15];
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kEma || !IsConstantId(e[3]) || e[4] != w ||
+        e[5] != kEma || e[6] != kMinus || !isOutput(dif) || e[8] != kOutputAssign || !IsConstantId(e[9]) ||
+        e[10] != dif || e[11] != kEma || !isOutput(dea) || dea == dif || e[13] != kOutputAssign ||
+        !IsConstantId(e[14]) || !((top == dif && below == dea) || (top == dea && below == dif)) || e[17] != kMinus ||
+        e[18] != kMultiply || !isOutput(out) || out == dif || out == dea || e[20] != kOutputAssign)
+        return false;
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (!column || column->line->lastBar != last || column->line->firstBar < 0)
+        return false;
+    const int x0 = column->line->firstBar;
+    const double* x = column->line->values;
+    // An average's period as the EMA operation reads it, its first bar, and
+    // its run (v[i] = v[i-1] * keep + x[i] * alpha from v[f] = x[f]).
+    auto average = [&](int periodId, const double* in, int from, double* v, EmaRun& run) {
+        const int n = TruncInt(ConstantValue(periodId));
+        if (n <= 0)
+            return false;
+        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
+        run = EmaRun{in, v, AddClamped(from, int64_t(n) - 1), last, alpha, 1.0 - alpha, true};
+        return run.f <= last;
+    };
+    ARRAY_BE& difLine = outputLines[size_t(dif - kOutputBase)];
+    ARRAY_BE& deaLine = outputLines[size_t(dea - kOutputBase)];
+    ARRAY_BE& outLine = outputLines[size_t(out - kOutputBase)];
+    EmaRun runs[3];
+    // The second average's values are not kept: the loop keeps its chain in
+    // a register (as the first's); v is never written.
+    if (!average(e[0], x, x0, nullptr, runs[0]) || !average(e[3], x, x0, nullptr, runs[1]))
+        return false;
+    const int difFirst = std::max(runs[0].f, runs[1].f);
+    if (!average(e[9], difLine.values, difFirst, deaLine.values, runs[2]))
+        return false;
+    runs[2].third = true;
+    difLine.ResetToPlain();
+    difLine.firstBar = difFirst;
+    difLine.lastBar = last;
+    deferredEmas_.assign(std::begin(runs), std::end(runs));
+    Histogram histogram;
+    histogram.line = &outLine;
+    histogram.k = ConstantValue(e[14]);
+    histogram.difFirst = top == dif;
+    RunEmaDifferenceLoops(difLine, histogram);
+    deferredEmas_.clear();
+    prefilled_ = Histogram{};
+    deaLine.ResetToPlain();
+    deaLine.firstBar = runs[2].f;
+    deaLine.lastBar = last;
+    outLine.ResetToPlain();
+    outLine.firstBar = runs[2].f;
+    outLine.lastBar = last;
+    operationsRun += 9;
     return true;
 }

@@ -58,6 +58,8 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "k:sma(c,3,1); d:sma(k,3,1); j:3*k-2*c",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
+        "dif:ema(o,5)-ema(o,9); dea:ema(dif,0); macd:(dif-dea)*2",  // a period refused
+        "dif:ema(h,3)-ema(h,2); dea:ema(dif,7.5); macd:(dif-dea)*1.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
     };
     for (int count : {1, 5, 12, 26, 30, 34, 35, 300}) {
