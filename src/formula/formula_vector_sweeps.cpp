@@ -170,13 +170,6 @@ FORMULA_SWEEP void SweepNumberLine(int op, double a, const double* b, double* r,
     Combine(op, a, b, r, n, streamed && r != b);
 }
 
-namespace {
-// Four doubles as the compiler's vector type: one body serves every width
-// (pairs of instructions on the baseline, one on the wider units).
-typedef double Quad __attribute__((vector_size(32)));
-typedef long long QuadMask __attribute__((vector_size(32)));
-}  // namespace
-
 FORMULA_SWEEP void StochasticValues(const double* c, const double* lo, const double* hi, double scale, int f, int l,
                                     double* v)
 {
@@ -199,8 +192,8 @@ FORMULA_SWEEP void StochasticValues(const double* c, const double* lo, const dou
             std::memcpy(&b, hi + p + j, sizeof b);
             a -= low;
             b -= low;
-            const QuadMask zeroA = (Quad)((QuadMask)a & 0x7fffffffffffffffLL) < zero;
-            const QuadMask zeroB = (Quad)((QuadMask)b & 0x7fffffffffffffffLL) < zero;
+            const QuadMask zeroA = (Quad)((QuadMask)a & kMagnitude) < zero;
+            const QuadMask zeroB = (Quad)((QuadMask)b & kMagnitude) < zero;
             maybe |= ~zeroA & zeroB;
             const Quad quotient = (Quad)(~zeroA & (QuadMask)(a / b));
             std::memcpy(q + j, &quotient, sizeof quotient);
