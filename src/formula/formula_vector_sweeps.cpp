@@ -170,6 +170,14 @@ FORMULA_SWEEP void SweepNumberLine(int op, double a, const double* b, double* r,
     Combine(op, a, b, r, n, streamed && r != b);
 }
 
+namespace {
+// Four doubles as the compiler's vector type: one body serves every width
+// (pairs of instructions on the baseline, one on the wider units).
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
+constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+}  // namespace
+
 FORMULA_SWEEP void StochasticValues(const double* c, const double* lo, const double* hi, double scale, int f, int l,
                                     double* v)
 {

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -24,12 +23,6 @@
 #endif
 
 namespace formula_engine {
-
-// Four doubles as the compiler's vector type: one body serves every width
-// (pairs of instructions on the baseline, one on the wider units).
-typedef double Quad __attribute__((vector_size(32)));
-typedef long long QuadMask __attribute__((vector_size(32)));
-inline constexpr long long kMagnitude = 0x7fffffffffffffffLL;
 
 // Bars per stretch that tests the re-anchoring rule once. A short window
 // meets the rule often, and each time its stretch runs again bar by bar:
@@ -90,7 +83,6 @@ public:
             // runs again bar by bar from its first, testing each.
             {
                 const __m128d kk = _mm_set1_pd(k_);
-                const Quad kq = {k_, k_, k_, k_};
                 const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
                 const __m128d sixteen = _mm_set1_pd(16.0);
                 __m128d sums = _mm_set_pd(sa_, s1);
@@ -102,29 +94,6 @@ public:
                     // one lane, odd bars in the other.
                     __m128d at = sums, lo = _mm_unpackhi_pd(sums, sums), hi = peak;
                     int t = j;
-                    // Four bars a step: their changes four at a time, then
-                    // the totals bar after bar as below.
-                    for (; t + 3 <= stretchEnd; t += 4) {
-                        Quad in, out;
-                        std::memcpy(&in, x + t, sizeof in);
-                        std::memcpy(&out, x + t - w, sizeof out);
-                        in -= kq;
-                        out -= kq;
-                        const Quad d = in - out;
-                        const Quad a = (Quad)((QuadMask)in & kMagnitude) - (Quad)((QuadMask)out & kMagnitude);
-                        // [d(t), a(t), d(t+2), a(t+2)] and [d(t+1), a(t+1), ...]
-                        const Quad even = __builtin_shufflevector(d, a, 0, 4, 2, 6);
-                        const Quad odd = __builtin_shufflevector(d, a, 1, 5, 3, 7);
-                        const __m128d s0 = _mm_add_pd(at, (__m128d)__builtin_shufflevector(even, even, 0, 1));
-                        const __m128d s1 = _mm_add_pd(s0, (__m128d)__builtin_shufflevector(odd, odd, 0, 1));
-                        const __m128d s2 = _mm_add_pd(s1, (__m128d)__builtin_shufflevector(even, even, 2, 3));
-                        at = _mm_add_pd(s2, (__m128d)__builtin_shufflevector(odd, odd, 2, 3));
-                        _mm_storeu_pd(v + t - vo, _mm_unpacklo_pd(s0, s1));
-                        _mm_storeu_pd(v + t + 2 - vo, _mm_unpacklo_pd(s2, at));
-                        const __m128d first = _mm_unpackhi_pd(s0, s1), second = _mm_unpackhi_pd(s2, at);
-                        lo = _mm_min_pd(second, _mm_min_pd(first, lo));
-                        hi = _mm_max_pd(second, _mm_max_pd(first, hi));
-                    }
                     for (; t < stretchEnd; t += 2) {
                         const __m128d in = _mm_sub_pd(_mm_loadu_pd(x + t), kk);
                         const __m128d out = _mm_sub_pd(_mm_loadu_pd(x + t - w), kk);
