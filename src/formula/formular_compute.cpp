@@ -729,6 +729,12 @@ void CFormularComputeParent::AllocateLineBuffers()
             outputLines[k].values = TakeBuffer();
         outputLines[k].values[0] = 0.0;
     }
+}
+
+// Only the interpreter's steps keep variables in lines: the blocked run and
+// the whole-indicator loops hold them in blocks or registers.
+void CFormularComputeParent::AllocateVariableBuffers()
+{
     for (int j = 0; j < variableCount; ++j) {
         variables[j].values = TakeBuffer();
         variables[j].values[0] = 0.0;
@@ -765,6 +771,7 @@ int CFormularComputeParent::Run()
     tempCount = 0;
     if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
         return OutputPhase();
+    AllocateVariableBuffers();
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;
         const int rc = FusesEmaDifference(pc)                ? RunEmaDifference(pc)
