@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 using namespace formula_ids;
 using namespace formula_engine;
@@ -516,7 +517,7 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
         std::fill(line->values + startBar, line->values + barCount, number);
     } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
         std::fill(line->values + startBar, line->values + barCount, 0.0);
-        line->text = quotedTexts[id - kQuotedTextBase];
+        line->text = std::as_const(quotedTexts)[id - kQuotedTextBase];
         line->kind = kLineText;
     } else {
         FillDataWord(id, *line);
@@ -1219,7 +1220,7 @@ int CFormularComputeParent::GetOutputLine(const int& n, ARRAY_BE& out, QString& 
 {
     if (n < 0 || n >= outputCount)
         return 1;
-    name = outputNames[n];
+    name = std::as_const(outputNames)[n];
     out.Assign(outputLines[n], barCount);
     return 0;
 }
