@@ -1,6 +1,7 @@
 // Whole indicator formulas of a known shape computed in one loop over the
 // bars, where the interpreter makes a pass per operation with a line between
-// each two: RSI's and KDJ's (any price words, names and numbers). The
+// each two: RSI's and KDJ's (any price words, names and numbers); MACD's and
+// a lone MA's without the interpreter's steps around their loops. The
 // operations and their order are the interpreter's, so the values and ranges
 // are its own, bit for bit; any other case (a period it refuses, too few bars
 // for a valid line) runs through the interpreter.
@@ -8,6 +9,7 @@
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vector_sweeps.h"
 #include "formula/formula_vocabulary.h"
+#include "formula/formula_window_sums.h"
 
 #include <cmath>
 
@@ -33,7 +35,8 @@ bool SmaPeriods(int n, int m) { return n >= 1 && m >= 1 && m < n; }
 
 bool CFormularComputeParent::RunIndicatorShape()
 {
-    return fuseRecurrences && fuseFollowers && stack.empty() && (RunMacdShape() || RunRsiShape() || RunKdjShape());
+    return fuseRecurrences && fuseFollowers && stack.empty() &&
+           (RunMeanShape() || RunMacdShape() || RunRsiShape() || RunKdjShape());
 }
 
 // `lc:=ref(c,p); rsi:sma(max(c-lc,z),n,m)/sma(abs(c-lc),n,m)*k`: the change,
@@ -252,5 +255,36 @@ bool CFormularComputeParent::RunMacdShape()
     outLine.firstBar = runs[2].f;
     outLine.lastBar = last;
     operationsRun += 9;
+    return true;
+}
+
+// `out:ma(w,n)` alone: the window totals straight into the output line, as
+// the MA operation makes them, without the steps of the two operations
+// around them (a fifth of a lone MA's time at 1,000 bars).
+bool CFormularComputeParent::RunMeanShape()
+{
+    // [n w MA out :]
+    if (lastCode != 4)
+        return false;
+    const auto& e = code;
+    const int w = e[1], out = e[3];
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || out < kOutputBase ||
+        out >= kOutputBase + outputCount || e[4] != kOutputAssign)
+        return false;
+    const int p = TruncInt(ConstantValue(e[0]));
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
+        return false;
+    const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
+    ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
+    if (f > last || line.values == column->line->values)
+        return false;
+    SlidingSumRuns runs(column->line->values, p, f, last);
+    AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
+    line.ResetToPlain();
+    line.firstBar = f;
+    line.lastBar = last;
+    operationsRun += 2;
     return true;
 }

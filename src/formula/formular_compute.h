@@ -378,12 +378,13 @@ private:
     // The whole code block by block when it has the shape for it; false
     // (nothing done) otherwise.
     bool RunInBlocks();
-    // A whole indicator (RSI's, KDJ's, MACD's formula) in one loop when the code has
+    // A whole indicator (a lone MA, RSI's, KDJ's, MACD's formula) in one loop when the code has
     // its shape; false (nothing done) otherwise.
     bool RunIndicatorShape();
     bool RunRsiShape();
     bool RunKdjShape();
     bool RunMacdShape();
+    bool RunMeanShape();
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
