@@ -24,20 +24,15 @@ void ARRAY_Right_Box::Clear()
 
 void ARRAY_Right_Box::Swap(ARRAY_Right_Box& other) noexcept { std::swap(data, other.data); }
 
-void ARRAY_BE::ResetToPlain()
+void ARRAY_BE::DropExtras()
 {
-    firstBar = lastBar = 0;
     delete[] stickWidths;
     stickWidths = nullptr;
     delete[] partColours;
     partColours = nullptr;
-    kind = kLineCurve;
-    wordA = 1;
-    wordB = 0;
     text.clear();
     box.Clear();
     points.clear();
-    hollow = backsetMark = 0;
 }
 
 void ARRAY_BE::Swap(ARRAY_BE& o) noexcept

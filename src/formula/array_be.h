@@ -89,8 +89,19 @@ public:
     bool MultiplyByScalar(float s, const ARRAY_BE& line);    // s * line
     bool DivideByScalar(const ARRAY_BE& line, float s);      // line / s
 
-    // Back to a new line's state, keeping the values pointer.
-    void ResetToPlain();
+    // Back to a new line's state, keeping the values pointer. Inline, and
+    // freeing only when there is something to free: a computation resets
+    // dozens of plain lines.
+    void ResetToPlain()
+    {
+        firstBar = lastBar = 0;
+        kind = kLineCurve;
+        wordA = 1;
+        wordB = 0;
+        hollow = backsetMark = 0;
+        if (stickWidths || partColours || box.data || !text.isNull() || !points.empty())
+            DropExtras();
+    }
     // Exchanges every field (values pointer included) with another line.
     void Swap(ARRAY_BE& other) noexcept;
 
@@ -111,6 +122,7 @@ public:
     int backsetMark = 0;
 
 private:
+    void DropExtras();
     // then null: nothing more; values false: frame only.
     bool Combine(const ARRAY_BE& a, bool aConstant, const ARRAY_BE& b, bool bConstant, Arith op, const Then* then,
                  double k, bool values);

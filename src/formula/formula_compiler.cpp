@@ -748,23 +748,25 @@ std::shared_ptr<const CFormularComputeParent::CompiledFormula> CFormularComputeP
     return c;
 }
 
-bool CFormularComputeParent::LoadCompiled(const CompiledFormula& c)
+bool CFormularComputeParent::LoadCompiled(std::shared_ptr<const CompiledFormula> compiled)
 {
+    loaded_ = std::move(compiled);
+    const CompiledFormula& c = *loaded_;
     usesPriceDistribution = c.usesPriceDistribution;
     outputCount = c.outputCount;
-    outputNames.Assign(c.outputNames);
+    outputNames.Share(c.outputNames);
     std::copy(c.lineStyle.begin(), c.lineStyle.end(), lineStyle.begin());
     std::copy(c.lineColour.begin(), c.lineColour.end(), lineColour.begin());
     std::copy(c.lineThickness.begin(), c.lineThickness.end(), lineThickness.begin());
     lineIndex = c.lineIndex;
     stringCount = int(c.stringConsts.size());
-    stringConsts.Assign(c.stringConsts);
+    stringConsts.Share(c.stringConsts);
     quotedTextCount = int(c.quotedTexts.size());
-    quotedTexts.Assign(c.quotedTexts);
+    quotedTexts.Share(c.quotedTexts);
     colourCount = int(c.colourLiterals.size());
-    colourLiterals.Assign(c.colourLiterals);
+    colourLiterals.Share(c.colourLiterals);
     variableCount = int(c.variableNames.size());
-    variableNames.Assign(c.variableNames);
+    variableNames.Share(c.variableNames);
     lastCode = int(c.code.size()) - 1;
     std::copy(c.code.begin(), c.code.end(), code.begin());
     code[lastCode + 1] = 0;
@@ -790,7 +792,7 @@ void CFormularComputeParent::Compile()
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (MatchesKey(*it->key)) {
                 entries.splice(entries.begin(), entries, it);
-                LoadCompiled(*std::static_pointer_cast<const CompiledFormula>(entries.front().compiled));
+                LoadCompiled(std::static_pointer_cast<const CompiledFormula>(entries.front().compiled));
                 return;
             }
         }

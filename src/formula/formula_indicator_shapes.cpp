@@ -1,6 +1,7 @@
 // Whole indicator formulas of a known shape computed in one loop over the
 // bars, where the interpreter makes a pass per operation with a line between
-// each two: RSI's and KDJ's (any price words, names and numbers). The
+// each two: RSI's and KDJ's (any price words, names and numbers); MACD's and
+// a lone MA's without the interpreter's steps around their loops. The
 // operations and their order are the interpreter's, so the values and ranges
 // are its own, bit for bit; any other case (a period it refuses, too few bars
 // for a valid line) runs through the interpreter.
@@ -8,6 +9,7 @@
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vector_sweeps.h"
 #include "formula/formula_vocabulary.h"
+#include "formula/formula_window_sums.h"
 
 #include <cmath>
 
@@ -33,7 +35,8 @@ bool SmaPeriods(int n, int m) { return n >= 1 && m >= 1 && m < n; }
 
 bool CFormularComputeParent::RunIndicatorShape()
 {
-    return fuseRecurrences && fuseFollowers && stack.empty() && (RunRsiShape() || RunKdjShape());
+    return fuseRecurrences && fuseFollowers && stack.empty() &&
+           (RunMeanShape() || RunMacdShape() || RunRsiShape() || RunKdjShape());
 }
 
 // `lc:=ref(c,p); rsi:sma(max(c-lc,z),n,m)/sma(abs(c-lc),n,m)*k`: the change,
@@ -138,26 +141,27 @@ bool CFormularComputeParent::RunKdjShape()
     double* hi = TakeBuffer();
     WindowLows(columns[0]->line->values, x0, pl, x0, last, lo);
     WindowHighs(columns[1]->line->values, x0, ph, x0, last, hi);
-    const double* xc = columns[2]->line->values;
-    const double scale = ConstantValue(e[0]);
-    double q = 0;
-    auto rsvAt = [&](int i) __attribute__((always_inline)) { return Quotient(xc[i] - lo[i], hi[i] - lo[i], q) * scale; };
+    // RSV over the lows' buffer, then K and D side by side (each chain waits
+    // only on its own previous value), then J from the two lines: the
+    // divisions and J's products run four at a time outside the chains.
+    double* rsvLine = lo;
+    StochasticValues(columns[2]->line->values, lo, hi, ConstantValue(e[0]), x0, last, rsvLine);
+    const double* r = rsvLine;
     ARRAY_BE& kLine = outputLines[size_t(kl - kOutputBase)];
     ARRAY_BE& dLine = outputLines[size_t(dl - kOutputBase)];
     ARRAY_BE& jLine = outputLines[size_t(blend.out)];
     double* kv = kLine.values;
     double* dv = dLine.values;
-    double* jv = jLine.values;
     const double keepK = double(n1 - m1) / double(n1), shareK = double(m1) / double(n1);
     const double keepD = double(n2 - m2) / double(n2), shareD = double(m2) / double(n2);
     // Each average's first value is the mean of its first n inputs.
     double sum = 0;
     for (int i = x0; i <= fk; ++i)
-        sum += rsvAt(i);
+        sum += r[i];
     double k = sum / double(n1);
     kv[fk] = k;
     for (int i = fk + 1; i <= fd; ++i) {
-        k = k * keepK + rsvAt(i) * shareK;
+        k = k * keepK + r[i] * shareK;
         kv[i] = k;
     }
     sum = 0;
@@ -165,14 +169,14 @@ bool CFormularComputeParent::RunKdjShape()
         sum += kv[i];
     double d = sum / double(n2);
     dv[fd] = d;
-    jv[fd] = blend.Of(k, d);
     for (int i = fd + 1; i <= last; ++i) {
-        k = k * keepK + rsvAt(i) * shareK;
+        k = k * keepK + r[i] * shareK;
         d = d * keepD + k * shareD;
         kv[i] = k;
         dv[i] = d;
-        jv[i] = blend.Of(k, d);
     }
+    BlendValues(blend.aOfFirst ? kv : dv, blend.a, blend.bOfFirst ? kv : dv, blend.b, blend.plus, fd, last,
+                jLine.values);
     const int firsts[3] = {fk, fd, fd};
     ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};
     for (int t = 0; t < 3; ++t) {
@@ -183,5 +187,104 @@ bool CFormularComputeParent::RunKdjShape()
     GiveBackBuffer(lo);
     GiveBackBuffer(hi);
     operationsRun += 15;
+    return true;
+}
+
+// `dif:ema(w,n1)-ema(w,n2); dea:ema(dif,n3); out:(dif-dea)*k` (or dea-dif)
+// into output lines: both averages, their difference, its average and the
+// histogram in the loop the fused recurrences use, without the steps of the
+// nine operations around it (a third of MACD's time at 1,000 bars).
+bool CFormularComputeParent::RunMacdShape()
+{
+    // [n2 w EMA n1 w EMA - dif :] [n3 dif EMA dea :] [k l1 l2 - * out :]
+    if (lastCode != 20)
+        return false;
+    const auto& e = code;
+    auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
+    const int w = e[1], dif = e[7], dea = e[12], out = e[19];
+    const int top = e[16], below = e[15];
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kEma || !IsConstantId(e[3]) || e[4] != w ||
+        e[5] != kEma || e[6] != kMinus || !isOutput(dif) || e[8] != kOutputAssign || !IsConstantId(e[9]) ||
+        e[10] != dif || e[11] != kEma || !isOutput(dea) || dea == dif || e[13] != kOutputAssign ||
+        !IsConstantId(e[14]) || !((top == dif && below == dea) || (top == dea && below == dif)) || e[17] != kMinus ||
+        e[18] != kMultiply || !isOutput(out) || out == dif || out == dea || e[20] != kOutputAssign)
+        return false;
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (!column || column->line->lastBar != last || column->line->firstBar < 0)
+        return false;
+    const int x0 = column->line->firstBar;
+    const double* x = column->line->values;
+    // An average's period as the EMA operation reads it, its first bar, and
+    // its run (v[i] = v[i-1] * keep + x[i] * alpha from v[f] = x[f]).
+    auto average = [&](int periodId, const double* in, int from, double* v, EmaRun& run) {
+        const int n = TruncInt(ConstantValue(periodId));
+        if (n <= 0)
+            return false;
+        const double alpha = 2.0 / std::max(1, TruncInt(double(n) + 1.0));
+        run = EmaRun{in, v, AddClamped(from, int64_t(n) - 1), last, alpha, 1.0 - alpha, true};
+        return run.f <= last;
+    };
+    ARRAY_BE& difLine = outputLines[size_t(dif - kOutputBase)];
+    ARRAY_BE& deaLine = outputLines[size_t(dea - kOutputBase)];
+    ARRAY_BE& outLine = outputLines[size_t(out - kOutputBase)];
+    EmaRun runs[3];
+    // The second average's values are not kept: the loop keeps its chain in
+    // a register (as the first's); v is never written.
+    if (!average(e[0], x, x0, nullptr, runs[0]) || !average(e[3], x, x0, nullptr, runs[1]))
+        return false;
+    const int difFirst = std::max(runs[0].f, runs[1].f);
+    if (!average(e[9], difLine.values, difFirst, deaLine.values, runs[2]))
+        return false;
+    runs[2].third = true;
+    difLine.ResetToPlain();
+    difLine.firstBar = difFirst;
+    difLine.lastBar = last;
+    deferredEmas_.assign(std::begin(runs), std::end(runs));
+    Histogram histogram;
+    histogram.line = &outLine;
+    histogram.k = ConstantValue(e[14]);
+    histogram.difFirst = top == dif;
+    RunEmaDifferenceLoops(difLine, histogram);
+    deferredEmas_.clear();
+    prefilled_ = Histogram{};
+    deaLine.ResetToPlain();
+    deaLine.firstBar = runs[2].f;
+    deaLine.lastBar = last;
+    outLine.ResetToPlain();
+    outLine.firstBar = runs[2].f;
+    outLine.lastBar = last;
+    operationsRun += 9;
+    return true;
+}
+
+// `out:ma(w,n)` alone: the window totals straight into the output line, as
+// the MA operation makes them, without the steps of the two operations
+// around them (a fifth of a lone MA's time at 1,000 bars).
+bool CFormularComputeParent::RunMeanShape()
+{
+    // [n w MA out :]
+    if (lastCode != 4)
+        return false;
+    const auto& e = code;
+    const int w = e[1], out = e[3];
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || out < kOutputBase ||
+        out >= kOutputBase + outputCount || e[4] != kOutputAssign)
+        return false;
+    const int p = TruncInt(ConstantValue(e[0]));
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
+        return false;
+    const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
+    ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
+    if (f > last || line.values == column->line->values)
+        return false;
+    SlidingSumRuns runs(column->line->values, p, f, last);
+    AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
+    line.ResetToPlain();
+    line.firstBar = f;
+    line.lastBar = last;
+    operationsRun += 2;
     return true;
 }

@@ -1,10 +1,13 @@
 #include "formula/formula_vector_sweeps.h"
 
+#include "formula/array_be.h"
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_window_sums.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -165,6 +168,76 @@ FORMULA_SWEEP void SweepLineNumber(int op, const double* a, double b, double* r,
 FORMULA_SWEEP void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool streamed)
 {
     Combine(op, a, b, r, n, streamed && r != b);
+}
+
+namespace {
+// Four doubles as the compiler's vector type: one body serves every width
+// (pairs of instructions on the baseline, one on the wider units).
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
+constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+}  // namespace
+
+FORMULA_SWEEP void StochasticValues(const double* c, const double* lo, const double* hi, double scale, int f, int l,
+                                    double* v)
+{
+    // The quotients of a piece are worked out four at a time (the divider
+    // takes several at once); only a piece with a denominator that counts as
+    // zero then walks its bars for the carry. Each piece is read whole
+    // before it is written, as v may be an input.
+    constexpr int kPiece = 256;
+    double q[kPiece];
+    double prev = 0.0;
+    for (int p = f; p <= l; p += kPiece) {
+        const int n = std::min(kPiece, l - p + 1);
+        QuadMask maybe = {0, 0, 0, 0};
+        int j = 0;
+        const Quad zero = {kFormulaZero, kFormulaZero, kFormulaZero, kFormulaZero};
+        for (; j + 4 <= n; j += 4) {
+            Quad low, a, b;
+            std::memcpy(&low, lo + p + j, sizeof low);
+            std::memcpy(&a, c + p + j, sizeof a);
+            std::memcpy(&b, hi + p + j, sizeof b);
+            a -= low;
+            b -= low;
+            const QuadMask zeroA = (Quad)((QuadMask)a & kMagnitude) < zero;
+            const QuadMask zeroB = (Quad)((QuadMask)b & kMagnitude) < zero;
+            maybe |= ~zeroA & zeroB;
+            const Quad quotient = (Quad)(~zeroA & (QuadMask)(a / b));
+            std::memcpy(q + j, &quotient, sizeof quotient);
+        }
+        bool carried = (maybe[0] | maybe[1] | maybe[2] | maybe[3]) != 0;
+        for (; j < n; ++j) {
+            const double a = c[p + j] - lo[p + j], b = hi[p + j] - lo[p + j];
+            const bool zeroA = std::fabs(a) < kFormulaZero;
+            carried = carried || (!zeroA && std::fabs(b) < kFormulaZero);
+            q[j] = zeroA ? 0.0 : a / b;
+        }
+        if (carried) {
+            for (j = 0; j < n; ++j) {
+                const double a = c[p + j] - lo[p + j], b = hi[p + j] - lo[p + j];
+                if (!(std::fabs(a) < kFormulaZero) && std::fabs(b) < kFormulaZero)
+                    q[j] = prev;
+                prev = q[j];
+            }
+        } else {
+            prev = q[n - 1];
+        }
+        for (j = 0; j < n; ++j)
+            v[p + j] = q[j] * scale;
+    }
+}
+
+FORMULA_SWEEP void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l,
+                               double* v)
+{
+    if (plus) {
+        for (int i = f; i <= l; ++i)
+            v[i] = b * y[i] + a * x[i];
+    } else {
+        for (int i = f; i <= l; ++i)
+            v[i] = b * y[i] - a * x[i];
+    }
 }
 
 void StreamedLinesDone()

@@ -23,6 +23,14 @@ void SweepNumberLine(int op, double a, const double* b, double* r, int n, bool s
 // x0, for i in [f, l] (f >= x0): HHV and LLV.
 void WindowHighs(const double* x, int x0, int p, int f, int l, double* v);
 void WindowLows(const double* x, int x0, int p, int f, int l, double* v);
+// v[i] = (c[i] - lo[i]) / (hi[i] - lo[i]) * scale for i in [f, l] with a
+// division's rules: a numerator that counts as zero gives 0, a denominator
+// that counts as zero carries the previous quotient (0 on bar f). KDJ's RSV;
+// v may be c, lo or hi.
+void StochasticValues(const double* c, const double* lo, const double* hi, double scale, int f, int l, double* v);
+// v[i] = b * y[i] + a * x[i] (or b * y[i] - a * x[i]) for i in [f, l], each
+// product rounded on its own.
+void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l, double* v);
 // Orders the streamed stores before whatever the thread does next.
 void StreamedLinesDone();
 

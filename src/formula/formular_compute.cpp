@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 using namespace formula_ids;
 using namespace formula_engine;
@@ -516,7 +517,7 @@ const ARRAY_BE& CFormularComputeParent::CachedLine(int id, bool fullLine)
         std::fill(line->values + startBar, line->values + barCount, number);
     } else if (id >= kQuotedTextBase && id < kQuotedTextBase + quotedTextCount) {
         std::fill(line->values + startBar, line->values + barCount, 0.0);
-        line->text = quotedTexts[id - kQuotedTextBase];
+        line->text = std::as_const(quotedTexts)[id - kQuotedTextBase];
         line->kind = kLineText;
     } else {
         FillDataWord(id, *line);
@@ -729,6 +730,12 @@ void CFormularComputeParent::AllocateLineBuffers()
             outputLines[k].values = TakeBuffer();
         outputLines[k].values[0] = 0.0;
     }
+}
+
+// Only the interpreter's steps keep variables in lines: the blocked run and
+// the whole-indicator loops hold them in blocks or registers.
+void CFormularComputeParent::AllocateVariableBuffers()
+{
     for (int j = 0; j < variableCount; ++j) {
         variables[j].values = TakeBuffer();
         variables[j].values[0] = 0.0;
@@ -765,6 +772,7 @@ int CFormularComputeParent::Run()
     tempCount = 0;
     if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
         return OutputPhase();
+    AllocateVariableBuffers();
     for (int pc = 0; pc <= lastCode; ++pc) {
         int pairEnd = -1;
         const int rc = FusesEmaDifference(pc)                ? RunEmaDifference(pc)
@@ -1212,7 +1220,7 @@ int CFormularComputeParent::GetOutputLine(const int& n, ARRAY_BE& out, QString& 
 {
     if (n < 0 || n >= outputCount)
         return 1;
-    name = outputNames[n];
+    name = std::as_const(outputNames)[n];
     out.Assign(outputLines[n], barCount);
     return 0;
 }

@@ -78,6 +78,7 @@ class FormulaSlots {
 public:
     T& operator[](size_t i)
     {
+        Own();
         if (i >= items_.size())
             items_.resize(i + 1);
         return items_[i];
@@ -86,20 +87,43 @@ public:
     const T& operator[](size_t i) const
     {
         static const T none{};
-        return i < items_.size() ? items_[i] : none;
+        const std::vector<T>& items = Items();
+        return i < items.size() ? items[i] : none;
     }
     const T& operator[](int i) const { return (*this)[size_t(i)]; }
     // The first n slots (empty past those written).
     std::vector<T> First(int n) const
     {
-        std::vector<T> out(items_.begin(), items_.begin() + std::min(size_t(std::max(n, 0)), items_.size()));
+        const std::vector<T>& items = Items();
+        std::vector<T> out(items.begin(), items.begin() + std::min(size_t(std::max(n, 0)), items.size()));
         out.resize(size_t(std::max(n, 0)));
         return out;
     }
-    void Assign(const std::vector<T>& from) { items_ = from; }
+    void Assign(const std::vector<T>& from)
+    {
+        items_ = from;
+        shared_ = nullptr;
+    }
+    // Reads `from` in place, copied on the first write: compiled code loaded
+    // from the cache lends its names instead of copying them on every
+    // computation. `from` must stay while this reads it.
+    void Share(const std::vector<T>& from)
+    {
+        items_.clear();
+        shared_ = &from;
+    }
 
 private:
+    const std::vector<T>& Items() const { return shared_ ? *shared_ : items_; }
+    void Own()
+    {
+        if (shared_) {
+            items_ = *shared_;
+            shared_ = nullptr;
+        }
+    }
     std::vector<T> items_;
+    const std::vector<T>* shared_ = nullptr;
 };
 
 // Lines in one block, each made on first use: an engine has 64 output slots
@@ -342,22 +366,25 @@ private:
 
     void Init(const KLineItem* barArray, const QString& text, int firstBar, int lastBarIndex);
     void CompileUncached();
-    bool LoadCompiled(const CompiledFormula& c);
+    bool LoadCompiled(std::shared_ptr<const CompiledFormula> c);
     std::shared_ptr<const CompiledFormula> SaveCompiled() const;
     bool MatchesKey(const CompileKey& key) const;
     std::unique_ptr<CompileKey> MakeKey() const;
     void AllocateLineBuffers();
+    void AllocateVariableBuffers();
 
     // Interpreter internals.
     int Run();
     // The whole code block by block when it has the shape for it; false
     // (nothing done) otherwise.
     bool RunInBlocks();
-    // A whole indicator (RSI's, KDJ's formula) in one loop when the code has
+    // A whole indicator (a lone MA, RSI's, KDJ's, MACD's formula) in one loop when the code has
     // its shape; false (nothing done) otherwise.
     bool RunIndicatorShape();
     bool RunRsiShape();
     bool RunKdjShape();
+    bool RunMacdShape();
+    bool RunMeanShape();
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);
@@ -486,6 +513,8 @@ private:
     Histogram prefilled_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
+    // The cached code this engine's names are read from (FormulaSlots::Share).
+    std::shared_ptr<const CompiledFormula> loaded_;
 };
 
 // Result code of an engine that could not run (compile error, second run,

@@ -1,7 +1,9 @@
 // Two averages, their difference assigned to a line and an average of that
 // line advance in one loop, and so do two SMAs with element-wise work between
-// them, and an SMA of an SMA with a blend of the two; the values must be those of the operations run one by one, bit for
-// bit, whatever the series length and wherever the lines go.
+// them, and an SMA of an SMA with a blend of the two; whole indicators (a lone
+// MA, MACD, RSI, KDJ) skip the interpreter's steps. The values must be those
+// of the operations run one by one, bit for bit, whatever the series length
+// and wherever the lines go.
 #include "formula_test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,17 +58,31 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "k:sma(c,9,1); d:sma(k,20,1); j:3*k-2*d",
         "k:sma(c,3,1); d:sma(k,3,1); j:k*3-2*d",
         "k:sma(c,3,1); d:sma(k,3,1); j:3*k-2*c",
+        // A lone MA straight into its line; a window longer than some
+        // series, one refused.
+        "m:ma(c,5)",
+        "m:ma(o,250)",
+        "m:ma(h,0)",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
+        "dif:ema(o,5)-ema(o,9); dea:ema(dif,0); macd:(dif-dea)*2",  // a period refused
+        "dif:ema(h,3)-ema(h,2); dea:ema(dif,7.5); macd:(dif-dea)*1.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
     };
-    for (int count : {1, 5, 12, 26, 30, 34, 35, 300}) {
+    for (int count : {1, 5, 12, 26, 30, 34, 35, 300, 600}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
         // A flat run: changes, ranges and their averages fall to zero.
         for (int i = 60; i < std::min(count, 120); ++i)
             bars[size_t(i)].close = bars[size_t(i)].open = bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
+        // Ranges of zero under a close outside them, across bar 256 where
+        // KDJ's quotients are worked out piece by piece: each carries the
+        // quotient before it.
+        for (int i = 245; i < std::min(count, 270); ++i) {
+            bars[size_t(i)].open = bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
+            bars[size_t(i)].close = 52.0f;
+        }
         for (const char* f : formulas) {
             for (bool given : {false, true}) {
                 const QString source = QString::fromLatin1(f);
