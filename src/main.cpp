@@ -26,6 +26,8 @@
 #include "login/real_demo_logic.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
+#include "shell/placeholder_views.h"
+#include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
@@ -129,9 +131,16 @@ int main(int argc, char** argv)
     // The configuration centre's answers reach the hub through the real/demo account service.
     RegisterRealDemoLogic(&CRealDemoLogic::Instance());
     tradeSetup.config = GetConfig();
-    tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
+    // The workspace's side of the hub: frame flags, chart refreshes, trade lines.
+    ShellHubCalls shellCalls(mainFrame);
+    ShellTradeViews shellTradeViews;
+    tradeSetup.prepareHub = [&shellCalls, &shellTradeViews](CPelmoraDlg& hub) {
         hub.ReadServerCount();
+        hub.SetShellCalls(&shellCalls);
+        hub.SetTradeViews(&shellTradeViews);
     };
+    // The workspace's panes stand in for the views not built yet.
+    RegisterPlaceholderViews();
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;
