@@ -12,6 +12,8 @@
 #include "ui/controls/skin_button.h"
 
 #include <QChildEvent>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +28,17 @@ uint64_t g_nextSerial = 0;
 IBusinessWnd::TickSource g_tickSource = &platform::TickCount;
 
 constexpr int kShowHide = 0;
+
+// Every pane re-reads its caption picture whenever a record is applied: the
+// few files are read once.
+const QImage& CaptionImage(const QString& path)
+{
+    static QHash<QString, QImage> pictures;
+    auto it = pictures.find(path);
+    if (it == pictures.end())
+        it = pictures.insert(path, QImage(path, "png"));
+    return *it;
+}
 constexpr int kVirtualEscape = 27;
 
 }  // namespace
@@ -106,7 +119,7 @@ void IBusinessWnd::UpdateSkin()
                               (m_bMaximized ? QStringLiteral("BusinessWnd_Restore.png")
                                             : QStringLiteral("BusinessWnd_Max.png"));
         // Three states (idle, pressed, hovered), so the glyph stays under the mouse.
-        m_pMaxButton->m_image.SetImage(image, 3, 1, QStringLiteral("png"));
+        m_pMaxButton->m_image.SetImage(CaptionImage(image), 3, 1);
         m_pMaxButton->m_crText = light ? 0x000000 : 0xFFFFFF;
         m_pMaxButton->m_crArrow = light ? 0x000000 : 0xFFFFFF;
         m_pMaxButton->m_crBack = light ? 0xFFFFFF : 0x1A1A1A;
