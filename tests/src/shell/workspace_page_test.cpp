@@ -5,6 +5,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/gui/app_services.h"
+#include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
@@ -634,8 +635,46 @@ TEST_F(WorkspaceTest, TheHubSetsAndClearsTheAccountSwitchedMarker)
     calls.ClearAccountSwitched();
     EXPECT_EQ(service.DefaultModeMarker(), 0);
     EXPECT_FALSE(calls.MainFrameVisible());
-    // The frame's page comes from the service.
-    service.RestoreLastPage();
-    EXPECT_NE(service.Frame()->MainView()->PageRoot(), nullptr);
-    EXPECT_NE(service.ActiveBusinessWindow(), nullptr);
+}
+
+TEST_F(WorkspaceTest, LoginCompletionShowsTheDefaultPage)
+{
+    struct NoMarketData : IMarketDataService {
+        void InstallConfigStoreSteps() override {}
+        void PruneBarCache() override {}
+        void EnableData() override {}
+        int QuoteState() override { return 1; }
+        void ResetSessionMarker() override {}
+        void AnnounceWorkspaceShown() override {}
+        void DestroyData() override {}
+        void ClearState() override {}
+    } marketData;
+    MainFrameService service;
+    ASSERT_TRUE(service.CreateFrame());
+    AppServices& services = GetAppServices();
+    const AppServices saved = services;
+    services = AppServices{};
+    services.mainFrame = &service;
+    services.marketData = &marketData;
+    services.messageBox = &m_box;
+    {
+        CMoranteApp app;
+        EXPECT_EQ(app.ShowMainFrame(), 1);
+        Pump();
+        CMainView* view = service.Frame()->MainView();
+        ASSERT_NE(view->PageRoot(), nullptr);
+        std::vector<IBusinessWnd*> charts;
+        CMainView::CollectBusinessWnds(view->PageRoot(), BusinessWindowType::ChartView, charts);
+        EXPECT_EQ(charts.size(), 4u);
+        EXPECT_EQ(service.ActiveBusinessType(), BusinessWindowType::QuoteList);
+        EXPECT_EQ(service.ActiveBusinessWindow(), ActiveBusinessWnd());
+        auto* quotes = static_cast<PlaceholderQuoteList*>(ActiveBusinessWnd());
+        EXPECT_EQ(view->Layout().m_pQuoteList.data(), quotes);
+        EXPECT_TRUE(quotes->isVisible());
+        EXPECT_EQ(quotes->geometry().width(), 400);
+        app.BackToLogin(QString());
+    }
+    services = saved;
+    GetConfig()->m_bLoggedIn = 0;
+    GetConfig()->SetAppLoggedIn(false);
 }
