@@ -19,7 +19,7 @@
 // The list a quote list shows.
 struct QuoteListDescriptor {
     QString name;
-    int kind = 0;               // 255: a list made from the user's choice
+    int kind = 0;  // 255: a list made from the user's choice
     uint8_t ids[3] = {0, 0, 0};
 };
 

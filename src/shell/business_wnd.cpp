@@ -43,9 +43,15 @@ constexpr int kVirtualEscape = 27;
 
 }  // namespace
 
-IBusinessWnd* ActiveBusinessWnd() { return g_active.data(); }
+IBusinessWnd* ActiveBusinessWnd()
+{
+    return g_active.data();
+}
 
-void IBusinessWnd::SetTickSourceForTesting(TickSource source) { g_tickSource = source ? source : &platform::TickCount; }
+void IBusinessWnd::SetTickSourceForTesting(TickSource source)
+{
+    g_tickSource = source ? source : &platform::TickCount;
+}
 
 IBusinessWnd::IBusinessWnd(CSeparateBar* parentNode) : ITreeNode(parentNode), m_serial(++g_nextSerial)
 {
@@ -115,9 +121,8 @@ void IBusinessWnd::UpdateSkin()
 {
     if (m_pMaxButton) {
         const bool light = GetConfig()->m_nSkin == 1;
-        const QString image = GetConfig()->GetSkinImageDir() +
-                              (m_bMaximized ? QStringLiteral("BusinessWnd_Restore.png")
-                                            : QStringLiteral("BusinessWnd_Max.png"));
+        const QString image = GetConfig()->GetSkinImageDir() + (m_bMaximized ? QStringLiteral("BusinessWnd_Restore.png")
+                                                                             : QStringLiteral("BusinessWnd_Max.png"));
         // Three states (idle, pressed, hovered), so the glyph stays under the mouse.
         m_pMaxButton->m_image.SetImage(CaptionImage(image), 3, 1);
         m_pMaxButton->m_crText = light ? 0x000000 : 0xFFFFFF;
@@ -353,9 +358,15 @@ void IBusinessWnd::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void IBusinessWnd::focusInEvent(QFocusEvent*) { update(); }
+void IBusinessWnd::focusInEvent(QFocusEvent*)
+{
+    update();
+}
 
-void IBusinessWnd::focusOutEvent(QFocusEvent*) { update(); }
+void IBusinessWnd::focusOutEvent(QFocusEvent*)
+{
+    update();
+}
 
 // A press anywhere in the pane, its controls included, activates it.
 void IBusinessWnd::childEvent(QChildEvent* event)

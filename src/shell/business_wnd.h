@@ -28,8 +28,8 @@ class CSkinButton;
 
 // Page commands (wParam of msg::PageCommand).
 namespace page_cmd {
-constexpr int Close = 0, Maximize = 1, Restore = 2, SplitHorizontal = 3, SplitVertical = 4, QuoteWindow = 5,
-              KLine = 6, TimeSharing = 7, Tick = 8, Kind3 = 9, Kind4 = 10, Back = 11, QuoteList = 12;
+constexpr int Close = 0, Maximize = 1, Restore = 2, SplitHorizontal = 3, SplitVertical = 4, QuoteWindow = 5, KLine = 6,
+              TimeSharing = 7, Tick = 8, Kind3 = 9, Kind4 = 10, Back = 11, QuoteList = 12;
 }
 
 class IBusinessWnd : public platform::MessageWindow<QWidget>, public ITreeNode {
@@ -65,7 +65,11 @@ public:
     // Reloads the caption button for the skin and the maximised state.
     virtual void UpdateSkin();
     // Keys for this control of the view stay with it, not the hot keys.
-    virtual bool KeepsKey(QObject* receiver) { (void)receiver; return false; }
+    virtual bool KeepsKey(QObject* receiver)
+    {
+        (void)receiver;
+        return false;
+    }
 
     // Layout tree.
     int IsLeaf() override { return 1; }

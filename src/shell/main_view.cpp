@@ -53,7 +53,10 @@ uint32_t DefaultMarketKey(int32_t codeId)
 
 }  // namespace
 
-CMainView* GetMainView() { return g_mainView; }
+CMainView* GetMainView()
+{
+    return g_mainView;
+}
 
 void HighlightToolBarCommand(int) {}
 
@@ -274,8 +277,8 @@ IBusinessWnd* CMainView::SwitchView(IBusinessWnd* wnd, int kind, PageParamPtr re
     }
     if (wnd->GetType() != BusinessWindowType::Empty && current) {
         std::vector<PageParamPtr>& stack = wnd->BackStack();
-        const auto older = std::find_if(stack.begin(), stack.end(),
-                                        [kind](const PageParamPtr& r) { return r && r->Type() == kind; });
+        const auto older =
+            std::find_if(stack.begin(), stack.end(), [kind](const PageParamPtr& r) { return r && r->Type() == kind; });
         if (older != stack.end())
             stack.erase(older);
         stack.push_back(std::move(current));
@@ -391,7 +394,8 @@ void CMainView::OnViewCommand(int id)
         PageParamPtr chart = ChartPageParam::Make(mode, active->m_bMaximized, active->m_bLinked);
         const int32_t code = GetData()->Dict().GetFirstQueryCode();
         ChartPageParam::SetProduct(*chart, code, DefaultMarketKey(code));
-        if (auto* view = dynamic_cast<IChartViewWnd*>(SwitchView(active, BusinessWindowType::ChartView, std::move(chart))))
+        if (auto* view =
+                dynamic_cast<IChartViewWnd*>(SwitchView(active, BusinessWindowType::ChartView, std::move(chart))))
             view->SwitchMode(mode);
         break;
     }
@@ -561,7 +565,8 @@ void CMainView::InitDefaultPage()
 {
     WriteLog(1, "MainView::InitDefaultPage start.");
     ClearPage();
-    auto* quotes = dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
+    auto* quotes =
+        dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
     if (!quotes)
         return;
     quotes->SetShowType(1);
@@ -595,7 +600,8 @@ void CMainView::InitDefaultPage()
     m_layout.SplitWnd(chart, strip, CSeparateBar::FirstBottom, chartShare);
 
     CUserUsageHabit* habit = GetUserUsageHabit();
-    const int leftWidth = std::max(habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), 400), 400);
+    const int leftWidth =
+        std::max(habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), 400), 400);
     habit->m_nMainViewValue = leftWidth;
     quotes->m_nFixedWidth = leftWidth;
     if (ticks)
@@ -603,7 +609,14 @@ void CMainView::InitDefaultPage()
     m_layout.m_pQuoteList = quotes;
     m_layout.m_pTickList = ticks;
 
-    switch (habit->m_nChartMode) {
+    // The user's stored choice when there is one; the hub loads it into
+    // memory only after an account switch.
+    int chartMode = habit->m_nChartMode;
+    if (habit->HasChartMode()) {
+        int theme = 0, colorMode = 0;
+        habit->LoadDefaultMode(theme, chartMode, colorMode);
+    }
+    switch (chartMode) {
     case 1: m_layout.BuildTwoPanePage(); break;
     case 2: m_layout.BuildFourPanePage(); break;
     default: m_layout.RemoveAllButRoot(); break;
@@ -634,7 +647,8 @@ void CMainView::InitDefaultPage2()
 {
     WriteLog(1, "MainView::InitDefaultPage2 start.");
     ClearPage();
-    auto* quotes = dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
+    auto* quotes =
+        dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
     if (!quotes)
         return;
     IChartViewWnd* chart = m_layout.CreateChartWnd(0, false, 0, 1);

@@ -123,7 +123,10 @@ void PageParam::WriteText(int offset, int units, const QString& text)
     }
 }
 
-void FreePageParam(PageParamPtr& record) { record.reset(); }
+void FreePageParam(PageParamPtr& record)
+{
+    record.reset();
+}
 
 namespace ChartPageParam {
 
@@ -153,6 +156,9 @@ uint32_t MarketKey(const PageParam& record)
            static_cast<uint32_t>(record.ReadU8(kMarket + 2)) << 16;
 }
 
-void SetListName(PageParam& record, const QString& name) { record.WriteText(kListName, kListNameUnits, name); }
+void SetListName(PageParam& record, const QString& name)
+{
+    record.WriteText(kListName, kListNameUnits, name);
+}
 
 }  // namespace ChartPageParam

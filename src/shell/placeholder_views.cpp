@@ -164,7 +164,10 @@ void PlaceholderChartView::SetProduct(int32_t codeId, uint32_t marketKey, int mo
     update();
 }
 
-void PlaceholderChartView::InitProduct(int32_t codeId, uint32_t marketKey, int) { SetProduct(codeId, marketKey, -1, false); }
+void PlaceholderChartView::InitProduct(int32_t codeId, uint32_t marketKey, int)
+{
+    SetProduct(codeId, marketKey, -1, false);
+}
 
 void PlaceholderChartView::SwitchMode(int mode)
 {
@@ -181,9 +184,15 @@ void PlaceholderChartView::SelectProduct(int32_t codeId, uint32_t)
     SetProduct(codeId, GetData()->Dict().GetSymbolInfo(codeId, info) ? info.MarketKey() : 0, -1, false);
 }
 
-void PlaceholderChartView::OnTradeEvent(uint32_t, int, int, int32_t) { ++m_nTradeEvents; }
+void PlaceholderChartView::OnTradeEvent(uint32_t, int, int, int32_t)
+{
+    ++m_nTradeEvents;
+}
 
-void PlaceholderChartView::Rebuild(int32_t) { ++m_nRebuilds; }
+void PlaceholderChartView::Rebuild(int32_t)
+{
+    ++m_nRebuilds;
+}
 
 platform::LRESULT PlaceholderChartView::OnWindowMessage(const platform::WindowMessage& m)
 {

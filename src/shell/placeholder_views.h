@@ -17,7 +17,11 @@ public:
     PageParamPtr GetPageParam() override;
     void SetPageParam(const PageParam* record) override;
     int Size() override { return kRecordSize + 1; }
-    void SetShowType(int type) override { m_nShowType = type; update(); }
+    void SetShowType(int type) override
+    {
+        m_nShowType = type;
+        update();
+    }
     void SelectInitialList() override;
     bool GetSelectedProduct(SymbolInfo& out) override;
     QuoteListDescriptor GetCurrentList() override { return m_list; }
@@ -64,7 +68,11 @@ public:
     void SetRightSpace(bool on) override { m_bRightSpace = on; }
     bool IndicatorsCurrent() const override { return true; }
     void ComputeIndicators() override {}
-    void SetPeriod(int periodCode, int flag) override { m_nPeriod = periodCode; (void)flag; }
+    void SetPeriod(int periodCode, int flag) override
+    {
+        m_nPeriod = periodCode;
+        (void)flag;
+    }
     void Redraw() override { update(); }
     void UpdateModeText() override { update(); }
     void HideDrawingToolPopup() override {}
@@ -77,10 +85,10 @@ public:
     bool m_bBidLine = false;
     bool m_bAskLine = false;
     bool m_bRightSpace = false;
-    int m_nTradeEvents = 0;     // trade-line changes received
-    int m_nRebuilds = 0;        // trade-line rebuilds
-    int m_nTradeNotices = 0;    // notices 38 received
-    int m_nDataNotices = 0;     // notices 30 received
+    int m_nTradeEvents = 0;   // trade-line changes received
+    int m_nRebuilds = 0;      // trade-line rebuilds
+    int m_nTradeNotices = 0;  // notices 38 received
+    int m_nDataNotices = 0;   // notices 30 received
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -88,7 +96,7 @@ protected:
 
 private:
     void KeepLinkedMapInStep();
-    std::vector<uint8_t> m_fixed;   // bytes 24..124 of the last record taken
+    std::vector<uint8_t> m_fixed;  // bytes 24..124 of the last record taken
     std::vector<uint8_t> m_states = std::vector<uint8_t>(kStatesSize, 0);
 };
 

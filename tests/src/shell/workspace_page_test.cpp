@@ -12,6 +12,7 @@
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/command_ids.h"
+#include "platform/notice_codes.h"
 #include "platform/profile_ini.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
@@ -61,7 +62,10 @@ public:
 };
 
 uint32_t g_fakeTicks = 0;
-uint32_t FakeTicks() { return g_fakeTicks; }
+uint32_t FakeTicks()
+{
+    return g_fakeTicks;
+}
 
 SymbolInfo Symbol(int32_t id, const char* code, uint32_t market)
 {
@@ -89,8 +93,8 @@ protected:
         settings.firstQueryId = kCodeA;
         settings.companyMode = 1;
         SetDataSettingsForTesting(settings);
-        GetData()->Dict().SetSymbols(
-            {Symbol(kCodeA, "EURUSD", 0x010203), Symbol(kCodeB, "GBPUSD", 0x010204), Symbol(kCodeC, "XAUUSD", 0x020301)});
+        GetData()->Dict().SetSymbols({Symbol(kCodeA, "EURUSD", 0x010203), Symbol(kCodeB, "GBPUSD", 0x010204),
+                                      Symbol(kCodeC, "XAUUSD", 0x020301)});
         GetUserUsageHabit()->m_nChartMode = 2;
         RegisterPlaceholderViews();
         GetAppServices().messageBox = &m_box;
@@ -167,8 +171,10 @@ TEST_F(WorkspaceTest, SplitNeedsOneHundredPixelsInItsDirection)
         int viewWidth, viewHeight;  // the pane is the view less 3 pixels on every side
         bool splits;
     };
-    const Case cases[] = {{page_cmd::SplitHorizontal, 600, 105, false}, {page_cmd::SplitHorizontal, 600, 106, true},
-                          {page_cmd::SplitVertical, 105, 600, false}, {page_cmd::SplitVertical, 106, 600, true}};
+    const Case cases[] = {{page_cmd::SplitHorizontal, 600, 105, false},
+                          {page_cmd::SplitHorizontal, 600, 106, true},
+                          {page_cmd::SplitVertical, 105, 600, false},
+                          {page_cmd::SplitVertical, 106, 600, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.viewWidth << "x" << c.viewHeight);
         m_box.texts.clear();
@@ -314,7 +320,8 @@ TEST_F(WorkspaceTest, PageParamRefusesSizesOutsideItsBoundsAndReadsOnlyInside)
         int32_t totalField;
         bool accepted;
     };
-    const Case cases[] = {{23, 23, false}, {24, 24, true}, {65536, 65536, true}, {65537, 65537, false}, {124, 120, false}};
+    const Case cases[] = {
+        {23, 23, false}, {24, 24, true}, {65536, 65536, true}, {65537, 65537, false}, {124, 120, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.bytes, 0);
         if (bytes.size() >= 16)
@@ -457,7 +464,8 @@ TEST_F(WorkspaceTest, APaneThatLeavesThePageLeavesTheLinkedMapAtOnce)
         EXPECT_EQ(ChartPageParam::MarketKey(*record), 0x020301u);
         EXPECT_EQ(record->ReadU8(ChartPageParam::kMarket + 3), 0);
         EXPECT_EQ(record->ReadI32(ChartPageParam::kFromList), 1);
-        EXPECT_EQ(record->ReadText(ChartPageParam::kListName, ChartPageParam::kListNameUnits), QStringLiteral("Metals"));
+        EXPECT_EQ(record->ReadText(ChartPageParam::kListName, ChartPageParam::kListNameUnits),
+                  QStringLiteral("Metals"));
     }
 }
 
@@ -511,6 +519,52 @@ TEST_F(WorkspaceTest, TradeLinesReachTheChartsOfTheProduct)
     }
 }
 
+TEST_F(WorkspaceTest, AProductChosenElsewhereReachesTheListTickListAndLinkedOrEmptyCharts)
+{
+    View().InitDefaultPage();
+    CPageLayout& layout = m_view->Layout();
+    auto* quotes = static_cast<PlaceholderQuoteList*>(layout.m_pQuoteList.data());
+    std::vector<IBusinessWnd*> charts = Panes(BusinessWindowType::ChartView);
+    auto* unlinked = static_cast<PlaceholderChartView*>(charts[1] == layout.m_pRootChart ? charts[2] : charts[1]);
+    unlinked->m_bLinked = 0;
+    layout.SetLinked(unlinked, false);
+    const int32_t unlinkedCode = unlinked->ShownCode();
+
+    m_view->SyncSelectedProduct(kCodeC, true);
+    EXPECT_EQ(quotes->m_nSelected, 0);  // skipped
+    EXPECT_EQ(layout.m_pTickList->ShownCode(), kCodeC);
+    for (IBusinessWnd* c : charts)
+        EXPECT_EQ(static_cast<IChartViewWnd*>(c)->ShownCode(), c == unlinked ? unlinkedCode : kCodeC);
+    m_view->SyncSelectedProduct(kCodeB, false);
+    EXPECT_EQ(quotes->m_nSelected, kCodeB);
+}
+
+TEST_F(WorkspaceTest, TheHubsRefreshesAndDataNoticesReachTheirPanes)
+{
+    View().InitDefaultPage();
+    CPageLayout& layout = m_view->Layout();
+    auto* quotes = static_cast<PlaceholderQuoteList*>(layout.m_pQuoteList.data());
+    auto* root = static_cast<PlaceholderChartView*>(layout.m_pRootChart.data());
+    const int refreshesBefore = quotes->m_nRefreshes;
+    m_view->RefreshTickPages();
+    m_view->RefreshQuoteList();
+    for (int code : {platform::notice::DictionaryRebuilt, platform::notice::DayDataCleared})
+        platform::PostWindowMessage(m_view.get(), platform::msg::Notify, platform::WPARAM(code));
+    Pump();
+    for (IBusinessWnd* c : Panes(BusinessWindowType::ChartView)) {
+        auto* chart = static_cast<PlaceholderChartView*>(c);
+        EXPECT_EQ(chart->m_nTradeNotices, 1);
+        EXPECT_EQ(chart->m_nDataNotices, chart == root ? 2 : 0);
+    }
+    EXPECT_EQ(quotes->m_nRefreshes, refreshesBefore + 2);  // notices 1 and 17
+
+    const int32_t code = root->ShownCode();
+    const int mode = root->Mode();
+    m_view->RefreshAllChartViews();
+    EXPECT_EQ(root->ShownCode(), code);
+    EXPECT_EQ(root->Mode(), mode);
+}
+
 // ---- built-in pages
 
 TEST_F(WorkspaceTest, DefaultPageHasTheQuoteListChartsAndTickListInPlace)
@@ -551,6 +605,14 @@ TEST_F(WorkspaceTest, DefaultPageHasTheQuoteListChartsAndTickListInPlace)
         int counter = 0;
         EXPECT_EQ(root->Serialize(blob, &counter), root->Size());
     }
+}
+
+TEST_F(WorkspaceTest, TheStoredChartModeDecidesThePanes)
+{
+    GetUserUsageHabit()->m_nChartMode = 0;
+    WriteHabit("DefaultMode", "ChartMode", 2);  // two charts
+    View().InitDefaultPage();
+    EXPECT_EQ(Panes(BusinessWindowType::ChartView).size(), 2u);
 }
 
 TEST_F(WorkspaceTest, FourPanePageHasTheRootTopLeftAndTheModesAround)
