@@ -1,10 +1,17 @@
 // Budgets: the terminal's start, from the process launch to the login
 // window ("initinstance 11..." in its log), at most 500 ms; a repaint of the
-// main frame at 1920 x 1080 with everything it holds so far at most 8 ms.
+// main frame at 1920 x 1080 with the default workspace page at most 8 ms;
+// laying that page out at most 0.2 ms; a product passed to four linked
+// chart panes at most 20 us.
+#include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "data/data_settings.h"
+#include "data/market_stores.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "shell/main_frame.h"
+#include "shell/main_view.h"
+#include "shell/placeholder_views.h"
 
 #include "qt_widgets_benchmark_main.h"
 
@@ -106,19 +113,80 @@ BENCHMARK(BM_StartToLoginWindow)->UseManualTime()->Iterations(5)->Unit(benchmark
 
 std::unique_ptr<CMainFrame> g_frame;
 
-void BM_WorkspaceRepaint(benchmark::State& state)
+// The frame at 1920 x 1080 showing the default page with four chart panes
+// over the placeholder views.
+CMainFrame& Workspace()
 {
     if (!g_frame) {
         platform::SetInstallDirForTesting(kTree + QLatin1Char('/'));
         GetLangPublic()->SetLanguage(0);
+        RegisterPlaceholderViews();
+        std::vector<SymbolInfo> symbols;
+        for (int32_t id : {101, 102}) {
+            SymbolInfo s;
+            s.codeId = id;
+            s.code = QStringLiteral("P%1").arg(id);
+            s.name = s.code;
+            s.companyMask = 1;
+            s.SetMarketKey(0x010203);
+            symbols.push_back(s);
+        }
+        DataSettings settings = GetDataSettings();
+        settings.firstQueryId = 101;
+        settings.companyMode = 1;
+        SetDataSettingsForTesting(settings);
+        GetData()->Dict().SetSymbols(std::move(symbols));
+        GetUserUsageHabit()->m_nChartMode = 2;
         g_frame = std::make_unique<CMainFrame>();
         g_frame->OnCreate();
         g_frame->setAttribute(Qt::WA_DontShowOnScreen);
         g_frame->resize(1920, 1080);
         g_frame->show();
         QCoreApplication::processEvents();
+        g_frame->MainView()->InitDefaultPage();
+        QCoreApplication::processEvents();
         AtBenchmarkEnd([] { g_frame.reset(); });
     }
+    return *g_frame;
+}
+
+void BM_PageRecalcLayout(benchmark::State& state)
+{
+    CPageLayout& layout = Workspace().MainView()->Layout();
+    // The band changes every time, so every pane really moves.
+    int band = 0;
+    for (auto _ : state) {
+        layout.m_nBottomBand = band;
+        layout.RecalcLayout();
+        band ^= 1;
+    }
+    layout.m_nBottomBand = 0;
+    layout.RecalcLayout();
+    state.counters["budget_ms"] = 0.2;
+}
+BENCHMARK(BM_PageRecalcLayout)->Unit(benchmark::kMillisecond);
+
+void BM_SetProductToAll(benchmark::State& state)
+{
+    CPageLayout& layout = Workspace().MainView()->Layout();
+    if (layout.LinkedCount() != 4) {
+        state.SkipWithError("the default page has not four linked chart panes");
+        return;
+    }
+    int32_t code = 101;
+    for (auto _ : state) {
+        PageParamPtr record = ChartPageParam::Make(0);
+        ChartPageParam::SetProduct(*record, code, 0x010203);
+        benchmark::DoNotOptimize(layout.SetProductToAll(std::move(record), nullptr));
+        code = code == 101 ? 102 : 101;
+    }
+    state.counters["budget_us"] = 20;
+}
+BENCHMARK(BM_SetProductToAll)->Unit(benchmark::kMicrosecond);
+
+void BM_WorkspaceRepaint(benchmark::State& state)
+{
+    Workspace();
     QImage target(g_frame->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&target);

@@ -27,6 +27,8 @@
 #include "login/trade_login_relay.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
+#include "shell/placeholder_views.h"
+#include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
@@ -115,9 +117,16 @@ int main(int argc, char** argv)
     tradeSetup.config = GetConfig();
     // The module's login window relays the hub's progress to the login dialog.
     tradeSetup.makeLoginWindow = [] { return std::make_unique<CLoginDlg>(); };
-    tradeSetup.prepareHub = [](CPelmoraDlg& hub) {
+    // The workspace's side of the hub: frame flags, chart refreshes, trade lines.
+    ShellHubCalls shellCalls(mainFrame);
+    ShellTradeViews shellTradeViews;
+    tradeSetup.prepareHub = [&shellCalls, &shellTradeViews](CPelmoraDlg& hub) {
         hub.ReadServerCount();
+        hub.SetShellCalls(&shellCalls);
+        hub.SetTradeViews(&shellTradeViews);
     };
+    // The workspace's panes stand in for the views not built yet.
+    RegisterPlaceholderViews();
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

@@ -9,6 +9,24 @@ constexpr int ChartTick = 33231;          // tick chart
 constexpr int ChartTimeSharing = 33232;   // time-sharing chart
 constexpr int ChartKLine = 33233;         // K-line chart
 
+// Workspace page: views of the active pane.
+constexpr int QuoteList = 33228;          // the pane becomes (or refreshes) a quote list
+constexpr int QuoteTable = 33229;         // quote list in table mode
+constexpr int QuoteTiles = 33230;         // quote list in tile mode
+constexpr int ViewNothing = 33234;        // reserved view command; does nothing
+constexpr int RefreshCharts = 33235;      // every chart pane reloads its data
+constexpr int FloatingToolbar = 33236;    // full screen: the floating tool bar slides out
+constexpr int SplitHorizontal = 33393;    // cut the pane into top and bottom
+constexpr int SplitVertical = 33394;      // cut the pane into left and right
+constexpr int ClosePane = 33385;          // close the pane
+constexpr int NewWindowLeft = 33418;      // new pane left, bottom, right, top (33418-33421)
+constexpr int NewWindowTop = 33421;
+constexpr int QuoteOpenKLine = 50001;     // quote list: open the selected product as K-line chart
+constexpr int QuoteOpenTimeSharing = 50002;
+constexpr int QuoteOpenTick = 50003;
+constexpr int QuoteOpenKind3 = 50004;     // quote list: its answer to a switch to page kind 3
+constexpr int NewOrder = 50900;           // new order for the active pane's product
+
 // Chart view: period (the period code the chart keeps in brackets).
 constexpr int PeriodMinute1 = 32891;      // one minute (35)
 constexpr int PeriodCode36 = 50243;       // chart period code 36

@@ -35,6 +35,7 @@ constexpr int BarsFetching = 34;          // bars a window asked for are being f
 constexpr int DeepReportChanged = 36;     // the extended quote-list data; 0
 constexpr int SymbolRemoved = 37;         // the trade server deleted a product's symbol; code id
 constexpr int ServerStateReported = 39;   // a market-data server reported a state; 0
+constexpr int TradeViewsRefresh = 38;     // trade data changed: chart views reload their trade lines; 0
 constexpr int TimesRedraw = 40;           // display time zone set, or a product's ticks dropped; 0
 
 // Configuration, language and usage habits.

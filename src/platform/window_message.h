@@ -37,6 +37,11 @@ constexpr uint32_t WM_USER = 0x0400;
 namespace msg {
 constexpr uint32_t Notify = WM_USER + 1;              // observer notice, code in wParam (notice_codes.h)
 constexpr uint32_t ToggleMaximize = WM_USER + 100;    // business window: maximise/restore on wParam 0
+constexpr uint32_t PageCommand = WM_USER + 100;       // main view: page command wParam (0-12), lParam the business window
+constexpr uint32_t CaptionClose = WM_USER + 101;      // business window: its close button was clicked
+constexpr uint32_t SwitchRequest = WM_USER + 200;     // main view: wParam the business window, payload its PageParam
+constexpr uint32_t QuoteListRefresh = WM_USER + 400;  // quote list: refresh after it became the pane's view
+constexpr uint32_t ToolStripShow = WM_USER + 1001;    // chart tool strip: wParam 0 show, 1 hide
 constexpr uint32_t LoginProgress = WM_USER + 107;     // trade session -> login dialog (1131)
 constexpr uint32_t TradeWindowPick = WM_USER + 111;   // trade window -> session hub: payload the product code (QString)
 constexpr uint32_t PageSelected = WM_USER + 200;      // quote list: page wParam chosen, re-apply its selection

@@ -209,6 +209,8 @@ void CMainFrame::ApplySkinColours()
     }
     if (m_titleBar)
         m_titleBar->ApplySkin();
+    if (m_view)
+        m_view->UpdateSkinAll(m_view->PageRoot());
 }
 
 void CMainFrame::ApplyWindowTitle()

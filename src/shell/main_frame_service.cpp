@@ -2,6 +2,7 @@
 
 #include "shell/main_frame.h"
 #include "shell/main_frame_data_source.h"
+#include "shell/main_view.h"
 #include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
@@ -94,4 +95,25 @@ bool MainFrameService::IsOpenGridEditor(QObject* receiver)
 {
     return dynamic_cast<CInPlaceEdit*>(receiver) || dynamic_cast<CComboEdit*>(receiver) ||
            dynamic_cast<CInPlaceList*>(receiver);
+}
+
+// Until layouts are stored, every login starts on the built-in page.
+void MainFrameService::RestoreLastPage()
+{
+    if (m_frame && m_frame->MainView())
+        m_frame->MainView()->InitDefaultPage();
+}
+
+QObject* MainFrameService::ActiveBusinessWindow() { return ActiveBusinessWnd(); }
+
+int MainFrameService::ActiveBusinessType()
+{
+    IBusinessWnd* active = ActiveBusinessWnd();
+    return active ? active->GetType() : BusinessWindowType::Empty;
+}
+
+bool MainFrameService::KeyStaysInActiveView(QObject* receiver)
+{
+    IBusinessWnd* active = ActiveBusinessWnd();
+    return active && active->KeepsKey(receiver);
 }

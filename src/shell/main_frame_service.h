@@ -29,6 +29,11 @@ public:
     // Hot keys treat the grid and its open editors by their own classes.
     bool IsGridControl(QObject* receiver) override;
     bool IsOpenGridEditor(QObject* receiver) override;
+    // The workspace page.
+    void RestoreLastPage() override;
+    QObject* ActiveBusinessWindow() override;
+    int ActiveBusinessType() override;
+    bool KeyStaysInActiveView(QObject* receiver) override;
 
     // The market-data source (main_frame_data_source.h).
     MainFrameDataSource& DataSource();

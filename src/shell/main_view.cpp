@@ -1,16 +1,87 @@
 #include "shell/main_view.h"
 
 #include "app/color/color_manager.h"
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/desktop/link_opener.h"
+#include "app/gui/morante_app.h"
+#include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "data/market_stores.h"
+#include "formula/store/formula_categories.h"
+#include "libs/langtext/text_res.h"
 #include "platform/colorref_qcolor.h"
-#include "shell/command_router.h"
 #include "platform/command_ids.h"
+#include "platform/notice_codes.h"
+#include "shell/chart_line_flags.h"
+#include "shell/command_router.h"
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
+#include "ui/virtual/separate_bar.h"
 
 #include <QPainter>
 
-CMainView::CMainView(QWidget* parent) : QWidget(parent)
+#include <algorithm>
+
+namespace {
+
+CMainView* g_mainView = nullptr;
+using platform::WPARAM;
+
+constexpr int kShow = 5;
+constexpr uint32_t WM_COMMAND = IBusinessWnd::WM_COMMAND;
+
+void CollectLeaves(ITreeNode* node, std::vector<IBusinessWnd*>& out)
 {
+    if (!node)
+        return;
+    if (node->IsLeaf()) {
+        out.push_back(static_cast<IBusinessWnd*>(node));
+        return;
+    }
+    auto* bar = static_cast<CSeparateBar*>(node);
+    CollectLeaves(bar->m_pFirst, out);
+    CollectLeaves(bar->m_pSecond, out);
+}
+
+uint32_t DefaultMarketKey(int32_t codeId)
+{
+    SymbolInfo info;
+    return GetData()->Dict().GetSymbolInfo(codeId, info) ? info.MarketKey() : 0;
+}
+
+}  // namespace
+
+CMainView* GetMainView()
+{
+    return g_mainView;
+}
+
+void HighlightToolBarCommand(int) {}
+
+CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
+{
+    WriteLog(1, "cmainview construct...");
     setObjectName(QStringLiteral("mainView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    g_mainView = this;
+    m_layout.SetHost(this);
+    GetLangPublic()->AddObserver(this);
+    GetConfig()->AddObserver(this);
+    GetData()->ZiXuan().AddObserver(this);
+    RunBusinessWindowResources(true);
+    WriteLog(1, "cmainview oncreate end...");
+}
+
+CMainView::~CMainView()
+{
+    ClearPage();
+    RunBusinessWindowResources(false);
+    m_layout.Clear();
+    m_layout.ClearLinked();
+    if (g_mainView == this)
+        g_mainView = nullptr;
 }
 
 void CMainView::RegisterCommands(CommandTable& table)
@@ -19,11 +90,16 @@ void CMainView::RegisterCommands(CommandTable& table)
         if (!IsCapturing())
             BeginCapture(window()->grab().toImage());
     });
+    table.AddRange(platform::cmd::QuoteList, platform::cmd::News, [this](int id) { OnViewCommand(id); });
 }
 
 void CMainView::CheckToolStripHover(const QPoint&) {}
 
-void CMainView::HideDrawingToolPopups() {}
+void CMainView::HideDrawingToolPopups()
+{
+    for (IChartViewWnd* chart : CollectChartViews())
+        chart->HideDrawingToolPopup();
+}
 
 void CMainView::BeginCapture(const QImage& picture)
 {
@@ -40,4 +116,567 @@ void CMainView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), platform::ToQColor(GetColorManager()->GetColor(CLR_VIEW_BACK)));
+}
+
+void CMainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_layout.RecalcLayout();
+}
+
+IBusinessWnd* CMainView::FindPane(const void* address) const
+{
+    if (!address)
+        return nullptr;
+    std::vector<IBusinessWnd*> panes;
+    CollectLeaves(m_layout.m_pRoot, panes);
+    for (IBusinessWnd* pane : panes)
+        if (static_cast<const void*>(pane) == address)
+            return pane;
+    return nullptr;
+}
+
+platform::LRESULT CMainView::OnWindowMessage(const platform::WindowMessage& m)
+{
+    switch (m.message) {
+    case platform::msg::PageCommand:
+        if (IBusinessWnd* wnd = FindPane(reinterpret_cast<const void*>(m.lParam)))
+            OnPageCommand(static_cast<int>(m.wParam), wnd);
+        return 0;
+    case platform::msg::SwitchRequest: OnSwitchRequest(m.wParam, m.payload); return 0;
+    case platform::msg::Notify: OnDataUpdate(static_cast<int>(m.wParam)); return 1;
+    case WM_COMMAND:
+        if (m.wParam >= WPARAM(platform::cmd::QuoteList) && m.wParam <= WPARAM(platform::cmd::News))
+            OnViewCommand(static_cast<int>(m.wParam));
+        return 0;
+    default: return 0;
+    }
+}
+
+void CMainView::OnSwitchRequest(platform::WPARAM wParam, platform::MessagePayload* payload)
+{
+    auto* carried = dynamic_cast<platform::ValuePayload<PageParam>*>(payload);
+    IBusinessWnd* wnd = FindPane(reinterpret_cast<const void*>(wParam));
+    if (!carried || !wnd)
+        return;
+    const PageParam& record = carried->value;
+    // A record from another subsystem or from disk: only a whole, sane one.
+    if (!PageParam::IsAcceptedSize(record.TotalSize()) || record.TotalSize() != record.Size())
+        return;
+    auto owned = std::make_unique<PageParam>(std::move(carried->value));
+    const int kind = owned->Type();
+    SwitchView(wnd, kind, std::move(owned));
+}
+
+int CMainView::OnPageCommand(int code, IBusinessWnd* wnd)
+{
+    if (!wnd)
+        return 0;
+    const bool quoteList = wnd->GetType() == BusinessWindowType::QuoteList;
+    switch (code) {
+    case page_cmd::Close: CloseWnd(wnd); break;
+    case page_cmd::Maximize: m_layout.MaximizeWnd(wnd); break;
+    case page_cmd::Restore:
+        if (m_layout.m_pRoot)
+            m_layout.m_pRoot->Show(kShow);
+        m_layout.m_pMaxWnd = nullptr;
+        wnd->m_bMaximized = 0;
+        wnd->UpdateSkin();
+        m_layout.RecalcLayout();
+        if (ActiveBusinessWnd())
+            UpdateFrameMenu();
+        if (m_pToolStrip)
+            platform::PostWindowMessage(m_pToolStrip, platform::msg::ToolStripShow, 0, 1);
+        return 0;
+    case page_cmd::SplitHorizontal: SplitWithEmptyWnd(CSeparateBar::FirstTop, wnd); break;
+    case page_cmd::SplitVertical: SplitWithEmptyWnd(CSeparateBar::FirstRight, wnd); break;
+    case page_cmd::QuoteWindow: OnViewCommand(platform::cmd::QuoteTable); break;
+    case page_cmd::KLine:
+    case page_cmd::TimeSharing:
+    case page_cmd::Tick: {
+        const int mode = code - page_cmd::KLine;
+        if (quoteList) {
+            platform::PostWindowMessage(wnd, WM_COMMAND, WPARAM(platform::cmd::QuoteOpenKLine + mode));
+            break;
+        }
+        IBusinessWnd* now = SwitchView(wnd, BusinessWindowType::ChartView, nullptr);
+        // A chart pane stays itself and only changes its mode.
+        if (auto* chart = dynamic_cast<IChartViewWnd*>(now ? now : wnd))
+            chart->SwitchMode(mode);
+        break;
+    }
+    case page_cmd::Kind3:
+        if (quoteList)
+            platform::PostWindowMessage(wnd, WM_COMMAND, WPARAM(platform::cmd::QuoteOpenKind3));
+        else
+            SwitchView(wnd, 3, nullptr);
+        break;
+    case page_cmd::Kind4: SwitchView(wnd, 4, nullptr); break;
+    case page_cmd::Back: GoBack(wnd); break;
+    case page_cmd::QuoteList:
+        if (IBusinessWnd* now = SwitchView(wnd, BusinessWindowType::QuoteList, nullptr))
+            platform::PostWindowMessage(now, platform::msg::QuoteListRefresh);
+        break;
+    default: break;
+    }
+    if (code <= page_cmd::Restore && ActiveBusinessWnd())
+        UpdateFrameMenu();
+    return 0;
+}
+
+void CMainView::CloseWnd(IBusinessWnd* wnd)
+{
+    m_layout.RemoveWnd(wnd);
+    if (ActiveBusinessWnd() || !m_layout.m_pRoot)
+        return;
+    ActivateFirstPane();
+}
+
+void CMainView::ActivateFirstPane()
+{
+    if (m_layout.m_pMaxWnd && m_layout.m_pMaxWnd->HasHandle())
+        IBusinessWnd::Activate(m_layout.m_pMaxWnd);
+    else if (m_layout.m_pRoot)
+        m_layout.m_pRoot->Activate();
+}
+
+IBusinessWnd* CMainView::CreatePane(int kind, const QRect& rect, int id)
+{
+    IBusinessWnd* pane = kind == BusinessWindowType::Empty ? new IBusinessWnd : NewBusinessWindow(kind, nullptr);
+    if (pane && !pane->Create(this, rect, id)) {
+        delete pane;
+        return nullptr;
+    }
+    return pane;
+}
+
+IBusinessWnd* CMainView::SplitWithEmptyWnd(int direction, IBusinessWnd* wnd)
+{
+    if (!wnd)
+        return nullptr;
+    const int size = direction % 2 == 1 ? wnd->m_rect.Height() : wnd->m_rect.Width();
+    if (size < kMinSplitSize) {
+        ShowMessageBox(LoadLangString(kTextTooSmallToSplit), 0, this);
+        return nullptr;
+    }
+    IBusinessWnd* pane = CreatePane(BusinessWindowType::Empty, wnd->m_rect.ToQRect(), IBusinessWnd::kWindowId);
+    if (pane)
+        m_layout.SplitWnd(wnd, pane, direction, 0.5);
+    return pane;
+}
+
+IBusinessWnd* CMainView::SwitchView(IBusinessWnd* wnd, int kind, PageParamPtr record)
+{
+    if (!wnd || wnd->GetType() == BusinessWindowType::QuoteList)
+        return nullptr;
+    PageParamPtr current = wnd->GetPageParam();
+    if (current && current->Type() == kind) {
+        if (record)
+            wnd->SetPageParam(record.get());
+        return nullptr;
+    }
+    if (wnd->GetType() != BusinessWindowType::Empty && current) {
+        std::vector<PageParamPtr>& stack = wnd->BackStack();
+        const auto older =
+            std::find_if(stack.begin(), stack.end(), [kind](const PageParamPtr& r) { return r && r->Type() == kind; });
+        if (older != stack.end())
+            stack.erase(older);
+        stack.push_back(std::move(current));
+    }
+    return ReplaceWnd(wnd, kind, record.get());
+}
+
+IBusinessWnd* CMainView::ReplaceWnd(IBusinessWnd* wnd, int kind, const PageParam* record)
+{
+    if (!wnd)
+        return nullptr;
+    PageParamPtr base;
+    if (!record) {
+        base = PageParam::Make(0, PageParam::kHeaderSize, wnd->m_bMaximized, wnd->m_bLinked);
+        record = base.get();
+    }
+    if (kind != BusinessWindowType::QuoteList && kind != BusinessWindowType::ChartView)
+        return nullptr;
+    IBusinessWnd* now = ReplaceWith(kind, wnd);
+    if (now && now->HasHandle()) {
+        now->SetPageParam(record);
+        now->setFocus(Qt::OtherFocusReason);
+    }
+    return now;
+}
+
+IBusinessWnd* CMainView::ReplaceWith(int kind, IBusinessWnd* wnd)
+{
+    IBusinessWnd* now = NewBusinessWindow(kind, wnd->m_pParent);
+    if (!now)
+        return nullptr;
+    now->BackStack() = std::move(wnd->BackStack());
+    if (!now->Create(this, QRect(), IBusinessWnd::kWindowId)) {
+        wnd->BackStack() = std::move(now->BackStack());
+        delete now;
+        return nullptr;
+    }
+    // The new view keeps the pane's place and size rules.
+    now->m_rect = wnd->m_rect;
+    now->m_nFixedWidth = wnd->m_nFixedWidth;
+    now->m_nFixedHeight = wnd->m_nFixedHeight;
+    now->SetSizeLimits(wnd->m_nMinWidth, wnd->m_nMinHeight, wnd->m_nMaxWidth, wnd->m_nMaxHeight);
+    now->m_bCollapsed = wnd->m_bCollapsed;
+    now->m_nSavedFixed = wnd->m_nSavedFixed;
+    CSeparateBar* parent = wnd->m_pParent;
+    now->m_pParent = parent;
+    if (!parent)
+        m_layout.m_pRoot = now;
+    else if (parent->m_pFirst == wnd)
+        parent->m_pFirst = now;
+    else
+        parent->m_pSecond = now;
+    wnd->m_pParent = nullptr;
+    if (m_layout.m_pMaxWnd == wnd) {
+        m_layout.m_pMaxWnd = now;
+        now->raise();
+    }
+    const bool wasActive = ActiveBusinessWnd() == wnd;
+    delete wnd;
+    if (wasActive)
+        IBusinessWnd::Activate(now);
+    now->Layout();
+    return now;
+}
+
+IBusinessWnd* CMainView::GoBack(IBusinessWnd* wnd)
+{
+    if (!wnd)
+        return nullptr;
+    std::vector<PageParamPtr>& stack = wnd->BackStack();
+    if (!stack.empty()) {
+        PageParamPtr record = std::move(stack.back());
+        stack.pop_back();
+        if (!record)
+            return nullptr;
+        record->SetBaseSize(PageParam::kHeaderSize);
+        record->SetMaximized(wnd->m_bMaximized);
+        record->SetLinked(wnd->m_bLinked);
+        return ReplaceWnd(wnd, record->Type(), record.get());
+    }
+    if (wnd->GetType() != BusinessWindowType::QuoteList)
+        return ReplaceWnd(wnd, BusinessWindowType::QuoteList, nullptr);
+    return nullptr;
+}
+
+void CMainView::OnViewCommand(int id)
+{
+    namespace cmd = platform::cmd;
+    IBusinessWnd* active = ActiveBusinessWnd();
+    PageParamPtr record = active ? active->GetPageParam() : nullptr;
+    if (!record)
+        return;
+    switch (id) {
+    case cmd::QuoteTable:
+    case cmd::QuoteTiles: {
+        const int showType = id == cmd::QuoteTable ? 1 : 0;
+        IBusinessWnd* list = active->GetType() == BusinessWindowType::QuoteList
+                                 ? active
+                                 : SwitchView(active, BusinessWindowType::QuoteList, nullptr);
+        if (auto* quotes = dynamic_cast<IQuoteListWnd*>(list))
+            quotes->SetShowType(showType);
+        m_layout.RecalcLayout();
+        break;
+    }
+    case cmd::ChartTick:
+    case cmd::ChartTimeSharing:
+    case cmd::ChartKLine: {
+        if (active->GetType() == BusinessWindowType::ChartView) {
+            platform::PostWindowMessage(active, WM_COMMAND, WPARAM(id));
+            break;
+        }
+        const int mode = cmd::ChartKLine - id;
+        PageParamPtr chart = ChartPageParam::Make(mode, active->m_bMaximized, active->m_bLinked);
+        const int32_t code = GetData()->Dict().GetFirstQueryCode();
+        ChartPageParam::SetProduct(*chart, code, DefaultMarketKey(code));
+        if (auto* view =
+                dynamic_cast<IChartViewWnd*>(SwitchView(active, BusinessWindowType::ChartView, std::move(chart))))
+            view->SwitchMode(mode);
+        break;
+    }
+    case cmd::RefreshCharts:
+        for (const QPointer<IBusinessWnd>& pane : m_layout.RegisteredPanes())
+            if (pane && pane->GetType() == BusinessWindowType::ChartView)
+                pane->CanRefresh();
+        break;
+    case cmd::News: OpenLink(GetClientConfig()->GetWebUrl(5)); break;
+    default: break;  // the floating tool bar's slide comes with full-screen mode
+    }
+}
+
+void CMainView::CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out)
+{
+    std::vector<IBusinessWnd*> leaves;
+    CollectLeaves(node, leaves);
+    for (IBusinessWnd* pane : leaves)
+        if (pane->GetType() == kind)
+            out.push_back(pane);
+}
+
+std::vector<IChartViewWnd*> CMainView::CollectChartViews() const
+{
+    std::vector<IBusinessWnd*> panes;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::ChartView, panes);
+    std::vector<IChartViewWnd*> charts;
+    for (IBusinessWnd* pane : panes)
+        if (auto* chart = dynamic_cast<IChartViewWnd*>(pane))
+            charts.push_back(chart);
+    return charts;
+}
+
+void CMainView::SyncSelectedProduct(int32_t codeId, bool skipQuoteList)
+{
+    std::vector<IBusinessWnd*> lists;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::QuoteList, lists);
+    if (!skipQuoteList && !lists.empty())
+        static_cast<IQuoteListWnd*>(lists.front())->SelectProduct(codeId);
+    std::vector<IBusinessWnd*> ticks;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::TickListView, ticks);
+    if (ticks.empty())
+        return;
+    static_cast<ITickListWnd*>(ticks.front())->SetProduct(codeId);
+    const uint32_t listId = lists.size() == 1 ? static_cast<IQuoteListWnd*>(lists.front())->GetCurrentListId() : 0;
+    for (IChartViewWnd* chart : CollectChartViews())
+        if (chart->m_bLinked || chart->ShownCode() == 0)
+            chart->SelectProduct(codeId, listId);
+}
+
+void CMainView::UpdateSkinAll(ITreeNode* node)
+{
+    std::vector<IBusinessWnd*> panes;
+    CollectLeaves(node, panes);
+    for (IBusinessWnd* pane : panes)
+        pane->UpdateSkin();
+}
+
+void CMainView::RefreshAllChartViews()
+{
+    for (IChartViewWnd* chart : CollectChartViews()) {
+        const int32_t code = chart->ShownCode();
+        const uint32_t market = chart->ShownMarketKey();
+        chart->SetProduct(0, 0, -1, false);
+        chart->SetProduct(code, market, -1, false);
+    }
+}
+
+void CMainView::RefreshTickPages()
+{
+    std::vector<IBusinessWnd*> ticks;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::TickListView, ticks);
+    if (!ticks.empty()) {
+        auto* tick = static_cast<ITickListWnd*>(ticks.front());
+        tick->SetProduct(tick->ShownCode());
+    }
+    for (IChartViewWnd* chart : CollectChartViews())
+        platform::PostWindowMessage(chart, platform::msg::Notify, platform::notice::TradeViewsRefresh);
+    std::vector<IBusinessWnd*> lists;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::QuoteList, lists);
+    if (!lists.empty())
+        platform::PostWindowMessage(lists.front(), platform::msg::Notify, platform::notice::QuoteChanged);
+}
+
+void CMainView::RefreshQuoteList()
+{
+    std::vector<IBusinessWnd*> lists;
+    CollectBusinessWnds(m_layout.m_pRoot, BusinessWindowType::QuoteList, lists);
+    if (lists.empty())
+        return;
+    lists.front()->CanRefresh();
+    platform::PostWindowMessage(lists.front(), platform::msg::Notify, platform::notice::ListConfigChanged);
+}
+
+void CMainView::OnDataUpdate(int code)
+{
+    namespace notice = platform::notice;
+    switch (code) {
+    case notice::BlockProductsChanged:
+        if (CPelmoraDlg* hub = TradingModule().hub.get())
+            hub->OnDataUpdate(code, 0);
+        break;
+    case notice::BlockListChanged:
+        if (IBusinessWnd* active = ActiveBusinessWnd(); active && active->GetType() == BusinessWindowType::QuoteList)
+            UpdateFrameMenu();
+        OnViewCommand(platform::cmd::RefreshCharts);
+        break;
+    case notice::ConfigChanged: update(); break;
+    case notice::LanguageChanged:
+        formula::RefreshFormularCategories();
+        OnActiveWndChanged(ActiveBusinessWnd());
+        CTextRes::GetInstance()->SetLangType(GetLangPublic()->GetLanguage());
+        UpdateSkinAll(m_layout.m_pRoot);
+        break;
+    case notice::DictionaryRebuilt:
+    case notice::DayDataCleared:
+        if (m_layout.m_pRootChart)
+            platform::PostWindowMessage(m_layout.m_pRootChart, platform::msg::Notify, notice::DataReplaced);
+        break;
+    default: break;
+    }
+}
+
+void CMainView::OnActiveWndChanged(IBusinessWnd*) {}
+
+void CMainView::ClearPage()
+{
+    m_layout.m_pMaxWnd = nullptr;
+    IBusinessWnd::Activate(nullptr);
+    m_layout.Clear();
+    m_layout.ClearLinked();
+    m_pToolStrip = nullptr;
+    m_layout.m_pQuoteList = nullptr;
+    m_layout.m_pTickList = nullptr;
+    ITreeNode* root = m_layout.m_pRoot;
+    m_layout.m_pRoot = nullptr;
+    delete root;
+}
+
+QRect CMainView::PageRect() const
+{
+    return rect().adjusted(CPageLayout::kPageInset, CPageLayout::kPageInset, -CPageLayout::kPageInset,
+                           -CPageLayout::kPageInset);
+}
+
+void CMainView::ApplySidePaneHabit(IBusinessWnd* pane, const char* key)
+{
+    if (!pane)
+        return;
+    const bool show = GetUserUsageHabit()->ReadInt(QStringLiteral("MainGrid"), QString::fromLatin1(key), 1) != 0;
+    if (show == !pane->m_bCollapsed)
+        return;
+    if (!show) {
+        pane->m_bCollapsed = true;
+        pane->m_nSavedFixed = pane->m_nFixedWidth;
+        pane->m_nFixedWidth = 1;
+    } else {
+        pane->m_bCollapsed = false;
+        pane->m_nFixedWidth = pane->m_nSavedFixed;
+    }
+    pane->Layout();
+    if (ITreeNode* holder = m_layout.m_pRoot ? m_layout.m_pRoot->Find(pane) : nullptr)
+        m_layout.RecalcLayout(holder);
+}
+
+void CMainView::InitDefaultPage()
+{
+    WriteLog(1, "MainView::InitDefaultPage start.");
+    ClearPage();
+    auto* quotes =
+        dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
+    if (!quotes)
+        return;
+    quotes->SetShowType(1);
+    const QRect page = PageRect();
+    IBusinessWnd* strip = CreatePane(BusinessWindowType::ToolsView, page, 99);
+    if (!strip) {
+        delete quotes;
+        return;
+    }
+    strip->m_nFixedHeight = 3;
+    m_pToolStrip = strip;
+    LoadBidAskLineFlags();
+    LoadTradeLineFlags();
+
+    m_layout.SetHost(this);
+    m_layout.Clear();
+    IChartViewWnd* chart = m_layout.CreateChartWnd(0, false, 0, 1);
+    if (!chart) {
+        delete strip;
+        delete quotes;
+        return;
+    }
+    m_layout.m_pRootChart = chart;
+    m_layout.m_pRoot = new CSeparateBar(300.0 / std::max(page.width(), 1), paint::Rect::FromQRect(page),
+                                        CSeparateBar::FirstLeft, quotes, chart, nullptr, 2);
+
+    auto* ticks = dynamic_cast<ITickListWnd*>(CreatePane(BusinessWindowType::TickListView, page, 102));
+    if (ticks)
+        m_layout.SplitWnd(chart, ticks, CSeparateBar::FirstLeft, 0.8);
+    const double chartShare = page.height() > 0 ? double(page.height() - 3) / page.height() : 1.0;
+    m_layout.SplitWnd(chart, strip, CSeparateBar::FirstBottom, chartShare);
+
+    CUserUsageHabit* habit = GetUserUsageHabit();
+    const int leftWidth =
+        std::max(habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), 400), 400);
+    habit->m_nMainViewValue = leftWidth;
+    quotes->m_nFixedWidth = leftWidth;
+    if (ticks)
+        ticks->m_nFixedWidth = 300;
+    m_layout.m_pQuoteList = quotes;
+    m_layout.m_pTickList = ticks;
+
+    // The user's stored choice when there is one; the hub loads it into
+    // memory only after an account switch.
+    int chartMode = habit->m_nChartMode;
+    if (habit->HasChartMode()) {
+        int theme = 0, colorMode = 0;
+        habit->LoadDefaultMode(theme, chartMode, colorMode);
+    }
+    switch (chartMode) {
+    case 1: m_layout.BuildTwoPanePage(); break;
+    case 2: m_layout.BuildFourPanePage(); break;
+    default: m_layout.RemoveAllButRoot(); break;
+    }
+    ActivateFirstPane();
+    m_layout.RecalcLayout();
+
+    quotes->SelectInitialList();
+    m_layout.OpenDefaultProduct();
+    if (ticks) {
+        if (PageParamPtr record = ticks->GetPageParam()) {
+            record->Resize(record->ReadI32(ChartPageParam::kFixedSizeField));
+            const int32_t code = GetData()->Dict().GetFirstQueryCode();
+            const uint32_t market = DefaultMarketKey(code);
+            ChartPageParam::SetProduct(*record, code, market);
+            const QuoteListDescriptor list = quotes->GetCurrentList();
+            ChartPageParam::SetListName(*record, list.name);
+            record->WriteI32(ChartPageParam::kFromList, list.kind == 255 || (market & 0xFF) == 0xFF ? 1 : 0);
+            ticks->SetPageParam(record.get());
+        }
+    }
+    ApplySidePaneHabit(quotes, "ReportViewShow");
+    ApplySidePaneHabit(ticks, "FenbiViewShow");
+    WriteLog(1, "MainView::InitDefaultPage end.");
+}
+
+void CMainView::InitDefaultPage2()
+{
+    WriteLog(1, "MainView::InitDefaultPage2 start.");
+    ClearPage();
+    auto* quotes =
+        dynamic_cast<IQuoteListWnd*>(CreatePane(BusinessWindowType::QuoteList, QRect(), IBusinessWnd::kWindowId));
+    if (!quotes)
+        return;
+    IChartViewWnd* chart = m_layout.CreateChartWnd(0, false, 0, 1);
+    if (!chart) {
+        delete quotes;
+        return;
+    }
+    const QRect page = PageRect();
+    m_layout.m_pRootChart = chart;
+    m_layout.m_pRoot = new CSeparateBar(310.0 / std::max(page.height(), 1), paint::Rect::FromQRect(page),
+                                        CSeparateBar::FirstTop, quotes, chart, nullptr, 0);
+    m_layout.m_pQuoteList = quotes;
+    m_layout.BuildFourPanePage();
+    ActivateFirstPane();
+    m_layout.RecalcLayout();
+    quotes->SelectInitialList();
+    chart->m_bLinked = 1;
+    m_layout.SetLinked(chart, true);
+    chart->InitProduct(GetData()->Dict().GetFirstQueryCode(), 0x040301, 0);
+}
+
+void CMainView::BuildEmptyPage()
+{
+    ClearPage();
+    IBusinessWnd* pane = CreatePane(BusinessWindowType::Empty, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    if (!pane)
+        return;
+    m_layout.m_pRoot = pane;
+    ActivateFirstPane();
+    m_layout.RecalcLayout();
 }

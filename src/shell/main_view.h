@@ -1,20 +1,31 @@
 #pragma once
-// CMainView: the frame's client view, in which the page of business windows
-// will live. Until the workspace page is built it is an empty view painted in
-// the skin's view colour; it already owns what the frame reaches through it:
-// the palette-shown flag, the screen capture and the hover check of the
-// chart tool strip.
+// CMainView: the frame's client view, in which the page of panes lives. It
+// owns the page layout, carries out the page commands the panes post to it
+// (close, maximise, restore, split, change of view, back), switches a pane
+// from one kind of view to another while keeping its earlier states on the
+// pane's back stack, passes a chosen product to the page's views and builds
+// the built-in pages. It also owns what the frame reaches through it: the
+// palette-shown flag, the screen capture and the hover check of the chart
+// tool strip. One instance, reached through GetMainView(). UI thread only.
+#include "platform/window_message.h"
+#include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
 
 #include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
 class CommandTable;
 
-class CMainView : public QWidget {
+class CMainView : public platform::MessageWindow<QWidget> {
     Q_OBJECT
 public:
+    static constexpr int kMinSplitSize = 100;
+    static constexpr int kTextTooSmallToSplit = 4735;
+
     explicit CMainView(QWidget* parent = nullptr);
+    ~CMainView() override;
 
     // The view's commands, asked after the frame's.
     void RegisterCommands(CommandTable& table);
@@ -34,9 +45,76 @@ public:
     // Ends the capture: the marked part, or none. The capture window is gone.
     std::optional<QImage> FinishCapture() { return m_screenshot.FinishCapture(); }
 
+    // The page.
+    CPageLayout& Layout() { return m_layout; }
+    ITreeNode* PageRoot() const { return m_layout.m_pRoot; }
+    IBusinessWnd* MaxWnd() const { return m_layout.m_pMaxWnd; }
+    IBusinessWnd* ToolStrip() const { return m_pToolStrip; }
+    // The pane of the page at that address; null when none is (a message
+    // may name a pane that has left the page since it was posted).
+    IBusinessWnd* FindPane(const void* address) const;
+
+    // Page commands (msg::PageCommand); always 0.
+    int OnPageCommand(int code, IBusinessWnd* wnd);
+    void CloseWnd(IBusinessWnd* wnd);
+    // direction 1 stacks, 0 puts them side by side; null (and text 4735
+    // shown) when the pane is under 100 pixels in that direction.
+    IBusinessWnd* SplitWithEmptyWnd(int direction, IBusinessWnd* wnd);
+    // The pane turned into a view of the kind (record applied), or null
+    // when nothing was replaced. A quote list is never switched.
+    IBusinessWnd* SwitchView(IBusinessWnd* wnd, int kind, PageParamPtr record);
+    IBusinessWnd* ReplaceWnd(IBusinessWnd* wnd, int kind, const PageParam* record);
+    IBusinessWnd* GoBack(IBusinessWnd* wnd);
+    void OnViewCommand(int id);
+
+    // A product chosen elsewhere: the quote list (unless skipped), the tick
+    // list and the linked or empty chart views show it.
+    void SyncSelectedProduct(int32_t codeId, bool skipQuoteList);
+    void UpdateSkinAll(ITreeNode* node);
+    // Appends the panes of the kind under node, first child before second.
+    static void CollectBusinessWnds(ITreeNode* node, int kind, std::vector<IBusinessWnd*>& out);
+    std::vector<IChartViewWnd*> CollectChartViews() const;
+
+    // Calls of the trade hub.
+    void RefreshAllChartViews();
+    void RefreshTickPages();
+    void RefreshQuoteList();
+
+    // Built-in pages.
+    void ClearPage();
+    void InitDefaultPage();
+    void InitDefaultPage2();
+    void BuildEmptyPage();
+
+    // The active pane changed (the menus follow it).
+    void OnActiveWndChanged(IBusinessWnd* wnd);
+    void UpdateFrameMenu() {}
+
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    IBusinessWnd* ReplaceWith(int kind, IBusinessWnd* wnd);
+    void OnSwitchRequest(platform::WPARAM wParam, platform::MessagePayload* payload);
+    void OnDataUpdate(int code);
+    // New pane of the kind, created as a child of this view; null on failure.
+    IBusinessWnd* CreatePane(int kind, const QRect& rect, int id);
+    QRect PageRect() const;
+    // Collapses (show 0) or expands a side pane by its habit.
+    void ApplySidePaneHabit(IBusinessWnd* pane, const char* key);
+    void ActivateFirstPane();
+
     CScreenshot m_screenshot;
+    CPageLayout m_layout;
+    QPointer<IBusinessWnd> m_pToolStrip;
 };
+
+// The main view, or null before it is created.
+CMainView* GetMainView();
+
+// Marks the tool-bar button of the command as current (nothing until the
+// tool bar exists).
+void HighlightToolBarCommand(int commandId);

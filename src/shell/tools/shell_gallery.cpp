@@ -1,14 +1,19 @@
-// shell-gallery --out DIR: the main frame (1280 x 800), its title bar and the
-// drawing-tool palette with its caption and tips, in both skins and three
-// languages, as DIR/<skin>/<language>/<page>.png.
+// shell-gallery --out DIR: the main frame (1280 x 800), its title bar, the
+// drawing-tool palette with its caption and tips and the workspace pages
+// (default, second built-in, one pane maximised) over the placeholder views,
+// in both skins and three languages, as DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "data/data_settings.h"
+#include "data/market_stores.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/draw_tool_palette.h"
 #include "shell/main_frame.h"
+#include "shell/main_view.h"
+#include "shell/placeholder_views.h"
 #include "shell/title_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 
@@ -27,12 +32,44 @@ namespace {
 const char* const kSkinNames[] = {"dark", "light"};
 const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
 
+// A small dictionary, so the panes name real products.
+void FillDictionary()
+{
+    struct Row {
+        int32_t id;
+        const char* code;
+        const char* names[3];
+        uint32_t market;
+    };
+    const Row rows[] = {{101, "EURUSD", {"欧元美元", "歐元美元", "Euro / Dollar"}, 0x010203},
+                        {102, "GBPUSD", {"英镑美元", "英鎊美元", "Pound / Dollar"}, 0x010203},
+                        {103, "XAUUSD", {"现货黄金", "現貨黃金", "Spot gold"}, 0x020301}};
+    std::vector<SymbolInfo> symbols;
+    for (const Row& r : rows) {
+        SymbolInfo s;
+        s.codeId = r.id;
+        s.code = QString::fromLatin1(r.code);
+        for (int i = 0; i < 3; ++i)
+            s.names[i] = QString::fromUtf8(r.names[i]);
+        s.name = s.names[0];
+        s.companyMask = 1;
+        s.SetMarketKey(r.market);
+        symbols.push_back(s);
+    }
+    DataSettings settings = GetDataSettings();
+    settings.firstQueryId = 101;
+    settings.companyMode = 1;
+    SetDataSettingsForTesting(settings);
+    GetData()->Dict().SetSymbols(std::move(symbols));
+}
+
 void Apply(int skin, int lang)
 {
     GetColorManager()->m_nSkin = skin;
     GetConfig()->m_nSkin = skin;
     GetUserUsageHabit()->m_nTheme = skin;
     GetLangPublic()->SetLanguage(lang);
+    GetData()->Dict().SelectNameLanguage(lang);
 }
 
 std::unique_ptr<CMainFrame> MakeFrame()
@@ -99,6 +136,10 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
 
+    RegisterPlaceholderViews();
+    FillDictionary();
+    GetUserUsageHabit()->m_nChartMode = 2;
+
     int failed = 0, written = 0;
     auto save = [&](const QImage& image, const QString& path) {
         if (image.isNull() || !image.save(path)) {
@@ -120,6 +161,19 @@ int main(int argc, char** argv)
                 save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
             else
                 ++failed;
+
+            CMainView* view = frame->MainView();
+            const auto page = [&](const char* name) {
+                QCoreApplication::processEvents();
+                save(frame->grab().toImage(), QDir(dir).filePath(QString::fromLatin1(name)));
+            };
+            view->InitDefaultPage();
+            page("page-default.png");
+            view->InitDefaultPage2();
+            page("page-2.png");
+            view->InitDefaultPage();
+            view->Layout().MaximizeWnd(view->Layout().m_pRootChart);
+            page("page-maximised.png");
         }
     }
     std::printf("%d pictures in %s\n", written, qPrintable(out));

@@ -26,5 +26,6 @@ public:
     virtual bool MainFrameVisible() { return false; }
     virtual void ApplyDefaultPageLayout() {}
     virtual void SetAccountSwitched() {}     // the main frame's flag the login dialog reads
+    virtual void ClearAccountSwitched() {}   // the same flag, when the trade windows close
     virtual void UpdateAccountModeText() {}  // the top logo's real/demo text
 };

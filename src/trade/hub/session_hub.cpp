@@ -568,6 +568,7 @@ void CPelmoraDlg::CloseTradeWindows()
 {
     if (gui_)
         gui_->CloseTradeWindows();
+    shell_->ClearAccountSwitched();
 }
 
 void CPelmoraDlg::StartRandomRelogin()

@@ -142,6 +142,22 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
     case Glyph::Frame:
         p.drawRect(r.adjusted(pen.widthF(), pen.widthF(), -pen.widthF(), -pen.widthF()));
         break;
+    // A window square with its title edge, and two of them stacked.
+    case Glyph::Maximize: {
+        const QRectF box(c.x() - h, c.y() - h, 2 * h, 2 * h);
+        p.drawRect(box);
+        p.drawLine(QPointF(box.left(), box.top() + pen.widthF()), QPointF(box.right(), box.top() + pen.widthF()));
+        break;
+    }
+    case Glyph::Restore: {
+        const double d = h * 0.5;
+        const QRectF back(c.x() - h + d, c.y() - h, 2 * h - d, 2 * h - d);
+        const QRectF front(c.x() - h, c.y() - h + d, 2 * h - d, 2 * h - d);
+        p.drawPolyline(QPolygonF({{back.left(), front.top()}, back.topLeft(), back.topRight(),
+                                  back.bottomRight(), {front.right(), back.bottom()}}));
+        p.drawRect(front);
+        break;
+    }
     case Glyph::None: break;
     }
 }

@@ -28,7 +28,7 @@ enum class Style {
 };
 
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
-                   Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame };
+                   Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };

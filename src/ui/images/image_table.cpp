@@ -177,6 +177,9 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(PerState(File(dir + QStringLiteral("ZhiBiaoCheckBok.png"), 26, 13, skin, Check), false, {G::None, G::Check}));
         t.push_back(With(File(dir + QStringLiteral("ZhiBiaoClose.png"), 26, 13, skin, Glyphs), 2, false, G::Cross));
         t.push_back(File(dir + QStringLiteral("ZhiBiaoFrame.png"), 40, 16, skin, Panel));
+        // A workspace pane's caption button: idle, pressed, hovered.
+        t.push_back(With(File(dir + QStringLiteral("BusinessWnd_Max.png"), 14, 42, skin, Glyphs), 3, true, G::Maximize));
+        t.push_back(With(File(dir + QStringLiteral("BusinessWnd_Restore.png"), 14, 42, skin, Glyphs), 3, true, G::Restore));
     }
     return t;
 }

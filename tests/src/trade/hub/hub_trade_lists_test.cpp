@@ -243,8 +243,19 @@ struct RecordingShell : IHubShellCalls {
     }
     void RefreshTradeDialogsSkin() override { calls.push_back("Skins"); }
     void ClearOrderDialogProducts() override { calls.push_back("OrderProducts"); }
+    void ClearAccountSwitched() override { calls.push_back("ClearSwitched"); }
     std::vector<std::string> calls;
 };
+
+TEST_F(HubDownload, ClosingTheTradeWindowsClearsTheAccountSwitchedMarker)
+{
+    RecordingShell shell;
+    hub_->SetShellCalls(&shell);
+    LogInAndDownload();
+    shell.calls.clear();
+    hub_->LogoutAndReset();
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"ClearSwitched"});
+}
 
 TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
 {

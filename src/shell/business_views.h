@@ -1,0 +1,103 @@
+#pragma once
+// The panes of later subsystems as the workspace page sees them: the quote
+// list, the chart view and the tick list, each declaring only what the page
+// calls of it. The page creates panes by kind through registered factories:
+// a view registers itself (with its one-time resource loader) and the page
+// never names its class. Until a view exists, src/main.cpp registers the
+// shell's placeholder for its kind.
+
+#include "shell/business_wnd.h"
+
+#include "app/gui/app_services.h"
+#include "data/market_stores.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The list a quote list shows.
+struct QuoteListDescriptor {
+    QString name;
+    int kind = 0;  // 255: a list made from the user's choice
+    uint8_t ids[3] = {0, 0, 0};
+};
+
+class IQuoteListWnd : public IBusinessWnd {
+public:
+    using IBusinessWnd::IBusinessWnd;
+    int GetType() override { return BusinessWindowType::QuoteList; }
+
+    virtual void SetShowType(int type) = 0;  // 1 table, 0 tiles
+    virtual void SelectInitialList() = 0;
+    // The selected product; false when none is selected.
+    virtual bool GetSelectedProduct(SymbolInfo& out) = 0;
+    virtual QuoteListDescriptor GetCurrentList() = 0;
+    // The three id bytes of the current list (low byte first), or 0.
+    virtual uint32_t GetCurrentListId() = 0;
+    virtual void SelectProduct(int32_t codeId) = 0;
+};
+
+class IChartViewWnd : public IBusinessWnd {
+public:
+    using IBusinessWnd::IBusinessWnd;
+    int GetType() override { return BusinessWindowType::ChartView; }
+
+    // The habit section the view reads (1 to 4), set by the page layout.
+    int m_nChartIndex = 1;
+    // 0 K-line, 1 time-sharing, 2 tick, 4 full tick list.
+    virtual int Mode() const = 0;
+    virtual int PreviousMode() const = 0;
+    virtual int32_t ShownCode() const = 0;
+    virtual uint32_t ShownMarketKey() const = 0;
+
+    // mode -1 keeps the current mode.
+    virtual void SetProduct(int32_t codeId, uint32_t marketKey, int mode, bool keepDrawings) = 0;
+    virtual void InitProduct(int32_t codeId, uint32_t marketKey, int flag) = 0;
+    virtual void SwitchMode(int mode) = 0;
+    virtual int GetPaneCount() = 0;
+    virtual void SelectProduct(int32_t codeId, uint32_t listId) = 0;
+
+    virtual void SetBidPriceLine(bool show) = 0;
+    virtual void SetAskPriceLine(bool show) = 0;
+    virtual void SetAveragePriceLine() = 0;
+    virtual void SetPendingOrderLines() = 0;
+    // The order and position lines: kind 7 orders, 3 positions; action 0
+    // removed, 1 added, 2 changed.
+    virtual void OnTradeEvent(uint32_t id, int kind, int action, int32_t codeId) = 0;
+    virtual void Rebuild(int32_t codeId) = 0;
+    virtual void SetRightSpace(bool on) = 0;
+
+    virtual bool IndicatorsCurrent() const = 0;
+    virtual void ComputeIndicators() = 0;
+    virtual void SetPeriod(int periodCode, int flag) = 0;
+    virtual void Redraw() = 0;
+    virtual void UpdateModeText() = 0;
+    // Hides the drawing-tool pop-up when the view has one open.
+    virtual void HideDrawingToolPopup() = 0;
+};
+
+class ITickListWnd : public IBusinessWnd {
+public:
+    using IBusinessWnd::IBusinessWnd;
+    int GetType() override { return BusinessWindowType::TickListView; }
+    virtual void SetProduct(int32_t codeId) = 0;
+    virtual int32_t ShownCode() const = 0;
+};
+
+// How the page makes a pane of one kind, and the kind's shared resources
+// (cursors, images), loaded when the main view is created and released when
+// it is destroyed.
+struct BusinessWindowFactory {
+    std::function<IBusinessWnd*(CSeparateBar* parentNode)> create;
+    std::function<void()> loadResources;
+    std::function<void()> releaseResources;
+};
+
+// A later registration of a kind replaces the earlier one; an empty
+// factory removes it.
+void RegisterBusinessWindowFactory(int type, BusinessWindowFactory factory);
+// A new, not yet created pane of the kind; null when none is registered.
+IBusinessWnd* NewBusinessWindow(int type, CSeparateBar* parentNode);
+// Runs every registered loader (load) or release (!load).
+void RunBusinessWindowResources(bool load);

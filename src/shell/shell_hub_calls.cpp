@@ -1,0 +1,44 @@
+#include "shell/shell_hub_calls.h"
+
+#include "platform/command_ids.h"
+#include "shell/main_frame.h"
+#include "shell/main_frame_service.h"
+#include "shell/main_view.h"
+
+void ShellHubCalls::RefreshAllChartViews()
+{
+    if (CMainView* view = GetMainView()) {
+        view->RefreshAllChartViews();
+        view->OnViewCommand(platform::cmd::RefreshCharts);
+    }
+}
+
+bool ShellHubCalls::MainFrameVisible()
+{
+    CMainFrame* frame = m_frame.Frame();
+    return frame && frame->isVisible();
+}
+
+void ShellHubCalls::SetAccountSwitched()
+{
+    if (CMainFrame* frame = m_frame.Frame())
+        frame->m_nDefaultMode = 1;
+}
+
+void ShellHubCalls::ClearAccountSwitched()
+{
+    if (CMainFrame* frame = m_frame.Frame())
+        frame->m_nDefaultMode = 0;
+}
+
+void ShellTradeViews::UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
+{
+    if (CMainView* view = GetMainView())
+        view->Layout().UpdateTradeLines(codeId, id, kind, action);
+}
+
+void ShellTradeViews::RefreshTradeLines()
+{
+    if (CMainView* view = GetMainView())
+        view->Layout().RefreshTradeLines();
+}

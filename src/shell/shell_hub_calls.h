@@ -1,0 +1,26 @@
+#pragma once
+// The shell's side of what the trade hub calls: the main frame's flags and
+// the workspace page's chart refreshes and trade lines. src/main.cpp hands
+// them to each hub it prepares.
+#include "trade/hub/hub_shell_calls.h"
+#include "trade/hub/hub_trade_views.h"
+
+class MainFrameService;
+
+class ShellHubCalls : public IHubShellCalls {
+public:
+    explicit ShellHubCalls(MainFrameService& frame) : m_frame(frame) {}
+    void RefreshAllChartViews() override;
+    bool MainFrameVisible() override;
+    void SetAccountSwitched() override;
+    void ClearAccountSwitched() override;
+
+private:
+    MainFrameService& m_frame;
+};
+
+class ShellTradeViews : public IHubTradeViews {
+public:
+    void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action) override;
+    void RefreshTradeLines() override;
+};
