@@ -80,7 +80,15 @@ bool Contains(const paint::Rect& r, QPoint p)
     return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
 }
 
+TileTradeActions& TradeActions()
+{
+    static TileTradeActions actions;
+    return actions;
+}
+
 }  // namespace
+
+void SetTileTradeActionsForTesting(TileTradeActions actions) { TradeActions() = std::move(actions); }
 
 CTradeCell::CTradeCell() = default;
 
@@ -492,10 +500,18 @@ void CTradeCell::Trade(int id, bool doubleClick)
         return;
     if (Contains(m_rc[kSpreadBadge], m_lastMouse))
         return;
-    if (m_nTradeMode == 0)
-        OpenOrderDialog(m_cur.codeId, side, 0);
-    else if ((m_nTradeMode == 1 && !doubleClick) || (m_nTradeMode == 2 && doubleClick))
-        SendQuickMarketOrder(m_cur.codeId, side, 0, m_dLots);
+    const TileTradeActions& actions = TradeActions();
+    if (m_nTradeMode == 0) {
+        if (actions.openOrderDialog)
+            actions.openOrderDialog(m_cur.codeId, side, 0);
+        else
+            OpenOrderDialog(m_cur.codeId, side, 0);
+    } else if ((m_nTradeMode == 1 && !doubleClick) || (m_nTradeMode == 2 && doubleClick)) {
+        if (actions.sendQuickMarketOrder)
+            actions.sendQuickMarketOrder(m_cur.codeId, side, 0, m_dLots);
+        else
+            SendQuickMarketOrder(m_cur.codeId, side, 0, m_dLots);
+    }
 }
 
 void CTradeCell::OnComboChanged(int id)

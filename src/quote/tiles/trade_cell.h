@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct MarketInfo;
 class TradeProduct;
@@ -34,6 +35,15 @@ struct TileQuote {
     double spread = 0;     // in points
     uint32_t flags = 0;    // byte 0 buy-side hint, byte 1 sell-side hint
 };
+
+// Where a tile's trades go: the trading module's order dialog and one-click
+// market order. Tests record them instead.
+struct TileTradeActions {
+    std::function<void(int32_t codeId, int side, double value)> openOrderDialog;
+    std::function<bool(int32_t codeId, int side, int slippage, double lots)> sendQuickMarketOrder;
+};
+// Empty functions restore the module's.
+void SetTileTradeActionsForTesting(TileTradeActions actions);
 
 // The tile's lots box: the trade combo with its text put without a report.
 class CTileLotsBox : public CTradeCombobox {
