@@ -38,6 +38,15 @@ const QFont& Font(int kind)
 
 COLORREF Colour(int kind) { return GetPublicDraw()->GetColor(kind); }
 
+// The fixed "unchanged" grey is made for dark grounds; on the light skin's
+// white it would all but vanish.
+COLORREF TextColour(int kind, bool light)
+{
+    if (light && (kind == 27 || kind == 30))
+        return 0x333333;
+    return Colour(kind);
+}
+
 bool LightColours() { return GetColorManager()->m_nSkin == 1; }
 
 int ColourFlag() { return GetDeepReportData()->m_nColorFlag; }
@@ -618,7 +627,7 @@ void CTradeCell::OnDraw(paint::Dc* dc)
     lastRect.left += std::max(30, dc->GetTextExtent(lastLabel).width() + 4);
     dc->SelectFont(Font(8));
     const int lastKind = m_nLastDir < 0 ? 25 : m_nLastDir > 0 ? 26 : 27;
-    dc->SetTextColor(Colour(lastKind));
+    dc->SetTextColor(TextColour(lastKind, light));
     dc->DrawText(m_cur.last > 1e-6 ? TilePriceText(m_cur.last, m_nDigits) : QStringLiteral("---"), lastRect,
                  paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
     dc->SelectFont(Font(2));
@@ -662,9 +671,11 @@ void CTradeCell::OnDraw(paint::Dc* dc)
     dc->SetTextColor(captionColour(m_nBuyDir));
     dc->DrawText(Text(338), m_rc[kBuyCaption], paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
 
-    // 9. Prices on the buttons.
+    // 9. Prices on the buttons. A button showing a direction is filled
+    // with a colour of its own; the price on it goes white to stay readable.
     const auto priceColour = [&](int direction) {
-        return light ? COLORREF(0xFFFFFF) : Colour(DirectionColourKind(direction, 25, 26, 27, flag));
+        const int kind = DirectionColourKind(direction, 25, 26, 27, flag);
+        return light || kind != 27 ? COLORREF(0xFFFFFF) : Colour(kind);
     };
     dc->SetTextColor(priceColour(m_nSellDir));
     DrawBigPrice(dc, m_cur.bid, m_rc[kSellPrice]);
@@ -687,10 +698,10 @@ void CTradeCell::OnDraw(paint::Dc* dc)
 
 void CTradeCell::DrawLowHigh(paint::Dc* dc, bool light, bool flag)
 {
-    (void)light;
     const uint32_t format = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOPREFIX;
     const auto valueColour = [&](double value) {
-        return Colour(DirectionColourKind(ComparePrices(m_nDigits, value, m_cur.reference), 25, 26, 27, flag));
+        return TextColour(DirectionColourKind(ComparePrices(m_nDigits, value, m_cur.reference), 25, 26, 27, flag),
+                          light);
     };
     const auto valueText = [&](double value) {
         return value > 1e-6 ? TilePriceText(value, m_nDigits) : QStringLiteral("---");
@@ -703,12 +714,17 @@ void CTradeCell::DrawLowHigh(paint::Dc* dc, bool light, bool flag)
     dc->SelectFont(Font(2));
     dc->SetTextColor(0x777777);
     dc->DrawText(Text(311), paint::Rect(low.left + 8, low.top, low.right, low.bottom), format);
-    dc->DrawText(Text(310), high, format);
+    const QString highLabel = Text(310);
+    dc->DrawText(highLabel, high, format);
+    // The value starts past the label, which is wider in some languages.
+    const int highValueLeft = high.left + std::max(28, dc->GetTextExtent(highLabel).width() + 4);
+    const QString lowLabel = Text(311);
+    const int lowValueLeft = low.left + std::max(36, 8 + dc->GetTextExtent(lowLabel).width() + 4);
     dc->SelectFont(Font(8));
     dc->SetTextColor(valueColour(m_cur.low));
-    dc->DrawText(valueText(m_cur.low), paint::Rect(low.left + 36, low.top, low.right, low.bottom), format);
+    dc->DrawText(valueText(m_cur.low), paint::Rect(lowValueLeft, low.top, low.right, low.bottom), format);
     dc->SetTextColor(valueColour(m_cur.high));
-    dc->DrawText(valueText(m_cur.high), paint::Rect(high.left + 28, high.top, high.right - 8, high.bottom), format);
+    dc->DrawText(valueText(m_cur.high), paint::Rect(highValueLeft, high.top, high.right - 2, high.bottom), format);
 }
 
 void CTradeCell::DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& rect)

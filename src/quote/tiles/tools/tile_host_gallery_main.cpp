@@ -1,8 +1,9 @@
 // quote-gallery while the quote list has no gallery of its own: the tile
-// host's pictures only.
+// host's and the tiles' pictures only.
 //   quote-gallery --out DIR
 #include "platform/app_paths.h"
 #include "quote/tiles/tools/tile_host_pictures.h"
+#include "quote/tiles/tools/tile_pictures.h"
 #include "ui/tools/gallery_out_dir.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    const int failed = WriteTileHostPictures(out);
-    std::printf("tile host pictures in %s\n", qPrintable(out));
+    const int failed = WriteTileHostPictures(out) + WriteTilePictures(out);
+    std::printf("tile host and tile pictures in %s\n", qPrintable(out));
     return failed == 0 ? 0 : 1;
 }

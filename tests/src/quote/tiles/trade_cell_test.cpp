@@ -209,8 +209,9 @@ TEST_F(TradeCellTest, HandCursorAndTipOverTheButtonsInOneClickModes)
     EXPECT_FALSE(h.host.Tips()->isVisible());
 }
 
-// The sell price's colour after a rise and a fall, and the selected frame,
-// in both skins.
+// The sell price's colour and image after a rise and a fall, and the
+// selected frame, in both skins: on a button filled with a direction's
+// colour the price is white.
 TEST_F(TradeCellTest, GrabShowsDirectionColoursAndTheSelectedFrame)
 {
     for (int skin : {0, 1}) {
@@ -229,19 +230,35 @@ TEST_F(TradeCellTest, GrabShowsDirectionColoursAndTheSelectedFrame)
                     n += image.pixelColor(x, y) == platform::ToQColor(c);
             return n;
         };
-        const COLORREF rising = skin == 1 ? 0xFFFFFF : GetPublicDraw()->GetColor(26);
+        h.tile.ApplyButtonImages();
+        EXPECT_EQ(h.tile.SellImageKind(), skin == 1 ? 8 : 3);
+        const COLORREF rising = 0xFFFFFF;
         QImage grab = h.host.grab().toImage();
         EXPECT_GT(countColour(grab, rising), 10) << skin;
         EXPECT_EQ(grab.pixelColor(origin), platform::ToQColor(skin == 1 ? 0x548CAC : 0x477CA1)) << skin;
 
         h.tile.ApplyQuote(Snapshot(QStringLiteral("EURUSD"), 1.09000, 1.09020));
         h.tile.Deselect();
-        const COLORREF falling = skin == 1 ? 0xFFFFFF : GetPublicDraw()->GetColor(25);
+        EXPECT_EQ(h.tile.SellImageKind(), skin == 1 ? 6 : 4);
+        const COLORREF falling = 0xFFFFFF;
         grab = h.host.grab().toImage();
         EXPECT_GT(countColour(grab, falling), 10) << skin;
         EXPECT_EQ(grab.pixelColor(origin), platform::ToQColor(skin == 1 ? 0xCCCCCC : 0x494A4A)) << skin;
-        if (skin == 1)
-            EXPECT_EQ(h.tile.SellImageKind(), 6);
+        // Unchanged: the idle picture, the price in the unchanged colour.
+        MarketInfo flat = Snapshot(QStringLiteral("GBPUSD"), 1.3, 1.3002);
+        h.tile.ResetQuote();
+        OneTileHost fresh;
+        fresh.tile.ApplyQuote(flat);
+        fresh.tile.ApplyButtonImages();
+        const QRect area = fresh.tile.LayoutRect(CTradeCell::kSellPrice).ToQRect().translated(
+            fresh.tile.LocalToHost(QPoint(0, 0)));
+        const QImage flatGrab = fresh.host.grab().toImage();
+        int unchanged = 0;
+        const QColor expected = platform::ToQColor(skin == 1 ? 0xFFFFFF : GetPublicDraw()->GetColor(27));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                unchanged += flatGrab.pixelColor(x, y) == expected;
+        EXPECT_GT(unchanged, 10) << skin;
     }
     GetColorManager()->m_nSkin = 0;
     GetConfig()->m_nSkin = 0;
