@@ -11,6 +11,7 @@
 #include "data/server_clock.h"
 #include "libs/langtext/text_res.h"
 #include "libs/protocol/trade_records.h"
+#include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
 #include "platform/paint/images.h"
 #include "quote/tiles/tile_price_text.h"
@@ -18,7 +19,11 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStaticText>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -37,6 +42,10 @@ const QFont& Font(int kind)
 }
 
 COLORREF Colour(int kind) { return GetPublicDraw()->GetColor(kind); }
+
+// Widths of the tile's texts by font kind: measuring shapes the text, and a
+// repaint of a panel measures the same few labels and prices again and again.
+int TextWidth(paint::Dc* dc, int fontKind, const QString& text);
 
 // The fixed "unchanged" grey is made for dark grounds; on the light skin's
 // white it would all but vanish.
@@ -80,6 +89,59 @@ QRegion RoundRectRegion(const QRect& rect, int radius)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect), radius, radius);
     return QRegion(path.toFillPolygon().toPolygon());
+}
+
+// One line of the tile's text with its layout kept: every tile of a panel
+// draws the same labels, and prices that did not move, at every repaint;
+// laying a text out again each time is most of a tile's paint.
+const QStaticText& TextLayout(int fontKind, const QString& text)
+{
+    static QHash<QPair<int, QString>, QStaticText> layouts;
+    const QFont& font = Font(fontKind);
+    const QPair<int, QString> key(fontKind, font.family() + QLatin1Char('|') + text);
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
+        if (layouts.size() > 4096)
+            layouts.clear();
+        QStaticText layout(text);
+        layout.setTextFormat(Qt::PlainText);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        layout.prepare(QTransform(), font);
+        it = layouts.insert(key, layout);
+    }
+    return *it;
+}
+
+// format: DT_LEFT, DT_RIGHT or DT_CENTER, and DT_VCENTER or DT_BOTTOM; never clipped.
+void DrawTextLine(paint::Dc* dc, int fontKind, const QString& text, const paint::Rect& rect, COLORREF colour,
+                  uint32_t format)
+{
+    QPainter* painter = dc->painter();
+    if (text.isEmpty() || !painter)
+        return;
+    const QStaticText& layout = TextLayout(fontKind, text);
+    const QFont& font = Font(fontKind);
+    const int width = static_cast<int>(std::ceil(layout.size().width()));
+    const int height = QFontMetrics(font).height();
+    int x = rect.left;
+    if (format & paint::DT_CENTER)
+        x = (rect.left + rect.right - width) / 2;
+    else if (format & paint::DT_RIGHT)
+        x = rect.right - width;
+    const int y = (format & paint::DT_BOTTOM) ? rect.bottom - height : (rect.top + rect.bottom - height) / 2;
+    painter->setFont(font);
+    painter->setPen(platform::ToQColor(colour));
+    painter->drawStaticText(QPoint(x, y), layout);
+}
+
+void DrawLabel(paint::Dc* dc, int fontKind, const QString& text, const paint::Rect& rect, COLORREF colour)
+{
+    DrawTextLine(dc, fontKind, text, rect, colour, paint::DT_LEFT | paint::DT_VCENTER);
+}
+
+int TextWidth(paint::Dc*, int fontKind, const QString& text)
+{
+    return text.isEmpty() ? 0 : static_cast<int>(std::ceil(TextLayout(fontKind, text).size().width()));
 }
 
 QString LotsText(double lots) { return QString::asprintf("%.2f", lots); }
@@ -616,21 +678,17 @@ void CTradeCell::OnDraw(paint::Dc* dc)
     nameRect.left += 8 + 14;  // past the state icon
     nameRect.right = m_nTradeMode != 0 ? m_rc[kLotsLabel].left : title.right - 4;
     dc->DrawText(m_cur.name, nameRect,
-                 paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOPREFIX | paint::DT_END_ELLIPSIS);
+                 paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP | paint::DT_NOPREFIX | paint::DT_END_ELLIPSIS);
 
     // 4. Last price.
     paint::Rect lastRect = m_rc[kLastRow];
     lastRect.left += 8;
-    dc->SetTextColor(grey);
     const QString lastLabel = Text(301);
-    dc->DrawText(lastLabel, lastRect, paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOPREFIX);
-    lastRect.left += std::max(30, dc->GetTextExtent(lastLabel).width() + 4);
-    dc->SelectFont(Font(8));
+    DrawLabel(dc, 2, lastLabel, lastRect, grey);
+    lastRect.left += std::max(30, TextWidth(dc, 2, lastLabel) + 4);
     const int lastKind = m_nLastDir < 0 ? 25 : m_nLastDir > 0 ? 26 : 27;
-    dc->SetTextColor(TextColour(lastKind, light));
-    dc->DrawText(m_cur.last > 1e-6 ? TilePriceText(m_cur.last, m_nDigits) : QStringLiteral("---"), lastRect,
-                 paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
-    dc->SelectFont(Font(2));
+    DrawTextLine(dc, 8, m_cur.last > 1e-6 ? TilePriceText(m_cur.last, m_nDigits) : QStringLiteral("---"), lastRect,
+                 TextColour(lastKind, light), paint::DT_LEFT | paint::DT_VCENTER);
 
     // 5. Quote time in the display zone.
     paint::Rect timeRect = m_rc[kTimeRow];
@@ -642,13 +700,11 @@ void CTradeCell::OnDraw(paint::Dc* dc)
         GetDisplayTimeFields(m_cur.time, t);
         timeText = QString::asprintf("%02d:%02d:%02d", t.hour, t.minute, t.second);
     }
-    dc->DrawText(timeText, timeRect, paint::DT_RIGHT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    DrawTextLine(dc, 2, timeText, timeRect, light ? 0x333333 : 0x777777, paint::DT_RIGHT | paint::DT_VCENTER);
 
     // 6. Lots label and box colours.
     if (m_nTradeMode != 0) {
-        dc->SetTextColor(light ? 0x333333 : 0xD6D6D6);
-        dc->DrawText(Text(50285), m_rc[kLotsLabel],
-                     paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOPREFIX);
+        DrawLabel(dc, 2, Text(50285), m_rc[kLotsLabel], light ? 0x333333 : 0xD6D6D6);
         if (m_pLotsBox) {
             if (light)
                 m_pLotsBox->SetColors(0xFFFFFF, 0x333333, 0xAAAAAA, 0x333333);
@@ -666,10 +722,8 @@ void CTradeCell::OnDraw(paint::Dc* dc)
     const auto captionColour = [&](int direction) {
         return light ? COLORREF(0xD1E9D6) : Colour(DirectionColourKind(direction, 28, 29, 30, flag));
     };
-    dc->SetTextColor(captionColour(m_nSellDir));
-    dc->DrawText(Text(339), m_rc[kSellCaption], paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
-    dc->SetTextColor(captionColour(m_nBuyDir));
-    dc->DrawText(Text(338), m_rc[kBuyCaption], paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    DrawLabel(dc, 2, Text(339), m_rc[kSellCaption], captionColour(m_nSellDir));
+    DrawLabel(dc, 2, Text(338), m_rc[kBuyCaption], captionColour(m_nBuyDir));
 
     // 9. Prices on the buttons. A button showing a direction is filled
     // with a colour of its own; the price on it goes white to stay readable.
@@ -677,19 +731,15 @@ void CTradeCell::OnDraw(paint::Dc* dc)
         const int kind = DirectionColourKind(direction, 25, 26, 27, flag);
         return light || kind != 27 ? COLORREF(0xFFFFFF) : Colour(kind);
     };
-    dc->SetTextColor(priceColour(m_nSellDir));
-    DrawBigPrice(dc, m_cur.bid, m_rc[kSellPrice]);
-    dc->SetTextColor(priceColour(m_nBuyDir));
-    DrawBigPrice(dc, m_cur.ask, m_rc[kBuyPrice]);
+    DrawBigPrice(dc, m_cur.bid, m_rc[kSellPrice], priceColour(m_nSellDir));
+    DrawBigPrice(dc, m_cur.ask, m_rc[kBuyPrice], priceColour(m_nBuyDir));
 
     // 10. Low and high.
     DrawLowHigh(dc, light, flag);
 
     // 11. Spread badge.
-    dc->SelectFont(Font(2));
-    dc->SetTextColor(grey);
-    dc->DrawText(QString::asprintf("%.1f", m_cur.spread), m_rc[kSpreadBadge],
-                 paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    DrawTextLine(dc, 2, QString::asprintf("%.1f", m_cur.spread), m_rc[kSpreadBadge], grey,
+                 paint::DT_CENTER | paint::DT_VCENTER);
 
     // 12. Frame.
     const COLORREF frame = m_bSelected ? (light ? 0x548CAC : 0x477CA1) : (light ? 0xCCCCCC : 0x494A4A);
@@ -698,7 +748,6 @@ void CTradeCell::OnDraw(paint::Dc* dc)
 
 void CTradeCell::DrawLowHigh(paint::Dc* dc, bool light, bool flag)
 {
-    const uint32_t format = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOPREFIX;
     const auto valueColour = [&](double value) {
         return TextColour(DirectionColourKind(ComparePrices(m_nDigits, value, m_cur.reference), 25, 26, 27, flag),
                           light);
@@ -712,22 +761,20 @@ void CTradeCell::DrawLowHigh(paint::Dc* dc, bool light, bool flag)
     high.bottom += 2;
 
     dc->SelectFont(Font(2));
-    dc->SetTextColor(0x777777);
-    dc->DrawText(Text(311), paint::Rect(low.left + 8, low.top, low.right, low.bottom), format);
+    DrawLabel(dc, 2, Text(311), paint::Rect(low.left + 8, low.top, low.right, low.bottom), 0x777777);
     const QString highLabel = Text(310);
-    dc->DrawText(highLabel, high, format);
+    DrawLabel(dc, 2, highLabel, high, 0x777777);
     // The value starts past the label, which is wider in some languages.
-    const int highValueLeft = high.left + std::max(28, dc->GetTextExtent(highLabel).width() + 4);
-    const QString lowLabel = Text(311);
-    const int lowValueLeft = low.left + std::max(36, 8 + dc->GetTextExtent(lowLabel).width() + 4);
+    const int highValueLeft = high.left + std::max(28, TextWidth(dc, 2, highLabel) + 4);
+    const int lowValueLeft = low.left + std::max(36, 8 + TextWidth(dc, 2, Text(311)) + 4);
     dc->SelectFont(Font(8));
-    dc->SetTextColor(valueColour(m_cur.low));
-    dc->DrawText(valueText(m_cur.low), paint::Rect(lowValueLeft, low.top, low.right, low.bottom), format);
-    dc->SetTextColor(valueColour(m_cur.high));
-    dc->DrawText(valueText(m_cur.high), paint::Rect(highValueLeft, high.top, high.right - 2, high.bottom), format);
+    DrawTextLine(dc, 8, valueText(m_cur.low), paint::Rect(lowValueLeft, low.top, low.right, low.bottom),
+                 valueColour(m_cur.low), paint::DT_LEFT | paint::DT_VCENTER);
+    DrawTextLine(dc, 8, valueText(m_cur.high), paint::Rect(highValueLeft, high.top, high.right - 2, high.bottom),
+                 valueColour(m_cur.high), paint::DT_LEFT | paint::DT_VCENTER);
 }
 
-void CTradeCell::DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& rect)
+void CTradeCell::DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& rect, COLORREF colour)
 {
     SplitPriceText parts;
     if (price < 1e-6) {
@@ -735,12 +782,11 @@ void CTradeCell::DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& re
     } else {
         parts = SplitPrice(TilePriceText(price, m_nDigits), m_nPipFactor);
     }
-    dc->SelectFont(Font(4));
-    const QSize head = dc->GetTextExtent(parts.head);
-    const QSize tail = dc->GetTextExtent(parts.tail);
-    const QSize smallSize = dc->GetTextExtent(parts.tail.isEmpty() ? parts.head : parts.tail);
-    dc->SelectFont(Font(5));
-    const QSize big = dc->GetTextExtent(parts.big);
+    const int smallHeight = QFontMetrics(Font(4)).height();
+    const QSize head(TextWidth(dc, 4, parts.head), smallHeight);
+    const QSize tail(TextWidth(dc, 4, parts.tail), smallHeight);
+    const QSize smallSize(0, smallHeight);
+    const QSize big(TextWidth(dc, 5, parts.big), QFontMetrics(Font(5)).height());
     const int w = head.width() + 1 + big.width() + 1 + tail.width();
     const int h = std::max(big.height(), smallSize.height() + 16);
     const int width = rect.Width();
@@ -750,12 +796,11 @@ void CTradeCell::DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& re
         x0 = rect.left + (width - withoutTail) / 2;
     const int centre = (rect.top + rect.bottom) / 2;
     const paint::Rect box(x0, centre - h / 2, rect.right, centre + h / 2);
-    const uint32_t format = paint::DT_LEFT | paint::DT_BOTTOM | paint::DT_SINGLELINE | paint::DT_NOCLIP;
-
-    dc->SelectFont(Font(4));
-    dc->DrawText(parts.head, box, format);
-    dc->DrawText(parts.tail, paint::Rect(x0 + head.width() + 1 + big.width() + 1, box.top, rect.right + 20, box.bottom),
+    const uint32_t format = paint::DT_LEFT | paint::DT_BOTTOM;
+    DrawTextLine(dc, 4, parts.head, box, colour, format);
+    DrawTextLine(dc, 4, parts.tail,
+                 paint::Rect(x0 + head.width() + 1 + big.width() + 1, box.top, rect.right + 20, box.bottom), colour,
                  format);
-    dc->SelectFont(Font(23));
-    dc->DrawText(parts.big, paint::Rect(x0 + head.width() + 3, box.top + 1, rect.right + 20, box.bottom + 4), format);
+    DrawTextLine(dc, 23, parts.big, paint::Rect(x0 + head.width() + 3, box.top + 1, rect.right + 20, box.bottom + 4),
+                 colour, format);
 }

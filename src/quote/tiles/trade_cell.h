@@ -138,7 +138,7 @@ private:
     void InvalidateLayoutRect(int index);
     bool OnTradeButtonArea(QPoint point) const;
     void Trade(int id, bool doubleClick);
-    void DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& rect);
+    void DrawBigPrice(paint::Dc* dc, double price, const paint::Rect& rect, COLORREF colour);
     void DrawLowHigh(paint::Dc* dc, bool light, bool colourFlag);
     TradeProduct* Product() const;
 
