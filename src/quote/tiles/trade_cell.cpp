@@ -705,7 +705,9 @@ void CTradeCell::OnDraw(paint::Dc* dc)
     // 6. Lots label and box colours.
     if (m_nTradeMode != 0) {
         DrawLabel(dc, 2, Text(50285), m_rc[kLotsLabel], light ? 0x333333 : 0xD6D6D6);
-        if (m_pLotsBox) {
+        // The box repaints itself on new colours: give them once per skin.
+        if (m_pLotsBox && m_nLotsBoxSkin != (light ? 1 : 0)) {
+            m_nLotsBoxSkin = light ? 1 : 0;
             if (light)
                 m_pLotsBox->SetColors(0xFFFFFF, 0x333333, 0xAAAAAA, 0x333333);
             else

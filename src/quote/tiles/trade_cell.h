@@ -164,4 +164,5 @@ private:
     int m_nSellImage = -1;
     int m_nBuyImage = -1;
     QPoint m_lastMouse{-1, -1};
+    int m_nLotsBoxSkin = -1;  // the skin the lots box has its colours for
 };
