@@ -2,7 +2,9 @@
 // and three languages, as DIR/<skin>/<language>/<page>.png: "quote-grid" is
 // a currency list (kind 8) with the lots column, a product without a quote,
 // a raised and a lowered price; "quote-grid-kinds" a favourites block of
-// kinds 1, 2, 3 and 8.
+// kinds 1, 2, 3 and 8; beside them the tile host's and the tiles' pictures.
+//   quote-gallery --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
+// logs in to that dealer, writes tiles-live.png and may click a tile's buy button.
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -13,6 +15,8 @@
 #include "libs/clientstore/client_store.h"
 #include "platform/app_paths.h"
 #include "quote/tiles/tools/tile_host_pictures.h"
+#include "quote/tiles/tools/tile_live_check.h"
+#include "quote/tiles/tools/tile_pictures.h"
 #include "quote/tools/quote_grid_fixture.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
@@ -81,6 +85,9 @@ int main(int argc, char** argv)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    TileLiveOptions live;
+    if (ParseTileLiveOptions(QCoreApplication::arguments(), live))
+        return RunTileLiveCheck(live);
 
     SetConfigStore(CClientStore::GetInstance());
     int failed = 0, written = 0;
@@ -104,7 +111,7 @@ int main(int argc, char** argv)
             save(KindsPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid-kinds.png")));
         }
     }
-    failed += WriteTileHostPictures(out);
+    failed += WriteTileHostPictures(out) + WriteTilePictures(out);
     ReleaseStores();
     SetConfigStore(nullptr);
     CClientStore::ReleaseInstance();

@@ -1,0 +1,36 @@
+#pragma once
+// The trading module logged in to the dealer whose folder holds ports.json
+// and secrets/tls_cert.pem, as the terminal logs in (the hub, its trade
+// lists, the one-click path), for the command-line tools and galleries.
+// Message boxes of the module go to standard error. UI thread only.
+
+#include "trade/hub/trading_module.h"
+
+#include <QObject>
+#include <QString>
+
+class ToolTradeSession {
+public:
+    ToolTradeSession() = default;
+    ~ToolTradeSession();
+    ToolTradeSession(const ToolTradeSession&) = delete;
+    ToolTradeSession& operator=(const ToolTradeSession&) = delete;
+
+    // Logs in and waits for the symbols, positions and orders; false with error set.
+    bool Open(const QString& dealerDir, const QString& account, const QString& password, QString& error);
+    void Close();
+    CPelmoraDlg* Hub() const { return m_hub; }
+
+private:
+    struct StderrModuleUi : ITradeModuleUi {
+        void ShowMessageBox(const QString& text) override;
+        void ShowWarningBox(const QString& text, const QString& caption) override;
+    };
+
+    StderrModuleUi m_ui;
+    QObject m_owner;
+    QByteArray m_certificate;
+    quint16 m_tradePort = 0;
+    CPelmoraDlg* m_hub = nullptr;
+    bool m_open = false;
+};
