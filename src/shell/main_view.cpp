@@ -29,7 +29,6 @@ namespace {
 CMainView* g_mainView = nullptr;
 using platform::WPARAM;
 
-constexpr int kShow = 5;
 constexpr uint32_t WM_COMMAND = IBusinessWnd::WM_COMMAND;
 
 void CollectLeaves(ITreeNode* node, std::vector<IBusinessWnd*>& out)
@@ -178,7 +177,7 @@ int CMainView::OnPageCommand(int code, IBusinessWnd* wnd)
     case page_cmd::Maximize: m_layout.MaximizeWnd(wnd); break;
     case page_cmd::Restore:
         if (m_layout.m_pRoot)
-            m_layout.m_pRoot->Show(kShow);
+            m_layout.m_pRoot->Show(ITreeNode::kShow);
         m_layout.m_pMaxWnd = nullptr;
         wnd->m_bMaximized = 0;
         wnd->UpdateSkin();

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kShow = 5;
-constexpr int kHide = 0;
 
 uint32_t MarketKeyOf(int32_t codeId)
 {
@@ -164,7 +162,7 @@ void CPageLayout::RemoveWnd(IBusinessWnd* wnd)
     if (wasMaximized) {
         m_pMaxWnd = nullptr;
         if (m_pRoot)
-            m_pRoot->Show(kShow);
+            m_pRoot->Show(ITreeNode::kShow);
     }
     Forget(wnd->CreationSerial(), wnd);
     // The separator deletes the removed pane, not the sibling that took its place.
@@ -273,9 +271,9 @@ void CPageLayout::MaximizeWnd(IBusinessWnd* wnd)
     if (!wnd->HasHandle() || !m_pHost)
         return;
     if (m_pRoot)
-        m_pRoot->Show(kHide);
+        m_pRoot->Show(ITreeNode::kHide);
     wnd->setGeometry(m_pHost->rect());
-    wnd->Show(kShow);
+    wnd->Show(ITreeNode::kShow);
     wnd->raise();
     wnd->setFocus(Qt::OtherFocusReason);
     IBusinessWnd::Activate(wnd);

@@ -17,6 +17,10 @@ public:
     ITreeNode(const ITreeNode&) = delete;
     ITreeNode& operator=(const ITreeNode&) = delete;
 
+    // Show commands a node passes down to its windows.
+    static constexpr int kShow = 5;
+    static constexpr int kHide = 0;
+
     virtual int IsLeaf() = 0;
     virtual void Layout() = 0;
     virtual int Show(int showCommand) = 0;
