@@ -121,6 +121,7 @@ struct ChartDrawState {
     static constexpr int kCancelTool = -1;
     int currentTool[3] = {kNoTool, kNoTool, kNoTool};  // by chart kind; 0..33 tools
     int lastActivePane[3] = {0, 0, 0};                 // by chart kind
+    int selectedPane[3] = {0, 0, 0};                   // pane of the hovered object, by chart kind
     bool astroMarksShown = false;
     int64_t astroReferenceTime = 0;
 };
