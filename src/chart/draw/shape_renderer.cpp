@@ -4,6 +4,7 @@
 #include "platform/paint/fonts.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -30,11 +31,11 @@ PainterTable& PaintersOf(ChartKind kind)
 // values become a value just outside any plot rectangle.
 int TruncToInt(double v)
 {
-    constexpr double lim = 1 << 30;
-    if (!(v > -lim))  // also NaN
-        return -(1 << 30);
+    constexpr int lim = 1 << 28;  // far outside, and sums of two stay in range
+    if (!(v > -lim))              // also NaN
+        return -lim;
     if (v > lim)
-        return 1 << 30;
+        return lim;
     return int(v);
 }
 
@@ -207,7 +208,8 @@ void CShapeRenderer::ExtendLine(QPoint& p1, QPoint& p2, int mode)
         k = 1.0f;
     else if (mode == -1)
         k = -1.0f;
-    const int b = a.y() - TruncToInt(double(a.x()) * k);
+    // Single precision as the slope is: the crossings land on the same pixels.
+    const int b = a.y() - TruncToInt(float(a.x()) * k);
     ExtendLineWithSlope(p1, p2, b, k);
 }
 
@@ -222,15 +224,15 @@ void CShapeRenderer::ExtendLineWithSlope(QPoint& p1, QPoint& p2, int b, float k)
     if (b >= 0 && b <= h)
         take(0, b);
     if (k != 0.0f) {
-        const int topX = TruncToInt((double(h) - b) / k);
+        const int topX = TruncToInt((float(h) - float(b)) / k);
         if (topX >= 0 && topX <= w)
             take(topX, h);
     }
-    const int rightY = TruncToInt(double(w) * k) + b;
+    const int64_t rightY = int64_t(TruncToInt(float(w) * k)) + b;
     if (rightY >= 0 && rightY <= h)
-        take(w, rightY);
+        take(w, int(rightY));
     if (k != 0.0f) {
-        const int bottomX = TruncToInt(-double(b) / k);
+        const int bottomX = TruncToInt(-float(b) / k);
         if (bottomX >= 0 && bottomX <= w) {
             bottomIsCorner = bottomX == 0;
             take(bottomX, 0);

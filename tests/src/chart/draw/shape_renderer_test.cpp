@@ -304,3 +304,18 @@ TEST(PaintDcRasterOps, ClipStackNarrowsAndRestores)
     dc.painter()->end();
     EXPECT_EQ(layer.pixel(5, 5), qRgb(0, 0, 0));
 }
+
+TEST(ShapeRenderer, ExtendLineWithSlopeTakesAnyIntercept)
+{
+    CFenShiDrawLine r = RendererOnSquare();
+    QPoint p1, p2;
+    r.ExtendLineWithSlope(p1, p2, 50, 0.0f);  // flat through the middle
+    EXPECT_EQ(p1, QPoint(10, 70));
+    EXPECT_EQ(p2, QPoint(110, 70));
+    for (int b : {INT32_MIN, INT32_MAX}) {
+        p1 = QPoint(1, 2);
+        p2 = QPoint(3, 4);
+        r.ExtendLineWithSlope(p1, p2, b, 1e-30f);
+        EXPECT_EQ(p1, p2) << b;
+    }
+}
