@@ -22,19 +22,35 @@ class Dc;
 // Chart kinds of the managers and their habit sections.
 enum ChartKind : int { kChartKLine = 0, kChartTimeSharing = 1, kChartTick = 2 };
 
+// A font record with every field zero (objects other than texts carry one).
+inline LogFontRecord AllZeroLogFont()
+{
+    LogFontRecord f;
+    f.lfHeight = 0;
+    f.lfWeight = 0;
+    f.lfCharSet = 0;
+    return f;  // the other fields are zero by their own defaults
+}
+
 // One drawn object, as the snapshot and the drawing files keep it.
 struct DrawLineItem {
     int tool = 0;
+    // Pixel points of the last model-to-pixel conversion: the object's
+    // identity while it is hovered or selected.
+    int32_t beginX = 0;
+    int32_t beginY = 0;
+    int32_t endX = 0;
+    int32_t endY = 0;
     QString text;
-    LogFontRecord font;
+    LogFontRecord font = AllZeroLogFont();
     uint32_t beginTime = 0;
     double beginOffset = 0.0;
     float beginPrice = 0.0f;
     uint32_t endTime = 0;
     double endOffset = 0.0;
     float endPrice = 0.0f;
-    COLORREF colour1 = 0xFF00FF;
-    COLORREF colour2 = 0xFF00FF;
+    COLORREF colour1 = 0xFF00FF;  // display colour: what the renderer paints with
+    COLORREF colour2 = 0xFF00FF;  // base colour: the user's choice, the one the file keeps
 };
 
 // What a chart pane offers the drawing tools: its mapping between bars,
@@ -56,6 +72,16 @@ public:
     // Points (bar centre, price row) of the bars from x1 up to x2: kind 1
     // closes, 2 highs, 3 lows.
     virtual void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const = 0;
+
+    // Pane geometry the drawing tools' plot rectangle is built from: the
+    // pane's title offset (0 without a title strip, else its height + 1),
+    // the chart window's width, and the data the fans stop at.
+    virtual int GetPaneTitleOffset(int) const { return 0; }
+    virtual int GetChartWidth() const { return 0; }
+    virtual int GetDataCount() const { return 0; }
+    // Pixels between two elements (minutes, ticks, or bar width + gap).
+    virtual double GetElementPitch() const { return 0.0; }
+    virtual int GetBarWidth() const { return 0; }
 };
 
 class IChartDrawManager {
@@ -95,6 +121,7 @@ struct ChartDrawState {
     static constexpr int kCancelTool = -1;
     int currentTool[3] = {kNoTool, kNoTool, kNoTool};  // by chart kind; 0..33 tools
     int lastActivePane[3] = {0, 0, 0};                 // by chart kind
+    int selectedPane[3] = {0, 0, 0};                   // pane of the hovered object, by chart kind
     bool astroMarksShown = false;
     int64_t astroReferenceTime = 0;
 };

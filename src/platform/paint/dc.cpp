@@ -331,3 +331,74 @@ void Dc::ClearClip()
 }
 
 }  // namespace paint
+
+namespace paint {
+
+void Dc::SaveClip()
+{
+    if (!painter_)
+        return;
+    const bool on = painter_->hasClipping();
+    clips_.push_back({on, on ? painter_->clipRegion() : QRegion()});
+}
+
+void Dc::IntersectClipRect(const Rect& rect)
+{
+    if (!painter_)
+        return;
+    // An empty rectangle clips everything away.
+    const QRect r = rect.IsEmpty() ? QRect() : rect.ToQRect();
+    painter_->setClipRect(r, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void Dc::RestoreClip()
+{
+    if (!painter_ || clips_.empty())
+        return;
+    SavedClip saved = std::move(clips_.back());
+    clips_.pop_back();
+    if (saved.enabled)
+        painter_->setClipRegion(saved.region);
+    else
+        painter_->setClipping(false);
+}
+
+int Dc::SetROP2(int rop)
+{
+    const int old = rop2_;
+    rop2_ = rop == R2_NOTXORPEN ? R2_NOTXORPEN : R2_COPYPEN;
+    if (painter_)
+        painter_->setCompositionMode(rop2_ == R2_NOTXORPEN ? QPainter::RasterOp_NotSourceXorDestination
+                                                           : QPainter::CompositionMode_SourceOver);
+    return old;
+}
+
+void Dc::Polygon(const QPoint* points, int count)
+{
+    if (!painter_ || !points || count < 2)
+        return;
+    painter_->save();
+    if (pen_.style == PenStyle::Null)
+        painter_->setPen(Qt::NoPen);
+    else
+        painter_->setPen(QPen(platform::ToQColor(pen_.color), std::max(1, pen_.width)));
+    painter_->setBrush(hasBrush_ ? QBrush(platform::ToQColor(brush_)) : QBrush(Qt::NoBrush));
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->drawPolygon(points, count);
+    painter_->restore();
+}
+
+void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int sy)
+{
+    if (!painter_ || src.isNull() || w <= 0 || h <= 0)
+        return;
+    const QRect source = QRect(sx, sy, w, h).intersected(src.rect());
+    if (source.isEmpty())
+        return;
+    painter_->save();
+    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter_->drawImage(QPoint(x + source.x() - sx, y + source.y() - sy), src, source);
+    painter_->restore();
+}
+
+}  // namespace paint

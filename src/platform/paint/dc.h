@@ -14,10 +14,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -48,6 +50,10 @@ enum : uint32_t {
 enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
 enum class PenStyle { Solid, Dash, Dot, Null };
+
+// Raster operations of the pen and brush (SetROP2). They work on the raster
+// engine only, which is what the layer images use.
+enum Rop2 : int { R2_NOTXORPEN = 10, R2_COPYPEN = 13 };
 
 struct Pen {
     PenStyle style = PenStyle::Solid;
@@ -113,6 +119,20 @@ public:
     // Clipping to a rectangle (cleared with an empty one).
     void SetClipRect(const Rect& rect);
     void ClearClip();
+    // The clip as a stack: save, narrow to a rectangle, put back.
+    void SaveClip();
+    void IntersectClipRect(const Rect& rect);
+    void RestoreClip();
+
+    // R2_COPYPEN or R2_NOTXORPEN for what the pen and brush paint from now
+    // on; returns the previous one. Drawing twice with R2_NOTXORPEN restores
+    // the pixels.
+    int SetROP2(int rop);
+    int GetROP2() const { return rop2_; }
+    // Filled polygon: interior with the brush, outline with the pen.
+    void Polygon(const QPoint* points, int count);
+    // Exclusive-or copy of src's (sx, sy, w, h) onto (x, y) (SRCINVERT).
+    void BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int sy);
 
 protected:
     void Attach(QPainter* painter);
@@ -130,6 +150,12 @@ private:
     COLORREF brush_ = 0xFFFFFF;
     bool hasBrush_ = true;
     QPoint pos_;
+    int rop2_ = R2_COPYPEN;
+    struct SavedClip {
+        bool enabled;
+        QRegion region;
+    };
+    std::vector<SavedClip> clips_;
 };
 
 }  // namespace paint

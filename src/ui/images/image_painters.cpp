@@ -344,6 +344,67 @@ void DrawLogo(QPainter& p, const QRect& all, const Palette& pal, Skin skin)
 
 }  // namespace
 
+// White shapes with a black outline read on both chart backgrounds.
+void DrawCursorPicture(QPainter& p, CursorPicture which)
+{
+    const QPen outline(Qt::black, 1.0);
+    const auto arrow = [&] {  // tip at (0, 0): the hot spot
+        const QPointF pts[] = {{0.5, 0.5}, {0.5, 17}, {4.5, 13}, {7.5, 19.5}, {10, 18.5}, {7, 12.5}, {12.5, 12.5}};
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawPolygon(pts, 7);
+    };
+    const auto cross = [&](double gap) {  // centre (16, 16): the hot spot
+        p.setPen(QPen(Qt::black, 3.0));
+        for (int pass = 0; pass < 2; ++pass) {
+            p.drawLine(QPointF(16, 3), QPointF(16, 16 - gap));
+            p.drawLine(QPointF(16, 16 + gap), QPointF(16, 29));
+            p.drawLine(QPointF(3, 16), QPointF(16 - gap, 16));
+            p.drawLine(QPointF(16 + gap, 16), QPointF(29, 16));
+            p.setPen(QPen(Qt::white, 1.0));
+        }
+    };
+    switch (which) {
+    case CursorPicture::Hover:  // a pointer over a drawn line
+        arrow();
+        p.setPen(QPen(Qt::black, 3.0));
+        p.drawLine(QPointF(14, 29), QPointF(29, 17));
+        p.setPen(QPen(Qt::white, 1.0));
+        p.drawLine(QPointF(14, 29), QPointF(29, 17));
+        break;
+    case CursorPicture::Move: {  // four arrow heads round the centre
+        cross(0);
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        const QPointF heads[4][3] = {{{16, 1}, {11, 7}, {21, 7}},
+                                     {{16, 31}, {11, 25}, {21, 25}},
+                                     {{1, 16}, {7, 11}, {7, 21}},
+                                     {{31, 16}, {25, 11}, {25, 21}}};
+        for (const auto& h : heads)
+            p.drawPolygon(h, 3);
+        break;
+    }
+    case CursorPicture::Select:  // a crosshair on a handle square
+        cross(4);
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(13.5, 13.5, 5, 5));
+        break;
+    case CursorPicture::Erase:  // a pointer with a red cross
+        arrow();
+        p.setPen(QPen(Qt::black, 4.0));
+        p.drawLine(QPointF(17, 18), QPointF(28, 29));
+        p.drawLine(QPointF(28, 18), QPointF(17, 29));
+        p.setPen(QPen(QColor(0xE0, 0x3E, 0x3E), 2.0));
+        p.drawLine(QPointF(17, 18), QPointF(28, 29));
+        p.drawLine(QPointF(28, 18), QPointF(17, 29));
+        break;
+    case CursorPicture::Draw:  // a thin crosshair with an open centre
+        cross(3);
+        break;
+    }
+}
+
 QImage RenderImage(const ImageSpec& spec)
 {
     if (spec.width <= 0 || spec.height <= 0)
@@ -440,6 +501,9 @@ QImage RenderImage(const ImageSpec& spec)
         break;
     case Style::Logo:
         DrawLogo(p, all, pal, spec.skin);
+        break;
+    case Style::Cursor:
+        DrawCursorPicture(p, spec.cursor);
         break;
     }
     p.end();

@@ -25,7 +25,11 @@ enum class Style {
     Check,      // check boxes: checked, unchecked, disabled side by side
     DrawTools,  // the drawing-tool palette's glyphs, side by side in palette order
     Logo,       // the title bar's logo: a candle mark and the word mark
+    Cursor,     // a 32 x 32 pointer picture; `cursor` says which
 };
+
+// The chart drawing tools' pointers, in the order the charts load them.
+enum class CursorPicture { Hover, Move, Select, Erase, Draw };
 
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
                    Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore };
@@ -49,6 +53,7 @@ struct ImageSpec {
     // Button strips: the look of each state (0 normal, 1 hover, 2 pressed,
     // 3 disabled) when the strip's owner orders them otherwise.
     std::vector<int> looks = {};
+    CursorPicture cursor = CursorPicture::Hover;
 };
 
 QImage RenderImage(const ImageSpec& spec);

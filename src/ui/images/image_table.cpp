@@ -3,6 +3,8 @@
 // the names the program opens. Add a row to add a picture.
 #include "ui/images/image_painters.h"
 
+#include <utility>
+
 namespace images {
 
 namespace {
@@ -170,6 +172,14 @@ std::vector<ImageSpec> BuildTable()
     // Named files.
     t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));
     t.push_back(With(File(QStringLiteral("ScrollBar.bmp"), 17, 51, C, Buttons, Key::Opaque), 3, true));
+    // The chart drawing tools' pointers (hot spots: the loader's table).
+    for (auto [name, which] : {std::pair{"hover", CursorPicture::Hover}, std::pair{"hmove", CursorPicture::Move},
+                               std::pair{"hselect", CursorPicture::Select}, std::pair{"herase", CursorPicture::Erase},
+                               std::pair{"hdraw", CursorPicture::Draw}}) {
+        ImageSpec s = File(QStringLiteral("cursor/%1.png").arg(QLatin1String(name)), 32, 32, C, Cursor);
+        s.cursor = which;
+        t.push_back(s);
+    }
     // Image strips of the skin folders, both skins.
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");

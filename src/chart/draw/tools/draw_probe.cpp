@@ -1,0 +1,170 @@
+// draw-probe: the drawing tools' renderer on a settable pane, headless.
+//   draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH]
+//                   [--skin 0|1] [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]...
+//                   [--print-plot] --out FILE.png
+// paints the pane's shapes over the skin's chart background; --print-plot
+// prints the plot rectangle as "plot L T R B". A malformed argument exits 2.
+#include "app/color/color_manager.h"
+#include "chart/draw/settable_draw_host.h"
+#include "chart/draw/shape_renderer.h"
+#include "platform/colorref_qcolor.h"
+#include "platform/paint/dc.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "draw-probe: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH] [--skin 0|1]\n"
+                 "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n");
+    return 2;
+}
+
+bool ParseInt(const QString& text, int& out, int base = 10)
+{
+    const std::string s = text.toStdString();
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out, base);
+    return ec == std::errc() && ptr == end && !s.empty();
+}
+
+// CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]; the text may hold further colons.
+bool ParseShape(const QString& arg, DrawShape& shape)
+{
+    const QStringList parts = arg.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return false;
+    if (!ParseInt(parts[0], shape.type))
+        return false;
+    const QStringList xy = parts[1].split(QLatin1Char(','));
+    if (xy.size() != 4 || !ParseInt(xy[0], shape.x1) || !ParseInt(xy[1], shape.y1) || !ParseInt(xy[2], shape.x2)
+        || !ParseInt(xy[3], shape.y2))
+        return false;
+    shape.colour = 0xFF00FF;
+    if (parts.size() >= 3) {
+        int rgb = 0;
+        if (parts[2].size() != 6 || !ParseInt(parts[2], rgb, 16))
+            return false;
+        shape.colour = COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    }
+    if (parts.size() >= 4) {
+        shape.text = parts.mid(3).join(QLatin1Char(':'));
+        shape.hasText = shape.text.isEmpty() ? 0 : 1;
+        shape.font = DefaultDrawTextFont();
+    }
+    return true;
+}
+
+// The pane layout of the probe's chart: the price pane takes three fifths,
+// the four others share the rest.
+void LayOut(SettableDrawHost& host, ChartKind kind, int width, int height)
+{
+    host.width = width;
+    host.leftMargin = kind == kChartKLine ? 61 : 66;
+    host.firstX = host.leftMargin;
+    const int main = height * 3 / 5;
+    const int sub = (height - main) / 4;
+    int top = 0;
+    for (int i = 0; i < 5; ++i) {
+        host.panes[size_t(i)].top = top;
+        host.panes[size_t(i)].height = i == 0 ? main : sub;
+        top += host.panes[size_t(i)].height;
+    }
+    host.times.assign(size_t(std::max(0, int((width - host.leftMargin) / host.pitch))), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.takeFirst() != QLatin1String("shot"))
+        return Usage("the command is shot");
+
+    int kind = -1, pane = 0, width = 1000, height = 600, skin = 0;
+    bool printPlot = false;
+    QString out;
+    std::vector<DrawShape> shapes;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--print-plot")) {
+            printPlot = true;
+            continue;
+        }
+        if (!hasValue)
+            return Usage(qPrintable(QStringLiteral("%1 needs a value").arg(a)));
+        const QString v = args[++i];
+        if (a == QLatin1String("--kind")) {
+            kind = v == QLatin1String("kline") ? kChartKLine
+                 : v == QLatin1String("fenshi") ? kChartTimeSharing
+                 : v == QLatin1String("tick") ? kChartTick
+                                               : -1;
+            if (kind < 0)
+                return Usage("--kind is kline, fenshi or tick");
+        } else if (a == QLatin1String("--pane")) {
+            if (!ParseInt(v, pane) || pane < 0 || pane > 4)
+                return Usage("--pane is 0 to 4");
+        } else if (a == QLatin1String("--size")) {
+            const QStringList wh = v.split(QLatin1Char('x'));
+            if (wh.size() != 2 || !ParseInt(wh[0], width) || !ParseInt(wh[1], height) || width < 1 || height < 1
+                || width > 10000 || height > 10000)
+                return Usage("--size is WxH, 1 to 10000 each");
+        } else if (a == QLatin1String("--skin")) {
+            if (!ParseInt(v, skin) || (skin != 0 && skin != 1))
+                return Usage("--skin is 0 or 1");
+        } else if (a == QLatin1String("--shape")) {
+            DrawShape s;
+            if (!ParseShape(v, s))
+                return Usage(qPrintable(QStringLiteral("malformed --shape %1").arg(v)));
+            shapes.push_back(s);
+        } else if (a == QLatin1String("--out")) {
+            out = v;
+        } else {
+            return Usage(qPrintable(QStringLiteral("unknown argument %1").arg(a)));
+        }
+    }
+    if (kind < 0)
+        return Usage("--kind is required");
+    if (out.isEmpty() && !printPlot)
+        return Usage("--out is required");
+
+    SettableDrawHost host;
+    LayOut(host, ChartKind(kind), width, height);
+    CShapeRenderer renderer{ChartKind(kind)};
+    renderer.SetOwner(&host, pane);
+    renderer.UpdatePlotRect();
+    const paint::Rect plot = renderer.PlotRect();
+    if (printPlot)
+        std::printf("plot %d %d %d %d\n", plot.left, plot.top, plot.right, plot.bottom);
+    if (out.isEmpty())
+        return 0;
+
+    for (const DrawShape& s : shapes)
+        renderer.AddShape({s.x1, s.y1}, {s.x2, s.y2}, s.type, s.colour, s.hasText, &s);
+    QImage layer(width, height, QImage::Format_RGB32);
+    const COLORREF back = GetColorManager()->GetColor(CLR_DIALOG_BACK, skin);
+    layer.fill(platform::ToQColor(back));
+    {
+        paint::Dc dc(&layer);
+        renderer.DrawAll(&dc);
+    }
+    if (!layer.save(out)) {
+        std::fprintf(stderr, "draw-probe: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
