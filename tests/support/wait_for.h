@@ -16,3 +16,11 @@ bool WaitFor(F done, int ms = 10000)
     }
     return true;
 }
+
+// Lets posted events and deferred deletions run a few rounds, for tests
+// that only need what is already queued.
+inline void PumpEvents(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}

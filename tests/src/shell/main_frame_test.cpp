@@ -22,6 +22,7 @@
 #include "trade/gui/waiting_box.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
+#include "tests/support/wait_for.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
 
@@ -75,12 +76,6 @@ protected:
 
     QTemporaryDir m_data;
 };
-
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 }  // namespace
 
@@ -139,7 +134,7 @@ TEST_F(MainFrameTest, RefusesToShrinkAndFitsTheMonitor)
 {
     auto frame = Shown();
     frame->resize(500, 300);
-    Pump();
+    PumpEvents();
     EXPECT_GE(frame->width(), CMainFrame::kMinWidth);
     EXPECT_GE(frame->height(), CMainFrame::kMinHeight);
 
@@ -149,7 +144,7 @@ TEST_F(MainFrameTest, RefusesToShrinkAndFitsTheMonitor)
     EXPECT_EQ(frame->MonitorRect(false), screen->availableGeometry());
     for (bool whole : {true, false}) {
         frame->FitToMonitor(whole);
-        Pump();
+        PumpEvents();
         const QRect want = frame->MonitorRect(whole);
         EXPECT_EQ(frame->geometry().topLeft(), want.topLeft());
         // The minimum size holds on a screen smaller than it.
@@ -173,13 +168,13 @@ TEST_F(MainFrameTest, SizingRefusedIgnoresStateRequestsButRestoreClosesTheWaitin
     for (int command : {sc::Minimize, sc::Maximize, sc::Restore}) {
         frame->RequestSysCommand(command);
         platform::PostWindowMessage(frame.get(), CMainFrame::WM_SYSCOMMAND, platform::WPARAM(command));
-        Pump();
+        PumpEvents();
         EXPECT_EQ(frame->windowState(), Qt::WindowNoState) << command;
         EXPECT_FALSE(frame->SysCommandAllowed(command));
     }
     // A change from outside (the window manager) is undone.
     frame->setWindowState(Qt::WindowMaximized);
-    Pump();
+    PumpEvents();
     EXPECT_FALSE(frame->isMaximized());
 
     // With the session hub up, a restore request closes its waiting box even now.
@@ -199,7 +194,7 @@ TEST_F(MainFrameTest, SizingRefusedIgnoresStateRequestsButRestoreClosesTheWaitin
 
     frame->SetSizingAllowed(true);
     frame->RequestSysCommand(sc::Maximize);
-    Pump();
+    PumpEvents();
     EXPECT_TRUE(frame->isMaximized());
 }
 
@@ -222,17 +217,17 @@ TEST_F(MainFrameTest, CaptureEndsByEscapeOrRightPressWithoutFileAndSavesOnDouble
     };
     // Escape and a right press end the capture and save nothing.
     QTest::keyClick(begin(), Qt::Key_Escape);
-    Pump();
+    PumpEvents();
     EXPECT_FALSE(frame->MainView()->IsCapturing());
     QTest::mousePress(begin(), Qt::RightButton, {}, QPoint(20, 20));
-    Pump();
+    PumpEvents();
     EXPECT_FALSE(frame->MainView()->IsCapturing());
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(QFile::exists(path));
 
     // A double click saves the marked part as a 24-bit BMP.
     QTest::mouseDClick(begin(), Qt::LeftButton, {}, QPoint(12, 12));
-    Pump();
+    PumpEvents();
     EXPECT_FALSE(frame->MainView()->IsCapturing());
     EXPECT_EQ(asked, 1);
     QFile file(path);
@@ -249,7 +244,7 @@ TEST_F(MainFrameTest, CaptureEndsByEscapeOrRightPressWithoutFileAndSavesOnDouble
     // A failed write is reported, never dropped.
     frame->SetSavePathChooser([&](QWidget*) { return out.filePath(QStringLiteral("no/such/dir/x.bmp")); });
     QTest::mouseDClick(begin(), Qt::LeftButton, {}, QPoint(12, 12));
-    Pump();
+    PumpEvents();
     EXPECT_FALSE(frame->MainView()->IsCapturing());
     EXPECT_TRUE(frame->LastSaveError().contains(QStringLiteral("no/such/dir")));
 }
@@ -281,7 +276,7 @@ TEST_F(MainFrameTest, LogoDoubleClickGoesToTheTopStripAndThePressOpensTheSystemM
     auto* strip = static_cast<CTopStripPlaceholder*>(bar->TopStrip());
     QTest::mouseDClick(bar->Logo(), Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(strip->m_toggleRequests, 0) << "posted, not called";
-    Pump();
+    PumpEvents();
     EXPECT_EQ(strip->m_toggleRequests, 1);
     EXPECT_TRUE(frame->isMaximized()) << "until the strip exists the frame maximises itself";
 
@@ -367,7 +362,7 @@ TEST_F(MainFrameTest, PaletteTipsPostsAndCheckMark)
     frame->Commands().FrameTable().Add(709, [&](int id) { routed = id; });
     palette->Button(709)->click();
     EXPECT_EQ(routed, 0);
-    Pump();
+    PumpEvents();
     EXPECT_EQ(routed, 709);
 
     // WM_USER+3 checks and clears the astronomical marks.
@@ -422,7 +417,7 @@ TEST_F(MainFrameTest, CommandRouteFrameFirstThenViewAndStates)
     calls.clear();
     second->trigger();
     EXPECT_TRUE(calls.isEmpty()) << "posted";
-    Pump();
+    PumpEvents();
     EXPECT_EQ(calls, QStringList({QStringLiteral("view2")}));
 }
 
@@ -469,7 +464,7 @@ TEST_F(MainFrameTest, LoginCompletionShowsTheFrameMaximisedAndReLoginHidesItWith
     {
         CMoranteApp app;
         EXPECT_EQ(app.ShowMainFrame(), 1);
-        Pump();
+        PumpEvents();
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(frame->isMaximized());
         EXPECT_TRUE(frame->SizingAllowed());

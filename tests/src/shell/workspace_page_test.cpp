@@ -19,6 +19,7 @@
 #include "shell/main_view.h"
 #include "shell/placeholder_views.h"
 #include "shell/shell_hub_calls.h"
+#include "tests/support/wait_for.h"
 #include "ui/controls/png_button.h"
 #include "ui/virtual/separate_bar.h"
 
@@ -32,12 +33,6 @@
 namespace {
 
 constexpr int32_t kCodeA = 101, kCodeB = 102, kCodeC = 103;
-
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 class RecordingMessageBox : public IMessageBoxService {
 public:
@@ -116,7 +111,7 @@ protected:
         m_view->setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
         m_view->resize(width, height);
         m_view->show();
-        Pump();
+        PumpEvents();
         return *m_view;
     }
 
@@ -144,7 +139,7 @@ protected:
     {
         platform::PostWindowMessage(m_view.get(), platform::msg::PageCommand, platform::WPARAM(code),
                                     reinterpret_cast<platform::LPARAM>(wnd));
-        Pump();
+        PumpEvents();
     }
 
     // One chart pane as the whole page.
@@ -239,7 +234,7 @@ TEST_F(WorkspaceTest, AQuoteListIsNeverSwitchedAndGetsItsOwnCommands)
     PageParamPtr chart = ChartPageParam::Make(0);
     platform::PostWindowMessage(m_view.get(), platform::msg::SwitchRequest, platform::WPARAM(quotes), 0,
                                 std::make_unique<platform::ValuePayload<PageParam>>(std::move(*chart)));
-    Pump();
+    PumpEvents();
 
     EXPECT_EQ(quotes->m_commands, (std::vector<int>{platform::cmd::QuoteOpenKLine, platform::cmd::QuoteOpenKind3}));
     EXPECT_EQ(AllPanes(), before);
@@ -309,7 +304,7 @@ TEST_F(WorkspaceTest, SwitchRequestsOfBadRecordsAreIgnored)
     PageParamPtr good = ChartPageParam::Make(0);
     platform::PostWindowMessage(m_view.get(), platform::msg::SwitchRequest, platform::WPARAM(0x1234), 0,
                                 std::make_unique<platform::ValuePayload<PageParam>>(std::move(*good)));
-    Pump();
+    PumpEvents();
     EXPECT_EQ(m_view->PageRoot(), pane);
 }
 
@@ -373,18 +368,18 @@ TEST_F(WorkspaceTest, PressAndReleaseOnTheRestoreButtonPostsOneRestore)
     ASSERT_TRUE(pane.Create(&parent, QRect(0, 0, 300, 200)));
     pane.m_bMaximized = 1;
     pane.UpdateSkin();
-    Pump();
+    PumpEvents();
     CPngButtonEx* button = pane.CaptionButton();
     ASSERT_EQ(button->geometry(), QRect(300 - 18, 1, 14, 14));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(7, 7));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(7, 7));
-    Pump();
+    PumpEvents();
     EXPECT_EQ(parent.codes, std::vector<int>{page_cmd::Restore});
     EXPECT_EQ(ActiveBusinessWnd(), &pane);
     // Esc goes back.
     parent.codes.clear();
     QTest::keyClick(&pane, Qt::Key_Escape);
-    Pump();
+    PumpEvents();
     EXPECT_EQ(parent.codes, std::vector<int>{page_cmd::Back});
 }
 
@@ -400,7 +395,7 @@ TEST_F(WorkspaceTest, ActivatingTheActiveQuoteListDoesNothingButTheChartActivate
     for (IBusinessWnd* pane : {quotes, chart}) {
         IBusinessWnd::Activate(pane);
         elsewhere.setFocus();
-        Pump();
+        PumpEvents();
         ASSERT_TRUE(elsewhere.hasFocus());
         EXPECT_EQ(IBusinessWnd::Activate(pane), pane);
         EXPECT_EQ(pane->hasFocus(), pane == chart);
@@ -550,7 +545,7 @@ TEST_F(WorkspaceTest, TheHubsRefreshesAndDataNoticesReachTheirPanes)
     m_view->RefreshQuoteList();
     for (int code : {platform::notice::DictionaryRebuilt, platform::notice::DayDataCleared})
         platform::PostWindowMessage(m_view.get(), platform::msg::Notify, platform::WPARAM(code));
-    Pump();
+    PumpEvents();
     for (IBusinessWnd* c : Panes(BusinessWindowType::ChartView)) {
         auto* chart = static_cast<PlaceholderChartView*>(c);
         EXPECT_EQ(chart->m_nTradeNotices, 1);
@@ -655,7 +650,7 @@ TEST_F(WorkspaceTest, SidePaneHabitsAreBoundedAndCollapse)
 TEST_F(WorkspaceTest, TheDefaultPagePaintsEveryPlaceholderInItsPlace)
 {
     View(1600, 900).InitDefaultPage();
-    Pump();
+    PumpEvents();
     const QImage picture = m_view->grab().toImage();
     const QColor back = platform::ToQColor(GetColorManager()->GetColor(CLR_VIEW_BACK));
     for (IBusinessWnd* pane : AllPanes()) {
@@ -722,7 +717,7 @@ TEST_F(WorkspaceTest, LoginCompletionShowsTheDefaultPage)
     {
         CMoranteApp app;
         EXPECT_EQ(app.ShowMainFrame(), 1);
-        Pump();
+        PumpEvents();
         CMainView* view = service.Frame()->MainView();
         ASSERT_NE(view->PageRoot(), nullptr);
         std::vector<IBusinessWnd*> charts;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kColumns = 4;
 constexpr int kGap = CTradeVirtualWnd::kGap;
-constexpr QSize kHostSize(kGap + kColumns * (CTradeCell::kWidth + kGap), kGap + 2 * (CTradeCell::kHeight + kGap));
+constexpr QSize kTilesHostSize(kGap + kColumns * (CTradeCell::kWidth + kGap), kGap + 2 * (CTradeCell::kHeight + kGap));
 constexpr int64_t kPictureTime = 1704283200;  // a Wednesday noon
 
 struct FixtureProduct {
@@ -121,7 +121,7 @@ QImage TilesPicture()
         tiles.back()->Create(&host, CTradeCell::kWidth, CTradeCell::kHeight);
         host.m_children.push_back(tiles.back().get());
     }
-    host.Create(QRect(QPoint(0, 0), kHostSize), nullptr);
+    host.Create(QRect(QPoint(0, 0), kTilesHostSize), nullptr);
     host.show();
     QCoreApplication::processEvents();
     host.RecalcLayout();
