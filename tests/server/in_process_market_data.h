@@ -44,7 +44,9 @@ public:
     std::function<void(int)> onNotice;
 };
 
-class InProcessMarketData : public InProcessDealer {
+// A guest's data folder beside the dealer; the stores and the callback
+// object are torn down with it.
+class InProcessGuestData : public InProcessDealer {
 protected:
     void SetUp() override
     {
@@ -53,14 +55,6 @@ protected:
         platform::SetDataDirForTesting(dataDir_.path());
         GetState()->m_bGuestLogin = 1;
         GetState()->m_bDataEnabled = 1;
-        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
-            true, {{1, QStringLiteral("127.0.0.1"), ports_.quote}, {1, QStringLiteral("127.0.0.1"), ports_.history}}));
-        ASSERT_TRUE(headless::StoreSession::RunUntil(
-            [] {
-                return GetData()->Dict().ArrivalCount() > 0 && GetDataInterface()->IsHistoryLoggedIn() &&
-                       GetMarketTimeNow() != 0;
-            },
-            20000));
     }
     void TearDown() override
     {
@@ -74,6 +68,24 @@ protected:
     }
 
     QTemporaryDir dataDir_;
+};
+
+class InProcessMarketData : public InProcessGuestData {
+protected:
+    void SetUp() override
+    {
+        InProcessGuestData::SetUp();
+        if (HasFatalFailure())
+            return;
+        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
+            true, {{1, QStringLiteral("127.0.0.1"), ports_.quote}, {1, QStringLiteral("127.0.0.1"), ports_.history}}));
+        ASSERT_TRUE(headless::StoreSession::RunUntil(
+            [] {
+                return GetData()->Dict().ArrivalCount() > 0 && GetDataInterface()->IsHistoryLoggedIn() &&
+                       GetMarketTimeNow() != 0;
+            },
+            20000));
+    }
 };
 
 }  // namespace dealer::test

@@ -21,6 +21,7 @@
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_out_dir.h"
+#include "ui/tools/gallery_picture_saver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,15 +91,7 @@ int main(int argc, char** argv)
         return RunTileLiveCheck(live);
 
     SetConfigStore(CClientStore::GetInstance());
-    int failed = 0, written = 0;
-    auto save = [&](const QImage& image, const QString& path) {
-        if (image.isNull() || !image.save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++failed;
-        } else {
-            ++written;
-        }
-    };
+    GalleryPictureSaver save;
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
@@ -111,10 +104,10 @@ int main(int argc, char** argv)
             save(KindsPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid-kinds.png")));
         }
     }
-    failed += WriteTileHostPictures(out) + WriteTilePictures(out);
+    save.failed += WriteTileHostPictures(out) + WriteTilePictures(out);
     ReleaseStores();
     SetConfigStore(nullptr);
     CClientStore::ReleaseInstance();
-    std::printf("%d pictures in %s\n", written, qPrintable(out));
-    return failed == 0 ? 0 : 1;
+    std::printf("%d pictures in %s\n", save.written, qPrintable(out));
+    return save.failed == 0 ? 0 : 1;
 }

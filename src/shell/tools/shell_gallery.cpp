@@ -16,6 +16,7 @@
 #include "shell/placeholder_views.h"
 #include "shell/title_bar.h"
 #include "ui/tools/gallery_out_dir.h"
+#include "ui/tools/gallery_picture_saver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,15 +141,7 @@ int main(int argc, char** argv)
     FillDictionary();
     GetUserUsageHabit()->m_nChartMode = 2;
 
-    int failed = 0, written = 0;
-    auto save = [&](const QImage& image, const QString& path) {
-        if (image.isNull() || !image.save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++failed;
-        } else {
-            ++written;
-        }
-    };
+    GalleryPictureSaver save;
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
@@ -160,7 +153,7 @@ int main(int argc, char** argv)
             if (CDrawToolPalette* palette = frame->Palette())
                 save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
             else
-                ++failed;
+                ++save.failed;
 
             CMainView* view = frame->MainView();
             const auto page = [&](const char* name) {
@@ -176,6 +169,6 @@ int main(int argc, char** argv)
             page("page-maximised.png");
         }
     }
-    std::printf("%d pictures in %s\n", written, qPrintable(out));
-    return failed == 0 ? 0 : 1;
+    std::printf("%d pictures in %s\n", save.written, qPrintable(out));
+    return save.failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "quote/tiles/tools/placeholder_tile.h"
 #include "quote/tiles/trade_virtual_wnd.h"
 #include "ui/grid/grid_types.h"
+#include "ui/tools/gallery_picture_saver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +52,7 @@ int WriteTileHostPictures(const QString& dir)
     QDir().mkpath(dir);
     const char* const skins[] = {"dark", "light"};
     const int keptSkin = GetColorManager()->m_nSkin;
-    int failed = 0;
+    GalleryPictureSaver save;
     for (int skin = 0; skin < 2; ++skin) {
         GetColorManager()->m_nSkin = skin;
         GetConfig()->m_nSkin = skin;
@@ -63,12 +64,9 @@ int WriteTileHostPictures(const QString& dir)
             p.drawImage(kHostSize.width() + kSpacing, 0, HostPicture(40, 2));
         }
         const QString path = QDir(dir).filePath(QStringLiteral("tile-host-%1.png").arg(skins[skin]));
-        if (!picture.save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++failed;
-        }
+        save(picture, path);
     }
     GetColorManager()->m_nSkin = keptSkin;
     GetConfig()->m_nSkin = keptSkin;
-    return failed;
+    return save.failed;
 }

@@ -11,6 +11,7 @@
 #include "quote/tiles/trade_virtual_wnd.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
+#include "ui/tools/gallery_picture_saver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,7 +160,7 @@ int WriteTilePictures(const QString& dir)
     if (GetServerTimeNow() == 0)
         SetTradeServerTime(kPictureTime);
     AddFixtureProducts();
-    int failed = 0;
+    GalleryPictureSaver save;
     for (int skin = 0; skin < 2; ++skin) {
         for (const auto& language : languages) {
             GetColorManager()->m_nSkin = skin;
@@ -167,15 +168,12 @@ int WriteTilePictures(const QString& dir)
             GetLangPublic()->SetLanguage(language.index);
             const QString path =
                 QDir(dir).filePath(QStringLiteral("tiles-%1-%2.png").arg(skins[skin], language.name));
-            if (!TilesPicture().save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                ++failed;
-            }
+            save(TilesPicture(), path);
         }
     }
     RemoveFixtureProducts();
     GetColorManager()->m_nSkin = keptSkin;
     GetConfig()->m_nSkin = keptSkin;
     GetLangPublic()->SetLanguage(keptLanguage);
-    return failed;
+    return save.failed;
 }

@@ -182,6 +182,9 @@ void RecordingPainter(CShapeRenderer&, paint::Dc& dc, QPoint p1, QPoint p2, cons
 
 TEST(ShapeRenderer, DispatchClipsToThePlotAndRestoresTheClip)
 {
+    // The recording painter's counts start afresh on every run of the test.
+    g_painted = 0;
+    g_clipped = false;
     FakeDrawHost host;
     host.panes[0] = {0, 200, 0};
     host.width = 300;

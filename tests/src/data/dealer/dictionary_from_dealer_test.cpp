@@ -5,7 +5,7 @@
 
 #include "libs/marketdata/login_server_list.h"
 #include "platform/app_paths.h"
-#include "tests/server/in_process_dealer.h"
+#include "tests/server/in_process_market_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,28 +14,7 @@
 
 namespace {
 
-class DictionaryFromDealer : public dealer::test::InProcessDealer {
-protected:
-    void SetUp() override
-    {
-        InProcessDealer::SetUp();
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        GetState()->m_bGuestLogin = 1;
-        GetState()->m_bDataEnabled = 1;
-    }
-    void TearDown() override
-    {
-        DeleteDataInterface();
-        GetState()->m_bGuestLogin = 0;
-        GetState()->m_bDataEnabled = 0;
-        GetState()->Clear();
-        DestroyData();
-        platform::SetDataDirForTesting({});
-        InProcessDealer::TearDown();
-    }
-    QTemporaryDir dataDir_;
-};
+using DictionaryFromDealer = dealer::test::InProcessGuestData;
 
 TEST_F(DictionaryFromDealer, DictionaryArrivesAndSearchFindsByCodeInitialsAndName)
 {
