@@ -9,6 +9,7 @@
 
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
+#include "chart/kline/chart_state.h"
 #include "chart/kline/kline_geometry.h"
 #include "chart/kline/kline_period_table.h"
 #include "data/kline_store.h"
@@ -139,6 +140,29 @@ public:
     void MeasureInfoWidth();
     void ArmLinkage();
 
+    // --- formulas and the chart-state snapshot ---
+    // The main formulas from the slot's habit, when it holds one: names the
+    // formula list lacks and empty parts are dropped.
+    void LoadMainIndicators();
+    // "MACD" when it is a sub-chart formula, else the first usable; empty when none.
+    static QString DefaultSubFormula();
+    // The state as records; full adds overlays and drawn objects.
+    chart_state::ChartState CaptureState(int full) const;
+    int GetStateSize(int full) const;
+    // With a buffer of GetStateSize(1) bytes: the full snapshot into it.
+    // Without: replaces the program-wide snapshot (no overlays, no objects).
+    void SaveState(uint8_t* buffer);
+    QByteArray SaveStateBytes(int full) const;
+    // A page's snapshot: the main formulas go, the records apply, the
+    // program-wide snapshot is written again.
+    void LoadState(const uint8_t* data, size_t length);
+    // Data given: its records; else the program-wide snapshot; else the
+    // defaults (which write the program-wide snapshot).
+    void ApplyState(const uint8_t* data, size_t length);
+    static const QByteArray& ProgramState();
+    // Tests start each chart without the state an earlier chart left.
+    static void ResetProgramState();
+
     // --- scrolling and zoom ---
     int SetAnchor(uint32_t time, int include, int direction);
     void ClearAnchor();
@@ -255,6 +279,13 @@ private:
     // box and the program-wide snapshot.
     void CollectChangeRects() {}
     void BuildCursorInfo() {}
-    void SaveGlobalState() {}
+    void SaveGlobalState() { SaveState(nullptr); }
+    void ApplyRecords(const uint8_t* data, size_t length);
+    void ApplySettingsRecord(const chart_state::Settings& settings);
+    void ApplyPaneDefaults();
+    // Sub-pane 1 with the default formula, when there is one; the requested
+    // pane count becomes the visible panes.
+    void ShowDefaultSubPane();
+    void ClearMainIndicators();
     int PaneDigits(int pane) const;
 };
