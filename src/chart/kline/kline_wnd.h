@@ -20,12 +20,14 @@
 #include "ui/virtual/virtual_wnd.h"
 
 #include <QFont>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CFormularContent;
 class CVirtualScreen;
 class IKLineOrderLines;
 class IKLineTitleStrip;
@@ -140,7 +142,29 @@ public:
     void MeasureInfoWidth();
     void ArmLinkage();
 
-    // --- formulas and the chart-state snapshot ---
+    // --- formulas ---
+    int GetPaneCount() const;
+    QStringList GetMainIndicators() const;
+    QString GetActiveSubIndicator() const;
+    QString GetSelectedIndicator() const;
+    // A main-chart formula joins the price pane (alone unless the overlay
+    // mode is on); another goes to the selected sub-pane.
+    void SetIndicator(const QString& name);
+    void RemoveMainIndicator(const QString& name);
+    void DeleteSelectedIndicator();  // command 33415
+    void RecalcIndicators();
+    void SetIndicatorOverlay(int on);
+    // Hides panes from pane 4 down, or shows hidden panes from pane 0 up with
+    // the next sub-chart formulas not shown yet.
+    void SetPaneCount(int n);
+    void SaveMainIndicators();
+    void LoadSubPaneIndicators();
+    // Notice 24: the formula list changed.
+    void ReloadFormulas();
+    // The sub-chart flag of a formula record.
+    static bool IsSubChartFormula(const CFormularContent* formula);
+
+    // --- the chart-state snapshot ---
     // The main formulas from the slot's habit, when it holds one: names the
     // formula list lacks and empty parts are dropped.
     void LoadMainIndicators();
@@ -287,5 +311,7 @@ private:
     // pane count becomes the visible panes.
     void ShowDefaultSubPane();
     void ClearMainIndicators();
+    void RemoveMainAt(size_t index);  // unpicks it when picked
+    bool HasProductBars() const;
     int PaneDigits(int pane) const;
 };

@@ -19,53 +19,11 @@ QByteArray& ProgramStateBytes()
     return bytes;
 }
 
-bool IsSubChartFormula(const CFormularContent* f)
-{
-    // The flag the formula list's first-usable search reads.
-    return f && f->fixed.showInKLineStrip != 0;
-}
-
 }  // namespace
 
 const QByteArray& CKLineWnd::ProgramState() { return ProgramStateBytes(); }
 
 void CKLineWnd::ResetProgramState() { ProgramStateBytes().clear(); }
-
-QString CKLineWnd::DefaultSubFormula()
-{
-    const auto& formulas = GetData()->KLineData();
-    if (IsSubChartFormula(formulas.FindFormular(QStringLiteral("MACD"))))
-        return QStringLiteral("MACD");
-    const CFormularContent* first = formulas.GetFirstUsableFormular();
-    return first ? first->name : QString();
-}
-
-void CKLineWnd::ClearMainIndicators()
-{
-    m_mainIndicators.clear();
-    m_mainTitleItems.clear();
-    if (m_nPickedPane == 0) {
-        m_nPickedPane = -1;
-        m_pPickedIndicator = nullptr;
-    }
-}
-
-void CKLineWnd::LoadMainIndicators()
-{
-    CUserUsageHabit* habits = GetUserUsageHabit();
-    if (!habits->HasMainChartIndicator(m_nSlot))
-        return;
-    ClearMainIndicators();
-    const auto& formulas = GetData()->KLineData();
-    const QStringList names = habits->GetMainChartIndicator(m_nSlot).split(QStringLiteral(":::"));
-    for (const QString& name : names) {
-        if (name.isEmpty() || !formulas.FindFormular(name))
-            continue;
-        auto indicator = std::make_unique<ChartIndicator>();
-        indicator->name = name;
-        m_mainIndicators.push_back(std::move(indicator));
-    }
-}
 
 chart_state::ChartState CKLineWnd::CaptureState(int full) const
 {

@@ -1,50 +1,12 @@
 // The chart's snapshot: defaults and the program-wide state, sizes, a page
 // snapshot round trip, habits over the snapshot, and malformed snapshots.
 #include "app/config/user_usage_habit.h"
-#include "formula/records/formular_content.h"
-#include "formula/store/bar_store_formulas.h"
-#include "kline_chart_fixture.h"
+#include "kline_formula_list_fixture.h"
 
 using namespace kline_chart_test;
 
-namespace {
+class KLineStateTest : public KLineFormulaListTest {};
 
-// A formula list of MA (main chart), KDJ and MACD (sub-charts).
-class KLineStateTest : public KLineChartTest {
-protected:
-    void SetUp() override
-    {
-        KLineChartTest::SetUp();
-        formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
-        formulas.ClearFormulars();
-        for (const char* name : {"MA", "KDJ", "MACD"}) {
-            auto f = std::make_unique<CFormularContent>();
-            f->name = QString::fromLatin1(name);
-            f->fixed.drawOnMainChart = f->name == "MA" ? 1 : 0;
-            f->fixed.showInKLineStrip = f->name == "MA" ? 0 : 1;
-            formulas.AddFormular(f);
-        }
-        GetConfig()->m_strUserName = QStringLiteral("stateuser");
-    }
-    void TearDown() override
-    {
-        GetConfig()->m_strUserName.clear();
-        formula::RegisterBarStoreFormulas().ClearFormulars();
-        KLineChartTest::TearDown();
-    }
-
-    static QByteArray Snapshot(chart_state::Settings settings)
-    {
-        chart_state::ChartState st;
-        st.hasSettings = true;
-        st.settings = settings;
-        st.panes.push_back({0, 1, 3.0});
-        st.subFormulas.push_back({0, "KDJ"});
-        return chart_state::EncodeChartState(st);
-    }
-};
-
-}  // namespace
 
 TEST_F(KLineStateTest, NoSnapshotGivesTheDefaultsAndWritesTheProgramState)
 {
