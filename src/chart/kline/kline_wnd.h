@@ -29,7 +29,10 @@
 
 class CFormularContent;
 class CVirtualScreen;
+class IChartIndicatorStrip;
+class IChartViewLink;
 class IKLineOrderLines;
+struct ChartViewLinks;
 class IKLineTitleStrip;
 
 // One item of a pane's title band, laid out by the painter.
@@ -142,8 +145,15 @@ public:
     void MeasureInfoWidth();
     void ArmLinkage();
 
+    // --- keys and the cross cursor ---
+    void OnKeyDown(uint32_t key) override;
+    void SetViewLinks(const ChartViewLinks& links);
+    // Invalidates what the cross cursor, its labels and the data box cover.
+    void RepaintCursorLayer();
+
     // --- formulas ---
     int GetPaneCount() const;
+    uint32_t BarTimeAt(int index) const { return BarTime(index); }
     QStringList GetMainIndicators() const;
     QString GetActiveSubIndicator() const;
     QString GetSelectedIndicator() const;
@@ -204,6 +214,8 @@ public:
     // --- fields ---
     // Links, set by the view before Create; not owned.
     IKLineOrderLines* m_pOrderLines = nullptr;
+    IChartViewLink* m_pView = nullptr;
+    IChartIndicatorStrip* m_pIndicatorStrip = nullptr;
     IKLineTitleStrip* m_pTitleStrip = nullptr;
     IChartDrawManager* const* m_pDrawManagers = nullptr;  // five, by pane
     CVirtualScreen* m_pHost = nullptr;
@@ -311,7 +323,11 @@ private:
     // pane count becomes the visible panes.
     void ShowDefaultSubPane();
     void ClearMainIndicators();
-    void RemoveMainAt(size_t index);  // unpicks it when picked
+    void RemoveMainAt(size_t index);
+    void HideCrossCursor();
+    // Left walks back, right forward; at the window's edge the chart scrolls one bar.
+    void StepCursor(bool left);
+    void MoveCursorToClose(int bar, bool scrolled);  // unpicks it when picked
     bool HasProductBars() const;
     int PaneDigits(int pane) const;
 };
