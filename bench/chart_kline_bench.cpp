@@ -6,6 +6,8 @@
 // Budget 300 us.
 // BM_PageScroll: a page scroll with its load, alternately left and right.
 // Budget 300 us.
+// BM_SaveLoadState: the page snapshot of that chart written (SaveState into
+// a buffer of GetStateSize bytes) and loaded back (LoadState). Budget 50 us.
 
 #include "qt_widgets_benchmark_main.h"
 
@@ -22,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,5 +125,25 @@ void BM_PageScroll(benchmark::State& state)
     state.SetLabel("budget 300 us");
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveLoadState(benchmark::State& state)
+{
+    Chart& c = Shared();
+    std::vector<uint8_t> buffer;
+    for (auto _ : state) {
+        buffer.resize(size_t(c.chart.GetStateSize(1)));
+        c.chart.SaveState(buffer.data());
+        c.chart.LoadState(buffer.data(), buffer.size());
+        // No user habits here: MA goes with the load; put it back (a few
+        // tens of nanoseconds) so every round saves four formulas.
+        if (c.chart.m_mainIndicators.empty()) {
+            c.chart.m_mainIndicators.push_back(std::make_unique<ChartIndicator>());
+            c.chart.m_mainIndicators.back()->name = QStringLiteral("MA");
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetLabel("budget 50 us");
+}
+BENCHMARK(BM_SaveLoadState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/tables/chart_param_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tables {
@@ -76,6 +77,16 @@ const std::vector<ChartParamRow>& TickChartParamTable()
 int RestoreParamStream(const std::vector<ChartParamRow>& table, const uint8_t* stream, size_t size,
                        const std::function<void(int row, const ParamBytes& record)>& apply)
 {
+    return RestoreParamStreamText(table, stream, size, [&](int row, const ParamBytes& record, ParamText) {
+        if (apply)
+            apply(row, record);
+    });
+}
+
+int RestoreParamStreamText(const std::vector<ChartParamRow>& table, const uint8_t* stream, size_t size,
+                           const std::function<void(int row, const ParamBytes& record, ParamText text)>& apply,
+                           size_t* consumed)
+{
     constexpr size_t kHeader = 12;
     int applied = 0;
     size_t pos = 0;
@@ -93,12 +104,16 @@ int RestoreParamStream(const std::vector<ChartParamRow>& table, const uint8_t* s
             if (def.fillDefaults)
                 def.fillDefaults(record);
             std::memcpy(record.data(), stream + pos + kHeader, std::min<size_t>(size_t(dataLength), record.size()));
+            const ParamText text{stream + pos + kHeader + size_t(dataLength),
+                                 size_t(total) - kHeader - size_t(dataLength)};
             if (def.applies && apply)
-                apply(row, record);
+                apply(row, record, text);
             ++applied;
         }
         pos += size_t(total);
     }
+    if (consumed)
+        *consumed = stream ? pos : 0;
     return applied;
 }
 

@@ -42,4 +42,16 @@ constexpr int kParamColorOffset = 136;
 int RestoreParamStream(const std::vector<ChartParamRow>& table, const uint8_t* stream, size_t size,
                        const std::function<void(int row, const ParamBytes& record)>& apply);
 
+// The bytes of a record after its data: the text some rows carry.
+struct ParamText {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+// As above, handing each applied record its text bytes too (bounded by the
+// record's total size). *consumed, when given, gets the offset where reading
+// stopped: the stream's size when every record was well formed.
+int RestoreParamStreamText(const std::vector<ChartParamRow>& table, const uint8_t* stream, size_t size,
+                           const std::function<void(int row, const ParamBytes& record, ParamText text)>& apply,
+                           size_t* consumed = nullptr);
+
 }  // namespace tables

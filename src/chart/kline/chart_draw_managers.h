@@ -109,6 +109,8 @@ public:
     virtual void UpdateTextColors() {}
     // The pane's objects in order (the snapshot writes them).
     virtual const std::vector<DrawLineItem>& Items() const;
+    // Appends a restored object to the pane's list (the snapshot reads them).
+    virtual void AppendItem(const DrawLineItem&) {}
 
     int m_nPane = 0;
     QString m_strTip;

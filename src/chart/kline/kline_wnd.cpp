@@ -97,7 +97,7 @@ void CKLineWnd::Create(CVirtualScreen* host, int width, int height)
     m_nPickedPane = -1;
     m_pPickedIndicator = nullptr;
     m_nSelectedSubPane = -1;
-    ApplyDefaults();
+    ApplyState(nullptr, 0);
     m_bDeferredReload = 0;
     if (host) {
         host->SetVirtualTimer(this, 0, 500);
@@ -132,21 +132,10 @@ void CKLineWnd::ApplyDefaults()
     m_bReverseAxis = habits->GetChartFlag(m_nSlot, QStringLiteral("CoordinateReverse"), false) ? 1 : 0;
     m_bReverseSubPanes = habits->GetChartFlag(m_nSlot, QStringLiteral("FuTuCoordinateReverse"), false) ? 1 : 0;
     m_bIndicatorOverlay = habits->GetChartFlag(m_nSlot, QStringLiteral("ZhiBiaoOverlay"), false) ? 1 : 0;
+    LoadMainIndicators();
     m_bCrossCursor = 0;
-    for (int i = 0; i < kPaneCount; ++i) {
-        m_panes[size_t(i)].visible = i == 0 ? 1 : 0;
-        m_panes[size_t(i)].weight = i == 0 ? 3.0 : 0.8;
-    }
-    if (const CFormularContent* first = GetData()->KLineData().GetFirstUsableFormular()) {
-        m_subIndicators[0].name = first->name;
-        m_panes[1].visible = 1;
-    }
-    m_nRequestedPaneCount = 0;
-    for (const KLinePane& pane : m_panes)
-        m_nRequestedPaneCount += pane.visible;
-    if (m_pHost)
-        for (int i = 1; i < kPaneCount; ++i)
-            m_pHost->ShowVirtualWnd(m_panes[size_t(i)].splitter.get(), m_panes[size_t(i)].visible != 0);
+    ApplyPaneDefaults();
+    ShowDefaultSubPane();
     SaveGlobalState();
 }
 

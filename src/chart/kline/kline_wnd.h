@@ -9,6 +9,7 @@
 
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
+#include "chart/kline/chart_state.h"
 #include "chart/kline/kline_geometry.h"
 #include "chart/kline/kline_period_table.h"
 #include "data/kline_store.h"
@@ -19,14 +20,19 @@
 #include "ui/virtual/virtual_wnd.h"
 
 #include <QFont>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CFormularContent;
 class CVirtualScreen;
+class IChartIndicatorStrip;
+class IChartViewLink;
 class IKLineOrderLines;
+struct ChartViewLinks;
 class IKLineTitleStrip;
 
 // One item of a pane's title band, laid out by the painter.
@@ -139,6 +145,58 @@ public:
     void MeasureInfoWidth();
     void ArmLinkage();
 
+    // --- keys and the cross cursor ---
+    void OnKeyDown(uint32_t key) override;
+    void SetViewLinks(const ChartViewLinks& links);
+    // Invalidates what the cross cursor, its labels and the data box cover.
+    void RepaintCursorLayer();
+
+    // --- formulas ---
+    int GetPaneCount() const;
+    uint32_t BarTimeAt(int index) const { return BarTime(index); }
+    QStringList GetMainIndicators() const;
+    QString GetActiveSubIndicator() const;
+    QString GetSelectedIndicator() const;
+    // A main-chart formula joins the price pane (alone unless the overlay
+    // mode is on); another goes to the selected sub-pane.
+    void SetIndicator(const QString& name);
+    void RemoveMainIndicator(const QString& name);
+    void DeleteSelectedIndicator();  // command 33415
+    void RecalcIndicators();
+    void SetIndicatorOverlay(int on);
+    // Hides panes from pane 4 down, or shows hidden panes from pane 0 up with
+    // the next sub-chart formulas not shown yet.
+    void SetPaneCount(int n);
+    void SaveMainIndicators();
+    void LoadSubPaneIndicators();
+    // Notice 24: the formula list changed.
+    void ReloadFormulas();
+    // The sub-chart flag of a formula record.
+    static bool IsSubChartFormula(const CFormularContent* formula);
+
+    // --- the chart-state snapshot ---
+    // The main formulas from the slot's habit, when it holds one: names the
+    // formula list lacks and empty parts are dropped.
+    void LoadMainIndicators();
+    // "MACD" when it is a sub-chart formula, else the first usable; empty when none.
+    static QString DefaultSubFormula();
+    // The state as records; full adds overlays and drawn objects.
+    chart_state::ChartState CaptureState(int full) const;
+    int GetStateSize(int full) const;
+    // With a buffer of GetStateSize(1) bytes: the full snapshot into it.
+    // Without: replaces the program-wide snapshot (no overlays, no objects).
+    void SaveState(uint8_t* buffer);
+    QByteArray SaveStateBytes(int full) const;
+    // A page's snapshot: the main formulas go, the records apply, the
+    // program-wide snapshot is written again.
+    void LoadState(const uint8_t* data, size_t length);
+    // Data given: its records; else the program-wide snapshot; else the
+    // defaults (which write the program-wide snapshot).
+    void ApplyState(const uint8_t* data, size_t length);
+    static const QByteArray& ProgramState();
+    // Tests start each chart without the state an earlier chart left.
+    static void ResetProgramState();
+
     // --- scrolling and zoom ---
     int SetAnchor(uint32_t time, int include, int direction);
     void ClearAnchor();
@@ -156,6 +214,8 @@ public:
     // --- fields ---
     // Links, set by the view before Create; not owned.
     IKLineOrderLines* m_pOrderLines = nullptr;
+    IChartViewLink* m_pView = nullptr;
+    IChartIndicatorStrip* m_pIndicatorStrip = nullptr;
     IKLineTitleStrip* m_pTitleStrip = nullptr;
     IChartDrawManager* const* m_pDrawManagers = nullptr;  // five, by pane
     CVirtualScreen* m_pHost = nullptr;
@@ -255,6 +315,19 @@ private:
     // box and the program-wide snapshot.
     void CollectChangeRects() {}
     void BuildCursorInfo() {}
-    void SaveGlobalState() {}
+    void SaveGlobalState() { SaveState(nullptr); }
+    void ApplyRecords(const uint8_t* data, size_t length);
+    void ApplySettingsRecord(const chart_state::Settings& settings);
+    void ApplyPaneDefaults();
+    // Sub-pane 1 with the default formula, when there is one; the requested
+    // pane count becomes the visible panes.
+    void ShowDefaultSubPane();
+    void ClearMainIndicators();
+    void RemoveMainAt(size_t index);
+    void HideCrossCursor();
+    // Left walks back, right forward; at the window's edge the chart scrolls one bar.
+    void StepCursor(bool left);
+    void MoveCursorToClose(int bar, bool scrolled);  // unpicks it when picked
+    bool HasProductBars() const;
     int PaneDigits(int pane) const;
 };

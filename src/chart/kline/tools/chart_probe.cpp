@@ -4,8 +4,12 @@
 // waits for the bars (notice 6) and prints what the chart shows: the count,
 // the first and last bar times, the newest flag, the visible panes' ranges
 // and pane 0's grid.
+//   chart-probe state FILE
+// prints the records of a chart-state snapshot file, or where it stops
+// being well formed (exit code 1).
 
 #include "app/config/config.h"
+#include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
@@ -17,10 +21,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,7 +44,80 @@ void Print(const QString& line)
 
 QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); }
 
-const char kUsage[] = "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]";
+const char kUsage[] =
+    "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
+    "       chart-probe state FILE";
+
+// The records of a snapshot file, one line each, in file order.
+int PrintState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("cannot read %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    const chart_state::DecodeResult decoded = chart_state::DecodeChartState(bytes);
+    const chart_state::ChartState& st = decoded.state;
+    const auto header = [&](size_t pos) {
+        int32_t h[3];
+        std::memcpy(h, bytes.constData() + pos, sizeof h);
+        return QStringLiteral("@%1 tag %2 total %3 fixed %4").arg(pos).arg(h[2]).arg(h[0]).arg(h[1]);
+    };
+    size_t pos = 0;
+    size_t panes = 0, mains = 0, subs = 0, overlays = 0, objects = 0;
+    for (int i = 0; i < decoded.records; ++i) {
+        int32_t total = 0, tag = 0;
+        std::memcpy(&total, bytes.constData() + pos, 4);
+        std::memcpy(&tag, bytes.constData() + pos + 8, 4);
+        QString fields;
+        switch (tag) {
+        case chart_state::kSettings: {
+            const chart_state::Settings& s = st.settings;
+            fields = QStringLiteral("period %1 width %2 style %3 reverse %4/%5 coordinate %6 overlay %7 cursor %8 "
+                                    "custom %9/%10/%11 linkage %12")
+                         .arg(s.period).arg(s.barWidth).arg(s.chartStyle).arg(s.reverseAxis).arg(s.reverseSubPanes)
+                         .arg(s.coordinateType).arg(s.overlayMode).arg(s.crossCursor).arg(s.customMinutes)
+                         .arg(s.customHours).arg(s.customDays).arg(s.linkage);
+            break;
+        }
+        case chart_state::kPane: {
+            const auto& p = st.panes[panes++];
+            fields = QStringLiteral("pane %1 visible %2 weight %3").arg(p.index).arg(p.visible).arg(p.weight);
+            break;
+        }
+        case chart_state::kMainFormula:
+            fields = QStringLiteral("main formula \"%1\"").arg(st.mainFormulas[int(mains++)]);
+            break;
+        case chart_state::kSubFormula: {
+            const auto& f = st.subFormulas[subs++];
+            fields = QStringLiteral("sub-pane slot %1 formula \"%2\"").arg(f.slot).arg(f.name);
+            break;
+        }
+        case chart_state::kOverlay:
+            fields = QStringLiteral("overlay code %1").arg(st.overlays[overlays++]);
+            break;
+        case chart_state::kDrawnObject: {
+            const auto& o = st.objects[objects++];
+            fields = QStringLiteral("object type %1 pane %2 colour %3 from %4 offset %5 price %6 to %7 offset %8 price %9 text \"%10\"")
+                         .arg(o.type).arg(o.pane).arg(o.colour, 6, 16, QLatin1Char('0'))
+                         .arg(Time(o.beginTime)).arg(o.beginOffset).arg(o.beginPrice)
+                         .arg(Time(o.endTime)).arg(o.endOffset).arg(o.endPrice).arg(o.text);
+            break;
+        }
+        default:
+            fields = QStringLiteral("unknown tag, skipped");
+            break;
+        }
+        Print(header(pos) + QStringLiteral(": ") + fields);
+        pos += size_t(total);
+    }
+    if (!decoded.wellFormed) {
+        Print(QStringLiteral("@%1 malformed record; %2 of %3 bytes read")
+                  .arg(decoded.consumed).arg(decoded.consumed).arg(bytes.size()));
+        return 1;
+    }
+    Print(QStringLiteral("%1 records, %2 bytes").arg(decoded.records).arg(bytes.size()));
+    return 0;
+}
 
 // PERIOD[/N]: a period code the chart knows, N the multiple of 15, 16 and 17.
 bool ParsePeriod(const QString& text, int& code, int& multiple)
@@ -72,6 +151,8 @@ int Run(const QStringList& args)
 {
     QString dealer;
     QStringList rest;
+    if (args.size() == 3 && args[1] == QLatin1String("state"))
+        return PrintState(args[2]);
     int width = 800, height = 500;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())

@@ -239,6 +239,7 @@ TEST_F(KLineChartTest, SlotHabitsAreReadCheckedAndWritten)
     for (const Case& c : cases) {
         habits->SetChartValue(2, QStringLiteral("KlineType"), c.storedStyle);
         habits->SetChartValue(2, QStringLiteral("CoordinateType"), c.storedType);
+        CKLineWnd::ResetProgramState();  // the defaults, not the last chart's state
         m_charts.push_back(std::make_unique<CKLineWnd>());
         CKLineWnd& chart = *m_charts.back();
         chart.m_nSlot = 2;

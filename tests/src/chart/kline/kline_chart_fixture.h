@@ -58,6 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dataDir.isValid());
+        CKLineWnd::ResetProgramState();
         platform::SetDataDirForTesting(m_dataDir.path());
         platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));  // load.gif
         SetDataSettingsForTesting({});

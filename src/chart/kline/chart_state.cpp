@@ -1,0 +1,214 @@
+#include "chart/kline/chart_state.h"
+
+#include "app/tables/chart_param_tables.h"
+#include "chart/kline/kline_period_table.h"
+#include "platform/text_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace chart_state {
+
+namespace {
+
+template <class T>
+void Append(QByteArray& out, T value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+template <class T>
+T At(const tables::ParamBytes& bytes, size_t offset)
+{
+    T v{};
+    if (offset + sizeof(T) <= bytes.size())
+        std::memcpy(&v, bytes.data() + offset, sizeof(T));
+    return v;
+}
+
+int32_t TextBytes(const QString& text)
+{
+    return int32_t(text.size()) * 2 + 2;
+}
+
+void AppendText(QByteArray& out, const QString& text)
+{
+    for (QChar c : text)
+        Append<uint16_t>(out, c.unicode());
+    Append<uint16_t>(out, 0);
+}
+
+void AppendHeader(QByteArray& out, Tag tag, int32_t textBytes)
+{
+    Append<int32_t>(out, kHeaderSize + kFixedSize[tag] + textBytes);
+    Append<int32_t>(out, kFixedSize[tag]);
+    Append<int32_t>(out, tag);
+}
+
+// Up to the terminator; an odd trailing byte is no code unit.
+QString ReadText(tables::ParamText text)
+{
+    const size_t units = text.size / 2;
+    std::vector<char16_t> buffer(units);
+    if (units)
+        std::memcpy(buffer.data(), text.bytes, units * 2);
+    return platform::Utf16ToQString(buffer.data(), units);
+}
+
+}  // namespace
+
+int EncodedSize(const ChartState& state)
+{
+    int size = kHeaderSize + kFixedSize[kSettings];
+    size += int(state.panes.size()) * (kHeaderSize + kFixedSize[kPane]);
+    for (const QString& name : state.mainFormulas)
+        size += kHeaderSize + kFixedSize[kMainFormula] + TextBytes(name);
+    for (const SubFormulaRecord& sub : state.subFormulas)
+        size += kHeaderSize + kFixedSize[kSubFormula] + TextBytes(sub.name);
+    size += int(state.overlays.size()) * (kHeaderSize + kFixedSize[kOverlay]);
+    for (const DrawnObjectRecord& object : state.objects)
+        size += kHeaderSize + kFixedSize[kDrawnObject] + TextBytes(object.text);
+    return size;
+}
+
+QByteArray EncodeChartState(const ChartState& state)
+{
+    QByteArray out;
+    out.reserve(EncodedSize(state));
+    const Settings& s = state.settings;
+    AppendHeader(out, kSettings, 0);
+    for (int32_t v : {s.period, s.barWidth, int32_t(0), s.chartStyle, s.reverseAxis, s.reverseSubPanes,
+                      s.coordinateType, s.overlayMode, s.crossCursor, s.customMinutes, s.customHours, s.customDays,
+                      s.linkage})
+        Append(out, v);
+    for (const PaneRecord& pane : state.panes) {
+        AppendHeader(out, kPane, 0);
+        Append(out, pane.index);
+        Append(out, pane.visible);
+        Append(out, pane.weight);
+        Append<int64_t>(out, 0);
+    }
+    for (const QString& name : state.mainFormulas) {
+        AppendHeader(out, kMainFormula, TextBytes(name));
+        Append(out, TextBytes(name));
+        AppendText(out, name);
+    }
+    for (const SubFormulaRecord& sub : state.subFormulas) {
+        AppendHeader(out, kSubFormula, TextBytes(sub.name));
+        Append(out, sub.slot);
+        Append(out, TextBytes(sub.name));
+        AppendText(out, sub.name);
+    }
+    for (int32_t codeId : state.overlays) {
+        AppendHeader(out, kOverlay, 0);
+        Append(out, codeId);
+    }
+    for (const DrawnObjectRecord& o : state.objects) {
+        AppendHeader(out, kDrawnObject, TextBytes(o.text));
+        Append(out, o.type);
+        Append(out, TextBytes(o.text));
+        out.append(reinterpret_cast<const char*>(&o.font), sizeof(LogFontRecord));
+        Append(out, o.beginTime);
+        Append(out, o.beginOffset);
+        Append(out, o.beginPrice);
+        Append(out, o.endTime);
+        Append(out, o.endOffset);
+        Append(out, o.endPrice);
+        Append(out, o.pane);
+        Append(out, o.colour);
+        Append<int32_t>(out, 0);
+        AppendText(out, o.text);
+    }
+    return out;
+}
+
+DecodeResult DecodeChartState(const uint8_t* data, size_t size, const Defaults& defaults)
+{
+    DecodeResult result;
+    ChartState& state = result.state;
+    std::vector<tables::ChartParamRow> table =
+        tables::KLineParamTable({defaults.customMinutes, defaults.customHours, defaults.customDays});
+    // The chart ignores the main-formula records, a reader still sees them.
+    for (tables::ChartParamRow& row : table)
+        row.applies = true;
+
+    const auto apply = [&](int row, const tables::ParamBytes& r, tables::ParamText text) {
+        switch (row) {
+        case kSettings: {
+            Settings& s = state.settings;
+            s.period = At<int32_t>(r, 0);
+            s.barWidth = At<int32_t>(r, 4);
+            s.chartStyle = At<int32_t>(r, 12);
+            s.reverseAxis = At<int32_t>(r, 16);
+            s.reverseSubPanes = At<int32_t>(r, 20);
+            s.coordinateType = At<int32_t>(r, 24);
+            s.overlayMode = At<int32_t>(r, 28);
+            s.crossCursor = At<int32_t>(r, 32);
+            s.customMinutes = At<int32_t>(r, 36);
+            s.customHours = At<int32_t>(r, 40);
+            s.customDays = At<int32_t>(r, 44);
+            s.linkage = At<int32_t>(r, 48);
+            state.hasSettings = true;
+            break;
+        }
+        case kPane:
+            state.panes.push_back({At<int32_t>(r, 0), At<int32_t>(r, 4), At<double>(r, 8)});
+            break;
+        case kMainFormula:
+            state.mainFormulas.append(ReadText(text));
+            break;
+        case kSubFormula:
+            state.subFormulas.push_back({At<int32_t>(r, 0), ReadText(text)});
+            break;
+        case kOverlay:
+            state.overlays.push_back(At<int32_t>(r, 0));
+            break;
+        case kDrawnObject: {
+            DrawnObjectRecord o;
+            o.type = At<int32_t>(r, 0);
+            o.hasText = At<int32_t>(r, 4) != 0;
+            if (o.hasText) {
+                o.text = ReadText(text);
+                std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
+            }
+            o.beginTime = At<uint32_t>(r, 100);
+            o.beginOffset = At<double>(r, 104);
+            o.beginPrice = At<float>(r, 112);
+            o.endTime = At<uint32_t>(r, 116);
+            o.endOffset = At<double>(r, 120);
+            o.endPrice = At<float>(r, 128);
+            o.pane = At<int32_t>(r, 132);
+            o.colour = At<uint32_t>(r, 136);
+            state.objects.push_back(std::move(o));
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    size_t consumed = 0;
+    // Count every well-formed record, unknown tags included.
+    tables::RestoreParamStreamText(table, data, size, apply, &consumed);
+    for (size_t pos = 0; pos < consumed;) {
+        int32_t total = 0;
+        std::memcpy(&total, data + pos, 4);
+        pos += size_t(total);
+        ++result.records;
+    }
+    result.consumed = consumed;
+    result.wellFormed = consumed == size;
+    return result;
+}
+
+Settings ApplicableSettings(const Settings& settings)
+{
+    Settings s = settings;
+    if (kline_period::GetPeriodIndex(uint32_t(s.period)) >= 14)
+        s.period = 5;
+    s.barWidth = std::clamp(s.barWidth, 0, 65);
+    if (s.barWidth % 2 == 0)
+        s.barWidth += 1;
+    return s;
+}
+
+}  // namespace chart_state
