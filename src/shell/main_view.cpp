@@ -1,6 +1,7 @@
 #include "shell/main_view.h"
 
 #include "app/color/color_manager.h"
+#include "app/config_blobs/config_store.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -679,4 +680,106 @@ void CMainView::BuildEmptyPage()
     m_layout.m_pRoot = pane;
     ActivateFirstPane();
     m_layout.RecalcLayout();
+}
+
+int CMainView::SaveLayout(const QString& name, int ordinal, int current, int& size)
+{
+    ITreeNode* root = m_layout.m_pRoot;
+    IConfigStore* store = GetConfigStore();
+    if (!root || !store)
+        return 0;
+    size = root->Size();
+    if (size <= 0)
+        return 0;
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    int counter = 0;
+    const int written = root->Serialize(buffer, &counter);
+    if (written != size) {
+        WriteLogText(1, QStringLiteral("MainView::SaveLayout: page of %1 bytes wrote %2, layout \"%3\" not saved")
+                            .arg(size)
+                            .arg(written)
+                            .arg(name));
+        return 0;
+    }
+    return store->SavUserLayoutBlobInfo(DB_CONFIG_LAYOUT, name.left(259), ordinal, current, buffer.data(), size);
+}
+
+IBusinessWnd* CMainView::CreateWndFromParam(const PageParam& record)
+{
+    int kind = BusinessWindowType::Empty;
+    if (record.Type() == BusinessWindowType::QuoteList || record.Type() == BusinessWindowType::ChartView)
+        kind = record.Type();
+    IBusinessWnd* pane = CreatePane(kind, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    if (!pane && kind != BusinessWindowType::Empty)
+        pane = CreatePane(BusinessWindowType::Empty, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    if (!pane)
+        return nullptr;
+    // An empty pane takes only the header: the stored view part is not its own.
+    if (kind == BusinessWindowType::Empty) {
+        const PageParam header = record.Header();
+        pane->SetPageParam(&header);
+    } else {
+        pane->SetPageParam(&record);
+    }
+    if (record.Maximized()) {
+        pane->m_bMaximized = 1;
+        m_layout.m_pMaxWnd = pane;
+    }
+    if (auto* quotes = dynamic_cast<IQuoteListWnd*>(pane); quotes && !m_layout.m_pQuoteList)
+        m_layout.m_pQuoteList = quotes;
+    if (auto* chart = dynamic_cast<IChartViewWnd*>(pane)) {
+        if (!m_layout.m_pRootChart)
+            m_layout.m_pRootChart = chart;
+        m_layout.SetLinked(chart, chart->m_bLinked != 0);
+    }
+    return pane;
+}
+
+ITreeNode* CMainView::BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index)
+{
+    const auto& nodes = parsed.nodes;
+    const layout_blob::Node& node = nodes[static_cast<size_t>(index)];
+    if (node.leaf) {
+        std::vector<uint8_t> bytes(blob.begin() + node.paramOffset, blob.begin() + node.paramOffset + node.paramSize);
+        std::optional<PageParam> record = PageParam::FromBytes(std::move(bytes));
+        return record ? CreateWndFromParam(*record) : nullptr;
+    }
+    ITreeNode* first = BuildLayoutNode(blob, parsed, node.first);
+    ITreeNode* second = BuildLayoutNode(blob, parsed, node.second);
+    // A subtree whose panes could not be made leaves its place to the other.
+    if (!first || !second)
+        return first ? first : second;
+    return new CSeparateBar(node.ratio, paint::Rect{node.left, node.top, node.right, node.bottom}, node.direction,
+                            first, second, nullptr, 0);
+}
+
+int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
+{
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (blob && size > 0)
+        bytes.assign(blob, blob + size);
+    std::optional<layout_blob::Parsed> parsed = layout_blob::Parse(bytes, &error);
+    ClearPage();
+    if (!parsed) {
+        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" refused: %2")
+                            .arg(name, QString::fromStdString(error.empty() ? "empty" : error)));
+        return 0;
+    }
+    ITreeNode* root = BuildLayoutNode(bytes, *parsed, 0);
+    if (!root) {
+        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" made no pane").arg(name));
+        m_layout.m_pMaxWnd = nullptr;
+        return 0;
+    }
+    m_layout.m_pRoot = root;
+    if (m_layout.m_pMaxWnd && m_layout.m_pMaxWnd->HasHandle()) {
+        root->Show(0);
+        m_layout.m_pMaxWnd->Show(kShow);
+    }
+    m_layout.RecalcLayout();
+    ActivateFirstPane();
+    if (ActiveBusinessWnd())
+        UpdateFrameMenu();
+    return 1;
 }

@@ -8,6 +8,7 @@
 // palette-shown flag, the screen capture and the hover check of the chart
 // tool strip. One instance, reached through GetMainView(). UI thread only.
 #include "platform/window_message.h"
+#include "shell/layout_blob.h"
 #include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
 
@@ -86,6 +87,15 @@ public:
     void InitDefaultPage2();
     void BuildEmptyPage();
 
+    // Layout storage. SaveLayout stores the page under name (size gets the
+    // blob's length) and answers the store's result; no page or no store: 0.
+    int SaveLayout(const QString& name, int ordinal, int current, int& size);
+    // Replaces the page by the blob's tree: 1, or 0 (page cleared, a log line
+    // naming the layout) when the blob is damaged or no pane could be made.
+    int LoadLayout(const uint8_t* blob, int size, const QString& name = QString());
+    // A pane made from a stored record (quote list, chart view, else empty).
+    IBusinessWnd* CreateWndFromParam(const PageParam& record);
+
     // The active pane changed (the menus follow it).
     void OnActiveWndChanged(IBusinessWnd* wnd);
     void UpdateFrameMenu() {}
@@ -106,6 +116,7 @@ private:
     // Collapses (show 0) or expands a side pane by its habit.
     void ApplySidePaneHabit(IBusinessWnd* pane, const char* key);
     void ActivateFirstPane();
+    ITreeNode* BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index);
 
     CScreenshot m_screenshot;
     CPageLayout m_layout;
