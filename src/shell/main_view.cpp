@@ -77,6 +77,7 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
 
 CMainView::~CMainView()
 {
+    SaveLayoutList();
     ClearPage();
     RunBusinessWindowResources(false);
     m_layout.Clear();
@@ -782,4 +783,100 @@ int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
     if (ActiveBusinessWnd())
         UpdateFrameMenu();
     return 1;
+}
+
+QString CMainView::LatestPageName()
+{
+    return QStringLiteral("最新页面");
+}
+
+void CMainView::SetLayoutList(const std::vector<_LayoutInfo>& list)
+{
+    m_layoutList = list;
+}
+
+int CMainView::MarkCurrentLayout(const QString& name)
+{
+    int matched = 0;
+    for (_LayoutInfo& entry : m_layoutList) {
+        entry.second = entry.name == name ? 1 : 0;
+        matched |= entry.second;
+    }
+    return matched;
+}
+
+int CMainView::GetLayoutOrdinal(const QString& name) const
+{
+    for (const _LayoutInfo& entry : m_layoutList)
+        if (entry.name == name)
+            return entry.first;
+    return static_cast<int>(m_layoutList.size());
+}
+
+void CMainView::LocalizeLatestPageName()
+{
+    for (_LayoutInfo& entry : m_layoutList) {
+        if (entry.name == LatestPageName() || entry.name == QStringLiteral("最新頁面")) {
+            entry.name = LoadLangString(kTextLatestPage);
+            return;
+        }
+    }
+}
+
+void CMainView::LoadLayoutList()
+{
+    m_layoutList.clear();
+    if (IConfigStore* store = GetConfigStore())
+        store->LoadUserAllLayoutBlobInfo(DB_CONFIG_LAYOUT, m_layoutList);
+    LocalizeLatestPageName();
+}
+
+int CMainView::SaveLayoutList()
+{
+    IConfigStore* store = GetConfigStore();
+    if (!store)
+        return 0;
+    const QString shown = LoadLangString(kTextLatestPage);
+    for (_LayoutInfo& entry : m_layoutList)
+        if (!shown.isEmpty() && entry.name == shown)
+            entry.name = LatestPageName();
+    return store->SaveUserAllLayoutBlobInfo(DB_CONFIG_LAYOUT, &m_layoutList);
+}
+
+void CMainView::SendStatusText(const QString& text)
+{
+    QObject* target = m_pStatusTarget ? m_pStatusTarget.data() : static_cast<QObject*>(window());
+    if (!target || target == this)
+        return;
+    platform::ValuePayload<QString> payload(text.left(kMaxLayoutName));
+    platform::SendWindowMessage(target, kStatusTextMessage, 0, 0, &payload);
+}
+
+void CMainView::RestoreLastPage()
+{
+    m_nLastChartMode = -1;
+    QString name;
+    for (const _LayoutInfo& entry : m_layoutList) {
+        if (entry.second == 1) {
+            name = entry.name;
+            break;
+        }
+    }
+    if (!name.isEmpty() && name == LoadLangString(kTextLatestPage))
+        name = LatestPageName();
+    std::vector<unsigned char> blob;
+    IConfigStore* store = GetConfigStore();
+    if (!name.isEmpty()) {
+        if (!store || !ReadUserLayoutBlob(*store, DB_CONFIG_LAYOUT, name, blob) ||
+            !LoadLayout(blob.data(), static_cast<int>(blob.size()), name))
+            InitDefaultPage();
+    } else {
+        name = CTextRes::GetInstance()->LoadStringW(kTextDefaultPage, 1);
+        if (!store || !ReadDefaultBlob(*store, DB_CONFIG_LAYOUT, blob) ||
+            !LoadLayout(blob.data(), static_cast<int>(blob.size()), name))
+            InitDefaultPage();
+    }
+    m_strCurrentLayout = name.left(kMaxLayoutName);
+    SendStatusText(m_strCurrentLayout);
+    UpdateFrameMenu();
 }

@@ -8,6 +8,7 @@
 // palette-shown flag, the screen capture and the hover check of the chart
 // tool strip. One instance, reached through GetMainView(). UI thread only.
 #include "platform/window_message.h"
+#include "libs/clientstore/config_store_interface.h"
 #include "shell/layout_blob.h"
 #include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
@@ -96,6 +97,36 @@ public:
     // A pane made from a stored record (quote list, chart view, else empty).
     IBusinessWnd* CreateWndFromParam(const PageParam& record);
 
+    // The name the page saved at close is stored under.
+    static QString LatestPageName();
+    static constexpr int kTextLatestPage = 4630, kTextNewPage = 4628, kTextDefaultPage = 7156,
+                         kTextDefaultPage2 = 7154;
+    static constexpr int kMaxLayoutName = 259;
+    // Named layouts: a copy of the list replaces it.
+    void SetLayoutList(const std::vector<_LayoutInfo>& list);
+    const std::vector<_LayoutInfo>& LayoutList() const { return m_layoutList; }
+    // Every entry of that name becomes current, every other not; 1 when one matched.
+    int MarkCurrentLayout(const QString& name);
+    // Ordinal of the first entry of that name, else the number of entries.
+    int GetLayoutOrdinal(const QString& name) const;
+    // The first latest-page entry shows under the language's text.
+    void LocalizeLatestPageName();
+    // The list emptied and read again from the store.
+    void LoadLayoutList();
+    // The list written back, latest page under its stored name; the store's result.
+    int SaveLayoutList();
+    // After login: the current layout, else the stored default, else the
+    // built-in page; its name goes to the status bar.
+    void RestoreLastPage();
+    // The text to the status bar (kStatusTextMessage with the text as
+    // payload, sent to the status target, by default the top-level window).
+    static constexpr uint32_t kStatusTextMessage = platform::WM_USER + 10;
+    void SendStatusText(const QString& text);
+    void SetStatusTarget(QObject* target) { m_pStatusTarget = target; }
+    QString m_strCurrentLayout;
+    int m_bPageModified = 0;
+    int m_nLastChartMode = -1;
+
     // The active pane changed (the menus follow it).
     void OnActiveWndChanged(IBusinessWnd* wnd);
     void UpdateFrameMenu() {}
@@ -121,6 +152,8 @@ private:
     CScreenshot m_screenshot;
     CPageLayout m_layout;
     QPointer<IBusinessWnd> m_pToolStrip;
+    std::vector<_LayoutInfo> m_layoutList;
+    QPointer<QObject> m_pStatusTarget;
 };
 
 // The main view, or null before it is created.

@@ -3,6 +3,8 @@
 #include "workspace_fixture.h"
 
 #include "app/config_blobs/config_store.h"
+#include "libs/clientstore/client_store.h"
+#include "libs/langtext/text_res.h"
 #include "shell/layout_blob.h"
 
 #include <cstring>
@@ -260,4 +262,106 @@ TEST_F(LayoutStorageTest, DamagedBlobsAreRefusedWhole)
     EXPECT_EQ(parsed->consumed, int(deep.size()));
     EXPECT_EQ(m_view->LoadLayout(deep.data(), int(deep.size())), 1);
     EXPECT_EQ(AllPanes().size(), 33u);
+}
+
+namespace {
+
+// Records the texts sent to the status bar.
+class StatusRecorder : public platform::MessageWindow<QWidget> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == CMainView::kStatusTextMessage && m.payload)
+            texts << static_cast<platform::ValuePayload<QString>*>(m.payload)->value;
+        return 0;
+    }
+    QStringList texts;
+};
+
+}  // namespace
+
+TEST_F(LayoutStorageTest, TheLastPageAndTheListSurviveARestartInTheLocalStore)
+{
+    CClientStore* store = CClientStore::GetInstance();
+    ASSERT_NE(store->OpenDb(QStringLiteral("pageuser")), 0) << store->LastError().toStdString();
+    SetConfigStore(store);
+    StatusRecorder status;
+
+    GetUserUsageHabit()->m_nChartMode = 1;
+    View(1600, 900).InitDefaultPage();
+    const QStringList page = [&] {
+        QStringList d = Describe();
+        d.replaceInStrings(QStringLiteral("pane 12 "), QStringLiteral("pane 0 "));
+        return d.replaceInStrings(QStringLiteral("pane 13 "), QStringLiteral("pane 0 "));
+    }();
+    int size = 0;
+    ASSERT_EQ(m_view->SaveLayout(CMainView::LatestPageName(), 0, 1, size), 1);
+    m_view->BuildEmptyPage();
+    ASSERT_EQ(m_view->SaveLayout(QStringLiteral("one pane"), 1, 0, size), 1);
+    m_view.reset();
+    CClientStore::ReleaseInstance();
+
+    store = CClientStore::GetInstance();
+    ASSERT_NE(store->OpenDb(QStringLiteral("pageuser")), 0);
+    SetConfigStore(store);
+    View(1600, 900).SetStatusTarget(&status);
+    m_view->LoadLayoutList();
+    ASSERT_EQ(m_view->LayoutList().size(), 2u);
+    EXPECT_EQ(m_view->GetLayoutOrdinal(LoadLangString(CMainView::kTextLatestPage)), 0);
+    EXPECT_EQ(m_view->GetLayoutOrdinal(QStringLiteral("one pane")), 1);
+    EXPECT_EQ(m_view->GetLayoutOrdinal(QStringLiteral("none")), 2);
+    m_view->RestoreLastPage();
+    EXPECT_EQ(Describe(), page);
+    EXPECT_EQ(status.texts, QStringList{CMainView::LatestPageName()});
+
+    // The current mark moves and is written back when the view goes.
+    EXPECT_EQ(m_view->MarkCurrentLayout(QStringLiteral("one pane")), 1);
+    m_view.reset();
+    View().SetStatusTarget(&status);
+    m_view->LoadLayoutList();
+    m_view->RestoreLastPage();
+    EXPECT_EQ(Describe(), QStringList{QStringLiteral("pane 0 code 0 max 0")});
+    EXPECT_EQ(status.texts.last(), QStringLiteral("one pane"));
+    m_view.reset();
+    SetConfigStore(nullptr);
+    store->CloseDb();
+    CClientStore::ReleaseInstance();
+}
+
+TEST_F(LayoutStorageTest, WithoutAStoredPageTheBuiltInPageAndTheDefaultNameShow)
+{
+    StatusRecorder status;
+    const QString defaultName = CTextRes::GetInstance()->LoadStringW(CMainView::kTextDefaultPage, 1);
+    EXPECT_FALSE(defaultName.isEmpty());
+    GetUserUsageHabit()->m_nChartMode = 0;
+    View(1600, 900).SetStatusTarget(&status);
+    m_view->RestoreLastPage();
+    EXPECT_EQ(Panes(BusinessWindowType::QuoteList).size(), 1u);
+    EXPECT_EQ(Panes(BusinessWindowType::TickListView).size(), 1u);
+    EXPECT_EQ(status.texts, QStringList{defaultName});
+
+    // A stored default blob wins over the built-in page.
+    m_view->BuildEmptyPage();
+    m_store.defaultLayout = Saved();
+    m_view->RestoreLastPage();
+    EXPECT_EQ(Describe(), QStringList{QStringLiteral("pane 0 code 0 max 0")});
+
+    // A damaged current layout gives the built-in page.
+    m_store.entries = {_LayoutInfo{QStringLiteral("broken"), 0, 1}};
+    m_store.blobs[QStringLiteral("broken")] = {0, 1, 2};
+    m_view->LoadLayoutList();
+    m_view->RestoreLastPage();
+    EXPECT_EQ(Panes(BusinessWindowType::QuoteList).size(), 1u);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("broken"));
+}
+
+TEST_F(LayoutStorageTest, AFailedSaveKeepsThePageStoredBefore)
+{
+    View(1600, 900).InitDefaultPage();
+    const std::vector<uint8_t> before = Saved(CMainView::LatestPageName());
+    m_store.failSaves = true;
+    m_view->BuildEmptyPage();
+    int size = 0;
+    EXPECT_EQ(m_view->SaveLayout(CMainView::LatestPageName(), 0, 1, size), 0);
+    EXPECT_EQ(m_store.blobs[CMainView::LatestPageName()], before);
 }
