@@ -17,6 +17,7 @@
 #include "platform/notice_codes.h"
 #include "shell/chart_line_flags.h"
 #include "shell/command_router.h"
+#include "shell/shell_dialogs.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "ui/virtual/separate_bar.h"
@@ -93,6 +94,13 @@ void CMainView::RegisterCommands(CommandTable& table)
             BeginCapture(window()->grab().toImage());
     });
     table.AddRange(platform::cmd::QuoteList, platform::cmd::News, [this](int id) { OnViewCommand(id); });
+    table.Add(kCmdResetLayout, [this](int id) { OnResetLayout(id); });
+    table.Add(kCmdResetLayout2, [this](int id) { OnResetLayout(id); });
+    table.Add(kCmdNewLayout, [this](int) { OnNewLayout(); });
+    table.Add(kCmdManageLayouts, [this](int) { GetShellDialogs()->RunLayoutManager(this, true, false); });
+    table.Add(kCmdManageLayouts2, [this](int) { GetShellDialogs()->RunLayoutManager(this, false, false); });
+    table.AddRange(kCmdFirstLayout, kCmdLastLayout, [this](int id) { OnLayoutCommand(id); });
+    table.Add(platform::cmd::NextLayout, [this](int id) { OnLayoutCommand(id); });
 }
 
 void CMainView::CheckToolStripHover(const QPoint&) {}
@@ -879,4 +887,55 @@ void CMainView::RestoreLastPage()
     m_strCurrentLayout = name.left(kMaxLayoutName);
     SendStatusText(m_strCurrentLayout);
     UpdateFrameMenu();
+}
+
+void CMainView::AskSaveModifiedPage()
+{
+    if (m_bPageModified) {
+        constexpr uint32_t kYesNoQuestion = 36;
+        constexpr int kYes = 6;
+        if (ShowMessageBoxWithCaption(LoadLangString(kTextAskSave), LoadLangString(kTextAskSaveCaption),
+                                      kYesNoQuestion) == kYes)
+            GetShellDialogs()->RunLayoutManager(this, true, true);
+    }
+    m_bPageModified = 0;
+}
+
+void CMainView::OnResetLayout(int id)
+{
+    AskSaveModifiedPage();
+    std::vector<unsigned char> blob;
+    IConfigStore* store = GetConfigStore();
+    const QString name = CTextRes::GetInstance()->LoadStringW(
+        id == kCmdResetLayout2 ? kTextDefaultPage2 : kTextDefaultPage, 1);
+    if (!store || !ReadDefaultBlob(*store, DB_CONFIG_LAYOUT, blob) ||
+        !LoadLayout(blob.data(), static_cast<int>(blob.size()), name)) {
+        if (id == kCmdResetLayout2)
+            InitDefaultPage2();
+        else
+            InitDefaultPage();
+    }
+    SendStatusText(name);
+    UpdateFrameMenu();
+}
+
+void CMainView::OnNewLayout()
+{
+    UpdateFrameMenu();
+    BuildEmptyPage();
+    m_strCurrentLayout = LoadLangString(kTextNewPage);
+    SendStatusText(m_strCurrentLayout);
+    m_bPageModified = 1;
+}
+
+void CMainView::OnLayoutCommand(int id)
+{
+    if (id == platform::cmd::NextLayout && !m_layoutList.empty()) {
+        const int count = static_cast<int>(m_layoutList.size());
+        if (m_nLayoutCounter < kCmdFirstLayout || m_nLayoutCounter >= kCmdFirstLayout + count)
+            m_nLayoutCounter = kCmdFirstLayout;
+        ++m_nLayoutCounter;
+    }
+    UpdateFrameMenu();
+    SendStatusText(m_strCurrentLayout);
 }

@@ -123,6 +123,17 @@ public:
     static constexpr uint32_t kStatusTextMessage = platform::WM_USER + 10;
     void SendStatusText(const QString& text);
     void SetStatusTarget(QObject* target) { m_pStatusTarget = target; }
+    // Layout commands.
+    static constexpr int kCmdResetLayout = 32980, kCmdResetLayout2 = 33227, kCmdNewLayout = 33204,
+                         kCmdManageLayouts = 33205, kCmdManageLayouts2 = 33206, kCmdFirstLayout = 40000,
+                         kCmdLastLayout = 40999;
+    static constexpr int kTextAskSave = 4964, kTextAskSaveCaption = 4744;
+    // Asks to save a changed page (the layout manager on Yes); clears the flag.
+    void AskSaveModifiedPage();
+    void OnResetLayout(int id);
+    void OnNewLayout();
+    void OnLayoutCommand(int id);
+    int m_nLayoutCounter = kCmdFirstLayout;
     QString m_strCurrentLayout;
     int m_bPageModified = 0;
     int m_nLastChartMode = -1;

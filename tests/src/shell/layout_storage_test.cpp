@@ -5,7 +5,9 @@
 #include "app/config_blobs/config_store.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/langtext/text_res.h"
+#include "shell/command_router.h"
 #include "shell/layout_blob.h"
+#include "shell/shell_dialogs.h"
 
 #include <cstring>
 #include <map>
@@ -364,4 +366,91 @@ TEST_F(LayoutStorageTest, AFailedSaveKeepsThePageStoredBefore)
     int size = 0;
     EXPECT_EQ(m_view->SaveLayout(CMainView::LatestPageName(), 0, 1, size), 0);
     EXPECT_EQ(m_store.blobs[CMainView::LatestPageName()], before);
+}
+
+namespace {
+
+// Answers every question with the button it was given.
+class AnsweringMessageBox : public IMessageBoxService {
+public:
+    explicit AnsweringMessageBox(int answer) : m_answer(answer) {}
+    int DoModal(const QString& text, const QString& caption, uint32_t style, QWidget*, const QString&,
+                const QString&) override
+    {
+        asked << text + QLatin1Char('|') + caption + QLatin1Char('|') + QString::number(style);
+        return m_answer;
+    }
+    QStringList asked;
+
+private:
+    int m_answer;
+};
+
+}  // namespace
+
+TEST_F(LayoutStorageTest, LayoutCommandsResetCreateAndOpenTheManager)
+{
+    PlaceholderShellDialogs dialogs;
+    SetShellDialogs(&dialogs);
+    StatusRecorder status;
+    CommandTable table;
+    GetUserUsageHabit()->m_nChartMode = 0;
+    View(1600, 900).SetStatusTarget(&status);
+    m_view->RegisterCommands(table);
+
+    ASSERT_TRUE(table.Run(CMainView::kCmdNewLayout));
+    EXPECT_EQ(Describe(), QStringList{QStringLiteral("pane 0 code 0 max 0")});
+    EXPECT_EQ(status.texts.last(), LoadLangString(CMainView::kTextNewPage));
+    EXPECT_EQ(m_view->m_bPageModified, 1);
+
+    // A changed page is offered for saving first; Yes opens the manager to save.
+    struct Case {
+        int command;
+        int answer;
+        int textId;
+        size_t quoteLists, tickLists;
+    };
+    const Case cases[] = {{CMainView::kCmdResetLayout, 6, CMainView::kTextDefaultPage, 1, 1},
+                          {CMainView::kCmdResetLayout2, 7, CMainView::kTextDefaultPage2, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        AnsweringMessageBox box(c.answer);
+        GetAppServices().messageBox = &box;
+        dialogs.calls.clear();
+        m_view->m_bPageModified = 1;
+        ASSERT_TRUE(table.Run(c.command));
+        EXPECT_EQ(box.asked, QStringList{LoadLangString(CMainView::kTextAskSave) + QLatin1Char('|') +
+                                         LoadLangString(CMainView::kTextAskSaveCaption) + QStringLiteral("|36")});
+        ASSERT_EQ(dialogs.calls.size(), c.answer == 6 ? 1u : 0u);
+        if (c.answer == 6) {
+            EXPECT_TRUE(dialogs.calls[0].saveAfterQuestion);
+        }
+        EXPECT_EQ(m_view->m_bPageModified, 0);
+        EXPECT_EQ(Panes(BusinessWindowType::QuoteList).size(), c.quoteLists);
+        EXPECT_EQ(Panes(BusinessWindowType::TickListView).size(), c.tickLists);
+        EXPECT_EQ(status.texts.last(), CTextRes::GetInstance()->LoadStringW(c.textId, 1));
+        // Unchanged, nothing is asked.
+        ASSERT_TRUE(table.Run(c.command));
+        EXPECT_EQ(box.asked.size(), 1);
+        GetAppServices().messageBox = &m_box;
+    }
+
+    dialogs.calls.clear();
+    ASSERT_TRUE(table.Run(CMainView::kCmdManageLayouts));
+    ASSERT_TRUE(table.Run(CMainView::kCmdManageLayouts2));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_TRUE(dialogs.calls[0].firstMode);
+    EXPECT_FALSE(dialogs.calls[1].firstMode);
+    EXPECT_EQ(dialogs.calls[0].view, m_view.get());
+
+    // The next-layout counter walks the list and starts again past its end.
+    m_view->SetLayoutList({{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 1, 0}});
+    std::vector<int> counters;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(table.Run(platform::cmd::NextLayout));
+        counters.push_back(m_view->m_nLayoutCounter);
+    }
+    EXPECT_EQ(counters, (std::vector<int>{40001, 40002, 40001, 40002}));
+    ASSERT_TRUE(table.Run(40003));
+    SetShellDialogs(nullptr);
 }
