@@ -55,12 +55,12 @@ public:
 
     int LoadUserAllLayoutBlobInfo(int type, std::vector<_LayoutInfo>& list) override;
     int LoadDefaultAllLayoutBlobInfo(int type, std::vector<_LayoutInfo>& list) override;
-    int SaveUserAllLayoutBlobInfo(int type, const std::vector<_LayoutInfo>* list);
+    int SaveUserAllLayoutBlobInfo(int type, const std::vector<_LayoutInfo>* list) override;
     int LoadUserLayoutBlobInfo(int type, const QString& name, unsigned char* data, int& size) override;
     int LoadDefaultLayoutBlobInfo(int type, const QString& name, unsigned char* data, int& size) override;
     int SavUserLayoutBlobInfo(int type, const QString& name, int first, int second, const unsigned char* data,
                               int size) override;
-    int DelUserLayoutBlobInfo(int type, const QString& name);
+    int DelUserLayoutBlobInfo(int type, const QString& name) override;
 
     // Trade-list cache, kept per environment (the server file's name).
     int InitTradeInfo(const QString& serverIniPath);

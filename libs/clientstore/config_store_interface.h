@@ -52,4 +52,18 @@ public:
     virtual int LoadDefaultLayoutBlobInfo(int type, const QString& name, unsigned char* data, int& size) = 0;
     virtual int SavUserLayoutBlobInfo(int type, const QString& name, int first, int second,
                                       const unsigned char* data, int size) = 0;
+    // Writes the names, ordinals and current flags of the list back; removes
+    // one stored layout. Stores without named layouts keep the failing default.
+    virtual int SaveUserAllLayoutBlobInfo(int type, const std::vector<_LayoutInfo>* list)
+    {
+        (void)type;
+        (void)list;
+        return 0;
+    }
+    virtual int DelUserLayoutBlobInfo(int type, const QString& name)
+    {
+        (void)type;
+        (void)name;
+        return 0;
+    }
 };

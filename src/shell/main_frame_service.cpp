@@ -97,11 +97,16 @@ bool MainFrameService::IsOpenGridEditor(QObject* receiver)
            dynamic_cast<CInPlaceList*>(receiver);
 }
 
-// Until layouts are stored, every login starts on the built-in page.
 void MainFrameService::RestoreLastPage()
 {
     if (m_frame && m_frame->MainView())
-        m_frame->MainView()->InitDefaultPage();
+        m_frame->MainView()->RestoreLastPage();
+}
+
+void MainFrameService::LoadLayoutList()
+{
+    if (m_frame && m_frame->MainView())
+        m_frame->MainView()->LoadLayoutList();
 }
 
 QObject* MainFrameService::ActiveBusinessWindow() { return ActiveBusinessWnd(); }

@@ -31,6 +31,7 @@ public:
     bool IsOpenGridEditor(QObject* receiver) override;
     // The workspace page.
     void RestoreLastPage() override;
+    void LoadLayoutList() override;
     QObject* ActiveBusinessWindow() override;
     int ActiveBusinessType() override;
     bool KeyStaysInActiveView(QObject* receiver) override;

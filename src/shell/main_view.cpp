@@ -1,6 +1,7 @@
 #include "shell/main_view.h"
 
 #include "app/color/color_manager.h"
+#include "app/config_blobs/config_store.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -16,6 +17,7 @@
 #include "platform/notice_codes.h"
 #include "shell/chart_line_flags.h"
 #include "shell/command_router.h"
+#include "shell/shell_dialogs.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "ui/virtual/separate_bar.h"
@@ -75,6 +77,7 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
 
 CMainView::~CMainView()
 {
+    SaveLayoutList();
     ClearPage();
     RunBusinessWindowResources(false);
     m_layout.Clear();
@@ -90,6 +93,13 @@ void CMainView::RegisterCommands(CommandTable& table)
             BeginCapture(window()->grab().toImage());
     });
     table.AddRange(platform::cmd::QuoteList, platform::cmd::News, [this](int id) { OnViewCommand(id); });
+    table.Add(kCmdResetLayout, [this](int id) { OnResetLayout(id); });
+    table.Add(kCmdResetLayout2, [this](int id) { OnResetLayout(id); });
+    table.Add(kCmdNewLayout, [this](int) { OnNewLayout(); });
+    table.Add(kCmdManageLayouts, [this](int) { GetShellDialogs()->RunLayoutManager(this, true, false); });
+    table.Add(kCmdManageLayouts2, [this](int) { GetShellDialogs()->RunLayoutManager(this, false, false); });
+    table.AddRange(kCmdFirstLayout, kCmdLastLayout, [this](int id) { OnLayoutCommand(id); });
+    table.Add(platform::cmd::NextLayout, [this](int id) { OnLayoutCommand(id); });
 }
 
 void CMainView::CheckToolStripHover(const QPoint&) {}
@@ -678,4 +688,253 @@ void CMainView::BuildEmptyPage()
     m_layout.m_pRoot = pane;
     ActivateFirstPane();
     m_layout.RecalcLayout();
+}
+
+int CMainView::SaveLayout(const QString& name, int ordinal, int current, int& size)
+{
+    ITreeNode* root = m_layout.m_pRoot;
+    IConfigStore* store = GetConfigStore();
+    if (!root || !store)
+        return 0;
+    size = root->Size();
+    if (size <= 0)
+        return 0;
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    int counter = 0;
+    const int written = root->Serialize(buffer, &counter);
+    if (written != size) {
+        WriteLogText(1, QStringLiteral("MainView::SaveLayout: page of %1 bytes wrote %2, layout \"%3\" not saved")
+                            .arg(size)
+                            .arg(written)
+                            .arg(name));
+        return 0;
+    }
+    return store->SavUserLayoutBlobInfo(DB_CONFIG_LAYOUT, name.left(259), ordinal, current, buffer.data(), size);
+}
+
+IBusinessWnd* CMainView::CreateWndFromParam(const PageParam& record)
+{
+    int kind = BusinessWindowType::Empty;
+    if (record.Type() == BusinessWindowType::QuoteList || record.Type() == BusinessWindowType::ChartView)
+        kind = record.Type();
+    IBusinessWnd* pane = CreatePane(kind, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    if (!pane && kind != BusinessWindowType::Empty)
+        pane = CreatePane(BusinessWindowType::Empty, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    if (!pane)
+        return nullptr;
+    // An empty pane takes only the header: the stored view part is not its own.
+    if (kind == BusinessWindowType::Empty) {
+        const PageParam header = record.Header();
+        pane->SetPageParam(&header);
+    } else {
+        pane->SetPageParam(&record);
+    }
+    if (record.Maximized()) {
+        pane->m_bMaximized = 1;
+        m_layout.m_pMaxWnd = pane;
+    }
+    if (auto* quotes = dynamic_cast<IQuoteListWnd*>(pane); quotes && !m_layout.m_pQuoteList)
+        m_layout.m_pQuoteList = quotes;
+    if (auto* chart = dynamic_cast<IChartViewWnd*>(pane)) {
+        if (!m_layout.m_pRootChart)
+            m_layout.m_pRootChart = chart;
+        m_layout.SetLinked(chart, chart->m_bLinked != 0);
+    }
+    return pane;
+}
+
+ITreeNode* CMainView::BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index)
+{
+    const auto& nodes = parsed.nodes;
+    const layout_blob::Node& node = nodes[static_cast<size_t>(index)];
+    if (node.leaf) {
+        std::vector<uint8_t> bytes(blob.begin() + node.paramOffset, blob.begin() + node.paramOffset + node.paramSize);
+        std::optional<PageParam> record = PageParam::FromBytes(std::move(bytes));
+        return record ? CreateWndFromParam(*record) : nullptr;
+    }
+    ITreeNode* first = BuildLayoutNode(blob, parsed, node.first);
+    ITreeNode* second = BuildLayoutNode(blob, parsed, node.second);
+    // A subtree whose panes could not be made leaves its place to the other.
+    if (!first || !second)
+        return first ? first : second;
+    return new CSeparateBar(node.ratio, paint::Rect{node.left, node.top, node.right, node.bottom}, node.direction,
+                            first, second, nullptr, 0);
+}
+
+int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
+{
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (blob && size > 0)
+        bytes.assign(blob, blob + size);
+    std::optional<layout_blob::Parsed> parsed = layout_blob::Parse(bytes, &error);
+    ClearPage();
+    if (!parsed) {
+        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" refused: %2")
+                            .arg(name, QString::fromStdString(error.empty() ? "empty" : error)));
+        return 0;
+    }
+    ITreeNode* root = BuildLayoutNode(bytes, *parsed, 0);
+    if (!root) {
+        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" made no pane").arg(name));
+        m_layout.m_pMaxWnd = nullptr;
+        return 0;
+    }
+    m_layout.m_pRoot = root;
+    if (m_layout.m_pMaxWnd && m_layout.m_pMaxWnd->HasHandle()) {
+        root->Show(0);
+        m_layout.m_pMaxWnd->Show(kShow);
+    }
+    m_layout.RecalcLayout();
+    ActivateFirstPane();
+    if (ActiveBusinessWnd())
+        UpdateFrameMenu();
+    return 1;
+}
+
+QString CMainView::LatestPageName()
+{
+    return QStringLiteral("最新页面");
+}
+
+void CMainView::SetLayoutList(const std::vector<_LayoutInfo>& list)
+{
+    m_layoutList = list;
+}
+
+int CMainView::MarkCurrentLayout(const QString& name)
+{
+    int matched = 0;
+    for (_LayoutInfo& entry : m_layoutList) {
+        entry.second = entry.name == name ? 1 : 0;
+        matched |= entry.second;
+    }
+    return matched;
+}
+
+int CMainView::GetLayoutOrdinal(const QString& name) const
+{
+    for (const _LayoutInfo& entry : m_layoutList)
+        if (entry.name == name)
+            return entry.first;
+    return static_cast<int>(m_layoutList.size());
+}
+
+void CMainView::LocalizeLatestPageName()
+{
+    for (_LayoutInfo& entry : m_layoutList) {
+        if (entry.name == LatestPageName() || entry.name == QStringLiteral("最新頁面")) {
+            entry.name = LoadLangString(kTextLatestPage);
+            return;
+        }
+    }
+}
+
+void CMainView::LoadLayoutList()
+{
+    m_layoutList.clear();
+    if (IConfigStore* store = GetConfigStore())
+        store->LoadUserAllLayoutBlobInfo(DB_CONFIG_LAYOUT, m_layoutList);
+    LocalizeLatestPageName();
+}
+
+int CMainView::SaveLayoutList()
+{
+    IConfigStore* store = GetConfigStore();
+    if (!store)
+        return 0;
+    const QString shown = LoadLangString(kTextLatestPage);
+    for (_LayoutInfo& entry : m_layoutList)
+        if (!shown.isEmpty() && entry.name == shown)
+            entry.name = LatestPageName();
+    return store->SaveUserAllLayoutBlobInfo(DB_CONFIG_LAYOUT, &m_layoutList);
+}
+
+void CMainView::SendStatusText(const QString& text)
+{
+    QObject* target = m_pStatusTarget ? m_pStatusTarget.data() : static_cast<QObject*>(window());
+    if (!target || target == this)
+        return;
+    platform::ValuePayload<QString> payload(text.left(kMaxLayoutName));
+    platform::SendWindowMessage(target, kStatusTextMessage, 0, 0, &payload);
+}
+
+void CMainView::RestoreLastPage()
+{
+    m_nLastChartMode = -1;
+    QString name;
+    for (const _LayoutInfo& entry : m_layoutList) {
+        if (entry.second == 1) {
+            name = entry.name;
+            break;
+        }
+    }
+    if (!name.isEmpty() && name == LoadLangString(kTextLatestPage))
+        name = LatestPageName();
+    std::vector<unsigned char> blob;
+    IConfigStore* store = GetConfigStore();
+    if (!name.isEmpty()) {
+        if (!store || !ReadUserLayoutBlob(*store, DB_CONFIG_LAYOUT, name, blob) ||
+            !LoadLayout(blob.data(), static_cast<int>(blob.size()), name))
+            InitDefaultPage();
+    } else {
+        name = CTextRes::GetInstance()->LoadStringW(kTextDefaultPage, 1);
+        if (!store || !ReadDefaultBlob(*store, DB_CONFIG_LAYOUT, blob) ||
+            !LoadLayout(blob.data(), static_cast<int>(blob.size()), name))
+            InitDefaultPage();
+    }
+    m_strCurrentLayout = name.left(kMaxLayoutName);
+    SendStatusText(m_strCurrentLayout);
+    UpdateFrameMenu();
+}
+
+void CMainView::AskSaveModifiedPage()
+{
+    if (m_bPageModified) {
+        constexpr uint32_t kYesNoQuestion = 36;
+        constexpr int kYes = 6;
+        if (ShowMessageBoxWithCaption(LoadLangString(kTextAskSave), LoadLangString(kTextAskSaveCaption),
+                                      kYesNoQuestion) == kYes)
+            GetShellDialogs()->RunLayoutManager(this, true, true);
+    }
+    m_bPageModified = 0;
+}
+
+void CMainView::OnResetLayout(int id)
+{
+    AskSaveModifiedPage();
+    std::vector<unsigned char> blob;
+    IConfigStore* store = GetConfigStore();
+    const QString name = CTextRes::GetInstance()->LoadStringW(
+        id == kCmdResetLayout2 ? kTextDefaultPage2 : kTextDefaultPage, 1);
+    if (!store || !ReadDefaultBlob(*store, DB_CONFIG_LAYOUT, blob) ||
+        !LoadLayout(blob.data(), static_cast<int>(blob.size()), name)) {
+        if (id == kCmdResetLayout2)
+            InitDefaultPage2();
+        else
+            InitDefaultPage();
+    }
+    SendStatusText(name);
+    UpdateFrameMenu();
+}
+
+void CMainView::OnNewLayout()
+{
+    UpdateFrameMenu();
+    BuildEmptyPage();
+    m_strCurrentLayout = LoadLangString(kTextNewPage);
+    SendStatusText(m_strCurrentLayout);
+    m_bPageModified = 1;
+}
+
+void CMainView::OnLayoutCommand(int id)
+{
+    if (id == platform::cmd::NextLayout && !m_layoutList.empty()) {
+        const int count = static_cast<int>(m_layoutList.size());
+        if (m_nLayoutCounter < kCmdFirstLayout || m_nLayoutCounter >= kCmdFirstLayout + count)
+            m_nLayoutCounter = kCmdFirstLayout;
+        ++m_nLayoutCounter;
+    }
+    UpdateFrameMenu();
+    SendStatusText(m_strCurrentLayout);
 }

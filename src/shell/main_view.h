@@ -8,6 +8,8 @@
 // palette-shown flag, the screen capture and the hover check of the chart
 // tool strip. One instance, reached through GetMainView(). UI thread only.
 #include "platform/window_message.h"
+#include "libs/clientstore/config_store_interface.h"
+#include "shell/layout_blob.h"
 #include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
 
@@ -86,6 +88,56 @@ public:
     void InitDefaultPage2();
     void BuildEmptyPage();
 
+    // Layout storage. SaveLayout stores the page under name (size gets the
+    // blob's length) and answers the store's result; no page or no store: 0.
+    int SaveLayout(const QString& name, int ordinal, int current, int& size);
+    // Replaces the page by the blob's tree: 1, or 0 (page cleared, a log line
+    // naming the layout) when the blob is damaged or no pane could be made.
+    int LoadLayout(const uint8_t* blob, int size, const QString& name = QString());
+    // A pane made from a stored record (quote list, chart view, else empty).
+    IBusinessWnd* CreateWndFromParam(const PageParam& record);
+
+    // The name the page saved at close is stored under.
+    static QString LatestPageName();
+    static constexpr int kTextLatestPage = 4630, kTextNewPage = 4628, kTextDefaultPage = 7156,
+                         kTextDefaultPage2 = 7154;
+    static constexpr int kMaxLayoutName = 259;
+    // Named layouts: a copy of the list replaces it.
+    void SetLayoutList(const std::vector<_LayoutInfo>& list);
+    const std::vector<_LayoutInfo>& LayoutList() const { return m_layoutList; }
+    // Every entry of that name becomes current, every other not; 1 when one matched.
+    int MarkCurrentLayout(const QString& name);
+    // Ordinal of the first entry of that name, else the number of entries.
+    int GetLayoutOrdinal(const QString& name) const;
+    // The first latest-page entry shows under the language's text.
+    void LocalizeLatestPageName();
+    // The list emptied and read again from the store.
+    void LoadLayoutList();
+    // The list written back, latest page under its stored name; the store's result.
+    int SaveLayoutList();
+    // After login: the current layout, else the stored default, else the
+    // built-in page; its name goes to the status bar.
+    void RestoreLastPage();
+    // The text to the status bar (kStatusTextMessage with the text as
+    // payload, sent to the status target, by default the top-level window).
+    static constexpr uint32_t kStatusTextMessage = platform::WM_USER + 10;
+    void SendStatusText(const QString& text);
+    void SetStatusTarget(QObject* target) { m_pStatusTarget = target; }
+    // Layout commands.
+    static constexpr int kCmdResetLayout = 32980, kCmdResetLayout2 = 33227, kCmdNewLayout = 33204,
+                         kCmdManageLayouts = 33205, kCmdManageLayouts2 = 33206, kCmdFirstLayout = 40000,
+                         kCmdLastLayout = 40999;
+    static constexpr int kTextAskSave = 4964, kTextAskSaveCaption = 4744;
+    // Asks to save a changed page (the layout manager on Yes); clears the flag.
+    void AskSaveModifiedPage();
+    void OnResetLayout(int id);
+    void OnNewLayout();
+    void OnLayoutCommand(int id);
+    int m_nLayoutCounter = kCmdFirstLayout;
+    QString m_strCurrentLayout;
+    int m_bPageModified = 0;
+    int m_nLastChartMode = -1;
+
     // The active pane changed (the menus follow it).
     void OnActiveWndChanged(IBusinessWnd* wnd);
     void UpdateFrameMenu() {}
@@ -106,10 +158,13 @@ private:
     // Collapses (show 0) or expands a side pane by its habit.
     void ApplySidePaneHabit(IBusinessWnd* pane, const char* key);
     void ActivateFirstPane();
+    ITreeNode* BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index);
 
     CScreenshot m_screenshot;
     CPageLayout m_layout;
     QPointer<IBusinessWnd> m_pToolStrip;
+    std::vector<_LayoutInfo> m_layoutList;
+    QPointer<QObject> m_pStatusTarget;
 };
 
 // The main view, or null before it is created.

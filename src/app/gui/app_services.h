@@ -80,6 +80,8 @@ public:
     // Set while the login dialog's first-login settings dialog is modal.
     virtual void SetFirstLoginDialogOpen(bool open) {}
     virtual void RestoreLastPage() {}
+    // At login completion: the user's named layouts from the local store.
+    virtual void LoadLayoutList() {}
     virtual void ShowMiniMode(int on) {}
     virtual void UpdateFrameMenu() {}
 
