@@ -400,12 +400,16 @@ void CDlgLogin::OnAccountChanged()
         update();
         return;
     }
-    const QString name = m_pAccount->itemText(m_nSelectedAccount);
-    m_strAccount = name;
+    m_strAccount = m_pAccount->itemText(m_nSelectedAccount);
+    TakeRememberedRecordOf(m_strAccount);
+    update();
+}
+
+void CDlgLogin::TakeRememberedRecordOf(const QString& name)
+{
     const auto it = std::find_if(m_accounts.begin(), m_accounts.end(),
                                  [&](const AccountRecord& r) { return r.name == name; });
     TakeAccountRecord(it == m_accounts.end() ? nullptr : &*it);
-    update();
 }
 
 void CDlgLogin::OnAccountEdited()
@@ -535,8 +539,6 @@ void CDlgLogin::SetStatusText(const QString& text)
 
 void CDlgLogin::OnOK() { OnLoginClick(0); }
 
-void CDlgLogin::OnCancel() { hide(); }
-
 void CDlgLogin::ShowAccountControls()
 {
     m_pAccount->show();
@@ -573,7 +575,7 @@ platform::LRESULT CDlgLogin::OnWindowMessage(const platform::WindowMessage& m)
         OnLoginClick(static_cast<int>(m.wParam));
         break;
     case kCloseRequestMessage:
-        OnCancel();
+        OnCloseRequest();
         break;
     case kLanguageChosenMessage:
         OnLanguageChosen(static_cast<int>(static_cast<intptr_t>(m.wParam)));

@@ -67,6 +67,10 @@ public:
     static constexpr int kTimerDictionaryWait = 103;
     static constexpr int kTimerMarketTestWait = 105;
     static constexpr int kTimerRelogin = 106;
+    // Quote-server states of the connection store.
+    static constexpr int kQuoteAcceptsLogin = 1;
+    static constexpr int kQuoteLoggedIn = 3;
+    static constexpr int kQuoteLost = 4;
     // Automatic re-logins of one run before the re-login message.
     static constexpr unsigned kMaxReloginAttempts = 11;
 
@@ -133,15 +137,25 @@ public:
     void OnReloginTick();
     // A completed login starts the count of automatic re-logins anew.
     void ResetReloginAttempts() { m_nReloginAttempts = 0; }
-    // The hand-over to the workspace; built by the completion.
-    virtual void OnLoginCompleted() {}
+    // --- completion (login_completion.cpp) ---
+    // Notice 27 or WM_USER+101 wParam 3: the hand-over to the workspace, or
+    // the end of a re-login of a running one.
+    virtual void OnLoginCompleted();
+    // WM_USER+103 (the exit button): OnCancel.
+    void OnCloseRequest() { OnCancel(); }
+    // Hidden, the account combo focused, no progress; the caller shows it.
+    void ResetForShow();
+    // The disclaimer was declined: the guest's fields emptied, the password
+    // and the remember box cleared, the selected account's record taken again.
+    void ResetAccountFields();
     void SetLoginTimings(const LoginTimings& timings) { m_timings = timings; }
     int StartIndex() const { return m_nStartIndex; }
     int TradeServerCount() const { return m_nTradeServerCount; }
     int MarketTestRetried() const { return m_nMarketRetry; }
     unsigned ReloginAttempts() const { return m_nReloginAttempts; }
     bool LoginTimerRunning(int id) const { return m_timers.IsActive(id); }
-    // The close region and the exit button; the completion builds it.
+    // Esc, the close region and the exit button: the main frame closes the
+    // application without asking.
     virtual void OnCancel();
     void ShowAccountControls();
     void OnAdNotice(int code);
@@ -183,6 +197,8 @@ private:
     void OnLeftButtonUp(QPoint pos);
     bool AdvertClickable() const;
     void TakeAccountRecord(const AccountRecord* record);
+    // The remembered record of that account name (password, remember box), or none.
+    void TakeRememberedRecordOf(const QString& name);
     // The market-data server block from a server list; the hosts become the
     // frame's quote server text in turn.
     QByteArray BuildServerBlock(const std::vector<struct DataSourceServer>& servers);
@@ -190,6 +206,13 @@ private:
     // The trade-server count of the configuration and a start index in it.
     void TakeTradeServerCount();
     QString LanguageName(int index) const;
+    // The first hand-over of a login: habits, settings, layouts, then the
+    // disclaimer or the workspace.
+    void HandOverToWorkspace();
+    // The post-login disclaimer, shown centred and on top; false when there
+    // is no disclaimer window.
+    bool ShowDisclaimer();
+    void RememberLoggedInAccount();
 
     // Painting (login_dialog_paint.cpp).
     void PaintClassic(QPainter& p);

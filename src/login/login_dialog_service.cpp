@@ -28,10 +28,7 @@ void LoginDialogService::ResetForShow()
     CDlgLogin* dialog = Dialog();
     if (!dialog)
         return;
-    if (dialog->AccountCombo())
-        dialog->AccountCombo()->setFocus();
-    dialog->ShowProgress(false);
-    dialog->hide();
+    dialog->ResetForShow();
 }
 
 void LoginDialogService::Show()

@@ -30,11 +30,6 @@ constexpr int kTextMarketLoginRefused = 50130;   // module
 constexpr int kTextReloginGaveUp = 33730;        // module
 constexpr int kTextMarketTimeout = 10171;        // library
 
-// Quote-server states of the connection store.
-constexpr int kQuoteAcceptsLogin = 1;
-constexpr int kQuoteLoggedIn = 3;
-constexpr int kQuoteLost = 4;
-
 // Market-data login results shown to the user.
 constexpr platform::LPARAM kRefusedAccount = -4147;
 constexpr platform::LPARAM kRefusedUser = -4116;

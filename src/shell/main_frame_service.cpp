@@ -8,6 +8,8 @@
 #include "ui/grid/in_place_edit.h"
 #include "ui/grid/in_place_list.h"
 
+#include <QCoreApplication>
+
 MainFrameService::MainFrameService() = default;
 
 MainFrameService::~MainFrameService() { delete m_frame.data(); }
@@ -87,6 +89,15 @@ void MainFrameService::SetFirstLoginDialogOpen(bool open)
 {
     if (m_frame)
         m_frame->m_bFirstLoginDlgOpen = open;
+}
+
+void MainFrameService::RequestExit()
+{
+    if (m_frame) {
+        m_frame->m_bExitApp = true;
+        m_frame->close();
+    }
+    QCoreApplication::quit();
 }
 
 bool MainFrameService::IsGridControl(QObject* receiver) { return dynamic_cast<CGridCtrl*>(receiver) != nullptr; }

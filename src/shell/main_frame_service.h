@@ -26,6 +26,9 @@ public:
     void SetShownMarker(int shown) override;
     int DefaultModeMarker() override;
     void SetFirstLoginDialogOpen(bool open) override;
+    // Until the frame's own close path exists: the exit flag, the frame
+    // closed and the application quit.
+    void RequestExit() override;
     // Hot keys treat the grid and its open editors by their own classes.
     bool IsGridControl(QObject* receiver) override;
     bool IsOpenGridEditor(QObject* receiver) override;

@@ -84,9 +84,15 @@ public:
         platform::LPARAM value;
         bool operator==(const Progress&) const = default;
     };
-    void OnLoginCompleted() override { ++completions; }
+    void OnLoginCompleted() override
+    {
+        ++completions;
+        if (handOver)
+            CDlgLogin::OnLoginCompleted();
+    }
     std::vector<Progress> progress;
     int completions = 0;
+    bool handOver = false;  // the real completion runs after the count
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override

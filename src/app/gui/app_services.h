@@ -42,6 +42,8 @@ public:
     virtual void PostServerTestDone() {}
     // The dialog's window when it exists; never creates it.
     virtual QWidget* Window() { return nullptr; }
+    // The post-login disclaimer is on the screen.
+    virtual bool DisclaimerVisible() { return false; }
 };
 
 // One market-data server of the frame's tested list.
@@ -79,6 +81,15 @@ public:
     virtual int DefaultModeMarker() { return 0; }
     // Set while the login dialog's first-login settings dialog is modal.
     virtual void SetFirstLoginDialogOpen(bool open) {}
+    // Closes the application without asking (the frame's exit flag, then its close).
+    virtual void RequestExit() {}
+    // The colour scheme of the user's theme on the frame and its views.
+    virtual void ApplyColorScheme() {}
+    // The main view's list of layouts: the user's type-1 layout names from
+    // the store, the latest page's name localised, the menu reloaded.
+    virtual void LoadLayoutList() {}
+    // The frame's time-zone combo shows these hours.
+    virtual void SyncTimeZoneCombo(int hours) { (void)hours; }
     virtual void RestoreLastPage() {}
     // At login completion: the user's named layouts from the local store.
     virtual void LoadLayoutList() {}
