@@ -783,7 +783,7 @@ int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
     m_layout.m_pRoot = root;
     if (m_layout.m_pMaxWnd && m_layout.m_pMaxWnd->HasHandle()) {
         root->Show(0);
-        m_layout.m_pMaxWnd->Show(kShow);
+        m_layout.m_pMaxWnd->Show(ITreeNode::kShow);
     }
     m_layout.RecalcLayout();
     ActivateFirstPane();

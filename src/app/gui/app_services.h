@@ -91,8 +91,6 @@ public:
     // The frame's time-zone combo shows these hours.
     virtual void SyncTimeZoneCombo(int hours) { (void)hours; }
     virtual void RestoreLastPage() {}
-    // At login completion: the user's named layouts from the local store.
-    virtual void LoadLayoutList() {}
     virtual void ShowMiniMode(int on) {}
     virtual void UpdateFrameMenu() {}
 
