@@ -312,8 +312,37 @@ bool WritableKey(const QString& key)
 
 enum class Change { None, Changed, Failed };
 
-// Reads the file fresh (not from the cache), lets edit change its lines, and
-// writes it back atomically when something changed.
+// The parsed file as it is on disk now, for editing: a copy of the cached
+// parse when the file is unchanged since (same stamp, not read within a file
+// time tick of its change), else read and parsed afresh. Null when it exists
+// but cannot be read; an empty file's parse when it is missing.
+std::shared_ptr<ParsedIni> ParseForEdit(const QString& key, bool* exists)
+{
+    FileStamp stamp;
+    *exists = Stamp(key, &stamp);
+    if (*exists) {
+        std::lock_guard lock(g_cacheMutex);
+        const auto it = g_cache.constFind(key);
+        if (it != g_cache.constEnd() && it->stamp == stamp && !it->racy)
+            return std::make_shared<ParsedIni>(*it->ini);
+    }
+    if (!*exists && !QFileInfo::exists(key))
+        return Parse(QByteArray());
+    *exists = true;
+    const int64_t readAt = NowNs();
+    const std::optional<QByteArray> bytes = ReadRegularFile(key, kMaxProfileBytes);
+    if (!bytes)
+        return nullptr;
+    std::shared_ptr<const ParsedIni> parsed = Parse(*bytes);
+    // Kept for the next edit even when this one changes nothing: a setting
+    // written again with its own value costs no read then.
+    if (stamp.size == bytes->size())
+        StoreInCache(key, stamp, readAt, parsed);
+    return std::make_shared<ParsedIni>(*parsed);
+}
+
+// Edits the file as it is on disk (see ParseForEdit) and writes it back
+// atomically when something changed.
 template <class Edit>
 bool Modify(const QString& file, bool createIfMissing, Edit edit)
 {
@@ -321,16 +350,12 @@ bool Modify(const QString& file, bool createIfMissing, Edit edit)
         return false;
     std::lock_guard writeLock(g_writeMutex);
     const QString key = CacheKey(file);
-    QByteArray bytes;
-    if (QFileInfo::exists(key)) {
-        std::optional<QByteArray> read = ReadRegularFile(key, kMaxProfileBytes);
-        if (!read)
-            return false;  // never replace a file we could not read
-        bytes = std::move(*read);
-    } else if (!createIfMissing) {
+    bool exists = false;
+    std::shared_ptr<ParsedIni> ini = ParseForEdit(key, &exists);
+    if (!ini)
+        return false;  // never replace a file we could not read
+    if (!exists && !createIfMissing)
         return true;
-    }
-    std::shared_ptr<ParsedIni> ini = Parse(bytes);
     const Change change = edit(*ini);
     if (change == Change::Failed)
         return false;

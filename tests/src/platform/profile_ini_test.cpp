@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -240,6 +241,32 @@ TEST_F(ProfileIni, SeesChangesMadeBehindTheCache)
     EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 2);
     QFile::remove(m_file);
     EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 0);
+}
+
+// An edit starts from the file on disk, also when its parse is cached: a
+// change another program made between two of our writes is kept.
+TEST_F(ProfileIni, EditsKeepChangesMadeBehindTheCache)
+{
+    const auto age = [this](int secondsAgo) {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    };
+    for (const bool aged : {false, true}) {
+        SCOPED_TRACE(aged ? "file changed long ago" : "file changed just now");
+        Put("[A]\nk=1\n");
+        if (aged)
+            age(100);
+        ASSERT_TRUE(WriteProfileString("A", "k", "1", m_file));  // unchanged: parse cached
+        ASSERT_TRUE(WriteProfileString("A", "k", "1", m_file));
+        Put("[A]\nk=2\n");  // same size and inode
+        if (aged)
+            age(50);
+        ASSERT_TRUE(WriteProfileString("A", "j", "3", m_file));
+        EXPECT_EQ(Get(), "[A]\nk=2\nj=3\n");
+        ASSERT_TRUE(WriteProfileString("A", "j", "3", m_file));
+        EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 2);
+    }
 }
 
 namespace {
