@@ -29,7 +29,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: the fixture is shared by several test files.
+namespace workspace_fixture {
 
 constexpr int32_t kCodeA = 101, kCodeB = 102, kCodeC = 103;
 
@@ -55,13 +56,13 @@ public:
     std::vector<int> codes;
 };
 
-uint32_t g_fakeTicks = 0;
+inline uint32_t g_fakeTicks = 0;
 [[maybe_unused]] uint32_t FakeTicks()
 {
     return g_fakeTicks;
 }
 
-SymbolInfo Symbol(int32_t id, const char* code, uint32_t market)
+inline SymbolInfo Symbol(int32_t id, const char* code, uint32_t market)
 {
     SymbolInfo s;
     s.codeId = id;
@@ -154,4 +155,6 @@ protected:
     std::unique_ptr<CMainView> m_view;
 };
 
-}  // namespace
+}  // namespace workspace_fixture
+
+using namespace workspace_fixture;

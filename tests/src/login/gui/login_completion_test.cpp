@@ -20,7 +20,7 @@ using namespace logintest;
 namespace {
 
 // The frame calls the completion makes, in order.
-class RecordingFrame : public IMainFrameService {
+class CompletionRecordingFrame : public IMainFrameService {
 public:
     bool CreateFrame() override { return true; }
     QWidget* MainWindow() override { return &window; }
@@ -47,7 +47,7 @@ public:
 
 class RecordingFirstLogin : public IFirstLoginSettingsDialog {
 public:
-    explicit RecordingFirstLogin(RecordingFrame& frame) : m_frame(frame) {}
+    explicit RecordingFirstLogin(CompletionRecordingFrame& frame) : m_frame(frame) {}
     void RunModal(QWidget* parent) override
     {
         m_frame.calls << "FirstLoginDialog";
@@ -56,7 +56,7 @@ public:
     std::vector<QWidget*> parents;
 
 private:
-    RecordingFrame& m_frame;
+    CompletionRecordingFrame& m_frame;
 };
 
 // The quote state as the application object's ShowMainFrame reads it.
@@ -122,7 +122,7 @@ protected:
     }
     QString LogText() const { return QString::fromUtf8(configtest::ReadText(GetLogFilePath())); }
 
-    RecordingFrame m_frame;
+    CompletionRecordingFrame m_frame;
     StateMarketData m_market;
     std::unique_ptr<CMoranteApp> m_app;
     std::unique_ptr<CDlgLogin> m_plain;
