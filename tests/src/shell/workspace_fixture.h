@@ -57,7 +57,7 @@ public:
 };
 
 inline uint32_t g_fakeTicks = 0;
-[[maybe_unused]] uint32_t FakeTicks()
+inline uint32_t FakeTicks()
 {
     return g_fakeTicks;
 }
