@@ -20,6 +20,7 @@
 #include "ui/virtual/virtual_wnd.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <array>
@@ -408,6 +409,8 @@ private:
     bool HasProductBars() const;
     int PaneDigits(int pane) const;
     QFont ChartTextFont() const;
+    void LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics);
+    void LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& metrics);
     // Mouse helpers.
     bool InTimeAxisStrip(int x, int y) const;
     bool OfferPressToManagers(int x, int y);

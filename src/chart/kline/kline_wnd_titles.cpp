@@ -127,11 +127,17 @@ TitleItem NameItem(const QString& label, const QFontMetrics& metrics, int x, int
 
 }  // namespace
 
-void CKLineWnd::LayoutMainTitle(bool keepFlags)
+void CKLineWnd::LayoutMainTitle(bool keepFlags) { LayoutMainTitle(keepFlags, QFontMetrics(ChartTextFont())); }
+
+void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
+{
+    LayoutPaneTitle(keepFlags, pane, QFontMetrics(ChartTextFont()));
+}
+
+void CKLineWnd::LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics)
 {
     std::vector<std::vector<TitleItem>> laid;
     if (m_bHasProduct && m_panes[0].visible) {
-        const QFontMetrics metrics(ChartTextFont());
         const int top = GetPaneTop(0);
         int x = GetLeftMargin() + metrics.horizontalAdvance(TitleStyleName(m_nChartStyle)) + kTitleGap;
         int width = kMainValueMinWidth;
@@ -150,7 +156,7 @@ void CKLineWnd::LayoutMainTitle(bool keepFlags)
     m_mainTitleItems = std::move(laid);
 }
 
-void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
+void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& metrics)
 {
     if (pane < 1 || pane >= kPaneCount)
         return;
@@ -158,7 +164,6 @@ void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
     const ChartIndicator& sub = m_subIndicators[size_t(pane - 1)];
     std::vector<TitleItem> items;
     if (m_bHasProduct && p.visible && GetData()->KLineData().FindFormular(sub.name)) {
-        const QFontMetrics metrics(ChartTextFont());
         const int top = GetPaneTop(pane);
         items.push_back(NameItem(IndicatorLabel(sub.name), metrics, GetLeftMargin(), top));
         int x = items.back().rect.right;
@@ -173,9 +178,10 @@ void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
 
 void CKLineWnd::LayoutTitles(bool keepFlags)
 {
-    LayoutMainTitle(keepFlags);
+    const QFontMetrics metrics(ChartTextFont());
+    LayoutMainTitle(keepFlags, metrics);
     for (int pane = 1; pane < kPaneCount; ++pane)
-        LayoutPaneTitle(keepFlags, pane);
+        LayoutPaneTitle(keepFlags, pane, metrics);
 }
 
 void CKLineWnd::CollectMainTitleRects(std::vector<paint::Rect>& rects) const
