@@ -6,6 +6,10 @@
 // Budget 300 us.
 // BM_PageScroll: a page scroll with its load, alternately left and right.
 // Budget 300 us.
+// BM_HoverMove: the pointer moves over the price pane with the cross
+// cursor shown: the drawing tools see the move, the title items track it,
+// the data box is rebuilt and the cursor's rectangles are collected and
+// invalidated twice; nothing is painted. Budget 50 us.
 // BM_SaveLoadState: the page snapshot of that chart written (SaveState into
 // a buffer of GetStateSize bytes) and loaded back (LoadState). Budget 50 us.
 
@@ -125,6 +129,25 @@ void BM_PageScroll(benchmark::State& state)
     state.SetLabel("budget 300 us");
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMicrosecond);
+
+void BM_HoverMove(benchmark::State& state)
+{
+    Chart& c = Shared();
+    c.chart.m_bCrossCursor = 1;
+    const int y = (c.chart.GetPlotTop(0) + c.chart.GetPlotBottom(0)) / 2;
+    const int x = c.chart.GetLeftMargin() + 400;
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 64;
+        c.chart.OnMouseMove(x + step, y + step % 8);
+        benchmark::DoNotOptimize(c.chart.m_cursorInfo.data());
+    }
+    c.chart.m_bCrossCursor = 0;
+    if (c.chart.m_cursorInfo.size() != 19 || c.chart.m_mainTitleItems.empty())
+        state.SkipWithError("the hover did not build the data box over laid-out titles");
+    state.SetLabel("budget 50 us");
+}
+BENCHMARK(BM_HoverMove)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveLoadState(benchmark::State& state)
 {

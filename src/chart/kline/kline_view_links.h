@@ -14,8 +14,18 @@ public:
     virtual void SetChartStyleText(int style) = 0;
 };
 
+// The order lines see the price pane's pointer events after the drawing
+// tools; a press or right release they take goes no further.
 class IKLineOrderLines {
 public:
     virtual ~IKLineOrderLines() = default;
     virtual void Rebuild(int32_t codeId) = 0;
+    virtual bool OnSetCursor(int /*x*/, int /*y*/) { return false; }
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseLeave() {}
+    virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+    virtual bool OnLButtonDown(int /*x*/, int /*y*/) { return false; }
+    virtual void OnLButtonUp(int /*x*/, int /*y*/) {}
+    // Cancels a drag in progress; true when taken.
+    virtual bool OnRButtonUp(int /*x*/, int /*y*/) { return false; }
 };

@@ -20,6 +20,7 @@
 #include "ui/virtual/virtual_wnd.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <array>
@@ -35,10 +36,24 @@ class IKLineOrderLines;
 struct ChartViewLinks;
 class IKLineTitleStrip;
 
-// One item of a pane's title band, laid out by the painter.
+// One item of a pane's title band: a formula's name (its parameters button)
+// or the value of one of its lines. The layout places them; the mouse sets
+// hot and flips toggle; the painter draws them and skips the curve of a line
+// whose toggle is 0.
 struct TitleItem {
     paint::Rect rect;
-    int flags = 0;
+    uint8_t hot = 0;
+    uint8_t parametersButton = 0;
+    uint8_t withImages = 1;
+    uint8_t toggle = 1;
+    QString text;  // as laid out
+    int line = -1;  // value items: the line's index in the formula's lines
+};
+
+// One entry of the data box beside the cross cursor.
+struct CursorInfoItem {
+    QString text;
+    COLORREF colour = 0;
 };
 
 struct KLinePane {
@@ -132,6 +147,14 @@ public:
                            paint::Dc* clip = nullptr);
     void DrawBackground(paint::Dc* dc);
     void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
+    // The drawing tools' plot rectangle: the title band is inside the
+    // insets the tools add, so the offset is 0; the data count is the index
+    // past the last shown bar, as BarToX counts.
+    int GetPaneTitleOffset(int pane) const override;
+    int GetChartWidth() const override { return m_nWidth; }
+    int GetDataCount() const override;
+    double GetElementPitch() const override { return m_nBarWidth + m_nGap; }
+    int GetBarWidth() const override { return m_nBarWidth; }
 
     // --- loading, ranges, refresh ---
     // mode 1 is the flipped second pass; 1 when bars are present.
@@ -145,11 +168,59 @@ public:
     void MeasureInfoWidth();
     void ArmLinkage();
 
-    // --- keys and the cross cursor ---
+    // --- mouse, keys and the cross cursor ---
+    bool OnSetCursor(int x, int y) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnMouseMove(int x, int y) override;
+    void OnMouseWheel(int delta) override;
+    void OnLButtonDblClk(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonDown(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
     void OnKeyDown(uint32_t key) override;
     void SetViewLinks(const ChartViewLinks& links);
-    // Invalidates what the cross cursor, its labels and the data box cover.
+    // Invalidates what the cross cursor, its labels, the data box and, with
+    // the cursor shown, the title strips cover.
     void RepaintCursorLayer();
+    // The data box's items for the bar under the cross cursor.
+    void BuildCursorInfo();
+    // Rise, fall or flat colour of value against reference, within a tenth
+    // of the product's last digit.
+    COLORREF GetChangeColour(float value, float reference) const;
+    // The day of the bar under the cross cursor on day, week and month
+    // charts; 0 otherwise.
+    uint32_t GetCursorDay() const;
+
+    // --- title strips ---
+    // The price pane's items, one vector per main formula; with keepFlags
+    // and the same counts the old items' flags carry over.
+    void LayoutMainTitle(bool keepFlags);
+    void LayoutPaneTitle(bool keepFlags, int pane);
+    // The price pane and every visible sub-pane.
+    void LayoutTitles(bool keepFlags);
+    // The formula's name with its parameters of the chart's period: "MACD(12,26,9)".
+    QString IndicatorLabel(const QString& name) const;
+    // The text of a line's value at bar b.
+    QString LineValueText(const ChartIndicator& indicator, int line, int bar) const;
+    // The bar whose values the titles show: under the cross cursor, else the newest shown.
+    int TitleBar() const;
+    static bool IsValueLine(const IndicatorLine& line);
+    void CollectMainTitleRects(std::vector<paint::Rect>& rects) const;
+    void CollectTitleRects(std::vector<paint::Rect>& rects, int pane) const;
+    QString OverlayTitleName(int overlay) const;
+
+    // --- picking ---
+    // Main formula whose laid-out name item holds the point; null when none.
+    ChartIndicator* HitMainTitle(int x, int y) const;
+    bool HitPaneTitle(int pane, int x, int y) const;
+    KLineOverlay* HitOverlayTitle(int x, int y) const;
+    bool HitOverlayBars(int overlay, int x, int y) const;
+    // A curve, stick or dot of the formula within 5 pixels of the point.
+    bool HitIndicatorLine(const ChartIndicator& indicator, int pane, int x, int y) const;
+    // Presses: the formula or overlay under the point becomes the picked one.
+    void PickIndicator(int x, int y);
 
     // --- formulas ---
     int GetPaneCount() const;
@@ -271,12 +342,20 @@ public:
     std::array<KLinePane, kPaneCount> m_panes;
     std::array<ChartIndicator, kPaneCount - 1> m_subIndicators;  // panes 1..4
     std::vector<std::unique_ptr<ChartIndicator>> m_mainIndicators;
-    std::vector<std::vector<TitleItem>> m_mainTitleItems;
+    std::vector<std::vector<TitleItem>> m_mainTitleItems;  // by main formula
+    std::vector<CursorInfoItem> m_cursorInfo;
     int m_nPickedPane = -1;
     ChartIndicator* m_pPickedIndicator = nullptr;
     int m_nSelectedSubPane = -1;
     int m_nRequestedPaneCount = 0;
     int m_nTimeAxisTop = 0;
+
+    // Mouse.
+    int m_bPointerInside = 0;
+    int m_bButtonDown = 0;
+    int m_bRubberBand = 0;
+    QPoint m_rubberStart;
+    QPoint m_rubberCurrent;
 
     // Time-axis drag.
     int m_bAxisDragging = 0;
@@ -314,7 +393,6 @@ private:
     // Hooks of the later parts: the painter's change collectors, the data
     // box and the program-wide snapshot.
     void CollectChangeRects() {}
-    void BuildCursorInfo() {}
     void SaveGlobalState() { SaveState(nullptr); }
     void ApplyRecords(const uint8_t* data, size_t length);
     void ApplySettingsRecord(const chart_state::Settings& settings);
@@ -330,4 +408,19 @@ private:
     void MoveCursorToClose(int bar, bool scrolled);  // unpicks it when picked
     bool HasProductBars() const;
     int PaneDigits(int pane) const;
+    QFont ChartTextFont() const;
+    void LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics);
+    void LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& metrics);
+    // Mouse helpers.
+    bool InTimeAxisStrip(int x, int y) const;
+    bool OfferPressToManagers(int x, int y);
+    void TrackTitleHot(int x, int y);
+    void ClearTitleHot();
+    // Title buttons under a press: toggles flip; a name item picks its formula
+    // and asks the view for the parameter dialog.
+    void PressTitleButtons(int x, int y);
+    paint::Rect RubberBandRect() const;
+    void InvalidateLayer(int layer, const paint::Rect& rect);
+    // The hit of a double click; the found formula is picked and its dialog asked for.
+    void PickOnDoubleClick();
 };

@@ -47,6 +47,8 @@ void CKLineWnd::RemoveMainAt(size_t index)
         m_pPickedIndicator = nullptr;
     }
     m_mainIndicators.erase(m_mainIndicators.begin() + std::ptrdiff_t(index));
+    if (index < m_mainTitleItems.size())
+        m_mainTitleItems.erase(m_mainTitleItems.begin() + std::ptrdiff_t(index));
 }
 
 void CKLineWnd::LoadMainIndicators()
@@ -134,6 +136,7 @@ void CKLineWnd::SetIndicator(const QString& name)
         if (HasProductBars()) {
             ComputeIndicator(*m_mainIndicators.back());
             ComputePaneRange(0);
+            LayoutMainTitle(false);
         }
     } else {
         if (m_nSelectedSubPane < 1) {
@@ -148,6 +151,7 @@ void CKLineWnd::SetIndicator(const QString& name)
         if (HasProductBars()) {
             ComputeIndicator(sub);
             ComputePaneRange(pane);
+            LayoutPaneTitle(false, pane);
         }
     }
     if (HasProductBars()) {
@@ -165,8 +169,10 @@ void CKLineWnd::RemoveMainIndicator(const QString& name)
             continue;
         RemoveMainAt(i);
         SaveGlobalState();
-        if (HasProductBars())
+        if (HasProductBars()) {
             ComputePaneRange(0);
+            LayoutMainTitle(true);
+        }
         Redraw();
         SaveMainIndicators();
         return;
@@ -201,6 +207,10 @@ void CKLineWnd::RecalcIndicators()
         return;
     if (HasProductBars()) {
         ComputeIndicator(*m_pPickedIndicator);
+        if (m_nPickedPane == 0)
+            LayoutMainTitle(true);
+        else if (m_nPickedPane > 0)
+            LayoutPaneTitle(true, m_nPickedPane);
         if (m_nPickedPane >= 0)
             ComputePaneRange(m_nPickedPane);
     }
@@ -279,6 +289,7 @@ void CKLineWnd::SetPaneCount(int n)
         for (int pane = 1; pane < kPaneCount; ++pane)
             if (m_panes[size_t(pane)].visible) {
                 ComputeIndicator(m_subIndicators[size_t(pane - 1)]);
+                LayoutPaneTitle(false, pane);
                 ComputePaneRange(pane);
             }
     Redraw();
@@ -310,6 +321,7 @@ void CKLineWnd::ReloadFormulas()
         SaveGlobalState();
         SaveMainIndicators();
     }
+    LayoutTitles(true);
     if (bars)
         for (int pane = 0; pane < kPaneCount; ++pane)
             ComputePaneRange(pane);

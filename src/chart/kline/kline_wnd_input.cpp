@@ -33,14 +33,6 @@ void CKLineWnd::SetViewLinks(const ChartViewLinks& links)
     m_pDrawManagers = links.drawManagers;
 }
 
-void CKLineWnd::RepaintCursorLayer()
-{
-    // The cursor collectors of the painter add their rectangles here; until
-    // then the chart's cursor layer is repainted whole.
-    if (m_pHost)
-        m_pHost->InvalidateVirtualWnd(2, this);
-}
-
 void CKLineWnd::HideCrossCursor()
 {
     m_bCrossCursor = 0;

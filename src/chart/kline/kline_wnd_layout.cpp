@@ -154,6 +154,7 @@ void CKLineWnd::LayoutPanes()
             m_pHost->MoveVirtualWnd(p.splitter.get(), paint::Rect(0, p.splitterY, m_nWidth, p.splitterY + 1));
     }
     SetSplitterLimits();
+    LayoutTitles(true);
 }
 
 void CKLineWnd::SetSplitterLimits()
@@ -209,6 +210,7 @@ void CKLineWnd::OnSplitterMoved(int id)
     m_nTimeAxisTop = GetPaneTop(0) + m_panes[0].height + 1;
     SaveGlobalState();
     SetSplitterLimits();
+    LayoutTitles(true);
     for (int i = above; i < kPaneCount; ++i)
         if (m_panes[size_t(i)].visible)
             DrawManager(i)->UpdatePixelCoords();
@@ -320,3 +322,7 @@ void CKLineWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& po
                             PriceToPixel(static_cast<float>(ValueToAxis(price, 0, -1)), 0));
     }
 }
+
+int CKLineWnd::GetPaneTitleOffset(int) const { return 0; }
+
+int CKLineWnd::GetDataCount() const { return HasBars() ? m_buffer.windowStart + m_buffer.count : 0; }

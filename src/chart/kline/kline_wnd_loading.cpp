@@ -153,6 +153,7 @@ void CKLineWnd::ComputeIndicators()
             ComputeIndicator(m_subIndicators[size_t(i - 1)]);
     for (const auto& main : m_mainIndicators)
         ComputeIndicator(*main);
+    LayoutTitles(true);
 }
 
 void CKLineWnd::FollowLinkedCharts()
@@ -424,11 +425,7 @@ void CKLineWnd::RecalcRanges()
 
 void CKLineWnd::MeasureInfoWidth()
 {
-    // The chart font of the configuration's font table.
-    constexpr int kChartFont = 2;
-    const LogFontRecord* record = GetConfig()->OptionFont(CConfig::kOptionFontFirst + kChartFont * CConfig::kOptionFontWords);
-    const QFont font = record ? FontFromLogFont(*record) : m_textFont;
-    m_nInfoWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("8888.88"));
+    m_nInfoWidth = QFontMetrics(ChartTextFont()).horizontalAdvance(QStringLiteral("8888.88"));
 }
 
 void CKLineWnd::ArmLinkage()

@@ -1,27 +1,13 @@
 // Keys: the cross cursor walk and its scrolling, zoom, Delete, and Escape
 // that never leaves the view.
-#include "chart/kline/chart_view_link.h"
 #include "kline_chart_fixture.h"
+#include "kline_view_link_fake.h"
 
 #include <QTest>
 
 using namespace kline_chart_test;
 
 namespace {
-
-class RecordingViewLink : public IChartViewLink {
-public:
-    void ToggleMode(int step) override { calls << QStringLiteral("toggle %1").arg(step); }
-    void SwitchMode(int mode) override { calls << QStringLiteral("switch %1").arg(mode); }
-    void NextProduct(int next) override { calls << QStringLiteral("next %1").arg(next); }
-    void ShowContextMenu(QPoint) override { calls << QStringLiteral("menu"); }
-    int TakePreviousMode() override { return std::exchange(previousMode, -1); }
-    void PostCommand(uint32_t command) override { calls << QStringLiteral("post %1").arg(command); }
-    int Mode() const override { return 0; }
-    int ChartSlot() const override { return 1; }
-    QStringList calls;
-    int previousMode = -1;
-};
 
 class KLineKeysTest : public KLineChartTest {
 protected:
