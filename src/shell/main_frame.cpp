@@ -398,8 +398,10 @@ void CMainFrame::OnLanguageChanged()
     ApplyWindowTitle();
     if (m_palette)
         m_palette->Retranslate();
-    // The menus, the tool bar's captions and the keyboard wizard's caption
-    // follow with their own windows.
+    if (m_view)
+        m_view->UpdateFrameMenu();
+    // The tool bar's captions and the keyboard wizard's caption follow with
+    // their own windows.
     if (CStockPublic* stock = GetStockPublic())
         stock->LoadColumnCatalogues();
 }

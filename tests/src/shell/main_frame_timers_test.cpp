@@ -21,7 +21,7 @@
 namespace {
 
 // Records what the frame asks of the speed test; results are set per kind.
-class RecordingSpeedTest : public ITestServerPerformance {
+class TimersSpeedTest : public ITestServerPerformance {
 public:
     void Init() override {}
     void Uninit() override {}
@@ -44,7 +44,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class RecordingLogin : public ILoginDialogService {
+class TimersRecordingLogin : public ILoginDialogService {
 public:
     QWidget* GetLoginDlg(QWidget*) override { return nullptr; }
     void ResetForShow() override {}
@@ -60,7 +60,7 @@ public:
 };
 
 // Counts the notices the quote store posts to it.
-class NoticeCounter : public platform::MessageWindow<QObject> {
+class TimersNoticeCounter : public platform::MessageWindow<QObject> {
 public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
     {
@@ -71,7 +71,7 @@ public:
     std::map<int, int> counts;
 };
 
-ServerSpeedResult Entry(const QString& host, int port, int connected)
+ServerSpeedResult TimersEntry(const QString& host, int port, int connected)
 {
     ServerSpeedResult r;
     r.host = host;
@@ -80,7 +80,7 @@ ServerSpeedResult Entry(const QString& host, int port, int connected)
     return r;
 }
 
-QStringList Hosts(const std::vector<DataSourceServer>& servers)
+QStringList TimersHosts(const std::vector<DataSourceServer>& servers)
 {
     QStringList out;
     for (const DataSourceServer& s : servers)
@@ -109,15 +109,15 @@ protected:
     }
 
     AppServices m_saved;
-    RecordingLogin m_login;
-    RecordingSpeedTest m_speed;
+    TimersRecordingLogin m_login;
+    TimersSpeedTest m_speed;
 };
 
 TEST_F(FrameTimersTest, MarketServerResultsAsTheLoginDialogSeesThem)
 {
-    const ServerSpeedResult a = Entry(QStringLiteral("10.0.0.1"), 17003, 1);
-    const ServerSpeedResult b = Entry(QStringLiteral("10.0.0.2"), 17003, 0);
-    const ServerSpeedResult c = Entry(QStringLiteral("10.0.0.3"), 17013, 0);
+    const ServerSpeedResult a = TimersEntry(QStringLiteral("10.0.0.1"), 17003, 1);
+    const ServerSpeedResult b = TimersEntry(QStringLiteral("10.0.0.2"), 17003, 0);
+    const ServerSpeedResult c = TimersEntry(QStringLiteral("10.0.0.3"), 17013, 0);
     struct Case {
         const char* name;
         std::list<ServerSpeedResult> results;
@@ -142,7 +142,7 @@ TEST_F(FrameTimersTest, MarketServerResultsAsTheLoginDialogSeesThem)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        m_login = RecordingLogin{};
+        m_login = TimersRecordingLogin{};
         GetState()->Clear();
         GetState()->m_bSkipReconnect = k.skipReconnect ? 1 : 0;
         MainFrameTimers timers(&m_speed);
@@ -151,7 +151,7 @@ TEST_F(FrameTimersTest, MarketServerResultsAsTheLoginDialogSeesThem)
         timers.SetQuoteServerText(k.quoteText);
         m_speed.results[kSpeedTestMarketServers] = k.results;
         timers.OnSpeedTestResult(kSpeedTestMarketServers);
-        EXPECT_EQ(Hosts(timers.Servers()), k.servers);
+        EXPECT_EQ(TimersHosts(timers.Servers()), k.servers);
         EXPECT_EQ(GetState()->m_nQuoteState.load() == 5, k.released);
         EXPECT_EQ(m_login.testsDone, k.testsDone);
         EXPECT_EQ(m_login.states, k.states);
@@ -178,14 +178,14 @@ TEST_F(FrameTimersTest, UnusableServerEntriesAreNeverHandedOn)
 {
     MainFrameTimers timers(&m_speed);
     m_speed.results[kSpeedTestMarketServers] = {
-        Entry(QString(), 17003, 1), Entry(QString(1024, QLatin1Char('h')), 17003, 1),
-        Entry(QStringLiteral("10.0.0.4"), 0, 1), Entry(QStringLiteral("10.0.0.5"), 65536, 1),
-        Entry(QString(1023, QLatin1Char('k')), 65535, 0)};
+        TimersEntry(QString(), 17003, 1), TimersEntry(QString(1024, QLatin1Char('h')), 17003, 1),
+        TimersEntry(QStringLiteral("10.0.0.4"), 0, 1), TimersEntry(QStringLiteral("10.0.0.5"), 65536, 1),
+        TimersEntry(QString(1023, QLatin1Char('k')), 65535, 0)};
     timers.OnSpeedTestResult(kSpeedTestMarketServers);
     ASSERT_EQ(timers.Servers().size(), 1u);
     EXPECT_EQ(timers.Servers()[0].host.size(), 1023);
     // Nothing usable at all is a test without results.
-    m_speed.results[kSpeedTestTradeServers] = {Entry(QStringLiteral("10.0.0.6"), -1, 1)};
+    m_speed.results[kSpeedTestTradeServers] = {TimersEntry(QStringLiteral("10.0.0.6"), -1, 1)};
     timers.OnSpeedTestResult(kSpeedTestTradeServers);
     EXPECT_EQ(m_login.states, std::vector<int>{13});
 }
@@ -193,8 +193,8 @@ TEST_F(FrameTimersTest, UnusableServerEntriesAreNeverHandedOn)
 TEST_F(FrameTimersTest, TradeServerResults)
 {
     MainFrameTimers timers(&m_speed);
-    m_speed.results[kSpeedTestTradeServers] = {Entry(QStringLiteral("10.0.1.1"), 17001, 1),
-                                               Entry(QStringLiteral("10.0.1.2"), 17011, 1)};
+    m_speed.results[kSpeedTestTradeServers] = {TimersEntry(QStringLiteral("10.0.1.1"), 17001, 1),
+                                               TimersEntry(QStringLiteral("10.0.1.2"), 17011, 1)};
     timers.OnSpeedTestResult(kSpeedTestTradeServers);
     EXPECT_EQ(GetConfig()->m_strSavedTradeHost, QStringLiteral("10.0.1.1"));
     EXPECT_EQ(GetConfig()->m_nSavedTradePort, 17001);
@@ -242,7 +242,7 @@ TEST_F(FrameTimersTest, TheDailyClearingStartsQuietAndComesBackAfterAReset)
 {
     uint32_t clock = uint32_t(QDateTime::fromString(QStringLiteral("2026-12-15T10:00:00Z"), Qt::ISODate).toSecsSinceEpoch());
     const uint32_t day = clock - 10 * 3600;
-    NoticeCounter counter;
+    TimersNoticeCounter counter;
     GetData()->MarketData().AddObserver(&counter);
     MainFrameTimers timers(&m_speed);
     timers.SetMarketClock([&clock] { return clock; });
