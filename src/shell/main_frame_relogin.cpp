@@ -73,7 +73,8 @@ void MainFrameRelogin::OnNetBreakProcess(int textId)
 
 void MainFrameRelogin::RestoreAndRaise(QWidget* window)
 {
-    if (window->isMinimized())
+    // A hidden window stays hidden: the re-login dialog may be up.
+    if (window->isMinimized() && window->isVisible())
         window->showNormal();
     window->raise();
     window->activateWindow();

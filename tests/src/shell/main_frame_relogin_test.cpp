@@ -14,6 +14,7 @@
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_service.h"
 #include "shell/main_frame_timers.h"
+#include "tests/support/memory_config_store.h"
 #include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -60,24 +61,6 @@ public:
     std::vector<int> miniCalls;
 };
 
-// Keeps the user blobs written, by type.
-class ReloginBlobStore : public IConfigStore {
-public:
-    int LoadUserConfigParamBlobInfo(int, unsigned char*, int&) override { return 0; }
-    int LoadDefaultConfigParamBlobInfo(int, unsigned char*, int&) override { return 0; }
-    int SavUserConfigParamBlobInfo(int type, const unsigned char* data, int size) override
-    {
-        blobs[type].assign(data, data + size);
-        return 1;
-    }
-    int LoadUserAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 0; }
-    int LoadDefaultAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 0; }
-    int LoadUserLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int LoadDefaultLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int SavUserLayoutBlobInfo(int, const QString&, int, int, const unsigned char*, int) override { return 0; }
-    std::map<int, std::vector<unsigned char>> blobs;
-};
-
 // One of the program's own skinned dialogs.
 class ReloginOwnDialog : public QDialog {};
 
@@ -117,7 +100,7 @@ protected:
 
 TEST_F(FrameReloginTest, ANetBreakHidesTheWorkspaceEndsItsDialogsAndShowsTheLogin)
 {
-    ReloginBlobStore store;
+    MemoryConfigBlobStore store;
     SetConfigStore(&store);
     GetConfig()->m_nSettingsVersion = 9;
     m_frame->showMaximized();

@@ -4,34 +4,16 @@
 // workspace again with the daily clearing running.
 #include "../../login/flow/login_flow_fixture.h"
 
-#include "app/config/user_usage_habit.h"
-#include "app/gui/morante_app.h"
 #include "app/http/http_client.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_timers.h"
-#include "data/market_data_app_service.h"
 
 using namespace loginflow;
 
 namespace {
 
-class ReloginEndToEndTest : public LoginFlowFixture {
+class ReloginEndToEndTest : public LoginHandOverFixture {
 protected:
-    void SetUp() override
-    {
-        LoginFlowFixture::SetUp();
-        ASSERT_TRUE(m_frame.CreateFrame());
-        GetAppServices().marketData = &m_market;
-        m_app = std::make_unique<CMoranteApp>();
-        m_dialog->handOver = true;
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        GetAppServices().marketData = nullptr;
-        LoginFlowFixture::TearDown();
-        DestroyUserUsageHabit();
-    }
     // The dealer's admin interface; the HTTP status.
     int Admin(const std::string& action, const std::string& body)
     {
@@ -45,9 +27,6 @@ protected:
                                      url, body, answer, length, true, false, true, &status);
         return status;
     }
-
-    MarketDataAppService m_market;
-    std::unique_ptr<CMoranteApp> m_app;
 };
 
 TEST_F(ReloginEndToEndTest, ALostMarketLinkBringsBackTheLoginAndANewLoginTheWorkspace)
