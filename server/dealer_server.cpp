@@ -56,6 +56,10 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
         market::HistoryWork{limits_.historyInFlight, limits_.historyRunningPerConnection});
     if (!quote_->Listen(ports.quote, error) || !history_->Listen(ports.history, error)) return false;
     web_ = std::make_unique<web::WebServices>(core_, limits_.web);
+    web_->SetMarketDrop([quote = quote_.get(), history = history_.get()](int seconds) {
+        quote->DropAndRefuse(seconds);
+        history->DropAndRefuse(seconds);
+    });
     if (!web_->Start(dataDir, ports.web, ports.admin, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));
     if (!platform::WriteFileAtomically(path, PortsJson(this->ports()))) {

@@ -41,6 +41,12 @@ bool HistoryServer::Listen(quint16 port, QString* error)
     return listener_.Open(port, error);
 }
 
+void HistoryServer::DropAndRefuse(int seconds)
+{
+    listener_.RefuseFor(seconds * 1000);
+    QMetaObject::invokeMethod(this, [this] { DropAll(); }, Qt::QueuedConnection);
+}
+
 void HistoryServer::DropAll()
 {
     for (const QPointer<MarketConnection>& c : std::vector<QPointer<MarketConnection>>(connections_))

@@ -38,6 +38,9 @@ public:
     quint16 port() const { return listener_.serverPort(); }
     int liveConnections() const { return listener_.liveConnections(); }
     void DropAll();
+    // Drops every connection and refuses new ones for `seconds` (any thread:
+    // the drop itself runs on the server's thread).
+    void DropAndRefuse(int seconds);
     int waitingRequests() const;  // all connections, waiting or worked on
 
 private:

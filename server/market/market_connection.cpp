@@ -2,6 +2,9 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <chrono>
+
 namespace dealer::market {
 
 namespace wire = protocol::market;
@@ -29,6 +32,16 @@ bool MarketConnection::AcceptFrame(const protocol::Frame& frame)
     }
     return true;
 }
+
+namespace {
+
+qint64 MarketListenerSteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 MarketListener::MarketListener(wire::ServerRole role, const char* serverName, MarketLimits limits, QObject* parent)
     : QTcpServer(parent), role_(role), serverName_(serverName), limits_(limits)
@@ -59,11 +72,21 @@ bool MarketListener::Open(quint16 port, QString* error)
     return false;
 }
 
+void MarketListener::RefuseFor(int ms)
+{
+    refuseUntilMs_ = MarketListenerSteadyMs() + std::max(0, ms);
+}
+
 void MarketListener::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
+        return;
+    }
+    if (MarketListenerSteadyMs() < refuseUntilMs_.load()) {
+        socket->abort();
+        socket->deleteLater();
         return;
     }
     std::erase_if(connections_, [](const auto& c) { return c.isNull(); });

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTcpServer>
 
+#include <atomic>
+
 #include <vector>
 
 #include "libs/protocol/frame_codec.h"
@@ -55,6 +57,8 @@ public:
     bool TakeLogin(MarketConnection* c, const QString& name);
     // Listens on loopback at `port` (0: any free port); the error names the server.
     bool Open(quint16 port, QString* error);
+    // New connections are closed at once for the next `ms` (any thread).
+    void RefuseFor(int ms);
 
 signals:
     void connectionOpened(dealer::market::MarketConnection* connection);
@@ -67,6 +71,7 @@ private:
     const char* serverName_;
     MarketLimits limits_;
     int live_ = 0;
+    std::atomic<qint64> refuseUntilMs_{0};  // steady-clock ms
     std::vector<QPointer<FramedConnection>> connections_;  // oldest first
 };
 

@@ -163,6 +163,8 @@ public:
     std::atomic<int> live{0};
     std::atomic<uint64_t> pushed{0};
 
+    MarketListener* listener() const { return listener_; }
+
     void DropAll()
     {
         for (QuoteClient& c : std::vector<QuoteClient>(clients_))
@@ -371,6 +373,12 @@ bool QuoteServer::Listen(quint16 port, QString* error)
 int QuoteServer::liveConnections() const { return worker_->live.load(); }
 
 uint64_t QuoteServer::pushedQuotes() const { return worker_->pushed.load(); }
+
+void QuoteServer::DropAndRefuse(int seconds)
+{
+    if (MarketListener* l = worker_->listener()) l->RefuseFor(seconds * 1000);
+    DropAll();
+}
 
 void QuoteServer::DropAll()
 {

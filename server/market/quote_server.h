@@ -44,6 +44,8 @@ public:
     uint64_t pushedQuotes() const;
     // Drops every connection (an admin or a test cutting the link).
     void DropAll();
+    // Drops every connection and refuses new ones for `seconds` (any thread).
+    void DropAndRefuse(int seconds);
 
 private:
     QThread thread_;

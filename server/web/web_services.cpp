@@ -420,6 +420,13 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         else core_.DropConnections(account);
         return Reply(res, 200, ok);
     }
+    if (action == "drop-market") {
+        double seconds = -1;
+        if (!number("seconds", &seconds) || seconds < 0 || seconds > 3600) return Refuse(res, 400, "seconds 0 to 3600");
+        if (!marketDrop_) return Refuse(res, 503, "no market-data servers");
+        marketDrop_(static_cast<int>(seconds));
+        return Reply(res, 200, ok);
+    }
     if (action == "trade-delay") {
         double seconds = -1;
         if (!number("seconds", &seconds) || seconds < 0 || seconds > 255) return Refuse(res, 400, "seconds 0 to 255");

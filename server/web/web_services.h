@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,9 @@ public:
     quint16 webPort() const { return webPort_; }
     quint16 adminPort() const { return adminPort_; }
     WebStore& store() { return store_; }
+    // What the admin's drop-market does: the market-data servers drop their
+    // clients and refuse new ones for the seconds given.
+    void SetMarketDrop(std::function<void(int seconds)> drop) { marketDrop_ = std::move(drop); }
 
 private:
     void RouteWeb();
@@ -62,6 +66,7 @@ private:
     void Admin(const httplib::Request& req, httplib::Response& res);
 
     DealerCore& core_;
+    std::function<void(int)> marketDrop_;
     WebLimits limits_;
     QString dataDir_;
     QString uploadDir_;

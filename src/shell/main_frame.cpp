@@ -4,16 +4,17 @@
 #include "app/config/client_config.h"
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
-#include "app/gui/morante_app.h"
+#include "app/catalogues/stock_public.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
-#include "data/server_clock.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/bitmap_file.h"
 #include "shell/draw_tool_palette.h"
 #include "shell/frame_event_filter.h"
+#include "shell/main_frame_relogin.h"
+#include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
 #include "shell/title_bar.h"
 
@@ -153,9 +154,14 @@ bool CMainFrame::OnCreate()
     Progress(13);
     m_titleBar->Layout();
     Progress(14);
-    m_timers.Set(kTimerDayClear, 60 * 1000);
+    m_frameTimers = std::make_unique<MainFrameTimers>(m_speedTestForTest);
+    m_frameTimers->SetNetBreakTarget(this);
+    m_frameTimers->SetLanguageHandler([this] { OnLanguageChanged(); });
+    m_relogin = std::make_unique<MainFrameRelogin>(*m_frameTimers, this);
     Progress(15);
     Progress(16);
+    // Registers with the stores, starts 206 and 208; the speed test reports to it.
+    m_frameTimers->Start();
     Progress(17);
     Progress(18);
     ApplyWindowTitle();
@@ -163,8 +169,6 @@ bool CMainFrame::OnCreate()
     Progress(20);
     PlaceNetTip();
     Progress(21);
-    m_timers.Kill(kTimerPostQuotes);
-    m_timers.Set(kTimerPostQuotes, 500);
 
     ApplySkinColours();
     m_filter = std::make_unique<FrameEventFilter>(this);
@@ -359,24 +363,20 @@ void CMainFrame::moveEvent(QMoveEvent* e)
     PlaceNetTip();
 }
 
-void CMainFrame::OnTimer(int id)
-{
-    if (id == kTimerPostQuotes) {
-        GetData()->MarketData().PostChangedMarkets();
-    } else if (id == kTimerDayClear) {
-        const uint32_t now = GetMarketTimeNow();
-        if (now != 0 && now % 86400 / 60 == 4 * 60 + 5)
-            GetData()->ClearDetailByKind(4);
-    }
-}
-
 platform::LRESULT CMainFrame::OnWindowMessage(const platform::WindowMessage& m)
 {
     switch (m.message) {
     case platform::msg::Activate:
-        if (m.wParam == platform::msg::ActivateRaise)
-            OnActivate();
+        ++m_activations;
+        if (m_relogin)
+            m_relogin->OnActivateInstance(int(m.wParam));
         return 0;
+    case kNetBreak:
+        if (m_relogin)
+            m_relogin->OnNetBreakProcess(int(m.wParam));
+        return 0;
+    case kPopupControl:
+        return m_relogin ? m_relogin->OnPopupControl(int(m.wParam)) : 1;
     case appmsg::WM_CLOSE:
         close();
         return 0;
@@ -393,29 +393,15 @@ platform::LRESULT CMainFrame::OnWindowMessage(const platform::WindowMessage& m)
     }
 }
 
-void CMainFrame::OnActivate()
+void CMainFrame::OnLanguageChanged()
 {
-    ++m_activations;
-    WriteLogText(1, QStringLiteral("recv active [%1]...m_bExitApp=%2").arg(g_strWndClassName).arg(m_bExitApp ? 1 : 0));
-    CMoranteApp* app = GetMoranteApp();
-    if (app && app->m_bLoggedIn) {
-        if (isMinimized())
-            showNormal();
-        raise();
-        activateWindow();
-        WriteLog(1, "recv active end...");
-        return;
-    }
-    ILoginDialogService* login = GetAppServices().login;
-    QWidget* loginWindow = login ? login->GetLoginDlg(this) : nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(this), loginWindow}) {
-        if (w && w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-            return;
-        }
-    }
-    WriteLog(1, "MainFrm OnActiveShow.");
-    if (IMainFrameService* service = GetAppServices().mainFrame)
-        service->ShowReLoginDlg(QString());
+    ApplyWindowTitle();
+    if (m_palette)
+        m_palette->Retranslate();
+    if (m_view)
+        m_view->UpdateFrameMenu();
+    // The tool bar's captions and the keyboard wizard's caption follow with
+    // their own windows.
+    if (CStockPublic* stock = GetStockPublic())
+        stock->LoadColumnCatalogues();
 }

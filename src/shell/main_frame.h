@@ -4,7 +4,6 @@
 // status bar (placeholders until their issues), the floating drawing-tool
 // palette and the main view as central widget. Created hidden before the
 // login window and shown maximised when the login completes.
-#include "platform/id_timers.h"
 #include "platform/window_message.h"
 #include "shell/command_router.h"
 
@@ -18,6 +17,9 @@
 class CDrawToolPalette;
 class CMainView;
 class CTitlBar;
+class ITestServerPerformance;
+class MainFrameRelogin;
+class MainFrameTimers;
 class FrameEventFilter;
 class QMenuBar;
 class QStatusBar;
@@ -50,10 +52,8 @@ public:
     static constexpr int kMinHeight = 580;
     static constexpr uint32_t WM_SYSCOMMAND = 0x0112;
     static constexpr uint32_t kQueryAnswerZero = platform::WM_USER + 9901;
-    // The quote store's coalesced change notices, and the daily drop of the
-    // kind-4 ticks at 04:05 on the market clock.
-    static constexpr int kTimerDayClear = 206;
-    static constexpr int kTimerPostQuotes = 208;
+    static constexpr uint32_t kNetBreak = platform::WM_USER + 445;
+    static constexpr uint32_t kPopupControl = platform::WM_USER + 446;
 
     // Creation steps that tests may make fail.
     enum class Step { None = 0, StatusBar = 3, TitleBar = 4, CommandBars = 8, ToolBar = 9, Palette = 12 };
@@ -65,6 +65,19 @@ public:
     // fails. A failing palette only logs.
     bool OnCreate();
     void FailStepForTest(Step step) { m_failStep = step; }
+    // The speed test the frame's timers drive (tests; before OnCreate).
+    void SetSpeedTestForTest(ITestServerPerformance* library) { m_speedTestForTest = library; }
+
+    // Timers, notices and the market-data source (main_frame_timers.h), and
+    // the re-login and activation (main_frame_relogin.h); both from OnCreate on.
+    MainFrameTimers* Timers() const { return m_frameTimers.get(); }
+    MainFrameRelogin* Relogin() const { return m_relogin.get(); }
+    // Calls the full-screen, print-preview and pane-manager windows answer
+    // once they exist.
+    void LeaveFullScreen() { m_bFullScreen = false; }
+    void ShowFloatingToolBar() {}
+    void ClosePrintPreview() { m_bPrintPreview = false; }
+    void ClosePanesForReLogin() {}
 
     CMainView* MainView() const { return m_view; }
     CTitlBar* TitleBar() const { return m_titleBar; }
@@ -132,8 +145,7 @@ private:
     bool Fail(Step step) const { return m_failStep == step; }
     void CreateToolDrawLine();
     void OnSysCommand(int command);
-    void OnActivate();
-    void OnTimer(int id);
+    void OnLanguageChanged();
 
     CTitlBar* m_titleBar = nullptr;
     QPointer<QMenuBar> m_menuBar;
@@ -150,5 +162,7 @@ private:
     SavePathChooser m_choosePath;
     QString m_lastSaveError;
     std::function<QWidget*()> m_netTipSource;
-    platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
+    ITestServerPerformance* m_speedTestForTest = nullptr;
+    std::unique_ptr<MainFrameTimers> m_frameTimers;
+    std::unique_ptr<MainFrameRelogin> m_relogin;
 };

@@ -1,7 +1,8 @@
 #include "shell/main_frame_service.h"
 
 #include "shell/main_frame.h"
-#include "shell/main_frame_data_source.h"
+#include "shell/main_frame_relogin.h"
+#include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
 #include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
@@ -14,27 +15,34 @@ MainFrameService::MainFrameService() = default;
 
 MainFrameService::~MainFrameService() { delete m_frame.data(); }
 
-MainFrameDataSource& MainFrameService::DataSource()
+MainFrameTimers& MainFrameService::Timers()
 {
-    if (!m_dataSource) {
-        m_dataSource = std::make_unique<MainFrameDataSource>();
-        m_dataSource->SetHideFrame([this] {
-            if (m_frame)
-                m_frame->SetSizingAllowed(false);
-            Hide();
-        });
+    if (m_frame && m_frame->Timers())
+        return *m_frame->Timers();
+    if (!m_ownTimers) {
+        m_ownTimers = std::make_unique<MainFrameTimers>();
+        m_ownRelogin = std::make_unique<MainFrameRelogin>(*m_ownTimers, nullptr);
+        m_ownTimers->SetNetBreakHandler([this](int textId) { Relogin().OnNetBreakProcess(textId); });
     }
-    return *m_dataSource;
+    return *m_ownTimers;
 }
 
-void MainFrameService::ResetData() { DataSource().ResetData(); }
-void MainFrameService::ConnectDataSource(int serverIndex) { DataSource().ConnectDataSource(serverIndex); }
-void MainFrameService::ConnectDataSourceBackup(int serverIndex) { DataSource().ConnectDataSourceBackup(serverIndex); }
-void MainFrameService::ResetDataSourceList() { DataSource().ResetDataSourceList(); }
-void MainFrameService::SetDataSourceRetry(bool retry) { DataSource().SetRetry(retry); }
-void MainFrameService::SetQuoteServerText(const QString& host) { DataSource().SetQuoteServerText(host); }
-std::vector<DataSourceServer> MainFrameService::DataSourceServers() { return DataSource().Servers(); }
-void MainFrameService::PostNetBreak(int textId) { DataSource().PostNetBreak(textId); }
+MainFrameRelogin& MainFrameService::Relogin()
+{
+    if (m_frame && m_frame->Relogin())
+        return *m_frame->Relogin();
+    Timers();
+    return *m_ownRelogin;
+}
+
+void MainFrameService::ResetData() { Timers().ResetData(); }
+void MainFrameService::ConnectDataSource(int serverIndex) { Timers().ConnectDataSource(serverIndex); }
+void MainFrameService::ConnectDataSourceBackup(int serverIndex) { Timers().ConnectDataSourceBackup(serverIndex); }
+void MainFrameService::ResetDataSourceList() { Timers().ResetDataSourceList(); }
+void MainFrameService::SetDataSourceRetry(bool retry) { Timers().SetRetry(retry); }
+void MainFrameService::SetQuoteServerText(const QString& host) { Timers().SetQuoteServerText(host); }
+std::vector<DataSourceServer> MainFrameService::DataSourceServers() { return Timers().Servers(); }
+void MainFrameService::PostNetBreak(int textId) { Timers().PostNetBreak(textId); }
 
 bool MainFrameService::CreateFrame()
 {
@@ -75,12 +83,15 @@ void MainFrameService::Activate()
     }
 }
 
-void MainFrameService::ShowReLoginDlg(const QString& message) { DataSource().ShowReLoginDlg(message); }
+void MainFrameService::ShowReLoginDlg(const QString& message) { Relogin().ShowReLoginDlg(message); }
 
 void MainFrameService::SetShownMarker(int shown)
 {
     if (m_frame)
         m_frame->m_nShown = shown;
+    // The daily clearing runs again whenever the workspace is shown.
+    if (shown == 1 && m_frame && m_frame->Timers())
+        m_frame->Timers()->StartDayClear();
 }
 
 int MainFrameService::DefaultModeMarker() { return m_frame ? m_frame->m_nDefaultMode : 0; }

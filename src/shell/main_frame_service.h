@@ -8,7 +8,8 @@
 #include <memory>
 
 class CMainFrame;
-class MainFrameDataSource;
+class MainFrameRelogin;
+class MainFrameTimers;
 
 class MainFrameService : public IMainFrameService {
 public:
@@ -39,8 +40,11 @@ public:
     int ActiveBusinessType() override;
     bool KeyStaysInActiveView(QObject* receiver) override;
 
-    // The market-data source (main_frame_data_source.h).
-    MainFrameDataSource& DataSource();
+    // The frame's timers and market-data source (main_frame_timers.h) and its
+    // re-login (main_frame_relogin.h); a frameless pair of the service's own
+    // until the frame exists.
+    MainFrameTimers& Timers();
+    MainFrameRelogin& Relogin();
     void ResetData() override;
     void ConnectDataSource(int serverIndex) override;
     void ConnectDataSourceBackup(int serverIndex) override;
@@ -52,5 +56,6 @@ public:
 
 private:
     QPointer<CMainFrame> m_frame;
-    std::unique_ptr<MainFrameDataSource> m_dataSource;
+    std::unique_ptr<MainFrameTimers> m_ownTimers;
+    std::unique_ptr<MainFrameRelogin> m_ownRelogin;
 };

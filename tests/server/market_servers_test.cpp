@@ -739,3 +739,29 @@ TEST(BarSummaryFile, RejectsInconsistentFiles)
         EXPECT_TRUE(out.empty()) << c.what;
     }
 }
+
+// The admin's drop-market: both servers drop their clients and send new ones
+// away, without a hello, until the seconds are over.
+TEST_F(MarketServers, ADropWithRefusalKeepsNewClientsOutForItsSeconds)
+{
+    const auto helloOf = [](quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000)) return false;
+        WaitFor([&] { return socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState; }, 3000);
+        return socket.bytesAvailable() > 0;
+    };
+    ASSERT_TRUE(helloOf(quote_->port()));
+    Recorder rec;
+    auto lib = Open(ServerRole::kQuote, rec);
+    rec.Clear();
+    quote_->DropAndRefuse(1);
+    history_->DropAndRefuse(1);
+    ASSERT_TRUE(WaitFor([&] { return !rec.Of(9).empty() && StateOf(rec.Of(9).front()) == 4; }));
+    EXPECT_FALSE(helloOf(quote_->port()));
+    EXPECT_FALSE(helloOf(history_->port()));
+    QThread::msleep(1100);
+    EXPECT_TRUE(helloOf(quote_->port()));
+    EXPECT_TRUE(helloOf(history_->port()));
+    lib->Exit();
+}

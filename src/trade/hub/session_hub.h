@@ -276,6 +276,10 @@ public:
     void StartLogin(bool cancel);
     void OnReloginButton() { StartLogin(false); }
     void LogoutAndReset();
+    // The frame's re-login: the reconnect timer stops and the login window's
+    // state is handed on.
+    void KillReloginTimer() { timers_.Kill(kTimerRelogin); }
+    int loginUiState() const { return loginUiState_; }
     void CloseSession(int connection);
     void CloseBothSessions();
     void ResetTradeSession();

@@ -426,6 +426,8 @@ TEST_F(MainFrameTest, ActivationFromTheListenerReachesTheFrame)
 {
     MainFrameService service;
     ASSERT_TRUE(service.CreateFrame());
+    CMoranteApp app;  // the second start is answered once a login completed
+    app.m_bLoggedIn = 1;
     SingleInstanceListener listener;
     const QString name = QStringLiteral("frame-test-%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(listener.Listen(name));

@@ -302,7 +302,8 @@ TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(WaitFor([&] { return logText().contains("recv active ["); }, 5000)) << logText().toStdString();
+    // Before a completed login the activation changes nothing in the first.
+    EXPECT_FALSE(WaitFor([&] { return logText().contains("recv active ["); }, 1000)) << logText().toStdString();
     // The second start's link never reaches the first instance.
     EXPECT_EQ(logText().count("login: link account applied"), 1);
 

@@ -5,6 +5,9 @@
 // and whose demo server file trusts the certificate the dealer published.
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/gui/morante_app.h"
+#include "data/market_data_app_service.h"
 #include "app/gui/app_services.h"
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
@@ -111,6 +114,29 @@ protected:
     MainFrameService m_frame;
     std::unique_ptr<RecordedLoginDialog> m_dialog;
     std::unique_ptr<RecordedLoginService> m_service;
+};
+
+// The login handed over to the workspace: the frame created, the
+// application object and the market-data service registered.
+class LoginHandOverFixture : public LoginFlowFixture {
+protected:
+    void SetUp() override
+    {
+        LoginFlowFixture::SetUp();
+        ASSERT_TRUE(m_frame.CreateFrame());
+        GetAppServices().marketData = &m_market;
+        m_app = std::make_unique<CMoranteApp>();
+        m_dialog->handOver = true;
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        GetAppServices().marketData = nullptr;
+        LoginFlowFixture::TearDown();
+        DestroyUserUsageHabit();
+    }
+    MarketDataAppService m_market;
+    std::unique_ptr<CMoranteApp> m_app;
 };
 
 }  // namespace loginflow

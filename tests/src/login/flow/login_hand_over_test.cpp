@@ -9,26 +9,7 @@
 using namespace loginflow;
 using Progress = RecordedLoginDialog::Progress;
 
-class LoginHandOverTest : public LoginFlowFixture {
-protected:
-    void SetUp() override
-    {
-        LoginFlowFixture::SetUp();
-        ASSERT_TRUE(m_frame.CreateFrame());
-        GetAppServices().marketData = &m_market;
-        m_app = std::make_unique<CMoranteApp>();
-        m_dialog->handOver = true;
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        GetAppServices().marketData = nullptr;
-        LoginFlowFixture::TearDown();
-        DestroyUserUsageHabit();
-    }
-    MarketDataAppService m_market;
-    std::unique_ptr<CMoranteApp> m_app;
-};
+class LoginHandOverTest : public LoginHandOverFixture {};
 
 TEST_F(LoginHandOverTest, NewUserTypesAccountAndPasswordAndReachesTheWorkspace)
 {
