@@ -614,8 +614,11 @@ void CMainView::InitDefaultPage()
     m_layout.SplitWnd(chart, strip, CSeparateBar::FirstBottom, chartShare);
 
     CUserUsageHabit* habit = GetUserUsageHabit();
-    const int leftWidth =
-        std::max(habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), 400), 400);
+    // The settings file is the user's to edit: a width past any screen would
+    // overflow the layout's arithmetic.
+    const int leftWidth = std::clamp(
+        habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), kMinLeftFrameWidth),
+        kMinLeftFrameWidth, kMaxLeftFrameWidth);
     habit->m_nMainViewValue = leftWidth;
     quotes->m_nFixedWidth = leftWidth;
     if (ticks)

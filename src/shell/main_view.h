@@ -155,7 +155,7 @@ public:
     static constexpr int kEdgeLeft = 0, kEdgeBottom = 1, kEdgeRight = 2, kEdgeTop = 3;
     static constexpr int kTrackerWidth = 3;
     static constexpr int kDragMargin = 20, kMinDragArea = 50, kMinBandTop = 100;
-    static constexpr int kMinLeftFrameWidth = 400;
+    static constexpr int kMinLeftFrameWidth = 400, kMaxLeftFrameWidth = 16384;
     // The docked pane's band height (0 none): view, layout and pane take it.
     void SetBottomBandHeight(int height);
     int BottomBandHeight() const { return m_layout.m_nBottomBand; }
