@@ -14,6 +14,7 @@
 #include "shell/placeholder_views.h"
 
 #include "qt_widgets_benchmark_main.h"
+#include "shell_bench_workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,9 +114,9 @@ BENCHMARK(BM_StartToLoginWindow)->UseManualTime()->Iterations(5)->Unit(benchmark
 
 std::unique_ptr<CMainFrame> g_frame;
 
-// The frame at 1920 x 1080 showing the default page with four chart panes
-// over the placeholder views.
-CMainFrame& Workspace()
+}  // namespace
+
+CMainFrame& ShellBenchWorkspace()
 {
     if (!g_frame) {
         platform::SetInstallDirForTesting(kTree + QLatin1Char('/'));
@@ -148,6 +149,13 @@ CMainFrame& Workspace()
         AtBenchmarkEnd([] { g_frame.reset(); });
     }
     return *g_frame;
+}
+
+namespace {
+
+CMainFrame& Workspace()
+{
+    return ShellBenchWorkspace();
 }
 
 void BM_PageRecalcLayout(benchmark::State& state)

@@ -85,6 +85,20 @@ public:
     virtual int32_t ShownCode() const = 0;
 };
 
+// The chart tool strip's pane: a hover zone in the page over which a strip
+// of buttons (a child of the main view, hidden until the mouse comes near)
+// is shown.
+class IToolStripWnd : public IBusinessWnd {
+public:
+    using IBusinessWnd::IBusinessWnd;
+    int GetType() override { return BusinessWindowType::ToolsView; }
+    // The strip's own window; null before the pane is created.
+    virtual QWidget* StripWindow() const = 0;
+    // Moves the strip to the top of the rectangle (screen coordinates):
+    // one pixel below its top, its width, 24 pixels high.
+    virtual void PlaceStrip(const QRect& screenRect) = 0;
+};
+
 // How the page makes a pane of one kind, and the kind's shared resources
 // (cursors, images), loaded when the main view is created and released when
 // it is destroyed.

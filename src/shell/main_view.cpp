@@ -66,6 +66,7 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
     WriteLog(1, "cmainview construct...");
     setObjectName(QStringLiteral("mainView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     g_mainView = this;
     m_layout.SetHost(this);
     GetLangPublic()->AddObserver(this);
@@ -100,9 +101,8 @@ void CMainView::RegisterCommands(CommandTable& table)
     table.Add(kCmdManageLayouts2, [this](int) { GetShellDialogs()->RunLayoutManager(this, false, false); });
     table.AddRange(kCmdFirstLayout, kCmdLastLayout, [this](int id) { OnLayoutCommand(id); });
     table.Add(platform::cmd::NextLayout, [this](int id) { OnLayoutCommand(id); });
+    table.AddRange(platform::cmd::NewWindowLeft, platform::cmd::NewWindowTop, [this](int id) { OnEdgeWndCommand(id); });
 }
-
-void CMainView::CheckToolStripHover(const QPoint&) {}
 
 void CMainView::HideDrawingToolPopups()
 {
@@ -130,7 +130,7 @@ void CMainView::paintEvent(QPaintEvent*)
 void CMainView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_layout.RecalcLayout();
+    PlaceBottomBand();
 }
 
 IBusinessWnd* CMainView::FindPane(const void* address) const
@@ -157,6 +157,8 @@ platform::LRESULT CMainView::OnWindowMessage(const platform::WindowMessage& m)
     case WM_COMMAND:
         if (m.wParam >= WPARAM(platform::cmd::QuoteList) && m.wParam <= WPARAM(platform::cmd::News))
             OnViewCommand(static_cast<int>(m.wParam));
+        else if (m.wParam >= WPARAM(platform::cmd::NewWindowLeft) && m.wParam <= WPARAM(platform::cmd::NewWindowTop))
+            OnEdgeWndCommand(static_cast<int>(m.wParam));
         return 0;
     default: return 0;
     }
@@ -532,6 +534,9 @@ void CMainView::OnActiveWndChanged(IBusinessWnd*) {}
 
 void CMainView::ClearPage()
 {
+    EndDrag();
+    ClearHover();
+    m_nStripHover = -1;
     m_layout.m_pMaxWnd = nullptr;
     IBusinessWnd::Activate(nullptr);
     m_layout.Clear();
@@ -547,7 +552,7 @@ void CMainView::ClearPage()
 QRect CMainView::PageRect() const
 {
     return rect().adjusted(CPageLayout::kPageInset, CPageLayout::kPageInset, -CPageLayout::kPageInset,
-                           -CPageLayout::kPageInset);
+                           -CPageLayout::kPageInset - m_layout.m_nBottomBand);
 }
 
 void CMainView::ApplySidePaneHabit(IBusinessWnd* pane, const char* key)
@@ -609,8 +614,11 @@ void CMainView::InitDefaultPage()
     m_layout.SplitWnd(chart, strip, CSeparateBar::FirstBottom, chartShare);
 
     CUserUsageHabit* habit = GetUserUsageHabit();
-    const int leftWidth =
-        std::max(habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), 400), 400);
+    // The settings file is the user's to edit: a width past any screen would
+    // overflow the layout's arithmetic.
+    const int leftWidth = std::clamp(
+        habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), kMinLeftFrameWidth),
+        kMinLeftFrameWidth, kMaxLeftFrameWidth);
     habit->m_nMainViewValue = leftWidth;
     quotes->m_nFixedWidth = leftWidth;
     if (ticks)

@@ -9,6 +9,7 @@
 // tool strip. One instance, reached through GetMainView(). UI thread only.
 #include "platform/window_message.h"
 #include "libs/clientstore/config_store_interface.h"
+#include "shell/bottom_pane.h"
 #include "shell/layout_blob.h"
 #include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
@@ -16,6 +17,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class CommandTable;
@@ -33,8 +35,11 @@ public:
     void RegisterCommands(CommandTable& table);
 
     // Mouse moves anywhere in the application, in screen coordinates: the
-    // chart tool strip shows or hides by it (nothing until the strip exists).
+    // chart tool strip is told when the mouse comes near it or leaves it
+    // (only on a change: the strip shows and hides itself).
     void CheckToolStripHover(const QPoint& screenPoint);
+    // The strip window of the page's tool strip; null without one.
+    QWidget* GetToolStripWindow() const;
     // Hides the drawing-tool pop-up of every chart view that has one open.
     void HideDrawingToolPopups();
 
@@ -142,11 +147,49 @@ public:
     void OnActiveWndChanged(IBusinessWnd* wnd);
     void UpdateFrameMenu() {}
 
+    // Page edges, separators and the bottom band. The four edge strips lie
+    // in the 3-pixel margin around the page (0 left, 1 bottom, 2 right, 3
+    // top); the bottom one drags the band's height while the bottom pane is
+    // docked. Separators with a bar drag their ratio. Even edges and
+    // directions drag along x, odd ones along y.
+    static constexpr int kEdgeLeft = 0, kEdgeBottom = 1, kEdgeRight = 2, kEdgeTop = 3;
+    static constexpr int kTrackerWidth = 3;
+    static constexpr int kDragMargin = 20, kMinDragArea = 50, kMinBandTop = 100;
+    static constexpr int kMinLeftFrameWidth = 400, kMaxLeftFrameWidth = 16384;
+    // The docked pane's band height (0 none): view, layout and pane take it.
+    void SetBottomBandHeight(int height);
+    int BottomBandHeight() const { return m_layout.m_nBottomBand; }
+    // Strips for the band, the bottom pane moved into it, the page laid out.
+    void PlaceBottomBand();
+    // The hovered edge with its strip, else the hovered separator's direction
+    // with its bar, else -1.
+    int GetDragTarget(QRect& out) const;
+    // A new empty pane at the page's side (0 left, 1 bottom, 2 right, 3 top)
+    // taking ratio of the page (sides 0 and 3) or leaving it to the old page.
+    IBusinessWnd* AddEdgeWnd(int side, double ratio);
+    // Commands 33418-33421: a new pane on that side taking 30% of the page.
+    void OnEdgeWndCommand(int id);
+    // The band's window (not owned); null until the pane manager exists.
+    void SetBottomPane(IBottomPane* pane);
+    IBottomPane* BottomPane() const { return m_pBottomPane; }
+    const std::array<paint::Rect, 4>& EdgeStrips() const { return m_edgeStrips; }
+    int HoveredEdge() const { return m_nHoverEdge; }
+    CSeparateBar* HoveredSeparator() const { return m_pHoverBar; }
+    bool IsDragging() const { return m_bDragging; }
+    // The tracker line shown while dragging (null before the first drag).
+    QWidget* TrackerLine() const { return m_pTracker; }
+
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     IBusinessWnd* ReplaceWith(int kind, IBusinessWnd* wnd);
@@ -159,6 +202,28 @@ private:
     void ApplySidePaneHabit(IBusinessWnd* pane, const char* key);
     void ActivateFirstPane();
     ITreeNode* BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index);
+
+    // Splitters and edges (main_view_splitters.cpp).
+    void UpdateHover(const QPoint& clientPoint);
+    void ClearHover();
+    void MoveTracker(int position);
+    void EndDrag();
+    void DropSeparator(CSeparateBar* bar);
+    void DropBottomEdge();
+    QPoint ClampToClient(const QPoint& p) const;
+
+    std::array<paint::Rect, 4> m_edgeStrips{};
+    int m_nHoverEdge = -1;
+    CSeparateBar* m_pHoverBar = nullptr;  // checked against the page before it is followed
+    bool m_bDragging = false;
+    int m_nDragEdge = -1;
+    int m_nDragDirection = -1;
+    CSeparateBar* m_pDragBar = nullptr;
+    QRect m_rcDragTarget;
+    int m_nTrackerPos = 0;
+    QPointer<QWidget> m_pTracker;
+    QPointer<IBottomPane> m_pBottomPane;
+    int m_nStripHover = -1;  // -1 not yet known, 0 outside, 1 inside
 
     CScreenshot m_screenshot;
     CPageLayout m_layout;

@@ -239,10 +239,41 @@ void PlaceholderTickList::PaintView(QPainter& painter)
 
 // ---- tool strip
 
-PlaceholderToolsView::PlaceholderToolsView(CSeparateBar* parentNode) : IBusinessWnd(parentNode)
+PlaceholderToolsView::PlaceholderToolsView(CSeparateBar* parentNode) : IToolStripWnd(parentNode)
 {
     m_bShowCaptionButton = 0;
     m_bDrawBorder = 0;
+}
+
+PlaceholderToolsView::~PlaceholderToolsView()
+{
+    delete m_pStrip.data();
+}
+
+void PlaceholderToolsView::PlaceStrip(const QRect& screenRect)
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    if (!m_pStrip) {
+        m_pStrip = new QWidget(host);
+        m_pStrip->setObjectName(QStringLiteral("toolStrip"));
+        m_pStrip->hide();
+    }
+    const QPoint topLeft = host->mapFromGlobal(screenRect.topLeft());
+    m_pStrip->setGeometry(topLeft.x(), topLeft.y() + 1, screenRect.width(), kStripHeight);
+}
+
+void PlaceholderToolsView::resizeEvent(QResizeEvent* event)
+{
+    IToolStripWnd::resizeEvent(event);
+    PlaceStrip(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+void PlaceholderToolsView::moveEvent(QMoveEvent* event)
+{
+    IToolStripWnd::moveEvent(event);
+    PlaceStrip(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
 void RegisterPlaceholderViews()

@@ -7,6 +7,8 @@
 
 #include "shell/business_views.h"
 
+#include <QPointer>
+
 #include <vector>
 
 class PlaceholderQuoteList : public IQuoteListWnd {
@@ -117,11 +119,22 @@ protected:
     void PaintView(QPainter& painter) override;
 };
 
-// The chart tool strip's stand-in: a 3-pixel band above the chart area.
-class PlaceholderToolsView : public IBusinessWnd {
+// The chart tool strip's stand-in: a 3-pixel band above the chart area
+// with an empty, hidden strip window placed over its top edge.
+class PlaceholderToolsView : public IToolStripWnd {
 public:
+    static constexpr int kStripHeight = 24;
     explicit PlaceholderToolsView(CSeparateBar* parentNode = nullptr);
-    int GetType() override { return BusinessWindowType::ToolsView; }
+    ~PlaceholderToolsView() override;
+    QWidget* StripWindow() const override { return m_pStrip; }
+    void PlaceStrip(const QRect& screenRect) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    QPointer<QWidget> m_pStrip;
 };
 
 // Registers the four placeholders for their kinds (1, 2, 12, 13).

@@ -1,7 +1,8 @@
 // shell-gallery --out DIR: the main frame (1280 x 800), its title bar, the
 // drawing-tool palette with its caption and tips and the workspace pages
-// (default, second built-in, one pane maximised) over the placeholder views,
-// in both skins and three languages, as DIR/<skin>/<language>/<page>.png.
+// (default, second built-in, a bar being dragged, one pane maximised) over
+// the placeholder views, in both skins and three languages, as
+// DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -15,11 +16,13 @@
 #include "shell/main_view.h"
 #include "shell/placeholder_views.h"
 #include "shell/title_bar.h"
+#include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -164,6 +167,19 @@ int main(int argc, char** argv)
             page("page-default.png");
             view->InitDefaultPage2();
             page("page-2.png");
+            view->InitDefaultPage();
+            if (auto* bar = dynamic_cast<CSeparateBar*>(view->PageRoot())) {
+                // The quote list's bar in the middle of a drag, with its tracker line.
+                const auto mouse = [view](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+                    QMouseEvent e(type, at, view->mapToGlobal(at), button, Qt::LeftButton, {});
+                    QApplication::sendEvent(view, &e);
+                };
+                const QPoint grip(bar->m_rcBar.left, view->height() / 2), to(grip.x() + 180, grip.y());
+                mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+                mouse(QEvent::MouseMove, to, Qt::NoButton);
+                page("page-dragging.png");
+                mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+            }
             view->InitDefaultPage();
             view->Layout().MaximizeWnd(view->Layout().m_pRootChart);
             page("page-maximised.png");

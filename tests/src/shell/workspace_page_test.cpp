@@ -3,6 +3,8 @@
 // bookkeeping and the built-in default page.
 #include "workspace_fixture.h"
 
+#include <limits>
+
 // ---- page commands
 
 TEST_F(WorkspaceTest, SplitNeedsOneHundredPixelsInItsDirection)
@@ -491,6 +493,11 @@ TEST_F(WorkspaceTest, SidePaneHabitsAreBoundedAndCollapse)
     m_view->InitDefaultPage();
     EXPECT_EQ(Panes(BusinessWindowType::QuoteList).front()->geometry().width(), 400);
     EXPECT_EQ(Panes(BusinessWindowType::TickListView).front()->geometry().width(), 1);
+
+    // A width past any screen is cut before the layout adds to it.
+    WriteHabit("MainGrid", "LeftFrameWidth", std::numeric_limits<int>::max());
+    m_view->InitDefaultPage();
+    EXPECT_EQ(GetUserUsageHabit()->m_nMainViewValue, CMainView::kMaxLeftFrameWidth);
 }
 
 TEST_F(WorkspaceTest, TheDefaultPagePaintsEveryPlaceholderInItsPlace)
