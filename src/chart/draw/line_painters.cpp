@@ -217,13 +217,35 @@ void CShapeRenderer::DrawRectangle(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF
 bool CShapeRenderer::ComputeRegression(int x1, int x2, float& slope, int& upper, int& middle, int& lower) const
 {
     RegressionFit fit;
-    if (!m_pOwner || !FitRegression(*m_pOwner, x1, x2, fit))
+    if (!FitRegressionOf(x1, x2, fit))
         return false;
     slope = float(fit.slope);
     upper = Trunc(fit.upper);
     middle = Trunc(fit.middle);
     lower = Trunc(fit.lower);
     return true;
+}
+
+bool CShapeRenderer::FitRegressionOf(int x1, int x2, RegressionFit& fit) const
+{
+    if (!m_pOwner)
+        return false;
+    for (const KeptRegression& kept : m_regressions) {
+        if (kept.x1 == x1 && kept.x2 == x2) {
+            if (kept.fitted)
+                fit = kept.fit;
+            return kept.fitted;
+        }
+    }
+    // A drag fits a new range at every step: keep the list short.
+    if (m_regressions.size() >= 64)
+        m_regressions.clear();
+    KeptRegression kept{x1, x2, false, {}};
+    kept.fitted = FitRegression(*m_pOwner, x1, x2, kept.fit);
+    m_regressions.push_back(kept);
+    if (kept.fitted)
+        fit = kept.fit;
+    return kept.fitted;
 }
 
 void CShapeRenderer::DrawRegressionBand(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour)
@@ -243,7 +265,7 @@ void CShapeRenderer::DrawRegressionLines(paint::Dc& dc, QPoint p1, QPoint p2, CO
     if (p1 == p2 || p1.x() > p2.x())
         return;
     RegressionFit fit;
-    if (!m_pOwner || !FitRegression(*m_pOwner, p1.x(), p2.x(), fit))
+    if (!FitRegressionOf(p1.x(), p2.x(), fit))
         return;
     const auto yAt = [&fit, channel](int x, double intercept) {
         return channel ? Trunc(Trunc(x * fit.slope) + intercept) : Trunc(x * fit.slope + intercept);

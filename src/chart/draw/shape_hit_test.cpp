@@ -164,8 +164,8 @@ bool HitRectangleEdges(const DrawShape& s, int tx, int ty)
 
 bool HitText(const DrawShape& s, int tx, int ty)
 {
-    if (s.text.isEmpty())
-        return false;
+    if (s.text.isEmpty() || tx <= s.x1 || ty <= s.y1)
+        return false;  // before the font is looked up: most points end here
     // The object's own font metrics: the extent the text painter measures.
     const QFontMetrics metrics(FontFromLogFont(s.font));
     const int64_t cx = metrics.horizontalAdvance(s.text), cy = metrics.height();

@@ -127,6 +127,7 @@ void CShapeRenderer::SetOwner(const IChartDrawHost* host, int pane)
 {
     m_pOwner = host;
     m_nPane = pane;
+    InvalidateRegressions();
 }
 
 paint::Rect CShapeRenderer::ComputePlotRect() const

@@ -5,6 +5,7 @@
 // differs between them is a DrawKindRules row. UI thread only.
 
 #include "chart/draw/draw_model.h"
+#include "chart/draw/shape_regression.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "platform/paint/dc.h"
 #include "platform/paint/gdi_rect.h"
@@ -59,10 +60,15 @@ public:
     const DrawKindRules& Rules() const { return *m_rules; }
 
     // The pane's plot rectangle by the kind's rule; the manager stores it
-    // before it paints.
+    // before it paints. Storing it also forgets the regressions fitted
+    // since the last paint: the chart's data may have changed.
     paint::Rect ComputePlotRect() const;
-    void UpdatePlotRect() { m_rcPlot = ComputePlotRect(); }
-    void SetPlotRect(const paint::Rect& rect) { m_rcPlot = rect; }
+    void UpdatePlotRect() { SetPlotRect(ComputePlotRect()); }
+    void SetPlotRect(const paint::Rect& rect)
+    {
+        m_rcPlot = rect;
+        InvalidateRegressions();
+    }
     const paint::Rect& PlotRect() const { return m_rcPlot; }
 
     void DrawObject(paint::Dc* dc, DrawShape shape);
@@ -72,7 +78,11 @@ public:
     void AddShape(QPoint p1, QPoint p2, int type, COLORREF colour, uint8_t hasText, const DrawShape* textAndFont);
     // Takes out the first shape with equal type and pixels.
     void RemoveShape(const DrawShape& shape);
-    void ClearShapes() { m_shapes.clear(); }
+    void ClearShapes()
+    {
+        m_shapes.clear();
+        InvalidateRegressions();
+    }
     const std::vector<DrawShape>& Shapes() const { return m_shapes; }
 
     bool PtInPlotRect(int x, int y) const;
@@ -116,6 +126,11 @@ public:
     // y = trunc(x * slope) + intercept. False, outputs untouched, when the
     // chart has no point there (none when x1 > x2) or all share one x.
     bool ComputeRegression(int x1, int x2, float& slope, int& upper, int& middle, int& lower) const;
+    // The fit itself, in double precision. A mouse move tests every
+    // regression shape, so fits are kept per range until the next paint,
+    // shape-list rebuild or owner change, or until this is called.
+    bool FitRegressionOf(int x1, int x2, RegressionFit& fit) const;
+    void InvalidateRegressions() const { m_regressions.clear(); }
 
     // Line painters (line_painters.cpp); they test the plot rectangle
     // themselves, the DC clip is the caller's.
@@ -151,6 +166,13 @@ private:
     std::vector<DrawShape> m_shapes;
     paint::Rect m_rcPlot;
     double m_dPitch = 8.0;
+    struct KeptRegression {
+        int x1;
+        int x2;
+        bool fitted;
+        RegressionFit fit;
+    };
+    mutable std::vector<KeptRegression> m_regressions;
 };
 
 // The three chart kinds' renderers.

@@ -198,6 +198,12 @@ TEST(Regression, LinesThroughTheExtremesOfARisingSeries)
     r.DrawHandles(nullptr, s);
     EXPECT_EQ(r.m_rcHandle[0], HandleSquareAt(140, yAt(140, middle)));
     EXPECT_EQ(r.m_rcHandle[1], HandleSquareAt(40, yAt(40, middle)));
+
+    // Fits are kept between paints; the next paint sees the chart's new data.
+    host.prices = {103, 101, 99, 97, 95};
+    r.UpdatePlotRect();
+    ASSERT_TRUE(r.ComputeRegression(40, 140, slope, upper, middle, lower));
+    EXPECT_NEAR(slope, 1.5f, 1e-4);
 }
 
 TEST(Regression, ChannelContinuesDottedToTheRightBorder)
