@@ -1,6 +1,10 @@
 // The drawing tools' renderer on a settable pane.
 // BM_DispatchEmpty200: DrawAll of 200 shapes whose codes have no painter on a
 // 1000 x 600 layer, the clip save/intersect/restore alone. Budget 50 us.
+// BM_HoverMiss200: one HitTest that misses all of 200 mixed shapes on a
+// K-line pane of 500 bars; 20 of them are regression channels over the
+// bars, whose rule fits the chart's prices. Budget 150 us: a mouse move
+// over a busy chart stays far below a frame.
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_renderer.h"
 #include "platform/paint/dc.h"
@@ -8,6 +12,8 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 namespace {
 
@@ -33,5 +39,65 @@ void BM_DispatchEmpty200(benchmark::State& state)
     state.SetLabel("budget 50 us");
 }
 BENCHMARK(BM_DispatchEmpty200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+void BM_HoverMiss200(benchmark::State& state)
+{
+    SettableDrawHost host;
+    host.width = 1100;
+    host.panes[0].height = 600;
+    host.pitch = 2.0;
+    std::mt19937 rng(7);
+    float price = 100.0f;
+    for (int i = 0; i < 500; ++i) {
+        price += float(int(rng() % 5) - 2) * 0.05f;
+        host.prices.push_back(price);
+        host.highs.push_back(price + 0.3f);
+        host.lows.push_back(price - 0.3f);
+        host.times.push_back(i);
+    }
+    CKlineDrawLine renderer;
+    renderer.SetOwner(&host, 0);
+    renderer.UpdatePlotRect();
+    const paint::Rect plot = renderer.PlotRect();
+    // Every tool with a shape, at seeded places; the channels start in the
+    // first tenth of the bars and end at the last.
+    const int codes[] = {0, 1, 2, 3, 4, 5, 7, 8, 10, 14, 15, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+    const auto rx = [&] { return plot.left + int(rng() % uint32_t(plot.Width())); };
+    const auto ry = [&] { return plot.top + int(rng() % uint32_t(plot.Height())); };
+    DrawShape text;
+    text.text = QStringLiteral("note");
+    text.font = DefaultDrawTextFont();
+    for (int i = 0; i < 200; ++i) {
+        if (i % 10 == 0) {
+            const int x1 = host.BarToX(i / 4);
+            renderer.AddShape({x1, 0}, {host.BarToX(499), 0}, ToolRegressionChannel, 0xFF00FF, 0, nullptr);
+        } else if (i % 10 == 5) {
+            renderer.AddShape({rx(), ry()}, {0, 0}, ToolText, 0xFF00FF, 1, &text);
+        } else {
+            const int code = codes[size_t(i) % std::size(codes)];
+            renderer.AddShape({rx(), ry()}, {rx(), ry()}, code, 0xFF00FF, 0, nullptr);
+        }
+    }
+    // A point right of every channel's start that no shape takes, searched
+    // from the bottom right: below and right of most texts, whose rule then
+    // has to measure them.
+    QPoint miss(-1, -1);
+    for (int y = plot.bottom - 1; y >= plot.top && miss.x() < 0; y -= 3)
+        for (int x = host.BarToX(499) - 1; x > host.BarToX(60) && miss.x() < 0; x -= 5)
+            if (!renderer.HitTest(x, y))
+                miss = QPoint(x, y);
+    if (miss.x() < 0) {
+        state.SkipWithError("no point misses every shape");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.HitTest(miss.x(), miss.y()));
+    state.SetLabel("budget 150 us");
+}
+BENCHMARK(BM_HoverMiss200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,6 +29,10 @@ public:
     int barWidth = 5;
     std::vector<int64_t> times;  // one per element
     std::vector<float> prices;   // one per element, for GetPricePoints
+    // Highs and lows for price kinds 2 and 3; empty: the prices serve all
+    // three kinds, as on the time-sharing and tick charts.
+    std::vector<float> highs;
+    std::vector<float> lows;
 
     int GetLeftMargin() const override { return leftMargin; }
     int GetPlotRight() const override { return width - plotRightInset; }
@@ -55,13 +59,17 @@ public:
         return float(p.priceTop - (y - GetPlotTop(pane)) / h * (double(p.priceTop) - p.priceBottom));
     }
     double ValueToAxis(float value, int, int) const override { return value; }
-    void GetPricePoints(int x1, int x2, int, std::vector<QPoint>& points) const override
+    // The elements from x1 up to, not including, x2; appended as the charts do.
+    void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override
     {
-        points.clear();
-        for (size_t i = 0; i < prices.size(); ++i) {
+        const std::vector<float>& values =
+            kind == 2 && highs.size() == prices.size() ? highs
+            : kind == 3 && lows.size() == prices.size() ? lows
+                                                          : prices;
+        for (size_t i = 0; i < values.size(); ++i) {
             const int x = BarToX(int(i));
-            if (x >= x1 && x <= x2)
-                points.emplace_back(x, int(PriceToY(prices[i], 0)));
+            if (x >= x1 && x < x2)
+                points.emplace_back(x, int(PriceToY(values[i], 0)));
         }
     }
     int GetPaneTitleOffset(int pane) const override { return panes[size_t(pane)].titleOffset; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -20,16 +21,21 @@ const DrawKindRules kRules[3] = {
     {kChartTick, 13, 19, 13, 19, false, false},
 };
 
-using PainterTable = std::array<CShapeRenderer::Painter, CShapeRenderer::kToolCodes>;
+using PainterTable = CShapeRenderer::PainterTable;
 PainterTable& PaintersOf(ChartKind kind)
 {
-    static PainterTable tables[3] = {};
-    return tables[int(kind)];
+    static std::array<PainterTable, 3> tables = [] {
+        std::array<PainterTable, 3> t{};
+        for (PainterTable& table : t)
+            CShapeRenderer::AddLinePainterRows(table);
+        return t;
+    }();
+    return tables[size_t(kind)];
 }
 
-// Truncation toward zero of a double that may not fit an int: out-of-range
-// values become a value just outside any plot rectangle.
-int TruncToInt(double v)
+}  // namespace
+
+int CShapeRenderer::Trunc(double v)
 {
     constexpr int lim = 1 << 28;  // far outside, and sums of two stay in range
     if (!(v > -lim))              // also NaN
@@ -38,8 +44,6 @@ int TruncToInt(double v)
         return lim;
     return int(v);
 }
-
-}  // namespace
 
 bool DrawKindRules::ordersPointsByX(int tool) const
 {
@@ -75,7 +79,7 @@ int DrawKindRules::DataEndX(const IChartDrawHost& host) const
     const int n = host.GetDataCount();
     switch (kind) {
     case kChartTimeSharing:
-        return 66 + TruncToInt(n * host.GetElementPitch());
+        return 66 + CShapeRenderer::Trunc(n * host.GetElementPitch());
     case kChartTick:
         return host.BarToX(n);
     case kChartKLine:
@@ -89,11 +93,11 @@ const DrawKindRules& RulesOfKind(ChartKind kind)
     return kRules[int(kind) >= 0 && int(kind) < 3 ? int(kind) : 0];
 }
 
-void CShapeRenderer::RegisterPainter(ChartKind kind, int code, Painter painter)
+CShapeRenderer::Painter CShapeRenderer::RegisterPainter(ChartKind kind, int code, Painter painter)
 {
     if (code < 0 || code >= kToolCodes || int(kind) < 0 || int(kind) > 2)
-        return;
-    PaintersOf(kind)[size_t(code)] = painter;
+        return nullptr;
+    return std::exchange(PaintersOf(kind)[size_t(code)], painter);
 }
 
 void CShapeRenderer::RegisterPainterAllKinds(int code, Painter painter)
@@ -123,6 +127,7 @@ void CShapeRenderer::SetOwner(const IChartDrawHost* host, int pane)
 {
     m_pOwner = host;
     m_nPane = pane;
+    InvalidateRegressions();
 }
 
 paint::Rect CShapeRenderer::ComputePlotRect() const
@@ -209,7 +214,7 @@ void CShapeRenderer::ExtendLine(QPoint& p1, QPoint& p2, int mode)
     else if (mode == -1)
         k = -1.0f;
     // Single precision as the slope is: the crossings land on the same pixels.
-    const int b = a.y() - TruncToInt(float(a.x()) * k);
+    const int b = a.y() - Trunc(float(a.x()) * k);
     ExtendLineWithSlope(p1, p2, b, k);
 }
 
@@ -224,15 +229,15 @@ void CShapeRenderer::ExtendLineWithSlope(QPoint& p1, QPoint& p2, int b, float k)
     if (b >= 0 && b <= h)
         take(0, b);
     if (k != 0.0f) {
-        const int topX = TruncToInt((float(h) - float(b)) / k);
+        const int topX = Trunc((float(h) - float(b)) / k);
         if (topX >= 0 && topX <= w)
             take(topX, h);
     }
-    const int64_t rightY = int64_t(TruncToInt(float(w) * k)) + b;
+    const int64_t rightY = int64_t(Trunc(float(w) * k)) + b;
     if (rightY >= 0 && rightY <= h)
         take(w, int(rightY));
     if (k != 0.0f) {
-        const int bottomX = TruncToInt(-float(b) / k);
+        const int bottomX = Trunc(-float(b) / k);
         if (bottomX >= 0 && bottomX <= w) {
             bottomIsCorner = bottomX == 0;
             take(bottomX, 0);

@@ -5,7 +5,9 @@
 // differs between them is a DrawKindRules row. UI thread only.
 
 #include "chart/draw/draw_model.h"
+#include "chart/draw/shape_regression.h"
 #include "chart/kline/chart_draw_managers.h"
+#include "platform/paint/dc.h"
 #include "platform/paint/gdi_rect.h"
 
 #include <QFont>
@@ -13,10 +15,6 @@
 
 #include <array>
 #include <vector>
-
-namespace paint {
-class Dc;
-}
 
 // What differs between the chart kinds' renderers.
 struct DrawKindRules {
@@ -47,9 +45,10 @@ public:
     // the shape (colour, text, font).
     using Painter = void (*)(CShapeRenderer& renderer, paint::Dc& dc, QPoint p1, QPoint p2, const DrawShape& shape);
     static constexpr int kToolCodes = 35;  // 0..34
+    using PainterTable = std::array<Painter, kToolCodes>;
     // A row of the dispatch table of one chart kind; codes outside 0..34 are
-    // refused.
-    static void RegisterPainter(ChartKind kind, int code, Painter painter);
+    // refused. Returns the row's previous painter.
+    static Painter RegisterPainter(ChartKind kind, int code, Painter painter);
     static void RegisterPainterAllKinds(int code, Painter painter);
 
     explicit CShapeRenderer(ChartKind kind);
@@ -61,10 +60,15 @@ public:
     const DrawKindRules& Rules() const { return *m_rules; }
 
     // The pane's plot rectangle by the kind's rule; the manager stores it
-    // before it paints.
+    // before it paints. Storing it also forgets the regressions fitted
+    // since the last paint: the chart's data may have changed.
     paint::Rect ComputePlotRect() const;
-    void UpdatePlotRect() { m_rcPlot = ComputePlotRect(); }
-    void SetPlotRect(const paint::Rect& rect) { m_rcPlot = rect; }
+    void UpdatePlotRect() { SetPlotRect(ComputePlotRect()); }
+    void SetPlotRect(const paint::Rect& rect)
+    {
+        m_rcPlot = rect;
+        InvalidateRegressions();
+    }
     const paint::Rect& PlotRect() const { return m_rcPlot; }
 
     void DrawObject(paint::Dc* dc, DrawShape shape);
@@ -74,7 +78,11 @@ public:
     void AddShape(QPoint p1, QPoint p2, int type, COLORREF colour, uint8_t hasText, const DrawShape* textAndFont);
     // Takes out the first shape with equal type and pixels.
     void RemoveShape(const DrawShape& shape);
-    void ClearShapes() { m_shapes.clear(); }
+    void ClearShapes()
+    {
+        m_shapes.clear();
+        InvalidateRegressions();
+    }
     const std::vector<DrawShape>& Shapes() const { return m_shapes; }
 
     bool PtInPlotRect(int x, int y) const;
@@ -96,6 +104,48 @@ public:
     void SetPitch(double pitch) { m_dPitch = pitch; }
 
     static const std::array<int, 20>& FibonacciTable();
+    // Truncation toward zero of a double that may not fit an int (or is
+    // NaN): out-of-range values land far outside any plot rectangle.
+    static int Trunc(double v);
+
+    // Hit testing (shape_hit_test.cpp). HitTest: false outside the plot
+    // rectangle; else the first shape of the list hit is copied into the
+    // hit shape and the kind's selected shape. A miss keeps both.
+    bool HitTest(int x, int y);
+    bool HitTestShape(const DrawShape& shape, int x, int y) const;
+    // Computes the two handle squares of the shape and paints them hollow
+    // in magenta; arrows and text have none and keep the old squares.
+    void DrawHandles(paint::Dc* dc, const DrawShape& shape);
+    // The same with NOTXOR, so a second call takes the handles away.
+    void DrawHandlesXor(paint::Dc* dc, const DrawShape& shape);
+    // On one of the squares of the last DrawHandles (left and top edges
+    // inside, right and bottom outside): which is 0 or 1.
+    bool HitHandle(int& which, const DrawShape& shape, int x, int y) const;
+
+    // Regression of the chart's closes from x1 up to x2, in DC pixels:
+    // y = trunc(x * slope) + intercept. False, outputs untouched, when the
+    // chart has no point there (none when x1 > x2) or all share one x.
+    bool ComputeRegression(int x1, int x2, float& slope, int& upper, int& middle, int& lower) const;
+    // The fit itself, in double precision. A mouse move tests every
+    // regression shape, so fits are kept per range until the next paint,
+    // shape-list rebuild or owner change, or until this is called.
+    bool FitRegressionOf(int x1, int x2, RegressionFit& fit) const;
+    void InvalidateRegressions() const { m_regressions.clear(); }
+
+    // Line painters (line_painters.cpp); they test the plot rectangle
+    // themselves, the DC clip is the caller's.
+    void DrawSegment(paint::Dc& dc, COLORREF colour, int x1, int y1, int x2, int y2);
+    void DrawStraightLine(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawHorizontalLine(paint::Dc& dc, paint::PenStyle style, COLORREF colour, int x, int y) const;
+    void DrawVerticalLine(paint::Dc& dc, paint::PenStyle style, COLORREF colour, int x, int y) const;
+    void DrawUp45Line(paint::Dc& dc, COLORREF colour, int x1, int y1, int x2, int y2);
+    void DrawDown45Line(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawParallelLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawRectangle(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour) const;
+    void DrawRegressionBand(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawRegressionChannel(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    // The line tools' rows of a kind's dispatch table.
+    static void AddLinePainterRows(PainterTable& table);
 
     // Last hit-test result and handle rectangles (hit testing fills them).
     DrawShape m_hitShape;
@@ -105,12 +155,24 @@ public:
     QFont m_labelFont;
 
 private:
+    void DrawRegressionLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour, bool channel);
+    // From the inside end of p1-p2 to the border (one end inside); false
+    // when neither end is inside.
+    bool ClipSegmentToPlot(QPoint& p1, QPoint& p2);
+
     const DrawKindRules* m_rules;
     const IChartDrawHost* m_pOwner = nullptr;
     int m_nPane = 0;
     std::vector<DrawShape> m_shapes;
     paint::Rect m_rcPlot;
     double m_dPitch = 8.0;
+    struct KeptRegression {
+        int x1;
+        int x2;
+        bool fitted;
+        RegressionFit fit;
+    };
+    mutable std::vector<KeptRegression> m_regressions;
 };
 
 // The three chart kinds' renderers.

@@ -3,9 +3,15 @@
 //                   [--skin 0|1] [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]...
 //                   [--print-plot] --out FILE.png
 // paints the pane's shapes over the skin's chart background; --print-plot
-// prints the plot rectangle as "plot L T R B". A malformed argument exits 2.
+// prints the plot rectangle as "plot L T R B".
+//   draw-probe hit (the options of shot) --at X,Y
+// prints "hit CODE" for the first shape under the point, or "miss", and then
+// "handle 0" or "handle 1" when the point lies on a handle of that shape;
+// --out is optional and also paints the hit shape's handles.
+// A malformed argument exits 2.
 #include "app/color/color_manager.h"
 #include "chart/draw/settable_draw_host.h"
+#include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
@@ -16,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +33,8 @@ int Usage(const char* why)
     std::fprintf(stderr, "draw-probe: %s\n", why);
     std::fprintf(stderr,
                  "usage: draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH] [--skin 0|1]\n"
-                 "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n");
+                 "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n"
+                 "       draw-probe hit (the options of shot) --at X,Y [--out FILE.png]\n");
     return 2;
 }
 
@@ -80,7 +88,15 @@ void LayOut(SettableDrawHost& host, ChartKind kind, int width, int height)
         host.panes[size_t(i)].height = i == 0 ? main : sub;
         top += host.panes[size_t(i)].height;
     }
-    host.times.assign(size_t(std::max(0, int((width - host.leftMargin) / host.pitch))), 0);
+    const size_t n = size_t(std::max(0, int((width - host.leftMargin) / host.pitch)));
+    host.times.assign(n, 0);
+    // A wavy rise inside the price pane's range, for the regression tools.
+    for (size_t i = 0; i < n; ++i) {
+        const float price = 96.0f + 8.0f * float(i) / float(n) + 2.5f * float(std::sin(double(i) / 6.0));
+        host.prices.push_back(price);
+        host.highs.push_back(price + 0.6f + float(i % 3) * 0.3f);
+        host.lows.push_back(price - 0.6f - float(i % 4) * 0.3f);
+    }
 }
 
 }  // namespace
@@ -91,11 +107,14 @@ int main(int argc, char** argv)
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.takeFirst() != QLatin1String("shot"))
-        return Usage("the command is shot");
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    const bool hit = command == QLatin1String("hit");
+    if (!hit && command != QLatin1String("shot"))
+        return Usage("the command is shot or hit");
 
     int kind = -1, pane = 0, width = 1000, height = 600, skin = 0;
-    bool printPlot = false;
+    bool printPlot = false, hasAt = false;
+    int atX = 0, atY = 0;
     QString out;
     std::vector<DrawShape> shapes;
     for (int i = 0; i < args.size(); ++i) {
@@ -131,6 +150,11 @@ int main(int argc, char** argv)
             if (!ParseShape(v, s))
                 return Usage(qPrintable(QStringLiteral("malformed --shape %1").arg(v)));
             shapes.push_back(s);
+        } else if (a == QLatin1String("--at") && hit) {
+            const QStringList xy = v.split(QLatin1Char(','));
+            if (xy.size() != 2 || !ParseInt(xy[0], atX) || !ParseInt(xy[1], atY))
+                return Usage("--at is X,Y");
+            hasAt = true;
         } else if (a == QLatin1String("--out")) {
             out = v;
         } else {
@@ -139,7 +163,9 @@ int main(int argc, char** argv)
     }
     if (kind < 0)
         return Usage("--kind is required");
-    if (out.isEmpty() && !printPlot)
+    if (hit && !hasAt)
+        return Usage("--at is required");
+    if (!hit && out.isEmpty() && !printPlot)
         return Usage("--out is required");
 
     SettableDrawHost host;
@@ -150,7 +176,7 @@ int main(int argc, char** argv)
     const paint::Rect plot = renderer.PlotRect();
     if (printPlot)
         std::printf("plot %d %d %d %d\n", plot.left, plot.top, plot.right, plot.bottom);
-    if (out.isEmpty())
+    if (out.isEmpty() && !hit)
         return 0;
 
     for (const DrawShape& s : shapes)
@@ -161,7 +187,21 @@ int main(int argc, char** argv)
     {
         paint::Dc dc(&layer);
         renderer.DrawAll(&dc);
+        if (hit) {
+            if (renderer.HitTest(atX, atY)) {
+                std::printf("hit %d\n", renderer.m_hitShape.type);
+                // The handles are where the manager would paint them.
+                renderer.DrawHandles(&dc, renderer.m_hitShape);
+                int which = 0;
+                if (renderer.HitHandle(which, renderer.m_hitShape, atX, atY))
+                    std::printf("handle %d\n", which);
+            } else {
+                std::printf("miss\n");
+            }
+        }
     }
+    if (out.isEmpty())
+        return 0;
     if (!layer.save(out)) {
         std::fprintf(stderr, "draw-probe: cannot write %s\n", qPrintable(out));
         return 1;

@@ -189,8 +189,8 @@ TEST(ShapeRenderer, DispatchClipsToThePlotAndRestoresTheClip)
     host.panes[0] = {0, 200, 0};
     host.width = 300;
     host.times.assign(10, 0);  // data ends at x = 61 + 80 - 5 on the K-line chart
-    CShapeRenderer::RegisterPainter(kChartKLine, ToolGannFan, &RecordingPainter);
-    CShapeRenderer::RegisterPainter(kChartKLine, ToolSegment, &RecordingPainter);
+    const auto fanPainter = CShapeRenderer::RegisterPainter(kChartKLine, ToolGannFan, &RecordingPainter);
+    const auto segmentPainter = CShapeRenderer::RegisterPainter(kChartKLine, ToolSegment, &RecordingPainter);
 
     CKlineDrawLine r;
     r.SetOwner(&host, 0);
@@ -230,8 +230,8 @@ TEST(ShapeRenderer, DispatchClipsToThePlotAndRestoresTheClip)
     EXPECT_EQ(layer.pixel(61, 21), qRgb(0, 0, 0));
     EXPECT_EQ(layer.pixel(200, 100), qRgb(0, 0, 0));
     EXPECT_EQ(layer.pixel(100, 169), qRgb(0, 0, 0));
-    CShapeRenderer::RegisterPainter(kChartKLine, ToolGannFan, nullptr);
-    CShapeRenderer::RegisterPainter(kChartKLine, ToolSegment, nullptr);
+    CShapeRenderer::RegisterPainter(kChartKLine, ToolGannFan, fanPainter);
+    CShapeRenderer::RegisterPainter(kChartKLine, ToolSegment, segmentPainter);
 }
 
 TEST(PaintDcRasterOps, NotXorPenTwiceRestoresTheLayer)
