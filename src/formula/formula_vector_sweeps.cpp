@@ -317,10 +317,8 @@ void KdjLoop(const KdjSweep& s, int from, int to, double& k, double& d, double& 
     // In locals: the stores to the lines could otherwise be the sweep's
     // numbers, read again after each.
     const double *close = s.close, *lowColumn = s.lows, *highColumn = s.highs;
-    double *kv = s.k, *dv = s.d, *jv = s.j;
+    double *kv = s.k, *dv = s.d;
     const double scale = s.scale, keepK = s.keepK, shareK = s.shareK, keepD = s.keepD, shareD = s.shareD;
-    const double ja = s.a, jb = s.b;
-    const bool aOfK = s.aOfK, bOfK = s.bOfK, plus = s.plus;
     Quad low, high;
     // Four steps before the loop fill the levels.
     for (int i = from - 16; i < from; i += 4) {
@@ -348,19 +346,17 @@ void KdjLoop(const KdjSweep& s, int from, int to, double& k, double& d, double& 
         } else {
             q = quotient[3];
         }
-        const Quad shared = quotient * scale * shareK;
-        Quad kq, dq;
+        // The chains take their inputs and give their values one bar at a
+        // time: gathering them into vectors cost more than it saved.
+        double shared[4];
+        const Quad sharedQ = quotient * scale * shareK;
+        std::memcpy(shared, &sharedQ, sizeof shared);
         for (int t = 0; t < 4; ++t) {
             k = k * keepK + shared[t];
             d = d * keepD + k * shareD;
-            kq[t] = k;
-            dq[t] = d;
+            kv[i + t] = k;
+            dv[i + t] = d;
         }
-        const Quad right = ja * (aOfK ? kq : dq), left = jb * (bOfK ? kq : dq);
-        const Quad jq = plus ? left + right : left - right;
-        std::memcpy(kv + i, &kq, sizeof kq);
-        std::memcpy(dv + i, &dq, sizeof dq);
-        std::memcpy(jv + i, &jq, sizeof jq);
     }
 }
 
@@ -380,11 +376,6 @@ FORMULA_SWEEP void KdjLines(const KdjSweep& s)
     const int loopEnd = start + (last - start + 1) / 4 * 4;  // first bar after the loop
     double* const kv = s.k;
     double* const dv = s.d;
-    double* const jv = s.j;
-    auto blend = [&s](double k, double d) {
-        const double right = s.a * (s.aOfK ? k : d), left = s.b * (s.bOfK ? k : d);
-        return s.plus ? left + right : left - right;
-    };
     // RSV of bars [from, to] from the extremes in lo and hi, written over
     // lo; q is the last quotient, carried over a zero range.
     double q = 0.0;
@@ -423,24 +414,24 @@ FORMULA_SWEEP void KdjLines(const KdjSweep& s)
         sum += kv[i];
     double d = sum / double(s.n2);
     dv[fd] = d;
-    jv[fd] = blend(k, d);
     auto averages = [&](int from, int to) {
         for (int i = from; i <= to; ++i) {
             k = k * s.keepK + r[i] * s.shareK;
             d = d * s.keepD + k * s.shareD;
             kv[i] = k;
             dv[i] = d;
-            jv[i] = blend(k, d);
         }
     };
     averages(fd + 1, start - 1);
-    if (!looped)
-        return;
-    KdjLoopOf(s.pl, s, start, loopEnd, k, d, q, std::make_integer_sequence<int, kKdjLoopWindow>());
-    if (loopEnd <= last) {
-        rsv(loopEnd, last);
-        averages(loopEnd, last);
+    if (looped) {
+        KdjLoopOf(s.pl, s, start, loopEnd, k, d, q, std::make_integer_sequence<int, kKdjLoopWindow>());
+        if (loopEnd <= last) {
+            rsv(loopEnd, last);
+            averages(loopEnd, last);
+        }
     }
+    // J's products four at a time after the chains.
+    BlendValues(s.aOfK ? kv : dv, s.a, s.bOfK ? kv : dv, s.b, s.plus, fd, last, s.j);
 }
 
 FORMULA_SWEEP void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l,

@@ -32,10 +32,11 @@ void StochasticValues(const double* c, const double* lo, const double* hi, doubl
 // WindowHighs make, in their order), RSV as StochasticValues makes it from
 // bar x0, K = SMA(RSV) from bar fk, D = SMA(K) and the blend J = b * (K or
 // D) +/- a * (K or D) from bar fd, each value as the operations make it one
-// by one. With extremes of up to 15 bars and a series long enough, one loop
-// four bars a step works out the extremes, RSV, J and the stores beside the
-// chains of K and D, which wait on their own last values; otherwise each is
-// a sweep of its own. lo and hi are lines of the chart's length.
+// by one. With one window of up to 15 bars for both extremes and a series
+// long enough, one loop four bars a step works out the extremes and RSV
+// beside the chains of K and D, which wait on their own last values;
+// otherwise each is a sweep of its own. J is a sweep after them. lo and hi
+// are lines of the chart's length.
 struct KdjSweep {
     const double *close, *lows, *highs;
     int pl, ph;
