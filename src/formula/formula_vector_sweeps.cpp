@@ -266,11 +266,11 @@ struct ExtremeStream {
     static void Back(const Quad& older, const Quad& newer, Quad& v)
     {
         if constexpr (kR == 1)
-            v = __builtin_shuffle(older, newer, QuadMask{3, 4, 5, 6});
+            v = __builtin_shufflevector(older, newer, 3, 4, 5, 6);
         else if constexpr (kR == 2)
-            v = __builtin_shuffle(older, newer, QuadMask{2, 3, 4, 5});
+            v = __builtin_shufflevector(older, newer, 2, 3, 4, 5);
         else if constexpr (kR == 3)
-            v = __builtin_shuffle(older, newer, QuadMask{1, 2, 3, 4});
+            v = __builtin_shufflevector(older, newer, 1, 2, 3, 4);
         else
             v = newer;
     }
@@ -336,7 +336,7 @@ void KdjLoop(const KdjSweep& s, int from, int to, double& k, double& d, double& 
         const QuadMask zeroB = (Quad)((QuadMask)b & kMagnitude) < zero;
         const QuadMask carried = ~zeroA & zeroB;
         Quad quotient = (Quad)(~zeroA & (QuadMask)(a / b));
-        const QuadMask anyCarried = carried | __builtin_shuffle(carried, QuadMask{2, 3, 0, 1});
+        const QuadMask anyCarried = carried | __builtin_shufflevector(carried, carried, 2, 3, 0, 1);
         if ((anyCarried[0] | anyCarried[1]) != 0) {
             for (int t = 0; t < 4; ++t) {
                 if (carried[t])
