@@ -100,8 +100,8 @@ bool CFormularComputeParent::RunRsiShape()
 
 // `rsv:=(c-llv(l,p))/(hhv(h,q)-llv(l,p))*s; k:sma(rsv,n1,m1); d:sma(k,n2,m2);
 // j:b*k-a*d` (or +, either average in either product, d in one of them):
-// the window extremes as the interpreter makes them, then RSV, K, D and J on
-// each bar in one loop.
+// the window extremes as the interpreter makes them, RSV, K, D and J in one
+// loop (KdjLines).
 bool CFormularComputeParent::RunKdjShape()
 {
     // [s p l LLV hv KEEP] [q h HHV -] [hv c - / *] [rsv :=] [m1 n1 rsv SMA k :]
@@ -137,46 +137,16 @@ bool CFormularComputeParent::RunKdjShape()
     const int fk = AddClamped(x0, int64_t(n1) - 1), fd = AddClamped(fk, int64_t(n2) - 1);
     if (x0 < 0 || fd > last)
         return false;
-    double* lo = TakeBuffer();
-    double* hi = TakeBuffer();
-    WindowLows(columns[0]->line->values, x0, pl, x0, last, lo);
-    WindowHighs(columns[1]->line->values, x0, ph, x0, last, hi);
-    // RSV over the lows' buffer, then K and D side by side (each chain waits
-    // only on its own previous value), then J from the two lines: the
-    // divisions and J's products run four at a time outside the chains.
-    double* rsvLine = lo;
-    StochasticValues(columns[2]->line->values, lo, hi, ConstantValue(e[0]), x0, last, rsvLine);
-    const double* r = rsvLine;
     ARRAY_BE& kLine = outputLines[size_t(kl - kOutputBase)];
     ARRAY_BE& dLine = outputLines[size_t(dl - kOutputBase)];
     ARRAY_BE& jLine = outputLines[size_t(blend.out)];
-    double* kv = kLine.values;
-    double* dv = dLine.values;
     const double keepK = double(n1 - m1) / double(n1), shareK = double(m1) / double(n1);
     const double keepD = double(n2 - m2) / double(n2), shareD = double(m2) / double(n2);
-    // Each average's first value is the mean of its first n inputs.
-    double sum = 0;
-    for (int i = x0; i <= fk; ++i)
-        sum += r[i];
-    double k = sum / double(n1);
-    kv[fk] = k;
-    for (int i = fk + 1; i <= fd; ++i) {
-        k = k * keepK + r[i] * shareK;
-        kv[i] = k;
-    }
-    sum = 0;
-    for (int i = fd - n2 + 1; i <= fd; ++i)
-        sum += kv[i];
-    double d = sum / double(n2);
-    dv[fd] = d;
-    for (int i = fd + 1; i <= last; ++i) {
-        k = k * keepK + r[i] * shareK;
-        d = d * keepD + k * shareD;
-        kv[i] = k;
-        dv[i] = d;
-    }
-    BlendValues(blend.aOfFirst ? kv : dv, blend.a, blend.bOfFirst ? kv : dv, blend.b, blend.plus, fd, last,
-                jLine.values);
+    double* lo = TakeBuffer();
+    double* hi = TakeBuffer();
+    KdjLines(KdjSweep{columns[2]->line->values, columns[0]->line->values, columns[1]->line->values, pl, ph,
+                      ConstantValue(e[0]), x0, fk, fd, last, n1, n2, keepK, shareK, keepD, shareD, blend.a, blend.b,
+                      blend.aOfFirst, blend.bOfFirst, blend.plus, lo, hi, kLine.values, dLine.values, jLine.values});
     const int firsts[3] = {fk, fd, fd};
     ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};
     for (int t = 0; t < 3; ++t) {

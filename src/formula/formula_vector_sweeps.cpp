@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -226,6 +227,211 @@ FORMULA_SWEEP void StochasticValues(const double* c, const double* lo, const dou
         for (j = 0; j < n; ++j)
             v[p + j] = q[j] * scale;
     }
+}
+
+namespace {
+// The first bar of KdjLines' four-bar loop: after K's and D's first values,
+// and far enough from the columns' first bar for every level of the
+// extremes it keeps (spans of 1, 2, 4 and 8 bars) to cover whole windows,
+// with four steps before it that fill those levels.
+int KdjLoopStart(int x0, int fd)
+{
+    return std::max(fd + 1, x0 + 17);
+}
+
+// The widest window KdjLines' loop takes (levels of up to 8 bars).
+constexpr int kKdjLoopWindow = 15;
+
+// The stream of a window extreme over kP bars, four bars a step, as
+// WindowExtreme picks it: levels of spans 2, 4 and 8 (as many as the window
+// needs), each the pick of the level below at i - span / 2 and at i, then
+// the pick of the top level at i - (kP - top) and at i. Quads go by
+// reference: a vector argument's passing differs between the widths the
+// sweeps are built for.
+template <bool kHigh, int kP>
+struct ExtremeStream {
+    static constexpr int kTop = kP >= 8 ? 8 : kP >= 4 ? 4 : kP >= 2 ? 2 : 1;
+    static constexpr int kRest = kP - kTop;
+    Quad level1{}, level2{}, top{}, top2{};  // each level's last step; the top's two
+
+    static void Pick(const Quad& a, Quad& b)
+    {
+        if constexpr (kHigh)
+            b = b > a ? b : a;
+        else
+            b = b < a ? b : a;
+    }
+    // [older, newer] moved back by kR bars (0..3).
+    template <int kR>
+    static void Back(const Quad& older, const Quad& newer, Quad& v)
+    {
+        if constexpr (kR == 1)
+            v = __builtin_shufflevector(older, newer, 3, 4, 5, 6);
+        else if constexpr (kR == 2)
+            v = __builtin_shufflevector(older, newer, 2, 3, 4, 5);
+        else if constexpr (kR == 3)
+            v = __builtin_shufflevector(older, newer, 1, 2, 3, 4);
+        else
+            v = newer;
+    }
+    // The extremes of bars [i, i + 3] of x into v.
+    void Step(const double* x, int i, Quad& v)
+    {
+        Quad cur;
+        std::memcpy(&cur, x + i, sizeof cur);
+        if constexpr (kTop >= 2) {
+            Quad before;
+            std::memcpy(&before, x + i - 1, sizeof before);
+            Pick(before, cur);
+        }
+        if constexpr (kTop >= 4) {
+            Quad back;
+            Back<2>(level1, cur, back);
+            level1 = cur;
+            Pick(back, cur);
+        }
+        if constexpr (kTop >= 8) {
+            const Quad back = level2;
+            level2 = cur;
+            Pick(back, cur);
+        }
+        if constexpr (kRest >= 4)
+            Back<kRest - 4>(top2, top, v);
+        else
+            Back<kRest>(top, cur, v);
+        top2 = top;
+        top = cur;
+        Pick(v, cur);
+        v = cur;
+    }
+};
+
+// KdjLines' four-bar loop over bars [from, to) from the last K, D and
+// quotient (kept up to date), its extremes over kP bars.
+template <int kP>
+void KdjLoop(const KdjSweep& s, int from, int to, double& k, double& d, double& q)
+{
+    ExtremeStream<false, kP> lows;
+    ExtremeStream<true, kP> highs;
+    const Quad zero = {kFormulaZero, kFormulaZero, kFormulaZero, kFormulaZero};
+    // In locals: the stores to the lines could otherwise be the sweep's
+    // numbers, read again after each.
+    const double *close = s.close, *lowColumn = s.lows, *highColumn = s.highs;
+    double *kv = s.k, *dv = s.d;
+    const double scale = s.scale, keepK = s.keepK, shareK = s.shareK, keepD = s.keepD, shareD = s.shareD;
+    Quad low, high;
+    // Four steps before the loop fill the levels.
+    for (int i = from - 16; i < from; i += 4) {
+        lows.Step(lowColumn, i, low);
+        highs.Step(highColumn, i, high);
+    }
+    for (int i = from; i < to; i += 4) {
+        lows.Step(lowColumn, i, low);
+        highs.Step(highColumn, i, high);
+        Quad a;
+        std::memcpy(&a, close + i, sizeof a);
+        a -= low;
+        const Quad b = high - low;
+        const QuadMask zeroA = (Quad)((QuadMask)a & kMagnitude) < zero;
+        const QuadMask zeroB = (Quad)((QuadMask)b & kMagnitude) < zero;
+        const QuadMask carried = ~zeroA & zeroB;
+        Quad quotient = (Quad)(~zeroA & (QuadMask)(a / b));
+        const QuadMask anyCarried = carried | __builtin_shufflevector(carried, carried, 2, 3, 0, 1);
+        if ((anyCarried[0] | anyCarried[1]) != 0) {
+            for (int t = 0; t < 4; ++t) {
+                if (carried[t])
+                    quotient[t] = q;
+                q = quotient[t];
+            }
+        } else {
+            q = quotient[3];
+        }
+        // The chains take their inputs and give their values one bar at a
+        // time: gathering them into vectors cost more than it saved.
+        double shared[4];
+        const Quad sharedQ = quotient * scale * shareK;
+        std::memcpy(shared, &sharedQ, sizeof shared);
+        for (int t = 0; t < 4; ++t) {
+            k = k * keepK + shared[t];
+            d = d * keepD + k * shareD;
+            kv[i + t] = k;
+            dv[i + t] = d;
+        }
+    }
+}
+
+template <int... kP>
+void KdjLoopOf(int p, const KdjSweep& s, int from, int to, double& k, double& d, double& q,
+               std::integer_sequence<int, kP...>)
+{
+    ((p == kP + 1 ? KdjLoop<kP + 1>(s, from, to, k, d, q) : void()), ...);
+}
+}  // namespace
+
+FORMULA_SWEEP void KdjLines(const KdjSweep& s)
+{
+    const int x0 = s.x0, fk = s.fk, fd = s.fd, last = s.last;
+    const bool looped = s.pl == s.ph && s.pl <= kKdjLoopWindow && KdjLoopStart(x0, fd) + 3 <= last;
+    const int start = looped ? KdjLoopStart(x0, fd) : last + 1;
+    const int loopEnd = start + (last - start + 1) / 4 * 4;  // first bar after the loop
+    double* const kv = s.k;
+    double* const dv = s.d;
+    // RSV of bars [from, to] from the extremes in lo and hi, written over
+    // lo; q is the last quotient, carried over a zero range.
+    double q = 0.0;
+    auto rsv = [&](int from, int to) {
+        WindowLows(s.lows, x0, s.pl, from, to, s.lo);
+        WindowHighs(s.highs, x0, s.ph, from, to, s.hi);
+        for (int i = from; i <= to; ++i) {
+            const double a = s.close[i] - s.lo[i], b = s.hi[i] - s.lo[i];
+            if (std::fabs(a) < kFormulaZero)
+                q = 0.0;
+            else if (!(std::fabs(b) < kFormulaZero))
+                q = a / b;
+            s.lo[i] = q * s.scale;
+        }
+    };
+    if (looped) {
+        rsv(x0, start - 1);
+    } else {
+        WindowLows(s.lows, x0, s.pl, x0, last, s.lo);
+        WindowHighs(s.highs, x0, s.ph, x0, last, s.hi);
+        StochasticValues(s.close, s.lo, s.hi, s.scale, x0, last, s.lo);
+    }
+    const double* r = s.lo;
+    // Each average's first value is the mean of its first n inputs.
+    double sum = 0;
+    for (int i = x0; i <= fk; ++i)
+        sum += r[i];
+    double k = sum / double(s.n1);
+    kv[fk] = k;
+    for (int i = fk + 1; i <= fd; ++i) {
+        k = k * s.keepK + r[i] * s.shareK;
+        kv[i] = k;
+    }
+    sum = 0;
+    for (int i = fd - s.n2 + 1; i <= fd; ++i)
+        sum += kv[i];
+    double d = sum / double(s.n2);
+    dv[fd] = d;
+    auto averages = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            k = k * s.keepK + r[i] * s.shareK;
+            d = d * s.keepD + k * s.shareD;
+            kv[i] = k;
+            dv[i] = d;
+        }
+    };
+    averages(fd + 1, start - 1);
+    if (looped) {
+        KdjLoopOf(s.pl, s, start, loopEnd, k, d, q, std::make_integer_sequence<int, kKdjLoopWindow>());
+        if (loopEnd <= last) {
+            rsv(loopEnd, last);
+            averages(loopEnd, last);
+        }
+    }
+    // J's products four at a time after the chains.
+    BlendValues(s.aOfK ? kv : dv, s.a, s.bOfK ? kv : dv, s.b, s.plus, fd, last, s.j);
 }
 
 FORMULA_SWEEP void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l,

@@ -28,6 +28,27 @@ void WindowLows(const double* x, int x0, int p, int f, int l, double* v);
 // that counts as zero carries the previous quotient (0 on bar f). KDJ's RSV;
 // v may be c, lo or hi.
 void StochasticValues(const double* c, const double* lo, const double* hi, double scale, int f, int l, double* v);
+// KDJ from its price columns: the window extremes (the picks WindowLows and
+// WindowHighs make, in their order), RSV as StochasticValues makes it from
+// bar x0, K = SMA(RSV) from bar fk, D = SMA(K) and the blend J = b * (K or
+// D) +/- a * (K or D) from bar fd, each value as the operations make it one
+// by one. With one window of up to 15 bars for both extremes and a series
+// long enough, one loop four bars a step works out the extremes and RSV
+// beside the chains of K and D, which wait on their own last values;
+// otherwise each is a sweep of its own. J is a sweep after them. lo and hi
+// are lines of the chart's length.
+struct KdjSweep {
+    const double *close, *lows, *highs;
+    int pl, ph;
+    double scale;
+    int x0, fk, fd, last;
+    int n1, n2;
+    double keepK, shareK, keepD, shareD;
+    double a, b;
+    bool aOfK, bOfK, plus;
+    double *lo, *hi, *k, *d, *j;
+};
+void KdjLines(const KdjSweep& s);
 // v[i] = b * y[i] + a * x[i] (or b * y[i] - a * x[i]) for i in [f, l], each
 // product rounded on its own.
 void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l, double* v);

@@ -95,6 +95,46 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
     }
 }
 
+// KDJ's four-bar loop keeps the levels of its window extremes for windows
+// of up to 15 bars: every span and remainder, and 16 past it, with the
+// series one bar short of reaching the loop, at it and past it (21 bars for
+// these averages), and the loop's steps meeting a flat run (zero
+// numerators), ranges of zero under a close outside them (carried
+// quotients, on each bar of a step) and an undefined low or high, whose
+// place in the picks decides whether it is passed over. No close is
+// undefined: that would make K undefined from there on, hiding the rest.
+TEST(FormulaFusedRecurrences, KdjLoopGivesTheValuesOfTheOperationsRunOneByOne)
+{
+    const char* blends[] = {"j:3*k-2*d", "j:0.5*d+2*k"};
+    for (int p : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16}) {
+        for (int count : {20, 21, 22, 23, 24, 25, 300, 301}) {
+            std::vector<KLineItem> bars = RandomBars(count, unsigned(count * 31 + p));
+            for (int i = 100; i < std::min(count, 112); ++i)
+                bars[size_t(i)].close = bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
+            for (int i = 150; i < std::min(count, 158); i += i == 151 ? 2 : 1) {
+                bars[size_t(i)].high = bars[size_t(i)].low = 50.0f;
+                bars[size_t(i)].close = 52.0f;
+            }
+            // One or the other: K is undefined from the first on.
+            if (count > 250)
+                (count % 2 ? bars[200].high : bars[200].low) = NAN;
+            for (const char* blend : blends) {
+                const QString source =
+                    QStringLiteral("r:=(c-llv(l,%1))/(hhv(h,%1)-llv(l,%1))*100; k:sma(r,3,1); d:sma(k,3,1); %2")
+                        .arg(p)
+                        .arg(QString::fromLatin1(blend));
+                for (bool given : {false, true}) {
+                    const std::string what = source.toStdString() + " at " + std::to_string(count);
+                    ASSERT_EQ(formula_test::FirstDifference(Compute(source, bars, false, given),
+                                                            Compute(source, bars, true, given)),
+                              "")
+                        << what;
+                }
+            }
+        }
+    }
+}
+
 // An arithmetic result read at once by a multiplication by a constant, MAX,
 // MIN or ABS is one sweep; the values, ranges and codes must be those of the
 // two operations.
