@@ -39,9 +39,12 @@ void CDlgLogin::SelectPhoneLoginEnvironment(int real)
 }
 
 namespace {
-// An account login with the account the phone's answer or binding chose.
-void LogInToPhoneAccount(CDlgLogin& dialog, int real, const QString& account, const QString& password)
+// An account login with the account the phone's answer or binding chose,
+// in that account's local store.
+void LogInToPhoneAccount(CDlgLogin& dialog, int real, const QString& account, const QString& password, bool openStore)
 {
+    if (openStore)
+        CClientStore::GetInstance()->OpenDb(account);
     CRealDemoLogic& logic = CRealDemoLogic::Instance();
     const QString phone = logic.GetPhone();
     logic.SetLoginInfo(phone, account, password, real, 1);
@@ -151,9 +154,7 @@ void CDlgLogin::OnPhoneLoginResult(const PhoneLoginResult* result)
         return;
     }
     SelectPhoneLoginEnvironment(real);
-    if (r.loginByPhone)
-        CClientStore::GetInstance()->OpenDb(account);
-    LogInToPhoneAccount(*this, real, account, password);
+    LogInToPhoneAccount(*this, real, account, password, r.loginByPhone != 0);
 }
 
 void CDlgLogin::OnBindingResult(const platform::WindowMessage& m)
@@ -174,5 +175,5 @@ void CDlgLogin::OnBindingResult(const platform::WindowMessage& m)
     }
     const int real = request->real ? 1 : 0;
     SelectPhoneLoginEnvironment(real);
-    LogInToPhoneAccount(*this, real, request->account, request->password);
+    LogInToPhoneAccount(*this, real, request->account, request->password, true);
 }
