@@ -145,8 +145,15 @@ void CBindingDialog::OnInitDialog()
     LayoutControls();
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-    if (m_pPassword)
+    if (m_pPassword) {
+        // The edit in the skin's colours, not the desktop's.
+        CColorManager* colors = GetColorManager();
+        QPalette palette = m_pPassword->palette();
+        palette.setColor(QPalette::Base, platform::ToQColor(colors->GetColor(CLR_DIALOG_PANEL)));
+        palette.setColor(QPalette::Text, platform::ToQColor(colors->GetColor(CLR_DIALOG_TEXT)));
+        m_pPassword->setPalette(palette);
         m_pPassword->setFocus();
+    }
 }
 
 QString CBindingDialog::TypedPassword() const
