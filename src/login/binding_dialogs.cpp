@@ -27,15 +27,15 @@
 
 namespace {
 
-constexpr int kTextTitle = 64630;
-constexpr int kTextOk = 23711;      // module texts, as every skinned dialog's buttons
-constexpr int kTextCancel = 23714;
-constexpr int kTextChooseDemo = 64639;
-constexpr int kTextRealAndDemo = 64642;
-constexpr int kTextReal = 64696;
-constexpr int kTextDemo = 64693;
-constexpr int kTextEmptyPassword = 4156;  // module text
-constexpr int kTextBindFailed = 64657;
+constexpr int kBindTextTitle = 64630;
+constexpr int kBindTextOk = 23711;      // module texts, as every skinned dialog's buttons
+constexpr int kBindTextCancel = 23714;
+constexpr int kBindTextChooseDemo = 64639;
+constexpr int kBindTextRealAndDemo = 64642;
+constexpr int kBindTextReal = 64696;
+constexpr int kBindTextDemo = 64693;
+constexpr int kBindTextEmptyPassword = 4156;  // module text
+constexpr int kBindTextFailed = 64657;
 // The radio pictures in the button's state order: unchecked, checked, and the two locked looks.
 constexpr int kAccountButtonPictures[] = {463, 464, 461, 462};
 constexpr int kAccountButtonWidth = 130;
@@ -48,7 +48,7 @@ BindingStarter& BindingStarterHook()
     return starter;
 }
 
-QString ToQ(const std::string& s) { return QString::fromStdString(s); }
+QString BindTextOf(const std::string& s) { return QString::fromStdString(s); }
 
 const BindCustomerResult* BindRecordOf(const platform::WindowMessage& m)
 {
@@ -57,7 +57,7 @@ const BindCustomerResult* BindRecordOf(const platform::WindowMessage& m)
 
 // The switch request a binding result stands for: a forwarded request as it
 // came, the service's record with its own fields.
-std::unique_ptr<SwitchLoginRequest> RequestOf(const platform::WindowMessage& m)
+std::unique_ptr<SwitchLoginRequest> SwitchRequestOf(const platform::WindowMessage& m)
 {
     if (const auto* forwarded = dynamic_cast<const SwitchLoginRequest*>(m.payload))
         return std::make_unique<SwitchLoginRequest>(*forwarded);
@@ -66,14 +66,14 @@ std::unique_ptr<SwitchLoginRequest> RequestOf(const platform::WindowMessage& m)
         return nullptr;
     auto request = std::make_unique<SwitchLoginRequest>();
     request->real = r->isReal ? 1 : 0;
-    request->account = ToQ(r->customerNumber);
-    request->password = ToQ(r->password);
-    request->phone = ToQ(r->mobilePhone);
-    request->uuid = ToQ(r->uuid);
+    request->account = BindTextOf(r->customerNumber);
+    request->password = BindTextOf(r->password);
+    request->phone = BindTextOf(r->mobilePhone);
+    request->uuid = BindTextOf(r->uuid);
     return request;
 }
 
-QWidget* DialogParent()
+QWidget* BindingDialogParent()
 {
     return QApplication::activeWindow();
 }
@@ -132,11 +132,11 @@ void CBindingDialog::SetPromptText(const QString& prompt)
 
 void CBindingDialog::OnInitDialog()
 {
-    setWindowTitle(LoadTextRes(kTextTitle));
+    setWindowTitle(LoadTextRes(kBindTextTitle));
     m_pOk = new CPngButtonEx(this);
-    m_pOk->Create(LoadLangString(kTextOk), QRect(), this, kOkButtonId, kOkMessage);
+    m_pOk->Create(LoadLangString(kBindTextOk), QRect(), this, kOkButtonId, kOkMessage);
     m_pCancel = new CPngButtonEx(this);
-    m_pCancel->Create(LoadLangString(kTextCancel), QRect(), this, kCancelButtonId, kCancelMessage);
+    m_pCancel->Create(LoadLangString(kBindTextCancel), QRect(), this, kCancelButtonId, kCancelMessage);
     ApplyPngButtonSkin(&m_font, m_pOk);
     ApplyPngButtonSkin(&m_font, m_pCancel);
     m_strError.clear();
@@ -181,7 +181,7 @@ void CBindingDialog::ShowBindError(const platform::WindowMessage& m)
 {
     const BindCustomerResult* r = BindRecordOf(m);
     // The error text first: selecting the password does not change it.
-    const QString text = r ? FormatBindError(ToQ(r->errorCode), ToQ(r->errorMessage)) : LoadTextRes(kTextBindFailed);
+    const QString text = r ? FormatBindError(BindTextOf(r->errorCode), BindTextOf(r->errorMessage)) : LoadTextRes(kBindTextFailed);
     if (m_pPassword) {
         const QSignalBlocker quiet(m_pPassword);
         m_pPassword->selectAll();
@@ -272,9 +272,9 @@ CDlgConfirmPwd::CDlgConfirmPwd(QWidget* parent, QObject* forwardTo) : CBindingDi
 void CDlgConfirmPwd::SetPromptKind(int kind)
 {
     switch (kind) {
-    case 0: SetPromptText(FormatLangText(LoadTextRes(kTextRealAndDemo), {m_strReal, m_strDemo})); break;
-    case 1: SetPromptText(FormatLangText(LoadTextRes(kTextReal), {m_strReal})); break;
-    case 2: SetPromptText(FormatLangText(LoadTextRes(kTextDemo), {m_strDemo})); break;
+    case 0: SetPromptText(FormatLangText(LoadTextRes(kBindTextRealAndDemo), {m_strReal, m_strDemo})); break;
+    case 1: SetPromptText(FormatLangText(LoadTextRes(kBindTextReal), {m_strReal})); break;
+    case 2: SetPromptText(FormatLangText(LoadTextRes(kBindTextDemo), {m_strDemo})); break;
     default: break;
     }
 }
@@ -283,7 +283,7 @@ void CDlgConfirmPwd::OnOkButton()
 {
     const QString password = TypedPassword();
     if (password.isEmpty()) {
-        SetErrorText(LoadLangString(kTextEmptyPassword));
+        SetErrorText(LoadLangString(kBindTextEmptyPassword));
         return;
     }
     SetErrorText(QString());
@@ -305,7 +305,7 @@ void CDlgConfirmPwd::OnBindingResult(const platform::WindowMessage& m)
         StartBinding(m_strDemo, m_strSentPassword, false);
         return;
     }
-    std::unique_ptr<SwitchLoginRequest> request = RequestOf(m);
+    std::unique_ptr<SwitchLoginRequest> request = SwitchRequestOf(m);
     if (request) {
         request->account = m_bReportReal ? m_strReal : m_strDemo;
         request->real = m_bReportReal ? 1 : 0;
@@ -321,7 +321,7 @@ CDlgBindRealAccount::CDlgBindRealAccount(QWidget* parent, QObject* forwardTo)
 
 void CDlgBindRealAccount::SetPrompt()
 {
-    SetPromptText(FormatLangText(LoadTextRes(kTextReal), {m_strReal}));
+    SetPromptText(FormatLangText(LoadTextRes(kBindTextReal), {m_strReal}));
 }
 
 void CDlgBindRealAccount::OnOkButton()
@@ -329,7 +329,7 @@ void CDlgBindRealAccount::OnOkButton()
     SetErrorText(QString());
     const QString password = TypedPassword();
     if (password.isEmpty()) {
-        SetErrorText(LoadLangString(kTextEmptyPassword));
+        SetErrorText(LoadLangString(kBindTextEmptyPassword));
         return;
     }
     m_strSentPassword = password;
@@ -348,7 +348,7 @@ void CDlgBindRealAccount::OnBindingResult(const platform::WindowMessage& m)
     }
     // What was bound for the opener is the real account, also after the
     // demo binding that followed it.
-    std::unique_ptr<SwitchLoginRequest> request = RequestOf(m);
+    std::unique_ptr<SwitchLoginRequest> request = SwitchRequestOf(m);
     if (request) {
         request->real = 1;
         request->account = m_strReal;
@@ -388,7 +388,7 @@ void CDLgBindDemoAccount::CreateAccountButtons()
     delete m_pList;
     m_pList = nullptr;
     m_pListBody = nullptr;
-    SetPromptText(LoadTextRes(kTextChooseDemo));
+    SetPromptText(LoadTextRes(kBindTextChooseDemo));
     if (m_accounts.empty())
         return;
 
@@ -496,11 +496,11 @@ void CDLgBindDemoAccount::OnBindingResult(const platform::WindowMessage& m)
 {
     if (m.wParam != 0) {
         const BindCustomerResult* r = BindRecordOf(m);
-        ShowMessageBox(r ? ToQ(r->errorMessage) + ToQ(r->errorCode) : LoadTextRes(kTextBindFailed), 0, this);
+        ShowMessageBox(r ? BindTextOf(r->errorMessage) + BindTextOf(r->errorCode) : LoadTextRes(kBindTextFailed), 0, this);
         return;
     }
     if (m.message == realdemo::kBindDemoResult) {
-        const std::unique_ptr<SwitchLoginRequest> request = RequestOf(m);
+        const std::unique_ptr<SwitchLoginRequest> request = SwitchRequestOf(m);
         ForwardAndAccept(realdemo::kBindDemoResult, request.get());
     }
 }
@@ -509,7 +509,7 @@ void CDLgBindDemoAccount::OnBindingResult(const platform::WindowMessage& m)
 
 int CRealDemoLogic::RunConfirmPassword(const ConfirmPasswordRequest& request)
 {
-    CDlgConfirmPwd dialog(DialogParent(), request.forwardTo.data());
+    CDlgConfirmPwd dialog(BindingDialogParent(), request.forwardTo.data());
     dialog.SetRealAccount(request.realAccount);
     dialog.SetDemoAccount(request.demoAccount);
     dialog.SetSituation(request.resultCode);
@@ -525,7 +525,7 @@ int CRealDemoLogic::RunConfirmPassword(const ConfirmPasswordRequest& request)
 void CRealDemoLogic::RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString& loginAccount,
                                         int resultCode, QObject* forwardTo)
 {
-    CDLgBindDemoAccount dialog(DialogParent(), forwardTo);
+    CDLgBindDemoAccount dialog(BindingDialogParent(), forwardTo);
     dialog.SetSituation(resultCode);
     dialog.SetRealAccount(loginAccount);
     dialog.SetAccounts(entries);
@@ -539,7 +539,7 @@ void CRealDemoLogic::RunBindRealAccount(const QString& account, const QString& p
 {
     // The dialog asks for the real account's own password: the hub's is not used.
     (void)password, (void)firstEntry;
-    CDlgBindRealAccount dialog(DialogParent(), forwardTo);
+    CDlgBindRealAccount dialog(BindingDialogParent(), forwardTo);
     dialog.SetSituation(resultCode);
     dialog.SetRealAccount(account);
     dialog.SetDemoAccount(loginAccount);

@@ -16,15 +16,15 @@
 #include "trade/hub/account_switch_request.h"
 
 namespace {
-constexpr int kTextChooseEnvironment = 64651;
-constexpr int kTextCaption = 43126;  // module text
-constexpr int kTextRealButton = 7160;
-constexpr int kTextDemoButton = 7163;
-constexpr int kTextManyAccounts = 64654;
-constexpr int kTextWrongPassword = 26060;
-constexpr int kTextCannotLogIn = 64678;
-constexpr int kTextBindFailed = 64657;
-constexpr uint32_t kBoxExclamation = 0x30;
+constexpr int kPhoneTextChooseEnvironment = 64651;
+constexpr int kPhoneTextCaption = 43126;  // module text
+constexpr int kPhoneTextRealButton = 7160;
+constexpr int kPhoneTextDemoButton = 7163;
+constexpr int kPhoneTextManyAccounts = 64654;
+constexpr int kPhoneTextWrongPassword = 26060;
+constexpr int kPhoneTextCannotLogIn = 64678;
+constexpr int kPhoneTextBindFailed = 64657;
+constexpr uint32_t kPhoneBoxExclamation = 0x30;
 
 QString PhoneText(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
@@ -75,8 +75,8 @@ void CDlgLogin::OnPhoneLoginResult(const PhoneLoginResult* result)
         }
         // The centre could not tell: the user picks the environment and the
         // phone itself is the login name.
-        const int choice = ShowMessageBoxForWindow(LoadTextRes(kTextChooseEnvironment), LoadLangString(kTextCaption),
-                                                   this, LoadTextRes(kTextRealButton), LoadTextRes(kTextDemoButton));
+        const int choice = ShowMessageBoxForWindow(LoadTextRes(kPhoneTextChooseEnvironment), LoadLangString(kPhoneTextCaption),
+                                                   this, LoadTextRes(kPhoneTextRealButton), LoadTextRes(kPhoneTextDemoButton));
         if (choice != 1 && choice != 2) {
             ShowProgress(false);
             return;
@@ -119,13 +119,13 @@ void CDlgLogin::OnPhoneLoginResult(const PhoneLoginResult* result)
             break;
         }
         ShowProgress(false);
-        ShowMessageBox(LoadTextRes(kTextCannotLogIn), kBoxExclamation, this);
+        ShowMessageBox(LoadTextRes(kPhoneTextCannotLogIn), kPhoneBoxExclamation, this);
         return;
     case 4110:
     case 4112:
     case 4113:
         ShowProgress(false);
-        ShowMessageBox(LoadTextRes(kTextCannotLogIn), kBoxExclamation, this);
+        ShowMessageBox(LoadTextRes(kPhoneTextCannotLogIn), kPhoneBoxExclamation, this);
         return;
     default:
         break;
@@ -134,15 +134,15 @@ void CDlgLogin::OnPhoneLoginResult(const PhoneLoginResult* result)
     switch (r.status) {
     case 512:
         ShowProgress(false);
-        SetStatusText(LoadTextRes(kTextManyAccounts));
+        SetStatusText(LoadTextRes(kPhoneTextManyAccounts));
         return;
     case 2048:
         ShowProgress(false);
-        SetStatusText(QStringLiteral("%1 %2").arg(LoadTextRes(kTextWrongPassword), PhoneText(r.errorCode)));
+        SetStatusText(QStringLiteral("%1 %2").arg(LoadTextRes(kPhoneTextWrongPassword), PhoneText(r.errorCode)));
         return;
     case 4096:
         ShowProgress(false);
-        ShowMessageBox(LoadTextRes(kTextCannotLogIn), kBoxExclamation, this);
+        ShowMessageBox(LoadTextRes(kPhoneTextCannotLogIn), kPhoneBoxExclamation, this);
         return;
     default:
         break;
@@ -163,7 +163,7 @@ void CDlgLogin::OnBindingResult(const platform::WindowMessage& m)
         ShowProgress(false);
         const auto* failed = dynamic_cast<const BindCustomerResult*>(m.payload);
         SetStatusText(failed ? PhoneText(failed->errorMessage) + PhoneText(failed->errorCode)
-                             : LoadTextRes(kTextBindFailed));
+                             : LoadTextRes(kPhoneTextBindFailed));
         return;
     }
     const auto* request = dynamic_cast<const SwitchLoginRequest*>(m.payload);

@@ -15,14 +15,14 @@ using namespace logintest;
 
 namespace {
 
-void Key(QWidget* target, int key)
+void PressBindingKey(QWidget* target, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
     Pump();
 }
 
-QPoint CentreOf(QWidget* dialog, QWidget* child)
+QPoint CentreInDialog(QWidget* dialog, QWidget* child)
 {
     return child->mapTo(dialog, child->rect().center());
 }
@@ -46,7 +46,7 @@ TEST_F(BindingDialogsTest, ConfirmAt4103BindsRealThenDemoWithTheSamePasswordAndF
     EXPECT_TRUE(dialog.Prompt().contains(QStringLiteral("51000009")));
 
     dialog.PasswordEdit()->setText(QStringLiteral("  secret  "));
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     ASSERT_TRUE(WaitUntil([&] { return m_target.requests.size() == 1; }));
 
     ASSERT_EQ(m_script.calls.size(), 2u);
@@ -69,7 +69,7 @@ TEST_F(BindingDialogsTest, ConfirmWithoutChainBindsTheDemoAccountOnly)
     dialog.SetSituation(4105);
     Show(dialog);
     dialog.PasswordEdit()->setText(QStringLiteral("pw"));
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     ASSERT_TRUE(WaitUntil([&] { return m_target.requests.size() == 1; }));
     ASSERT_EQ(m_script.calls.size(), 1u);
     EXPECT_FALSE(m_script.calls[0].real);
@@ -85,7 +85,7 @@ TEST_F(BindingDialogsTest, AFailureKeepsTheDialogWithItsRedLineUntilThePasswordC
     dialog.SetPromptKind(2);
     Show(dialog);
     dialog.PasswordEdit()->setText(QStringLiteral("bad"));
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     ASSERT_TRUE(WaitUntil([&] { return !dialog.ErrorText().isEmpty(); }));
 
     EXPECT_EQ(dialog.ErrorText(), FormatBindError(QStringLiteral("RA0001"), QStringLiteral("wrong")));
@@ -121,17 +121,17 @@ TEST_F(BindingDialogsTest, BlankPasswordSendsNothingEnterDoesNothingEscapeCancel
             dialog = std::make_unique<CDlgBindRealAccount>(nullptr, &m_target);
         Show(*dialog);
         dialog->PasswordEdit()->setText(QStringLiteral("   "));
-        Click(dialog.get(), CentreOf(dialog.get(), dialog->OkButton()));
+        Click(dialog.get(), CentreInDialog(dialog.get(), dialog->OkButton()));
         EXPECT_EQ(dialog->ErrorText(), LoadLangString(4156));
         EXPECT_FALSE(dialog->ErrorText().isEmpty());
 
         dialog->PasswordEdit()->setText(QStringLiteral("pw"));
-        Key(dialog->PasswordEdit(), Qt::Key_Return);
-        Key(dialog->PasswordEdit(), Qt::Key_Enter);
+        PressBindingKey(dialog->PasswordEdit(), Qt::Key_Return);
+        PressBindingKey(dialog->PasswordEdit(), Qt::Key_Enter);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(m_script.calls.empty());
 
-        Key(dialog->PasswordEdit(), Qt::Key_Escape);
+        PressBindingKey(dialog->PasswordEdit(), Qt::Key_Escape);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
         EXPECT_TRUE(m_target.messages.empty());
@@ -150,7 +150,7 @@ TEST_F(BindingDialogsTest, BindRealAt4110BindsTheDemoOnceAndTheParentReceivesThe
     EXPECT_EQ(dialog.size(), QSize(325, 240));
     EXPECT_TRUE(dialog.Prompt().contains(QStringLiteral("61000007")));
     dialog.PasswordEdit()->setText(QStringLiteral("pw"));
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     ASSERT_TRUE(WaitUntil([&] { return !m_target.messages.empty(); }));
     Pump(20);
 
@@ -175,12 +175,12 @@ TEST_F(BindingDialogsTest, DemoChoiceSizesItselfAndKeepsExactlyOneAccountChecked
     EXPECT_TRUE(dialog.ChosenAccount().isEmpty());
 
     // OK with nothing chosen does nothing.
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     EXPECT_TRUE(dialog.isVisible());
 
-    Click(&dialog, CentreOf(&dialog, dialog.AccountButton(0)));
+    Click(&dialog, CentreInDialog(&dialog, dialog.AccountButton(0)));
     EXPECT_EQ(dialog.ChosenAccount(), QStringLiteral("51000100"));
-    Click(&dialog, CentreOf(&dialog, dialog.AccountButton(2)));
+    Click(&dialog, CentreInDialog(&dialog, dialog.AccountButton(2)));
     EXPECT_FALSE(dialog.AccountButton(0)->IsChecked());
     EXPECT_TRUE(dialog.AccountButton(2)->IsChecked());
     EXPECT_EQ(dialog.ChosenAccount(), QStringLiteral("51000102"));
@@ -197,7 +197,7 @@ TEST_F(BindingDialogsTest, TwelveDemoAccountsScrollInTenRowsAndCanAllBeChosen)
     for (int i = 0; i < 12; ++i) {
         list->ensureWidgetVisible(dialog.AccountButton(i), 0, 0);
         Pump();
-        Click(&dialog, CentreOf(&dialog, dialog.AccountButton(i)));
+        Click(&dialog, CentreInDialog(&dialog, dialog.AccountButton(i)));
         EXPECT_EQ(dialog.ChosenAccount(), QStringLiteral("51000%1").arg(100 + i)) << i;
     }
 }
@@ -210,7 +210,7 @@ TEST_F(BindingDialogsTest, DemoChoiceConfirmsThePasswordAndHandsTheDemoBindingOn
     dialog.SetRealAccount(QStringLiteral("61000007"));
     dialog.SetAccounts(Accounts(2));
     Show(dialog);
-    Click(&dialog, CentreOf(&dialog, dialog.AccountButton(1)));
+    Click(&dialog, CentreInDialog(&dialog, dialog.AccountButton(1)));
 
     QString prompt;
     bool bindReal = true, reportReal = true;
@@ -219,9 +219,9 @@ TEST_F(BindingDialogsTest, DemoChoiceConfirmsThePasswordAndHandsTheDemoBindingOn
         bindReal = confirm->BindReal();
         reportReal = confirm->ReportReal();
         confirm->PasswordEdit()->setText(QStringLiteral("pw"));
-        Click(confirm, CentreOf(confirm, confirm->OkButton()));
+        Click(confirm, CentreInDialog(confirm, confirm->OkButton()));
     });
-    Click(&dialog, CentreOf(&dialog, dialog.OkButton()));
+    Click(&dialog, CentreInDialog(&dialog, dialog.OkButton()));
     ASSERT_TRUE(WaitUntil([&] { return !m_target.messages.empty(); }));
 
     EXPECT_EQ(prompt, FormatLangText(LoadTextRes(64693), {QStringLiteral("51000101")}));
@@ -264,7 +264,7 @@ TEST_F(BindingDialogsTest, TheHubsEntriesRunTheDialogsAndReportTheConfirmation)
         reportReal = confirm->ReportReal();
         EXPECT_EQ(confirm->Prompt(), QStringLiteral("confirm it"));
         confirm->PasswordEdit()->setText(QStringLiteral("pw"));
-        Click(confirm, CentreOf(confirm, confirm->OkButton()));
+        Click(confirm, CentreInDialog(confirm, confirm->OkButton()));
     });
     EXPECT_EQ(logic.RunConfirmPassword(request), 1);
     EXPECT_TRUE(bindReal);
@@ -278,7 +278,7 @@ TEST_F(BindingDialogsTest, TheHubsEntriesRunTheDialogsAndReportTheConfirmation)
     DriveModal<CDlgConfirmPwd>([&](CDlgConfirmPwd* confirm) {
         bindReal = confirm->BindReal();
         reportReal = confirm->ReportReal();
-        Key(confirm->PasswordEdit(), Qt::Key_Escape);
+        PressBindingKey(confirm->PasswordEdit(), Qt::Key_Escape);
     });
     EXPECT_EQ(logic.RunConfirmPassword(request), 0);
     EXPECT_FALSE(bindReal);
@@ -289,7 +289,7 @@ TEST_F(BindingDialogsTest, TheHubsEntriesRunTheDialogsAndReportTheConfirmation)
     m_script.calls.clear();
     DriveModal<CDlgBindRealAccount>([&](CDlgBindRealAccount* dialog) {
         dialog->PasswordEdit()->setText(QStringLiteral("pw"));
-        Click(dialog, CentreOf(dialog, dialog->OkButton()));
+        Click(dialog, CentreInDialog(dialog, dialog->OkButton()));
     });
     logic.RunBindRealAccount(QStringLiteral("61000007"), QString(), {}, QStringLiteral("51000009"), 4103, &m_target);
     ASSERT_EQ(m_script.calls.size(), 2u);
@@ -299,7 +299,7 @@ TEST_F(BindingDialogsTest, TheHubsEntriesRunTheDialogsAndReportTheConfirmation)
     int offered = 0;
     DriveModal<CDLgBindDemoAccount>([&](CDLgBindDemoAccount* dialog) {
         offered = dialog->AccountCount();
-        Key(dialog, Qt::Key_Escape);
+        PressBindingKey(dialog, Qt::Key_Escape);
     });
     logic.RunBindDemoAccount(Accounts(4), QStringLiteral("61000007"), 4112, &m_target);
     EXPECT_EQ(offered, 4);

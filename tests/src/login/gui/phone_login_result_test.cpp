@@ -14,7 +14,7 @@ using namespace logintest;
 
 namespace {
 
-constexpr char kPhone[] = "13800000000";
+constexpr char kOutcomePhone[] = "13800000000";
 
 // The dialog with its account login recorded instead of started.
 class PhoneOutcomeDialog : public CDlgLogin {
@@ -33,7 +33,7 @@ public:
     std::vector<Login> logins;
 };
 
-struct Record {
+struct PhoneRecordFixture {
     int queryResult = 0;
     const char* errorCode = "";
     int situation = 4104;
@@ -43,7 +43,7 @@ struct Record {
     const char* account = "51000009";
 };
 
-std::unique_ptr<PhoneLoginResult> Make(const Record& in)
+std::unique_ptr<PhoneLoginResult> MakePhoneRecord(const PhoneRecordFixture& in)
 {
     auto r = std::make_unique<PhoneLoginResult>();
     r->queryResult = in.queryResult;
@@ -75,7 +75,7 @@ protected:
         m_phoneDialog->show();
         Pump();
         // As the login click leaves it for a phone.
-        CRealDemoLogic::Instance().SetLoginInfo(QString::fromLatin1(kPhone), QString(), QStringLiteral("pw"), 1, 1);
+        CRealDemoLogic::Instance().SetLoginInfo(QString::fromLatin1(kOutcomePhone), QString(), QStringLiteral("pw"), 1, 1);
         CRealDemoLogic::Instance().SetLoginMode(0, QString());
         m_phoneDialog->ShowProgress(true);
     }
@@ -86,9 +86,9 @@ protected:
         CRealDemoLogic::DestroyInstance();
         BindingDialogFixture::TearDown();
     }
-    void Deliver(const Record& record)
+    void Deliver(const PhoneRecordFixture& record)
     {
-        platform::PostWindowMessage(m_phoneDialog.get(), realdemo::kPhoneLoginResult, 0, 0, Make(record));
+        platform::PostWindowMessage(m_phoneDialog.get(), realdemo::kPhoneLoginResult, 0, 0, MakePhoneRecord(record));
         Pump();
     }
     std::unique_ptr<PhoneOutcomeDialog> m_phoneDialog;
@@ -97,11 +97,11 @@ protected:
 TEST_F(PhoneLoginResultTest, OutcomeTable)
 {
     using Login = PhoneOutcomeDialog::Login;
-    const QString phone = QString::fromLatin1(kPhone);
+    const QString phone = QString::fromLatin1(kOutcomePhone);
     const QString cannot = LoadTextRes(64678);
     struct Case {
         const char* name;
-        Record record;
+        PhoneRecordFixture record;
         int boxAnswer;
         std::vector<QString> boxes;
         QString status;
