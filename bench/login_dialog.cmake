@@ -1,7 +1,9 @@
 # The login window: creating and first painting it offscreen with three
-# remembered accounts (100 ms), and one full repaint in either style (3 ms).
+# remembered accounts (100 ms), and one full repaint in either style (3 ms);
+# each account-binding dialog created and first painted (50 ms).
 if(TARGET login)
-  trader_add_benchmark(bench_login_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_dialog_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
+  trader_add_benchmark(bench_login_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_dialog_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/login_binding_dialogs_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
     LIBS login Qt6::Widgets)
   target_compile_definitions(bench_login_dialog PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
   add_dependencies(bench_login_dialog trader_install_tree)

@@ -606,6 +606,13 @@ platform::LRESULT CDlgLogin::OnWindowMessage(const platform::WindowMessage& m)
     case kArmReloginMessage:
         OnArmRelogin();
         return 1;
+    case realdemo::kPhoneLoginResult:
+        OnPhoneLoginResult(dynamic_cast<const PhoneLoginResult*>(m.payload));
+        return 1;
+    case realdemo::kBindRealResult:
+    case realdemo::kBindDemoResult:
+        OnBindingResult(m);
+        return 1;
     default:
         break;  // the minimise and close picture buttons: their regions act
     }

@@ -28,6 +28,7 @@ class CSkinButtonEx;
 class CSkinEdit;
 class QCheckBox;
 class QPainter;
+struct PhoneLoginResult;
 
 enum class LoginDialogStyle { FromConfig, Classic, New };
 
@@ -113,7 +114,7 @@ public:
     // --- submission (login_submission.cpp) ---
     // 1 when the typed account and password allow a login.
     int CheckInput();
-    void StartLogin(int real, const QString& account, const QString& password);
+    virtual void StartLogin(int real, const QString& account, const QString& password);
     // A link's fields: filled, never started.
     void PrefillFromLink(const QString& language, const QString& accountType, const QString& loginName,
                          const QString& password);
@@ -121,6 +122,12 @@ public:
     void FillLoginFields(const QString& account, const QString& password);
     // The demo or live environment of the account typed, as the login chose it.
     static bool IsDemoLogin(const QString& account);
+
+    // --- phone login and bindings (phone_login_result.cpp) ---
+    // WM_USER+907: the phone-account query's answer (null: progress off).
+    void OnPhoneLoginResult(const PhoneLoginResult* result);
+    // WM_USER+4301 / +4302: a failed binding, or a confirmed one to log in to.
+    void OnBindingResult(const platform::WindowMessage& m);
 
     // --- state machine (login_state_machine.cpp) ---
     int OnTypeStates(int state);
@@ -213,6 +220,8 @@ private:
     // is no disclaimer window.
     bool ShowDisclaimer();
     void RememberLoggedInAccount();
+    // The environment a phone login's answer chose, with its trade-server list.
+    void SelectPhoneLoginEnvironment(int real);
 
     // Painting (login_dialog_paint.cpp).
     void PaintClassic(QPainter& p);

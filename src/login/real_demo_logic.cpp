@@ -687,28 +687,3 @@ QString CRealDemoLogic::FormatBindError(const QString& code, const QString& mess
 {
     return ::FormatBindError(code, message);
 }
-
-// ---------------------------------------------------------------- dialogs
-
-int CRealDemoLogic::RunConfirmPassword(const ConfirmPasswordRequest& request)
-{
-    WriteLog(1, "[realdemo] confirm password dialog not available: direction=%d, code=%d, not confirmed",
-             request.direction, request.resultCode);
-    return 0;
-}
-
-void CRealDemoLogic::RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString& loginAccount,
-                                        int resultCode)
-{
-    (void)loginAccount;
-    WriteLog(1, "[realdemo] bind demo account dialog not available: count=%d, code=%d, not confirmed",
-             static_cast<int>(entries.size()), resultCode);
-}
-
-void CRealDemoLogic::RunBindRealAccount(const QString& account, const QString& password,
-                                        const CustomerAccountInfo& firstEntry, const QString& loginAccount,
-                                        int resultCode)
-{
-    (void)account, (void)password, (void)firstEntry, (void)loginAccount;
-    WriteLog(1, "[realdemo] bind real account dialog not available: code=%d, not confirmed", resultCode);
-}

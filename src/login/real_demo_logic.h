@@ -91,12 +91,12 @@ public:
                                   const QString& uuid) override;
     QString FormatRealDemoError(const QString& code, const QString& message) const override;
     QString FormatBindError(const QString& code, const QString& message) const override;
-    // The binding dialogs are not built yet: these log and answer "not confirmed".
+    // The binding dialogs, run modally over the active window (binding_dialogs.cpp).
     int RunConfirmPassword(const ConfirmPasswordRequest& request) override;
     void RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString& loginAccount,
-                            int resultCode) override;
+                            int resultCode, QObject* forwardTo) override;
     void RunBindRealAccount(const QString& account, const QString& password, const CustomerAccountInfo& firstEntry,
-                            const QString& loginAccount, int resultCode) override;
+                            const QString& loginAccount, int resultCode, QObject* forwardTo) override;
 
     // One exchange with the centre (worker thread): 0 with the answer, -10
     // when the parameter could not be encrypted, else the HTTP client's code.

@@ -1,6 +1,7 @@
 // Renders the login window in both styles and three languages, so a person
 // can look at it:
 //   login-gallery --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
+//   and DIR/<dark|light>/<zh_CN|zh_TW|en>/binding-*.png (the account-binding dialogs)
 // Pages: no accounts, three remembered accounts with the list open, the
 // language menu open (the classic style has the language button), the
 // minimise button hovered, a status text, the progress animation running.
@@ -11,6 +12,7 @@
 #include "app/secrets/secret_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/login_dialog.h"
+#include "login/tools/binding_gallery_pages.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "ui/controls/pop_menu_wnd.h"
@@ -167,6 +169,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    written += WriteBindingDialogPages(out, &failed);
     std::printf("%d pictures in %s\n", written, qPrintable(out));
     return failed == 0 ? 0 : 1;
 }

@@ -295,6 +295,7 @@ void HubAccountLinking::ConfirmPassword(const QString& realAccount, const QStrin
     request.demoAccount = demoAccount;
     request.resultCode = resultCode;
     request.direction = direction;
+    request.forwardTo = m_hub;
     QString prompt = Text(promptText);
     request.prompt = prompt.contains(QLatin1String("%s")) ? prompt.replace(QLatin1String("%s"), promptAccount)
                                                           : prompt + promptAccount;
@@ -331,7 +332,7 @@ void HubAccountLinking::handlerswitchreal2demo(const BindingAnswer* answer)
         WriteLog(1, "[realdemo] maindlg::handlerswitchreal2demo show bind one demo dlg: democount=%d",
                  static_cast<int>(a.entries.size()));
         if (logic)
-            logic->RunBindDemoAccount(a.entries, LoginAccount(), a.resultCode);
+            logic->RunBindDemoAccount(a.entries, LoginAccount(), a.resultCode, m_hub);
         Waiting(false);
         return;
     case 3:
@@ -389,7 +390,7 @@ void HubAccountLinking::handlerswitchdemo2real(const BindingAnswer* answer)
         WriteLog(1, "[realdemo] maindlg::_handlerloginconfigcenterresult show bind real dlg: acc=%s",
                  Ascii(a.account).constData());
         if (IRealDemoLogic* logic = Logic())
-            logic->RunBindRealAccount(a.account, a.password, first, LoginAccount(), a.resultCode);
+            logic->RunBindRealAccount(a.account, a.password, first, LoginAccount(), a.resultCode, m_hub);
         Waiting(false);
         return;
     case 4:

@@ -109,6 +109,8 @@ struct ConfirmPasswordRequest {
     int resultCode = 0;
     int direction = 0;  // 0 demo to real (and bindings), 1 real to demo
     QString prompt;
+    // Receives the confirmed binding as a SwitchLoginRequest (the hub).
+    QPointer<QObject> forwardTo;
 };
 
 class IRealDemoLogic {
@@ -136,13 +138,15 @@ public:
     virtual QString FormatBindError(const QString& code, const QString& message) const = 0;
 
     // Modal dialogs. RunConfirmPassword returns 1 when the password was
-    // confirmed and the binding posted.
+    // confirmed and the binding posted. A confirmed binding reaches
+    // forwardTo as a SwitchLoginRequest (platform::msg::SwitchLoginReal or
+    // SwitchLoginDemo).
     virtual int RunConfirmPassword(const ConfirmPasswordRequest& request) = 0;
     virtual void RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString& loginAccount,
-                                    int resultCode) = 0;
+                                    int resultCode, QObject* forwardTo) = 0;
     virtual void RunBindRealAccount(const QString& account, const QString& password,
                                     const CustomerAccountInfo& firstEntry, const QString& loginAccount,
-                                    int resultCode) = 0;
+                                    int resultCode, QObject* forwardTo) = 0;
 };
 
 // The registered logic; null until one is registered.

@@ -505,6 +505,22 @@ QImage RenderImage(const ImageSpec& spec)
     case Style::Cursor:
         DrawCursorPicture(p, spec.cursor);
         break;
+    case Style::Radio: {
+        // Drawn on either skin's dialog background: its own white disc.
+        const bool locked = spec.tone == Tone::Neutral;
+        const QRectF disc = QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(locked ? QColor(0xB4, 0xB4, 0xB4) : QColor(0x78, 0x78, 0x78), 1));
+        p.setBrush(locked ? QColor(0xE6, 0xE6, 0xE6) : QColor(Qt::white));
+        p.drawEllipse(disc);
+        if (spec.glyph == Glyph::Dot) {
+            const qreal inset = spec.width / 4.0;
+            p.setPen(Qt::NoPen);
+            p.setBrush(locked ? QColor(0x96, 0x96, 0x96) : QColor(0x2F, 0x7F, 0xD8));
+            p.drawEllipse(QRectF(all).adjusted(inset, inset, -inset, -inset));
+        }
+        break;
+    }
     }
     p.end();
     return img;

@@ -26,6 +26,7 @@ enum class Style {
     DrawTools,  // the drawing-tool palette's glyphs, side by side in palette order
     Logo,       // the title bar's logo: a candle mark and the word mark
     Cursor,     // a 32 x 32 pointer picture; `cursor` says which
+    Radio,      // a radio mark on a white disc: glyph Dot checked, tone Neutral locked
 };
 
 // The chart drawing tools' pointers, in the order the charts load them.

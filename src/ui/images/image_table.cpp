@@ -163,6 +163,12 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(s);
     }
 
+    // The binding dialog's account buttons: unchecked, checked, locked unchecked, locked checked.
+    t.push_back(Tone_(Png(463, 12, 12, C, Radio), Tone::Accent));
+    t.push_back(Tone_(Png(464, 12, 12, C, Radio), Tone::Accent, G::Dot));
+    t.push_back(Tone_(Png(461, 12, 12, C, Radio), Tone::Neutral));
+    t.push_back(Tone_(Png(462, 12, 12, C, Radio), Tone::Neutral, G::Dot));
+
     // The drawing-tool palette: 29 glyphs of 16 x 16 in palette order.
     t.push_back(With(Png(216, 29 * 16, 16, C, DrawTools), 29, false));
     // The title bar's logo, dark and light scheme.

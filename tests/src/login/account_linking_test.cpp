@@ -99,12 +99,12 @@ public:
         confirmations.push_back(request);
         return confirmAnswer;
     }
-    void RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString&, int) override
+    void RunBindDemoAccount(const std::vector<CustomerAccountInfo>& entries, const QString&, int, QObject*) override
     {
         dialogs.push_back(QStringLiteral("demo %1").arg(entries.size()));
     }
     void RunBindRealAccount(const QString& account, const QString&, const CustomerAccountInfo&, const QString&,
-                            int) override
+                            int, QObject*) override
     {
         dialogs.push_back(QStringLiteral("real %1").arg(account));
     }

@@ -30,8 +30,9 @@ struct QuietLogic : IRealDemoLogic {
     QString FormatRealDemoError(const QString& c, const QString& m) const override { return m + c; }
     QString FormatBindError(const QString& c, const QString& m) const override { return m + c; }
     int RunConfirmPassword(const ConfirmPasswordRequest&) override { return 0; }
-    void RunBindDemoAccount(const std::vector<CustomerAccountInfo>&, const QString&, int) override {}
-    void RunBindRealAccount(const QString&, const QString&, const CustomerAccountInfo&, const QString&, int) override {}
+    void RunBindDemoAccount(const std::vector<CustomerAccountInfo>&, const QString&, int, QObject*) override {}
+    void RunBindRealAccount(const QString&, const QString&, const CustomerAccountInfo&, const QString&, int,
+                            QObject*) override {}
 };
 
 }  // namespace
