@@ -45,6 +45,10 @@ CReportView::CReportView(CSeparateBar* parentNode)
 
 CReportView::~CReportView()
 {
+    // The grid reports its scroll range while it goes: nothing is handled now.
+    m_bDestroying = true;
+    m_timers.KillAll();
+    delete m_grid.Grid();
     // The references of the codes on screen go back and the push set follows.
     if (!m_subscribed.empty()) {
         GetDataInterface()->Subscriptions().RemoveCodes(false, 0, m_subscribed);
@@ -52,7 +56,6 @@ CReportView::~CReportView()
         GetDataInterface()->SendPushCodes(true);
     }
     report_view::SetLastListKey(static_cast<uint32_t>(CurrentKey()) & 0xFFFFFF);
-    m_timers.KillAll();
     // The grid and the tiles go before the stores' posts could reach them.
     m_pTiles.reset();
     delete m_pTabs.data();
@@ -219,6 +222,8 @@ void CReportView::resizeEvent(QResizeEvent* event)
 platform::LRESULT CReportView::OnWindowMessage(const platform::WindowMessage& m)
 {
     namespace rv = report_view;
+    if (m_bDestroying)
+        return 0;
     switch (m.message) {
     case platform::msg::Notify: return OnDataUpdate(static_cast<int>(m.wParam), m.lParam);
     case rv::kAskTabsMessage: return m_pTabs ? 1 : 0;

@@ -182,6 +182,7 @@ private:
     std::array<uint8_t, 6> m_columnSwitch{};
     platform::IdTimers m_timers;
     bool m_bBuilt = false;
+    bool m_bDestroying = false;
     bool m_bRefreshQueued = false;
     int m_nRefills = 0;
     std::vector<uint8_t> m_pagePart = std::vector<uint8_t>(kRecordSize - PageParam::kHeaderSize, 0);
