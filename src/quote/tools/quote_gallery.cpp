@@ -2,7 +2,8 @@
 // and three languages, as DIR/<skin>/<language>/<page>.png: "quote-grid" is
 // a currency list (kind 8) with the lots column, a product without a quote,
 // a raised and a lowered price; "quote-grid-kinds" a favourites block of
-// kinds 1, 2, 3 and 8; beside them the tile host's and the tiles' pictures.
+// kinds 1, 2, 3 and 8; "quote-list" and "quote-list-tiles" the quote list
+// view on its currency tab; beside them the tile host's and the tiles' pictures.
 //   quote-gallery --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
 // logs in to that dealer, writes tiles-live.png and may click a tile's buy button.
 #include "app/catalogues/stock_public.h"
@@ -18,6 +19,7 @@
 #include "quote/tiles/tools/tile_live_check.h"
 #include "quote/tiles/tools/tile_pictures.h"
 #include "quote/tools/quote_grid_fixture.h"
+#include "quote/view/tools/report_view_pictures.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_out_dir.h"
@@ -102,6 +104,7 @@ int main(int argc, char** argv)
             QDir().mkpath(dir);
             save(ForexPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid.png")));
             save(KindsPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid-kinds.png")));
+            WriteReportViewPictures(dir, save);
         }
     }
     save.failed += WriteTileHostPictures(out) + WriteTilePictures(out);

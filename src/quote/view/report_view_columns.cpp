@@ -146,16 +146,28 @@ int CReportView::GetColumnsWidth() const
 
 void CReportView::OnHeaderClick(int row, int col)
 {
-    if (row != 0 || col != 0 || !m_grid.Grid())
+    CGridCtrl* grid = m_grid.Grid();
+    if (row != 0 || col < 0 || !grid)
         return;
     // A click that reached the grid while another window had the focus.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != m_grid.Grid() && !m_grid.Grid()->isAncestorOf(focus))
+    if (focus && focus != grid && !grid->isAncestorOf(focus))
         return;
-    WriteLog(1, "click reportview head");
-    GetConfig()->ToggleNameDisplay();
-    if (TradingModule().hub)
-        GetTradeData()->NotifyObservers(platform::notice::TradeViewsRefresh, 0);
+    if (col == 0) {
+        WriteLog(1, "click reportview head");
+        GetConfig()->ToggleNameDisplay();
+        if (TradingModule().hub)
+            GetTradeData()->NotifyObservers(platform::notice::TradeViewsRefresh, 0);
+        return;
+    }
+    // Any other header sorts: the grid leaves it to its owner and asks for
+    // the rows in the new order.
+    const CGridCellBase* head = grid->GetCell(0, col);
+    const int id = head ? static_cast<int>(head->GetData()) : -1;
+    if (id == -1 || (id == 26 && !grid->m_bAllowSortId26))
+        return;
+    grid->SortItems(col, col == grid->GetSortColumn() ? !grid->m_bAscending : true, 0, true);
+    grid->update();
 }
 
 void CReportView::SetHorzPos(int pos)

@@ -81,6 +81,8 @@ void CReportView::BuildListTabs()
 {
     if (!m_pTabs)
         return;
+    // Adding tabs moves the strip to its first tab: the current one is kept.
+    const int current = m_pTabs->CurPage();
     m_pTabs->RemoveAllPages();
     CClientConfig* config = GetClientConfig();
     const int mode = report_view::AccountMode();
@@ -102,6 +104,7 @@ void CReportView::BuildListTabs()
         m_pTabs->AddPage(static_cast<int>(shown.size()), name, key);
         shown.push_back(key);
     }
+    m_pTabs->SetCurPage(current >= 0 && current < static_cast<int>(shown.size()) ? current : 0);
     GetData()->SetShownLists(shown);
     std::map<int, QuoteListTab> tabs;
     for (const auto& [index, page] : m_pTabs->GetPageMap())
