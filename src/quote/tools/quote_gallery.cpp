@@ -6,6 +6,10 @@
 // view on its currency tab; beside them the tile host's and the tiles' pictures.
 //   quote-gallery --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
 // logs in to that dealer, writes tiles-live.png and may click a tile's buy button.
+//   quote-gallery --out DIR --dealer DIR --account A --password P --list KEY [--row N --sort C]
+// shows that list of the dealer in the quote list view with row N at the top,
+// sorted by a click on the header of grid column C, writes
+// quote-list-live-grid.png and quote-list-live-tiles.png and prints the rows.
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -19,6 +23,7 @@
 #include "quote/tiles/tools/tile_live_check.h"
 #include "quote/tiles/tools/tile_pictures.h"
 #include "quote/tools/quote_grid_fixture.h"
+#include "quote/view/tools/report_view_live_check.h"
 #include "quote/view/tools/report_view_pictures.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
@@ -88,6 +93,10 @@ int main(int argc, char** argv)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    ReportViewLiveOptions listLive;
+    listLive.outDir = out;
+    if (ParseReportViewLiveOptions(QCoreApplication::arguments(), listLive))
+        return RunReportViewLiveCheck(listLive);
     TileLiveOptions live;
     if (ParseTileLiveOptions(QCoreApplication::arguments(), live))
         return RunTileLiveCheck(live);

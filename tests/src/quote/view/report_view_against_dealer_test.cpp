@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int kLivePairs = 2000;
-constexpr int kForexKey = 0x80301;
+constexpr int kLiveForexKey = 0x80301;
 
 // The always-open table with generated pairs added until the currency list
 // holds kLivePairs products.
@@ -219,14 +219,14 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
         keys.push_back(tab.key);
         names.push_back(tab.name);
     }
-    EXPECT_EQ(keys, (std::vector<int>{255, kForexKey, 0x80302, 0x80304, 0x80305}));
+    EXPECT_EQ(keys, (std::vector<int>{255, kLiveForexKey, 0x80302, 0x80304, 0x80305}));
     EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Favourites"), QStringLiteral("Forex"),
                                            QStringLiteral("Metals"), QStringLiteral("Energy"),
                                            QStringLiteral("Indices")}));
 
     view_->TabStrip()->SetCurPage(1);
     view_->OnTabChanged(1);
-    ASSERT_EQ(view_->CurrentKey(), kForexKey);
+    ASSERT_EQ(view_->CurrentKey(), kLiveForexKey);
     EXPECT_EQ(Grid()->m_nListTotal, kLivePairs);
     EXPECT_EQ(Grid()->GetRowCount() - Grid()->GetFixedRowCount(), kLivePairs);
 
@@ -274,10 +274,10 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     // Tiles and back keep the tab and start at the top.
     view_->SetShowType(0);
     QTest::qWait(100);
-    EXPECT_EQ(view_->CurrentKey(), kForexKey);
+    EXPECT_EQ(view_->CurrentKey(), kLiveForexKey);
     view_->SetShowType(1);
     QTest::qWait(100);
-    EXPECT_EQ(view_->CurrentKey(), kForexKey);
+    EXPECT_EQ(view_->CurrentKey(), kLiveForexKey);
     EXPECT_EQ(Grid()->m_nFirstListRow, 1);
 
     // The metals tab keeps its own sort and shows its rows.
