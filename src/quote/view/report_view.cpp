@@ -48,6 +48,10 @@ CReportView::~CReportView()
     // The grid reports its scroll range while it goes: nothing is handled now.
     m_bDestroying = true;
     m_timers.KillAll();
+    // Outstanding page requests are cancelled at the quote library.
+    m_grid.CancelRequest();
+    if (LastTilePageRequest().id != 0)
+        CancelQuotePageRequest();
     delete m_grid.Grid();
     // The references of the codes on screen go back and the push set follows.
     if (!m_subscribed.empty()) {
