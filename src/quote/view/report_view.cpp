@@ -524,11 +524,15 @@ bool CReportView::IsSubscriptionStale() const
 {
     if (m_nShowType == 0)
         return m_pTiles && m_pTiles->ActiveTiles().size() != m_subscribed.size();
-    std::vector<int32_t> shown;
-    if (!m_grid.Grid())
+    // The rows on screen, counted from the grid's view: this runs after every
+    // notice, so it reads no product's trade status.
+    CGridCtrl* grid = m_grid.Grid();
+    if (!grid)
         return false;
-    m_grid.CollectListedCodes(shown);
-    return shown.size() != m_subscribed.size();
+    const GridViewRequest* view = grid->GetViewRequest();
+    const int rows = std::clamp(std::min(view->rowCount, grid->m_nListTotal - view->firstRow + 1), 0,
+                                MarketInfoPage::kCapacity);
+    return static_cast<size_t>(rows) != m_subscribed.size();
 }
 
 // ---- timers
