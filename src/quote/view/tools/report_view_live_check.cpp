@@ -94,11 +94,12 @@ int RunReportViewLiveCheck(const ReportViewLiveOptions& options)
         return ReportViewLiveFail(error);
 
     QWidget window;
-    window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(1000, 700);
     CReportView view;
     view.Create(&window, QRect(0, 0, 1000, 700));
     window.show();
+    // The grid knows its rows on screen once the window is laid out and shown.
+    const auto laidOut = [&] { return view.GridManager().Grid()->GetViewRequest()->rowCount < 100; };
     view.SetShowType(1);
     view.SelectInitialList();
     int tab = -1;
@@ -112,14 +113,18 @@ int RunReportViewLiveCheck(const ReportViewLiveOptions& options)
     CGridCtrl* grid = view.GridManager().Grid();
     if (options.row > grid->m_nListTotal)
         return ReportViewLiveFail(QStringLiteral("the list has %1 rows").arg(grid->m_nListTotal));
+    headless::StoreSession::RunUntil(laidOut, 5000);
+    grid->OnVScroll(SB_THUMBPOSITION, (options.row - 1) * CGridManager::kRowHeight);
+    headless::StoreSession::RunUntil([&] { return grid->GetViewRequest()->firstRow == options.row; }, 2000);
     if (options.sortColumn > 0 && options.sortColumn < grid->GetColumnCount()) {
         grid->setFocus();
         view.OnHeaderClick(0, options.sortColumn);
     }
-    grid->OnVScroll(SB_THUMBPOSITION, (options.row - 1) * CGridManager::kRowHeight);
-    QCoreApplication::processEvents();
+
     const GridViewRequest shown = *grid->GetViewRequest();
-    const int rows = std::min(shown.rowCount, grid->m_nListTotal - shown.firstRow + 1);
+    const int rows = std::min({shown.rowCount, grid->m_nListTotal - shown.firstRow + 1, 40});
+    std::printf("list 0x%x: %d rows, rows %d to %d on screen\n", options.listKey, grid->m_nListTotal, shown.firstRow,
+                shown.firstRow + rows - 1);
     view.RefreshRows(1);
     const bool live = headless::StoreSession::RunUntil([&] {
         GetData()->MarketData().PostChangedMarkets();
