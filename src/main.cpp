@@ -25,6 +25,7 @@
 #include "login/login_dialog_service.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
+#include "quote/view/report_view.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
 #include "shell/placeholder_views.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
     };
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
+    // The quote list replaces its placeholder.
+    CReportView::Register();
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

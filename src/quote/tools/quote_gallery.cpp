@@ -2,9 +2,14 @@
 // and three languages, as DIR/<skin>/<language>/<page>.png: "quote-grid" is
 // a currency list (kind 8) with the lots column, a product without a quote,
 // a raised and a lowered price; "quote-grid-kinds" a favourites block of
-// kinds 1, 2, 3 and 8; beside them the tile host's and the tiles' pictures.
+// kinds 1, 2, 3 and 8; "quote-list" and "quote-list-tiles" the quote list
+// view on its currency tab; beside them the tile host's and the tiles' pictures.
 //   quote-gallery --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
 // logs in to that dealer, writes tiles-live.png and may click a tile's buy button.
+//   quote-gallery --out DIR --dealer DIR --account A --password P --list KEY [--row N --sort C]
+// shows that list of the dealer in the quote list view with row N at the top,
+// sorted by a click on the header of grid column C, writes
+// quote-list-live-grid.png and quote-list-live-tiles.png and prints the rows.
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -18,6 +23,8 @@
 #include "quote/tiles/tools/tile_live_check.h"
 #include "quote/tiles/tools/tile_pictures.h"
 #include "quote/tools/quote_grid_fixture.h"
+#include "quote/view/tools/report_view_live_check.h"
+#include "quote/view/tools/report_view_pictures.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_out_dir.h"
@@ -86,6 +93,10 @@ int main(int argc, char** argv)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    ReportViewLiveOptions listLive;
+    listLive.outDir = out;
+    if (ParseReportViewLiveOptions(QCoreApplication::arguments(), listLive))
+        return RunReportViewLiveCheck(listLive);
     TileLiveOptions live;
     if (ParseTileLiveOptions(QCoreApplication::arguments(), live))
         return RunTileLiveCheck(live);
@@ -102,6 +113,7 @@ int main(int argc, char** argv)
             QDir().mkpath(dir);
             save(ForexPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid.png")));
             save(KindsPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid-kinds.png")));
+            WriteReportViewPictures(dir, save);
         }
     }
     save.failed += WriteTileHostPictures(out) + WriteTilePictures(out);

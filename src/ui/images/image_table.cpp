@@ -181,7 +181,9 @@ std::vector<ImageSpec> BuildTable()
     // The chart drawing tools' pointers (hot spots: the loader's table).
     for (auto [name, which] : {std::pair{"hover", CursorPicture::Hover}, std::pair{"hmove", CursorPicture::Move},
                                std::pair{"hselect", CursorPicture::Select}, std::pair{"herase", CursorPicture::Erase},
-                               std::pair{"hdraw", CursorPicture::Draw}}) {
+                               std::pair{"hdraw", CursorPicture::Draw},
+                               // the quote list's row drag (hot spot 16, 16)
+                               std::pair{"hGridMove", CursorPicture::Move}}) {
         ImageSpec s = File(QStringLiteral("cursor/%1.png").arg(QLatin1String(name)), 32, 32, C, Cursor);
         s.cursor = which;
         t.push_back(s);

@@ -1,7 +1,7 @@
 # Every page of the quote gallery exists and is not empty.
 foreach(skin dark light)
   foreach(lang zh_CN zh_TW en)
-    foreach(page quote-grid quote-grid-kinds)
+    foreach(page quote-grid quote-grid-kinds quote-list quote-list-tiles)
       set(file ${DIR}/${skin}/${lang}/${page}.png)
       if(NOT EXISTS ${file})
         message(FATAL_ERROR "missing ${file}")

@@ -1,0 +1,291 @@
+// End to end: the demo dealer in-process with its currency list widened to
+// 2,000 pairs, the market data bound to its ports, the trading module logged
+// in, and the shipped list configuration. The quote list shows the dealer's
+// tabs, live prices deep in the list, sorts by header from the server, keeps
+// its tab across tiles and back and keeps the push set equal to its rows.
+#include "quote/view/report_view.h"
+
+#include "app/catalogues/stock_public.h"
+#include "app/config/config.h"
+#include "app/gui/shared_draw/public_draw.h"
+#include "app/lang/lang_public.h"
+#include "data/market_data_interface.h"
+#include "data/market_stores.h"
+#include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
+#include "libs/marketdata/login_server_list.h"
+#include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
+#include "server/dealer_secrets.h"
+#include "server/product_table.h"
+#include "tests/support/in_process_dealer.h"
+#include "tests/support/wait_for.h"
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
+#include "trade/store/interface_symbol.h"
+#include "trade/store/trade_data.h"
+#include "ui/grid/grid_ctrl.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLivePairs = 2000;
+constexpr int kLiveForexKey = 0x80301;
+
+// The always-open table with generated pairs added until the currency list
+// holds kLivePairs products.
+QString WriteWideProductTable(const QString& dir)
+{
+    const QString path = WriteAlwaysOpenProducts(dir);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray table = file.readAll();
+    file.close();
+    // The shipped currency pairs: group FX, not priced in CNH.
+    int shipped = 0;
+    for (const auto& value : QJsonDocument::fromJson(table).object().value(QLatin1String("products")).toArray()) {
+        const QJsonObject p = value.toObject();
+        if (p.value(QLatin1String("group")).toString() == QLatin1String("FX") &&
+            p.value(QLatin1String("profitCurrency")).toString() != QLatin1String("CNH"))
+            ++shipped;
+    }
+    QByteArray wide;
+    QString error;
+    if (!dealer::AddGeneratedCurrencyPairs(table, kLivePairs - shipped, &wide, &error))
+        return {};
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(wide) < 0)
+        return {};
+    return path;
+}
+
+struct QuietModuleUi : ITradeModuleUi {
+    void ShowMessageBox(const QString&) override {}
+    void OpenOrderDialog(const OrderDialogParams&) override {}
+};
+
+class ReportViewAgainstDealer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dealerDir_.isValid());
+        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        ASSERT_TRUE(platform::EnsureDataLayout());
+        SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
+        CTextRes::DestroyInstance();
+        GetLangPublic()->SetLanguage(2);
+        CTextRes::GetInstance()->SetLangType(2);
+        DestroyPublicDraw();
+        GetInterfaceSymbol()->Clear();
+        GetStockPublic()->Init();
+        GetConfig()->m_nAccountKind[2] = 1;
+
+        dealer::DealerCore::Options o;
+        o.dataDir = dealerDir_.path();
+        o.productsPath = WriteWideProductTable(dealerDir_.path());
+        ASSERT_FALSE(o.productsPath.isEmpty());
+        o.scryptCost = dealer::kTestScryptCost;
+        core_ = std::make_unique<dealer::DealerCore>(o);
+        QString error;
+        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        QByteArray password;
+        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error)) << error.toStdString();
+        server_ = std::make_unique<dealer::DealerServer>(*core_);
+        ASSERT_TRUE(server_->Start(dealerDir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
+        QFile cert(dealer::SecretsIn(dealerDir_.path()).tlsCertPath);
+        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
+        certificate_ = cert.readAll();
+
+        GetState()->m_bGuestLogin = 1;
+        GetState()->m_bDataEnabled = 1;
+        const auto& ports = server_->ports();
+        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
+            true, {{1, QStringLiteral("127.0.0.1"), ports.quote}, {1, QStringLiteral("127.0.0.1"), ports.history}}));
+        ASSERT_TRUE(WaitFor([] { return GetData()->Dict().ArrivalCount() > 0; }, 20000));
+
+        TradingModuleSetup setup;
+        setup.tradeData = GetTradeData();
+        setup.ui = &ui_;
+        setup.prepareHub = [this](CPelmoraDlg& hub) {
+            hub.SetTrustedCertificates(certificate_);
+            hub.SetRandomSource([] { return 0; });
+            hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), server_->ports().trade}});
+        };
+        SetTradingModuleSetup(std::move(setup));
+        GetState()->m_nQuoteState.store(1);
+        hub_ = OpenTradingModule(&owner_, QString::number(account_), QString::fromUtf8(password), 2, true,
+                                 QStringLiteral("Demo"));
+        ASSERT_NE(hub_, nullptr);
+        ASSERT_TRUE(WaitFor([&] {
+            const HubDownloadState& d = hub_->download();
+            return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
+        }, 20000));
+        GetState()->m_nQuoteState.store(3);
+    }
+    void TearDown() override
+    {
+        view_.reset();
+        parent_.reset();
+        DestroyTradingModule();
+        SetTradingModuleSetup({});
+        DeleteDataInterface();
+        GetState()->m_bGuestLogin = 0;
+        GetState()->m_bDataEnabled = 0;
+        GetState()->Clear();
+        DestroyData();
+        server_.reset();
+        core_.reset();
+        DestroyPublicDraw();
+        LastTilePageRequest() = {};
+        GetConfig()->m_nAccountKind[2] = 0;
+        platform::SetInstallDirForTesting(QString());
+        platform::SetDataDirForTesting(QString());
+    }
+
+    CGridCtrl* Grid() const { return view_->GridManager().Grid(); }
+    int ColumnOf(int id) const
+    {
+        for (int c = 0; c < Grid()->GetColumnCount(); ++c)
+            if (static_cast<int>(Grid()->GetItemData(0, c)) == id)
+                return c;
+        return -1;
+    }
+    // The value a cell shows, or none for "---" and empty cells.
+    std::optional<double> CellValue(int row, int columnId) const
+    {
+        const int col = ColumnOf(columnId);
+        if (col < 0 || row >= Grid()->GetRowCount())
+            return std::nullopt;
+        return platform::ParseDouble(Grid()->GetItemText(row, col).toStdString());
+    }
+    // The rows on screen all show a product and a bid.
+    bool RowsShowPrices(int first, int count) const
+    {
+        for (int r = first; r < first + count; ++r)
+            if (view_->GridManager().RowCode(r) <= 0 || !CellValue(r, 3))
+                return false;
+        return true;
+    }
+    // One request for the rows on screen, then the rows refilled from the
+    // store (as the quote notices do) until done holds.
+    bool RefreshUntil(const std::function<bool()>& done, int ms = 15000)
+    {
+        view_->RefreshRows(1);
+        return WaitFor([&] {
+            QTest::qWait(100);
+            view_->RefreshRows(0);
+            return done();
+        }, ms);
+    }
+
+    QTemporaryDir dealerDir_;
+    QTemporaryDir dataDir_;
+    QByteArray certificate_;
+    std::unique_ptr<dealer::DealerCore> core_;
+    std::unique_ptr<dealer::DealerServer> server_;
+    uint32_t account_ = 0;
+    QuietModuleUi ui_;
+    QObject owner_;
+    CPelmoraDlg* hub_ = nullptr;
+    std::unique_ptr<QWidget> parent_;
+    std::unique_ptr<CReportView> view_;
+};
+
+TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTheServer)
+{
+    parent_ = std::make_unique<QWidget>();
+    parent_->resize(1100, 700);
+    view_ = std::make_unique<CReportView>();
+    ASSERT_TRUE(view_->Create(parent_.get(), QRect(0, 0, 1100, 700)));
+    parent_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent_.get()));
+    view_->SetShowType(1);
+    view_->SelectInitialList();
+
+    std::vector<int> keys;
+    std::vector<QString> names;
+    for (const auto& [index, tab] : view_->TabStrip()->GetPageMap()) {
+        keys.push_back(tab.key);
+        names.push_back(tab.name);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{255, kLiveForexKey, 0x80302, 0x80304, 0x80305}));
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Favourites"), QStringLiteral("Forex"),
+                                           QStringLiteral("Metals"), QStringLiteral("Energy"),
+                                           QStringLiteral("Indices")}));
+
+    view_->TabStrip()->SetCurPage(1);
+    view_->OnTabChanged(1);
+    ASSERT_EQ(view_->CurrentKey(), kLiveForexKey);
+    EXPECT_EQ(Grid()->m_nListTotal, kLivePairs);
+    EXPECT_EQ(Grid()->GetRowCount() - Grid()->GetFixedRowCount(), kLivePairs);
+
+    // Row 1,001 at the top: the server's page of that part of the list.
+    Grid()->OnVScroll(SB_THUMBPOSITION, 1000 * CGridManager::kRowHeight);
+    QTest::qWait(100);
+    const GridViewRequest at = *Grid()->GetViewRequest();
+    ASSERT_EQ(at.firstRow, 1001);
+    const int rows = std::min(at.rowCount, 10);
+    ASSERT_TRUE(RefreshUntil([&] { return RowsShowPrices(1001, rows); })) << "no live prices at row 1,001";
+
+    // The push set is the rows on screen.
+    std::vector<int32_t> shown;
+    view_->GridManager().CollectListedCodes(shown);
+    std::sort(shown.begin(), shown.end());
+    std::vector<int32_t> subscribed = view_->SubscribedCodes();
+    std::sort(subscribed.begin(), subscribed.end());
+    EXPECT_EQ(subscribed, shown);
+    const std::vector<int32_t> live = GetDataInterface()->Subscriptions().GetLiveCodes();
+    EXPECT_TRUE(std::includes(live.begin(), live.end(), shown.begin(), shown.end()));
+
+    // A header click on the bid (the currency list has no last-price
+    // column): the server sends the page sorted by it.
+    const int lastColumn = ColumnOf(3);
+    ASSERT_GE(lastColumn, 0);
+    paint::Rect header;
+    ASSERT_TRUE(Grid()->GetCellRect(0, lastColumn, header));
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, header.ToQRect().center());
+    const auto sortedByLast = [&] {
+        const GridViewRequest& r = *Grid()->GetViewRequest();
+        if (r.sortId != 3 || !RowsShowPrices(r.firstRow, std::min(r.rowCount, 10)))
+            return false;
+        std::vector<double> values;
+        for (int row = r.firstRow; row < r.firstRow + std::min(r.rowCount, 10); ++row)
+            values.push_back(*CellValue(row, 3));
+        return r.direction == 1 ? std::is_sorted(values.begin(), values.end())
+                                : std::is_sorted(values.rbegin(), values.rend());
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        QTest::qWait(100);
+        view_->RefreshRows(0);
+            return sortedByLast();
+    }, 15000)) << "the rows never came sorted by the bid";
+
+    // Tiles and back keep the tab and start at the top.
+    view_->SetShowType(0);
+    QTest::qWait(100);
+    EXPECT_EQ(view_->CurrentKey(), kLiveForexKey);
+    view_->SetShowType(1);
+    QTest::qWait(100);
+    EXPECT_EQ(view_->CurrentKey(), kLiveForexKey);
+    EXPECT_EQ(Grid()->m_nFirstListRow, 1);
+
+    // The metals tab keeps its own sort and shows its rows.
+    view_->TabStrip()->SetCurPage(2);
+    view_->OnTabChanged(2);
+    ASSERT_EQ(view_->CurrentKey(), 0x80302);
+    EXPECT_EQ(Grid()->GetViewRequest()->sortId, 0);
+    EXPECT_TRUE(RefreshUntil([&] { return RowsShowPrices(1, std::min(Grid()->m_nListTotal, 3)); }));
+}
+
+}  // namespace
