@@ -15,9 +15,11 @@
 #include "ui/controls/png_button.h"
 #include "ui/controls/skin_button.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPainter>
@@ -238,6 +240,24 @@ void CDlgLoginSM::mouseMoveEvent(QMouseEvent* event)
 }
 
 void CDlgLoginSM::mouseReleaseEvent(QMouseEvent*) { m_bDragging = false; }
+
+void CDlgLoginSM::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        OnAgree();
+    else if (event->key() == Qt::Key_Escape)
+        OnCancel();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CDlgLoginSM::closeEvent(QCloseEvent* event)
+{
+    // Hidden with nothing else on the screen would leave the user stranded.
+    event->ignore();
+    if (isVisible())
+        OnCancel();
+}
 
 // --- CDialogMZSM ---
 

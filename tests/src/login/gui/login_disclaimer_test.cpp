@@ -9,6 +9,7 @@
 #include "app/gui/morante_app.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/explorer.h"
+#include "login/login_dialog_service.h"
 #include "login/login_dialog.h"
 #include "login/login_disclaimer.h"
 #include "login/login_windows.h"
@@ -118,6 +119,18 @@ TEST_F(LoginDisclaimerTest, AFailedShowMainFrameKeepsTheWindow)
     EXPECT_EQ(m_frame.calls, QStringList{"ShowReLoginDlg"});
     EXPECT_TRUE(disclaimer.isVisible());
     EXPECT_FALSE(m_frame.window.isVisible());
+    LoginDialogService service;  // what the frame asks before it shows the login dialog
+    EXPECT_TRUE(service.DisclaimerVisible());
+}
+
+TEST_F(LoginDisclaimerTest, APressOffTheControlsMovesTheWindow)
+{
+    CDlgLoginSM& disclaimer = ShowDisclaimer();
+    const QPoint start = disclaimer.pos();
+    QTest::mousePress(&disclaimer, Qt::LeftButton, {}, QPoint(300, 15));
+    QTest::mouseMove(&disclaimer, QPoint(340, 45));
+    QTest::mouseRelease(&disclaimer, Qt::LeftButton, {}, QPoint(340, 45));
+    EXPECT_EQ(disclaimer.pos(), start + QPoint(40, 30));
 }
 
 TEST_F(LoginDisclaimerTest, DeclineEmptiesTheGuestsFieldsAndClosesTheApplication)
@@ -136,6 +149,14 @@ TEST_F(LoginDisclaimerTest, DeclineEmptiesTheGuestsFieldsAndClosesTheApplication
     EXPECT_FALSE(disclaimer.isVisible());
     EXPECT_EQ(m_frame.calls, QStringList{"RequestExit"});
     EXPECT_EQ(Setting("LastTime"), "<none>");
+
+    // Closing the window declines too: hidden, it would leave nothing on the screen.
+    m_frame.calls.clear();
+    disclaimer.show();
+    disclaimer.close();
+    Pump();
+    EXPECT_FALSE(disclaimer.isVisible());
+    EXPECT_EQ(m_frame.calls, QStringList{"RequestExit"});
 }
 
 TEST_F(LoginDisclaimerTest, PagesFollowSkinAndLanguage)
