@@ -13,12 +13,16 @@ function(trader_terminal_link target)
   set_property(GLOBAL APPEND PROPERTY TRADER_TERMINAL_LIBS ${target})
 endfunction()
 
-# trader_copy_tree(<name> <source dir> <dest dir relative to bin/>)
+# trader_copy_tree(<name> <source dir> <dest dir relative to bin/> [EXCLUDE regex...])
 # Copies a folder of shipped files into the installation tree at build time,
 # again whenever one of its files changes.
 function(trader_copy_tree name src dest)
+  cmake_parse_arguments(C "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*)
   list(FILTER _files EXCLUDE REGEX "CMakeLists.txt$")
+  foreach(_skip IN LISTS C_EXCLUDE)
+    list(FILTER _files EXCLUDE REGEX "${_skip}")
+  endforeach()
   set(_outputs)
   foreach(f IN LISTS _files)
     set(_out ${TRADER_INSTALL_TREE}/${dest}/${f})

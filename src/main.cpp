@@ -22,6 +22,7 @@
 #include "libs/crashreport/crash_handler.h"
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
+#include "login/explorer.h"
 #include "login/login_dialog_service.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     // million quote notices). An explicit setting in the environment wins.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
+    // The HTML page views: shared GL contexts, and no browser sandbox for root.
+    const bool webSandboxOff = PrepareWebEngineBeforeApplication();
     QApplication qtApp(argc, argv);
 
     LoginDialogService login;
@@ -184,6 +187,8 @@ int main(int argc, char** argv)
     {
         CMoranteApp app;
         if (app.InitInstance(QCoreApplication::arguments())) {
+            if (webSandboxOff)
+                WriteLog(1, "[web]: running as root: the page views run without the browser sandbox.");
             // Commands of other processes of this user reach the trading module.
             if (SingleInstanceListener* listener = app.InstanceListener()) {
                 listener->SetCopyDataHandler([](int command) {

@@ -13,10 +13,13 @@
 #include "data/server_clock.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/first_login_settings.h"
+#include "login/login_disclaimer.h"
+#include "login/login_windows.h"
 #include "login/real_demo_logic.h"
 #include "ui/controls/skin_edit_menu.h"
 
 #include <QCheckBox>
+#include <QScreen>
 
 namespace {
 
@@ -122,9 +125,19 @@ void CDlgLogin::HandOverToWorkspace()
 
 bool CDlgLogin::ShowDisclaimer()
 {
-    // The disclaimer window is not built yet: the workspace follows directly.
-    WriteLog(4, "[login]: no disclaimer window; the workspace is shown.");
-    return false;
+    CLoginWindows* windows = GetLoginWindows();
+    if (!windows)
+        return false;
+    CDlgLoginSM* disclaimer = windows->GetLoginSMDlg();
+    disclaimer->SetNoShowAgainChecked(false);
+    disclaimer->ApplySkinAndPage();
+    if (QScreen* screen = disclaimer->screen())
+        disclaimer->move(screen->availableGeometry().center() - disclaimer->rect().center());
+    disclaimer->show();
+    disclaimer->raise();
+    disclaimer->activateWindow();
+    WriteLog(4, "[login]: the disclaimer is shown.");
+    return true;
 }
 
 void CDlgLogin::RememberLoggedInAccount()

@@ -2,6 +2,7 @@
 
 #include "libs/controls/new_combo_box.h"
 #include "login/login_dialog.h"
+#include "login/login_disclaimer.h"
 #include "login/login_windows.h"
 #include "platform/window_message.h"
 
@@ -22,6 +23,13 @@ CDlgLogin* LoginDialogService::EnsureDialog()
 QWidget* LoginDialogService::GetLoginDlg(QWidget*) { return EnsureDialog(); }
 
 QWidget* LoginDialogService::Window() { return Dialog(); }
+
+bool LoginDialogService::DisclaimerVisible()
+{
+    CLoginWindows* holder = LoginWindowsDestroyed() ? nullptr : GetLoginWindows();
+    CDlgLoginSM* disclaimer = holder ? holder->PeekLoginSMDlg() : nullptr;
+    return disclaimer && disclaimer->isVisible();
+}
 
 void LoginDialogService::ResetForShow()
 {

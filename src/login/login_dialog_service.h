@@ -27,6 +27,7 @@ public:
     void OnTypeStates(int state) override;
     void PostServerTestDone() override;
     QWidget* Window() override;
+    bool DisclaimerVisible() override;
 
 private:
     CDlgLogin* Dialog() const;   // the existing dialog or null

@@ -2,6 +2,7 @@
 
 #include "app/gui/app_services.h"
 #include "login/login_dialog.h"
+#include "login/login_disclaimer.h"
 
 #include <QWindow>
 
@@ -31,8 +32,21 @@ CDlgLogin* CLoginWindows::GetLoginDlg()
     return m_pLoginDlg.get();
 }
 
+CDlgLoginSM* CLoginWindows::GetLoginSMDlg()
+{
+    if (!m_pLoginSMDlg) {
+        m_pLoginSMDlg = std::make_unique<CDlgLoginSM>();
+        m_pLoginSMDlg->OnInitDialog();
+    }
+    return m_pLoginSMDlg.get();
+}
+
 void CLoginWindows::DestroyAll()
 {
+    if (m_pLoginSMDlg) {
+        m_pLoginSMDlg->hide();
+        m_pLoginSMDlg.reset();
+    }
     if (m_pLoginDlg) {
         m_pLoginDlg->hide();
         m_pLoginDlg.reset();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CDlgLogin;
+class CDlgLoginSM;
 
 class CLoginWindows {
 public:
@@ -20,10 +21,17 @@ public:
     CDlgLogin* GetLoginDlg();
     // The dialog when it exists; never creates it.
     CDlgLogin* PeekLoginDlg() const { return m_pLoginDlg.get(); }
-    // Destroys every window that exists and empties its pointer.
+    // The post-login disclaimer window, created hidden on first request: a
+    // top-level window of its own, with its own task-bar entry.
+    CDlgLoginSM* GetLoginSMDlg();
+    // The disclaimer window when it exists; never creates it.
+    CDlgLoginSM* PeekLoginSMDlg() const { return m_pLoginSMDlg.get(); }
+    // Destroys every window that exists (disclaimer, then login dialog) and
+    // empties its pointer.
     void DestroyAll();
 
 private:
+    std::unique_ptr<CDlgLoginSM> m_pLoginSMDlg;
     std::unique_ptr<CDlgLogin> m_pLoginDlg;
 };
 

@@ -1,18 +1,23 @@
-// Renders the login window in both styles and three languages, so a person
-// can look at it:
+// Renders the login window in both styles and three languages, and the
+// disclaimer windows in both skins and three languages, so a person can look
+// at them:
 //   login-gallery --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
-//   and DIR/<dark|light>/<zh_CN|zh_TW|en>/binding-*.png (the account-binding dialogs)
+//                             DIR/<dark|light>/<zh_CN|zh_TW|en>/binding-*.png (the account-binding dialogs)
+//                             and DIR/<dark|white>/<zh_CN|zh_TW|en>/disclaimer*.png
 // Pages: no accounts, three remembered accounts with the list open, the
 // language menu open (the classic style has the language button), the
 // minimise button hovered, a status text, the progress animation running.
 // Reads the installation beside the program; the accounts live in a
 // throw-away data folder and an in-memory secret store.
+#include "app/color/color_manager.h"
 #include "app/config/user_accounts.h"
 #include "app/lang/lang_public.h"
 #include "app/secrets/secret_store.h"
 #include "libs/controls/new_combo_box.h"
+#include "login/explorer.h"
 #include "login/login_dialog.h"
 #include "login/tools/binding_gallery_pages.h"
+#include "login/login_disclaimer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "ui/controls/pop_menu_wnd.h"
@@ -21,11 +26,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <functional>
@@ -106,6 +114,73 @@ QImage Snapshot(CDlgLogin& dialog)
     return out;
 }
 
+// Waits until the page control has drawn its page (or gives up after 10 s).
+// A real event loop: the web engine's browser side runs on this thread.
+bool WaitForPage(CExplorer* page)
+{
+    QWebEngineView* view = page->View();
+    if (!view)
+        return false;
+    bool ok = false;
+    QEventLoop loop;
+    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool result) {
+        ok = result;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QEventLoop frame;  // the first frame after the load
+    QTimer::singleShot(200, &frame, &QEventLoop::quit);
+    frame.exec();
+    return ok;
+}
+
+bool SavePicture(const QImage& picture, const QString& path, int& written, int& failed)
+{
+    if (picture.save(path)) {
+        ++written;
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    ++failed;
+    return false;
+}
+
+// The disclaimer window after a login and the page dialog, per skin and language.
+void WriteDisclaimerPages(const QString& out, int& written, int& failed)
+{
+    const char* const skinNames[] = {"dark", "white"};
+    const char* const langNames[] = {"zh_CN", "zh_TW", "en"};
+    // One disclaimer window for every login, as the holder keeps it.
+    CDlgLoginSM disclaimer;
+    disclaimer.OnInitDialog();
+    for (int skin = 0; skin < 2; ++skin) {
+        GetColorManager()->m_nSkin = skin;
+        for (int lang = 0; lang < 3; ++lang) {
+            GetLangPublic()->SetLanguage(lang);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(skinNames[skin], langNames[lang]));
+            QDir().mkpath(dir);
+            disclaimer.ApplySkinAndPage();
+            disclaimer.show();
+            if (!WaitForPage(disclaimer.Page())) {
+                std::fprintf(stderr, "no page drawn in the disclaimer (%s, %s)\n", skinNames[skin], langNames[lang]);
+                ++failed;
+            }
+            SavePicture(disclaimer.grab().toImage(), QDir(dir).filePath(QStringLiteral("disclaimer.png")), written,
+                        failed);
+            CDialogMZSM page;
+            page.show();
+            if (!WaitForPage(page.Page())) {
+                std::fprintf(stderr, "no page drawn in the page dialog (%s, %s)\n", skinNames[skin], langNames[lang]);
+                ++failed;
+            }
+            SavePicture(page.grab().toImage(), QDir(dir).filePath(QStringLiteral("disclaimer-page.png")), written,
+                        failed);
+        }
+    }
+    GetColorManager()->m_nSkin = 0;
+}
+
 struct Page {
     const char* name;
     int accounts;
@@ -116,6 +191,7 @@ struct Page {
 
 int main(int argc, char** argv)
 {
+    PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
     const QString out = GalleryOutDir("login-gallery --out DIR");
     if (out.isEmpty())
@@ -157,12 +233,7 @@ int main(int argc, char** argv)
                 page.prepare(dialog);
                 Settle();
                 const QString path = QDir(dir).filePath(QString::fromLatin1(page.name) + QStringLiteral(".png"));
-                if (Snapshot(dialog).save(path))
-                    ++written;
-                else {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                    ++failed;
-                }
+                SavePicture(Snapshot(dialog), path, written, failed);
                 dialog.AccountCombo()->hidePopup();
                 if (dialog.LanguageMenu())
                     dialog.LanguageMenu()->hide();
@@ -170,6 +241,7 @@ int main(int argc, char** argv)
         }
     }
     written += WriteBindingDialogPages(out, &failed);
+    WriteDisclaimerPages(out, written, failed);
     std::printf("%d pictures in %s\n", written, qPrintable(out));
     return failed == 0 ? 0 : 1;
 }

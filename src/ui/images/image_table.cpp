@@ -94,6 +94,8 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Bmp(53105, 72, 88, C, Panel));
     t.push_back(Bmp(53106, 130, 112, C, Panel));
     t.push_back(With(Bmp(636, 28, 14, C, Check), 2, false));
+    // The disclaimer window's check box on the dark skin.
+    t.push_back(With(Bmp(635, 28, 14, D, Check), 2, false));
     t.push_back(With(Bmp(581, 14, 28, C, Check), 2, true));
     t.push_back(With(Bmp(53108, 96, 32, C, Buttons), 1, true, G::None, Tone::Accent));
     t.push_back(Bmp(582, 129, 87, C, Panel));
@@ -158,7 +160,9 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Tone_(Png(501, 32, 32, C, Icon), Tone::Up, G::Stop));
     t.push_back(Tone_(Png(502, 32, 32, C, Icon), Tone::Accent, G::Question));
     // The PNG buttons read their strip as idle, pressed, hovered.
-    for (ImageSpec s : {With(Png(640, 72, 78, L, Buttons), 3, true), With(Png(645, 72, 78, D, Buttons), 3, true)}) {
+    // 640/645 also agree and close in the disclaimer windows, 641/644 decline there.
+    for (ImageSpec s : {With(Png(640, 72, 78, L, Buttons), 3, true), With(Png(645, 72, 78, D, Buttons), 3, true),
+                        With(Png(641, 72, 78, L, Buttons), 3, true), With(Png(644, 72, 78, D, Buttons), 3, true)}) {
         s.looks = {0, 2, 1};
         t.push_back(s);
     }

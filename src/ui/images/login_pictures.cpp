@@ -392,6 +392,33 @@ QImage LinkIcon()
     return image;
 }
 
+// The post-login disclaimer window (680 x 580): a title band with the mark,
+// a framed well where the page sits (32, 65, W - 64, H - 157), a quiet
+// footer for the check box and the buttons.
+QImage DisclaimerBackground(bool white)
+{
+    const int w = 680, h = 580;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    Smooth(p);
+    QLinearGradient body(0, 0, 0, h);
+    // The footer meets the controls' back colour (white, or black on the dark skin).
+    body.setColorAt(0, white ? QColor(0xEE, 0xF1, 0xF5) : QColor(0x26, 0x28, 0x2D));
+    body.setColorAt(0.8, white ? Qt::white : Qt::black);
+    p.fillRect(image.rect(), body);
+    p.fillRect(QRect(0, 0, w, 4), kAccent);
+    DrawLogoMark(p, QRectF(14, 31, 18, 18));
+    const QColor line = white ? QColor(0xD5, 0xDA, 0xE1) : QColor(0x3A, 0x3E, 0x45);
+    p.setPen(QPen(line, 1));
+    p.drawLine(QPointF(32, 57.5), QPointF(w - 32, 57.5));
+    p.fillRect(QRect(31, 64, w - 62, h - 155), white ? Qt::white : QColor(0x10, 0x11, 0x13));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(30.5, 63.5, w - 61, h - 154));
+    p.setPen(QPen(white ? QColor(0xB8, 0xC0, 0xCB) : QColor(0x55, 0x5A, 0x63), 1));
+    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    return image;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, QImage>> LoginPictures()
@@ -401,6 +428,8 @@ std::vector<std::pair<QString, QImage>> LoginPictures()
     return {
         {img + QStringLiteral("login_bk.png"), ClassicBackground()},
         {img + QStringLiteral("new_login_bk.png"), NewStyleBackground()},
+        {img + QStringLiteral("mzsm_bk.png"), DisclaimerBackground(false)},
+        {img + QStringLiteral("mzsm_bk_white.png"), DisclaimerBackground(true)},
         {img + QStringLiteral("login_min.png"), TitleButtons(false, Qt::white, QColor(255, 255, 255, 60))},
         {img + QStringLiteral("login_close.png"), TitleButtons(true, Qt::white, QColor(255, 255, 255, 60))},
         {img + QStringLiteral("btn-min.png"), NewTitleButton(false)},

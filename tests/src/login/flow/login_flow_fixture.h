@@ -15,7 +15,9 @@
 #include "fixtures/config/fixture.h"
 #include "../gui/login_dialog_fixture.h"
 #include "libs/controls/new_combo_box.h"
+#include "login/explorer.h"
 #include "login/login_dialog.h"
+#include "login/login_windows.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "platform/profile_ini.h"
@@ -127,9 +129,12 @@ protected:
         GetAppServices().marketData = &m_market;
         m_app = std::make_unique<CMoranteApp>();
         m_dialog->handOver = true;
+        CExplorer::SetWebViewsEnabled(false);  // the disclaimer's page is not looked at here
     }
     void TearDown() override
     {
+        ResetLoginWindowsForTesting();
+        CExplorer::SetWebViewsEnabled(true);
         m_app.reset();
         GetAppServices().marketData = nullptr;
         LoginFlowFixture::TearDown();

@@ -1,6 +1,7 @@
 // The login's completion over a recording frame, a recording first-login
 // dialog and the real account service: which steps run for which state.
 #include "login_dialog_fixture.h"
+#include "login_frame_fixture.h"
 
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -8,7 +9,10 @@
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
 #include "libs/controls/new_combo_box.h"
+#include "login/explorer.h"
 #include "login/first_login_settings.h"
+#include "login/login_disclaimer.h"
+#include "login/login_windows.h"
 #include "login/real_demo_logic.h"
 #include "platform/profile_ini.h"
 #include "ui/controls/skin_edit_menu.h"
@@ -18,32 +22,6 @@
 using namespace logintest;
 
 namespace {
-
-// The frame calls the completion makes, in order.
-class CompletionRecordingFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return &window; }
-    void Hide() override { window.hide(); }
-    void ShowMaximized() override
-    {
-        calls << "ShowMaximized";
-        window.show();
-    }
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override { calls << "ShowReLoginDlg"; }
-    void SetShownMarker(int) override {}
-    int DefaultModeMarker() override { return defaultMode; }
-    void SetFirstLoginDialogOpen(bool open) override { calls << (open ? "FirstLoginOpen" : "FirstLoginClosed"); }
-    void RequestExit() override { calls << "RequestExit"; }
-    void ApplyColorScheme() override { calls << "ApplyColorScheme"; }
-    void LoadLayoutList() override { calls << "LoadLayoutList"; }
-    void SyncTimeZoneCombo(int hours) override { calls << QStringLiteral("SyncTimeZoneCombo %1").arg(hours); }
-
-    QWidget window;
-    QStringList calls;
-    int defaultMode = 0;
-};
 
 class RecordingFirstLogin : public IFirstLoginSettingsDialog {
 public:
@@ -57,19 +35,6 @@ public:
 
 private:
     CompletionRecordingFrame& m_frame;
-};
-
-// The quote state as the application object's ShowMainFrame reads it.
-class StateMarketData : public IMarketDataService {
-public:
-    void InstallConfigStoreSteps() override {}
-    void PruneBarCache() override {}
-    void EnableData() override {}
-    int QuoteState() override { return GetState()->m_nQuoteState; }
-    void ResetSessionMarker() override {}
-    void AnnounceWorkspaceShown() override {}
-    void DestroyData() override {}
-    void ClearState() override {}
 };
 
 constexpr char kUser[] = "900123";
@@ -93,9 +58,13 @@ protected:
         GetAppServices().mainFrame = &m_frame;
         GetAppServices().marketData = &m_market;
         m_app = std::make_unique<CMoranteApp>();
+        // The disclaimer's page is not looked at here.
+        CExplorer::SetWebViewsEnabled(false);
     }
     void TearDown() override
     {
+        ResetLoginWindowsForTesting();
+        CExplorer::SetWebViewsEnabled(true);
         RegisterFirstLoginSettingsDialog(nullptr);
         m_app.reset();
         GetAppServices().mainFrame = nullptr;
@@ -142,9 +111,11 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
         QStringList calls;
         bool handedOver;
         bool activationAsked;
-        bool disclaimerAsked;
+        bool disclaimerShown;
     };
     const QStringList shown{"LoadLayoutList", "ApplyColorScheme", "ShowMaximized", "SyncTimeZoneCombo 8"};
+    // The disclaimer shows the workspace only when the user agrees.
+    const QStringList disclaimer{"LoadLayoutList", "ApplyColorScheme", "SyncTimeZoneCombo 8"};
     const char* agreed = "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1700000000\n";
     const char* notAgreed = "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1700000000\n";
     const std::vector<Case> cases{
@@ -154,11 +125,11 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
         {"quote state 3, workspace shown", 3, 0, kUser, agreed, 0, 0, false, {}, false, true, false},
         {"quote state 3, first login", 3, 0, kUser, agreed, 0, 0, false, shown, true, true, false},
         {"guest, agreed before", 1, 0, kGuest, agreed, 0, 0, false, shown, true, false, false},
-        {"not agreed", 1, 0, kUser, notAgreed, 0, 0, false, shown, true, true, true},
+        {"not agreed", 1, 0, kUser, notAgreed, 0, 0, false, disclaimer, true, true, true},
         {"not agreed, mini mode", 1, 0, kUser, notAgreed, 1, 0, false, shown, true, true, false},
         {"not agreed, default mode", 1, 0, kUser, notAgreed, 0, 1, false, shown, true, true, false},
-        {"hand-edited flag", 1, 0, kUser, "[MZSM]\nNotShowAgain=yes\n[DefaultMode]\nLastTime=1\n", 0, 0, false, shown,
-         true, true, true},
+        {"hand-edited flag", 1, 0, kUser, "[MZSM]\nNotShowAgain=yes\n[DefaultMode]\nLastTime=1\n", 0, 0, false,
+         disclaimer, true, true, true},
         {"first use",
          1,
          0,
@@ -168,11 +139,11 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
          0,
          true,
          {"LoadLayoutList", "FirstLoginOpen", "FirstLoginDialog", "FirstLoginClosed", "ApplyColorScheme",
-          "ShowMaximized", "SyncTimeZoneCombo 8"},
+          "SyncTimeZoneCombo 8"},
          true,
          true,
          true},
-        {"first use, no settings dialog", 1, 0, kUser, nullptr, 0, 0, false, shown, true, true, true},
+        {"first use, no settings dialog", 1, 0, kUser, nullptr, 0, 0, false, disclaimer, true, true, true},
         {"empty LastTime", 1, 0, kUser, "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=\n", 0, 0, true,
          {"LoadLayoutList", "FirstLoginOpen", "FirstLoginDialog", "FirstLoginClosed", "ApplyColorScheme",
           "ShowMaximized", "SyncTimeZoneCombo 8"},
@@ -186,6 +157,8 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
         // The user's zone; without setting.ini it is still a first use (no disclaimer flag).
         platform::WriteProfileString("GMT", "TimeZone", "8", CUserUsageHabit::SettingPath());
         QFile::resize(GetLogFilePath(), 0);
+        if (CDlgLoginSM* shownBefore = GetLoginWindows()->PeekLoginSMDlg())
+            shownBefore->hide();
         m_frame.calls.clear();
         m_frame.window.setVisible(QString(c.name).contains("workspace shown"));
         m_frame.defaultMode = c.defaultMode;
@@ -204,19 +177,23 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
 
         EXPECT_EQ(m_frame.calls, c.calls);
         EXPECT_EQ(dialog.isVisible(), !c.handedOver);
-        EXPECT_EQ(m_frame.window.isVisible(), c.handedOver || QString(c.name).contains("workspace shown"));
+        const bool workspace = c.handedOver && !c.disclaimerShown;
+        EXPECT_EQ(m_frame.window.isVisible(), workspace || QString(c.name).contains("workspace shown"));
         if (c.handedOver)
             EXPECT_EQ(m_app->m_bLoggedIn, 1);
-        EXPECT_EQ(m_app->m_bMainFrameShown, c.handedOver ? 1 : 0);
+        EXPECT_EQ(m_app->m_bMainFrameShown, workspace ? 1 : 0);
+        CDlgLoginSM* shownNow = GetLoginWindows()->PeekLoginSMDlg();
+        EXPECT_EQ(shownNow && shownNow->isVisible(), c.disclaimerShown);
         if (c.quote == 1 || c.quote == 3)
             EXPECT_EQ(GetState()->m_nTradeReconnect, 0);
         const QString log = LogText();
         EXPECT_EQ(log.contains("CheckAccountActivateTime"), c.activationAsked) << log.toStdString();
-        EXPECT_EQ(log.contains("no disclaimer window"), c.disclaimerAsked) << log.toStdString();
-        if (c.handedOver) {
+        if (workspace)
             EXPECT_NE(Setting("MZSM", "LastTime"), "<none>");
+        else if (c.disclaimerShown && !c.settingIni)
+            EXPECT_EQ(Setting("MZSM", "LastTime"), "<none>");  // written when the user agrees
+        if (c.handedOver)
             EXPECT_EQ(GetConfig()->GetLastDemoAccount(), c.account);
-        }
         if (QString(c.account) == kGuest && c.handedOver)
             EXPECT_EQ(GetConfig()->m_nProductType, 7);
         if (c.firstLoginRegistered && c.handedOver)
