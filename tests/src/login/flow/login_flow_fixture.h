@@ -17,6 +17,7 @@
 #include "libs/controls/new_combo_box.h"
 #include "login/explorer.h"
 #include "login/login_dialog.h"
+#include "login/login_disclaimer.h"
 #include "login/login_windows.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
@@ -30,12 +31,15 @@
 #include "trade/store/trade_data.h"
 #include "tests/support/in_process_dealer.h"
 #include "tests/support/login_end_to_end.h"
+#include "ui/controls/png_button.h"
+#include "ui/controls/skin_button.h"
 #include "ui/controls/skin_edit_menu.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 #include <QThread>
 
 namespace loginflow {
@@ -140,6 +144,22 @@ protected:
         LoginFlowFixture::TearDown();
         DestroyUserUsageHabit();
     }
+    // A new user's first login stops at the disclaimer: tick "do not show
+    // again" and agree. False when it did not come.
+    bool AgreeToDisclaimer(int timeoutMs = 30000)
+    {
+        auto shown = [] {
+            CDlgLoginSM* disclaimer = GetLoginWindows()->PeekLoginSMDlg();
+            return disclaimer && disclaimer->isVisible();
+        };
+        if (!WaitUntil(shown, timeoutMs))
+            return false;
+        CDlgLoginSM* disclaimer = GetLoginWindows()->PeekLoginSMDlg();
+        QTest::mouseClick(disclaimer->NoShowAgainBox(), Qt::LeftButton);
+        QTest::mouseClick(disclaimer->AgreeButton(), Qt::LeftButton);
+        return true;
+    }
+
     MarketDataAppService m_market;
     std::unique_ptr<CMoranteApp> m_app;
 };

@@ -34,6 +34,7 @@ TEST_F(ReloginEndToEndTest, ALostMarketLinkBringsBackTheLoginAndANewLoginTheWork
     CMainFrame* frame = m_frame.Frame();
 
     TypeAndEnter(Account(), m_password);
+    ASSERT_TRUE(AgreeToDisclaimer()) << LogText().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return frame->isVisible(); }, 60000)) << LogText().toStdString();
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_TRUE(frame->Timers()->TimerActive(MainFrameTimers::kTimerDayClear));
