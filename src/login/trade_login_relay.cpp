@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTextConnecting = 7009;
 constexpr int kTextConnectFailed = 7012;
-constexpr int kTextLoggingIn = 7021;
+constexpr int kTextTradeLoggingIn = 7021;
 constexpr int kTextLoginFailed = 23230;
 constexpr int kTextNoServerAnswered = 23239;
 constexpr int kTextLoginRefused = 23248;
@@ -98,7 +98,7 @@ void CLoginDlg::SetLoginStep(int session, int step, int code)
         SetLoginStatusText(LoadTextRes(kTextConnectFailed), code);
         break;
     case 5:
-        SetLoginStatusText(LoadTextRes(kTextLoggingIn), 0);
+        SetLoginStatusText(LoadTextRes(kTextTradeLoggingIn), 0);
         break;
     case 7:
         SetLoginStatusText(FormatTradeError(code), 1);
