@@ -174,6 +174,7 @@ TEST(ShapeHitTest, HitTestOverTheList)
     EXPECT_FALSE(r.HitTest(150, 180));  // a miss keeps the last hit
     EXPECT_EQ(r.m_hitShape.type, ToolHorizontal);
     EXPECT_TRUE(r.HitTest(210, 100));   // the borders belong to the plot
+    GetDrawKindState(kChartTimeSharing).selectedShape = {};  // the program-wide selection, for the tests after
 }
 
 TEST(ShapeHitTest, HandleSquares)
