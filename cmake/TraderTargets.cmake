@@ -35,15 +35,13 @@ function(trader_copy_tree name src dest)
   add_dependencies(trader_install_tree ${name})
 endfunction()
 
-# trader_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL])
+# trader_add_gtest(<name> SOURCES ... LIBS ... [GUI])
 # One GoogleTest program, registered with CTest test by test. The shared main
 # sets QT_QPA_PLATFORM=offscreen and creates the Qt application object (a
 # QApplication with GUI, else a QCoreApplication). Tests see TRADER_SOURCE_DIR
 # (the repository) and TRADER_INSTALL_TREE (the build's bin/) as definitions.
-# SERIAL runs the program's tests alone, for end-to-end timing that a fully
-# loaded machine upsets.
 function(trader_add_gtest name)
-  cmake_parse_arguments(T "GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE trader_test_main_gui)
@@ -58,13 +56,9 @@ function(trader_add_gtest name)
     TRADER_DEALER_PRODUCTS="${PROJECT_SOURCE_DIR}/server/data/products.json")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   add_dependencies(${name} trader_install_tree)
-  set(serial FALSE)
-  if(T_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
