@@ -213,6 +213,10 @@ public:
     // After the first dictionary: the quotes of the two default products and
     // the first page of every classification (the answers fill the store).
     void RequestFirstQuotes(int32_t first, int32_t second);
+    // The whole quotes of these products, in as few requests as the server
+    // takes (one per 2,000 products): one request per product floods it.
+    // Unknown codes are skipped.
+    void RequestWholeQuotes(const std::vector<int32_t>& codeIds);
 
 private:
     bool SaveRecord(int32_t codeId, const uint8_t* record, size_t size, int kind, bool toTickAndBarStores);

@@ -325,6 +325,26 @@ void CMarketData::RequestMarket(uint32_t listKey, int column, int order, int sta
     quote_requests::SendMarket(r);
 }
 
+void CMarketData::RequestWholeQuotes(const std::vector<int32_t>& codeIds)
+{
+    protocol::market::ZiXuanRequest request;
+    const auto send = [&request] {
+        if (request.pairs.empty())
+            return;
+        quote_requests::SendZiXuan(request);
+        request.pairs.clear();
+    };
+    for (const int32_t code : codeIds) {
+        SymbolInfo info;
+        if (!GetData()->Dict().GetSymbolInfo(code, info))
+            continue;
+        request.pairs.push_back({static_cast<uint32_t>(code), info.MarketKey()});
+        if (request.pairs.size() == protocol::market::kMaxZiXuanPairs)
+            send();
+    }
+    send();
+}
+
 void CMarketData::RequestFirstQuotes(int32_t first, int32_t second)
 {
     for (const int32_t code : {first, second}) {

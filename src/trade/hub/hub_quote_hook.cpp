@@ -15,10 +15,9 @@ namespace {
 
 bool HasPrice(double v) { return !(v > -0.001 && v < 0.001); }
 
-bool GetSnapshot(int32_t codeId, MarketInfo& out, bool request = false)
+bool GetSnapshot(int32_t codeId, MarketInfo& out)
 {
-    RequestIds none;
-    return GetData()->MarketData().GetOneMarket(codeId, out, request ? &none : nullptr, request);
+    return GetData()->MarketData().GetOneMarket(codeId, out);
 }
 
 void SetPrices(TradeProduct& p, const MarketInfo& m)
@@ -138,6 +137,7 @@ void CPelmoraDlg::UpdateProductQuotes(int32_t codeId)
 
 void CPelmoraDlg::FirstQuotes()
 {
+    std::vector<int32_t> missing;  // asked for in one request after the walk
     for (TradeProduct* p : ProductsInCodeOrder(*tradeData_)) {
         if (p->quoteReceived)
             continue;
@@ -153,10 +153,11 @@ void CPelmoraDlg::FirstQuotes()
         }
         if (!p->quoteRequested) {
             p->quoteRequested = true;
-            GetSnapshot(codeId, m, true);
+            missing.push_back(codeId);
         }
         WriteLog(2, "OnDataUpdate: get one market error codeid=%d", static_cast<int>(p->quoteCodeId));
     }
+    GetData()->MarketData().RequestWholeQuotes(missing);
 }
 
 void CPelmoraDlg::FirstReqTick()

@@ -327,3 +327,25 @@ TEST_F(QuotePagesTest, FirstDictionaryAsksTheDefaultQuotesAndEveryClassification
     receive();  // a later dictionary asks nothing
     EXPECT_EQ(library.markets.size(), std::size(expected));
 }
+
+// The hub's first quotes for a dealer's whole product list: one request per
+// 2,000 products, never one per product (the server drops a client that
+// floods it); unknown codes are left out.
+TEST_F(QuotePagesTest, WholeQuotesAreAskedInRequestsOfAtMostTheServersPairs)
+{
+    MakeProducts(kForexKey, 2001);
+    std::vector<int32_t> codes;
+    for (int id = 1; id <= 2001; ++id)
+        codes.push_back(id);
+    codes.push_back(5000);
+    library.zixuans.clear();
+    Store().RequestWholeQuotes(codes);
+    ASSERT_EQ(library.zixuans.size(), 2u);
+    EXPECT_EQ(library.zixuans[0].pairs.size(), protocol::market::kMaxZiXuanPairs);
+    ASSERT_EQ(library.zixuans[1].pairs.size(), 1u);
+    EXPECT_EQ(library.zixuans[1].pairs[0].codeId, 2001u);
+    EXPECT_EQ(library.zixuans[1].pairs[0].typeId, kForexKey);
+    library.zixuans.clear();
+    Store().RequestWholeQuotes({});
+    EXPECT_TRUE(library.zixuans.empty());
+}

@@ -206,11 +206,7 @@ protected:
     std::unique_ptr<CReportView> view_;
 };
 
-// Off until the first-price requests are batched: when 2,000 products get
-// their first price, the quote store asks the server for each one in its own
-// request, the dealer drops the client for flooding it (over 200 requests a
-// second) and about one run in ten never sees the page's prices.
-TEST_F(ReportViewAgainstDealer, DISABLED_TheDealersListsLiveDeepInA2000PairListSortedByTheServer)
+TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTheServer)
 {
     parent_ = std::make_unique<QWidget>();
     parent_->resize(1100, 700);
