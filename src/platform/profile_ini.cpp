@@ -313,32 +313,17 @@ bool WritableKey(const QString& key)
 enum class Change { None, Changed, Failed };
 
 // The parsed file as it is on disk now, for editing: a copy of the cached
-// parse when the file is unchanged since (same stamp, not read within a file
-// time tick of its change), else read and parsed afresh. Null when it exists
-// but cannot be read; an empty file's parse when it is missing.
+// parse (Load) when the file is unchanged since, so a setting written again
+// with its own value costs no read. Null when it exists but cannot be read;
+// an empty file's parse when it is missing.
 std::shared_ptr<ParsedIni> ParseForEdit(const QString& key, bool* exists)
 {
-    FileStamp stamp;
-    *exists = Stamp(key, &stamp);
-    if (*exists) {
-        std::lock_guard lock(g_cacheMutex);
-        const auto it = g_cache.constFind(key);
-        if (it != g_cache.constEnd() && it->stamp == stamp && !it->racy)
-            return std::make_shared<ParsedIni>(*it->ini);
+    if (const std::shared_ptr<const ParsedIni> parsed = Load(key)) {
+        *exists = true;
+        return std::make_shared<ParsedIni>(*parsed);
     }
-    if (!*exists && !QFileInfo::exists(key))
-        return Parse(QByteArray());
-    *exists = true;
-    const int64_t readAt = NowNs();
-    const std::optional<QByteArray> bytes = ReadRegularFile(key, kMaxProfileBytes);
-    if (!bytes)
-        return nullptr;
-    std::shared_ptr<const ParsedIni> parsed = Parse(*bytes);
-    // Kept for the next edit even when this one changes nothing: a setting
-    // written again with its own value costs no read then.
-    if (stamp.size == bytes->size())
-        StoreInCache(key, stamp, readAt, parsed);
-    return std::make_shared<ParsedIni>(*parsed);
+    *exists = QFileInfo::exists(key);
+    return *exists ? nullptr : Parse(QByteArray());
 }
 
 // Edits the file as it is on disk (see ParseForEdit) and writes it back

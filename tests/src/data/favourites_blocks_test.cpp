@@ -1,4 +1,5 @@
 #include "quote_store_fixture.h"
+#include "tests/support/memory_config_store.h"
 
 #include "app/config/config.h"
 #include "app/config_blobs/config_blobs.h"
@@ -19,40 +20,7 @@ using namespace quote_test;
 
 namespace {
 
-// The user's blobs in memory.
-class MemoryConfigStore : public IConfigStore {
-public:
-    std::map<int, Bytes> blobs;
-    int writes = 0;
-
-    int LoadUserConfigParamBlobInfo(int type, unsigned char* data, int& size) override
-    {
-        const auto it = blobs.find(type);
-        if (it == blobs.end())
-            return 0;
-        if (!data) {
-            size = static_cast<int>(it->second.size());
-            return 1;
-        }
-        if (size < static_cast<int>(it->second.size()))
-            return 0;
-        std::copy(it->second.begin(), it->second.end(), data);
-        size = static_cast<int>(it->second.size());
-        return 1;
-    }
-    int LoadDefaultConfigParamBlobInfo(int, unsigned char*, int&) override { return 0; }
-    int SavUserConfigParamBlobInfo(int type, const unsigned char* data, int size) override
-    {
-        ++writes;
-        blobs[type].assign(data, data + size);
-        return 1;
-    }
-    int LoadUserAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 0; }
-    int LoadDefaultAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 0; }
-    int LoadUserLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int LoadDefaultLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int SavUserLayoutBlobInfo(int, const QString&, int, int, const unsigned char*, int) override { return 0; }
-};
+using MemoryConfigStore = MemoryConfigBlobStore;  // the user's blobs in memory
 
 const QString kFav = CZiXuan::DefaultBlockName();
 const QString kHeld = CZiXuan::HeldBlockName();

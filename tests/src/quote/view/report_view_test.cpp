@@ -52,6 +52,8 @@ protected:
         CTextRes::GetInstance()->SetLangType(2);
         ResetStores();
         quote_requests::Bind(&library);
+        // A new recording library has received no push set yet.
+        GetDataInterface()->Subscriptions().SetLastPushed({});
         GetStockPublic()->Init();
         GetConfig()->SetDisplayOption(report_view::kTimedRefreshOption, 1);
         GetConfig()->m_nAccountKind[2] = 1;
