@@ -301,6 +301,7 @@ bool AddGeneratedCurrencyPairs(const QByteArray& tableJson, int count, QByteArra
             {QStringLiteral("market"), code},
             {QStringLiteral("group"), QLatin1String(kGeneratedPairGroup)},
             {QStringLiteral("digits"), 5},
+            {QStringLiteral("spread"), 15},
             {QStringLiteral("contractSize"), 100000},
             {QStringLiteral("baseCurrency"), QStringLiteral("EUR")},
             {QStringLiteral("profitCurrency"), QStringLiteral("USD")},

@@ -93,6 +93,8 @@ int main(int argc, char** argv)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    // The live checks show the shipped columns, colours and fonts, in English.
+    Apply(0, 2);
     ReportViewLiveOptions listLive;
     listLive.outDir = out;
     if (ParseReportViewLiveOptions(QCoreApplication::arguments(), listLive))
