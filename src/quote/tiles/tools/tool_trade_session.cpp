@@ -2,6 +2,7 @@
 
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
+#include "data/trade_side_link.h"
 #include "trade/hub/session_hub.h"
 #include "trade/store/trade_data.h"
 
@@ -53,6 +54,8 @@ bool ToolTradeSession::Open(const QString& dealerDir, const QString& account, co
         hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), m_tradePort}});
     };
     SetTradingModuleSetup(std::move(setup));
+    m_link = std::make_unique<TradeSideLink>(GetTradeData());
+    RegisterTradeSideLink(m_link.get());
     m_open = true;
     GetState()->m_nQuoteState.store(1);
     m_hub = OpenTradingModule(&m_owner, account, password, 2, true, QStringLiteral("Demo"));
@@ -80,4 +83,6 @@ void ToolTradeSession::Close()
     DestroyTradingModule();
     SetTradingModuleSetup({});
     m_hub = nullptr;
+    RegisterTradeSideLink(nullptr);
+    m_link.reset();
 }

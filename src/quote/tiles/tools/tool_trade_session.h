@@ -5,9 +5,12 @@
 // Message boxes of the module go to standard error. UI thread only.
 
 #include "trade/hub/trading_module.h"
+#include "trade/store/trade_side_link_impl.h"
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class ToolTradeSession {
 public:
@@ -33,4 +36,8 @@ private:
     quint16 m_tradePort = 0;
     CPelmoraDlg* m_hub = nullptr;
     bool m_open = false;
+    // The market-data store reads the trade side's spreads and products
+    // through this, as in the terminal: without it pushed buy and sell
+    // prices are never applied.
+    std::unique_ptr<TradeSideLink> m_link;
 };

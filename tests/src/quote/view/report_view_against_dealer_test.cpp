@@ -24,6 +24,7 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
+#include "trade/store/trade_side_link_impl.h"
 #include "ui/grid/grid_ctrl.h"
 
 #include <QFile>
@@ -123,6 +124,10 @@ protected:
             hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), server_->ports().trade}});
         };
         SetTradingModuleSetup(std::move(setup));
+        // As in the terminal: the quote store applies pushed buy and sell
+        // prices with the trade side's spreads, read through this link.
+        link_ = std::make_unique<TradeSideLink>(GetTradeData());
+        RegisterTradeSideLink(link_.get());
         GetState()->m_nQuoteState.store(1);
         hub_ = OpenTradingModule(&owner_, QString::number(account_), QString::fromUtf8(password), 2, true,
                                  QStringLiteral("Demo"));
@@ -139,6 +144,8 @@ protected:
         parent_.reset();
         DestroyTradingModule();
         SetTradingModuleSetup({});
+        RegisterTradeSideLink(nullptr);
+        link_.reset();
         DeleteDataInterface();
         GetState()->m_bGuestLogin = 0;
         GetState()->m_bDataEnabled = 0;
@@ -202,6 +209,7 @@ protected:
     QuietModuleUi ui_;
     QObject owner_;
     CPelmoraDlg* hub_ = nullptr;
+    std::unique_ptr<TradeSideLink> link_;
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<CReportView> view_;
 };
@@ -255,6 +263,19 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     EXPECT_EQ(subscribed, shown);
     const std::vector<int32_t> live = GetDataInterface()->Subscriptions().GetLiveCodes();
     EXPECT_TRUE(std::includes(live.begin(), live.end(), shown.begin(), shown.end()));
+
+    // The pushed prices move the rows on screen (the dealer's prices step
+    // every 5 s).
+    std::vector<QString> before;
+    const int bidColumn = ColumnOf(3);
+    for (int r = 1001; r < 1001 + rows; ++r)
+        before.push_back(Grid()->GetItemText(r, bidColumn));
+    EXPECT_TRUE(RefreshUntil([&] {
+        for (int r = 1001; r < 1001 + rows; ++r)
+            if (Grid()->GetItemText(r, bidColumn) != before[static_cast<size_t>(r - 1001)])
+                return true;
+        return false;
+    }, 20000)) << "no pushed bid reached the rows on screen";
 
     // A header click on the bid (the currency list has no last-price
     // column): the server sends the page sorted by it.
