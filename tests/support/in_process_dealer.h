@@ -45,14 +45,15 @@ inline QString WriteAlwaysOpenProducts(const QString& dir)
 
 // Opens the store in dir and starts the listeners; with `account` set it
 // first makes an account (phone 13800000000, balance 10,000) and hands back
-// its number and password.
+// its number and password. The product table is the always-open one unless
+// `productsPath` names another.
 inline void StartInProcessDealer(const QString& dir, std::unique_ptr<dealer::DealerCore>& core,
                                  std::unique_ptr<dealer::DealerServer>& server, uint32_t* account = nullptr,
-                                 QByteArray* password = nullptr)
+                                 QByteArray* password = nullptr, const QString& productsPath = {})
 {
     dealer::DealerCore::Options o;
     o.dataDir = dir;
-    o.productsPath = WriteAlwaysOpenProducts(dir);
+    o.productsPath = productsPath.isEmpty() ? WriteAlwaysOpenProducts(dir) : productsPath;
     ASSERT_FALSE(o.productsPath.isEmpty()) << "cannot write the test's product table";
     o.scryptCost = dealer::kTestScryptCost;
     core = std::make_unique<dealer::DealerCore>(o);

@@ -11,12 +11,11 @@
 #include "data/price_format.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
-#include "libs/marketdata/login_server_list.h"
 #include "platform/app_paths.h"
-#include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
 #include "server/password_hash.h"
+#include "tests/support/dealer_trading_session.h"
 #include "tests/support/in_process_dealer.h"
 #include "tests/support/wait_for.h"
 #include "trade/hub/chart_trade_actions.h"
@@ -85,50 +84,17 @@ protected:
         DestroyPublicDraw();
         GetInterfaceSymbol()->Clear();
 
-        dealer::DealerCore::Options o;
-        o.dataDir = dealerDir_.path();
-        o.productsPath = WriteProductTable(dealerDir_.path());
-        ASSERT_FALSE(o.productsPath.isEmpty());
-        o.scryptCost = dealer::kTestScryptCost;
-        core_ = std::make_unique<dealer::DealerCore>(o);
-        QString error;
-        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        uint32_t account = 0;
         QByteArray password;
-        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error)) << error.toStdString();
-        server_ = std::make_unique<dealer::DealerServer>(*core_);
-        ASSERT_TRUE(server_->Start(dealerDir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
-        QFile cert(dealer::SecretsIn(dealerDir_.path()).tlsCertPath);
-        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
-        certificate_ = cert.readAll();
-
-        // Market data bound to the dealer's quote and history servers.
-        GetState()->m_bGuestLogin = 1;
-        GetState()->m_bDataEnabled = 1;
-        const auto& ports = server_->ports();
-        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
-            true, {{1, QStringLiteral("127.0.0.1"), ports.quote}, {1, QStringLiteral("127.0.0.1"), ports.history}}));
-        ASSERT_TRUE(WaitFor([] { return GetData()->Dict().ArrivalCount() > 0; }, 20000));
-
-        // The trading module logs in as the terminal does.
+        const QString products = WriteProductTable(dealerDir_.path());
+        ASSERT_FALSE(products.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dealerDir_.path(), core_, server_, &account, &password, products));
+        // The market data and the trading module as the terminal has them.
         TradingModuleSetup setup;
-        setup.tradeData = GetTradeData();
         setup.ui = &ui_;
         setup.oneClick = &oneClick_;
-        setup.prepareHub = [this](CPelmoraDlg& hub) {
-            hub.SetTrustedCertificates(certificate_);
-            hub.SetRandomSource([] { return 0; });
-            hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), server_->ports().trade}});
-        };
-        SetTradingModuleSetup(std::move(setup));
-        GetState()->m_nQuoteState.store(1);
-        hub_ = OpenTradingModule(&owner_, QString::number(account_), QString::fromUtf8(password), 2, true,
-                                 QStringLiteral("Demo"));
-        ASSERT_NE(hub_, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            const HubDownloadState& d = hub_->download();
-            return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
-        }, 20000));
-        GetState()->m_nQuoteState.store(3);  // the login resets the quote link's state
+        ASSERT_NO_FATAL_FAILURE(session_.Open(*server_, dealerDir_.path(), account, password, std::move(setup)));
+        hub_ = session_.Hub();
         SymbolInfo eurusd;
         ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("EURUSD"), eurusd));
         code_ = eurusd.codeId;
@@ -138,14 +104,8 @@ protected:
     {
         panel_.reset();
         parent_.reset();
-        DestroyTradingModule();
-        SetTradingModuleSetup({});
+        session_.Close();
         GetTradeData()->Settings().tradeMode = 0;
-        DeleteDataInterface();
-        GetState()->m_bGuestLogin = 0;
-        GetState()->m_bDataEnabled = 0;
-        GetState()->Clear();
-        DestroyData();
         server_.reset();
         core_.reset();
         DestroyPublicDraw();
@@ -206,13 +166,11 @@ protected:
 
     QTemporaryDir dealerDir_;
     QTemporaryDir dataDir_;
-    QByteArray certificate_;
     std::unique_ptr<dealer::DealerCore> core_;
     std::unique_ptr<dealer::DealerServer> server_;
-    uint32_t account_ = 0;
     RecordingModuleUi ui_;
     OneClickOrderStandIn oneClick_;
-    QObject owner_;
+    DealerTradingSession session_;
     CPelmoraDlg* hub_ = nullptr;
     int32_t code_ = 0;
     TileListRecord list_;

@@ -13,18 +13,16 @@
 #include "data/market_stores.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
-#include "libs/marketdata/login_server_list.h"
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
-#include "server/dealer_secrets.h"
 #include "server/product_table.h"
+#include "tests/support/dealer_trading_session.h"
 #include "tests/support/in_process_dealer.h"
 #include "tests/support/wait_for.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
-#include "trade/store/trade_side_link_impl.h"
 #include "ui/grid/grid_ctrl.h"
 
 #include <QFile>
@@ -92,65 +90,20 @@ protected:
         GetStockPublic()->Init();
         GetConfig()->m_nAccountKind[2] = 1;
 
-        dealer::DealerCore::Options o;
-        o.dataDir = dealerDir_.path();
-        o.productsPath = WriteWideProductTable(dealerDir_.path());
-        ASSERT_FALSE(o.productsPath.isEmpty());
-        o.scryptCost = dealer::kTestScryptCost;
-        core_ = std::make_unique<dealer::DealerCore>(o);
-        QString error;
-        ASSERT_TRUE(core_->Open(&error)) << error.toStdString();
+        uint32_t account = 0;
         QByteArray password;
-        ASSERT_TRUE(core_->CreateAccount("13800000000", 10000, &account_, &password, &error)) << error.toStdString();
-        server_ = std::make_unique<dealer::DealerServer>(*core_);
-        ASSERT_TRUE(server_->Start(dealerDir_.path(), dealer::DealerPorts::Ephemeral(), &error)) << error.toStdString();
-        QFile cert(dealer::SecretsIn(dealerDir_.path()).tlsCertPath);
-        ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
-        certificate_ = cert.readAll();
-
-        GetState()->m_bGuestLogin = 1;
-        GetState()->m_bDataEnabled = 1;
-        const auto& ports = server_->ports();
-        GetDataInterface()->Initialize(marketdata::BuildLoginServerList(
-            true, {{1, QStringLiteral("127.0.0.1"), ports.quote}, {1, QStringLiteral("127.0.0.1"), ports.history}}));
-        ASSERT_TRUE(WaitFor([] { return GetData()->Dict().ArrivalCount() > 0; }, 20000));
-
+        const QString products = WriteWideProductTable(dealerDir_.path());
+        ASSERT_FALSE(products.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dealerDir_.path(), core_, server_, &account, &password, products));
         TradingModuleSetup setup;
-        setup.tradeData = GetTradeData();
         setup.ui = &ui_;
-        setup.prepareHub = [this](CPelmoraDlg& hub) {
-            hub.SetTrustedCertificates(certificate_);
-            hub.SetRandomSource([] { return 0; });
-            hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), server_->ports().trade}});
-        };
-        SetTradingModuleSetup(std::move(setup));
-        // As in the terminal: the quote store applies pushed buy and sell
-        // prices with the trade side's spreads, read through this link.
-        link_ = std::make_unique<TradeSideLink>(GetTradeData());
-        RegisterTradeSideLink(link_.get());
-        GetState()->m_nQuoteState.store(1);
-        hub_ = OpenTradingModule(&owner_, QString::number(account_), QString::fromUtf8(password), 2, true,
-                                 QStringLiteral("Demo"));
-        ASSERT_NE(hub_, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
-            const HubDownloadState& d = hub_->download();
-            return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
-        }, 20000));
-        GetState()->m_nQuoteState.store(3);
+        ASSERT_NO_FATAL_FAILURE(session_.Open(*server_, dealerDir_.path(), account, password, std::move(setup)));
     }
     void TearDown() override
     {
         view_.reset();
         parent_.reset();
-        DestroyTradingModule();
-        SetTradingModuleSetup({});
-        RegisterTradeSideLink(nullptr);
-        link_.reset();
-        DeleteDataInterface();
-        GetState()->m_bGuestLogin = 0;
-        GetState()->m_bDataEnabled = 0;
-        GetState()->Clear();
-        DestroyData();
+        session_.Close();
         server_.reset();
         core_.reset();
         DestroyPublicDraw();
@@ -202,14 +155,10 @@ protected:
 
     QTemporaryDir dealerDir_;
     QTemporaryDir dataDir_;
-    QByteArray certificate_;
     std::unique_ptr<dealer::DealerCore> core_;
     std::unique_ptr<dealer::DealerServer> server_;
-    uint32_t account_ = 0;
     QuietModuleUi ui_;
-    QObject owner_;
-    CPelmoraDlg* hub_ = nullptr;
-    std::unique_ptr<TradeSideLink> link_;
+    DealerTradingSession session_;
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<CReportView> view_;
 };
