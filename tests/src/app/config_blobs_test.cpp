@@ -1,5 +1,6 @@
 #include "app/config_blobs/config_blob_io.h"
 #include "app/config_blobs/config_blobs.h"
+#include "tests/support/memory_config_store.h"
 
 #include <gtest/gtest.h>
 
@@ -7,35 +8,7 @@
 
 namespace {
 
-// In-memory store with the two-call protocol.
-class MemStore : public IConfigStore {
-public:
-    std::map<int, Bytes> blobs;
-    int LoadUserConfigParamBlobInfo(int type, unsigned char* data, int& size) override
-    {
-        auto it = blobs.find(type);
-        if (it == blobs.end())
-            return 0;
-        if (data) {
-            if (size < static_cast<int>(it->second.size()))
-                return 0;
-            std::copy(it->second.begin(), it->second.end(), data);
-        }
-        size = static_cast<int>(it->second.size());
-        return 1;
-    }
-    int LoadDefaultConfigParamBlobInfo(int, unsigned char*, int&) override { return 0; }
-    int SavUserConfigParamBlobInfo(int type, const unsigned char* data, int size) override
-    {
-        blobs[type] = Bytes(data, data + size);
-        return 1;
-    }
-    int LoadUserAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 1; }
-    int LoadDefaultAllLayoutBlobInfo(int, std::vector<_LayoutInfo>&) override { return 1; }
-    int LoadUserLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int LoadDefaultLayoutBlobInfo(int, const QString&, unsigned char*, int&) override { return 0; }
-    int SavUserLayoutBlobInfo(int, const QString&, int, int, const unsigned char*, int) override { return 1; }
-};
+using MemStore = MemoryConfigBlobStore;
 
 TEST(ConfigBlobsTest, FontsRoundTripByteExactAndFixFontNine)
 {
