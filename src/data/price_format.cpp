@@ -227,15 +227,17 @@ int32_t CodeIdFromString(const QString& code)
 
 QString CodeIdToString(int32_t codeId)
 {
+    // One allocation: the lists ask for thousands of these per refill.
     const auto id = static_cast<uint32_t>(codeId);
-    QString text;
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>((id >> (8 * i)) & 0xFF);
+    QChar text[4];
+    int length = 0;
+    for (; length < 4; ++length) {
+        const char c = static_cast<char>((id >> (8 * length)) & 0xFF);
         if (c == 0)
             break;
-        text += QLatin1Char(c);
+        text[length] = QLatin1Char(c);
     }
-    return text;
+    return QString(text, length);
 }
 
 QString GetNameAfterSlash(const QString& text)

@@ -232,7 +232,10 @@ void CGridManager::ResetGridTitle(const ColumnList& columns)
     grid->m_nListTotal = 0;
     grid->m_nFirstListRow = 0;
     grid->m_bAllowDraw = false;
-    grid->DeleteAllItems();
+    // The rows' cells come back in CreateRows: a switch to a long list
+    // reuses the cells of the longest list shown so far rather than making
+    // thousands anew.
+    grid->DeleteAllItemsKeepingCells();
     grid->m_nHorzPos = 0;
     grid->update();
     grid->ResetSkinScrollBar();

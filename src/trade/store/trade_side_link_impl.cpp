@@ -50,6 +50,11 @@ void TradeSideLink::Publish()
         info.currencyKind = GetUsdQuoteKind(p->symbol);
         snap->productsBySource.emplace(QString::fromStdString(source), std::move(entry));
     }
+    for (const auto& [source, entry] : snap->productsBySource) {
+        const int32_t id = CodeIdFromString(source);
+        if (source.size() <= 4 && CodeIdToString(id) == source)
+            snap->productsByCodeId.emplace(id, &entry);
+    }
     snap->aliases = m_store->AliasTable();
     std::lock_guard lock(m_mutex);
     m_snapshot = std::move(snap);
@@ -97,12 +102,13 @@ bool TradeSideLink::GetCodeTradeStatus(int32_t codeId, TradeCodeStatus& out) con
     out.tradeName = slash < 0 ? name : name.mid(slash + 1);
     out.digits = found ? entry.digits : 2;
     out.allowed = false;
-    auto it = found ? snap->productsBySource.find(CodeIdToString(entry.codeId)) : snap->productsBySource.end();
-    if (it != snap->productsBySource.end() && it->second.info.symbolPresent) {
-        out.digits = it->second.info.digits;
+    const TradeLinkSnapshot::Product* product = found ? snap->FindByCodeId(entry.codeId) : nullptr;
+    if (product && product->info.symbolPresent) {
+        out.digits = product->info.digits;
         out.allowed = offered;
     }
-    if (snap->demo && codeId == CodeIdFromString(QStringLiteral("121")))
+    static const int32_t kClosedToDemo = CodeIdFromString(QStringLiteral("121"));
+    if (snap->demo && codeId == kClosedToDemo)
         out.allowed = false;
     return true;
 }
@@ -153,9 +159,9 @@ int TradeSideLink::GetQuoteDisplayDigits(int32_t quoteCodeId) const
         }
     }
     int digits = found ? entry.digits : 2;
-    auto it = snap->productsBySource.find(CodeIdToString(quoteCodeId));
-    if (it != snap->productsBySource.end() && it->second.info.symbolPresent)
-        digits = it->second.info.digits;
+    const TradeLinkSnapshot::Product* product = snap->FindByCodeId(quoteCodeId);
+    if (product && product->info.symbolPresent)
+        digits = product->info.digits;
     return digits - 1 <= 0 ? 1 : digits - 1;
 }
 

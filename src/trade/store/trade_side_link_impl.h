@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 class CTradeData;
 
@@ -27,7 +28,19 @@ struct TradeLinkSnapshot {
     bool demo = false;
     QString accountCurrency = QStringLiteral("USD");
     std::map<QString, Product> productsBySource;
+    // The entries whose source is a quote code id's text, by that id: the
+    // lists ask per code id for thousands of products at a time.
+    std::unordered_map<int32_t, const Product*> productsByCodeId;
     std::map<std::string, std::string> aliases;
+
+    TradeLinkSnapshot() = default;
+    TradeLinkSnapshot(const TradeLinkSnapshot&) = delete;  // the index points into productsBySource
+    TradeLinkSnapshot& operator=(const TradeLinkSnapshot&) = delete;
+    const Product* FindByCodeId(int32_t codeId) const
+    {
+        const auto it = productsByCodeId.find(codeId);
+        return it == productsByCodeId.end() ? nullptr : it->second;
+    }
 };
 
 class TradeSideLink final : public ITradeSideLink {

@@ -24,6 +24,12 @@ public:
     QSize GetCellExtent() const override;
     void EndEdit() override;
     bool Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase) override;
+    void Reset() override
+    {
+        CGridCell::Reset();
+        m_Strings.clear();
+        m_dwStyle = kDropDown;
+    }
 
 private:
     QStringList m_Strings;

@@ -122,7 +122,14 @@ void CGridCtrl::CreateHorzBar()
 
 std::unique_ptr<CGridCellBase> CGridCtrl::CreateCell(int row, int col)
 {
-    std::unique_ptr<CGridCellBase> cell = m_cellFactory ? m_cellFactory() : std::make_unique<CGridCell>();
+    std::unique_ptr<CGridCellBase> cell;
+    if (!m_spareCells.empty()) {
+        cell = std::move(m_spareCells.back());
+        m_spareCells.pop_back();
+        cell->Reset();
+    } else {
+        cell = m_cellFactory ? m_cellFactory() : std::make_unique<CGridCell>();
+    }
     if (!cell)
         return nullptr;
     cell->SetGrid(this);
@@ -507,6 +514,22 @@ bool CGridCtrl::DeleteNonFixedRows()
     m_bAlternateRowColours = alternate;
     ApplyAlternateRowColours(-1);
     return true;
+}
+
+bool CGridCtrl::DeleteAllItemsKeepingCells()
+{
+    if (!m_bVirtualMode) {
+        ClearSelection();
+        size_t count = m_spareCells.size();
+        for (const Row& row : m_rows)
+            count += row.size();
+        m_spareCells.reserve(count);
+        for (Row& row : m_rows)
+            for (auto& cell : row)
+                if (cell && !cell->IsEditing() && !cell->GetEditWnd())
+                    m_spareCells.push_back(std::move(cell));
+    }
+    return DeleteAllItems();
 }
 
 bool CGridCtrl::DeleteAllItems()

@@ -80,8 +80,18 @@ public:
     bool DeleteRow(int row);
     bool DeleteNonFixedRows();
     bool DeleteAllItems();
+    // As DeleteAllItems, but the cells not being edited are kept as spares
+    // (until the grid goes): the next cells made take them back reset,
+    // instead of new ones. A list that is emptied and filled again with
+    // thousands of rows saves their allocation.
+    bool DeleteAllItemsKeepingCells();
+    size_t SpareCellCount() const { return m_spareCells.size(); }
 
-    void SetCellFactory(CellFactory factory) { m_cellFactory = std::move(factory); }
+    void SetCellFactory(CellFactory factory)
+    {
+        m_cellFactory = std::move(factory);
+        m_spareCells.clear();  // spares are the old factory's kind
+    }
     virtual std::unique_ptr<CGridCellBase> CreateCell(int row, int col);
     virtual void DestroyCell(int row, int col);
     CGridCellBase* GetCell(int row, int col) const;
@@ -419,6 +429,7 @@ private:
     std::vector<int> m_rowOrder;
     std::array<CGridDefaultCell, 4> m_defaultCells;
     CellFactory m_cellFactory;
+    std::vector<std::unique_ptr<CGridCellBase>> m_spareCells;
     bool m_bVirtualMode = false;
     platform::LPARAM m_lParam = 0;
     VirtualCallback m_pfnCallback;

@@ -6,6 +6,7 @@
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "ui/controls/log_font.h"
+#include "ui/grid/grid_cell_combo.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/trade_grid_setup.h"
 #include "widget_test_support.h"
@@ -171,6 +172,59 @@ TEST(GridOwnerOps, CreateCellStateBitsAndDefaults)
     g.GetDefaultCell(false, false)->SetMargin(9);
     EXPECT_EQ(g.GetCell(2, 2)->GetMargin(), 9);
     EXPECT_TRUE(g.GetDefaultCell(false, false)->IsReadOnly());
+}
+
+// A list emptied and filled again takes its old cells back: each one as a
+// new cell would be, nothing of the old list left on it.
+TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
+{
+    GridFixture f(1, 1);
+    CGridCtrl& g = *f.grid;
+    g.DeleteAllItems();
+    g.SetCellFactory([] { return std::make_unique<CGridCellCombo>(); });
+    g.SetColumnCount(2);
+    g.SetRowCount(4);
+    g.SetFixedRowCount(1);
+    const LogFontRecord font{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c) {
+            auto* cell = static_cast<CGridCellCombo*>(g.GetCell(r, c));
+            cell->SetText(QStringLiteral("old"));
+            cell->SetTextClr(0x0000FF);
+            cell->SetBackClr(0x00FF00);
+            cell->SetFont(&font);
+            cell->SetOptions({QStringLiteral("a"), QStringLiteral("b")});
+            cell->SetStyle(CGridCellCombo::kDropDownList);
+            cell->SetTipText(QStringLiteral("tip"));
+        }
+    const CGridCellBase* kept = g.GetCell(2, 1);
+    ASSERT_TRUE(g.DeleteAllItemsKeepingCells());
+    EXPECT_EQ(g.GetRowCount(), 0);
+    EXPECT_EQ(g.SpareCellCount(), 8u);
+
+    g.SetColumnCount(2);
+    g.SetRowCount(3);
+    g.SetFixedRowCount(1);
+    EXPECT_EQ(g.SpareCellCount(), 2u);
+    bool reused = false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const auto* cell = static_cast<const CGridCellCombo*>(g.GetCell(r, c));
+            reused = reused || cell == kept;
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            EXPECT_TRUE(cell->GetText().isEmpty());
+            EXPECT_EQ(cell->GetTextClr(), CLR_DEFAULT);
+            EXPECT_EQ(cell->GetBackClr(), CLR_DEFAULT);
+            EXPECT_TRUE(cell->IsDefaultFont());
+            EXPECT_TRUE(cell->GetOptions().isEmpty());
+            EXPECT_EQ(cell->GetStyle(), CGridCellCombo::kDropDown);
+            EXPECT_FALSE(cell->HasTipText());
+            EXPECT_EQ(cell->GetState() & 0x70u, r == 0 ? 0x30u : 0u) << "the fixed-row bits of its new place";
+        }
+    EXPECT_TRUE(reused);
+    // Another kind of cell: the spares of the old kind are not handed out.
+    g.SetCellFactory({});
+    EXPECT_EQ(g.SpareCellCount(), 0u);
 }
 
 TEST(GridOwnerOps, AutoSizeColumnsSpreadsSpareWidth)
