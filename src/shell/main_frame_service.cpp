@@ -1,8 +1,5 @@
 #include "shell/main_frame_service.h"
 
-#include "login/login_windows.h"
-#include "login/net_tip_popup.h"
-#include "login/server_speed_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
@@ -13,10 +10,6 @@
 #include "ui/grid/in_place_list.h"
 
 #include <QCoreApplication>
-
-namespace {
-constexpr int kFrameCmdServerSpeedTest = 33738;  // the server speed-test dialog
-}  // namespace
 
 MainFrameService::MainFrameService() = default;
 
@@ -61,18 +54,6 @@ bool MainFrameService::CreateFrame()
         return false;
     }
     m_frame = frame;
-    // The frame places the login side's connection balloon; the holder makes
-    // it once the frame exists and never after its tear-down.
-    frame->SetNetTipSource([]() -> QWidget* {
-        CLoginWindows* windows = LoginWindowsDestroyed() ? nullptr : GetLoginWindows();
-        return windows ? windows->GetNetTipWnd() : nullptr;
-    });
-    frame->PlaceNetTip();
-    // The server speed test, modal and without parent.
-    frame->Commands().FrameTable().Add(kFrameCmdServerSpeedTest, [](int) {
-        CDlgTestServerSpeed dialog;
-        dialog.DoModal();
-    });
     return true;
 }
 
