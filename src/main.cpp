@@ -24,10 +24,14 @@
 #include "libs/speedtest/speed_test.h"
 #include "login/explorer.h"
 #include "login/login_dialog_service.h"
+#include "login/login_windows.h"
+#include "login/net_tip_popup.h"
+#include "login/server_speed_dialog.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
 #include "web/web_views_standin.h"
+#include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
 #include "shell/placeholder_views.h"
 #include "shell/shell_hub_calls.h"
@@ -46,6 +50,34 @@
 #include <QApplication>
 
 namespace {
+
+// The frame with the login side's windows it reaches: it places the
+// connection balloon (made by the login window holder once the frame exists,
+// never after the holder's tear-down) and opens the server speed test, modal
+// and without parent, on its command.
+class TerminalFrameService : public MainFrameService {
+public:
+    static constexpr int kCmdServerSpeedTest = 33738;
+    bool CreateFrame() override
+    {
+        const bool existed = Frame() != nullptr;
+        if (!MainFrameService::CreateFrame())
+            return false;
+        if (existed)
+            return true;
+        CMainFrame* frame = Frame();
+        frame->SetNetTipSource([]() -> QWidget* {
+            CLoginWindows* windows = LoginWindowsDestroyed() ? nullptr : GetLoginWindows();
+            return windows ? windows->GetNetTipWnd() : nullptr;
+        });
+        frame->PlaceNetTip();
+        frame->Commands().FrameTable().Add(kCmdServerSpeedTest, [](int) {
+            CDlgTestServerSpeed dialog;
+            dialog.DoModal();
+        });
+        return true;
+    }
+};
 
 // The local store, handed to the configuration while it exists.
 class LocalStoreService : public ILocalStoreService {
@@ -105,7 +137,7 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
 
     LoginDialogService login;
-    MainFrameService mainFrame;
+    TerminalFrameService mainFrame;
     TradingModuleService tradeHub;
     TradeModuleWindows tradeWindows;
     TradingModuleSetup tradeSetup;

@@ -3,6 +3,7 @@
 #include "app/gui/app_services.h"
 #include "login/login_dialog.h"
 #include "login/login_disclaimer.h"
+#include "login/net_tip_popup.h"
 
 #include <QWindow>
 
@@ -41,6 +42,21 @@ CDlgLoginSM* CLoginWindows::GetLoginSMDlg()
     return m_pLoginSMDlg.get();
 }
 
+CDlgNetTip* CLoginWindows::GetNetTipWnd()
+{
+    if (m_pNetTip)
+        return m_pNetTip.get();
+    IMainFrameService* frame = GetAppServices().mainFrame;
+    QWidget* main = frame ? frame->MainWindow() : nullptr;
+    if (!main)
+        return nullptr;
+    auto tip = std::make_unique<CDlgNetTip>();
+    if (!tip->CreatePopup(main))
+        return nullptr;
+    m_pNetTip = std::move(tip);
+    return m_pNetTip.get();
+}
+
 void CLoginWindows::DestroyAll()
 {
     if (m_pLoginSMDlg) {
@@ -50,6 +66,10 @@ void CLoginWindows::DestroyAll()
     if (m_pLoginDlg) {
         m_pLoginDlg->hide();
         m_pLoginDlg.reset();
+    }
+    if (m_pNetTip) {
+        m_pNetTip->hide();
+        m_pNetTip.reset();
     }
 }
 

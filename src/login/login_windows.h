@@ -8,6 +8,7 @@
 
 class CDlgLogin;
 class CDlgLoginSM;
+class CDlgNetTip;
 
 class CLoginWindows {
 public:
@@ -26,13 +27,18 @@ public:
     CDlgLoginSM* GetLoginSMDlg();
     // The disclaimer window when it exists; never creates it.
     CDlgLoginSM* PeekLoginSMDlg() const { return m_pLoginSMDlg.get(); }
-    // Destroys every window that exists (disclaimer, then login dialog) and
-    // empties its pointer.
+    // The connection-state popup, created hidden over the main window on
+    // first request; null (and nothing created) while there is no main window.
+    CDlgNetTip* GetNetTipWnd();
+    CDlgNetTip* PeekNetTipWnd() const { return m_pNetTip.get(); }
+    // Destroys every window that exists (disclaimer, login dialog, popup)
+    // and empties its pointer.
     void DestroyAll();
 
 private:
     std::unique_ptr<CDlgLoginSM> m_pLoginSMDlg;
     std::unique_ptr<CDlgLogin> m_pLoginDlg;
+    std::unique_ptr<CDlgNetTip> m_pNetTip;
 };
 
 // The holder; created on first call unless it was torn down, then null.

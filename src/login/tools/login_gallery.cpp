@@ -3,7 +3,8 @@
 // at them:
 //   login-gallery --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
 //                             DIR/<dark|light>/<zh_CN|zh_TW|en>/binding-*.png (the account-binding dialogs)
-//                             and DIR/<dark|white>/<zh_CN|zh_TW|en>/disclaimer*.png
+//                             and DIR/<dark|white>/<zh_CN|zh_TW|en>/disclaimer*.png,
+//                             speed-test.png and net-tip-*.png (the speed test, the balloon)
 // Pages: no accounts, three remembered accounts with the list open, the
 // language menu open (the classic style has the language button), the
 // minimise button hovered, a status text, the progress animation running.
@@ -17,6 +18,7 @@
 #include "login/explorer.h"
 #include "login/login_dialog.h"
 #include "login/tools/binding_gallery_pages.h"
+#include "login/tools/speed_gallery_pages.h"
 #include "login/login_disclaimer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
@@ -242,6 +244,7 @@ int main(int argc, char** argv)
     }
     written += WriteBindingDialogPages(out, &failed);
     WriteDisclaimerPages(out, written, failed);
+    written += WriteSpeedTestPages(out, &failed);
     std::printf("%d pictures in %s\n", written, qPrintable(out));
     return failed == 0 ? 0 : 1;
 }

@@ -152,6 +152,8 @@ std::vector<ImageSpec> BuildTable()
 
     // Trade dialogs: close button (white key), up and down arrows (black key).
     t.push_back(With(Bmp(33522, 48, 14, C, Glyphs, Key::White), 3, false, G::Cross));
+    // The connection balloon's close button: three states stacked.
+    t.push_back(With(Bmp(440, 12, 36, C, Glyphs), 3, true, G::Cross, Tone::Accent));
     t.push_back(With(Bmp(643, 24, 12, C, Glyphs, Key::Black), 2, false, G::ArrowUp, Tone::Up));
     t.push_back(With(Bmp(642, 24, 11, C, Glyphs, Key::Black), 2, false, G::ArrowDown, Tone::Down));
 
