@@ -59,7 +59,7 @@ TEST_F(TimeSharingChartTest, DestroyingTheChartCancelsItsRequest)
     ReceiveDays(kGold, 1);
     CFenShiWnd& chart = AddActiveChart();
     const uint32_t id = chart.m_nRequestId;
-    m_charts.clear();
+    m_intradayCharts.clear();
     EXPECT_EQ(m_cancels, std::vector<uint32_t>{id});
 }
 

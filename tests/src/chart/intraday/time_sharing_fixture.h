@@ -1,7 +1,7 @@
 #pragma once
 // Time-sharing charts in an offscreen host over a real trend store fed with
 // day blocks; the store's requests and the quote library's cancels are
-// recorded. The product trades the whole day from 00:00.
+// recorded. The products trade the whole day from 00:00.
 #include "chart/intraday/time_sharing_wnd.h"
 #include "data/data_settings.h"
 #include "data/market_data_interface.h"
@@ -24,10 +24,10 @@ namespace time_sharing_test {
 
 constexpr uint32_t kToday = 1704153600;  // Tuesday 2024-01-02 00:00 UTC
 constexpr uint32_t kDaySeconds = 86400;
-constexpr int32_t kGold = 1001;
-constexpr int32_t kSilver = 1002;
+using kline_chart_test::kGold;
+using kline_chart_test::kSilver;
 constexpr int kWidth = 1332;
-constexpr int kHeight = 500;
+using kline_chart_test::kHeight;
 
 struct SentRequest {
     uint32_t id;
@@ -47,12 +47,13 @@ public:
     std::vector<SentRequest> requests;
 };
 
-class TimeSharingChartTest : public ::testing::Test {
+// Over the K-line charts' fixture (data folder, dictionary, quote library
+// and host), with the products' sessions and the trend store's requests.
+class TimeSharingChartTest : public kline_chart_test::KLineChartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dataDir.isValid());
-        platform::SetDataDirForTesting(m_dataDir.path());
+        KLineChartTest::SetUp();
         DataSettings settings;
         settings.uptrendOneDay = false;
         SetDataSettingsForTesting(settings);
@@ -68,26 +69,14 @@ protected:
             GetData()->SaveSessionInfo(opening, sizeof opening);
         }
         Trend().SetRequests(&m_sent);
-        market_data_link::SetInterfaceFactories(
-            [this] { return std::make_unique<kline_chart_test::RecordingQuoteLibrary>(m_historyCancels); },
-            [this] { return std::make_unique<kline_chart_test::RecordingQuoteLibrary>(m_cancels); });
-        GetDataInterface()->Initialize(QByteArray(12, '\0'));
-        m_host = std::make_unique<CVirtualScreen>();
-        m_host->resize(kWidth, kHeight);
-        for (int layer = 0; layer < 3; ++layer)
-            m_host->CreateLayer(layer);
     }
     void TearDown() override
     {
         m_host.reset();  // panes outlive their host
-        m_charts.clear();
-        DeleteDataInterface();
-        market_data_link::SetInterfaceFactories({}, {});
+        m_intradayCharts.clear();
         Trend().SetRequests(nullptr);
-        DestroyData();
-        ResetServerClocksForTesting();
         SetDataSettingsForTesting({});
-        platform::SetDataDirForTesting({});
+        KLineChartTest::TearDown();
     }
 
     static CUptrendData& Trend() { return GetData()->UptrendData(); }
@@ -118,8 +107,8 @@ protected:
     // A created chart in the host, without a product.
     CFenShiWnd& AddChart(int width = kWidth, int height = kHeight)
     {
-        m_charts.push_back(std::make_unique<CFenShiWnd>());
-        CFenShiWnd& chart = *m_charts.back();
+        m_intradayCharts.push_back(std::make_unique<CFenShiWnd>());
+        CFenShiWnd& chart = *m_intradayCharts.back();
         m_host->AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, width, height));
         return chart;
     }
@@ -132,12 +121,8 @@ protected:
         return chart;
     }
 
-    QTemporaryDir m_dataDir;
     RecordingTrendRequests m_sent;
-    std::vector<uint32_t> m_cancels;
-    std::vector<uint32_t> m_historyCancels;
-    std::unique_ptr<CVirtualScreen> m_host;
-    std::vector<std::unique_ptr<CFenShiWnd>> m_charts;
+    std::vector<std::unique_ptr<CFenShiWnd>> m_intradayCharts;
 };
 
 }  // namespace time_sharing_test

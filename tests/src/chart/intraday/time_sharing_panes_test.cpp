@@ -36,7 +36,7 @@ TEST_F(TimeSharingChartTest, PanesShareTheHeightByWeight)
         EXPECT_EQ(Heights(chart), c.heights) << c.height;
         EXPECT_EQ(chart.GetPaneCount(), int(c.visible.size()));
     }
-    const CFenShiWnd& two = *m_charts[1];
+    const CFenShiWnd& two = *m_intradayCharts[1];
     EXPECT_EQ(two.m_stack[1].barY, 381);
     EXPECT_EQ(two.GetPaneOrigin(1), 382);
     EXPECT_EQ(two.m_stack.TimeAxisTop(), 485);
