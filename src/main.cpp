@@ -8,6 +8,7 @@
 #include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "chart/intraday/intraday_pane_factory.h"
 #include "data/kb_wizard_market_searches.h"
 #include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv)
     RegisterExtFunctions();
     // The bar store's formula list and computations are the engine's.
     formula::RegisterBarStoreFormulas();
+    // The chart views' intraday panes.
+    IntradayChartPaneFactory intradayPanes;
+    RegisterChartViewPaneFactory(&intradayPanes);
 
     int code = 0;
     {
@@ -240,5 +244,6 @@ int main(int argc, char** argv)
     CRealDemoLogic::DestroyInstance();  // joins its requests still waiting on the network
     services = AppServices();
     RegisterTradeSideLink(nullptr);
+    RegisterChartViewPaneFactory(nullptr);
     return code;
 }

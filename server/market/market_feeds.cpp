@@ -357,6 +357,19 @@ OhlcBar MarketFeeds::DayBar(const Product& p, int64_t date, int64_t now) const
 
 namespace {
 // The close of the last trading date before `date`, or 0.
+// The nearest trading date with a day bar before (step -1) or after (step 1)
+// `date`, within two weeks and never past today; 0 when there is none.
+int64_t NeighbourTradingDate(const MarketFeeds& feeds, const Product& p, int64_t date, int64_t now, int step)
+{
+    const int64_t today = TradingDate(now);
+    for (int n = 1; n <= 14; ++n) {
+        const int64_t d = date + step * n * kDay;
+        if (d > today || d + kDay - kDateShift <= feeds.Origin(p)) break;
+        if (!feeds.DayBar(p, d, now).empty()) return d;
+    }
+    return 0;
+}
+
 double PrevCloseOf(const MarketFeeds& feeds, const Product& p, int64_t date, int64_t now)
 {
     for (int back = 1; back <= 14; ++back) {
@@ -676,6 +689,9 @@ std::vector<wire::DayBlock> MarketFeeds::TrendDays(const Product& p, const wire:
         block.day = static_cast<uint32_t>(date);
         double prev = PrevCloseOf(*this, p, date, now);
         block.prevClose = static_cast<float>(prev != 0 ? prev : day.open);
+        // Words 1 and 2: the previous and the next trading date (0 for the latest day).
+        block.words[1] = static_cast<uint32_t>(NeighbourTradingDate(*this, p, date, now, -1));
+        block.words[2] = static_cast<uint32_t>(NeighbourTradingDate(*this, p, date, now, 1));
         double volume = 0, amount = 0;
         const int64_t begin = std::max(date - kDateShift, Origin(p));
         MinuteReader minutes(*this, p, now);

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <memory>
 
+class IChartDrawHost;
 class IChartDrawManager;
+struct ChartViewLinks;
 
 class IIntradayChartPane : public CVirtualWnd {
 public:
@@ -41,6 +43,11 @@ public:
     virtual void OnLButtonDblClk(int, int) override {}
     // A command of this chart kind (the view's command id); true when taken.
     virtual bool OnChartCommand(int /*id*/) { return false; }
+    // The view's links (its drawing managers among them), before activation.
+    virtual void SetViewLinks(const ChartViewLinks&) {}
+    // What the view's drawing managers of this chart map through; null when
+    // the pane has no coordinates.
+    virtual IChartDrawHost* DrawHost() { return nullptr; }
 
     // Fields the chart view reads or sets.
     bool m_bCrossCursor = false;

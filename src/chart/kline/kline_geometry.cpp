@@ -104,7 +104,7 @@ double AxisToValue(double axis, int coordinateType, double baseOpen)
     }
 }
 
-int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount])
+int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount], int rowsUnderMain)
 {
     int avail = chartHeight - kLayoutReserve;
     double total = 0.0;
@@ -124,7 +124,7 @@ int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount])
         p.height = std::max(ToPixel(share, 0), kMinPaneHeight);
         avail -= p.height;
         if (i == 0)
-            avail -= kTimeAxisHeight;
+            avail -= rowsUnderMain;
         total -= p.weight;
         last = i;
     }
@@ -139,7 +139,7 @@ int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount])
             p.splitterY = y;
         y += (p.hasSplitter ? 1 : 0) + p.height;
         if (i == 0)
-            y += kTimeAxisHeight;
+            y += rowsUnderMain;
     }
     return PaneTop(panes[0]) + panes[0].height + 1;
 }
@@ -230,16 +230,16 @@ bool HitTest(const HitInput& in, int x, int y, int& pane, int& zone)
 
 namespace {
 
-// trunc(q), moved to the next whole number when q lies within 0.01 of it
-// (float noise); `snapped` says it moved, `frac` is q - trunc(q).
-double SnapWhole(double q, double& frac, bool& snapped)
+// trunc(q), moved to the next whole number when q lies within `tolerance`
+// of it (float noise); `snapped` says it moved, `frac` is q - trunc(q).
+double SnapWhole(double q, double& frac, bool& snapped, double tolerance = 0.01)
 {
     const double t = std::trunc(q);
     frac = q - t;
     snapped = true;
-    if (std::fabs(frac - 1.0) <= 0.01)
+    if (std::fabs(frac - 1.0) <= tolerance)
         return t + 1.0;
-    if (std::fabs(frac + 1.0) <= 0.01)
+    if (std::fabs(frac + 1.0) <= tolerance)
         return t - 1.0;
     snapped = false;
     return t;
@@ -247,24 +247,24 @@ double SnapWhole(double q, double& frac, bool& snapped)
 
 }  // namespace
 
-double RoundRangeMin(double value, int digits)
+double RoundRangeMin(double value, int digits, double tolerance)
 {
     const double f = std::pow(10.0, digits);
     double frac = 0.0;
     bool snapped = false;
-    double t = SnapWhole(value * f, frac, snapped);
-    if (!snapped && std::fabs(frac) > 0.01 && frac < 0.0)
+    double t = SnapWhole(value * f, frac, snapped, tolerance);
+    if (!snapped && std::fabs(frac) > tolerance && frac < 0.0)
         t -= 1.0;
     return t / f;
 }
 
-double RoundRangeMax(double value, int digits)
+double RoundRangeMax(double value, int digits, double tolerance)
 {
     const double f = std::pow(10.0, digits);
     double frac = 0.0;
     bool snapped = false;
-    double t = SnapWhole(value * f, frac, snapped);
-    if (!snapped && std::fabs(frac) > 0.01 && frac > 0.0)
+    double t = SnapWhole(value * f, frac, snapped, tolerance);
+    if (!snapped && std::fabs(frac) > tolerance && frac > 0.0)
         t += 1.0;
     return t / f;
 }
@@ -294,6 +294,46 @@ int RoundFloatInclusive(float value)
     double frac = 0.0;
     bool snapped = false;
     return static_cast<int>(SnapWhole(std::clamp(v, -2e9, 2e9), frac, snapped));
+}
+
+int RoundFloat(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    const float x = std::clamp(value, -2e9f, 2e9f);
+    const float t = std::trunc(x);
+    const float f = x - t;
+    if (f - 1.0f > -0.01f && f - 1.0f < 0.01f)
+        return static_cast<int>(t) + 1;
+    if (f + 1.0f > -0.01f && f + 1.0f < 0.01f)
+        return static_cast<int>(t) - 1;
+    return static_cast<int>(t);
+}
+
+float RoundToDigitsDir(float value, int digits, int mode, float tolerance)
+{
+    if (!std::isfinite(value))
+        return value;
+    const float s = digits >= 0 ? std::pow(10.0f, float(digits)) : 1.0f / std::pow(10.0f, float(-digits));
+    const float t = value * s;
+    if (!std::isfinite(t) || std::fabs(t) >= 1e15f)
+        return value;  // beyond whole units of the last decimal: nothing to round
+    float k = std::trunc(t);
+    float f = t - k;
+    if (f - 1.0f > -tolerance && f - 1.0f < tolerance) {
+        k += 1.0f;
+        f = 0.0f;
+    } else if (f + 1.0f > -tolerance && f + 1.0f < tolerance) {
+        k -= 1.0f;
+        f = 0.0f;
+    } else if (f > -tolerance && f < tolerance) {
+        f = 0.0f;
+    }
+    if (mode > 0 && f > 0.0f)
+        k += 1.0f;
+    if (mode < 0 && f < 0.0f)
+        k -= 1.0f;
+    return k / s;
 }
 
 bool IsSameWeek(const TimeInfo& a, const TimeInfo& b)

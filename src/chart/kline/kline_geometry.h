@@ -65,8 +65,10 @@ struct PaneSlot {
     int height = 0;
     int splitterY = 0;
 };
-// Shares the chart height among the visible panes; returns the time-axis top.
-int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount]);
+// Shares the chart height among the visible panes; returns the time-axis top
+// under pane 0. `rowsUnderMain` is the strip kept under pane 0 (the intraday
+// charts keep their time axis under the last pane and pass 0).
+int SharePaneHeights(int chartHeight, PaneSlot (&panes)[kPaneCount], int rowsUnderMain = kTimeAxisHeight);
 inline int PaneTop(const PaneSlot& pane) { return pane.hasSplitter ? pane.splitterY + 1 : 0; }
 // Drag limits of the splitter above pane k: {up (negative), down}; false when
 // it has none or is hidden.
@@ -87,9 +89,9 @@ bool HitTest(const HitInput& in, int x, int y, int& pane, int& zone);
 
 // --- values ---
 // Range ends rounded to `digits` decimals: the minimum down, the maximum up,
-// with 0.01 of a step of tolerance.
-double RoundRangeMin(double value, int digits);
-double RoundRangeMax(double value, int digits);
+// with `tolerance` of a step (0.01 here, 0.02 on the time-sharing chart).
+double RoundRangeMin(double value, int digits, double tolerance = 0.01);
+double RoundRangeMax(double value, int digits, double tolerance = 0.01);
 struct Grid {
     int count = 0;  // grid lines
     double first = 0.0;
@@ -98,6 +100,15 @@ struct Grid {
 // Pane 0's grid: max(1, (height - 31) / 30) intervals.
 Grid MainPaneGrid(double minValue, double maxValue, int paneHeight);
 int RoundFloatInclusive(float value);
+// The intraday charts' pixel snapping: the value truncated toward zero, moved
+// to the next whole number away from zero only when it lies strictly within
+// 0.01 of it (2.995 gives 3, 2.5 gives 2). NaN gives 0; huge values saturate.
+int RoundFloat(float value);
+// `value` to `digits` decimals: mode 0 toward zero, 1 up, -1 down; a
+// remainder within `tolerance` of a whole unit of the last decimal counts as
+// that unit (the time-sharing chart 0.02, the tick chart 0.01). Single
+// precision, as the charts draw with it; NaN stays NaN.
+float RoundToDigitsDir(float value, int digits, int mode, float tolerance = 0.02f);
 bool IsSameWeek(const TimeInfo& a, const TimeInfo& b);
 // Bar times of month (7) and year (8) charts compare by calendar.
 int CompareBarTime(uint32_t a, uint32_t b, uint32_t periodCode);

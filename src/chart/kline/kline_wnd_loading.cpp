@@ -36,9 +36,6 @@ float LastPrice(const MarketInfo& quote)
     return v;
 }
 
-// Line styles drawn from zero.
-bool DrawsFromZero(int style) { return style == 1 || style == 4 || style == 6; }
-
 }  // namespace
 
 uint32_t CKLineWnd::BarTime(int index) const { return m_buffer.bars ? m_buffer.bars[index].time : 0; }
@@ -276,29 +273,7 @@ void CKLineWnd::ComputePaneRange(int pane)
         }
     } else {
         const ChartIndicator& sub = m_subIndicators[size_t(pane - 1)];
-        const IndicatorLines& lines = *sub.lines;
-        if (sub.LineCount() > 0 && lines.hasRange) {
-            lo = lines.minValue;
-            hi = lines.maxValue;
-            const IndicatorInfo* info = FindIndicatorInfo(sub.name);
-            if (info && info->levelCount > 0 && info->levels) {
-                lo = std::min(lo, double(info->levels[0]));
-                hi = std::max(hi, double(info->levels[info->levelCount - 1]));
-            } else if (const CFormularContent* f = GetData()->KLineData().FindFormular(sub.name)) {
-                int count = 0;
-                while (count < 7 && f->fixed.lineLevels[count] >= -1e20f)
-                    ++count;
-                if (count > 0) {
-                    lo = std::min(lo, double(f->fixed.lineLevels[0]));
-                    hi = std::max(hi, double(f->fixed.lineLevels[count - 1]));
-                }
-            }
-            for (int l = 0; l < sub.LineCount(); ++l)
-                if (DrawsFromZero(lines.lines[l].drawWord)) {
-                    lo = std::min(lo, 0.0);
-                    hi = std::max(hi, 0.0);
-                }
-        } else {
+        if (!IndicatorValueRange(sub, lo, hi)) {
             lo = hi = 0.0;
             if (sub.name == QLatin1String("VOL"))
                 hi = m_buffer.maxVolume;
@@ -320,13 +295,7 @@ void CKLineWnd::ComputePaneRange(int pane)
 
 void CKLineWnd::SetDefaultLineColours(ChartIndicator& indicator) const
 {
-    const CColorManager* colours = GetColorManager();
-    for (int l = 0; l < indicator.LineCount(); ++l) {
-        IndicatorLine& line = indicator.lines->lines[l];
-        if (line.colour != -1)
-            continue;
-        line.colour = int32_t(colours->GetColor(l <= 5 ? CLR_LINE_1 + l : CLR_LINE_OTHER));
-    }
+    AssignDefaultLineColors(indicator);
 }
 
 void CKLineWnd::UpdateData(int32_t codeId, int active)

@@ -1,0 +1,12 @@
+#include "chart/intraday/intraday_pane_factory.h"
+
+#include "chart/intraday/time_sharing_wnd.h"
+
+std::unique_ptr<IIntradayChartPane> IntradayChartPaneFactory::CreateIntradayPane(int chartKind)
+{
+    if (chartKind == kChartTimeSharing)
+        return std::make_unique<CFenShiWnd>();
+    return nullptr;
+}
+
+std::unique_ptr<IFullTickListPane> IntradayChartPaneFactory::CreateFullTickList() { return nullptr; }

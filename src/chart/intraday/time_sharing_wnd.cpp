@@ -1,0 +1,224 @@
+// CFenShiWnd: the window, its pane stack and coordinates.
+#include "chart/intraday/time_sharing_wnd.h"
+
+#include "app/config/config.h"
+#include "app/log/log_writer.h"
+#include "chart/kline/kline_geometry.h"
+#include "data/market_data_interface.h"
+#include "data/market_stores.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+CFenShiWnd::CFenShiWnd() = default;
+
+CFenShiWnd::~CFenShiWnd()
+{
+    if (!m_bHasProduct || m_nRequestId == 0)
+        return;
+    SymbolInfo info;
+    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info)) {
+        WriteLog(3, "REQ Cancel, ID:%d, CodeID:%d.", static_cast<int>(m_nRequestId), m_nCodeId);
+        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
+    }
+}
+
+void CFenShiWnd::Create(CVirtualScreen* host, int width, int height)
+{
+    m_pHost = host;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_bActive = false;
+    m_bHasProduct = false;
+    m_nRequestId = 0;
+    m_nShownDate = 0;
+    m_nDayCount = 1;
+    m_stack.Create(host, this, this);
+    for (ChartIndicator& sub : m_subIndicators)
+        sub.ClearLines();
+    m_nCursorX = m_nCursorY = -1;
+    m_dCursorX = m_dCursorY = -1.0;
+    m_bHover = false;
+    m_nPickedPane = -1;
+    m_pPickedIndicator = nullptr;
+    m_nSelectedSubPane = -1;
+    m_bOverlay = false;
+    m_stack.SetSize(width, height);
+    LayoutPanes();
+    if (host)
+        host->SetVirtualTimer(this, kRefreshTimer, kRefreshMs);
+}
+
+void CFenShiWnd::OnSize(int width, int height)
+{
+    m_nWidth = width;
+    m_nHeight = height;
+    m_stack.SetSize(width, height);
+    LayoutPanes();
+    if (m_bHasProduct && m_nDaysLoaded != -1) {
+        CalcScale();
+        CalcAveragePrice();
+    }
+}
+
+void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
+{
+    if (!dc)
+        return;
+    switch (layer) {
+    case 0:
+        dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, m_nHeight), GetConfig()->m_colors[0]);
+        break;
+    case 1:
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_stack[i].visible)
+                DrawManager(i)->Draw(dc);
+        break;
+    case -1:
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_stack[i].visible)
+                DrawManager(i)->DrawSelection(dc);
+        break;
+    default:
+        break;
+    }
+}
+
+void CFenShiWnd::OnTimer(uint32_t localId)
+{
+    if (localId == kRefreshTimer)
+        UpdateData(m_nCodeId, false);
+}
+
+void CFenShiWnd::SetViewLinks(const ChartViewLinks& links)
+{
+    m_pView = links.view;
+    m_nSlot = links.slot;
+    m_pIndicatorStrip = links.indicatorStrip;
+    m_pDrawManagers = links.drawManagers;
+}
+
+void CFenShiWnd::ApplySettings()
+{
+    if (m_stack.IsCreated())
+        m_stack.SetBarColour(GetConfig()->DisplayOption(354) == 1 ? 0x1A1A1A : 0xFFFFFF);
+}
+
+QString CFenShiWnd::GetActiveSubIndicator() const
+{
+    if (m_nSelectedSubPane < 1 || m_nSelectedSubPane >= kPaneCount)
+        return {};
+    return m_subIndicators[m_nSelectedSubPane - 1].name;
+}
+
+IChartDrawManager* CFenShiWnd::DrawManager(int pane) const
+{
+    static IChartDrawManager none;
+    if (m_pDrawManagers && ChartPaneStack::IsPane(pane) && m_pDrawManagers[pane])
+        return m_pDrawManagers[pane];
+    return &none;
+}
+
+void CFenShiWnd::UpdatePanePixels(int fromPane)
+{
+    for (int i = std::max(0, fromPane); i < kPaneCount; ++i)
+        if (m_stack[i].visible)
+            DrawManager(i)->UpdatePixelCoords();
+}
+
+void CFenShiWnd::Redraw()
+{
+    if (m_pHost)
+        m_pHost->InvalidateVirtualWnd(0, this);
+}
+
+void CFenShiWnd::LayoutPanes()
+{
+    m_stack.LayoutPanes();
+    UpdatePanePixels(0);
+}
+
+void CFenShiWnd::OnSplitterMoved(int id)
+{
+    const int above = m_stack.OnSplitterMoved(id);
+    if (above < 0)
+        return;
+    UpdatePanePixels(above);
+    Redraw();
+}
+
+void CFenShiWnd::SetPaneVisible(int pane, int visible)
+{
+    if (!m_stack.SetPaneVisible(pane, visible != 0))
+        return;
+    if (!visible) {
+        if (m_nPickedPane == pane) {
+            m_nPickedPane = -1;
+            m_pPickedIndicator = nullptr;
+        }
+        if (m_nSelectedSubPane == pane) {
+            m_nSelectedSubPane = -1;
+            for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
+                if (m_stack[i].visible)
+                    m_nSelectedSubPane = i;
+        }
+    }
+    LayoutPanes();
+}
+
+ChartPaneColumns CFenShiWnd::Columns() const
+{
+    using namespace intraday_minutes;
+    ChartPaneColumns c;
+    c.axisLeft[0] = 0;
+    c.axisRight[0] = kAxisWidth;
+    c.axisLeft[1] = m_nWidth - kAxisWidth;
+    c.axisRight[1] = m_nWidth;
+    c.plotLeft = kPlotLeft;
+    c.plotRight = m_nWidth - kPlotLeft;
+    return c;
+}
+
+bool CFenShiWnd::HitTest(int x, int y, int* pane, int* zone) const
+{
+    int p = 0;
+    int z = 0;
+    if (!m_stack.HitTest(x, y, Columns(), p, z))
+        return false;
+    if (pane)
+        *pane = p;
+    if (zone)
+        *zone = z;
+    return true;
+}
+
+int CFenShiWnd::BarToX(int minute) const
+{
+    return kline_geometry::ToPixel(intraday_minutes::kPlotLeft + minute * m_dPixelsPerMinute,
+                                   intraday_minutes::kPlotLeft);
+}
+
+int CFenShiWnd::GetPaneBottom(int pane) const
+{
+    return ChartPaneStack::IsPane(pane) ? m_stack.Origin(pane) + m_stack[pane].height : 0;
+}
+
+void CFenShiWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const
+{
+    if (!m_bHasProduct || !m_stack[0].visible || m_nDaysLoaded <= 0)
+        return;
+    const int n = int(m_shownPoints.size());
+    const int first = XToMinute(x1);
+    const int end = XToMinute(x2);
+    if (first < 0 || first >= n || end < 0 || end >= n || first >= end)
+        return;
+    float value = 0.0f;
+    for (int m = first; m < end; ++m) {
+        if (kind >= 1 && kind <= 3)
+            value = m_shownPoints[size_t(m)]->price;
+        const int x = kline_geometry::ToPixel(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute, 0);
+        const double y = PriceToY(value, 0);
+        points.emplace_back(x, std::isfinite(y) ? kline_geometry::RoundFloat(float(y)) : GetPlotBottom(0));
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+// CFenShiWnd: the time-sharing chart, a windowless pane of the chart view
+// showing one to six trading days of minute prices over a five-pane stack
+// (prices, then up to four formula panes). It loads its minutes from the
+// trend store with at most one outstanding request, derives the sessions,
+// the scale, the running average and each pane's value range, and offers
+// the drawing managers its coordinates. UI thread only.
+
+#include "chart/intraday/chart_pane_stack.h"
+#include "chart/intraday/intraday_minutes.h"
+#include "chart/kline/chart_draw_managers.h"
+#include "chart/kline/chart_indicator.h"
+#include "chart/kline/chart_view_link.h"
+#include "chart/kline/chart_view_panes.h"
+#include "data/quote_store.h"
+#include "data/trend_store.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CFenShiWnd : public IIntradayChartPane, public CVirtualSplitterWndEventHandler, public IChartDrawHost {
+public:
+    static constexpr int kPaneCount = ChartPaneStack::kPaneCount;
+    static constexpr int kMaxDays = 6;
+    static constexpr uint32_t kRefreshTimer = 0;
+    static constexpr int kRefreshMs = 60000;
+
+    CFenShiWnd();
+    ~CFenShiWnd() override;
+
+    // --- the host ---
+    void Create(CVirtualScreen* host, int width, int height) override;
+    void OnSize(int width, int height) override;
+    void OnDraw(int layer, paint::Dc* dc) override;
+    void OnTimer(uint32_t localId) override;
+    void OnSplitterMoved(int id) override;
+
+    // --- the view ---
+    void SetViewLinks(const ChartViewLinks& links) override;
+    IChartDrawHost* DrawHost() override { return this; }
+    void ApplySettings() override;
+    int GetPaneCount() const override { return m_stack.VisibleCount(); }
+    QString GetActiveSubIndicator() const override;
+    void SetActive(bool active) override;
+    void SetProduct(int32_t codeId, bool keepDrawings) override;
+    // Re-reads the store when the notice is about the shown product or -1.
+    void UpdateData(int32_t codeId, bool unused) override;
+    void SetDayCount(int count);
+    void ShowMoreDays();
+    void ShowFewerDays();
+    // True when days are loaded.
+    bool RequestData(bool newRequest, int keepDate);
+
+    // --- minute data ---
+    void LoadSessions();
+    void CalcScale();
+    void CalcAveragePrice();
+    void ComputeRange(int pane);
+    int GetPaneDigits(int pane) const;
+    // Every visible sub-pane's formula over the loaded days again.
+    void RecomputeSubPaneFormulas();
+
+    // --- panes ---
+    void LayoutPanes();
+    void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
+    void SetPaneVisible(int pane, int visible);
+    int GetPaneOrigin(int pane) const { return m_stack.Origin(pane); }
+    int GetAxisLeft(int leftSide) const { return leftSide ? 0 : m_nWidth - intraday_minutes::kAxisWidth; }
+    int XToMinute(double x) const { return intraday_minutes::XToMinute(x, m_dPixelsPerMinute); }
+    bool HitTest(int x, int y, int* pane, int* zone) const;
+
+    // --- what the drawing managers map through ---
+    int GetLeftMargin() const override { return intraday_minutes::kPlotLeft; }
+    int GetPlotRight() const override { return m_nWidth - intraday_minutes::kPlotLeft; }
+    int BarToX(int minute) const override;
+    int XToBar(int x) const override { return XToMinute(x); }
+    int GetPaneTop(int pane) const override { return m_stack.Origin(pane); }
+    int GetPaneBottom(int pane) const override;
+    int GetPlotTop(int pane) const override { return m_stack.PlotTop(pane); }
+    int GetPlotBottom(int pane) const override { return m_stack.PlotBottom(pane); }
+    double PriceToY(float value, int pane) const override { return m_stack.PriceToY(value, pane); }
+    float YToPrice(double y, int pane) const override { return m_stack.YToPrice(y, pane); }
+    double ValueToAxis(float value, int, int) const override { return value; }
+    void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
+    int GetPaneTitleOffset(int) const override { return ChartPaneStack::kTitleRows + 1; }
+    int GetChartWidth() const override { return m_nWidth; }
+    int GetDataCount() const override { return int(m_shownPoints.size()); }
+    double GetElementPitch() const override { return m_dPixelsPerMinute; }
+
+    // --- state the view and the later parts read ---
+    CVirtualScreen* m_pHost = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    IChartViewLink* m_pView = nullptr;
+    int m_nSlot = 1;
+    IChartIndicatorStrip* m_pIndicatorStrip = nullptr;
+
+    bool m_bActive = false;
+    bool m_bHasProduct = false;
+    int32_t m_nCodeId = 0;
+    int m_nDigits = 3;
+    uint32_t m_nShownDate = 0;  // 0: the latest trading day
+    int m_nDayCount = 1;
+
+    TrendDays m_days;         // index 0 the newest day
+    int m_nDaysLoaded = -1;   // -1: nothing shown
+    float m_fPrevClose = 0.0f;
+    float m_fHighest = 0.0f;
+    float m_fLowest = 0.0f;
+    float m_fMaxVolume = 0.0f;
+    MarketInfo m_quote;
+    bool m_bQuoteValid = false;
+    uint32_t m_nRequestId = 0;
+
+    std::vector<UptrendItem*> m_shownPoints;  // oldest first
+    double m_dPixelsPerMinute = 0.0;
+    std::vector<intraday_minutes::TradingSession> m_sessions;
+    int m_nSeason = -1;
+    bool m_bFirstData = false;
+
+    ChartPaneStack m_stack;
+    ChartIndicator m_subIndicators[kPaneCount - 1];  // panes 1 to 4
+    bool m_bOverlay = false;
+    std::vector<std::unique_ptr<ChartIndicator>> m_mainIndicators;
+
+    int m_nCursorX = -1;
+    int m_nCursorY = -1;
+    double m_dCursorX = -1.0;
+    double m_dCursorY = -1.0;
+    bool m_bHover = false;
+    int m_nPickedPane = -1;
+    ChartIndicator* m_pPickedIndicator = nullptr;
+    int m_nSelectedSubPane = -1;
+
+private:
+    IChartDrawManager* DrawManager(int pane) const;
+    void UpdatePanePixels(int fromPane);
+    void Redraw();
+    void CancelRequest();
+    void ComputeIndicator(ChartIndicator& indicator);
+    void StepToDay(uint32_t date);
+    ChartPaneColumns Columns() const;
+};
