@@ -182,6 +182,9 @@ int main(int argc, char** argv)
     for (const DrawShape& s : shapes)
         renderer.AddShape({s.x1, s.y1}, {s.x2, s.y2}, s.type, s.colour, s.hasText, &s);
     QImage layer(width, height, QImage::Format_RGB32);
+    // The renderer combines arrows, texts and labels with the skin's chart
+    // background.
+    GetColorManager()->m_nSkin = skin;
     const COLORREF back = GetColorManager()->GetColor(CLR_DIALOG_BACK, skin);
     layer.fill(platform::ToQColor(back));
     {
