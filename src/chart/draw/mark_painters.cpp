@@ -119,11 +119,27 @@ QFont CShapeRenderer::TextObjectFont(const LogFontRecord* font) const
     return FontFromLogFont(record);
 }
 
+QString CShapeRenderer::FontKeyOf(const QFont& font) const
+{
+    // Spelling the key out costs more than the rest of a label's paint;
+    // the level painters ask for the same font again and again.
+    if (!m_keyedFontValid || !(font == m_keyedFont) || font.styleStrategy() != m_keyedFont.styleStrategy()) {
+        m_keyedFont = font;
+        m_keyedFontKey = font.key();
+        m_keyedFontValid = true;
+    }
+    return m_keyedFontKey;
+}
+
 QSize CShapeRenderer::TextExtent(const QString& text, const QFont& font) const
+{
+    return TextExtentIn(text, font, FontKeyOf(font));
+}
+
+QSize CShapeRenderer::TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const
 {
     if (text.isEmpty())
         return QSize(0, 0);
-    const QString fontKey = font.key();
     if (const QSize* kept = m_markImages.FindExtent(text, fontKey))
         return *kept;
     const QFontMetrics metrics(font);
@@ -143,7 +159,8 @@ void CShapeRenderer::DrawTextObject(paint::Dc& dc, QPoint pos, const QString& te
 void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& text, const QFont& font,
                                     COLORREF colour)
 {
-    const QSize extent = TextExtent(text, font);
+    const QString fontKey = FontKeyOf(font);
+    const QSize extent = TextExtentIn(text, font, fontKey);
     if (extent.isEmpty())
         return;
     const COLORREF ink =
@@ -158,7 +175,7 @@ void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& te
     if (left >= right || top >= bottom)
         return;  // outside, or at the right or bottom border: nothing shows
     const QRect part(int(left - x), int(top - y), int(right - left), int(bottom - top));
-    const InvertImageKey key{-1, ink, text, font.key(), part};
+    const InvertImageKey key{-1, ink, text, fontKey, part};
     QImage image;
     if (const QImage* kept = m_markImages.FindImage(key)) {
         image = *kept;

@@ -227,6 +227,11 @@ private:
     };
     mutable std::vector<KeptRegression> m_regressions;
     mutable InvertImageCache m_markImages;
+    QString FontKeyOf(const QFont& font) const;
+    QSize TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const;
+    mutable QFont m_keyedFont;
+    mutable QString m_keyedFontKey;
+    mutable bool m_keyedFontValid = false;
 };
 
 // The three chart kinds' renderers.
