@@ -96,6 +96,8 @@ void CShapeRenderer::DrawArrow(paint::Dc& dc, int code, QPoint point, COLORREF c
         image = *kept;
     } else {
         QImage made(kArrowImageSize, kArrowImageSize, QImage::Format_RGB32);
+        if (made.isNull())
+            return;  // no memory for the image: nothing is painted
         made.fill(Qt::black);
         {
             paint::Dc mem(&made);
@@ -181,6 +183,8 @@ void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& te
         image = *kept;
     } else {
         QImage made(part.size(), QImage::Format_RGB32);
+        if (made.isNull())
+            return;
         made.fill(Qt::black);
         {
             QPainter painter(&made);

@@ -57,10 +57,10 @@ DrawShape MarkShape(int type, int x, int y, COLORREF colour, const QString& text
 
 // The renderer reads the skin's chart background; each test sets the skin
 // it paints on and gives back the one it found.
-class SkinScope {
+class MarkSkinScope {
 public:
-    explicit SkinScope(int skin) : m_old(GetColorManager()->m_nSkin) { GetColorManager()->m_nSkin = skin; }
-    ~SkinScope() { GetColorManager()->m_nSkin = m_old; }
+    explicit MarkSkinScope(int skin) : m_old(GetColorManager()->m_nSkin) { GetColorManager()->m_nSkin = skin; }
+    ~MarkSkinScope() { GetColorManager()->m_nSkin = m_old; }
 
 private:
     int m_old;
@@ -128,7 +128,7 @@ TEST(MarkPainters, ArrowPaintedOnlyFromInsideAndCutAtTheBorder)
 
 TEST(MarkPainters, TextIsCutToThePlotFromTheMatchingPartOfItsImage)
 {
-    const SkinScope skin(0);
+    const MarkSkinScope skin(0);
     const QString text = QStringLiteral("Note 文本 Wg");
     // Time-sharing plot (66, 13) - (234, 121).
     struct Case {
@@ -169,7 +169,7 @@ TEST(MarkPainters, TextIsCutToThePlotFromTheMatchingPartOfItsImage)
 
 TEST(MarkPainters, TextTwiceDisappearsAndOutsideNothingIsPainted)
 {
-    const SkinScope skin(1);
+    const MarkSkinScope skin(1);
     for (ChartKind kind : {kChartTimeSharing, kChartKLine, kChartTick}) {
         MarkFixture f(kind, 0xFBFBFB);
         // Something under the text besides the background.
@@ -198,7 +198,7 @@ TEST(MarkPainters, SeenColourOfTextsPerKindAndSkin)
     // no smoothing, so its pixels are exactly that colour.
     const COLORREF object = 0x20C0F0;
     for (int skinIndex : {0, 1}) {
-        const SkinScope skin(skinIndex);
+        const MarkSkinScope skin(skinIndex);
         const COLORREF background = skinIndex == 0 ? 0x1A1A1A : 0xFBFBFB;
         ASSERT_EQ(CShapeRenderer::ChartBackground(), background);
         for (ChartKind kind : {kChartTimeSharing, kChartTick, kChartKLine}) {
@@ -223,7 +223,7 @@ TEST(MarkPainters, SeenColourOfTextsPerKindAndSkin)
 
 TEST(MarkPainters, HostileTextsAndFontsStayBoundedToThePane)
 {
-    const SkinScope skin(0);
+    const MarkSkinScope skin(0);
     MarkFixture f;
     // A long text is measured once and only its visible part is made.
     const QString longText(100000, QLatin1Char('x'));
