@@ -5,6 +5,10 @@
 // K-line pane of 500 bars; 20 of them are regression channels over the
 // bars, whose rule fits the chart's prices. Budget 150 us: a mouse move
 // over a busy chart stays far below a frame.
+// BM_Marks50: DrawAll of 25 arrows and 25 texts of 12 characters on a
+// 1000 x 600 time-sharing layer, each copied by exclusive or. Budget 250 us.
+// BM_GoldenSection: one golden section on a K-line pane, its two solid
+// lines and five levels with labels, prices and dotted lines. Budget 40 us.
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_renderer.h"
 #include "platform/paint/dc.h"
@@ -99,5 +103,64 @@ void BM_HoverMiss200(benchmark::State& state)
     state.SetLabel("budget 150 us");
 }
 BENCHMARK(BM_HoverMiss200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+void BM_Marks50(benchmark::State& state)
+{
+    SettableDrawHost host;
+    host.width = 1000;
+    host.panes[0].height = 600;
+    CFenShiDrawLine renderer;
+    renderer.SetOwner(&host, 0);
+    renderer.UpdatePlotRect();
+    const int arrows[] = {ToolUpArrow, ToolDownArrow, ToolUpRightArrow, ToolUpLeftArrow, ToolDownRightArrow,
+                          ToolDownLeftArrow};
+    DrawShape text;
+    text.font = DefaultDrawTextFont();
+    for (int i = 0; i < 25; ++i) {
+        const QPoint at(80 + (i % 5) * 170, 40 + (i / 5) * 100);
+        renderer.AddShape(at, at, arrows[i % 6], 0xE51AE5, 0, nullptr);
+        text.text = QStringLiteral("Note %1 text").arg(i % 10, 2, 10, QLatin1Char('0'));  // 12 characters
+        renderer.AddShape(at + QPoint(20, 30), {}, ToolText, 0x1AE5E5, 1, &text);
+    }
+    QImage layer(1000, 600, QImage::Format_RGB32);
+    layer.fill(QColor(0x1A, 0x1A, 0x1A));
+    paint::Dc dc(&layer);
+    dc.SetClipRect(paint::Rect(0, 0, 1000, 600));
+    for (auto _ : state) {
+        renderer.DrawAll(&dc);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("budget 250 us");
+}
+BENCHMARK(BM_Marks50)->Unit(benchmark::kMicrosecond);
+
+void BM_GoldenSection(benchmark::State& state)
+{
+    SettableDrawHost host;
+    host.width = 1000;
+    host.panes[0].height = 600;
+    host.times.assign(200, 0);
+    CKlineDrawLine renderer;
+    renderer.SetOwner(&host, 0);
+    renderer.UpdatePlotRect();
+    // From y 300 down to 450 (d = 150): levels at 450 - 392, 450 - 242,
+    // 450 - 92, 450 - 75 and 450 - 57, all inside the plot (22 to 569).
+    renderer.AddShape({300, 300}, {500, 450}, ToolGoldenSection, 0x00C0FF, 0, nullptr);
+    const DrawShape shape = renderer.Shapes().back();
+    QImage layer(1000, 600, QImage::Format_RGB32);
+    layer.fill(QColor(0x1A, 0x1A, 0x1A));
+    paint::Dc dc(&layer);
+    dc.SetClipRect(paint::Rect(0, 0, 1000, 600));
+    for (auto _ : state) {
+        renderer.DrawObject(&dc, shape);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("budget 40 us");
+}
+BENCHMARK(BM_GoldenSection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The straight-line family, the rectangle and the regression tools: their
 // painters and their rows in the renderer's dispatch table.
+#include "chart/draw/line_pen_scope.h"
 #include "chart/draw/shape_regression.h"
 #include "chart/draw/shape_renderer.h"
 #include "platform/paint/dc.h"
@@ -7,28 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// Selects a 1-pixel pen for the painter's life and puts the old one back.
-class LinePenScope {
-public:
-    LinePenScope(paint::Dc& dc, paint::PenStyle style, COLORREF colour)
-        : m_dc(dc), m_old(dc.SelectPen({style, 1, colour}))
-    {
-    }
-    ~LinePenScope() { m_dc.SelectPen(m_old); }
-    LinePenScope(const LinePenScope&) = delete;
-    LinePenScope& operator=(const LinePenScope&) = delete;
-
-private:
-    paint::Dc& m_dc;
-    paint::Pen m_old;
-};
-
-void StrokeLineBetween(paint::Dc& dc, QPoint from, QPoint to)
-{
-    dc.MoveTo(from.x(), from.y());
-    dc.LineTo(to.x(), to.y());
-}
 
 bool InBoundsOf(QPoint p, QPoint a, QPoint b)
 {

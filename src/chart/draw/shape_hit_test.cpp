@@ -8,9 +8,6 @@
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
 #include "platform/paint/dc.h"
-#include "ui/controls/log_font.h"
-
-#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -162,13 +159,13 @@ bool HitRectangleEdges(const DrawShape& s, int tx, int ty)
     return (tx >= l && tx <= r && (near(ty, t) || near(ty, b))) || (ty >= t && ty <= b && (near(tx, l) || near(tx, r)));
 }
 
-bool HitText(const DrawShape& s, int tx, int ty)
+bool HitText(const CShapeRenderer& r, const DrawShape& s, int tx, int ty)
 {
     if (s.text.isEmpty() || tx <= s.x1 || ty <= s.y1)
         return false;  // before the font is looked up: most points end here
-    // The object's own font metrics: the extent the text painter measures.
-    const QFontMetrics metrics(FontFromLogFont(s.font));
-    const int64_t cx = metrics.horizontalAdvance(s.text), cy = metrics.height();
+    // The extent the text painter measures, in the font it writes with.
+    const QSize extent = r.TextExtent(s.text, r.TextObjectFont(&s.font));
+    const int64_t cx = extent.width(), cy = extent.height();
     return tx > s.x1 && tx < s.x1 + cx && ty > s.y1 && ty < s.y1 + cy;
 }
 
@@ -286,7 +283,7 @@ bool CShapeRenderer::HitTestShape(const DrawShape& shape, int x, int y) const
     case ToolRectangle:
         return HitRectangleEdges(shape, x, y);
     case ToolText:
-        return HitText(shape, x, y);
+        return HitText(*this, shape, x, y);
     case ToolSineCurve:
         return HitSine(shape, x, y);
     case ToolArc:

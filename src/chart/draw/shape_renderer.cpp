@@ -27,7 +27,11 @@ PainterTable& PaintersOf(ChartKind kind)
     static std::array<PainterTable, 3> tables = [] {
         std::array<PainterTable, 3> t{};
         for (PainterTable& table : t)
+        {
             CShapeRenderer::AddLinePainterRows(table);
+            CShapeRenderer::AddRatioPainterRows(table);
+            CShapeRenderer::AddMarkPainterRows(table);
+        }
         return t;
     }();
     return tables[size_t(kind)];
@@ -119,8 +123,14 @@ const std::array<int, 20>& CShapeRenderer::FibonacciTable()
 }
 
 CShapeRenderer::CShapeRenderer(ChartKind kind)
-    : m_labelFont(paint::MakeFont(QStringLiteral("Arial"), 12, 300)), m_rules(&RulesOfKind(kind))
+    // The label record asks for weight 300, which the face it names does not
+    // have and so writes in its regular weight; the substituted family here
+    // has an extra-light face that would be taken instead, faint at 12 px.
+    : m_labelFont(paint::MakeFont(QStringLiteral("Arial"), 12, 400)), m_rules(&RulesOfKind(kind))
 {
+    // Smoothed edges of such small text, combined by exclusive or, wash out
+    // to a fringe of other colours: whole pixels show the ink itself.
+    m_labelFont.setStyleStrategy(QFont::NoAntialias);
 }
 
 void CShapeRenderer::SetOwner(const IChartDrawHost* host, int pane)

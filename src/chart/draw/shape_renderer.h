@@ -5,6 +5,7 @@
 // differs between them is a DrawKindRules row. UI thread only.
 
 #include "chart/draw/draw_model.h"
+#include "chart/draw/invert_image_cache.h"
 #include "chart/draw/shape_regression.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "platform/paint/dc.h"
@@ -147,6 +148,56 @@ public:
     // The line tools' rows of a kind's dispatch table.
     static void AddLinePainterRows(PainterTable& table);
 
+    // Arrows and texts (mark_painters.cpp), painted by an exclusive-or copy
+    // of a small image: painting the same thing twice restores the pane.
+    // An arrow is painted only when its point is inside the plot rectangle
+    // (left and top edges in, right and bottom out); the clip cuts the rest.
+    void DrawArrow(paint::Dc& dc, int code, QPoint point, COLORREF colour);
+    void DrawUpArrow(paint::Dc& dc, QPoint point, COLORREF colour) { DrawArrow(dc, ToolUpArrow, point, colour); }
+    void DrawDownArrow(paint::Dc& dc, QPoint point, COLORREF colour) { DrawArrow(dc, ToolDownArrow, point, colour); }
+    void DrawUpRightArrow(paint::Dc& dc, QPoint point, COLORREF colour)
+    {
+        DrawArrow(dc, ToolUpRightArrow, point, colour);
+    }
+    void DrawUpLeftArrow(paint::Dc& dc, QPoint point, COLORREF colour) { DrawArrow(dc, ToolUpLeftArrow, point, colour); }
+    void DrawDownRightArrow(paint::Dc& dc, QPoint point, COLORREF colour)
+    {
+        DrawArrow(dc, ToolDownRightArrow, point, colour);
+    }
+    void DrawDownLeftArrow(paint::Dc& dc, QPoint point, COLORREF colour)
+    {
+        DrawArrow(dc, ToolDownLeftArrow, point, colour);
+    }
+    // One line of text with its top-left at pos, in the font of the record
+    // (the default text font for null). The time-sharing and tick kinds
+    // write the colour given; the K-line kind combines it with the chart
+    // background first. Only the part inside the plot rectangle is copied.
+    void DrawTextObject(paint::Dc& dc, QPoint pos, const QString& text, const LogFontRecord* font, COLORREF colour);
+    // The same in a font already made (the label font of the level tools).
+    void DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& text, const QFont& font, COLORREF colour);
+    // The font a text object is written in: the record's, its height
+    // bounded to the pane so an absurd record cannot ask for a huge image.
+    QFont TextObjectFont(const LogFontRecord* font) const;
+    // The extent of the text as written (one line), measured once per text
+    // and font. The text hit rule uses the same extent.
+    QSize TextExtent(const QString& text, const QFont& font) const;
+    // The skin's chart background the inverting copy is combined with.
+    static COLORREF ChartBackground();
+    const InvertImageCache& MarkImages() const { return m_markImages; }
+
+    // Ratio tools (ratio_painters.cpp): solid lines at both points, then
+    // per level inside the plot its label, its price and a dotted line.
+    void DrawGoldenSection(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawPercentageLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    void DrawComplexPercentage(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    // The price at a pixel row of the pane, as the level labels write it.
+    float LevelPrice(int y) const;
+    // Rays from the first point at multiples of the slope to the second.
+    void DrawGannFan(paint::Dc& dc, COLORREF colour, int x1, int y1, int x2, int y2);
+    void DrawSpeedLines(paint::Dc& dc, COLORREF colour, int x1, int y1, int x2, int y2);
+    static void AddMarkPainterRows(PainterTable& table);
+    static void AddRatioPainterRows(PainterTable& table);
+
     // Last hit-test result and handle rectangles (hit testing fills them).
     DrawShape m_hitShape;
     paint::Rect m_rcHandle[2];
@@ -156,6 +207,8 @@ public:
 
 private:
     void DrawRegressionLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour, bool channel);
+    void DrawLevels(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour, int tool);
+    void DrawFan(paint::Dc& dc, COLORREF colour, QPoint p1, QPoint p2, int tool);
     // From the inside end of p1-p2 to the border (one end inside); false
     // when neither end is inside.
     bool ClipSegmentToPlot(QPoint& p1, QPoint& p2);
@@ -173,6 +226,12 @@ private:
         RegressionFit fit;
     };
     mutable std::vector<KeptRegression> m_regressions;
+    mutable InvertImageCache m_markImages;
+    QString FontKeyOf(const QFont& font) const;
+    QSize TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const;
+    mutable QFont m_keyedFont;
+    mutable QString m_keyedFontKey;
+    mutable bool m_keyedFontValid = false;
 };
 
 // The three chart kinds' renderers.

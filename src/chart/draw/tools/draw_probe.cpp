@@ -3,7 +3,9 @@
 //                   [--skin 0|1] [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]...
 //                   [--print-plot] --out FILE.png
 // paints the pane's shapes over the skin's chart background; --print-plot
-// prints the plot rectangle as "plot L T R B".
+// prints the plot rectangle as "plot L T R B". RRGGBB is the colour the
+// renderer is given: arrows and texts show it combined with the background
+// by exclusive or (K-line texts show it as given), level labels show it.
 //   draw-probe hit (the options of shot) --at X,Y
 // prints "hit CODE" for the first shape under the point, or "miss", and then
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
@@ -182,6 +184,9 @@ int main(int argc, char** argv)
     for (const DrawShape& s : shapes)
         renderer.AddShape({s.x1, s.y1}, {s.x2, s.y2}, s.type, s.colour, s.hasText, &s);
     QImage layer(width, height, QImage::Format_RGB32);
+    // The renderer combines arrows, texts and labels with the skin's chart
+    // background.
+    GetColorManager()->m_nSkin = skin;
     const COLORREF back = GetColorManager()->GetColor(CLR_DIALOG_BACK, skin);
     layer.fill(platform::ToQColor(back));
     {
