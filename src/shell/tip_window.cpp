@@ -18,7 +18,8 @@
 #include <map>
 
 CTaiTestTipWin::CTaiTestTipWin()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    // A tool-tip window: on top, frameless and never activated.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("ZTitleTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -242,6 +243,7 @@ void CDialogToolTip::ShowNow()
         m_pPopup->setObjectName(QStringLiteral("dialogToolTip"));
         m_pPopup->setAttribute(Qt::WA_ShowWithoutActivating);
         m_pPopup->setAutoFillBackground(true);
+        m_pPopup->setMaximumWidth(kMaxWidth);
         m_pPopup->setPalette(QToolTip::palette());
         auto* row = new QHBoxLayout(m_pPopup.get());
         row->setContentsMargins(4, 3, 2, 3);
