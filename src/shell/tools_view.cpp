@@ -69,6 +69,15 @@ const CImageObj* ToolStripHoverOverlay(bool light)
     return &overlay;
 }
 
+// Inverts the ask or bid line on every chart view and saves it.
+void ToolStripTogglePriceLine(int& flag, void (IChartViewWnd::*show)(bool), const char* key)
+{
+    flag = flag != 0 ? 0 : 1;
+    for (IChartViewWnd* chart : PageChartViews())
+        (chart->*show)(flag != 0);
+    WriteChartLineFlag(key, flag);
+}
+
 }  // namespace
 
 CToolsWnd::CToolsWnd(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
@@ -241,18 +250,8 @@ int CToolsWnd::OnToolCommand(int code)
                 if (wnd)
                     wnd->CanRefresh();
         break;
-    case kAskLine:
-        f.AskPrice = f.AskPrice != 0 ? 0 : 1;
-        for (IChartViewWnd* chart : PageChartViews())
-            chart->SetAskPriceLine(f.AskPrice != 0);
-        WriteChartLineFlag("AskPrice", f.AskPrice);
-        break;
-    case kBidLine:
-        f.BidPrice = f.BidPrice != 0 ? 0 : 1;
-        for (IChartViewWnd* chart : PageChartViews())
-            chart->SetBidPriceLine(f.BidPrice != 0);
-        WriteChartLineFlag("BidPrice", f.BidPrice);
-        break;
+    case kAskLine: ToolStripTogglePriceLine(f.AskPrice, &IChartViewWnd::SetAskPriceLine, "AskPrice"); break;
+    case kBidLine: ToolStripTogglePriceLine(f.BidPrice, &IChartViewWnd::SetBidPriceLine, "BidPrice"); break;
     case kDealAverageLine:
         if (f.DealAverageLine != 0) {
             ShowDealAverageLine(0);

@@ -108,6 +108,34 @@ TEST_F(TipWindowTest, AKeyHidesTheTipAndStillReachesTheOwner)
     EXPECT_EQ(m_tip.pos(), m_owner->mapToGlobal(QPoint(5, 0)) + QPoint(15, 15));
 }
 
+// Counts the mouse presses a widget gets.
+class TipWindowPressCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+    int presses = 0;
+};
+
+TEST_F(TipWindowTest, APressOnTheTipHidesItAndReachesTheWidgetBeneath)
+{
+    m_tip.ShowTipAt(QStringLiteral("help text\n"), QPoint(10, 0));
+    WaitForTip();
+    ASSERT_TRUE(m_tip.isVisible());
+    ASSERT_TRUE(QRect(m_owner->mapToGlobal(QPoint(0, 0)), m_owner->size()).contains(m_tip.pos() + QPoint(2, 2)));
+    TipWindowPressCounter counter;
+    m_owner->installEventFilter(&counter);
+    QTest::mousePress(&m_tip, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(m_tip.isVisible());
+    PumpEvents();
+    EXPECT_EQ(counter.presses, 1);
+    QTest::mouseRelease(&m_tip, Qt::LeftButton, {}, QPoint(2, 2));
+    m_owner->removeEventFilter(&counter);
+}
+
 TEST(DialogToolTips, OneTipPerControlAndCallsWithoutOneDoNothing)
 {
     QWidget dialog;
