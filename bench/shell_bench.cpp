@@ -12,6 +12,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
 #include "shell/placeholder_views.h"
+#include "shell/tools_view.h"
 
 #include "qt_widgets_benchmark_main.h"
 #include "shell_bench_workspace.h"
@@ -122,6 +123,7 @@ CMainFrame& ShellBenchWorkspace()
         platform::SetInstallDirForTesting(kTree + QLatin1Char('/'));
         GetLangPublic()->SetLanguage(0);
         RegisterPlaceholderViews();
+        RegisterToolsView();
         std::vector<SymbolInfo> symbols;
         for (int32_t id : {101, 102}) {
             SymbolInfo s;

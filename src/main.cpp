@@ -35,6 +35,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
 #include "shell/placeholder_views.h"
+#include "shell/tools_view.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv)
     };
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
+    // The chart tool strip replaces its placeholder.
+    RegisterToolsView();
     // The quote list replaces its placeholder.
     CReportView::Register();
     SetTradingModuleSetup(std::move(tradeSetup));

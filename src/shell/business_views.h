@@ -67,6 +67,8 @@ public:
     virtual void OnTradeEvent(uint32_t id, int kind, int action, int32_t codeId) = 0;
     virtual void Rebuild(int32_t codeId) = 0;
     virtual void SetRightSpace(bool on) = 0;
+    // The position lines of the view's order lines (the chart tool strip).
+    virtual void SetShowTradeLines(bool show) { (void)show; }
 
     virtual bool IndicatorsCurrent() const = 0;
     virtual void ComputeIndicators() = 0;

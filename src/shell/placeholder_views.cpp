@@ -5,6 +5,7 @@
 #include "platform/colorref_qcolor.h"
 #include "platform/notice_codes.h"
 #include "shell/main_view.h"
+#include "shell/chart_line_flags.h"
 
 #include <QPainter>
 
@@ -238,6 +239,16 @@ void PlaceholderTickList::PaintView(QPainter& painter)
 }
 
 // ---- tool strip
+
+void PlaceholderChartView::SetAveragePriceLine()
+{
+    m_bAverageLine = GetChartLineFlags().DealAverageLine != 0;
+}
+
+void PlaceholderChartView::SetPendingOrderLines()
+{
+    m_bPendingLines = GetChartLineFlags().ConsignLine != 0;
+}
 
 PlaceholderToolsView::PlaceholderToolsView(CSeparateBar* parentNode) : IToolStripWnd(parentNode)
 {

@@ -63,8 +63,9 @@ public:
     void SelectProduct(int32_t codeId, uint32_t listId) override;
     void SetBidPriceLine(bool show) override { m_bBidLine = show; }
     void SetAskPriceLine(bool show) override { m_bAskLine = show; }
-    void SetAveragePriceLine() override {}
-    void SetPendingOrderLines() override {}
+    void SetAveragePriceLine() override;
+    void SetPendingOrderLines() override;
+    void SetShowTradeLines(bool show) override { m_bTradeLines = show; }
     void OnTradeEvent(uint32_t id, int kind, int action, int32_t codeId) override;
     void Rebuild(int32_t codeId) override;
     void SetRightSpace(bool on) override { m_bRightSpace = on; }
@@ -87,6 +88,9 @@ public:
     bool m_bBidLine = false;
     bool m_bAskLine = false;
     bool m_bRightSpace = false;
+    bool m_bTradeLines = false;
+    bool m_bAverageLine = false;
+    bool m_bPendingLines = false;
     int m_nTradeEvents = 0;   // trade-line changes received
     int m_nRebuilds = 0;      // trade-line rebuilds
     int m_nTradeNotices = 0;  // notices 38 received

@@ -1,7 +1,8 @@
 // shell-gallery --out DIR: the main frame (1280 x 800), its title bar, the
 // drawing-tool palette with its caption and tips and the workspace pages
 // (default, second built-in, a bar being dragged, one pane maximised) over
-// the placeholder views, in both skins and three languages, as
+// the placeholder views, the chart tool strip with one button hovered and
+// the multi-line tip window, in both skins and three languages, as
 // DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -15,7 +16,9 @@
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
 #include "shell/placeholder_views.h"
+#include "shell/tip_window.h"
 #include "shell/title_bar.h"
+#include "shell/tools_view.h"
 #include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
@@ -128,6 +131,54 @@ QImage PalettePicture(CDrawToolPalette& palette)
     return out;
 }
 
+// The page's tool strip shown over the chart area with the position-line
+// button hovered, the band of the frame around it and the button's tip below.
+QImage ToolStripPicture(CMainFrame& frame)
+{
+    CMainView* view = frame.MainView();
+    auto* tools = dynamic_cast<CToolsView*>(view->ToolStrip());
+    CToolsWnd* strip = tools ? tools->Strip() : nullptr;
+    if (!strip)
+        return {};
+    strip->show();
+    strip->raise();
+    CXDIButton* hovered = strip->Button(CToolsWnd::kDealLines);
+    const QPoint at = hovered->WindowRect().center();
+    QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(strip, &move);
+    QCoreApplication::processEvents();
+    const QImage whole = frame.grab().toImage();
+    const QRect band(strip->mapTo(&frame, QPoint(0, 0)) - QPoint(4, 6), strip->size() + QSize(8, 46));
+    QImage out = whole.copy(band);
+    QPainter p(&out);
+    const QString tip = strip->HoveredTip();
+    p.setFont(frame.font());
+    const QRect text = p.fontMetrics().boundingRect(tip).adjusted(-4, -2, 4, 2);
+    const QRect box(hovered->WindowRect().left() + 4 + 8, 6 + CToolsWnd::kHeight + 4, text.width(), text.height());
+    p.fillRect(box, QColor(0xFF, 0xFF, 0xDC));
+    p.setPen(QColor(0x76, 0x76, 0x76));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter, tip);
+    p.end();
+    strip->hide();
+    return out;
+}
+
+// The tip window with three lines of formula help, as the formula editor shows it.
+QImage TipWindowPicture(QWidget* owner, int lang)
+{
+    CTaiTestTipWin tip;
+    tip.Create(owner);
+    const char* texts[] = {"MA(X,N): 简单移动平均\n求X的N日移动平均值\n例如: MA(CLOSE,5)\n",
+                           "MA(X,N): 簡單移動平均\n求X的N日移動平均值\n例如: MA(CLOSE,5)\n",
+                           "MA(X,N): simple moving average\nthe average of X over N bars\nfor example: MA(CLOSE,5)\n"};
+    tip.SetText(QString::fromUtf8(texts[lang]));
+    tip.Measure();
+    tip.resize(tip.TipWidth(), tip.TipHeight());
+    return tip.grab().toImage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +192,7 @@ int main(int argc, char** argv)
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
 
     RegisterPlaceholderViews();
+    RegisterToolsView();
     FillDictionary();
     GetUserUsageHabit()->m_nChartMode = 2;
 
@@ -183,6 +235,10 @@ int main(int argc, char** argv)
             view->InitDefaultPage();
             view->Layout().MaximizeWnd(view->Layout().m_pRootChart);
             page("page-maximised.png");
+            view->InitDefaultPage();
+            QCoreApplication::processEvents();
+            save(ToolStripPicture(*frame), QDir(dir).filePath(QStringLiteral("tool-strip.png")));
+            save(TipWindowPicture(view, lang), QDir(dir).filePath(QStringLiteral("tip-window.png")));
         }
     }
     std::printf("%d pictures in %s\n", save.written, qPrintable(out));

@@ -158,6 +158,34 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
         p.drawRect(front);
         break;
     }
+    case Glyph::Panes: {
+        const QRectF box(c.x() - h * 1.2, c.y() - h * 1.2, 2.4 * h, 2.4 * h);
+        p.drawRect(box);
+        p.drawLine(QPointF(c.x(), box.top()), QPointF(c.x(), box.bottom()));
+        p.drawLine(QPointF(box.left(), c.y()), QPointF(box.right(), c.y()));
+        break;
+    }
+    case Glyph::Refresh: {
+        const QRectF ring(c.x() - h, c.y() - h, 2 * h, 2 * h);
+        p.drawArc(ring, 60 * 16, 280 * 16);
+        const QPointF tip(c.x() + h * 0.5, c.y() - h * 0.87);
+        triangle(tip + QPointF(h * 0.55, -h * 0.1), tip + QPointF(-h * 0.35, -h * 0.55), tip + QPointF(-h * 0.2, h * 0.5));
+        break;
+    }
+    case Glyph::RightSpace: {
+        // Two bars at the left, an empty dashed slot at the right.
+        const double w = h * 0.5;
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(c.x() - h * 1.2, c.y() - h * 0.6, w, h * 1.4));
+        p.drawRect(QRectF(c.x() - h * 0.45, c.y() - h, w, h * 1.5));
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DotLine);
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(c.x() + h * 0.35, c.y() - h, h * 0.85, h * 2));
+        break;
+    }
     case Glyph::None: break;
     }
 }

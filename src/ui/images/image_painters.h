@@ -33,7 +33,9 @@ enum class Style {
 enum class CursorPicture { Hover, Move, Select, Erase, Draw };
 
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
-                   Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore };
+                   Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore,
+                   // the chart tool strip's: four panes, a data refresh, empty room right of bars
+                   Panes, Refresh, RightSpace };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };

@@ -194,6 +194,15 @@ std::vector<ImageSpec> BuildTable()
         s.cursor = which;
         t.push_back(s);
     }
+    // The chart tool strip's buttons: normal, hover, pressed side by side,
+    // in the accent colour that reads on both skins' strip.
+    for (auto [name, glyph] : {std::pair{"Size_left", G::ArrowLeft}, std::pair{"Size_right", G::ArrowRight},
+                               std::pair{"SwichChart", G::Panes}, std::pair{"DealLine", G::Lines},
+                               std::pair{"KlinePos", G::RightSpace}, std::pair{"ZhiBiaoMgr", G::Formula},
+                               std::pair{"kline-askline", G::ArrowUp}, std::pair{"kline-bidline", G::ArrowDown},
+                               std::pair{"refreshdata", G::Refresh}})
+        t.push_back(With(File(QStringLiteral("img/%1.png").arg(QLatin1String(name)), 66, 22, C, Glyphs), 3, false,
+                         glyph, Tone::Accent));
     // Image strips of the skin folders, both skins.
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
