@@ -188,7 +188,7 @@ void WebServices::RouteWeb()
     s.Get("/queryVersion", [this](const auto& req, auto& res) { QueryVersion(req, res); });
     s.Get("/stats", [this](const auto& req, auto& res) { Sink("statistics", req, res); });
     s.Get("/public/app/startLog", [this](const auto& req, auto& res) { Sink("start_log", req, res); });
-    s.Post("/public/app/startLog", [this](const auto& req, auto& res) { Sink("start_log", req, res); });
+    s.Post("/public/app/startLog", [this](const auto& req, auto& res) { StartLog(req, res); });
     s.Get("/public/app/updateImei", [this](const auto& req, auto& res) { Sink("device", req, res); });
     s.Post("/public/app/updateImei", [this](const auto& req, auto& res) { Sink("device", req, res); });
     s.Post("/public/app/uploadLog", [this](const auto& req, auto& res) { UploadLog(req, res); });
@@ -286,6 +286,24 @@ void WebServices::Sink(const char* sink, const httplib::Request& req, httplib::R
     if (req.method == "POST" && !req.body.empty()) text += (text.empty() ? "" : "&") + req.body;
     if (text.empty() || text.size() > kMaxSinkText) return Refuse(res, 400, "bad report");
     switch (store_.AddRecord(sink, text, core_.Now())) {
+    case WebStore::AddResult::kStored: break;
+    case WebStore::AddResult::kQuotaFull: return Refuse(res, 507, "the records' quota is full");
+    case WebStore::AddResult::kFailed: return Refuse(res, 500, "not stored");
+    }
+    Reply(res, 200, R"({"code":"0"})");
+}
+
+void WebServices::StartLog(const httplib::Request& req, httplib::Response& res)
+{
+    // The terminal's start report: one JSON object of texts, kept as it came.
+    if (req.body.empty() || req.body.size() > kMaxSinkText) return Refuse(res, 400, "bad report");
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return Refuse(res, 400, "bad report");
+    const QJsonObject report = doc.object();
+    for (auto it = report.begin(); it != report.end(); ++it)
+        if (!it.value().isString()) return Refuse(res, 400, "bad report");
+    switch (store_.AddRecord("start_log", req.body, core_.Now())) {
     case WebStore::AddResult::kStored: break;
     case WebStore::AddResult::kQuotaFull: return Refuse(res, 507, "the records' quota is full");
     case WebStore::AddResult::kFailed: return Refuse(res, 500, "not stored");

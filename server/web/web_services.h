@@ -58,6 +58,7 @@ private:
     void SsoRegister(const httplib::Request& req, httplib::Response& res);
     void QueryVersion(const httplib::Request& req, httplib::Response& res);
     void Sink(const char* sink, const httplib::Request& req, httplib::Response& res);
+    void StartLog(const httplib::Request& req, httplib::Response& res);
     void UploadLog(const httplib::Request& req, httplib::Response& res);
     // Room for `size` more bytes of uploads within the quota (uploadMutex_ held).
     bool MakeUploadRoom(int64_t size);
