@@ -52,4 +52,13 @@ void BM_ApplyServerList256(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyServerList256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parse alone: the share of the above that is not the disk's.
+void BM_ParseServerList256(benchmark::State& state)
+{
+    const QByteArray answer = ServerListBenchAnswer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(serverlist::ParseAnswer(answer));
+}
+BENCHMARK(BM_ParseServerList256)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -48,9 +48,8 @@ void CDlgLogin::OnVersionInfo(platform::LPARAM lParam)
     if (!service->ParseVersionInfo(static_cast<int>(lParam), version, comment, url, force))
         return;
     const uint32_t offered = updatecheck::VersionTextToNumber(version);
-    CConfig* config = GetConfig();
-    config->m_strServerVersion = version;
-    if (static_cast<uint32_t>(config->m_nVersion) >= offered)
+    updatecheck::ServerVersionText() = version;
+    if (static_cast<uint32_t>(GetConfig()->m_nVersion) >= offered)
         return;
     const bool forced = force == kForcedUpdate;
     const QString caption = LoadTextRes(kUpdateCaptionText);

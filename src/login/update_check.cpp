@@ -32,6 +32,12 @@ uint32_t VersionTextToNumber(const QString& version)
     return (part(0) * 65536u + part(1) % 65536u) * 100u + third;
 }
 
+QString& ServerVersionText()
+{
+    static QString text;
+    return text;
+}
+
 std::optional<QStringList> UpdaterArguments(const UpdaterLaunch& launch)
 {
     static const QRegularExpression versionForm(QStringLiteral("^[0-9]+(\\.[0-9]+){0,2}$"));

@@ -15,6 +15,9 @@ namespace updatecheck {
 // a text without a dot 0.
 uint32_t VersionTextToNumber(const QString& version);
 
+// The version text of the last version answer (UI thread).
+QString& ServerVersionText();
+
 // The updater's arguments for a checked version (digits, at most three
 // parts) and an https address with a host; nullopt otherwise.
 struct UpdaterLaunch {

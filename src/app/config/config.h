@@ -266,7 +266,6 @@ public:
     std::vector<QString> m_vecTradeHosts;
     int m_nTradePort = 0;
     int m_nVersion = 0;
-    QString m_strServerVersion;  // the version text of the last version answer
     int m_nKDataLogLevel = 0;
     QString m_strReportUrl;
 

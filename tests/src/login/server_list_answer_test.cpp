@@ -101,11 +101,14 @@ TEST_F(ServerListAnswerTest, ResultsOfTheAnswerAndNothingWrittenUnlessBothListsH
 {
     QByteArray huge = Answer("AMS_OK", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "KDATA"}});
     huge.insert(huge.indexOf("</Result>"), QByteArray(serverlist::kMaxAnswerBytes, ' '));
+    QByteArray deep = "<Result Code=\"AMS_OK\">";
+    deep += QByteArray("<a>").repeated(70000) + "<Server Ip=\"10.0.0.1\" Port=\"1\" Type=\"QVGAMESVR\"/>";
     const struct {
         const char* name;
         QByteArray text;
         int result;
     } cases[] = {
+        {"deeper than the parser goes", deep + QByteArray("</a>").repeated(70000) + "</Result>", 3},
         {"one trade server only", Answer("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}}), 4},
         {"only other types", Answer("AMS_OK", {{"10.0.0.2", "7003", "KDATA"}, {"10.0.0.3", "7004", "qvgamesvr"}}), 3},
         {"no servers", Answer("AMS_OK", {}), 3},

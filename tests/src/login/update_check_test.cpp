@@ -1,6 +1,7 @@
-// The version arithmetic and the updater's checked command line, and the
-// start log against the in-process dealer's sink.
+// The version arithmetic and the updater's checked command line; the start
+// log and the server lists against the in-process dealer.
 #include "login/update_check.h"
+#include "login/server_list_answer.h"
 
 #include "app/http/http_client.h"
 #include "app/log/log_writer.h"
@@ -8,6 +9,8 @@
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
 #include "server/web/web_services.h"
+#include "libs/speedtest/speed_test.h"
+#include "libs/speedtest/speed_test_servers.h"
 #include "tests/support/in_process_dealer.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +59,12 @@ TEST(UpdateCheck, UpdaterArgumentsOnlyForACheckedVersionAndAnHttpsAddress)
     }
 }
 
-class StartLogAgainstDealer : public ::testing::Test {
+class LoginServicesAgainstDealer : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dealerDir.isValid() && m_install.isValid() && m_data.isValid());
-        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(m_dealerDir.path(), m_core, m_server));
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(m_dealerDir.path(), m_core, m_server, &m_account));
         platform::SetInstallDirForTesting(m_install.path());
         platform::SetDataDirForTesting(m_data.path());
         platform::ClearProfileCache();
@@ -107,9 +110,10 @@ protected:
     QTemporaryDir m_dealerDir, m_install, m_data;
     std::unique_ptr<dealer::DealerCore> m_core;
     std::unique_ptr<dealer::DealerServer> m_server;
+    uint32_t m_account = 0;
 };
 
-TEST_F(StartLogAgainstDealer, TheReportArrivesAsJsonWithTheCampaignValues)
+TEST_F(LoginServicesAgainstDealer, TheReportArrivesAsJsonWithTheCampaignValues)
 {
     SetRegReal("https://dealer.example/open?utm_source=news&utm_medium=web&utm_campaign=say\"hi\"\\&utm_content=c&utm_term=t");
     const updatecheck::StartLogReport report = updatecheck::ReadStartLogReport();
@@ -134,7 +138,7 @@ TEST_F(StartLogAgainstDealer, TheReportArrivesAsJsonWithTheCampaignValues)
     EXPECT_EQ(plain.value("version").toString(), "215");
 }
 
-TEST_F(StartLogAgainstDealer, ADealerRefusesABodyThatIsNoReport)
+TEST_F(LoginServicesAgainstDealer, ADealerRefusesABodyThatIsNoReport)
 {
     updatecheck::StartLogReport report = updatecheck::ReadStartLogReport();
     for (const char* body : {"not json", "[1,2]", "{\"version\":215}"}) {
@@ -144,7 +148,7 @@ TEST_F(StartLogAgainstDealer, ADealerRefusesABodyThatIsNoReport)
     EXPECT_EQ(m_server->web()->store().RecordCount("start_log"), 0);
 }
 
-TEST_F(StartLogAgainstDealer, AClosedPortWritesOneLogLine)
+TEST_F(LoginServicesAgainstDealer, AClosedPortWritesOneLogLine)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -158,6 +162,25 @@ TEST_F(StartLogAgainstDealer, AClosedPortWritesOneLogLine)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count("CBehaviorStats curl error"), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("CBehaviorStats curl error(%1)").arg(result)));
+}
+
+TEST_F(LoginServicesAgainstDealer, TheDealersServerListsReachTheReaders)
+{
+    const std::string base = QStringLiteral("https://127.0.0.1:%1/public/app/serverList?loginName=").arg(m_server->ports().web).toStdString();
+    std::string answer;
+    int length = 0;
+    ASSERT_EQ(GetHttpClient()->HttpRequest({}, base + std::to_string(m_account), {}, answer, length, false, false, false), 0);
+    serverlist::Target target;
+    target.demo = true;
+    ASSERT_EQ(serverlist::ApplyServerList(QByteArray::fromStdString(answer), target), serverlist::kWritten);
+    const dealer::DealerPorts ports = m_server->ports();
+    EXPECT_EQ(ReadSpeedTestServers(kSpeedTestTradeServers, true, {}, 1),
+              (std::vector<SpeedTestServer>{{"127.0.0.1", ports.trade}}));
+    EXPECT_EQ(ReadSpeedTestServers(kSpeedTestMarketServers, true, {}, 0),
+              (std::vector<SpeedTestServer>{{"127.0.0.1", ports.quote}, {"127.0.0.1", ports.history}}));
+
+    ASSERT_EQ(GetHttpClient()->HttpRequest({}, base + "1", {}, answer, length, false, false, false), 0);
+    EXPECT_EQ(serverlist::ApplyServerList(QByteArray::fromStdString(answer), target), serverlist::kUnknownUser);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "libs/speedtest/speed_test.h"
 #include "libs/speedtest/speed_test_servers.h"
 #include "login/server_list_markers.h"
+#include "login/update_check.h"
 #include "login/version_info_service.h"
 #include "platform/profile_ini.h"
 
@@ -211,7 +212,7 @@ TEST_F(LoginVersionCheckTest, ANewerVersionIsOfferedAndAcceptedStartsTheUpdater)
     EXPECT_EQ(m_box.texts[0], LoadTextRes(61683));
     EXPECT_EQ(m_box.captions[0], LoadTextRes(61680));
     EXPECT_EQ(m_box.styles[0], kMessageBoxTwoButtons);
-    EXPECT_EQ(GetConfig()->m_strServerVersion, "2.1.6");
+    EXPECT_EQ(updatecheck::ServerVersionText(), "2.1.6");
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_EQ(UpdaterArgs(), (QStringList{"-first", "-lang:0", "-version:2.1.6", "-url:https://dealer.example/setup",
                                           "-restart_exe:" + exe, "-comment:updateInfo.html"}));
