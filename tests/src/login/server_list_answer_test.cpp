@@ -8,6 +8,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "platform/profile_section_text.h"
+#include "tests/support/file_size_limit.h"
 #include "trade/hub/hub_server_list.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -36,7 +35,7 @@ void PutServerListFile(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-QByteArray Answer(const char* code, const std::vector<std::tuple<const char*, const char*, const char*>>& servers)
+QByteArray ServerListXml(const char* code, const std::vector<std::tuple<const char*, const char*, const char*>>& servers)
 {
     QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result Code=\"") + code + "\">\n";
     for (const auto& [ip, port, type] : servers)
@@ -51,28 +50,6 @@ const QByteArray kShippedServerFile = "; real environment\r\n[QVGAMESVR]\r\ncoun
                                       "RegReal=https://dealer.example/open?utm_source=a\r\n[COMMONTOOLBAR]\r\n"
                                       "buttonid1=51056\r\n";
 const QByteArray kShippedMarketFile = "[log]\nclient_loglevel=1\n\n[stocksvr]\ncount=1\nIP1=old\nport1=9\n";
-
-// The largest file this process may write, for one scope.
-class ServerListFileSizeCap {
-public:
-    explicit ServerListFileSizeCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~ServerListFileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class ServerListAnswerTest : public ::testing::Test {
 protected:
@@ -99,7 +76,7 @@ protected:
 
 TEST_F(ServerListAnswerTest, ResultsOfTheAnswerAndNothingWrittenUnlessBothListsHaveServers)
 {
-    QByteArray huge = Answer("AMS_OK", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "KDATA"}});
+    QByteArray huge = ServerListXml("AMS_OK", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "KDATA"}});
     huge.insert(huge.indexOf("</Result>"), QByteArray(serverlist::kMaxAnswerBytes, ' '));
     QByteArray deep = "<Result Code=\"AMS_OK\">";
     deep += QByteArray("<a>").repeated(70000) + "<Server Ip=\"10.0.0.1\" Port=\"1\" Type=\"QVGAMESVR\"/>";
@@ -109,19 +86,19 @@ TEST_F(ServerListAnswerTest, ResultsOfTheAnswerAndNothingWrittenUnlessBothListsH
         int result;
     } cases[] = {
         {"deeper than the parser goes", deep + QByteArray("</a>").repeated(70000) + "</Result>", 3},
-        {"one trade server only", Answer("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}}), 4},
-        {"only other types", Answer("AMS_OK", {{"10.0.0.2", "7003", "KDATA"}, {"10.0.0.3", "7004", "qvgamesvr"}}), 3},
-        {"no servers", Answer("AMS_OK", {}), 3},
+        {"one trade server only", ServerListXml("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}}), 4},
+        {"only other types", ServerListXml("AMS_OK", {{"10.0.0.2", "7003", "KDATA"}, {"10.0.0.3", "7004", "qvgamesvr"}}), 3},
+        {"no servers", ServerListXml("AMS_OK", {}), 3},
         {"not well formed", "<Result Code=\"AMS_OK\"><Server Ip=\"a\" Port=\"1\" Type=\"QVGAMESVR\">", 3},
         {"not xml", "AMS_OK", 3},
         {"empty", "", 3},
         {"no Result element", "<Answer Code=\"AMS_OK\"><Server Ip=\"a\" Port=\"1\" Type=\"QVGAMESVR\"/></Answer>", 3},
-        {"not utf-8", Answer("AMS_OK", {{"10.0.0.1", "1", "QVGAMESVR"}, {"\xff\xfe", "2", "KDATA"}}), 3},
+        {"not utf-8", ServerListXml("AMS_OK", {{"10.0.0.1", "1", "QVGAMESVR"}, {"\xff\xfe", "2", "KDATA"}}), 3},
         {"over a mebibyte", huge, 3},
-        {"unknown user", Answer("AMS_NOT_FOUND_USER", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 1},
-        {"another code", Answer("AMS_BUSY", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 2},
-        {"code in another case", Answer("ams_ok", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 2},
-        {"only trade host unusable", Answer("AMS_OK", {{"evil host\nx=1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 3},
+        {"unknown user", ServerListXml("AMS_NOT_FOUND_USER", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 1},
+        {"another code", ServerListXml("AMS_BUSY", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 2},
+        {"code in another case", ServerListXml("ams_ok", {{"10.0.0.1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 2},
+        {"only trade host unusable", ServerListXml("AMS_OK", {{"evil host\nx=1", "1", "QVGAMESVR"}, {"10.0.0.2", "2", "K"}}), 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(serverlist::ApplyServerList(c.text, {}), c.result) << c.name;
@@ -132,7 +109,7 @@ TEST_F(ServerListAnswerTest, ResultsOfTheAnswerAndNothingWrittenUnlessBothListsH
 
 TEST_F(ServerListAnswerTest, ListsReplaceOnlyTheServerSectionsInDocumentOrder)
 {
-    const QByteArray answer = Answer("AMS_OK", {{"trade-a.example", "7001", "QVGAMESVR"},
+    const QByteArray answer = ServerListXml("AMS_OK", {{"trade-a.example", "7001", "QVGAMESVR"},
                                                 {"10.1.1.1", "17003", "KDATA"},
                                                 {"::1", "not a number", "QVGAMESVR"},
                                                 {"bad host", "1", "KDATA"}});
@@ -159,7 +136,7 @@ TEST_F(ServerListAnswerTest, ListsReplaceOnlyTheServerSectionsInDocumentOrder)
     EXPECT_EQ(hub[0].port, 7001);
 
     // A second answer rewrites the data copies again (no section doubled).
-    ASSERT_EQ(serverlist::ApplyServerList(Answer("AMS_OK", {{"10.9.9.9", "1", "QVGAMESVR"}, {"10.8.8.8", "2", "K"}}), {}),
+    ASSERT_EQ(serverlist::ApplyServerList(ServerListXml("AMS_OK", {{"10.9.9.9", "1", "QVGAMESVR"}, {"10.8.8.8", "2", "K"}}), {}),
               serverlist::kWritten);
     EXPECT_EQ(platform::ReadProfileSectionNames(Data("config/ruridreal.ini")),
               (QStringList{"QVGAMESVR", "URL", "COMMONTOOLBAR"}));
@@ -174,7 +151,7 @@ TEST_F(ServerListAnswerTest, TheUsersOwnListGoesIntoOwnerOnlyFoldersWithItsTime)
     target.userName = "51000001";
     target.demo = true;
     target.nowSeconds = 1765800000;
-    const QByteArray answer = Answer("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}, {"10.0.0.2", "7003", "K"}});
+    const QByteArray answer = ServerListXml("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}, {"10.0.0.2", "7003", "K"}});
     ASSERT_EQ(serverlist::ApplyServerList(answer, target), serverlist::kWritten);
 
     for (const char* dir : {"config/51000001", "config/51000001/real", "config/51000001/demo"})
@@ -196,7 +173,7 @@ TEST_F(ServerListAnswerTest, TheUsersOwnListGoesIntoOwnerOnlyFoldersWithItsTime)
 
 TEST_F(ServerListAnswerTest, AFailingWriteLeavesTheOldFilesWhole)
 {
-    const QByteArray answer = Answer("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}, {"10.0.0.2", "7003", "K"}});
+    const QByteArray answer = ServerListXml("AMS_OK", {{"10.0.0.1", "7001", "QVGAMESVR"}, {"10.0.0.2", "7003", "K"}});
     ASSERT_EQ(serverlist::ApplyServerList(answer, {}), serverlist::kWritten);
     const QByteArray before = ServerListFileText(Data("config/ruridreal.ini"));
     QByteArray many = "<Result Code=\"AMS_OK\">";
@@ -204,7 +181,7 @@ TEST_F(ServerListAnswerTest, AFailingWriteLeavesTheOldFilesWhole)
         many += "<Server Ip=\"host-" + QByteArray::number(i) + ".example\" Port=\"1\" Type=\"QVGAMESVR\"/>";
     many += "<Server Ip=\"10.0.0.2\" Port=\"2\" Type=\"K\"/></Result>";
     {
-        ServerListFileSizeCap cap(static_cast<rlim_t>(before.size()) + 16);
+        FileSizeLimit cap(static_cast<rlim_t>(before.size()) + 16);
         EXPECT_EQ(serverlist::ApplyServerList(many, {}), serverlist::kNotWritten);
     }
     EXPECT_EQ(ServerListFileText(Data("config/ruridreal.ini")), before);

@@ -2,6 +2,7 @@
 // version check with the hand-over to the updater, with the frame, the
 // version information and the updater faked.
 #include "login_dialog_fixture.h"
+#include "login_frame_fixture.h"
 
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
@@ -21,23 +22,6 @@
 using namespace logintest;
 
 namespace {
-
-// The frame's side as the server-list entries call it.
-class ServerListRecordingFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
-    void ResetData() override { calls << "ResetData"; }
-    void ConnectDataSource(int index) override { calls << QStringLiteral("ConnectDataSource %1").arg(index); }
-    void ConnectDataSourceBackup(int index) override { calls << QStringLiteral("Backup %1").arg(index); }
-    void SetDataSourceRetry(bool retry) override { calls << QStringLiteral("Retry %1").arg(retry ? 1 : 0); }
-    QStringList calls;
-};
 
 class FakeVersionInfo : public IVersionInfoService {
 public:
@@ -96,7 +80,7 @@ protected:
     }
     QString LogText() const { return QString::fromUtf8(configtest::ReadText(GetLogFilePath())); }
 
-    ServerListRecordingFrame m_frame;
+    RecordingFrame m_frame;
     FakeVersionInfo m_version;
     int m_logLevel = 0;
 };
