@@ -543,9 +543,6 @@ TEST_F(WebServicesTest, AnUnknownCertificateIsRefusedAndGarbageLeavesTheListener
     EXPECT_EQ(Admin("trade-delay", {{QStringLiteral("seconds"), 1}}), 200);
 }
 
-}  // namespace
-}  // namespace dealer::test
-
 TEST_F(WebServicesTest, StartReportsAndServerListsOfTheLogin)
 {
     auto c = Client(ports_.web);
@@ -572,3 +569,6 @@ TEST_F(WebServicesTest, StartReportsAndServerListsOfTheLogin)
                   std::string::npos)
             << who;
 }
+
+}  // namespace
+}  // namespace dealer::test
