@@ -188,7 +188,8 @@ void WebServices::RouteWeb()
     s.Get("/queryVersion", [this](const auto& req, auto& res) { QueryVersion(req, res); });
     s.Get("/stats", [this](const auto& req, auto& res) { Sink("statistics", req, res); });
     s.Get("/public/app/startLog", [this](const auto& req, auto& res) { Sink("start_log", req, res); });
-    s.Post("/public/app/startLog", [this](const auto& req, auto& res) { Sink("start_log", req, res); });
+    s.Post("/public/app/startLog", [this](const auto& req, auto& res) { StartLog(req, res); });
+    s.Get("/public/app/serverList", [this](const auto& req, auto& res) { ServerList(req, res); });
     s.Get("/public/app/updateImei", [this](const auto& req, auto& res) { Sink("device", req, res); });
     s.Post("/public/app/updateImei", [this](const auto& req, auto& res) { Sink("device", req, res); });
     s.Post("/public/app/uploadLog", [this](const auto& req, auto& res) { UploadLog(req, res); });
@@ -291,6 +292,45 @@ void WebServices::Sink(const char* sink, const httplib::Request& req, httplib::R
     case WebStore::AddResult::kFailed: return Refuse(res, 500, "not stored");
     }
     Reply(res, 200, R"({"code":"0"})");
+}
+
+void WebServices::StartLog(const httplib::Request& req, httplib::Response& res)
+{
+    // The terminal's start report: one JSON object of texts, kept as it came.
+    if (req.body.empty() || req.body.size() > kMaxSinkText) return Refuse(res, 400, "bad report");
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return Refuse(res, 400, "bad report");
+    const QJsonObject report = doc.object();
+    for (auto it = report.begin(); it != report.end(); ++it)
+        if (!it.value().isString()) return Refuse(res, 400, "bad report");
+    switch (store_.AddRecord("start_log", req.body, core_.Now())) {
+    case WebStore::AddResult::kStored: break;
+    case WebStore::AddResult::kQuotaFull: return Refuse(res, 507, "the records' quota is full");
+    case WebStore::AddResult::kFailed: return Refuse(res, 500, "not stored");
+    }
+    Reply(res, 200, R"({"code":"0"})");
+}
+
+void WebServices::ServerList(const httplib::Request& req, httplib::Response& res)
+{
+    // The server lists of an account as the terminal's login takes them:
+    // the trade server, then the market-data servers, all on this loopback.
+    res.status = 200;
+    uint32_t account = 0;
+    DealerAccountState state;
+    if (!ToUInt32(ParamOf(req, "loginName"), &account) || !core_.AccountState(account, &state)) {
+        res.set_content(R"(<?xml version="1.0" encoding="utf-8"?><Result Code="AMS_NOT_FOUND_USER"/>)",
+                        "application/xml");
+        return;
+    }
+    std::string xml = R"(<?xml version="1.0" encoding="utf-8"?><Result Code="AMS_OK">)";
+    const std::pair<quint16, const char*> servers[] = {
+        {listedTrade_.load(), "QVGAMESVR"}, {listedQuote_.load(), "QUOTESVR"}, {listedHistory_.load(), "HISTORYSVR"}};
+    for (const auto& [port, type] : servers)
+        if (port != 0)
+            xml += R"(<Server Ip="127.0.0.1" Port=")" + std::to_string(port) + R"(" Type=")" + type + R"("/>)";
+    res.set_content(xml + "</Result>", "application/xml");
 }
 
 void WebServices::UploadLog(const httplib::Request& req, httplib::Response& res)

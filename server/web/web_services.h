@@ -50,6 +50,14 @@ public:
     // What the admin's drop-market does: the market-data servers drop their
     // clients and refuse new ones for the seconds given.
     void SetMarketDrop(std::function<void(int seconds)> drop) { marketDrop_ = std::move(drop); }
+    // The servers the server-list service names: the trade server, then the
+    // quote and the history server (0 until set: none is named).
+    void SetListedServers(quint16 trade, quint16 quote, quint16 history)
+    {
+        listedTrade_ = trade;
+        listedQuote_ = quote;
+        listedHistory_ = history;
+    }
 
 private:
     void RouteWeb();
@@ -58,6 +66,8 @@ private:
     void SsoRegister(const httplib::Request& req, httplib::Response& res);
     void QueryVersion(const httplib::Request& req, httplib::Response& res);
     void Sink(const char* sink, const httplib::Request& req, httplib::Response& res);
+    void StartLog(const httplib::Request& req, httplib::Response& res);
+    void ServerList(const httplib::Request& req, httplib::Response& res);
     void UploadLog(const httplib::Request& req, httplib::Response& res);
     // Room for `size` more bytes of uploads within the quota (uploadMutex_ held).
     bool MakeUploadRoom(int64_t size);
@@ -67,6 +77,7 @@ private:
 
     DealerCore& core_;
     std::function<void(int)> marketDrop_;
+    std::atomic<quint16> listedTrade_{0}, listedQuote_{0}, listedHistory_{0};
     WebLimits limits_;
     QString dataDir_;
     QString uploadDir_;

@@ -132,6 +132,16 @@ int64_t WebStore::RecordCount(const char* sink)
     return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.stmt, 0) : -1;
 }
 
+std::optional<std::string> WebStore::LastRecord(const char* sink)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT text FROM records WHERE sink = ? ORDER BY id DESC LIMIT 1");
+    q.Text(1, sink);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, 0)));
+}
+
 bool WebStore::SetValue(const std::string& key, const std::string& value)
 {
     std::lock_guard lock(mutex_);

@@ -55,6 +55,8 @@ public:
     // sink: "statistics", "start_log" or "device"; the oldest rows go past the cap.
     AddResult AddRecord(const char* sink, const std::string& text, int64_t now);
     int64_t RecordCount(const char* sink);
+    // The text of the sink's newest record.
+    std::optional<std::string> LastRecord(const char* sink);
     int64_t RecordBytes();
 
     bool SetValue(const std::string& key, const std::string& value);

@@ -182,6 +182,7 @@ void CDlgLogin::OnInitDialog()
     m_pProgress = std::make_unique<CGifImage>();
     m_pProgress->LoadImage(platform::InstallPath(m_bNewStyle ? QStringLiteral("linking2.gif") : QStringLiteral("linking.gif")));
     CRealDemoLogic::Instance().SetPhoneLoginDelivery(&PostPhoneLoginResult);
+    StartUpdateCheck();
 }
 
 void CDlgLogin::CreateChildren()
@@ -613,6 +614,18 @@ platform::LRESULT CDlgLogin::OnWindowMessage(const platform::WindowMessage& m)
     case realdemo::kBindDemoResult:
         OnBindingResult(m);
         return 1;
+    case kLoginServerListMessage:
+    case kMarketServerListMessage:
+    case kUserServerListMessage: {
+        const auto* list = dynamic_cast<const platform::ValuePayload<QByteArray>*>(m.payload);
+        const QByteArray* text = list ? &list->value : nullptr;
+        if (m.message == kLoginServerListMessage)
+            return OnLoginServerList(text);
+        return m.message == kMarketServerListMessage ? OnMarketServerList(text) : OnUserServerList(text);
+    }
+    case kVersionInfoMessage:
+        OnVersionInfo(m.lParam);
+        return 0;
     default:
         break;  // the minimise and close picture buttons: their regions act
     }

@@ -52,6 +52,12 @@ public:
     static constexpr uint32_t kAdNoticeMessage = platform::WM_USER + 9400;
     static constexpr uint32_t kDeleteAccountMessage = platform::WM_USER + 12500;  // wParam the item
     static constexpr uint32_t kAccountChangedMessage = platform::WM_USER + 12501;
+    // Server lists for the user (the UTF-8 XML text as a ValuePayload<QByteArray>).
+    static constexpr uint32_t kLoginServerListMessage = platform::WM_USER + 2000;
+    static constexpr uint32_t kMarketServerListMessage = platform::WM_USER + 2001;
+    static constexpr uint32_t kUserServerListMessage = platform::WM_USER + 2002;  // no payload: no list
+    // The version download ended (lParam 102) or started (lParam 0).
+    static constexpr uint32_t kVersionInfoMessage = platform::WM_USER + 200;
 
     static constexpr int kAccountComboId = 890;
     static constexpr int kRememberBoxId = 896;
@@ -68,6 +74,10 @@ public:
     static constexpr int kTimerDictionaryWait = 103;
     static constexpr int kTimerMarketTestWait = 105;
     static constexpr int kTimerRelogin = 106;
+    static constexpr int kTimerStartLog = 1000;
+    static constexpr int kStartLogDelayMs = 10;
+    // The version answer's request type.
+    static constexpr int kVersionInfoRequest = 102;
     // Quote-server states of the connection store.
     static constexpr int kQuoteAcceptsLogin = 1;
     static constexpr int kQuoteLoggedIn = 3;
@@ -144,6 +154,16 @@ public:
     void OnReloginTick();
     // A completed login starts the count of automatic re-logins anew.
     void ResetReloginAttempts() { m_nReloginAttempts = 0; }
+    // --- server lists for the user (login_server_lists.cpp) ---
+    // Null text: no list. 1 when the list was taken, else 0.
+    int OnLoginServerList(const QByteArray* text);
+    int OnMarketServerList(const QByteArray* text);
+    int OnUserServerList(const QByteArray* text);
+    // --- version check and start log (login_update_check.cpp) ---
+    // At initialisation: the version download and, once per process, the start log.
+    void StartUpdateCheck();
+    void OnVersionInfo(platform::LPARAM lParam);
+    void OnStartLogTimer();
     // --- completion (login_completion.cpp) ---
     // Notice 27 or WM_USER+101 wParam 3: the hand-over to the workspace, or
     // the end of a re-login of a running one.

@@ -276,6 +276,9 @@ void CDlgLogin::OnTimer(int id)
         m_timers.Kill(kTimerRelogin);
         OnReloginTick();
         break;
+    case kTimerStartLog:
+        OnStartLogTimer();
+        break;
     default:
         break;
     }

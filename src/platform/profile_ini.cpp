@@ -1,4 +1,5 @@
 #include "platform/profile_ini.h"
+#include "platform/profile_section_text.h"
 
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
@@ -549,6 +550,32 @@ bool ProfileSectionExists(const QString& section, const QString& file)
 {
     const auto ini = Load(file);
     return ini && ini->Find(section) != nullptr;
+}
+
+std::optional<QByteArray> ReplaceProfileSectionText(const QByteArray& fileText, const QString& section,
+                                                    const std::vector<std::pair<QString, QString>>& entries)
+{
+    if (section.isEmpty() || !WritableSection(section))
+        return std::nullopt;
+    for (const auto& [key, value] : entries)
+        if (key.isEmpty() || !WritableKey(key) || HasLineBreak(value))
+            return std::nullopt;
+    const std::shared_ptr<ParsedIni> ini = Parse(fileText);
+    std::vector<QByteArray> replacement;
+    replacement.push_back(Line(*ini, QLatin1Char('[') + TrimBlanks(section) + QLatin1Char(']')));
+    for (const auto& [key, value] : entries)
+        replacement.push_back(Line(*ini, TrimBlanks(key) + QLatin1Char('=') + value));
+    std::vector<std::pair<int, int>> copies;  // header through the last key
+    for (const Section* s : SectionsNamed(*ini, section))
+        copies.emplace_back(s->headerLine, s->insertAfter);
+    if (copies.empty()) {
+        ini->lines.insert(ini->lines.end(), replacement.begin(), replacement.end());
+        return Serialize(*ini);
+    }
+    const int first = copies.front().first;
+    RemoveLines(*ini, std::move(copies));
+    ini->lines.insert(ini->lines.begin() + first, replacement.begin(), replacement.end());
+    return Serialize(*ini);
 }
 
 void ClearProfileCache()

@@ -520,10 +520,10 @@ TEST_F(LoadedDealer, OverLongRequestHeadsAreRefusedWith431BeforeTheyEnd)
     auto s = Tls(ports_.web);
     ASSERT_TRUE(s);
     s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\n");
+             "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n");
     ASSERT_TRUE(s->waitForReadyRead(5000));
     EXPECT_TRUE(s->readAll().startsWith("HTTP/1.1 100"));
-    s->write("x=abc");
+    s->write("{}");  // a start report is a JSON object
     QByteArray answer;
     for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
         s->waitForReadyRead(100);

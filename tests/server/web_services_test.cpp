@@ -543,5 +543,32 @@ TEST_F(WebServicesTest, AnUnknownCertificateIsRefusedAndGarbageLeavesTheListener
     EXPECT_EQ(Admin("trade-delay", {{QStringLiteral("seconds"), 1}}), 200);
 }
 
+TEST_F(WebServicesTest, StartReportsAndServerListsOfTheLogin)
+{
+    auto c = Client(ports_.web);
+    // A start report is one JSON object of texts, kept as it came; anything else is refused.
+    const std::string report = R"({"package_name":"p","version":"100","source":"a\"b"})";
+    const auto stored = c->Post("/public/app/startLog", report, "application/json");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    for (const char* body : {"", "not json", "[1]", R"({"version":100})", R"({"a":{"b":"c"}})"})
+        EXPECT_EQ(c->Post("/public/app/startLog", body, "application/json")->status, 400) << body;
+    EXPECT_EQ(server_->web()->store().RecordCount("start_log"), 1);
+    EXPECT_EQ(server_->web()->store().LastRecord("start_log"), report);
+
+    // The server lists: this dealer's trade server, then its quote and history servers.
+    const auto lists = c->Get(("/public/app/serverList?loginName=" + account().toStdString()).c_str());
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->body, R"(<?xml version="1.0" encoding="utf-8"?><Result Code="AMS_OK">)"
+                           R"(<Server Ip="127.0.0.1" Port=")" + std::to_string(ports_.trade) + R"(" Type="QVGAMESVR"/>)"
+                           R"(<Server Ip="127.0.0.1" Port=")" + std::to_string(ports_.quote) + R"(" Type="QUOTESVR"/>)"
+                           R"(<Server Ip="127.0.0.1" Port=")" + std::to_string(ports_.history) + R"(" Type="HISTORYSVR"/>)"
+                           "</Result>");
+    for (const char* who : {"99999999", "", "x"})
+        EXPECT_NE(c->Get((std::string("/public/app/serverList?loginName=") + who).c_str())->body.find("AMS_NOT_FOUND_USER"),
+                  std::string::npos)
+            << who;
+}
+
 }  // namespace
 }  // namespace dealer::test

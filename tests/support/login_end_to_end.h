@@ -57,7 +57,10 @@ inline bool MakeLoginInstallation(const QString& installDir, const QString& deal
         platform::WriteProfileString("stocksvr", "port2", QString::number(ports.history), market) &&
         // The click takes the log level of the environment shown: the detail lines in both.
         platform::WriteProfileString("log", "client_loglevel", "4", market) &&
-        platform::WriteProfileString("log", "client_loglevel", "4", install.filePath("config/real/kdatadown.ini"));
+        platform::WriteProfileString("log", "client_loglevel", "4", install.filePath("config/real/kdatadown.ini")) &&
+        // The start log goes to this dealer's sink, never to a fixed port.
+        platform::WriteProfileString("log", "Url", QStringLiteral("https://127.0.0.1:%1").arg(ports.web),
+                                     install.filePath("config/ziver.ini"));
     if (!written)
         *error = QStringLiteral("cannot write the server lists");
     return written;

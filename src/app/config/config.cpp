@@ -217,7 +217,8 @@ QString CConfig::GetUserServerIniPath() const
 {
     if (!IsValidUserName(m_strUserName, nullptr))
         return {};
-    return platform::InstallPath(QStringLiteral("config/%1/rurid.ini").arg(m_strUserName));
+    // Written by the login into the data directory (never shipped).
+    return platform::ConfigPathForRead(QStringLiteral("config/%1/rurid.ini").arg(m_strUserName));
 }
 
 QString CConfig::GetTradeServerListPath() const

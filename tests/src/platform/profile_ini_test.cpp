@@ -1,4 +1,5 @@
 #include "platform/profile_ini.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -268,30 +269,6 @@ TEST_F(ProfileIni, EditsKeepChangesMadeBehindTheCache)
         EXPECT_EQ(ReadProfileInt("A", "k", 0, m_file), 2);
     }
 }
-
-namespace {
-// Makes every write past `bytes` fail with EFBIG, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-}  // namespace
 
 TEST_F(ProfileIni, AFailingWriteLeavesTheOldFileWhole)
 {

@@ -110,6 +110,7 @@ protected:
         SetClientValue("login-text", "static-phone", "账号或手机号");
         SetClientValue("login-text", "static-phone2", "賬號或手機號碼");
         SetClientValue("guest", "account", "900000001");
+        SetClientValue("log", "Url", "");  // no start log to a fixed port
         for (const char* section : {"URL", "URL2", "URL3"}) {
             SetServerValue(section, "RegReal", "https://dealer.example/open-real");
             SetServerValue(section, "ForgetPwd", "https://dealer.example/forgot");

@@ -1,6 +1,7 @@
 // The login click, the trading module's login relay and the login state
 // machine, with the frame and the market-data libraries recorded.
 #include "login_dialog_fixture.h"
+#include "login_frame_fixture.h"
 
 #include "app/common/login_user.h"
 #include "app/log/log_writer.h"
@@ -23,33 +24,6 @@
 using namespace logintest;
 
 namespace {
-
-// The frame's side as the dialog calls it.
-class RecordingFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
-    // As the frame's reset does, the dialog's login timers stop.
-    void ResetData() override
-    {
-        calls << "ResetData";
-        if (dialog)
-            dialog->KillLoginTimers();
-    }
-    void ConnectDataSource(int index) override { calls << QStringLiteral("ConnectDataSource %1").arg(index); }
-    void SetDataSourceRetry(bool retry) override { calls << QStringLiteral("Retry %1").arg(retry ? 1 : 0); }
-    void SetQuoteServerText(const QString& host) override { quoteTexts << host; }
-    std::vector<DataSourceServer> DataSourceServers() override { return servers; }
-    void PostNetBreak(int textId) override { calls << QStringLiteral("NetBreak %1").arg(textId); }
-    QStringList calls, quoteTexts;
-    std::vector<DataSourceServer> servers;
-    CDlgLogin* dialog = nullptr;
-};
 
 class FlowDialog : public CDlgLogin {
 public:

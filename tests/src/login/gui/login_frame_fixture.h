@@ -4,6 +4,7 @@
 // connection store's quote state.
 #include "app/gui/app_services.h"
 #include "data/market_stores.h"
+#include "login/login_dialog.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -47,6 +48,34 @@ public:
     void AnnounceWorkspaceShown() override {}
     void DestroyData() override {}
     void ClearState() override {}
+};
+
+// The frame's side as the login dialog's state machine and server lists call it.
+class RecordingFrame : public IMainFrameService {
+public:
+    bool CreateFrame() override { return true; }
+    QWidget* MainWindow() override { return nullptr; }
+    void Hide() override {}
+    void ShowMaximized() override {}
+    void Activate() override {}
+    void ShowReLoginDlg(const QString&) override {}
+    void SetShownMarker(int) override {}
+    // As the frame's reset does, the dialog's login timers stop.
+    void ResetData() override
+    {
+        calls << "ResetData";
+        if (dialog)
+            dialog->KillLoginTimers();
+    }
+    void ConnectDataSource(int index) override { calls << QStringLiteral("ConnectDataSource %1").arg(index); }
+    void ConnectDataSourceBackup(int index) override { calls << QStringLiteral("Backup %1").arg(index); }
+    void SetDataSourceRetry(bool retry) override { calls << QStringLiteral("Retry %1").arg(retry ? 1 : 0); }
+    void SetQuoteServerText(const QString& host) override { quoteTexts << host; }
+    std::vector<DataSourceServer> DataSourceServers() override { return servers; }
+    void PostNetBreak(int textId) override { calls << QStringLiteral("NetBreak %1").arg(textId); }
+    QStringList calls, quoteTexts;
+    std::vector<DataSourceServer> servers;
+    CDlgLogin* dialog = nullptr;
 };
 
 }  // namespace logintest

@@ -1,0 +1,64 @@
+// The server lists sent for the user. Budget: ApplyServerList of a
+// 256-server answer (192 trade servers, 64 market-data servers) into the
+// data copies of both server files, each written once atomically, 5 ms.
+#include "login/server_list_answer.h"
+
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ServerListBenchAnswer()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result Code=\"AMS_OK\">\n";
+    for (int i = 0; i < 256; ++i)
+        xml += "  <Server Ip=\"trade-" + QByteArray::number(i) + ".dealer.example\" Port=\"" +
+               QByteArray::number(17000 + i) + "\" Type=\"" + (i < 192 ? "QVGAMESVR" : "KDATA") + "\"/>\n";
+    return xml + "</Result>\n";
+}
+
+void BM_ApplyServerList256(benchmark::State& state)
+{
+    QTemporaryDir install, data;
+    QDir(install.path()).mkpath("config/real");
+    QFile shipped(install.filePath("config/ruridreal.ini"));
+    if (!shipped.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the installation");
+        return;
+    }
+    QByteArray links = "[QVGAMESVR]\ncount=0\n[URL]\n";
+    for (int i = 0; i < 40; ++i)
+        links += "Link" + QByteArray::number(i) + "=https://dealer.example/page" + QByteArray::number(i) + "\n";
+    shipped.write(links);
+    shipped.close();
+    platform::SetInstallDirForTesting(install.path() + "/");
+    platform::SetDataDirForTesting(data.path() + "/");
+    const QByteArray answer = ServerListBenchAnswer();
+    for (auto _ : state) {
+        if (serverlist::ApplyServerList(answer, {}) != serverlist::kWritten) {
+            state.SkipWithError("not written");
+            break;
+        }
+    }
+    state.counters["budget_ms"] = 5;
+    platform::SetInstallDirForTesting({});
+    platform::SetDataDirForTesting({});
+}
+BENCHMARK(BM_ApplyServerList256)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parse alone: the share of the above that is not the disk's.
+void BM_ParseServerList256(benchmark::State& state)
+{
+    const QByteArray answer = ServerListBenchAnswer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(serverlist::ParseAnswer(answer));
+}
+BENCHMARK(BM_ParseServerList256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
