@@ -29,6 +29,7 @@
 #include "quote/view/report_view.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
+#include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv)
     RegisterPlaceholderViews();
     // The quote list replaces its placeholder.
     CReportView::Register();
+    // The trade panel docks in the main view's pane manager.
+    PaneManagerLayoutWindow paneLayout;
+    tradeSetup.layoutWindow = &paneLayout;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

@@ -130,6 +130,12 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(PerState(Bmp(266, 128, 16, C, Glyphs), false,
                        {G::Folder, G::Formula, G::Star, G::Check, G::Cross, G::Plus, G::Minus, G::Dot}, Tone::Accent));
 
+    // The trade panel's floating window: its float/dock and close buttons
+    // (four states), the dock marker and the marker strip's pattern.
+    t.push_back(With(Bmp(507, 72, 88, D, Buttons), 4, true));
+    t.push_back(With(Bmp(511, 28, 25, C, Glyphs), 1, true, G::ArrowDown, Tone::Accent));
+    t.push_back(Bmp(512, 2, 59, C, Bar, Key::Opaque));
+
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
     t.push_back(With(Bmp(219, 39, 13, C, Check), 3, false));
