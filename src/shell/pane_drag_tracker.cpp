@@ -26,7 +26,7 @@ constexpr int kDragWndButtonLayout = 8;
 constexpr int kDragWndTitleLineLength = 242;
 
 // A top-level window that never takes the focus when shown.
-void PreparePopup(QWidget* w, double opacity)
+void DragWndPreparePopup(QWidget* w, double opacity)
 {
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setFocusPolicy(Qt::NoFocus);
@@ -34,8 +34,8 @@ void PreparePopup(QWidget* w, double opacity)
 }
 
 // Win32-style edges (right and bottom exclusive) of a rectangle.
-int RightOf(const QRect& r) { return r.x() + r.width(); }
-int BottomOf(const QRect& r) { return r.y() + r.height(); }
+int DragWndRightOf(const QRect& r) { return r.x() + r.width(); }
+int DragWndBottomOf(const QRect& r) { return r.y() + r.height(); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ CDragWnd::CDragWnd(QWidget* parent)
     : platform::MessageWindow<QWidget>(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("paneFloatWindow"));
-    PreparePopup(this, 1.0);
+    DragWndPreparePopup(this, 1.0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     m_titleFont = paint::MakeFont(QStringLiteral("宋体"), 13, 700);
@@ -104,7 +104,7 @@ void CDragWnd::AttachPane(QWidget* pane, const QRect& paneRect)
     pane->setGeometry(rect());
     if (!paneRect.isEmpty()) {
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (s && BottomOf(s->availableGeometry()) + 100 < y() + paneRect.height())
+        if (s && DragWndBottomOf(s->availableGeometry()) + 100 < y() + paneRect.height())
             CentreOnOwner();
         resize(width(), paneRect.height());
         CentreOnOwner();
@@ -194,7 +194,7 @@ void CDragWnd::paintEvent(QPaintEvent*)
     p.drawText(QRect(10, 5, 80, 20), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, LoadTextRes(kTextTitle));
     p.setPen(platform::ToQColor(colours->GetColor(CLR_BORDER)));
     p.drawLine(c.left(), c.top() + kTitleHeight, c.left() + kDragWndTitleLineLength, c.top() + kTitleHeight);
-    p.drawLine(c.left(), BottomOf(c), c.left() + kDragWndTitleLineLength, BottomOf(c));
+    p.drawLine(c.left(), DragWndBottomOf(c), c.left() + kDragWndTitleLineLength, DragWndBottomOf(c));
 }
 
 Qt::Edges CDragWnd::ResizeEdges(const QPoint& pos) const
@@ -278,7 +278,7 @@ CDragAimWnd::CDragAimWnd(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("paneDockMarker"));
-    PreparePopup(this, kOpacity);
+    DragWndPreparePopup(this, kOpacity);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_marker = paint::LoadBitmapResource(kMarkerBitmap, paint::kKeyMagenta);
     m_pattern = paint::LoadBitmapResource(kPatternBitmap);
@@ -301,7 +301,7 @@ CDragShadowWnd::CDragShadowWnd(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("paneDockPreview"));
-    PreparePopup(this, kOpacity);
+    DragWndPreparePopup(this, kOpacity);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 200, 200);
 }
@@ -352,7 +352,7 @@ void CPaneDragTracker::Reposition()
     if (!m_pFrame)
         return;
     const QRect f(m_pFrame->mapToGlobal(QPoint(0, 0)), m_pFrame->size());
-    const int bottom = BottomOf(f) - kBottomGap;
+    const int bottom = DragWndBottomOf(f) - kBottomGap;
     if (m_pShadow)
         m_pShadow->setGeometry(f.x(), bottom - kPreviewHeight, f.width(), kPreviewHeight);
     if (m_pAim)
@@ -441,12 +441,12 @@ void CPaneDragTracker::OnMove(const QPoint& p)
     if (screen && screen->availableGeometry().contains(p)) {
         const QRect r = screen->availableGeometry();
         QRect n(p - m_ptGrab, w.size());
-        if (n.y() + 10 >= BottomOf(r))
-            n.moveTop(BottomOf(r) - 30);
-        else if (RightOf(n) - 10 <= r.x())
+        if (n.y() + 10 >= DragWndBottomOf(r))
+            n.moveTop(DragWndBottomOf(r) - 30);
+        else if (DragWndRightOf(n) - 10 <= r.x())
             n.moveLeft(r.x() + 15 - w.width());
-        else if (n.x() + 10 >= RightOf(r))
-            n.moveLeft(RightOf(r) - 15);
+        else if (n.x() + 10 >= DragWndRightOf(r))
+            n.moveLeft(DragWndRightOf(r) - 15);
         m_pFloat->move(n.topLeft());
     }
     if (managerShown && m_pManager->HostedPane() &&

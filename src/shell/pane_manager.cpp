@@ -11,13 +11,13 @@ namespace {
 
 CPaneManager* g_paneManager = nullptr;
 
-QPointer<QWidget>& RegisteredHandle()
+QPointer<QWidget>& PaneManagerHandle()
 {
     static QPointer<QWidget> handle;
     return handle;
 }
 
-QPointer<QWidget>& RegisteredPanel()
+QPointer<QWidget>& PaneManagerPanel()
 {
     static QPointer<QWidget> panel;
     return panel;
@@ -35,13 +35,13 @@ CPaneManager* GetPaneManager() { return g_paneManager; }
 
 void SetTradePanelDragHandle(QWidget* handle)
 {
-    RegisteredHandle() = handle;
-    RegisteredPanel() = handle ? handle->parentWidget() : nullptr;
+    PaneManagerHandle() = handle;
+    PaneManagerPanel() = handle ? handle->parentWidget() : nullptr;
 }
 
-QWidget* TradePanelDragHandle() { return RegisteredHandle(); }
+QWidget* TradePanelDragHandle() { return PaneManagerHandle(); }
 
-QWidget* RegisteredTradePanel() { return RegisteredPanel(); }
+QWidget* RegisteredTradePanel() { return PaneManagerPanel(); }
 
 QSize GetPaneFrameExtra()
 {
@@ -51,6 +51,16 @@ QSize GetPaneFrameExtra()
         return QSize(0, 0);
     const QRect outer = wnd->frameGeometry(), inner = wnd->geometry();
     return QSize(outer.width() - inner.width(), outer.height() - inner.height() + CDragWnd::kTitleHeight);
+}
+
+QSize StoredFloatSize(bool compact)
+{
+    const CUserUsageHabit* habit = GetUserUsageHabit();
+    const QString section = QStringLiteral("IndentInfo");
+    const int width = habit->ReadInt(section, QStringLiteral("FloatWidth"), habit->m_nFloatWidth);
+    const int height = habit->ReadInt(section, QStringLiteral("FloatHeight"), habit->m_nFloatHeight);
+    return QSize(width, height).expandedTo(
+        QSize(CDragWnd::kMinWidth, compact ? CDragWnd::kMinCompactHeight : CDragWnd::kMinHeight));
 }
 
 QObject* PaneManagerLayoutWindow::Window() { return GetPaneManager(); }
@@ -85,9 +95,11 @@ CPaneManager* CPaneManager::Create(CMainView* view)
 
 void CPaneManager::SetFloatWindow(CDragWnd* wnd) { m_pFloatWnd = wnd; }
 
+CDragWnd* CPaneManager::FloatWindow() const { return m_pFloatWnd; }
+
 QWidget* CPaneManager::RequestPane(platform::LPARAM lParam) const
 {
-    QWidget* panel = RegisteredPanel();
+    QWidget* panel = PaneManagerPanel();
     if (!panel || lParam == 0)
         return nullptr;
     const auto* named = reinterpret_cast<const void*>(lParam);

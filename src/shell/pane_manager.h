@@ -37,7 +37,7 @@ public:
 
     // Given by the drag tracker when it is created.
     void SetFloatWindow(CDragWnd* wnd);
-    CDragWnd* FloatWindow() const { return m_pFloatWnd; }
+    CDragWnd* FloatWindow() const;
     QWidget* HostedPane() const { return m_pPane; }
 
     void FloatPane(QWidget* pane);
@@ -76,6 +76,12 @@ CPaneManager* GetPaneManager();
 // The floating window's frame beyond its client area, plus the 30-pixel
 // title band in height; (0, 0) before the drag tracker made the window.
 QSize GetPaneFrameExtra();
+
+// The floating size remembered for the user ([IndentInfo] FloatWidth and
+// FloatHeight), raised to the floating window's minimum tracking size
+// (1130 x 420, or 1130 x 320 when compact). The trade panel sizes its
+// floating window by it.
+QSize StoredFloatSize(bool compact);
 
 // The trade panel registers the child on which a press starts a drag (its
 // header strip); the handle's parent is the trade panel. Requests name the

@@ -91,7 +91,9 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(53104, 16, 36, C, Glyphs), 2, true, G::Plus));
     t.push_back(With(Bmp(53102, 16, 36, C, Glyphs), 2, true, G::Minus));
     t.push_back(PerState(Bmp(53103, 16, 36, C, Glyphs), true, {G::Lines, G::Cross}));
-    t.push_back(Bmp(53105, 72, 88, C, Panel));
+    // Skin bitmap kind 17: the light skin's four-state button strip (the
+    // floating trade panel's buttons).
+    t.push_back(With(Bmp(53105, 72, 88, L, Buttons), 4, true));
     t.push_back(Bmp(53106, 130, 112, C, Panel));
     t.push_back(With(Bmp(636, 28, 14, C, Check), 2, false));
     // The disclaimer window's check box on the dark skin.

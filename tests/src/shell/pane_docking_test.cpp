@@ -411,6 +411,26 @@ TEST_F(PaneDockingTest, ClosingTheProgramStoresTheFloatingSizeOnlyWhileFloating)
     }
 }
 
+TEST_F(PaneDockingTest, StoredFloatSizesAreRaisedToTheMinimumTrackingSize)
+{
+    struct Case {
+        int width, height;
+        bool compact;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {1500, 600, true, QSize(1500, 600)},
+        {0, 0, true, QSize(1130, 320)},
+        {-40, 350, false, QSize(1130, 420)},
+        {1200, 350, true, QSize(1200, 350)},
+    };
+    for (const Case& c : cases) {
+        GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("FloatWidth"), c.width);
+        GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("FloatHeight"), c.height);
+        EXPECT_EQ(StoredFloatSize(c.compact), c.expected) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(PaneDockingTest, TheReloginClosesTheDockedPanel)
 {
     DockingTestPanel* panel = Docked();
