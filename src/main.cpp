@@ -34,6 +34,7 @@
 #include "web/web_views_standin.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
+#include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
 #include "shell/tools_view.h"
 #include "shell/shell_hub_calls.h"
@@ -169,6 +170,9 @@ int main(int argc, char** argv)
     RegisterToolsView();
     // The quote list replaces its placeholder.
     CReportView::Register();
+    // The trade panel docks in the main view's pane manager.
+    PaneManagerLayoutWindow paneLayout;
+    tradeSetup.layoutWindow = &paneLayout;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

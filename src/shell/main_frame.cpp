@@ -16,6 +16,8 @@
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/pane_drag_tracker.h"
+#include "shell/pane_manager.h"
 #include "shell/title_bar.h"
 
 #include <QApplication>
@@ -146,6 +148,7 @@ bool CMainFrame::OnCreate()
     m_view = new CMainView(this);
     setCentralWidget(m_view);
     m_view->RegisterCommands(m_router.ViewTable());
+    CPaneManager::Create(m_view);
 
     Progress(10);
     Progress(11);
@@ -159,6 +162,8 @@ bool CMainFrame::OnCreate()
     m_frameTimers->SetLanguageHandler([this] { OnLanguageChanged(); });
     m_relogin = std::make_unique<MainFrameRelogin>(*m_frameTimers, this);
     Progress(15);
+    m_paneTracker = std::make_unique<CPaneDragTracker>();
+    m_paneTracker->Create(this, GetPaneManager());
     Progress(16);
     // Registers with the stores, starts 206 and 208; the speed test reports to it.
     m_frameTimers->Start();
@@ -355,12 +360,27 @@ void CMainFrame::resizeEvent(QResizeEvent* e)
 {
     MessageWindow<QMainWindow>::resizeEvent(e);
     PlaceNetTip();
+    if (m_paneTracker)
+        m_paneTracker->Reposition();
 }
 
 void CMainFrame::moveEvent(QMoveEvent* e)
 {
     MessageWindow<QMainWindow>::moveEvent(e);
     PlaceNetTip();
+    if (m_paneTracker)
+        m_paneTracker->Reposition();
+}
+
+bool CMainFrame::TrackMouseMessage(QObject* watched, QEvent* event)
+{
+    return m_paneTracker && m_paneTracker->TrackMouseMessage(watched, event, TradePanelDragHandle());
+}
+
+void CMainFrame::ClosePanesForReLogin()
+{
+    if (CPaneManager* manager = GetPaneManager())
+        platform::SendWindowMessage(manager, platform::msg::TradePanelLayout, CPaneManager::kCodeClose, 0);
 }
 
 platform::LRESULT CMainFrame::OnWindowMessage(const platform::WindowMessage& m)

@@ -21,6 +21,7 @@ class ITestServerPerformance;
 class MainFrameRelogin;
 class MainFrameTimers;
 class FrameEventFilter;
+class CPaneDragTracker;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
@@ -77,7 +78,8 @@ public:
     void LeaveFullScreen() { m_bFullScreen = false; }
     void ShowFloatingToolBar() {}
     void ClosePrintPreview() { m_bPrintPreview = false; }
-    void ClosePanesForReLogin() {}
+    // Closes the trade panel (code 3 to the pane manager) when it exists.
+    void ClosePanesForReLogin();
 
     CMainView* MainView() const { return m_view; }
     CTitlBar* TitleBar() const { return m_titleBar; }
@@ -112,8 +114,10 @@ public:
     void SetSavePathChooser(SavePathChooser chooser) { m_choosePath = std::move(chooser); }
     QString LastSaveError() const { return m_lastSaveError; }
 
-    // The pane-drag tracker's look at a mouse event (nothing until it exists).
-    bool TrackMouseMessage(QObject*, QEvent*) { return false; }
+    // The pane-drag tracker's look at an event (nothing until it exists);
+    // the event is never eaten.
+    bool TrackMouseMessage(QObject* watched, QEvent* event);
+    CPaneDragTracker* PaneTracker() const { return m_paneTracker.get(); }
 
     // The skin's colours on the bars and the palette.
     void ApplySkinColours();
@@ -165,4 +169,6 @@ private:
     ITestServerPerformance* m_speedTestForTest = nullptr;
     std::unique_ptr<MainFrameTimers> m_frameTimers;
     std::unique_ptr<MainFrameRelogin> m_relogin;
+    // Goes before the frame's children: the floating window remembers its size.
+    std::unique_ptr<CPaneDragTracker> m_paneTracker;
 };

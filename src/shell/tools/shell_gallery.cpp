@@ -1,9 +1,10 @@
 // shell-gallery --out DIR: the main frame (1280 x 800), its title bar, the
 // drawing-tool palette with its caption and tips and the workspace pages
 // (default, second built-in, a bar being dragged, one pane maximised) over
-// the placeholder views, the chart tool strip with one button hovered and
-// the multi-line tip window, in both skins and three languages, as
-// DIR/<skin>/<language>/<page>.png.
+// the placeholder views, the chart tool strip with one button hovered, the
+// multi-line tip window, and a plain test panel docked in the bottom band,
+// floating in its window and being dragged onto the dock marker, in both
+// skins and three languages, as DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -15,6 +16,8 @@
 #include "shell/draw_tool_palette.h"
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
+#include "shell/pane_drag_tracker.h"
+#include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
 #include "shell/tip_window.h"
 #include "shell/title_bar.h"
@@ -179,6 +182,57 @@ QImage TipWindowPicture(QWidget* owner, int lang)
     return tip.grab().toImage();
 }
 
+// Stands in for the trade panel: a header strip (the drag handle) over a
+// few rows of the dictionary's products.
+class GalleryTestPanel : public QWidget {
+public:
+    GalleryTestPanel()
+    {
+        header = new QWidget(this);
+        header->setGeometry(0, 0, 4000, kHeader);
+    }
+    QWidget* header;
+    static constexpr int kHeader = 26;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const CColorManager* c = GetColorManager();
+        QPainter p(this);
+        p.fillRect(rect(), platform::ToQColor(c->GetColor(CLR_PANEL_BACK)));
+        p.fillRect(QRect(0, 0, width(), kHeader), platform::ToQColor(c->GetColor(CLR_PANEL_HEAD_BACK)));
+        p.setPen(platform::ToQColor(c->GetColor(CLR_PANEL_TEXT)));
+        p.drawText(QRect(10, 0, 300, kHeader), Qt::AlignVCenter, LoadTextRes(CDragWnd::kTextTitle));
+        int y = kHeader + 6;
+        const double prices[] = {1.08412, 1.26931, 2034.55};
+        int i = 0;
+        for (int32_t id : {101, 102, 103}) {
+            SymbolInfo info;
+            if (!GetData()->Dict().GetSymbolInfo(id, info))
+                continue;
+            p.drawText(QRect(10, y, 120, 20), Qt::AlignVCenter, info.code);
+            p.drawText(QRect(140, y, 200, 20), Qt::AlignVCenter, info.name);
+            p.drawText(QRect(360, y, 120, 20), Qt::AlignVCenter | Qt::AlignRight, QString::number(prices[i++], 'f', 5));
+            y += 24;
+        }
+    }
+};
+
+// The frame as a trader sees it mid-drag: the translucent preview and dock
+// marker (windows of their own) over the frame's picture.
+QImage DockMarkerPicture(CMainFrame& frame, CPaneDragTracker& tracker)
+{
+    QImage out = frame.grab().toImage();
+    QPainter p(&out);
+    const QPoint origin = frame.mapToGlobal(QPoint(0, 0));
+    for (QWidget* w : {static_cast<QWidget*>(tracker.ShadowWindow()), static_cast<QWidget*>(tracker.AimWindow())}) {
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        p.setOpacity(w->windowOpacity());
+        p.drawPixmap(w->frameGeometry().topLeft() - origin, w->grab());
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +293,32 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             save(ToolStripPicture(*frame), QDir(dir).filePath(QStringLiteral("tool-strip.png")));
             save(TipWindowPicture(view, lang), QDir(dir).filePath(QStringLiteral("tip-window.png")));
+
+            // The trade panel's places, with the test panel in its stead.
+            view->InitDefaultPage();
+            auto* panel = new GalleryTestPanel;
+            SetTradePanelDragHandle(panel->header);
+            const auto request = [panel](int code) {
+                platform::PostWindowMessage(GetPaneManager(), platform::msg::TradePanelLayout, platform::WPARAM(code),
+                                            reinterpret_cast<platform::LPARAM>(panel));
+                QCoreApplication::processEvents();
+            };
+            request(CPaneManager::kCodeClose);
+            request(CPaneManager::kCodeDock);
+            page("pane-docked.png");
+            if (CPaneDragTracker* tracker = frame->PaneTracker()) {
+                request(CPaneManager::kCodeFloat);
+                CDragWnd* floating = tracker->FloatWindow();
+                floating->setAttribute(Qt::WA_DontShowOnScreen);
+                floating->resize(1130, 320);
+                QCoreApplication::processEvents();
+                save(floating->grab().toImage(), QDir(dir).filePath(QStringLiteral("pane-floating.png")));
+                tracker->Reposition();
+                save(DockMarkerPicture(*frame, *tracker), QDir(dir).filePath(QStringLiteral("dock-marker.png")));
+            } else {
+                ++save.failed;
+            }
+            SetTradePanelDragHandle(nullptr);
         }
     }
     std::printf("%d pictures in %s\n", save.written, qPrintable(out));

@@ -68,6 +68,18 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
     statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
 }
 
+QObject* TradeModuleWindows::LayoutWindow()
+{
+    ITradePanelLayoutWindow* layout = TradePanelLayoutWindow();
+    return layout ? layout->Window() : nullptr;
+}
+
+int TradeModuleWindows::TradePanelLayoutMode()
+{
+    ITradePanelLayoutWindow* layout = TradePanelLayoutWindow();
+    return layout ? layout->State() : 0;
+}
+
 void TradeModuleWindows::DestroyWindows()
 {
     statusBox_.reset();

@@ -36,6 +36,9 @@ public:
     void CloseForeignDialogs() override;
     void ApplyMiniMode(bool on) override;
     void ReloadTexts() override;
+    // Answered from the setup's layout window (the shell's pane manager).
+    QObject* LayoutWindow() override;
+    int TradePanelLayoutMode() override;
 
     // IHubGui
     void CloseTradeWindows() override;

@@ -203,6 +203,8 @@ void SetTradingModuleSetup(TradingModuleSetup setup) { Setup() = std::move(setup
 
 ITradeModuleUi& TradeModuleUi() { return Setup().ui ? *Setup().ui : NoUi(); }
 
+ITradePanelLayoutWindow* TradePanelLayoutWindow() { return Setup().layoutWindow; }
+
 IOneClickOrderWindow& OneClickOrderWindow()
 {
     return Setup().oneClick ? *Setup().oneClick : OwnOneClickWindow();

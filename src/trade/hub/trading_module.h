@@ -169,6 +169,16 @@ public:
     int runs = 0;
 };
 
+// The window that docks the trade panel (WM_USER+620 with the panel as
+// lParam) and how it holds it: 1 floating, 2 docked, 3 closed; 0 and a null
+// window while it does not exist. The workspace shell supplies it.
+class ITradePanelLayoutWindow {
+public:
+    virtual ~ITradePanelLayoutWindow() = default;
+    virtual QObject* Window() = 0;
+    virtual int State() = 0;
+};
+
 // Where the hub and its windows come from; set once at start-up.
 struct TradingModuleSetup {
     CTradeData* tradeData = nullptr;
@@ -189,8 +199,12 @@ struct TradingModuleSetup {
     std::function<std::unique_ptr<IHubLoginView>()> makeLoginWindow;
     // The account switch (bReal, account, password); none: the hub's own SwitchLoginEx.
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;
+    // The trade panel's layout window; none: the panel is never docked.
+    ITradePanelLayoutWindow* layoutWindow = nullptr;
 };
 void SetTradingModuleSetup(TradingModuleSetup setup);
+// The setup's layout window; null without one.
+ITradePanelLayoutWindow* TradePanelLayoutWindow();
 ITradeModuleUi& TradeModuleUi();
 IOneClickOrderWindow& OneClickOrderWindow();
 IProductSpecDialog& ProductSpecDialog();

@@ -74,7 +74,7 @@ void CDragImageWnd::paintEvent(QPaintEvent*)
     p.drawImage(QPoint(0, 0), m_image);
 }
 
-void CDragShowWnd::Arm(QPoint screenPoint, QPoint itemTopLeft)
+void CDragImageWnd::Arm(QPoint screenPoint, QPoint itemTopLeft)
 {
     m_bArmed = 1;
     m_bStarted = 0;

@@ -40,6 +40,8 @@ public:
     const QImage& DragImage() const { return m_image; }
     // Stores the item rectangle (screen) and moves the window onto it, hidden.
     void PlaceAt(const paint::Rect& rect);
+    // Arms a drag: the press point and the grab offset, screen coordinates.
+    void Arm(QPoint screenPoint, QPoint itemTopLeft);
 
     paint::Rect m_rcItem;
     QPoint m_ptGrab;      // cursor less the item's top-left at the press
@@ -61,8 +63,6 @@ private:
 class CDragShowWnd : public CDragImageWnd {
 public:
     CDragShowWnd() = default;
-    // Arms a drag: the press point and the grab offset, screen coordinates.
-    void Arm(QPoint screenPoint, QPoint itemTopLeft);
     void ShowAt(const paint::Rect& rect) { PlaceAt(rect); }
     bool TrackDrag(int x, int y) { return Track(x, y); }
     void EndDrag();

@@ -91,7 +91,9 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(53104, 16, 36, C, Glyphs), 2, true, G::Plus));
     t.push_back(With(Bmp(53102, 16, 36, C, Glyphs), 2, true, G::Minus));
     t.push_back(PerState(Bmp(53103, 16, 36, C, Glyphs), true, {G::Lines, G::Cross}));
-    t.push_back(Bmp(53105, 72, 88, C, Panel));
+    // Skin bitmap kind 17: the light skin's four-state button strip (the
+    // floating trade panel's buttons).
+    t.push_back(With(Bmp(53105, 72, 88, L, Buttons), 4, true));
     t.push_back(Bmp(53106, 130, 112, C, Panel));
     t.push_back(With(Bmp(636, 28, 14, C, Check), 2, false));
     // The disclaimer window's check box on the dark skin.
@@ -129,6 +131,12 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Bmp(498, 232, 120, C, Panel));
     t.push_back(PerState(Bmp(266, 128, 16, C, Glyphs), false,
                        {G::Folder, G::Formula, G::Star, G::Check, G::Cross, G::Plus, G::Minus, G::Dot}, Tone::Accent));
+
+    // The trade panel's floating window: its float/dock and close buttons
+    // (four states), the dock marker and the marker strip's pattern.
+    t.push_back(With(Bmp(507, 72, 88, D, Buttons), 4, true));
+    t.push_back(With(Bmp(511, 28, 25, C, Glyphs), 1, true, G::ArrowDown, Tone::Accent));
+    t.push_back(Bmp(512, 2, 59, C, Bar, Key::Opaque));
 
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
