@@ -23,6 +23,7 @@
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/explorer.h"
+#include "login/login_disclaimer.h"
 #include "login/login_dialog_service.h"
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
@@ -30,6 +31,7 @@
 #include "web/web_views_standin.h"
 #include "shell/main_frame_service.h"
 #include "shell/placeholder_views.h"
+#include "shell/shell_dialogs.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -91,6 +93,17 @@ private:
     marketdata::KDataCacheReader m_reader;
 };
 
+// The shell's dialogs of other subsystems: the owners' windows that exist,
+// the placeholder's record and "cancelled" for the rest.
+class TerminalShellDialogs : public PlaceholderShellDialogs {
+public:
+    int RunDisclaimerPage(QWidget* owner) override
+    {
+        RunDisclaimerPageDialog(owner);
+        return 1;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +144,8 @@ int main(int argc, char** argv)
     };
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
+    TerminalShellDialogs shellDialogs;
+    SetShellDialogs(&shellDialogs);
     // The quote list replaces its placeholder.
     CReportView::Register();
     SetTradingModuleSetup(std::move(tradeSetup));

@@ -12,10 +12,12 @@
 #include "platform/colorref_qcolor.h"
 #include "shell/bitmap_file.h"
 #include "shell/draw_tool_palette.h"
+#include "shell/frame_commands.h"
 #include "shell/frame_event_filter.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/skin_manager.h"
 #include "shell/title_bar.h"
 
 #include <QApplication>
@@ -146,6 +148,9 @@ bool CMainFrame::OnCreate()
     m_view = new CMainView(this);
     setCentralWidget(m_view);
     m_view->RegisterCommands(m_router.ViewTable());
+    m_commands = std::make_unique<FrameCommands>(*this);
+    m_commands->Register(m_router.FrameTable());
+    AttachMainMenu();
 
     Progress(10);
     Progress(11);
@@ -171,6 +176,7 @@ bool CMainFrame::OnCreate()
     Progress(21);
 
     ApplySkinColours();
+    GetSkinManager()->SetTarget(this);
     m_filter = std::make_unique<FrameEventFilter>(this);
     qApp->installEventFilter(m_filter.get());
     m_lastState = windowState();
