@@ -343,6 +343,8 @@ void CMainFrame::showEvent(QShowEvent* e)
 {
     MessageWindow<QMainWindow>::showEvent(e);
     GetState()->m_nMainWindowShown = 1;
+    if (m_view)
+        m_view->UpdateFrameMenu();
 }
 
 void CMainFrame::hideEvent(QHideEvent* e)

@@ -30,6 +30,13 @@ void CMainFrame::AttachMainMenu()
         enabled = enabled && state.enabled;
         checked = checked || state.checked;
     };
+    link.relayout = [this] {
+        // The title bar measures the bar's items: lay them out at full width first.
+        if (m_menuBar)
+            m_menuBar->resize(m_menuBar->sizeHint().width(), m_menuBar->height());
+        if (m_titleBar)
+            m_titleBar->Layout();
+    };
     m_view->Menu().AttachFrame(std::move(link));
     m_view->Menu().showPalette = [this](bool show) {
         if (m_palette)

@@ -160,9 +160,11 @@ bool CMainMenu::LoadLangMainMenu()
     }
     m_menu = CPopupMenu::FromLangMenu(*source);
     TrimForFeatures(Features());
-    if (CPopupMenu* layouts = m_menu->SubMenu(m_pos.layouts))
+    if (CPopupMenu* layouts = m_menu->SubMenu(m_pos.layouts); layouts && !m_layoutNames.isEmpty()) {
+        layouts->AppendSeparator();
         for (int i = 0; i < m_layoutNames.size() && i < 1000; ++i)
             layouts->AppendItem(40000 + i, m_layoutNames[i]);
+    }
     return true;
 }
 
@@ -327,6 +329,8 @@ void CMainMenu::InsertChartMenu(bool disable)
         m_nLastChartMode = mode;
         return;
     }
+    // The formulas' texts in the current language.
+    formula::RefreshFormularCategories();
     BuildIndicatorMenu(*popup, kAnalysisSub, 0, 1, LoadLangString(kTextSubIndicators), names);
     BuildIndicatorMenu(*popup, kAnalysisMain, 1, 0, LoadLangString(kTextMainIndicators), names);
     BuildIndicatorMenu(*popup, kAnalysisCategories, 0, 0, LoadLangString(kTextIndicatorCategories), names);
@@ -430,6 +434,8 @@ void CMainMenu::UpdateFrameMenu()
     if (QMenuBar* bar = m_frame.bar) {
         frame->setUpdatesEnabled(false);
         m_menu->FillMenuBar(bar, m_frame.owner, m_frame.state);
+        if (m_frame.relayout)
+            m_frame.relayout();
         frame->setUpdatesEnabled(true);
     }
 }

@@ -122,6 +122,7 @@ public:
         std::function<int()> colorScheme;   // 0 dark, 1 light
         std::function<int()> styleCommand;  // 0 none
         CPopupMenu::StateQuery state;
+        std::function<void()> relayout;  // after the bar took the menu
     };
     void AttachFrame(FrameLink link) { m_frame = std::move(link); }
     const FrameLink& Frame() const { return m_frame; }
