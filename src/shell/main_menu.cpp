@@ -151,6 +151,7 @@ CPopupMenu* CMainMenu::ChartMenu() const { return m_pos.chart >= 0 ? m_menu->Sub
 bool CMainMenu::LoadLangMainMenu()
 {
     m_pos = Positions();
+    m_bFirstRemoved = false;
     m_analysis.reset();
     m_nLastChartMode = -1;
     const LangMenu* source = LoadLangMenu(kMenuMain);
@@ -181,10 +182,6 @@ void CMainMenu::TrimForFeatures(const MenuFeatures& f)
             charts->SetCommandAt(2, kCmdToolbarDeposit);
             charts->SetTextAt(2, f.depositCaption);
         }
-    if (f.audioMenuShow == 0)
-        if (CPopupMenu* system = SystemMenu())
-            if (system->SubMenu(0) && system->SubMenu(0)->HasCommand(kCmdLanguageFirst))
-                system->RemoveAt(0);
 }
 
 bool CMainMenu::ReloadMainMenu()
@@ -272,8 +269,11 @@ void CMainMenu::TrimForActiveWnd()
         }
     if (CPopupMenu* system = SystemMenu()) {
         system->RemoveCommand(kCmdLightScheme);
-        if (f.removeFirst != 0 && system->ItemCount() >= 5)
+        // Once per loaded menu: every activation trims again.
+        if (f.removeFirst != 0 && !m_bFirstRemoved && system->ItemCount() >= 5) {
             system->RemoveAt(0);
+            m_bFirstRemoved = true;
+        }
     }
     if (CPopupMenu* charts = m_menu->SubMenu(m_pos.charts))
         charts->RemoveCommand(kCmdInfoPage3);

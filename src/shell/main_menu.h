@@ -148,5 +148,6 @@ private:
     std::optional<MenuFeatures> m_testFeatures;
     QStringList m_layoutNames;
     bool m_webCacheCleared = false;
+    bool m_bFirstRemoved = false;
     int m_nFrameUpdates = 0;
 };
