@@ -54,8 +54,13 @@ void FrameCommands::Register(CommandTable& table)
             platform::PostWindowMessage(active, appmsg::WM_COMMAND, platform::WPARAM(platform::cmd::QuoteList));
     });
     table.AddRange(33211, 33220, [this](int id) { OnColorSchemeCommand(id); });
-    table.Add(33221, [this](int id) { OnToggleBar(id); });
-    table.Add(33222, [this](int id) { OnToggleBar(id); });
+    // A bar's item is checked while the bar shows.
+    table.Add(33221, [this](int id) { OnToggleBar(id); }, [this](int, CommandState& state) {
+        state.checked = m_frame.ToolBarPlaceholder() && !m_frame.ToolBarPlaceholder()->isHidden();
+    });
+    table.Add(33222, [this](int id) { OnToggleBar(id); }, [this](int, CommandState& state) {
+        state.checked = m_frame.StatusBarPlaceholder() && !m_frame.StatusBarPlaceholder()->isHidden();
+    });
     for (int id : {33265, 33266, 33333, 51061})
         table.Add(id, [this](int id) { OnFormulaManager(id); });
     table.Add(33424, [this](int) { OnWebLink(kLinkNewsComment); });
