@@ -2,6 +2,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
 #include "shell/business_views.h"
 #include "shell/command_router.h"
 #include "shell/draw_tool_palette.h"
@@ -42,7 +43,10 @@ void CMainFrame::AttachMainMenu()
         if (m_palette)
             m_palette->setVisible(show);
     };
-    m_view->ReloadMainMenu();
+    // Before a language is loaded (a frame made ahead of the login) the
+    // menu comes with the first language switch or the layout list.
+    if (LoadLangMenu(CMainMenu::kMenuMain))
+        m_view->ReloadMainMenu();
 }
 
 void CMainFrame::SetColorScheme(int scheme)

@@ -25,6 +25,12 @@ void ShellHubCalls::ApplyDefaultPageLayout()
         frame->ApplyDefaultPageLayout();
 }
 
+void ShellHubCalls::ReloadMenusAndHotKeys()
+{
+    if (CMainFrame* frame = m_frame.Frame(); frame && frame->MainView())
+        frame->MainView()->ReloadMainMenu();
+}
+
 void ShellHubCalls::SetAccountSwitched()
 {
     if (CMainFrame* frame = m_frame.Frame())

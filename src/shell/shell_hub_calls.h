@@ -13,6 +13,7 @@ public:
     void RefreshAllChartViews() override;
     bool MainFrameVisible() override;
     void ApplyDefaultPageLayout() override;
+    void ReloadMenusAndHotKeys() override;
     void SetAccountSwitched() override;
     void ClearAccountSwitched() override;
 
