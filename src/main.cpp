@@ -24,6 +24,7 @@
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/explorer.h"
+#include "login/login_disclaimer.h"
 #include "login/login_dialog_service.h"
 #include "login/login_windows.h"
 #include "login/net_tip_popup.h"
@@ -37,6 +38,7 @@
 #include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
 #include "shell/tools_view.h"
+#include "shell/shell_dialogs.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -126,6 +128,17 @@ private:
     marketdata::KDataCacheReader m_reader;
 };
 
+// The shell's dialogs of other subsystems: the owners' windows that exist,
+// the placeholder's record and "cancelled" for the rest.
+class TerminalShellDialogs : public PlaceholderShellDialogs {
+public:
+    int RunDisclaimerPage(QWidget* owner) override
+    {
+        RunDisclaimerPageDialog(owner);
+        return 1;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +181,8 @@ int main(int argc, char** argv)
     RegisterPlaceholderViews();
     // The chart tool strip replaces its placeholder.
     RegisterToolsView();
+    TerminalShellDialogs shellDialogs;
+    SetShellDialogs(&shellDialogs);
     // The quote list replaces its placeholder.
     CReportView::Register();
     // The trade panel docks in the main view's pane manager.

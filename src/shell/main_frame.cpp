@@ -12,12 +12,14 @@
 #include "platform/colorref_qcolor.h"
 #include "shell/bitmap_file.h"
 #include "shell/draw_tool_palette.h"
+#include "shell/frame_commands.h"
 #include "shell/frame_event_filter.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
+#include "shell/skin_manager.h"
 #include "shell/title_bar.h"
 
 #include <QApplication>
@@ -149,6 +151,9 @@ bool CMainFrame::OnCreate()
     setCentralWidget(m_view);
     m_view->RegisterCommands(m_router.ViewTable());
     CPaneManager::Create(m_view);
+    m_commands = std::make_unique<FrameCommands>(*this);
+    m_commands->Register(m_router.FrameTable());
+    AttachMainMenu();
 
     Progress(10);
     Progress(11);
@@ -176,6 +181,7 @@ bool CMainFrame::OnCreate()
     Progress(21);
 
     ApplySkinColours();
+    GetSkinManager()->SetTarget(this);
     m_filter = std::make_unique<FrameEventFilter>(this);
     qApp->installEventFilter(m_filter.get());
     m_lastState = windowState();
@@ -342,6 +348,8 @@ void CMainFrame::showEvent(QShowEvent* e)
 {
     MessageWindow<QMainWindow>::showEvent(e);
     GetState()->m_nMainWindowShown = 1;
+    if (m_view)
+        m_view->UpdateFrameMenu();
 }
 
 void CMainFrame::hideEvent(QHideEvent* e)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CDrawToolPalette;
+class FrameCommands;
 class CMainView;
 class CTitlBar;
 class ITestServerPerformance;
@@ -126,6 +127,19 @@ public:
 
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 
+    // Colour schemes, skins and the analysis menu (main_frame_skin.cpp).
+    // scheme 0 dark, 1 light: chart colours, skin, colour table, notice 16,
+    // the menus and every pane repainted.
+    void SetColorScheme(int scheme);
+    // The user's theme as the colour scheme.
+    void ApplyColorScheme();
+    // One, two or four chart panes by the user's habit, unless shown already.
+    void ApplyDefaultPageLayout();
+    void ShowAnalysisMenu(bool show);
+    // Layout and repaint after a skin or style change.
+    void RefreshSkin();
+    FrameCommands* FrameCommandHandlers() const { return m_commands.get(); }
+
     int m_nShown = 0;
     int m_activations = 0;
     int m_nDefaultMode = 0;           // set by the session hub once the default modes are applied
@@ -150,6 +164,8 @@ private:
     void CreateToolDrawLine();
     void OnSysCommand(int command);
     void OnLanguageChanged();
+    // The main view's menu shows in the title bar's menu bar.
+    void AttachMainMenu();
 
     CTitlBar* m_titleBar = nullptr;
     QPointer<QMenuBar> m_menuBar;
@@ -171,4 +187,5 @@ private:
     std::unique_ptr<MainFrameRelogin> m_relogin;
     // Goes before the frame's children: the floating window remembers its size.
     std::unique_ptr<CPaneDragTracker> m_paneTracker;
+    std::unique_ptr<FrameCommands> m_commands;
 };

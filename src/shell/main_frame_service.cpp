@@ -125,6 +125,24 @@ void MainFrameService::RestoreLastPage()
         m_frame->MainView()->RestoreLastPage();
 }
 
+void MainFrameService::UpdateFrameMenu()
+{
+    if (m_frame && m_frame->MainView())
+        m_frame->MainView()->UpdateFrameMenu();
+}
+
+void MainFrameService::ApplyColorScheme()
+{
+    if (m_frame)
+        m_frame->ApplyColorScheme();
+}
+
+void MainFrameService::OnNewOrder()
+{
+    if (m_frame && m_frame->MainView())
+        m_frame->MainView()->OnNewOrder();
+}
+
 void MainFrameService::LoadLayoutList()
 {
     if (m_frame && m_frame->MainView())

@@ -39,6 +39,10 @@ public:
     QObject* ActiveBusinessWindow() override;
     int ActiveBusinessType() override;
     bool KeyStaysInActiveView(QObject* receiver) override;
+    // The menus and the colour scheme (main_menu.h, main_frame_skin.cpp).
+    void UpdateFrameMenu() override;
+    void ApplyColorScheme() override;
+    void OnNewOrder() override;
 
     // The frame's timers and market-data source (main_frame_timers.h) and its
     // re-login (main_frame_relogin.h); a frameless pair of the service's own

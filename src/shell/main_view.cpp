@@ -68,6 +68,7 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     g_mainView = this;
+    m_commands = std::make_unique<MainViewCommands>(*this);
     m_layout.SetHost(this);
     GetLangPublic()->AddObserver(this);
     GetConfig()->AddObserver(this);
@@ -102,6 +103,7 @@ void CMainView::RegisterCommands(CommandTable& table)
     table.AddRange(kCmdFirstLayout, kCmdLastLayout, [this](int id) { OnLayoutCommand(id); });
     table.Add(platform::cmd::NextLayout, [this](int id) { OnLayoutCommand(id); });
     table.AddRange(platform::cmd::NewWindowLeft, platform::cmd::NewWindowTop, [this](int id) { OnEdgeWndCommand(id); });
+    m_commands->Register(table);
 }
 
 void CMainView::HideDrawingToolPopups()
@@ -160,6 +162,8 @@ platform::LRESULT CMainView::OnWindowMessage(const platform::WindowMessage& m)
         else if (m.wParam >= WPARAM(platform::cmd::NewWindowLeft) && m.wParam <= WPARAM(platform::cmd::NewWindowTop))
             OnEdgeWndCommand(static_cast<int>(m.wParam));
         return 0;
+    case kFavouritesMessage:
+        return m_commands->OnFavouritesCommand(static_cast<int>(m.wParam), static_cast<int32_t>(m.lParam));
     default: return 0;
     }
 }
@@ -517,6 +521,7 @@ void CMainView::OnDataUpdate(int code)
     case notice::ConfigChanged: update(); break;
     case notice::LanguageChanged:
         formula::RefreshFormularCategories();
+        ReloadMainMenu();
         OnActiveWndChanged(ActiveBusinessWnd());
         CTextRes::GetInstance()->SetLangType(GetLangPublic()->GetLanguage());
         UpdateSkinAll(m_layout.m_pRoot);
@@ -530,7 +535,24 @@ void CMainView::OnDataUpdate(int code)
     }
 }
 
-void CMainView::OnActiveWndChanged(IBusinessWnd*) {}
+void CMainView::OnActiveWndChanged(IBusinessWnd* wnd)
+{
+    if (m_nLastChartMode == -1)
+        m_menu.m_nLastChartMode = -1;
+    m_menu.m_bPaletteShown = m_bPaletteShown;
+    m_menu.OnActiveWndChanged(wnd);
+    m_nLastChartMode = m_menu.m_nLastChartMode;
+}
+
+void CMainView::ReloadMainMenu()
+{
+    QStringList names;
+    for (const _LayoutInfo& entry : m_layoutList)
+        names << entry.name;
+    m_menu.SetLayoutNames(names);
+    if (m_menu.ReloadMainMenu())
+        UpdateFrameMenu();
+}
 
 void CMainView::ClearPage()
 {
@@ -844,6 +866,7 @@ void CMainView::LoadLayoutList()
     if (IConfigStore* store = GetConfigStore())
         store->LoadUserAllLayoutBlobInfo(DB_CONFIG_LAYOUT, m_layoutList);
     LocalizeLatestPageName();
+    ReloadMainMenu();
 }
 
 int CMainView::SaveLayoutList()

@@ -11,6 +11,8 @@
 #include "libs/clientstore/config_store_interface.h"
 #include "shell/bottom_pane.h"
 #include "shell/layout_blob.h"
+#include "shell/main_menu.h"
+#include "shell/main_view_commands.h"
 #include "shell/page_layout.h"
 #include "ui/controls/screenshot.h"
 
@@ -18,6 +20,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CommandTable;
@@ -145,7 +148,17 @@ public:
 
     // The active pane changed (the menus follow it).
     void OnActiveWndChanged(IBusinessWnd* wnd);
-    void UpdateFrameMenu() {}
+    void UpdateFrameMenu() { m_menu.UpdateFrameMenu(); }
+    // The main menu of the language (main_menu.h).
+    CMainMenu& Menu() { return m_menu; }
+    // The main menu loaded again with the saved layouts' names.
+    void ReloadMainMenu();
+    // Commands 33763 and 50900: the order dialog for the active pane's
+    // product (main_view_commands.cpp).
+    void OnNewOrder();
+    // The quote list's favourites request (a block command, the product).
+    static constexpr uint32_t kFavouritesMessage = platform::WM_USER + 300;
+    MainViewCommands& ViewCommands() { return *m_commands; }
 
     // Page edges, separators and the bottom band. The four edge strips lie
     // in the 3-pixel margin around the page (0 left, 1 bottom, 2 right, 3
@@ -230,6 +243,8 @@ private:
     QPointer<IBusinessWnd> m_pToolStrip;
     std::vector<_LayoutInfo> m_layoutList;
     QPointer<QObject> m_pStatusTarget;
+    CMainMenu m_menu;
+    std::unique_ptr<MainViewCommands> m_commands;
 };
 
 // The main view, or null before it is created.

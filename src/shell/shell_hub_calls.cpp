@@ -19,6 +19,18 @@ bool ShellHubCalls::MainFrameVisible()
     return frame && frame->isVisible();
 }
 
+void ShellHubCalls::ApplyDefaultPageLayout()
+{
+    if (CMainFrame* frame = m_frame.Frame(); frame && frame->isVisible())
+        frame->ApplyDefaultPageLayout();
+}
+
+void ShellHubCalls::ReloadMenusAndHotKeys()
+{
+    if (CMainFrame* frame = m_frame.Frame(); frame && frame->MainView())
+        frame->MainView()->ReloadMainMenu();
+}
+
 void ShellHubCalls::SetAccountSwitched()
 {
     if (CMainFrame* frame = m_frame.Frame())

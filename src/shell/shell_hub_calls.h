@@ -12,6 +12,8 @@ public:
     explicit ShellHubCalls(MainFrameService& frame) : m_frame(frame) {}
     void RefreshAllChartViews() override;
     bool MainFrameVisible() override;
+    void ApplyDefaultPageLayout() override;
+    void ReloadMenusAndHotKeys() override;
     void SetAccountSwitched() override;
     void ClearAccountSwitched() override;
 

@@ -9,6 +9,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -107,10 +109,11 @@ int CTitlBar::GetMenuBarWidth() const
 {
     if (!m_menuBar)
         return 0;
+    // The right edge of the last item: the bar's margins and spacing count too.
     int width = 0;
     for (QAction* action : m_menuBar->actions())
         if (action->isVisible())
-            width += m_menuBar->actionGeometry(action).width();
+            width = std::max(width, m_menuBar->actionGeometry(action).right() + 1);
     return width;
 }
 

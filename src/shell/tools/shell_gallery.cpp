@@ -3,7 +3,8 @@
 // (default, second built-in, a bar being dragged, one pane maximised) over
 // the placeholder views, the chart tool strip with one button hovered, the
 // multi-line tip window, and a plain test panel docked in the bottom band,
-// floating in its window and being dragged onto the dock marker, in both
+// floating in its window and being dragged onto the dock marker, the menu
+// bar with the main and chart analysis menus opened, in both
 // skins and three languages, as DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -11,6 +12,8 @@
 #include "app/lang/lang_public.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
+#include "formula/formula_texts.h"
+#include "formula/store/bar_store_formulas.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/draw_tool_palette.h"
@@ -19,6 +22,7 @@
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
+#include "shell/skin_manager.h"
 #include "shell/tip_window.h"
 #include "shell/title_bar.h"
 #include "shell/tools_view.h"
@@ -28,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -233,6 +238,48 @@ QImage DockMarkerPicture(CMainFrame& frame, CPaneDragTracker& tracker)
     return out;
 }
 
+// Menus as a trader sees them opened: each popup of the model as its own
+// Qt menu in the frame's style sheet, side by side; a second row for the
+// sub-menus named.
+QImage MenuPicture(const CPopupMenu& menu, const std::vector<int>& openSubs, QWidget* styleSource)
+{
+    std::vector<QImage> top, below;
+    const auto render = [&](const CPopupMenu& model, const QString& title) {
+        QMenu qmenu(title);
+        qmenu.setStyleSheet(styleSource->styleSheet());
+        model.FillQMenu(&qmenu, nullptr);
+        emit qmenu.aboutToShow();
+        qmenu.ensurePolished();
+        qmenu.adjustSize();
+        return qmenu.grab().toImage();
+    };
+    if (openSubs.empty()) {
+        for (int i = 0; i < menu.ItemCount(); ++i)
+            if (const CPopupMenu* sub = menu.SubMenu(i))
+                top.push_back(render(*sub, menu.TextAt(i)));
+    } else {
+        top.push_back(render(menu, QString()));
+    }
+    for (int pos : openSubs)
+        if (const CPopupMenu* sub = menu.SubMenu(pos))
+            below.push_back(render(*sub, menu.TextAt(pos)));
+    int width = 0, topHeight = 0, belowWidth = 0, belowHeight = 0;
+    for (const QImage& m : top)
+        width += m.width() + 8, topHeight = std::max(topHeight, m.height());
+    for (const QImage& m : below)
+        belowWidth += m.width() + 8, belowHeight = std::max(belowHeight, m.height());
+    QImage out(std::max(width, belowWidth) + 8, topHeight + belowHeight + 24, QImage::Format_ARGB32);
+    out.fill(platform::ToQColor(GetColorManager()->GetColor(CLR_DIALOG_BACK)));
+    QPainter p(&out);
+    int x = 8;
+    for (const QImage& m : top)
+        p.drawImage(x, 8, m), x += m.width() + 8;
+    x = 8;
+    for (const QImage& m : below)
+        p.drawImage(x, topHeight + 16, m), x += m.width() + 8;
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,11 +296,14 @@ int main(int argc, char** argv)
     RegisterToolsView();
     FillDictionary();
     GetUserUsageHabit()->m_nChartMode = 2;
+    SetFormulaTextLookup([](int id) { return LoadLangString(id); });
+    formula::RegisterBarStoreFormulas().LoadOrSaveFormulars(true);
 
     GalleryPictureSaver save;
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
+            GetSkinManager()->LoadSchemeSkin(skin);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
             QDir().mkpath(dir);
             std::unique_ptr<CMainFrame> frame = MakeFrame();
@@ -287,6 +337,18 @@ int main(int argc, char** argv)
                 mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
             }
             view->InitDefaultPage();
+            // The main menu: the title bar with its menu bar over every popup.
+            save(frame->TitleBar()->grab().toImage(), QDir(dir).filePath(QStringLiteral("menu-bar.png")));
+            save(MenuPicture(*view->Menu().Menu(), {}, frame.get()), QDir(dir).filePath(QStringLiteral("menu-main.png")));
+            // A chart pane active: the analysis menu with its indicator popups.
+            IBusinessWnd::Activate(view->Layout().m_pRootChart);
+            if (CPopupMenu* chart = view->Menu().ChartMenu())
+                save(MenuPicture(*chart, {CMainMenu::kAnalysisSub, CMainMenu::kAnalysisMain, CMainMenu::kAnalysisCategories,
+                                          CMainMenu::kAnalysisPanes},
+                                 frame.get()),
+                     QDir(dir).filePath(QStringLiteral("menu-chart.png")));
+            else
+                ++save.failed;
             view->Layout().MaximizeWnd(view->Layout().m_pRootChart);
             page("page-maximised.png");
             view->InitDefaultPage();

@@ -388,28 +388,28 @@ TEST_F(MainFrameTest, CommandRouteFrameFirstThenViewAndStates)
     auto frame = Shown();
     CommandRouter& router = frame->Commands();
     QStringList calls;
-    // Ids above the view's layout entries (40000-40999).
-    router.ViewTable().Add(41001, [&](int) { calls << "view"; }, [](int, CommandState& s) { s.checked = true; });
-    router.ViewTable().Add(41002, [&](int) { calls << "view2"; });
-    router.FrameTable().Add(41001, [&](int) { calls << "frame"; }, [](int, CommandState& s) { s.enabled = false; });
-    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 41001);
-    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 41002);
-    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 41003);
+    // Ids no menu command uses (the indicator range 41000-50000 goes to the active pane).
+    router.ViewTable().Add(61001, [&](int) { calls << "view"; }, [](int, CommandState& s) { s.checked = true; });
+    router.ViewTable().Add(61002, [&](int) { calls << "view2"; });
+    router.FrameTable().Add(61001, [&](int) { calls << "frame"; }, [](int, CommandState& s) { s.enabled = false; });
+    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 61001);
+    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 61002);
+    platform::SendWindowMessage(frame.get(), appmsg::WM_COMMAND, 61003);
     EXPECT_EQ(calls, QStringList({QStringLiteral("frame"), QStringLiteral("view2")}));
-    EXPECT_FALSE(router.State(41001).enabled);
-    EXPECT_FALSE(router.State(41001).checked) << "the frame's callback decides";
-    EXPECT_TRUE(router.State(41002).enabled);
-    EXPECT_FALSE(router.State(41003).enabled) << "no handler: never offered";
+    EXPECT_FALSE(router.State(61001).enabled);
+    EXPECT_FALSE(router.State(61001).checked) << "the frame's callback decides";
+    EXPECT_TRUE(router.State(61002).enabled);
+    EXPECT_FALSE(router.State(61003).enabled) << "no handler: never offered";
     EXPECT_EQ(platform::SendWindowMessage(frame.get(), CMainFrame::kQueryAnswerZero, 1, 1), 0);
 
     // A menu takes the states before it opens and posts its choice to the frame.
     QMenu menu;
     QAction* first = menu.addAction(QStringLiteral("one"));
-    first->setData(41001);
+    first->setData(61001);
     QAction* second = menu.addAction(QStringLiteral("two"));
-    second->setData(41002);
+    second->setData(61002);
     second->setCheckable(true);
-    router.ViewTable().Add(41002, [&](int) { calls << "view2"; }, [](int, CommandState& s) { s.checked = true; });
+    router.ViewTable().Add(61002, [&](int) { calls << "view2"; }, [](int, CommandState& s) { s.checked = true; });
     router.BindMenu(&menu, frame.get());
     emit menu.aboutToShow();
     EXPECT_FALSE(first->isEnabled());
