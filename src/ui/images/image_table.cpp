@@ -130,6 +130,10 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(PerState(Bmp(266, 128, 16, C, Glyphs), false,
                        {G::Folder, G::Formula, G::Star, G::Check, G::Cross, G::Plus, G::Minus, G::Dot}, Tone::Accent));
 
+    // K-line bar marks under the price pane (setting 1: 269, setting 2: 268).
+    t.push_back(With(Bmp(269, 16, 13, C, Glyphs), 1, true, G::ArrowUp, Tone::Accent));
+    t.push_back(With(Bmp(268, 16, 13, C, Glyphs), 1, true, G::Star, Tone::Up));
+
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
     t.push_back(With(Bmp(219, 39, 13, C, Check), 3, false));
