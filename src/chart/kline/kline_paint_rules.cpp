@@ -213,6 +213,14 @@ QString BoundaryLabel(PeriodGroup group, const TimeInfo& p, const TimeInfo& c, b
     return {};
 }
 
+TimeMark PlaceTimeLabel(int x, int textWidth, int plotRight, int& nextFree)
+{
+    if (x < nextFree)
+        return TimeMark::None;
+    nextFree = x + textWidth;
+    return x + textWidth <= plotRight ? TimeMark::Label : TimeMark::TickOnly;
+}
+
 int InfoBoxLeft(int& sideLeft, int cursorX, int leftMargin, int plotRight, int boxWidth)
 {
     if (sideLeft) {

@@ -81,6 +81,13 @@ QString FirstTimeLabel(PeriodGroup group, const TimeInfo& t);
 // set on a day chart when the week changed.
 QString BoundaryLabel(PeriodGroup group, const TimeInfo& previous, const TimeInfo& current, bool& weekTick);
 
+// Where a boundary label at x goes: nothing when x is left of the next free
+// x (it would overlap the previous label), only its tick when the text would
+// pass the plot's right edge, else tick, grid line and text. Moves nextFree
+// past the text unless nothing is placed.
+enum class TimeMark { None, TickOnly, Label };
+TimeMark PlaceTimeLabel(int x, int textWidth, int plotRight, int& nextFree);
+
 // --- data box ---
 // The box's left edge for the cursor x; flips `sideLeft` when the cursor
 // reaches the box's side.

@@ -154,10 +154,14 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
             towerFirst = false;
         }
     }
+    // A line style's partial pass starts one bar early: the segment into the
+    // first repainted bar has pixels inside the repainted columns.
+    const bool polyline = m_nChartStyle >= kOpenLine && m_nChartStyle <= kLowLine;
+    if (polyline && start > first)
+        --start;
     int j = buffer.windowStart;
     const int jEnd = buffer.windowStart + buffer.count;
     const int w = m_nBarWidth;
-    const bool polyline = m_nChartStyle >= kOpenLine && m_nChartStyle <= kLowLine;
     m_polyline.clear();
     const paint::Pen oldPen = dc->GetPen();
 

@@ -78,17 +78,17 @@ void CKLineWnd::DrawTimeAxis(paint::Dc* dc)
         }
         if (text.isEmpty())
             continue;
+        const kline_paint::TimeMark mark =
+            kline_paint::PlaceTimeLabel(x, m_textExtents.Extent(font, text).width(), plotRight, nextFree);
         dc->MoveTo(x, top);
         dc->LineTo(x, top + kTimeAxisHeight);
-        const int width = m_textExtents.Extent(font, text).width();
-        if (x + width <= plotRight) {
+        if (mark == kline_paint::TimeMark::Label) {
             dc->MoveTo(x, plotTop);
             dc->LineTo(x, top);
             dc->MoveTo(x, top + kTimeAxisHeight + 1);
             dc->LineTo(x, m_nHeight);
             dc->DrawText(text, paint::Rect(x, top, plotRight, top + kTimeAxisHeight), format);
         }
-        nextFree = x + width;
     }
     dc->SelectPen(oldPen);
     dc->SetTextColor(oldText);

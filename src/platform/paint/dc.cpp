@@ -53,6 +53,25 @@ void Dc::LineTo(int x, int y)
     pos_ = to;
 }
 
+namespace {
+
+// Bresenham: every pixel from `from` up to, not including, `to`.
+void AppendDcLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
+{
+    const int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
+    const int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
+    int err = dx + dy;
+    int cx = from.x(), cy = from.y();
+    while (!(cx == to.x() && cy == to.y())) {
+        out.append(QPoint(cx, cy));
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; cx += sx; }
+        if (e2 <= dx) { err += dx; cy += sy; }
+    }
+}
+
+}  // namespace
+
 void Dc::StrokeLine(QPoint from, QPoint to)
 {
     if (from == to)
@@ -74,16 +93,7 @@ void Dc::StrokeLine(QPoint from, QPoint to)
             return;
         }
         QVector<QPoint> points;
-        int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
-        int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
-        int err = dx + dy;
-        int cx = from.x(), cy = from.y();
-        while (!(cx == to.x() && cy == to.y())) {
-            points.append(QPoint(cx, cy));
-            int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; cx += sx; }
-            if (e2 <= dx) { err += dx; cy += sy; }
-        }
+        AppendDcLinePixels(points, from, to);
         painter_->save();
         painter_->setPen(QPen(color, 1));
         painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
@@ -414,17 +424,19 @@ void Dc::Polyline(const QPoint* points, int count)
             StrokeLine(points[i - 1], points[i]);
         return;
     }
-    // One call for the whole chain: an aliased cosmetic pen with a flat cap
-    // leaves the last pixel of every segment out, which the next segment
-    // then sets, so only the chain's end pixel stays unset.
+    // The pixels a LineTo chain sets (each segment without its end point,
+    // which the next one starts on), gathered and set in one call.
+    static thread_local QVector<QPoint> pixels;
+    pixels.clear();
+    for (int i = 1; i < count; ++i) {
+        AppendDcLinePixels(pixels, points[i - 1], points[i]);
+    }
+    if (pixels.isEmpty())
+        return;
     painter_->save();
-    QPen pen(platform::ToQColor(pen_.color), 0);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
+    painter_->setPen(QPen(platform::ToQColor(pen_.color), 1));
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->drawPolyline(points, count);
+    painter_->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
     painter_->restore();
 }
 

@@ -131,8 +131,9 @@ public:
     int GetROP2() const { return rop2_; }
     // Filled polygon: interior with the brush, outline with the pen.
     void Polygon(const QPoint* points, int count);
-    // Connected segments in the pen, aliased; like a LineTo chain the last
-    // point's pixel is left out. The current position is not moved.
+    // Connected segments in the pen, aliased, the pixels of a LineTo chain
+    // (the last point's pixel left out) set in one call. The current
+    // position is not moved.
     void Polyline(const QPoint* points, int count);
     // Rectangle with corners rounded by an ellipse of cornerW x cornerH:
     // outline in the pen, interior with the brush.
