@@ -7,6 +7,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "formula/records/formular_content.h"
+#include "platform/paint/dc_shapes.h"
 #include "ui/controls/indicator_table.h"
 
 #include <algorithm>
@@ -238,8 +239,7 @@ void CKLineWnd::DrawLabelBox(paint::Dc* dc, const paint::Rect& box, const QStrin
 {
     const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, SkinColour(0x47CB7B, 0x249D43)});
     const COLORREF fill = GetConfig()->OptionColor(8);
-    dc->SelectBrush(fill);
-    dc->RoundRect(box, 2, 2);
+    paint::RoundRect(*dc, box, 2, 2, fill);
     const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, 0xFFFFFF));
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     dc->DrawText(text, box, paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);

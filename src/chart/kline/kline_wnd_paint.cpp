@@ -11,6 +11,7 @@
 #include "chart/kline/kline_view_links.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
+#include "platform/paint/dc_shapes.h"
 #include "platform/paint/images.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -265,7 +266,7 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
     }
     if (polyline && m_polyline.size() >= 2) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, line});
-        dc->Polyline(m_polyline.data(), int(m_polyline.size()));
+        paint::Polyline(*dc, m_polyline.data(), int(m_polyline.size()));
     }
     dc->SelectPen(oldPen);
 }

@@ -1,6 +1,7 @@
 #include "platform/paint/dc.h"
 
 #include "platform/colorref_qcolor.h"
+#include "platform/paint/dc_shapes.h"
 #include "platform/paint/fonts.h"
 
 #include <QFontMetrics>
@@ -53,25 +54,6 @@ void Dc::LineTo(int x, int y)
     pos_ = to;
 }
 
-namespace {
-
-// Bresenham: every pixel from `from` up to, not including, `to`.
-void AppendDcLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
-{
-    const int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
-    const int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
-    int err = dx + dy;
-    int cx = from.x(), cy = from.y();
-    while (!(cx == to.x() && cy == to.y())) {
-        out.append(QPoint(cx, cy));
-        const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; cx += sx; }
-        if (e2 <= dx) { err += dx; cy += sy; }
-    }
-}
-
-}  // namespace
-
 void Dc::StrokeLine(QPoint from, QPoint to)
 {
     if (from == to)
@@ -93,7 +75,7 @@ void Dc::StrokeLine(QPoint from, QPoint to)
             return;
         }
         QVector<QPoint> points;
-        AppendDcLinePixels(points, from, to);
+        AppendLinePixels(points, from, to);
         painter_->save();
         painter_->setPen(QPen(color, 1));
         painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
@@ -408,93 +390,6 @@ void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int
     painter_->save();
     painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter_->drawImage(QPoint(x + source.x() - sx, y + source.y() - sy), src, source);
-    painter_->restore();
-}
-
-}  // namespace paint
-
-namespace paint {
-
-void Dc::Polyline(const QPoint* points, int count)
-{
-    if (!painter_ || !points || count < 2 || pen_.style == PenStyle::Null)
-        return;
-    if (pen_.width > 1 || pen_.style != PenStyle::Solid) {
-        for (int i = 1; i < count; ++i)
-            StrokeLine(points[i - 1], points[i]);
-        return;
-    }
-    // The pixels a LineTo chain sets (each segment without its end point,
-    // which the next one starts on), gathered and set in one call.
-    static thread_local QVector<QPoint> pixels;
-    pixels.clear();
-    for (int i = 1; i < count; ++i) {
-        AppendDcLinePixels(pixels, points[i - 1], points[i]);
-    }
-    if (pixels.isEmpty())
-        return;
-    painter_->save();
-    painter_->setPen(QPen(platform::ToQColor(pen_.color), 1));
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
-    painter_->restore();
-}
-
-void Dc::RoundRect(const Rect& r, int cornerW, int cornerH)
-{
-    if (!painter_ || r.IsEmpty())
-        return;
-    if (cornerW <= 2 && cornerH <= 2) {
-        // A 2 x 2 corner only trims the corner pixel of the outline.
-        const int w = pen_.style == PenStyle::Null ? 0 : 1;
-        if (hasBrush_) {
-            Rect inner = r;
-            inner.Deflate(w, w);
-            FillSolidRect(inner, brush_);
-        }
-        if (w == 0)
-            return;
-        const bool trim = cornerW == 2 && cornerH == 2 && r.Width() > 2 && r.Height() > 2;
-        const int t = trim ? 1 : 0;
-        FillSolidRect(Rect(r.left + t, r.top, r.right - t, r.top + 1), pen_.color);
-        FillSolidRect(Rect(r.left + t, r.bottom - 1, r.right - t, r.bottom), pen_.color);
-        FillSolidRect(Rect(r.left, r.top + t, r.left + 1, r.bottom - t), pen_.color);
-        FillSolidRect(Rect(r.right - 1, r.top + t, r.right, r.bottom - t), pen_.color);
-        return;
-    }
-    painter_->save();
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    if (pen_.style == PenStyle::Null)
-        painter_->setPen(Qt::NoPen);
-    else
-        painter_->setPen(QPen(platform::ToQColor(pen_.color), 0));
-    painter_->setBrush(hasBrush_ ? QBrush(platform::ToQColor(brush_)) : QBrush(Qt::NoBrush));
-    painter_->drawRoundedRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), cornerW / 2.0, cornerH / 2.0);
-    painter_->restore();
-}
-
-void Dc::Arc(const Rect& r, QPoint start, QPoint end)
-{
-    if (!painter_ || r.IsEmpty() || pen_.style == PenStyle::Null)
-        return;
-    const QPointF centre((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
-    // Screen y grows downward; Qt's angles grow counter-clockwise like the
-    // arc, so y is flipped for the angle.
-    const auto angle = [&](QPoint p) {
-        const double a = std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / M_PI;
-        return a < 0 ? a + 360.0 : a;
-    };
-    const double a0 = angle(start);
-    double span = angle(end) - a0;
-    if (span <= 0)
-        span += 360.0;
-    painter_->save();
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(platform::ToQColor(pen_.color), pen_.width <= 1 ? 0 : pen_.width);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawArc(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), int(std::lround(a0 * 16)),
-                      int(std::lround(span * 16)));
     painter_->restore();
 }
 

@@ -131,17 +131,6 @@ public:
     int GetROP2() const { return rop2_; }
     // Filled polygon: interior with the brush, outline with the pen.
     void Polygon(const QPoint* points, int count);
-    // Connected segments in the pen, aliased, the pixels of a LineTo chain
-    // (the last point's pixel left out) set in one call. The current
-    // position is not moved.
-    void Polyline(const QPoint* points, int count);
-    // Rectangle with corners rounded by an ellipse of cornerW x cornerH:
-    // outline in the pen, interior with the brush.
-    void RoundRect(const Rect& rect, int cornerW, int cornerH);
-    // Counter-clockwise arc of the ellipse bounded by rect, from the ray
-    // through `start` to the ray through `end` (both from the centre); the
-    // same two points give the whole ellipse.
-    void Arc(const Rect& rect, QPoint start, QPoint end);
     // Exclusive-or copy of src's (sx, sy, w, h) onto (x, y) (SRCINVERT).
     void BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int sy);
 

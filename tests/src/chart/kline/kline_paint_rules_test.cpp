@@ -5,6 +5,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "platform/paint/dc.h"
+#include "platform/paint/dc_shapes.h"
 
 #include <QImage>
 
@@ -206,7 +207,7 @@ TEST(KLineDcShapes, PolylineMatchesALineToChainAndRoundRectTrimsCorners)
     {
         paint::Dc dc(&poly);
         dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, 0xFFFFFF});
-        dc.Polyline(points, 5);
+        paint::Polyline(dc, points, 5);
     }
     EXPECT_EQ(poly.pixelColor(3, 12), QColor(Qt::black));  // the end pixel is left out
     EXPECT_EQ(poly.pixelColor(10, 2), QColor(Qt::white));  // a joint is set
@@ -221,8 +222,7 @@ TEST(KLineDcShapes, PolylineMatchesALineToChainAndRoundRectTrimsCorners)
     {
         paint::Dc dc(&box);
         dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, 0x0000FF});
-        dc.SelectBrush(0x00FF00);
-        dc.RoundRect(paint::Rect(1, 1, 11, 9), 2, 2);
+        paint::RoundRect(dc, paint::Rect(1, 1, 11, 9), 2, 2, COLORREF(0x00FF00));
     }
     EXPECT_EQ(box.pixelColor(1, 1), QColor(Qt::black));  // corner cut
     EXPECT_EQ(box.pixelColor(2, 1), QColor(Qt::red));     // edge in the pen
