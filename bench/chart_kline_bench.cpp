@@ -15,8 +15,8 @@
 // BM_PaintFull: layers 0, 1 and 2 of that chart painted whole into images
 // of the host's size (bars, axes, labels; formula curves and title strips
 // belong to their own painters). Budget 4 ms.
-// BM_PaintTick: a pushed quote's UpdateData, then each layer painted only
-// inside the rectangles it invalidated, as the host does. Budget 1 ms.
+// BM_PaintTick: a pushed quote's UpdateData, then each layer painted once,
+// clipped to the rectangles it invalidated, as the host does. Budget 1 ms.
 
 #include "qt_widgets_benchmark_main.h"
 
@@ -32,6 +32,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -177,13 +178,20 @@ void BM_SaveLoadState(benchmark::State& state)
 }
 BENCHMARK(BM_SaveLoadState)->Unit(benchmark::kMicrosecond);
 
-// The chart's layer painted into `image`, clipped to `clip` when given.
-void PaintLayerInto(CKLineWnd& chart, QImage& image, int layer, const paint::Rect* clip)
+// The chart's layer painted into `image`; with rectangles, once, clipped to
+// their union as the host clips a layer's dirty region.
+void PaintLayerInto(CKLineWnd& chart, QImage& image, int layer, const std::vector<paint::Rect>* dirty)
 {
+    if (dirty && dirty->empty())
+        return;
     QPainter painter(&image);
+    if (dirty) {
+        QRegion region;
+        for (const paint::Rect& r : *dirty)
+            region += r.ToQRect();
+        painter.setClipRegion(region);
+    }
     paint::Dc dc(&painter);
-    if (clip)
-        dc.SetClipRect(*clip);
     chart.OnDraw(layer, &dc);
 }
 
@@ -223,8 +231,7 @@ void BM_PaintTick(benchmark::State& state)
         c.chart.UpdateData(kCode, 1);
         partial = partial && c.chart.m_panes[0].repaintFrom > 0;
         for (int layer = 0; layer < 3; ++layer)
-            for (const paint::Rect& r : c.chart.m_changeRects[size_t(layer)])
-                PaintLayerInto(c.chart, images[layer], layer, &r);
+            PaintLayerInto(c.chart, images[layer], layer, &c.chart.m_changeRects[size_t(layer)]);
         benchmark::DoNotOptimize(images[0].constBits());
     }
     if (!partial)
