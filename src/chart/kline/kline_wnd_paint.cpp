@@ -15,6 +15,8 @@
 #include "platform/paint/images.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -148,7 +150,12 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
         m_towerCarry.resize(carrySlot + 1);
     kline_paint::TowerState carry;
     bool towerFirst = true;
-    if (repaintFrom > 0) {
+    // A partial pass only while the dirty region lies right of the first bar
+    // it repaints; a wider repaint (the layer rebuilt, another invalidation
+    // joined in) draws every bar.
+    const QPainter* painter = dc->painter();
+    const int clipLeft = painter->hasClipping() ? int(std::floor(painter->clipBoundingRect().left())) : 0;
+    if (repaintFrom > 0 && clipLeft >= BarToX(std::min(end, first + repaintFrom))) {
         start = std::min(end, first + repaintFrom);
         if (m_nChartStyle == kTower) {
             carry = m_towerCarry[carrySlot];

@@ -90,6 +90,13 @@ TEST_F(KLinePaintTest, ATickRepaintsTheLastBarsExactlyAsAFullRepaint)
             chart.Redraw();
             EXPECT_TRUE(shown == PaintBase(chart, blank, nullptr)) << price;
         }
+        // The whole layer repainted while a tick's mark is pending (the layer
+        // rebuilt, another invalidation joined in) still gets every bar.
+        Push(chart, 102.0f);
+        ASSERT_GT(chart.m_panes[0].repaintFrom, 0);
+        const QImage whole = PaintBase(chart, blank, nullptr);
+        chart.Redraw();
+        EXPECT_TRUE(whole == PaintBase(chart, blank, nullptr));
     }
 }
 
