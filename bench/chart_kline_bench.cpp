@@ -12,6 +12,11 @@
 // invalidated twice; nothing is painted. Budget 50 us.
 // BM_SaveLoadState: the page snapshot of that chart written (SaveState into
 // a buffer of GetStateSize bytes) and loaded back (LoadState). Budget 50 us.
+// BM_PaintFull: layers 0, 1 and 2 of that chart painted whole into images
+// of the host's size (bars, axes, labels; formula curves and title strips
+// belong to their own painters). Budget 4 ms.
+// BM_PaintTick: a pushed quote's UpdateData, then each layer painted once,
+// clipped to the rectangles it invalidated, as the host does. Budget 1 ms.
 
 #include "qt_widgets_benchmark_main.h"
 
@@ -24,6 +29,10 @@
 #include "formula/store/bar_store_formulas.h"
 #include "tests/support/kline_records.h"
 #include "ui/virtual/virtual_screen.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -168,5 +177,67 @@ void BM_SaveLoadState(benchmark::State& state)
     state.SetLabel("budget 50 us");
 }
 BENCHMARK(BM_SaveLoadState)->Unit(benchmark::kMicrosecond);
+
+// The chart's layer painted into `image`; with rectangles, once, clipped to
+// their union as the host clips a layer's dirty region.
+void PaintLayerInto(CKLineWnd& chart, QImage& image, int layer, const std::vector<paint::Rect>* dirty)
+{
+    if (dirty && dirty->empty())
+        return;
+    QPainter painter(&image);
+    if (dirty) {
+        QRegion region;
+        for (const paint::Rect& r : *dirty)
+            region += r.ToQRect();
+        painter.setClipRegion(region);
+    }
+    paint::Dc dc(&painter);
+    chart.OnDraw(layer, &dc);
+}
+
+void BM_PaintFull(benchmark::State& state)
+{
+    Chart& c = Shared();
+    QImage images[3] = {QImage(1000, 600, QImage::Format_ARGB32_Premultiplied),
+                        QImage(1000, 600, QImage::Format_ARGB32_Premultiplied),
+                        QImage(1000, 600, QImage::Format_ARGB32_Premultiplied)};
+    for (auto _ : state) {
+        c.chart.Redraw();
+        for (int layer = 0; layer < 3; ++layer)
+            PaintLayerInto(c.chart, images[layer], layer, nullptr);
+        benchmark::DoNotOptimize(images[0].constBits());
+    }
+    if (c.chart.m_buffer.count != 919)
+        state.SkipWithError("the chart does not show 919 bars");
+    state.SetLabel("budget 4 ms");
+}
+BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintTick(benchmark::State& state)
+{
+    Chart& c = Shared();
+    QImage images[3] = {QImage(1000, 600, QImage::Format_ARGB32_Premultiplied),
+                        QImage(1000, 600, QImage::Format_ARGB32_Premultiplied),
+                        QImage(1000, 600, QImage::Format_ARGB32_Premultiplied)};
+    c.chart.Redraw();
+    for (int layer = 0; layer < 3; ++layer)
+        PaintLayerInto(c.chart, images[layer], layer, nullptr);
+    float price = 100.0f;
+    bool partial = true;
+    for (auto _ : state) {
+        price = price == 100.0f ? 100.5f : 100.0f;
+        const auto quote = kline_records::Quote(kNewest - 10, price, 1.0f);
+        GetData()->KLineData().UpdateCurrentBarFromRecord(kCode, quote.data(), quote.size());
+        c.chart.UpdateData(kCode, 1);
+        partial = partial && c.chart.m_panes[0].repaintFrom > 0;
+        for (int layer = 0; layer < 3; ++layer)
+            PaintLayerInto(c.chart, images[layer], layer, &c.chart.m_changeRects[size_t(layer)]);
+        benchmark::DoNotOptimize(images[0].constBits());
+    }
+    if (!partial)
+        state.SkipWithError("a tick repainted the whole price pane");
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_PaintTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace paint {
+class Dc;
+}
+
 class IKLineTitleStrip {
 public:
     virtual ~IKLineTitleStrip() = default;
@@ -28,4 +32,10 @@ public:
     virtual void OnLButtonUp(int /*x*/, int /*y*/) {}
     // Cancels a drag in progress; true when taken.
     virtual bool OnRButtonUp(int /*x*/, int /*y*/) { return false; }
+    // Painting on the price pane: the lines (layer 1), their price tags
+    // (layer 2) and the feedback of a drag (the overlay pass).
+    virtual void Draw(paint::Dc* /*dc*/) {}
+    virtual void DrawPriceTags(paint::Dc* /*dc*/) {}
+    virtual void DrawDragFeedback(paint::Dc* /*dc*/) {}
+    virtual bool IsDragging() const { return false; }
 };

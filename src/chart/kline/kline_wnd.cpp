@@ -13,8 +13,6 @@
 #include "ui/controls/log_font.h"
 #include "ui/virtual/virtual_screen.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace {
@@ -107,6 +105,7 @@ void CKLineWnd::Create(CVirtualScreen* host, int width, int height)
     }
     MeasureInfoWidth();
     LayoutPanes();
+    ApplySkinToSplitters();
     Charts().push_back(this);
 }
 
@@ -351,22 +350,4 @@ void CKLineWnd::StopLoadingAnimation()
         return;
     m_loading.Stop();
     m_loading.RedrawTargets();
-}
-
-void CKLineWnd::OnDraw(int layer, paint::Dc* dc)
-{
-    if (!dc || !dc->IsValid())
-        return;
-    // The bars, axes and labels are painted by the chart's painter; until
-    // then the chart shows its background and the loading animation.
-    if (layer == 0) {
-        DrawBackground(dc);
-    } else if (layer == 2 && m_bHasProduct && !HasBars() && m_pHost && m_loading.IsPlaying()) {
-        const QPoint offset = m_pHost->GetVirtualWndOffset(this);
-        QPainter* painter = dc->painter();
-        painter->save();
-        painter->translate(-offset);
-        m_loading.DrawTarget(m_pHost, dc);
-        painter->restore();
-    }
 }

@@ -11,6 +11,8 @@
 #include "chart/kline/chart_indicator.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_geometry.h"
+#include "chart/kline/kline_paint_rules.h"
+#include "chart/kline/kline_paint_style.h"
 #include "chart/kline/kline_period_table.h"
 #include "data/kline_store.h"
 #include "data/quote_store.h"
@@ -268,6 +270,46 @@ public:
     // Tests start each chart without the state an earlier chart left.
     static void ResetProgramState();
 
+    // --- painting ---
+    // Layer 0: the reference lines, the bars and the main formulas or the
+    // overlays' bars, the bar marks.
+    void DrawPricePane(paint::Dc* dc);
+    // The bars of the product (overlay -1) or of overlay k in the chart style.
+    void DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay);
+    void DrawBarMarks(paint::Dc* dc);
+    void DrawReferenceLines(paint::Dc* dc);
+    void DrawOverlaySelection(paint::Dc* dc);
+    void DrawIndicatorSelection(paint::Dc* dc);
+    void DrawLoading(paint::Dc* dc);
+    // The curves of a formula on a pane and the title strips: painted by
+    // the curve and title painters (empty until they exist).
+    void DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane, int item);
+    void DrawMainTitle(paint::Dc* dc);
+    void DrawPaneTitle(paint::Dc* dc, int pane);
+    void SetStripState(int value);
+    void OnTradeDataChanged();
+    void ApplySkinToSplitters();
+    // Value axes and price labels.
+    void DrawValueAxis(paint::Dc* dc, int pane);
+    void DrawHighLowLabels(paint::Dc* dc);
+    void DrawPriceLines(paint::Dc* dc);
+    void DrawLastPriceLabel(paint::Dc* dc);
+    void DrawBidAskLabels(paint::Dc* dc);
+    void CollectHighLowRects(std::vector<paint::Rect>& rects);
+    void CollectPriceLabelRects(std::vector<paint::Rect>& rects);
+    // Time axis, cross cursor and data box.
+    void DrawTimeAxis(paint::Dc* dc);
+    void DrawCrossCursor(paint::Dc* dc);
+    void DrawCursorLabels(paint::Dc* dc);
+    void DrawInfoBox(paint::Dc* dc);
+    void DrawInfoBoxAt(paint::Dc* dc);
+    // The data box's top-left corner; mode 0 moves it away from the cursor.
+    QPoint GetInfoBoxOrigin(int mode);
+    void CollectCursorLabelRects(std::vector<paint::Rect>& rects);
+    void CollectCursorRects(std::vector<paint::Rect>& rects) const;
+    void CollectInfoBoxRects(std::vector<paint::Rect>& rects);
+    void CollectRangeSelectRects(std::vector<paint::Rect>& rects) const;
+
     // --- scrolling and zoom ---
     int SetAnchor(uint32_t time, int include, int direction);
     void ClearAnchor();
@@ -369,6 +411,16 @@ public:
     QFont m_textFont;
     uint8_t m_bFirstData = 0;
 
+    // Painting state: the tower line's carry of the product (0) and of each
+    // overlay (k + 1), saved at the second-to-last bar; the indicator strip's
+    // state; the data box's side (1 left) and mode.
+    std::vector<kline_paint::TowerState> m_towerCarry = std::vector<kline_paint::TowerState>(2);
+    int m_nStripState = 0;
+    int m_nInfoBoxSide = 1;
+    int m_nInfoBoxMode = 0;
+    kline_paint::TextExtentCache m_textExtents;
+    std::vector<QPoint> m_polyline;  // reused by the line styles
+
     // Rectangles a quote's refresh invalidates, per layer (0 data, 1 drawn
     // objects, 2 labels), from the last UpdateData.
     std::array<std::vector<paint::Rect>, 3> m_changeRects;
@@ -392,7 +444,7 @@ private:
     void FollowLinkedCharts();
     // Hooks of the later parts: the painter's change collectors, the data
     // box and the program-wide snapshot.
-    void CollectChangeRects() {}
+    void CollectChangeRects();
     void SaveGlobalState() { SaveState(nullptr); }
     void ApplyRecords(const uint8_t* data, size_t length);
     void ApplySettingsRecord(const chart_state::Settings& settings);
@@ -423,4 +475,18 @@ private:
     void InvalidateLayer(int layer, const paint::Rect& rect);
     // The hit of a double click; the found formula is picked and its dialog asked for.
     void PickOnDoubleClick();
+    // Painting helpers.
+    bool HasPricePaneBars() const;
+    int PriceRow(float price, int overlay) const;
+    bool QuotePrice(size_t offset, float& price) const;
+    bool PriceLinesShown(float& last) const;
+    kline_paint::AxisSide AxisSideNow() const;
+    void PlaceLastPriceBox(float last, const QFont& font, paint::Rect& box, QString& text);
+    bool PlaceBidAskBox(float price, bool above, const QFont& font, paint::Rect& box, QString& text);
+    void DrawLabelBox(paint::Dc* dc, const paint::Rect& box, const QString& text);
+    bool CursorInPlot(int& pane) const;
+    bool CursorLabelBoxes(paint::Rect& valueBox, QString& valueText, paint::Rect& timeBox, QString& timeText,
+                          bool& withTime);
+    bool InfoBoxShown() const;
+    int InfoBoxLineHeight();
 };

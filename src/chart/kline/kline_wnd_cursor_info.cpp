@@ -143,10 +143,10 @@ void CKLineWnd::RepaintCursorLayer()
         for (int pane = 1; pane < kPaneCount; ++pane)
             CollectTitleRects(rects, pane);
     }
-    // The cross cursor, its labels and the data box: the painter's cursor
-    // collectors add their rectangles here; until then the chart's cursor
-    // layer is repainted whole.
-    rects.emplace_back(0, 0, m_nWidth, m_nHeight);
+    CollectCursorLabelRects(rects);
+    CollectCursorRects(rects);
+    CollectInfoBoxRects(rects);
+    CollectRangeSelectRects(rects);
     for (const paint::Rect& r : rects)
         InvalidateLayer(2, r);
 }

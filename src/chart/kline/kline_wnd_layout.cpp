@@ -274,7 +274,7 @@ int CKLineWnd::DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF
     VirtualLayerInfo info;
     m_pHost->GetLayerInfo(layer, &info);
     const QPoint offset = m_pHost->GetVirtualWndOffset(this);
-    const COLORREF back = GetConfig()->m_colors[0];
+    const COLORREF back = kline_paint::ChartBackColour();
     const uint32_t backRgb = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
     const uint32_t pen = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
     QRegion region;
@@ -302,7 +302,7 @@ int CKLineWnd::DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF
 
 void CKLineWnd::DrawBackground(paint::Dc* dc)
 {
-    dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, m_nHeight), GetColorManager()->GetColor(CLR_VIEW_BACK));
+    dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, m_nHeight), kline_paint::ChartBackColour());
 }
 
 void CKLineWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const

@@ -1,6 +1,7 @@
 #include "platform/paint/dc.h"
 
 #include "platform/colorref_qcolor.h"
+#include "platform/paint/dc_shapes.h"
 #include "platform/paint/fonts.h"
 
 #include <QFontMetrics>
@@ -74,16 +75,7 @@ void Dc::StrokeLine(QPoint from, QPoint to)
             return;
         }
         QVector<QPoint> points;
-        int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
-        int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
-        int err = dx + dy;
-        int cx = from.x(), cy = from.y();
-        while (!(cx == to.x() && cy == to.y())) {
-            points.append(QPoint(cx, cy));
-            int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; cx += sx; }
-            if (e2 <= dx) { err += dx; cy += sy; }
-        }
+        AppendLinePixels(points, from, to);
         painter_->save();
         painter_->setPen(QPen(color, 1));
         painter_->drawPoints(points.constData(), static_cast<int>(points.size()));

@@ -137,6 +137,9 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(507, 72, 88, D, Buttons), 4, true));
     t.push_back(With(Bmp(511, 28, 25, C, Glyphs), 1, true, G::ArrowDown, Tone::Accent));
     t.push_back(Bmp(512, 2, 59, C, Bar, Key::Opaque));
+    // K-line bar marks under the price pane (setting 1: 269, setting 2: 268).
+    t.push_back(With(Bmp(269, 16, 13, C, Glyphs), 1, true, G::ArrowUp, Tone::Accent));
+    t.push_back(With(Bmp(268, 16, 13, C, Glyphs), 1, true, G::Star, Tone::Up));
 
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));

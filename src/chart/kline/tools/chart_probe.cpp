@@ -4,6 +4,8 @@
 // waits for the bars (notice 6) and prints what the chart shows: the count,
 // the first and last bar times, the newest flag, the visible panes' ranges
 // and pane 0's grid.
+//   chart-probe gallery --out DIR
+// paints the chart from a built-in series into DIR/<skin>/<language>/.
 //   chart-probe state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
@@ -11,6 +13,7 @@
 #include "app/config/config.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
+#include "chart/kline/tools/chart_gallery.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "formula/chart_entry/formular_compute_entry.h"
@@ -46,7 +49,8 @@ QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toSt
 
 const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
-    "       chart-probe state FILE";
+    "       chart-probe state FILE\n"
+    "       chart-probe gallery --out DIR";
 
 // The records of a snapshot file, one line each, in file order.
 int PrintState(const QString& path)
@@ -153,6 +157,8 @@ int Run(const QStringList& args)
     QStringList rest;
     if (args.size() == 3 && args[1] == QLatin1String("state"))
         return PrintState(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
+        return RunChartGallery(args[3]);
     int width = 800, height = 500;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())

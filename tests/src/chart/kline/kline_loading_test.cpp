@@ -180,7 +180,7 @@ TEST_F(KLineChartTest, PaintsItsBackgroundAndTheLoadingAnimationWhileBarsAreMiss
     const QSize gif = loading.m_loading.GetImageSize();
     ASSERT_FALSE(gif.isEmpty());
     // The animation's frame at the centre of the chart without bars, the
-    // plain background elsewhere and in the chart with bars.
+    // plain background elsewhere in it.
     const QColor back = picture.pixelColor(5, 5);
     int framePixels = 0;
     for (int y = (kHeight - gif.height()) / 2; y < (kHeight + gif.height()) / 2; ++y)
@@ -189,7 +189,7 @@ TEST_F(KLineChartTest, PaintsItsBackgroundAndTheLoadingAnimationWhileBarsAreMiss
     EXPECT_GT(framePixels, 0);
     int otherPixels = 0;
     for (int y = 0; y < kHeight; y += 7)
-        otherPixels += picture.pixelColor(kWidth + kWidth / 2, y) != back ? 1 : 0;
+        otherPixels += picture.pixelColor((kWidth - gif.width()) / 2 - 3, y) != back ? 1 : 0;
     EXPECT_EQ(otherPixels, 0);
 }
 

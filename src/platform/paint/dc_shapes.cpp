@@ -1,0 +1,112 @@
+#include "platform/paint/dc_shapes.h"
+
+#include "platform/colorref_qcolor.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace paint {
+
+void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
+{
+    const int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
+    const int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
+    int err = dx + dy;
+    int cx = from.x(), cy = from.y();
+    while (!(cx == to.x() && cy == to.y())) {
+        out.append(QPoint(cx, cy));
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; cx += sx; }
+        if (e2 <= dx) { err += dx; cy += sy; }
+    }
+}
+
+void Polyline(Dc& dc, const QPoint* points, int count)
+{
+    QPainter* painter = dc.painter();
+    const Pen& pen = dc.GetPen();
+    if (!painter || !points || count < 2 || pen.style == PenStyle::Null)
+        return;
+    if (pen.width > 1 || pen.style != PenStyle::Solid) {
+        const QPoint kept = dc.MoveTo(points[0].x(), points[0].y());
+        for (int i = 1; i < count; ++i)
+            dc.LineTo(points[i].x(), points[i].y());
+        dc.MoveTo(kept.x(), kept.y());
+        return;
+    }
+    static thread_local QVector<QPoint> pixels;
+    pixels.clear();
+    for (int i = 1; i < count; ++i)
+        AppendLinePixels(pixels, points[i - 1], points[i]);
+    if (pixels.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(QPen(platform::ToQColor(pen.color), 1));
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+    painter->restore();
+}
+
+void RoundRect(Dc& dc, const Rect& r, int cornerW, int cornerH, std::optional<COLORREF> fill)
+{
+    QPainter* painter = dc.painter();
+    if (!painter || r.IsEmpty())
+        return;
+    const Pen& pen = dc.GetPen();
+    if (cornerW <= 2 && cornerH <= 2) {
+        const int w = pen.style == PenStyle::Null ? 0 : 1;
+        if (fill) {
+            Rect inner = r;
+            inner.Deflate(w, w);
+            dc.FillSolidRect(inner, *fill);
+        }
+        if (w == 0)
+            return;
+        const int t = cornerW == 2 && cornerH == 2 && r.Width() > 2 && r.Height() > 2 ? 1 : 0;
+        dc.FillSolidRect(Rect(r.left + t, r.top, r.right - t, r.top + 1), pen.color);
+        dc.FillSolidRect(Rect(r.left + t, r.bottom - 1, r.right - t, r.bottom), pen.color);
+        dc.FillSolidRect(Rect(r.left, r.top + t, r.left + 1, r.bottom - t), pen.color);
+        dc.FillSolidRect(Rect(r.right - 1, r.top + t, r.right, r.bottom - t), pen.color);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (pen.style == PenStyle::Null)
+        painter->setPen(Qt::NoPen);
+    else
+        painter->setPen(QPen(platform::ToQColor(pen.color), 0));
+    painter->setBrush(fill ? QBrush(platform::ToQColor(*fill)) : QBrush(Qt::NoBrush));
+    painter->drawRoundedRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), cornerW / 2.0, cornerH / 2.0);
+    painter->restore();
+}
+
+void Arc(Dc& dc, const Rect& r, QPoint start, QPoint end)
+{
+    QPainter* painter = dc.painter();
+    const Pen& pen = dc.GetPen();
+    if (!painter || r.IsEmpty() || pen.style == PenStyle::Null)
+        return;
+    const QPointF centre((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    // Screen y grows downward; Qt's angles, like the arc, grow
+    // counter-clockwise, so y is flipped for the angle.
+    const auto angle = [&](QPoint p) {
+        const double a = std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / M_PI;
+        return a < 0 ? a + 360.0 : a;
+    };
+    const double a0 = angle(start);
+    double span = angle(end) - a0;
+    if (span <= 0)
+        span += 360.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(platform::ToQColor(pen.color), pen.width <= 1 ? 0 : pen.width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawArc(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), int(std::lround(a0 * 16)),
+                     int(std::lround(span * 16)));
+    painter->restore();
+}
+
+}  // namespace paint

@@ -1,0 +1,35 @@
+#pragma once
+// Shapes drawn through a Dc that keep its pixel rules: a polyline with the
+// pixels of a LineTo chain, a rectangle with rounded corners and an
+// elliptic arc. They use the Dc's current pen.
+
+#include "platform/colorref.h"
+#include "platform/paint/dc.h"
+#include "platform/paint/gdi_rect.h"
+
+#include <QPoint>
+#include <QVector>
+
+#include <optional>
+
+namespace paint {
+
+// Bresenham: every pixel from `from` up to, not including, `to`.
+void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to);
+
+// Connected segments in the pen, aliased; the last point's pixel is left
+// out, as in a LineTo chain. One pixel call for a 1-pixel solid pen. The
+// current position is kept.
+void Polyline(Dc& dc, const QPoint* points, int count);
+
+// A rectangle with corners rounded by an ellipse of cornerW x cornerH:
+// outline in the pen, interior with `fill` (none: left alone). A 2 x 2
+// corner only trims the outline's corner pixels.
+void RoundRect(Dc& dc, const Rect& rect, int cornerW, int cornerH, std::optional<COLORREF> fill);
+
+// Counter-clockwise arc of the ellipse bounded by rect, from the ray through
+// `start` to the ray through `end` (both from the centre); the same two
+// points give the whole ellipse.
+void Arc(Dc& dc, const Rect& rect, QPoint start, QPoint end);
+
+}  // namespace paint
