@@ -2,7 +2,8 @@
 // 2,000 pairs, the market data bound to its ports, the trading module logged
 // in, and the shipped list configuration. The quote list shows the dealer's
 // tabs, live prices deep in the list, sorts by header from the server, keeps
-// its tab across tiles and back and keeps the push set equal to its rows.
+// its tab across tiles and back, keeps the push set equal to its rows and
+// shows a raised bid in the rise colour.
 #include "quote/view/report_view.h"
 
 #include "app/catalogues/stock_public.h"
@@ -11,10 +12,13 @@
 #include "app/lang/lang_public.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
+#include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
+#include "quote/grid/quote_row_format.h"
 #include "server/product_table.h"
 #include "tests/support/dealer_trading_session.h"
 #include "tests/support/in_process_dealer.h"
@@ -225,6 +229,24 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
                 return true;
         return false;
     }, 20000)) << "no pushed bid reached the rows on screen";
+
+    // A price path raises the first product on screen: its bid cell turns to
+    // the rise colour, on screen too.
+    const int32_t raised = view_->GridManager().RowCode(1001);
+    const std::optional<double> bidBefore = CellValue(1001, 3);
+    ASSERT_TRUE(bidBefore);
+    ASSERT_TRUE(core_->SetPricePath(CodeIdToString(raised).toStdString(),
+                                    {{core_->Now() + 6, *bidBefore * 1.02}}));
+    ASSERT_TRUE(RefreshUntil([&] {
+        const std::optional<double> bid = CellValue(1001, 3);
+        return view_->GridManager().RowCode(1001) == raised && bid && *bid > *bidBefore * 1.002;
+    }, 20000)) << "the raised bid never showed";
+    const COLORREF rise = quote_grid::GetDirectionColor(1);
+    EXPECT_EQ(Grid()->GetCell(1001, bidColumn)->GetBackClr(), rise);
+    paint::Rect bidCell;
+    ASSERT_TRUE(Grid()->GetCellRect(1001, bidColumn, bidCell));
+    const QImage shot = Grid()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(bidCell.ToQRect().topLeft() + QPoint(3, 3)), platform::ToQColor(rise));
 
     // A header click on the bid (the currency list has no last-price
     // column): the server sends the page sorted by it.
