@@ -74,6 +74,10 @@ CGridManager::CGridManager()
 {
     CGridCtrl* grid = new CGridCtrl();
     grid->SetCellFactory([] { return std::make_unique<CGridCellCombo>(); });
+    // A switch to a long list, or a list refilled from empty, reuses the
+    // cells of the longest list shown so far rather than making thousands
+    // anew.
+    grid->SetKeepsSpareCells(true);
     m_pGrid = grid;
 }
 
@@ -232,10 +236,7 @@ void CGridManager::ResetGridTitle(const ColumnList& columns)
     grid->m_nListTotal = 0;
     grid->m_nFirstListRow = 0;
     grid->m_bAllowDraw = false;
-    // The rows' cells come back in CreateRows: a switch to a long list
-    // reuses the cells of the longest list shown so far rather than making
-    // thousands anew.
-    grid->DeleteAllItemsKeepingCells();
+    grid->DeleteAllItems();
     grid->m_nHorzPos = 0;
     grid->update();
     grid->ResetSkinScrollBar();

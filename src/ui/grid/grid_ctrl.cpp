@@ -148,7 +148,14 @@ void CGridCtrl::DestroyCell(int row, int col)
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || col < 0 || col >= static_cast<int>(m_rows[row].size()))
         return;
     SetItemState(row, col, 0);
-    m_rows[row][col].reset();
+    ReleaseCell(m_rows[row][col]);
+}
+
+void CGridCtrl::ReleaseCell(std::unique_ptr<CGridCellBase>& cell)
+{
+    if (m_bKeepSpareCells && cell && !cell->IsEditing() && !cell->GetEditWnd())
+        m_spareCells.push_back(std::move(cell));
+    cell.reset();
 }
 
 CGridCellBase* CGridCtrl::GetCell(int row, int col) const
@@ -516,25 +523,13 @@ bool CGridCtrl::DeleteNonFixedRows()
     return true;
 }
 
-bool CGridCtrl::DeleteAllItemsKeepingCells()
-{
-    if (!m_bVirtualMode) {
-        ClearSelection();
-        size_t count = m_spareCells.size();
-        for (const Row& row : m_rows)
-            count += row.size();
-        m_spareCells.reserve(count);
-        for (Row& row : m_rows)
-            for (auto& cell : row)
-                if (cell && !cell->IsEditing() && !cell->GetEditWnd())
-                    m_spareCells.push_back(std::move(cell));
-    }
-    return DeleteAllItems();
-}
-
 bool CGridCtrl::DeleteAllItems()
 {
     ClearSelection();
+    if (m_bKeepSpareCells && !m_bVirtualMode)
+        for (Row& row : m_rows)
+            for (auto& cell : row)
+                ReleaseCell(cell);
     m_rows.clear();
     m_rowHeights.clear();
     m_rowData.clear();

@@ -80,11 +80,17 @@ public:
     bool DeleteRow(int row);
     bool DeleteNonFixedRows();
     bool DeleteAllItems();
-    // As DeleteAllItems, but the cells not being edited are kept as spares
-    // (until the grid goes): the next cells made take them back reset,
-    // instead of new ones. A list that is emptied and filled again with
-    // thousands of rows saves their allocation.
-    bool DeleteAllItemsKeepingCells();
+    // With this on, the cells the grid drops (all items deleted, rows or
+    // columns cut) are kept as spares unless being edited, until the grid
+    // goes: the next cells made take them back reset instead of new ones. A
+    // list emptied and filled again with thousands of rows saves their
+    // allocation.
+    void SetKeepsSpareCells(bool keep)
+    {
+        m_bKeepSpareCells = keep;
+        if (!keep)
+            m_spareCells.clear();
+    }
     size_t SpareCellCount() const { return m_spareCells.size(); }
 
     void SetCellFactory(CellFactory factory)
@@ -430,6 +436,8 @@ private:
     std::array<CGridDefaultCell, 4> m_defaultCells;
     CellFactory m_cellFactory;
     std::vector<std::unique_ptr<CGridCellBase>> m_spareCells;
+    bool m_bKeepSpareCells = false;
+    void ReleaseCell(std::unique_ptr<CGridCellBase>& cell);
     bool m_bVirtualMode = false;
     platform::LPARAM m_lParam = 0;
     VirtualCallback m_pfnCallback;

@@ -182,6 +182,7 @@ TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
     CGridCtrl& g = *f.grid;
     g.DeleteAllItems();
     g.SetCellFactory([] { return std::make_unique<CGridCellCombo>(); });
+    g.SetKeepsSpareCells(true);
     g.SetColumnCount(2);
     g.SetRowCount(4);
     g.SetFixedRowCount(1);
@@ -198,7 +199,10 @@ TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
             cell->SetTipText(QStringLiteral("tip"));
         }
     const CGridCellBase* kept = g.GetCell(2, 1);
-    ASSERT_TRUE(g.DeleteAllItemsKeepingCells());
+    // Rows cut keep theirs too.
+    ASSERT_TRUE(g.SetRowCount(3));
+    EXPECT_EQ(g.SpareCellCount(), 2u);
+    ASSERT_TRUE(g.DeleteAllItems());
     EXPECT_EQ(g.GetRowCount(), 0);
     EXPECT_EQ(g.SpareCellCount(), 8u);
 
@@ -224,6 +228,10 @@ TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
     EXPECT_TRUE(reused);
     // Another kind of cell: the spares of the old kind are not handed out.
     g.SetCellFactory({});
+    EXPECT_EQ(g.SpareCellCount(), 0u);
+    // A grid that keeps none frees what it drops.
+    g.SetKeepsSpareCells(false);
+    g.SetRowCount(1);
     EXPECT_EQ(g.SpareCellCount(), 0u);
 }
 
