@@ -73,7 +73,12 @@ void BM_ToolStripPriceLines(benchmark::State& state)
         state.SkipWithError("the flag was not written");
     GetConfig()->m_strUserName = previousUser;
     state.counters["charts"] = static_cast<double>(ShellBenchWorkspace().MainView()->Layout().Registry().size());
-    state.counters["budget_us"] = 50;
+    // The command's budget is the dispatch's; with a user folder each toggle
+    // also replaces the settings file safely, a disk write it does not cover.
+    if (saved)
+        state.counters["settings_writes_per_command"] = 1;
+    else
+        state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_ToolStripPriceLines)
     ->ArgNames({"code", "saved"})
