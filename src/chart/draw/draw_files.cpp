@@ -257,12 +257,11 @@ std::vector<DrawLineItem> ParseDrawLines(const QString& text, ChartKind kind, CO
         work.text = doc.GetAttrib(QStringLiteral("text"));
         ReadFont(doc.GetAttrib(QStringLiteral("font")), work.font);
         COLORREF colour = 0;
-        if (ParseColour(doc.GetAttrib(QStringLiteral("color")), colour)) {
-            work.colour1 = colour;
+        if (ParseColour(doc.GetAttrib(QStringLiteral("color")), colour))
             work.colour2 = colour;
-        }
-        if (work.tool == ToolText && kind != kChartKLine)
-            work.colour1 = XorColor(work.colour2, background);
+        // Only texts of the time-sharing and tick charts show another
+        // colour than the base one, also when the colour carried over.
+        work.colour1 = work.tool == ToolText && kind != kChartKLine ? XorColor(work.colour2, background) : work.colour2;
         work.beginTime = LeadingTime(doc.GetAttrib(QStringLiteral("begin_time")));
         work.beginOffset = LeadingFinite(doc.GetAttrib(QStringLiteral("begin_offset")));
         work.beginPrice = LeadingPrice(doc.GetAttrib(QStringLiteral("begin_price")));

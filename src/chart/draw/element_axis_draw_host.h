@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-class FakeDrawHost : public SettableDrawHost {
+class ElementAxisDrawHost : public SettableDrawHost {
 public:
     int first = 0;             // first visible element
     int visible = -1;          // visible count; -1: from first to the end
