@@ -8,6 +8,7 @@
 #include "chart/draw/settable_draw_host.h"
 #include "data/kline_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -66,6 +67,40 @@ public:
         times.clear();
         for (int i = 0; i < count; ++i)
             times.push_back(start + step * i);
+    }
+
+    // A 1000 x 600 chart of `elements` elements from `start` (minutes, day
+    // bars or one-second ticks; 0: the kind's default day): the price pane
+    // takes three fifths, the four others share the rest; the K-line and
+    // tick charts show the newest elements that fit.
+    static constexpr int64_t kFixtureDay = 1700006400;
+    static ElementAxisDrawHost Fixture(ChartKind kind, int elements, int64_t start = 0)
+    {
+        ElementAxisDrawHost host;
+        host.width = 1000;
+        host.leftMargin = host.firstX = kind == kChartKLine ? 61 : 66;
+        int top = 0;
+        for (int i = 0; i < 5; ++i) {
+            host.panes[size_t(i)].top = top;
+            host.panes[size_t(i)].height = i == 0 ? 360 : 60;
+            top += host.panes[size_t(i)].height;
+        }
+        elements = std::max(0, elements);
+        const int64_t step = kind == kChartKLine ? 86400 : kind == kChartTimeSharing ? 60 : 1;
+        host.SetTimes(start ? start : kFixtureDay + (kind == kChartKLine ? 0 : 9 * 3600), step, elements);
+        for (int i = 0; i < elements; ++i)
+            host.prices.push_back(100.0f + 8.0f * float(std::sin(i / 9.0)));
+        host.firstOpen = host.prices.empty() ? 0.0f : host.prices.front();
+        const int plot = host.width - 2 * host.leftMargin;
+        if (kind == kChartTimeSharing) {
+            host.pitch = elements > 0 ? double(plot) / elements : 0.0;
+            return host;
+        }
+        host.pitch = kind == kChartKLine ? 7.0 : 4.0;
+        host.barWidth = 5;
+        const int fit = int(plot / host.pitch);
+        host.first = std::max(0, elements - fit);
+        return host;
     }
 
     // The host's times as bars of its product and period in `store`.

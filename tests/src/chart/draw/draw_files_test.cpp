@@ -82,7 +82,7 @@ TEST(DrawFiles, ExactBytesOfASegmentAndADefaultTextInAnyLocale)
     EXPECT_EQ(FormatDrawLines(items), expected);
 
     // A decimal comma in the process locale changes nothing.
-    const char* const locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+    const char* const locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
     const std::string before = std::setlocale(LC_ALL, nullptr);
     bool switched = false;
     for (const char* l : locales)
