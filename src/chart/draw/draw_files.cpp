@@ -4,6 +4,8 @@
 #include "app/log/log_writer.h"
 #include "app/xml/xml_document.h"
 #include "chart/draw/draw_model.h"
+#include "chart/draw/pixel_conversion.h"
+#include "chart/draw/shape_renderer.h"
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
 
@@ -294,4 +296,19 @@ std::vector<DrawLineItem> ReadDrawLineFile(const QString& path, ChartKind kind, 
     if (!ReadXmlTextFile(doc, nullptr, path))
         return {};
     return ParseDrawLines(doc.GetDoc(), kind, background);
+}
+
+void LoadPaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, std::vector<DrawLineItem>& items,
+                       CShapeRenderer& renderer, std::vector<uint8_t>* shown, CKLineData* store)
+{
+    const QString path = DrawLineFilePath(kind, host.GetCodeId(), host.GetPeriodCode(), pane, false);
+    items = ReadDrawLineFile(path, kind, CShapeRenderer::ChartBackground());
+    if (shown)
+        shown->assign(items.size(), 0);
+    UpdatePixelCoords(CDrawPixelConverter(kind, &host, pane, store), items, renderer, shown);
+}
+
+bool SavePaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, const std::vector<DrawLineItem>& items)
+{
+    return WriteDrawLineFile(DrawLineFilePath(kind, host.GetCodeId(), host.GetPeriodCode(), pane, true), items);
 }

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+class CKLineData;
+class CShapeRenderer;
+
 // The kind's folder name under the user's folder.
 QString DrawLineFolderName(ChartKind kind);
 // The file of a pane under `userDir`: "<code>.xml" / "<code>_<pane>.xml"
@@ -36,3 +39,10 @@ std::vector<DrawLineItem> ParseDrawLines(const QString& text, ChartKind kind, CO
 bool WriteDrawLineFile(const QString& path, const std::vector<DrawLineItem>& items);
 // The file's objects; empty when it is missing, unreadable or too long.
 std::vector<DrawLineItem> ReadDrawLineFile(const QString& path, ChartKind kind, COLORREF background);
+
+// A pane manager's load: `items` become the objects of the pane's file for
+// the chart's current product (and period), converted once on `renderer`.
+void LoadPaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, std::vector<DrawLineItem>& items,
+                       CShapeRenderer& renderer, std::vector<uint8_t>* shown = nullptr, CKLineData* store = nullptr);
+// A pane manager's save: the whole list into that file.
+bool SavePaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, const std::vector<DrawLineItem>& items);

@@ -11,12 +11,6 @@
 
 namespace {
 
-bool IsArrowTool(int code)
-{
-    return code == ToolUpArrow || code == ToolDownArrow || code == ToolUpRightArrow || code == ToolUpLeftArrow
-        || code == ToolDownRightArrow || code == ToolDownLeftArrow;
-}
-
 bool IsCycleTool(int code) { return code == ToolCycleLines || code == ToolFibCycle; }
 
 // The whole part of an offset as an element count; offsets far outside any
@@ -322,7 +316,10 @@ bool UpdatePixelCoords(const CDrawPixelConverter& conv, std::vector<DrawLineItem
         x2 = conv.SnapX(x2);
         if (IsArrowTool(item.tool))
             x1 -= CDrawPixelConverter::kArrowShift;
-        if (selected.SameObject(before)) {
+        // An object never converted has all-zero pixels, as has the
+        // selection before anything was hovered: that is no match.
+        const bool converted = (before.x1 | before.y1 | before.x2 | before.y2) != 0;
+        if (converted && selected.SameObject(before)) {
             selected.x1 = x1;
             selected.y1 = y1;
             selected.x2 = x2;

@@ -2,6 +2,8 @@
 #include "app/xml/xml_document.h"
 #include "chart/draw/draw_files.h"
 #include "chart/draw/draw_model.h"
+#include "chart/draw/shape_renderer.h"
+#include "tests/support/fake_draw_host.h"
 #include "platform/app_paths.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,26 @@ TEST_F(DrawFilesOnDisk, FileOverTheDocumentLimitReadsEmpty)
     file.write(big);
     file.close();
     EXPECT_TRUE(ReadDrawLineFile(path, kChartKLine, 0).empty());
+}
+
+TEST_F(DrawFilesOnDisk, PaneSaveAndLoadFollowTheChartsProduct)
+{
+    FakeDrawHost host = FakeDrawHost::Fixture(kChartTimeSharing, 240);
+    host.codeId = 5005;
+    const uint32_t minute3 = uint32_t(host.times[3]);
+    std::vector<DrawLineItem> items = {Segment(minute3, 101.0f, minute3 + 600, 99.0f)};
+    items[0].beginOffset = 2.0;
+    ASSERT_TRUE(SavePaneDrawLines(kChartTimeSharing, host, 2, items));
+    EXPECT_TRUE(QFileInfo::exists(m_data.path() + QStringLiteral("/UserData/drawer/FenShi_DrawLineData/5005_2.xml")));
+
+    CFenShiDrawLine renderer;
+    std::vector<DrawLineItem> loaded = {Segment(1, 1.0f, 2, 2.0f), Segment(3, 3.0f, 4, 4.0f)};
+    LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
+    ASSERT_EQ(loaded.size(), 1u);  // the list is replaced
+    EXPECT_EQ(loaded[0].beginTime, minute3 + 120);  // folded by the conversion
+    EXPECT_EQ(renderer.Shapes().size(), 1u);
+
+    host.codeId = 5006;  // another product: no file, no objects
+    LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
+    EXPECT_TRUE(loaded.empty());
 }

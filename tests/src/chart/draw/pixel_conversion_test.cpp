@@ -52,7 +52,9 @@ DrawLineItem Object(int tool, uint32_t t1, double o1, float p1, uint32_t t2, dou
 
 class PixelConversion : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ClearSelections(); }
+    void TearDown() override { ClearSelections(); }
+    static void ClearSelections()
     {
         for (ChartKind k : {kChartKLine, kChartTimeSharing, kChartTick})
             GetDrawKindState(k).selectedShape = DrawShape();
@@ -89,6 +91,9 @@ TEST_F(PixelConversion, OffsetFoldsIntoTheMinuteAndIsSavedSo)
     EXPECT_EQ(FormatDrawLines({items[1], items[2]}), hiddenBefore);
     EXPECT_TRUE(FormatDrawLines({items[0]}).contains(
         QStringLiteral("begin_time=\"%1\" begin_offset=\"0.000000\"").arg(kMinute0 + 12 * 60)));
+
+    // The empty selection is nobody's: a fresh segment does not take it.
+    EXPECT_EQ(GetDrawKindState(kChartTimeSharing).selectedShape.x1, 0);
 
     // Without elements nothing changes, the shape list included.
     FakeDrawHost empty = FenShiHost();
