@@ -3,6 +3,7 @@
 #include "chart/draw/draw_files.h"
 #include "chart/draw/draw_model.h"
 #include "chart/draw/shape_renderer.h"
+#include "data/kline_store.h"
 #include "tests/support/fake_draw_host.h"
 #include "platform/app_paths.h"
 
@@ -298,4 +299,19 @@ TEST_F(DrawFilesOnDisk, PaneSaveAndLoadFollowTheChartsProduct)
     host.codeId = 5006;  // another product: no file, no objects
     LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
     EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(DrawFilesOnDisk, CustomMultiplesOfOnePeriodShareTheFile)
+{
+    FakeDrawHost host = FakeDrawHost::Fixture(kChartKLine, 100);
+    host.period = 16;
+    host.multiple = 8;
+    ASSERT_TRUE(SavePaneDrawLines(kChartKLine, host, 1, {Segment(1, 1.0f, 2, 2.0f)}));
+    EXPECT_TRUE(QFileInfo::exists(m_data.path() + QStringLiteral("/UserData/drawer/DrawLineData/7001_16_1.xml")));
+    host.multiple = 3;
+    CKLineData store;
+    CKlineDrawLine renderer;
+    std::vector<DrawLineItem> loaded;
+    LoadPaneDrawLines(kChartKLine, host, 1, loaded, renderer, nullptr, &store);
+    EXPECT_EQ(loaded.size(), 1u);
 }
