@@ -221,31 +221,35 @@ QString DrawLineFilePath(ChartKind kind, int32_t codeId, int period, int pane, b
 
 QString FormatDrawLines(const std::vector<DrawLineItem>& items)
 {
-    CXmlDocument doc;
-    doc.SetDoc(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
-    auto text = [](const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); };
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    auto latin = [](const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); };
+    // Each element is made in a document of its own and appended: setting
+    // an attribute splices the whole document, which over a long list of
+    // objects would cost the square of its length.
     for (const DrawLineItem& item : items) {
-        if (!doc.AddElem(kDrawLineTag))
+        CXmlDocument one;
+        if (!one.AddElem(kDrawLineTag))
             break;
-        const int e = doc.GetCurrentPos();
+        const int e = one.GetCurrentPos();
         const COLORREF c = item.colour2;
         // A NUL cannot be written into an attribute: the text stops there.
         QString objectText = item.text;
         if (const qsizetype nul = objectText.indexOf(QChar(0)); nul >= 0)
             objectText.truncate(nul);
-        doc.SetAttrib(e, QStringLiteral("type"), text(platform::FormatC("%d", item.tool)));
-        doc.SetAttrib(e, QStringLiteral("text"), objectText);
-        doc.SetAttrib(e, QStringLiteral("font"), FormatFont(item.font));
-        doc.SetAttrib(e, QStringLiteral("color"),
-                      text(platform::FormatC("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)));
-        doc.SetAttrib(e, QStringLiteral("begin_time"), text(platform::FormatC("%d", int32_t(item.beginTime))));
-        doc.SetAttrib(e, QStringLiteral("begin_offset"), text(platform::FormatC("%f", item.beginOffset)));
-        doc.SetAttrib(e, QStringLiteral("begin_price"), text(platform::FormatC("%f", double(item.beginPrice))));
-        doc.SetAttrib(e, QStringLiteral("end_time"), text(platform::FormatC("%d", int32_t(item.endTime))));
-        doc.SetAttrib(e, QStringLiteral("end_offset"), text(platform::FormatC("%f", item.endOffset)));
-        doc.SetAttrib(e, QStringLiteral("end_price"), text(platform::FormatC("%f", double(item.endPrice))));
+        one.SetAttrib(e, QStringLiteral("type"), latin(platform::FormatC("%d", item.tool)));
+        one.SetAttrib(e, QStringLiteral("text"), objectText);
+        one.SetAttrib(e, QStringLiteral("font"), FormatFont(item.font));
+        one.SetAttrib(e, QStringLiteral("color"),
+                      latin(platform::FormatC("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)));
+        one.SetAttrib(e, QStringLiteral("begin_time"), latin(platform::FormatC("%d", int32_t(item.beginTime))));
+        one.SetAttrib(e, QStringLiteral("begin_offset"), latin(platform::FormatC("%f", item.beginOffset)));
+        one.SetAttrib(e, QStringLiteral("begin_price"), latin(platform::FormatC("%f", double(item.beginPrice))));
+        one.SetAttrib(e, QStringLiteral("end_time"), latin(platform::FormatC("%d", int32_t(item.endTime))));
+        one.SetAttrib(e, QStringLiteral("end_offset"), latin(platform::FormatC("%f", item.endOffset)));
+        one.SetAttrib(e, QStringLiteral("end_price"), latin(platform::FormatC("%f", double(item.endPrice))));
+        text += one.GetDoc();
     }
-    return doc.GetDoc();
+    return text;
 }
 
 std::vector<DrawLineItem> ParseDrawLines(const QString& text, ChartKind kind, COLORREF background)

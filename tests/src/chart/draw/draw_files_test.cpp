@@ -23,7 +23,7 @@ constexpr COLORREF kDarkBack = 0x1A1A1A;
 
 QString Declaration() { return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"); }
 
-DrawLineItem Segment(uint32_t t1, float p1, uint32_t t2, float p2)
+DrawLineItem FileSegment(uint32_t t1, float p1, uint32_t t2, float p2)
 {
     DrawLineItem item;
     item.tool = ToolSegment;
@@ -34,7 +34,7 @@ DrawLineItem Segment(uint32_t t1, float p1, uint32_t t2, float p2)
     return item;
 }
 
-DrawLineItem Text(const QString& text, COLORREF colour)
+DrawLineItem FileText(const QString& text, COLORREF colour)
 {
     DrawLineItem item;
     item.tool = ToolText;
@@ -71,7 +71,7 @@ void ExpectSameObject(const DrawLineItem& a, const DrawLineItem& b)
 
 TEST(DrawFiles, ExactBytesOfASegmentAndADefaultTextInAnyLocale)
 {
-    DrawLineItem text = Text(QStringLiteral("a\"b&c'd<e>f\r\ng"), 0x0000FF);
+    DrawLineItem text = FileText(QStringLiteral("a\"b&c'd<e>f\r\ng"), 0x0000FF);
     const QString expected =
         Declaration()
         + QStringLiteral("<DrawLine type=\"0\" text=\"\" font=\"0,0,0,0,0,0,0,0,0,0,0,0,0,\" color=\"FF00FF\" "
@@ -81,7 +81,7 @@ TEST(DrawFiles, ExactBytesOfASegmentAndADefaultTextInAnyLocale)
                          "font=\"-12,0,0,0,400,0,0,0,134,0,0,0,0,\" color=\"FF0000\" begin_time=\"1700000060\" "
                          "begin_offset=\"0.000000\" begin_price=\"99.250000\" end_time=\"0\" end_offset=\"0.000000\" "
                          "end_price=\"0.000000\"/>\r\n");
-    const std::vector<DrawLineItem> items = {Segment(1700000000, 101.5f, 0xFFFFFFFFu, -3.25f), text};
+    const std::vector<DrawLineItem> items = {FileSegment(1700000000, 101.5f, 0xFFFFFFFFu, -3.25f), text};
     EXPECT_EQ(FormatDrawLines(items), expected);
 
     // A decimal comma in the process locale changes nothing.
@@ -105,14 +105,14 @@ TEST(DrawFiles, ExactBytesOfASegmentAndADefaultTextInAnyLocale)
 
 TEST(DrawFiles, RoundTripKeepsEveryField)
 {
-    DrawLineItem face = Text(QStringLiteral("价格 > 100"), 0x00FF00);
+    DrawLineItem face = FileText(QStringLiteral("价格 > 100"), 0x00FF00);
     SetFace(face.font, QStringLiteral("Noto Sans CJK SC"));
     face.font.lfItalic = 255;
-    DrawLineItem unknown = Segment(5, 1.0f, 6, 2.0f);
+    DrawLineItem unknown = FileSegment(5, 1.0f, 6, 2.0f);
     unknown.tool = 77;  // no shape: kept and written back
-    DrawLineItem oneOffset = Text(QStringLiteral("x"), 0x123456);
+    DrawLineItem oneOffset = FileText(QStringLiteral("x"), 0x123456);
     oneOffset.endOffset = 3.5;  // the end of a one-point object keeps its offset
-    const std::vector<DrawLineItem> items = {face, unknown, oneOffset, Segment(0x80000000u, 0.5f, 7, 1e7f)};
+    const std::vector<DrawLineItem> items = {face, unknown, oneOffset, FileSegment(0x80000000u, 0.5f, 7, 1e7f)};
     const QString text = FormatDrawLines(items);
     const std::vector<DrawLineItem> back = ParseDrawLines(text, kChartKLine, kDarkBack);
     ASSERT_EQ(back.size(), items.size());
@@ -242,7 +242,7 @@ TEST_F(DrawFilesOnDisk, PathPerKindPeriodAndPane)
 
 TEST_F(DrawFilesOnDisk, WriteReadAndRefuseAnUnsafeUser)
 {
-    const std::vector<DrawLineItem> items = {Segment(100, 1.0f, 200, 2.0f), Text(QStringLiteral("t"), 0x0000FF)};
+    const std::vector<DrawLineItem> items = {FileSegment(100, 1.0f, 200, 2.0f), FileText(QStringLiteral("t"), 0x0000FF)};
     const QString path = DrawLineFilePath(kChartTick, 42, 0, 0, true);
     ASSERT_TRUE(WriteDrawLineFile(path, items));
     QFile file(path);
@@ -284,13 +284,13 @@ TEST_F(DrawFilesOnDisk, PaneSaveAndLoadFollowTheChartsProduct)
     FakeDrawHost host = FakeDrawHost::Fixture(kChartTimeSharing, 240);
     host.codeId = 5005;
     const uint32_t minute3 = uint32_t(host.times[3]);
-    std::vector<DrawLineItem> items = {Segment(minute3, 101.0f, minute3 + 600, 99.0f)};
+    std::vector<DrawLineItem> items = {FileSegment(minute3, 101.0f, minute3 + 600, 99.0f)};
     items[0].beginOffset = 2.0;
     ASSERT_TRUE(SavePaneDrawLines(kChartTimeSharing, host, 2, items));
     EXPECT_TRUE(QFileInfo::exists(m_data.path() + QStringLiteral("/UserData/drawer/FenShi_DrawLineData/5005_2.xml")));
 
     CFenShiDrawLine renderer;
-    std::vector<DrawLineItem> loaded = {Segment(1, 1.0f, 2, 2.0f), Segment(3, 3.0f, 4, 4.0f)};
+    std::vector<DrawLineItem> loaded = {FileSegment(1, 1.0f, 2, 2.0f), FileSegment(3, 3.0f, 4, 4.0f)};
     LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
     ASSERT_EQ(loaded.size(), 1u);  // the list is replaced
     EXPECT_EQ(loaded[0].beginTime, minute3 + 120);  // folded by the conversion
@@ -306,7 +306,7 @@ TEST_F(DrawFilesOnDisk, CustomMultiplesOfOnePeriodShareTheFile)
     FakeDrawHost host = FakeDrawHost::Fixture(kChartKLine, 100);
     host.period = 16;
     host.multiple = 8;
-    ASSERT_TRUE(SavePaneDrawLines(kChartKLine, host, 1, {Segment(1, 1.0f, 2, 2.0f)}));
+    ASSERT_TRUE(SavePaneDrawLines(kChartKLine, host, 1, {FileSegment(1, 1.0f, 2, 2.0f)}));
     EXPECT_TRUE(QFileInfo::exists(m_data.path() + QStringLiteral("/UserData/drawer/DrawLineData/7001_16_1.xml")));
     host.multiple = 3;
     CKLineData store;

@@ -37,7 +37,7 @@ FakeDrawHost KLineHost()
     return host;
 }
 
-DrawLineItem Object(int tool, uint32_t t1, double o1, float p1, uint32_t t2, double o2, float p2)
+DrawLineItem ModelObject(int tool, uint32_t t1, double o1, float p1, uint32_t t2, double o2, float p2)
 {
     DrawLineItem item;
     item.tool = tool;
@@ -69,11 +69,11 @@ TEST_F(PixelConversion, OffsetFoldsIntoTheMinuteAndIsSavedSo)
     FakeDrawHost host = FenShiHost();
     CFenShiDrawLine renderer;
     std::vector<DrawLineItem> items = {
-        Object(ToolSegment, kMinute0, 12.6, 100.0f, kMinute0 + 30 * 60, 0.0, 95.0f),
+        ModelObject(ToolSegment, kMinute0, 12.6, 100.0f, kMinute0 + 30 * 60, 0.0, 95.0f),
         // An earlier day's drawing: hidden, and written back unchanged.
-        Object(ToolSegment, kMinute0 - 86400, 0.0, 100.0f, kMinute0 + 60, 0.0, 100.0f),
+        ModelObject(ToolSegment, kMinute0 - 86400, 0.0, 100.0f, kMinute0 + 60, 0.0, 100.0f),
         // An offset past the day: the step fails, the object is skipped and kept.
-        Object(ToolHorizontal, kMinute0 + 90 * 60, 20.0, 101.0f, 0, 0.0, 0.0f),
+        ModelObject(ToolHorizontal, kMinute0 + 90 * 60, 20.0, 101.0f, 0, 0.0, 0.0f),
     };
     const QString hiddenBefore = FormatDrawLines({items[1], items[2]});
     const CDrawPixelConverter conv(kChartTimeSharing, &host, 0);
@@ -132,7 +132,7 @@ TEST_F(PixelConversion, SnapAndArrowShiftPerKind)
 
     // An arrow's begin x is 8 pixels left of its snapped minute.
     CFenShiDrawLine renderer;
-    std::vector<DrawLineItem> items = {Object(ToolUpArrow, kMinute0 + 600, 0.0, 100.0f, 0, 0.0, 0.0f)};
+    std::vector<DrawLineItem> items = {ModelObject(ToolUpArrow, kMinute0 + 600, 0.0, 100.0f, 0, 0.0, 0.0f)};
     ASSERT_TRUE(UpdatePixelCoords(CDrawPixelConverter(kChartTimeSharing, &fenshi, 0), items, renderer));
     EXPECT_EQ(items[0].beginX, 66 + 25 - 8);
 }
@@ -143,7 +143,7 @@ TEST_F(PixelConversion, KLineObjectFollowsScrollingAndSelection)
     ASSERT_TRUE(host.FillBarStore(m_store));
     CKlineDrawLine renderer;
     // Placed at bar 100 + 20 whole bars, ending at bar 130.
-    std::vector<DrawLineItem> items = {Object(ToolSegment, kDay0 + 100 * 86400, 20.0, 100.0f,
+    std::vector<DrawLineItem> items = {ModelObject(ToolSegment, kDay0 + 100 * 86400, 20.0, 100.0f,
                                               kDay0 + 130 * 86400, 0.0, 100.0f)};
     auto convert = [&] { return UpdatePixelCoords(CDrawPixelConverter(kChartKLine, &host, 0, &m_store), items, renderer); };
     ASSERT_TRUE(convert());
@@ -167,7 +167,7 @@ TEST_F(PixelConversion, KLineObjectFollowsScrollingAndSelection)
     EXPECT_EQ(selected.x2, items[0].endX);
 
     // A bar the store lacks hides the object and changes nothing.
-    items.push_back(Object(ToolSegment, kDay0 + 110 * 86400 + 5, 0.0, 100.0f, kDay0 + 120 * 86400, 0.0, 100.0f));
+    items.push_back(ModelObject(ToolSegment, kDay0 + 110 * 86400 + 5, 0.0, 100.0f, kDay0 + 120 * 86400, 0.0, 100.0f));
     ASSERT_TRUE(convert());
     EXPECT_EQ(renderer.Shapes().size(), 1u);
     EXPECT_EQ(items[1].beginTime, kDay0 + 110 * 86400 + 5);
@@ -288,8 +288,8 @@ TEST_F(PixelConversion, ZoomKeepsCycleSpacingInWholeBars)
     CKlineDrawLine renderer;
     const uint32_t hiddenTime = kDay0 + 20 * 86400;
     std::vector<DrawLineItem> items = {
-        Object(ToolCycleLines, kDay0 + 110 * 86400, 0.0, 100.0f, kDay0 + 115 * 86400, 0.0, 100.0f),
-        Object(ToolCycleLines, hiddenTime, 0.0, 101.0f, hiddenTime + 5 * 86400, 0.0, 101.0f),
+        ModelObject(ToolCycleLines, kDay0 + 110 * 86400, 0.0, 100.0f, kDay0 + 115 * 86400, 0.0, 100.0f),
+        ModelObject(ToolCycleLines, hiddenTime, 0.0, 101.0f, hiddenTime + 5 * 86400, 0.0, 101.0f),
     };
     std::vector<uint8_t> shown;
     ASSERT_TRUE(UpdatePixelCoords(CDrawPixelConverter(kChartKLine, &host, 0, &m_store), items, renderer, &shown));
@@ -330,7 +330,7 @@ TEST_F(PixelConversion, RescaleUndoesTheCoordinateType)
         host.panes[0].priceBottom = c.bottom;
         CKlineDrawLine renderer;
         std::vector<DrawLineItem> items = {
-            Object(ToolCycleLines, kDay0 + 110 * 86400, 0.0, c.price, kDay0 + 112 * 86400, 0.0, c.price)};
+            ModelObject(ToolCycleLines, kDay0 + 110 * 86400, 0.0, c.price, kDay0 + 112 * 86400, 0.0, c.price)};
         std::vector<uint8_t> shown;
         const CDrawPixelConverter conv(kChartKLine, &host, 0, &m_store);
         ASSERT_TRUE(UpdatePixelCoords(conv, items, renderer, &shown));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,8 @@ struct FuzzCharts {
         for (ChartKind k : {kChartKLine, kChartTimeSharing, kChartTick})
             hosts[k] = ElementAxisDrawHost::Fixture(k, 300);
         hosts[kChartKLine].FillBarStore(store);
+        for (ChartKind k : {kChartKLine, kChartTimeSharing, kChartTick})
+            renderers.push_back(std::make_unique<CShapeRenderer>(k));
     }
     int argc = 1;
     char name[16] = "drawing_fuzz";
@@ -33,13 +36,29 @@ struct FuzzCharts {
     std::unique_ptr<QGuiApplication> app;
     ElementAxisDrawHost hosts[3];
     CKLineData store;
+    // Made once: a renderer loads fonts, which Qt keeps for the process.
+    std::vector<std::unique_ptr<CShapeRenderer>> renderers;
 };
+
+FuzzCharts& Charts()
+{
+    static FuzzCharts charts;
+    return charts;
+}
 
 }  // namespace
 
+// The application, the fixture charts and the renderers before the first
+// input, so what Qt keeps for the process is no leak of an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Charts();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzCharts charts;
+    FuzzCharts& charts = Charts();
     if (size > size_t(CXmlDocument::kMaxLength))
         return 0;
     const QString text = DecodeXmlUtf8(reinterpret_cast<const char*>(data), size);
@@ -47,10 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<DrawLineItem> items = ParseDrawLines(text, kind, 0x1A1A1A);
     const QString written = FormatDrawLines(items);
     const std::vector<DrawLineItem> again = ParseDrawLines(written, kind, 0x1A1A1A);
-    if (again.size() != items.size() || FormatDrawLines(again) != written)
+    const bool readable = written.size() <= CXmlDocument::kMaxLength;
+    if (readable && (again.size() != items.size() || FormatDrawLines(again) != written))
         std::abort();
 
-    CShapeRenderer renderer(kind);
+    CShapeRenderer& renderer = *charts.renderers[size_t(kind)];
     for (int pane : {0, 3}) {
         renderer.SetOwner(&charts.hosts[kind], pane);
         const CDrawPixelConverter conv(kind, &charts.hosts[kind], pane, &charts.store);
