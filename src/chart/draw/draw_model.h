@@ -68,6 +68,11 @@ int CommandToTool(int command);
 int ToolToCommand(int code);
 // True for the twelve one-point codes only; every other value is two-point.
 bool IsOnePointTool(int code);
+// The six arrow codes (19, 20, 29-32).
+constexpr bool IsArrowTool(int code)
+{
+    return code == ToolUpArrow || code == ToolDownArrow || (code >= ToolUpRightArrow && code <= ToolDownLeftArrow);
+}
 
 // Byte-wise exclusive or of two colours: what an inverting copy of ink a
 // shows on background b.

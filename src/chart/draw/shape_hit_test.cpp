@@ -21,11 +21,6 @@ bool WithinTolerance(int64_t a, int64_t b, int tolerance = kLineHitTolerance)
     return a - b <= tolerance && b - a <= tolerance;
 }
 
-bool IsArrowTool(int code)
-{
-    return code == ToolUpArrow || code == ToolDownArrow || (code >= ToolUpRightArrow && code <= ToolDownLeftArrow);
-}
-
 bool Between(int64_t v, int64_t a, int64_t b)
 {
     return v >= std::min(a, b) && v <= std::max(a, b);

@@ -89,6 +89,12 @@ public:
     int GetChartWidth() const override { return m_nWidth; }
     int GetDataCount() const override { return int(m_shownPoints.size()); }
     double GetElementPitch() const override { return m_dPixelsPerMinute; }
+    // The drawing tools' element axis: every minute of the shown days.
+    uint32_t GetElementTime(int index) const override
+    {
+        return index >= 0 && size_t(index) < m_shownPoints.size() ? m_shownPoints[size_t(index)]->time : 0;
+    }
+    int32_t GetCodeId() const override { return m_nCodeId; }
 
     // --- state the view and the later parts read ---
     CVirtualScreen* m_pHost = nullptr;

@@ -82,6 +82,23 @@ public:
     // Pixels between two elements (minutes, ticks, or bar width + gap).
     virtual double GetElementPitch() const { return 0.0; }
     virtual int GetBarWidth() const { return 0; }
+
+    // The element axis the drawn objects are kept on: the elements the
+    // tools consider (the minute list, the visible bars or ticks) are the
+    // indexes first .. first + count - 1, in time order, at BarToX.
+    virtual int GetFirstVisible() const { return 0; }
+    virtual int GetVisibleCount() const { return GetDataCount(); }
+    virtual uint32_t GetElementTime(int) const { return 0; }
+    // The pane's axis value at y (no coordinate type undone).
+    virtual float YToAxis(double y, int pane) const { return YToPrice(y, pane); }
+    // 0 prices, 1 percent, 2 log10 (the K-line chart's price pane).
+    virtual int GetCoordinateType() const { return 0; }
+    virtual float GetFirstVisibleOpen() const { return 0.0f; }
+    // What the K-line store counts bars with: product, period code and the
+    // custom multiple (0 for the fixed periods).
+    virtual int32_t GetCodeId() const { return 0; }
+    virtual int GetPeriodCode() const { return 0; }
+    virtual int GetCustomMultiple() const { return 0; }
 };
 
 class IChartDrawManager {

@@ -134,7 +134,7 @@ public:
     double PriceToY(float axisValue, int pane) const override;
     // PriceToY as a pixel row (a NaN value gives the pane's base row).
     int PriceToPixel(float axisValue, int pane) const;
-    float YToAxis(double y, int pane) const;
+    float YToAxis(double y, int pane) const override;
     float YToPrice(double y, int pane) const override;
     bool HitTest(int x, int y, int& pane, int& zone) const;
     void LayoutPanes();
@@ -157,6 +157,18 @@ public:
     int GetDataCount() const override;
     double GetElementPitch() const override { return m_nBarWidth + m_nGap; }
     int GetBarWidth() const override { return m_nBarWidth; }
+    // The drawing tools' element axis: the visible bars.
+    int GetFirstVisible() const override { return m_buffer.windowStart; }
+    int GetVisibleCount() const override { return HasBars() ? m_buffer.count : 0; }
+    uint32_t GetElementTime(int index) const override
+    {
+        return HasBars() && index >= 0 && index < m_buffer.windowStart + m_buffer.count ? BarTime(index) : 0;
+    }
+    int GetCoordinateType() const override { return m_nCoordinateType; }
+    float GetFirstVisibleOpen() const override { return HasBars() ? m_buffer.bars[m_buffer.windowStart].open : 0.0f; }
+    int32_t GetCodeId() const override { return m_nCodeId; }
+    int GetPeriodCode() const override { return m_nPeriod; }
+    int GetCustomMultiple() const override { return kline_period::MultipleOf(uint32_t(m_nPeriod), Multiples()); }
 
     // --- loading, ranges, refresh ---
     // mode 1 is the flipped second pass; 1 when bars are present.

@@ -15,6 +15,7 @@
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
+#include "chart/draw/tools/draw_probe_conversion.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command == QLatin1String("convert") || command == QLatin1String("roundtrip"))
+        return RunDrawProbeConversion(command, args);
     const bool hit = command == QLatin1String("hit");
     if (!hit && command != QLatin1String("shot"))
         return Usage("the command is shot or hit");

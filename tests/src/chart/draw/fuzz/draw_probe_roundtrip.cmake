@@ -1,0 +1,10 @@
+# Runs draw-probe roundtrip on IN and fails unless OUT has the same bytes.
+execute_process(COMMAND ${PROBE} roundtrip ${IN} --kind fenshi --out ${OUT} --bars 240 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "draw-probe roundtrip exited ${rc}")
+endif()
+file(READ ${IN} expected HEX)
+file(READ ${OUT} got HEX)
+if(NOT expected STREQUAL got)
+  message(FATAL_ERROR "${OUT} differs from ${IN}")
+endif()
