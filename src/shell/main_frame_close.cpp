@@ -7,7 +7,6 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
-#include "login/login_windows.h"
 #include "shell/exit_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
@@ -20,6 +19,7 @@
 namespace {
 constexpr int kTextLatestPageOrdinal = 4135;
 IFrameCloseCalls* g_frameCloseCalls = nullptr;
+std::function<void()> g_loginWindowsTeardown;
 }  // namespace
 
 bool IFrameCloseCalls::WorkspaceShown()
@@ -126,8 +126,8 @@ void IFrameCloseCalls::DestroyTradingModule()
 
 void IFrameCloseCalls::DestroyLoginWindows()
 {
-    if (!LoginWindowsDestroyed())
-        ::DestroyLoginWindows();
+    if (g_loginWindowsTeardown)
+        g_loginWindowsTeardown();
 }
 
 void IFrameCloseCalls::Quit() { QCoreApplication::quit(); }
@@ -139,6 +139,8 @@ IFrameCloseCalls* GetFrameCloseCalls()
 }
 
 void SetFrameCloseCalls(IFrameCloseCalls* calls) { g_frameCloseCalls = calls; }
+
+void SetLoginWindowsTeardown(std::function<void()> teardown) { g_loginWindowsTeardown = std::move(teardown); }
 
 MainFrameClose::MainFrameClose(CMainFrame& frame, CMainFrameTray* tray) : m_frame(frame), m_tray(tray)
 {

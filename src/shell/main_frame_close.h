@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class CMainFrame;
 class CMainFrameTray;
 class CMainView;
@@ -47,6 +49,9 @@ public:
 };
 // The calls in use (the default until one is set); never null.
 IFrameCloseCalls* GetFrameCloseCalls();
+// How the default calls tear down the login side's window holder (set by
+// the composition root; none: nothing to tear down).
+void SetLoginWindowsTeardown(std::function<void()> teardown);
 void SetFrameCloseCalls(IFrameCloseCalls* calls);
 
 class MainFrameClose : public QObject {
