@@ -11,6 +11,8 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+
 namespace {
 
 // Draws and measures the items of every CPngMenu from their records.
@@ -34,10 +36,11 @@ public:
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (type != CT_MenuItem || !menu || !item)
             return QProxyStyle::sizeFromContents(type, option, size, widget);
-        tagPNGMENUITEM separator;
-        separator.kind = tagPNGMENUITEM::Separator;
-        tagPNGMENUITEM plain;
-        return menu->MeasureItem(item->menuItemType == QStyleOptionMenuItem::Separator ? separator : plain);
+        tagPNGMENUITEM record;
+        record.kind = item->menuItemType == QStyleOptionMenuItem::Separator ? tagPNGMENUITEM::Separator
+                                                                           : tagPNGMENUITEM::Command;
+        record.text = item->text;
+        return menu->MeasureItem(record);
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -94,7 +97,7 @@ public:
             p.setFont(menu.ItemFont());
             p.setPen(platform::ToQColor(enabled ? RGB(0x33, 0x33, 0x33) : RGB(0x80, 0x80, 0x80)));
             const QFontMetrics metrics(menu.ItemFont());
-            p.drawText(QPoint(r.left() + 46, r.top() + 6 + metrics.ascent()), record->text);
+            p.drawText(QPoint(r.left() + CPngMenu::kTextLeft, r.top() + 6 + metrics.ascent()), record->text);
         }
         if (record && !record->icon.isNull())
             p.drawImage(QPoint(r.left() + 10, r.top() + (r.height() - record->icon.height()) / 2), record->icon);
@@ -223,7 +226,9 @@ QSize CPngMenu::MeasureItem(const tagPNGMENUITEM& item) const
 {
     if (item.kind == tagPNGMENUITEM::Separator)
         return QSize(kSeparatorWidth, kSeparatorHeight);
-    return m_itemSize;
+    // Wider than the owner's size when the text would be cut.
+    const int textRight = kTextLeft + QFontMetrics(m_font).horizontalAdvance(item.text) + kTextLeft / 4;
+    return QSize(std::max(m_itemSize.width(), textRight), m_itemSize.height());
 }
 
 int CPngMenu::CommandOf(const QAction* action) { return action ? action->data().toInt() : 0; }

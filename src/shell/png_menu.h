@@ -34,6 +34,7 @@ public:
     static constexpr uint32_t MF_SEPARATOR = 0x800;
     static constexpr int kSeparatorWidth = 16;
     static constexpr int kSeparatorHeight = 2;
+    static constexpr int kTextLeft = 46;
 
     explicit CPngMenu(QWidget* parent = nullptr);
     ~CPngMenu() override;
@@ -58,7 +59,8 @@ public:
     tagPNGMENUITEM* Item(int position) const;
     // The record of an action of this menu; null for a foreign one.
     tagPNGMENUITEM* ItemOf(const QAction* action) const;
-    // The size an item measures: separators 16 x 2 whatever was proposed.
+    // The size an item measures: separators 16 x 2 whatever was proposed,
+    // other items the owner's size, wider where their text needs it.
     QSize MeasureItem(const tagPNGMENUITEM& item) const;
     // The command of a chosen action (0 when none).
     static int CommandOf(const QAction* action);
