@@ -11,12 +11,12 @@
 #include <QPainter>
 
 namespace {
-constexpr int kTextCaption = 4153, kTextQuestion = 4653;
-constexpr int kTextOk = 23711, kTextCancel = 23714;
+constexpr int kExitTextCaption = 4153, kExitTextQuestion = 4653;
+constexpr int kExitTextOk = 23711, kExitTextCancel = 23714;
 // The dialog's own controls the buttons take the place of.
-constexpr int kTextControlOk = 4649, kTextControlCancel = 4975;
-constexpr int kIconResource = 695;
-constexpr int kButtonWidth = 72, kButtonHeight = 26;
+constexpr int kExitTextControlOk = 4649, kExitTextControlCancel = 4975;
+constexpr int kExitIconResource = 695;
+constexpr int kExitButtonWidth = 72, kExitButtonHeight = 26;
 }  // namespace
 
 CExitMarket::CExitMarket(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
@@ -24,21 +24,21 @@ CExitMarket::CExitMarket(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemp
     setObjectName(QStringLiteral("exitMarket"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setWindowTitle(LoadLangString(kTextCaption));
+    setWindowTitle(LoadLangString(kExitTextCaption));
     m_textFont = FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 14, 400));
     m_buttonFont = FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 13, 400));
-    m_icon = paint::LoadPngResource(kIconResource);
+    m_icon = paint::LoadPngResource(kExitIconResource);
     if (!GetTradeDialogResources().loaded)
         LoadTradeDialogResources();
 
-    const int top = kHeight - kButtonHeight - 16;
+    const int top = kHeight - kExitButtonHeight - 16;
     const int gap = 20;
-    const int left = (kWidth - 2 * kButtonWidth - gap) / 2;
-    m_ok.Create(LoadLangString(kTextOk), QRect(left, top, kButtonWidth, kButtonHeight), this, 1, kOkMessage);
-    m_cancel.Create(LoadLangString(kTextCancel), QRect(left + kButtonWidth + gap, top, kButtonWidth, kButtonHeight),
+    const int left = (kWidth - 2 * kExitButtonWidth - gap) / 2;
+    m_ok.Create(LoadLangString(kExitTextOk), QRect(left, top, kExitButtonWidth, kExitButtonHeight), this, 1, kOkMessage);
+    m_cancel.Create(LoadLangString(kExitTextCancel), QRect(left + kExitButtonWidth + gap, top, kExitButtonWidth, kExitButtonHeight),
                     this, 2, kCancelMessage);
-    m_ok.setAccessibleName(LoadLangString(kTextControlOk));
-    m_cancel.setAccessibleName(LoadLangString(kTextControlCancel));
+    m_ok.setAccessibleName(LoadLangString(kExitTextControlOk));
+    m_cancel.setAccessibleName(LoadLangString(kExitTextControlCancel));
     const bool light = GetUserUsageHabit()->m_nTheme == 1;
     m_ok.m_image.SetImage(light ? 640 : 645, 3, 1, QStringLiteral("png"));
     m_cancel.m_image.SetImage(light ? 641 : 644, 3, 1, QStringLiteral("png"));
@@ -54,7 +54,7 @@ int CExitMarket::DoModal() { return exec(); }
 
 QPoint CExitMarket::IconPosition() const { return QPoint(width() / 3 - 5, 40); }
 
-QString CExitMarket::Question() const { return LoadLangString(kTextQuestion); }
+QString CExitMarket::Question() const { return LoadLangString(kExitTextQuestion); }
 
 platform::LRESULT CExitMarket::OnWindowMessage(const platform::WindowMessage& m)
 {

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kTextDemo = 7163, kTextReal = 7160;
-constexpr int kTextSwitchReal = 90523, kTextSwitchDemo = 90524, kTextGuest = 90525;
+constexpr int kStripTextDemo = 7163, kStripTextReal = 7160;
+constexpr int kStripTextSwitchReal = 90523, kStripTextSwitchDemo = 90524, kStripTextGuest = 90525;
 
 struct TopStripButton {
     int id;
@@ -172,9 +172,9 @@ void CTopLogoWnd::UpdateAccountModeText()
         return;
     QString text;
     if (GetTopStripCalls()->IsGuestLogin())
-        text = LoadLangString(kTextGuest);
+        text = LoadLangString(kStripTextGuest);
     else
-        text = CTextRes::GetInstance()->LoadStringW(GetConfig()->m_bDemo ? kTextDemo : kTextReal);
+        text = CTextRes::GetInstance()->LoadStringW(GetConfig()->m_bDemo ? kStripTextDemo : kStripTextReal);
     sw->setWindowTitle(text);
     sw->update();
 }
@@ -334,9 +334,9 @@ void CTopLogoWnd::ShowSwitchMenu()
         return;
     CPopupMenu menu;
     if (GetConfig()->m_bDemo)
-        menu.AppendItem(kCmdDemoToReal, LoadLangString(kTextSwitchReal));
+        menu.AppendItem(kCmdDemoToReal, LoadLangString(kStripTextSwitchReal));
     else
-        menu.AppendItem(kCmdRealToDemo, LoadLangString(kTextSwitchDemo));
+        menu.AppendItem(kCmdRealToDemo, LoadLangString(kStripTextSwitchDemo));
     const CPngButtonEx* sw = Button(kSwitchId);
     const QPoint at = sw ? sw->mapToGlobal(QPoint(0, sw->height())) : mapToGlobal(QPoint(0, height()));
     menu.Track(at, this, false);

@@ -17,9 +17,9 @@
 #include <QSystemTrayIcon>
 
 namespace {
-constexpr int kTextMainTitle = 3;
-constexpr int kTextMainWindow = 90520, kTextClientCentre = 90521, kTextExit = 90522;
-constexpr int kTextDeposit = 7072;  // the text library's
+constexpr int kTrayTipText = 3;
+constexpr int kTrayTextMainWindow = 90520, kTrayTextClientCentre = 90521, kTrayTextExit = 90522;
+constexpr int kTrayTextDeposit = 7072;  // the text library's
 }  // namespace
 
 CMainFrameTray::CMainFrameTray(CMainFrame& frame) : m_frame(frame) {}
@@ -37,7 +37,7 @@ void CMainFrameTray::InitTray()
                 ShowMenuAtCursor();
         });
     }
-    m_icon->setToolTip(GetClientConfig()->GetText(kTextMainTitle));
+    m_icon->setToolTip(GetClientConfig()->GetText(kTrayTipText));
     if (GetFrameCloseCalls()->SystemTrayAvailable())
         m_icon->show();
     WriteLog(1, "cmainframe inittray ...");
@@ -71,10 +71,10 @@ CPngMenu* CMainFrameTray::BuildTrayMenu()
         bool realOnly;
     };
     const Row rows[] = {
-        {kCmdMainWindow, LoadLangString(kTextMainWindow), "Img/main_icon.png", false},
-        {kCmdClientCentre, LoadLangString(kTextClientCentre), "Img/contact_icon.png", true},
-        {kCmdDeposit, CTextRes::GetInstance()->LoadStringW(kTextDeposit), "Img/deposit_icon.png", true},
-        {kCmdExit, LoadLangString(kTextExit), "Img/exit_icon.png", false},
+        {kCmdMainWindow, LoadLangString(kTrayTextMainWindow), "Img/main_icon.png", false},
+        {kCmdClientCentre, LoadLangString(kTrayTextClientCentre), "Img/contact_icon.png", true},
+        {kCmdDeposit, CTextRes::GetInstance()->LoadStringW(kTrayTextDeposit), "Img/deposit_icon.png", true},
+        {kCmdExit, LoadLangString(kTrayTextExit), "Img/exit_icon.png", false},
     };
     for (const Row& row : rows) {
         if (row.realOnly && demo)
