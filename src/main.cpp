@@ -34,6 +34,7 @@
 #include "quote/view/report_view.h"
 #include "web/web_views_standin.h"
 #include "shell/main_frame.h"
+#include "shell/main_frame_close.h"
 #include "shell/main_frame_service.h"
 #include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
@@ -76,6 +77,11 @@ public:
             return windows ? windows->GetNetTipWnd() : nullptr;
         });
         frame->PlaceNetTip();
+        // Leaving the program tears the login side's windows down.
+        SetLoginWindowsTeardown([] {
+            if (!LoginWindowsDestroyed())
+                DestroyLoginWindows();
+        });
         frame->Commands().FrameTable().Add(kCmdServerSpeedTest, [](int) {
             CDlgTestServerSpeed dialog;
             dialog.DoModal();

@@ -14,6 +14,7 @@
 #include "shell/draw_tool_palette.h"
 #include "shell/frame_commands.h"
 #include "shell/frame_event_filter.h"
+#include "shell/main_frame_close.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
@@ -21,8 +22,10 @@
 #include "shell/pane_manager.h"
 #include "shell/skin_manager.h"
 #include "shell/title_bar.h"
+#include "shell/tray_icon.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHideEvent>
 #include <QGuiApplication>
@@ -185,6 +188,9 @@ bool CMainFrame::OnCreate()
     m_filter = std::make_unique<FrameEventFilter>(this);
     qApp->installEventFilter(m_filter.get());
     m_lastState = windowState();
+    m_tray = std::make_unique<CMainFrameTray>(*this);
+    m_tray->InitTray();
+    m_close = std::make_unique<MainFrameClose>(*this, m_tray.get());
     WriteLog(1, "cmainframe oncreate end...");
     return true;
 }
@@ -378,6 +384,15 @@ void CMainFrame::moveEvent(QMoveEvent* e)
     PlaceNetTip();
     if (m_paneTracker)
         m_paneTracker->Reposition();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    if (m_close && !m_close->OnClose()) {
+        e->ignore();
+        return;
+    }
+    MessageWindow<QMainWindow>::closeEvent(e);
 }
 
 bool CMainFrame::TrackMouseMessage(QObject* watched, QEvent* event)

@@ -15,6 +15,8 @@
 #include <memory>
 
 class CDrawToolPalette;
+class CMainFrameTray;
+class MainFrameClose;
 class FrameCommands;
 class CMainView;
 class CTitlBar;
@@ -139,6 +141,9 @@ public:
     // Layout and repaint after a skin or style change.
     void RefreshSkin();
     FrameCommands* FrameCommandHandlers() const { return m_commands.get(); }
+    // The notification-area icon and the close path (main_frame_close.h).
+    CMainFrameTray* Tray() const { return m_tray.get(); }
+    MainFrameClose* ClosePath() const { return m_close.get(); }
 
     int m_nShown = 0;
     int m_activations = 0;
@@ -158,6 +163,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool Fail(Step step) const { return m_failStep == step; }
@@ -188,4 +194,6 @@ private:
     // Goes before the frame's children: the floating window remembers its size.
     std::unique_ptr<CPaneDragTracker> m_paneTracker;
     std::unique_ptr<FrameCommands> m_commands;
+    std::unique_ptr<CMainFrameTray> m_tray;
+    std::unique_ptr<MainFrameClose> m_close;
 };

@@ -1,9 +1,13 @@
 #include "shell/main_frame_service.h"
 
+#include "app/config/config.h"
+#include "shell/ad_image_cache.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/title_bar.h"
+#include "shell/top_strip.h"
 #include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
@@ -107,9 +111,24 @@ void MainFrameService::RequestExit()
     if (m_frame) {
         m_frame->m_bExitApp = true;
         m_frame->close();
+        return;
     }
     QCoreApplication::quit();
 }
+
+bool MainFrameService::AdvertForLogin(QString& link, QString& text, QString& imagePath)
+{
+    GetAdImageCache()->GetAd(CAdImageCache::kLoginPosition, GetConfig()->m_bDemo ? 1 : 0, text, link, imagePath);
+    return !imagePath.isEmpty();
+}
+
+void MainFrameService::LoadTopStripAds()
+{
+    if (m_frame && m_frame->TitleBar() && m_frame->TitleBar()->TopStrip())
+        m_frame->TitleBar()->TopStrip()->LoadAds();
+}
+
+bool MainFrameService::LoginEnable() { return ReadLoginEnable(); }
 
 bool MainFrameService::IsGridControl(QObject* receiver) { return dynamic_cast<CGridCtrl*>(receiver) != nullptr; }
 

@@ -27,9 +27,13 @@ public:
     void SetShownMarker(int shown) override;
     int DefaultModeMarker() override;
     void SetFirstLoginDialogOpen(bool open) override;
-    // Until the frame's own close path exists: the exit flag, the frame
-    // closed and the application quit.
+    // The exit flag and the frame's close (which quits); without a frame
+    // the application quits.
     void RequestExit() override;
+    // The advertisement cache and the login-source switch (ad_image_cache.h).
+    bool AdvertForLogin(QString& link, QString& text, QString& imagePath) override;
+    void LoadTopStripAds() override;
+    bool LoginEnable() override;
     // Hot keys treat the grid and its open editors by their own classes.
     bool IsGridControl(QObject* receiver) override;
     bool IsOpenGridEditor(QObject* receiver) override;

@@ -4,6 +4,8 @@
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
 #include "shell/main_view.h"
+#include "shell/title_bar.h"
+#include "shell/top_strip.h"
 
 void ShellHubCalls::RefreshAllChartViews()
 {
@@ -41,6 +43,12 @@ void ShellHubCalls::ClearAccountSwitched()
 {
     if (CMainFrame* frame = m_frame.Frame())
         frame->m_nDefaultMode = 0;
+}
+
+void ShellHubCalls::UpdateAccountModeText()
+{
+    if (CMainFrame* frame = m_frame.Frame(); frame && frame->TitleBar() && frame->TitleBar()->TopStrip())
+        frame->TitleBar()->TopStrip()->UpdateAccountModeText();
 }
 
 void ShellTradeViews::UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)

@@ -16,6 +16,7 @@ public:
     void ReloadMenusAndHotKeys() override;
     void SetAccountSwitched() override;
     void ClearAccountSwitched() override;
+    void UpdateAccountModeText() override;
 
 private:
     MainFrameService& m_frame;

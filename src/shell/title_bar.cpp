@@ -6,6 +6,7 @@
 #include "app/lang/lang_public.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/main_frame.h"
+#include "shell/top_strip.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -20,22 +21,6 @@ constexpr int kPicMainLogo = 4;
 constexpr int kPicMainLogoWhite = 5;
 constexpr int kTextRestore = 90461, kTextMinimize = 90462, kTextMaximize = 90463, kTextClose = 90464;
 }  // namespace
-
-CTopStripPlaceholder::CTopStripPlaceholder(CMainFrame* frame, QWidget* parent)
-    : MessageWindow<QWidget>(parent), m_frame(frame)
-{
-    setObjectName(QStringLiteral("topStrip"));
-}
-
-platform::LRESULT CTopStripPlaceholder::OnWindowMessage(const platform::WindowMessage& m)
-{
-    if (m.message == kToggleMaximize) {
-        ++m_toggleRequests;
-        if (m_frame)
-            m_frame->RequestSysCommand(m_frame->isMaximized() ? sc::Restore : sc::Maximize);
-    }
-    return 0;
-}
 
 CTitleLogo::CTitleLogo(QWidget* parent) : QWidget(parent)
 {
@@ -89,8 +74,8 @@ CTitlBar::CTitlBar(CMainFrame* frame) : QWidget(frame), m_frame(frame)
 bool CTitlBar::Create()
 {
     m_logo = new CTitleLogo(this);
-    m_strip = new CTopStripPlaceholder(m_frame, this);
-    return m_logo && m_strip;
+    m_strip = new CTopLogoWnd(m_frame, this);
+    return m_logo && m_strip->Create();
 }
 
 void CTitlBar::SetMenuBar(QMenuBar* menuBar)
@@ -137,6 +122,8 @@ void CTitlBar::Layout()
 
 void CTitlBar::ApplySkin()
 {
+    if (m_strip)
+        m_strip->ApplySkin(GetConfig()->m_nSkin);
     if (!m_menuBar)
         return;
     const QColor back = platform::ToQColor(GetColorManager()->GetColor(CLR_TITLE_BACK));
@@ -168,7 +155,7 @@ void CTitlBar::OnLogoPress(const QPoint& point)
 void CTitlBar::OnLogoDoubleClick(const QPoint& point)
 {
     if (m_logoArea.contains(point) && m_strip)
-        platform::PostWindowMessage(m_strip, CTopStripPlaceholder::kToggleMaximize);
+        platform::PostWindowMessage(m_strip, CTopLogoWnd::kMsgToggleMaximize);
 }
 
 QMenu* CTitlBar::BuildSystemMenu()

@@ -15,20 +15,7 @@
 class QMenu;
 
 class CMainFrame;
-
-// The top strip's place until the strip itself is built: it answers the
-// logo's double click (WM_USER+718) by having the frame maximise or restore.
-class CTopStripPlaceholder : public platform::MessageWindow<QWidget> {
-    Q_OBJECT
-public:
-    static constexpr uint32_t kToggleMaximize = platform::WM_USER + 718;
-    CTopStripPlaceholder(CMainFrame* frame, QWidget* parent);
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
-    int m_toggleRequests = 0;
-
-private:
-    CMainFrame* m_frame;
-};
+class CTopLogoWnd;
 
 class CTitleLogo : public QWidget {
     Q_OBJECT
@@ -71,7 +58,7 @@ public:
     QRect StripArea() const { return m_stripArea; }
     QRect SystemMenuArea() const { return m_sysMenuArea; }
     CTitleLogo* Logo() const { return m_logo; }
-    QWidget* TopStrip() const { return m_strip; }
+    CTopLogoWnd* TopStrip() const { return m_strip; }
 
     // From the logo, in the bar's coordinates.
     void OnLogoPress(const QPoint& point);
@@ -88,6 +75,6 @@ private:
     CMainFrame* m_frame;
     QPointer<QMenuBar> m_menuBar;
     CTitleLogo* m_logo = nullptr;
-    QWidget* m_strip = nullptr;
+    CTopLogoWnd* m_strip = nullptr;
     QRect m_logoArea, m_menuArea, m_stripArea, m_sysMenuArea;
 };

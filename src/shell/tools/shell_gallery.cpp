@@ -26,6 +26,7 @@
 #include "shell/tip_window.h"
 #include "shell/title_bar.h"
 #include "shell/tools_view.h"
+#include "shell/tools/top_strip_pages.h"
 #include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
@@ -309,6 +310,7 @@ int main(int argc, char** argv)
             std::unique_ptr<CMainFrame> frame = MakeFrame();
             save(frame->grab().toImage(), QDir(dir).filePath(QStringLiteral("frame.png")));
             save(frame->TitleBar()->grab().toImage(), QDir(dir).filePath(QStringLiteral("title-bar.png")));
+            top_strip_pages::SavePages(*frame, dir, save);
             if (CDrawToolPalette* palette = frame->Palette())
                 save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
             else

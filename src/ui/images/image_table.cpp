@@ -3,6 +3,7 @@
 // the names the program opens. Add a row to add a picture.
 #include "ui/images/image_painters.h"
 
+#include <tuple>
 #include <utility>
 
 namespace images {
@@ -214,6 +215,20 @@ std::vector<ImageSpec> BuildTable()
                                std::pair{"refreshdata", G::Refresh}})
         t.push_back(With(File(QStringLiteral("img/%1.png").arg(QLatin1String(name)), 66, 22, C, Glyphs), 3, false,
                          glyph, Tone::Accent));
+    // The title bar's top strip: window, mini-mode and dock buttons of 25 x 30
+    // (the dock 26), idle, pressed, hovered stacked; white skin, dark skin.
+    for (auto [white, dark, width, glyph] : {std::tuple{668, 5670, 25, G::Cross}, std::tuple{665, 5671, 25, G::Maximize},
+                                             std::tuple{667, 5669, 25, G::Restore}, std::tuple{666, 5672, 25, G::Minus},
+                                             std::tuple{663, 664, 25, G::Frame}, std::tuple{688, 687, 26, G::Panes}}) {
+        t.push_back(With(Png(white, width, 90, L, Glyphs), 3, true, glyph));
+        t.push_back(With(Png(dark, width, 90, D, Glyphs), 3, true, glyph));
+    }
+    // The exit question's icon and the tray menu's icons.
+    t.push_back(Tone_(Png(695, 32, 32, C, Icon), Tone::Accent, G::Question));
+    t.push_back(Tone_(File(QStringLiteral("Img/main_icon.png"), 16, 16, C, Icon), Tone::Accent, G::Panes));
+    t.push_back(Tone_(File(QStringLiteral("Img/contact_icon.png"), 16, 16, C, Icon), Tone::Neutral, G::Dot));
+    t.push_back(Tone_(File(QStringLiteral("Img/deposit_icon.png"), 16, 16, C, Icon), Tone::Up, G::Plus));
+    t.push_back(Tone_(File(QStringLiteral("Img/exit_icon.png"), 16, 16, C, Icon), Tone::Down, G::Cross));
     // Image strips of the skin folders, both skins.
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");

@@ -19,6 +19,7 @@
 #include "shell/main_frame_service.h"
 #include "shell/main_view.h"
 #include "shell/title_bar.h"
+#include "shell/top_strip.h"
 #include "trade/gui/waiting_box.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
@@ -273,12 +274,10 @@ TEST_F(MainFrameTest, LogoDoubleClickGoesToTheTopStripAndThePressOpensTheSystemM
 {
     auto frame = Shown();
     CTitlBar* bar = frame->TitleBar();
-    auto* strip = static_cast<CTopStripPlaceholder*>(bar->TopStrip());
     QTest::mouseDClick(bar->Logo(), Qt::LeftButton, {}, QPoint(100, 10));
-    EXPECT_EQ(strip->m_toggleRequests, 0) << "posted, not called";
+    EXPECT_FALSE(frame->isMaximized()) << "posted, not called";
     PumpEvents();
-    EXPECT_EQ(strip->m_toggleRequests, 1);
-    EXPECT_TRUE(frame->isMaximized()) << "until the strip exists the frame maximises itself";
+    EXPECT_TRUE(frame->isMaximized()) << "the top strip maximises the frame";
 
     QMenu* menu = bar->BuildSystemMenu();
     QStringList enabled;
