@@ -1,6 +1,7 @@
 # The drawing tools' renderer: the per-object cost of clipping and dispatch.
 if(TARGET chart_draw)
   trader_add_benchmark(bench_chart_draw SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_draw_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/chart_draw_cycles_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
                        LIBS chart_draw Qt6::Widgets)
 endif()

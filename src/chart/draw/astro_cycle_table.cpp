@@ -47,6 +47,96 @@ bool AstroFrameRepainted(const IChartDrawHost* owner, const paint::Rect& frame)
     return chart->m_pHost->IsWindowDirty(1, const_cast<CKLineWnd*>(chart), &frame);
 }
 
+// The table counts from the start, or from now when the start is 0 or has
+// no dates.
+int64_t ResolveAstroStart(int64_t start, int64_t now, bool& fromNow)
+{
+    fromNow = start == 0 || !AstroTableRepresentable(start);
+    return fromNow ? now : start;
+}
+
+// The texts of the last table painted. Each date asks the zone rules of
+// the local time: a repaint of an unchanged table asks nothing. The time
+// zone setting is part of the key, so a changed zone counts anew.
+const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
+{
+    struct Kept {
+        bool valid = false;
+        bool fromNow = false;
+        int64_t start = 0;
+        int64_t now = 0;
+        QByteArray zone;
+        AstroCycleTexts texts;
+    };
+    static Kept kept;
+    QByteArray zone = qgetenv("TZ");
+    if (kept.valid && kept.start == start && kept.zone == zone && (!kept.fromNow || kept.now == now))
+        return kept.texts;
+    kept.texts = MakeAstroCycleTexts(start, now);
+    ResolveAstroStart(start, now, kept.fromNow);
+    kept.valid = true;
+    kept.start = start;
+    kept.now = now;
+    kept.zone = std::move(zone);
+    return kept.texts;
+}
+
+// The frame and the texts of a table at (0, 0) of the DC.
+void PaintAstroTable(paint::Dc& dc, const AstroCycleTexts& texts, COLORREF colour, const QFont& font)
+{
+    {
+        LinePenScope pen(dc, paint::PenStyle::Solid, colour);
+        dc.SelectNullBrush();
+        dc.Rectangle(paint::Rect(0, 0, kAstroTableWidth, kAstroTableHeight));
+    }
+    dc.SetBkMode(paint::TRANSPARENT);
+    dc.SetTextColor(colour);
+    dc.SelectFont(font);
+    constexpr uint32_t format = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
+    dc.DrawText(texts.title, paint::Rect(0, 0, kAstroTableWidth, kAstroRowHeight), format);
+    for (int c = 0; c < 4; ++c) {
+        const int left = kAstroCellWidth * c;
+        int top = kAstroRowHeight;
+        dc.DrawText(texts.headings[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + kAstroRowHeight),
+                    format);
+        for (const auto& row : texts.rows) {
+            top += kAstroRowHeight;
+            dc.DrawText(row[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + kAstroRowHeight), format);
+        }
+    }
+}
+
+// The table as a picture with a transparent ground, copied over the chart:
+// laying out its 41 texts costs several times the whole drawing layer's
+// paint, and a repaint of an unchanged table lays out none. The label font
+// draws whole pixels, so the copy shows exactly the colour.
+const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const QFont& font)
+{
+    struct Kept {
+        AstroCycleTexts shown;
+        COLORREF colour = 0;
+        QFont font;
+        QImage image;
+    };
+    static Kept kept;
+    const AstroCycleTexts& texts = AstroTextsFor(start, now);
+    if (!kept.image.isNull() && kept.colour == colour && kept.font == font
+        && kept.font.styleStrategy() == font.styleStrategy() && kept.shown.title == texts.title
+        && kept.shown.rows == texts.rows)
+        return kept.image;
+    QImage image(kAstroTableWidth, kAstroTableHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        paint::Dc mem(&image);
+        PaintAstroTable(mem, texts, colour, font);
+    }
+    kept.shown = texts;
+    kept.colour = colour;
+    kept.font = font;
+    kept.image = std::move(image);
+    return kept.image;
+}
+
 }  // namespace
 
 QString AstroDateText(int64_t seconds)
@@ -62,8 +152,8 @@ QString AstroDateText(int64_t seconds)
 
 AstroCycleTexts MakeAstroCycleTexts(int64_t start, int64_t now)
 {
-    if (start == 0 || !AstroTableRepresentable(start))
-        start = now;
+    bool fromNow = false;
+    start = ResolveAstroStart(start, now, fromNow);
     AstroCycleTexts texts;
     texts.title = AstroDateText(start);
     for (size_t c = 0; c < kAstroCycleColumns.size(); ++c) {
@@ -83,34 +173,9 @@ void CShapeRenderer::DrawAstroCycles(paint::Dc* dc, int64_t startTime, COLORREF 
     if (!dc || !dc->IsValid())
         return;
     const paint::Rect plot = m_pOwner ? ComputePlotRect() : m_rcPlot;
-    const int left = plot.left, top = plot.top;
-    const paint::Rect frame(left, top, left + kAstroTableWidth, top + kAstroTableHeight);
+    const paint::Rect frame(plot.left, plot.top, plot.left + kAstroTableWidth, plot.top + kAstroTableHeight);
     if (!AstroFrameRepainted(m_pOwner, frame))
         return;
-    const AstroCycleTexts texts = MakeAstroCycleTexts(startTime, QDateTime::currentSecsSinceEpoch());
-    {
-        LinePenScope pen(*dc, paint::PenStyle::Solid, colour);
-        dc->SelectNullBrush();
-        dc->Rectangle(frame);
-    }
-    const int oldBkMode = dc->SetBkMode(paint::TRANSPARENT);
-    const COLORREF oldText = dc->SetTextColor(colour);
-    const QFont oldFont = dc->SelectFont(m_labelFont);
-    constexpr uint32_t format = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
-    dc->DrawText(texts.title, paint::Rect(left, top, left + kAstroTableWidth, top + kAstroRowHeight), format);
-    for (int c = 0; c < 4; ++c) {
-        const int cellLeft = left + kAstroCellWidth * c;
-        const int cellRight = cellLeft + kAstroCellWidth;
-        int cellTop = top + kAstroRowHeight;
-        dc->DrawText(texts.headings[size_t(c)], paint::Rect(cellLeft, cellTop, cellRight, cellTop + kAstroRowHeight),
-                     format);
-        for (size_t r = 0; r < texts.rows.size(); ++r) {
-            cellTop += kAstroRowHeight;
-            dc->DrawText(texts.rows[r][size_t(c)], paint::Rect(cellLeft, cellTop, cellRight, cellTop + kAstroRowHeight),
-                         format);
-        }
-    }
-    dc->SelectFont(oldFont);
-    dc->SetTextColor(oldText);
-    dc->SetBkMode(oldBkMode);
+    const QImage& table = AstroTableImage(startTime, QDateTime::currentSecsSinceEpoch(), colour, m_labelFont);
+    dc->DrawImage(frame.left, frame.top, table);
 }
