@@ -10,11 +10,13 @@
 // prints "hit CODE" for the first shape under the point, or "miss", and then
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
 // --out is optional and also paints the hit shape's handles.
+// tools, astro and shot --astro: draw_probe_gallery.h.
 // A malformed argument exits 2.
 #include "app/color/color_manager.h"
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
+#include "chart/draw/tools/draw_probe_gallery.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 
@@ -110,6 +112,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (IsDrawProbeGalleryCommand(command))
+        return RunDrawProbeGalleryCommand(command, args);
+    if (!TakeAstroShotOption(args))
+        return Usage("--astro is YYYY-MM-DD");
     const bool hit = command == QLatin1String("hit");
     if (!hit && command != QLatin1String("shot"))
         return Usage("the command is shot or hit");
