@@ -120,9 +120,9 @@ const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const
     };
     static Kept kept;
     const AstroCycleTexts& texts = AstroTextsFor(start, now);
-    if (!kept.image.isNull() && kept.colour == colour && kept.font == font
-        && kept.font.styleStrategy() == font.styleStrategy() && kept.shown.title == texts.title
-        && kept.shown.rows == texts.rows)
+    if (!kept.image.isNull() && kept.colour == colour && kept.font == font &&
+        kept.font.styleStrategy() == font.styleStrategy() && kept.shown.title == texts.title &&
+        kept.shown.rows == texts.rows)
         return kept.image;
     QImage image(kAstroTableWidth, kAstroTableHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

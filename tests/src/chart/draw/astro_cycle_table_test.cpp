@@ -1,5 +1,5 @@
-#include "app/color/color_manager.h"
 #include "chart/draw/astro_cycle_table.h"
+#include "app/color/color_manager.h"
 #include "chart/draw/shape_renderer.h"
 #include "chart/kline/kline_paint_style.h"
 #include "chart/kline/kline_wnd.h"
@@ -52,8 +52,8 @@ TEST(AstroCycleTableTest, DatesCountedFromTheStart)
     ZoneScope zone("Asia/Shanghai");
     const AstroCycleTexts t = MakeAstroCycleTexts(LocalMidnight(2024, 3, 1), 0);
     EXPECT_EQ(t.title, QStringLiteral("24-03-01"));
-    EXPECT_EQ(t.headings, (std::array<QString, 4>{QStringLiteral("Sun"), QStringLiteral("Moon"),
-                                                 QStringLiteral("Mer2"), QStringLiteral("Mer1")}));
+    EXPECT_EQ(t.headings, (std::array<QString, 4>{QStringLiteral("Sun"), QStringLiteral("Moon"), QStringLiteral("Mer2"),
+                                                  QStringLiteral("Mer1")}));
     EXPECT_EQ(t.rows[0][1], QStringLiteral("24-03-30"));
     const int sunDays[9] = {25, 35, 43, 56, 71, 90, 115, 146, 186};
     for (int r = 0; r < 9; ++r)
@@ -84,10 +84,10 @@ TEST(AstroCycleTableTest, StartsOutsideTheUsualRange)
         const char* title;
     };
     const Case cases[] = {
-        {0, "25-06-15"},                                       // 0 is now
-        {-86400, "69-12-31"},                                  // before 1970
-        {LocalMidnight(2150, 1, 2), "50-01-02"},               // after 2100
-        {std::numeric_limits<int64_t>::max(), "25-06-15"},     // no such date: now
+        {0, "25-06-15"},                                    // 0 is now
+        {-86400, "69-12-31"},                               // before 1970
+        {LocalMidnight(2150, 1, 2), "50-01-02"},            // after 2100
+        {std::numeric_limits<int64_t>::max(), "25-06-15"},  // no such date: now
         {std::numeric_limits<int64_t>::min(), "25-06-15"},
     };
     for (const Case& c : cases) {

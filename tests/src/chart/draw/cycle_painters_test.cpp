@@ -88,7 +88,9 @@ TEST(CyclePaintersTest, CycleLinesRepeatUpToButNotOnTheRightBorder)
     for (ChartKind kind : {kChartTimeSharing, kChartKLine, kChartTick}) {
         CycleFixture f(kind);
         const int x1 = f.plot.right - 300;
-        f.Direct([&](CShapeRenderer& r, paint::Dc& dc) { r.DrawCycleLines(dc, {x1, 400}, {x1 + 30, 300}, kCycleColour); });
+        f.Direct([&](CShapeRenderer& r, paint::Dc& dc) {
+            r.DrawCycleLines(dc, {x1, 400}, {x1 + 30, 300}, kCycleColour);
+        });
         EXPECT_EQ(f.InkedColumns(), Every(x1, 30, f.plot.right)) << "kind " << kind;
         // Solid from the top to the bottom of the plot.
         EXPECT_TRUE(f.Inked(x1, f.plot.top + 1));
@@ -198,8 +200,8 @@ TEST(CyclePaintersTest, FibonacciLabelsShowInTheObjectColour)
                 }
             }
             EXPECT_GT(ink, 5) << "skin " << skin << " kind " << kind;
-            EXPECT_EQ(seen, (std::set<QRgb>{platform::ToQColor(f.background).rgb(),
-                                            platform::ToQColor(kCycleColour).rgb()}))
+            EXPECT_EQ(seen,
+                      (std::set<QRgb>{platform::ToQColor(f.background).rgb(), platform::ToQColor(kCycleColour).rgb()}))
                 << "skin " << skin << " kind " << kind;
         }
     }
