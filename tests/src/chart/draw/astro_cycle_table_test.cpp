@@ -42,7 +42,7 @@ private:
     QByteArray m_old;
 };
 
-int64_t LocalMidnight(int y, int m, int d)
+int64_t AstroLocalMidnight(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0)).toSecsSinceEpoch();
 }
@@ -50,7 +50,7 @@ int64_t LocalMidnight(int y, int m, int d)
 TEST(AstroCycleTableTest, DatesCountedFromTheStart)
 {
     ZoneScope zone("Asia/Shanghai");
-    const AstroCycleTexts t = MakeAstroCycleTexts(LocalMidnight(2024, 3, 1), 0);
+    const AstroCycleTexts t = MakeAstroCycleTexts(AstroLocalMidnight(2024, 3, 1), 0);
     EXPECT_EQ(t.title, QStringLiteral("24-03-01"));
     EXPECT_EQ(t.headings, (std::array<QString, 4>{QStringLiteral("Sun"), QStringLiteral("Moon"), QStringLiteral("Mer2"),
                                                   QStringLiteral("Mer1")}));
@@ -78,7 +78,7 @@ TEST(AstroCycleTableTest, WholeDaysAcrossADaylightSavingChange)
 TEST(AstroCycleTableTest, StartsOutsideTheUsualRange)
 {
     ZoneScope zone("UTC");
-    const int64_t now = LocalMidnight(2025, 6, 15);
+    const int64_t now = AstroLocalMidnight(2025, 6, 15);
     struct Case {
         int64_t start;
         const char* title;
@@ -86,7 +86,7 @@ TEST(AstroCycleTableTest, StartsOutsideTheUsualRange)
     const Case cases[] = {
         {0, "25-06-15"},                                    // 0 is now
         {-86400, "69-12-31"},                               // before 1970
-        {LocalMidnight(2150, 1, 2), "50-01-02"},            // after 2100
+        {AstroLocalMidnight(2150, 1, 2), "50-01-02"},       // after 2100
         {std::numeric_limits<int64_t>::max(), "25-06-15"},  // no such date: now
         {std::numeric_limits<int64_t>::min(), "25-06-15"},
     };
@@ -111,7 +111,7 @@ struct AstroFixture {
         r.UpdatePlotRect();
         layer.fill(Qt::black);
         GetChartDrawState().astroMarksShown = true;
-        GetChartDrawState().astroReferenceTime = LocalMidnight(2024, 3, 1);
+        GetChartDrawState().astroReferenceTime = AstroLocalMidnight(2024, 3, 1);
     }
     ~AstroFixture() { GetChartDrawState() = stateBefore; }
     int InkIn(const QRect& area) const
@@ -197,7 +197,7 @@ TEST(AstroCycleTableTest, PaintedOnlyWhereTheChartRepaints)
         layer.fill(Qt::black);
         {
             paint::Dc dc(&layer);
-            r.DrawAstroCycles(&dc, LocalMidnight(2024, 3, 1), 0xFFFFFF);
+            r.DrawAstroCycles(&dc, AstroLocalMidnight(2024, 3, 1), 0xFFFFFF);
         }
         int n = 0;
         for (int y = 0; y < 400; ++y)

@@ -74,7 +74,7 @@ struct CycleFixture {
     QImage layer;
 };
 
-std::vector<int> Every(int from, int step, int below)
+std::vector<int> CycleColumnsEvery(int from, int step, int below)
 {
     std::vector<int> xs;
     for (int x = from; x < below; x += step)
@@ -91,7 +91,7 @@ TEST(CyclePaintersTest, CycleLinesRepeatUpToButNotOnTheRightBorder)
         f.Direct([&](CShapeRenderer& r, paint::Dc& dc) {
             r.DrawCycleLines(dc, {x1, 400}, {x1 + 30, 300}, kCycleColour);
         });
-        EXPECT_EQ(f.InkedColumns(), Every(x1, 30, f.plot.right)) << "kind " << kind;
+        EXPECT_EQ(f.InkedColumns(), CycleColumnsEvery(x1, 30, f.plot.right)) << "kind " << kind;
         // Solid from the top to the bottom of the plot.
         EXPECT_TRUE(f.Inked(x1, f.plot.top + 1));
         EXPECT_TRUE(f.Inked(x1, f.plot.bottom - 2));
@@ -110,7 +110,7 @@ TEST(CyclePaintersTest, CycleLinesPlacedRightToLeft)
 
     CycleFixture kline(kChartKLine);
     kline.Draw(ToolCycleLines, {230, 400}, {200, 400});
-    EXPECT_EQ(kline.InkedColumns(), Every(200, 30, kline.plot.right));
+    EXPECT_EQ(kline.InkedColumns(), CycleColumnsEvery(200, 30, kline.plot.right));
 }
 
 TEST(CyclePaintersTest, CycleLinesFromFarLeftAndOneLineForEqualX)
@@ -119,7 +119,7 @@ TEST(CyclePaintersTest, CycleLinesFromFarLeftAndOneLineForEqualX)
     // The first point far left of the plot: the lines inside still show,
     // each on its own step (-1000000 + k * 7).
     f.Draw(ToolCycleLines, {-1000000, 400}, {-999993, 400});
-    EXPECT_EQ(f.InkedColumns(), Every(69, 7, f.plot.right));  // 1000069 = 7 x 142867
+    EXPECT_EQ(f.InkedColumns(), CycleColumnsEvery(69, 7, f.plot.right));  // 1000069 = 7 x 142867
 
     CycleFixture one(kChartTimeSharing);
     one.Draw(ToolCycleLines, {300, 400}, {300, 200});
