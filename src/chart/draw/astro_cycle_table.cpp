@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t kAstroSecondsPerDay = 86400;
