@@ -2,6 +2,7 @@
 if(TARGET chart_draw)
   trader_add_benchmark(bench_chart_draw SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_draw_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/chart_draw_conversion_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/chart_draw_cycles_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
                        LIBS chart_draw Qt6::Widgets)
 endif()

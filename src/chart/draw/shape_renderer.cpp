@@ -1,5 +1,6 @@
 #include "chart/draw/shape_renderer.h"
 
+#include "chart/kline/kline_paint_style.h"
 #include "platform/paint/dc.h"
 #include "platform/paint/fonts.h"
 
@@ -31,6 +32,7 @@ PainterTable& PaintersOf(ChartKind kind)
             CShapeRenderer::AddLinePainterRows(table);
             CShapeRenderer::AddRatioPainterRows(table);
             CShapeRenderer::AddMarkPainterRows(table);
+            CShapeRenderer::AddCyclePainterRows(table);
         }
         return t;
     }();
@@ -168,6 +170,9 @@ void CShapeRenderer::DrawObject(paint::Dc* dc, DrawShape shape)
 
 void CShapeRenderer::DrawAll(paint::Dc* dc)
 {
+    const ChartDrawState& state = GetChartDrawState();
+    if (m_rules->kind == kChartKLine && m_nPane == 0 && state.astroMarksShown)
+        DrawAstroCycles(dc, state.astroReferenceTime, kline_paint::AxisTextColour());
     for (const DrawShape& shape : m_shapes)
         DrawObject(dc, shape);
 }

@@ -198,6 +198,23 @@ public:
     static void AddMarkPainterRows(PainterTable& table);
     static void AddRatioPainterRows(PainterTable& table);
 
+    // Time cycles and curves (cycle_painters.cpp). Cycle lines: solid
+    // verticals every (x2 - x1) from the first point up to the right border.
+    void DrawCycleLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    // Fibonacci cycle: reads the chart's element pitch into the renderer,
+    // then a solid "0" line at x and dotted, labelled lines at x + F pitch.
+    void DrawFibCycle(paint::Dc& dc, COLORREF colour, int x, int y);
+    // A sine across the whole plot width through the first point, reaching
+    // the second a quarter period later.
+    void DrawSineCurve(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    // Half an ellipse from the first point through the second.
+    void DrawArc(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour);
+    static void AddCyclePainterRows(PainterTable& table);
+    // The K-line price pane's astronomical cycle table (astro_cycle_table.cpp)
+    // at the plot's top-left corner; start 0 is now. Painted only where the
+    // chart repaints layer 1.
+    void DrawAstroCycles(paint::Dc* dc, int64_t startTime, COLORREF colour);
+
     // Last hit-test result and handle rectangles (hit testing fills them).
     DrawShape m_hitShape;
     paint::Rect m_rcHandle[2];

@@ -10,12 +10,14 @@
 // prints "hit CODE" for the first shape under the point, or "miss", and then
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
 // --out is optional and also paints the hit shape's handles.
+// tools, astro and shot --astro: draw_probe_gallery.h.
 // A malformed argument exits 2.
 #include "app/color/color_manager.h"
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
 #include "chart/draw/tools/draw_probe_conversion.h"
+#include "chart/draw/tools/draw_probe_gallery.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 
@@ -113,6 +115,10 @@ int main(int argc, char** argv)
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("convert") || command == QLatin1String("roundtrip"))
         return RunDrawProbeConversion(command, args);
+    if (IsDrawProbeGalleryCommand(command))
+        return RunDrawProbeGalleryCommand(command, args);
+    if (!TakeAstroShotOption(args))
+        return Usage("--astro is YYYY-MM-DD");
     const bool hit = command == QLatin1String("hit");
     if (!hit && command != QLatin1String("shot"))
         return Usage("the command is shot or hit");
