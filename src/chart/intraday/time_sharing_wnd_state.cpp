@@ -39,6 +39,10 @@ chart_state::TimeSharingState CFenShiWnd::CaptureState(bool withDrawings) const
         st.subFormulas.push_back({i, m_subIndicators[i].name});
     if (!withDrawings)
         return st;
+    size_t objects = 0;
+    for (int pane = 0; pane < kPaneCount; ++pane)
+        objects += DrawManager(pane)->Items().size();
+    st.objects.reserve(objects);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         for (const DrawLineItem& item : DrawManager(pane)->Items()) {
             chart_state::DrawnObjectRecord o;

@@ -11,10 +11,33 @@ namespace chart_state {
 
 namespace {
 
+// Records are written into bytes sized once by EncodedSize, field by field
+// at a cursor: a per-field append costs more than the encoding itself.
+class RecordBuffer {
+public:
+    explicit RecordBuffer(int size) : m_bytes(qsizetype(size), Qt::Uninitialized) {}
+    void Write(const void* data, size_t n)
+    {
+        if (m_bytes.size() - m_pos < qsizetype(n))  // a size that was not exact: grow rather than overrun
+            m_bytes.resize(m_pos + qsizetype(n));
+        std::memcpy(m_bytes.data() + m_pos, data, n);
+        m_pos += qsizetype(n);
+    }
+    QByteArray Take()
+    {
+        m_bytes.truncate(m_pos);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
 template <class T>
-void Append(QByteArray& out, T value)
+void Append(RecordBuffer& out, T value)
 {
-    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    out.Write(&value, sizeof(T));
 }
 
 template <class T>
@@ -31,21 +54,25 @@ int32_t TextBytes(const QString& text)
     return int32_t(text.size()) * 2 + 2;
 }
 
-void AppendText(QByteArray& out, const QString& text)
+void AppendText(RecordBuffer& out, const QString& text)
 {
-    for (QChar c : text)
-        Append<uint16_t>(out, c.unicode());
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        out.Write(text.utf16(), size_t(text.size()) * 2);
+    } else {
+        for (QChar c : text)
+            Append<uint16_t>(out, c.unicode());
+    }
     Append<uint16_t>(out, 0);
 }
 
-void AppendRecordHeader(QByteArray& out, int32_t tag, int32_t fixedSize, int32_t textBytes)
+void AppendRecordHeader(RecordBuffer& out, int32_t tag, int32_t fixedSize, int32_t textBytes)
 {
     Append<int32_t>(out, kHeaderSize + fixedSize + textBytes);
     Append<int32_t>(out, fixedSize);
     Append<int32_t>(out, tag);
 }
 
-void AppendHeader(QByteArray& out, Tag tag, int32_t textBytes)
+void AppendHeader(RecordBuffer& out, Tag tag, int32_t textBytes)
 {
     AppendRecordHeader(out, tag, kFixedSize[tag], textBytes);
 }
@@ -62,12 +89,12 @@ QString ReadText(tables::ParamText text)
 
 // A drawn object's 144-byte fixed part and text, the same in every chart's
 // snapshot under that chart's tag.
-void AppendDrawnObject(QByteArray& out, int32_t tag, const DrawnObjectRecord& o)
+void AppendDrawnObject(RecordBuffer& out, int32_t tag, const DrawnObjectRecord& o)
 {
     AppendRecordHeader(out, tag, kFixedSize[kDrawnObject], TextBytes(o.text));
     Append(out, o.type);
     Append(out, TextBytes(o.text));
-    out.append(reinterpret_cast<const char*>(&o.font), sizeof(LogFontRecord));
+    out.Write(&o.font, sizeof(LogFontRecord));
     Append(out, o.beginTime);
     Append(out, o.beginOffset);
     Append(out, o.beginPrice);
@@ -119,8 +146,7 @@ int EncodedSize(const ChartState& state)
 
 QByteArray EncodeChartState(const ChartState& state)
 {
-    QByteArray out;
-    out.reserve(EncodedSize(state));
+    RecordBuffer out(EncodedSize(state));
     const Settings& s = state.settings;
     AppendHeader(out, kSettings, 0);
     for (int32_t v : {s.period, s.barWidth, int32_t(0), s.chartStyle, s.reverseAxis, s.reverseSubPanes,
@@ -151,7 +177,7 @@ QByteArray EncodeChartState(const ChartState& state)
     }
     for (const DrawnObjectRecord& o : state.objects)
         AppendDrawnObject(out, kDrawnObject, o);
-    return out;
+    return out.Take();
 }
 
 DecodeResult DecodeChartState(const uint8_t* data, size_t size, const Defaults& defaults)
@@ -247,8 +273,7 @@ int EncodedSize(const TimeSharingState& state)
 
 QByteArray EncodeTimeSharingState(const TimeSharingState& state)
 {
-    QByteArray out;
-    out.reserve(EncodedSize(state));
+    RecordBuffer out(EncodedSize(state));
     for (const PaneRecord& pane : state.panes) {
         AppendRecordHeader(out, kTimeSharingPane, kTimeSharingFixedSize[kTimeSharingPane], 0);
         Append(out, pane.index);
@@ -275,7 +300,7 @@ QByteArray EncodeTimeSharingState(const TimeSharingState& state)
     }
     for (const DrawnObjectRecord& o : state.objects)
         AppendDrawnObject(out, kTimeSharingDrawnObject, o);
-    return out;
+    return out.Take();
 }
 
 TimeSharingDecodeResult DecodeTimeSharingState(const uint8_t* data, size_t size)
