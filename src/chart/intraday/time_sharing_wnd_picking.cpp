@@ -15,7 +15,7 @@ constexpr double kIntradayPickDistance = 5.0;
 
 bool IntradayPickNear(double distance) { return distance <= kIntradayPickDistance; }
 
-bool IsDrawableValue(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
+bool IsIntradayDrawableValue(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
 
 }  // namespace
 
@@ -40,12 +40,12 @@ bool CFenShiWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, 
         const int style = line.drawWord;
         if (style == 0 && v.kind == kLineCurve) {
             for (int m = from; m + 1 < end; ++m)
-                if (IsDrawableValue(v.values[m]) && IsDrawableValue(v.values[m + 1]) &&
+                if (IsIntradayDrawableValue(v.values[m]) && IsIntradayDrawableValue(v.values[m + 1]) &&
                     IntradayPickNear(DistanceToSegment(x, y, xOf(m), yOf(v.values[m]), xOf(m + 1), yOf(v.values[m + 1]))))
                     return true;
         } else if (style == 0 && v.kind == kLineSticks) {
             for (const LooseValue& p : v.points) {
-                if (p.bar < from || p.bar >= end || !IsDrawableValue(v.values[p.bar]))
+                if (p.bar < from || p.bar >= end || !IsIntradayDrawableValue(v.values[p.bar]))
                     continue;
                 const int width = std::max(1, int(v.stickWidths ? v.stickWidths[p.bar] : 1.0f));
                 const int left = xOf(p.bar) - width / 2;
@@ -59,12 +59,12 @@ bool CFenShiWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, 
                 continue;
             const int zero = yOf(0.0);
             for (int m = from; m < end; ++m)
-                if (IsDrawableValue(v.values[m]) &&
+                if (IsIntradayDrawableValue(v.values[m]) &&
                     IntradayPickNear(DistanceToSegment(x, y, xOf(m), yOf(v.values[m]), xOf(m), zero)))
                     return true;
         } else if (style == 3) {
             for (int m = from; m < end; ++m)
-                if (IsDrawableValue(v.values[m]) && IntradayPickNear(PointDistance(x, y, xOf(m), yOf(v.values[m]))))
+                if (IsIntradayDrawableValue(v.values[m]) && IntradayPickNear(PointDistance(x, y, xOf(m), yOf(v.values[m]))))
                     return true;
         }
     }
@@ -75,7 +75,7 @@ bool CFenShiWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, 
     for (int m = 0; m < shown; ++m) {
         const UptrendItem& point = *m_shownPoints[size_t(m)];
         const double value = amount ? double(point.volume) * double(point.avgPrice) : double(point.volume);
-        if (IsDrawableValue(value) && IntradayPickNear(DistanceToSegment(x, y, xOf(m), yOf(value), xOf(m), zero)))
+        if (IsIntradayDrawableValue(value) && IntradayPickNear(DistanceToSegment(x, y, xOf(m), yOf(value), xOf(m), zero)))
             return true;
     }
     return false;

@@ -16,8 +16,8 @@ QByteArray& TimeSharingGlobalSnapshot()
     return bytes;
 }
 
-constexpr double kPricePaneWeight = 3.0;
-constexpr double kSubPaneWeight = 0.8;
+constexpr double kTimeSharingPricePaneWeight = 3.0;
+constexpr double kTimeSharingSubPaneWeight = 0.8;
 
 }  // namespace
 
@@ -130,7 +130,7 @@ void CFenShiWnd::ApplyPaneRecord()
 {
     for (int i = 0; i < kPaneCount; ++i) {
         m_stack.SetPaneVisible(i, i == 0);
-        m_stack[i].weight = i == 0 ? kPricePaneWeight : kSubPaneWeight;
+        m_stack[i].weight = i == 0 ? kTimeSharingPricePaneWeight : kTimeSharingSubPaneWeight;
     }
 }
 
@@ -164,7 +164,9 @@ void CFenShiWnd::ApplyDrawingRecord(const chart_state::DrawnObjectRecord& o)
     item.endTime = o.endTime;
     item.endOffset = o.endOffset;
     item.endPrice = o.endPrice;
-    item.colour1 = o.colour;
+    // The user's colour is both the shown and the kept one until the tools
+    // recolour the object.
+    item.colour1 = item.colour2 = o.colour;
     DrawManager(o.pane)->AppendItem(item);
 }
 

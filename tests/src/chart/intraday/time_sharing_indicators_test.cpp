@@ -14,7 +14,7 @@ namespace {
 
 class TimeSharingIndicatorTest : public TimeSharingIndicatorFixture {};
 
-QStringList MainNames(const CFenShiWnd& chart)
+QStringList ShownMainNames(const CFenShiWnd& chart)
 {
     QStringList names;
     for (const auto& main : chart.m_mainIndicators)
@@ -33,28 +33,28 @@ TEST_F(TimeSharingIndicatorTest, MainFormulasOverlayAndSubPaneFormulas)
     // The same main formula twice: one entry, one computation.
     chart.SetIndicator(QStringLiteral("MA"));
     chart.SetIndicator(QStringLiteral("MA"));
-    EXPECT_EQ(MainNames(chart), QStringList{QStringLiteral("MA")});
+    EXPECT_EQ(ShownMainNames(chart), QStringList{QStringLiteral("MA")});
     EXPECT_EQ(m_counting.computed.count(QStringLiteral("MA")), 1);
     EXPECT_GT(chart.m_mainIndicators[0]->LineCount(), 0);
 
     // Overlay off: a second main formula replaces the first.
     chart.SetIndicator(QStringLiteral("BOLL"));
-    EXPECT_EQ(MainNames(chart), QStringList{QStringLiteral("BOLL")});
+    EXPECT_EQ(ShownMainNames(chart), QStringList{QStringLiteral("BOLL")});
 
     // Overlay on gathers three; turned off keeps the first added.
     chart.SetIndicatorOverlay(1);
     chart.SetIndicator(QStringLiteral("MA"));
     chart.SetIndicator(QStringLiteral("EXPMA"));
-    EXPECT_EQ(MainNames(chart), (QStringList{"BOLL", "MA", "EXPMA"}));
+    EXPECT_EQ(ShownMainNames(chart), (QStringList{"BOLL", "MA", "EXPMA"}));
     chart.m_nPickedPane = 0;
     chart.m_pPickedIndicator = chart.m_mainIndicators[2].get();
     chart.SetIndicatorOverlay(0);
-    EXPECT_EQ(MainNames(chart), QStringList{QStringLiteral("BOLL")});
+    EXPECT_EQ(ShownMainNames(chart), QStringList{QStringLiteral("BOLL")});
     EXPECT_EQ(chart.m_pPickedIndicator, nullptr);
 
     // A formula the list does not hold changes nothing.
     chart.SetIndicator(QStringLiteral("NOSUCH"));
-    EXPECT_EQ(MainNames(chart), QStringList{QStringLiteral("BOLL")});
+    EXPECT_EQ(ShownMainNames(chart), QStringList{QStringLiteral("BOLL")});
     EXPECT_EQ(chart.GetPaneCount(), 1);
 
     // A sub-pane formula with no pane selected shows pane 1, computed, and is
@@ -133,7 +133,7 @@ TEST_F(TimeSharingIndicatorTest, DeletingAndReloadingTakeFormulasOff)
     chart.m_nPickedPane = 0;
     chart.m_pPickedIndicator = chart.m_mainIndicators[0].get();
     chart.DeleteSelectedIndicator();
-    EXPECT_EQ(MainNames(chart), QStringList{QStringLiteral("BOLL")});
+    EXPECT_EQ(ShownMainNames(chart), QStringList{QStringLiteral("BOLL")});
 
     // Formulas deleted from the list: a reload hides their panes and drops
     // them from the main list; the others are computed again.

@@ -12,15 +12,15 @@ namespace {
 class TimeSharingStateTest : public TimeSharingIndicatorFixture {};
 
 // An independent writer of the record frame: little-endian fields in order.
-struct RecordBytes {
+struct SnapshotRecordBytes {
     QByteArray bytes;
     template <class T>
-    RecordBytes& Put(T v)
+    SnapshotRecordBytes& Put(T v)
     {
         bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
         return *this;
     }
-    RecordBytes& Text(const char* latin1, bool terminated = true)
+    SnapshotRecordBytes& Text(const char* latin1, bool terminated = true)
     {
         for (const char* c = latin1; *c; ++c)
             Put<uint16_t>(uint16_t(*c));
@@ -28,9 +28,9 @@ struct RecordBytes {
             Put<uint16_t>(0);
         return *this;
     }
-    RecordBytes& Header(int32_t total, int32_t fixed, int32_t tag) { return Put(total).Put(fixed).Put(tag); }
-    RecordBytes& View(int32_t cross, int32_t overlay) { return Header(20, 8, 1).Put(cross).Put(overlay); }
-    RecordBytes& Main(const char* name)
+    SnapshotRecordBytes& Header(int32_t total, int32_t fixed, int32_t tag) { return Put(total).Put(fixed).Put(tag); }
+    SnapshotRecordBytes& View(int32_t cross, int32_t overlay) { return Header(20, 8, 1).Put(cross).Put(overlay); }
+    SnapshotRecordBytes& Main(const char* name)
     {
         const int32_t bytes = int32_t(std::strlen(name) + 1) * 2;
         return Header(16 + bytes, 4, 2).Put(bytes).Text(name);
@@ -45,7 +45,7 @@ QStringList MainNamesOf(const CFenShiWnd& chart)
     return names;
 }
 
-DrawLineItem SampleObject(int tool, const char* text, float price)
+DrawLineItem SampleSnapshotDrawing(int tool, const char* text, float price)
 {
     DrawLineItem item;
     item.tool = tool;
@@ -77,7 +77,7 @@ TEST_F(TimeSharingStateTest, TheGlobalSnapshotOfTwoMainAndFourSubFormulasIsThe32
     chart.SetPaneCount(2);  // a change of visibility writes the snapshot
     ASSERT_EQ(chart.m_subIndicators[0].name, QStringLiteral("VOL"));
 
-    RecordBytes want;
+    SnapshotRecordBytes want;
     for (int32_t pane = 0; pane < 5; ++pane)
         want.Header(28, 16, 0).Put(pane).Put<int32_t>(pane < 2 ? 1 : 0).Put(pane == 0 ? 3.0 : 0.8);
     want.View(1, 1).Main("MA").Main("BOLL");
@@ -94,8 +94,8 @@ TEST_F(TimeSharingStateTest, TheGlobalSnapshotOfTwoMainAndFourSubFormulasIsThe32
 TEST_F(TimeSharingStateTest, APageSnapshotRestoresFlagsMainFormulasAndDrawingsInAnotherChart)
 {
     FakeDrawManagers fromDrawings;
-    fromDrawings.managers[0].items = {SampleObject(3, "", 100.5f), SampleObject(17, "note", 101.0f)};
-    fromDrawings.managers[2].items = {SampleObject(5, "", 0.25f)};
+    fromDrawings.managers[0].items = {SampleSnapshotDrawing(3, "", 100.5f), SampleSnapshotDrawing(17, "note", 101.0f)};
+    fromDrawings.managers[2].items = {SampleSnapshotDrawing(5, "", 0.25f)};
     CFenShiWnd& from = AddChart();
     from.SetViewLinks(fromDrawings.Links());
     from.SetIndicatorOverlay(1);
@@ -171,20 +171,20 @@ TEST_F(TimeSharingStateTest, DamagedSnapshotsAreReadUpToTheFirstBadRecord)
         QStringList mains;
         int objects;
     };
-    RecordBytes shortObject;  // only the tool type stored
+    SnapshotRecordBytes shortObject;  // only the tool type stored
     shortObject.Header(12 + 4 + 2, 4, 4).Put<int32_t>(9).Put<uint16_t>(0);
     const Case cases[] = {
-        {"total 0 ends the walk", RecordBytes().View(1, 0).Header(0, 4, 2).Put<int32_t>(0).Main("MA").bytes, true, {}, 0},
-        {"total past the end", RecordBytes().Main("MA").Header(400, 8, 1).Put<int32_t>(1).Put<int32_t>(1).bytes,
+        {"total 0 ends the walk", SnapshotRecordBytes().View(1, 0).Header(0, 4, 2).Put<int32_t>(0).Main("MA").bytes, true, {}, 0},
+        {"total past the end", SnapshotRecordBytes().Main("MA").Header(400, 8, 1).Put<int32_t>(1).Put<int32_t>(1).bytes,
          false, {"MA"}, 0},
-        {"fixed larger than the record", RecordBytes().Header(20, 12, 1).Put<int32_t>(1).Put<int32_t>(1).bytes, false,
+        {"fixed larger than the record", SnapshotRecordBytes().Header(20, 12, 1).Put<int32_t>(1).Put<int32_t>(1).bytes, false,
          {}, 0},
         {"a name without terminator ends with its record",
-         RecordBytes().Header(12 + 4 + 4, 4, 2).Put<int32_t>(100).Text("MA", false).View(1, 1).bytes, true, {"MA"}, 0},
+         SnapshotRecordBytes().Header(12 + 4 + 4, 4, 2).Put<int32_t>(100).Text("MA", false).View(1, 1).bytes, true, {"MA"}, 0},
         {"an odd name length drops the odd byte",
-         RecordBytes().Header(12 + 4 + 5, 4, 2).Put<int32_t>(6).Text("EX", false).Put<uint8_t>('P').bytes, false,
+         SnapshotRecordBytes().Header(12 + 4 + 5, 4, 2).Put<int32_t>(6).Text("EX", false).Put<uint8_t>('P').bytes, false,
          {"EX"}, 0},
-        {"unknown tag skipped", RecordBytes().Header(16, 4, 9).Put<int32_t>(7).View(1, 0).bytes, true, {}, 0},
+        {"unknown tag skipped", SnapshotRecordBytes().Header(16, 4, 9).Put<int32_t>(7).View(1, 0).bytes, true, {}, 0},
         {"short fixed part keeps the defaults", shortObject.bytes, false, {}, 1},
         {"a few bytes", QByteArray("\x05\x00\x00", 3), false, {}, 0},
     };
