@@ -1,8 +1,12 @@
 // The time-sharing chart's re-read of its minutes (RequestData without a new
 // request, as every data notice and the timer run it): the copy from the
 // trend store, sessions, scale, running average, VOL and MACD on two
-// sub-panes and the five ranges, over one and over six 24-hour days.
+// sub-panes and the five ranges, over one and over six 24-hour days; the
+// formula reload of notice 24 with four sub-panes and two price-pane
+// formulas; a page snapshot with 50 drawings written and loaded.
 #include "chart/intraday/time_sharing_wnd.h"
+#include "chart/kline/chart_draw_managers.h"
+#include "chart/kline/chart_view_link.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
 #include "data/server_clock.h"
@@ -24,18 +28,54 @@ namespace {
 constexpr int32_t kIntradayCode = 1001;
 constexpr uint32_t kLastDay = 1704153600 + 10 * 86400;  // a Friday, 00:00 UTC
 
-void AddIntradayFormula(const char* name, const char* source)
+void AddIntradayFormula(const char* name, const char* source, bool pricePane = false)
 {
     auto f = CFormularContent::CreateObject();
     f->name = QString::fromLatin1(name);
     f->source = QString::fromLatin1(source);
+    f->fixed.drawOnMainChart = pricePane ? 1 : 0;
+    f->fixed.showInKLineStrip = pricePane ? 0 : 1;
     GetData()->KLineData().AddFormular(std::move(f));
 }
+
+// Keeps a pane's drawings; a loading chart writes over the kept ones from
+// the start of each round, so the list does not grow.
+class BenchDrawManager : public IChartDrawManager {
+public:
+    const std::vector<DrawLineItem>& Items() const override { return items; }
+    void AppendItem(const DrawLineItem& item) override
+    {
+        if (next < items.size())
+            items[next] = item;
+        else
+            items.push_back(item);
+        ++next;
+    }
+    std::vector<DrawLineItem> items;
+    size_t next = 0;
+};
+
+struct BenchDrawManagers {
+    BenchDrawManager managers[CFenShiWnd::kPaneCount];
+    IChartDrawManager* pointers[CFenShiWnd::kPaneCount] = {&managers[0], &managers[1], &managers[2], &managers[3],
+                                                           &managers[4]};
+    ChartViewLinks Links() const
+    {
+        ChartViewLinks links;
+        links.drawManagers = pointers;
+        return links;
+    }
+};
 
 struct IntradayCharts {
     CVirtualScreen host;
     CFenShiWnd oneDay;
     CFenShiWnd sixDays;
+    CFenShiWnd reloading;
+    BenchDrawManagers savedDrawings;
+    BenchDrawManagers loadedDrawings;
+    CFenShiWnd saving;
+    CFenShiWnd loading;
 
     IntradayCharts()
     {
@@ -47,6 +87,11 @@ struct IntradayCharts {
         formula::RegisterBarStoreFormulas();
         AddIntradayFormula("VOL", "VOLS:VOL,VOLSTICK;MA1:MA(VOL,5);MA2:MA(VOL,10);");
         AddIntradayFormula("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;");
+        AddIntradayFormula("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9)+0.0001)*100;K:SMA(RSV,3,1);"
+                                  "D:SMA(K,3,1);J:3*K-2*D;");
+        AddIntradayFormula("RSI", "LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),6,1)/(SMA(ABS(CLOSE-LC),6,1)+0.0001)*100;");
+        AddIntradayFormula("MA", "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);", true);
+        AddIntradayFormula("BOLL", "MID:MA(CLOSE,20);UPPER:MID+2*STD(CLOSE,20);LOWER:MID-2*STD(CLOSE,20);", true);
         GetData()->Dict().SetSymbols(kline_records::Symbols(kIntradayCode, 1));
         uint8_t opening[SessionOpenRecord::kSize] = {};
         std::memcpy(opening, &kIntradayCode, 4);
@@ -67,6 +112,41 @@ struct IntradayCharts {
             host.CreateLayer(layer);
         Setup(oneDay, 1);
         Setup(sixDays, 6);
+        SetupReloading();
+        SetupSnapshots();
+    }
+
+    // Four sub-panes (VOL, MACD, KDJ, RSI) and MA and BOLL on the prices.
+    void SetupReloading()
+    {
+        host.AddVirtualWnd(&reloading, nullptr, true, paint::Rect(0, 0, 1200, 600));
+        reloading.m_nShownDate = kLastDay;
+        reloading.SetProduct(kIntradayCode, true);
+        reloading.SetActive(true);
+        reloading.SetPaneCount(5);
+        reloading.SetIndicatorOverlay(1);
+        reloading.SetIndicator(QStringLiteral("MA"));
+        reloading.SetIndicator(QStringLiteral("BOLL"));
+    }
+
+    // 50 drawings over the five panes, every fifth with a text.
+    void SetupSnapshots()
+    {
+        host.AddVirtualWnd(&saving, nullptr, true, paint::Rect(0, 0, 1200, 600));
+        host.AddVirtualWnd(&loading, nullptr, true, paint::Rect(0, 0, 1200, 600));
+        saving.SetViewLinks(savedDrawings.Links());
+        loading.SetViewLinks(loadedDrawings.Links());
+        for (int i = 0; i < 50; ++i) {
+            DrawLineItem item;
+            item.tool = i % 30;
+            if (i % 5 == 0)
+                item.text = QStringLiteral("note %1").arg(i);
+            item.beginTime = kLastDay + uint32_t(i) * 60;
+            item.beginPrice = 100.0f + float(i);
+            item.endTime = item.beginTime + 3600;
+            item.endPrice = item.beginPrice + 1.0f;
+            savedDrawings.managers[i % CFenShiWnd::kPaneCount].items.push_back(item);
+        }
     }
 
     void Setup(CFenShiWnd& chart, int days)
@@ -119,5 +199,42 @@ void BM_RequestDataSixDays(benchmark::State& state)
     RunRequestData(state, SharedIntradayCharts().sixDays, 6, "budget 400 us");
 }
 BENCHMARK(BM_RequestDataSixDays)->Unit(benchmark::kMicrosecond);
+
+void BM_ReloadFormulasFourSubPanesTwoMain(benchmark::State& state)
+{
+    CFenShiWnd& chart = SharedIntradayCharts().reloading;
+    if (chart.m_nDaysLoaded != 1 || chart.GetPaneCount() != 5 || chart.m_mainIndicators.size() != 2 ||
+        chart.m_subIndicators[3].LineCount() != 1 || chart.m_mainIndicators[1]->LineCount() != 3) {
+        state.SkipWithError("the chart does not show four sub-panes and two price-pane formulas");
+        return;
+    }
+    for (auto _ : state) {
+        chart.ReloadFormulas();
+        benchmark::DoNotOptimize(chart.m_stack[4].maxValue);
+    }
+    state.counters["minutes"] = double(chart.m_shownPoints.size());
+    state.SetLabel("budget 300 us");
+}
+BENCHMARK(BM_ReloadFormulasFourSubPanesTwoMain)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveAndLoadStateFiftyDrawings(benchmark::State& state)
+{
+    IntradayCharts& charts = SharedIntradayCharts();
+    for (auto _ : state) {
+        for (BenchDrawManager& m : charts.loadedDrawings.managers)
+            m.next = 0;
+        const QByteArray page = charts.saving.SaveState(false);
+        charts.loading.LoadState(page);
+        benchmark::DoNotOptimize(page.data());
+    }
+    size_t loaded = 0;
+    for (const BenchDrawManager& m : charts.loadedDrawings.managers)
+        loaded += m.next;
+    if (loaded != 50)
+        state.SkipWithError("the loaded chart did not get the 50 drawings");
+    state.counters["bytes"] = double(charts.saving.GetStateSize(true));
+    state.SetLabel("budget 20 us");
+}
+BENCHMARK(BM_SaveAndLoadStateFiftyDrawings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -45,7 +45,7 @@ void CFenShiWnd::Create(CVirtualScreen* host, int width, int height)
     m_nSelectedSubPane = -1;
     m_bOverlay = false;
     m_stack.SetSize(width, height);
-    LayoutPanes();
+    ApplyState(nullptr, 0);
     if (host)
         host->SetVirtualTimer(this, kRefreshTimer, kRefreshMs);
 }
@@ -145,6 +145,7 @@ void CFenShiWnd::OnSplitterMoved(int id)
     if (above < 0)
         return;
     UpdatePanePixels(above);
+    WriteGlobalSnapshot();
     Redraw();
 }
 
@@ -165,6 +166,7 @@ void CFenShiWnd::SetPaneVisible(int pane, int visible)
         }
     }
     LayoutPanes();
+    WriteGlobalSnapshot();
 }
 
 ChartPaneColumns CFenShiWnd::Columns() const

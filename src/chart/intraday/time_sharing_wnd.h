@@ -10,11 +10,13 @@
 #include "chart/intraday/intraday_minutes.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
+#include "chart/kline/chart_state.h"
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/chart_view_panes.h"
 #include "data/quote_store.h"
 #include "data/trend_store.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -96,6 +98,35 @@ public:
     }
     int32_t GetCodeId() const override { return m_nCodeId; }
 
+    // --- formulas on the panes ---
+    void SetIndicator(const QString& name) override;
+    void ToggleMainIndicator(const QString& name);
+    void SetIndicatorOverlay(int on);
+    void SetPaneCount(int n) override;
+    QString GetSelectedIndicator() const override;
+    void DeleteSelectedIndicator() override;
+    void RecalcIndicators() override;
+    void RecalcRanges() override;
+    void ReloadFormulas() override;
+    // Picks the formula under (x, y) in the pane of the last pointer position.
+    void PickIndicator(int x, int y);
+    ChartIndicator* HitMainTitle(int x, int y) const;
+    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
+
+    // --- state snapshot and settings ---
+    int GetStateSize(bool withDrawings) const override;
+    // toDefault: into the process-wide snapshot (no drawings), returns
+    // nothing; else the whole snapshot with drawings for the view's page.
+    QByteArray SaveState(bool toDefault) override;
+    void LoadState(const QByteArray& state) override;
+    void LoadState(const uint8_t* data, size_t size);
+    // Null: the process-wide snapshot, or the defaults without one.
+    void ApplyState(const uint8_t* data, size_t size);
+    void ApplyStateRecords(const uint8_t* data, size_t size);
+    void LoadSettings() override;
+    static const QByteArray& GlobalSnapshot();
+    static void ResetGlobalSnapshot();
+
     // --- state the view and the later parts read ---
     CVirtualScreen* m_pHost = nullptr;
     int m_nWidth = 0;
@@ -149,4 +180,15 @@ private:
     void ComputeIndicator(ChartIndicator& indicator);
     void StepToDay(uint32_t date);
     ChartPaneColumns Columns() const;
+
+    bool HasShownDays() const { return m_bHasProduct && m_nDaysLoaded > 0; }
+    void RemoveMainAt(size_t index);
+    void ClearMainIndicators();
+    void SelectFirstVisibleSubPane();
+    chart_state::TimeSharingState CaptureState(bool withDrawings) const;
+    void ApplyPaneRecord();
+    void ApplyViewRecord(int32_t crossCursor, int32_t overlay);
+    void ApplyMainFormulaRecord(const QString& name);
+    void ApplyDrawingRecord(const chart_state::DrawnObjectRecord& record);
+    void WriteGlobalSnapshot();
 };

@@ -11,10 +11,33 @@ namespace chart_state {
 
 namespace {
 
+// Records are written into bytes sized once by EncodedSize, field by field
+// at a cursor: a per-field append costs more than the encoding itself.
+class RecordBuffer {
+public:
+    explicit RecordBuffer(int size) : m_bytes(qsizetype(size), Qt::Uninitialized) {}
+    void Write(const void* data, size_t n)
+    {
+        if (m_bytes.size() - m_pos < qsizetype(n))  // a size that was not exact: grow rather than overrun
+            m_bytes.resize(m_pos + qsizetype(n));
+        std::memcpy(m_bytes.data() + m_pos, data, n);
+        m_pos += qsizetype(n);
+    }
+    QByteArray Take()
+    {
+        m_bytes.truncate(m_pos);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
 template <class T>
-void Append(QByteArray& out, T value)
+void Append(RecordBuffer& out, T value)
 {
-    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    out.Write(&value, sizeof(T));
 }
 
 template <class T>
@@ -31,18 +54,27 @@ int32_t TextBytes(const QString& text)
     return int32_t(text.size()) * 2 + 2;
 }
 
-void AppendText(QByteArray& out, const QString& text)
+void AppendText(RecordBuffer& out, const QString& text)
 {
-    for (QChar c : text)
-        Append<uint16_t>(out, c.unicode());
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        out.Write(text.utf16(), size_t(text.size()) * 2);
+    } else {
+        for (QChar c : text)
+            Append<uint16_t>(out, c.unicode());
+    }
     Append<uint16_t>(out, 0);
 }
 
-void AppendHeader(QByteArray& out, Tag tag, int32_t textBytes)
+void AppendRecordHeader(RecordBuffer& out, int32_t tag, int32_t fixedSize, int32_t textBytes)
 {
-    Append<int32_t>(out, kHeaderSize + kFixedSize[tag] + textBytes);
-    Append<int32_t>(out, kFixedSize[tag]);
+    Append<int32_t>(out, kHeaderSize + fixedSize + textBytes);
+    Append<int32_t>(out, fixedSize);
     Append<int32_t>(out, tag);
+}
+
+void AppendHeader(RecordBuffer& out, Tag tag, int32_t textBytes)
+{
+    AppendRecordHeader(out, tag, kFixedSize[tag], textBytes);
 }
 
 // Up to the terminator; an odd trailing byte is no code unit.
@@ -53,6 +85,47 @@ QString ReadText(tables::ParamText text)
     if (units)
         std::memcpy(buffer.data(), text.bytes, units * 2);
     return platform::Utf16ToQString(buffer.data(), units);
+}
+
+// A drawn object's 144-byte fixed part and text, the same in every chart's
+// snapshot under that chart's tag.
+void AppendDrawnObject(RecordBuffer& out, int32_t tag, const DrawnObjectRecord& o)
+{
+    AppendRecordHeader(out, tag, kFixedSize[kDrawnObject], TextBytes(o.text));
+    Append(out, o.type);
+    Append(out, TextBytes(o.text));
+    out.Write(&o.font, sizeof(LogFontRecord));
+    Append(out, o.beginTime);
+    Append(out, o.beginOffset);
+    Append(out, o.beginPrice);
+    Append(out, o.endTime);
+    Append(out, o.endOffset);
+    Append(out, o.endPrice);
+    Append(out, o.pane);
+    Append(out, o.colour);
+    Append<int32_t>(out, 0);
+    AppendText(out, o.text);
+}
+
+DrawnObjectRecord ReadDrawnObject(const tables::ParamBytes& r, tables::ParamText text)
+{
+    DrawnObjectRecord o;
+    o.type = At<int32_t>(r, 0);
+    o.hasText = At<int32_t>(r, 4) != 0;
+    if (o.hasText) {
+        o.text = ReadText(text);
+        if (r.size() >= 8 + sizeof(LogFontRecord))
+            std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
+    }
+    o.beginTime = At<uint32_t>(r, 100);
+    o.beginOffset = At<double>(r, 104);
+    o.beginPrice = At<float>(r, 112);
+    o.endTime = At<uint32_t>(r, 116);
+    o.endOffset = At<double>(r, 120);
+    o.endPrice = At<float>(r, 128);
+    o.pane = At<int32_t>(r, 132);
+    o.colour = At<uint32_t>(r, tables::kParamColorOffset);
+    return o;
 }
 
 }  // namespace
@@ -73,8 +146,7 @@ int EncodedSize(const ChartState& state)
 
 QByteArray EncodeChartState(const ChartState& state)
 {
-    QByteArray out;
-    out.reserve(EncodedSize(state));
+    RecordBuffer out(EncodedSize(state));
     const Settings& s = state.settings;
     AppendHeader(out, kSettings, 0);
     for (int32_t v : {s.period, s.barWidth, int32_t(0), s.chartStyle, s.reverseAxis, s.reverseSubPanes,
@@ -103,23 +175,9 @@ QByteArray EncodeChartState(const ChartState& state)
         AppendHeader(out, kOverlay, 0);
         Append(out, codeId);
     }
-    for (const DrawnObjectRecord& o : state.objects) {
-        AppendHeader(out, kDrawnObject, TextBytes(o.text));
-        Append(out, o.type);
-        Append(out, TextBytes(o.text));
-        out.append(reinterpret_cast<const char*>(&o.font), sizeof(LogFontRecord));
-        Append(out, o.beginTime);
-        Append(out, o.beginOffset);
-        Append(out, o.beginPrice);
-        Append(out, o.endTime);
-        Append(out, o.endOffset);
-        Append(out, o.endPrice);
-        Append(out, o.pane);
-        Append(out, o.colour);
-        Append<int32_t>(out, 0);
-        AppendText(out, o.text);
-    }
-    return out;
+    for (const DrawnObjectRecord& o : state.objects)
+        AppendDrawnObject(out, kDrawnObject, o);
+    return out.Take();
 }
 
 DecodeResult DecodeChartState(const uint8_t* data, size_t size, const Defaults& defaults)
@@ -163,25 +221,9 @@ DecodeResult DecodeChartState(const uint8_t* data, size_t size, const Defaults& 
         case kOverlay:
             state.overlays.push_back(At<int32_t>(r, 0));
             break;
-        case kDrawnObject: {
-            DrawnObjectRecord o;
-            o.type = At<int32_t>(r, 0);
-            o.hasText = At<int32_t>(r, 4) != 0;
-            if (o.hasText) {
-                o.text = ReadText(text);
-                std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
-            }
-            o.beginTime = At<uint32_t>(r, 100);
-            o.beginOffset = At<double>(r, 104);
-            o.beginPrice = At<float>(r, 112);
-            o.endTime = At<uint32_t>(r, 116);
-            o.endOffset = At<double>(r, 120);
-            o.endPrice = At<float>(r, 128);
-            o.pane = At<int32_t>(r, 132);
-            o.colour = At<uint32_t>(r, 136);
-            state.objects.push_back(std::move(o));
+        case kDrawnObject:
+            state.objects.push_back(ReadDrawnObject(r, text));
             break;
-        }
         default:
             break;
         }
@@ -209,6 +251,93 @@ Settings ApplicableSettings(const Settings& settings)
     if (s.barWidth % 2 == 0)
         s.barWidth += 1;
     return s;
+}
+
+}  // namespace chart_state
+
+namespace chart_state {
+
+int EncodedSize(const TimeSharingState& state)
+{
+    int size = int(state.panes.size()) * (kHeaderSize + kTimeSharingFixedSize[kTimeSharingPane]);
+    if (state.hasView)
+        size += kHeaderSize + kTimeSharingFixedSize[kTimeSharingView];
+    for (const QString& name : state.mainFormulas)
+        size += kHeaderSize + kTimeSharingFixedSize[kTimeSharingMainFormula] + TextBytes(name);
+    for (const SubFormulaRecord& sub : state.subFormulas)
+        size += kHeaderSize + kTimeSharingFixedSize[kTimeSharingSubFormula] + TextBytes(sub.name);
+    for (const DrawnObjectRecord& object : state.objects)
+        size += kHeaderSize + kTimeSharingFixedSize[kTimeSharingDrawnObject] + TextBytes(object.text);
+    return size;
+}
+
+QByteArray EncodeTimeSharingState(const TimeSharingState& state)
+{
+    RecordBuffer out(EncodedSize(state));
+    for (const PaneRecord& pane : state.panes) {
+        AppendRecordHeader(out, kTimeSharingPane, kTimeSharingFixedSize[kTimeSharingPane], 0);
+        Append(out, pane.index);
+        Append(out, pane.visible);
+        Append(out, pane.weight);
+    }
+    if (state.hasView) {
+        AppendRecordHeader(out, kTimeSharingView, kTimeSharingFixedSize[kTimeSharingView], 0);
+        Append(out, state.crossCursor);
+        Append(out, state.overlay);
+    }
+    for (const QString& name : state.mainFormulas) {
+        AppendRecordHeader(out, kTimeSharingMainFormula, kTimeSharingFixedSize[kTimeSharingMainFormula],
+                           TextBytes(name));
+        Append(out, TextBytes(name));
+        AppendText(out, name);
+    }
+    for (const SubFormulaRecord& sub : state.subFormulas) {
+        AppendRecordHeader(out, kTimeSharingSubFormula, kTimeSharingFixedSize[kTimeSharingSubFormula],
+                           TextBytes(sub.name));
+        Append(out, sub.slot);
+        Append(out, TextBytes(sub.name));
+        AppendText(out, sub.name);
+    }
+    for (const DrawnObjectRecord& o : state.objects)
+        AppendDrawnObject(out, kTimeSharingDrawnObject, o);
+    return out.Take();
+}
+
+TimeSharingDecodeResult DecodeTimeSharingState(const uint8_t* data, size_t size)
+{
+    TimeSharingDecodeResult result;
+    TimeSharingState& state = result.state;
+    std::vector<tables::ChartParamRow> table = tables::TimeSharingParamTable();
+    // The chart ignores the sub-pane formula records, a reader still sees them.
+    for (tables::ChartParamRow& row : table)
+        row.applies = true;
+    const auto apply = [&](int row, const tables::ParamBytes& r, tables::ParamText text) {
+        switch (row) {
+        case kTimeSharingPane:
+            state.panes.push_back({At<int32_t>(r, 0), At<int32_t>(r, 4), At<double>(r, 8)});
+            break;
+        case kTimeSharingView:
+            state.hasView = true;
+            state.crossCursor = At<int32_t>(r, 0);
+            state.overlay = At<int32_t>(r, 4);
+            break;
+        case kTimeSharingMainFormula:
+            // A name size of 0 names nothing.
+            state.mainFormulas.append(At<int32_t>(r, 0) != 0 ? ReadText(text) : QString());
+            break;
+        case kTimeSharingSubFormula:
+            state.subFormulas.push_back({At<int32_t>(r, 0), At<int32_t>(r, 4) != 0 ? ReadText(text) : QString()});
+            break;
+        case kTimeSharingDrawnObject:
+            state.objects.push_back(ReadDrawnObject(r, text));
+            break;
+        default:
+            break;
+        }
+    };
+    tables::RestoreParamStreamText(table, data, size, apply, &result.consumed);
+    result.wellFormed = result.consumed == size;
+    return result;
 }
 
 }  // namespace chart_state

@@ -111,3 +111,42 @@ inline DecodeResult DecodeChartState(const QByteArray& bytes, const Defaults& de
 Settings ApplicableSettings(const Settings& settings);
 
 }  // namespace chart_state
+
+// The time-sharing chart's snapshot: the same record frame over its own
+// tags and fixed parts (the rows of tables::TimeSharingParamTable).
+namespace chart_state {
+
+enum TimeSharingTag : int32_t {
+    kTimeSharingPane = 0,
+    kTimeSharingView = 1,
+    kTimeSharingMainFormula = 2,
+    kTimeSharingSubFormula = 3,
+    kTimeSharingDrawnObject = 4,
+};
+constexpr int32_t kTimeSharingFixedSize[5] = {16, 8, 4, 8, 144};
+
+struct TimeSharingState {
+    std::vector<PaneRecord> panes;
+    bool hasView = false;
+    int32_t crossCursor = 0;
+    int32_t overlay = 0;
+    QStringList mainFormulas;
+    std::vector<SubFormulaRecord> subFormulas;  // slot 0..3: panes 1 to 4
+    std::vector<DrawnObjectRecord> objects;
+};
+
+struct TimeSharingDecodeResult {
+    TimeSharingState state;
+    size_t consumed = 0;
+    bool wellFormed = false;
+};
+
+// Records in the order tag 0 per pane, tag 1, tag 2 per main formula, tag 3
+// per sub-pane formula, tag 4 per drawn object.
+QByteArray EncodeTimeSharingState(const TimeSharingState& state);
+int EncodedSize(const TimeSharingState& state);
+// Bounded as DecodeChartState; every record the table knows is returned,
+// the sub-pane formulas too (the chart ignores them).
+TimeSharingDecodeResult DecodeTimeSharingState(const uint8_t* data, size_t size);
+
+}  // namespace chart_state

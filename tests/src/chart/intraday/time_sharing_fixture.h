@@ -69,6 +69,7 @@ protected:
             GetData()->SaveSessionInfo(opening, sizeof opening);
         }
         Trend().SetRequests(&m_sent);
+        CFenShiWnd::ResetGlobalSnapshot();
     }
     void TearDown() override
     {

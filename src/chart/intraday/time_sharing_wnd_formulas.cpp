@@ -1,0 +1,236 @@
+// CFenShiWnd: formulas on the price pane and in the sub-panes, the number of
+// visible panes, and the picked formula's commands.
+#include "chart/intraday/time_sharing_wnd.h"
+
+#include "app/config/user_usage_habit.h"
+#include "chart/kline/chart_draw_managers.h"
+#include "data/market_stores.h"
+#include "formula/records/formular_content.h"
+
+namespace {
+
+bool IsPriceChartFormula(const CFormularContent& f) { return f.fixed.drawOnMainChart != 0; }
+// The flag the formula list's first-usable search reads.
+bool IsUsableSubFormula(const CFormularContent& f) { return f.fixed.showInKLineStrip != 0; }
+
+}  // namespace
+
+void CFenShiWnd::RemoveMainAt(size_t index)
+{
+    if (m_pPickedIndicator == m_mainIndicators[index].get()) {
+        m_nPickedPane = -1;
+        m_pPickedIndicator = nullptr;
+    }
+    m_mainIndicators.erase(m_mainIndicators.begin() + std::ptrdiff_t(index));
+}
+
+void CFenShiWnd::ClearMainIndicators()
+{
+    while (!m_mainIndicators.empty())
+        RemoveMainAt(m_mainIndicators.size() - 1);
+}
+
+void CFenShiWnd::SelectFirstVisibleSubPane()
+{
+    m_nSelectedSubPane = -1;
+    for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
+        if (m_stack[i].visible)
+            m_nSelectedSubPane = i;
+}
+
+void CFenShiWnd::SetIndicator(const QString& name)
+{
+    const CFormularContent* formula = GetData()->KLineData().FindFormular(name);
+    if (!formula)
+        return;
+    if (IsPriceChartFormula(*formula)) {
+        for (const auto& main : m_mainIndicators)
+            if (main->name == name)
+                return;
+        if (!m_bOverlay)
+            ClearMainIndicators();
+        auto indicator = std::make_unique<ChartIndicator>();
+        indicator->name = name;
+        indicator->ClearLines();
+        m_mainIndicators.push_back(std::move(indicator));
+        WriteGlobalSnapshot();
+        if (HasShownDays()) {
+            ComputeIndicator(*m_mainIndicators.back());
+            ComputeRange(0);
+        }
+    } else {
+        if (m_nSelectedSubPane < 1) {
+            m_nSelectedSubPane = 1;
+            SetPaneVisible(1, 1);
+        }
+        const int pane = m_nSelectedSubPane;
+        ChartIndicator& sub = m_subIndicators[pane - 1];
+        sub.name = name;
+        WriteGlobalSnapshot();
+        GetUserUsageHabit()->SetSubChartIndicator(kChartTimeSharing, m_nSlot, pane, name);
+        if (HasShownDays()) {
+            ComputeIndicator(sub);
+            ComputeRange(pane);
+        }
+    }
+    if (HasShownDays()) {
+        m_nCursorX = m_nCursorY = -1;
+        m_dCursorX = m_dCursorY = -1.0;
+        BuildCursorInfo();
+    }
+    Redraw();
+}
+
+void CFenShiWnd::ToggleMainIndicator(const QString& name)
+{
+    for (size_t i = 0; i < m_mainIndicators.size(); ++i) {
+        if (m_mainIndicators[i]->name != name)
+            continue;
+        RemoveMainAt(i);
+        WriteGlobalSnapshot();
+        if (HasShownDays())
+            ComputeRange(0);
+        Redraw();
+        return;
+    }
+}
+
+void CFenShiWnd::SetIndicatorOverlay(int on)
+{
+    const bool overlay = on != 0;
+    if (overlay == m_bOverlay)
+        return;
+    m_bOverlay = overlay;
+    if (!overlay)
+        while (m_mainIndicators.size() > 1)
+            RemoveMainAt(m_mainIndicators.size() - 1);
+    WriteGlobalSnapshot();
+    if (HasShownDays())
+        ComputeRange(0);
+    Redraw();
+}
+
+void CFenShiWnd::SetPaneCount(int n)
+{
+    int visible = m_stack.VisibleCount();
+    if (visible == n)
+        return;
+    if (visible > n) {
+        for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
+            if (m_stack.SetPaneVisible(pane, false))
+                --visible;
+    } else {
+        QStringList shown;
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            if (m_stack[pane].visible)
+                shown << m_subIndicators[pane - 1].name;
+        // One walk over the list: each newly shown pane takes the next
+        // qualifying formula, so two panes never get the same one.
+        QStringList candidates;
+        GetData()->KLineData().ForEachFormular([&](CFormularContent& f) {
+            if (!IsPriceChartFormula(f) && IsUsableSubFormula(f) && !shown.contains(f.name))
+                candidates << f.name;
+        });
+        qsizetype next = 0;
+        for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
+            if (!m_stack.SetPaneVisible(pane, true))
+                continue;
+            ++visible;
+            if (pane > 0 && next < candidates.size())
+                m_subIndicators[pane - 1].name = candidates[next++];
+        }
+    }
+    if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
+        m_nPickedPane = -1;
+        m_pPickedIndicator = nullptr;
+    }
+    if (m_nSelectedSubPane >= 1 && !m_stack[m_nSelectedSubPane].visible)
+        m_nSelectedSubPane = -1;
+    if (m_nSelectedSubPane < 1)
+        SelectFirstVisibleSubPane();
+    WriteGlobalSnapshot();
+    LayoutPanes();
+    if (HasShownDays())
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            if (m_stack[pane].visible) {
+                ComputeIndicator(m_subIndicators[pane - 1]);
+                ComputeRange(pane);
+            }
+    Redraw();
+}
+
+QString CFenShiWnd::GetSelectedIndicator() const
+{
+    return m_pPickedIndicator ? m_pPickedIndicator->name : QString();
+}
+
+void CFenShiWnd::DeleteSelectedIndicator()
+{
+    if (!m_pPickedIndicator)
+        return;
+    if (m_nPickedPane == 0) {
+        for (size_t i = 0; i < m_mainIndicators.size(); ++i)
+            if (m_mainIndicators[i].get() == m_pPickedIndicator) {
+                RemoveMainAt(i);
+                break;
+            }
+        m_nPickedPane = -1;
+        m_pPickedIndicator = nullptr;
+        WriteGlobalSnapshot();
+        if (HasShownDays())
+            ComputeRange(0);
+    } else if (m_nPickedPane >= 1 && m_nPickedPane < kPaneCount) {
+        SetPaneVisible(m_nPickedPane, 0);
+    }
+    Redraw();
+}
+
+void CFenShiWnd::RecalcIndicators()
+{
+    if (!m_pPickedIndicator)
+        return;
+    if (HasShownDays()) {
+        ComputeIndicator(*m_pPickedIndicator);
+        if (m_nPickedPane >= 0)
+            ComputeRange(m_nPickedPane);
+    }
+    Redraw();
+}
+
+void CFenShiWnd::RecalcRanges()
+{
+    BuildCursorInfo();
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        if (m_stack[pane].visible)
+            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+    for (const auto& main : m_mainIndicators)
+        AssignDefaultLineColors(*main);
+    Redraw();
+}
+
+void CFenShiWnd::ReloadFormulas()
+{
+    if (HasShownDays()) {
+        const auto& formulas = GetData()->KLineData();
+        for (int pane = 1; pane < kPaneCount; ++pane) {
+            if (!m_stack[pane].visible)
+                continue;
+            ChartIndicator& sub = m_subIndicators[pane - 1];
+            if (formulas.FindFormular(sub.name))
+                ComputeIndicator(sub);
+            else
+                SetPaneVisible(pane, 0);
+        }
+        for (size_t i = m_mainIndicators.size(); i-- > 0;) {
+            if (formulas.FindFormular(m_mainIndicators[i]->name)) {
+                ComputeIndicator(*m_mainIndicators[i]);
+            } else {
+                RemoveMainAt(i);
+                WriteGlobalSnapshot();
+            }
+        }
+        for (int pane = 0; pane < kPaneCount; ++pane)
+            ComputeRange(pane);
+    }
+    Redraw();
+}

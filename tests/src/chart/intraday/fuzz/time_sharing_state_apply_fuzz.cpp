@@ -1,0 +1,87 @@
+// A time-sharing chart loads any bytes as its page snapshot: it reads only
+// inside them, never loops, and what it then writes has the size it
+// reports and applies again to the same formulas and drawings.
+#include "chart/intraday/time_sharing_wnd.h"
+#include "chart/kline/chart_draw_managers.h"
+#include "chart/kline/chart_view_link.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class FuzzKeepingDrawManager : public IChartDrawManager {
+public:
+    const std::vector<DrawLineItem>& Items() const override { return items; }
+    void AppendItem(const DrawLineItem& item) override { items.push_back(item); }
+    std::vector<DrawLineItem> items;
+};
+
+struct FuzzTimeSharingHost {
+    FuzzKeepingDrawManager managers[CFenShiWnd::kPaneCount];
+    IChartDrawManager* pointers[CFenShiWnd::kPaneCount] = {&managers[0], &managers[1], &managers[2], &managers[3],
+                                                           &managers[4]};
+    CVirtualScreen host;
+    CFenShiWnd chart;
+
+    FuzzTimeSharingHost()
+    {
+        host.resize(800, 500);
+        host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, 800, 500));
+        ChartViewLinks links;
+        links.drawManagers = pointers;
+        chart.SetViewLinks(links);
+    }
+    void ClearDrawings()
+    {
+        for (FuzzKeepingDrawManager& m : managers)
+            m.items.clear();
+    }
+    size_t DrawingCount() const
+    {
+        size_t n = 0;
+        for (const FuzzKeepingDrawManager& m : managers)
+            n += m.items.size();
+        return n;
+    }
+};
+
+FuzzTimeSharingHost& SharedFuzzHost()
+{
+    static int argc = 1;
+    static char name[] = "time_sharing_state_apply";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    static FuzzTimeSharingHost* host = new FuzzTimeSharingHost();
+    return *host;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzTimeSharingHost& h = SharedFuzzHost();
+    h.ClearDrawings();
+    h.chart.LoadState(data, size);
+    const size_t drawings = h.DrawingCount();
+    const size_t mains = h.chart.m_mainIndicators.size();
+    const QByteArray saved = h.chart.SaveState(false);
+    if (saved.size() != h.chart.GetStateSize(true) || h.chart.GetPaneCount() != 1)
+        std::abort();
+    h.ClearDrawings();
+    h.chart.LoadState(saved);
+    if (h.DrawingCount() != drawings || h.chart.m_mainIndicators.size() != mains)
+        std::abort();
+    if (h.chart.SaveState(false) != saved)
+        std::abort();
+    return 0;
+}
