@@ -417,10 +417,6 @@ void CKLineWnd::DrawLoading(paint::Dc* dc)
     m_loading.SetTargetRect(m_pHost, local.translated(m_pHost->GetVirtualWndOffset(this)));
 }
 
-void CKLineWnd::DrawIndicator(paint::Dc*, ChartIndicator&, int, int) {}
-void CKLineWnd::DrawMainTitle(paint::Dc*) {}
-void CKLineWnd::DrawPaneTitle(paint::Dc*, int) {}
-
 void CKLineWnd::SetStripState(int value)
 {
     if (value == m_nStripState)
