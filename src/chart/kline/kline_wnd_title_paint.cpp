@@ -96,7 +96,8 @@ void CKLineWnd::DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, c
 
 void CKLineWnd::DrawMainTitle(paint::Dc* dc)
 {
-    if (!dc || !m_bHasProduct || !m_panes[0].visible)
+    // A chart still waiting for its bars shows only the loading animation.
+    if (!dc || !m_bHasProduct || !m_panes[0].visible || !HasBars())
         return;
     LoadResources();
     const QFont font = ChartTextFont();
@@ -135,7 +136,7 @@ void CKLineWnd::DrawMainTitle(paint::Dc* dc)
 
 void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
 {
-    if (!dc || !m_bHasProduct || pane < 1 || pane >= kPaneCount || !m_panes[size_t(pane)].visible)
+    if (!dc || !m_bHasProduct || pane < 1 || pane >= kPaneCount || !m_panes[size_t(pane)].visible || !HasBars())
         return;
     const ChartIndicator& indicator = m_subIndicators[size_t(pane - 1)];
     if (indicator.name.isEmpty() || !GetData()->KLineData().FindFormular(indicator.name))
