@@ -1,5 +1,9 @@
 #include "chart/kline/kline_line_drawer.h"
 
+#include "platform/paint/dc_shapes.h"
+
+#include <QVector>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -97,4 +101,19 @@ void CTGraphics::DrawLine(const VirtualLayerInfo& layer, int x0, int y0, int x1,
         t.Exact(endMajor, b1);
     else
         t.Exact(b1, endMajor);
+}
+
+void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int count, COLORREF colour,
+                       const LayerClip& clip)
+{
+    if (!layer.pixels || layer.width <= 0 || layer.height <= 0 || !points || count < 2)
+        return;
+    static thread_local QVector<QPoint> pixels;
+    pixels.clear();
+    for (int i = 1; i < count; ++i)
+        paint::AppendLinePixels(pixels, points[i - 1], points[i]);
+    const LineDrawerTarget t{layer, clip, uint32_t(GetRValue(colour)), uint32_t(GetGValue(colour)),
+                             uint32_t(GetBValue(colour))};
+    for (const QPoint& p : pixels)
+        t.Exact(p.x(), p.y());
 }

@@ -41,3 +41,9 @@ public:
     void DrawLine(const VirtualLayerInfo& layer, int x0, int y0, int x1, int y1, COLORREF colour,
                   const LayerClip& clip = {}) const;
 };
+
+// The pixels a one-pixel pen's polyline covers (each segment from its start
+// up to, not including, its end), written straight into the layer in the
+// exact colour, inside the buffer and the clip.
+void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int count, COLORREF colour,
+                       const LayerClip& clip = {});

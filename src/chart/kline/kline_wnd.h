@@ -501,12 +501,13 @@ private:
     int InfoBoxLineHeight();
     // Curves: the first bar a pane's pass draws (its partial-repaint start
     // when the clip allows), a value's row in a pane, one line of style 0 by
-    // its drawing kind, a plain line through the anti-aliased drawer (false
-    // when the paint does not go to the host's layer 0).
+    // its drawing kind, a plain one-pixel line written into the layer's
+    // pixels, anti-aliased when the option is on (false when the paint does
+    // not go to the host's layer 0).
     int CurveStartBar(int pane, paint::Dc* dc) const;
     int CurveRow(double value, int pane) const;
     void DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
-    bool DrawSmoothCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
+    bool DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
     void DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, const std::vector<TitleItem>& items);
     // Lays the strips out again when the bar whose values they show moved,
     // with the old and new items' rectangles.

@@ -26,9 +26,9 @@ using kline_paint::SkinColour;
 
 namespace {
 
-// Rows far outside any pane are cut here so pens and the integer
-// extensions below stay in range.
-constexpr int kCurveRowLimit = 1 << 20;
+// Rows far outside the chart are cut this far beyond it, so a segment
+// walks a bounded number of pixels and the integer extensions stay in range.
+constexpr int kCurveRowMargin = 256;
 
 bool CurveUsable(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
 
@@ -77,7 +77,7 @@ int CKLineWnd::CurveStartBar(int pane, paint::Dc* dc) const
 int CKLineWnd::CurveRow(double value, int pane) const
 {
     const double axis = pane == 0 ? ValueToAxis(float(value), 0, -1) : value;
-    return std::clamp(PriceToPixel(float(axis), pane), -kCurveRowLimit, kCurveRowLimit);
+    return std::clamp(PriceToPixel(float(axis), pane), -m_nHeight - kCurveRowMargin, 2 * m_nHeight + kCurveRowMargin);
 }
 
 void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane, int item)
@@ -99,6 +99,11 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     const COLORREF oldText = dc->GetTextColor();
     const auto outline = [&](const paint::Rect& r, COLORREF colour) {
+        // An outline two pixels wide or high covers the rectangle: one fill.
+        if (r.Width() <= 2 || r.Height() <= 2) {
+            dc->FillSolidRect(r, colour);
+            return;
+        }
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, colour});
         dc->SelectNullBrush();
         dc->Rectangle(r);
@@ -222,9 +227,7 @@ void CKLineWnd::DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane
     const auto pointAt = [&](const LooseValue& p) { return QPoint(centre(p.bar), CurveRow(p.value, pane)); };
     switch (v.kind) {
     case kLineCurve: {
-        const bool smooth = GetConfig()->DisplayOption(292) != 0 && !m_bAxisDragging &&
-                            CurvePenWidth(line.drawWord2) == 1 && m_pHost;
-        if (smooth && DrawSmoothCurve(dc, line, pane, s, e))
+        if (CurvePenWidth(line.drawWord2) == 1 && DrawLayerCurve(dc, line, pane, s, e))
             break;
         // Runs of usable values, one polyline each.
         m_polyline.clear();
@@ -256,7 +259,8 @@ void CKLineWnd::DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane
                 const int64_t dx = int64_t(a.x()) - b.x();
                 const auto along = [&](int64_t x) {
                     const int64_t y = a.y() + dy * (x - a.x()) / dx;
-                    return QPoint(int(x), int(std::clamp<int64_t>(y, -kCurveRowLimit, kCurveRowLimit)));
+                    return QPoint(int(x), int(std::clamp<int64_t>(y, -m_nHeight - kCurveRowMargin,
+                                                                  2 * m_nHeight + kCurveRowMargin)));
                 };
                 if (fromFirst)
                     from = along(xFirst);
@@ -352,10 +356,12 @@ void CKLineWnd::DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane
     }
 }
 
-bool CKLineWnd::DrawSmoothCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
+bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
 {
     // Straight into the layer's pixels, only when this paint goes to the
     // host's layer 0 (a paint into another picture takes the pen).
+    if (!m_pHost)
+        return false;
     VirtualLayerInfo layer;
     m_pHost->GetLayerInfo(0, &layer);
     QPainter* painter = dc->painter();
@@ -377,12 +383,26 @@ bool CKLineWnd::DrawSmoothCurve(paint::Dc* dc, const IndicatorLine& line, int pa
     const ARRAY_BE& v = line.value;
     const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
     const int w = m_nBarWidth;
-    const CTGraphics drawer;
-    for (int k = s; k + 1 < e; ++k) {
-        if (!CurveUsable(v.values[k]) || !CurveUsable(v.values[k + 1]))
+    // Anti-aliased while the option is on and the chart is not dragged.
+    if (GetConfig()->DisplayOption(292) != 0 && !m_bAxisDragging) {
+        const CTGraphics drawer;
+        for (int k = s; k + 1 < e; ++k) {
+            if (!CurveUsable(v.values[k]) || !CurveUsable(v.values[k + 1]))
+                continue;
+            drawer.DrawLine(layer, BarToX(k) + w / 2, CurveRow(v.values[k], pane), BarToX(k + 1) + w / 2,
+                            CurveRow(v.values[k + 1], pane), colour, clip);
+        }
+        return true;
+    }
+    // The pen's pixels, run by run of usable values.
+    m_polyline.clear();
+    for (int k = s; k <= e; ++k) {
+        if (k < e && CurveUsable(v.values[k])) {
+            m_polyline.emplace_back(BarToX(k) + w / 2, CurveRow(v.values[k], pane));
             continue;
-        drawer.DrawLine(layer, BarToX(k) + w / 2, CurveRow(v.values[k], pane), BarToX(k + 1) + w / 2,
-                        CurveRow(v.values[k + 1], pane), colour, clip);
+        }
+        DrawLayerPolyline(layer, m_polyline.data(), int(m_polyline.size()), colour, clip);
+        m_polyline.clear();
     }
     return true;
 }

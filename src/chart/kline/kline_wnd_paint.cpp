@@ -446,4 +446,7 @@ void CKLineWnd::CollectChangeRects()
 {
     CollectHighLowRects(m_changeRects[1]);
     CollectPriceLabelRects(m_changeRects[2]);
+    CollectMainTitleRects(m_changeRects[2]);
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        CollectTitleRects(m_changeRects[2], pane);
 }
