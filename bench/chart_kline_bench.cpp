@@ -35,6 +35,8 @@
 #include "chart/kline/kline_wnd.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
+#include "ui/controls/indicator_table.h"
 #include "data/server_clock.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/records/formular_content.h"
@@ -77,6 +79,7 @@ void SetUpStore()
     {
         SetDataSettingsForTesting({});
         SetMarketServerTime(kNewest + 60);
+        SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
         RegisterExtFunctions();
         formula::RegisterBarStoreFormulas();
         AddFormula("MA", "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);");
