@@ -10,22 +10,33 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 
+#include <tuple>
+
 bool LoadChartBars(CKLineWnd& chart, int32_t codeId)
 {
     headless::NoticeLog log;
     GetData()->KLineData().AddObserver(&log);
     chart.SetActive(1);
-    // The history server answers in blocks: done a second after the last one.
+    // The history server answers in blocks, and every reload asks again:
+    // done once the shown bars have stayed the same for a second.
     QElapsedTimer quiet;
     quiet.start();
     bool received = false;
+    std::tuple<int, uint32_t, uint32_t> shown{-1, 0, 0};
     headless::StoreSession::RunUntil(
         [&] {
             for (const headless::NoticeLog::Notice& notice : log.Take())
                 if (notice.code == platform::notice::BarsReceived && notice.lParam == codeId) {
                     received = true;
                     chart.UpdateData(codeId, 1);
-                    quiet.restart();
+                    const KLineBuffer& b = chart.m_buffer;
+                    const std::tuple<int, uint32_t, uint32_t> now{
+                        b.count, b.count > 0 ? b.bars[b.windowStart].time : 0,
+                        b.count > 0 ? b.bars[b.windowStart + b.count - 1].time : 0};
+                    if (now != shown) {
+                        shown = now;
+                        quiet.restart();
+                    }
                 }
             return received && chart.m_buffer.count > 0 && quiet.elapsed() > 1000;
         },
