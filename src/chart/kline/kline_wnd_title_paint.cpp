@@ -155,7 +155,8 @@ void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
         const QString text = volume ? QStringLiteral("VOL:") + FormatVolume(bar.volume)
                                     : QStringLiteral("AMOUNT:") + FormatAmount(bar.amount);
         const int x = items.front().rect.right;
-        dc->SetTextColor(GetConfig()->OptionColor(0));
+        // Option [0] as set, unless it would vanish on this skin's background.
+        dc->SetTextColor(kline_paint::ReadableTextOn(kline_paint::ChartBackColour(), GetConfig()->OptionColor(0)));
         dc->DrawText(text,
                      paint::Rect(x, items.front().rect.top, x + m_textExtents.Extent(font, text).width() + 10,
                                  items.front().rect.bottom),
