@@ -386,11 +386,19 @@ bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pan
     // Anti-aliased while the option is on and the chart is not dragged.
     if (GetConfig()->DisplayOption(292) != 0 && !m_bAxisDragging) {
         const CTGraphics drawer;
-        for (int k = s; k + 1 < e; ++k) {
-            if (!CurveUsable(v.values[k]) || !CurveUsable(v.values[k + 1]))
+        // Each bar's point is found once and serves both its segments.
+        bool have = false;
+        QPoint from;
+        for (int k = s; k < e; ++k) {
+            if (!CurveUsable(v.values[k])) {
+                have = false;
                 continue;
-            drawer.DrawLine(layer, BarToX(k) + w / 2, CurveRow(v.values[k], pane), BarToX(k + 1) + w / 2,
-                            CurveRow(v.values[k + 1], pane), colour, clip);
+            }
+            const QPoint to(BarToX(k) + w / 2, CurveRow(v.values[k], pane));
+            if (have)
+                drawer.DrawLine(layer, from.x(), from.y(), to.x(), to.y(), colour, clip);
+            from = to;
+            have = true;
         }
         return true;
     }
