@@ -306,7 +306,25 @@ bool HostChartReady(benchmark::State& state, Chart& c, int barWidth)
     return true;
 }
 
-void SetSmoothLines(int on) { GetConfig()->SetDisplayOption(292, on); }
+// Arguments width and aa: the chart of that bar width, anti-aliasing set,
+// painted once; null (the run skipped) when the set-up is wrong. The option
+// goes off at the program's end.
+Chart* StartHostBench(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    Chart& c = HostChart(width);
+    GetConfig()->SetDisplayOption(292, int(state.range(1)));
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        AtBenchmarkEnd([] { GetConfig()->SetDisplayOption(292, 0); });
+    }
+    if (!HostChartReady(state, c, width))
+        return nullptr;
+    c.chart.Redraw();
+    Flush(c);
+    return &c;
+}
 
 void HostArgs(benchmark::internal::Benchmark* b)
 {
@@ -319,18 +337,16 @@ void HostArgs(benchmark::internal::Benchmark* b)
 
 void BM_FullRepaint(benchmark::State& state)
 {
-    const int width = int(state.range(0));
-    Chart& c = HostChart(width);
-    SetSmoothLines(int(state.range(1)));
-    if (!HostChartReady(state, c, width))
+    Chart* host = StartHostBench(state);
+    if (!host)
         return;
+    Chart& c = *host;
     for (auto _ : state) {
         c.chart.Redraw();
         Flush(c);
     }
     if (c.chart.m_panes[0].repaintFrom != -2)
         state.SkipWithError("the host did not paint the chart");
-    SetSmoothLines(0);
     state.counters["bars"] = c.chart.m_buffer.count;
     state.SetLabel("budget 4 ms");
 }
@@ -338,13 +354,10 @@ BENCHMARK(BM_FullRepaint)->Apply(HostArgs);
 
 void BM_TickRepaint(benchmark::State& state)
 {
-    const int width = int(state.range(0));
-    Chart& c = HostChart(width);
-    SetSmoothLines(int(state.range(1)));
-    if (!HostChartReady(state, c, width))
+    Chart* host = StartHostBench(state);
+    if (!host)
         return;
-    c.chart.Redraw();
-    Flush(c);
+    Chart& c = *host;
     float price = 100.0f;
     bool partial = true;
     for (auto _ : state) {
@@ -355,7 +368,6 @@ void BM_TickRepaint(benchmark::State& state)
         partial = partial && c.chart.m_panes[0].repaintFrom > 0;
         Flush(c);
     }
-    SetSmoothLines(0);
     if (!partial)
         state.SkipWithError("a tick repainted the whole price pane");
     state.SetLabel("budget 1 ms");
@@ -364,13 +376,10 @@ BENCHMARK(BM_TickRepaint)->Apply(HostArgs);
 
 void BM_CursorMove(benchmark::State& state)
 {
-    const int width = int(state.range(0));
-    Chart& c = HostChart(width);
-    SetSmoothLines(int(state.range(1)));
-    if (!HostChartReady(state, c, width))
+    Chart* host = StartHostBench(state);
+    if (!host)
         return;
-    c.chart.Redraw();
-    Flush(c);
+    Chart& c = *host;
     const int y = (c.chart.GetPlotTop(0) + c.chart.GetPlotBottom(0)) / 2;
     const int x = c.chart.GetLeftMargin() + 300;
     int step = 0;
@@ -379,7 +388,6 @@ void BM_CursorMove(benchmark::State& state)
         c.chart.OnMouseMove(x + step * 3, y + step % 8);
         Flush(c);
     }
-    SetSmoothLines(0);
     if (c.chart.m_cursorInfo.empty())
         state.SkipWithError("the move built no data box");
     state.SetLabel("budget 1 ms");
@@ -388,11 +396,10 @@ BENCHMARK(BM_CursorMove)->Apply(HostArgs);
 
 void BM_DragStep(benchmark::State& state)
 {
-    const int width = int(state.range(0));
-    Chart& c = HostChart(width);
-    SetSmoothLines(int(state.range(1)));
-    if (!HostChartReady(state, c, width))
+    Chart* host = StartHostBench(state);
+    if (!host)
         return;
+    Chart& c = *host;
     const int pitch = c.chart.m_nBarWidth + c.chart.m_nGap;
     const int x = c.chart.GetLeftMargin() + 400;
     int direction = 1;
@@ -407,7 +414,6 @@ void BM_DragStep(benchmark::State& state)
     }
     c.chart.EndTimeAxisDrag();
     Flush(c);
-    SetSmoothLines(0);
     if (moves == 0)
         state.SkipWithError("no drag step moved the chart");
     state.counters["moved"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);

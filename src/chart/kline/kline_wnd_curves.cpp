@@ -164,9 +164,13 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
         dc->SelectPen(pen);
         const auto centre = [&](int k) { return BarToX(k) + w / 2; };
         switch (line.drawWord) {
-        case 0:
-            DrawCurveKind(dc, line, pane, s, e);
+        case 0: {
+            // A partial pass draws a plain curve from one bar early: the
+            // segment into its first bar has pixels in the repainted columns.
+            const bool early = v.kind == kLineCurve && s > std::max({first, LineFirstBar(line), 0});
+            DrawCurveKind(dc, line, pane, early ? s - 1 : s, e);
             break;
+        }
         case 1:
             if (volume || amount)
                 break;  // the volume bars above are this line

@@ -39,6 +39,30 @@ TitlePictures& TitleStripPictures()
 
 int TitleSkinIndex() { return GetConfig()->IsWhiteSkin() ? 1 : 0; }
 
+// A strip's drawing state: the chart text font, transparent text; the
+// context's own comes back at the end.
+class TitleDcScope {
+public:
+    TitleDcScope(paint::Dc* dc, const QFont& font)
+        : m_dc(dc), m_font(dc->SelectFont(font)), m_mode(dc->SetBkMode(paint::TRANSPARENT)), m_text(dc->GetTextColor())
+    {
+    }
+    ~TitleDcScope()
+    {
+        m_dc->SetTextColor(m_text);
+        m_dc->SetBkMode(m_mode);
+        m_dc->SelectFont(m_font);
+    }
+    TitleDcScope(const TitleDcScope&) = delete;
+    TitleDcScope& operator=(const TitleDcScope&) = delete;
+
+private:
+    paint::Dc* m_dc;
+    QFont m_font;
+    int m_mode;
+    COLORREF m_text;
+};
+
 }  // namespace
 
 void CKLineWnd::LoadResources()
@@ -101,9 +125,7 @@ void CKLineWnd::DrawMainTitle(paint::Dc* dc)
         return;
     LoadResources();
     const QFont font = ChartTextFont();
-    const QFont oldFont = dc->SelectFont(font);
-    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    const COLORREF oldText = dc->GetTextColor();
+    const TitleDcScope scope(dc, font);
     const COLORREF plain = SkinColour(0xFFFFFF, 0x000000);
     const int top = GetPaneTop(0);
     const int left = GetLeftMargin();
@@ -129,9 +151,6 @@ void CKLineWnd::DrawMainTitle(paint::Dc* dc)
         for (size_t i = 0; i < n; ++i)
             DrawTitleItems(dc, *m_mainIndicators[i], m_mainTitleItems[i]);
     }
-    dc->SetTextColor(oldText);
-    dc->SetBkMode(oldMode);
-    dc->SelectFont(oldFont);
 }
 
 void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
@@ -143,9 +162,7 @@ void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
         return;
     LoadResources();
     const QFont font = ChartTextFont();
-    const QFont oldFont = dc->SelectFont(font);
-    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    const COLORREF oldText = dc->GetTextColor();
+    const TitleDcScope scope(dc, font);
     const std::vector<TitleItem>& items = m_panes[size_t(pane)].titleItems;
     DrawTitleItems(dc, indicator, items);
     const bool volume = indicator.name == QLatin1String("VOL");
@@ -162,9 +179,6 @@ void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
                                  items.front().rect.bottom),
                      kTitleTextFormat);
     }
-    dc->SetTextColor(oldText);
-    dc->SetBkMode(oldMode);
-    dc->SelectFont(oldFont);
 }
 
 void CKLineWnd::FollowCursorInTitles(std::vector<paint::Rect>& rects)

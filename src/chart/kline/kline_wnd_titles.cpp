@@ -219,7 +219,14 @@ QString CKLineWnd::OverlayTitleName(int overlay) const
 {
     if (overlay < 0 || overlay >= int(m_overlays.size()))
         return {};
-    return m_overlays[size_t(overlay)]->buffer.name;
+    // The product-label mode: 1 the traditional name, 2 the code, else the
+    // display name (also when the chosen one is empty).
+    SymbolInfo info;
+    if (!GetData()->Dict().GetSymbolInfo(m_overlays[size_t(overlay)]->codeId, info))
+        return m_overlays[size_t(overlay)]->buffer.name;
+    const int mode = GetConfig()->m_nNameDisplay;
+    const QString chosen = mode == 1 ? info.names[1] : mode == 2 ? info.code : info.name;
+    return chosen.isEmpty() ? info.name : chosen;
 }
 
 ChartIndicator* CKLineWnd::HitMainTitle(int x, int y) const

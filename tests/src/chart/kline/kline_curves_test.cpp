@@ -32,6 +32,16 @@ protected:
         return chart;
     }
     static ChartIndicator& Sub(CKLineWnd& chart) { return chart.m_subIndicators[0]; }
+    // The charts so far go with their host; the next one starts alone.
+    void FreshHost()
+    {
+        m_host.reset();  // panes outlive their host
+        m_charts.clear();
+        m_host = std::make_unique<CVirtualScreen>();
+        m_host->resize(2 * kWidth + 2000, kHeight);
+        for (int layer = 0; layer < 3; ++layer)
+            m_host->CreateLayer(layer);
+    }
     // Lays the strip out and paints every layer as the host does.
     QImage Paint(CKLineWnd& chart)
     {
@@ -125,6 +135,31 @@ TEST_F(KLineCurvesTest, UncheckingALineHidesItsCurveAndCheckingRestoresIt)
     EXPECT_EQ(At(image, x, Row(chart, 50.0)), 0x00FFFFu);
 }
 
+TEST_F(KLineCurvesTest, APartialRepaintOfTheNewestBarsMatchesTheFullOne)
+{
+    for (int smooth : {0, 1}) {
+        SCOPED_TRACE(smooth);
+        GetConfig()->SetDisplayOption(292, smooth);
+        CKLineWnd& chart = SubPaneChart();
+        IndicatorLine& line = AddLine(chart, Sub(chart), 0, kLineCurve, 0.0, "K");
+        line.colour = 0x00FFFF;
+        for (int k = 0; k < line.capacity - 1; ++k)
+            line.buffer[size_t(k)] = 20.0 + (k % 7) * 9.0;  // steep zig-zag
+        const QImage full = Paint(chart);
+        // Only the two newest bars are repainted, as after a tick.
+        const int count = chart.m_buffer.count;
+        chart.m_panes[1].repaintFrom = count - 2;
+        const int from = chart.BarToX(chart.m_buffer.windowStart + count - 2);
+        const paint::Rect dirty(from, chart.GetPlotTop(1), chart.GetPlotRight(), chart.GetPlotBottom(1));
+        m_host->InvalidateVirtualWnd(0, &chart, &dirty);
+        const QImage partial = m_host->grab().toImage();
+        for (int y = dirty.top; y < dirty.bottom; ++y)
+            for (int x = dirty.left; x < dirty.right; ++x)
+                ASSERT_EQ(partial.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+        FreshHost();
+    }
+}
+
 TEST_F(KLineCurvesTest, SegmentExtendedBothWaysRunsFromTheFirstToTheLastShownBar)
 {
     CKLineWnd& chart = SubPaneChart();
@@ -179,12 +214,7 @@ TEST_F(KLineCurvesTest, AntiAliasingBlendsThinLinesOnlyAndNotWhileDragging)
                 blended += c != 0x00FFFF && GetRValue(c) == GetGValue(c) && GetBValue(c) < GetRValue(c) &&
                            GetRValue(c) > GetRValue(back);
             }
-        m_host.reset();  // a fresh host for the next paint
-        m_charts.clear();
-        m_host = std::make_unique<CVirtualScreen>();
-        m_host->resize(2 * kWidth + 2000, kHeight);
-        for (int layer = 0; layer < 3; ++layer)
-            m_host->CreateLayer(layer);
+        FreshHost();
         return blended;
     };
     GetConfig()->SetDisplayOption(292, 1);
@@ -265,6 +295,25 @@ TEST_F(KLineCurvesTest, TitleValueItemsWidenAfterAWideValueAndFollowTheCursor)
         << chart.m_mainTitleItems.at(0)[2].text.toStdString();
 }
 
+TEST_F(KLineCurvesTest, LabelsShowParametersOfTheChartsPeriod)
+{
+    CKLineWnd& chart = LinkedChart();
+    auto f = std::make_unique<CFormularContent>();
+    f->name = QStringLiteral("P2");
+    f->fixed.paramCount = 2;
+    f->periodParams.resize(2);
+    for (int c = 0; c < kPeriodSlotCount; ++c) {
+        f->periodParams[0].values[c] = float(10 + c);
+        f->periodParams[1].values[c] = 3.0f;
+    }
+    formula::RegisterBarStoreFormulas().AddFormular(f);
+    EXPECT_EQ(chart.IndicatorLabel(QStringLiteral("KDJ")), QStringLiteral("KDJ"));  // no parameters
+    chart.m_nPeriod = 1;  // slot 2
+    EXPECT_EQ(chart.IndicatorLabel(QStringLiteral("P2")), QStringLiteral("P2(12,3)"));
+    chart.m_nPeriod = 5;  // slot 8
+    EXPECT_EQ(chart.IndicatorLabel(QStringLiteral("P2")), QStringLiteral("P2(18,3)"));
+}
+
 TEST_F(KLineCurvesTest, OverlayStripListsTheOverlaysWithoutValues)
 {
     CKLineWnd& chart = LinkedChart();
@@ -280,6 +329,13 @@ TEST_F(KLineCurvesTest, OverlayStripListsTheOverlaysWithoutValues)
     ASSERT_EQ(overlaid.size(), 1u);
     EXPECT_EQ(overlaid[0].left, chart.GetLeftMargin());
     EXPECT_EQ(overlaid[0].Height(), 13);
+    // The overlay's name follows the product-label mode.
+    SymbolInfo silver;
+    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(kSilver, silver));
+    GetConfig()->m_nNameDisplay = 2;
+    EXPECT_EQ(chart.OverlayTitleName(0), silver.code);
+    GetConfig()->m_nNameDisplay = 0;
+    EXPECT_EQ(chart.OverlayTitleName(0), silver.name);
     // The strip paints without the indicator's items.
     EXPECT_FALSE(Repaint(chart).isNull());
 }
