@@ -21,6 +21,7 @@
 #include "ui/virtual/virtual_controls.h"
 #include "ui/virtual/virtual_wnd.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QStringList>
@@ -224,6 +225,8 @@ public:
     void CollectMainTitleRects(std::vector<paint::Rect>& rects) const;
     void CollectTitleRects(std::vector<paint::Rect>& rects, int pane) const;
     QString OverlayTitleName(int overlay) const;
+    // "K", "BAR", "TWR", "OPEN", "CLOSE", "HIGH", "LOW" by chart style.
+    static QString ChartStyleTitle(int style);
 
     // --- picking ---
     // Main formula whose laid-out name item holds the point; null when none.
@@ -298,6 +301,12 @@ public:
     void DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane, int item);
     void DrawMainTitle(paint::Dc* dc);
     void DrawPaneTitle(paint::Dc* dc, int pane);
+    // The bitmap resource of a formula icon's text: 468 + n - 1, n - 1
+    // held to 0..13; text that is not a number shows the first.
+    static int IconResource(const QString& text);
+    // The title strips' pictures and the time axis's cursor, once per program.
+    static void LoadResources();
+    static const QCursor& TimeAxisCursor();
     void SetStripState(int value);
     void OnTradeDataChanged();
     void ApplySkinToSplitters();
@@ -432,6 +441,7 @@ public:
     int m_nInfoBoxMode = 0;
     kline_paint::TextExtentCache m_textExtents;
     std::vector<QPoint> m_polyline;  // reused by the line styles
+    int m_nTitleBar = -1;            // the bar whose values the strips were laid out with
 
     // Rectangles a quote's refresh invalidates, per layer (0 data, 1 drawn
     // objects, 2 labels), from the last UpdateData.
@@ -501,4 +511,17 @@ private:
                           bool& withTime);
     bool InfoBoxShown() const;
     int InfoBoxLineHeight();
+    // Curves: the first bar a pane's pass draws (its partial-repaint start
+    // when the clip allows), a value's row in a pane, one line of style 0 by
+    // its drawing kind, a plain one-pixel line written into the layer's
+    // pixels, anti-aliased when the option is on (false when the paint does
+    // not go to the host's layer 0).
+    int CurveStartBar(int pane, paint::Dc* dc) const;
+    int CurveRow(double value, int pane) const;
+    void DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
+    bool DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
+    void DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, const std::vector<TitleItem>& items);
+    // Lays the strips out again when the bar whose values they show moved,
+    // with the old and new items' rectangles.
+    void FollowCursorInTitles(std::vector<paint::Rect>& rects);
 };

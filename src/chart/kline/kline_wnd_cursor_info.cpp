@@ -138,6 +138,7 @@ void CKLineWnd::RepaintCursorLayer()
     if (!m_pHost)
         return;
     std::vector<paint::Rect> rects;
+    FollowCursorInTitles(rects);
     if (m_bCrossCursor) {
         CollectMainTitleRects(rects);
         for (int pane = 1; pane < kPaneCount; ++pane)

@@ -284,6 +284,18 @@ int CKLineWnd::DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF
         clipped = true;
     }
     const int row = y + offset.y();
+    // The clip's spans on this row, found once instead of a lookup per pixel.
+    std::vector<std::pair<int, int>> spans;
+    if (clipped)
+        for (const QRect& r : region)
+            if (row >= r.top() && row <= r.bottom())
+                spans.emplace_back(r.left(), r.right() + 1);
+    const auto inClip = [&](int col) {
+        for (const auto& [from, to] : spans)
+            if (col >= from && col < to)
+                return true;
+        return false;
+    };
     int visited = 0;
     for (int x = xFrom; x < xTo; ++x, ++visited) {
         if (style == 2 && (x - xFrom) % 6 >= 3)
@@ -291,7 +303,7 @@ int CKLineWnd::DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF
         const int col = x + offset.x();
         if (!info.pixels || col < 0 || row < 0 || col >= info.width || row >= info.height)
             continue;
-        if (clipped && !region.contains(QPoint(col, row)))
+        if (clipped && !inClip(col))
             continue;
         uint32_t* pixel = reinterpret_cast<uint32_t*>(info.pixels + size_t(row) * size_t(info.width) * 4) + col;
         if ((*pixel & 0xFFFFFFu) == backRgb)

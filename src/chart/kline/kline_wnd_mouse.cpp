@@ -30,14 +30,14 @@ bool CKLineWnd::OnSetCursor(int x, int y)
     if (m_bButtonDown) {
         if (m_bAxisDragging) {
             if (m_pHost)
-                m_pHost->SetCursorShape(Qt::SizeHorCursor);
+                m_pHost->SetCursor(TimeAxisCursor());
             return true;
         }
         if (m_bRubberBand)
             return false;
     } else if (InTimeAxisStrip(x, y)) {
         if (m_pHost)
-            m_pHost->SetCursorShape(Qt::SizeHorCursor);
+            m_pHost->SetCursor(TimeAxisCursor());
         return true;
     }
     for (int pane = 0; pane < kPaneCount; ++pane)

@@ -417,10 +417,6 @@ void CKLineWnd::DrawLoading(paint::Dc* dc)
     m_loading.SetTargetRect(m_pHost, local.translated(m_pHost->GetVirtualWndOffset(this)));
 }
 
-void CKLineWnd::DrawIndicator(paint::Dc*, ChartIndicator&, int, int) {}
-void CKLineWnd::DrawMainTitle(paint::Dc*) {}
-void CKLineWnd::DrawPaneTitle(paint::Dc*, int) {}
-
 void CKLineWnd::SetStripState(int value)
 {
     if (value == m_nStripState)
@@ -450,4 +446,7 @@ void CKLineWnd::CollectChangeRects()
 {
     CollectHighLowRects(m_changeRects[1]);
     CollectPriceLabelRects(m_changeRects[2]);
+    CollectMainTitleRects(m_changeRects[2]);
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        CollectTitleRects(m_changeRects[2], pane);
 }

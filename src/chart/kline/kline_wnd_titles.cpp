@@ -127,6 +127,8 @@ TitleItem NameItem(const QString& label, const QFontMetrics& metrics, int x, int
 
 }  // namespace
 
+QString CKLineWnd::ChartStyleTitle(int style) { return TitleStyleName(style); }
+
 void CKLineWnd::LayoutMainTitle(bool keepFlags) { LayoutMainTitle(keepFlags, QFontMetrics(ChartTextFont())); }
 
 void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
@@ -137,6 +139,7 @@ void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane)
 void CKLineWnd::LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics)
 {
     std::vector<std::vector<TitleItem>> laid;
+    m_nTitleBar = HasBars() ? TitleBar() : -1;
     if (m_bHasProduct && m_panes[0].visible) {
         const int top = GetPaneTop(0);
         int x = GetLeftMargin() + metrics.horizontalAdvance(TitleStyleName(m_nChartStyle)) + kTitleGap;
@@ -163,6 +166,7 @@ void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& me
     KLinePane& p = m_panes[size_t(pane)];
     const ChartIndicator& sub = m_subIndicators[size_t(pane - 1)];
     std::vector<TitleItem> items;
+    m_nTitleBar = HasBars() ? TitleBar() : -1;
     if (m_bHasProduct && p.visible && GetData()->KLineData().FindFormular(sub.name)) {
         const int top = GetPaneTop(pane);
         items.push_back(NameItem(IndicatorLabel(sub.name), metrics, GetLeftMargin(), top));
@@ -215,7 +219,14 @@ QString CKLineWnd::OverlayTitleName(int overlay) const
 {
     if (overlay < 0 || overlay >= int(m_overlays.size()))
         return {};
-    return m_overlays[size_t(overlay)]->buffer.name;
+    // The product-label mode: 1 the traditional name, 2 the code, else the
+    // display name (also when the chosen one is empty).
+    SymbolInfo info;
+    if (!GetData()->Dict().GetSymbolInfo(m_overlays[size_t(overlay)]->codeId, info))
+        return m_overlays[size_t(overlay)]->buffer.name;
+    const int mode = GetConfig()->m_nNameDisplay;
+    const QString chosen = mode == 1 ? info.names[1] : mode == 2 ? info.code : info.name;
+    return chosen.isEmpty() ? info.name : chosen;
 }
 
 ChartIndicator* CKLineWnd::HitMainTitle(int x, int y) const

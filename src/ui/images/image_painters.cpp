@@ -430,6 +430,15 @@ void DrawCursorPicture(QPainter& p, CursorPicture which)
     case CursorPicture::Draw:  // a thin crosshair with an open centre
         cross(3);
         break;
+    case CursorPicture::LeftRight: {  // a double arrow across a bar, centre (16, 16)
+        const QPointF shaft[] = {{2, 16}, {8, 10}, {8, 14}, {14, 14}, {14, 6}, {18, 6}, {18, 14}, {24, 14},
+                                 {24, 10}, {30, 16}, {24, 22}, {24, 18}, {18, 18}, {18, 26}, {14, 26},
+                                 {14, 18}, {8, 18}, {8, 22}};
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawPolygon(shaft, int(std::size(shaft)));
+        break;
+    }
     }
 }
 

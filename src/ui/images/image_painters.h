@@ -30,7 +30,7 @@ enum class Style {
 };
 
 // The chart drawing tools' pointers, in the order the charts load them.
-enum class CursorPicture { Hover, Move, Select, Erase, Draw };
+enum class CursorPicture { Hover, Move, Select, Erase, Draw, LeftRight };
 
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
                    Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore,

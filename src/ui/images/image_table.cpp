@@ -138,6 +138,15 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(507, 72, 88, D, Buttons), 4, true));
     t.push_back(With(Bmp(511, 28, 25, C, Glyphs), 1, true, G::ArrowDown, Tone::Accent));
     t.push_back(Bmp(512, 2, 59, C, Bar, Key::Opaque));
+    // Formula icons of the K-line chart's drawing function, 15 x 15, keyed magenta.
+    for (auto [id, glyph, tone] : {std::tuple{468, G::ArrowUp, Tone::Up}, std::tuple{469, G::ArrowDown, Tone::Down},
+                                   std::tuple{470, G::Check, Tone::Up}, std::tuple{471, G::Cross, Tone::Down},
+                                   std::tuple{472, G::Star, Tone::Accent}, std::tuple{473, G::Dot, Tone::Up},
+                                   std::tuple{474, G::Dot, Tone::Down}, std::tuple{475, G::Plus, Tone::Up},
+                                   std::tuple{476, G::Minus, Tone::Down}, std::tuple{477, G::Exclamation, Tone::Accent},
+                                   std::tuple{478, G::Question, Tone::Accent}, std::tuple{479, G::Stop, Tone::Down},
+                                   std::tuple{480, G::ArrowLeft, Tone::Accent}, std::tuple{481, G::ArrowRight, Tone::Accent}})
+        t.push_back(With(Bmp(id, 15, 15, C, Glyphs), 1, true, glyph, tone));
     // K-line bar marks under the price pane (setting 1: 269, setting 2: 268).
     t.push_back(With(Bmp(269, 16, 13, C, Glyphs), 1, true, G::ArrowUp, Tone::Accent));
     t.push_back(With(Bmp(268, 16, 13, C, Glyphs), 1, true, G::Star, Tone::Up));
@@ -201,7 +210,9 @@ std::vector<ImageSpec> BuildTable()
                                std::pair{"hselect", CursorPicture::Select}, std::pair{"herase", CursorPicture::Erase},
                                std::pair{"hdraw", CursorPicture::Draw},
                                // the quote list's row drag (hot spot 16, 16)
-                               std::pair{"hGridMove", CursorPicture::Move}}) {
+                               std::pair{"hGridMove", CursorPicture::Move},
+                               // the K-line chart's time-axis drag (hot spot 16, 16)
+                               std::pair{"hLeftright", CursorPicture::LeftRight}}) {
         ImageSpec s = File(QStringLiteral("cursor/%1.png").arg(QLatin1String(name)), 32, 32, C, Cursor);
         s.cursor = which;
         t.push_back(s);

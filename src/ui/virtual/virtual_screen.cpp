@@ -494,6 +494,8 @@ void CVirtualScreen::UpdateTipText(const QString& text)
 
 void CVirtualScreen::SetCursorShape(Qt::CursorShape shape) { setCursor(shape); }
 
+void CVirtualScreen::SetCursor(const QCursor& cursor) { setCursor(cursor); }
+
 // Painting.
 
 void CVirtualScreen::resizeEvent(QResizeEvent*)

@@ -96,6 +96,7 @@ public:
     bool IsLayerRectDirty(int layer, const paint::Rect& rect) const;
     // For OnSetCursor: the cursor the pane wants.
     void SetCursorShape(Qt::CursorShape shape);
+    void SetCursor(const QCursor& cursor);
 
     CtrlDll3::CTitleTip* TitleTip() { return &m_titleTip; }
 

@@ -10,6 +10,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/kline_wnd.h"
+#include "chart/kline/tools/chart_gallery_curves.h"
 #include "data/quote_store.h"
 #include "platform/app_paths.h"
 #include "ui/virtual/virtual_screen.h"
@@ -147,6 +148,8 @@ std::vector<GalleryPage> GalleryPages()
                          c.m_dCursorY = c.m_nCursorY;
                      }});
     pages.push_back({QStringLiteral("kline-loading"), [](CKLineWnd& c) { c.m_buffer.count = -1; }});
+    for (auto& [name, setUp] : CurveGalleryPages())
+        pages.push_back({name, setUp});
     return pages;
 }
 
@@ -172,6 +175,7 @@ int RunChartGallery(const QString& out)
                 QDir(out).filePath(QStringLiteral("%1/%2").arg(kGallerySkins[skin], kGalleryLanguages[lang]));
             QDir().mkpath(dir);
             for (const GalleryPage& page : GalleryPages()) {
+                GetConfig()->SetDisplayOption(292, 0);
                 GetConfig()->SetDisplayOption(290, 0);
                 GetConfig()->SetDisplayOption(286, 0);
                 CVirtualScreen host;

@@ -4,6 +4,10 @@
 // waits for the bars (notice 6) and prints what the chart shows: the count,
 // the first and last bar times, the newest flag, the visible panes' ranges
 // and pane 0's grid.
+//   chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH]
+//               [--indicators MA,VOL,MACD,KDJ] [--cursor X,Y]
+// loads the bars, computes the formulas, paints the whole chart offscreen
+// and writes it as a PNG (1000 x 600 unless sized).
 //   chart-probe gallery --out DIR
 // paints the chart from a built-in series into DIR/<skin>/<language>/.
 //   chart-probe state FILE
@@ -14,8 +18,11 @@
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery.h"
+#include "chart/kline/tools/chart_shot.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
+#include "ui/controls/indicator_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/store/bar_store_formulas.h"
 #include "platform/notice_codes.h"
@@ -49,6 +56,7 @@ QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toSt
 
 const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
+    "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
     "       chart-probe state FILE\n"
     "       chart-probe gallery --out DIR";
 
@@ -160,19 +168,40 @@ int Run(const QStringList& args)
     if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
         return RunChartGallery(args[3]);
     int width = 800, height = 500;
+    bool sized = false;
+    QStringList indicators;
+    bool cursor = false;
+    QPoint cursorAt;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
+        else if (args[i] == QLatin1String("--indicators") && i + 1 < args.size())
+            indicators = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--cursor") && i + 1 < args.size()) {
+            const QStringList xy = args[++i].split(QLatin1Char(','));
+            int64_t x = 0, y = 0;
+            if (xy.size() != 2 || !headless::ParseNumber(xy[0], x) || !headless::ParseNumber(xy[1], y) || x < 0 ||
+                y < 0 || x > 8000 || y > 8000)
+                return Fail(QStringLiteral("bad --cursor (X,Y)"));
+            cursor = true;
+            cursorAt = QPoint(int(x), int(y));
+        }
         else if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
             if (!ParseSize(args[++i], width, height))
                 return Fail(QStringLiteral("bad --size (WxH, 100..8000)"));
+            sized = true;
         } else
             rest << args[i];
     }
     int period = 0, multiple = 0;
-    if (dealer.isEmpty() || rest.size() != 3 || rest[0] != QLatin1String("ranges") ||
+    const bool shot = rest.size() == 4 && rest[0] == QLatin1String("shot");
+    if (dealer.isEmpty() || !(shot || (rest.size() == 3 && rest[0] == QLatin1String("ranges"))) ||
         !ParsePeriod(rest[2], period, multiple))
         return Fail(QString::fromLatin1(kUsage));
+    if (shot && !sized) {
+        width = 1000;
+        height = 600;
+    }
 
     // The sub-panes' formulas, as the terminal registers them.
     RegisterExtFunctions();
@@ -191,6 +220,25 @@ int Run(const QStringList& args)
             multiple;
     }
 
+    if (shot) {
+        ChartShot s;
+        s.codeId = product.codeId;
+        s.period = period;
+        s.width = width;
+        s.height = height;
+        s.indicators = indicators;
+        s.cursor = cursor;
+        s.cursorAt = cursorAt;
+        s.file = rest[3];
+        QStringList summary;
+        if (!ShootChart(s, error, summary))
+            return Fail(error);
+        Print(QStringLiteral("product %1 period %2").arg(product.code, rest[2]));
+        for (const QString& line : summary)
+            Print(line);
+        return 0;
+    }
+
     CVirtualScreen host;
     host.resize(width, height);
     for (int layer = 0; layer < 3; ++layer)
@@ -199,27 +247,7 @@ int Run(const QStringList& args)
     host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, width, height));
     chart.SetPeriod(period, 1);
     chart.SetProduct(product.codeId, 1);
-    headless::NoticeLog log;
-    GetData()->KLineData().AddObserver(&log);
-    chart.SetActive(1);
-
-    // The history server answers in blocks: done a second after the last one.
-    QElapsedTimer quiet;
-    quiet.start();
-    bool received = false;
-    headless::StoreSession::RunUntil(
-        [&] {
-            for (const headless::NoticeLog::Notice& notice : log.Take())
-                if (notice.code == platform::notice::BarsReceived && notice.lParam == product.codeId) {
-                    received = true;
-                    chart.UpdateData(product.codeId, 1);
-                    quiet.restart();
-                }
-            return received && chart.m_buffer.count > 0 && quiet.elapsed() > 1000;
-        },
-        30000);
-    GetData()->KLineData().RemoveObserver(&log);
-    if (chart.m_buffer.count <= 0)
+    if (!LoadChartBars(chart, product.codeId))
         return Fail(QStringLiteral("no bars of %1 period %2").arg(product.code, rest[2]));
 
     const KLineBuffer& b = chart.m_buffer;
@@ -256,5 +284,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The value texts of the title strips, as the terminal registers them.
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
     return Run(QCoreApplication::arguments());
 }

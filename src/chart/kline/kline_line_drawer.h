@@ -1,0 +1,49 @@
+#pragma once
+// CTGraphics: one-pixel anti-aliased straight lines written straight into a
+// host layer's pixels (Format_RGB32 rows, top-down). The line is walked
+// along its major axis; each step blends the two pixels that straddle the
+// exact position with what they hold. The K-line chart uses it for plain
+// indicator lines of width 1 when anti-aliasing is on. No pen, no painter,
+// no allocation per line.
+
+#include "platform/colorref.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <QRect>
+#include <QRegion>
+
+// Where the drawer may write, in buffer pixels: a rectangle list (the
+// painter's clip) or everything. The region must outlive the clip.
+struct LayerClip {
+    const QRegion* region = nullptr;  // null: the whole buffer
+    QRect bounds;
+    bool single = true;
+
+    LayerClip() = default;
+    explicit LayerClip(const QRegion* r) : region(r), bounds(r->boundingRect()), single(r->rectCount() <= 1) {}
+    bool Contains(int x, int y) const
+    {
+        if (!region)
+            return true;
+        if (!bounds.contains(x, y))
+            return false;
+        return single || region->contains(QPoint(x, y));
+    }
+};
+
+class CTGraphics {
+public:
+    virtual ~CTGraphics() = default;
+    // The line from (x0, y0) to (x1, y1), pane coordinates: pixel (x, y) is
+    // (x + reserved1, y + reserved2) of the buffer. Nothing outside the
+    // buffer or the clip is read or written; both end pixels of a line
+    // walked in its own direction get the exact colour.
+    void DrawLine(const VirtualLayerInfo& layer, int x0, int y0, int x1, int y1, COLORREF colour,
+                  const LayerClip& clip = {}) const;
+};
+
+// The pixels a one-pixel pen's polyline covers (each segment from its start
+// up to, not including, its end), written straight into the layer in the
+// exact colour, inside the buffer and the clip.
+void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int count, COLORREF colour,
+                       const LayerClip& clip = {});

@@ -1,0 +1,160 @@
+// The anti-aliased line drawer on a 16 x 16 buffer: exact rows and ends,
+// blending, and clipping at the buffer's edges and the clip region.
+#include "chart/kline/kline_line_drawer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr int kSide = 16;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr COLORREF kRed = 0x0000FF;      // COLORREF 0x00BBGGRR
+constexpr uint32_t kRedPixel = 0xFFFF0000u;  // 0xAARRGGBB
+
+struct Buffer {
+    // A guard row of sentinels on each side catches writes outside.
+    std::array<uint32_t, kSide * (kSide + 2)> memory;
+    VirtualLayerInfo info;
+
+    explicit Buffer(int offsetX = 0, int offsetY = 0)
+    {
+        memory.fill(0x12345678u);
+        for (int i = kSide; i < kSide * (kSide + 1); ++i)
+            memory[size_t(i)] = kBlack;
+        info.pixels = reinterpret_cast<uint8_t*>(memory.data() + kSide);
+        info.width = kSide;
+        info.height = kSide;
+        info.reserved1 = offsetX;
+        info.reserved2 = offsetY;
+    }
+    uint32_t At(int x, int y) const { return memory[size_t(kSide + y * kSide + x)]; }
+    bool GuardsIntact() const
+    {
+        for (int i = 0; i < kSide; ++i)
+            if (memory[size_t(i)] != 0x12345678u || memory[size_t(kSide * (kSide + 1) + i)] != 0x12345678u)
+                return false;
+        return true;
+    }
+    int Touched() const
+    {
+        int n = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                n += At(x, y) != kBlack;
+        return n;
+    }
+};
+
+TEST(LineDrawer, HorizontalAndDiagonalLinesAreExact)
+{
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+        int touched;
+    };
+    const Case cases[] = {
+        {"horizontal", 2, 5, 12, 5, 11},
+        {"45 degrees", 1, 1, 10, 10, 10},
+        {"vertical", 7, 2, 7, 13, 12},
+    };
+    for (const Case& c : cases) {
+        Buffer b;
+        CTGraphics().DrawLine(b.info, c.x0, c.y0, c.x1, c.y1, kRed);
+        EXPECT_EQ(b.Touched(), c.touched) << c.name;
+        EXPECT_EQ(b.At(c.x0, c.y0), kRedPixel) << c.name;
+        EXPECT_EQ(b.At(c.x1, c.y1), kRedPixel) << c.name;
+        // Every pixel the line passes through holds the exact colour; the
+        // neighbour row or column keeps black (f = 0).
+        const int steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+        for (int i = 0; i <= steps; ++i) {
+            const int x = c.x0 + (c.x1 - c.x0) * i / steps;
+            const int y = c.y0 + (c.y1 - c.y0) * i / steps;
+            EXPECT_EQ(b.At(x, y), kRedPixel) << c.name << " step " << i;
+        }
+        EXPECT_TRUE(b.GuardsIntact()) << c.name;
+    }
+}
+
+TEST(LineDrawer, ShallowLineBlendsTwoRowsAndTopByteIsSet)
+{
+    Buffer b;
+    CTGraphics().DrawLine(b.info, 0, 0, 10, 5, kRed);  // slope 0.5
+    // Column 1: r = 0.5: both rows half red (127 + 0 truncated).
+    EXPECT_EQ(b.At(1, 0), 0xFF7F0000u);
+    EXPECT_EQ(b.At(1, 1), 0xFF7F0000u);
+    // Column 2: r = 1.0: row 1 exact, row 2 keeps black.
+    EXPECT_EQ(b.At(2, 1), kRedPixel);
+    EXPECT_EQ(b.At(2, 2), kBlack);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            EXPECT_EQ(b.At(x, y) >> 24, 0xFFu);
+}
+
+TEST(LineDrawer, DrawingTwiceMovesBlendedPixelsTowardTheColour)
+{
+    Buffer b;
+    CTGraphics().DrawLine(b.info, 0, 0, 10, 3, kRed);
+    const uint32_t once = b.At(1, 0);
+    CTGraphics().DrawLine(b.info, 0, 0, 10, 3, kRed);
+    const uint32_t twice = b.At(1, 0);
+    EXPECT_GT((twice >> 16) & 0xFF, (once >> 16) & 0xFF);
+    EXPECT_LE((twice >> 16) & 0xFF, 0xFFu);
+}
+
+TEST(LineDrawer, EndsOutsideTheBufferWriteNothingOutside)
+{
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+        int offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {"right end outside", 2, 3, 40, 9, 0, 0},
+        {"left end outside", -30, 2, 10, 12, 0, 0},
+        {"steep beyond the bottom", 3, 2, 9, 60, 0, 0},
+        {"steep above the top", 3, -50, 9, 6, 0, 0},
+        {"entirely outside", -40, -40, -20, -10, 0, 0},
+        {"with offsets", -5, -5, 30, 30, 4, 6},
+        {"huge coordinates", -2000000000, 5, 2000000000, 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Buffer b(c.offsetX, c.offsetY);
+        CTGraphics().DrawLine(b.info, c.x0, c.y0, c.x1, c.y1, kRed);
+        EXPECT_TRUE(b.GuardsIntact()) << c.name;
+    }
+}
+
+TEST(LineDrawer, StartLeftOfTheBufferKeepsTheLineRows)
+{
+    // y = x / 4 from (-8, -2): inside the buffer the line is the same as
+    // the one drawn from (0, 0).
+    Buffer cut;
+    CTGraphics().DrawLine(cut.info, -8, -2, 12, 3, kRed);
+    Buffer whole;
+    CTGraphics().DrawLine(whole.info, 0, 0, 12, 3, kRed);
+    for (int x = 1; x < 12; ++x)
+        for (int y = 0; y < 5; ++y)
+            EXPECT_EQ(cut.At(x, y), whole.At(x, y)) << x << "," << y;
+}
+
+TEST(LineDrawer, ClipRegionLimitsTheWrites)
+{
+    Buffer b;
+    const QRegion region = QRegion(0, 0, 4, 16) + QRegion(10, 0, 6, 16);
+    const LayerClip clip(&region);
+    CTGraphics().DrawLine(b.info, 0, 8, 15, 8, kRed, clip);
+    for (int x = 0; x < kSide; ++x)
+        EXPECT_EQ(b.At(x, 8) == kRedPixel, x < 4 || x >= 10) << x;
+}
+
+TEST(LineDrawer, NoLayerDrawsNothing)
+{
+    VirtualLayerInfo none;
+    CTGraphics().DrawLine(none, 0, 0, 10, 10, kRed);  // must not crash
+    SUCCEED();
+}
+
+}  // namespace
