@@ -185,10 +185,13 @@ void CFenBiWnd::DrawHeader(paint::Dc* dc)
     dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, kHeaderHeight), GetColorManager()->GetColor(CLR_PANEL_HEAD_BACK));
     const int w = (m_nWidth - 12) / (volume ? 3 : 2);
     constexpr uint32_t kLine = paint::DT_VCENTER | paint::DT_SINGLELINE;
-    dc->DrawText(tick_list::TimeHeader(), paint::Rect(6, 0, 6 + w, kHeaderHeight), paint::DT_LEFT | kLine);
-    dc->DrawText(LoadTextRes(6066), paint::Rect(6 + w, 0, 6 + 2 * w, kHeaderHeight), paint::DT_CENTER | kLine);
+    const GridTextUnder under{QRect(0, 0, m_nWidth, kHeaderHeight), GetColorManager()->GetColor(CLR_PANEL_HEAD_BACK)};
+    m_text.Draw(dc, tick_list::TimeHeader(), paint::Rect(6, 0, 6 + w, kHeaderHeight), paint::DT_LEFT | kLine, &under);
+    m_text.Draw(dc, LoadTextRes(6066), paint::Rect(6 + w, 0, 6 + 2 * w, kHeaderHeight), paint::DT_CENTER | kLine,
+                &under);
     if (volume)
-        dc->DrawText(LoadTextRes(6067), paint::Rect(6 + 2 * w, 0, 6 + 3 * w, kHeaderHeight), paint::DT_CENTER | kLine);
+        m_text.Draw(dc, LoadTextRes(6067), paint::Rect(6 + 2 * w, 0, 6 + 3 * w, kHeaderHeight),
+                    paint::DT_CENTER | kLine, &under);
     dc->SelectFont(old);
 }
 
@@ -209,19 +212,29 @@ void CFenBiWnd::DrawRows(paint::Dc* dc)
     constexpr uint32_t kLine = paint::DT_VCENTER | paint::DT_SINGLELINE;
     const DetailItem* ticks = m_ticks.items.get();
     const int first = m_ticks.windowStart;
+    const int end = first + m_ticks.count;
+    const auto underOf = [&](int i) {
+        const int n = i - first + 1;  // stripes count from the oldest shown tick
+        return GridTextUnder{QRect(1, GetRowTop(i), m_nWidth - 2, kRowHeight),
+                             colours->GetColor(n % 2 == 1 ? CLR_TICK_LIST_BACK : CLR_GRID_ROW_BACK)};
+    };
+    // Oldest first, one font at a time: the stripes and times, then prices,
+    // arrows and volumes.
+    dc->SelectFont(timeFont);
+    dc->SetTextColor(config->m_colors[5]);
     TimeInfo fields;
-    for (int i = first, n = 1; i < first + m_ticks.count; ++i, ++n) {
-        const int y = GetRowTop(i);
-        const DetailItem& tick = ticks[i];
-        const GridTextUnder under{QRect(1, y, m_nWidth - 2, kRowHeight),
-                                  colours->GetColor(n % 2 == 1 ? CLR_TICK_LIST_BACK : CLR_GRID_ROW_BACK)};
+    for (int i = first; i < end; ++i) {
+        const GridTextUnder under = underOf(i);
+        const int y = under.rect.top();
         dc->FillSolidRect(paint::Rect(1, y, m_nWidth - 1, y + kRowHeight), under.colour);
-
-        dc->SelectFont(timeFont);
-        dc->SetTextColor(config->m_colors[5]);
-        m_text.Draw(dc, tick_list::TimeText(tick.time, fields), paint::Rect(6, y, 6 + c, y + kRowHeight),
+        m_text.Draw(dc, tick_list::TimeText(ticks[i].time, fields), paint::Rect(6, y, 6 + c, y + kRowHeight),
                     paint::DT_LEFT | kLine, &under);
-
+    }
+    dc->SelectFont(valueFont);
+    for (int i = first; i < end; ++i) {
+        const GridTextUnder under = underOf(i);
+        const int y = under.rect.top();
+        const DetailItem& tick = ticks[i];
         const bool hasReference = i > first || m_bOlderTick;
         int direction = 0;
         COLORREF colour = colours->GetColor(CLR_FLAT);
@@ -229,13 +242,11 @@ void CFenBiWnd::DrawRows(paint::Dc* dc)
             direction = tick_list::Direction(tick.price, ticks[i - 1].price, m_nPriceDigits);
             colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
         }
-        dc->SelectFont(valueFont);
         dc->SetTextColor(colour);
         m_text.Draw(dc, FormatPrice(tick.price, m_nPriceDigits, false),
                     paint::Rect(6 + c, y, 6 + 2 * c - 15, y + kRowHeight), paint::DT_RIGHT | kLine, &under);
         if (direction != 0)
             m_arrows.Draw(dc, direction > 0, 6 + 2 * c - 5, y + 5);
-
         if (volume) {
             dc->SetTextColor(config->m_colors[6]);
             m_text.Draw(dc, tick_list::VolumeText(tick, kind), paint::Rect(6 + 2 * c, y, 6 + 3 * c, y + kRowHeight),

@@ -353,19 +353,24 @@ void CFullFenBiWnd::DrawHeader(paint::Dc* dc)
     dc->SetTextColor(GetConfig()->m_colors[23]);
     constexpr uint32_t kLine = paint::DT_VCENTER | paint::DT_SINGLELINE;
     // Six pixels in, as the columns, clear of the grid's left edge.
-    dc->DrawText(m_strTitle, paint::Rect(6, 0, 6 + m_nTitleWidth, kTitleHeight), paint::DT_LEFT | kLine);
+    const GridTextUnder title{QRect(1, 0, 6 + m_nTitleWidth, kTitleHeight), GetColorManager()->GetColor(CLR_PANEL_BACK)};
+    m_text.Draw(dc, m_strTitle, paint::Rect(6, 0, 6 + m_nTitleWidth, kTitleHeight), paint::DT_LEFT | kLine, &title);
     const bool volume = tick_list::HasVolume(tick_list::ProductKind(m_nCodeId));
     const QString time = tick_list::TimeHeader(), price = LoadTextRes(6066), vol = LoadTextRes(6067);
     const Columns& c = m_columns;
+    const COLORREF back = GetColorManager()->GetColor(CLR_PANEL_BACK);
     for (int g = 0, groups = GetGroupCount(); g < groups; ++g) {
         const int x0 = g * (c.groupWidth + kGroupGap);
-        dc->DrawText(time, paint::Rect(x0 + c.timeX, kTitleHeight, x0 + c.timeX + c.timeWidth, kHeaderBottom),
-                     paint::DT_LEFT | kLine);
-        dc->DrawText(price, paint::Rect(x0 + c.priceX, kTitleHeight, x0 + c.priceX + c.priceWidth, kHeaderBottom),
-                     paint::DT_CENTER | kLine);
+        // Between the two header lines, inside the group's grid lines.
+        const GridTextUnder under{QRect(x0 + 1, kTitleHeight + 1, c.groupWidth, kHeaderBottom - kTitleHeight - 1), back};
+        m_text.Draw(dc, time, paint::Rect(x0 + c.timeX, kTitleHeight, x0 + c.timeX + c.timeWidth, kHeaderBottom),
+                    paint::DT_LEFT | kLine, &under);
+        m_text.Draw(dc, price, paint::Rect(x0 + c.priceX, kTitleHeight, x0 + c.priceX + c.priceWidth, kHeaderBottom),
+                    paint::DT_CENTER | kLine, &under);
         if (volume)
-            dc->DrawText(vol, paint::Rect(x0 + c.volumeX, kTitleHeight, x0 + c.volumeX + c.volumeWidth, kHeaderBottom),
-                         paint::DT_CENTER | kLine);
+            m_text.Draw(dc, vol,
+                        paint::Rect(x0 + c.volumeX, kTitleHeight, x0 + c.volumeX + c.volumeWidth, kHeaderBottom),
+                        paint::DT_CENTER | kLine, &under);
     }
     dc->SelectFont(old);
 }
@@ -386,23 +391,31 @@ void CFullFenBiWnd::DrawRows(paint::Dc* dc)
     constexpr uint32_t kLine = paint::DT_VCENTER | paint::DT_SINGLELINE;
     const DetailItem* ticks = m_ticks.items.get();
     const int first = m_ticks.windowStart;
+    const int end = first + m_ticks.count;
     const Columns& c = m_columns;
+    const COLORREF back = colours->GetColor(CLR_PANEL_BACK);
+    // The pane's background lies under every cell, below the header's line.
+    const auto underOf = [&](QPoint o) {
+        const int top = std::max(o.y(), kHeaderBottom + 1);
+        return GridTextUnder{QRect(o.x() + 1, top, c.groupWidth, o.y() + kRowHeight - top), back};
+    };
+    // Oldest first, one font at a time: times, then prices, arrows and volumes.
+    dc->SelectFont(timeFont);
+    dc->SetTextColor(config->m_colors[5]);
     TimeInfo fields;
-    for (int i = first; i < first + m_ticks.count; ++i) {
+    for (int i = first; i < end; ++i) {
+        const QPoint o = GetCellOrigin(i);
+        const GridTextUnder under = underOf(o);
+        m_text.Draw(dc, tick_list::TimeText(ticks[i].time, fields),
+                    paint::Rect(o.x() + c.timeX, o.y(), o.x() + c.timeX + c.timeWidth, o.y() + kRowHeight),
+                    paint::DT_LEFT | kLine, &under);
+    }
+    dc->SelectFont(valueFont);
+    for (int i = first; i < end; ++i) {
         const QPoint o = GetCellOrigin(i);
         const int x0 = o.x(), y0 = o.y();
+        const GridTextUnder under = underOf(o);
         const DetailItem& tick = ticks[i];
-        // The pane's background lies under every cell, below the header's line.
-        const int top = std::max(y0, kHeaderBottom + 1);
-        const GridTextUnder under{QRect(x0 + 1, top, c.groupWidth, y0 + kRowHeight - top),
-                                  colours->GetColor(CLR_PANEL_BACK)};
-
-        dc->SelectFont(timeFont);
-        dc->SetTextColor(config->m_colors[5]);
-        m_text.Draw(dc, tick_list::TimeText(tick.time, fields),
-                    paint::Rect(x0 + c.timeX, y0, x0 + c.timeX + c.timeWidth, y0 + kRowHeight), paint::DT_LEFT | kLine,
-                    &under);
-
         const bool hasReference = i > first || m_bOlderTick;
         int direction = 0;
         COLORREF colour = colours->GetColor(CLR_FLAT);
@@ -411,13 +424,11 @@ void CFullFenBiWnd::DrawRows(paint::Dc* dc)
             colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
         }
         const int priceRight = x0 + c.priceX + c.priceWidth - 15;
-        dc->SelectFont(valueFont);
         dc->SetTextColor(colour);
         m_text.Draw(dc, FormatPrice(tick.price, m_nPriceDigits, false),
                     paint::Rect(x0 + c.priceX, y0, priceRight, y0 + kRowHeight), paint::DT_RIGHT | kLine, &under);
         if (direction != 0)
             m_arrows.Draw(dc, direction > 0, priceRight + 2, y0 + 3);
-
         if (volume) {
             dc->SetTextColor(config->m_colors[6]);
             m_text.Draw(dc, tick_list::VolumeText(tick, kind),

@@ -4,6 +4,7 @@
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
@@ -27,8 +28,9 @@ int UpDownMode() { return GetUserUsageHabit()->m_nUpDownColorMode; }
 
 TickArrows::TickArrows()
 {
+    // Premultiplied once, so drawing them converts nothing.
     for (size_t i = 0; i < m_images.size(); ++i)
-        m_images[i] = paint::LoadPngResource(kArrowIds[i]);
+        m_images[i] = paint::LoadPngResource(kArrowIds[i]).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool TickArrows::Loaded() const
@@ -81,7 +83,18 @@ QString ReplaceZoneMark(const QString& text, int zoneHours)
     return out.replace(mark, zone);
 }
 
-QString TimeHeader() { return ReplaceZoneMark(GetClientConfig()->GetText(10), GetDisplayTimeZone()); }
+QString TimeHeader()
+{
+    // The installation's text, read again only when the language changes:
+    // every paint of every list shows it.
+    static int language = -1;
+    static QString text;
+    if (language != g_nLangIndex) {
+        text = GetClientConfig()->GetText(10);
+        language = g_nLangIndex;
+    }
+    return ReplaceZoneMark(text, GetDisplayTimeZone());
+}
 
 QString TimeText(uint32_t time, TimeInfo& fields)
 {
