@@ -242,9 +242,10 @@ void CFenBiWnd::DrawRows(paint::Dc* dc)
             direction = tick_list::Direction(tick.price, ticks[i - 1].price, m_nPriceDigits);
             colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
         }
+        // Unclipped: a price wider than its cell shows whole, into the time cell's free end.
         dc->SetTextColor(colour);
         m_text.Draw(dc, FormatPrice(tick.price, m_nPriceDigits, false),
-                    paint::Rect(6 + c, y, 6 + 2 * c - 15, y + kRowHeight), paint::DT_RIGHT | kLine, &under);
+                    paint::Rect(6 + c, y, 6 + 2 * c - 15, y + kRowHeight), paint::DT_RIGHT | paint::DT_NOCLIP | kLine, &under);
         if (direction != 0)
             m_arrows.Draw(dc, direction > 0, 6 + 2 * c - 5, y + 5);
         if (volume) {

@@ -424,9 +424,10 @@ void CFullFenBiWnd::DrawRows(paint::Dc* dc)
             colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
         }
         const int priceRight = x0 + c.priceX + c.priceWidth - 15;
+        // Unclipped: a price wider than its cell shows whole, into the time cell's free end.
         dc->SetTextColor(colour);
         m_text.Draw(dc, FormatPrice(tick.price, m_nPriceDigits, false),
-                    paint::Rect(x0 + c.priceX, y0, priceRight, y0 + kRowHeight), paint::DT_RIGHT | kLine, &under);
+                    paint::Rect(x0 + c.priceX, y0, priceRight, y0 + kRowHeight), paint::DT_RIGHT | paint::DT_NOCLIP | kLine, &under);
         if (direction != 0)
             m_arrows.Draw(dc, direction > 0, priceRight + 2, y0 + 3);
         if (volume) {

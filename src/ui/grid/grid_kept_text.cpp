@@ -72,7 +72,10 @@ void DrawKeptText(paint::Dc* dc, const GridKeptText& kept, const QString& text, 
     if (composable && !kept.addPictures && drawComposed())
         return;
     const GridTextCache::Line& line = kept.lines.Get(text, font, rect.Width(), ellipsis);
-    if ((line.height > rect.Height() && !(format & paint::DT_NOCLIP)) || !line.fits) {
+    // Unclipped, a text wider than its rectangle is simply placed; clipped
+    // or cut to an ellipsis, the drawing layer does it.
+    const bool noClip = format & paint::DT_NOCLIP;
+    if ((line.height > rect.Height() && !noClip) || (!line.fits && (ellipsis || !noClip))) {
         dc->DrawText(text, rect, format);
         return;
     }
