@@ -4,7 +4,6 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
-#include "app/log/log_writer.h"
 #include "chart/intraday/intraday_product_digits.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
@@ -56,14 +55,7 @@ CFullFenBiWnd::~CFullFenBiWnd()
     delete m_pFilterCheck.data();
 }
 
-void CFullFenBiWnd::CancelRequest()
-{
-    SymbolInfo info;
-    if (m_nRequestId == 0 || !GetData()->Dict().GetSymbolInfo(m_nCodeId, info))
-        return;
-    WriteLog(3, "REQ Cancel, ID:%d, CodeID:%d.", static_cast<int>(m_nRequestId), m_nCodeId);
-    GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-}
+void CFullFenBiWnd::CancelRequest() { tick_list::CancelTickRequest(m_nRequestId, m_nCodeId); }
 
 void CFullFenBiWnd::Create(CVirtualScreen* host, int width, int height)
 {

@@ -5,6 +5,8 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "data/market_data_interface.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
@@ -44,6 +46,15 @@ void TickArrows::Draw(paint::Dc* dc, bool rise, int x, int y) const
         return;
     const QImage& image = m_images[(UpDownMode() == 1 ? 2 : 0) + (rise ? 0 : 1)];
     dc->DrawImage(paint::Rect(x, y, x + kArrowWidth, y + kArrowHeight), image, image.rect());
+}
+
+void CancelTickRequest(uint32_t requestId, int32_t codeId)
+{
+    SymbolInfo info;
+    if (requestId == 0 || !GetData()->Dict().GetSymbolInfo(codeId, info))
+        return;
+    WriteLog(3, "REQ Cancel, ID:%d, CodeID:%d.", static_cast<int>(requestId), codeId);
+    GetDataInterface()->RequestCancel(requestId, info.MarketKey(), static_cast<uint32_t>(codeId));
 }
 
 COLORREF TickColor(float a, float b, int digits)

@@ -1,5 +1,6 @@
 #pragma once
-// What the small and the full tick list paint alike: the price arrows, a
+// What the small and the full tick list share: their request's cancel, and
+// what they paint alike: the price arrows, a
 // tick's colour against its reference, the time header of the client
 // configuration, the time and volume texts, and the row texts drawn from
 // kept lines and glyph pictures in fonts made once per configuration
@@ -36,6 +37,10 @@ public:
 private:
     std::array<QImage, 4> m_images;
 };
+
+// Cancels a list's outstanding tick request (none for id 0 or a product the
+// dictionary does not know).
+void CancelTickRequest(uint32_t requestId, int32_t codeId);
 
 // The rise colour when a is above b by more than a tenth of the last digit
 // (digits of the dictionary), the fall colour when below, else entry 174.

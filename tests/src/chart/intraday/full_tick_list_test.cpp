@@ -18,7 +18,7 @@ using namespace tick_list_test;
 
 namespace {
 
-std::vector<int32_t> Range(int32_t first, int32_t last)
+std::vector<int32_t> KeyRange(int32_t first, int32_t last)
 {
     std::vector<int32_t> keys;
     for (int32_t k = first; k <= last; ++k)
@@ -83,11 +83,11 @@ TEST_F(TickListTest, FullListPagesByKeysAndTurnsLiveAtTheNewestTick)
         {33, 82, 162, true, false},
         {33, 120, 200, true, true},   // onto the newest tick: refilled backward, live again
     };
-    EXPECT_EQ(ShownKeys(list), Range(120, 200));
+    EXPECT_EQ(ShownKeys(list), KeyRange(120, 200));
     EXPECT_EQ(list.m_nReferenceKey, 119);
     for (const Step& s : steps) {
         list.OnKeyDown(uint32_t(s.key));
-        EXPECT_EQ(ShownKeys(list), Range(s.first, s.last)) << s.key << " to " << s.first;
+        EXPECT_EQ(ShownKeys(list), KeyRange(s.first, s.last)) << s.key << " to " << s.first;
         EXPECT_EQ(list.m_bOlderTick, s.olderTick) << s.first;
         EXPECT_EQ(list.m_nAnchorId == -1, s.live) << s.first;
     }
@@ -95,15 +95,15 @@ TEST_F(TickListTest, FullListPagesByKeysAndTurnsLiveAtTheNewestTick)
     // Live: a new tick comes in. Paged: the page stays while ticks arrive.
     Feed(kKindOne, 1, 201);
     list.UpdateData(kKindOne, false);
-    EXPECT_EQ(ShownKeys(list), Range(121, 201));
+    EXPECT_EQ(ShownKeys(list), KeyRange(121, 201));
     list.OnButtonClicked(1);
-    EXPECT_EQ(ShownKeys(list), Range(40, 120));
+    EXPECT_EQ(ShownKeys(list), KeyRange(40, 120));
     Feed(kKindOne, 1, 202);
     list.UpdateData(-1, false);
-    EXPECT_EQ(ShownKeys(list), Range(40, 120));
+    EXPECT_EQ(ShownKeys(list), KeyRange(40, 120));
     // Back to the live page with the product again.
     list.SetProduct(kKindOne);
-    EXPECT_EQ(ShownKeys(list), Range(122, 202));
+    EXPECT_EQ(ShownKeys(list), KeyRange(122, 202));
 }
 
 TEST_F(TickListTest, FullListFilterThroughItsControlsAndTheTitleShift)

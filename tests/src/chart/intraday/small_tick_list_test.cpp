@@ -19,10 +19,10 @@ using namespace tick_list_test;
 
 namespace {
 
-QColor Entry(int id) { return platform::ToQColor(GetColorManager()->GetColor(id)); }
+QColor SkinEntry(int id) { return platform::ToQColor(GetColorManager()->GetColor(id)); }
 
 // Whether any pixel of the rectangle has the colour.
-bool HasColour(const QImage& image, const QRect& r, const QColor& colour)
+bool AreaHasColour(const QImage& image, const QRect& r, const QColor& colour)
 {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -89,10 +89,10 @@ TEST_F(TickListTest, SmallListRowsStripesArrowsAndColumnsOnScreen)
         const int oldestTop0 = oldestTop ? 25 : 25 + 5 * 24;
         const int secondTop = oldestTop ? 25 + 24 : 25 + 4 * 24;
         EXPECT_EQ(one.GetRowTop(one.m_ticks.windowStart), oldestTop0);
-        EXPECT_EQ(picture.pixelColor(2, oldestTop0 + 1), Entry(157)) << oldestTop;
-        EXPECT_EQ(picture.pixelColor(2, secondTop + 1), Entry(97)) << oldestTop;
-        EXPECT_EQ(picture.pixelColor(0, oldestTop0 + 1), Entry(82)) << "the rows leave the edge column";
-        EXPECT_EQ(picture.pixelColor(2, 2), Entry(86)) << "header";
+        EXPECT_EQ(picture.pixelColor(2, oldestTop0 + 1), SkinEntry(157)) << oldestTop;
+        EXPECT_EQ(picture.pixelColor(2, secondTop + 1), SkinEntry(97)) << oldestTop;
+        EXPECT_EQ(picture.pixelColor(0, oldestTop0 + 1), SkinEntry(82)) << "the rows leave the edge column";
+        EXPECT_EQ(picture.pixelColor(2, 2), SkinEntry(86)) << "header";
 
         // Every shown row has a reference here, so each row with a price
         // change has its arrow in the rise or fall colour at 6 + 2c - 5.
@@ -102,8 +102,8 @@ TEST_F(TickListTest, SmallListRowsStripesArrowsAndColumnsOnScreen)
                 const float price = list->m_ticks.items[i].price, before = list->m_ticks.items[i - 1].price;
                 const int y = list->GetRowTop(i);
                 const QRect arrow(left + 6 + 2 * c - 5, y + 5, 7, 13);
-                const bool drawn = HasColour(picture, arrow, QColor(0x43, 0xB4, 0x31)) ||
-                                   HasColour(picture, arrow, QColor(0xD7, 0x32, 0x32));
+                const bool drawn = AreaHasColour(picture, arrow, QColor(0x43, 0xB4, 0x31)) ||
+                                   AreaHasColour(picture, arrow, QColor(0xD7, 0x32, 0x32));
                 EXPECT_EQ(drawn, std::fabs(price - before) > 0.001f) << "row at " << y << " kind " << left;
                 arrows += drawn ? 1 : 0;
             }
