@@ -88,14 +88,14 @@ void CFullFenBiWnd::Create(CVirtualScreen* host, int width, int height)
     host->SetVirtualTimer(this, kReloadTimer, kReloadMs);
 }
 
-// The edits in the skin's pane colours, so they read on both skins.
+// The edits in the skin's pane and value colours, so they read on both skins.
 void CFullFenBiWnd::StyleControls()
 {
     const CColorManager* colours = GetColorManager();
     const auto css = [](COLORREF c) { return platform::ToQColor(c).name(); };
     const QString edit = QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 0 2px; }"
                                         "QLineEdit:disabled { color: %4; }")
-                             .arg(css(colours->GetColor(CLR_PANEL_BACK)), css(GetConfig()->m_colors[5]),
+                             .arg(css(colours->GetColor(CLR_PANEL_BACK)), css(colours->GetColor(CLR_MARKET_1)),
                                   css(colours->GetColor(CLR_BORDER)), css(colours->GetColor(CLR_BORDER)));
     for (CSkinEdit* e : {m_pMinEdit.data(), m_pMaxEdit.data()})
         if (e)
