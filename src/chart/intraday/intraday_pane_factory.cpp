@@ -1,5 +1,6 @@
 #include "chart/intraday/intraday_pane_factory.h"
 
+#include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/time_sharing_wnd.h"
 
 std::unique_ptr<IIntradayChartPane> IntradayChartPaneFactory::CreateIntradayPane(int chartKind)
@@ -9,4 +10,7 @@ std::unique_ptr<IIntradayChartPane> IntradayChartPaneFactory::CreateIntradayPane
     return nullptr;
 }
 
-std::unique_ptr<IFullTickListPane> IntradayChartPaneFactory::CreateFullTickList() { return nullptr; }
+std::unique_ptr<IFullTickListPane> IntradayChartPaneFactory::CreateFullTickList()
+{
+    return std::make_unique<CFullFenBiWnd>();
+}

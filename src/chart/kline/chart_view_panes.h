@@ -59,6 +59,12 @@ public:
 class IFullTickListPane : public CVirtualWnd {
 public:
     virtual void SetActive(bool) {}
+    virtual void SetProduct(int32_t /*codeId*/) {}
+    virtual void UpdateData(int32_t /*codeId*/, bool /*newRequest*/) {}
+    // Back to the live page without bounds; the view calls it before showing the list.
+    virtual void ResetFilter() {}
+    // Notice 23: the buttons' texts again.
+    virtual void UpdateLang() {}
 };
 
 class IChartViewPaneFactory {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace images {
 
@@ -69,6 +70,27 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
         p.drawPolygon(QPolygonF({a, b, d}));
     };
     switch (glyph) {
+    case Glyph::TickUp:
+    case Glyph::TickDown: {
+        // Whole pixels: a head as wide as the picture over a shaft of a third.
+        const QRect px = r.toAlignedRect();
+        const int w = px.width(), head = (w + 1) / 2, shaft = std::max(1, (w / 3) | 1);
+        QImage mask(px.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        for (int row = 0; row < px.height(); ++row) {
+            const int fromTip = glyph == Glyph::TickUp ? row : px.height() - 1 - row;
+            const int half = fromTip < head ? fromTip : -1;
+            for (int col = 0; col < w; ++col) {
+                const int centre2 = 2 * col - (w - 1);  // twice the distance from the middle
+                const bool inHead = half >= 0 && std::abs(centre2) <= 2 * half;
+                const bool inShaft = fromTip >= head && std::abs(centre2) <= shaft - 1;
+                if (inHead || inShaft)
+                    mask.setPixelColor(col, row, color);
+            }
+        }
+        p.drawImage(px.topLeft(), mask);
+        break;
+    }
     case Glyph::ArrowLeft: triangle({c.x() - h * 0.6, c.y()}, {c.x() + h * 0.6, c.y() - h}, {c.x() + h * 0.6, c.y() + h}); break;
     case Glyph::ArrowRight: triangle({c.x() + h * 0.6, c.y()}, {c.x() - h * 0.6, c.y() - h}, {c.x() - h * 0.6, c.y() + h}); break;
     case Glyph::ArrowUp: triangle({c.x(), c.y() - h * 0.6}, {c.x() - h, c.y() + h * 0.6}, {c.x() + h, c.y() + h * 0.6}); break;
@@ -490,7 +512,7 @@ QImage RenderImage(const ImageSpec& spec)
     case Style::Glyphs:
         for (int i = 0; i < spec.states; ++i) {
             Glyph g = i < static_cast<int>(spec.glyphs.size()) ? spec.glyphs[i] : spec.glyph;
-            QColor color = ToneColor(pal, spec.tone, pal.text);
+            QColor color = spec.ink.isValid() ? spec.ink : ToneColor(pal, spec.tone, pal.text);
             // Without per-state glyphs, the states are normal, hover, pressed
             // (or dimmed then normal for two-state strips).
             if (spec.glyphs.empty()) {

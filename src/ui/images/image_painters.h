@@ -2,6 +2,7 @@
 // The drawing styles of the generated skin pictures. Every picture of the
 // installation is one row of the table in image_table.cpp naming a style.
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -35,7 +36,9 @@ enum class CursorPicture { Hover, Move, Select, Erase, Draw, LeftRight };
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
                    Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore,
                    // the chart tool strip's: four panes, a data refresh, empty room right of bars
-                   Panes, Refresh, RightSpace };
+                   Panes, Refresh, RightSpace,
+                   // the tick lists' price arrows: a head over a shaft, filling the picture
+                   TickUp, TickDown };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };
@@ -57,6 +60,8 @@ struct ImageSpec {
     // 3 disabled) when the strip's owner orders them otherwise.
     std::vector<int> looks = {};
     CursorPicture cursor = CursorPicture::Hover;
+    // Glyph strips: this colour instead of the tone's when valid.
+    QColor ink = {};
 };
 
 QImage RenderImage(const ImageSpec& spec);

@@ -202,6 +202,15 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(File(QStringLiteral("img/main_logo.png"), 180, 26, D, Logo));
     t.push_back(File(QStringLiteral("img/main_logo_white.png"), 180, 26, L, Logo));
 
+    // The tick lists' arrows, 7 x 13: rise and fall of colour mode 0 (green
+    // rises), then of mode 1 (red rises).
+    for (auto [id, glyph, ink] : {std::tuple{589, G::TickUp, 0x43B431}, std::tuple{590, G::TickDown, 0xD73232},
+                                  std::tuple{5645, G::TickUp, 0xD73232}, std::tuple{5647, G::TickDown, 0x43B431}}) {
+        ImageSpec s = With(Png(id, 7, 13, C, Glyphs), 1, true, glyph);
+        s.ink = QColor::fromRgb(QRgb(ink));
+        t.push_back(s);
+    }
+
     // Named files.
     t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));
     t.push_back(With(File(QStringLiteral("ScrollBar.bmp"), 17, 51, C, Buttons, Key::Opaque), 3, true));

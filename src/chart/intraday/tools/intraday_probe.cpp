@@ -1,0 +1,130 @@
+// intraday-probe: the intraday panes in an offscreen host.
+//   intraday-probe --dealer DIR ticklist CODE [--out FILE]
+// binds the stores to the demo dealer of a folder, shows the product in the
+// small and the full tick list, waits for its ticks (notice 10) and prints
+// "ticklist CODE: N ticks, newest ID" (the full list's ticks on screen and
+// the store's newest tick key); --out saves both lists as one picture.
+//   intraday-probe gallery --out DIR
+// paints the panes from fixture data into DIR/<skin>/<language>/.
+#include "chart/intraday/fen_bi_wnd.h"
+#include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/tools/tick_list_gallery.h"
+#include "data/headless_store_session.h"
+#include "data/market_stores.h"
+#include "platform/notice_codes.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "intraday-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+const char kUsage[] =
+    "usage: intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
+    "       intraday-probe gallery --out DIR";
+
+constexpr int kSmallListWidth = 300;
+constexpr int kFullListWidth = 1000;
+constexpr int kListHeight = 560;
+
+int RunTickList(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    QString error;
+    if (!session.Open(dealer, error))
+        return Fail(error);
+    SymbolInfo product;
+    if (!headless::FindProduct(code, product))
+        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+
+    // The lists outlive their host.
+    auto small = std::make_unique<CFenBiWnd>();
+    auto full = std::make_unique<CFullFenBiWnd>();
+    auto host = std::make_unique<CVirtualScreen>();
+    host->resize(kSmallListWidth + kFullListWidth, kListHeight);
+    host->CreateLayer(0);
+    host->AddVirtualWnd(small.get(), nullptr, true, paint::Rect(0, 0, kSmallListWidth, kListHeight));
+    host->AddVirtualWnd(full.get(), nullptr, true,
+                        paint::Rect(kSmallListWidth, 0, kSmallListWidth + kFullListWidth, kListHeight));
+    headless::NoticeLog log;
+    GetData()->DetailData().AddObserver(&log);
+    GetData()->MarketData().AddObserver(&log);
+    small->SetActive(true);
+    full->SetActive(true);
+    small->SetProduct(product.codeId);  // subscribes the product's quotes
+    full->SetProduct(product.codeId);
+
+    // The history server answers in blocks: done a second after the last one.
+    QElapsedTimer quiet;
+    quiet.start();
+    bool received = false;
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take()) {
+                if (notice.lParam != product.codeId && notice.lParam != -1)
+                    continue;
+                if (notice.code == platform::notice::TicksReceived)
+                    received = true;
+                small->UpdateData(product.codeId, false);
+                full->UpdateData(product.codeId, false);
+                quiet.restart();
+            }
+            return received && full->m_ticks.count > 0 && small->m_ticks.count > 0 && quiet.elapsed() > 1000;
+        },
+        30000);
+    GetData()->DetailData().RemoveObserver(&log);
+    GetData()->MarketData().RemoveObserver(&log);
+    if (full->m_ticks.count <= 0)
+        return Fail(QStringLiteral("no ticks of %1").arg(product.code));
+    std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
+                full->m_ticks.newestIndex);
+    if (!out.isEmpty()) {
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->show();
+        QCoreApplication::processEvents();
+        if (!host->grab().save(out))
+            return Fail(QStringLiteral("cannot write %1").arg(out));
+    }
+    host.reset();
+    session.Unbind();
+    return 0;
+}
+
+int Run(const QStringList& args)
+{
+    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
+        return RunTickListGallery(args[3]);
+    QString dealer, out;
+    QStringList rest;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
+            dealer = args[++i];
+        else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            out = args[++i];
+        else
+            rest << args[i];
+    }
+    if (dealer.isEmpty() || rest.size() != 2 || rest[0] != QLatin1String("ticklist"))
+        return Fail(QString::fromLatin1(kUsage));
+    return RunTickList(dealer, rest[1], out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return Run(QCoreApplication::arguments());
+}

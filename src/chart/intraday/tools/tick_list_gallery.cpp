@@ -1,0 +1,153 @@
+// intraday-probe gallery: the small tick list of a kind-1 and a kind-4
+// product (newest at the top, then oldest at the top), and the full tick
+// list filtered with the check box on and paged back once, in both skins
+// and the three languages, from the fixture ticks.
+#include "chart/intraday/tools/tick_list_gallery.h"
+
+#include "app/color/color_manager.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
+#include "chart/intraday/fen_bi_wnd.h"
+#include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/tools/tick_list_fixture.h"
+#include "data/server_clock.h"
+#include "platform/app_paths.h"
+#include "ui/controls/skin_edit_menu.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSmallWidth = 300;
+constexpr int kSmallHeight = 500;
+constexpr int kFullWidth = 1200;
+constexpr int kFullHeight = 600;
+
+struct TickListPage {
+    QString name;
+    int width, height;
+    // Adds the page's panes to the host; they must outlive it.
+    std::function<void(CVirtualScreen&, std::vector<std::unique_ptr<CVirtualWnd>>&)> setUp;
+};
+
+void AddSmallLists(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualWnd>>& panes)
+{
+    int x = 0;
+    for (int32_t code : {tick_list_fixture::kKindOne, tick_list_fixture::kKindFour}) {
+        auto list = std::make_unique<CFenBiWnd>();
+        host.AddVirtualWnd(list.get(), nullptr, true, paint::Rect(x, 0, x + kSmallWidth, kSmallHeight));
+        list->SetActive(true);
+        list->SetProduct(code);
+        panes.push_back(std::move(list));
+        x += kSmallWidth + 10;
+    }
+}
+
+CFullFenBiWnd& AddFullList(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualWnd>>& panes, int32_t code)
+{
+    auto list = std::make_unique<CFullFenBiWnd>();
+    CFullFenBiWnd& full = *list;
+    host.AddVirtualWnd(list.get(), nullptr, true, paint::Rect(0, 0, kFullWidth, kFullHeight));
+    panes.push_back(std::move(list));
+    full.SetActive(true);
+    full.SetProduct(code);
+    return full;
+}
+
+std::vector<TickListPage> TickListPages()
+{
+    std::vector<TickListPage> pages;
+    const int smallWidth = 2 * kSmallWidth + 10;
+    pages.push_back({QStringLiteral("ticklist-small"), smallWidth, kSmallHeight,
+                     [](CVirtualScreen& host, auto& panes) {
+                         GetConfig()->m_options[3] = 0;
+                         AddSmallLists(host, panes);
+                     }});
+    pages.push_back({QStringLiteral("ticklist-small-oldest-top"), smallWidth, kSmallHeight,
+                     [](CVirtualScreen& host, auto& panes) {
+                         GetConfig()->m_options[3] = 1;
+                         AddSmallLists(host, panes);
+                     }});
+    pages.push_back({QStringLiteral("ticklist-full"), kFullWidth, kFullHeight, [](CVirtualScreen& host, auto& panes) {
+                         GetConfig()->m_options[3] = 0;
+                         CFullFenBiWnd& full = AddFullList(host, panes, tick_list_fixture::kKindOne);
+                         full.m_pFilterCheck->setChecked(true);
+                         full.OnFilterCheck();
+                         full.m_pMinEdit->setText(QStringLiteral("5K"));
+                         full.m_pMaxEdit->setText(QStringLiteral("2M"));
+                         full.ApplyFilter();
+                         full.OlderPage();
+                     }});
+    pages.push_back({QStringLiteral("ticklist-full-kind4"), kFullWidth, kFullHeight,
+                     [](CVirtualScreen& host, auto& panes) {
+                         GetConfig()->m_options[3] = 0;
+                         AddFullList(host, panes, tick_list_fixture::kKindFour);
+                     }});
+    return pages;
+}
+
+const char* const kTickListSkins[] = {"dark", "light"};
+const char* const kTickListLanguages[] = {"zh_CN", "zh_TW", "en"};
+
+}  // namespace
+
+int RunTickListGallery(const QString& out)
+{
+    // Reads the installation beside the program; writes nothing of a user's.
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    SetMarketServerTime(tick_list_fixture::kStart + 3600);
+    tick_list_fixture::InstallProducts();
+    const auto ticks = tick_list_fixture::Walk(1500);
+    for (int32_t code : {tick_list_fixture::kKindOne, tick_list_fixture::kKindFour}) {
+        tick_list_fixture::Receive(code, ticks);
+        tick_list_fixture::PutQuote(code, ticks.back().time, ticks.back().price);
+    }
+    int written = 0;
+    int failed = 0;
+    for (int skin = 0; skin < 2; ++skin) {
+        for (int lang = 0; lang < 3; ++lang) {
+            GetColorManager()->m_nSkin = skin;
+            GetConfig()->m_nSkin = skin;
+            GetUserUsageHabit()->m_nTheme = skin;
+            GetLangPublic()->SetLanguage(lang);
+            const QString dir =
+                QDir(out).filePath(QStringLiteral("%1/%2").arg(kTickListSkins[skin], kTickListLanguages[lang]));
+            QDir().mkpath(dir);
+            for (const TickListPage& page : TickListPages()) {
+                std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
+                {
+                    CVirtualScreen host;
+                    host.resize(page.width, page.height);
+                    host.CreateLayer(0);
+                    page.setUp(host, panes);
+                    host.setAttribute(Qt::WA_DontShowOnScreen);
+                    host.show();
+                    QCoreApplication::processEvents();
+                    const QString path = QDir(dir).filePath(page.name + QStringLiteral(".png"));
+                    if (host.grab().save(path)) {
+                        ++written;
+                    } else {
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                        ++failed;
+                    }
+                }
+            }
+        }
+    }
+    GetConfig()->m_options[3] = 0;
+    DestroyData();
+    platform::SetDataDirForTesting({});
+    std::printf("%d pictures in %s\n", written, qPrintable(out));
+    return failed == 0 && written > 0 ? 0 : 1;
+}
