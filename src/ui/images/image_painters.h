@@ -35,7 +35,9 @@ enum class CursorPicture { Hover, Move, Select, Erase, Draw };
 enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross, Question, Stop,
                    Exclamation, Folder, Formula, Dot, Plus, Minus, Lines, Star, Frame, Maximize, Restore,
                    // the chart tool strip's: four panes, a data refresh, empty room right of bars
-                   Panes, Refresh, RightSpace };
+                   Panes, Refresh, RightSpace,
+                   // the chart title strip's: the cross cursor, linked charts
+                   Crosshair, Link };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };

@@ -14,6 +14,7 @@
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery.h"
+#include "chart/kline/tools/title_strip_gallery.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "formula/chart_entry/formular_compute_entry.h"
@@ -158,7 +159,7 @@ int Run(const QStringList& args)
     if (args.size() == 3 && args[1] == QLatin1String("state"))
         return PrintState(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
-        return RunChartGallery(args[3]);
+        return RunChartGallery(args[3]) | RunTitleStripGallery(args[3]);
     int width = 800, height = 500;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
