@@ -9,6 +9,8 @@
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace title_strip_test {
@@ -50,10 +52,12 @@ TEST_F(TitleStripTest, LayoutHidesFromTheEndOfTheRunAndOffersTheRestInTheOverflo
         }
         EXPECT_EQ(shown, c.shownModeButtons);
         EXPECT_EQ(firstX, c.firstX);
-        for (int other = 0; other < 3; ++other)
-            if (other != c.mode)
-                for (CVirtualButton* b : m_strip->ModeButtons(other))
-                    EXPECT_FALSE(m_host->IsVirtualWndVisible(b));
+        for (int other = 0; other < 3; ++other) {
+            if (other == c.mode)
+                continue;
+            for (CVirtualButton* b : m_strip->ModeButtons(other))
+                EXPECT_FALSE(m_host->IsVirtualWndVisible(b));
+        }
         auto x = [&](int id) { return Shown(id) ? m_strip->Button(id)->x() : -1; };
         EXPECT_EQ(x(CTitleWnd::kIdLink), c.linkX);
         EXPECT_EQ(x(CTitleWnd::kIdIndentLeft), c.indentLeftX);
@@ -293,6 +297,35 @@ TEST_F(TitleStripTest, LanguageRefreshShowsTheTradeNameAndTextsOfTheNewLanguage)
     DestroyTradeData();
     GetInterfaceSymbol()->Clear();
     GetData()->Dict().SetSymbols({});
+}
+
+}  // namespace
+}  // namespace title_strip_test
+
+namespace title_strip_test {
+namespace {
+
+TEST_F(TitleStripTest, MissingPicturesLeaveTheIntradayButtonsTheirFallbackBitmaps)
+{
+    // An installation with the bitmap resources but no img folder.
+    QTemporaryDir install;
+    ASSERT_TRUE(install.isValid());
+    const QString skin = install.path() + QStringLiteral("/res/img/skin/");
+    QDir().mkpath(skin);
+    for (int id : {185, 186, 302, 303, 304, 605, 606})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TRADER_INSTALL_TREE "/res/img/skin/%1.png").arg(id),
+                                skin + QStringLiteral("%1.png").arg(id)));
+    platform::SetInstallDirForTesting(install.path() + QLatin1Char('/'));
+    CTitleWnd strip;
+    m_host->AddVirtualWnd(&strip, nullptr, true, paint::Rect());
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    for (int mode = 0; mode < 3; ++mode) {
+        for (CVirtualButton* b : strip.ModeButtons(mode)) {
+            EXPECT_EQ(b->m_pImage, nullptr) << b->m_nId;
+            EXPECT_EQ(b->m_bitmap.isNull(), mode == 0) << mode << " " << b->m_nId;
+        }
+    }
+    EXPECT_TRUE(strip.Button(CTitleWnd::kIdLink)->m_image.IsEmpty());
 }
 
 }  // namespace
