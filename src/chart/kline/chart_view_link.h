@@ -7,7 +7,10 @@
 
 #include <QPoint>
 
+#include <QString>
+
 #include <cstdint>
+#include <map>
 
 class IChartDrawManager;
 class IKLineTitleStrip;
@@ -38,6 +41,16 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     virtual int Mode() const = 0;
     virtual int ChartSlot() const = 0;
+
+    // What the title strip asks of its view.
+    virtual int32_t ProductId() const { return 0; }
+    virtual bool IsLinked() const { return false; }
+    virtual void ToggleLinkage() {}
+    virtual void SetChartStyleCommand(int /*command*/) {}
+    // The strip's button notices (1934 to 1945, the control id or 0).
+    virtual void OnTitleStripMessage(uint32_t /*message*/, int /*wParam*/) {}
+    // An indicator menu's choice with the menu's command-to-name map.
+    virtual void OnIndicatorMenu(int /*command*/, const std::map<int, QString>& /*names*/) {}
 };
 
 // The links a pane gets from its view; none of them owned.

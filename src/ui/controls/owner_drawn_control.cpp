@@ -42,7 +42,7 @@ bool COwnerDrawnControl::SetTipText(const QString& text)
 
 void COwnerDrawnControl::PostNotify(platform::WPARAM wParam)
 {
-    platform::PostWindowMessage(parentWidget(), m_nNotifyMessage, wParam, 0);
+    platform::PostWindowMessage(m_pNotifyTarget ? m_pNotifyTarget.data() : parentWidget(), m_nNotifyMessage, wParam, 0);
 }
 
 void COwnerDrawnControl::paintEvent(QPaintEvent*)

@@ -8,6 +8,7 @@
 #include "platform/paint/gdi_rect.h"
 #include "platform/window_message.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
 
     int m_nId = 0;
     uint32_t m_nNotifyMessage = 0;
+    QPointer<QObject> m_pNotifyTarget;  // where the notify goes; null: the parent
     bool m_bPressed = false;
     bool m_bHover = false;
 

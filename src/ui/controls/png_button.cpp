@@ -72,7 +72,7 @@ void CPngButtonEx::Paint(paint::Dc& dc)
         dc.FillSolidRect(paint::Rect(client.left + 3, client.top + 3, client.right - 15, client.bottom - 3),
                          m_crSwatch);
     else
-        m_image.DrawPng(&dc, client, CurrentState());
+        m_image.DrawPng(&dc, client, std::min(CurrentState(), std::max(0, m_image.Count() - 1)));  // fewer states: the last
     if (m_bFramed)
         dc.FrameRect(client, m_crFrame);
     if (m_bArrow) {

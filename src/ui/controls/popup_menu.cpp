@@ -3,6 +3,8 @@
 #include "platform/window_message.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -78,6 +80,8 @@ void FillActions(const CPopupMenu& model, const MenuSnapshot& keep, QWidget* men
         action->setChecked(item.checked);
         action->setEnabled(item.enabled);
         action->setProperty("modelEnabled", item.enabled);
+        if (!item.bitmap.isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(item.bitmap)));
         action->setProperty("modelChecked", item.checked);
         menu->addAction(action);
     }
@@ -110,6 +114,7 @@ std::unique_ptr<CPopupMenu> CPopupMenu::Clone() const
         c.checked = item.checked;
         c.enabled = item.enabled;
         c.data = item.data;
+        c.bitmap = item.bitmap;
         if (item.sub)
             c.sub = item.sub->Clone();
         copy->m_items.push_back(std::move(c));
@@ -351,6 +356,15 @@ bool CPopupMenu::SetCommandData(int id, intptr_t data)
     if (!f)
         return false;
     f.menu->ItemAt(f.pos)->data = data;
+    return true;
+}
+
+bool CPopupMenu::SetCommandBitmap(int id, const QImage& bitmap)
+{
+    const Found f = FindCommand(id);
+    if (!f)
+        return false;
+    f.menu->ItemAt(f.pos)->bitmap = bitmap;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "libs/langtext/lang_menu.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -31,6 +32,7 @@ public:
         bool checked = false;
         bool enabled = true;
         intptr_t data = 0;
+        QImage bitmap;  // shown beside the text, checked or not; null: none
         std::unique_ptr<CPopupMenu> sub;  // Popup only
     };
 
@@ -88,6 +90,7 @@ public:
     bool SetCommandText(int id, const QString& text);
     bool SetCommandData(int id, intptr_t data);
     intptr_t CommandData(int id) const;
+    bool SetCommandBitmap(int id, const QImage& bitmap);
     bool IsCommandChecked(int id) const;
     bool IsCommandEnabled(int id) const;
 

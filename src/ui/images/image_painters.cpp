@@ -208,6 +208,16 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
         p.drawRect(QRectF(c.x() + h * 0.35, c.y() - h, h * 0.85, h * 2));
         break;
     }
+    case Glyph::Crosshair:
+        p.drawLine(QPointF(c.x() - h * 1.3, c.y()), QPointF(c.x() + h * 1.3, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - h * 1.3), QPointF(c.x(), c.y() + h * 1.3));
+        p.drawEllipse(c, h * 0.55, h * 0.55);
+        break;
+    case Glyph::Link:
+        // Two chain links across each other.
+        p.drawRoundedRect(QRectF(c.x() - h * 1.3, c.y() - h * 0.45, h * 1.5, h * 0.9), h * 0.45, h * 0.45);
+        p.drawRoundedRect(QRectF(c.x() - h * 0.2, c.y() - h * 0.45, h * 1.5, h * 0.9), h * 0.45, h * 0.45);
+        break;
     case Glyph::None: break;
     }
 }

@@ -38,7 +38,9 @@ enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross
                    // the chart tool strip's: four panes, a data refresh, empty room right of bars
                    Panes, Refresh, RightSpace,
                    // the tick lists' price arrows: a head over a shaft, filling the picture
-                   TickUp, TickDown };
+                   TickUp, TickDown,
+                   // the chart title strip's: the cross cursor, linked charts
+                   Crosshair, Link };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };

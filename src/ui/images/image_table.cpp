@@ -249,6 +249,21 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Tone_(File(QStringLiteral("Img/contact_icon.png"), 16, 16, C, Icon), Tone::Neutral, G::Dot));
     t.push_back(Tone_(File(QStringLiteral("Img/deposit_icon.png"), 16, 16, C, Icon), Tone::Up, G::Plus));
     t.push_back(Tone_(File(QStringLiteral("Img/exit_icon.png"), 16, 16, C, Icon), Tone::Down, G::Cross));
+    // The chart title strip's image buttons (two states stacked, dimmed then
+    // lit), its overflow and link buttons, and the bitmaps the intraday
+    // strips fall back on and the overflow menu shows (the top state).
+    for (auto [name, glyph] : {std::pair{"kline-linetool", G::Formula}, std::pair{"zoom-in", G::Plus},
+                               std::pair{"zoom-out", G::Minus}, std::pair{"kline-right", G::ArrowRight},
+                               std::pair{"kline-left", G::ArrowLeft}, std::pair{"kline-+Line", G::Crosshair},
+                               std::pair{"kline-btn-list", G::Lines}})
+        t.push_back(With(File(QStringLiteral("img/%1.png").arg(QLatin1String(name)), 24, 40, C, Glyphs), 2, true,
+                         glyph, Tone::Accent));
+    t.push_back(With(File(QStringLiteral("img/kline-link.png"), 24, 48, C, Glyphs), 2, true, G::Link, Tone::Accent));
+    for (auto [id, glyph] : {std::pair{185, G::ArrowRight}, std::pair{186, G::ArrowLeft}, std::pair{302, G::Crosshair},
+                             std::pair{303, G::Minus}, std::pair{304, G::Plus}, std::pair{605, G::RightSpace},
+                             std::pair{606, G::Formula}, std::pair{607, G::ArrowLeft}, std::pair{608, G::ArrowRight},
+                             std::pair{609, G::Plus}, std::pair{610, G::Minus}, std::pair{670, G::Crosshair}})
+        t.push_back(With(Bmp(id, 24, 40, C, Glyphs), 2, true, glyph, Tone::Accent));
     // Image strips of the skin folders, both skins.
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
