@@ -4,6 +4,7 @@
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/status_bar.h"
 #include "ui/grid/combo_edit.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
@@ -141,6 +142,12 @@ void MainFrameService::OnNewOrder()
 {
     if (m_frame && m_frame->MainView())
         m_frame->MainView()->OnNewOrder();
+}
+
+void MainFrameService::SyncTimeZoneCombo(int hours)
+{
+    if (CQVStatusBar* bar = GetStatusBar())
+        bar->SyncTimeZoneCombo(hours);
 }
 
 void MainFrameService::LoadLayoutList()
