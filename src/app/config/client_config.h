@@ -1,8 +1,7 @@
 #pragma once
 // CClientConfig: reader of config/ziver.ini (branding, pictures, blocks,
-// skins, feature switches, constants, tool-bar captions and icons) and of
-// three sections of the current environment's server file (links, tool-bar
-// button ids, go-front button).
+// skins, feature switches, constants) and of three sections of the current
+// environment's server file (links, tool-bar buttons, go-front button).
 // The CONFIGVALUE numbers and texts are read once and kept until
 // ReloadConfigValues (environment switch), also when missing or 0: the trade
 // rules ask for them at every price. The rest is read at each call.

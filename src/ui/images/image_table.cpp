@@ -232,10 +232,10 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(418, 10, 10, C, Glyphs), 1, true, G::Lines));
     t.push_back(Tone_(Png(500, 12, 12, D, Icon), Tone::Accent, G::Exclamation));
     t.push_back(Tone_(Png(592, 12, 12, L, Icon), Tone::Accent, G::Exclamation));
-    t.push_back(Tone_(Png(593, 16, 16, D, Icon), Tone::Down, G::Cross));
-    t.push_back(Tone_(Png(594, 16, 16, D, Icon), Tone::Up, G::Check));
-    t.push_back(Tone_(Png(596, 16, 16, L, Icon), Tone::Down, G::Cross));
-    t.push_back(Tone_(Png(597, 16, 16, L, Icon), Tone::Up, G::Check));
+    t.push_back(Tone_(Png(593, 16, 16, D, Icon), Tone::Neutral, G::Cross));
+    t.push_back(Tone_(Png(594, 16, 16, D, Icon), Tone::Accent, G::Check));
+    t.push_back(Tone_(Png(596, 16, 16, L, Icon), Tone::Neutral, G::Cross));
+    t.push_back(Tone_(Png(597, 16, 16, L, Icon), Tone::Accent, G::Check));
     // The tool bar's buttons, one icon per skin (config/ziver.ini names them).
     for (Skin skin : {D, L}) {
         const QString suffix = skin == D ? QStringLiteral("_black.png") : QStringLiteral("_white.png");
