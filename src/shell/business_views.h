@@ -73,6 +73,8 @@ public:
     virtual bool IndicatorsCurrent() const = 0;
     virtual void ComputeIndicators() = 0;
     virtual void SetPeriod(int periodCode, int flag) = 0;
+    // The chart period shown (0 while the view has none).
+    virtual int Period() const { return 0; }
     virtual void Redraw() = 0;
     virtual void UpdateModeText() = 0;
     // Hides the drawing-tool pop-up when the view has one open.

@@ -17,6 +17,7 @@
 #include "shell/shell_command_calls.h"
 #include "shell/shell_dialogs.h"
 #include "shell/skin_manager.h"
+#include "shell/tool_bar.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,8 +48,12 @@ void FrameCommands::Register(CommandTable& table)
     table.Add(32936, [this](int) { OnHotKeys(); });
     table.Add(32965, [this](int) { OnHelpDocument(); });
     table.Add(32967, [owner](int) { GetShellDialogs()->RunProductTable(owner, -1); });
-    for (int id : {32968, 33690, 51052, 33430})
+    for (int id : {32968, 33690, 51052})
         table.Add(id, [](int) {});
+    table.Add(CQVToolBar::kOverflowId, [this](int) {
+        if (CQVToolBar* bar = GetToolBar())
+            bar->ShowOverflowMenu(&m_frame);
+    });
     table.Add(32978, [](int) {
         if (IBusinessWnd* active = ActiveBusinessWnd())
             platform::PostWindowMessage(active, appmsg::WM_COMMAND, platform::WPARAM(platform::cmd::QuoteList));

@@ -21,7 +21,9 @@
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
 #include "shell/skin_manager.h"
+#include "shell/status_bar.h"
 #include "shell/title_bar.h"
+#include "shell/tool_bar.h"
 #include "shell/tray_icon.h"
 
 #include <QApplication>
@@ -111,9 +113,13 @@ bool CMainFrame::OnCreate()
         WriteLog(1, "cmainframe oncreate create statusbar fail...");
         return false;
     }
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    m_statusBar->setSizeGripEnabled(false);
+    auto* statusBar = new CQVStatusBar(this);
+    if (!statusBar->Init()) {
+        WriteLog(1, "cmainframe oncreate create statusbar fail...");
+        delete statusBar;
+        return false;
+    }
+    m_statusBar = statusBar;
     setStatusBar(m_statusBar);
 
     Progress(4);
@@ -144,14 +150,18 @@ bool CMainFrame::OnCreate()
         WriteLog(1, "cmainframe oncreate toolbar fail...");
         return false;
     }
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
+    auto* toolBar = new CQVToolBar(this);
+    if (!toolBar->Create()) {
+        WriteLog(1, "cmainframe oncreate toolbar fail...");
+        delete toolBar;
+        return false;
+    }
+    m_toolBar = toolBar;
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_view = new CMainView(this);
     setCentralWidget(m_view);
+    m_view->SetStatusTarget(m_statusBar);
     m_view->RegisterCommands(m_router.ViewTable());
     CPaneManager::Create(m_view);
     m_commands = std::make_unique<FrameCommands>(*this);

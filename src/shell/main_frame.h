@@ -1,7 +1,7 @@
 #pragma once
 // CMainFrame: the workspace's single top-level window, frameless, with its
-// own title bar (logo, menu bar, top strip) as menu widget, the tool bar and
-// status bar (placeholders until their issues), the floating drawing-tool
+// own title bar (logo, menu bar, top strip) as menu widget, the tool bar
+// (CQVToolBar) and status bar (CQVStatusBar), the floating drawing-tool
 // palette and the main view as central widget. Created hidden before the
 // login window and shown maximised when the login completes.
 #include "platform/window_message.h"

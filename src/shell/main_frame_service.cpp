@@ -6,6 +6,7 @@
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/status_bar.h"
 #include "shell/title_bar.h"
 #include "shell/top_strip.h"
 #include "ui/grid/combo_edit.h"
@@ -160,6 +161,12 @@ void MainFrameService::OnNewOrder()
 {
     if (m_frame && m_frame->MainView())
         m_frame->MainView()->OnNewOrder();
+}
+
+void MainFrameService::SyncTimeZoneCombo(int hours)
+{
+    if (CQVStatusBar* bar = GetStatusBar())
+        bar->SyncTimeZoneCombo(hours);
 }
 
 void MainFrameService::LoadLayoutList()

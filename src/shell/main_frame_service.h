@@ -47,6 +47,8 @@ public:
     void UpdateFrameMenu() override;
     void ApplyColorScheme() override;
     void OnNewOrder() override;
+    // The status bar's time-zone list.
+    void SyncTimeZoneCombo(int hours) override;
 
     // The frame's timers and market-data source (main_frame_timers.h) and its
     // re-login (main_frame_relogin.h); a frameless pair of the service's own

@@ -59,8 +59,6 @@ CMainView* GetMainView()
     return g_mainView;
 }
 
-void HighlightToolBarCommand(int) {}
-
 CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
 {
     WriteLog(1, "cmainview construct...");

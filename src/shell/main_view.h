@@ -250,6 +250,6 @@ private:
 // The main view, or null before it is created.
 CMainView* GetMainView();
 
-// Marks the tool-bar button of the command as current (nothing until the
-// tool bar exists).
+// A chart period was chosen: the tool bar (when it shows) and the main
+// view are repainted (tool_bar.cpp).
 void HighlightToolBarCommand(int commandId);

@@ -76,6 +76,7 @@ public:
         m_nPeriod = periodCode;
         (void)flag;
     }
+    int Period() const override { return m_nPeriod; }
     void Redraw() override { update(); }
     void UpdateModeText() override { update(); }
     void HideDrawingToolPopup() override {}

@@ -4,7 +4,9 @@
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
 #include "shell/main_view.h"
+#include "shell/status_bar.h"
 #include "shell/title_bar.h"
+#include "shell/tool_bar.h"
 #include "shell/top_strip.h"
 
 void ShellHubCalls::RefreshAllChartViews()
@@ -61,4 +63,40 @@ void ShellTradeViews::RefreshTradeLines()
 {
     if (CMainView* view = GetMainView())
         view->Layout().RefreshTradeLines();
+}
+
+void ShellTradeViews::OnTradeNotice(const TradeNoticeItem& item)
+{
+    if (CQVStatusBar* bar = GetStatusBar())
+        bar->SetStatusBarNotice(&item);
+}
+
+void ShellHubCalls::ReloadToolBarButtons()
+{
+    if (CQVToolBar* bar = GetToolBar())
+        bar->ReloadToolBar();
+}
+
+int ShellHubCalls::SyncTimeZoneCombo(int hours)
+{
+    CQVStatusBar* bar = GetStatusBar();
+    return bar ? bar->SyncTimeZoneCombo(hours) : -1;
+}
+
+void ShellHubCalls::ClearStatusBarNotice()
+{
+    if (CQVStatusBar* bar = GetStatusBar())
+        bar->ClearStatusBarNotice();
+}
+
+void ShellHubCalls::RefreshStatusBarNotice()
+{
+    if (CQVStatusBar* bar = GetStatusBar())
+        bar->RefreshStatusBarNotice();
+}
+
+void ShellHubCalls::RefreshTickPages()
+{
+    if (CMainView* view = GetMainView())
+        view->RefreshTickPages();
 }

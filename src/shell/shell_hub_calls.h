@@ -17,6 +17,12 @@ public:
     void SetAccountSwitched() override;
     void ClearAccountSwitched() override;
     void UpdateAccountModeText() override;
+    // The tool bar and the status bar.
+    void ReloadToolBarButtons() override;
+    int SyncTimeZoneCombo(int hours) override;
+    void ClearStatusBarNotice() override;
+    void RefreshStatusBarNotice() override;
+    void RefreshTickPages() override;
 
 private:
     MainFrameService& m_frame;
@@ -26,4 +32,6 @@ class ShellTradeViews : public IHubTradeViews {
 public:
     void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action) override;
     void RefreshTradeLines() override;
+    // The latest trade notice shows in the status bar.
+    void OnTradeNotice(const TradeNoticeItem& item) override;
 };

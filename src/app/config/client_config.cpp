@@ -254,22 +254,22 @@ int CClientConfig::GetPhoneAccountEnvType() const { return ReadInt(QStringLitera
 
 QString CClientConfig::GetToolButtonName(int n) const
 {
-    return ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonname%1").arg(n));
+    return ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonname%1").arg(n));
 }
 
 QString CClientConfig::GetToolButtonNameW(int n) const
 {
-    return ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonnamew%1").arg(n));
+    return ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonnamew%1").arg(n));
 }
 
 QString CClientConfig::GetToolButtonImageBlack(int n) const
 {
-    return ImagePath(ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_black%1").arg(n)));
+    return ImagePath(ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_black%1").arg(n)));
 }
 
 QString CClientConfig::GetToolButtonImageWhite(int n) const
 {
-    return ImagePath(ReadServerString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_white%1").arg(n)));
+    return ImagePath(ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonimage_white%1").arg(n)));
 }
 
 int CClientConfig::FindDepositButton() const

@@ -158,6 +158,7 @@ void CReportView::OnHeaderClick(int row, int col)
         GetConfig()->ToggleNameDisplay();
         if (TradingModule().hub)
             GetTradeData()->NotifyObservers(platform::notice::TradeViewsRefresh, 0);
+        RefreshTradeViews();
         return;
     }
     // Any other header sorts: the grid leaves it to its owner and asks for

@@ -26,6 +26,7 @@
 #include "shell/tip_window.h"
 #include "shell/title_bar.h"
 #include "shell/tools_view.h"
+#include "shell/tools/shell_gallery_bars.h"
 #include "shell/tools/top_strip_pages.h"
 #include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
@@ -357,6 +358,9 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             save(ToolStripPicture(*frame), QDir(dir).filePath(QStringLiteral("tool-strip.png")));
             save(TipWindowPicture(view, lang), QDir(dir).filePath(QStringLiteral("tip-window.png")));
+            save(StatusBarPicture(), QDir(dir).filePath(QStringLiteral("status-bar.png")));
+            for (int width : {1280, 760, 420})
+                save(ToolBarPicture(width), QDir(dir).filePath(QStringLiteral("tool-bar-%1.png").arg(width)));
 
             // The trade panel's places, with the test panel in its stead.
             view->InitDefaultPage();

@@ -22,6 +22,16 @@ public:
     virtual void RefreshTradeDialogsSkin() {}
     virtual void ClearOrderDialogProducts() {}
 
+    // The status bar's trade notice: emptied when a session's login
+    // information arrives, its product name rendered again after a
+    // language or dictionary change.
+    virtual void ClearStatusBarNotice() {}
+    virtual void RefreshStatusBarNotice() {}
+    // The main view's tick-list pages take their product again.
+    virtual void RefreshTickPages() {}
+    // The mini-mode window's product list refilled and repainted.
+    virtual void RefreshMiniModeProducts() {}
+
     // At the switched account's login information, with its display habits.
     virtual bool MainFrameVisible() { return false; }
     virtual void ApplyDefaultPageLayout() {}

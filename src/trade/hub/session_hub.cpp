@@ -701,6 +701,7 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     tradeData_->SetAccountSessionId(sessionToken_);
     accountId_ = info.account.AccID;
     groupId_ = info.account.GroupID;
+    shell_->ClearStatusBarNotice();
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();
     timers_.Kill(kTimerLoginTimeout);

@@ -163,6 +163,7 @@ public:
     void SetGui(IHubGui* gui) { gui_ = gui; }
     void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
     void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
+    IHubShellCalls& ShellCalls() const { return *shell_; }
     // Messages the hub itself does not handle (the small handlers); the hook
     // returns true when it took the message.
     void SetMessageHook(std::function<bool(const platform::WindowMessage&)> hook) { messageHook_ = std::move(hook); }

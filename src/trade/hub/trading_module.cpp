@@ -511,6 +511,18 @@ void ShowAccountDialog()
         TradeModuleUi().ShowAccountDialog();
 }
 
+void RefreshTradeViews()
+{
+    CPelmoraDlg* hub = TradingModule().hub.get();
+    if (!hub)
+        return;
+    IHubShellCalls& shell = hub->ShellCalls();
+    WriteLog(1, "CDlgMiniMode:OnDataUpdate wParam=%d\n", 13);
+    shell.RefreshMiniModeProducts();
+    shell.RefreshTickPages();
+    shell.RefreshStatusBarNotice();
+}
+
 void TradingModuleService::SendLayoutRefresh()
 {
     if (CPelmoraDlg* hub = TradingModule().hub.get())

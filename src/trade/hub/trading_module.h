@@ -245,6 +245,9 @@ void ShowProductSpecification(int32_t codeId);
 void ShowAccountDialog();
 // Posts WM_USER+399 with the text library's text to the hub.
 void PostHubText(int textId);
+// After a language or dictionary change: the workspace's product names
+// again (mini mode, tick pages, the status bar's notice); nothing before the hub.
+void RefreshTradeViews();
 
 // The application's trade-hub service backed by the module.
 class TradingModuleService : public ITradeHubService {

@@ -275,6 +275,30 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(With(File(dir + QStringLiteral("BusinessWnd_Max.png"), 14, 42, skin, Glyphs), 3, true, G::Maximize));
         t.push_back(With(File(dir + QStringLiteral("BusinessWnd_Restore.png"), 14, 42, skin, Glyphs), 3, true, G::Restore));
     }
+    // The status bar: the disclaimer link's icon and the size grip (magenta
+    // keyed), the notice icon and the connection icon (down, up) per skin.
+    t.push_back(Tone_(Bmp(384, 16, 16, C, Icon), Tone::Accent, G::Exclamation));
+    t.push_back(With(Bmp(418, 10, 10, C, Glyphs), 1, true, G::Lines));
+    t.push_back(Tone_(Png(500, 12, 12, D, Icon), Tone::Accent, G::Exclamation));
+    t.push_back(Tone_(Png(592, 12, 12, L, Icon), Tone::Accent, G::Exclamation));
+    t.push_back(Tone_(Png(593, 16, 16, D, Icon), Tone::Neutral, G::Cross));
+    t.push_back(Tone_(Png(594, 16, 16, D, Icon), Tone::Accent, G::Check));
+    t.push_back(Tone_(Png(596, 16, 16, L, Icon), Tone::Neutral, G::Cross));
+    t.push_back(Tone_(Png(597, 16, 16, L, Icon), Tone::Accent, G::Check));
+    // The tool bar's buttons, one icon per skin (config/ziver.ini names them).
+    for (Skin skin : {D, L}) {
+        const QString suffix = skin == D ? QStringLiteral("_black.png") : QStringLiteral("_white.png");
+        for (auto [name, glyph, tone] :
+             {std::tuple{"account", G::Star, Tone::Accent}, std::tuple{"trade", G::Lines, Tone::Up},
+              std::tuple{"indicator", G::Formula, Tone::Accent}, std::tuple{"settings", G::Frame, Tone::Neutral},
+              std::tuple{"period", G::Refresh, Tone::Accent}, std::tuple{"message", G::Exclamation, Tone::Accent},
+              std::tuple{"friend", G::Plus, Tone::Up}, std::tuple{"openreal", G::Check, Tone::Up},
+              std::tuple{"report", G::Folder, Tone::Accent}, std::tuple{"deposit", G::ArrowDown, Tone::Up},
+              std::tuple{"service", G::Question, Tone::Accent}})
+            t.push_back(Tone_(File(QStringLiteral("img/toolbar/") + QLatin1String(name) + suffix, 16, 16, skin, Icon,
+                                   Key::Magenta),
+                              tone, glyph));
+    }
     return t;
 }
 

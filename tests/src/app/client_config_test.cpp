@@ -78,22 +78,25 @@ TEST_F(ClientConfigTest, DefaultFavourites)
 
 TEST_F(ClientConfigTest, CachesAndServerFileSections)
 {
-    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=0\ncode-xauusd=\n[PIC]\nmain-ico=main.ico\n");
+    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=0\ncode-xauusd=\n[PIC]\nmain-ico=main.ico\n"
+                            "[COMMONTOOLBAR]\nbuttonimage_black3=dep.png\nbuttonimage_white3=\n");
     Put("config/ruridreal.ini",
         "[URL]\nRegReal=http://zh\n[URL3]\nRegReal=http://en\n[URL2]\nRegReal=http://tw\n"
-        "[COMMONTOOLBAR]\nbuttonid3=51056\nbuttonimage_black3=dep.png\nbuttonimage_white3=\n"
+        "[COMMONTOOLBAR]\nbuttonid3=51056\n"
         "[INDENT]\ngofrontid=9\ngofrontimage_black=gf.png\n");
     CClientConfig* cc = GetClientConfig();
     EXPECT_EQ(cc->GetConfigInt(1), 0);
     EXPECT_EQ(cc->GetConfigString(2), "");
-    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=3\ncode-xauusd=XAU\n");
+    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=3\ncode-xauusd=XAU\n"
+                            "[COMMONTOOLBAR]\nbuttonimage_black3=dep.png\nbuttonimage_white3=\n");
     platform::ClearProfileCache();
     EXPECT_EQ(cc->GetConfigInt(1), 0);  // 0 and empty are kept too, until a reload
     EXPECT_EQ(cc->GetConfigString(2), "");
     cc->ReloadConfigValues();
     EXPECT_EQ(cc->GetConfigInt(1), 3);
     EXPECT_EQ(cc->GetConfigString(2), "XAU");
-    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=4\ncode-xauusd=OTHER\n");
+    Put("config/ziver.ini", "[CONFIGVALUE]\ncompany-mode=4\ncode-xauusd=OTHER\n"
+                            "[COMMONTOOLBAR]\nbuttonimage_black3=dep.png\nbuttonimage_white3=\n");
     platform::ClearProfileCache();
     EXPECT_EQ(cc->GetConfigInt(1), 3);      // cached once non-zero
     EXPECT_EQ(cc->GetConfigString(2), "XAU");
