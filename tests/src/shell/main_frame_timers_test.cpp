@@ -98,6 +98,7 @@ protected:
         GetState()->Clear();
         GetState()->m_bSkipReconnect = 0;
         GetConfig()->m_bLoggedIn = 0;
+        GetConfig()->m_bDemo = 0;
         GetServerListMarkers() = ServerListMarkers{};
     }
     void TearDown() override

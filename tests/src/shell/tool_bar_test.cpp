@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(m_install.isValid());
         platform::SetInstallDirForTesting(m_install.path() + QLatin1Char('/'));
         platform::ClearProfileCache();
+        m_savedDemo = GetConfig()->m_bDemo;
         GetConfig()->m_bDemo = 1;
         GetConfig()->m_nSkin = 0;
         GetColorManager()->m_nSkin = 0;
@@ -38,6 +39,7 @@ protected:
     void TearDown() override
     {
         m_bar.reset();
+        GetConfig()->m_bDemo = m_savedDemo;
         CTextRes::GetInstance()->SetLangType(2);
         platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
         platform::ClearProfileCache();
@@ -97,6 +99,7 @@ protected:
 
     QTemporaryDir m_install;
     std::unique_ptr<CQVToolBar> m_bar;
+    uint8_t m_savedDemo = 0;
 };
 
 TEST_F(ToolBarTest, ButtonsComeFromTheServerFileUntilAnIdIsMissing)
