@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -551,6 +552,39 @@ void CVirtualScreen::DrawOverlayPanes(QPainter& painter, const std::vector<Virtu
     }
 }
 
+namespace {
+// The layer below copied into a layer of the same size and format, row by
+// row over the dirty rectangles (all of it when nothing is marked): what a
+// painter's source copy does, without the raster engine splitting a tall
+// region over its thread pool on every tick.
+void CopyLayerPixels(const QImage& from, QImage& to, const QRegion& dirty)
+{
+    const QRect whole = to.rect();
+    auto copy = [&](const QRect& area) {
+        const QRect r = area & whole & from.rect();
+        if (r.isEmpty())
+            return;
+        const size_t bytes = size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(to.scanLine(y) + size_t(r.left()) * 4, from.constScanLine(y) + size_t(r.left()) * 4, bytes);
+    };
+    if (from.format() != to.format() || from.depth() != 32) {
+        QPainter painter(&to);
+        if (!dirty.isEmpty())
+            painter.setClipRegion(dirty);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, from);
+        return;
+    }
+    if (dirty.isEmpty()) {
+        copy(whole);
+        return;
+    }
+    for (const QRect& r : dirty)
+        copy(r);
+}
+}  // namespace
+
 void CVirtualScreen::paintEvent(QPaintEvent* e)
 {
     if (m_lowestDirty != -1) {
@@ -560,15 +594,9 @@ void CVirtualScreen::paintEvent(QPaintEvent* e)
                 below = &l;
                 continue;
             }
+            if (below)
+                CopyLayerPixels(below->image, l.image, l.dirty);
             QPainter painter(&l.image);
-            if (below) {
-                if (!l.dirty.isEmpty())
-                    painter.setClipRegion(l.dirty);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(0, 0, below->image);
-                painter.setClipping(false);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
             DrawLayerPanes(l, painter, m_roots);
             below = &l;
         }
