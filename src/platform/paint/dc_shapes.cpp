@@ -2,7 +2,9 @@
 
 #include "platform/colorref_qcolor.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,49 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
     }
 }
 
+namespace {
+// Opaque one-pixel points set straight in a 32-bit image, as an aliased
+// drawPoints would set them, when the painter only moves and clips: the
+// raster engine's per-point path dominated a long curve. False when the
+// painter does anything else, and the caller draws through it.
+bool WritePixelsIntoImage(QPainter& painter, const QVector<QPoint>& pixels, COLORREF colour)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+        painter.worldTransform().type() > QTransform::TxTranslate || image->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform& t = painter.worldTransform();
+    const QPointF moved(t.dx(), t.dy());
+    if (moved.x() != std::floor(moved.x()) || moved.y() != std::floor(moved.y()))
+        return false;
+    const QPoint offset = moved.toPoint();
+    QRegion clip(image->rect());
+    if (painter.hasClipping())
+        clip &= painter.clipRegion().translated(offset);
+    if (clip.isEmpty())
+        return true;
+    const QRect bounds = clip.boundingRect();
+    const bool single = clip.rectCount() == 1;
+    const QRgb value = platform::ToQColor(colour).rgb() | 0xFF000000u;
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (const QPoint& p : pixels) {
+        const QPoint q = p + offset;
+        if (!bounds.contains(q) || (!single && !clip.contains(q)))
+            continue;
+        reinterpret_cast<QRgb*>(bits + q.y() * stride)[q.x()] = value;
+    }
+    return true;
+}
+}  // namespace
+
 void Polyline(Dc& dc, const QPoint* points, int count)
 {
     QPainter* painter = dc.painter();
@@ -42,6 +87,8 @@ void Polyline(Dc& dc, const QPoint* points, int count)
     for (int i = 1; i < count; ++i)
         AppendLinePixels(pixels, points[i - 1], points[i]);
     if (pixels.isEmpty())
+        return;
+    if (WritePixelsIntoImage(*painter, pixels, pen.color))
         return;
     painter->save();
     painter->setPen(QPen(platform::ToQColor(pen.color), 1));

@@ -8,6 +8,8 @@
 #include "platform/paint/dc_shapes.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,31 @@ TEST(KLineDcShapes, PolylineMatchesALineToChainAndRoundRectTrimsCorners)
         for (int x = 0; x < 20; ++x)
             differing += chain.pixel(x, y) != poly.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
+
+    // Moved and clipped painters: the same pixels as the chain, in both
+    // 32-bit layer formats.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage movedChain(20, 20, format), movedPoly(20, 20, format);
+        movedChain.fill(Qt::black);
+        movedPoly.fill(Qt::black);
+        for (QImage* image : {&movedChain, &movedPoly}) {
+            QPainter painter(image);
+            painter.setClipRegion(QRegion(0, 0, 12, 20) + QRegion(14, 0, 6, 8));
+            painter.translate(3, 2);
+            paint::Dc dc(&painter);
+            dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, 0x00FFFF});
+            if (image == &movedPoly) {
+                paint::Polyline(dc, points, 5);
+                continue;
+            }
+            dc.MoveTo(points[0].x(), points[0].y());
+            for (int i = 1; i < 5; ++i)
+                dc.LineTo(points[i].x(), points[i].y());
+        }
+        EXPECT_EQ(movedPoly.pixelColor(5, 4), QColor(Qt::yellow));  // (2, 2) moved
+        EXPECT_EQ(movedPoly.pixelColor(17, 11), QColor(Qt::black));  // clipped out
+        EXPECT_EQ(movedPoly, movedChain);
+    }
 
     QImage box(12, 10, QImage::Format_ARGB32);
     box.fill(Qt::black);
