@@ -45,20 +45,7 @@ chart_state::TimeSharingState CFenShiWnd::CaptureState(bool withDrawings) const
     st.objects.reserve(objects);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         for (const DrawLineItem& item : DrawManager(pane)->Items()) {
-            chart_state::DrawnObjectRecord o;
-            o.type = item.tool;
-            o.hasText = true;
-            o.text = item.text;
-            o.font = item.font;
-            o.beginTime = item.beginTime;
-            o.beginOffset = item.beginOffset;
-            o.beginPrice = item.beginPrice;
-            o.endTime = item.endTime;
-            o.endOffset = item.endOffset;
-            o.endPrice = item.endPrice;
-            o.pane = pane;
-            o.colour = item.colour1;
-            st.objects.push_back(std::move(o));
+            st.objects.push_back(chart_state::DrawnObjectRecordOf(item, pane));
         }
     }
     return st;

@@ -1,6 +1,7 @@
 #include "chart/kline/chart_state.h"
 
 #include "app/tables/chart_param_tables.h"
+#include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/kline_period_table.h"
 #include "platform/text_codec.h"
 
@@ -251,6 +252,24 @@ Settings ApplicableSettings(const Settings& settings)
     if (s.barWidth % 2 == 0)
         s.barWidth += 1;
     return s;
+}
+
+DrawnObjectRecord DrawnObjectRecordOf(const DrawLineItem& item, int pane)
+{
+    DrawnObjectRecord o;
+    o.type = item.tool;
+    o.hasText = true;
+    o.text = item.text;
+    o.font = item.font;
+    o.beginTime = item.beginTime;
+    o.beginOffset = item.beginOffset;
+    o.beginPrice = item.beginPrice;
+    o.endTime = item.endTime;
+    o.endOffset = item.endOffset;
+    o.endPrice = item.endPrice;
+    o.pane = pane;
+    o.colour = item.colour1;
+    return o;
 }
 
 }  // namespace chart_state

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+struct DrawLineItem;
+
 namespace chart_state {
 
 enum Tag : int32_t { kSettings = 0, kPane = 1, kMainFormula = 2, kSubFormula = 3, kOverlay = 4, kDrawnObject = 5 };
@@ -66,6 +68,9 @@ struct DrawnObjectRecord {
     int32_t pane = 0;
     uint32_t colour = 0x00FF00FF;
 };
+
+// The record of one drawn object of pane `pane`, as both charts save it.
+DrawnObjectRecord DrawnObjectRecordOf(const ::DrawLineItem& item, int pane);
 
 struct ChartState {
     bool hasSettings = false;

@@ -57,20 +57,7 @@ chart_state::ChartState CKLineWnd::CaptureState(int full) const
         if (!manager)
             continue;
         for (const DrawLineItem& item : manager->Items()) {
-            chart_state::DrawnObjectRecord o;
-            o.type = item.tool;
-            o.hasText = true;
-            o.text = item.text;
-            o.font = item.font;
-            o.beginTime = item.beginTime;
-            o.beginOffset = item.beginOffset;
-            o.beginPrice = item.beginPrice;
-            o.endTime = item.endTime;
-            o.endOffset = item.endOffset;
-            o.endPrice = item.endPrice;
-            o.pane = pane;
-            o.colour = item.colour1;
-            st.objects.push_back(std::move(o));
+            st.objects.push_back(chart_state::DrawnObjectRecordOf(item, pane));
         }
     }
     return st;
