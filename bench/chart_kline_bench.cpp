@@ -294,10 +294,13 @@ Chart& HostChart(int barWidth)
 // the four formulas computed.
 bool HostChartReady(benchmark::State& state, Chart& c, int barWidth)
 {
-    // Pushed quotes open bars into the right space and a drag step moves
-    // it by one bar: a couple more or fewer are the same chart.
+    // Pushed quotes open bars into the right space (the tick benchmarks run
+    // before on the same chart) and a drag step moves it by one bar: a few
+    // more or fewer are the same chart.
     const int expected = barWidth == 1 ? 919 : c.chart.GetCapacity() - c.chart.m_nRightSpace;
-    if (c.chart.m_buffer.count < expected - 2 || c.chart.m_buffer.count > expected + 2 || c.chart.m_subIndicators[2].LineCount() == 0 ||
+    constexpr int kSlack = 8;
+    if (c.chart.m_buffer.count < expected - kSlack || c.chart.m_buffer.count > expected + kSlack ||
+        c.chart.m_subIndicators[2].LineCount() == 0 ||
         c.chart.m_mainIndicators.empty() || c.chart.m_mainIndicators[0]->LineCount() == 0) {
         state.SkipWithError(("the chart does not show its bars with the four formulas: " +
                              std::to_string(c.chart.m_buffer.count) + " bars, expected " + std::to_string(expected))

@@ -23,6 +23,10 @@ void BM_StatusBarRepaint(benchmark::State& state)
         state.SkipWithError("no status bar 1920 pixels wide");
         return;
     }
+    // Rendering a bar the frame does not show walks the frame's whole widget
+    // tree: the menus earlier benchmarks rebuilt are deleted first, as the
+    // event loop would have done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QImage target(bar->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&target);

@@ -12,62 +12,83 @@
 
 namespace paint {
 
-void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
+namespace {
+// The pixels of a one-pixel segment from its start up to, not including,
+// its end, each handed to f.
+template <typename F>
+void WalkLinePixels(QPoint from, QPoint to, F&& f)
 {
     const int dx = std::abs(to.x() - from.x()), sx = from.x() < to.x() ? 1 : -1;
     const int dy = -std::abs(to.y() - from.y()), sy = from.y() < to.y() ? 1 : -1;
     int err = dx + dy;
     int cx = from.x(), cy = from.y();
     while (!(cx == to.x() && cy == to.y())) {
-        out.append(QPoint(cx, cy));
+        f(cx, cy);
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; cx += sx; }
         if (e2 <= dx) { err += dx; cy += sy; }
     }
 }
 
-namespace {
 // Opaque one-pixel points set straight in a 32-bit image, as an aliased
 // drawPoints would set them, when the painter only moves and clips: the
-// raster engine's per-point path dominated a long curve. False when the
-// painter does anything else, and the caller draws through it.
-bool WritePixelsIntoImage(QPainter& painter, const QVector<QPoint>& pixels, COLORREF colour)
-{
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image)
-        return false;
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
-        painter.worldTransform().type() > QTransform::TxTranslate || image->devicePixelRatio() != 1.0)
-        return false;
-    const QTransform& t = painter.worldTransform();
-    const QPointF moved(t.dx(), t.dy());
-    if (moved.x() != std::floor(moved.x()) || moved.y() != std::floor(moved.y()))
-        return false;
-    const QPoint offset = moved.toPoint();
-    QRegion clip(image->rect());
-    if (painter.hasClipping())
-        clip &= painter.clipRegion().translated(offset);
-    if (clip.isEmpty())
-        return true;
-    const QRect bounds = clip.boundingRect();
-    const bool single = clip.rectCount() == 1;
-    const QRgb value = platform::ToQColor(colour).rgb() | 0xFF000000u;
-    uchar* bits = image->bits();
-    const qsizetype stride = image->bytesPerLine();
-    for (const QPoint& p : pixels) {
-        const QPoint q = p + offset;
-        if (!bounds.contains(q) || (!single && !clip.contains(q)))
-            continue;
-        reinterpret_cast<QRgb*>(bits + q.y() * stride)[q.x()] = value;
+// raster engine's per-point path dominated a long curve. Valid only when
+// the painter does nothing else; otherwise the caller draws through it.
+class ImagePixelWriter {
+public:
+    ImagePixelWriter(QPainter& painter, COLORREF colour)
+    {
+        QPaintDevice* device = painter.device();
+        if (!device || device->devType() != QInternal::Image)
+            return;
+        auto* image = static_cast<QImage*>(device);
+        const QImage::Format format = image->format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied)
+            return;
+        const QTransform& t = painter.worldTransform();
+        if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+            t.type() > QTransform::TxTranslate || image->devicePixelRatio() != 1.0 || t.dx() != std::floor(t.dx()) ||
+            t.dy() != std::floor(t.dy()))
+            return;
+        m_offset = QPoint(int(t.dx()), int(t.dy()));
+        m_clip = QRegion(image->rect());
+        if (painter.hasClipping())
+            m_clip &= painter.clipRegion().translated(m_offset);
+        m_bounds = m_clip.boundingRect();
+        m_single = m_clip.rectCount() <= 1;
+        m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
+        m_bits = image->bits();
+        m_stride = image->bytesPerLine();
+        m_valid = true;
     }
-    return true;
-}
+    bool Valid() const { return m_valid; }
+    void operator()(int x, int y)
+    {
+        x += m_offset.x();
+        y += m_offset.y();
+        if (x < m_bounds.left() || x > m_bounds.right() || y < m_bounds.top() || y > m_bounds.bottom() ||
+            (!m_single && !m_clip.contains(QPoint(x, y))))
+            return;
+        reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = m_value;
+    }
+
+private:
+    bool m_valid = false;
+    bool m_single = true;
+    QPoint m_offset;
+    QRegion m_clip;
+    QRect m_bounds;
+    QRgb m_value = 0;
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+};
 }  // namespace
+
+void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
+{
+    WalkLinePixels(from, to, [&](int x, int y) { out.append(QPoint(x, y)); });
+}
 
 void Polyline(Dc& dc, const QPoint* points, int count)
 {
@@ -82,13 +103,16 @@ void Polyline(Dc& dc, const QPoint* points, int count)
         dc.MoveTo(kept.x(), kept.y());
         return;
     }
+    if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
+        for (int i = 1; i < count; ++i)
+            WalkLinePixels(points[i - 1], points[i], writer);
+        return;
+    }
     static thread_local QVector<QPoint> pixels;
     pixels.clear();
     for (int i = 1; i < count; ++i)
         AppendLinePixels(pixels, points[i - 1], points[i]);
     if (pixels.isEmpty())
-        return;
-    if (WritePixelsIntoImage(*painter, pixels, pen.color))
         return;
     painter->save();
     painter->setPen(QPen(platform::ToQColor(pen.color), 1));

@@ -415,7 +415,14 @@ void CPopupMenu::FillQMenu(QMenu* menu, QObject* owner, const StateQuery& state)
 
 void CPopupMenu::FillMenuBar(QMenuBar* bar, QObject* owner, const StateQuery& state) const
 {
+    // The bar owns the popups of its previous fill, and clearing it drops
+    // only their actions: each refill (every active-window change) would
+    // keep a whole menu tree more. Later, as one may be showing.
+    const QList<QAction*> previous = bar->actions();
     bar->clear();
+    for (QAction* action : previous)
+        if (QMenu* popup = action->menu<QMenu*>(); popup && popup->parent() == bar)
+            popup->deleteLater();
     MenuSnapshot keep(Clone());
     for (const Item& item : keep->m_items) {
         if (item.kind == Item::Popup) {

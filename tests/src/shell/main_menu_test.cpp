@@ -13,7 +13,10 @@
 #include "tests/support/wait_for.h"
 #include "ui/controls/popup_menu.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,6 +119,22 @@ TEST(PopupMenu, QtMenuTakesStatesWhenItOpensAndPostsTheChoice)
     qmenu.actions()[0]->trigger();
     PumpEvents();
     EXPECT_EQ(owner.ids, std::vector<int>({601}));
+}
+
+TEST(PopupMenu, AMenuBarFilledAgainKeepsOnlyItsNewPopups)
+{
+    CPopupMenu menu;
+    menu.AppendPopup(QStringLiteral("File"));
+    menu.AppendPopup(QStringLiteral("View"));
+    menu.AppendItem(603, QStringLiteral("c"));
+    Receiver owner;
+    QMenuBar bar;
+    for (int fill = 0; fill < 3; ++fill) {
+        menu.FillMenuBar(&bar, &owner, {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(bar.actions().size(), 3);
+    EXPECT_EQ(bar.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
 }
 
 class MainMenuTest : public testing::Test {
