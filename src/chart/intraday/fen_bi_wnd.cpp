@@ -227,13 +227,8 @@ void CFenBiWnd::DrawRows(paint::Dc* dc)
         const GridTextUnder under = underOf(i);
         const int y = under.rect.top();
         const DetailItem& tick = ticks[i];
-        const bool hasReference = i > first || m_bOlderTick;
-        int direction = 0;
-        COLORREF colour = colours->GetColor(CLR_FLAT);
-        if (hasReference) {
-            direction = tick_list::Direction(tick.price, ticks[i - 1].price, m_nPriceDigits);
-            colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
-        }
+        const auto [direction, colour] =
+            tick_list::PriceLookOf(ticks, i, i > first || m_bOlderTick, m_nPriceDigits, colourDigits);
         // Unclipped: a price wider than its cell shows whole, into the time cell's free end.
         dc->SetTextColor(colour);
         m_text.Draw(dc, FormatPrice(tick.price, m_nPriceDigits, false),

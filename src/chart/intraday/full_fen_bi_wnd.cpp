@@ -408,13 +408,8 @@ void CFullFenBiWnd::DrawRows(paint::Dc* dc)
         const int x0 = o.x(), y0 = o.y();
         const GridTextUnder under = underOf(o);
         const DetailItem& tick = ticks[i];
-        const bool hasReference = i > first || m_bOlderTick;
-        int direction = 0;
-        COLORREF colour = colours->GetColor(CLR_FLAT);
-        if (hasReference) {
-            direction = tick_list::Direction(tick.price, ticks[i - 1].price, m_nPriceDigits);
-            colour = tick_list::TickColor(tick.price, ticks[i - 1].price, colourDigits);
-        }
+        const auto [direction, colour] =
+            tick_list::PriceLookOf(ticks, i, i > first || m_bOlderTick, m_nPriceDigits, colourDigits);
         const int priceRight = x0 + c.priceX + c.priceWidth - 15;
         // Unclipped: a price wider than its cell shows whole, into the time cell's free end.
         dc->SetTextColor(colour);

@@ -129,6 +129,14 @@ QString VolumeText(const DetailItem& tick, int kind)
 
 int Direction(float price, float reference, int digits) { return DiffInPoints(digits, price, reference); }
 
+PriceLook PriceLookOf(const DetailItem* ticks, int i, bool hasReference, int priceDigits, int colourDigits)
+{
+    if (!hasReference)
+        return {0, GetColorManager()->GetColor(CLR_FLAT)};
+    return {Direction(ticks[i].price, ticks[i - 1].price, priceDigits),
+            TickColor(ticks[i].price, ticks[i - 1].price, colourDigits)};
+}
+
 const QFont& TickListText::Font(int index)
 {
     index = std::clamp(index, 0, int(m_fonts.size()) - 1);

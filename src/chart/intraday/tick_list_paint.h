@@ -67,6 +67,13 @@ QString TimeText(uint32_t time, TimeInfo& fields);
 QString VolumeText(const DetailItem& tick, int kind);
 // The direction of a tick against its reference in units of the last digit.
 int Direction(float price, float reference, int digits);
+// How a row's price shows: its arrow direction and colour against the tick
+// before it, or flat without one (no reference: the oldest tick loaded).
+struct PriceLook {
+    int direction = 0;
+    COLORREF colour = 0;
+};
+PriceLook PriceLookOf(const DetailItem* ticks, int i, bool hasReference, int priceDigits, int colourDigits);
 
 // Fonts by configuration number, made again only when the record changed,
 // and the kept lines and glyph pictures the rows are drawn from.

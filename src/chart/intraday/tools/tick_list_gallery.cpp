@@ -11,6 +11,7 @@
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/tools/tick_list_fixture.h"
+#include "chart/kline/tools/gallery_looks.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
 #include "ui/controls/skin_edit_menu.h"
@@ -68,16 +69,15 @@ std::vector<TickListPage> TickListPages()
 {
     std::vector<TickListPage> pages;
     const int smallWidth = 2 * kSmallWidth + 10;
-    pages.push_back({QStringLiteral("ticklist-small"), smallWidth, kSmallHeight,
-                     [](CVirtualScreen& host, auto& panes) {
+    pages.push_back({QStringLiteral("ticklist-small"), smallWidth, kSmallHeight, [](CVirtualScreen& host, auto& panes) {
                          GetConfig()->m_options[3] = 0;
                          AddSmallLists(host, panes);
                      }});
-    pages.push_back({QStringLiteral("ticklist-small-oldest-top"), smallWidth, kSmallHeight,
-                     [](CVirtualScreen& host, auto& panes) {
-                         GetConfig()->m_options[3] = 1;
-                         AddSmallLists(host, panes);
-                     }});
+    pages.push_back(
+        {QStringLiteral("ticklist-small-oldest-top"), smallWidth, kSmallHeight, [](CVirtualScreen& host, auto& panes) {
+             GetConfig()->m_options[3] = 1;
+             AddSmallLists(host, panes);
+         }});
     pages.push_back({QStringLiteral("ticklist-full"), kFullWidth, kFullHeight, [](CVirtualScreen& host, auto& panes) {
                          GetConfig()->m_options[3] = 0;
                          CFullFenBiWnd& full = AddFullList(host, panes, tick_list_fixture::kKindOne);
@@ -88,16 +88,13 @@ std::vector<TickListPage> TickListPages()
                          full.ApplyFilter();
                          full.OlderPage();
                      }});
-    pages.push_back({QStringLiteral("ticklist-full-kind4"), kFullWidth, kFullHeight,
-                     [](CVirtualScreen& host, auto& panes) {
-                         GetConfig()->m_options[3] = 0;
-                         AddFullList(host, panes, tick_list_fixture::kKindFour);
-                     }});
+    pages.push_back(
+        {QStringLiteral("ticklist-full-kind4"), kFullWidth, kFullHeight, [](CVirtualScreen& host, auto& panes) {
+             GetConfig()->m_options[3] = 0;
+             AddFullList(host, panes, tick_list_fixture::kKindFour);
+         }});
     return pages;
 }
-
-const char* const kTickListSkins[] = {"dark", "light"};
-const char* const kTickListLanguages[] = {"zh_CN", "zh_TW", "en"};
 
 }  // namespace
 
@@ -113,41 +110,24 @@ int RunTickListGallery(const QString& out)
         tick_list_fixture::Receive(code, ticks);
         tick_list_fixture::PutQuote(code, ticks.back().time, ticks.back().price);
     }
-    int written = 0;
-    int failed = 0;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
-            GetColorManager()->m_nSkin = skin;
-            GetConfig()->m_nSkin = skin;
-            GetUserUsageHabit()->m_nTheme = skin;
-            GetLangPublic()->SetLanguage(lang);
-            const QString dir =
-                QDir(out).filePath(QStringLiteral("%1/%2").arg(kTickListSkins[skin], kTickListLanguages[lang]));
-            QDir().mkpath(dir);
-            for (const TickListPage& page : TickListPages()) {
-                std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
-                {
-                    CVirtualScreen host;
-                    host.resize(page.width, page.height);
-                    host.CreateLayer(0);
-                    page.setUp(host, panes);
-                    host.setAttribute(Qt::WA_DontShowOnScreen);
-                    host.show();
-                    QCoreApplication::processEvents();
-                    const QString path = QDir(dir).filePath(page.name + QStringLiteral(".png"));
-                    if (host.grab().save(path)) {
-                        ++written;
-                    } else {
-                        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                        ++failed;
-                    }
-                }
+    GalleryCount count;
+    ForEachGalleryLook(out, [&](const QString& dir, int, int) {
+        for (const TickListPage& page : TickListPages()) {
+            std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
+            {
+                CVirtualScreen host;
+                host.resize(page.width, page.height);
+                host.CreateLayer(0);
+                page.setUp(host, panes);
+                host.setAttribute(Qt::WA_DontShowOnScreen);
+                host.show();
+                QCoreApplication::processEvents();
+                count.Save(host, QDir(dir).filePath(page.name + QStringLiteral(".png")));
             }
         }
-    }
+    });
     GetConfig()->m_options[3] = 0;
     DestroyData();
     platform::SetDataDirForTesting({});
-    std::printf("%d pictures in %s\n", written, qPrintable(out));
-    return failed == 0 && written > 0 ? 0 : 1;
+    return count.Report(out);
 }

@@ -11,6 +11,7 @@
 #include "app/lang/lang_public.h"
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery_curves.h"
+#include "chart/kline/tools/gallery_looks.h"
 #include "data/quote_store.h"
 #include "platform/app_paths.h"
 #include "ui/virtual/virtual_screen.h"
@@ -120,7 +121,8 @@ std::vector<GalleryPage> GalleryPages()
 {
     std::vector<GalleryPage> pages;
     for (int style = 0; style <= 6; ++style)
-        pages.push_back({QStringLiteral("kline-style-%1").arg(style), [style](CKLineWnd& c) { c.m_nChartStyle = style; }});
+        pages.push_back(
+            {QStringLiteral("kline-style-%1").arg(style), [style](CKLineWnd& c) { c.m_nChartStyle = style; }});
     pages.push_back({QStringLiteral("kline-percent"), [](CKLineWnd& c) { c.m_nCoordinateType = 1; }});
     pages.push_back({QStringLiteral("kline-axis-right"), [](CKLineWnd&) {
                          GetConfig()->SetDisplayOption(290, 1);
@@ -153,9 +155,6 @@ std::vector<GalleryPage> GalleryPages()
     return pages;
 }
 
-const char* const kGallerySkins[] = {"dark", "light"};
-const char* const kGalleryLanguages[] = {"zh_CN", "zh_TW", "en"};
-
 }  // namespace
 
 int RunChartGallery(const QString& out)
@@ -163,46 +162,29 @@ int RunChartGallery(const QString& out)
     // Reads the installation beside the program; writes nothing of a user's.
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    int written = 0;
-    int failed = 0;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
-            GetColorManager()->m_nSkin = skin;
-            GetConfig()->m_nSkin = skin;
-            GetUserUsageHabit()->m_nTheme = skin;
-            GetLangPublic()->SetLanguage(lang);
-            const QString dir =
-                QDir(out).filePath(QStringLiteral("%1/%2").arg(kGallerySkins[skin], kGalleryLanguages[lang]));
-            QDir().mkpath(dir);
-            for (const GalleryPage& page : GalleryPages()) {
-                GetConfig()->SetDisplayOption(292, 0);
-                GetConfig()->SetDisplayOption(290, 0);
-                GetConfig()->SetDisplayOption(286, 0);
-                CVirtualScreen host;
-                host.resize(kGalleryWidth, kGalleryHeight);
-                for (int layer = 0; layer < 3; ++layer)
-                    host.CreateLayer(layer);
-                CKLineWnd chart;
-                host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, kGalleryWidth, kGalleryHeight));
-                SetUpChart(chart, host, page.setUp);
-                host.setAttribute(Qt::WA_DontShowOnScreen);
-                host.show();
-                QCoreApplication::processEvents();
-                const QString path = QDir(dir).filePath(page.name + QStringLiteral(".png"));
-                if (host.grab().save(path)) {
-                    ++written;
-                } else {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                    ++failed;
-                }
-                host.hide();
-                chart.m_buffer.count = 0;  // the loading page's player stops with the chart
-            }
+    GalleryCount count;
+    ForEachGalleryLook(out, [&](const QString& dir, int, int) {
+        for (const GalleryPage& page : GalleryPages()) {
+            GetConfig()->SetDisplayOption(292, 0);
+            GetConfig()->SetDisplayOption(290, 0);
+            GetConfig()->SetDisplayOption(286, 0);
+            CVirtualScreen host;
+            host.resize(kGalleryWidth, kGalleryHeight);
+            for (int layer = 0; layer < 3; ++layer)
+                host.CreateLayer(layer);
+            CKLineWnd chart;
+            host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, kGalleryWidth, kGalleryHeight));
+            SetUpChart(chart, host, page.setUp);
+            host.setAttribute(Qt::WA_DontShowOnScreen);
+            host.show();
+            QCoreApplication::processEvents();
+            count.Save(host, QDir(dir).filePath(page.name + QStringLiteral(".png")));
+            host.hide();
+            chart.m_buffer.count = 0;  // the loading page's player stops with the chart
         }
-    }
+    });
     GetConfig()->SetDisplayOption(290, 0);
     GetConfig()->SetDisplayOption(286, 0);
     platform::SetDataDirForTesting({});
-    std::printf("%d pictures in %s\n", written, qPrintable(out));
-    return failed == 0 && written > 0 ? 0 : 1;
+    return count.Report(out);
 }

@@ -8,6 +8,7 @@
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/title_strip.h"
+#include "chart/kline/tools/gallery_looks.h"
 #include "platform/app_paths.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -51,14 +52,11 @@ struct TitleStripGalleryPage {
 };
 
 constexpr TitleStripGalleryPage kTitleStripGalleryPages[] = {
-    {"title-strip-kline-700", 0, 700},      {"title-strip-kline-640", 0, 640},
-    {"title-strip-kline-600", 0, 600},      {"title-strip-kline-440", 0, 440},
-    {"title-strip-timesharing-700", 1, 700}, {"title-strip-timesharing-476", 1, 476},
-    {"title-strip-tick-700", 2, 700},       {"title-strip-tick-560", 2, 560},
+    {"title-strip-kline-700", 0, 700}, {"title-strip-kline-640", 0, 640},       {"title-strip-kline-600", 0, 600},
+    {"title-strip-kline-440", 0, 440}, {"title-strip-timesharing-700", 1, 700}, {"title-strip-timesharing-476", 1, 476},
+    {"title-strip-tick-700", 2, 700},  {"title-strip-tick-560", 2, 560},
 };
 
-const char* const kTitleStripGallerySkins[] = {"dark", "light"};
-const char* const kTitleStripGalleryLanguages[] = {"zh_CN", "zh_TW", "en"};
 const char* const kTitleStripGalleryProducts[] = {"伦敦金 现货黄金", "倫敦金 現貨黃金", "London Gold spot"};
 
 }  // namespace
@@ -67,48 +65,32 @@ int RunTitleStripGallery(const QString& out)
 {
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    int written = 0;
-    int failed = 0;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
-            GetColorManager()->m_nSkin = skin;
-            GetConfig()->m_nSkin = skin;
-            GetUserUsageHabit()->m_nTheme = skin;
-            GetLangPublic()->SetLanguage(lang);
-            const QString dir = QDir(out).filePath(
-                QStringLiteral("%1/%2").arg(kTitleStripGallerySkins[skin], kTitleStripGalleryLanguages[lang]));
-            QDir().mkpath(dir);
-            for (const TitleStripGalleryPage& page : kTitleStripGalleryPages) {
-                TitleStripGalleryView view;
-                view.m_mode = page.mode;
-                TitleStripGalleryChart chart;
-                CVirtualScreen host;
-                host.resize(page.width, CTitleWnd::kStripHeight);
-                host.CreateLayer(0);
-                CTitleWnd strip;
-                host.AddVirtualWnd(&strip, nullptr, true, paint::Rect());
-                strip.SetView(&view);
-                strip.SetKLineChart(&chart);
-                host.MoveVirtualWnd(&strip, paint::Rect(0, 0, page.width, CTitleWnd::kStripHeight));
-                strip.OnSize(page.width, CTitleWnd::kStripHeight);
-                strip.SetProductText(QString::fromUtf8(kTitleStripGalleryProducts[lang]));
-                strip.UpdateLang();
-                strip.SetChartStyleText(0);
-                host.setAttribute(Qt::WA_DontShowOnScreen);
-                host.show();
-                QCoreApplication::processEvents();
-                const QString path = QDir(dir).filePath(QString::fromLatin1(page.name) + QStringLiteral(".png"));
-                if (host.grab().save(path)) {
-                    ++written;
-                } else {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                    ++failed;
-                }
-                host.hide();
-            }
+    GalleryCount count;
+    ForEachGalleryLook(out, [&](const QString& dir, int, int lang) {
+        for (const TitleStripGalleryPage& page : kTitleStripGalleryPages) {
+            TitleStripGalleryView view;
+            view.m_mode = page.mode;
+            TitleStripGalleryChart chart;
+            CVirtualScreen host;
+            host.resize(page.width, CTitleWnd::kStripHeight);
+            host.CreateLayer(0);
+            CTitleWnd strip;
+            host.AddVirtualWnd(&strip, nullptr, true, paint::Rect());
+            strip.SetView(&view);
+            strip.SetKLineChart(&chart);
+            host.MoveVirtualWnd(&strip, paint::Rect(0, 0, page.width, CTitleWnd::kStripHeight));
+            strip.OnSize(page.width, CTitleWnd::kStripHeight);
+            strip.SetProductText(QString::fromUtf8(kTitleStripGalleryProducts[lang]));
+            strip.UpdateLang();
+            strip.SetChartStyleText(0);
+            host.setAttribute(Qt::WA_DontShowOnScreen);
+            host.show();
+            QCoreApplication::processEvents();
+            count.Save(host, QDir(dir).filePath(QString::fromLatin1(page.name) + QStringLiteral(".png")));
+            host.hide();
         }
-    }
+    });
     platform::SetDataDirForTesting({});
-    std::printf("%d title strip pictures in %s\n", written, qPrintable(out));
-    return failed == 0 && written > 0 ? 0 : 1;
+    std::printf("%d title strip pictures in %s\n", count.written, qPrintable(out));
+    return count.failed == 0 && count.written > 0 ? 0 : 1;
 }
