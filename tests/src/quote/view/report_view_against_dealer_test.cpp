@@ -237,15 +237,24 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     ASSERT_TRUE(bidBefore);
     ASSERT_TRUE(core_->SetPricePath(CodeIdToString(raised).toStdString(),
                                     {{core_->Now() + 6, *bidBefore * 1.02}}));
+    // The colour holds until the next step of the price (5 s), which a loaded
+    // machine can pass between two looks: the cell and the screen are read
+    // as soon as the raised bid shows.
+    const COLORREF rise = quote_grid::GetDirectionColor(1);
+    COLORREF shownBack = 0;
+    paint::Rect bidCell;
+    QImage shot;
     ASSERT_TRUE(RefreshUntil([&] {
         const std::optional<double> bid = CellValue(1001, 3);
-        return view_->GridManager().RowCode(1001) == raised && bid && *bid > *bidBefore * 1.002;
+        if (view_->GridManager().RowCode(1001) != raised || !bid || *bid <= *bidBefore * 1.002)
+            return false;
+        shownBack = Grid()->GetCell(1001, bidColumn)->GetBackClr();
+        if (!Grid()->GetCellRect(1001, bidColumn, bidCell))
+            return false;
+        shot = Grid()->grab().toImage();
+        return true;
     }, 20000)) << "the raised bid never showed";
-    const COLORREF rise = quote_grid::GetDirectionColor(1);
-    EXPECT_EQ(Grid()->GetCell(1001, bidColumn)->GetBackClr(), rise);
-    paint::Rect bidCell;
-    ASSERT_TRUE(Grid()->GetCellRect(1001, bidColumn, bidCell));
-    const QImage shot = Grid()->grab().toImage();
+    EXPECT_EQ(shownBack, rise);
     EXPECT_EQ(shot.pixelColor(bidCell.ToQRect().topLeft() + QPoint(3, 3)), platform::ToQColor(rise));
 
     // A header click on the bid (the currency list has no last-price
