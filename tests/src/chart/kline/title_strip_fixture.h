@@ -52,7 +52,14 @@ public:
     {
         calls << QStringLiteral("indicator %1 of %2").arg(command).arg(names.size());
     }
+    void SelectProduct(int32_t codeId, uint32_t listId) override
+    {
+        calls << QStringLiteral("select %1 %2").arg(codeId).arg(listId);
+        product = codeId;
+    }
+    QObject* ViewWindow() const override { return window; }
     QStringList calls;
+    QObject* window = nullptr;
     int mode = 0;
     int32_t product = 0;
     bool linked = false;
