@@ -65,8 +65,8 @@ constexpr IndicatorStripGalleryPage kIndicatorStripGalleryPages[] = {
     {"indicator-strip-second-set", 6, true},
 };
 
-// The first count formulas in the first set; MA and BOLL on the price pane;
-// the second set holds BOLL, MACD and a formula of the user's.
+// The first count system formulas in the first set, MA and BOLL on the
+// price pane; the second set holds two formulas of the user's.
 void IndicatorStripGalleryFormulas(int count)
 {
     formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
@@ -76,13 +76,16 @@ void IndicatorStripGalleryFormulas(int count)
         f->name = QString::fromLatin1(kIndicatorStripGalleryFormulas[i]);
         f->fixed.drawOnMainChart = f->name == QLatin1String("MA") || f->name == QLatin1String("BOLL") ? 1 : 0;
         f->fixed.showInKLineStrip = i < count ? 1 : 0;
-        f->SetIntradayStripFlag(f->name == QLatin1String("BOLL") || f->name == QLatin1String("MACD") ? 1 : 0);
         formulas.AddFormular(f);
     }
-    auto own = std::make_unique<CFormularContent>();
-    own->name = QStringLiteral("MYTREND");
-    own->SetIntradayStripFlag(1);
-    formulas.AddFormular(own);
+    for (const char* name : {"MYTREND", "MYBAND"}) {
+        auto own = std::make_unique<CFormularContent>();
+        own->name = QString::fromLatin1(name);
+        own->fixed.isSystem = 0;
+        own->fixed.drawOnMainChart = own->name == QLatin1String("MYBAND") ? 1 : 0;
+        own->SetIntradayStripFlag(1);
+        formulas.AddFormular(own);
+    }
 }
 
 // Each block's popup as a trader sees it opened, side by side under the
