@@ -11,9 +11,9 @@
 
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
-#include "chart/kline/chart_view_link.h"
 #include "chart/kline/indicator_switch_strip.h"
 #include "chart/kline/title_strip.h"
+#include "chart/kline/tools/still_chart_view.h"
 #include "data/kline_formulas.h"
 #include "data/market_stores.h"
 #include "formula/records/formular_content.h"
@@ -31,34 +31,10 @@
 
 namespace {
 
-class SelectorBenchView : public IChartViewLink {
-public:
-    void ToggleMode(int) override {}
-    void SwitchMode(int) override {}
-    void NextProduct(int) override {}
-    void ShowContextMenu(QPoint) override {}
-    int TakePreviousMode() override { return -1; }
-    void PostCommand(uint32_t) override {}
-    int Mode() const override { return 0; }
-    int ChartSlot() const override { return 1; }
-    int32_t ProductId() const override { return product; }
-    int32_t product = 0;
-};
-
-class SelectorBenchChart : public IIndicatorStripKLine {
-public:
-    QStringList GetMainIndicators() const override { return {QStringLiteral("F0007")}; }
-    QString GetActiveSubIndicator() const override { return QStringLiteral("F0100"); }
-    void SetIndicator(const QString&) override {}
-    void RemoveMainIndicator(const QString&) override {}
-    int GetPaneCount() const override { return 2; }
-    void SetStripState(int) override {}
-};
-
 struct SelectorBench {
     QTemporaryDir data;
-    SelectorBenchView view;
-    SelectorBenchChart chart;
+    StillChartView view;
+    StillStripChart chart;
     CVirtualScreen host;
     CTitleWnd titleStrip;
     CZhiBiaoSwitchWnd indicatorStrip;
@@ -87,6 +63,8 @@ struct SelectorBench {
             GetData()->ZiXuan().AddCode(LoadTextRes(ProductBlockLists::kFavouritesText), products[size_t(i) * 9].codeId);
         QCoreApplication::processEvents();
         view.product = products[3].codeId;
+        chart.main = {QStringLiteral("F0007")};
+        chart.active = QStringLiteral("F0100");
 
         formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
         formulas.ClearFormulars();

@@ -4,10 +4,10 @@
 #include "chart/kline/tools/indicator_strip_gallery.h"
 
 #include "app/color/color_manager.h"
-#include "chart/kline/chart_view_link.h"
 #include "chart/kline/indicator_switch_strip.h"
 #include "chart/kline/title_strip.h"
 #include "chart/kline/tools/gallery_looks.h"
+#include "chart/kline/tools/still_chart_view.h"
 #include "data/market_stores.h"
 #include "formula/records/formular_content.h"
 #include "formula/store/bar_store_formulas.h"
@@ -25,30 +25,6 @@
 #include <vector>
 
 namespace {
-
-class IndicatorStripGalleryView : public IChartViewLink {
-public:
-    void ToggleMode(int) override {}
-    void SwitchMode(int) override {}
-    void NextProduct(int) override {}
-    void ShowContextMenu(QPoint) override {}
-    int TakePreviousMode() override { return -1; }
-    void PostCommand(uint32_t) override {}
-    int Mode() const override { return 0; }
-    int ChartSlot() const override { return 1; }
-    int32_t ProductId() const override { return product; }
-    int32_t product = 0;
-};
-
-class IndicatorStripGalleryChart : public IIndicatorStripKLine {
-public:
-    QStringList GetMainIndicators() const override { return {QStringLiteral("MA")}; }
-    QString GetActiveSubIndicator() const override { return QStringLiteral("KDJ"); }
-    void SetIndicator(const QString&) override {}
-    void RemoveMainIndicator(const QString&) override {}
-    int GetPaneCount() const override { return 2; }
-    void SetStripState(int) override {}
-};
 
 struct IndicatorStripGalleryPage {
     const char* name;
@@ -129,8 +105,10 @@ int RunIndicatorStripGallery(const QString& out)
     ForEachGalleryLook(out, [&](const QString& dir, int, int lang) {
         for (const IndicatorStripGalleryPage& page : kIndicatorStripGalleryPages) {
             IndicatorStripGalleryFormulas(page.formulas);
-            IndicatorStripGalleryView view;
-            IndicatorStripGalleryChart chart;
+            StillChartView view;
+            StillStripChart chart;
+            chart.main = {QStringLiteral("MA")};
+            chart.active = QStringLiteral("KDJ");
             CVirtualScreen host;
             host.resize(444, 24);
             host.CreateLayer(0);
@@ -155,21 +133,14 @@ int RunIndicatorStripGallery(const QString& out)
             GetData()->FenLei().SaveOneStock(p.key, p.code, p.codeId);
         for (const quote_fixture::Product& p : lists.mixed)
             GetData()->ZiXuan().AddCode(LoadTextRes(ProductBlockLists::kFavouritesText), p.codeId);
-        IndicatorStripGalleryView view;
+        StillChartView view;
         view.product = lists.forex[0].codeId;
         CVirtualScreen host;
         host.resize(600, 24);
         CTitleWnd strip;
         strip.SetView(&view);
         host.AddVirtualWnd(&strip, nullptr, true, paint::Rect(0, 0, 600, 24));
-        const QImage picture = ProductMenuPicture(*strip.BuildProductMenu());
-        const QString path = QDir(dir).filePath(QStringLiteral("product-menu.png"));
-        if (picture.save(path)) {
-            ++count.written;
-        } else {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++count.failed;
-        }
+        count.Save(ProductMenuPicture(*strip.BuildProductMenu()), QDir(dir).filePath(QStringLiteral("product-menu.png")));
         quote_fixture::ReleaseStores();
     });
     formula::RegisterBarStoreFormulas().ClearFormulars();

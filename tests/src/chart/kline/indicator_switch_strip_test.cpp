@@ -4,6 +4,7 @@
 #include "chart/kline/indicator_switch_strip.h"
 
 #include "chart_page_views_fake.h"
+#include "title_strip_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -13,6 +14,7 @@
 #include "chart/kline/chart_dialogs.h"
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/chart_view_panes.h"
+#include "chart/kline/tools/still_chart_view.h"
 #include "data/kline_formulas.h"
 #include "formula/records/formular_content.h"
 #include "platform/app_paths.h"
@@ -31,6 +33,7 @@
 
 using chart_page_test::RecordingChartView;
 using chart_page_test::RecordingPageViews;
+using title_strip_test::RecordingStripPane;
 
 namespace {
 
@@ -70,21 +73,6 @@ public:
     std::vector<std::unique_ptr<CFormularContent>> list;
 };
 
-class StripView : public IChartViewLink {
-public:
-    void ToggleMode(int) override {}
-    void SwitchMode(int) override {}
-    void NextProduct(int) override {}
-    void ShowContextMenu(QPoint) override {}
-    int TakePreviousMode() override { return -1; }
-    void PostCommand(uint32_t) override {}
-    int Mode() const override { return mode; }
-    int ChartSlot() const override { return 2; }
-    QObject* ViewWindow() const override { return window; }
-    int mode = 0;
-    QObject* window = nullptr;
-};
-
 class RecordingKLine : public IIndicatorStripKLine {
 public:
     explicit RecordingKLine(QStringList& calls) : m_calls(calls) {}
@@ -99,21 +87,6 @@ public:
 
 private:
     QStringList& m_calls;
-};
-
-class RecordingPane : public IIntradayChartPane {
-public:
-    RecordingPane(QStringList& calls, QString name, int panes) : m_calls(calls), m_name(std::move(name)), m_panes(panes) {}
-    QString GetActiveSubIndicator() const override { return active; }
-    int GetPaneCount() const override { return m_panes; }
-    void SetIndicator(const QString& name) override { m_calls << m_name + QStringLiteral(" set ") + name; }
-    void ToggleMainIndicator(const QString& name) override { m_calls << m_name + QStringLiteral(" toggle ") + name; }
-    QString active;
-
-private:
-    QStringList& m_calls;
-    QString m_name;
-    int m_panes;
 };
 
 class RecordingDialogs : public IChartDialogs {
@@ -153,6 +126,7 @@ protected:
         m_strip->SetKLineChart(&m_kline);
         m_strip->SetIntradayPanes(&m_fenShi, &m_tick);
         m_strip->SetPageViews(&m_pages);
+        m_view.slot = 2;
         m_host->AddVirtualWnd(m_strip.get(), nullptr, true, paint::Rect(0, 0, 444, kHeight));
     }
     void TearDown() override
@@ -216,10 +190,10 @@ protected:
     QStringList m_calls;
     StripFormulaList m_formulas;
     RecordingDialogs m_dialogs;
-    StripView m_view;
+    StillChartView m_view;
     RecordingKLine m_kline{m_calls};
-    RecordingPane m_fenShi{m_calls, QStringLiteral("fenshi"), 2};
-    RecordingPane m_tick{m_calls, QStringLiteral("tick"), 4};
+    RecordingStripPane m_fenShi{m_calls, QStringLiteral("fenshi"), 2};
+    RecordingStripPane m_tick{m_calls, QStringLiteral("tick"), 4};
     RecordingPageViews m_pages;
     std::unique_ptr<CVirtualScreen> m_host;
     std::unique_ptr<CZhiBiaoSwitchWnd> m_strip;
