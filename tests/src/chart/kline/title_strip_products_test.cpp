@@ -272,6 +272,10 @@ TEST_F(ProductSelectorTest, MenuKeepsFavouritesLastWithEnergyAboveThem)
     EXPECT_EQ(menu->SubMenu(0)->CommandAt(0), eur.codeId);
     EXPECT_EQ(menu->SubMenu(0)->CommandData(eur.codeId), eur.codeId);
 
+    // Without favourites block 0x80303 alone stays last.
+    GetData()->ZiXuan().RemoveCode(LoadTextRes(ProductBlockLists::kFavouritesText), oil.codeId);
+    EXPECT_EQ(Captions(*m_strip->BuildProductMenu()), (QStringList{b(kForex), b(kMetals), b(kShares), b(kEnergy)}));
+
     // A tenth block has no caption.
     WriteBlocks({kMetals, kMetals, kMetals, kMetals, kMetals, kMetals, kMetals, kMetals, kMetals, kForex});
     ProductBlockLists tenth;
