@@ -265,12 +265,15 @@ void CDlgMiniMode::ApplyButtonImages()
         SetButtonImage(kExpandId, kImgExpand[s], 3);
     else
         SetButtonImage(kExpandId, kImgCollapsed, 4);
-    const COLORREF band = Color(kColorTitleBand);
-    for (int id : {kCloseId, kMinimizeId, kBackId, kTradePanelId, kFiguresId, kSwitchId, kExpandId}) {
+    // The title buttons on the title band; the three beside the summary on
+    // the band of their row (the first, second and third).
+    const std::pair<int, int> backs[] = {{kCloseId, kColorTitleBand},   {kMinimizeId, kColorTitleBand},
+                                         {kBackId, kColorTitleBand},    {kTradePanelId, kColorTitleBand},
+                                         {kFiguresId, kColorBandOdd},   {kSwitchId, kColorBandEven},
+                                         {kExpandId, kColorBandOdd}};
+    for (const auto& [id, back] : backs) {
         if (CPngButtonEx* button = Button(id)) {
-            button->m_crBack = button->m_crPressedBack = id == kFiguresId || id == kSwitchId || id == kExpandId
-                                                             ? Color(kColorBandOdd)
-                                                             : band;
+            button->m_crBack = button->m_crPressedBack = Color(back);
             button->update();
         }
     }

@@ -260,8 +260,8 @@ std::vector<ImageSpec> BuildTable()
           std::tuple{660, D, 3, G::ArrowUp, Tone::Neutral}, std::tuple{656, C, 4, G::ArrowDown, Tone::Neutral}})
         t.push_back(With(Png(id, 20, 20 * states, skin, Glyphs), states, true, glyph, tone));
     // The mini window's logo, dark and white skin.
-    t.push_back(File(QStringLiteral("img/mini_logo.png"), 120, 22, D, Logo));
-    t.push_back(File(QStringLiteral("img/mini_logo_white.png"), 120, 22, L, Logo));
+    t.push_back(File(QStringLiteral("img/mini_logo.png"), 122, 18, D, Logo));
+    t.push_back(File(QStringLiteral("img/mini_logo_white.png"), 122, 18, L, Logo));
     // The exit question's icon and the tray menu's icons.
     t.push_back(Tone_(Png(695, 32, 32, C, Icon), Tone::Accent, G::Question));
     t.push_back(Tone_(File(QStringLiteral("Img/main_icon.png"), 16, 16, C, Icon), Tone::Accent, G::Panes));

@@ -7,6 +7,9 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 
+#include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
+
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -29,6 +32,9 @@ class TradeModuleMiniModeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The status box made with the windows reads the text tables: the
+        // installation's, as the other tests here load them.
+        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
         windows_.SetModalBoxes(false);
         TradingModuleSetup setup;
         setup.ui = &windows_;
@@ -42,8 +48,9 @@ protected:
         SetTradingModuleSetup(std::move(setup));
         TradingModule().miniMode = false;
         TradingModule().owner = &owner_;
-        hub_ = std::make_unique<CPelmoraDlg>(&tradeData_, &login_);
-        handlers_ = std::make_unique<HubSmallHandlers>(hub_.get());
+        TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData_, &login_);
+        hub_ = TradingModule().hub.get();
+        handlers_ = std::make_unique<HubSmallHandlers>(hub_);
         TradingModule().smallHandlers = handlers_.get();
     }
     void TearDown() override
@@ -53,15 +60,16 @@ protected:
         TradingModule().owner = nullptr;
         TradingModule().miniMode = false;
         handlers_.reset();
-        hub_.reset();
+        TradingModule().hub.reset();
         SetTradingModuleSetup({});
+        SetLangRootDirForTesting(QString());
     }
 
     QObject owner_;
     CTradeData tradeData_;
     TradeLoginWindow login_;
     TradeModuleWindows windows_;
-    std::unique_ptr<CPelmoraDlg> hub_;
+    CPelmoraDlg* hub_ = nullptr;
     std::unique_ptr<HubSmallHandlers> handlers_;
     RecordingMiniWindow* window_ = nullptr;
     int made_ = 0;
@@ -71,8 +79,8 @@ protected:
 TEST_F(TradeModuleMiniModeTest, CreatedOnceHiddenForTheOwnerAndSwitchedByTheHub)
 {
     EXPECT_EQ(GetMiniModeWindow(), nullptr);
-    windows_.CreateWindows(hub_.get());
-    windows_.CreateWindows(hub_.get());  // the module reuses its windows
+    windows_.CreateWindows(hub_);
+    windows_.CreateWindows(hub_);  // the module reuses its windows
     ASSERT_EQ(made_, 1);
     EXPECT_EQ(owners_, std::vector<QObject*>{&owner_});
     EXPECT_EQ(GetMiniModeWindow(), window_);
@@ -94,7 +102,7 @@ TEST_F(TradeModuleMiniModeTest, CreatedOnceHiddenForTheOwnerAndSwitchedByTheHub)
 
 TEST_F(TradeModuleMiniModeTest, AForeignDialogBlocksEnteringButNotLeaving)
 {
-    windows_.CreateWindows(hub_.get());
+    windows_.CreateWindows(hub_);
     QMessageBox box;
     box.show();
     const size_t before = window_->shows.size();
