@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qtkeychain-qt6-dev opencc fonts-noto-cjk fonts-wqy-microhei locales unicode-data
   libcpp-httplib-dev libsodium-dev
+  qt6-multimedia-dev
 )
 
 missing=()

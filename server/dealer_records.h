@@ -121,6 +121,7 @@ struct DealerAccountState {
     double margin = 0;
     double freeMargin = 0;
     double marginLevel = 0;  // percent; 0 without margin
+    double warningAmount = 0;  // margin-call equity: margin x the group's call level / 100
 };
 
 }  // namespace dealer

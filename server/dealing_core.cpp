@@ -273,6 +273,7 @@ DealerAccountState DealerCore::StateOf(const DealerAccount& a, int64_t now) cons
     s.equity = a.balance + a.credit + floating;
     s.freeMargin = s.equity - s.margin;
     s.marginLevel = s.margin > 0 ? s.equity / s.margin * 100.0 : 0;
+    s.warningAmount = s.margin * table_.group().marginCallLevel / 100.0;
     return s;
 }
 

@@ -154,6 +154,7 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
     t.group_.marginMode = static_cast<uint8_t>(g.value(QLatin1String("marginMode")).toInt());
     t.group_.tradeDelay = static_cast<uint8_t>(std::clamp(g.value(QLatin1String("tradeDelay")).toInt(), 0, 255));
     t.group_.stopOutLevel = g.value(QLatin1String("stopOutLevel")).toDouble(30);
+    t.group_.marginCallLevel = g.value(QLatin1String("marginCallLevel")).toDouble(50);
 
     std::map<std::string, std::vector<TradingSession>> sessionGroups;
     std::map<std::string, bool> groupHolidays;

@@ -81,6 +81,7 @@ struct GroupInfo {
     uint8_t marginMode = 0;
     uint8_t tradeDelay = 0;
     double stopOutLevel = 30;  // percent of margin
+    double marginCallLevel = 50;  // percent of margin: below it the account is warned
 };
 
 // Generated currency pairs, for a dealer with a long currency-pair list:

@@ -36,6 +36,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_frame_close.h"
 #include "shell/main_frame_service.h"
+#include "shell/mini_mode_window.h"
 #include "shell/pane_manager.h"
 #include "shell/placeholder_views.h"
 #include "shell/tools_view.h"
@@ -194,6 +195,8 @@ int main(int argc, char** argv)
     // The trade panel docks in the main view's pane manager.
     PaneManagerLayoutWindow paneLayout;
     tradeSetup.layoutWindow = &paneLayout;
+    // The module's one mini-mode window, created hidden when it opens.
+    tradeSetup.makeMiniModeWindow = MakeMiniModeWindow;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

@@ -200,6 +200,10 @@ struct QMR7_ACCOUNT_INFO {
     uint16_t carried163 = 0;
     QString carried165;
 
+    // Byte 74: the equity at which the dealer calls for margin (0: none).
+    double WarningAmount() const { return carried66[1]; }
+    void SetWarningAmount(double amount) { carried66[1] = amount; }
+
     bool operator==(const QMR7_ACCOUNT_INFO&) const = default;
     template <class R, class V>
     static void Fields(R& r, V& v)

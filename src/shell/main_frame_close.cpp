@@ -48,8 +48,11 @@ void IFrameCloseCalls::ShowMiniMode()
         frame->ShowMiniMode(1);
 }
 
-// The mini-mode window hides itself once it exists.
-void IFrameCloseCalls::HideMiniModeWindow() {}
+void IFrameCloseCalls::HideMiniModeWindow()
+{
+    if (IMiniModeWindow* mini = GetMiniModeWindow())
+        mini->SetShown(false);
+}
 
 // The hub is no window of its own here.
 QWidget* IFrameCloseCalls::HubWindow() { return nullptr; }

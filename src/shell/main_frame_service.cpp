@@ -6,6 +6,7 @@
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
 #include "shell/main_view.h"
+#include "shell/mini_mode_window.h"
 #include "shell/status_bar.h"
 #include "shell/title_bar.h"
 #include "shell/top_strip.h"
@@ -144,6 +145,8 @@ void MainFrameService::RestoreLastPage()
     if (m_frame && m_frame->MainView())
         m_frame->MainView()->RestoreLastPage();
 }
+
+void MainFrameService::ShowMiniMode(int on) { ::ShowMiniMode(on != 0); }
 
 void MainFrameService::UpdateFrameMenu()
 {

@@ -39,6 +39,8 @@ public:
     bool IsOpenGridEditor(QObject* receiver) override;
     // The workspace page.
     void RestoreLastPage() override;
+    // Enters or leaves mini mode on the mini-mode window (mini_mode_window.h).
+    void ShowMiniMode(int on) override;
     void LoadLayoutList() override;
     QObject* ActiveBusinessWindow() override;
     int ActiveBusinessType() override;

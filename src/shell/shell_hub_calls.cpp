@@ -4,6 +4,8 @@
 #include "shell/main_frame.h"
 #include "shell/main_frame_service.h"
 #include "shell/main_view.h"
+#include "shell/mini_mode_window.h"
+#include "platform/notice_codes.h"
 #include "shell/status_bar.h"
 #include "shell/title_bar.h"
 #include "shell/tool_bar.h"
@@ -99,4 +101,36 @@ void ShellHubCalls::RefreshTickPages()
 {
     if (CMainView* view = GetMainView())
         view->RefreshTickPages();
+}
+
+void ShellHubCalls::RefreshMiniMode()
+{
+    if (IMiniModeWindow* mini = GetMiniModeWindow()) {
+        mini->RefreshCustomProductList();
+        mini->NotifySwitchAccount();
+    }
+}
+
+void ShellHubCalls::RefreshMiniModeProducts()
+{
+    if (IMiniModeWindow* mini = GetMiniModeWindow())
+        mini->RefreshCustomProductList();
+}
+
+void ShellHubCalls::RefreshTradeDialogsSkin()
+{
+    if (IMiniModeWindow* mini = GetMiniModeWindow())
+        mini->ApplyMiniModeSkin();
+}
+
+void ShellTradeViews::NotifyMiniModeDictionary()
+{
+    if (CDlgMiniMode* mini = CDlgMiniMode::Instance())
+        platform::PostWindowMessage(mini, platform::msg::Notify, platform::notice::BlockProductsChanged, 0);
+}
+
+void ShellTradeViews::UpdateAccountDialog()
+{
+    if (IMiniModeWindow* mini = GetMiniModeWindow())
+        mini->RefreshAccountInfo();
 }

@@ -23,6 +23,11 @@ public:
     void ClearStatusBarNotice() override;
     void RefreshStatusBarNotice() override;
     void RefreshTickPages() override;
+    // The mini-mode window: products refilled and the account switched, its
+    // products alone, its skin.
+    void RefreshMiniMode() override;
+    void RefreshMiniModeProducts() override;
+    void RefreshTradeDialogsSkin() override;
 
 private:
     MainFrameService& m_frame;
@@ -34,4 +39,8 @@ public:
     void RefreshTradeLines() override;
     // The latest trade notice shows in the status bar.
     void OnTradeNotice(const TradeNoticeItem& item) override;
+    // The dictionary arrived: notice 13 posted to the mini-mode window.
+    void NotifyMiniModeDictionary() override;
+    // The account summary's refresh runs the mini window's first.
+    void UpdateAccountDialog() override;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "server/market/market_feeds.h"
+#include "server/wire_records.h"
 #include "tests/server/dealer_fixture.h"
 
 namespace dealer::test {
@@ -227,6 +228,17 @@ TEST_F(DealingTable, RolloverChargesSwapsAndTellsTheSettlement)
     EXPECT_DOUBLE_EQ(s.account.balance, 10000 - 72);
     EXPECT_DOUBLE_EQ(s.account.charges, 72);
     EXPECT_TRUE(Triggers().empty());  // once a night
+}
+
+TEST_F(DealingTable, WarningAmountIsTheMarginCallEquityAndTravelsAtByte74)
+{
+    SetPrice("XAUUSD", 2000.00);
+    EXPECT_EQ(State().warningAmount, 0);
+    ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 2))), kMarketOpen);
+    const DealerAccountState s = State();
+    ASSERT_GT(s.margin, 0);
+    EXPECT_DOUBLE_EQ(s.warningAmount, s.margin * core_->products().group().marginCallLevel / 100);
+    EXPECT_DOUBLE_EQ(ToWire(s).WarningAmount(), s.warningAmount);
 }
 
 TEST_F(DealingTable, WhatWasAnsweredSurvivesARestart)

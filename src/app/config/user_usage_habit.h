@@ -74,6 +74,7 @@ public:
     int m_nFloatWidth = 1130;
     int m_nFloatHeight = 320;
     int m_nMiniModeValue = 0;
+    int m_nAccountHide = 0;  // the last [IndentInfo] AccountHide the mini window or trade panel read
     int m_nViewCount[3][4] = {{2, 2, 2, 2}, {1, 1, 1, 1}, {2, 2, 2, 2}};  // kline, fenshi, tick
 
 private:

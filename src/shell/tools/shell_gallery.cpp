@@ -4,7 +4,7 @@
 // the placeholder views, the chart tool strip with one button hovered, the
 // multi-line tip window, and a plain test panel docked in the bottom band,
 // floating in its window and being dragged onto the dock marker, the menu
-// bar with the main and chart analysis menus opened, in both
+// bar with the main and chart analysis menus opened, the mini-mode window, in both
 // skins and three languages, as DIR/<skin>/<language>/<page>.png.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -28,6 +28,7 @@
 #include "shell/tools_view.h"
 #include "shell/tools/shell_gallery_bars.h"
 #include "shell/tools/top_strip_pages.h"
+#include "shell/tools/mini_mode_pages.h"
 #include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
@@ -312,6 +313,7 @@ int main(int argc, char** argv)
             save(frame->grab().toImage(), QDir(dir).filePath(QStringLiteral("frame.png")));
             save(frame->TitleBar()->grab().toImage(), QDir(dir).filePath(QStringLiteral("title-bar.png")));
             top_strip_pages::SavePages(*frame, dir, save);
+            mini_mode_pages::SavePages(dir, save);
             if (CDrawToolPalette* palette = frame->Palette())
                 save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
             else

@@ -66,6 +66,11 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
 {
     hub->SetGui(this);
     statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
+    if (!miniMode_ && MiniModeWindowFactory()) {
+        miniMode_ = MiniModeWindowFactory()(TradingModule().owner.data());
+        if (miniMode_)
+            miniMode_->SetShown(false);
+    }
 }
 
 QObject* TradeModuleWindows::LayoutWindow()
@@ -84,6 +89,7 @@ void TradeModuleWindows::DestroyWindows()
 {
     statusBox_.reset();
     waitingBox_.reset();
+    miniMode_.reset();
 }
 
 void TradeModuleWindows::ShowWaitingBox(bool show)
@@ -175,6 +181,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
     }
     if (QWidget* owner = qobject_cast<QWidget*>(TradingModule().owner.data()))
         owner->setVisible(!on);
+    if (miniMode_)
+        miniMode_->SetShown(on);
 }
 
 void TradeModuleWindows::ReloadTexts()

@@ -22,8 +22,11 @@ public:
     ~TradeModuleWindows() override;
 
     // ITradeModuleUi
+    // The status box, and the mini-mode window (hidden) from the setup's
+    // factory when it has one.
     void CreateWindows(CPelmoraDlg* hub) override;
     void DestroyWindows() override;
+    IMiniModeWindow* MiniModeWindow() override { return miniMode_.get(); }
     void ShowMessageBox(const QString& text) override;
     void ShowQuestionBox(const QString& text, const QString& caption) override;
     bool ConfirmQuestion(const QString& text, const QString& caption) override;
@@ -62,6 +65,7 @@ public:
 private:
     std::unique_ptr<CHubStatusBox> statusBox_;
     std::unique_ptr<CDlgWaiting> waitingBox_;
+    std::unique_ptr<IMiniModeWindow> miniMode_;
     bool modal_ = true;
     QStringList shownTexts_;
 };

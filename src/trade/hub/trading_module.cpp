@@ -205,6 +205,13 @@ ITradeModuleUi& TradeModuleUi() { return Setup().ui ? *Setup().ui : NoUi(); }
 
 ITradePanelLayoutWindow* TradePanelLayoutWindow() { return Setup().layoutWindow; }
 
+const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowFactory()
+{
+    return Setup().makeMiniModeWindow;
+}
+
+IMiniModeWindow* GetMiniModeWindow() { return TradeModuleUi().MiniModeWindow(); }
+
 IOneClickOrderWindow& OneClickOrderWindow()
 {
     return Setup().oneClick ? *Setup().oneClick : OwnOneClickWindow();

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,27 @@ struct OrderDialogParams {
     int32_t codeId = 0;
 };
 
+// The one mini-mode window, made by a later subsystem (the shell) through
+// TradingModuleSetup::makeMiniModeWindow; the module creates it hidden with
+// its other windows and reaches it only through this interface.
+class IMiniModeWindow {
+public:
+    virtual ~IMiniModeWindow() = default;
+    // Shows (never activating it) or hides the window.
+    virtual void SetShown(bool shown) = 0;
+    virtual bool IsShown() const = 0;
+    // The favourites grid refilled and repainted.
+    virtual void RefreshCustomProductList() = 0;
+    virtual void NotifySwitchAccount() = 0;
+    // The account summary recomputed (and the margin warning checked).
+    virtual void RefreshAccountInfo() = 0;
+    // A WM_USER+1 notice; the hub forwards its own with lParam 0.
+    virtual int OnDataUpdate(int code, intptr_t lParam) = 0;
+    virtual void ApplyMiniModeSkin() = 0;
+};
+// The module's mini-mode window; null before the module created it.
+IMiniModeWindow* GetMiniModeWindow();
+
 // The module's windows as the entry functions and the small handlers reach
 // them. The trade GUI builds it; every call does nothing by default.
 class ITradeModuleUi {
@@ -36,6 +59,8 @@ public:
     virtual ~ITradeModuleUi() = default;
     // Creates the hub's status box and the mini-mode window (hidden).
     virtual void CreateWindows(CPelmoraDlg* hub) { (void)hub; }
+    // The mini-mode window CreateWindows made; null without one.
+    virtual IMiniModeWindow* MiniModeWindow() { return nullptr; }
     virtual void DestroyWindows() {}
     // A message box of the module, owned by the main window when it is visible.
     virtual void ShowMessageBox(const QString& text) { (void)text; }
@@ -91,7 +116,8 @@ public:
     // and file dialogs) other than the login window and the hub.
     virtual int ForeignDialogCount() { return 0; }
     virtual void CloseForeignDialogs() {}
-    // Mini mode: the module's windows topmost (or not), the owner hidden (or shown).
+    // Mini mode: the module's windows topmost (or not), the owner hidden (or
+    // shown), the mini-mode window shown (or hidden).
     virtual void ApplyMiniMode(bool on) { (void)on; }
     virtual void ReloadTexts() {}
 };
@@ -201,7 +227,12 @@ struct TradingModuleSetup {
     std::function<void(bool, const QString&, const QString&)> switchLoginEx;
     // The trade panel's layout window; none: the panel is never docked.
     ITradePanelLayoutWindow* layoutWindow = nullptr;
+    // Makes the mini-mode window (hidden) for the module's owner window;
+    // none: the module has no mini mode.
+    std::function<std::unique_ptr<IMiniModeWindow>(QObject* owner)> makeMiniModeWindow;
 };
+// The setup's mini-mode factory; empty without one.
+const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowFactory();
 void SetTradingModuleSetup(TradingModuleSetup setup);
 // The setup's layout window; null without one.
 ITradePanelLayoutWindow* TradePanelLayoutWindow();
@@ -255,6 +286,6 @@ public:
     bool HubExists() override { return TradingModule().hub != nullptr; }
     void SendLayoutRefresh() override;
     bool IsMiniMode() override { return TradingModule().miniMode; }
-    bool HasMiniModeWindow() override { return TradingModule().hub != nullptr; }
+    bool HasMiniModeWindow() override { return TradingModule().hub && GetMiniModeWindow(); }
     void DeleteDataInterface() override;
 };

@@ -218,6 +218,23 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
         p.drawRoundedRect(QRectF(c.x() - h * 1.3, c.y() - h * 0.45, h * 1.5, h * 0.9), h * 0.45, h * 0.45);
         p.drawRoundedRect(QRectF(c.x() - h * 0.2, c.y() - h * 0.45, h * 1.5, h * 0.9), h * 0.45, h * 0.45);
         break;
+    case Glyph::Eye:
+    case Glyph::EyeClosed: {
+        // An almond outline with the pupil; closed: the lower lid and a stroke across.
+        QPainterPath lid;
+        lid.moveTo(c.x() - h * 1.4, c.y());
+        lid.quadTo(c.x(), c.y() + h * 1.5, c.x() + h * 1.4, c.y());
+        if (glyph == Glyph::Eye) {
+            lid.quadTo(c.x(), c.y() - h * 1.5, c.x() - h * 1.4, c.y());
+            p.drawPath(lid);
+            p.setBrush(color);
+            p.drawEllipse(c, h * 0.4, h * 0.4);
+        } else {
+            p.drawPath(lid);
+            p.drawLine(QPointF(c.x() - h * 1.2, c.y() - h), QPointF(c.x() + h * 1.2, c.y() + h));
+        }
+        break;
+    }
     case Glyph::None: break;
     }
 }

@@ -40,7 +40,9 @@ enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross
                    // the tick lists' price arrows: a head over a shaft, filling the picture
                    TickUp, TickDown,
                    // the chart title strip's: the cross cursor, linked charts
-                   Crosshair, Link };
+                   Crosshair, Link,
+                   // the mini window's figures shown or masked
+                   Eye, EyeClosed };
 
 // Accent of a picture: neutral, rise, fall or highlight.
 enum class Tone { Neutral, Up, Down, Accent };

@@ -243,6 +243,25 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(With(Png(white, width, 90, L, Glyphs), 3, true, glyph));
         t.push_back(With(Png(dark, width, 90, D, Glyphs), 3, true, glyph));
     }
+    // The mini window: its title buttons (close, minimise, back to the
+    // workspace) 25 x 25, and beside the account summary the figures, switch
+    // account and expand buttons 20 x 20, states stacked; white skin, dark
+    // skin. Four-state strips carry the disabled look.
+    for (auto [white, dark, glyph] : {std::tuple{651, 658, G::Cross}, std::tuple{650, 648, G::Minus},
+                                      std::tuple{652, 5642, G::Restore}}) {
+        t.push_back(With(Png(white, 25, 75, L, Glyphs), 3, true, glyph));
+        t.push_back(With(Png(dark, 25, 75, D, Glyphs), 3, true, glyph));
+    }
+    for (auto [id, skin, states, glyph, tone] :
+         {std::tuple{654, L, 4, G::Eye, Tone::Neutral}, std::tuple{659, D, 4, G::Eye, Tone::Neutral},
+          std::tuple{662, L, 3, G::EyeClosed, Tone::Neutral}, std::tuple{699, L, 4, G::ArrowUp, Tone::Up},
+          std::tuple{698, D, 4, G::ArrowUp, Tone::Up}, std::tuple{653, L, 4, G::Plus, Tone::Accent},
+          std::tuple{657, D, 4, G::Plus, Tone::Accent}, std::tuple{655, L, 3, G::ArrowUp, Tone::Neutral},
+          std::tuple{660, D, 3, G::ArrowUp, Tone::Neutral}, std::tuple{656, C, 4, G::ArrowDown, Tone::Neutral}})
+        t.push_back(With(Png(id, 20, 20 * states, skin, Glyphs), states, true, glyph, tone));
+    // The mini window's logo, dark and white skin.
+    t.push_back(File(QStringLiteral("img/mini_logo.png"), 122, 18, D, Logo));
+    t.push_back(File(QStringLiteral("img/mini_logo_white.png"), 122, 18, L, Logo));
     // The exit question's icon and the tray menu's icons.
     t.push_back(Tone_(Png(695, 32, 32, C, Icon), Tone::Accent, G::Question));
     t.push_back(Tone_(File(QStringLiteral("Img/main_icon.png"), 16, 16, C, Icon), Tone::Accent, G::Panes));

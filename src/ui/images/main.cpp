@@ -4,6 +4,7 @@
 #include "ui/images/animations.h"
 #include "ui/images/image_painters.h"
 #include "ui/images/login_pictures.h"
+#include "ui/images/sounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,10 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
-    for (const auto& [file, bytes] : images::Animations()) {
+    std::vector<std::pair<QString, QByteArray>> files = images::Animations();
+    for (auto& sound : images::Sounds())
+        files.push_back(std::move(sound));
+    for (const auto& [file, bytes] : files) {
         const QString path = root.filePath(file);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile out(path);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace protocol;
@@ -89,6 +90,24 @@ TEST(RecordGolden, MinimumSizesOfTheTradeRecords)
     EXPECT_EQ(MinEncodedSize<QMR7_HOLIDAY_INFO>(), 79u);
     EXPECT_EQ(MinEncodedSize<QMR7_SYMBOL_MARGIN_LEVEL>(), 141u);
     EXPECT_EQ(MinEncodedSize<QMR7_DATA_SYMBOL>(), 315u);
+}
+
+TEST(RecordLayout, AccountFiguresAtTheirBytes)
+{
+    QMR7_ACCOUNT_INFO account;
+    account.Balance = 10000.25;
+    account.Margin = 2000.5;
+    account.SetWarningAmount(1000.75);
+    const QByteArray bytes = EncodeRecord(account);
+    const auto at = [&](int offset) {
+        double v = 0;
+        std::memcpy(&v, bytes.constData() + offset, sizeof v);  // little-endian like the host
+        return v;
+    };
+    EXPECT_EQ(at(26), 10000.25);
+    EXPECT_EQ(at(58), 2000.5);
+    EXPECT_EQ(at(74), 1000.75);
+    EXPECT_EQ(account.WarningAmount(), 1000.75);
 }
 
 TEST(RecordDecode, HostileBodiesAreRefused)

@@ -1,0 +1,115 @@
+#include "shell/mini_account_summary.h"
+
+#include "app/common/login_user.h"
+#include "app/gui/wave_player.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
+#include "platform/app_paths.h"
+#include "shell/change_color.h"
+#include "trade/store/trade_data.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kAlertMarginWarning = 4;
+const QString kDash = QStringLiteral("---");
+
+bool g_marginWarned = false;
+
+double R(double x) { return RoundPrice(2, x); }
+
+bool Finite(double a, double b = 0, double c = 0) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+QString OrZero(double exact, double shown)
+{
+    return std::fabs(exact) < 1e-4 ? QStringLiteral("0.00") : FormatPriceOrZero(shown, 2);
+}
+
+}  // namespace
+
+bool MiniAccountFiguresValid(int tradeLoginState, int quoteState)
+{
+    return tradeLoginState != 0 && tradeLoginState != 1 && (quoteState == 1 || quoteState == 3);
+}
+
+MiniAccountFigures ReadMiniAccountFigures()
+{
+    MiniAccountFigures f;
+    const CTradeData* data = GetTradeData();
+    const QMR7_ACCOUNT_INFO& account = data->GetCurrentAccount();
+    f.balance = account.Balance;
+    f.margin = account.Margin;
+    f.warning = account.WarningAmount();
+    f.profit = data->m_openProfitTotal;
+    const TradeLoginRecord& user = data->GetLoginRecord();
+    f.userName = user.texts20[0];
+    f.userNumber = user.userId;
+    f.currency = data->GetCurrentGroup().Currency;
+    const CState* state = GetState();
+    f.valid = MiniAccountFiguresValid(state->m_nTradeLoginState.load(), state->m_nQuoteState.load());
+    return f;
+}
+
+MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& f)
+{
+    MiniAccountSummary s;
+    const double B = f.balance, M = f.margin, W = f.warning, P = f.profit;
+    s.values[kRowAccount] = f.userName.isEmpty() ? QStringLiteral("%1(%2)").arg(f.userNumber).arg(f.currency)
+                                                 : QStringLiteral("%1(%2)").arg(f.userName, f.currency);
+    s.values[kRowBalance] = Finite(B) ? QString::asprintf("%.2f", R(B)) : kDash;
+    if (Finite(B, P)) {
+        s.values[kRowEquity] = FormatPriceOrZero(R(P) + R(B), 2);
+        s.equityColor = GetChangeColor(R(P) + R(B) - B);
+    } else {
+        s.values[kRowEquity] = kDash;
+        s.equityColor = GetChangeColor(0);
+    }
+    s.values[kRowMargin] = Finite(M) ? OrZero(M, R(M)) : kDash;
+    s.values[kRowWarning] = Finite(W) ? FormatPriceOrDash(false, R(W), 2) : kDash;
+    s.values[kRowFreeMargin] = Finite(B, P, M) ? OrZero(B + P - M, R(B) + R(P) - R(M)) : kDash;
+    if (Finite(P)) {
+        s.values[kRowProfit] = OrZero(P, R(P));
+        s.profitColor = GetChangeColor(P);
+    } else {
+        s.values[kRowProfit] = kDash;
+        s.profitColor = GetChangeColor(0);
+    }
+    s.values[kRowMarginLevel] = kDash;
+    if (Finite(B, P, M) && M > 1e-6) {
+        const double level = (B + P) / M;
+        const double hundredths = std::trunc(level * 10000 + 0.5) / 100;
+        if (std::isfinite(hundredths))
+            s.values[kRowMarginLevel] = QString::asprintf("%.2f%%", hundredths);
+    }
+    if (!f.valid) {
+        for (int row = kRowBalance; row < kMiniSummaryRows; ++row)
+            s.values[row] = kDash;
+    }
+    return s;
+}
+
+QString MarginWarningSoundPath() { return platform::InstallPath(QStringLiteral("sound/margin_warn.wav")); }
+
+bool CheckMarginWarning(const MiniAccountFigures& f)
+{
+    // Figures that cannot be judged leave the warned state as it is, so a
+    // short loss of the quote link does not sound the warning again.
+    const double equity = f.balance + f.profit;
+    if (!f.valid || !Finite(f.warning, equity))
+        return false;
+    if (R(f.warning) == 0 || f.warning < equity) {
+        g_marginWarned = false;
+        return false;
+    }
+    if (g_marginWarned)
+        return false;
+    CLoginUser* user = GetLoginUser();
+    user->lastTradeEvent = kAlertMarginWarning;
+    if (user->soundSwitch != 0)
+        PlayWaveFile(MarginWarningSoundPath());
+    g_marginWarned = true;
+    return true;
+}
+
+void ResetMarginWarningForTesting() { g_marginWarned = false; }

@@ -1,0 +1,61 @@
+#pragma once
+// The mini window's account summary as texts: the account row, balance,
+// equity, warning amount, margin, free margin, floating profit and margin
+// level, each rounded to cents, "---" for a figure the dealer sent as NaN or
+// infinity and for every figure while the trade login or the quote link is
+// not up. And the margin warning: a sound once each time the equity falls
+// to the account's warning amount. Reads the trade store; UI thread only.
+#include "platform/colorref.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// What the summary is computed from.
+struct MiniAccountFigures {
+    double balance = 0;
+    double margin = 0;
+    double warning = 0;  // the dealer's margin-call equity; 0 none
+    double profit = 0;   // floating profit of the open positions
+    QString userName;
+    uint32_t userNumber = 0;
+    QString currency;
+    bool valid = false;  // trade login and quote link up
+};
+
+enum MiniSummaryRow {
+    kRowAccount = 0,
+    kRowBalance,
+    kRowEquity,
+    kRowWarning,
+    kRowMargin,
+    kRowFreeMargin,
+    kRowProfit,
+    kRowMarginLevel,
+    kMiniSummaryRows
+};
+
+struct MiniAccountSummary {
+    std::array<QString, kMiniSummaryRows> values;
+    COLORREF equityColor = 0;
+    COLORREF profitColor = 0;
+};
+
+// Figures are valid with a trade-login state that is set and not 1 and a
+// quote server that is connected (1) or logged in (3).
+bool MiniAccountFiguresValid(int tradeLoginState, int quoteState);
+// The current account of the trade store, its floating profit, the login's
+// user record and the group's currency, with the validity of CState.
+MiniAccountFigures ReadMiniAccountFigures();
+MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& figures);
+
+// The warning is due when the warning amount is set (rounds to a non-zero
+// cent) and the equity is at or below it. The first check that finds it due
+// after one that found it not due sets the login's alert state to 4 and
+// plays sound/margin_warn.wav of the installation when the user's sounds are
+// on; true then. Invalid or non-finite figures decide nothing. The warned
+// state is process-wide.
+bool CheckMarginWarning(const MiniAccountFigures& figures);
+void ResetMarginWarningForTesting();
+QString MarginWarningSoundPath();
