@@ -2,11 +2,13 @@
 // of a kind-4 product (depth, market panel and small tick list), the market
 // and depth panels of kinds 2, 3 and 8 (a kind-2 sell price of 1e9 shows
 // its text), and the price buttons in their states.
+#include "app/config/config.h"
 #include "chart/intraday/depth_panel_wnd.h"
 #include "chart/intraday/market_panel_wnd.h"
 #include "chart/intraday/price_buttons.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
+#include "platform/paint/fonts.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,16 @@ using namespace side_panel_fixture;
 
 constexpr int kSideWidth = 300;
 constexpr int kSideHeight = 720;
+
+// The compare colours as the default colour schemes of the skin give them
+// (the configuration's own table leaves them 0).
+void UseSchemeCompareColours()
+{
+    CConfig* config = GetConfig();
+    config->m_colors[35] = 0x38BC6C;
+    config->m_colors[36] = config->IsWhiteSkin() ? 0x333333 : 0xCCCCCC;
+    config->m_colors[37] = 0x5543FF;
+}
 
 void AddMarketAndDepth(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualWnd>>& panes, int x, int32_t code)
 {
@@ -67,6 +79,7 @@ void AddPriceButtons(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualW
         b->m_bSplit = e.split;
         b->m_nSplitLayout = e.layout;
         b->m_bEnabled = e.enabled;
+        b->m_textFont = paint::MakeFont(QStringLiteral("Arial"), 16, 700);
         panes.push_back(std::move(b));
         ++i;
     }
@@ -76,6 +89,8 @@ void AddPriceButtons(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualW
 
 void PutSidePanelQuotes(float last)
 {
+    // A stored product keeps its first buy and sell prices.
+    GetData()->MarketData().Clear();
     PutQuote(kKindOne, Lively(last));
     PutQuote(kKindFour, Lively(last));
     PutQuote(kKindTwo, Lively(18250.0f).Set(10, 1e9f));
@@ -90,9 +105,11 @@ std::vector<IntradayGalleryPage> SidePanelGalleryPages()
     std::vector<IntradayGalleryPage> pages;
     for (auto [name, code] : {std::pair{"sidepanel-kind1", kKindOne}, std::pair{"sidepanel-kind4", kKindFour}})
         pages.push_back({QString::fromLatin1(name), kSideWidth, kSideHeight, [code](CVirtualScreen& host, auto& panes) {
+                             UseSchemeCompareColours();
                              AddSidePanel(host, paint::Rect(0, 0, kSideWidth, kSideHeight), code, panes);
                          }});
     pages.push_back({QStringLiteral("sidepanel-kinds"), 3 * kSideWidth + 20, 370, [](CVirtualScreen& host, auto& panes) {
+                         UseSchemeCompareColours();
                          int x = 0;
                          for (int32_t code : {kKindTwo, kKindThree, kKindEight}) {
                              AddMarketAndDepth(host, panes, x, code);
@@ -100,6 +117,7 @@ std::vector<IntradayGalleryPage> SidePanelGalleryPages()
                          }
                      }});
     pages.push_back({QStringLiteral("pricebuttons"), 350, 230, [](CVirtualScreen& host, auto& panes) {
+                         UseSchemeCompareColours();
                          AddPriceButtons(host, panes);
                      }});
     return pages;

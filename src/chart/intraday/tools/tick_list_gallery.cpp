@@ -111,6 +111,7 @@ int RunTickListGallery(const QString& out)
     GalleryCount count;
     ForEachGalleryLook(out, [&](const QString& dir, int, int) {
         for (const IntradayGalleryPage& page : pages) {
+            GetConfig()->m_colors = DefaultChartColors();  // a page may change them
             std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
             {
                 CVirtualScreen host;
