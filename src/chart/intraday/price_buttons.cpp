@@ -5,11 +5,14 @@
 #include "platform/paint/images.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace {
 
 constexpr uint32_t kCentred = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
+constexpr int kMinFitPixels = 7;
 
 }  // namespace
 
@@ -58,6 +61,25 @@ tick_list::TickListText& CPriceButton::Text()
     return *m_ownText;
 }
 
+const QFont& CPriceButton::FittingFont(const QFont& font)
+{
+    if (m_fitWidth == m_nWidth && m_fitText == m_strText && m_fitBase == font)
+        return m_fitFont;
+    m_fitWidth = m_nWidth;
+    m_fitText = m_strText;
+    m_fitBase = font;
+    m_fitFont = font;
+    const int room = m_nWidth - 2;
+    int pixels = QFontMetrics(font).height();
+    if (font.pixelSize() > 0)
+        pixels = font.pixelSize();
+    while (pixels > kMinFitPixels && QFontMetrics(m_fitFont).horizontalAdvance(m_strText) > room) {
+        --pixels;
+        m_fitFont.setPixelSize(pixels);
+    }
+    return m_fitFont;
+}
+
 void CPriceButton::OnDraw(int layer, paint::Dc* dc)
 {
     if (layer != 0 || !dc)
@@ -71,7 +93,7 @@ void CPriceButton::OnDraw(int layer, paint::Dc* dc)
     tick_list::TickListText& text = Text();
     const int color = std::clamp(m_nColorIndex, 0, int(config->m_colors.size()) - 1);
     dc->SetBkMode(paint::TRANSPARENT);
-    const QFont old = dc->SelectFont(text.Font(m_nFontIndex));
+    const QFont old = dc->SelectFont(FittingFont(text.Font(m_nFontIndex)));
     dc->SetTextColor(config->m_colors[size_t(color)]);
     text.Draw(dc, m_strText, paint::Rect(0, 0, m_nWidth, m_nHeight), kCentred);
     dc->SelectFont(old);

@@ -69,7 +69,15 @@ public:
 
 private:
     tick_list::TickListText& Text();
+    // The configured font, or a smaller size of it when the text would not
+    // fit the button: a cut price would read as another price.
+    const QFont& FittingFont(const QFont& font);
+
     std::unique_ptr<tick_list::TickListText> m_ownText;
+    QString m_fitText;
+    QFont m_fitBase;
+    QFont m_fitFont;
+    int m_fitWidth = -1;
 };
 
 class CPriceButtonEx : public CVirtualWnd {

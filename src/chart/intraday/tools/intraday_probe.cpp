@@ -6,9 +6,9 @@
 // the store's newest tick key); --out saves both lists as one picture.
 //   intraday-probe --dealer DIR sidepanel CODE [--out FILE]
 // shows the product in the side panel (depth, market panel and small tick
-// list), waits for its quote and prints "sidepanel CODE: bid B ask A last L"
-// (the depth's best buy and sell level texts and the market panel's last
-// price); --out saves the panel's picture.
+// list), waits for its quote and ticks and prints "sidepanel CODE: bid B
+// ask A last L" (the depth's best buy and sell level texts and the market
+// panel's last price); --out saves the panel's picture.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
@@ -131,6 +131,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     headless::NoticeLog log;
     GetData()->MarketData().AddObserver(&log);
     GetData()->DetailData().AddObserver(&log);
+    side_panel_fixture::UseSchemeCompareColours();
     // The small tick list subscribes the product: its quotes follow.
     const side_panel_fixture::SidePanel side = side_panel_fixture::AddSidePanel(
         *host, paint::Rect(0, 0, kSidePanelWidth, kSidePanelHeight), product.codeId, panes);
@@ -147,7 +148,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
                 side.market->UpdateData(product.codeId, false);
                 side.list->UpdateData(product.codeId, false);
             }
-            return shown() && side.depth->m_quote.F(quote_record::kLast) > 0;
+            return shown() && side.depth->m_quote.F(quote_record::kLast) > 0 && side.list->m_ticks.count > 0;
         },
         30000);
     GetData()->MarketData().RemoveObserver(&log);

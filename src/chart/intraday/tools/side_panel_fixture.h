@@ -3,6 +3,7 @@
 // the tests and the benchmarks: one product of each kind the market panel
 // knows in the dictionary (kinds 1 and 4 are the tick-list fixture's), and
 // whole quote records with their finance figures in the quote store.
+#include "app/config/config.h"
 #include "chart/intraday/depth_panel_wnd.h"
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/market_panel_wnd.h"
@@ -95,6 +96,16 @@ inline bool PutQuote(int32_t code, const Quote& quote)
     quote_record::PutU32(f, 44, uint32_t(code));
     GetData()->MarketData().OnRecvFinance(block.data(), block.size());
     return true;
+}
+
+// The compare colours as the default colour schemes of the skin give them
+// (the configuration's own table leaves them 0).
+inline void UseSchemeCompareColours()
+{
+    CConfig* config = GetConfig();
+    config->m_colors[35] = 0x38BC6C;
+    config->m_colors[36] = config->IsWhiteSkin() ? 0x333333 : 0xCCCCCC;
+    config->m_colors[37] = 0x5543FF;
 }
 
 // The side panel with its three panels, as a host that shows a product

@@ -2,7 +2,6 @@
 // of a kind-4 product (depth, market panel and small tick list), the market
 // and depth panels of kinds 2, 3 and 8 (a kind-2 sell price of 1e9 shows
 // its text), and the price buttons in their states.
-#include "app/config/config.h"
 #include "chart/intraday/depth_panel_wnd.h"
 #include "chart/intraday/market_panel_wnd.h"
 #include "chart/intraday/price_buttons.h"
@@ -19,16 +18,6 @@ using namespace side_panel_fixture;
 
 constexpr int kSideWidth = 300;
 constexpr int kSideHeight = 720;
-
-// The compare colours as the default colour schemes of the skin give them
-// (the configuration's own table leaves them 0).
-void UseSchemeCompareColours()
-{
-    CConfig* config = GetConfig();
-    config->m_colors[35] = 0x38BC6C;
-    config->m_colors[36] = config->IsWhiteSkin() ? 0x333333 : 0xCCCCCC;
-    config->m_colors[37] = 0x5543FF;
-}
 
 void AddMarketAndDepth(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualWnd>>& panes, int x, int32_t code)
 {

@@ -448,3 +448,19 @@ TEST_F(SidePanelTest, PanelsCancelTheirQuoteRequestWhenDestroyed)
     m_panes.clear();
     EXPECT_EQ(m_cancelled, ids);
 }
+
+TEST_F(SidePanelTest, ALevelPriceWiderThanItsButtonShowsWhole)
+{
+    // Five digits before the point and three after: wider than 54 pixels in
+    // the configured font. A cut text would read as another price.
+    PutQuote(kKindEight, Lively(63992.328f));
+    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindEight, paint::Rect(0, 0, kWidth, 80));
+    ASSERT_EQ(depth.m_buyButtons[0].m_strText, QStringLiteral("63992.129"));
+    depth.m_buyButtons[0].m_bitmap = QImage();  // the text alone on the panel's fill
+    const QImage picture = Picture();
+    const paint::Rect button = m_host->GetVirtualWndRect(&depth.m_buyButtons[0]);
+    const QRect ink = InkBox(picture, button.ToQRect(), GetColorManager()->GetColor(CLR_PANEL_BACK));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.left(), button.left) << "cut on the left";
+    EXPECT_LT(ink.right(), button.right - 1) << "cut on the right";
+}
