@@ -16,10 +16,7 @@ constexpr int kMinFitPixels = 7;
 
 }  // namespace
 
-CPriceButton::CPriceButton() = default;
-CPriceButton::~CPriceButton() = default;
-
-void CPriceButton::Create(CVirtualScreen* host, int width, int height)
+void CPriceButtonBase::Create(CVirtualScreen* host, int width, int height)
 {
     m_pHost = host;
     m_nWidth = width;
@@ -27,13 +24,45 @@ void CPriceButton::Create(CVirtualScreen* host, int width, int height)
     m_bPressed = m_bHover = false;
 }
 
-void CPriceButton::OnSize(int width, int height)
+void CPriceButtonBase::OnSize(int width, int height)
 {
     m_nWidth = width;
     m_nHeight = height;
 }
 
-void CPriceButton::SetBitmap(int resourceId) { m_bitmap = paint::LoadBitmapResource(resourceId, paint::kKeyMagenta); }
+void CPriceButtonBase::SetBitmap(int resourceId)
+{
+    m_bitmap = paint::LoadBitmapResource(resourceId, paint::kKeyMagenta);
+}
+
+void CPriceButtonBase::Invalidate()
+{
+    if (m_pHost)
+        m_pHost->InvalidateVirtualWnd(0, this);
+}
+
+bool CPriceButtonBase::OnSetCursor(int, int)
+{
+    if (m_pHost)
+        m_pHost->SetCursorShape(Qt::PointingHandCursor);
+    return true;
+}
+
+void CPriceButtonBase::OnLButtonDown(int, int)
+{
+    m_bPressed = true;
+    Invalidate();
+}
+
+bool CPriceButtonBase::EndPress()
+{
+    m_bPressed = false;
+    Invalidate();
+    return m_bHover;
+}
+
+CPriceButton::CPriceButton() = default;
+CPriceButton::~CPriceButton() = default;
 
 void CPriceButton::SetText(const QString& text, int colorIndex)
 {
@@ -42,14 +71,6 @@ void CPriceButton::SetText(const QString& text, int colorIndex)
     m_strText = text;
     m_nColorIndex = colorIndex;
     Invalidate();
-}
-
-int CPriceButton::Frame() const { return m_bHover ? (m_bPressed ? 2 : 1) : 0; }
-
-void CPriceButton::Invalidate()
-{
-    if (m_pHost)
-        m_pHost->InvalidateVirtualWnd(0, this);
 }
 
 tick_list::TickListText& CPriceButton::Text()
@@ -99,13 +120,6 @@ void CPriceButton::OnDraw(int layer, paint::Dc* dc)
     dc->SelectFont(old);
 }
 
-bool CPriceButton::OnSetCursor(int, int)
-{
-    if (m_pHost)
-        m_pHost->SetCursorShape(Qt::PointingHandCursor);
-    return true;
-}
-
 void CPriceButton::OnMouseEnter()
 {
     m_bHover = true;
@@ -118,17 +132,9 @@ void CPriceButton::OnMouseLeave()
     Invalidate();
 }
 
-void CPriceButton::OnLButtonDown(int, int)
-{
-    m_bPressed = true;
-    Invalidate();
-}
-
 void CPriceButton::OnLButtonUp(int, int)
 {
-    m_bPressed = false;
-    Invalidate();
-    if (m_bHover && m_pHandler)
+    if (EndPress() && m_pHandler)
         m_pHandler->OnPriceButtonClicked(m_nId);
 }
 
@@ -136,28 +142,6 @@ CPriceButtonEx::CPriceButtonEx()
     : m_smallFont(paint::MakeFont(QStringLiteral("Microsoft Sans Serif"), 18, 700)),
       m_largeFont(paint::MakeFont(QStringLiteral("Microsoft Sans Serif"), 24, 700))
 {
-}
-
-void CPriceButtonEx::Create(CVirtualScreen* host, int width, int height)
-{
-    m_pHost = host;
-    m_nWidth = width;
-    m_nHeight = height;
-    m_bPressed = m_bHover = false;
-}
-
-void CPriceButtonEx::OnSize(int width, int height)
-{
-    m_nWidth = width;
-    m_nHeight = height;
-}
-
-void CPriceButtonEx::SetBitmap(int resourceId) { m_bitmap = paint::LoadBitmapResource(resourceId, paint::kKeyMagenta); }
-
-void CPriceButtonEx::Invalidate()
-{
-    if (m_pHost)
-        m_pHost->InvalidateVirtualWnd(0, this);
 }
 
 int CPriceButtonEx::ImageFrameTop() const
@@ -169,8 +153,6 @@ int CPriceButtonEx::ImageFrameTop() const
     return 0;
 }
 
-int CPriceButtonEx::BitmapFrame() const { return m_bHover ? (m_bPressed ? 2 : 1) : 0; }
-
 void CPriceButtonEx::OnDraw(int layer, paint::Dc* dc)
 {
     if (layer != 0 || !dc)
@@ -180,7 +162,7 @@ void CPriceButtonEx::OnDraw(int layer, paint::Dc* dc)
         dc->DrawImage(all, m_image, QRect(0, ImageFrameTop(), m_image.width(), m_nHeight));
     } else if (!m_bitmap.isNull()) {
         const int frameHeight = m_bitmap.height() / 3;
-        dc->DrawImage(all, m_bitmap, QRect(0, BitmapFrame() * frameHeight, m_bitmap.width(), frameHeight));
+        dc->DrawImage(all, m_bitmap, QRect(0, Frame() * frameHeight, m_bitmap.width(), frameHeight));
     }
     if (m_strText.isEmpty())
         return;
@@ -234,13 +216,6 @@ void CPriceButtonEx::DrawSplitText(paint::Dc* dc)
     dc->SelectFont(old);
 }
 
-bool CPriceButtonEx::OnSetCursor(int, int)
-{
-    if (m_pHost)
-        m_pHost->SetCursorShape(Qt::PointingHandCursor);
-    return true;
-}
-
 void CPriceButtonEx::OnMouseEnter()
 {
     m_bHover = true;
@@ -257,24 +232,14 @@ void CPriceButtonEx::OnMouseLeave()
     Invalidate();
 }
 
-void CPriceButtonEx::OnLButtonDown(int, int)
-{
-    m_bPressed = true;
-    Invalidate();
-}
-
 void CPriceButtonEx::OnLButtonUp(int, int)
 {
-    m_bPressed = false;
-    Invalidate();
-    if (m_bHover && m_pHandler)
+    if (EndPress() && m_pHandler)
         m_pHandler->OnPriceButtonClicked(m_nId);
 }
 
 void CPriceButtonEx::OnLButtonDblClk(int, int)
 {
-    m_bPressed = false;
-    Invalidate();
-    if (m_bHover && m_pHandler)
+    if (EndPress() && m_pHandler)
         m_pHandler->OnPriceButtonDblClk(m_nId);
 }

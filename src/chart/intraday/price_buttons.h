@@ -29,37 +29,50 @@ public:
     virtual void OnPriceButtonDblClk(int id) = 0;
 };
 
-class CPriceButton : public CVirtualWnd {
+// What both buttons share: host, size, id, the pressed and hover flags,
+// the hand cursor and their own repaint.
+class CPriceButtonBase : public CVirtualWnd {
 public:
-    CPriceButton();
-    ~CPriceButton() override;
-
     void Create(CVirtualScreen* host, int width, int height) override;
     void OnSize(int width, int height) override;
-    void OnDraw(int layer, paint::Dc* dc) override;
     bool WantsFocus() override { return false; }
     bool OnSetCursor(int x, int y) override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
     void OnLButtonDown(int x, int y) override;
-    void OnLButtonUp(int x, int y) override;
 
     // The bitmap resource, its magenta transparent.
     void SetBitmap(int resourceId);
-    // Text and colour index together; repaints only when either changed.
-    void SetText(const QString& text, int colorIndex);
-    // 2 pressed and hovered, 1 hovered, else 0.
-    int Frame() const;
+    // The bitmap frame: 2 pressed and hovered, 1 hovered, else 0 (pressed
+    // without the pointer over it looks normal).
+    int Frame() const { return m_bHover ? (m_bPressed ? 2 : 1) : 0; }
     void Invalidate();
 
     CVirtualScreen* m_pHost = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nId = 0;
-    CPriceButtonEventHandler* m_pHandler = nullptr;
     bool m_bPressed = false;
     bool m_bHover = false;
     QImage m_bitmap;
+
+protected:
+    // Ends a press; true when it is a click (the pointer over the button).
+    bool EndPress();
+};
+
+class CPriceButton : public CPriceButtonBase {
+public:
+    CPriceButton();
+    ~CPriceButton() override;
+
+    void OnDraw(int layer, paint::Dc* dc) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnLButtonUp(int x, int y) override;
+
+    // Text and colour index together; repaints only when either changed.
+    void SetText(const QString& text, int colorIndex);
+
+    CPriceButtonEventHandler* m_pHandler = nullptr;
     int m_nFontIndex = 0;
     int m_nColorIndex = 0;
     QString m_strText;
@@ -80,40 +93,25 @@ private:
     int m_fitWidth = -1;
 };
 
-class CPriceButtonEx : public CVirtualWnd {
+// Its bitmap's three frames are stretched to the button.
+class CPriceButtonEx : public CPriceButtonBase {
 public:
     static constexpr COLORREF kDisabledText = 0xCCCCCC;
     static constexpr COLORREF kSplitText = 0xFFFFFF;
 
     CPriceButtonEx();
 
-    void Create(CVirtualScreen* host, int width, int height) override;
-    void OnSize(int width, int height) override;
     void OnDraw(int layer, paint::Dc* dc) override;
-    bool WantsFocus() override { return false; }
-    bool OnSetCursor(int x, int y) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
-    void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnLButtonDblClk(int x, int y) override;
 
-    void SetBitmap(int resourceId);
     // Top of the image frame shown now: the last frame when disabled, the
     // one before it when pressed or hovered, else the first.
     int ImageFrameTop() const;
-    // 2 pressed and hovered, 1 hovered, else 0.
-    int BitmapFrame() const;
-    void Invalidate();
 
-    CVirtualScreen* m_pHost = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    int m_nId = 0;
     CPriceButtonExEventHandler* m_pHandler = nullptr;
-    bool m_bPressed = false;
-    bool m_bHover = false;
-    QImage m_bitmap;  // three frames stacked, stretched to the button
     QString m_strText;
     QImage m_image;   // frames of the button's height stacked; before the bitmap
     int m_nFrameCount = 2;

@@ -53,15 +53,24 @@ bool SaveHost(CVirtualScreen& host, const QString& out)
     return host.grab().save(out);
 }
 
-int RunTickList(const QString& dealer, const QString& code, const QString& out)
+// The stores bound to the dealer and the product found in its dictionary;
+// 0, or the exit code of the failure.
+int OpenProduct(const QString& dealer, const QString& code, headless::StoreSession& session, SymbolInfo& product)
 {
-    headless::StoreSession session;
     QString error;
     if (!session.Open(dealer, error))
         return Fail(error);
-    SymbolInfo product;
     if (!headless::FindProduct(code, product))
         return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    return 0;
+}
+
+int RunTickList(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    SymbolInfo product;
+    if (const int failed = OpenProduct(dealer, code, session, product))
+        return failed;
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -117,12 +126,9 @@ constexpr int kSidePanelHeight = 700;
 int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
 {
     headless::StoreSession session;
-    QString error;
-    if (!session.Open(dealer, error))
-        return Fail(error);
     SymbolInfo product;
-    if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    if (const int failed = OpenProduct(dealer, code, session, product))
+        return failed;
 
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     auto host = std::make_unique<CVirtualScreen>();

@@ -37,15 +37,9 @@ inline void InstallProducts(const QString& longName = {})
     for (auto [code, kind, name] :
          {std::tuple{kKindOne, 1, "XAUUSD"}, std::tuple{kKindFour, 4, "USDX"}, std::tuple{kKindTwo, 2, "HSI2406"},
           std::tuple{kKindThree, 3, "CL2407"}, std::tuple{kKindEight, 8, "US30"}, std::tuple{kKindSix, 6, "SPOT6"}}) {
-        SymbolInfo s;
-        s.codeId = code;
-        s.code = QString::fromLatin1(name);
-        s.name = code == kKindOne && !longName.isEmpty() ? longName : s.code;
-        for (QString& n : s.names)
-            n = s.name;
-        s.digits = 2;
-        s.SetMarketKey(0x000001u | uint32_t(kind) << 16);
-        symbols.push_back(s);
+        symbols.push_back(tick_list_fixture::Symbol(code, kind, QString::fromLatin1(name)));
+        if (code == kKindOne && !longName.isEmpty())
+            symbols.back() = tick_list_fixture::Symbol(code, kind, longName);
     }
     GetData()->Dict().SetSymbols(symbols);
 }

@@ -5,7 +5,6 @@
 
 #include "chart/intraday/depth_panel_wnd.h"
 #include "chart/intraday/price_buttons.h"
-#include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 
@@ -92,28 +91,6 @@ std::optional<QPoint> DistinctPoint(const QImage& bitmap, int frameHeight)
     return std::nullopt;
 }
 
-// The bounding box of the pixels that differ from the button's first pixel.
-QRect InkBox(const QImage& picture, const QRect& area)
-{
-    const QRgb back = picture.pixel(area.topLeft());
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.pixel(x, y) != back)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-bool AreaHasColour(const QImage& image, const QRect& r, COLORREF colour)
-{
-    const QColor want = platform::ToQColor(colour);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (image.pixelColor(x, y) == want)
-                return true;
-    return false;
-}
-
 }  // namespace
 
 TEST_F(SidePanelTest, PriceButtonsReportClicksOnlyOnAReleaseOverThemAndShowTheirFrame)
@@ -150,7 +127,7 @@ TEST_F(SidePanelTest, PriceButtonsReportClicksOnlyOnAReleaseOverThemAndShowTheir
                 Settle();
                 for (Act a : c.acts)
                     Do(m_host.get(), a);
-                frame = b.BitmapFrame();
+                frame = b.Frame();
                 EXPECT_EQ(m_host->TipText(), b.m_bHover ? QStringLiteral("tip") : QString()) << c.name;
             }
             const std::string what = std::string(c.name) + " variant " + std::to_string(variant);
@@ -238,7 +215,8 @@ TEST_F(SidePanelTest, SplitTextLaysOutLabelAndPriceAndAMissingPriceCentred)
         b.m_bSplit = c.split;
         b.m_nSplitLayout = c.layout;
         b.m_textFont = paint::MakeFont(QStringLiteral("Arial"), 16, 400);
-        const QRect ink = InkBox(Picture(), QRect(10, 10, kW, kH)).translated(-10, -10);
+        const QImage picture = Picture();
+        const QRect ink = InkBoxOver(picture, QRect(10, 10, kW, kH), picture.pixel(10, 10)).translated(-10, -10);
         ASSERT_FALSE(ink.isEmpty()) << c.text;
         EXPECT_GE(ink.left(), c.minLeft) << c.text;
         EXPECT_LE(ink.left(), c.maxLeft) << c.text;

@@ -29,18 +29,6 @@ const float kMissing = quote_record::EmptyValue();
 // the market panel's default value colour.
 COLORREF Colour(int code) { return code == 0 ? GetColorManager()->GetColor(CLR_MARKET_1) : GetConfig()->m_colors[code]; }
 
-// The bounding box of the pixels in area that differ from colour.
-QRect InkBox(const QImage& picture, const QRect& area, COLORREF colour)
-{
-    const QRgb back = QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)).rgb();
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.pixel(x, y) != back)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 std::vector<QString> Labels(std::initializer_list<int> ids)
 {
     std::vector<QString> out;

@@ -10,6 +10,8 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
+#include "platform/colorref_qcolor.h"
+#include "tests/src/chart/kline/kline_chart_fixture.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -27,35 +29,21 @@ namespace side_panel_test {
 
 using namespace side_panel_fixture;
 
-class RecordingQuotes : public marketdata::IKDataInterface {
+// The kline fixture's quote library, keeping the whole-quote requests too.
+class RecordingQuotes : public kline_chart_test::RecordingQuoteLibrary {
 public:
     RecordingQuotes(std::vector<uint32_t>& asked, std::vector<uint32_t>& cancelled)
-        : m_asked(asked), m_cancelled(cancelled)
+        : RecordingQuoteLibrary(cancelled), m_asked(asked)
     {
     }
-    int Init(marketdata::IKDataCallBack*, const QByteArray&) override { return 0; }
-    int ReqMarket(const protocol::market::MarketRequest&) override { return 0; }
     int ReqZiXuan(const protocol::market::ZiXuanRequest& r) override
     {
         m_asked.push_back(r.requestId);
         return 0;
     }
-    int ReqUptrend(const protocol::market::UptrendRequest&) override { return 0; }
-    int ReqKLine(const protocol::market::KLineRequest&) override { return 0; }
-    int ReqTick(const protocol::market::TickRequest&) override { return 0; }
-    int ReqCancel(const protocol::market::CancelRequest& r) override
-    {
-        m_cancelled.push_back(r.requestId);
-        return 0;
-    }
-    int Login(const QString&) override { return 0; }
-    int Exit() override { return 0; }
-    int ClearData(const marketdata::ClearDataRequest&) override { return 0; }
-    int SetPushCodes(const protocol::market::PushSetRequest&) override { return 0; }
 
 private:
     std::vector<uint32_t>& m_asked;
-    std::vector<uint32_t>& m_cancelled;
 };
 
 struct RecordingOrders : IQuickOrders {
@@ -139,6 +127,30 @@ inline void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held 
     QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
+// The bounding box of the pixels in area other than back.
+inline QRect InkBoxOver(const QImage& picture, const QRect& area, QRgb back)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (picture.pixel(x, y) != back)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+inline QRect InkBox(const QImage& picture, const QRect& area, COLORREF back)
+{
+    return InkBoxOver(picture, area, platform::ToQColor(back).rgb());
+}
+inline bool AreaHasColour(const QImage& image, const QRect& r, COLORREF colour)
+{
+    const QColor want = platform::ToQColor(colour);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixelColor(x, y) == want)
+                return true;
+    return false;
+}
+
 inline void Click(QWidget* w, QPoint p)
 {
     Send(w, QEvent::MouseMove, p);
