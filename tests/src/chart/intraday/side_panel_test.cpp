@@ -12,6 +12,7 @@
 #include "chart/intraday/market_panel_wnd.h"
 #include "chart/intraday/side_panel_wnd.h"
 #include "data/price_format.h"
+#include "platform/paint/images.h"
 
 #include <cmath>
 #include <limits>
@@ -451,4 +452,26 @@ TEST_F(SidePanelTest, ALevelPriceWiderThanItsButtonShowsWhole)
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GT(ink.left(), button.left) << "cut on the left";
     EXPECT_LT(ink.right(), button.right - 1) << "cut on the right";
+}
+
+TEST_F(SidePanelTest, LevelButtonsTakeTheBitmapOfTheSkin)
+{
+    // Created in one skin, then the skin changes and the view applies it.
+    const QImage dark = paint::LoadBitmapResource(CPriceWnd::kDarkBitmap, paint::kKeyMagenta);
+    const QImage light = paint::LoadBitmapResource(CPriceWnd::kLightBitmap, paint::kKeyMagenta);
+    ASSERT_FALSE(dark.isNull());
+    ASSERT_FALSE(light.isNull());
+    ASSERT_NE(dark, light);
+    for (auto [created, applied] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        GetConfig()->m_nSkin = created;
+        CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kWidth, 240));
+        EXPECT_EQ(depth.m_sellButtons[4].m_bitmap, created == 1 ? light : dark) << created;
+        GetConfig()->m_nSkin = applied;
+        depth.ApplySettings();
+        for (int i = 0; i < CPriceWnd::kLevels; ++i) {
+            EXPECT_EQ(depth.m_buyButtons[i].m_bitmap, applied == 1 ? light : dark) << applied;
+            EXPECT_EQ(depth.m_sellButtons[i].m_bitmap, applied == 1 ? light : dark) << applied;
+        }
+    }
+    GetConfig()->m_nSkin = 0;
 }

@@ -3,6 +3,7 @@
 // fed with the fixture's quotes; the quote library records the whole-quote
 // requests and cancels the stores send, and a recorder stands in for the
 // trading module's order calls.
+#include "app/config/config.h"
 #include "chart/intraday/quick_orders.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "data/data_settings.h"
@@ -76,6 +77,7 @@ protected:
     {
         m_host.reset();  // panes outlive their host
         m_panes.clear();
+        GetConfig()->m_nSkin = 0;
         SetQuickOrders(nullptr);
         DeleteDataInterface();
         market_data_link::SetInterfaceFactories({}, {});
