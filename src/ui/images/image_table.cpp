@@ -211,6 +211,11 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(s);
     }
 
+    // The depth panel's level price buttons: normal, hovered, pressed stacked
+    // (dark skin, light skin).
+    t.push_back(With(Bmp(442, 54, 60, D, Buttons), 3, true));
+    t.push_back(With(Bmp(580, 54, 60, L, Buttons), 3, true));
+
     // Named files.
     t.push_back(Tone_(File(QStringLiteral("img/main.ico"), 32, 32, C, Icon), Tone::Accent, G::Formula));
     t.push_back(With(File(QStringLiteral("ScrollBar.bmp"), 17, 51, C, Buttons, Key::Opaque), 3, true));

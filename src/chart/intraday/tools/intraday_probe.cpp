@@ -4,10 +4,16 @@
 // small and the full tick list, waits for its ticks (notice 10) and prints
 // "ticklist CODE: N ticks, newest ID" (the full list's ticks on screen and
 // the store's newest tick key); --out saves both lists as one picture.
+//   intraday-probe --dealer DIR sidepanel CODE [--out FILE]
+// shows the product in the side panel (depth, market panel and small tick
+// list), waits for its quote and ticks and prints "sidepanel CODE: bid B
+// ask A last L" (the depth's best buy and sell level texts and the market
+// panel's last price); --out saves the panel's picture.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
@@ -20,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,21 +38,39 @@ int Fail(const QString& why)
 
 const char kUsage[] =
     "usage: intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
     "       intraday-probe gallery --out DIR";
 
 constexpr int kSmallListWidth = 300;
 constexpr int kFullListWidth = 1000;
 constexpr int kListHeight = 560;
 
-int RunTickList(const QString& dealer, const QString& code, const QString& out)
+bool SaveHost(CVirtualScreen& host, const QString& out)
 {
-    headless::StoreSession session;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    QCoreApplication::processEvents();
+    return host.grab().save(out);
+}
+
+// The stores bound to the dealer and the product found in its dictionary;
+// 0, or the exit code of the failure.
+int OpenProduct(const QString& dealer, const QString& code, headless::StoreSession& session, SymbolInfo& product)
+{
     QString error;
     if (!session.Open(dealer, error))
         return Fail(error);
-    SymbolInfo product;
     if (!headless::FindProduct(code, product))
         return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    return 0;
+}
+
+int RunTickList(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    SymbolInfo product;
+    if (const int failed = OpenProduct(dealer, code, session, product))
+        return failed;
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -88,13 +113,59 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
         return Fail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
-    if (!out.isEmpty()) {
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->show();
-        QCoreApplication::processEvents();
-        if (!host->grab().save(out))
-            return Fail(QStringLiteral("cannot write %1").arg(out));
-    }
+    if (!out.isEmpty() && !SaveHost(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
+    host.reset();
+    session.Unbind();
+    return 0;
+}
+
+constexpr int kSidePanelWidth = 300;
+constexpr int kSidePanelHeight = 700;
+
+int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    SymbolInfo product;
+    if (const int failed = OpenProduct(dealer, code, session, product))
+        return failed;
+
+    std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
+    auto host = std::make_unique<CVirtualScreen>();
+    host->resize(kSidePanelWidth, kSidePanelHeight);
+    host->CreateLayer(0);
+    headless::NoticeLog log;
+    GetData()->MarketData().AddObserver(&log);
+    GetData()->DetailData().AddObserver(&log);
+    side_panel_fixture::UseSchemeCompareColours();
+    // The small tick list subscribes the product: its quotes follow.
+    const side_panel_fixture::SidePanel side = side_panel_fixture::AddSidePanel(
+        *host, paint::Rect(0, 0, kSidePanelWidth, kSidePanelHeight), product.codeId, panes);
+    const auto shown = [&] {
+        return side.depth->m_quote.valid && side.market->m_quote.valid &&
+               !side.depth->m_buyButtons[0].m_strText.isEmpty() && side.market->m_fields.size() > 0;
+    };
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take()) {
+                if (notice.lParam != product.codeId && notice.lParam != -1)
+                    continue;
+                side.depth->UpdateData(product.codeId, false);
+                side.market->UpdateData(product.codeId, false);
+                side.list->UpdateData(product.codeId, false);
+            }
+            return shown() && side.depth->m_quote.F(quote_record::kLast) > 0 && side.list->m_ticks.count > 0;
+        },
+        30000);
+    GetData()->MarketData().RemoveObserver(&log);
+    GetData()->DetailData().RemoveObserver(&log);
+    if (!shown())
+        return Fail(QStringLiteral("no quote of %1").arg(product.code));
+    std::printf("sidepanel %s: bid %s ask %s last %s\n", qPrintable(product.code),
+                qPrintable(side.depth->m_buyButtons[0].m_strText), qPrintable(side.depth->m_sellButtons[0].m_strText),
+                qPrintable(side.market->m_fields.front().value));
+    if (!out.isEmpty() && !SaveHost(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
     return 0;
@@ -114,9 +185,13 @@ int Run(const QStringList& args)
         else
             rest << args[i];
     }
-    if (dealer.isEmpty() || rest.size() != 2 || rest[0] != QLatin1String("ticklist"))
+    if (dealer.isEmpty() || rest.size() != 2)
         return Fail(QString::fromLatin1(kUsage));
-    return RunTickList(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("ticklist"))
+        return RunTickList(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("sidepanel"))
+        return RunSidePanel(dealer, rest[1], out);
+    return Fail(QString::fromLatin1(kUsage));
 }
 
 }  // namespace

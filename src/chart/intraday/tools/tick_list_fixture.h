@@ -28,22 +28,24 @@ struct Tick {
     uint32_t index = 0;
 };
 
-// Both products at two decimals, the market bytes ending in their kind.
+// A product at two decimals, the market bytes ending in its kind.
+inline SymbolInfo Symbol(int32_t code, int kind, const QString& name)
+{
+    SymbolInfo s;
+    s.codeId = code;
+    s.code = name;
+    s.name = name;
+    for (QString& n : s.names)
+        n = s.name;
+    s.digits = 2;
+    s.SetMarketKey(0x000001u | uint32_t(kind) << 16);
+    return s;
+}
+
 inline void InstallProducts()
 {
-    std::vector<SymbolInfo> symbols;
-    for (auto [code, kind, name] : {std::tuple{kKindOne, 1, "XAUUSD"}, std::tuple{kKindFour, 4, "USDX"}}) {
-        SymbolInfo s;
-        s.codeId = code;
-        s.code = QString::fromLatin1(name);
-        s.name = QString::fromLatin1(name);
-        for (QString& n : s.names)
-            n = s.name;
-        s.digits = 2;
-        s.SetMarketKey(0x000001u | uint32_t(kind) << 16);
-        symbols.push_back(s);
-    }
-    GetData()->Dict().SetSymbols(symbols);
+    GetData()->Dict().SetSymbols(
+        {Symbol(kKindOne, 1, QStringLiteral("XAUUSD")), Symbol(kKindFour, 4, QStringLiteral("USDX"))});
 }
 
 // count ticks with indexes first.., two seconds apart from `start`, a

@@ -1,7 +1,7 @@
 // intraday-probe gallery: the small tick list of a kind-1 and a kind-4
-// product (newest at the top, then oldest at the top), and the full tick
-// list filtered with the check box on and paged back once, in both skins
-// and the three languages, from the fixture ticks.
+// product (newest at the top, then oldest at the top), the full tick list
+// filtered with the check box on and paged back once, and the side panel
+// pages, in both skins and the three languages, from the fixture ticks.
 #include "chart/intraday/tools/tick_list_gallery.h"
 
 #include "app/color/color_manager.h"
@@ -10,6 +10,7 @@
 #include "app/lang/lang_public.h"
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_fixture.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/server_clock.h"
@@ -33,13 +34,6 @@ constexpr int kSmallWidth = 300;
 constexpr int kSmallHeight = 500;
 constexpr int kFullWidth = 1200;
 constexpr int kFullHeight = 600;
-
-struct TickListPage {
-    QString name;
-    int width, height;
-    // Adds the page's panes to the host; they must outlive it.
-    std::function<void(CVirtualScreen&, std::vector<std::unique_ptr<CVirtualWnd>>&)> setUp;
-};
 
 void AddSmallLists(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtualWnd>>& panes)
 {
@@ -65,9 +59,9 @@ CFullFenBiWnd& AddFullList(CVirtualScreen& host, std::vector<std::unique_ptr<CVi
     return full;
 }
 
-std::vector<TickListPage> TickListPages()
+std::vector<IntradayGalleryPage> TickListPages()
 {
-    std::vector<TickListPage> pages;
+    std::vector<IntradayGalleryPage> pages;
     const int smallWidth = 2 * kSmallWidth + 10;
     pages.push_back({QStringLiteral("ticklist-small"), smallWidth, kSmallHeight, [](CVirtualScreen& host, auto& panes) {
                          GetConfig()->m_options[3] = 0;
@@ -104,15 +98,20 @@ int RunTickListGallery(const QString& out)
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     SetMarketServerTime(tick_list_fixture::kStart + 3600);
-    tick_list_fixture::InstallProducts();
+    side_panel_fixture::InstallProducts();
     const auto ticks = tick_list_fixture::Walk(1500);
     for (int32_t code : {tick_list_fixture::kKindOne, tick_list_fixture::kKindFour}) {
         tick_list_fixture::Receive(code, ticks);
         tick_list_fixture::PutQuote(code, ticks.back().time, ticks.back().price);
     }
+    PutSidePanelQuotes(ticks.back().price);
+    std::vector<IntradayGalleryPage> pages = TickListPages();
+    for (IntradayGalleryPage& page : SidePanelGalleryPages())
+        pages.push_back(std::move(page));
     GalleryCount count;
     ForEachGalleryLook(out, [&](const QString& dir, int, int) {
-        for (const TickListPage& page : TickListPages()) {
+        for (const IntradayGalleryPage& page : pages) {
+            GetConfig()->m_colors = DefaultChartColors();  // a page may change them
             std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
             {
                 CVirtualScreen host;

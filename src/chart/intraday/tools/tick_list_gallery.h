@@ -1,6 +1,27 @@
 #pragma once
 #include <QString>
 
-// intraday-probe gallery: the tick lists from fixture ticks into
-// DIR/<skin>/<language>/; 0 when every picture was written.
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CVirtualScreen;
+class CVirtualWnd;
+
+// One page of intraday-probe's gallery: its size and the panes it adds to
+// the host (kept in panes, which outlive the host).
+struct IntradayGalleryPage {
+    QString name;
+    int width, height;
+    std::function<void(CVirtualScreen&, std::vector<std::unique_ptr<CVirtualWnd>>&)> setUp;
+};
+
+// intraday-probe gallery: the tick lists and the side panels from fixture
+// ticks and quotes into DIR/<skin>/<language>/; 0 when every picture was
+// written.
 int RunTickListGallery(const QString& out);
+
+// The side panel pages (side_panel_gallery.cpp) and their fixture quotes,
+// the last price at `last`.
+std::vector<IntradayGalleryPage> SidePanelGalleryPages();
+void PutSidePanelQuotes(float last);
