@@ -3,7 +3,10 @@
 // trend store, sessions, scale, running average, VOL and MACD on two
 // sub-panes and the five ranges, over one and over six 24-hour days; the
 // formula reload of notice 24 with four sub-panes and two price-pane
-// formulas; a page snapshot with 50 drawings written and loaded.
+// formulas; a page snapshot with 50 drawings written and loaded; the full
+// repaint of a 1332 x 700 chart (MA on the prices, VOL and MACD below) on an
+// offscreen host with layers 0 to 2, everything invalidated and composed,
+// over one and over six 24-hour days.
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_view_link.h"
@@ -16,6 +19,9 @@
 #include "qt_widgets_benchmark_main.h"
 #include "tests/support/kline_records.h"
 #include "ui/virtual/virtual_screen.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -236,5 +242,70 @@ void BM_SaveAndLoadStateFiftyDrawings(benchmark::State& state)
     state.SetLabel("budget 20 us");
 }
 BENCHMARK(BM_SaveAndLoadStateFiftyDrawings)->Unit(benchmark::kMicrosecond);
+
+// A chart alone on its shown host, as the view shows it.
+struct RepaintChart {
+    static constexpr int kWidth = 1332;
+    static constexpr int kHeight = 700;
+    CFenShiWnd chart;  // outlives the host
+    CVirtualScreen host;
+
+    explicit RepaintChart(int days)
+    {
+        SharedIntradayCharts();  // the product, its days and the formulas
+        host.resize(kWidth, kHeight);
+        for (int layer = 0; layer < 3; ++layer)
+            host.CreateLayer(layer);
+        host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, kWidth, kHeight));
+        chart.m_subIndicators[0].name = QStringLiteral("VOL");
+        chart.m_subIndicators[1].name = QStringLiteral("MACD");
+        chart.SetPaneVisible(1, 1);
+        chart.SetPaneVisible(2, 1);
+        chart.m_nShownDate = kLastDay;
+        chart.m_nDayCount = days;
+        chart.SetProduct(kIntradayCode, true);
+        chart.SetActive(true);
+        chart.SetIndicator(QStringLiteral("MA"));
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.show();
+        QCoreApplication::sendPostedEvents(&host, QEvent::UpdateRequest);
+    }
+};
+
+RepaintChart& SharedRepaintChart(int days)
+{
+    static RepaintChart* charts[2] = {nullptr, nullptr};
+    RepaintChart*& c = charts[days == 1 ? 0 : 1];
+    if (!c) {
+        c = new RepaintChart(days);
+        RepaintChart* owned = c;
+        AtBenchmarkEnd([owned] { delete owned; });
+    }
+    return *c;
+}
+
+void RunFullRepaint(benchmark::State& state, int days, const char* budget)
+{
+    RepaintChart& c = SharedRepaintChart(days);
+    CFenShiWnd& chart = c.chart;
+    if (chart.m_nDaysLoaded != days || chart.m_shownPoints.size() < size_t(days) * 1400 ||
+        chart.m_subIndicators[1].LineCount() != 3 || chart.m_mainIndicators.size() != 1 ||
+        chart.m_mainIndicators[0]->LineCount() != 3) {
+        state.SkipWithError("the chart does not show its days with MA, VOL and MACD");
+        return;
+    }
+    for (auto _ : state) {
+        c.host.InvalidateVirtualWnd(0, &chart);  // and every layer above
+        QCoreApplication::sendPostedEvents(&c.host, QEvent::UpdateRequest);
+    }
+    state.counters["minutes"] = double(chart.m_shownPoints.size());
+    state.SetLabel(budget);
+}
+
+void BM_FullRepaintOneDay(benchmark::State& state) { RunFullRepaint(state, 1, "budget 3 ms"); }
+BENCHMARK(BM_FullRepaintOneDay)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaintSixDays(benchmark::State& state) { RunFullRepaint(state, 6, "budget 8 ms"); }
+BENCHMARK(BM_FullRepaintSixDays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

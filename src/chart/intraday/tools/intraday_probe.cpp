@@ -1,4 +1,9 @@
 // intraday-probe: the intraday panes in an offscreen host.
+//   intraday-probe --dealer DIR fenshi CODE [--out FILE]
+// binds the stores to the demo dealer of a folder, shows the product in the
+// time-sharing chart with VOL and MACD, waits for the day's minutes (notice
+// 8) and prints "fenshi CODE: N minutes, range LOW..HIGH" (the lowest and
+// highest price shown); --out saves the chart as a picture.
 //   intraday-probe --dealer DIR ticklist CODE [--out FILE]
 // binds the stores to the demo dealer of a folder, shows the product in the
 // small and the full tick list, waits for its ticks (notice 10) and prints
@@ -8,7 +13,11 @@
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
+#include "chart/intraday/tools/time_sharing_fixture.h"
+#include "chart/intraday/tools/time_sharing_gallery.h"
+#include "data/price_format.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "platform/notice_codes.h"
@@ -18,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -30,7 +40,8 @@ int Fail(const QString& why)
 }
 
 const char kUsage[] =
-    "usage: intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
+    "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe gallery --out DIR";
 
 constexpr int kSmallListWidth = 300;
@@ -100,10 +111,82 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     return 0;
 }
 
+constexpr int kChartWidth = 1332;
+constexpr int kChartHeight = 700;
+
+int RunTimeSharing(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    QString error;
+    if (!session.Open(dealer, error))
+        return Fail(error);
+    SymbolInfo product;
+    if (!headless::FindProduct(code, product))
+        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    // The sub-panes' formulas, where the formula list lacks them.
+    time_sharing_fixture::InstallFormulas();
+
+    auto chart = std::make_unique<CFenShiWnd>();  // outlives its host
+    auto host = std::make_unique<CVirtualScreen>();
+    host->resize(kChartWidth, kChartHeight);
+    for (int layer = 0; layer < 3; ++layer)
+        host->CreateLayer(layer);
+    host->AddVirtualWnd(chart.get(), nullptr, true, paint::Rect(0, 0, kChartWidth, kChartHeight));
+    chart->m_subIndicators[0].name = QStringLiteral("VOL");
+    chart->m_subIndicators[1].name = QStringLiteral("MACD");
+    chart->SetPaneVisible(1, 1);
+    chart->SetPaneVisible(2, 1);
+    headless::NoticeLog log;
+    GetData()->UptrendData().AddObserver(&log);
+    GetData()->MarketData().AddObserver(&log);
+    chart->SetActive(true);
+    chart->SetProduct(product.codeId, true);  // asks for the day
+
+    bool received = false;
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take()) {
+                if (notice.lParam != product.codeId && notice.lParam != -1)
+                    continue;
+                if (notice.code == platform::notice::TrendReceived)
+                    received = true;
+                chart->UpdateData(product.codeId, false);
+            }
+            return received && chart->m_nDaysLoaded > 0;
+        },
+        30000);
+    GetData()->UptrendData().RemoveObserver(&log);
+    GetData()->MarketData().RemoveObserver(&log);
+    if (chart->m_nDaysLoaded <= 0 || chart->m_shownPoints.empty())
+        return Fail(QStringLiteral("no minutes of %1").arg(product.code));
+    float low = chart->m_shownPoints.front()->price;
+    float high = low;
+    for (const UptrendItem* point : chart->m_shownPoints) {
+        low = std::min(low, point->price);
+        high = std::max(high, point->price);
+    }
+    std::printf("fenshi %s: %zu minutes, range %s..%s\n", qPrintable(product.code), chart->m_shownPoints.size(),
+                qPrintable(FormatPrice(low, chart->m_nDigits, true)),
+                qPrintable(FormatPrice(high, chart->m_nDigits, true)));
+    if (!out.isEmpty()) {
+        host->setAttribute(Qt::WA_DontShowOnScreen);
+        host->show();
+        QCoreApplication::processEvents();
+        if (!host->grab().save(out))
+            return Fail(QStringLiteral("cannot write %1").arg(out));
+    }
+    host.reset();
+    session.Unbind();
+    return 0;
+}
+
 int Run(const QStringList& args)
 {
-    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
-        return RunTickListGallery(args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out")) {
+        const int ticks = RunTickListGallery(args[3]);
+        const int charts = RunTimeSharingGallery(args[3]);
+        return ticks != 0 ? ticks : charts;
+    }
     QString dealer, out;
     QStringList rest;
     for (int i = 1; i < args.size(); ++i) {
@@ -114,9 +197,13 @@ int Run(const QStringList& args)
         else
             rest << args[i];
     }
-    if (dealer.isEmpty() || rest.size() != 2 || rest[0] != QLatin1String("ticklist"))
+    if (dealer.isEmpty() || rest.size() != 2)
         return Fail(QString::fromLatin1(kUsage));
-    return RunTickList(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("fenshi"))
+        return RunTimeSharing(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("ticklist"))
+        return RunTickList(dealer, rest[1], out);
+    return Fail(QString::fromLatin1(kUsage));
 }
 
 }  // namespace
