@@ -131,7 +131,8 @@ void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool l
 {
     const int h = m_textExtents.Extent(dc->GetFont(), text).height();
     const int top = y - h / 2;
-    const paint::Rect r = leftAxis ? paint::Rect(0, top, 62, top + h) : paint::Rect(m_nWidth - 62, top, m_nWidth, top + h);
+    const paint::Rect r =
+        leftAxis ? paint::Rect(0, top, 62, top + h) : paint::Rect(m_nWidth - 62, top, m_nWidth, top + h);
     if (!ClipReaches(r))
         return;
     const uint32_t align = leftAxis ? paint::DT_RIGHT | paint::DT_NOPREFIX : paint::DT_LEFT;
@@ -142,10 +143,13 @@ void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::R
 {
     if (!ClipReaches(tag))
         return;
-    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::TagFrame)});
-    paint::RoundRect(*dc, tag, 2, 2, GetConfig()->m_colors[20]);
+    const COLORREF fill = GetConfig()->m_colors[20];
+    const paint::Pen oldPen =
+        dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::TagFrame)});
+    paint::RoundRect(*dc, tag, 2, 2, fill);
     dc->SelectPen(oldPen);
-    const COLORREF oldText = dc->SetTextColor(ChartRoleColour(ChartColourRole::TagText));
+    // White text on a light fill (the default yellow) would not read.
+    const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, ChartRoleColour(ChartColourRole::TagText)));
     dc->DrawText(text, tag, align | paint::DT_VCENTER | paint::DT_SINGLELINE);
     dc->SetTextColor(oldText);
 }
@@ -290,7 +294,8 @@ void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
     };
     const int y = RowOf(p, 0);
     line(y);
-    for (const auto& [shown, offset] : {std::pair{m_bAskLine, quote_record::kSell}, std::pair{m_bBidLine, quote_record::kBuy}}) {
+    for (const auto& [shown, offset] :
+         {std::pair{m_bAskLine, quote_record::kSell}, std::pair{m_bBidLine, quote_record::kBuy}}) {
         const float v = m_quote.F(offset);
         if (!shown || !Usable(v))
             continue;

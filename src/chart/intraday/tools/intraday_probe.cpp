@@ -21,6 +21,7 @@
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "platform/notice_codes.h"
+#include "ui/controls/indicator_table.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     SymbolInfo product;
     if (!headless::FindProduct(code, product))
         return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     // The sub-panes' formulas, where the formula list lacks them.
     time_sharing_fixture::InstallFormulas();
 

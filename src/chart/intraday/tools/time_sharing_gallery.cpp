@@ -8,8 +8,10 @@
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/time_sharing_fixture.h"
 #include "chart/kline/tools/gallery_looks.h"
+#include "data/price_format.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
+#include "ui/controls/indicator_table.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -144,6 +146,7 @@ int RunTimeSharingGallery(const QString& out)
 {
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     SetMarketServerTime(time_sharing_fixture::kLastDay + 1440 * 60);
     time_sharing_fixture::InstallProduct();
     time_sharing_fixture::InstallFormulas();
