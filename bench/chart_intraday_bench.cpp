@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -253,6 +254,7 @@ struct RepaintChart {
     explicit RepaintChart(int days)
     {
         SharedIntradayCharts();  // the product, its days and the formulas
+        CFenShiWnd::ResetGlobalSnapshot();  // not the other charts' formulas
         host.resize(kWidth, kHeight);
         for (int layer = 0; layer < 3; ++layer)
             host.CreateLayer(layer);
@@ -291,7 +293,10 @@ void RunFullRepaint(benchmark::State& state, int days, const char* budget)
     if (chart.m_nDaysLoaded != days || chart.m_shownPoints.size() < size_t(days) * 1400 ||
         chart.m_subIndicators[1].LineCount() != 3 || chart.m_mainIndicators.size() != 1 ||
         chart.m_mainIndicators[0]->LineCount() != 3) {
-        state.SkipWithError("the chart does not show its days with MA, VOL and MACD");
+        state.SkipWithError(("the chart does not show its days with MA, VOL and MACD: " +
+                             std::to_string(chart.m_nDaysLoaded) + " days, " + std::to_string(chart.m_shownPoints.size()) +
+                             " minutes, " + std::to_string(chart.m_mainIndicators.size()) + " price-pane formulas")
+                                .c_str());
         return;
     }
     for (auto _ : state) {

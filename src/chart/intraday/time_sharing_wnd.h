@@ -214,6 +214,9 @@ private:
     // Painting: the row of a value on a pane (bounded, never NaN), whether
     // the last paint's clip reaches a rectangle, the minutes it reaches.
     int RowOf(double value, int pane) const;
+    int XOf(int minute) const;
+    // What RowOf and XOf read, taken once per layer-0 paint.
+    void PreparePaint();
     bool ClipReaches(const paint::Rect& rect) const;
     time_sharing_paint::MinuteSpan ClipMinutes() const;
     void DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis);
@@ -244,4 +247,16 @@ private:
     kline_paint::TextExtentCache m_textExtents;
     std::vector<QPoint> m_polyline;  // reused by every curve
     QRect m_paintClip;               // the painter's clip of the step running
+    // Each pane's value-to-row mapping as PriceToY computes it, and the x of
+    // the minutes the clip reaches, for the paint running.
+    struct PaneRows {
+        double bottom = 0.0;
+        double span = 0.0;
+        double minValue = 0.0;
+        double range = 0.0;
+        bool flat = true;
+    };
+    PaneRows m_paneRows[kPaneCount];
+    std::vector<int> m_minuteX;
+    int m_minuteXFirst = 0;
 };

@@ -27,6 +27,61 @@ bool Usable(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
 // of values.
 bool HasTitleEntry(const IndicatorLine& line) { return !(line.drawWord == 0 && line.value.kind == kLineSticks); }
 
+// Sticks from a value's row to the zero row, drawn as LineTo draws them (the
+// zero row left out). The sticks of many minutes share a column: on each
+// column only the tallest stick up and the tallest down of a colour are
+// drawn, which covers the same pixels as drawing them all.
+class StickColumns {
+public:
+    StickColumns(paint::Dc* dc, int zeroRow) : m_dc(dc), m_zero(zeroRow) {}
+    ~StickColumns() { Flush(); }
+    StickColumns(const StickColumns&) = delete;
+    StickColumns& operator=(const StickColumns&) = delete;
+
+    void Add(int x, int row, COLORREF colour)
+    {
+        if (x != m_x)
+            Flush();
+        m_x = x;
+        Reach& r = row < m_zero ? m_up : m_down;
+        if (row == m_zero)
+            return;
+        if (r.used && r.colour != colour)
+            Draw(r);
+        if (!r.used || (row < m_zero ? row < r.row : row > r.row))
+            r.row = row;
+        r.used = true;
+        r.colour = colour;
+    }
+
+private:
+    struct Reach {
+        bool used = false;
+        int row = 0;
+        COLORREF colour = 0;
+    };
+    void Draw(Reach& r)
+    {
+        m_dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, r.colour});
+        m_dc->MoveTo(m_x, r.row);
+        m_dc->LineTo(m_x, m_zero);
+        r.used = false;
+    }
+    void Flush()
+    {
+        if (m_up.used)
+            Draw(m_up);
+        if (m_down.used)
+            Draw(m_down);
+    }
+
+    paint::Dc* m_dc;
+    int m_zero;
+    int m_x = 0;
+    Reach m_up;
+    Reach m_down;
+};
+
 }  // namespace
 
 bool CFenShiWnd::LineHiddenByTitle(int pane, int titleIndex) const
@@ -41,16 +96,12 @@ bool CFenShiWnd::LineHiddenByTitle(int pane, int titleIndex) const
 void CFenShiWnd::DrawSticks(paint::Dc* dc, const double* values, int pane, int first, int end, bool twoColours)
 {
     CConfig* config = GetConfig();
-    const int zero = RowOf(0.0, pane);
+    const COLORREF pen = dc->GetPen().color;
+    StickColumns sticks(dc, RowOf(0.0, pane));
     for (int i = first; i < end; ++i) {
         const double v = values[i];
-        if (!Usable(v))
-            continue;
-        if (twoColours)
-            dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, config->m_colors[v > 0 ? 8 : 9]});
-        const int x = MinuteX(i, m_dPixelsPerMinute);
-        dc->MoveTo(x, RowOf(v, pane));
-        dc->LineTo(x, zero);
+        if (Usable(v))
+            sticks.Add(XOf(i), RowOf(v, pane), twoColours ? config->m_colors[v > 0 ? 8 : 9] : pen);
     }
 }
 
@@ -62,7 +113,7 @@ void CFenShiWnd::DrawPlainLine(paint::Dc* dc, const IndicatorLine& line, int pan
     m_polyline.clear();
     for (int i = first; i <= end; ++i) {
         if (i < end && Usable(values[i])) {
-            m_polyline.emplace_back(MinuteX(i, m_dPixelsPerMinute), RowOf(values[i], pane));
+            m_polyline.emplace_back(XOf(i), RowOf(values[i], pane));
             continue;
         }
         if (m_polyline.size() >= 2)
@@ -82,7 +133,7 @@ void CFenShiWnd::DrawStickBoxes(paint::Dc* dc, const IndicatorLine& line, int pa
         const float width = v.stickWidths ? v.stickWidths[p.bar] : 0.0f;
         // Normalised: the rows in either order give the same box.
         const paint::Rect box =
-            StickBox(MinuteX(p.bar, m_dPixelsPerMinute), width, RowOf(p.value, pane), RowOf(v.values[p.bar], pane));
+            StickBox(XOf(p.bar), width, RowOf(p.value, pane), RowOf(v.values[p.bar], pane));
         if (!ClipReaches(box))
             continue;
         if (!v.hollow) {
@@ -109,16 +160,12 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
     const bool volume = indicator->name == QLatin1String("VOL");
     const bool amount = indicator->name == QLatin1String("AMOUNT");
     if (volume || amount) {
-        dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, kVolumeBarColour});
-        const int zero = RowOf(0.0, pane);
+        StickColumns bars(dc, RowOf(0.0, pane));
         for (int i = span.first; i < span.end; ++i) {
             const UptrendItem& point = *m_shownPoints[size_t(i)];
             const double v = volume ? double(point.volume) : double(point.volume) * point.avgPrice;
-            if (!Usable(v))
-                continue;
-            const int x = MinuteX(i, m_dPixelsPerMinute);
-            dc->MoveTo(x, RowOf(v, pane));
-            dc->LineTo(x, zero);
+            if (Usable(v))
+                bars.Add(XOf(i), RowOf(v, pane), kVolumeBarColour);
         }
     }
     int titleIndex = 0;
@@ -154,7 +201,7 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
             for (int i = s; i < e; ++i) {
                 if (!Usable(values[i]))
                     continue;
-                const int x = MinuteX(i, m_dPixelsPerMinute);
+                const int x = XOf(i);
                 const int y = RowOf(values[i], pane);
                 paint::Ellipse(*dc, paint::Rect(x - 2, y - 2, x + 2, y + 2));
             }

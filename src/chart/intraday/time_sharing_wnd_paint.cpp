@@ -63,6 +63,7 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         m_paintClip &= painter->clipBoundingRect().toAlignedRect();
     switch (layer) {
     case 0:
+        PreparePaint();
         PaintBackground(dc);
         PaintTimeAxis(dc);
         PaintPriceGrid(dc);
@@ -109,11 +110,37 @@ void CFenShiWnd::PaintCursorLabels(paint::Dc*) {}
 void CFenShiWnd::PaintCrossLines(paint::Dc*) {}
 void CFenShiWnd::PaintCursorInfo(paint::Dc*) {}
 
+void CFenShiWnd::PreparePaint()
+{
+    for (int i = 0; i < kPaneCount; ++i) {
+        const ChartPane& p = m_stack[i];
+        PaneRows& rows = m_paneRows[i];
+        rows.bottom = GetPlotBottom(i);
+        rows.span = p.height - 19;
+        rows.minValue = p.minValue;
+        rows.range = p.maxValue - p.minValue;
+        rows.flat = !(std::fabs(rows.range) >= 1e-8);
+    }
+    const MinuteSpan span = ClipMinutes();
+    m_minuteXFirst = span.first;
+    m_minuteX.resize(size_t(span.end - span.first));
+    for (int i = span.first; i < span.end; ++i)
+        m_minuteX[size_t(i - span.first)] = MinuteX(i, m_dPixelsPerMinute);
+}
+
 int CFenShiWnd::RowOf(double value, int pane) const
 {
-    const double y = PriceToY(float(value), pane);
-    const int row = std::isfinite(y) ? kline_geometry::RoundFloat(float(y)) : GetPlotBottom(pane);
+    // PriceToY's arithmetic, without its look-ups per point.
+    const PaneRows& rows = m_paneRows[pane];
+    const double y = rows.flat ? rows.bottom : rows.bottom - (double(float(value)) - rows.minValue) * rows.span / rows.range;
+    const int row = std::isfinite(y) ? kline_geometry::RoundFloat(float(y)) : int(rows.bottom);
     return std::clamp(row, -m_nHeight - kRowMargin, 2 * m_nHeight + kRowMargin);
+}
+
+int CFenShiWnd::XOf(int minute) const
+{
+    const size_t i = size_t(minute - m_minuteXFirst);
+    return minute >= m_minuteXFirst && i < m_minuteX.size() ? m_minuteX[i] : MinuteX(minute, m_dPixelsPerMinute);
 }
 
 bool CFenShiWnd::ClipReaches(const paint::Rect& rect) const
@@ -257,7 +284,7 @@ void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
                 const UptrendItem& point = *m_shownPoints[size_t(i)];
                 const float v = average ? point.avgPrice : point.price;
                 if (Usable(v)) {
-                    m_polyline.emplace_back(MinuteX(i, m_dPixelsPerMinute), RowOf(v, 0));
+                    m_polyline.emplace_back(XOf(i), RowOf(v, 0));
                     continue;
                 }
             }
