@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,6 +46,46 @@ const char kUsage[] =
     "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe gallery --out DIR";
 
+// The store session bound to the dealer folder and the product of a code.
+bool OpenProduct(headless::StoreSession& session, const QString& dealer, const QString& code, SymbolInfo& product,
+                 QString& error)
+{
+    if (!session.Open(dealer, error))
+        return false;
+    if (headless::FindProduct(code, product))
+        return true;
+    error = QStringLiteral("no product %1 in the dictionary").arg(code);
+    return false;
+}
+
+// Hands every notice about the product to `update` until `done` (told
+// whether a notice of `receivedCode` came) or 30 seconds.
+void FollowProductNotices(headless::NoticeLog& log, int32_t codeId, int receivedCode,
+                          const std::function<void()>& update, const std::function<bool(bool)>& done)
+{
+    bool received = false;
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take()) {
+                if (notice.lParam != codeId && notice.lParam != -1)
+                    continue;
+                received = received || notice.code == receivedCode;
+                update();
+            }
+            return done(received);
+        },
+        30000);
+}
+
+// The host's picture, as shown; false when it cannot be written.
+bool SavePicture(CVirtualScreen& host, const QString& out)
+{
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    QCoreApplication::processEvents();
+    return host.grab().save(out);
+}
+
 constexpr int kSmallListWidth = 300;
 constexpr int kFullListWidth = 1000;
 constexpr int kListHeight = 560;
@@ -53,11 +94,9 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
 {
     headless::StoreSession session;
     QString error;
-    if (!session.Open(dealer, error))
-        return Fail(error);
     SymbolInfo product;
-    if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    if (!OpenProduct(session, dealer, code, product, error))
+        return Fail(error);
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -79,34 +118,24 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     // The history server answers in blocks: done a second after the last one.
     QElapsedTimer quiet;
     quiet.start();
-    bool received = false;
-    headless::StoreSession::RunUntil(
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TicksReceived,
         [&] {
-            for (const headless::NoticeLog::Notice& notice : log.Take()) {
-                if (notice.lParam != product.codeId && notice.lParam != -1)
-                    continue;
-                if (notice.code == platform::notice::TicksReceived)
-                    received = true;
-                small->UpdateData(product.codeId, false);
-                full->UpdateData(product.codeId, false);
-                quiet.restart();
-            }
-            return received && full->m_ticks.count > 0 && small->m_ticks.count > 0 && quiet.elapsed() > 1000;
+            small->UpdateData(product.codeId, false);
+            full->UpdateData(product.codeId, false);
+            quiet.restart();
         },
-        30000);
+        [&](bool received) {
+            return received && full->m_ticks.count > 0 && small->m_ticks.count > 0 && quiet.elapsed() > 1000;
+        });
     GetData()->DetailData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (full->m_ticks.count <= 0)
         return Fail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
-    if (!out.isEmpty()) {
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->show();
-        QCoreApplication::processEvents();
-        if (!host->grab().save(out))
-            return Fail(QStringLiteral("cannot write %1").arg(out));
-    }
+    if (!out.isEmpty() && !SavePicture(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
     return 0;
@@ -119,11 +148,9 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
 {
     headless::StoreSession session;
     QString error;
-    if (!session.Open(dealer, error))
-        return Fail(error);
     SymbolInfo product;
-    if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+    if (!OpenProduct(session, dealer, code, product, error))
+        return Fail(error);
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     // The sub-panes' formulas, where the formula list lacks them.
     time_sharing_fixture::InstallFormulas();
@@ -144,19 +171,9 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     chart->SetActive(true);
     chart->SetProduct(product.codeId, true);  // asks for the day
 
-    bool received = false;
-    headless::StoreSession::RunUntil(
-        [&] {
-            for (const headless::NoticeLog::Notice& notice : log.Take()) {
-                if (notice.lParam != product.codeId && notice.lParam != -1)
-                    continue;
-                if (notice.code == platform::notice::TrendReceived)
-                    received = true;
-                chart->UpdateData(product.codeId, false);
-            }
-            return received && chart->m_nDaysLoaded > 0;
-        },
-        30000);
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TrendReceived, [&] { chart->UpdateData(product.codeId, false); },
+        [&](bool received) { return received && chart->m_nDaysLoaded > 0; });
     GetData()->UptrendData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (chart->m_nDaysLoaded <= 0 || chart->m_shownPoints.empty())
@@ -170,13 +187,8 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     std::printf("fenshi %s: %zu minutes, range %s..%s\n", qPrintable(product.code), chart->m_shownPoints.size(),
                 qPrintable(FormatPrice(low, chart->m_nDigits, true)),
                 qPrintable(FormatPrice(high, chart->m_nDigits, true)));
-    if (!out.isEmpty()) {
-        host->setAttribute(Qt::WA_DontShowOnScreen);
-        host->show();
-        QCoreApplication::processEvents();
-        if (!host->grab().save(out))
-            return Fail(QStringLiteral("cannot write %1").arg(out));
-    }
+    if (!out.isEmpty() && !SavePicture(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
     return 0;
