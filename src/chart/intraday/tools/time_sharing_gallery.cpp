@@ -21,7 +21,6 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -119,12 +118,7 @@ void SaveTagsPage(const QString& path, GalleryCount& count)
     painter.end();
     GetConfig()->SetDisplayOption(286, 1);
     GetConfig()->SetDisplayOption(290, 1);
-    if (page.save(path)) {
-        ++count.written;
-    } else {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        ++count.failed;
-    }
+    count.Save(page, path);
 }
 
 // The chart colours of the skin's default scheme where they differ.
