@@ -156,14 +156,18 @@ MinuteSpan CFenShiWnd::ClipMinutes() const
 
 void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis)
 {
-    const int h = m_textExtents.Extent(dc->GetFont(), text).height();
+    const QSize size = m_textExtents.Extent(dc->GetFont(), text);
+    const int h = size.height();
     const int top = y - h / 2;
     const paint::Rect r =
         leftAxis ? paint::Rect(0, top, 62, top + h) : paint::Rect(m_nWidth - 62, top, m_nWidth, top + h);
     if (!ClipReaches(r))
         return;
     const uint32_t align = leftAxis ? paint::DT_RIGHT | paint::DT_NOPREFIX : paint::DT_LEFT;
-    dc->DrawText(text, r, align | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    // A text that fits its rectangle needs no clip of its own (a costly
+    // one inside the layer's clip region).
+    const uint32_t clip = size.width() <= r.Width() ? paint::DT_NOCLIP : 0;
+    dc->DrawText(text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
 }
 
 void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align)
@@ -177,7 +181,7 @@ void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::R
     dc->SelectPen(oldPen);
     // White text on a light fill (the default yellow) would not read.
     const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, ChartRoleColour(ChartColourRole::TagText)));
-    dc->DrawText(text, tag, align | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    dc->DrawText(text, tag, align | paint::DT_NOCLIP | paint::DT_VCENTER | paint::DT_SINGLELINE);
     dc->SetTextColor(oldText);
 }
 
@@ -212,6 +216,9 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
     }
     CConfig* config = GetConfig();
     const int axisTop = m_stack.TimeAxisTop();
+    // Labels run to the chart's right edge; one as tall as the axis rows
+    // needs no clip of its own.
+    const uint32_t clip = m_textExtents.Extent(AxisFont(), QStringLiteral("00:00")).height() <= 15 ? paint::DT_NOCLIP : 0;
     const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, config->m_colors[2]});
     const QFont oldFont = dc->SelectFont(AxisFont());
     const COLORREF oldText = dc->SetTextColor(config->m_colors[3]);
@@ -228,7 +235,7 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
         }
         const paint::Rect label(mark.x, axisTop, m_nWidth, axisTop + 15);
         if (!mark.label.isEmpty() && ClipReaches(label))
-            dc->DrawText(mark.label, label, paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE);
+            dc->DrawText(mark.label, label, paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
     }
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldText);
