@@ -3,39 +3,47 @@
 // trend store, sessions, scale, running average, VOL and MACD on two
 // sub-panes and the five ranges, over one and over six 24-hour days; the
 // formula reload of notice 24 with four sub-panes and two price-pane
-// formulas; a page snapshot with 50 drawings written and loaded.
+// formulas; a page snapshot with 50 drawings written and loaded; the full
+// repaint of a 1332 x 700 chart (MA on the prices, VOL and MACD below) on an
+// offscreen host with layers 0 to 2, everything invalidated and composed,
+// over one and over six 24-hour days.
 #include "chart/intraday/time_sharing_wnd.h"
+#include "chart/intraday/tools/time_sharing_fixture.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_view_link.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
 #include "data/server_clock.h"
-#include "formula/chart_entry/formular_compute_entry.h"
-#include "formula/records/formular_content.h"
-#include "formula/store/bar_store_formulas.h"
 #include "qt_widgets_benchmark_main.h"
 #include "tests/support/kline_records.h"
 #include "ui/virtual/virtual_screen.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int32_t kIntradayCode = 1001;
 constexpr uint32_t kLastDay = 1704153600 + 10 * 86400;  // a Friday, 00:00 UTC
 
-void AddIntradayFormula(const char* name, const char* source, bool pricePane = false)
+// VOL and MACD on two sub-panes over `days` days up to the last one.
+void ShowDaysWithVolAndMacd(CFenShiWnd& chart, int days)
 {
-    auto f = CFormularContent::CreateObject();
-    f->name = QString::fromLatin1(name);
-    f->source = QString::fromLatin1(source);
-    f->fixed.drawOnMainChart = pricePane ? 1 : 0;
-    f->fixed.showInKLineStrip = pricePane ? 0 : 1;
-    GetData()->KLineData().AddFormular(std::move(f));
+    chart.m_subIndicators[0].name = QStringLiteral("VOL");
+    chart.m_subIndicators[1].name = QStringLiteral("MACD");
+    chart.SetPaneVisible(1, 1);
+    chart.SetPaneVisible(2, 1);
+    chart.m_nShownDate = kLastDay;
+    chart.m_nDayCount = days;
+    chart.SetProduct(kIntradayCode, true);
+    chart.SetActive(true);
 }
 
 // Keeps a pane's drawings; a loading chart writes over the kept ones from
@@ -83,15 +91,7 @@ struct IntradayCharts {
         settings.uptrendOneDay = false;
         SetDataSettingsForTesting(settings);
         SetMarketServerTime(kLastDay + 3 * 86400);
-        RegisterExtFunctions();
-        formula::RegisterBarStoreFormulas();
-        AddIntradayFormula("VOL", "VOLS:VOL,VOLSTICK;MA1:MA(VOL,5);MA2:MA(VOL,10);");
-        AddIntradayFormula("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;");
-        AddIntradayFormula("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9)+0.0001)*100;K:SMA(RSV,3,1);"
-                                  "D:SMA(K,3,1);J:3*K-2*D;");
-        AddIntradayFormula("RSI", "LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),6,1)/(SMA(ABS(CLOSE-LC),6,1)+0.0001)*100;");
-        AddIntradayFormula("MA", "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);", true);
-        AddIntradayFormula("BOLL", "MID:MA(CLOSE,20);UPPER:MID+2*STD(CLOSE,20);LOWER:MID-2*STD(CLOSE,20);", true);
+        time_sharing_fixture::InstallFormulas();
         GetData()->Dict().SetSymbols(kline_records::Symbols(kIntradayCode, 1));
         uint8_t opening[SessionOpenRecord::kSize] = {};
         std::memcpy(opening, &kIntradayCode, 4);
@@ -152,14 +152,7 @@ struct IntradayCharts {
     void Setup(CFenShiWnd& chart, int days)
     {
         host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, 1200, 600));
-        chart.m_subIndicators[0].name = QStringLiteral("VOL");
-        chart.m_subIndicators[1].name = QStringLiteral("MACD");
-        chart.SetPaneVisible(1, 1);
-        chart.SetPaneVisible(2, 1);
-        chart.m_nShownDate = kLastDay;
-        chart.m_nDayCount = days;
-        chart.SetProduct(kIntradayCode, true);
-        chart.SetActive(true);
+        ShowDaysWithVolAndMacd(chart, days);
     }
 };
 
@@ -236,5 +229,67 @@ void BM_SaveAndLoadStateFiftyDrawings(benchmark::State& state)
     state.SetLabel("budget 20 us");
 }
 BENCHMARK(BM_SaveAndLoadStateFiftyDrawings)->Unit(benchmark::kMicrosecond);
+
+// A chart alone on its shown host, as the view shows it.
+struct RepaintChart {
+    static constexpr int kWidth = 1332;
+    static constexpr int kHeight = 700;
+    CFenShiWnd chart;  // outlives the host
+    CVirtualScreen host;
+
+    explicit RepaintChart(int days)
+    {
+        SharedIntradayCharts();  // the product, its days and the formulas
+        CFenShiWnd::ResetGlobalSnapshot();  // not the other charts' formulas
+        host.resize(kWidth, kHeight);
+        for (int layer = 0; layer < 3; ++layer)
+            host.CreateLayer(layer);
+        host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, kWidth, kHeight));
+        ShowDaysWithVolAndMacd(chart, days);
+        chart.SetIndicator(QStringLiteral("MA"));
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.show();
+        QCoreApplication::sendPostedEvents(&host, QEvent::UpdateRequest);
+    }
+};
+
+RepaintChart& SharedRepaintChart(int days)
+{
+    static RepaintChart* charts[2] = {nullptr, nullptr};
+    RepaintChart*& c = charts[days == 1 ? 0 : 1];
+    if (!c) {
+        c = new RepaintChart(days);
+        RepaintChart* owned = c;
+        AtBenchmarkEnd([owned] { delete owned; });
+    }
+    return *c;
+}
+
+void RunFullRepaint(benchmark::State& state, int days, const char* budget)
+{
+    RepaintChart& c = SharedRepaintChart(days);
+    CFenShiWnd& chart = c.chart;
+    if (chart.m_nDaysLoaded != days || chart.m_shownPoints.size() < size_t(days) * 1400 ||
+        chart.m_subIndicators[1].LineCount() != 3 || chart.m_mainIndicators.size() != 1 ||
+        chart.m_mainIndicators[0]->LineCount() != 3) {
+        state.SkipWithError(("the chart does not show its days with MA, VOL and MACD: " +
+                             std::to_string(chart.m_nDaysLoaded) + " days, " + std::to_string(chart.m_shownPoints.size()) +
+                             " minutes, " + std::to_string(chart.m_mainIndicators.size()) + " price-pane formulas")
+                                .c_str());
+        return;
+    }
+    for (auto _ : state) {
+        c.host.InvalidateVirtualWnd(0, &chart);  // and every layer above
+        QCoreApplication::sendPostedEvents(&c.host, QEvent::UpdateRequest);
+    }
+    state.counters["minutes"] = double(chart.m_shownPoints.size());
+    state.SetLabel(budget);
+}
+
+void BM_FullRepaintOneDay(benchmark::State& state) { RunFullRepaint(state, 1, "budget 3 ms"); }
+BENCHMARK(BM_FullRepaintOneDay)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaintSixDays(benchmark::State& state) { RunFullRepaint(state, 6, "budget 8 ms"); }
+BENCHMARK(BM_FullRepaintSixDays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -62,29 +62,6 @@ void CFenShiWnd::OnSize(int width, int height)
     }
 }
 
-void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
-{
-    if (!dc)
-        return;
-    switch (layer) {
-    case 0:
-        dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, m_nHeight), GetConfig()->m_colors[0]);
-        break;
-    case 1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->Draw(dc);
-        break;
-    case -1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->DrawSelection(dc);
-        break;
-    default:
-        break;
-    }
-}
-
 void CFenShiWnd::OnTimer(uint32_t localId)
 {
     if (localId == kRefreshTimer)

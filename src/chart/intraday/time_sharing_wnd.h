@@ -6,17 +6,23 @@
 // the scale, the running average and each pane's value range, and offers
 // the drawing managers its coordinates. UI thread only.
 
+#include "app/config/config.h"
 #include "chart/intraday/chart_pane_stack.h"
 #include "chart/intraday/intraday_minutes.h"
+#include "chart/intraday/time_sharing_paint_rules.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/chart_view_panes.h"
+#include "chart/kline/kline_paint_style.h"
 #include "data/quote_store.h"
 #include "data/trend_store.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -113,6 +119,29 @@ public:
     ChartIndicator* HitMainTitle(int x, int y) const;
     bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
 
+    // --- painting (layer 0 steps in their order) ---
+    void PaintBackground(paint::Dc* dc);
+    void PaintTimeAxis(paint::Dc* dc);
+    void PaintPriceGrid(paint::Dc* dc);
+    void PaintLastPriceLine(paint::Dc* dc);
+    void PaintPriceLines(paint::Dc* dc);
+    void PaintBidAskTags(paint::Dc* dc);
+    // One formula's outputs on one pane (the price pane or its sub-pane).
+    void PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indicator, int pane);
+    void PaintSubPaneGrid(paint::Dc* dc, int pane);
+    // Selection marks (layer 0) and the layer-2 steps: the pane titles, the
+    // cursor's labels, cross lines and info box.
+    void PaintSelectionMarks(paint::Dc* dc);
+    void PaintPriceTitle(paint::Dc* dc);
+    void PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane);
+    void PaintCursorLabels(paint::Dc* dc);
+    void PaintCrossLines(paint::Dc* dc);
+    void PaintCursorInfo(paint::Dc* dc);
+    // The fonts of the configuration's records 0 (titles, cursor info) and
+    // 1 (axis labels, price tags), made again only when a record changes.
+    const QFont& TitleFont() { return m_titleFont.Get(0); }
+    const QFont& AxisFont() { return m_axisFont.Get(1); }
+
     // --- state snapshot and settings ---
     int GetStateSize(bool withDrawings) const override;
     // toDefault: into the process-wide snapshot (no drawings), returns
@@ -182,6 +211,20 @@ private:
     ChartPaneColumns Columns() const;
 
     bool HasShownDays() const { return m_bHasProduct && m_nDaysLoaded > 0; }
+    // Painting: the row of a value on a pane (bounded, never NaN), whether
+    // the last paint's clip reaches a rectangle, the minutes it reaches.
+    int RowOf(double value, int pane) const;
+    int XOf(int minute) const;
+    // What RowOf and XOf read, taken once per layer-0 paint.
+    void PreparePaint();
+    bool ClipReaches(const paint::Rect& rect) const;
+    time_sharing_paint::MinuteSpan ClipMinutes() const;
+    void DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis);
+    void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align);
+    void DrawPlainLine(paint::Dc* dc, const IndicatorLine& line, int pane, int first, int end);
+    void DrawStickBoxes(paint::Dc* dc, const IndicatorLine& line, int pane, int first, int end);
+    void DrawSticks(paint::Dc* dc, const double* values, int pane, int first, int end, bool twoColours);
+    bool LineHiddenByTitle(int pane, int titleIndex) const;
     void RemoveMainAt(size_t index);
     void ClearMainIndicators();
     void SelectFirstVisibleSubPane();
@@ -191,4 +234,29 @@ private:
     void ApplyMainFormulaRecord(const QString& name);
     void ApplyDrawingRecord(const chart_state::DrawnObjectRecord& record);
     void WriteGlobalSnapshot();
+
+    // A configuration font kept while its record stays the same.
+    struct KeptFont {
+        LogFontRecord record;
+        QFont font;
+        bool made = false;
+        const QFont& Get(int slot);
+    };
+    KeptFont m_titleFont;
+    KeptFont m_axisFont;
+    kline_paint::TextExtentCache m_textExtents;
+    std::vector<QPoint> m_polyline;  // reused by every curve
+    QRect m_paintClip;               // the painter's clip of the step running
+    // Each pane's value-to-row mapping as PriceToY computes it, and the x of
+    // the minutes the clip reaches, for the paint running.
+    struct PaneRows {
+        double bottom = 0.0;
+        double span = 0.0;
+        double minValue = 0.0;
+        double range = 0.0;
+        bool flat = true;
+    };
+    PaneRows m_paneRows[kPaneCount];
+    std::vector<int> m_minuteX;
+    int m_minuteXFirst = 0;
 };

@@ -184,7 +184,7 @@ void CFenShiWnd::ComputeIndicator(ChartIndicator& indicator)
 
 void CFenShiWnd::RecomputeSubPaneFormulas()
 {
-    if (m_nDaysLoaded <= 0)
+    if (!m_bActive || m_nDaysLoaded <= 0)
         return;
     for (int i = 1; i < kPaneCount; ++i)
         if (m_stack[i].visible)

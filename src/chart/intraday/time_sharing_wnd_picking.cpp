@@ -24,9 +24,7 @@ bool CFenShiWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, 
     if (!ChartPaneStack::IsPane(pane))
         return false;
     const int shown = int(m_shownPoints.size());
-    auto xOf = [&](int m) {
-        return kline_geometry::RoundFloat(float(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute));
-    };
+    auto xOf = [&](int m) { return time_sharing_paint::MinuteX(m, m_dPixelsPerMinute); };
     auto yOf = [&](double v) { return kline_geometry::RoundFloat(float(PriceToY(float(v), pane))); };
     const bool volumeBars = indicator.name == QLatin1String("VOL") || indicator.name == QLatin1String("AMOUNT");
 

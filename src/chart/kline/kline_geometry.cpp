@@ -296,20 +296,6 @@ int RoundFloatInclusive(float value)
     return static_cast<int>(SnapWhole(std::clamp(v, -2e9, 2e9), frac, snapped));
 }
 
-int RoundFloat(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    const float x = std::clamp(value, -2e9f, 2e9f);
-    const float t = std::trunc(x);
-    const float f = x - t;
-    if (f - 1.0f > -0.01f && f - 1.0f < 0.01f)
-        return static_cast<int>(t) + 1;
-    if (f + 1.0f > -0.01f && f + 1.0f < 0.01f)
-        return static_cast<int>(t) - 1;
-    return static_cast<int>(t);
-}
-
 float RoundToDigitsDir(float value, int digits, int mode, float tolerance)
 {
     if (!std::isfinite(value))

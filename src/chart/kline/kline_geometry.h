@@ -103,7 +103,21 @@ int RoundFloatInclusive(float value);
 // The intraday charts' pixel snapping: the value truncated toward zero, moved
 // to the next whole number away from zero only when it lies strictly within
 // 0.01 of it (2.995 gives 3, 2.5 gives 2). NaN gives 0; huge values saturate.
-int RoundFloat(float value);
+// Inline: the charts call it for every point they draw.
+inline int RoundFloat(float value)
+{
+    if (value != value)
+        return 0;
+    const float x = value < -2e9f ? -2e9f : value > 2e9f ? 2e9f : value;
+    // The conversion truncates toward zero, as trunc does, within the clamp.
+    const int t = static_cast<int>(x);
+    const float f = x - static_cast<float>(t);
+    if (f - 1.0f > -0.01f && f - 1.0f < 0.01f)
+        return t + 1;
+    if (f + 1.0f > -0.01f && f + 1.0f < 0.01f)
+        return t - 1;
+    return t;
+}
 // `value` to `digits` decimals: mode 0 toward zero, 1 up, -1 down; a
 // remainder within `tolerance` of a whole unit of the last decimal counts as
 // that unit (the time-sharing chart 0.02, the tick chart 0.01). Single

@@ -4,6 +4,7 @@
 #include "chart/kline/kline_wnd.h"
 
 #include "app/config/config.h"
+#include "chart/kline/chart_colour_roles.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "formula/records/formular_content.h"
@@ -237,7 +238,7 @@ bool CKLineWnd::PlaceBidAskBox(float price, bool above, const QFont& font, paint
 
 void CKLineWnd::DrawLabelBox(paint::Dc* dc, const paint::Rect& box, const QString& text)
 {
-    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, SkinColour(0x47CB7B, 0x249D43)});
+    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::TagFrame)});
     const COLORREF fill = GetConfig()->OptionColor(8);
     paint::RoundRect(*dc, box, 2, 2, fill);
     const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, 0xFFFFFF));

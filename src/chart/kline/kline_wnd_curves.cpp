@@ -9,6 +9,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "chart/kline/chart_colour_roles.h"
 #include "chart/kline/kline_line_drawer.h"
 #include "data/price_format.h"
 #include "platform/paint/dc_shapes.h"
@@ -90,7 +91,7 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
     const int mode = GetUserUsageHabit()->m_nUpDownColorMode;
     const COLORREF rise = colours->GetUpColor(mode);
     const COLORREF fall = colours->GetDownColor(mode);
-    const COLORREF flat = SkinColour(0xD7D1C7, 0x333333);
+    const COLORREF flat = ChartRoleColour(ChartColourRole::Flat);
     const int first = m_buffer.windowStart;
     const int end = first + m_buffer.count;
     const int w = m_nBarWidth;

@@ -8,6 +8,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "chart/kline/chart_colour_roles.h"
 #include "chart/kline/kline_view_links.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -376,7 +377,7 @@ void CKLineWnd::DrawIndicatorSelection(paint::Dc* dc)
     if (!m_pPickedIndicator || m_nPickedPane < 0 || m_nPickedPane >= kPaneCount ||
         !m_panes[size_t(m_nPickedPane)].visible || !HasProductBars())
         return;
-    const COLORREF colour = SkinColour(0xFFFFFF, 0x1A1A1A);
+    const COLORREF colour = ChartRoleColour(ChartColourRole::SelectionMark);
     const int step = (m_buffer.count + 9) / 10;
     const int first = m_buffer.windowStart;
     const int end = first + m_buffer.count;

@@ -6,6 +6,7 @@
 
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
+#include "chart/kline/chart_colour_roles.h"
 #include "chart/kline/kline_view_links.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
@@ -107,7 +108,7 @@ void CKLineWnd::DrawCrossCursor(paint::Dc* dc)
     int pane = -1;
     if (!m_bHasProduct || !HasBars() || !m_bPointerInside || !m_bCrossCursor || !CursorInPlot(pane))
         return;
-    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, SkinColour(0xFFFFFF, 0x808080)});
+    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::CrossLines)});
     dc->MoveTo(GetLeftMargin(), m_nCursorY);
     dc->LineTo(GetPlotRight() - 1, m_nCursorY);
     dc->MoveTo(m_nCursorX, GetPaneTop(0));
@@ -209,8 +210,8 @@ void CKLineWnd::DrawInfoBoxAt(paint::Dc* dc)
     const QPoint origin = GetInfoBoxOrigin(m_nInfoBoxMode);
     const int count = int(m_cursorInfo.size());
     const paint::Rect box(origin.x(), origin.y(), origin.x() + kInfoBoxWidth, origin.y() + h * count);
-    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, SkinColour(0x2F2F2F, 0xCCC6BB)});
-    dc->SelectBrush(SkinColour(0x141414, 0xFDFCFB));
+    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::InfoFrame)});
+    dc->SelectBrush(ChartRoleColour(ChartColourRole::InfoFill));
     dc->Rectangle(box);
     const COLORREF oldText = dc->GetTextColor();
     for (int i = 0; i < count; ++i) {

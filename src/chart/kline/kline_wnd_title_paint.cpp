@@ -6,6 +6,7 @@
 
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
+#include "chart/kline/chart_colour_roles.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "formula/records/formular_content.h"
@@ -97,7 +98,7 @@ void CKLineWnd::DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, c
     const TitleItem& name = items.front();
     if (name.withImages && name.hot)
         pictures.frame[skin].DrawPng(dc, name.rect, 0);
-    dc->SetTextColor(SkinColour(0xFFFFFF, 0x000000));
+    dc->SetTextColor(ChartRoleColour(ChartColourRole::TitleText));
     dc->DrawText(name.text, name.rect, kTitleTextFormat);
     for (size_t i = 1; i < items.size(); ++i) {
         const TitleItem& item = items[i];
@@ -126,7 +127,7 @@ void CKLineWnd::DrawMainTitle(paint::Dc* dc)
     LoadResources();
     const QFont font = ChartTextFont();
     const TitleDcScope scope(dc, font);
-    const COLORREF plain = SkinColour(0xFFFFFF, 0x000000);
+    const COLORREF plain = ChartRoleColour(ChartColourRole::TitleText);
     const int top = GetPaneTop(0);
     const int left = GetLeftMargin();
     const QString style = ChartStyleTitle(m_nChartStyle);

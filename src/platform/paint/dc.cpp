@@ -59,6 +59,17 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     if (from == to)
         return;
     const QColor color = platform::ToQColor(pen_.color);
+    if (antialias_ && pen_.width <= 1 && pen_.style == PenStyle::Solid) {
+        QPen pen(color, 1.0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter_->save();
+        painter_->setRenderHint(QPainter::Antialiasing, true);
+        painter_->setOpacity(1.0);
+        painter_->setPen(pen);
+        painter_->drawLine(QPointF(from.x() + 0.5, from.y() + 0.5), QPointF(to.x() + 0.5, to.y() + 0.5));
+        painter_->restore();
+        return;
+    }
     if (pen_.width <= 1 && pen_.style == PenStyle::Solid) {
         // Straight lines as rectangles, others with Bresenham: every pixel
         // from the start up to, not including, the end.
@@ -354,6 +365,8 @@ void Dc::RestoreClip()
     else
         painter_->setClipping(false);
 }
+
+bool Dc::SetAntialias(bool on) { return std::exchange(antialias_, on); }
 
 int Dc::SetROP2(int rop)
 {

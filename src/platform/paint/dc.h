@@ -129,6 +129,12 @@ public:
     // the pixels.
     int SetROP2(int rop);
     int GetROP2() const { return rop2_; }
+    // Anti-aliased one-pixel lines: while on, a solid pen of width 1 draws
+    // each segment smoothed between the centres of its end pixels (both
+    // ends included), in full opacity; everything else stays aliased.
+    // Returns the previous setting.
+    bool SetAntialias(bool on);
+    bool GetAntialias() const { return antialias_; }
     // Filled polygon: interior with the brush, outline with the pen.
     void Polygon(const QPoint* points, int count);
     // Exclusive-or copy of src's (sx, sy, w, h) onto (x, y) (SRCINVERT).
@@ -151,11 +157,25 @@ private:
     bool hasBrush_ = true;
     QPoint pos_;
     int rop2_ = R2_COPYPEN;
+    bool antialias_ = false;
     struct SavedClip {
         bool enabled;
         QRegion region;
     };
     std::vector<SavedClip> clips_;
+};
+
+// Anti-aliased lines on a Dc for one scope, the previous setting restored.
+class ScopedAntialias {
+public:
+    ScopedAntialias(Dc& dc, bool on) : dc_(dc), previous_(dc.SetAntialias(on)) {}
+    ~ScopedAntialias() { dc_.SetAntialias(previous_); }
+    ScopedAntialias(const ScopedAntialias&) = delete;
+    ScopedAntialias& operator=(const ScopedAntialias&) = delete;
+
+private:
+    Dc& dc_;
+    bool previous_;
 };
 
 }  // namespace paint

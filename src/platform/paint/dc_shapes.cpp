@@ -96,7 +96,7 @@ void Polyline(Dc& dc, const QPoint* points, int count)
     const Pen& pen = dc.GetPen();
     if (!painter || !points || count < 2 || pen.style == PenStyle::Null)
         return;
-    if (pen.width > 1 || pen.style != PenStyle::Solid) {
+    if (pen.width > 1 || pen.style != PenStyle::Solid || dc.GetAntialias()) {
         const QPoint kept = dc.MoveTo(points[0].x(), points[0].y());
         for (int i = 1; i < count; ++i)
             dc.LineTo(points[i].x(), points[i].y());
@@ -177,6 +177,20 @@ void Arc(Dc& dc, const Rect& r, QPoint start, QPoint end)
     painter->setBrush(Qt::NoBrush);
     painter->drawArc(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), int(std::lround(a0 * 16)),
                      int(std::lround(span * 16)));
+    painter->restore();
+}
+
+void Ellipse(Dc& dc, const Rect& r)
+{
+    QPainter* painter = dc.painter();
+    const Pen& pen = dc.GetPen();
+    if (!painter || r.IsEmpty() || pen.style == PenStyle::Null)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(platform::ToQColor(pen.color), pen.width <= 1 ? 0 : pen.width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
     painter->restore();
 }
 

@@ -18,8 +18,9 @@ namespace paint {
 void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to);
 
 // Connected segments in the pen, aliased; the last point's pixel is left
-// out, as in a LineTo chain. One pixel call for a 1-pixel solid pen. The
-// current position is kept.
+// out, as in a LineTo chain. One pixel call for a 1-pixel solid pen; with
+// the Dc's anti-aliasing on, segment by segment smoothed. The current
+// position is kept.
 void Polyline(Dc& dc, const QPoint* points, int count);
 
 // A rectangle with corners rounded by an ellipse of cornerW x cornerH:
@@ -31,5 +32,9 @@ void RoundRect(Dc& dc, const Rect& rect, int cornerW, int cornerH, std::optional
 // `start` to the ray through `end` (both from the centre); the same two
 // points give the whole ellipse.
 void Arc(Dc& dc, const Rect& rect, QPoint start, QPoint end);
+
+// The outline of the ellipse bounded by rect (right and bottom edges
+// excluded) in the pen, aliased; the interior is left alone.
+void Ellipse(Dc& dc, const Rect& rect);
 
 }  // namespace paint

@@ -1,4 +1,9 @@
 // intraday-probe: the intraday panes in an offscreen host.
+//   intraday-probe --dealer DIR fenshi CODE [--out FILE]
+// binds the stores to the demo dealer of a folder, shows the product in the
+// time-sharing chart with VOL and MACD, waits for the day's minutes (notice
+// 8) and prints "fenshi CODE: N minutes, range LOW..HIGH" (the lowest and
+// highest price shown); --out saves the chart as a picture.
 //   intraday-probe --dealer DIR ticklist CODE [--out FILE]
 // binds the stores to the demo dealer of a folder, shows the product in the
 // small and the full tick list, waits for its ticks (notice 10) and prints
@@ -13,18 +18,25 @@
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
+#include "chart/intraday/tools/time_sharing_fixture.h"
+#include "chart/intraday/tools/time_sharing_gallery.h"
+#include "data/price_format.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "platform/notice_codes.h"
+#include "ui/controls/indicator_table.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,15 +49,44 @@ int Fail(const QString& why)
 }
 
 const char kUsage[] =
-    "usage: intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
+    "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
     "       intraday-probe gallery --out DIR";
 
-constexpr int kSmallListWidth = 300;
-constexpr int kFullListWidth = 1000;
-constexpr int kListHeight = 560;
+// The store session bound to the dealer folder and the product of a code.
+bool OpenProduct(headless::StoreSession& session, const QString& dealer, const QString& code, SymbolInfo& product,
+                 QString& error)
+{
+    if (!session.Open(dealer, error))
+        return false;
+    if (headless::FindProduct(code, product))
+        return true;
+    error = QStringLiteral("no product %1 in the dictionary").arg(code);
+    return false;
+}
 
-bool SaveHost(CVirtualScreen& host, const QString& out)
+// Hands every notice about the product to `update` until `done` (told
+// whether a notice of `receivedCode` came) or 30 seconds.
+void FollowProductNotices(headless::NoticeLog& log, int32_t codeId, int receivedCode,
+                          const std::function<void()>& update, const std::function<bool(bool)>& done)
+{
+    bool received = false;
+    headless::StoreSession::RunUntil(
+        [&] {
+            for (const headless::NoticeLog::Notice& notice : log.Take()) {
+                if (notice.lParam != codeId && notice.lParam != -1)
+                    continue;
+                received = received || notice.code == receivedCode;
+                update();
+            }
+            return done(received);
+        },
+        30000);
+}
+
+// The host's picture, as shown; false when it cannot be written.
+bool SavePicture(CVirtualScreen& host, const QString& out)
 {
     host.setAttribute(Qt::WA_DontShowOnScreen);
     host.show();
@@ -53,24 +94,17 @@ bool SaveHost(CVirtualScreen& host, const QString& out)
     return host.grab().save(out);
 }
 
-// The stores bound to the dealer and the product found in its dictionary;
-// 0, or the exit code of the failure.
-int OpenProduct(const QString& dealer, const QString& code, headless::StoreSession& session, SymbolInfo& product)
-{
-    QString error;
-    if (!session.Open(dealer, error))
-        return Fail(error);
-    if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
-    return 0;
-}
+constexpr int kSmallListWidth = 300;
+constexpr int kFullListWidth = 1000;
+constexpr int kListHeight = 560;
 
 int RunTickList(const QString& dealer, const QString& code, const QString& out)
 {
     headless::StoreSession session;
+    QString error;
     SymbolInfo product;
-    if (const int failed = OpenProduct(dealer, code, session, product))
-        return failed;
+    if (!OpenProduct(session, dealer, code, product, error))
+        return Fail(error);
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -92,28 +126,23 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     // The history server answers in blocks: done a second after the last one.
     QElapsedTimer quiet;
     quiet.start();
-    bool received = false;
-    headless::StoreSession::RunUntil(
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TicksReceived,
         [&] {
-            for (const headless::NoticeLog::Notice& notice : log.Take()) {
-                if (notice.lParam != product.codeId && notice.lParam != -1)
-                    continue;
-                if (notice.code == platform::notice::TicksReceived)
-                    received = true;
-                small->UpdateData(product.codeId, false);
-                full->UpdateData(product.codeId, false);
-                quiet.restart();
-            }
-            return received && full->m_ticks.count > 0 && small->m_ticks.count > 0 && quiet.elapsed() > 1000;
+            small->UpdateData(product.codeId, false);
+            full->UpdateData(product.codeId, false);
+            quiet.restart();
         },
-        30000);
+        [&](bool received) {
+            return received && full->m_ticks.count > 0 && small->m_ticks.count > 0 && quiet.elapsed() > 1000;
+        });
     GetData()->DetailData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (full->m_ticks.count <= 0)
         return Fail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
-    if (!out.isEmpty() && !SaveHost(*host, out))
+    if (!out.isEmpty() && !SavePicture(*host, out))
         return Fail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
@@ -126,9 +155,10 @@ constexpr int kSidePanelHeight = 700;
 int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
 {
     headless::StoreSession session;
+    QString error;
     SymbolInfo product;
-    if (const int failed = OpenProduct(dealer, code, session, product))
-        return failed;
+    if (!OpenProduct(session, dealer, code, product, error))
+        return Fail(error);
 
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     auto host = std::make_unique<CVirtualScreen>();
@@ -145,18 +175,16 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
         return side.depth->m_quote.valid && side.market->m_quote.valid &&
                !side.depth->m_buyButtons[0].m_strText.isEmpty() && side.market->m_fields.size() > 0;
     };
-    headless::StoreSession::RunUntil(
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TicksReceived,
         [&] {
-            for (const headless::NoticeLog::Notice& notice : log.Take()) {
-                if (notice.lParam != product.codeId && notice.lParam != -1)
-                    continue;
-                side.depth->UpdateData(product.codeId, false);
-                side.market->UpdateData(product.codeId, false);
-                side.list->UpdateData(product.codeId, false);
-            }
-            return shown() && side.depth->m_quote.F(quote_record::kLast) > 0 && side.list->m_ticks.count > 0;
+            side.depth->UpdateData(product.codeId, false);
+            side.market->UpdateData(product.codeId, false);
+            side.list->UpdateData(product.codeId, false);
         },
-        30000);
+        [&](bool) {
+            return shown() && side.depth->m_quote.F(quote_record::kLast) > 0 && side.list->m_ticks.count > 0;
+        });
     GetData()->MarketData().RemoveObserver(&log);
     GetData()->DetailData().RemoveObserver(&log);
     if (!shown())
@@ -164,7 +192,60 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     std::printf("sidepanel %s: bid %s ask %s last %s\n", qPrintable(product.code),
                 qPrintable(side.depth->m_buyButtons[0].m_strText), qPrintable(side.depth->m_sellButtons[0].m_strText),
                 qPrintable(side.market->m_fields.front().value));
-    if (!out.isEmpty() && !SaveHost(*host, out))
+    if (!out.isEmpty() && !SavePicture(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
+    host.reset();
+    session.Unbind();
+    return 0;
+}
+
+constexpr int kChartWidth = 1332;
+constexpr int kChartHeight = 700;
+
+int RunTimeSharing(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    QString error;
+    SymbolInfo product;
+    if (!OpenProduct(session, dealer, code, product, error))
+        return Fail(error);
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
+    // The sub-panes' formulas, where the formula list lacks them.
+    time_sharing_fixture::InstallFormulas();
+
+    auto chart = std::make_unique<CFenShiWnd>();  // outlives its host
+    auto host = std::make_unique<CVirtualScreen>();
+    host->resize(kChartWidth, kChartHeight);
+    for (int layer = 0; layer < 3; ++layer)
+        host->CreateLayer(layer);
+    host->AddVirtualWnd(chart.get(), nullptr, true, paint::Rect(0, 0, kChartWidth, kChartHeight));
+    chart->m_subIndicators[0].name = QStringLiteral("VOL");
+    chart->m_subIndicators[1].name = QStringLiteral("MACD");
+    chart->SetPaneVisible(1, 1);
+    chart->SetPaneVisible(2, 1);
+    headless::NoticeLog log;
+    GetData()->UptrendData().AddObserver(&log);
+    GetData()->MarketData().AddObserver(&log);
+    chart->SetActive(true);
+    chart->SetProduct(product.codeId, true);  // asks for the day
+
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TrendReceived, [&] { chart->UpdateData(product.codeId, false); },
+        [&](bool received) { return received && chart->m_nDaysLoaded > 0; });
+    GetData()->UptrendData().RemoveObserver(&log);
+    GetData()->MarketData().RemoveObserver(&log);
+    if (chart->m_nDaysLoaded <= 0 || chart->m_shownPoints.empty())
+        return Fail(QStringLiteral("no minutes of %1").arg(product.code));
+    float low = chart->m_shownPoints.front()->price;
+    float high = low;
+    for (const UptrendItem* point : chart->m_shownPoints) {
+        low = std::min(low, point->price);
+        high = std::max(high, point->price);
+    }
+    std::printf("fenshi %s: %zu minutes, range %s..%s\n", qPrintable(product.code), chart->m_shownPoints.size(),
+                qPrintable(FormatPrice(low, chart->m_nDigits, true)),
+                qPrintable(FormatPrice(high, chart->m_nDigits, true)));
+    if (!out.isEmpty() && !SavePicture(*host, out))
         return Fail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
@@ -173,8 +254,11 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
 
 int Run(const QStringList& args)
 {
-    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
-        return RunTickListGallery(args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out")) {
+        const int ticks = RunTickListGallery(args[3]);
+        const int charts = RunTimeSharingGallery(args[3]);
+        return ticks != 0 ? ticks : charts;
+    }
     QString dealer, out;
     QStringList rest;
     for (int i = 1; i < args.size(); ++i) {
@@ -187,6 +271,8 @@ int Run(const QStringList& args)
     }
     if (dealer.isEmpty() || rest.size() != 2)
         return Fail(QString::fromLatin1(kUsage));
+    if (rest[0] == QLatin1String("fenshi"))
+        return RunTimeSharing(dealer, rest[1], out);
     if (rest[0] == QLatin1String("ticklist"))
         return RunTickList(dealer, rest[1], out);
     if (rest[0] == QLatin1String("sidepanel"))

@@ -1,4 +1,5 @@
 #include "platform/paint/dc.h"
+#include "platform/paint/dc_shapes.h"
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 #include "platform/paint/memory_dc.h"
@@ -62,6 +63,54 @@ TEST(PaintDc, LinesExcludeTheirEndPixel)
         EXPECT_EQ(img.pixel(c.lastIn), kRed) << c.lastIn.x() << "," << c.lastIn.y();
         EXPECT_EQ(img.pixel(c.endOut), kWhite) << c.endOut.x() << "," << c.endOut.y();
     }
+}
+
+TEST(PaintDc, AntialiasingSmoothsOneScopesSolidLinesOnlyAndEllipsesStayOutlines)
+{
+    const auto mixed = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) != kWhite && img.pixel(x, y) != kRed ? 1 : 0;
+        return n;
+    };
+    const QPoint polyline[] = {{1, 1}, {14, 6}, {2, 12}};
+    for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(smooth);
+        QImage img = Canvas(16, 16);
+        {
+            Dc dc(&img);
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+            {
+                const ScopedAntialias scope(dc, smooth);
+                Polyline(dc, polyline, 3);
+                EXPECT_EQ(dc.GetAntialias(), smooth);
+            }
+            EXPECT_FALSE(dc.GetAntialias());
+        }
+        EXPECT_EQ(mixed(img) > 0, smooth);
+        EXPECT_EQ(Ink(img), QRect(1, 1, 14, 12));
+    }
+    // A dotted pen stays aliased while the scope is on.
+    QImage dotted = Canvas(16, 16);
+    {
+        Dc dc(&dotted);
+        const ScopedAntialias scope(dc, true);
+        dc.SelectPen(Pen{PenStyle::Dot, 1, RGB(255, 0, 0)});
+        dc.MoveTo(1, 1);
+        dc.LineTo(14, 9);
+    }
+    EXPECT_EQ(mixed(dotted), 0);
+
+    QImage ring = Canvas(16, 16);
+    {
+        Dc dc(&ring);
+        dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(0, 0, 255)});
+        Ellipse(dc, Rect(2, 2, 12, 12));
+    }
+    EXPECT_EQ(Ink(ring), QRect(2, 2, 10, 10));
+    EXPECT_EQ(ring.pixel(7, 2), kBlue);
+    EXPECT_EQ(ring.pixel(7, 7), kWhite);
 }
 
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)

@@ -1,0 +1,379 @@
+// CFenShiWnd: the paint dispatch and the price pane on layer 0: the
+// background, the time axis with the vertical grid of every pane, the price
+// grid with its price and percentage labels, the price and average lines,
+// the dotted last, ask and bid lines and their tags. Every step reads the
+// painter's clip and draws only the minutes and labels that can reach it,
+// so a partial repaint gives the pixels of a full one.
+#include "chart/intraday/time_sharing_wnd.h"
+
+#include "app/color/color_manager.h"
+#include "app/common/common_helpers.h"
+#include "app/config/user_usage_habit.h"
+#include "chart/kline/chart_colour_roles.h"
+#include "chart/kline/kline_geometry.h"
+#include "data/price_format.h"
+#include "data/server_clock.h"
+#include "platform/paint/dc_shapes.h"
+#include "ui/controls/log_font.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace time_sharing_paint;
+
+namespace {
+
+// Rows far outside the chart are cut this far beyond it, so a segment walks
+// a bounded number of pixels.
+constexpr int kRowMargin = 256;
+constexpr COLORREF kPrevCloseRowColour = 0x474747;
+
+bool Usable(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
+
+// A quote price that shows: present and not zero at four decimals.
+bool ShownQuotePrice(float v)
+{
+    return Usable(v) && std::fabs(RoundToDigits(4, v) - RoundToDigits(4, 0.0f)) > 1e-5f;
+}
+
+}  // namespace
+
+const QFont& CFenShiWnd::KeptFont::Get(int slot)
+{
+    const LogFontRecord& now = GetConfig()->m_fonts[size_t(slot)];
+    if (!made || std::memcmp(&now, &record, sizeof record) != 0) {
+        record = now;
+        font = FontFromLogFont(now);
+        made = true;
+    }
+    return font;
+}
+
+void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
+{
+    if (!dc || !dc->painter())
+        return;
+    QPainter* painter = dc->painter();
+    m_paintClip = QRect(0, 0, m_nWidth, m_nHeight);
+    if (painter->hasClipping())
+        m_paintClip &= painter->clipBoundingRect().toAlignedRect();
+    switch (layer) {
+    case 0:
+        PreparePaint();
+        PaintBackground(dc);
+        PaintTimeAxis(dc);
+        PaintPriceGrid(dc);
+        PaintLastPriceLine(dc);
+        PaintPriceLines(dc);
+        PaintBidAskTags(dc);
+        for (const auto& main : m_mainIndicators)
+            PaintIndicatorLines(dc, main.get(), 0);
+        for (int pane = 1; pane < kPaneCount; ++pane) {
+            PaintSubPaneGrid(dc, pane);
+            PaintIndicatorLines(dc, &m_subIndicators[pane - 1], pane);
+        }
+        PaintSelectionMarks(dc);
+        break;
+    case 1:
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_stack[i].visible)
+                DrawManager(i)->Draw(dc);
+        break;
+    case 2:
+        PaintPriceTitle(dc);
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            PaintSubPaneTitle(dc, &m_subIndicators[pane - 1], pane);
+        PaintCursorLabels(dc);
+        PaintCrossLines(dc);
+        PaintCursorInfo(dc);
+        break;
+    case -1:
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_stack[i].visible)
+                DrawManager(i)->DrawSelection(dc);
+        break;
+    default:
+        break;
+    }
+}
+
+// The selection marks, the pane titles and everything that follows the
+// cursor come with the chart's cursor and titles.
+void CFenShiWnd::PaintSelectionMarks(paint::Dc*) {}
+void CFenShiWnd::PaintPriceTitle(paint::Dc*) {}
+void CFenShiWnd::PaintSubPaneTitle(paint::Dc*, const ChartIndicator*, int) {}
+void CFenShiWnd::PaintCursorLabels(paint::Dc*) {}
+void CFenShiWnd::PaintCrossLines(paint::Dc*) {}
+void CFenShiWnd::PaintCursorInfo(paint::Dc*) {}
+
+void CFenShiWnd::PreparePaint()
+{
+    for (int i = 0; i < kPaneCount; ++i) {
+        const ChartPane& p = m_stack[i];
+        PaneRows& rows = m_paneRows[i];
+        rows.bottom = GetPlotBottom(i);
+        rows.span = p.height - 19;
+        rows.minValue = p.minValue;
+        rows.range = p.maxValue - p.minValue;
+        rows.flat = !(std::fabs(rows.range) >= 1e-8);
+    }
+    const MinuteSpan span = ClipMinutes();
+    m_minuteXFirst = span.first;
+    m_minuteX.resize(size_t(span.end - span.first));
+    for (int i = span.first; i < span.end; ++i)
+        m_minuteX[size_t(i - span.first)] = MinuteX(i, m_dPixelsPerMinute);
+}
+
+int CFenShiWnd::RowOf(double value, int pane) const
+{
+    // PriceToY's arithmetic, without its look-ups per point.
+    const PaneRows& rows = m_paneRows[pane];
+    const double y = rows.flat ? rows.bottom : rows.bottom - (double(float(value)) - rows.minValue) * rows.span / rows.range;
+    const int row = std::isfinite(y) ? kline_geometry::RoundFloat(float(y)) : int(rows.bottom);
+    return std::clamp(row, -m_nHeight - kRowMargin, 2 * m_nHeight + kRowMargin);
+}
+
+int CFenShiWnd::XOf(int minute) const
+{
+    const size_t i = size_t(minute - m_minuteXFirst);
+    return minute >= m_minuteXFirst && i < m_minuteX.size() ? m_minuteX[i] : MinuteX(minute, m_dPixelsPerMinute);
+}
+
+bool CFenShiWnd::ClipReaches(const paint::Rect& rect) const
+{
+    return !rect.IsEmpty() && m_paintClip.intersects(rect.ToQRect());
+}
+
+MinuteSpan CFenShiWnd::ClipMinutes() const
+{
+    return MinutesReaching(m_paintClip.left(), m_paintClip.right() + 1, m_dPixelsPerMinute,
+                           int(m_shownPoints.size()));
+}
+
+void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis)
+{
+    const QSize size = m_textExtents.Extent(dc->GetFont(), text);
+    const int h = size.height();
+    const int top = y - h / 2;
+    const paint::Rect r =
+        leftAxis ? paint::Rect(0, top, 62, top + h) : paint::Rect(m_nWidth - 62, top, m_nWidth, top + h);
+    if (!ClipReaches(r))
+        return;
+    const uint32_t align = leftAxis ? paint::DT_RIGHT | paint::DT_NOPREFIX : paint::DT_LEFT;
+    // A text that fits its rectangle needs no clip of its own (a costly
+    // one inside the layer's clip region).
+    const uint32_t clip = size.width() <= r.Width() ? paint::DT_NOCLIP : 0;
+    dc->DrawText(text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+}
+
+void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align)
+{
+    if (!ClipReaches(tag))
+        return;
+    const COLORREF fill = GetConfig()->m_colors[20];
+    const paint::Pen oldPen =
+        dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::TagFrame)});
+    paint::RoundRect(*dc, tag, 2, 2, fill);
+    dc->SelectPen(oldPen);
+    // White text on a light fill (the default yellow) would not read.
+    const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, ChartRoleColour(ChartColourRole::TagText)));
+    dc->DrawText(text, tag, align | paint::DT_NOCLIP | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    dc->SetTextColor(oldText);
+}
+
+void CFenShiWnd::PaintBackground(paint::Dc* dc)
+{
+    const QRect r = m_paintClip;
+    dc->FillSolidRect(paint::Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), GetConfig()->m_colors[0]);
+}
+
+void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
+{
+    if (!m_bActive || m_nDaysLoaded == -1 || m_nDaysLoaded == 0)
+        return;
+    std::vector<TimeAxisMark> marks;
+    if (m_nDaysLoaded == 1) {
+        marks = PlanSessionAxis(m_sessions, GetDisplayTimeZone(), m_dPixelsPerMinute);
+    } else {
+        std::vector<AxisDay> days;
+        for (int d = std::min(m_nDaysLoaded, TrendDays::kMaxDays) - 1; d >= 0; --d) {
+            const TrendDay& day = m_days.days[d];
+            AxisDay a;
+            a.points = intraday_minutes::PointsHeld(day);
+            if (day.day != 0) {
+                TimeInfo t;
+                GetTimeFields(int64_t(day.day), t);
+                a.month = t.month;
+                a.day = t.day;
+            }
+            days.push_back(a);
+        }
+        marks = PlanDayAxis(days, m_dPixelsPerMinute);
+    }
+    CConfig* config = GetConfig();
+    const int axisTop = m_stack.TimeAxisTop();
+    // Labels run to the chart's right edge; one as tall as the axis rows
+    // needs no clip of its own.
+    const uint32_t clip = m_textExtents.Extent(AxisFont(), QStringLiteral("00:00")).height() <= 15 ? paint::DT_NOCLIP : 0;
+    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, config->m_colors[2]});
+    const QFont oldFont = dc->SelectFont(AxisFont());
+    const COLORREF oldText = dc->SetTextColor(config->m_colors[3]);
+    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
+    for (const TimeAxisMark& mark : marks) {
+        if (mark.x >= m_paintClip.left() && mark.x <= m_paintClip.right()) {
+            for (int pane = 0; pane < kPaneCount; ++pane) {
+                if (!m_stack[pane].visible)
+                    continue;
+                const int top = pane == 0 ? GetPlotTop(0) : m_stack.Origin(pane) + ChartPaneStack::kTitleRows;
+                dc->MoveTo(mark.x, top);
+                dc->LineTo(mark.x, GetPlotBottom(pane));
+            }
+        }
+        const paint::Rect label(mark.x, axisTop, m_nWidth, axisTop + 15);
+        if (!mark.label.isEmpty() && ClipReaches(label))
+            dc->DrawText(mark.label, label, paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    }
+    dc->SetBkMode(oldMode);
+    dc->SetTextColor(oldText);
+    dc->SelectFont(oldFont);
+    dc->SelectPen(oldPen);
+}
+
+void CFenShiWnd::PaintPriceGrid(paint::Dc* dc)
+{
+    const int d = GetPaneDigits(0);
+    if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || !HasPriceGrid(m_fPrevClose, d))
+        return;
+    CConfig* config = GetConfig();
+    const int mode = GetUserUsageHabit()->m_nUpDownColorMode;
+    const COLORREF tones[3] = {GetColorManager()->GetDownColor(mode), ChartRoleColour(ChartColourRole::Flat),
+                               GetColorManager()->GetUpColor(mode)};
+    const paint::Pen grid{paint::PenStyle::Solid, 1, config->m_colors[2]};
+    const paint::Pen prevClose{paint::PenStyle::Solid, 1, kPrevCloseRowColour};
+    const paint::Pen oldPen = dc->SelectPen(grid);
+    const QFont oldFont = dc->SelectFont(AxisFont());
+    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
+    const COLORREF oldText = dc->GetTextColor();
+    const ChartPane& pane = m_stack[0];
+    for (const PriceGridRow& row : PlanPriceGrid(m_fPrevClose, pane.minValue, pane.maxValue, d)) {
+        const int y = RowOf(row.value, 0);
+        if (y >= m_paintClip.top() && y <= m_paintClip.bottom()) {
+            dc->SelectPen(row.tone == 0 ? prevClose : grid);
+            dc->MoveTo(intraday_minutes::kPlotLeft, y);
+            dc->LineTo(m_nWidth - intraday_minutes::kPlotLeft - 1, y);
+        }
+        dc->SetTextColor(tones[row.tone + 1]);
+        DrawAxisLabel(dc, row.left, y, true);
+        DrawAxisLabel(dc, row.right, y, false);
+    }
+    dc->SetTextColor(oldText);
+    dc->SetBkMode(oldMode);
+    dc->SelectFont(oldFont);
+    dc->SelectPen(oldPen);
+}
+
+void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
+{
+    if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || m_shownPoints.empty())
+        return;
+    const MinuteSpan span = ClipMinutes();
+    const paint::Pen oldPen = dc->GetPen();
+    for (const bool average : {false, true}) {
+        dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1,
+                                 ChartRoleColour(average ? ChartColourRole::AverageLine : ChartColourRole::PriceLine)});
+        m_polyline.clear();
+        for (int i = span.first; i <= span.end; ++i) {
+            if (i < span.end) {
+                const UptrendItem& point = *m_shownPoints[size_t(i)];
+                const float v = average ? point.avgPrice : point.price;
+                if (Usable(v)) {
+                    m_polyline.emplace_back(XOf(i), RowOf(v, 0));
+                    continue;
+                }
+            }
+            if (m_polyline.size() >= 2)
+                paint::Polyline(*dc, m_polyline.data(), int(m_polyline.size()));
+            m_polyline.clear();
+        }
+    }
+    dc->SelectPen(oldPen);
+}
+
+void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
+{
+    if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || m_shownPoints.empty())
+        return;
+    const bool pastDay = m_days.days[0].dayWord3 != 0;
+    const float last = m_quote.F(quote_record::kLast);
+    if (!pastDay && (!m_bQuoteValid || !ShownQuotePrice(last)))
+        return;
+    const float p = pastDay ? m_shownPoints.back()->price : last;
+    if (!Usable(p))
+        return;
+    const int plotTop = GetPlotTop(0);
+    const int plotBottom = GetPlotBottom(0);
+    const int left = intraday_minutes::kPlotLeft;
+    const int right = m_nWidth - left - 1;
+    const paint::Pen oldPen =
+        dc->SelectPen(paint::Pen{paint::PenStyle::Dot, 1, ChartRoleColour(ChartColourRole::LastPriceLine)});
+    const auto line = [&](int y) {
+        if (y < m_paintClip.top() || y > m_paintClip.bottom())
+            return;
+        dc->MoveTo(left, y);
+        dc->LineTo(right, y);
+    };
+    const int y = RowOf(p, 0);
+    line(y);
+    for (const auto& [shown, offset] :
+         {std::pair{m_bAskLine, quote_record::kSell}, std::pair{m_bBidLine, quote_record::kBuy}}) {
+        const float v = m_quote.F(offset);
+        if (!shown || !Usable(v))
+            continue;
+        const int row = RowOf(v, 0);
+        if (plotTop < row && row < plotBottom)
+            line(row);
+    }
+    dc->SelectPen(oldPen);
+
+    const QString text = FormatPrice(p, m_nDigits, false);
+    const QFont oldFont = dc->SelectFont(AxisFont());
+    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
+    DrawPriceTag(dc, text, LastPriceTag(m_nWidth, y, m_textExtents.Extent(AxisFont(), text), plotTop, plotBottom),
+                 paint::DT_LEFT);
+    dc->SetBkMode(oldMode);
+    dc->SelectFont(oldFont);
+}
+
+void CFenShiWnd::PaintBidAskTags(paint::Dc* dc)
+{
+    if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || m_shownPoints.empty())
+        return;
+    const bool pastDay = m_days.days[0].dayWord3 != 0;
+    const float ask = m_quote.F(quote_record::kSell);
+    const float bid = m_quote.F(quote_record::kBuy);
+    if (!pastDay && (!m_bQuoteValid || !ShownQuotePrice(ask) || !ShownQuotePrice(bid)))
+        return;
+    CConfig* config = GetConfig();
+    if (config->DisplayOption(290) == 0 || !Usable(ask) || !Usable(bid))
+        return;
+    const QFont& font = AxisFont();
+    const QString askText = FormatPrice(ask, m_nDigits, false);
+    const QString bidText = FormatPrice(bid, m_nDigits, false);
+    const BidAskTags tags = PlaceBidAskTags(config->DisplayOption(286) != 0, m_nWidth, RowOf(ask, 0),
+                                            m_textExtents.Extent(font, askText), RowOf(bid, 0),
+                                            m_textExtents.Extent(font, bidText));
+    const int plotTop = GetPlotTop(0);
+    const int plotBottom = GetPlotBottom(0);
+    const QFont oldFont = dc->SelectFont(font);
+    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
+    if (m_bAskLine && TagOverlapsPlot(tags.ask, plotTop, plotBottom))
+        DrawPriceTag(dc, askText, tags.ask, paint::DT_CENTER);
+    if (m_bBidLine && TagOverlapsPlot(tags.bid, plotTop, plotBottom))
+        DrawPriceTag(dc, bidText, tags.bid, paint::DT_CENTER);
+    dc->SetBkMode(oldMode);
+    dc->SelectFont(oldFont);
+}

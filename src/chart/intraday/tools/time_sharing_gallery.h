@@ -1,0 +1,6 @@
+#pragma once
+#include <QString>
+
+// intraday-probe gallery: the time-sharing chart from fixture minutes into
+// DIR/<skin>/<language>/; 0 when every picture was written.
+int RunTimeSharingGallery(const QString& out);
