@@ -32,8 +32,13 @@ protected:
         PumpEvents();
     }
 
-    // Past the 200 ms the tip waits before it shows.
-    void WaitForTip() { QTest::qWait(CTaiTestTipWin::kShowDelayMs + 100); }
+    // Past the 200 ms the tip waits before it shows; a loaded machine may
+    // fire that timer late, so a tip that is due gets a while longer.
+    void WaitForTip()
+    {
+        QTest::qWait(CTaiTestTipWin::kShowDelayMs + 100);
+        WaitFor([&] { return m_tip.isVisible(); }, 3000);
+    }
 
     std::unique_ptr<QLineEdit> m_owner;
     CTaiTestTipWin m_tip;

@@ -2,6 +2,8 @@
 // tile, the skin button's picture and mouse rules, and the tip window.
 #include "tile_host_fixture.h"
 
+#include "tests/support/wait_for.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -155,8 +157,9 @@ TEST(VirtualElements, TheLotsTimerSelectsTheShownBoxesText)
     f.tiles[0]->FindEmbeddedWindow(box)->shown = 1;
     box->lineEdit()->deselect();
     f.host.RecalcLayout();
-    QTest::qWait(60);
-    EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("0.01"));
+    // The 10 ms timer may fire late on a loaded machine.
+    EXPECT_TRUE(WaitFor([&] { return box->lineEdit()->selectedText() == QStringLiteral("0.01"); }, 3000))
+        << qPrintable(box->lineEdit()->selectedText());
 }
 
 // Paints a button alone into an image over a known background.
