@@ -89,7 +89,9 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     b -= d / len;
     QPen pen(color, std::max(1, pen_.width));
     pen.setCapStyle(Qt::FlatCap);
-    if (pen_.style == PenStyle::Dash)
+    if (pen_.style == PenStyle::Dash && pen_.dashOn > 0)
+        pen.setDashPattern({qreal(pen_.dashOn) / pen.width(), qreal(std::max(1, pen_.dashOff)) / pen.width()});
+    else if (pen_.style == PenStyle::Dash)
         pen.setStyle(Qt::DashLine);
     else if (pen_.style == PenStyle::Dot)
         pen.setStyle(Qt::DotLine);

@@ -198,6 +198,19 @@ void CVirtualScreen::InvalidateVirtualWnd(int layer, CVirtualWnd* pane, const pa
     InvalidateLayerRect(layer, r);
 }
 
+void CVirtualScreen::InvalidateOverlay(CVirtualWnd* pane, const paint::Rect& rect)
+{
+    VirtualWndNode* n = NodeOf(pane);
+    if (!n || !IsVisible(n))
+        return;
+    paint::Rect local = rect;
+    const QPoint o = Offset(n);
+    local.Offset(o.x(), o.y());
+    const paint::Rect r = local.Intersected(VisibleRect(n));
+    if (!r.IsEmpty())
+        update(ToQ(r));
+}
+
 bool CVirtualScreen::IsWindowDirty(int layer, CVirtualWnd* pane, const paint::Rect* rect) const
 {
     const VirtualWndNode* n = NodeOf(pane);
