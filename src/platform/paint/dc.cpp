@@ -82,6 +82,26 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         painter_->restore();
         return;
     }
+    if (pen_.width <= 1 && pen_.style == PenStyle::Dash && pen_.dashOn > 0 &&
+        (from.y() == to.y() || from.x() == to.x())) {
+        // A dash pattern along a row or column, from the start point on,
+        // pixel for pixel: each dash is one filled run.
+        const bool across = from.y() == to.y();
+        const int length = across ? std::abs(to.x() - from.x()) : std::abs(to.y() - from.y());
+        const int step = (across ? to.x() - from.x() : to.y() - from.y()) < 0 ? -1 : 1;
+        const int period = pen_.dashOn + std::max(1, pen_.dashOff);
+        for (int i = 0; i < length; i += period) {
+            const int run = std::min(pen_.dashOn, length - i);
+            const int a = i * step;
+            const int b = (i + run - 1) * step;
+            const int lo = std::min(a, b);
+            if (across)
+                painter_->fillRect(QRect(from.x() + lo, from.y(), run, 1), color);
+            else
+                painter_->fillRect(QRect(from.x(), from.y() + lo, 1, run), color);
+        }
+        return;
+    }
     // Wide or styled pens: shorten by one pixel along the line's direction.
     QPointF a(from.x() + 0.5, from.y() + 0.5), b(to.x() + 0.5, to.y() + 0.5);
     QPointF d = b - a;

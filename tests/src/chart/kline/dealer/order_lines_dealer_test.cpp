@@ -19,6 +19,7 @@
 #include "libs/langtext/text_table.h"
 #include "data/data_settings.h"
 #include "platform/app_paths.h"
+#include "platform/notice_codes.h"
 #include "tests/support/kline_records.h"
 
 #include <QDateTime>
@@ -101,6 +102,9 @@ protected:
     // Five-minute bars up to now whose closes run between low and high.
     void ShowChart(double low, double high)
     {
+        SymbolInfo offered;
+        offered.codeId = codeId_;
+        GetData()->Dict().SetSymbols({offered});
         const uint32_t end = uint32_t(QDateTime::currentSecsSinceEpoch() / 300 * 300);
         std::vector<KLineItem> bars;
         for (int i = 0; i < 120; ++i)
@@ -154,28 +158,31 @@ TEST_F(OrderLinesAgainstDealer, LinesFollowTheDealerAndADroppedStopPresetsItsDia
     const double target = RoundPrice(digits, q.ask * 0.97);
     ASSERT_EQ(Submit(dealer::kOrderMarket, q.ask, stop, 0).front().result, dealer::DealResult::kOk);
     ASSERT_EQ(Submit(dealer::kOrderLimit, limit, 0, target).front().result, dealer::DealResult::kOk);
+    ASSERT_EQ(core_->OpenPositions(account_).size(), 1u);
+    ASSERT_EQ(core_->WorkingOrders(account_).size(), 1u);
 
-    // The download: the hub rebuilds the chart's lines.
+    // The chart shows the product before the login; the hub's download
+    // and its dictionary notice bring the lines.
+    codeId_ = CodeIdFromString(QString::fromStdString(p->market));
+    ASSERT_NO_FATAL_FAILURE(ShowChart(q.bid * 0.95, q.ask * 1.01));
+    views_.lines = lines_.get();
+    views_.code = codeId_;
     hub_ = OpenTradingModule(&owner_, view_.account, view_.password, 2, true, QStringLiteral("Demo"));
     ASSERT_TRUE(WaitFor([&] {
         const HubDownloadState& d = hub_->download();
         return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
     }, 10000));
     CTradeData* store = GetTradeData();
-    ASSERT_EQ(store->PositionRowCount(), 1u);
-    TradeProduct* product = store->PositionRows().begin()->second->product;
-    ASSERT_NE(product, nullptr);
-    codeId_ = CodeIdFromString(QString::fromStdString(product->source));
     GetState()->m_nQuoteState.store(3);
     SymbolInfo offered;
     offered.codeId = codeId_;
     GetData()->Dict().SetSymbols({offered});
+    GetData()->Dict().NotifyObservers(platform::notice::DictionaryRebuilt, 0);
+    ASSERT_TRUE(WaitFor([&] { return lines_->Lines().size() == 4; })) << lines_->Lines().size() << " lines";
+    ASSERT_EQ(store->PositionRowCount(), 1u);
+    TradeProduct* product = store->PositionRows().begin()->second->product;
+    ASSERT_NE(product, nullptr);
     RefreshModulePrices(product);
-    ASSERT_NO_FATAL_FAILURE(ShowChart(q.bid * 0.95, q.ask * 1.01));
-    views_.lines = lines_.get();
-    views_.code = codeId_;
-    views_.RefreshTradeLines();
-    ASSERT_EQ(lines_->Lines().size(), 4u);
     const uint32_t positionId = store->PositionRows().begin()->second->idText.toUInt();
     const OrderLineInfo* stopLine = lines_->FindLine(positionId, kOrderLinePositionStopLoss);
     ASSERT_NE(stopLine, nullptr);
