@@ -17,9 +17,9 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
-#include "libs/gateway/comm_tools.h"
 #include "shell/chart_line_flags.h"
 #include "tests/support/kline_records.h"
+#include "tests/support/trade_line_records.h"
 #include "trade/store/trade_data.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -96,38 +96,18 @@ struct OrderLinesBench {
             store->AddProduct(std::move(p));
         }
         // Prices of the shown product lie on its bars (100 to 106).
+        using namespace trade_line_records;
         for (uint32_t i = 0; i < 200; ++i) {
-            TradeProduct* p = products[(i % 10) * 37 % kProducts];
-            _st_Data2_Pos position;
-            position.posid = 10000 + i;
-            position.dr = i % 3 == 0 ? 2 : 1;
-            position.volume = 0.1 * (1 + i % 4);
-            position.symbol = p->code;
-            position.price = 100 + (i % 60) * 0.1;
-            position.time = 1000 + i % 17;
-            position.stoploss = position.price - 1;
-            position.takeprofit = i % 2 ? position.price + 1 : 0;
-            store->AddPosition(&position);
-            auto row = std::make_unique<QMR7_CHICANG_INDENT>();
-            CCommTools::CopyStruct(*row, position);
-            row->product = p;
-            ProductInfo totals;
-            totals.code = row->code;
-            totals.direction = position.dr;
-            totals.buy = {position.volume, position.volume * position.price, 0};
-            store->AddProductInfo(totals);
-            store->AddPositionRow(std::move(row));
+            const double price = 100 + (i % 60) * 0.1;
+            AddPosition(store, products[(i % 10) * 37 % kProducts],
+                        {.id = 10000 + i, .direction = uint8_t(i % 3 == 0 ? 2 : 1), .lots = 0.1 * (1 + i % 4),
+                         .price = price, .stopLoss = price - 1, .takeProfit = i % 2 ? price + 1 : 0,
+                         .time = int64_t(1000 + i % 17)});
         }
         for (uint32_t i = 0; i < 100; ++i) {
-            QMR7_DATA_ORDER order;
-            order.id = 50000 + i;
-            order.dir = 1;
-            order.volume = 0.5;
-            order.symbol = products[(i % 10) * 53 % kProducts]->code;
-            order.price = 101 + (i % 40) * 0.1;
-            order.stoploss = order.price - 2;
-            order.orderTime = 900 + i;
-            store->SetOrder(&order);
+            const double price = 101 + (i % 40) * 0.1;
+            AddOrder(store, products[(i % 10) * 53 % kProducts]->code,
+                     {.id = 50000 + i, .lots = 0.5, .price = price, .stopLoss = price - 2, .time = int64_t(900 + i)});
         }
     }
 };

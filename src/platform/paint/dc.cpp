@@ -85,21 +85,22 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     if (pen_.width <= 1 && pen_.style == PenStyle::Dash && pen_.dashOn > 0 &&
         (from.y() == to.y() || from.x() == to.x())) {
         // A dash pattern along a row or column, from the start point on,
-        // pixel for pixel: each dash is one filled run.
+        // pixel for pixel (as points, so that a raster operation applies).
         const bool across = from.y() == to.y();
         const int length = across ? std::abs(to.x() - from.x()) : std::abs(to.y() - from.y());
         const int step = (across ? to.x() - from.x() : to.y() - from.y()) < 0 ? -1 : 1;
         const int period = pen_.dashOn + std::max(1, pen_.dashOff);
-        for (int i = 0; i < length; i += period) {
-            const int run = std::min(pen_.dashOn, length - i);
-            const int a = i * step;
-            const int b = (i + run - 1) * step;
-            const int lo = std::min(a, b);
-            if (across)
-                painter_->fillRect(QRect(from.x() + lo, from.y(), run, 1), color);
-            else
-                painter_->fillRect(QRect(from.x(), from.y() + lo, 1, run), color);
+        QVector<QPoint> points;
+        points.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            if (i % period >= pen_.dashOn)
+                continue;
+            points.append(across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step));
         }
+        painter_->save();
+        painter_->setPen(QPen(color, 1));
+        painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
+        painter_->restore();
         return;
     }
     // Wide or styled pens: shorten by one pixel along the line's direction.
