@@ -21,6 +21,7 @@
 #include "tests/support/kline_records.h"
 #include "tests/support/trade_line_records.h"
 #include "trade/store/trade_data.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -139,22 +140,18 @@ void BM_OrderLinesDragMove(benchmark::State& state)
     OrderLinesBench& b = Shared();
     b.lines.Rebuild(kShown);
     QCoreApplication::sendPostedEvents(&b.host, QEvent::UpdateRequest);
-    // A pending line alone on its row, picked off its handles.
+    // A pending line in the plot, picked off its handles; where lines share
+    // its row the pick menu takes the first.
+    CPopupMenu::SetTrackHookForTesting([](const CPopupMenu&) { return 1; });
     const OrderLineInfo* picked = nullptr;
-    for (const auto& line : b.lines.Lines()) {
-        if (line->type != kOrderLinePendingOrder)
-            continue;
-        const int y = b.lines.PriceY(line->price);
-        bool alone = b.lines.InLineBand(y);
-        for (const auto& other : b.lines.Lines())
-            alone = alone && (other.get() == line.get() || std::abs(b.lines.PriceY(other->price) - y) > 2);
-        if (alone) {
+    for (const auto& line : b.lines.Lines())
+        if (line->type == kOrderLinePendingOrder && b.lines.InLineBand(b.lines.PriceY(line->price))) {
             picked = line.get();
             break;
         }
-    }
     if (!picked) {
-        state.SkipWithError("no pending line alone on its row");
+        CPopupMenu::SetTrackHookForTesting({});
+        state.SkipWithError("no pending line in the plot");
         return;
     }
     const int x = b.lines.LabelX(*picked) + 200;
@@ -162,6 +159,7 @@ void BM_OrderLinesDragMove(benchmark::State& state)
     b.lines.OnMouseMove(x, y);
     b.lines.OnLButtonDown(x, y);
     if (!b.lines.IsDragging()) {
+        CPopupMenu::SetTrackHookForTesting({});
         state.SkipWithError("the line was not picked");
         return;
     }
@@ -173,6 +171,7 @@ void BM_OrderLinesDragMove(benchmark::State& state)
     }
     b.lines.OnRButtonUp(x, y);
     QCoreApplication::sendPostedEvents(&b.host, QEvent::UpdateRequest);
+    CPopupMenu::SetTrackHookForTesting({});
     state.SetLabel("budget 0.5 ms");
 }
 BENCHMARK(BM_OrderLinesDragMove)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,9 @@
 #include "platform/colorref.h"
 #include "platform/paint/gdi_rect.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -193,7 +195,13 @@ private:
     void DrawLine(paint::Dc* dc, OrderLineInfo& line, COLORREF colour, bool ghost);
     void DrawLabelCells(paint::Dc* dc, const paint::Rect& label, const QString& first, COLORREF firstFill,
                         const QString& second, bool ghost) const;
-    void DrawGhostLabel(paint::Dc* dc, const paint::Rect& label, const OrderLineInfo& line) const;
+    struct GhostPictures {
+        QImage label;
+        uint32_t ticketNo = 0;
+        uint16_t type = 0;
+        bool white = false;
+    };
+    const QImage& GhostLabelOf(const OrderLineInfo& line);
     void DrawAverageLine(paint::Dc* dc, AverageLineInfo& average);
     void DrawHandles(paint::Dc* dc, const OrderLineInfo& line) const;
     OrderLineInfo GhostLine() const;
@@ -241,7 +249,6 @@ private:
     uint32_t m_nHoverIconTicket = 0;
     OrderLineInfo m_dragLine;
     OrderLineInfo m_hoveredLine;
-    paint::Rect m_shownGhostRect;    // where the overlay last drew the ghost
-    paint::Rect m_shownHandlesRect;  // and the handles
     QString m_lastTooltipText;
+    GhostPictures m_ghostPictures;
 };

@@ -39,11 +39,21 @@ paint::Pen LinePen(uint16_t type, COLORREF colour)
     return paint::Pen{paint::PenStyle::Dash, 1, colour, 7, 4};
 }
 
-QFont LabelFont()
+// The shared font of kind 17 (a fixed face and size), taken once.
+const QFont& LabelFont()
 {
-    static const QFont fallback;
-    const QFont* font = GetPublicDraw()->GetFont(&fallback, 17);
-    return font ? *font : fallback;
+    static const QFont font = [] {
+        const QFont fallback;
+        const QFont* shared = GetPublicDraw()->GetFont(&fallback, 17);
+        return shared ? *shared : fallback;
+    }();
+    return font;
+}
+
+int LabelFontHeight()
+{
+    static const int height = QFontMetrics(LabelFont()).height();
+    return height;
 }
 
 size_t SkinIndex() { return GetConfig()->IsWhiteSkin() ? 1 : 0; }
@@ -230,21 +240,16 @@ void CKLineOrderLines::DrawLine(paint::Dc* dc, OrderLineInfo& line, COLORREF col
     const paint::Rect ticketRect(x, y - ticketSize.height(), x + ticketSize.width(), y);
     line.labelRect = paint::Rect(x - kLabelWidth, y - kLabelHalfHeight, x, y + kLabelHalfHeight);
     if (ghost) {
-        DrawGhostLabel(dc, line.labelRect, line);
-        // The ticket in red, XOR-copied over what is there.
-        QImage text(ticketSize.width(), ticketSize.height(), QImage::Format_RGB32);
-        text.fill(Qt::black);
-        {
-            paint::Dc memory(&text);
-            memory.SelectFont(LabelFont());
-            memory.SetBkMode(paint::TRANSPARENT);
-            memory.SetTextColor(RGB(255, 0, 0));
-            memory.DrawText(ticket, paint::Rect(0, 0, ticketSize.width(), ticketSize.height()), kCentred);
-        }
-        dc->SaveClip();
-        dc->IntersectClipRect(m_plotRect);
-        dc->BitBltInvert(ticketRect.left, ticketRect.top, ticketRect.Width(), ticketRect.Height(), text, 0, 0);
-        dc->RestoreClip();
+        // Drawn from state over the composed picture: the label half
+        // transparent (an XOR copy turned it black on the white skin), the
+        // ticket in red.
+        QPainter* painter = dc->painter();
+        painter->save();
+        painter->setOpacity(0.7);
+        painter->drawImage(line.labelRect.TopLeft(), GhostLabelOf(line));
+        painter->restore();
+        dc->SetTextColor(RGB(255, 0, 0));
+        dc->DrawText(ticket, ticketRect, kCentred);
         return;
     }
     dc->SetTextColor(colour);
@@ -256,21 +261,27 @@ void CKLineOrderLines::DrawLine(paint::Dc* dc, OrderLineInfo& line, COLORREF col
                    FormatPriceOrDash(false, line.lots, 2), false);
 }
 
-// A ghost's label: frame and cells composed on black and XOR-copied, so that
-// it reads over any background and leaves nothing once the overlay repaints.
-void CKLineOrderLines::DrawGhostLabel(paint::Dc* dc, const paint::Rect& label, const OrderLineInfo& line) const
+// A ghost's label: the frame of a moving line and the cells, made once per
+// picked line and skin.
+const QImage& CKLineOrderLines::GhostLabelOf(const OrderLineInfo& line)
 {
-    QImage picture(kLabelWidth, 2 * kLabelHalfHeight, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    {
-        paint::Dc memory(&picture);
-        memory.SelectFont(LabelFont());
-        memory.SetBkMode(paint::TRANSPARENT);
-        const paint::Rect local(0, 0, kLabelWidth, 2 * kLabelHalfHeight);
-        order_lines_resources::Get().frameMove[SkinIndex()].DrawPng(&memory, local, 0);
-        DrawLabelCells(&memory, local, CellText(line), 0, FormatPriceOrDash(false, line.lots, 2), true);
-    }
-    dc->BitBltInvert(label.left, label.top, label.Width(), label.Height(), picture, 0, 0);
+    const bool white = GetConfig()->IsWhiteSkin();
+    GhostPictures& g = m_ghostPictures;
+    if (!g.label.isNull() && g.ticketNo == line.ticket && g.type == line.type && g.white == white)
+        return g.label;
+    g.ticketNo = line.ticket;
+    g.type = line.type;
+    g.white = white;
+    g.label = QImage(kLabelWidth, 2 * kLabelHalfHeight, QImage::Format_ARGB32_Premultiplied);
+    g.label.fill(Qt::transparent);
+    paint::Dc memory(&g.label);
+    memory.SelectFont(LabelFont());
+    memory.SetBkMode(paint::TRANSPARENT);
+    const paint::Rect local(0, 0, kLabelWidth, 2 * kLabelHalfHeight);
+    order_lines_resources::Get().frameMove[white ? 1 : 0].DrawPng(&memory, local, 0);
+    DrawLabelCells(&memory, local, CellText(line), line.direction == 1 ? kBuyColour : kSellColour,
+                   FormatPriceOrDash(false, line.lots, 2), false);
+    return g.label;
 }
 
 void CKLineOrderLines::DrawAverageLine(paint::Dc* dc, AverageLineInfo& average)
@@ -360,7 +371,7 @@ paint::Rect CKLineOrderLines::GhostRect(const OrderLineInfo& ghost) const
 {
     const int x = LabelX(ghost);
     const int y = ghost.lineStart.y();
-    const int above = std::max(kLabelHalfHeight, QFontMetrics(LabelFont()).height()) + 1;
+    const int above = std::max(kLabelHalfHeight, LabelFontHeight()) + 1;
     return paint::Rect(x - kLabelWidth, y - above, PlotRect().right + 1, y + kLabelHalfHeight + 1);
 }
 

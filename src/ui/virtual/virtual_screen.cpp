@@ -621,8 +621,11 @@ void CVirtualScreen::paintEvent(QPaintEvent* e)
     }
     QPainter painter(this);
     painter.setClipRegion(e->region());
+    // Only the asked rectangles of the picture: a small repaint (the
+    // overlay's feedback) then costs what it covers.
     if (!m_layers.empty())
-        painter.drawImage(0, 0, m_layers.back().image);
+        for (const QRect& r : e->region())
+            painter.drawImage(r, m_layers.back().image, r);
     DrawOverlayPanes(painter, m_roots);
     if (!m_screen.isNull()) {
         if (m_screenUse == 0) {

@@ -49,7 +49,7 @@ void AddPosition(CTradeData* store, TradeProduct* product, uint32_t id, uint8_t 
     store->AddPositionRow(std::move(row));
 }
 
-// The gallery chart's product (code id 1, prices about 1900 to 2000) with
+// The gallery chart's product (code id 1, prices about 1740 to 1890) with
 // two buys, a sell and a pending buy limit.
 void FillStore(int32_t codeId)
 {
@@ -66,16 +66,16 @@ void FillStore(int32_t codeId)
     product->symbol = &t.symbol;
     TradeProduct* p = product.get();
     store->AddProduct(std::move(product));
-    AddPosition(store, p, 2147483650u, 1, 0.10, 1952.30, 1931.50, 0, 100);
-    AddPosition(store, p, 1201, 1, 0.30, 1968.80, 0, 1995.00, 200);
-    AddPosition(store, p, 1202, 2, 0.50, 1985.40, 0, 0, 300);
+    AddPosition(store, p, 2147483650u, 1, 0.10, 1802.30, 1765.50, 0, 100);
+    AddPosition(store, p, 1201, 1, 0.30, 1838.80, 0, 1875.00, 200);
+    AddPosition(store, p, 1202, 2, 0.50, 1855.40, 0, 0, 300);
     QMR7_DATA_ORDER order;
     order.id = 3301;
     order.dir = 1;
     order.volume = 0.50;
     order.symbol = t.symbol.Name;
-    order.price = 1942.00;
-    order.takeprofit = 1975.00;
+    order.price = 1782.00;
+    order.takeprofit = 1820.00;
     order.orderTime = 400;
     store->SetOrder(&order);
 }
