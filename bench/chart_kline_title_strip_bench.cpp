@@ -12,8 +12,8 @@
 #include "qt_widgets_benchmark_main.h"
 
 #include "app/lang/lang_public.h"
-#include "chart/kline/chart_view_link.h"
 #include "chart/kline/title_strip.h"
+#include "chart/kline/tools/still_chart_view.h"
 #include "platform/app_paths.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/virtual/virtual_screen.h"
@@ -24,18 +24,6 @@
 
 namespace {
 
-class TitleStripBenchView : public IChartViewLink {
-public:
-    void ToggleMode(int) override {}
-    void SwitchMode(int) override {}
-    void NextProduct(int) override {}
-    void ShowContextMenu(QPoint) override {}
-    int TakePreviousMode() override { return -1; }
-    void PostCommand(uint32_t) override {}
-    int Mode() const override { return 0; }
-    int ChartSlot() const override { return 1; }
-};
-
 class TitleStripBenchShell : public ITitleStripShell {
 public:
     bool DrawingPanelShown() const override { return false; }
@@ -45,7 +33,7 @@ public:
 struct TitleStripBench {
     CVirtualScreen host;
     CTitleWnd strip;
-    TitleStripBenchView view;
+    StillChartView view;
     TitleStripBenchShell shell;
 
     TitleStripBench()

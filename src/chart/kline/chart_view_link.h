@@ -22,6 +22,8 @@ public:
     virtual void UpdateIndicatorList() = 0;
 };
 
+class QObject;
+
 class IChartViewLink {
 public:
     // Commands a pane posts to its view.
@@ -51,6 +53,11 @@ public:
     virtual void OnTitleStripMessage(uint32_t /*message*/, int /*wParam*/) {}
     // An indicator menu's choice with the menu's command-to-name map.
     virtual void OnIndicatorMenu(int /*command*/, const std::map<int, QString>& /*names*/) {}
+    // The product menu's choice: the view shows the product (listId 0: no list).
+    virtual void SelectProduct(int32_t /*codeId*/, uint32_t /*listId*/) {}
+    // The view's own window, as the page knows it (its business window);
+    // null in tools and tests without one.
+    virtual QObject* ViewWindow() const { return nullptr; }
 };
 
 // The links a pane gets from its view; none of them owned.

@@ -37,6 +37,8 @@ public:
     virtual QByteArray SaveState(bool /*toDefault*/) { return {}; }
     virtual void SetActive(bool) {}
     virtual void SetIndicator(const QString&) {}
+    // A price-chart formula on when off, off when on (the indicator strip).
+    virtual void ToggleMainIndicator(const QString&) {}
     virtual void SetPaneCount(int) {}
     virtual void SetProduct(int32_t /*codeId*/, bool /*keepDrawings*/) {}
     virtual void UpdateData(int32_t /*codeId*/, bool /*reload*/) {}

@@ -243,6 +243,8 @@ void CTitleWnd::Create(CVirtualScreen* host, int width, int height)
         m_menuBitmaps[id] = bitmap.isNull() ? QImage() : bitmap.copy(0, 0, bitmap.width(), std::min(bitmap.height(), kModeButtonHeight));
     }
     ApplySkin();
+    FillBlockList();
+    BuildProductLists();
 }
 
 void CTitleWnd::CreatePushButtons()
@@ -554,6 +556,7 @@ void CTitleWnd::UpdateLang()
         WriteLogText(1, QStringLiteral("CTitelWnd:UpdateLang nid=%1, name=%2").arg(m_pView->ProductId()).arg(name));
         SetProductText(name);
     }
+    ShowProductMenu(true);
     UpdateModeText();
     ShowChartStyleMenu(true);
     SetPushText(kIdIndicator, LoadTextRes(33478));

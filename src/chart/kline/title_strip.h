@@ -8,6 +8,7 @@
 // UI thread only.
 
 #include "chart/kline/kline_view_links.h"
+#include "chart/kline/product_block_lists.h"
 #include "platform/window_message.h"
 #include "ui/virtual/virtual_wnd.h"
 
@@ -29,6 +30,7 @@ class CPngButtonEx;
 class CPopupMenu;
 class CVirtualButton;
 class CVirtualScreen;
+class IChartPageViews;
 class IChartViewLink;
 class IIntradayChartPane;
 class QObject;
@@ -109,6 +111,8 @@ public:
     void SetIntradayPanes(IIntradayChartPane* fenShi, IIntradayChartPane* tick);
     // Null: the main view's.
     void SetShell(const ITitleStripShell* shell);
+    // The page's chart views a chosen product goes to; null: the main view's.
+    void SetPageViews(IChartPageViews* views) { m_pPageViews = views; }
 
     // --- layout ---
     int GetHiddenCount() const;
@@ -125,6 +129,26 @@ public:
     QRect GetLinkButtonRect() const;
     // The product button's text, elided to the button.
     void SetProductText(const QString& name);
+
+    // --- product selector ---
+    // Creates the configured blocks that are missing.
+    void FillBlockList();
+    // Rebuilds every block's products, then shows the view's product.
+    void BuildProductLists();
+    // Rebuilds the lists and the menu; unless rebuildOnly, opens the menu
+    // under the product button and shows the chosen product.
+    void ShowProductMenu(bool rebuildOnly);
+    // Makes the product current and shows its name (unchanged when no
+    // block or the dictionary names it).
+    void SetProductText(int32_t codeId);
+    // The product menu as it would open now (lists rebuilt).
+    std::unique_ptr<CPopupMenu> BuildProductMenu();
+    // A product chosen in the menu: this view, the other linked chart views
+    // and the main view's product passing when this view is linked.
+    void ChooseProduct(int32_t codeId);
+    const ProductBlockLists& ProductBlocks() const { return m_blocks; }
+    int32_t CurrentProductId() const { return m_nProductId; }
+    int32_t PreviousProductId() const { return m_nPrevProductId; }
 
     // --- menus ---
     void ShowPeriodMenu(bool textOnly);
@@ -175,6 +199,7 @@ private:
     void SetPushText(int controlId, const QString& text);
     QPoint MenuPointUnder(int controlId) const;
     const ITitleStripShell& Shell() const;
+    IChartPageViews& PageViews() const;
 
     CVirtualScreen* m_pHost = nullptr;
     int m_nWidth = 0;
@@ -195,4 +220,9 @@ private:
     int m_nLastPeriodCode = 16;
     int m_nLastMultiple = 0;
     QString m_strProductName;
+    IChartPageViews* m_pPageViews = nullptr;
+    ProductBlockLists m_blocks;
+    int32_t m_nProductId = -1;
+    int32_t m_nPrevProductId = -1;
+    QRect m_productButtonRect;  // screen, as the last menu opened
 };

@@ -82,12 +82,14 @@ void SetValue(Record& r, int position, float value) { Put(r, static_cast<size_t>
 
 void ResetStores()
 {
+    // The link holds the store it hooks into: it goes first.
+    RegisterTradeSideLink(nullptr);
+    g_link.reset();
     DestroyTradeData();
     GetInterfaceSymbol()->Clear();
     DestroyData();
     GetData()->Init();
     SetTradeServerTime(kFixtureTime);
-    RegisterTradeSideLink(nullptr);
     g_link = std::make_unique<TradeSideLink>(GetTradeData());
     RegisterTradeSideLink(g_link.get());
 }

@@ -19,6 +19,7 @@
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery.h"
 #include "chart/kline/tools/chart_shot.h"
+#include "chart/kline/tools/indicator_strip_gallery.h"
 #include "chart/kline/tools/title_strip_gallery.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
@@ -167,7 +168,7 @@ int Run(const QStringList& args)
     if (args.size() == 3 && args[1] == QLatin1String("state"))
         return PrintState(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
-        return RunChartGallery(args[3]) | RunTitleStripGallery(args[3]);
+        return RunChartGallery(args[3]) | RunTitleStripGallery(args[3]) | RunIndicatorStripGallery(args[3]);
     int width = 800, height = 500;
     bool sized = false;
     QStringList indicators;

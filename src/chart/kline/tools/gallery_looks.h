@@ -9,6 +9,7 @@
 #include "app/lang/lang_public.h"
 
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -18,9 +19,10 @@ struct GalleryCount {
     int written = 0;
     int failed = 0;
 
-    void Save(QWidget& host, const QString& path)
+    void Save(QWidget& host, const QString& path) { Save(host.grab().toImage(), path); }
+    void Save(const QImage& picture, const QString& path)
     {
-        if (host.grab().save(path)) {
+        if (picture.save(path)) {
             ++written;
         } else {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

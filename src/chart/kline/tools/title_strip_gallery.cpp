@@ -9,6 +9,7 @@
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/title_strip.h"
 #include "chart/kline/tools/gallery_looks.h"
+#include "chart/kline/tools/still_chart_view.h"
 #include "platform/app_paths.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -19,19 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-class TitleStripGalleryView : public IChartViewLink {
-public:
-    void ToggleMode(int) override {}
-    void SwitchMode(int mode) override { m_mode = mode; }
-    void NextProduct(int) override {}
-    void ShowContextMenu(QPoint) override {}
-    int TakePreviousMode() override { return -1; }
-    void PostCommand(uint32_t) override {}
-    int Mode() const override { return m_mode; }
-    int ChartSlot() const override { return 1; }
-    int m_mode = 0;
-};
 
 class TitleStripGalleryChart : public ITitleStripKLine {
 public:
@@ -68,8 +56,8 @@ int RunTitleStripGallery(const QString& out)
     GalleryCount count;
     ForEachGalleryLook(out, [&](const QString& dir, int, int lang) {
         for (const TitleStripGalleryPage& page : kTitleStripGalleryPages) {
-            TitleStripGalleryView view;
-            view.m_mode = page.mode;
+            StillChartView view;
+            view.mode = page.mode;
             TitleStripGalleryChart chart;
             CVirtualScreen host;
             host.resize(page.width, CTitleWnd::kStripHeight);

@@ -52,7 +52,14 @@ public:
     {
         calls << QStringLiteral("indicator %1 of %2").arg(command).arg(names.size());
     }
+    void SelectProduct(int32_t codeId, uint32_t listId) override
+    {
+        calls << QStringLiteral("select %1 %2").arg(codeId).arg(listId);
+        product = codeId;
+    }
+    QObject* ViewWindow() const override { return window; }
     QStringList calls;
+    QObject* window = nullptr;
     int mode = 0;
     int32_t product = 0;
     bool linked = false;
@@ -81,17 +88,27 @@ private:
 
 class RecordingStripPane : public IIntradayChartPane {
 public:
-    RecordingStripPane(QStringList& calls, QString name) : m_calls(calls), m_name(std::move(name)) {}
+    RecordingStripPane(QStringList& calls, QString name, int paneCount = 1)
+        : m_calls(calls), m_name(std::move(name)), m_panes(paneCount)
+    {
+    }
     void OnLButtonDblClk(int x, int y) override { m_calls << QStringLiteral("%1 double click %2,%3").arg(m_name).arg(x).arg(y); }
     bool OnChartCommand(int id) override
     {
         m_calls << QStringLiteral("%1 command %2").arg(m_name).arg(id);
         return true;
     }
+    // The indicator strip's calls.
+    QString GetActiveSubIndicator() const override { return active; }
+    int GetPaneCount() const override { return m_panes; }
+    void SetIndicator(const QString& name) override { m_calls << m_name + QStringLiteral(" set ") + name; }
+    void ToggleMainIndicator(const QString& name) override { m_calls << m_name + QStringLiteral(" toggle ") + name; }
+    QString active;
 
 private:
     QStringList& m_calls;
     QString m_name;
+    int m_panes;
 };
 
 class RecordingToolsWindow : public platform::MessageWindow<QObject> {
