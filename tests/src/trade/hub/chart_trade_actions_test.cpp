@@ -40,14 +40,7 @@ class ChartTradeActionsTest : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        ASSERT_TRUE(platform::EnsureDataLayout());
-        SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
-        // Tables an earlier test loaded from another root are dropped.
-        CTextRes::DestroyInstance();
-        // A symbol the registry knows from an earlier login gets no code alias.
-        GetInterfaceSymbol()->Clear();
+        ASSERT_NO_FATAL_FAILURE(PrepareTradingModuleFiles(dataDir_));
         HubAgainstDealer::SetUp();
         TradingModuleSetup setup = ModuleSetup(&ui_);
         setup.oneClick = &oneClick_;

@@ -2,6 +2,15 @@
 // The trading module's windows as a test sees them: every message, question,
 // warning and dialog the chart's trade actions open is recorded.
 #include "trade/hub/trading_module.h"
+#include "trade/store/interface_symbol.h"
+
+#include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
+#include "platform/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include "libs/gateway/comm_tools.h"
 #include "libs/protocol/trade_records.h"
@@ -52,5 +61,19 @@ struct RecordingModuleUi : ITradeModuleUi {
     QObject panel;
     QObject* layout = nullptr;
 };
+
+// The files a trading module test reads: a fresh user data folder, the
+// source tree's texts (tables an earlier test loaded from another root are
+// dropped) and an empty symbol registry (a symbol it knows from an earlier
+// login would get no code alias).
+inline void PrepareTradingModuleFiles(const QTemporaryDir& dataDir)
+{
+    ASSERT_TRUE(dataDir.isValid());
+    platform::SetDataDirForTesting(dataDir.path());
+    ASSERT_TRUE(platform::EnsureDataLayout());
+    SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
+    CTextRes::DestroyInstance();
+    GetInterfaceSymbol()->Clear();
+}
 
 }  // namespace hubtest

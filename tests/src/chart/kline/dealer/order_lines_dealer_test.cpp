@@ -49,12 +49,7 @@ class OrderLinesAgainstDealer : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        ASSERT_TRUE(platform::EnsureDataLayout());
-        SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
-        CTextRes::DestroyInstance();
-        GetInterfaceSymbol()->Clear();
+        ASSERT_NO_FATAL_FAILURE(PrepareTradingModuleFiles(dataDir_));
         ChartLineFlags& flags = GetChartLineFlags();
         flags.DealLine = flags.DealAverageLine = flags.ConsignLine = 1;
         HubAgainstDealer::SetUp();
