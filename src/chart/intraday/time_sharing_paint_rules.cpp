@@ -9,6 +9,8 @@
 
 namespace time_sharing_paint {
 
+bool IsPaintableValue(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
+
 namespace {
 
 int Mod24(int hour) { return ((hour % 24) + 24) % 24; }

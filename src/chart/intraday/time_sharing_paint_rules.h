@@ -17,6 +17,9 @@
 
 namespace time_sharing_paint {
 
+// A value a line or label can show: finite and not the missing mark.
+bool IsPaintableValue(double v);
+
 // Minute m of the shown data at RoundFloat(66 + m * pixels per minute).
 int MinuteX(int minute, double pixelsPerMinute);
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr COLORREF kVolumeBarColour = 0x00C0C0;
 
-bool Usable(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
 
 // Every output has a title entry but a stick line drawn from its own pair
 // of values.
@@ -100,7 +99,7 @@ void CFenShiWnd::DrawSticks(paint::Dc* dc, const double* values, int pane, int f
     StickColumns sticks(dc, RowOf(0.0, pane));
     for (int i = first; i < end; ++i) {
         const double v = values[i];
-        if (Usable(v))
+        if (IsPaintableValue(v))
             sticks.Add(XOf(i), RowOf(v, pane), twoColours ? config->m_colors[v > 0 ? 8 : 9] : pen);
     }
 }
@@ -112,7 +111,7 @@ void CFenShiWnd::DrawPlainLine(paint::Dc* dc, const IndicatorLine& line, int pan
     const paint::ScopedAntialias smooth(*dc, GetConfig()->DisplayOption(292) != 0);
     m_polyline.clear();
     for (int i = first; i <= end; ++i) {
-        if (i < end && Usable(values[i])) {
+        if (i < end && IsPaintableValue(values[i])) {
             m_polyline.emplace_back(XOf(i), RowOf(values[i], pane));
             continue;
         }
@@ -128,7 +127,7 @@ void CFenShiWnd::DrawStickBoxes(paint::Dc* dc, const IndicatorLine& line, int pa
     const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
     dc->SelectNullBrush();
     for (const LooseValue& p : v.points) {
-        if (p.bar < first || p.bar >= end || !Usable(p.value) || !Usable(v.values[p.bar]))
+        if (p.bar < first || p.bar >= end || !IsPaintableValue(p.value) || !IsPaintableValue(v.values[p.bar]))
             continue;
         const float width = v.stickWidths ? v.stickWidths[p.bar] : 0.0f;
         // Normalised: the rows in either order give the same box.
@@ -164,7 +163,7 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
         for (int i = span.first; i < span.end; ++i) {
             const UptrendItem& point = *m_shownPoints[size_t(i)];
             const double v = volume ? double(point.volume) : double(point.volume) * point.avgPrice;
-            if (Usable(v))
+            if (IsPaintableValue(v))
                 bars.Add(XOf(i), RowOf(v, pane), kVolumeBarColour);
         }
     }
@@ -199,7 +198,7 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
             break;
         case 3:
             for (int i = s; i < e; ++i) {
-                if (!Usable(values[i]))
+                if (!IsPaintableValue(values[i]))
                     continue;
                 const int x = XOf(i);
                 const int y = RowOf(values[i], pane);
@@ -241,7 +240,7 @@ void CFenShiWnd::PaintSubPaneGrid(paint::Dc* dc, int pane)
     QString label;
     for (double value : values) {
         double v = kline_geometry::RoundToDigitsDir(float(value), digits, 0);
-        if (!Usable(v))
+        if (!IsPaintableValue(v))
             continue;
         v = std::clamp(v, std::min(p.minValue, p.maxValue), std::max(p.minValue, p.maxValue));
         const int y = RowOf(v, pane);

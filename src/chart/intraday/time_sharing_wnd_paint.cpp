@@ -32,12 +32,11 @@ namespace {
 constexpr int kRowMargin = 256;
 constexpr COLORREF kPrevCloseRowColour = 0x474747;
 
-bool Usable(double v) { return std::isfinite(v) && !IsMissingValue(float(v)); }
 
 // A quote price that shows: present and not zero at four decimals.
 bool ShownQuotePrice(float v)
 {
-    return Usable(v) && std::fabs(RoundToDigits(4, v) - RoundToDigits(4, 0.0f)) > 1e-5f;
+    return IsPaintableValue(v) && std::fabs(RoundToDigits(4, v) - RoundToDigits(4, 0.0f)) > 1e-5f;
 }
 
 }  // namespace
@@ -290,7 +289,7 @@ void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
             if (i < span.end) {
                 const UptrendItem& point = *m_shownPoints[size_t(i)];
                 const float v = average ? point.avgPrice : point.price;
-                if (Usable(v)) {
+                if (IsPaintableValue(v)) {
                     m_polyline.emplace_back(XOf(i), RowOf(v, 0));
                     continue;
                 }
@@ -312,7 +311,7 @@ void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
     if (!pastDay && (!m_bQuoteValid || !ShownQuotePrice(last)))
         return;
     const float p = pastDay ? m_shownPoints.back()->price : last;
-    if (!Usable(p))
+    if (!IsPaintableValue(p))
         return;
     const int plotTop = GetPlotTop(0);
     const int plotBottom = GetPlotBottom(0);
@@ -331,7 +330,7 @@ void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
     for (const auto& [shown, offset] :
          {std::pair{m_bAskLine, quote_record::kSell}, std::pair{m_bBidLine, quote_record::kBuy}}) {
         const float v = m_quote.F(offset);
-        if (!shown || !Usable(v))
+        if (!shown || !IsPaintableValue(v))
             continue;
         const int row = RowOf(v, 0);
         if (plotTop < row && row < plotBottom)
@@ -358,7 +357,7 @@ void CFenShiWnd::PaintBidAskTags(paint::Dc* dc)
     if (!pastDay && (!m_bQuoteValid || !ShownQuotePrice(ask) || !ShownQuotePrice(bid)))
         return;
     CConfig* config = GetConfig();
-    if (config->DisplayOption(290) == 0 || !Usable(ask) || !Usable(bid))
+    if (config->DisplayOption(290) == 0 || !IsPaintableValue(ask) || !IsPaintableValue(bid))
         return;
     const QFont& font = AxisFont();
     const QString askText = FormatPrice(ask, m_nDigits, false);

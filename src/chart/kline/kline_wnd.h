@@ -137,6 +137,8 @@ public:
     int PriceToPixel(float axisValue, int pane) const;
     float YToAxis(double y, int pane) const override;
     float YToPrice(double y, int pane) const override;
+    // The same in double precision (a dropped order line's price).
+    double YToPriceExact(double y, int pane) const;
     bool HitTest(int x, int y, int& pane, int& zone) const;
     void LayoutPanes();
     void SetSplitterLimits();

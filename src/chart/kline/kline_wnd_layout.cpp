@@ -119,6 +119,15 @@ int CKLineWnd::PriceToPixel(float axisValue, int pane) const
 
 float CKLineWnd::YToAxis(double y, int pane) const { return static_cast<float>(YToValue(y, PaneBoxOf(pane))); }
 
+double CKLineWnd::YToPriceExact(double y, int pane) const
+{
+    const double v = YToValue(y, PaneBoxOf(pane));
+    if (pane != 0)
+        return v;
+    const double base = HasBars() ? m_buffer.bars[m_buffer.windowStart].open : 0.0;
+    return AxisToValue(v, m_nCoordinateType, base);
+}
+
 float CKLineWnd::YToPrice(double y, int pane) const
 {
     const float v = YToAxis(y, pane);

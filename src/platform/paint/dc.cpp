@@ -93,6 +93,27 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         painter_->restore();
         return;
     }
+    if (pen_.width <= 1 && pen_.style == PenStyle::Dash && pen_.dashOn > 0 &&
+        (from.y() == to.y() || from.x() == to.x())) {
+        // A dash pattern along a row or column, from the start point on,
+        // pixel for pixel (as points, so that a raster operation applies).
+        const bool across = from.y() == to.y();
+        const int length = across ? std::abs(to.x() - from.x()) : std::abs(to.y() - from.y());
+        const int step = (across ? to.x() - from.x() : to.y() - from.y()) < 0 ? -1 : 1;
+        const int period = pen_.dashOn + std::max(1, pen_.dashOff);
+        QVector<QPoint> points;
+        points.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            if (i % period >= pen_.dashOn)
+                continue;
+            points.append(across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step));
+        }
+        painter_->save();
+        painter_->setPen(QPen(color, 1));
+        painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
+        painter_->restore();
+        return;
+    }
     // Wide or styled pens: shorten by one pixel along the line's direction.
     QPointF a(from.x() + 0.5, from.y() + 0.5), b(to.x() + 0.5, to.y() + 0.5);
     QPointF d = b - a;
@@ -100,7 +121,9 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     b -= d / len;
     QPen pen(color, std::max(1, pen_.width));
     pen.setCapStyle(Qt::FlatCap);
-    if (pen_.style == PenStyle::Dash)
+    if (pen_.style == PenStyle::Dash && pen_.dashOn > 0)
+        pen.setDashPattern({qreal(pen_.dashOn) / pen.width(), qreal(std::max(1, pen_.dashOff)) / pen.width()});
+    else if (pen_.style == PenStyle::Dash)
         pen.setStyle(Qt::DashLine);
     else if (pen_.style == PenStyle::Dot)
         pen.setStyle(Qt::DotLine);

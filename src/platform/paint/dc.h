@@ -59,6 +59,10 @@ struct Pen {
     PenStyle style = PenStyle::Solid;
     int width = 1;
     COLORREF color = 0;
+    // Dash: a pattern of dashOn pixels drawn, dashOff left, flat ends;
+    // 0 keeps the default dashes.
+    int dashOn = 0;
+    int dashOff = 0;
 };
 
 class Dc {

@@ -21,9 +21,8 @@ constexpr int kTextCaption = 31018;
 constexpr int kTextTooManyOpen = 46174;
 constexpr int kStopsDialogNoPreset = -1;
 
-// The guards every chart action but close and cancel runs, in order; the
-// first that fails has told the user and ends the action.
-bool PassesChartGuards(int32_t codeId)
+// Logged in and the trade link up; the first that fails has told the user.
+bool PassesSessionGuards()
 {
     TradingModuleState& m = TradingModule();
     if (!m.hub || m.hub->sessionState(0) != LoggedIn) {
@@ -31,7 +30,26 @@ bool PassesChartGuards(int32_t codeId)
         return false;
     }
     HubSmallHandlers* handlers = m.smallHandlers;
-    if (!handlers || !handlers->CheckTradeLinked())
+    return handlers && handlers->CheckTradeLinked();
+}
+
+// No request of the user is waiting for its answer; else the busy dialog.
+bool PassesBusyGuard()
+{
+    HubSmallHandlers* handlers = TradingModule().smallHandlers;
+    if (!handlers || !handlers->IsNoRequestBusy()) {
+        if (handlers)
+            handlers->ShowBusyRequestDialog();
+        return false;
+    }
+    return true;
+}
+
+// The guards every chart action but close and cancel runs, in order; the
+// first that fails has told the user and ends the action.
+bool PassesChartGuards(int32_t codeId)
+{
+    if (!PassesSessionGuards())
         return false;
     if (IsQuoteOnlySymbol(codeId)) {
         PostHubText(kTextQuoteOnly);
@@ -42,11 +60,7 @@ bool PassesChartGuards(int32_t codeId)
         PostHubText(TradabilityText(status));
         return false;
     }
-    if (!handlers->IsNoRequestBusy()) {
-        handlers->ShowBusyRequestDialog();
-        return false;
-    }
-    return true;
+    return PassesBusyGuard();
 }
 
 // Opens the dialog of a line's order or position on a copy; `value`, when
@@ -79,8 +93,12 @@ void OpenLineDialog(uint32_t recordId, int kind, const double* value, int dialog
     }
 }
 
+// The checks of the other chart actions but tradability: a closed market
+// still lets the trader cancel.
 void CancelOrderFromChart(uint32_t orderId)
 {
+    if (!PassesSessionGuards() || !PassesBusyGuard())
+        return;
     TradingModuleState& m = TradingModule();
     if (m.smallHandlers)
         m.smallHandlers->CloseOtherDialogs();

@@ -50,8 +50,9 @@ int CloseRefusalText(int state, int tradeMode);
 void ApplyChartLineDrag(int32_t codeId, uint32_t recordId, int kind, double value);
 // The same dialogs, unchanged (a double click on the line).
 void OpenChartLineDialog(int32_t codeId, uint32_t recordId, int kind);
-// Kind 4 cancels the pending order after a question; kind 0 opens the
-// close dialog; other kinds do nothing.
+// Kind 4 cancels the pending order after a question (logged in, trade link
+// up and no request in flight first, the market may be closed); kind 0
+// opens the close dialog; other kinds do nothing.
 void CloseOrCancelFromChart(int32_t codeId, uint32_t recordId, int kind);
 // Side 1 buy, 2 sell; true when the order was handed to the one-click window.
 bool SendOneClickOrder(int32_t codeId, int side, int slippage, double lots);

@@ -201,6 +201,7 @@ public:
     bool UpdatePosition(uint32_t id, const _st_Data2_Pos* position);
     bool RemovePosition(uint32_t id);
     bool GetPosition(const QString& idText, _st_Data2_Pos* out) const;
+    const _st_Data2_Pos* FindPosition(uint32_t id) const;
     bool CopyPositions(std::map<uint32_t, const _st_Data2_Pos*>* out) const;
     size_t PositionCount() const { return m_positions.size(); }
 

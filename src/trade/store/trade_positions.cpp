@@ -41,6 +41,12 @@ bool CTradeData::GetPosition(const QString& idText, _st_Data2_Pos* out) const
     return false;
 }
 
+const _st_Data2_Pos* CTradeData::FindPosition(uint32_t id) const
+{
+    auto it = m_positions.find(id);
+    return it == m_positions.end() ? nullptr : it->second.get();
+}
+
 bool CTradeData::CopyPositions(std::map<uint32_t, const _st_Data2_Pos*>* out) const
 {
     if (m_positions.empty())

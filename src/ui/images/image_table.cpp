@@ -231,6 +231,22 @@ std::vector<ImageSpec> BuildTable()
         s.cursor = which;
         t.push_back(s);
     }
+    // The chart's order lines: the same pointers under cursor/DealLine/.
+    for (auto [name, which] : {std::pair{"hover", CursorPicture::Hover}, std::pair{"hmove", CursorPicture::Move},
+                               std::pair{"hselect", CursorPicture::Select}, std::pair{"herase", CursorPicture::Erase},
+                               std::pair{"hdraw", CursorPicture::Draw}}) {
+        ImageSpec s = File(QStringLiteral("cursor/DealLine/%1.png").arg(QLatin1String(name)), 32, 32, C, Cursor);
+        s.cursor = which;
+        t.push_back(s);
+    }
+    // An order line's label: its settings icon (normal, highlighted) and,
+    // per skin, the frame and the frame of a dragged line's ghost.
+    t.push_back(With(File(QStringLiteral("img/KLineOrderSet.png"), 18, 36, C, Glyphs), 2, true, G::Frame, Tone::Accent));
+    for (Skin skin : {D, L}) {
+        const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
+        t.push_back(File(dir + QStringLiteral("KLineOrderFrame.png"), 100, 20, skin, Panel));
+        t.push_back(Tone_(File(dir + QStringLiteral("KLineOrderFrameMove.png"), 100, 20, skin, Panel), Tone::Accent));
+    }
     // The chart tool strip's buttons: normal, hover, pressed side by side,
     // in the accent colour that reads on both skins' strip.
     for (auto [name, glyph] : {std::pair{"Size_left", G::ArrowLeft}, std::pair{"Size_right", G::ArrowRight},

@@ -198,6 +198,19 @@ void CVirtualScreen::InvalidateVirtualWnd(int layer, CVirtualWnd* pane, const pa
     InvalidateLayerRect(layer, r);
 }
 
+void CVirtualScreen::InvalidateOverlay(CVirtualWnd* pane, const paint::Rect& rect)
+{
+    VirtualWndNode* n = NodeOf(pane);
+    if (!n || !IsVisible(n))
+        return;
+    paint::Rect local = rect;
+    const QPoint o = Offset(n);
+    local.Offset(o.x(), o.y());
+    const paint::Rect r = local.Intersected(VisibleRect(n));
+    if (!r.IsEmpty())
+        update(ToQ(r));
+}
+
 bool CVirtualScreen::IsWindowDirty(int layer, CVirtualWnd* pane, const paint::Rect* rect) const
 {
     const VirtualWndNode* n = NodeOf(pane);
@@ -608,8 +621,11 @@ void CVirtualScreen::paintEvent(QPaintEvent* e)
     }
     QPainter painter(this);
     painter.setClipRegion(e->region());
+    // Only the asked rectangles of the picture: a small repaint (the
+    // overlay's feedback) then costs what it covers.
     if (!m_layers.empty())
-        painter.drawImage(0, 0, m_layers.back().image);
+        for (const QRect& r : e->region())
+            painter.drawImage(r, m_layers.back().image, r);
     DrawOverlayPanes(painter, m_roots);
     if (!m_screen.isNull()) {
         if (m_screenUse == 0) {

@@ -73,6 +73,10 @@ public:
     void CreateLayer(int index);
     void InvalidateVirtualWnd(int layer, CVirtualWnd* pane, const paint::Rect* rect = nullptr);
     bool IsWindowDirty(int layer, CVirtualWnd* pane, const paint::Rect* rect = nullptr) const;
+    // Repaints the window over the pane's rectangle (pane-local) from the
+    // composed layers and the overlay pass, dirtying no layer: for feedback
+    // that the panes draw in OnDraw(-1) from their own state.
+    void InvalidateOverlay(CVirtualWnd* pane, const paint::Rect& rect);
     void GetLayerInfo(int layer, VirtualLayerInfo* info);
     paint::Rect GetVirtualWndRect(CVirtualWnd* pane) const;
     QPoint VirtualToHost(CVirtualWnd* pane, QPoint point) const;

@@ -155,6 +155,29 @@ TEST_F(Host, PaneInvalidatedOnLayerOneRecomposesLayersOneAndTwoFromLayerZero)
     EXPECT_EQ(info.width, 0);
 }
 
+TEST_F(Host, OverlayInvalidationRepaintsTheWindowButNoLayer)
+{
+    for (int i : {0, 1, 2})
+        host.CreateLayer(i);
+    RecordingPane pane;
+    pane.fill[0] = kRed;
+    host.AddVirtualWnd(&pane, nullptr, true, paint::Rect(50, 0, 150, 100));
+    Settle();
+    pane.draws.clear();
+    host.InvalidateOverlay(&pane, paint::Rect(10, 10, 20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.draws[0] + pane.draws[1] + pane.draws[2], 0);
+    EXPECT_EQ(pane.draws[-1], 1);
+
+    // Outside the pane or on a hidden one: no paint at all.
+    pane.draws.clear();
+    host.InvalidateOverlay(&pane, paint::Rect(200, 0, 260, 50));
+    host.ShowVirtualWnd(&pane, false);
+    host.InvalidateOverlay(&pane, paint::Rect(10, 10, 20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane.draws.empty());
+}
+
 TEST_F(Host, NestedLayerDcKeepsTheFirstPanesClipAndOrigin)
 {
     host.CreateLayer(0);

@@ -2,7 +2,7 @@
 // series, in both skins and the three languages, one picture per chart
 // style and per look a trader checks (percent axis, price axis on the right
 // with the label option both ways, an overlay, the cross cursor with its
-// labels and data box, the loading state).
+// labels and data box, the loading state, the order lines).
 #include "chart/kline/tools/chart_gallery.h"
 
 #include "app/color/color_manager.h"
@@ -12,6 +12,7 @@
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery_curves.h"
 #include "chart/kline/tools/gallery_looks.h"
+#include "chart/kline/tools/order_lines_gallery.h"
 #include "data/quote_store.h"
 #include "platform/app_paths.h"
 #include "ui/virtual/virtual_screen.h"
@@ -77,6 +78,7 @@ void FillBuffer(KLineBuffer& buffer, const std::vector<KLineItem>& bars, int sho
 struct GalleryPage {
     QString name;
     std::function<void(CKLineWnd&)> setUp;
+    std::function<void(CKLineWnd&)> after = {};  // once the chart is laid out
 };
 
 // The chart of a page: the product's bars and quote, the VOL and KD sub-panes.
@@ -152,6 +154,8 @@ std::vector<GalleryPage> GalleryPages()
     pages.push_back({QStringLiteral("kline-loading"), [](CKLineWnd& c) { c.m_buffer.count = -1; }});
     for (auto& [name, setUp] : CurveGalleryPages())
         pages.push_back({name, setUp});
+    for (OrderLineGalleryPage& page : OrderLineGalleryPages())
+        pages.push_back({page.name, page.setUp, page.after});
     return pages;
 }
 
@@ -178,9 +182,15 @@ int RunChartGallery(const QString& out)
             host.setAttribute(Qt::WA_DontShowOnScreen);
             host.show();
             QCoreApplication::processEvents();
+            if (page.after) {
+                page.after(chart);
+                QCoreApplication::processEvents();
+            }
             count.Save(host, QDir(dir).filePath(page.name + QStringLiteral(".png")));
             host.hide();
             chart.m_buffer.count = 0;  // the loading page's player stops with the chart
+            chart.m_pOrderLines = nullptr;
+            ReleaseOrderLineGallery();
         }
     });
     GetConfig()->SetDisplayOption(290, 0);

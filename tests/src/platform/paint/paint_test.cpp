@@ -113,6 +113,21 @@ TEST(PaintDc, AntialiasingSmoothsOneScopesSolidLinesOnlyAndEllipsesStayOutlines)
     EXPECT_EQ(ring.pixel(7, 7), kWhite);
 }
 
+TEST(PaintDc, DashPatternRunsItsPixelsOnAndOff)
+{
+    QImage img = Canvas(40, 3);
+    {
+        Dc dc(&img);
+        dc.SelectPen(Pen{PenStyle::Dash, 1, RGB(255, 0, 0), 7, 4});
+        dc.MoveTo(0, 1);
+        dc.LineTo(33, 1);
+    }
+    QString row;
+    for (int x = 0; x < 35; ++x)
+        row += img.pixel(x, 1) == kRed ? QLatin1Char('#') : img.pixel(x, 1) == kWhite ? QLatin1Char('.') : QLatin1Char('?');
+    EXPECT_EQ(row, QStringLiteral("#######....#######....#######......"));
+}
+
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
 {
     QImage img = Canvas(12, 12);

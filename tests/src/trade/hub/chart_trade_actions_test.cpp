@@ -1,6 +1,7 @@
 // Chart-line trade actions and the one-click order against the demo dealer,
 // and the trade-panel, specification and account entries of the module.
 #include "hub_dealer_fixture.h"
+#include "recording_module_ui.h"
 
 #include "trade/store/interface_symbol.h"
 
@@ -23,44 +24,6 @@ namespace {
 
 QString Text(int id) { return CTextRes::GetInstance()->LoadStringW(id); }
 
-struct RecordingModuleUi : ITradeModuleUi {
-    void ShowMessageBox(const QString& text) override { texts.push_back(text); }
-    bool ConfirmQuestion(const QString& text, const QString& caption) override
-    {
-        questions.push_back(text + QLatin1Char('|') + caption);
-        return confirm;
-    }
-    void ShowWarningBox(const QString& text, const QString& caption) override
-    {
-        warnings.push_back(text + QLatin1Char('|') + caption);
-    }
-    bool AnyRequestDialogSubmitting() override { return busy; }
-    void ShowBusyRequestDialog() override { ++busyShown; }
-    void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) override { modified.emplace_back(copy, kind); }
-    void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override { stops.emplace_back(copy, kind); }
-    void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) override { closes.push_back(row.idText); }
-    void ShowAccountDialog() override { ++accountShown; }
-    // Trade panel and layout window.
-    QObject* TradePanel() override { return panelExists ? &panel : nullptr; }
-    void SelectTradePanelTab(int tab) override { calls.push_back("tab" + std::to_string(tab)); }
-    bool TradePanelVisible() override { return panelVisible; }
-    void CentreTradePanelOnOwner() override { calls.push_back("centre"); }
-    void ShowTradePanelScrolled() override { calls.push_back("show"); }
-    void ReadTradePanelFloatSize() override { calls.push_back("floatsize"); }
-    void BringTradePanelToTop() override { calls.push_back("top"); }
-    QObject* LayoutWindow() override { return layout; }
-    int TradePanelLayoutMode() override { return layoutMode; }
-
-    bool busy = false, confirm = false, panelExists = true, panelVisible = false;
-    int busyShown = 0, accountShown = 0, layoutMode = 0;
-    std::vector<QString> texts, questions, warnings, closes;
-    std::vector<std::pair<QMR7_DATA_ORDER, int>> modified;
-    std::vector<std::pair<QMR7_CHICANG_INDENT, int>> stops;
-    std::vector<std::string> calls;
-    QObject panel;
-    QObject* layout = nullptr;
-};
-
 // Records WM_USER+620 and its arguments.
 class LayoutWindowProbe : public platform::MessageWindow<QObject> {
 public:
@@ -77,14 +40,7 @@ class ChartTradeActionsTest : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path());
-        ASSERT_TRUE(platform::EnsureDataLayout());
-        SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
-        // Tables an earlier test loaded from another root are dropped.
-        CTextRes::DestroyInstance();
-        // A symbol the registry knows from an earlier login gets no code alias.
-        GetInterfaceSymbol()->Clear();
+        ASSERT_NO_FATAL_FAILURE(PrepareTradingModuleFiles(dataDir_));
         HubAgainstDealer::SetUp();
         TradingModuleSetup setup = ModuleSetup(&ui_);
         setup.oneClick = &oneClick_;
@@ -248,7 +204,14 @@ TEST_F(ChartTradeActionsTest, CancelAndCloseFromTheChart)
     const QString positionId = OpenPosition(0.1);
     const uint32_t positionNumber = positionId.toUInt();
 
-    // Cancel: asked first; Cancel sends nothing.
+    // Cancel: refused while a request is in flight, before any question;
+    // then asked first, and Cancel sends nothing.
+    ui_.busy = true;
+    CloseOrCancelFromChart(codeId_, orderId, kLineOrderPrice);
+    EXPECT_EQ(ui_.busyShown, 1);
+    EXPECT_TRUE(ui_.questions.empty());
+    ui_.busy = false;
+    ui_.busyShown = 0;
     const uint32_t lastId = CTradeData::NextRequestId();
     CloseOrCancelFromChart(codeId_, orderId, kLineOrderPrice);
     ASSERT_EQ(ui_.questions, std::vector<QString>{Text(31015) + '|' + Text(31018)});
