@@ -85,12 +85,8 @@ bool CFormularComputeParent::RunRsiShape()
     ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
     double* v = line.values;
     v[f] = Quotient(up, all, q) * k;
-    for (int i = f + 1; i <= last; ++i) {
-        const double d = x[i] - x[i - p];
-        all = all * keep + std::fabs(d) * share;
-        up = up * keep + (d > z ? d : z) * share;
-        v[i] = Quotient(up, all, q) * k;
-    }
+    RsiSweep sweep{x, p, f, last, z, keep, share, k, up, all, q, v};
+    RsiLine(sweep);
     line.ResetToPlain();
     line.firstBar = f;
     line.lastBar = last;

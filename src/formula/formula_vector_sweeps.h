@@ -49,6 +49,19 @@ struct KdjSweep {
     double *lo, *hi, *k, *d, *j;
 };
 void KdjLines(const KdjSweep& s);
+// RSI from its two averages' first values on bar f: for bars i in (f, last]
+// the change d = x[i] - x[i - p], all = all * keep + |d| * share, up = up *
+// keep + max(d, z) * share, and v[i] = up / all (a division's rules, q the
+// quotient carried over a zero denominator) * k. The chains go a bar at a
+// time; their quotients four at a time, which the divider takes at once.
+struct RsiSweep {
+    const double* x;
+    int p, f, last;
+    double z, keep, share, k;
+    double up, all, q;
+    double* v;
+};
+void RsiLine(RsiSweep& s);
 // v[i] = b * y[i] + a * x[i] (or b * y[i] - a * x[i]) for i in [f, l], each
 // product rounded on its own.
 void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l, double* v);

@@ -69,7 +69,9 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "dif:ema(h,3)-ema(h,2); dea:ema(dif,7.5); macd:(dif-dea)*1.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
     };
-    for (int count : {1, 5, 12, 26, 30, 34, 35, 300, 600}) {
+    // RSI(14)'s loop takes its quotients four bars at a time from bar 16:
+    // 19 bars leave it none, 20 one step, 21 a step and a bar.
+    for (int count : {1, 5, 12, 19, 20, 21, 26, 30, 34, 35, 300, 600}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
