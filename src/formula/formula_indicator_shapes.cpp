@@ -254,3 +254,54 @@ bool CFormularComputeParent::RunMeanShape()
     operationsRun += 2;
     return true;
 }
+
+// `mid:ma(w,n); up:mid+k*std(w,n); down:mid-k*std(w,n)` (BOLL; either sign in
+// either band, any statistic a mean shares its window totals with): the
+// mean, the statistic and both bands from one pass over the totals, without
+// the blocked run's plan and its block buffers. The values are the blocked
+// run's: the mean and statistic of one chain, k * statistic, then the mean
+// plus or minus that product.
+bool CFormularComputeParent::RunBandShape()
+{
+    // [n w MA mid :] [n w STD k * t KEEP mid +/- up :] [t mid +/- down :]
+    if (lastCode != 20 || !stack.empty())
+        return false;
+    const auto& e = code;
+    auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
+    const int w = e[1], mid = e[3], op = e[7], shared = e[10], up = e[14], down = e[19];
+    const bool statistic = op == kStd || op == kStdp || op == kVar || op == kVarp || op == kDevsq;
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || !isOutput(mid) || e[4] != kOutputAssign ||
+        !IsConstantId(e[5]) || e[6] != w || !statistic || !IsConstantId(e[8]) || e[9] != kMultiply ||
+        shared < kVariableBase || shared >= kVariableBase + variableCount || e[11] != kKeepShared || e[12] != mid ||
+        (e[13] != kPlus && e[13] != kMinus) || !isOutput(up) || up == mid || e[15] != kOutputAssign ||
+        e[16] != shared || e[17] != mid || (e[18] != kPlus && e[18] != kMinus) || !isOutput(down) || down == mid ||
+        down == up || e[20] != kOutputAssign)
+        return false;
+    const int p = TruncInt(ConstantValue(e[0]));
+    if (p != TruncInt(ConstantValue(e[5])) || p < (op == kStdp || op == kDevsq ? 1 : 2) || !MeanSharesSquareRuns(2))
+        return false;
+    const CachedEntry* column = FindCached(w);
+    const int last = barCount - 1;
+    if (!column || column->line->lastBar != last || column->line->firstBar < 0)
+        return false;
+    const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
+    ARRAY_BE* lines[3] = {&outputLines[size_t(mid - kOutputBase)], &outputLines[size_t(up - kOutputBase)],
+                          &outputLines[size_t(down - kOutputBase)]};
+    if (f > last)
+        return false;
+    for (ARRAY_BE* line : lines) {
+        if (!line->values || line->values == column->line->values)
+            return false;
+    }
+    SlidingSquareRuns runs(column->line->values, p, f, last);
+    const BandSweep sweep{lines[0]->values, lines[1]->values, lines[2]->values, 1.0 / double(p),
+                          ConstantValue(e[8]), e[13] == kPlus, e[18] == kPlus, op, p};
+    AdvanceBands(runs, last, sweep);
+    for (ARRAY_BE* line : lines) {
+        line->ResetToPlain();
+        line->firstBar = f;
+        line->lastBar = last;
+    }
+    operationsRun += 8;
+    return true;
+}

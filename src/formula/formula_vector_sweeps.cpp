@@ -555,4 +555,26 @@ FORMULA_SWEEP void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, 
     });
 }
 
+FORMULA_SWEEP void AdvanceBands(SlidingSquareRuns& runs, int upTo, const BandSweep& s)
+{
+    double* const mean = s.mean;
+    double* const upper = s.upper;
+    double* const lower = s.lower;
+    const double by = s.by, k = s.k;
+    const bool upperPlus = s.upperPlus, lowerPlus = s.lowerPlus;
+    WithWindowStatistic(s.op, s.period, [&](auto stat) {
+        runs.Advance(upTo, upper, 0, [&](int from, int to, const double* s2) {
+            const double anchor = runs.Anchor();
+            for (int i = from; i <= to; ++i) {
+                const double s1 = upper[i];
+                const double m = anchor + s1 * by;
+                const double t = k * stat(s1, s2[i - from]);
+                mean[i] = m;
+                upper[i] = upperPlus ? m + t : m - t;
+                lower[i] = lowerPlus ? m + t : m - t;
+            }
+        });
+    });
+}
+
 }  // namespace formula_engine

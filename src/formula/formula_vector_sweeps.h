@@ -80,6 +80,17 @@ void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int
 // and a statistic of the same line and window share one chain: alone, and
 // together with the statistic (mean[i - mo] and v[i - vo] from one pass).
 void AdvanceMeansOfSquares(SlidingSquareRuns& runs, int upTo, double* v, int vo, double by);
+// A mean and statistic of one pass as AdvanceMeansAndStatistics makes them,
+// with bands around the mean: upper[i] = mean[i] + (or -) k * stat and
+// lower[i] = mean[i] - (or +) k * stat, each rounded as its own operation
+// would. The statistic itself is not kept; upper holds the sums meanwhile.
+struct BandSweep {
+    double *mean, *upper, *lower;
+    double by, k;
+    bool upperPlus, lowerPlus;
+    int op, period;
+};
+void AdvanceBands(SlidingSquareRuns& runs, int upTo, const BandSweep& s);
 void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, double* mean, int mo, double by, double* v, int vo,
                                int op, int period);
 

@@ -770,7 +770,7 @@ int CFormularComputeParent::Run()
     AllocateLineBuffers();
     PrefillPriceWords();
     tempCount = 0;
-    if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
+    if ((evaluateInBlocks && (RunBandShape() || RunInBlocks())) || RunIndicatorShape())
         return OutputPhase();
     AllocateVariableBuffers();
     for (int pc = 0; pc <= lastCode; ++pc) {
