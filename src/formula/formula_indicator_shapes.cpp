@@ -224,34 +224,51 @@ bool CFormularComputeParent::RunMacdShape()
     return true;
 }
 
-// `out:ma(w,n)` alone: the window totals straight into the output line, as
-// the MA operation makes them, without the steps of the two operations
-// around them (a fifth of a lone MA's time at 1,000 bars).
+// `out:ma(w,n)` alone, or several such statements (MA 5/10/20 of a chart):
+// the window totals straight into each output line, as the MA operation
+// makes them, without the steps of the two operations around them (a fifth
+// of a lone MA's time at 1,000 bars) or the blocked run's plan.
 bool CFormularComputeParent::RunMeanShape()
 {
-    // [n w MA out :]
-    if (lastCode != 4)
+    // [n w MA out :] once or more
+    constexpr int kStatement = 5;
+    if (lastCode < 4 || (lastCode + 1) % kStatement != 0)
         return false;
     const auto& e = code;
-    const int w = e[1], out = e[3];
-    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || out < kOutputBase ||
-        out >= kOutputBase + outputCount || e[4] != kOutputAssign)
-        return false;
-    const int p = TruncInt(ConstantValue(e[0]));
-    const CachedEntry* column = FindCached(w);
     const int last = barCount - 1;
-    if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
-        return false;
-    const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
-    ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
-    if (f > last || line.values == column->line->values)
-        return false;
-    SlidingSumRuns runs(column->line->values, p, f, last);
-    AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
-    line.ResetToPlain();
-    line.firstBar = f;
-    line.lastBar = last;
-    operationsRun += 2;
+    const int statements = (lastCode + 1) / kStatement;
+    for (int s = 0; s < statements; ++s) {
+        const int* at = e.data() + s * kStatement;
+        const int w = at[1], out = at[3];
+        if (!IsConstantId(at[0]) || !IsPriceColumnWord(w) || at[2] != kMa || out < kOutputBase ||
+            out >= kOutputBase + outputCount || at[4] != kOutputAssign)
+            return false;
+        const int p = TruncInt(ConstantValue(at[0]));
+        const CachedEntry* column = FindCached(w);
+        if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
+            return false;
+        const ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
+        if (AddClamped(column->line->firstBar, int64_t(p) - 1) > last || line.values == column->line->values)
+            return false;
+        // Each output once: a line assigned again would be read by nothing.
+        for (int t = 0; t < s; ++t) {
+            if (e[size_t(t * kStatement + 3)] == out)
+                return false;
+        }
+    }
+    for (int s = 0; s < statements; ++s) {
+        const int* at = e.data() + s * kStatement;
+        const int p = TruncInt(ConstantValue(at[0]));
+        const CachedEntry* column = FindCached(at[1]);
+        const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
+        ARRAY_BE& line = outputLines[size_t(at[3] - kOutputBase)];
+        SlidingSumRuns runs(column->line->values, p, f, last);
+        AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
+        line.ResetToPlain();
+        line.firstBar = f;
+        line.lastBar = last;
+    }
+    operationsRun += 2 * statements;
     return true;
 }
 

@@ -63,6 +63,11 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "m:ma(c,5)",
         "m:ma(o,250)",
         "m:ma(h,0)",
+        // Several (a chart's MA 5/10/20), before the blocked run would take
+        // them; one window refused or longer than some series.
+        "a:ma(c,5); b:ma(o,10); d:ma(c,20)",
+        "a:ma(c,5); b:ma(c,0); d:ma(c,20)",
+        "a:ma(c,3); b:ma(h,250)",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
         "dif:ema(o,5)-ema(o,9); dea:ema(dif,0); macd:(dif-dea)*2",  // a period refused
