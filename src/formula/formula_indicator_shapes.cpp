@@ -1,10 +1,11 @@
 // Whole indicator formulas of a known shape computed in one loop over the
 // bars, where the interpreter makes a pass per operation with a line between
 // each two: RSI's and KDJ's (any price words, names and numbers); MACD's and
-// a lone MA's without the interpreter's steps around their loops. The
-// operations and their order are the interpreter's, so the values and ranges
-// are its own, bit for bit; any other case (a period it refuses, too few bars
-// for a valid line) runs through the interpreter.
+// lone MAs' without the interpreter's steps around their loops; BOLL's
+// bands beside the mean and statistic of one pass. The operations and their
+// order are the interpreter's, so the values and ranges are its own, bit for
+// bit; any other case (a period it refuses, too few bars for a valid line)
+// runs through the blocked run or the interpreter.
 
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vector_sweeps.h"

@@ -378,7 +378,7 @@ private:
     // The whole code block by block when it has the shape for it; false
     // (nothing done) otherwise.
     bool RunInBlocks();
-    // A whole indicator (a lone MA, RSI's, KDJ's, MACD's formula) in one loop when the code has
+    // A whole indicator (lone MAs, RSI's, KDJ's, MACD's formula) in one loop when the code has
     // its shape; false (nothing done) otherwise.
     bool RunIndicatorShape();
     bool RunRsiShape();
