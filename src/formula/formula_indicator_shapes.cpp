@@ -1,10 +1,11 @@
 // Whole indicator formulas of a known shape computed in one loop over the
 // bars, where the interpreter makes a pass per operation with a line between
 // each two: RSI's and KDJ's (any price words, names and numbers); MACD's and
-// a lone MA's without the interpreter's steps around their loops. The
-// operations and their order are the interpreter's, so the values and ranges
-// are its own, bit for bit; any other case (a period it refuses, too few bars
-// for a valid line) runs through the interpreter.
+// lone MAs' without the interpreter's steps around their loops; BOLL's
+// bands beside the mean and statistic of one pass. The operations and their
+// order are the interpreter's, so the values and ranges are its own, bit for
+// bit; any other case (a period it refuses, too few bars for a valid line)
+// runs through the blocked run or the interpreter.
 
 #include "formula/formula_engine_internal.h"
 #include "formula/formula_vector_sweeps.h"
@@ -85,12 +86,8 @@ bool CFormularComputeParent::RunRsiShape()
     ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
     double* v = line.values;
     v[f] = Quotient(up, all, q) * k;
-    for (int i = f + 1; i <= last; ++i) {
-        const double d = x[i] - x[i - p];
-        all = all * keep + std::fabs(d) * share;
-        up = up * keep + (d > z ? d : z) * share;
-        v[i] = Quotient(up, all, q) * k;
-    }
+    RsiSweep sweep{x, p, f, last, z, keep, share, k, up, all, q, v};
+    RsiLine(sweep);
     line.ResetToPlain();
     line.firstBar = f;
     line.lastBar = last;
@@ -228,33 +225,101 @@ bool CFormularComputeParent::RunMacdShape()
     return true;
 }
 
-// `out:ma(w,n)` alone: the window totals straight into the output line, as
-// the MA operation makes them, without the steps of the two operations
-// around them (a fifth of a lone MA's time at 1,000 bars).
+// `out:ma(w,n)` alone, or several such statements (MA 5/10/20 of a chart):
+// the window totals straight into each output line, as the MA operation
+// makes them, without the steps of the two operations around them (a fifth
+// of a lone MA's time at 1,000 bars) or the blocked run's plan.
 bool CFormularComputeParent::RunMeanShape()
 {
-    // [n w MA out :]
-    if (lastCode != 4)
+    // [n w MA out :] once or more
+    constexpr int kStatement = 5;
+    if (lastCode < 4 || (lastCode + 1) % kStatement != 0)
         return false;
     const auto& e = code;
-    const int w = e[1], out = e[3];
-    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || out < kOutputBase ||
-        out >= kOutputBase + outputCount || e[4] != kOutputAssign)
+    const int last = barCount - 1;
+    const int statements = (lastCode + 1) / kStatement;
+    for (int s = 0; s < statements; ++s) {
+        const int* at = e.data() + s * kStatement;
+        const int w = at[1], out = at[3];
+        if (!IsConstantId(at[0]) || !IsPriceColumnWord(w) || at[2] != kMa || out < kOutputBase ||
+            out >= kOutputBase + outputCount || at[4] != kOutputAssign)
+            return false;
+        const int p = TruncInt(ConstantValue(at[0]));
+        const CachedEntry* column = FindCached(w);
+        if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
+            return false;
+        const ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
+        if (AddClamped(column->line->firstBar, int64_t(p) - 1) > last || line.values == column->line->values)
+            return false;
+        // Each output once: a line assigned again would be read by nothing.
+        for (int t = 0; t < s; ++t) {
+            if (e[size_t(t * kStatement + 3)] == out)
+                return false;
+        }
+    }
+    for (int s = 0; s < statements; ++s) {
+        const int* at = e.data() + s * kStatement;
+        const int p = TruncInt(ConstantValue(at[0]));
+        const CachedEntry* column = FindCached(at[1]);
+        const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
+        ARRAY_BE& line = outputLines[size_t(at[3] - kOutputBase)];
+        SlidingSumRuns runs(column->line->values, p, f, last);
+        AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
+        line.ResetToPlain();
+        line.firstBar = f;
+        line.lastBar = last;
+    }
+    operationsRun += 2 * statements;
+    return true;
+}
+
+// `mid:ma(w,n); up:mid+k*std(w,n); down:mid-k*std(w,n)` (BOLL; either sign in
+// either band, any statistic a mean shares its window totals with): the
+// mean, the statistic and both bands from one pass over the totals, without
+// the blocked run's plan and its block buffers. The values are the blocked
+// run's: the mean and statistic of one chain, k * statistic, then the mean
+// plus or minus that product.
+bool CFormularComputeParent::RunBandShape()
+{
+    // [n w MA mid :] [n w STD k * t KEEP mid +/- up :] [t mid +/- down :]
+    if (lastCode != 20 || !stack.empty())
+        return false;
+    const auto& e = code;
+    auto isOutput = [&](int id) { return id >= kOutputBase && id < kOutputBase + outputCount; };
+    const int w = e[1], mid = e[3], op = e[7], shared = e[10], up = e[14], down = e[19];
+    const bool statistic = op == kStd || op == kStdp || op == kVar || op == kVarp || op == kDevsq;
+    if (!IsConstantId(e[0]) || !IsPriceColumnWord(w) || e[2] != kMa || !isOutput(mid) || e[4] != kOutputAssign ||
+        !IsConstantId(e[5]) || e[6] != w || !statistic || !IsConstantId(e[8]) || e[9] != kMultiply ||
+        shared < kVariableBase || shared >= kVariableBase + variableCount || e[11] != kKeepShared || e[12] != mid ||
+        (e[13] != kPlus && e[13] != kMinus) || !isOutput(up) || up == mid || e[15] != kOutputAssign ||
+        e[16] != shared || e[17] != mid || (e[18] != kPlus && e[18] != kMinus) || !isOutput(down) || down == mid ||
+        down == up || e[20] != kOutputAssign)
         return false;
     const int p = TruncInt(ConstantValue(e[0]));
+    if (p != TruncInt(ConstantValue(e[5])) || p < (op == kStdp || op == kDevsq ? 1 : 2) || !MeanSharesSquareRuns(2))
+        return false;
     const CachedEntry* column = FindCached(w);
     const int last = barCount - 1;
-    if (p <= 0 || !column || column->line->lastBar != last || column->line->firstBar < 0)
+    if (!column || column->line->lastBar != last || column->line->firstBar < 0)
         return false;
     const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
-    ARRAY_BE& line = outputLines[size_t(out - kOutputBase)];
-    if (f > last || line.values == column->line->values)
+    ARRAY_BE* lines[3] = {&outputLines[size_t(mid - kOutputBase)], &outputLines[size_t(up - kOutputBase)],
+                          &outputLines[size_t(down - kOutputBase)]};
+    if (f > last)
         return false;
-    SlidingSumRuns runs(column->line->values, p, f, last);
-    AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
-    line.ResetToPlain();
-    line.firstBar = f;
-    line.lastBar = last;
-    operationsRun += 2;
+    for (ARRAY_BE* line : lines) {
+        if (!line->values || line->values == column->line->values)
+            return false;
+    }
+    SlidingSquareRuns runs(column->line->values, p, f, last);
+    const BandSweep sweep{lines[0]->values, lines[1]->values, lines[2]->values, 1.0 / double(p),
+                          ConstantValue(e[8]), e[13] == kPlus, e[18] == kPlus, op, p};
+    AdvanceBands(runs, last, sweep);
+    for (ARRAY_BE* line : lines) {
+        line->ResetToPlain();
+        line->firstBar = f;
+        line->lastBar = last;
+    }
+    operationsRun += 8;
     return true;
 }

@@ -434,6 +434,55 @@ FORMULA_SWEEP void KdjLines(const KdjSweep& s)
     BlendValues(s.aOfK ? kv : dv, s.a, s.bOfK ? kv : dv, s.b, s.plus, fd, last, s.j);
 }
 
+FORMULA_SWEEP void RsiLine(RsiSweep& s)
+{
+    const double* const x = s.x;
+    double* const v = s.v;
+    const int p = s.p;
+    const double z = s.z, keep = s.keep, share = s.share, scale = s.k;
+    double up = s.up, all = s.all, q = s.q;
+    const Quad zero = {kFormulaZero, kFormulaZero, kFormulaZero, kFormulaZero};
+    int i = s.f + 1;
+    for (; i + 3 <= s.last; i += 4) {
+        Quad a, b;
+        for (int t = 0; t < 4; ++t) {
+            const double d = x[i + t] - x[i + t - p];
+            all = all * keep + std::fabs(d) * share;
+            up = up * keep + (d > z ? d : z) * share;
+            a[t] = up;
+            b[t] = all;
+        }
+        const QuadMask zeroA = (Quad)((QuadMask)a & kMagnitude) < zero;
+        const QuadMask zeroB = (Quad)((QuadMask)b & kMagnitude) < zero;
+        const QuadMask carried = ~zeroA & zeroB;
+        Quad quotient = (Quad)(~zeroA & (QuadMask)(a / b));
+        if ((carried[0] | carried[1] | carried[2] | carried[3]) != 0) {
+            for (int t = 0; t < 4; ++t) {
+                if (carried[t])
+                    quotient[t] = q;
+                q = quotient[t];
+            }
+        } else {
+            q = quotient[3];
+        }
+        const Quad scaled = quotient * scale;
+        std::memcpy(v + i, &scaled, sizeof scaled);
+    }
+    for (; i <= s.last; ++i) {
+        const double d = x[i] - x[i - p];
+        all = all * keep + std::fabs(d) * share;
+        up = up * keep + (d > z ? d : z) * share;
+        if (std::fabs(up) < kFormulaZero)
+            q = 0.0;
+        else if (!(std::fabs(all) < kFormulaZero))
+            q = up / all;
+        v[i] = q * scale;
+    }
+    s.up = up;
+    s.all = all;
+    s.q = q;
+}
+
 FORMULA_SWEEP void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l,
                                double* v)
 {
@@ -501,6 +550,28 @@ FORMULA_SWEEP void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, 
                 const double s1 = v[i - vo];
                 mean[i - mo] = k + s1 * by;
                 v[i - vo] = stat(s1, s2[i - from]);
+            }
+        });
+    });
+}
+
+FORMULA_SWEEP void AdvanceBands(SlidingSquareRuns& runs, int upTo, const BandSweep& s)
+{
+    double* const mean = s.mean;
+    double* const upper = s.upper;
+    double* const lower = s.lower;
+    const double by = s.by, k = s.k;
+    const bool upperPlus = s.upperPlus, lowerPlus = s.lowerPlus;
+    WithWindowStatistic(s.op, s.period, [&](auto stat) {
+        runs.Advance(upTo, upper, 0, [&](int from, int to, const double* s2) {
+            const double anchor = runs.Anchor();
+            for (int i = from; i <= to; ++i) {
+                const double s1 = upper[i];
+                const double m = anchor + s1 * by;
+                const double t = k * stat(s1, s2[i - from]);
+                mean[i] = m;
+                upper[i] = upperPlus ? m + t : m - t;
+                lower[i] = lowerPlus ? m + t : m - t;
             }
         });
     });

@@ -49,6 +49,19 @@ struct KdjSweep {
     double *lo, *hi, *k, *d, *j;
 };
 void KdjLines(const KdjSweep& s);
+// RSI from its two averages' first values on bar f: for bars i in (f, last]
+// the change d = x[i] - x[i - p], all = all * keep + |d| * share, up = up *
+// keep + max(d, z) * share, and v[i] = up / all (a division's rules, q the
+// quotient carried over a zero denominator) * k. The chains go a bar at a
+// time; their quotients four at a time, which the divider takes at once.
+struct RsiSweep {
+    const double* x;
+    int p, f, last;
+    double z, keep, share, k;
+    double up, all, q;
+    double* v;
+};
+void RsiLine(RsiSweep& s);
 // v[i] = b * y[i] + a * x[i] (or b * y[i] - a * x[i]) for i in [f, l], each
 // product rounded on its own.
 void BlendValues(const double* x, double a, const double* y, double b, bool plus, int f, int l, double* v);
@@ -67,6 +80,17 @@ void AdvanceStatistics(SlidingSquareRuns& runs, int upTo, double* v, int vo, int
 // and a statistic of the same line and window share one chain: alone, and
 // together with the statistic (mean[i - mo] and v[i - vo] from one pass).
 void AdvanceMeansOfSquares(SlidingSquareRuns& runs, int upTo, double* v, int vo, double by);
+// A mean and statistic of one pass as AdvanceMeansAndStatistics makes them,
+// with bands around the mean: upper[i] = mean[i] + (or -) k * stat and
+// lower[i] = mean[i] - (or +) k * stat, each rounded as its own operation
+// would. The statistic itself is not kept; upper holds the sums meanwhile.
+struct BandSweep {
+    double *mean, *upper, *lower;
+    double by, k;
+    bool upperPlus, lowerPlus;
+    int op, period;
+};
+void AdvanceBands(SlidingSquareRuns& runs, int upTo, const BandSweep& s);
 void AdvanceMeansAndStatistics(SlidingSquareRuns& runs, int upTo, double* mean, int mo, double by, double* v, int vo,
                                int op, int period);
 

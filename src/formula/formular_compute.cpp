@@ -770,7 +770,11 @@ int CFormularComputeParent::Run()
     AllocateLineBuffers();
     PrefillPriceWords();
     tempCount = 0;
-    if ((evaluateInBlocks && RunInBlocks()) || RunIndicatorShape())
+    // Means and BOLL's bands straight into their lines come before the
+    // blocked run, which would take them too with its plan and buffers.
+    const bool shapes = fuseRecurrences && fuseFollowers && stack.empty();
+    if ((evaluateInBlocks && ((shapes && RunMeanShape()) || RunBandShape() || RunInBlocks())) ||
+        RunIndicatorShape())
         return OutputPhase();
     AllocateVariableBuffers();
     for (int pc = 0; pc <= lastCode; ++pc) {

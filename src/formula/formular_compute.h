@@ -378,13 +378,18 @@ private:
     // The whole code block by block when it has the shape for it; false
     // (nothing done) otherwise.
     bool RunInBlocks();
-    // A whole indicator (a lone MA, RSI's, KDJ's, MACD's formula) in one loop when the code has
+    // A whole indicator (lone MAs, RSI's, KDJ's, MACD's formula) in one loop when the code has
     // its shape; false (nothing done) otherwise.
     bool RunIndicatorShape();
     bool RunRsiShape();
     bool RunKdjShape();
     bool RunMacdShape();
     bool RunMeanShape();
+    // BOLL's shape (a mean, a statistic of the same word and window, the
+    // mean plus and minus a multiple of it) in one pass over its window
+    // totals, as the blocked run would make it; false (nothing done)
+    // otherwise.
+    bool RunBandShape();
     // Runs code[pc] (and what it takes with it, leaving pc on the last);
     // 0 to go on, else the code that ends the run.
     int Step(int& pc);

@@ -32,6 +32,11 @@ TEST(FormulaBlockedEvaluation, GivesTheValuesOfWholeLinePasses)
         // A mean on its statistic's runs, after it, beside two statistics.
         "s:std(c,20); m:ma(c,20); u:m+s",
         "a:ma(c,5)+var(c,5); b:devsq(c,5); d:ma(c,5)*stdp(c,5)",
+        // BOLL's shape in one pass: other signs, statistic and factor; windows
+        // that differ, or that the statistic refuses, go the other ways.
+        "m:ma(o,10); a:m-1.5*stdp(o,10); b:m+1.5*stdp(o,10)",
+        "m:ma(c,20); u:m+2*std(c,21); l:m-2*std(c,21)",
+        "m:ma(c,1); u:m+2*var(c,1); l:m-2*var(c,1)",
         // Not blocked (a division, a window of a computed line, bad periods):
         // the same values and codes whichever way.
         "a:ma(c,5)/std(c,5)",

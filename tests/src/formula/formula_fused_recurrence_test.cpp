@@ -63,13 +63,20 @@ TEST(FormulaFusedRecurrences, GiveTheValuesOfTheOperationsRunOneByOne)
         "m:ma(c,5)",
         "m:ma(o,250)",
         "m:ma(h,0)",
+        // Several (a chart's MA 5/10/20), before the blocked run would take
+        // them; one window refused or longer than some series.
+        "a:ma(c,5); b:ma(o,10); d:ma(c,20)",
+        "a:ma(c,5); b:ma(c,0); d:ma(c,20)",
+        "a:ma(c,3); b:ma(h,250)",
         // MACD's histogram either way round, and with another factor.
         "dif:ema(c,12)-ema(c,26); dea:ema(dif,9); macd:(dea-dif)*0.5",
         "dif:ema(o,5)-ema(o,9); dea:ema(dif,0); macd:(dif-dea)*2",  // a period refused
         "dif:ema(h,3)-ema(h,2); dea:ema(dif,7.5); macd:(dif-dea)*1.5",
         "dif:ema(c,5)-ema(c,3); dea:ema(dif,30); macd:(dif-dea)*2; m2:(dif-dea)*2",
     };
-    for (int count : {1, 5, 12, 26, 30, 34, 35, 300, 600}) {
+    // RSI(14)'s loop takes its quotients four bars at a time from bar 16:
+    // 19 bars leave it none, 20 one step, 21 a step and a bar.
+    for (int count : {1, 5, 12, 19, 20, 21, 26, 30, 34, 35, 300, 600}) {
         std::vector<KLineItem> bars = RandomBars(count, unsigned(count));
         for (int i = 7; i < count; i += 41)
             bars[size_t(i)].close = NAN;
