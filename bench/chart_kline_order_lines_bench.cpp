@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int32_t kShown = 3001;
-constexpr uint32_t kNewest = 1704067200 + 30 * 86400;
+constexpr uint32_t kOrderLinesNewest = 1704067200 + 30 * 86400;
 constexpr int kProducts = 1000;
 
 struct OrderLinesBench {
@@ -46,9 +46,9 @@ struct OrderLinesBench {
     OrderLinesBench()
     {
         SetDataSettingsForTesting({});
-        SetMarketServerTime(kNewest + 60);
+        SetMarketServerTime(kOrderLinesNewest + 60);
         GetData()->Dict().SetSymbols(kline_records::Symbols(kShown, 1));
-        const auto block = kline_records::Block(kShown, 1, 0, kline_records::FiveMinuteBars(kNewest, 400));
+        const auto block = kline_records::Block(kShown, 1, 0, kline_records::FiveMinuteBars(kOrderLinesNewest, 400));
         GetData()->KLineData().OnRecvKLine(kShown, 1, block.data(), block.size());
         FillStore();
         ChartLineFlags& flags = GetChartLineFlags();
@@ -113,7 +113,7 @@ struct OrderLinesBench {
     }
 };
 
-OrderLinesBench& Shared()
+OrderLinesBench& SharedOrderLinesBench()
 {
     static OrderLinesBench* bench = [] {
         auto* b = new OrderLinesBench;
@@ -125,7 +125,7 @@ OrderLinesBench& Shared()
 
 void BM_OrderLinesRebuild(benchmark::State& state)
 {
-    OrderLinesBench& b = Shared();
+    OrderLinesBench& b = SharedOrderLinesBench();
     for (auto _ : state) {
         b.lines.Rebuild(kShown);
         benchmark::DoNotOptimize(b.lines.Lines().size());
@@ -137,7 +137,7 @@ BENCHMARK(BM_OrderLinesRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_OrderLinesDragMove(benchmark::State& state)
 {
-    OrderLinesBench& b = Shared();
+    OrderLinesBench& b = SharedOrderLinesBench();
     b.lines.Rebuild(kShown);
     QCoreApplication::sendPostedEvents(&b.host, QEvent::UpdateRequest);
     // A pending line in the plot, picked off its handles; where lines share

@@ -22,7 +22,7 @@ using namespace side_panel_test;
 
 namespace {
 
-constexpr int kWidth = 300;
+constexpr int kPanelWidth = 300;
 constexpr int32_t kUnknown = 9999;
 const float kMissing = quote_record::EmptyValue();
 
@@ -52,10 +52,10 @@ TEST_F(SidePanelTest, DepthRowsButtonsAndVolumesFollowTheProductKind)
         m_host.reset();
         m_panes.clear();
         m_host = std::make_unique<CVirtualScreen>();
-        m_host->resize(kWidth, 260);
+        m_host->resize(kPanelWidth, 260);
         m_host->CreateLayer(0);
         PutQuote(c.code, Lively());
-        CPriceWnd& depth = AddPanel<CPriceWnd>(c.code, paint::Rect(0, 0, kWidth, 240));
+        CPriceWnd& depth = AddPanel<CPriceWnd>(c.code, paint::Rect(0, 0, kPanelWidth, 240));
         const std::string what = std::to_string(c.code);
         EXPECT_EQ(depth.GetRowCount(), c.rows) << what;
         EXPECT_EQ(depth.GetPanelHeight(), c.rows * 40 + 40) << what;
@@ -64,7 +64,7 @@ TEST_F(SidePanelTest, DepthRowsButtonsAndVolumesFollowTheProductKind)
             EXPECT_EQ(m_host->IsVirtualWndVisible(&depth.m_sellButtons[i]), i < c.rows) << what << " level " << i;
         }
         // Sells from level n down to 1 under the title, then buys 1 to n.
-        const int left = kWidth / 2 - 60;
+        const int left = kPanelWidth / 2 - 60;
         EXPECT_EQ(m_host->GetVirtualWndRect(&depth.m_sellButtons[0]), paint::Rect(left, 40 + (c.rows - 1) * 20, left + 54, 60 + (c.rows - 1) * 20)) << what;
         EXPECT_EQ(m_host->GetVirtualWndRect(&depth.m_buyButtons[0]), paint::Rect(left, 40 + c.rows * 20, left + 54, 60 + c.rows * 20)) << what;
         EXPECT_EQ(m_host->GetVirtualWndRect(&depth.m_sellButtons[c.rows - 1]).top, 40) << what;
@@ -72,7 +72,7 @@ TEST_F(SidePanelTest, DepthRowsButtonsAndVolumesFollowTheProductKind)
         // The volume column right of the buttons: "0" on every row, or nothing.
         const QImage picture = Picture();
         for (int row = 0; row < 2 * c.rows; ++row) {
-            const QRect volume(kWidth / 2 + 6, 40 + row * 20 + 2, kWidth / 2 - 12, 16);
+            const QRect volume(kPanelWidth / 2 + 6, 40 + row * 20 + 2, kPanelWidth / 2 - 12, 16);
             EXPECT_EQ(!InkBox(picture, volume, GetColorManager()->GetColor(CLR_PANEL_BACK)).isEmpty(), c.volumes)
                 << what << " row " << row;
         }
@@ -106,7 +106,7 @@ TEST_F(SidePanelTest, DepthLevelTextsAndColours)
     for (const Case& c : cases) {
         GetData()->MarketData().Clear();  // a stored product keeps its first buy and sell
         PutQuote(c.code, Lively(100.0f).Set(0, c.reference).Set(9, c.buy).Set(10, c.sell));
-        CPriceWnd& depth = AddPanel<CPriceWnd>(c.code, paint::Rect(0, 0, kWidth, 240));
+        CPriceWnd& depth = AddPanel<CPriceWnd>(c.code, paint::Rect(0, 0, kPanelWidth, 240));
         EXPECT_EQ(depth.m_buyButtons[0].m_strText, c.buyText) << c.name;
         EXPECT_EQ(depth.m_buyButtons[0].m_nColorIndex, c.buyColour) << c.name;
         EXPECT_EQ(depth.m_sellButtons[0].m_strText, c.sellText) << c.name;
@@ -123,13 +123,13 @@ TEST_F(SidePanelTest, DepthWithoutQuoteOrActivationShowsEmptyLevelsAndATitleByWi
 {
     // Inactive: nothing loads. Active without a quote: empty texts too.
     PutQuote(kKindOne, Lively());
-    CPriceWnd& inactive = Add<CPriceWnd>(paint::Rect(0, 0, kWidth, 240));
+    CPriceWnd& inactive = Add<CPriceWnd>(paint::Rect(0, 0, kPanelWidth, 240));
     inactive.SetProduct(kKindOne);
     EXPECT_FALSE(inactive.m_quote.valid);
     EXPECT_TRUE(inactive.m_buyButtons[0].m_strText.isEmpty());
     inactive.Refresh();
     EXPECT_EQ(inactive.m_buyButtons[0].m_strText, QStringLiteral("2034.300"));
-    CPriceWnd& unquoted = AddPanel<CPriceWnd>(kKindTwo, paint::Rect(kWidth, 0, 2 * kWidth, 240));
+    CPriceWnd& unquoted = AddPanel<CPriceWnd>(kKindTwo, paint::Rect(kPanelWidth, 0, 2 * kPanelWidth, 240));
     EXPECT_FALSE(unquoted.m_quote.valid);
     EXPECT_TRUE(unquoted.m_sellButtons[0].m_strText.isEmpty());
 
@@ -139,14 +139,14 @@ TEST_F(SidePanelTest, DepthWithoutQuoteOrActivationShowsEmptyLevelsAndATitleByWi
         m_host.reset();
         m_panes.clear();
         m_host = std::make_unique<CVirtualScreen>();
-        m_host->resize(kWidth, 240);
+        m_host->resize(kPanelWidth, 240);
         m_host->CreateLayer(0);
         InstallProducts(name);
-        AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kWidth, 240));
-        const QRect title = InkBox(Picture(), QRect(0, 0, kWidth, 40), GetColorManager()->GetColor(CLR_PANEL_BACK));
+        AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 240));
+        const QRect title = InkBox(Picture(), QRect(0, 0, kPanelWidth, 40), GetColorManager()->GetColor(CLR_PANEL_BACK));
         ASSERT_FALSE(title.isEmpty()) << qPrintable(name);
         if (centred)
-            EXPECT_LE(std::abs(title.left() + title.right() + 1 - kWidth), 3) << qPrintable(name);
+            EXPECT_LE(std::abs(title.left() + title.right() + 1 - kPanelWidth), 3) << qPrintable(name);
         else
             EXPECT_LE(title.left(), 2) << qPrintable(name);
     }
@@ -156,8 +156,8 @@ TEST_F(SidePanelTest, ClickingALevelAsksForTheOrderDialogOnItsSide)
 {
     PutQuote(kKindOne, Lively());
     PutQuote(kKindFour, Lively());
-    CPriceWnd& five = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kWidth, 240));
-    CPriceWnd& one = AddPanel<CPriceWnd>(kKindFour, paint::Rect(kWidth, 0, 2 * kWidth, 80));
+    CPriceWnd& five = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 240));
+    CPriceWnd& one = AddPanel<CPriceWnd>(kKindFour, paint::Rect(kPanelWidth, 0, 2 * kPanelWidth, 80));
     Settle();
     struct Case {
         const char* name;
@@ -168,8 +168,8 @@ TEST_F(SidePanelTest, ClickingALevelAsksForTheOrderDialogOnItsSide)
         {"buy level 1", QPoint(117, 150), {kKindOne, 0}},
         {"sell level 5", QPoint(117, 50), {kKindOne, 1}},
         {"buy level 5", QPoint(117, 230), {kKindOne, 0}},
-        {"one row: sell", QPoint(kWidth + 117, 50), {kKindFour, 1}},
-        {"one row: buy", QPoint(kWidth + 117, 70), {kKindFour, 0}},
+        {"one row: sell", QPoint(kPanelWidth + 117, 50), {kKindFour, 1}},
+        {"one row: buy", QPoint(kPanelWidth + 117, 70), {kKindFour, 0}},
     };
     for (const Case& c : cases) {
         m_orders.dialogs.clear();
@@ -223,7 +223,7 @@ TEST_F(SidePanelTest, MarketFieldsOfEveryKind)
     };
     for (const Case& c : cases) {
         PutQuote(c.code, c.quote);
-        CMarketWnd& market = AddPanel<CMarketWnd>(c.code, paint::Rect(0, 0, kWidth, 140));
+        CMarketWnd& market = AddPanel<CMarketWnd>(c.code, paint::Rect(0, 0, kPanelWidth, 140));
         const std::string what = std::to_string(c.code);
         EXPECT_EQ(market.GetPanelHeight(), c.height) << what;
         ASSERT_EQ(market.m_fields.size(), c.fields.size()) << what;
@@ -268,7 +268,7 @@ TEST_F(SidePanelTest, MarketRulesAtTheirEdges)
     for (const Case& c : cases) {
         GetData()->MarketData().Clear();
         PutQuote(c.code, c.quote);
-        CMarketWnd& market = AddPanel<CMarketWnd>(c.code, paint::Rect(0, 0, kWidth, 140));
+        CMarketWnd& market = AddPanel<CMarketWnd>(c.code, paint::Rect(0, 0, kPanelWidth, 140));
         for (const Expect& e : c.expect) {
             ASSERT_LT(size_t(e.field), market.m_fields.size()) << c.name;
             EXPECT_EQ(market.m_fields[e.field].value, QString::fromLatin1(e.value)) << c.name << " field " << e.field;
@@ -278,7 +278,7 @@ TEST_F(SidePanelTest, MarketRulesAtTheirEdges)
 
     // No quote: every label, no value.
     GetData()->MarketData().Clear();
-    CMarketWnd& unquoted = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kWidth, 140));
+    CMarketWnd& unquoted = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 140));
     ASSERT_EQ(unquoted.m_fields.size(), 14u);
     for (const MarketField& f : unquoted.m_fields) {
         EXPECT_FALSE(f.label.isEmpty());
@@ -305,7 +305,7 @@ TEST_F(SidePanelTest, MarketNoticeAsksAgainOnAWholeHourOrWhenTold)
         Quote q = Lively();
         q.time = c.time;
         PutQuote(kKindOne, q);
-        CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kWidth, 140));
+        CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 140));
         ASSERT_FALSE(m_asked.empty());
         EXPECT_EQ(m_asked.back(), market.m_nRequestId) << c.name;
         const uint32_t before = market.m_nRequestId;
@@ -321,7 +321,7 @@ TEST_F(SidePanelTest, MarketNoticeAsksAgainOnAWholeHourOrWhenTold)
     }
 
     // A panel that never loaded holds a quote time of 0: its first notice asks.
-    CMarketWnd& never = Add<CMarketWnd>(paint::Rect(0, 0, kWidth, 140));
+    CMarketWnd& never = Add<CMarketWnd>(paint::Rect(0, 0, kPanelWidth, 140));
     never.SetProduct(kKindOne);  // inactive: nothing loaded
     never.m_bActive = true;
     const size_t asked = m_asked.size();
@@ -332,8 +332,8 @@ TEST_F(SidePanelTest, MarketNoticeAsksAgainOnAWholeHourOrWhenTold)
 TEST_F(SidePanelTest, ANoticeRepaintsOnlyTheChangedCellsAndButtons)
 {
     PutQuote(kKindOne, Lively());
-    CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kWidth, 140));
-    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(kWidth, 0, 2 * kWidth, 240));
+    CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 140));
+    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(kPanelWidth, 0, 2 * kPanelWidth, 240));
     // The host reads an empty dirty list as "everything": a marker far from
     // the panels keeps the list from being empty.
     const auto settle = [&] {
@@ -366,7 +366,7 @@ TEST_F(SidePanelTest, ANoticeRepaintsOnlyTheChangedCellsAndButtons)
 
     // What is repainted shows the new texts: the picture equals a full repaint.
     const QImage partial = Picture();
-    m_host->InvalidateLayerRect(0, paint::Rect(0, 0, 2 * kWidth, 240));
+    m_host->InvalidateLayerRect(0, paint::Rect(0, 0, 2 * kPanelWidth, 240));
     EXPECT_EQ(Picture(), partial);
 }
 
@@ -375,8 +375,8 @@ TEST_F(SidePanelTest, SidePanelStacksItsChildrenByRowsAndMarketHeight)
     PutQuote(kKindOne, Lively());
     PutQuote(kKindFour, Lively());
     // One row per side moves every lower child up by 160 pixels.
-    const auto five = CTradeWnd::Layout(kWidth, 700, 5, 140);
-    const auto one = CTradeWnd::Layout(kWidth, 700, 1, 140);
+    const auto five = CTradeWnd::Layout(kPanelWidth, 700, 5, 140);
+    const auto one = CTradeWnd::Layout(kPanelWidth, 700, 1, 140);
     for (size_t i = 1; i < 4; ++i)
         EXPECT_EQ(five[i].top - one[i].top, 160) << i;
     EXPECT_EQ(one[4].top, 80 + 1 + 140 + 1);
@@ -389,23 +389,23 @@ TEST_F(SidePanelTest, SidePanelStacksItsChildrenByRowsAndMarketHeight)
         std::array<paint::Rect, 5> want;
     } cases[] = {
         {"kind 1", kKindOne, 700,
-         {R(0, 0, kWidth, 240), R(0, 240, kWidth, 241), R(0, 241, kWidth, 381), R(0, 381, kWidth, 382),
-          R(0, 382, kWidth, 700)}},
+         {R(0, 0, kPanelWidth, 240), R(0, 240, kPanelWidth, 241), R(0, 241, kPanelWidth, 381), R(0, 381, kPanelWidth, 382),
+          R(0, 382, kPanelWidth, 700)}},
         {"kind 4", kKindFour, 700,
-         {R(0, 0, kWidth, 80), R(0, 80, kWidth, 81), R(0, 81, kWidth, 161), R(0, 161, kWidth, 162),
-          R(0, 162, kWidth, 700)}},
+         {R(0, 0, kPanelWidth, 80), R(0, 80, kPanelWidth, 81), R(0, 81, kPanelWidth, 161), R(0, 161, kPanelWidth, 162),
+          R(0, 162, kPanelWidth, 700)}},
         // Shorter than depth and market: the list gets an empty rectangle.
         {"kind 1, short", kKindOne, 300,
-         {R(0, 0, kWidth, 240), R(0, 240, kWidth, 241), R(0, 241, kWidth, 381), R(0, 381, kWidth, 382),
-          R(0, 382, kWidth, 382)}},
+         {R(0, 0, kPanelWidth, 240), R(0, 240, kPanelWidth, 241), R(0, 241, kPanelWidth, 381), R(0, 381, kPanelWidth, 382),
+          R(0, 382, kPanelWidth, 382)}},
     };
     for (const Case& c : cases) {
         m_host.reset();
         m_panes.clear();
         m_host = std::make_unique<CVirtualScreen>();
-        m_host->resize(kWidth, 700);
+        m_host->resize(kPanelWidth, 700);
         m_host->CreateLayer(0);
-        const SidePanel side = AddSidePanel(*m_host, paint::Rect(0, 0, kWidth, c.height), c.code, m_panes);
+        const SidePanel side = AddSidePanel(*m_host, paint::Rect(0, 0, kPanelWidth, c.height), c.code, m_panes);
         const CVirtualWnd* children[5] = {side.depth, &side.side->m_border1, side.market, &side.side->m_border2,
                                           side.list};
         for (int i = 0; i < 5; ++i)
@@ -414,21 +414,21 @@ TEST_F(SidePanelTest, SidePanelStacksItsChildrenByRowsAndMarketHeight)
     }
 
     // Another product lays the panel out again.
-    const SidePanel side = AddSidePanel(*m_host, paint::Rect(0, 0, kWidth, 700), kKindOne, m_panes);
+    const SidePanel side = AddSidePanel(*m_host, paint::Rect(0, 0, kPanelWidth, 700), kKindOne, m_panes);
     side.depth->SetProduct(kKindFour);
     side.market->SetProduct(kKindFour);
     side.side->RecalcLayout();
-    EXPECT_EQ(m_host->GetVirtualWndRect(side.list), R(0, 162, kWidth, 700));
-    EXPECT_EQ(m_host->GetVirtualWndRect(side.market), R(0, 81, kWidth, 161));
+    EXPECT_EQ(m_host->GetVirtualWndRect(side.list), R(0, 162, kPanelWidth, 700));
+    EXPECT_EQ(m_host->GetVirtualWndRect(side.market), R(0, 81, kPanelWidth, 161));
 }
 
 TEST_F(SidePanelTest, PanelsCancelTheirQuoteRequestWhenDestroyed)
 {
     PutQuote(kKindOne, Lively());
-    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kWidth, 240));
-    CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kWidth, 140));
-    Add<CPriceWnd>(paint::Rect(0, 0, kWidth, 240)).SetProduct(kUnknown);  // not in the dictionary: no cancel
-    Add<CMarketWnd>(paint::Rect(0, 0, kWidth, 140));                        // no product: no cancel
+    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 240));
+    CMarketWnd& market = AddPanel<CMarketWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 140));
+    Add<CPriceWnd>(paint::Rect(0, 0, kPanelWidth, 240)).SetProduct(kUnknown);  // not in the dictionary: no cancel
+    Add<CMarketWnd>(paint::Rect(0, 0, kPanelWidth, 140));                        // no product: no cancel
     const std::vector<uint32_t> ids = {depth.m_nRequestId, market.m_nRequestId};
     ASSERT_NE(ids[0], 0u);
     ASSERT_NE(ids[1], 0u);
@@ -443,7 +443,7 @@ TEST_F(SidePanelTest, ALevelPriceWiderThanItsButtonShowsWhole)
     // Five digits before the point and three after: wider than 54 pixels in
     // the configured font. A cut text would read as another price.
     PutQuote(kKindEight, Lively(63992.328f));
-    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindEight, paint::Rect(0, 0, kWidth, 80));
+    CPriceWnd& depth = AddPanel<CPriceWnd>(kKindEight, paint::Rect(0, 0, kPanelWidth, 80));
     ASSERT_EQ(depth.m_buyButtons[0].m_strText, QStringLiteral("63992.129"));
     depth.m_buyButtons[0].m_bitmap = QImage();  // the text alone on the panel's fill
     const QImage picture = Picture();
@@ -464,7 +464,7 @@ TEST_F(SidePanelTest, LevelButtonsTakeTheBitmapOfTheSkin)
     ASSERT_NE(dark, light);
     for (auto [created, applied] : {std::pair{0, 1}, std::pair{1, 0}}) {
         GetConfig()->m_nSkin = created;
-        CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kWidth, 240));
+        CPriceWnd& depth = AddPanel<CPriceWnd>(kKindOne, paint::Rect(0, 0, kPanelWidth, 240));
         EXPECT_EQ(depth.m_sellButtons[4].m_bitmap, created == 1 ? light : dark) << created;
         GetConfig()->m_nSkin = applied;
         depth.ApplySettings();

@@ -63,7 +63,7 @@ protected:
         SetDataSettingsForTesting({});
         ResetServerClocksForTesting();
         SetMarketServerTime(tick_list_fixture::kStart + 7200);
-        InstallProducts();
+        side_panel_fixture::InstallProducts();
         market_data_link::SetInterfaceFactories(
             [this] { return std::make_unique<RecordingQuotes>(m_historyAsked, m_historyCancelled); },
             [this] { return std::make_unique<RecordingQuotes>(m_asked, m_cancelled); });
