@@ -260,8 +260,7 @@ void CFloatingToolbar::PressSlot(int slot)
         if (!ActiveBusinessWnd())
             return;
         const bool analysis = m_titles.value(slot) == LoadLangString(kTextAnalysis);
-        if (analysis && GetAppServices().mainFrame &&
-            GetAppServices().mainFrame->ActiveBusinessType() != BusinessWindowType::ChartView)
+        if (analysis && ActiveBusinessWnd()->GetType() != BusinessWindowType::ChartView)
             return;
         CMainView* view = GetMainView();
         if (!view || !view->Menu().Menu())

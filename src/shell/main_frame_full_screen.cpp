@@ -83,8 +83,10 @@ void CMainFrame::LeaveFullScreen()
         m_toolBar->setVisible(m_bToolBarWasShown);
     restoreGeometry(m_savedGeometry);
     if (m_savedState & Qt::WindowMaximized) {
-        showMaximized();
+        // Over the work area, then maximised: a move after the maximise
+        // would end it on some platforms.
         FitToMonitor(false);
+        showMaximized();
     } else {
         showNormal();
     }
