@@ -64,8 +64,8 @@ CFullScreenTishi::CFullScreenTishi(QWidget* parent) : MessageWindow<IBaseSkinDia
     const int top = kHeight - kButtonHeight - 16;
     const int gap = 20;
     const int left = (kWidth - 2 * kButtonWidth - gap) / 2;
-    m_ok.Create(LoadTextRes(kTextOk), QRect(left, top, kButtonWidth, kButtonHeight), this, 1, kOkMessage);
-    m_cancel.Create(LoadTextRes(kTextCancel), QRect(left + kButtonWidth + gap, top, kButtonWidth, kButtonHeight), this,
+    m_ok.Create(LoadLangString(kTextOk), QRect(left, top, kButtonWidth, kButtonHeight), this, 1, kOkMessage);
+    m_cancel.Create(LoadLangString(kTextCancel), QRect(left + kButtonWidth + gap, top, kButtonWidth, kButtonHeight), this,
                     2, kCancelMessage);
     m_ok.setAccessibleName(LoadLangString(kTextControlOk));
     m_cancel.setAccessibleName(LoadLangString(kTextControlCancel));

@@ -304,7 +304,7 @@ std::vector<ImageSpec> BuildTable()
     // and the logo file ([PIC] f11-logo, and its default name).
     for (auto [id, glyph, tone] :
          {std::tuple{201, G::Restore, Tone::Accent}, std::tuple{202, G::Lines, Tone::Up},
-          std::tuple{203, G::Formula, Tone::Accent}, std::tuple{205, G::Frame, Tone::Neutral},
+          std::tuple{203, G::Formula, Tone::Accent}, std::tuple{205, G::Frame, Tone::Accent},
           std::tuple{211, G::Refresh, Tone::Accent}, std::tuple{206, G::Folder, Tone::Accent},
           std::tuple{207, G::Panes, Tone::Accent}, std::tuple{200, G::Star, Tone::Accent},
           std::tuple{198, G::Question, Tone::Accent}, std::tuple{208, G::ArrowDown, Tone::Up},

@@ -307,6 +307,10 @@ TEST_F(FullScreenTest, TheFloatingToolBarsSlotsButtonsAndCommands)
             commands.push_back(b.command);
         EXPECT_EQ(commands, demo ? demoCommands : realCommands);
     }
+    // Every tip and title has its text (each from its own text source).
+    for (const QStringList* texts : {&bar->TipTexts(), &bar->Titles()})
+        for (const QString& text : *texts)
+            EXPECT_FALSE(text.isEmpty()) << texts->indexOf(text);
     // The real account's twelfth button answers a hit, none does on demo
     // once the account kind is known (from the second dictionary notice).
     EXPECT_EQ(bar->HitTest(QPoint(445, 30)), 16);
