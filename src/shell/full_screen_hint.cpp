@@ -37,7 +37,7 @@ QString ConfiguredHotKey()
 
 }  // namespace
 
-CFullScreenTishi::CFullScreenTishi(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
+CFullScreenTishi::CFullScreenTishi(QWidget* parent) : COkCancelSkinDialog(kTemplateId, parent)
 {
     setObjectName(QStringLiteral("fullScreenHint"));
     setModal(true);
@@ -61,14 +61,8 @@ CFullScreenTishi::CFullScreenTishi(QWidget* parent) : MessageWindow<IBaseSkinDia
     m_check->setGeometry(kTextLeft, 96, kWidth - kTextLeft - 12, 20);
     m_check->setChecked(m_nShowAgain != 0);
 
-    const int top = kHeight - kButtonHeight - 16;
-    const int gap = 20;
-    const int left = (kWidth - 2 * kButtonWidth - gap) / 2;
-    m_ok.Create(LoadLangString(kTextOk), QRect(left, top, kButtonWidth, kButtonHeight), this, 1, kOkMessage);
-    m_cancel.Create(LoadLangString(kTextCancel), QRect(left + kButtonWidth + gap, top, kButtonWidth, kButtonHeight), this,
-                    2, kCancelMessage);
-    m_ok.setAccessibleName(LoadLangString(kTextControlOk));
-    m_cancel.setAccessibleName(LoadLangString(kTextControlCancel));
+    CreateButtons(LoadLangString(kTextOk), LoadLangString(kTextCancel), LoadLangString(kTextControlOk),
+                  LoadLangString(kTextControlCancel), QSize(kButtonWidth, kButtonHeight), 20, 16);
     // The dialog hands no font of its own: the buttons draw with the default one.
     ApplyPngButtonSkin(nullptr, &m_ok);
     ApplyPngButtonSkin(nullptr, &m_cancel);
@@ -108,15 +102,6 @@ void CFullScreenTishi::accept()
     m_nShowAgain = m_check->isChecked() ? 1 : 0;
     SaveShowAgain(GetConfigStore(), m_nShowAgain);
     done(1);
-}
-
-platform::LRESULT CFullScreenTishi::OnWindowMessage(const platform::WindowMessage& m)
-{
-    if (m.message == kOkMessage)
-        accept();
-    else if (m.message == kCancelMessage)
-        reject();
-    return 0;
 }
 
 void CFullScreenTishi::paintEvent(QPaintEvent*)
