@@ -274,6 +274,20 @@ TEST_F(FullScreenTest, TheFloatingToolBarSlidesOutToFivePixelsAndBackToTheTop)
     EXPECT_EQ(bar->TopOnScreen(), 0);
     EXPECT_FALSE(bar->Sliding());
 
+    // The mouse reaching the 5 pixels slides it in, leaving slides it out.
+    bar->move(bar->x(), screenTop - 45);
+    const QPoint edge(200, 47);
+    QMouseEvent move(QEvent::MouseMove, edge, bar->mapToGlobal(edge), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(bar, &move);
+    EXPECT_TRUE(bar->Hovering());
+    EXPECT_EQ(bar->Speed(), 9);
+    bar->move(bar->x(), screenTop);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_FALSE(bar->Hovering());
+    EXPECT_EQ(bar->HotSlot(), -1);
+    EXPECT_EQ(bar->Speed(), -9);
+
     // Nothing left to slide: speed 0 stops at the first tick.
     bar->move(bar->x(), screenTop - 46);
     bar->StartSlide(false);
