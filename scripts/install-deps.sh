@@ -9,7 +9,7 @@ PACKAGES=(
   libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qtkeychain-qt6-dev opencc fonts-noto-cjk fonts-wqy-microhei locales unicode-data
-  libcpp-httplib-dev libsodium-dev
+  libcpp-httplib-dev libsodium-dev libminizip-dev
   qt6-multimedia-dev
 )
 

@@ -339,29 +339,53 @@ void WebServices::UploadLog(const httplib::Request& req, httplib::Response& res)
     const std::string token = req.has_param("token")  ? req.get_param_value("token")
                               : req.has_file("token") ? req.get_file_value("token").content
                                                       : std::string();
-    if (core_.WebTokenAccount(QByteArray::fromStdString(token)) == 0)
+    const uint32_t account = core_.WebTokenAccount(QByteArray::fromStdString(token));
+    if (account == 0)
         return Refuse(res, 401, "a web session is needed");
     if (!req.is_multipart_form_data() || req.files.empty() || req.files.size() > 8)
         return Refuse(res, 400, "no log file");
+    // Parts with a file name are files, the others form fields.
     int64_t size = 0;
     for (const auto& [field, file] : req.files) {
-        if (field == "token") continue;
+        if (field == "token" || file.filename.empty()) continue;
         if (file.content.empty() || file.content.size() > limits_.maxBody) return Refuse(res, 400, "bad log file");
         size += static_cast<int64_t>(file.content.size());
     }
     if (size == 0) return Refuse(res, 400, "no log file");
     std::lock_guard lock(uploadMutex_);
     if (!MakeUploadRoom(size)) return Refuse(res, 507, "the uploads' quota is full");
-    // Stored under names of our own: the request's file name never reaches the disk.
+    QJsonObject fields;
+    QJsonArray files;
     for (const auto& [field, file] : req.files) {
         if (field == "token") continue;
-        const QString name = QStringLiteral("%1.log").arg(QString::fromStdString(RandomHex(16)));
-        if (!platform::WriteOwnerOnlyFileAtomically(platform::JoinPath(uploadDir_, name),
+        const QString name = QString::fromStdString(field).left(kMaxUploadFieldText);
+        if (file.filename.empty()) {
+            fields.insert(name, QString::fromUtf8(file.content.data(),
+                                                  static_cast<qsizetype>(std::min<size_t>(file.content.size(),
+                                                                                          kMaxUploadFieldText))));
+            continue;
+        }
+        // Stored under names of our own: the request's file name never reaches the disk.
+        const QString stored = QStringLiteral("%1.log").arg(QString::fromStdString(RandomHex(16)));
+        if (!platform::WriteOwnerOnlyFileAtomically(platform::JoinPath(uploadDir_, stored),
                                                     QByteArray::fromStdString(file.content)))
             return Refuse(res, 500, "not stored");
         uploadBytes_ += static_cast<int64_t>(file.content.size());
+        files.append(QJsonObject{{QStringLiteral("field"), name},
+                                 {QStringLiteral("name"), QString::fromStdString(file.filename).left(kMaxUploadFieldText)},
+                                 {QStringLiteral("stored"), stored},
+                                 {QStringLiteral("size"), static_cast<qint64>(file.content.size())}});
     }
+    lastUpload_ = Compact(QJsonObject{{QStringLiteral("account"), static_cast<qint64>(account)},
+                                      {QStringLiteral("fields"), fields},
+                                      {QStringLiteral("files"), files}});
     Reply(res, 200, R"({"code":"0"})");
+}
+
+std::string WebServices::LastLogUpload()
+{
+    std::lock_guard lock(uploadMutex_);
+    return lastUpload_;
 }
 
 bool WebServices::MakeUploadRoom(int64_t size)
@@ -466,6 +490,11 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         if (!marketDrop_) return Refuse(res, 503, "no market-data servers");
         marketDrop_(static_cast<int>(seconds));
         return Reply(res, 200, ok);
+    }
+    if (action == "last-log-upload") {
+        const std::string last = LastLogUpload();
+        if (last.empty()) return Refuse(res, 404, "no log upload yet");
+        return Reply(res, 200, last);
     }
     if (action == "trade-delay") {
         double seconds = -1;

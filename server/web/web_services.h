@@ -47,6 +47,9 @@ public:
     quint16 webPort() const { return webPort_; }
     quint16 adminPort() const { return adminPort_; }
     WebStore& store() { return store_; }
+    // The last log upload as JSON: the account, the form fields (token
+    // left out) and the stored files; empty before the first.
+    std::string LastLogUpload();
     // What the admin's drop-market does: the market-data servers drop their
     // clients and refuse new ones for the seconds given.
     void SetMarketDrop(std::function<void(int seconds)> drop) { marketDrop_ = std::move(drop); }
@@ -83,6 +86,8 @@ private:
     QString uploadDir_;
     std::mutex uploadMutex_;
     int64_t uploadBytes_ = -1;  // -1: not counted yet
+    std::string lastUpload_;    // under uploadMutex_
+    static constexpr int kMaxUploadFieldText = 256;
     QByteArray adminTokenDigest_;
     WebStore store_;
     RsaParamDecoder rsa_;

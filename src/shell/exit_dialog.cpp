@@ -19,7 +19,7 @@ constexpr int kExitIconResource = 695;
 constexpr int kExitButtonWidth = 72, kExitButtonHeight = 26;
 }  // namespace
 
-CExitMarket::CExitMarket(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
+CExitMarket::CExitMarket(QWidget* parent) : COkCancelSkinDialog(kTemplateId, parent)
 {
     setObjectName(QStringLiteral("exitMarket"));
     setModal(true);
@@ -31,14 +31,8 @@ CExitMarket::CExitMarket(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemp
     if (!GetTradeDialogResources().loaded)
         LoadTradeDialogResources();
 
-    const int top = kHeight - kExitButtonHeight - 16;
-    const int gap = 20;
-    const int left = (kWidth - 2 * kExitButtonWidth - gap) / 2;
-    m_ok.Create(LoadLangString(kExitTextOk), QRect(left, top, kExitButtonWidth, kExitButtonHeight), this, 1, kOkMessage);
-    m_cancel.Create(LoadLangString(kExitTextCancel), QRect(left + kExitButtonWidth + gap, top, kExitButtonWidth, kExitButtonHeight),
-                    this, 2, kCancelMessage);
-    m_ok.setAccessibleName(LoadLangString(kExitTextControlOk));
-    m_cancel.setAccessibleName(LoadLangString(kExitTextControlCancel));
+    CreateButtons(LoadLangString(kExitTextOk), LoadLangString(kExitTextCancel), LoadLangString(kExitTextControlOk),
+                  LoadLangString(kExitTextControlCancel), QSize(kExitButtonWidth, kExitButtonHeight), 20, 16);
     const bool light = GetUserUsageHabit()->m_nTheme == 1;
     m_ok.m_image.SetImage(light ? 640 : 645, 3, 1, QStringLiteral("png"));
     m_cancel.m_image.SetImage(light ? 641 : 644, 3, 1, QStringLiteral("png"));
@@ -50,20 +44,9 @@ CExitMarket::CExitMarket(QWidget* parent) : MessageWindow<IBaseSkinDialog>(kTemp
     }
 }
 
-int CExitMarket::DoModal() { return exec(); }
-
 QPoint CExitMarket::IconPosition() const { return QPoint(width() / 3 - 5, 40); }
 
 QString CExitMarket::Question() const { return LoadLangString(kExitTextQuestion); }
-
-platform::LRESULT CExitMarket::OnWindowMessage(const platform::WindowMessage& m)
-{
-    if (m.message == kOkMessage)
-        accept();
-    else if (m.message == kCancelMessage)
-        reject();
-    return 0;
-}
 
 void CExitMarket::paintEvent(QPaintEvent*)
 {

@@ -59,10 +59,15 @@ void FrameCommands::Register(CommandTable& table)
             platform::PostWindowMessage(active, appmsg::WM_COMMAND, platform::WPARAM(platform::cmd::QuoteList));
     });
     table.AddRange(33211, 33220, [this](int id) { OnColorSchemeCommand(id); });
-    // A bar's item is checked while the bar shows.
+    // A bar's item is checked while the bar shows; full-screen mode keeps
+    // the tool bar hidden.
     table.Add(33221, [this](int id) { OnToggleBar(id); }, [this](int, CommandState& state) {
         state.checked = m_frame.ToolBarPlaceholder() && !m_frame.ToolBarPlaceholder()->isHidden();
+        state.enabled = !m_frame.m_bFullScreen;
     });
+    table.Add(platform::cmd::FullScreen, [this](int) { m_frame.OnFullScreen(); },
+              [this](int, CommandState& state) { state.checked = m_frame.m_bFullScreen; });
+    table.Add(kCmdUploadLogs, [this](int) { m_frame.UploadLogs(); });
     table.Add(33222, [this](int id) { OnToggleBar(id); }, [this](int, CommandState& state) {
         state.checked = m_frame.StatusBarPlaceholder() && !m_frame.StatusBarPlaceholder()->isHidden();
     });
@@ -143,6 +148,8 @@ void FrameCommands::OnColorSchemeCommand(int id)
 
 void FrameCommands::OnToggleBar(int id)
 {
+    if (id == 33221 && m_frame.m_bFullScreen)
+        return;
     QWidget* bar = id == 33221 ? static_cast<QWidget*>(m_frame.ToolBarPlaceholder())
                                : static_cast<QWidget*>(m_frame.StatusBarPlaceholder());
     if (!bar)

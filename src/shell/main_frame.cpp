@@ -383,6 +383,7 @@ void CMainFrame::hideEvent(QHideEvent* e)
 void CMainFrame::resizeEvent(QResizeEvent* e)
 {
     MessageWindow<QMainWindow>::resizeEvent(e);
+    CentreFloatingToolbar();
     PlaceNetTip();
     if (m_paneTracker)
         m_paneTracker->Reposition();
@@ -391,6 +392,7 @@ void CMainFrame::resizeEvent(QResizeEvent* e)
 void CMainFrame::moveEvent(QMoveEvent* e)
 {
     MessageWindow<QMainWindow>::moveEvent(e);
+    CentreFloatingToolbar();
     PlaceNetTip();
     if (m_paneTracker)
         m_paneTracker->Reposition();

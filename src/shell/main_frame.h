@@ -7,6 +7,7 @@
 #include "platform/window_message.h"
 #include "shell/command_router.h"
 
+#include <QByteArray>
 #include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <memory>
 
 class CDrawToolPalette;
+class CFloatingToolbar;
 class CMainFrameTray;
 class MainFrameClose;
 class FrameCommands;
@@ -76,10 +78,20 @@ public:
     // the re-login and activation (main_frame_relogin.h); both from OnCreate on.
     MainFrameTimers* Timers() const { return m_frameTimers.get(); }
     MainFrameRelogin* Relogin() const { return m_relogin.get(); }
-    // Calls the full-screen, print-preview and pane-manager windows answer
-    // once they exist.
-    void LeaveFullScreen() { m_bFullScreen = false; }
-    void ShowFloatingToolBar() {}
+    // Full-screen mode (main_frame_full_screen.cpp). Command 33226: on
+    // after the hint (unless the user turned it off), or off again.
+    void OnFullScreen();
+    void LeaveFullScreen();
+    // In full-screen mode: the floating tool bar shown and sliding out.
+    void ShowFloatingToolBar();
+    CFloatingToolbar* FloatingToolbar() const;
+    // The hint before the mode: 1 goes on. Tests answer it without a dialog.
+    using FullScreenHintRunner = std::function<int(QWidget* parent)>;
+    void SetFullScreenHintRunner(FullScreenHintRunner runner) { m_runHint = std::move(runner); }
+    // Command 40026: the recent logs sent on a worker; the outcome is told
+    // in a message box (main_frame_log_upload.cpp). One upload at a time.
+    void UploadLogs();
+    bool UploadRunning() const { return m_bUploading; }
     void ClosePrintPreview() { m_bPrintPreview = false; }
     // Closes the trade panel (code 3 to the pane manager) when it exists.
     void ClosePanesForReLogin();
@@ -167,6 +179,9 @@ protected:
 
 private:
     bool Fail(Step step) const { return m_failStep == step; }
+    void EnterFullScreen();
+    void UpdateFullScreenMenu();
+    void CentreFloatingToolbar();
     void CreateToolDrawLine();
     void OnSysCommand(int command);
     void OnLanguageChanged();
@@ -196,4 +211,10 @@ private:
     std::unique_ptr<FrameCommands> m_commands;
     std::unique_ptr<CMainFrameTray> m_tray;
     std::unique_ptr<MainFrameClose> m_close;
+    // What full-screen mode restores.
+    QByteArray m_savedGeometry;
+    Qt::WindowStates m_savedState = Qt::WindowNoState;
+    bool m_bToolBarWasShown = true;
+    FullScreenHintRunner m_runHint;
+    bool m_bUploading = false;
 };

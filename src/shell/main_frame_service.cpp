@@ -166,6 +166,26 @@ void MainFrameService::OnNewOrder()
         m_frame->MainView()->OnNewOrder();
 }
 
+bool MainFrameService::FloatingToolbarBottom(int& bottom)
+{
+    CFloatingToolbar* bar = m_frame ? m_frame->FloatingToolbar() : nullptr;
+    if (!bar)
+        return false;
+    bottom = bar->BottomOnScreen();
+    return true;
+}
+
+void MainFrameService::StartFloatingToolbarSlide(int speed)
+{
+    if (CFloatingToolbar* bar = m_frame ? m_frame->FloatingToolbar() : nullptr)
+        bar->StartSlideWithSpeed(speed);
+}
+
+bool MainFrameService::IsFloatingToolWindow(QWidget* window)
+{
+    return window && m_frame && window == m_frame->FloatingToolbar();
+}
+
 void MainFrameService::SyncTimeZoneCombo(int hours)
 {
     if (CQVStatusBar* bar = GetStatusBar())

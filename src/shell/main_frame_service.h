@@ -49,6 +49,10 @@ public:
     void UpdateFrameMenu() override;
     void ApplyColorScheme() override;
     void OnNewOrder() override;
+    // The floating tool bar of full-screen mode (print set-up, hot keys).
+    bool FloatingToolbarBottom(int& bottom) override;
+    void StartFloatingToolbarSlide(int speed) override;
+    bool IsFloatingToolWindow(QWidget* window) override;
     // The status bar's time-zone list.
     void SyncTimeZoneCombo(int hours) override;
 

@@ -17,6 +17,8 @@
 #include "platform/notice_codes.h"
 #include "shell/chart_line_flags.h"
 #include "shell/command_router.h"
+#include "shell/floating_toolbar.h"
+#include "shell/main_frame.h"
 #include "shell/shell_dialogs.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
@@ -71,6 +73,7 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
     GetLangPublic()->AddObserver(this);
     GetConfig()->AddObserver(this);
     GetData()->ZiXuan().AddObserver(this);
+    m_pFloatingToolbar = new CFloatingToolbar(this);
     RunBusinessWindowResources(true);
     WriteLog(1, "cmainview oncreate end...");
 }
@@ -418,7 +421,13 @@ void CMainView::OnViewCommand(int id)
                 pane->CanRefresh();
         break;
     case cmd::News: OpenLink(GetClientConfig()->GetWebUrl(5)); break;
-    default: break;  // the floating tool bar's slide comes with full-screen mode
+    case cmd::QuoteList:
+    case cmd::FloatingToolbar:
+        // In full-screen mode the floating tool bar gets out of the way.
+        if (auto* frame = qobject_cast<CMainFrame*>(window()); frame && frame->m_bFullScreen && m_pFloatingToolbar)
+            m_pFloatingToolbar->StartSlide(false);
+        break;
+    default: break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/window_message.h"
 #include "libs/clientstore/config_store_interface.h"
 #include "shell/bottom_pane.h"
+#include "shell/floating_toolbar.h"
 #include "shell/layout_blob.h"
 #include "shell/main_menu.h"
 #include "shell/main_view_commands.h"
@@ -47,6 +48,8 @@ public:
     void HideDrawingToolPopups();
 
     bool m_bPaletteShown = false;
+    // The floating tool bar of full-screen mode (shown only in that mode).
+    CFloatingToolbar* FloatingToolbar() const { return m_pFloatingToolbar; }
 
     // Screen capture over the given picture (the frame's own).
     void BeginCapture(const QImage& picture);
@@ -241,6 +244,7 @@ private:
     CScreenshot m_screenshot;
     CPageLayout m_layout;
     QPointer<IBusinessWnd> m_pToolStrip;
+    QPointer<CFloatingToolbar> m_pFloatingToolbar;
     std::vector<_LayoutInfo> m_layoutList;
     QPointer<QObject> m_pStatusTarget;
     CMainMenu m_menu;

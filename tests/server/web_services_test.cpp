@@ -356,8 +356,10 @@ TEST_F(WebServicesTest, VersionSinksAndLiveSchedule)
 TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
 {
     auto c = Client(ports_.web);
-    httplib::MultipartFormDataItems items{{"file", "line one\nline two\n", "../../etc/evil.log", "text/plain"}};
+    httplib::MultipartFormDataItems items{{"file", "line one\nline two\n", "../../etc/evil.log", "text/plain"},
+                                          {"customerNo", "13800000000", "", ""}};
     // Only with the terminal's web session.
+    EXPECT_EQ(AdminCall("last-log-upload", {}, adminToken_)->status, 404);
     EXPECT_EQ(c->Post("/public/app/uploadLog", items)->status, 401);
     const std::string token = core_->IssueWebToken(account_).toStdString();
     items.push_back({"token", token, "", ""});
@@ -375,6 +377,15 @@ TEST_F(WebServicesTest, LogUploadsAreStoredUnderNamesOfTheirOwn)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(files[0].contains(QLatin1String("evil")));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("etc/evil.log"))));
+    // A part without a file name is a form field: recorded, never stored.
+    const auto last = AdminCall("last-log-upload", {}, adminToken_);
+    ASSERT_TRUE(last);
+    const QJsonObject upload = QJsonDocument::fromJson(QByteArray::fromStdString(last->body)).object();
+    EXPECT_EQ(upload.value(QStringLiteral("fields")).toObject().value(QStringLiteral("customerNo")).toString(),
+              QStringLiteral("13800000000"));
+    EXPECT_FALSE(upload.value(QStringLiteral("fields")).toObject().contains(QStringLiteral("token")));
+    EXPECT_EQ(upload.value(QStringLiteral("files")).toArray().at(0).toObject().value(QStringLiteral("stored")).toString(),
+              files[0]);
     EXPECT_EQ(c->Post(("/public/app/uploadLog?token=" + token).c_str(), "no parts", "text/plain")->status, 400);
     // Over the 20 MiB limit.
     httplib::MultipartFormDataItems big{{"file", std::string(21 * 1024 * 1024, 'x'), "big.log", "text/plain"},

@@ -27,6 +27,7 @@
 #include "shell/title_bar.h"
 #include "shell/tools_view.h"
 #include "shell/tools/shell_gallery_bars.h"
+#include "shell/tools/full_screen_pages.h"
 #include "shell/tools/top_strip_pages.h"
 #include "shell/tools/mini_mode_pages.h"
 #include "ui/virtual/separate_bar.h"
@@ -357,6 +358,11 @@ int main(int argc, char** argv)
             view->Layout().MaximizeWnd(view->Layout().m_pRootChart);
             page("page-maximised.png");
             view->InitDefaultPage();
+            QCoreApplication::processEvents();
+            // Full-screen mode over the default page, a chart active.
+            IBusinessWnd::Activate(view->Layout().m_pRootChart);
+            full_screen_pages::SavePages(*frame, dir, save);
+            frame->resize(1280, 800);
             QCoreApplication::processEvents();
             save(ToolStripPicture(*frame), QDir(dir).filePath(QStringLiteral("tool-strip.png")));
             save(TipWindowPicture(view, lang), QDir(dir).filePath(QStringLiteral("tip-window.png")));

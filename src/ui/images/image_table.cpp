@@ -339,6 +339,21 @@ std::vector<ImageSpec> BuildTable()
                                    Key::Magenta),
                               tone, glyph));
     }
+    // Full-screen mode's floating tool bar: its 15 x 15 buttons (magenta
+    // keyed), the logo bitmap whose size is the logo's double-click area,
+    // and the logo file ([PIC] f11-logo, and its default name).
+    for (auto [id, glyph, tone] :
+         {std::tuple{201, G::Restore, Tone::Accent}, std::tuple{202, G::Lines, Tone::Up},
+          std::tuple{203, G::Formula, Tone::Accent}, std::tuple{205, G::Frame, Tone::Accent},
+          std::tuple{211, G::Refresh, Tone::Accent}, std::tuple{206, G::Folder, Tone::Accent},
+          std::tuple{207, G::Panes, Tone::Accent}, std::tuple{200, G::Star, Tone::Accent},
+          std::tuple{198, G::Question, Tone::Accent}, std::tuple{208, G::ArrowDown, Tone::Up},
+          std::tuple{209, G::Dot, Tone::Accent}, std::tuple{210, G::Lines, Tone::Accent},
+          std::tuple{192, G::Check, Tone::Up}})
+        t.push_back(With(Bmp(id, 15, 15, C, Glyphs), 1, true, glyph, tone));
+    t.push_back(Bmp(165, 30, 30, C, Logo, Key::Opaque));
+    t.push_back(File(QStringLiteral("img/f11_logo.png"), 30, 30, L, Logo));
+    t.push_back(File(QStringLiteral("img/f11-logo.png"), 30, 30, L, Logo));
     return t;
 }
 
