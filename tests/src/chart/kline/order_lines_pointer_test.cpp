@@ -31,6 +31,8 @@ protected:
     void SetUp() override
     {
         KLineChartTest::SetUp();
+        kept286_ = GetConfig()->DisplayOption(286);
+        kept290_ = GetConfig()->DisplayOption(290);
         DestroyTradeData();
         ShowAllLineKinds();
         store = GetTradeData();
@@ -57,10 +59,13 @@ protected:
         lines.reset();
         ResetLineKinds();
         DestroyTradeData();
-        GetConfig()->SetDisplayOption(286, 0);
-        GetConfig()->SetDisplayOption(290, 0);
+        // Later tests of the program paint with the options as they were.
+        GetConfig()->SetDisplayOption(286, kept286_);
+        GetConfig()->SetDisplayOption(290, kept290_);
         KLineChartTest::TearDown();
     }
+    int kept286_ = 0;
+    int kept290_ = 0;
 
     // The price whose line lies on row y, as the dealer would send it.
     double PriceAt(int y) const { return RoundPrice(2, chart->YToPriceExact(y, 0)); }
@@ -287,6 +292,9 @@ TEST_F(OrderLinesPointerTest, LineMenuActionsAndPlaces)
 
 TEST_F(OrderLinesPointerTest, PriceTagsSitBesideTheAxisInsideThePlot)
 {
+    // Axis on the left and [286] off, whatever the configuration holds.
+    GetConfig()->SetDisplayOption(290, 0);
+    GetConfig()->SetDisplayOption(286, 0);
     const paint::Rect plot = lines->PlotRect();
     AddOrder(store, gold.code(), {.id = 20, .price = PriceAt(250)});
     AddOrder(store, gold.code(), {.id = 21, .price = PriceAt(plot.top + 2)});
@@ -311,6 +319,7 @@ TEST_F(OrderLinesPointerTest, PriceTagsSitBesideTheAxisInsideThePlot)
     EXPECT_FALSE(tagRows(57).empty());
     EXPECT_TRUE(tagRows(58).empty());
     const std::vector<int> rows = tagRows(57);
+    ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front(), plot.top);
     EXPECT_LE(rows.back(), plot.bottom - 1);
     EXPECT_NE(std::find(rows.begin(), rows.end(), 250), rows.end());
