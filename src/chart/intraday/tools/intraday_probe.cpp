@@ -94,6 +94,17 @@ bool SavePicture(CVirtualScreen& host, const QString& out)
     return host.grab().save(out);
 }
 
+// Saves the host's picture when asked, then closes the host before the
+// stores; the probe's exit code.
+int SaveAndClose(std::unique_ptr<CVirtualScreen>& host, headless::StoreSession& session, const QString& out)
+{
+    if (!out.isEmpty() && !SavePicture(*host, out))
+        return Fail(QStringLiteral("cannot write %1").arg(out));
+    host.reset();
+    session.Unbind();
+    return 0;
+}
+
 constexpr int kSmallListWidth = 300;
 constexpr int kFullListWidth = 1000;
 constexpr int kListHeight = 560;
@@ -142,11 +153,7 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
         return Fail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
-    if (!out.isEmpty() && !SavePicture(*host, out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
-    host.reset();
-    session.Unbind();
-    return 0;
+    return SaveAndClose(host, session, out);
 }
 
 constexpr int kSidePanelWidth = 300;
@@ -192,11 +199,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     std::printf("sidepanel %s: bid %s ask %s last %s\n", qPrintable(product.code),
                 qPrintable(side.depth->m_buyButtons[0].m_strText), qPrintable(side.depth->m_sellButtons[0].m_strText),
                 qPrintable(side.market->m_fields.front().value));
-    if (!out.isEmpty() && !SavePicture(*host, out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
-    host.reset();
-    session.Unbind();
-    return 0;
+    return SaveAndClose(host, session, out);
 }
 
 constexpr int kChartWidth = 1332;
@@ -245,11 +248,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     std::printf("fenshi %s: %zu minutes, range %s..%s\n", qPrintable(product.code), chart->m_shownPoints.size(),
                 qPrintable(FormatPrice(low, chart->m_nDigits, true)),
                 qPrintable(FormatPrice(high, chart->m_nDigits, true)));
-    if (!out.isEmpty() && !SavePicture(*host, out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
-    host.reset();
-    session.Unbind();
-    return 0;
+    return SaveAndClose(host, session, out);
 }
 
 int Run(const QStringList& args)
