@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 
 #include <algorithm>
 
@@ -31,12 +33,13 @@ int AstroTableLastDay()
 }
 
 // Whether every date of a table counted from start can be had.
-bool AstroTableRepresentable(int64_t start)
+template <class DateText>
+bool AstroTableRepresentable(int64_t start, DateText&& dateText)
 {
     int64_t last = 0;
     if (__builtin_add_overflow(start, int64_t(AstroTableLastDay()) * kAstroSecondsPerDay, &last))
         return false;
-    return !AstroDateText(start).isEmpty() && !AstroDateText(last).isEmpty();
+    return !dateText(start).isEmpty() && !dateText(last).isEmpty();
 }
 
 // The region the chart repaints on layer 1 meets the frame. A renderer on a
@@ -51,10 +54,31 @@ bool AstroFrameRepainted(const IChartDrawHost* owner, const paint::Rect& frame)
 
 // The table counts from the start, or from now when the start is 0 or has
 // no dates.
-int64_t ResolveAstroStart(int64_t start, int64_t now, bool& fromNow)
+template <class DateText>
+int64_t ResolveAstroStart(int64_t start, int64_t now, bool& fromNow, DateText&& dateText)
 {
-    fromNow = start == 0 || !AstroTableRepresentable(start);
+    fromNow = start == 0 || !AstroTableRepresentable(start, dateText);
     return fromNow ? now : start;
+}
+
+// The texts of a table counted from start, each date written by dateText.
+template <class DateText>
+AstroCycleTexts MakeAstroCycleTextsBy(int64_t start, int64_t now, DateText&& dateText)
+{
+    bool fromNow = false;
+    start = ResolveAstroStart(start, now, fromNow, dateText);
+    AstroCycleTexts texts;
+    texts.title = dateText(start);
+    for (size_t c = 0; c < kAstroCycleColumns.size(); ++c) {
+        const AstroCycleColumn& column = kAstroCycleColumns[c];
+        texts.headings[c] = QString::fromLatin1(column.heading);
+        int64_t t = start;
+        for (size_t r = 0; r < column.daySteps.size(); ++r) {
+            t += column.daySteps[r] * kAstroSecondsPerDay;
+            texts.rows[r][c] = dateText(t);
+        }
+    }
+    return texts;
 }
 
 // The texts of the last table painted. Each date asks the zone rules of
@@ -69,13 +93,24 @@ const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
         int64_t now = 0;
         QByteArray zone;
         AstroCycleTexts texts;
+        // Dates by time: a table counted from the next day repeats the
+        // times of the tables before it, and each new date asks the zone.
+        QHash<int64_t, QString> dates;
     };
     static Kept kept;
     QByteArray zone = qgetenv("TZ");
     if (kept.valid && kept.start == start && kept.zone == zone && (!kept.fromNow || kept.now == now))
         return kept.texts;
-    kept.texts = MakeAstroCycleTexts(start, now);
-    ResolveAstroStart(start, now, kept.fromNow);
+    if (kept.zone != zone || kept.dates.size() >= 4096)
+        kept.dates.clear();
+    const auto keptDate = [&](int64_t t) {
+        auto it = kept.dates.find(t);
+        if (it == kept.dates.end())
+            it = kept.dates.insert(t, AstroDateText(t));
+        return *it;
+    };
+    kept.texts = MakeAstroCycleTextsBy(start, now, keptDate);
+    ResolveAstroStart(start, now, kept.fromNow, keptDate);
     kept.valid = true;
     kept.start = start;
     kept.now = now;
@@ -83,29 +118,141 @@ const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
     return kept.texts;
 }
 
-// The frame and the texts of a table at (0, 0) of the DC.
-void PaintAstroTable(paint::Dc& dc, const AstroCycleTexts& texts, COLORREF colour, const QFont& font)
+// One cell's text on a transparent ground, with room around the cell for
+// glyphs that reach past it. Texts are kept per string: a table counted
+// from the next day repeats the dates of the tables before it at other
+// cells, so a cursor moving bar to bar lays out a few new dates per table
+// instead of 41.
+constexpr int kAstroCellPadX = 24;
+constexpr int kAstroCellPadY = 8;
+
+// The text's inked pixels and where they go from the cell's top-left corner.
+struct AstroCell {
+    QPoint offset;
+    QImage ink;
+};
+
+const AstroCell& AstroCellImage(const QString& text, int width, COLORREF colour, const QFont& font)
 {
-    {
-        LinePenScope pen(dc, paint::PenStyle::Solid, colour);
-        dc.SelectNullBrush();
-        dc.Rectangle(paint::Rect(0, 0, kAstroTableWidth, kAstroTableHeight));
+    struct Kept {
+        COLORREF colour = 0;
+        QFont font;
+        QHash<QString, AstroCell> cells[2];  // [0] date cells, [1] the title's width
+    };
+    static Kept kept;
+    if (kept.colour != colour || kept.font != font || kept.font.styleStrategy() != font.styleStrategy()) {
+        kept.cells[0].clear();
+        kept.cells[1].clear();
+        kept.colour = colour;
+        kept.font = font;
     }
-    dc.SetBkMode(paint::TRANSPARENT);
-    dc.SetTextColor(colour);
-    dc.SelectFont(font);
-    constexpr uint32_t format = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
-    dc.DrawText(texts.title, paint::Rect(0, 0, kAstroTableWidth, kAstroRowHeight), format);
+    QHash<QString, AstroCell>& cells = kept.cells[width == kAstroCellWidth ? 0 : 1];
+    if (const auto it = cells.constFind(text); it != cells.constEnd())
+        return *it;
+    if (cells.size() >= 4096)  // a long scrub across years
+        cells.clear();
+    QImage image(width + 2 * kAstroCellPadX, kAstroRowHeight + 2 * kAstroCellPadY,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        paint::Dc mem(&image);
+        mem.SetBkMode(paint::TRANSPARENT);
+        mem.SetTextColor(colour);
+        mem.SelectFont(font);
+        mem.DrawText(text,
+                     paint::Rect(kAstroCellPadX, kAstroCellPadY, kAstroCellPadX + width,
+                                 kAstroCellPadY + kAstroRowHeight),
+                     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    }
+    // Only the inked pixels are copied on each paint.
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0, h = image.height(), w = image.width(); y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    const QRect inked = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    AstroCell cell;
+    cell.offset = inked.topLeft() - QPoint(kAstroCellPadX, kAstroCellPadY);
+    cell.ink = inked.isEmpty() ? QImage() : image.copy(inked);
+    return *cells.insert(text, std::move(cell));
+}
+
+// One premultiplied pixel over another, as the painter blends it.
+inline uint32_t AstroOver(uint32_t src, uint32_t dst)
+{
+    const uint32_t alpha = src >> 24;
+    if (alpha == 255 || dst == 0)
+        return src;
+    const uint32_t a = 255 - alpha;
+    uint32_t t = (dst & 0x00FF00FFu) * a;
+    t = ((t + ((t >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t u = ((dst >> 8) & 0x00FF00FFu) * a;
+    u = (u + ((u >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return src + (t | u);
+}
+
+// A kept cell's ink over the table picture, without a painter: a painter's
+// set-up for each of 41 small copies cost more than the copies.
+void BlendAstroCell(QImage& table, const AstroCell& cell, int left, int top)
+{
+    if (cell.ink.isNull())
+        return;
+    const QRect to = QRect(QPoint(left, top) + cell.offset, cell.ink.size()) & table.rect();
+    for (int y = to.top(); y <= to.bottom(); ++y) {
+        auto* dst = reinterpret_cast<uint32_t*>(table.scanLine(y));
+        const auto* src = reinterpret_cast<const uint32_t*>(cell.ink.constScanLine(y - top - cell.offset.y()));
+        for (int x = to.left(); x <= to.right(); ++x) {
+            const uint32_t p = src[x - left - cell.offset.x()];
+            if (p != 0)
+                dst[x] = AstroOver(p, dst[x]);
+        }
+    }
+}
+
+// The table's frame on a transparent ground, kept per colour.
+const QImage& AstroFrameImage(COLORREF colour)
+{
+    static QImage kept;
+    static COLORREF keptColour = 0;
+    if (kept.isNull() || keptColour != colour) {
+        QImage image(kAstroTableWidth, kAstroTableHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            paint::Dc dc(&image);
+            LinePenScope pen(dc, paint::PenStyle::Solid, colour);
+            dc.SelectNullBrush();
+            dc.Rectangle(paint::Rect(0, 0, kAstroTableWidth, kAstroTableHeight));
+        }
+        kept = std::move(image);
+        keptColour = colour;
+    }
+    return kept;
+}
+
+// The frame and the texts of a table as a picture with a transparent ground.
+QImage PaintAstroTable(const AstroCycleTexts& texts, COLORREF colour, const QFont& font)
+{
+    QImage table = AstroFrameImage(colour).copy();
+    const auto cell = [&](const QString& text, int left, int top, int width) {
+        BlendAstroCell(table, AstroCellImage(text, width, colour, font), left, top);
+    };
+    cell(texts.title, 0, 0, kAstroTableWidth);
     for (int c = 0; c < 4; ++c) {
         const int left = kAstroCellWidth * c;
         int top = kAstroRowHeight;
-        dc.DrawText(texts.headings[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + kAstroRowHeight),
-                    format);
+        cell(texts.headings[size_t(c)], left, top, kAstroCellWidth);
         for (const auto& row : texts.rows) {
             top += kAstroRowHeight;
-            dc.DrawText(row[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + kAstroRowHeight), format);
+            cell(row[size_t(c)], left, top, kAstroCellWidth);
         }
     }
+    return table;
 }
 
 // The table as a picture with a transparent ground, copied over the chart:
@@ -126,16 +273,10 @@ const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const
         kept.font.styleStrategy() == font.styleStrategy() && kept.shown.title == texts.title &&
         kept.shown.rows == texts.rows)
         return kept.image;
-    QImage image(kAstroTableWidth, kAstroTableHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        paint::Dc mem(&image);
-        PaintAstroTable(mem, texts, colour, font);
-    }
+    kept.image = PaintAstroTable(texts, colour, font);
     kept.shown = texts;
     kept.colour = colour;
     kept.font = font;
-    kept.image = std::move(image);
     return kept.image;
 }
 
@@ -154,20 +295,7 @@ QString AstroDateText(int64_t seconds)
 
 AstroCycleTexts MakeAstroCycleTexts(int64_t start, int64_t now)
 {
-    bool fromNow = false;
-    start = ResolveAstroStart(start, now, fromNow);
-    AstroCycleTexts texts;
-    texts.title = AstroDateText(start);
-    for (size_t c = 0; c < kAstroCycleColumns.size(); ++c) {
-        const AstroCycleColumn& column = kAstroCycleColumns[c];
-        texts.headings[c] = QString::fromLatin1(column.heading);
-        int64_t t = start;
-        for (size_t r = 0; r < column.daySteps.size(); ++r) {
-            t += column.daySteps[r] * kAstroSecondsPerDay;
-            texts.rows[r][c] = AstroDateText(t);
-        }
-    }
-    return texts;
+    return MakeAstroCycleTextsBy(start, now, &AstroDateText);
 }
 
 void CShapeRenderer::DrawAstroCycles(paint::Dc* dc, int64_t startTime, COLORREF colour)

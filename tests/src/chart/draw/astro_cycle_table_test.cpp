@@ -217,3 +217,46 @@ TEST(AstroCycleTableTest, PaintedOnlyWhereTheChartRepaints)
 }
 
 }  // namespace
+
+// The table keeps its cells' pictures by text: a cursor moving day by day
+// shows the pixels of every text drawn straight onto the chart.
+TEST(AstroCycleTableTest, KeptCellsShowThePixelsOfTheTextsDrawnDirectly)
+{
+    AstroFixture f;
+    const COLORREF colour = 0xCCCCCC;
+    const paint::Rect plot = f.r.ComputePlotRect();
+    constexpr uint32_t format = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
+    const int64_t first = AstroLocalMidnight(2024, 3, 1);
+    for (int day = 0; day < 40; day += 3) {
+        const int64_t start = first + int64_t(day) * 86400;
+        f.layer.fill(Qt::black);
+        {
+            paint::Dc dc(&f.layer);
+            f.r.DrawAstroCycles(&dc, start, colour);
+        }
+        QImage direct(f.layer.size(), QImage::Format_RGB32);
+        direct.fill(Qt::black);
+        {
+            paint::Dc dc(&direct);
+            dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, colour});
+            dc.SelectNullBrush();
+            dc.Rectangle(paint::Rect(plot.left, plot.top, plot.left + kAstroTableWidth, plot.top + kAstroTableHeight));
+            dc.SetBkMode(paint::TRANSPARENT);
+            dc.SetTextColor(colour);
+            dc.SelectFont(f.r.m_labelFont);
+            const AstroCycleTexts texts = MakeAstroCycleTexts(start, 0);
+            dc.DrawText(texts.title, paint::Rect(plot.left, plot.top, plot.left + kAstroTableWidth, plot.top + 13),
+                        format);
+            for (int c = 0; c < 4; ++c) {
+                const int left = plot.left + kAstroCellWidth * c;
+                int top = plot.top + kAstroRowHeight;
+                dc.DrawText(texts.headings[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + 13), format);
+                for (const auto& row : texts.rows) {
+                    top += kAstroRowHeight;
+                    dc.DrawText(row[size_t(c)], paint::Rect(left, top, left + kAstroCellWidth, top + 13), format);
+                }
+            }
+        }
+        EXPECT_EQ(f.layer, direct) << day;
+    }
+}
