@@ -1,9 +1,9 @@
 // The drawing tools' curves and the K-line chart's astronomical table.
 // BM_AstroTable: the astronomical cycle table on the K-line price pane of a
 // 1000 x 600 chart: frame, title, headings and 36 dates. Budget 60 us.
-// BM_AstroTableNewStart: the same when every paint counts from another
-// start (the cross cursor moving from bar to bar), so the dates and texts
-// are made anew each time. Budget 60 us.
+// BM_AstroTableNewStart: the same when every paint counts from the next
+// day's start (the cross cursor moving from bar to bar): the table is
+// composed anew each time, from dates and cells mostly kept. Budget 60 us.
 // BM_SineCurve: one sine curve across a 1,000-pixel plot rectangle.
 // Budget 30 us.
 #include "chart/draw/settable_draw_host.h"
