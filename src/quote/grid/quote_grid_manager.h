@@ -75,6 +75,9 @@ public:
     // The products of the current page; -1 when their number differs from the
     // rows the page covers, else 0.
     int CollectListedCodes(std::vector<int32_t>& codes) const;
+    // Whether the current page still lists these codes in this order; reads
+    // no trade status, so it may run after every notice.
+    bool PageListsCodes(const std::vector<int32_t>& codes) const;
     void Refresh();
     void Redraw();
     void FormatRow(int row, int pageIndex, int kind);

@@ -371,6 +371,15 @@ int CGridManager::CollectListedCodes(std::vector<int32_t>& codes) const
     return static_cast<int>(codes.size()) == m_coveredRows ? 0 : -1;
 }
 
+bool CGridManager::PageListsCodes(const std::vector<int32_t>& codes) const
+{
+    size_t next = 0;
+    for (const MarketInfo& m : m_page->items)
+        if (next < codes.size() && m.codeId != 0 && m.codeId == codes[next])
+            ++next;
+    return next == codes.size();
+}
+
 void CGridManager::Refresh()
 {
     if (m_pGrid)

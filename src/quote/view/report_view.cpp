@@ -532,7 +532,8 @@ bool CReportView::IsSubscriptionStale() const
     const GridViewRequest* view = grid->GetViewRequest();
     const int rows = std::clamp(std::min(view->rowCount, grid->m_nListTotal - view->firstRow + 1), 0,
                                 MarketInfoPage::kCapacity);
-    return static_cast<size_t>(rows) != m_subscribed.size();
+    // A scroll keeps the count and changes the rows: the codes decide too.
+    return static_cast<size_t>(rows) != m_subscribed.size() || !m_grid.PageListsCodes(m_subscribed);
 }
 
 // ---- timers
