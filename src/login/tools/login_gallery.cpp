@@ -131,10 +131,27 @@ bool WaitForPage(CExplorer* page)
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    QEventLoop frame;  // the first frame after the load
-    QTimer::singleShot(200, &frame, &QEventLoop::quit);
-    frame.exec();
-    return ok;
+    // The first frame after the load comes later on a busy machine: wait
+    // until the view shows more than its background (at most 10 s).
+    auto drawn = [view] {
+        const QImage shot = view->grab().toImage();
+        if (shot.isNull())
+            return false;
+        const QRgb background = shot.pixel(0, 0);
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (shot.pixel(x, y) != background)
+                    return true;
+        return false;
+    };
+    for (int waited = 0; waited < 10000; waited += 100) {
+        QEventLoop frame;
+        QTimer::singleShot(100, &frame, &QEventLoop::quit);
+        frame.exec();
+        if (drawn())
+            break;
+    }
+    return ok && drawn();
 }
 
 bool SavePicture(const QImage& picture, const QString& path, int& written, int& failed)

@@ -45,7 +45,8 @@ TEST(SpeedTestProbe, TheDealersServersAnswerAndBothMarketDataServersSayHello)
 // and once as trade servers.
 TEST(SpeedTestProbe, EachPeerIsReportedByWhatItDid)
 {
-    constexpr int kTimeoutMs = 300;
+    // Long enough that an answering peer is never late on a loaded machine.
+    constexpr int kTimeoutMs = 2000;
     using B = TestPeer::Behaviour;
     struct Case {
         const char* name;

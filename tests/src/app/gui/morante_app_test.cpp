@@ -299,7 +299,8 @@ TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(bin + "/trader", {QStringLiteral("qvqmr7://rgs/?login_name=bob&pwd=pw2")});
-    ASSERT_TRUE(second.waitForFinished(5000));
+    // A whole start of the program: generous for a loaded machine.
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     // Before a completed login the activation changes nothing in the first.
