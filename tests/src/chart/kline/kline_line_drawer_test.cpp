@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,6 +165,33 @@ TEST(LineDrawer, BufferEdgesCutTheLineAsAWindowOfALargerBuffer)
                 ASSERT_EQ(small.At(x, y), big[size_t((y + kAt) * kBig + x + kAt)]) << c.name << " at " << x << "," << y;
         EXPECT_TRUE(small.GuardsIntact()) << c.name;
     }
+}
+
+TEST(LineDrawer, OffsetsMoveTheLineWithoutChangingIt)
+{
+    // The pane's origin inside the buffer: a line at negative pane rows or
+    // columns is the same line moved (the exact row rounds down, so a
+    // position of -5.75 blends rows -6 and -5 as 2.25 blends rows 2 and 3).
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;  // in buffer pixels
+    };
+    const Case cases[] = {
+        {"shallow", 1, 2, 13, 5},
+        {"steep", 3, 1, 6, 13},
+        {"falling", 1, 12, 14, 7},
+    };
+    for (const Case& c : cases)
+        for (const auto& [ox, oy] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{9, 11}}) {
+            Buffer moved(ox, oy);
+            CTGraphics().DrawLine(moved.info, c.x0 - ox, c.y0 - oy, c.x1 - ox, c.y1 - oy, kRed);
+            Buffer plain;
+            CTGraphics().DrawLine(plain.info, c.x0, c.y0, c.x1, c.y1, kRed);
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    ASSERT_EQ(moved.At(x, y), plain.At(x, y)) << c.name << " offset " << ox << "," << oy << " at " << x
+                                                              << "," << y;
+        }
 }
 
 TEST(LineDrawer, StartLeftOfTheBufferKeepsTheLineRows)
