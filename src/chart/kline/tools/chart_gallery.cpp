@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -139,6 +140,11 @@ std::vector<GalleryPage> GalleryPages()
                          auto overlay = std::make_unique<KLineOverlay>();
                          overlay->codeId = 2;
                          FillBuffer(overlay->buffer, other, int(other.size()));
+                         // The name the strip lists after "overlay" (the
+                         // gallery's dictionary does not know the product).
+                         const char* const names[] = {"伦敦银", "倫敦銀", "London Silver"};
+                         overlay->buffer.name =
+                             QString::fromUtf8(names[std::clamp(GetLangPublic()->GetLanguage(), 0, 2)]);
                          c.m_overlays.push_back(std::move(overlay));
                          c.m_pPickedOverlay = c.m_overlays.back().get();
                          c.m_nCoordinateType = 1;

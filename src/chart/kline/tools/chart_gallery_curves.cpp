@@ -118,7 +118,7 @@ std::vector<std::pair<QString, std::function<void(CKLineWnd&)>>> CurveGalleryPag
         GalleryLine(c, styles, "DOTS", 3, kLineCurve, 0xFFFF00, GalleryWave(17, 1));
         GalleryLine(c, styles, "LINESTICK", 4, kLineCurve, 0xFF00FF, [](int k) { return k % 9 == 0 ? 95.0 : 0.0; });
         GalleryLine(c, styles, "COLORSTICK", 6, kLineCurve, 0x808080, GalleryWave(13, 2));
-        GalleryLine(c, styles, "NOTHING", 2, kLineCurve, 0xFFFFFF, GalleryWave(7, 0));
+        GalleryLine(c, styles, "NOTHING", 2, kLineCurve, 0x008080, GalleryWave(7, 0));  // readable on both skins
         styles.lines->minValue = -40.0;
         ChartIndicator& kinds = c.m_subIndicators[1];
         kinds.name = QStringLiteral("KINDS");

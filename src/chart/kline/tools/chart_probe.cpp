@@ -15,6 +15,7 @@
 // being well formed (exit code 1).
 
 #include "app/config/config.h"
+#include "app/lang/lang_public.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery.h"
@@ -223,6 +224,9 @@ int Run(const QStringList& args)
     }
 
     if (shot) {
+        // The user's language, as the terminal starts with it: the data box,
+        // the time label's weekday and the overlay list are texts.
+        GetLangPublic()->Init();
         ChartShot s;
         s.codeId = product.codeId;
         s.period = period;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,71 @@ TEST(LineDrawer, EndsOutsideTheBufferWriteNothingOutside)
         CTGraphics().DrawLine(b.info, c.x0, c.y0, c.x1, c.y1, kRed);
         EXPECT_TRUE(b.GuardsIntact()) << c.name;
     }
+}
+
+TEST(LineDrawer, BufferEdgesCutTheLineAsAWindowOfALargerBuffer)
+{
+    // The 16 x 16 buffer must hold exactly what the same window of a larger
+    // buffer holds: a write past a row's end would land in the next row
+    // (inside the memory, so no guard or sanitizer sees it). Slopes are
+    // exact in binary where a start is skipped, so both walks agree.
+    constexpr int kBig = 64, kAt = 24;
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"right end outside", 2, 3, 40, 9},
+        {"walked right to left", 40, 9, 2, 3},
+        {"on the last row, past the right edge", 10, 15, 30, 15},
+        {"down the last column, past the bottom", 15, 4, 17, 30},
+        {"steep beyond the bottom", 3, 2, 9, 60},
+        {"left end outside", -8, -2, 40, 10},
+        {"steep above the top", 2, -8, 6, 8},
+    };
+    for (const Case& c : cases) {
+        Buffer small;
+        CTGraphics().DrawLine(small.info, c.x0, c.y0, c.x1, c.y1, kRed);
+        std::vector<uint32_t> big(size_t(kBig * kBig), kBlack);
+        VirtualLayerInfo info;
+        info.pixels = reinterpret_cast<uint8_t*>(big.data());
+        info.width = kBig;
+        info.height = kBig;
+        info.reserved1 = kAt;
+        info.reserved2 = kAt;
+        CTGraphics().DrawLine(info, c.x0, c.y0, c.x1, c.y1, kRed);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                ASSERT_EQ(small.At(x, y), big[size_t((y + kAt) * kBig + x + kAt)]) << c.name << " at " << x << "," << y;
+        EXPECT_TRUE(small.GuardsIntact()) << c.name;
+    }
+}
+
+TEST(LineDrawer, OffsetsMoveTheLineWithoutChangingIt)
+{
+    // The pane's origin inside the buffer: a line at negative pane rows or
+    // columns is the same line moved (the exact row rounds down, so a
+    // position of -5.75 blends rows -6 and -5 as 2.25 blends rows 2 and 3).
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;  // in buffer pixels
+    };
+    const Case cases[] = {
+        {"shallow", 1, 2, 13, 5},
+        {"steep", 3, 1, 6, 13},
+        {"falling", 1, 12, 14, 7},
+    };
+    for (const Case& c : cases)
+        for (const auto& [ox, oy] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{9, 11}}) {
+            Buffer moved(ox, oy);
+            CTGraphics().DrawLine(moved.info, c.x0 - ox, c.y0 - oy, c.x1 - ox, c.y1 - oy, kRed);
+            Buffer plain;
+            CTGraphics().DrawLine(plain.info, c.x0, c.y0, c.x1, c.y1, kRed);
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    ASSERT_EQ(moved.At(x, y), plain.At(x, y)) << c.name << " offset " << ox << "," << oy << " at " << x
+                                                              << "," << y;
+        }
 }
 
 TEST(LineDrawer, StartLeftOfTheBufferKeepsTheLineRows)
