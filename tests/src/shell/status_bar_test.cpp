@@ -12,11 +12,9 @@
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "shell/status_bar.h"
-#include "trade/hub/session_hub.h"
 #include "trade/hub/trade_notice_center.h"
-#include "trade/hub/trading_module.h"
-#include "trade/store/trade_data.h"
 #include "tests/support/wait_for.h"
+#include "idle_hub.h"
 
 #include <QDir>
 #include <QImage>
@@ -139,17 +137,11 @@ TEST_F(StatusBarTest, ConnectionIconIsUpOnlyWithTradeLoginAndAUsableQuoteServer)
         EXPECT_EQ(CQVStatusBar::ConnectionIconUp(), c.up) << c.tradeLogin << " " << c.quote;
     }
     // The third condition: a session hub whose trade session is not logged in.
-    struct NoLoginView : IHubLoginView {
-        void SetLoginStep(int, int, int) override {}
-        void SetLoginUiState(int) override {}
-        QString AccountText() const override { return {}; }
-        QString PasswordText() const override { return {}; }
-    } loginView;
-    CTradeData tradeData;
     SetLinks(1, 3, 3);
-    TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData, &loginView);
-    EXPECT_FALSE(CQVStatusBar::ConnectionIconUp()) << "hub up, its session idle";
-    TradingModule().hub.reset();
+    {
+        ScopedIdleHub hub;
+        EXPECT_FALSE(CQVStatusBar::ConnectionIconUp()) << "hub up, its session idle";
+    }
     EXPECT_TRUE(CQVStatusBar::ConnectionIconUp()) << "no hub";
 
     // The two icons differ on the bar.
