@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 bool g_loginSourceEnabled = false;
@@ -35,6 +36,14 @@ QString CAdImageCache::FileName(int position, int demo, const QByteArray& imageA
     return QStringLiteral("%1.%2").arg(position).arg(extension);
 }
 
+bool CAdImageCache::IsWebLink(const QByteArray& link)
+{
+    const QUrl url(QString::fromUtf8(link).trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
 bool CAdImageCache::IsInFolder(const QString& path)
 {
     if (path.isEmpty())
@@ -52,7 +61,7 @@ void CAdImageCache::GetAd(int position, int demo, QString& text, QString& link, 
         return;
     const AdRecord& first = it->second.front();
     text = QString::fromUtf8(first.text);
-    link = QString::fromUtf8(first.link);
+    link = IsWebLink(first.link) ? QString::fromUtf8(first.link).trimmed() : QString();
     path = Folder() + FileName(position, demo, first.imageAddress);
 }
 

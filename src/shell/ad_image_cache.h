@@ -28,8 +28,9 @@ public:
     void SetTables(Table a, Table b);
 
     // Creates the picture folder; when the table has a record for the
-    // position, the first one's text and link and our file name for it.
-    // Without one the results keep what the caller passed.
+    // position, the first one's text and link (empty unless http or https:
+    // an advertisement never opens a file or another scheme) and our file
+    // name for it. Without one the results keep what the caller passed.
     void GetAd(int position, int demo, QString& text, QString& link, QString& path) const;
 
     // The picture folder: "ad/" under the data directory, with trailing '/'.
@@ -38,6 +39,8 @@ public:
     // "<position>.<ext>"; ext is the address's last suffix when it is one of
     // png, gif, jpg, bmp (any case), else png.
     static QString FileName(int position, int demo, const QByteArray& imageAddress);
+    // Whether link is an http or https address with a host.
+    static bool IsWebLink(const QByteArray& link);
     // Whether path names a file directly inside Folder().
     static bool IsInFolder(const QString& path);
 

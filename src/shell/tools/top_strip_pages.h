@@ -95,9 +95,10 @@ inline void SavePages(CMainFrame& frame, const QString& dir, GalleryPictureSaver
     }
     save(Stack(menus, true), QDir(dir).filePath(QStringLiteral("tray-menu.png")));
 
+    // The frame's later pages show the strip of the login they had, not the guest's.
     GetConfig()->m_bDemo = demoBefore;
-    strip->UpdateAccountModeText();
     SetTopStripCalls(nullptr);
+    strip->UpdateAccountModeText();
 }
 
 }  // namespace top_strip_pages

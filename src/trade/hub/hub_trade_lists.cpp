@@ -612,6 +612,9 @@ void CPelmoraDlg::ShowMainWindow()
         FinishAccountSwitch();
     } else {
         shell_->SaveLoginAccount();
+        // The frame was made before the login: its tool bar read the
+        // environment file of the kind it knew then (a switch reloads it above).
+        shell_->ReloadToolBarButtons();
     }
     loginUiState_ = 2;
     loginView_->SetLoginUiState(loginUiState_);

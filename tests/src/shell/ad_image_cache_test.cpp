@@ -30,6 +30,8 @@ TEST_F(AdImageCacheTest, PicksTheTableAndNamesTheFileFromPositionKindAndAllowedE
     b[101] = {{"https://b/101", "demo", "a.gif"}};
     a[102] = {{"https://a/102", "odd", "x.png/../../f"}};
     a[103] = {{"https://a/103", "upper", "A.JPG"}};
+    a[104] = {{"file:///etc/passwd", "file", "p.png"}};
+    a[105] = {{"bin/trader", "installed", "p.png"}};
     cache.SetTables(a, b);
     struct Case {
         int position, demo;
@@ -40,6 +42,8 @@ TEST_F(AdImageCacheTest, PicksTheTableAndNamesTheFileFromPositionKindAndAllowedE
         {100, 1, "https://a/100", "100.png"},       // 100 reads table A on demo too
         {102, 0, "https://a/102", "102.png"},       // a path after the dot picks no file outside
         {103, 0, "https://a/103", "103.jpg"},
+        {104, 0, "", "104.png"},                    // only web links are handed out
+        {105, 0, "", "105.png"},
     };
     for (const Case& c : cases) {
         QString text, link, path;

@@ -24,6 +24,7 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "tests/support/wait_for.h"
+#include "idle_hub.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/in_place_edit.h"
 
@@ -179,19 +180,13 @@ TEST_F(MainFrameTest, SizingRefusedIgnoresStateRequestsButRestoreClosesTheWaitin
     EXPECT_FALSE(frame->isMaximized());
 
     // With the session hub up, a restore request closes its waiting box even now.
-    struct NoLoginView : IHubLoginView {
-        void SetLoginStep(int, int, int) override {}
-        void SetLoginUiState(int) override {}
-        QString AccountText() const override { return {}; }
-        QString PasswordText() const override { return {}; }
-    } loginView;
-    CTradeData tradeData;
-    TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData, &loginView);
-    CDlgWaiting box;
-    box.show();
-    frame->RequestSysCommand(sc::Restore);
-    EXPECT_FALSE(box.isVisible());
-    TradingModule().hub.reset();
+    {
+        ScopedIdleHub hub;
+        CDlgWaiting box;
+        box.show();
+        frame->RequestSysCommand(sc::Restore);
+        EXPECT_FALSE(box.isVisible());
+    }
 
     frame->SetSizingAllowed(true);
     frame->RequestSysCommand(sc::Maximize);

@@ -14,6 +14,7 @@
 #include "shell/status_bar.h"
 #include "trade/hub/trade_notice_center.h"
 #include "tests/support/wait_for.h"
+#include "idle_hub.h"
 
 #include <QDir>
 #include <QImage>
@@ -135,6 +136,13 @@ TEST_F(StatusBarTest, ConnectionIconIsUpOnlyWithTradeLoginAndAUsableQuoteServer)
         SetLinks(c.tradeLogin, c.quote, 3);
         EXPECT_EQ(CQVStatusBar::ConnectionIconUp(), c.up) << c.tradeLogin << " " << c.quote;
     }
+    // The third condition: a session hub whose trade session is not logged in.
+    SetLinks(1, 3, 3);
+    {
+        ScopedIdleHub hub;
+        EXPECT_FALSE(CQVStatusBar::ConnectionIconUp()) << "hub up, its session idle";
+    }
+    EXPECT_TRUE(CQVStatusBar::ConnectionIconUp()) << "no hub";
 
     // The two icons differ on the bar.
     CQVStatusBar& bar = Bar();

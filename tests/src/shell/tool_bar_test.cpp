@@ -3,10 +3,12 @@
 // skin and captions per language type.
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "app/gui/keyboard_dispatch.h"
 #include "app/lang/lang_public.h"
 #include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/window_message.h"
 #include "shell/tool_bar.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,68 @@ TEST_F(ToolBarTest, IconsFollowTheSkinAndStayUnderImg)
     bar.SetSkin(0);
     EXPECT_TRUE(bar.Buttons()[0].icon.isNull());
     EXPECT_TRUE(bar.Buttons()[1].icon.isNull());
+}
+
+// The frame is made before the login: after it the buttons are those of
+// the account's environment, refitted to the bar.
+TEST_F(ToolBarTest, ReloadReadsTheEnvironmentOfTheAccountKind)
+{
+    Configure({{51053, 1}, {51054, 1}, {51061, 1}, {51062, 1}, {51060, 1}, {51066, 1}});
+    Put(QStringLiteral("config/ruridreal.ini"),
+        "[COMMONTOOLBAR]\nbuttonid1=51053\nbuttonshow1=1\nbuttonid2=51055\nbuttonshow2=1\n");
+    CQVToolBar& bar = Bar(400);
+    ASSERT_FALSE(bar.Overflow().empty());
+    GetConfig()->m_bDemo = 0;
+    bar.ReloadToolBar();
+    EXPECT_EQ(Ids(), (std::vector<int>{51053, 51055, CQVToolBar::kOverflowId}));
+    EXPECT_TRUE(bar.Overflow().empty());
+    EXPECT_EQ(bar.VisibleIds(), (std::vector<int>{51053, 51055}));
+}
+
+// Clicks post WM_COMMAND to the frame, but the period button's, which the bar
+// runs itself; a held button shows the lower half of the skin's button bitmap.
+TEST_F(ToolBarTest, ClicksPostTheCommandToTheFrameAndAHeldButtonLooksPressed)
+{
+    class Frame : public platform::MessageWindow<QWidget> {
+    public:
+        platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+        {
+            if (m.message == appmsg::WM_COMMAND)
+                commands.push_back(int(m.wParam));
+            return 0;
+        }
+        std::vector<int> commands;
+    } frame;
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    QDir().mkpath(m_install.filePath(QStringLiteral("res/img/skin")));
+    QImage pressed(40, 40, QImage::Format_RGB32);
+    pressed.fill(qRgb(200, 0, 0));
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            pressed.setPixel(x, y, qRgb(0, 160, 0));
+    ASSERT_TRUE(pressed.save(m_install.filePath(
+        QStringLiteral("res/img/skin/%1.png").arg(CColorManager::SkinBitmapResourceId(3, 0)))));
+    Configure({{51053, 1}, {CQVToolBar::kPeriodId, 1}, {51054, 1}});
+
+    auto* bar = new CQVToolBar(&frame);
+    bar->Create();
+    frame.resize(1200, CQVToolBar::kBarHeight);
+    bar->setGeometry(0, 0, 1200, CQVToolBar::kBarHeight);
+    frame.show();
+    QCoreApplication::processEvents();
+    for (const ToolBarButton& b : bar->Buttons())
+        if (!b.hidden)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, b.rect.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.commands, (std::vector<int>{51053, 51054}));
+
+    const QRect first = bar->Buttons()[0].rect;
+    const QPoint middle(first.right() - 1, first.top() + 3);  // past the caption, above the icon
+    EXPECT_NE(bar->grab().toImage().pixel(middle), qRgb(0, 160, 0));
+    QTest::mousePress(bar, Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(bar->grab().toImage().pixel(middle), qRgb(0, 160, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, first.center());
+    EXPECT_NE(bar->grab().toImage().pixel(middle), qRgb(0, 160, 0));
 }
 
 TEST_F(ToolBarTest, PeriodButtonStepsToTheNextPeriod)

@@ -20,7 +20,7 @@ namespace {
 
 struct SwitchShell : IHubShellCalls {
     void SaveLoginAccount() override { ++plainLogins; }
-    void ReloadToolBarButtons() override { ++finishes; }  // the first step of a finished switch
+    void NotifyMainWindowTextsChanged() override { ++finishes; }  // a step of a finished switch only
     bool MainFrameVisible() override { return true; }
     void ApplyDefaultPageLayout() override { calls.push_back("Layout"); }
     void SetAccountSwitched() override { calls.push_back("Switched"); }

@@ -262,7 +262,8 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     RecordingShell shell;
     hub_->SetShellCalls(&shell);
     LogInAndDownload();
-    EXPECT_EQ(shell.calls, std::vector<std::string>{"SaveLoginAccount"});
+    // A plain login reloads the tool bar for the account's environment too.
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"SaveLoginAccount", "ToolBar"}));
     hub_->LogoutAndReset();
 
     shell.calls.clear();
