@@ -309,7 +309,10 @@ void LoadPaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, std
     items = ReadDrawLineFile(path, kind, CShapeRenderer::ChartBackground());
     if (shown)
         shown->assign(items.size(), 0);
-    UpdatePixelCoords(CDrawPixelConverter(kind, &host, pane, store), items, renderer, shown);
+    // A chart without elements yet converts nothing: the shapes of the list
+    // just replaced must not stay on the pane (painted and hit) meanwhile.
+    if (!UpdatePixelCoords(CDrawPixelConverter(kind, &host, pane, store), items, renderer, shown))
+        renderer.ClearShapes();
 }
 
 bool SavePaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, const std::vector<DrawLineItem>& items)

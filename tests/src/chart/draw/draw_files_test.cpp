@@ -299,6 +299,17 @@ TEST_F(DrawFilesOnDisk, PaneSaveAndLoadFollowTheChartsProduct)
     host.codeId = 5006;  // another product: no file, no objects
     LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
     EXPECT_TRUE(loaded.empty());
+
+    // Back to the first product, then to one whose minutes have not come
+    // yet: its pane shows none of the first product's shapes meanwhile.
+    host.codeId = 5005;
+    LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
+    ASSERT_EQ(renderer.Shapes().size(), 1u);
+    host.codeId = 5007;
+    host.times.clear();
+    LoadPaneDrawLines(kChartTimeSharing, host, 2, loaded, renderer);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(renderer.Shapes().empty());
 }
 
 TEST_F(DrawFilesOnDisk, CustomMultiplesOfOnePeriodShareTheFile)
