@@ -115,6 +115,11 @@ void CFenShiWnd::ApplyStateRecords(const uint8_t* data, size_t size)
 
 void CFenShiWnd::ApplyPaneRecord()
 {
+    // The sub-panes go hidden: a pick on one of them goes with its pane.
+    if (m_nPickedPane >= 1) {
+        m_nPickedPane = -1;
+        m_pPickedIndicator = nullptr;
+    }
     for (int i = 0; i < kPaneCount; ++i) {
         m_stack.SetPaneVisible(i, i == 0);
         m_stack[i].weight = i == 0 ? kTimeSharingPricePaneWeight : kTimeSharingSubPaneWeight;

@@ -113,6 +113,8 @@ TEST_F(TimeSharingStateTest, APageSnapshotRestoresFlagsMainFormulasAndDrawingsIn
     to.m_nSelectedSubPane = 1;
     to.SetIndicator(QStringLiteral("KDJ"));
     to.SetIndicator(QStringLiteral("EXPMA"));
+    to.m_nPickedPane = 1;
+    to.m_pPickedIndicator = &to.m_subIndicators[0];
     to.LoadState(page);
 
     EXPECT_TRUE(to.m_bCrossCursor);
@@ -123,6 +125,7 @@ TEST_F(TimeSharingStateTest, APageSnapshotRestoresFlagsMainFormulasAndDrawingsIn
     EXPECT_EQ(to.m_stack[0].weight, 3.0);
     EXPECT_EQ(to.m_subIndicators[0].name, QStringLiteral("KDJ"));
     EXPECT_EQ(to.m_nSelectedSubPane, -1);
+    EXPECT_EQ(to.GetSelectedIndicator(), QString()) << "a pick on a pane the layout hid goes with it";
     for (int pane = 0; pane < CFenShiWnd::kPaneCount; ++pane) {
         const auto& want = fromDrawings.managers[pane].items;
         const auto& got = toDrawings.managers[pane].items;

@@ -67,6 +67,10 @@ FuzzTimeSharingHost& SharedFuzzHost()
 
 }  // namespace
 
+// The font library keeps a cache it never frees; the host's fonts reach it
+// once, and the leak check at exit would fail every run on it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzTimeSharingHost& h = SharedFuzzHost();
