@@ -8,12 +8,15 @@
 #include "platform/paint/dc.h"
 #include "ui/virtual/virtual_screen.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,8 @@ const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
         return kept.texts;
     if (kept.zone != zone || kept.dates.size() >= 4096)
         kept.dates.clear();
+    if (kept.zone != zone)
+        tzset();  // local times below follow the changed zone
     const auto keptDate = [&](int64_t t) {
         auto it = kept.dates.find(t);
         if (it == kept.dates.end())
@@ -151,8 +156,13 @@ const AstroCell& AstroCellImage(const QString& text, int width, COLORREF colour,
         return *it;
     if (cells.size() >= 4096)  // a long scrub across years
         cells.clear();
-    QImage image(width + 2 * kAstroCellPadX, kAstroRowHeight + 2 * kAstroCellPadY,
-                 QImage::Format_ARGB32_Premultiplied);
+    // One scratch picture per width, cleared for each text: a new picture
+    // each time cost more than the text's layout.
+    static QImage scratch[2];
+    QImage& image = scratch[width == kAstroCellWidth ? 0 : 1];
+    if (image.width() != width + 2 * kAstroCellPadX)
+        image = QImage(width + 2 * kAstroCellPadX, kAstroRowHeight + 2 * kAstroCellPadY,
+                       QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         paint::Dc mem(&image);
@@ -198,21 +208,32 @@ inline uint32_t AstroOver(uint32_t src, uint32_t dst)
 }
 
 // A kept cell's ink over the table picture, without a painter: a painter's
-// set-up for each of 41 small copies cost more than the copies.
-void BlendAstroCell(QImage& table, const AstroCell& cell, int left, int top)
+// set-up for each of 41 small copies cost more than the copies. Where the
+// picture under a row of ink is bare (the usual case: cells do not meet
+// each other or the frame) the row is copied as it is; a premultiplied
+// pixel over a bare one is itself.
+QRect BlendAstroCell(QImage& table, const AstroCell& cell, int left, int top)
 {
     if (cell.ink.isNull())
-        return;
+        return QRect();
     const QRect to = QRect(QPoint(left, top) + cell.offset, cell.ink.size()) & table.rect();
+    const int width = to.width();
     for (int y = to.top(); y <= to.bottom(); ++y) {
-        auto* dst = reinterpret_cast<uint32_t*>(table.scanLine(y));
-        const auto* src = reinterpret_cast<const uint32_t*>(cell.ink.constScanLine(y - top - cell.offset.y()));
-        for (int x = to.left(); x <= to.right(); ++x) {
-            const uint32_t p = src[x - left - cell.offset.x()];
-            if (p != 0)
-                dst[x] = AstroOver(p, dst[x]);
+        auto* dst = reinterpret_cast<uint32_t*>(table.scanLine(y)) + to.left();
+        const auto* src = reinterpret_cast<const uint32_t*>(cell.ink.constScanLine(y - top - cell.offset.y())) +
+                          (to.left() - left - cell.offset.x());
+        uint32_t under = 0;
+        for (int x = 0; x < width; ++x)
+            under |= dst[x];
+        if (under == 0) {
+            std::memcpy(dst, src, size_t(width) * sizeof(uint32_t));
+            continue;
         }
+        for (int x = 0; x < width; ++x)
+            if (src[x] != 0)
+                dst[x] = AstroOver(src[x], dst[x]);
     }
+    return to;
 }
 
 // The table's frame on a transparent ground, kept per colour.
@@ -235,12 +256,26 @@ const QImage& AstroFrameImage(COLORREF colour)
     return kept;
 }
 
-// The frame and the texts of a table as a picture with a transparent ground.
-QImage PaintAstroTable(const AstroCycleTexts& texts, COLORREF colour, const QFont& font)
+// The frame and the texts of a table as a picture with a transparent
+// ground, made in `table`: a picture of an earlier table in the same colour
+// gets the frame back only where its texts were (`inked`), not whole.
+void PaintAstroTable(QImage& table, std::vector<QRect>& inked, const AstroCycleTexts& texts, COLORREF colour,
+                     const QFont& font)
 {
-    QImage table = AstroFrameImage(colour).copy();
+    const QImage& frame = AstroFrameImage(colour);
+    if (table.size() != frame.size() || table.format() != frame.format() || inked.empty()) {
+        table = frame.copy();
+    } else {
+        for (const QRect& r : inked)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(table.scanLine(y) + r.left() * 4, frame.constScanLine(y) + r.left() * 4,
+                            size_t(r.width()) * 4);
+    }
+    inked.clear();
     const auto cell = [&](const QString& text, int left, int top, int width) {
-        BlendAstroCell(table, AstroCellImage(text, width, colour, font), left, top);
+        const QRect r = BlendAstroCell(table, AstroCellImage(text, width, colour, font), left, top);
+        if (!r.isEmpty())
+            inked.push_back(r);
     };
     cell(texts.title, 0, 0, kAstroTableWidth);
     for (int c = 0; c < 4; ++c) {
@@ -252,7 +287,6 @@ QImage PaintAstroTable(const AstroCycleTexts& texts, COLORREF colour, const QFon
             cell(row[size_t(c)], left, top, kAstroCellWidth);
         }
     }
-    return table;
 }
 
 // The table as a picture with a transparent ground, copied over the chart:
@@ -266,6 +300,7 @@ const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const
         COLORREF colour = 0;
         QFont font;
         QImage image;
+        std::vector<QRect> inked;  // where the image's texts are
     };
     static Kept kept;
     const AstroCycleTexts& texts = AstroTextsFor(start, now);
@@ -273,7 +308,9 @@ const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const
         kept.font.styleStrategy() == font.styleStrategy() && kept.shown.title == texts.title &&
         kept.shown.rows == texts.rows)
         return kept.image;
-    kept.image = PaintAstroTable(texts, colour, font);
+    if (kept.colour != colour)
+        kept.inked.clear();  // the frame of another colour: made whole again
+    PaintAstroTable(kept.image, kept.inked, texts, colour, font);
     kept.shown = texts;
     kept.colour = colour;
     kept.font = font;
@@ -284,13 +321,16 @@ const QImage& AstroTableImage(int64_t start, int64_t now, COLORREF colour, const
 
 QString AstroDateText(int64_t seconds)
 {
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds);
-    if (!time.isValid())
+    // The C library's local time reads the zone rules once (tzset), where a
+    // local QDateTime asks them again for every date.
+    if (seconds < std::numeric_limits<time_t>::min() || seconds > std::numeric_limits<time_t>::max())
         return QString();
-    const QDate date = time.date();
-    if (!date.isValid())
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
         return QString();
-    return QString::asprintf("%d-%02d-%02d", date.year(), date.month(), date.day()).right(8);
+    const long long year = static_cast<long long>(local.tm_year) + 1900;
+    return QString::asprintf("%lld-%02d-%02d", year, local.tm_mon + 1, local.tm_mday).right(8);
 }
 
 AstroCycleTexts MakeAstroCycleTexts(int64_t start, int64_t now)
