@@ -1,7 +1,7 @@
 // The quick-trade panel of 300 x 250 at the pace of the market, in its own
 // offscreen host: XAUUSD with its trade symbol, one-click mode, the expiry
 // row shown.
-//  - BM_QuickTradeQuote: a pushed quote saved into the store, notice 1
+//  - BM_QuickTradeQuote: a new quote saved into the store, notice 1
 //    through UpdateData, and the host's repaint of what the panel and its
 //    price buttons invalidated. Budget 200 us.
 #include "app/config/user_usage_habit.h"
@@ -29,7 +29,7 @@ struct QuickTradePanel {
     std::unique_ptr<CVirtualScreen> host;
     CTradeWndEx* panel = nullptr;
     std::vector<uint8_t> quote = std::vector<uint8_t>(quote_record::kSize, 0);
-    uint32_t time = tick_list_fixture::kStart + 3600;
+    uint32_t time = tick_list_fixture::kStart + 7200;  // after the stored quote
 
     QuickTradePanel()
     {
@@ -53,6 +53,7 @@ struct QuickTradePanel {
         for (int i = 0; i < 21; ++i)
             quote_record::PutF(quote.data(), size_t(i) * 4, q.numbers[i]);
         quote_record::PutU32(quote.data(), quote_record::kCodeId, uint32_t(kKindOne));
+        quote_record::PutU32(quote.data(), quote_record::kMarketKey, 0x010001u);
     }
     ~QuickTradePanel()
     {
@@ -74,7 +75,10 @@ struct QuickTradePanel {
         quote_record::PutF(quote.data(), quote_record::kSell, last + 0.2f);
         quote_record::PutF(quote.data(), quote_record::kChange, last - 2017.75f);
         quote_record::PutU32(quote.data(), quote_record::kTime, time);
-        GetData()->MarketData().SaveOneMarket(kKindOne, quote.data(), quote.size(), 2);
+        SetMarketServerTime(time);
+        // Saved whole (the store keeps its buy and sell prices without the
+        // trade side's spreads); the panel reloads and repaints all the same.
+        GetData()->MarketData().SaveOneMarket(kKindOne, quote.data(), quote.size(), 1);
     }
 };
 

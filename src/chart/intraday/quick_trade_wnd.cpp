@@ -230,7 +230,17 @@ void CTradeWndEx::UpdateData(int32_t codeId)
         return;
     LoadQuote(false);
     UpdatePriceButtons();
-    Redraw();
+    RedrawQuote();
+}
+
+void CTradeWndEx::RedrawQuote()
+{
+    if (!m_pHost)
+        return;
+    const paint::Rect row(0, m_layout.lastPrice.top, m_nWidth, m_layout.lastPrice.bottom);
+    const paint::Rect grid(0, m_layout.grid[0][0].top, m_nWidth, m_layout.grid[2][0].bottom);
+    m_pHost->InvalidateVirtualWnd(0, this, &row);
+    m_pHost->InvalidateVirtualWnd(0, this, &grid);
 }
 
 void CTradeWndEx::Refresh()

@@ -10,6 +10,7 @@
 // attached through its host; UI thread only.
 
 #include "chart/intraday/price_buttons.h"
+#include "chart/intraday/tick_list_paint.h"
 #include "data/quote_store.h"
 #include "platform/colorref.h"
 #include "platform/paint/gdi_rect.h"
@@ -139,6 +140,8 @@ public:
 
 private:
     void Redraw();
+    // The parts a new quote changes: the last-price row and the grid.
+    void RedrawQuote();
     void SetModeTexts(int mode, bool tips);
     QString TitleText() const;
     void DrawTitle(paint::Dc* dc);
@@ -152,6 +155,7 @@ private:
     void PlaceLotsEdit();
     void LoadImages();
 
+    tick_list::TickListText m_text;  // kept lines of the texts drawn
     QFont m_titleFont, m_lastFont, m_smallFont, m_editFont, m_buttonFont, m_gridFont, m_changeFont;
     // Arrows 5644, 5646, 587, 588, 707, 708, 709, 710 in that order.
     std::array<QImage, 8> m_arrows;

@@ -27,6 +27,7 @@ const QString kExpiryLabel = QStringLiteral("到期时间");
 COLORREF Back() { return quote_panel::SkinColour(0x1A1A1A, 0xF7F7F7); }
 COLORREF Band() { return quote_panel::SkinColour(0x282828, 0xECE8E2); }
 COLORREF Line() { return quote_panel::SkinColour(0x505050, 0xCBC4B9); }
+COLORREF PriceButtonBack() { return quote_panel::SkinColour(0x3C3C3C, 0x8F8A84); }
 COLORREF Label() { return quote_panel::SkinColour(0xCCCCCC, 0x333333); }
 
 // "%0.<digits>f" of a number; within 1e-8 of 0 it prints as 0.
@@ -51,6 +52,11 @@ void CTradeWndEx::OnDraw(int layer, paint::Dc* dc)
     dc->FillSolidRect(paint::Rect(0, bandTop, m_nWidth, bandBottom), Band());
     dc->MoveTo(0, bandTop);
     dc->LineTo(m_nWidth, bandTop);
+    // Before the first price move a button has no background of its own;
+    // its white text needs one on the light skin too.
+    for (const CPriceButtonEx* b : {&m_sellButton, &m_buyButton})
+        if (b->m_bitmap.isNull())
+            dc->FillSolidRect(b == &m_sellButton ? m_layout.sellButton : m_layout.buyButton, PriceButtonBack());
     const QFont old = dc->GetFont();
     dc->SetBkMode(paint::TRANSPARENT);
     if (m_bHasProduct)
@@ -91,7 +97,8 @@ void CTradeWndEx::DrawTitle(paint::Dc* dc)
     dc->SetTextColor(Label());
     // Centred when it fits, else from the left edge.
     const uint32_t align = dc->GetTextExtent(title).width() <= m_nWidth ? uint32_t(paint::DT_CENTER) : 0u;
-    dc->DrawText(title, paint::Rect(0, 0, m_nWidth, 40), align | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    const GridTextUnder under{QRect(0, 0, m_nWidth, 40), Back()};
+    m_text.Draw(dc, title, paint::Rect(0, 0, m_nWidth, 40), align | paint::DT_VCENTER | paint::DT_SINGLELINE, &under);
 }
 
 void CTradeWndEx::DrawArrow(paint::Dc* dc, int direction)
@@ -123,32 +130,35 @@ void CTradeWndEx::DrawLastPrice(paint::Dc* dc)
     const COLORREF colour = GetCompareColor(last, quote_panel::Value(m_quote, 0), &direction);
     dc->SelectFont(m_lastFont);
     dc->SetTextColor(colour);
-    dc->DrawText(FormatPrice(last, m_nPriceDigits, false), m_layout.lastPrice, kCentred);
+    const GridTextUnder under{QRect(0, 0, m_nWidth, m_layout.sellButton.top), Back()};
+    m_text.Draw(dc, FormatPrice(last, m_nPriceDigits, false), m_layout.lastPrice, kCentred, &under);
     DrawArrow(dc, direction);
 
     dc->SelectFont(m_changeFont);
     const float change = quote_panel::Value(m_quote, 8);
     const QString changeText = quote_panel::Present(change) ? Fixed(change, m_nPriceDigits) : QStringLiteral("---");
-    dc->DrawText(changeText, m_layout.change, kCentred);
+    m_text.Draw(dc, changeText, m_layout.change, kCentred, &under);
     const float ratio = quote_panel::Value(m_quote, 16);
     const QString percent = quote_panel::Present(ratio) ? Fixed(double(ratio) * 100 + 0.0001, 2) + QLatin1Char('%')
                                                         : QStringLiteral("---");
-    dc->DrawText(percent, m_layout.changePercent, kCentred);
+    m_text.Draw(dc, percent, m_layout.changePercent, kCentred, &under);
 }
 
 void CTradeWndEx::DrawLotsLabel(paint::Dc* dc)
 {
     dc->SelectFont(m_smallFont);
     dc->SetTextColor(Label());
-    dc->DrawText(LoadTextRes(kTextLots), m_layout.lotsLabel, kLeftLine);
+    const GridTextUnder under{m_layout.lotsLabel.ToQRect(), Band()};
+    m_text.Draw(dc, LoadTextRes(kTextLots), m_layout.lotsLabel, kLeftLine, &under);
 }
 
 void CTradeWndEx::DrawExpiry(paint::Dc* dc)
 {
     dc->SelectFont(m_gridFont);
     dc->SetTextColor(Label());
-    dc->DrawText(kExpiryLabel, m_layout.expiryLabel, kLeftLine);
-    dc->DrawText(m_strExpiry, m_layout.expiryValue, kLeftLine);
+    const GridTextUnder under{QRect(0, m_layout.expiryLabel.top, m_nWidth, m_layout.expiryLabel.Height()), Back()};
+    m_text.Draw(dc, kExpiryLabel, m_layout.expiryLabel, kLeftLine, &under);
+    m_text.Draw(dc, m_strExpiry, m_layout.expiryValue, kLeftLine, &under);
 }
 
 void CTradeWndEx::DrawQuoteGrid(paint::Dc* dc)
@@ -156,13 +166,14 @@ void CTradeWndEx::DrawQuoteGrid(paint::Dc* dc)
     dc->SelectFont(m_gridFont);
     const float reference = quote_panel::Value(m_quote, 0);
     const COLORREF neutral = Label();
+    const GridTextUnder under{QRect(0, m_layout.grid[0][0].top, m_nWidth, 60), Back()};
     const auto price = [&](const paint::Rect& rect, float value, bool compare) {
         dc->SetTextColor(compare ? GetCompareColor(value, reference, nullptr) : neutral);
-        dc->DrawText(FormatPrice(value, m_nPriceDigits, false), rect, kLeftLine);
+        m_text.Draw(dc, FormatPrice(value, m_nPriceDigits, false), rect, kLeftLine, &under);
     };
     const auto label = [&](const paint::Rect& rect, const QString& text) {
         dc->SetTextColor(neutral);
-        dc->DrawText(text, rect, kLeftLine);
+        m_text.Draw(dc, text, rect, kLeftLine, &under);
     };
     const auto& g = m_layout.grid;
     label(g[0][0], LoadTextRes(kTextHigh));

@@ -368,8 +368,8 @@ std::vector<ImageSpec> BuildTable()
     for (auto [id, tone] : {std::pair{683, Tone::Down}, std::pair{682, Tone::Up}, std::pair{703, Tone::Down},
                             std::pair{702, Tone::Up}})
         t.push_back(With(Bmp(id, 127, 114, C, Buttons), 3, true, G::None, tone));
-    t.push_back(With(Bmp(690, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowUp));
-    t.push_back(With(Bmp(689, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowDown));
+    t.push_back(With(Bmp(690, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowUp, Tone::Accent));
+    t.push_back(With(Bmp(689, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowDown, Tone::Accent));
     for (auto [id, glyph, ink] : {std::tuple{5644, G::TickUp, 0xD73232}, std::tuple{588, G::TickUp, 0x43B431},
                                   std::tuple{709, G::TickUp, 0xE04848}, std::tuple{707, G::TickUp, 0x3CC86C},
                                   std::tuple{5646, G::TickDown, 0x43B431}, std::tuple{587, G::TickDown, 0xD73232},
