@@ -3,84 +3,39 @@
 // EURUSD on a host driven by mouse events. In one-click mode a click on buy
 // opens one position of the edit's lots; in double-click mode one double
 // click opens exactly one.
-#include "app/config/user_usage_habit.h"
 #include "chart/intraday/quick_trade_wnd.h"
 #include "data/market_data_interface.h"
-#include "data/market_stores.h"
 #include "data/price_format.h"
 #include "libs/controls/trade_edit.h"
-#include "platform/app_paths.h"
-#include "server/dealer_server.h"
-#include "server/dealing_core.h"
-#include "tests/support/dealer_trading_session.h"
-#include "tests/support/in_process_dealer.h"
-#include "tests/support/wait_for.h"
-#include "trade/hub/chart_trade_actions.h"
-#include "trade/hub/trading_module.h"
+#include "tests/src/chart/intraday/dealer/intraday_dealer_fixture.h"
 #include "trade/store/trade_data.h"
-#include "ui/virtual/virtual_screen.h"
 
-#include <QMouseEvent>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
-struct RecordingModuleUi : ITradeModuleUi {
-    void ShowMessageBox(const QString& text) override { texts.push_back(text); }
-    void ShowWarningBox(const QString& text, const QString&) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
+using namespace intraday_dealer;
 
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held = Qt::NoButton)
-{
-    QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-class QuickTradeFromDealer : public ::testing::Test {
+class QuickTradeFromDealer : public IntradayDealerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dealerDir_.isValid());
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        ASSERT_TRUE(platform::EnsureDataLayout());
-        uint32_t account = 0;
-        QByteArray password;
-        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dealerDir_.path(), core_, server_, &account, &password));
-        TradingModuleSetup setup;
-        setup.ui = &ui_;
-        setup.oneClick = &oneClick_;
-        ASSERT_NO_FATAL_FAILURE(session_.Open(*server_, dealerDir_.path(), account, password, std::move(setup)));
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("EURUSD"), s));
-        code_ = s.codeId;
-        GetDataInterface()->SwitchSubscribedCode(0, code_, false);
-        host_ = std::make_unique<CVirtualScreen>();
-        host_->resize(300, 230);
-        host_->CreateLayer(0);
-        panel_ = std::make_unique<CTradeWndEx>();
-        host_->AddVirtualWnd(panel_.get(), nullptr, true, paint::Rect(0, 0, 300, 230));
+        ASSERT_NO_FATAL_FAILURE(IntradayDealerTest::SetUp());
+        code_ = CodeOf(QStringLiteral("EURUSD"));
+        GetDataInterface()->SwitchSubscribedCode(0, code_, false);  // as the view's tick list does
+        MakeHost(300, 230);
+        auto panel = std::make_unique<CTradeWndEx>();
+        panel_ = panel.get();
+        panes_.push_back(std::move(panel));
+        host_->AddVirtualWnd(panel_, nullptr, true, paint::Rect(0, 0, 300, 230));
         panel_->Refresh();
         panel_->SetProduct(code_);
-        host_->setAttribute(Qt::WA_DontShowOnScreen);
-        host_->show();
-        QCoreApplication::processEvents();
+        ShowHost();
     }
     void TearDown() override
     {
-        host_.reset();  // the panel outlives its host
-        panel_.reset();
         GetTradeData()->Settings().tradeMode = 0;
-        session_.Close();
-        server_.reset();
-        core_.reset();
-        platform::SetInstallDirForTesting({});
-        platform::SetDataDirForTesting({});
+        IntradayDealerTest::TearDown();
     }
 
     // Waits for the panel's quote, then gives the product the dealer's
@@ -109,23 +64,9 @@ protected:
     {
         return At(&panel_->m_buyButton, QPoint(panel_->m_buyButton.m_nWidth / 2, panel_->m_buyButton.m_nHeight / 2));
     }
-    void Press(QPoint p)
-    {
-        Send(host_.get(), QEvent::MouseMove, p);
-        Send(host_.get(), QEvent::MouseButtonPress, p, Qt::LeftButton);
-        Send(host_.get(), QEvent::MouseButtonRelease, p);
-    }
 
-    QTemporaryDir dealerDir_;
-    QTemporaryDir dataDir_;
-    std::unique_ptr<dealer::DealerCore> core_;
-    std::unique_ptr<dealer::DealerServer> server_;
-    RecordingModuleUi ui_;
-    OneClickOrderStandIn oneClick_;
-    DealerTradingSession session_;
     int32_t code_ = 0;
-    std::unique_ptr<CTradeWndEx> panel_;
-    std::unique_ptr<CVirtualScreen> host_;
+    CTradeWndEx* panel_ = nullptr;
 };
 
 TEST_F(QuickTradeFromDealer, OneClickBuyOpensThePositionOfTheEditsLots)
@@ -137,14 +78,14 @@ TEST_F(QuickTradeFromDealer, OneClickBuyOpensThePositionOfTheEditsLots)
     ASSERT_NE(symbol, nullptr);
     // The edit starts at the minimum volume; the spin's up arrow adds a step.
     EXPECT_NEAR(panel_->m_pLotsEdit->Value(), std::max(symbol->minVolume, 0.01), 0.005);
-    Press(At(panel_.get(), QPoint(165, 123)));
+    Click(host_.get(), At(panel_, QPoint(165, 123)));
     const double lots = panel_->m_pLotsEdit->Value();
     EXPECT_NEAR(lots, symbol->minVolume + symbol->volumeStep, 1e-9);
 
     const size_t before = GetTradeData()->PositionRowCount();
-    Press(BuyCentre());
+    Click(host_.get(), BuyCentre());
     ASSERT_TRUE(WaitFor([&] { return GetTradeData()->PositionRowCount() == before + 1; }, 10000))
-        << "texts: " << (ui_.texts.empty() ? std::string() : ui_.texts.back().toStdString());
+        << "texts: " << ui_.LastText();
     ASSERT_EQ(oneClick_.sent().size(), 1u);
     EXPECT_EQ(oneClick_.sent()[0].dir, 1);  // buy
     EXPECT_NEAR(oneClick_.sent()[0].volume, lots, 1e-6);
@@ -160,11 +101,11 @@ TEST_F(QuickTradeFromDealer, OneDoubleClickInDoubleClickModeOpensExactlyOnePosit
     panel_->LoadTradeModeTexts();
     ASSERT_NO_FATAL_FAILURE(WaitForPrices());
     const size_t before = GetTradeData()->PositionRowCount();
-    Press(BuyCentre());
+    Click(host_.get(), BuyCentre());
     Send(host_.get(), QEvent::MouseButtonDblClick, BuyCentre(), Qt::LeftButton);
     Send(host_.get(), QEvent::MouseButtonRelease, BuyCentre());
     ASSERT_TRUE(WaitFor([&] { return GetTradeData()->PositionRowCount() == before + 1; }, 10000))
-        << "texts: " << (ui_.texts.empty() ? std::string() : ui_.texts.back().toStdString());
+        << "texts: " << ui_.LastText();
     // Nothing more arrives.
     WaitFor([] { return false; }, 500);
     EXPECT_EQ(GetTradeData()->PositionRowCount(), before + 1);
