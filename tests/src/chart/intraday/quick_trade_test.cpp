@@ -10,6 +10,7 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "libs/controls/trade_edit.h"
+#include "trade/hub/trading_module.h"
 #include "platform/app_paths.h"
 #include "platform/paint/images.h"
 #include "platform/profile_ini.h"
@@ -72,6 +73,7 @@ protected:
         m_host.reset();
         m_panes.clear();
         SetTradeDisclaimerDialog(nullptr);
+        SetTradingModuleSetup({});
         RemoveSymbol();
         GetTradeData()->Settings() = TradeSettings{};
         GetTradeData()->SetCurrentAccount(QMR7_ACCOUNT_INFO{});
@@ -252,6 +254,46 @@ TEST_F(QuickTradeTest, OrderInputsComeFromOrderInfoAndTheSymbol)
         EXPECT_EQ(panel.m_pLotsEdit->GetWindowTextW(), QString::fromLatin1(c.lots));
         EXPECT_DOUBLE_EQ(panel.m_pLotsEdit->Maximum(), 50.0);
     }
+}
+
+TEST_F(QuickTradeTest, AnUpdatedSymbolCutsTheSlippageToItsNewMaximum)
+{
+    CTradeWndEx& panel = Panel();
+    ASSERT_EQ(panel.m_pSlippageEdit->GetWindowTextW(), QStringLiteral("30"));
+    QMR7_DATA_SYMBOL lower = GoldSymbol();
+    lower.uRange_ = 10;
+    InstallSymbol(lower);
+    panel.ClampSlippage(kSymbolId + 1);  // another symbol: nothing
+    EXPECT_EQ(panel.m_pSlippageEdit->GetWindowTextW(), QStringLiteral("30"));
+    panel.ClampSlippage(kSymbolId);
+    EXPECT_EQ(panel.m_pSlippageEdit->GetWindowTextW(), QStringLiteral("10"));
+}
+
+TEST_F(QuickTradeTest, WithoutARegisteredDialogTheModulesQuestionAsks)
+{
+    struct Questions : ITradeModuleUi {
+        bool ConfirmQuestion(const QString& text, const QString& caption) override
+        {
+            asked.push_back(caption + QLatin1Char('|') + text);
+            return answer;
+        }
+        std::vector<QString> asked;
+        bool answer = false;
+    } questions;
+    TradingModuleSetup setup;
+    setup.ui = &questions;
+    SetTradingModuleSetup(std::move(setup));
+    SetTradeDisclaimerDialog(nullptr);
+    CTradeWndEx& panel = Panel();
+    panel.ToggleTradeMode();
+    EXPECT_EQ(GetTradeData()->Settings().tradeMode, 0);
+    questions.answer = true;
+    panel.ToggleTradeMode();
+    EXPECT_EQ(GetTradeData()->Settings().tradeMode, 2);
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_FALSE(LoadTextRes(CTradeWndEx::kTextDisclaimerQuestion).isEmpty());
+    // A plain question is no agreement: the next step asks again.
+    EXPECT_FALSE(GetUserUsageHabit()->m_bTradeDisclaimerAgreed);
 }
 
 TEST_F(QuickTradeTest, QuickLotLabelsAndCount)
