@@ -74,6 +74,9 @@ public:
     int m_nFloatWidth = 1130;
     int m_nFloatHeight = 320;
     int m_nMiniModeValue = 0;
+    // The trade disclaimer agreed to (its dialog's check box when confirmed):
+    // the quick-trade modes need not ask again. Kept for this run only.
+    bool m_bTradeDisclaimerAgreed = false;
     int m_nAccountHide = 0;  // the last [IndentInfo] AccountHide the mini window or trade panel read
     int m_nViewCount[3][4] = {{2, 2, 2, 2}, {1, 1, 1, 1}, {2, 2, 2, 2}};  // kline, fenshi, tick
 

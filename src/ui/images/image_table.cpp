@@ -354,6 +354,30 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Bmp(165, 30, 30, C, Logo, Key::Opaque));
     t.push_back(File(QStringLiteral("img/f11_logo.png"), 30, 30, L, Logo));
     t.push_back(File(QStringLiteral("img/f11-logo.png"), 30, 30, L, Logo));
+    // The quick-trade panel: the mode toggle (two 20-pixel frames), the
+    // quick-lot buttons of each theme (three 14-pixel frames), the price
+    // buttons' rise and fall backgrounds (three 38-pixel frames, stretched),
+    // the lots spin arrows (disabled left, enabled right, white keyed) and
+    // the last price's arrows: green and red per theme and colour mode.
+    // Their last frame is the disabled look.
+    for (ImageSpec s : {With(Png(585, 65, 40, C, Buttons), 2, true, G::None, Tone::Accent),
+                        With(Png(586, 30, 42, C, Buttons), 3, true), With(Png(637, 30, 42, D, Buttons), 3, true)}) {
+        s.looks = s.states == 2 ? std::vector<int>{0, 3} : std::vector<int>{0, 1, 3};
+        t.push_back(s);
+    }
+    for (auto [id, tone] : {std::pair{683, Tone::Down}, std::pair{682, Tone::Up}, std::pair{703, Tone::Down},
+                            std::pair{702, Tone::Up}})
+        t.push_back(With(Bmp(id, 127, 114, C, Buttons), 3, true, G::None, tone));
+    t.push_back(With(Bmp(690, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowUp, Tone::Accent));
+    t.push_back(With(Bmp(689, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowDown, Tone::Accent));
+    for (auto [id, glyph, ink] : {std::tuple{5644, G::TickUp, 0xD73232}, std::tuple{588, G::TickUp, 0x43B431},
+                                  std::tuple{709, G::TickUp, 0xE04848}, std::tuple{707, G::TickUp, 0x3CC86C},
+                                  std::tuple{5646, G::TickDown, 0x43B431}, std::tuple{587, G::TickDown, 0xD73232},
+                                  std::tuple{710, G::TickDown, 0x3CC86C}, std::tuple{708, G::TickDown, 0xE04848}}) {
+        ImageSpec s = With(Png(id, 13, 20, C, Glyphs), 1, true, glyph);
+        s.ink = QColor::fromRgb(QRgb(ink));
+        t.push_back(s);
+    }
     return t;
 }
 

@@ -14,11 +14,16 @@
 // list), waits for its quote and ticks and prints "sidepanel CODE: bid B
 // ask A last L" (the depth's best buy and sell level texts and the market
 // panel's last price); --out saves the panel's picture.
+//   intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS
+// logs the trading module in to the dealer, types the lots into the
+// quick-trade panel in one-click mode and clicks its buy button; prints
+// "quick buy CODE LOTS: sent" when the dealer opened the position.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/time_sharing_wnd.h"
+#include "chart/intraday/tools/quick_trade_probe.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
 #include "chart/intraday/tools/time_sharing_fixture.h"
@@ -52,6 +57,7 @@ const char kUsage[] =
     "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS\n"
     "       intraday-probe gallery --out DIR";
 
 // The store session bound to the dealer folder and the product of a code.
@@ -258,16 +264,22 @@ int Run(const QStringList& args)
         const int charts = RunTimeSharingGallery(args[3]);
         return ticks != 0 ? ticks : charts;
     }
-    QString dealer, out;
+    QString dealer, out, account, password;
     QStringList rest;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
+        else if (args[i] == QLatin1String("--account") && i + 1 < args.size())
+            account = args[++i];
+        else if (args[i] == QLatin1String("--password") && i + 1 < args.size())
+            password = args[++i];
         else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
             out = args[++i];
         else
             rest << args[i];
     }
+    if (!dealer.isEmpty() && rest.size() == 3 && rest[0] == QLatin1String("quick-buy"))
+        return RunQuickBuy(dealer, account, password, rest[1], rest[2]);
     if (dealer.isEmpty() || rest.size() != 2)
         return Fail(QString::fromLatin1(kUsage));
     if (rest[0] == QLatin1String("fenshi"))

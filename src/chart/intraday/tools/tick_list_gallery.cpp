@@ -1,7 +1,7 @@
 // intraday-probe gallery: the small tick list of a kind-1 and a kind-4
 // product (newest at the top, then oldest at the top), the full tick list
-// filtered with the check box on and paged back once, and the side panel
-// pages, in both skins and the three languages, from the fixture ticks.
+// filtered with the check box on and paged back once, the side panel and
+// the quick-trade pages, in both skins and the three languages, from the fixture ticks.
 #include "chart/intraday/tools/tick_list_gallery.h"
 
 #include "app/color/color_manager.h"
@@ -108,10 +108,14 @@ int RunTickListGallery(const QString& out)
     std::vector<IntradayGalleryPage> pages = TickListPages();
     for (IntradayGalleryPage& page : SidePanelGalleryPages())
         pages.push_back(std::move(page));
+    for (IntradayGalleryPage& page : QuickTradeGalleryPages())
+        pages.push_back(std::move(page));
     GalleryCount count;
     ForEachGalleryLook(out, [&](const QString& dir, int, int) {
         for (const IntradayGalleryPage& page : pages) {
             GetConfig()->m_colors = DefaultChartColors();  // a page may change them
+            GetUserUsageHabit()->m_nTheme = 0;  // the quick-trade pages set their own
+            GetUserUsageHabit()->m_nUpDownColorMode = 0;
             std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
             {
                 CVirtualScreen host;

@@ -25,3 +25,6 @@ int RunTickListGallery(const QString& out);
 // the last price at `last`.
 std::vector<IntradayGalleryPage> SidePanelGalleryPages();
 void PutSidePanelQuotes(float last);
+// The quick-trade panel pages (quick_trade_gallery.cpp), over the side
+// panels' quotes.
+std::vector<IntradayGalleryPage> QuickTradeGalleryPages();

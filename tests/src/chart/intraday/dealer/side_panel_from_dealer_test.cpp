@@ -4,80 +4,24 @@
 // sell side.
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "data/price_format.h"
-#include "platform/app_paths.h"
-#include "server/dealer_server.h"
-#include "server/dealing_core.h"
-#include "tests/support/dealer_trading_session.h"
-#include "tests/support/in_process_dealer.h"
-#include "tests/support/wait_for.h"
-#include "trade/hub/trading_module.h"
-#include "ui/virtual/virtual_screen.h"
-
-#include <QMouseEvent>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "tests/src/chart/intraday/dealer/intraday_dealer_fixture.h"
 
 #include <cmath>
 
 namespace {
 
-struct RecordingModuleUi : ITradeModuleUi {
-    void ShowMessageBox(const QString& text) override { texts.push_back(text); }
-    void OpenOrderDialog(const OrderDialogParams& params) override { dialogs.push_back(params); }
-    std::vector<QString> texts;
-    std::vector<OrderDialogParams> dialogs;
-};
+using namespace intraday_dealer;
 
-void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held)
-{
-    QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-class SidePanelFromDealer : public ::testing::Test {
+class SidePanelFromDealer : public IntradayDealerTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dealerDir_.isValid());
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        ASSERT_TRUE(platform::EnsureDataLayout());
-        uint32_t account = 0;
-        QByteArray password;
-        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dealerDir_.path(), core_, server_, &account, &password));
-        TradingModuleSetup setup;
-        setup.ui = &ui_;
-        ASSERT_NO_FATAL_FAILURE(session_.Open(*server_, dealerDir_.path(), account, password, std::move(setup)));
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
-        code_ = s.codeId;
-        host_ = std::make_unique<CVirtualScreen>();
-        host_->resize(300, 700);
-        host_->CreateLayer(0);
-    }
-    void TearDown() override
-    {
-        host_.reset();  // the panes outlive their host
-        panes_.clear();
-        session_.Close();
-        server_.reset();
-        core_.reset();
-        platform::SetInstallDirForTesting({});
-        platform::SetDataDirForTesting({});
+        ASSERT_NO_FATAL_FAILURE(IntradayDealerTest::SetUp());
+        code_ = CodeOf(QStringLiteral("BTCUSD"));
+        MakeHost(300, 700);
     }
 
-    QTemporaryDir dealerDir_;
-    QTemporaryDir dataDir_;
-    std::unique_ptr<dealer::DealerCore> core_;
-    std::unique_ptr<dealer::DealerServer> server_;
-    RecordingModuleUi ui_;
-    DealerTradingSession session_;
     int32_t code_ = 0;
-    std::vector<std::unique_ptr<CVirtualWnd>> panes_;
-    std::unique_ptr<CVirtualScreen> host_;
 };
 
 TEST_F(SidePanelFromDealer, ShowsTheDealersQuoteAndASellClickOpensTheOrderDialogOnTheSellSide)
