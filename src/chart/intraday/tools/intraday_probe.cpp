@@ -47,11 +47,6 @@
 
 namespace {
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "intraday-probe: %s\n", qPrintable(why));
-    return 1;
-}
 
 const char kUsage[] =
     "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
@@ -105,7 +100,7 @@ bool SavePicture(CVirtualScreen& host, const QString& out)
 int SaveAndClose(std::unique_ptr<CVirtualScreen>& host, headless::StoreSession& session, const QString& out)
 {
     if (!out.isEmpty() && !SavePicture(*host, out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
+        return IntradayProbeFail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
     return 0;
@@ -121,7 +116,7 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -156,7 +151,7 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     GetData()->DetailData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (full->m_ticks.count <= 0)
-        return Fail(QStringLiteral("no ticks of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
     return SaveAndClose(host, session, out);
@@ -171,7 +166,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
 
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     auto host = std::make_unique<CVirtualScreen>();
@@ -201,7 +196,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     GetData()->MarketData().RemoveObserver(&log);
     GetData()->DetailData().RemoveObserver(&log);
     if (!shown())
-        return Fail(QStringLiteral("no quote of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no quote of %1").arg(product.code));
     std::printf("sidepanel %s: bid %s ask %s last %s\n", qPrintable(product.code),
                 qPrintable(side.depth->m_buyButtons[0].m_strText), qPrintable(side.depth->m_sellButtons[0].m_strText),
                 qPrintable(side.market->m_fields.front().value));
@@ -217,7 +212,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     // The sub-panes' formulas, where the formula list lacks them.
     time_sharing_fixture::InstallFormulas();
@@ -244,7 +239,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     GetData()->UptrendData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (chart->m_nDaysLoaded <= 0 || chart->m_shownPoints.empty())
-        return Fail(QStringLiteral("no minutes of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no minutes of %1").arg(product.code));
     float low = chart->m_shownPoints.front()->price;
     float high = low;
     for (const UptrendItem* point : chart->m_shownPoints) {
@@ -281,14 +276,14 @@ int Run(const QStringList& args)
     if (!dealer.isEmpty() && rest.size() == 3 && rest[0] == QLatin1String("quick-buy"))
         return RunQuickBuy(dealer, account, password, rest[1], rest[2]);
     if (dealer.isEmpty() || rest.size() != 2)
-        return Fail(QString::fromLatin1(kUsage));
+        return IntradayProbeFail(QString::fromLatin1(kUsage));
     if (rest[0] == QLatin1String("fenshi"))
         return RunTimeSharing(dealer, rest[1], out);
     if (rest[0] == QLatin1String("ticklist"))
         return RunTickList(dealer, rest[1], out);
     if (rest[0] == QLatin1String("sidepanel"))
         return RunSidePanel(dealer, rest[1], out);
-    return Fail(QString::fromLatin1(kUsage));
+    return IntradayProbeFail(QString::fromLatin1(kUsage));
 }
 
 }  // namespace
