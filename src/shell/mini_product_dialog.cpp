@@ -85,7 +85,7 @@ CDlgMiniProduct::CDlgMiniProduct(QWidget* parent) : COkCancelSkinDialog(kTemplat
     m_tabs->setObjectName(QStringLiteral("chooserTabs"));
     m_tabs->m_nNotifyMessage = kTabMessage;
     m_tabs->m_crBack = Color(CLR_DIALOG_FRAME);
-    m_tabs->m_crText = Color(CLR_DIALOG_PANEL);
+    m_tabs->m_crText = Color(CLR_DIALOG_TEXT);
     m_tabs->m_crSelFill = Color(CLR_SETTING_BACK);
     m_tabs->m_crSelText = Color(CLR_SETTING_5);
     m_tabs->m_crSelUnderline = Color(CLR_SETTING_6);
@@ -165,6 +165,8 @@ void CDlgMiniProduct::ColourRow(CGridCtrl* grid, int row)
     grid->SetItemBkColour(row, -1, Color(CLR_GRID_BACK));
     grid->SetItemFgColour(row, -1, Color(CLR_GRID_TEXT));
     grid->SetItemSelectedBkColour(row, -1, Color(CLR_GRID_SELECT_BACK));
+    if (row > 0)
+        grid->SetRowHeight(row, 22);
 }
 
 void CDlgMiniProduct::Layout()

@@ -30,6 +30,7 @@ struct Product {
     uint32_t key = kForexKey;
     bool tradable = true;   // the trade side holds it
     uint64_t companyMask = ~0ull;
+    QString traditional;    // the simplified name when empty
     int32_t Id() const { return CodeIdFromString(code); }
 };
 
@@ -56,6 +57,15 @@ inline void ReleaseStores()
     DestroyData();
 }
 
+// The link registered over the stores as they are (a gallery keeps its own).
+inline void EnsureLink()
+{
+    if (Link())
+        return;
+    Link() = std::make_unique<TradeSideLink>(GetTradeData());
+    RegisterTradeSideLink(Link().get());
+}
+
 // The stores emptied (dictionary, quotes, favourites, trade side).
 inline void ResetStores()
 {
@@ -77,7 +87,7 @@ inline void AddProducts(const std::vector<Product>& products)
         s.code = p.code;
         s.name = p.name;
         s.names[0] = p.name;
-        s.names[1] = p.name;
+        s.names[1] = p.traditional.isEmpty() ? p.name : p.traditional;
         s.names[2] = p.english;
         s.digits = p.digits;
         s.unit = 10;
