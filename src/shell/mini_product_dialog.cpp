@@ -213,14 +213,7 @@ void CDlgMiniProduct::LoadChosenProducts()
         if (!status.allowed)
             continue;
         m_chosen.push_back(code);
-        const int row = m_chosenGrid->InsertRow(QString(), -1);
-        const QString tradeCode = TradeCodeOf(code, status);
-        m_chosenGrid->SetItemText(row, 1, trade->GetProductShowNameOf(tradeCode));
-        SymbolInfo info;
-        m_chosenGrid->SetItemText(row, 0, GetData()->Dict().GetSymbolInfo(code, info) ? info.names[2]
-                                                                                      : GetNameAfterSlash(tradeCode));
-        ColourRow(m_chosenGrid, row);
-        m_chosenGrid->SetItemData(row, 0, code);
+        AppendChosenRow(code, status);
     }
     m_chosenGrid->SetRedraw(true);
 }
@@ -286,15 +279,8 @@ void CDlgMiniProduct::AddAllProductsRow(int32_t code)
     m_allGrid->SetItemData(row, 0, code);
 }
 
-bool CDlgMiniProduct::AddChosenProduct(int32_t code)
+void CDlgMiniProduct::AppendChosenRow(int32_t code, const ProductTradeStatus& status)
 {
-    const std::vector<int32_t> chosen = ChosenCodes();
-    if (std::find(chosen.begin(), chosen.end(), code) != chosen.end())
-        return false;
-    if (static_cast<int>(chosen.size()) >= kMaxChosen)
-        return false;
-    ProductTradeStatus status;
-    GetTradeData()->GetTradeStatus(code, &status);
     const QString tradeCode = TradeCodeOf(code, status);
     const int row = m_chosenGrid->InsertRow(QString(), -1);
     m_chosenGrid->SetItemText(row, 1, GetTradeData()->GetProductShowNameOf(tradeCode));
@@ -303,6 +289,18 @@ bool CDlgMiniProduct::AddChosenProduct(int32_t code)
                                                                                   : GetNameAfterSlash(tradeCode));
     ColourRow(m_chosenGrid, row);
     m_chosenGrid->SetItemData(row, 0, code);
+}
+
+bool CDlgMiniProduct::AddChosenProduct(int32_t code)
+{
+    const std::vector<int32_t> chosen = ChosenCodes();
+    if (std::find(chosen.begin(), chosen.end(), code) != chosen.end())
+        return false;
+    if (ChosenListFull())
+        return false;
+    ProductTradeStatus status;
+    GetTradeData()->GetTradeStatus(code, &status);
+    AppendChosenRow(code, status);
     m_allGrid->update();
     m_chosenGrid->update();
     return true;
@@ -321,35 +319,39 @@ bool CDlgMiniProduct::RemoveChosenProduct(int32_t code)
     return false;
 }
 
+bool CDlgMiniProduct::MoveToChosen(int row)
+{
+    if (row < 1 || row >= m_allGrid->GetRowCount())
+        return false;
+    const int32_t code = static_cast<int32_t>(m_allGrid->GetItemData(row, 0));
+    if (!AddChosenProduct(code))
+        return false;
+    if (std::find(m_chosen.begin(), m_chosen.end(), code) == m_chosen.end())
+        m_chosen.push_back(code);
+    ReloadAllProducts();  // the product leaves the left list
+    return true;
+}
+
+bool CDlgMiniProduct::ChosenListFull() const { return static_cast<int>(ChosenCodes().size()) >= kMaxChosen; }
+
 void CDlgMiniProduct::OnAddButton()
 {
     const int row = m_allGrid->GetFocusCell().row;
     if (row < 1 || row >= m_allGrid->GetRowCount())
         return;
-    if (static_cast<int>(ChosenCodes().size()) >= kMaxChosen) {
+    if (ChosenListFull()) {
         ShowMessageBox(LoadTextRes(kTextTooMany), 0, this);
         return;
     }
-    const int32_t code = static_cast<int32_t>(m_allGrid->GetItemData(row, 0));
-    if (AddChosenProduct(code)) {
-        if (std::find(m_chosen.begin(), m_chosen.end(), code) == m_chosen.end())
-            m_chosen.push_back(code);
-        ReloadAllProducts();
-    }
+    MoveToChosen(row);
 }
 
 void CDlgMiniProduct::OnAllListDblClk(int row)
 {
     if (row < 1 || row >= m_allGrid->GetRowCount())
         return;
-    const int32_t code = static_cast<int32_t>(m_allGrid->GetItemData(row, 0));
-    if (AddChosenProduct(code)) {
-        if (std::find(m_chosen.begin(), m_chosen.end(), code) == m_chosen.end())
-            m_chosen.push_back(code);
-        ReloadAllProducts();
-    } else if (static_cast<int>(ChosenCodes().size()) >= kMaxChosen) {
+    if (!MoveToChosen(row) && ChosenListFull())
         ShowMessageBox(LoadTextRes(kTextTooMany), 0, this);
-    }
     m_allGrid->update();
     m_chosenGrid->update();
 }

@@ -15,6 +15,7 @@
 
 class CGridCtrl;
 class CTabCtlBarEx;
+struct ProductTradeStatus;
 
 // Whether a [SELECTBLOCK] block id becomes a tab for this product type:
 // tradable means its classification has at least one tradable code.
@@ -70,6 +71,10 @@ private:
     void SetupProductGrid(CGridCtrl* grid);
     void ColourRow(CGridCtrl* grid, int row);
     void AddAllProductsRow(int32_t code);
+    void AppendChosenRow(int32_t code, const ProductTradeStatus& status);
+    // The left list's product row into the chosen list; false when it stays.
+    bool MoveToChosen(int row);
+    bool ChosenListFull() const;
     static std::vector<int32_t> CodesOf(const CGridCtrl* grid);
     void Layout();
 
