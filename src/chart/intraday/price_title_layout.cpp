@@ -17,6 +17,28 @@
 
 namespace {
 
+QString PriceTitleDateText(const CFenShiWnd& chart)
+{
+    if (chart.m_nDaysLoaded != 1)
+        return FormatLangText(LoadTextRes(6078), {chart.m_nDaysLoaded});
+    const uint32_t day = chart.m_days.days[0].day;
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (day != 0) {
+        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day), Qt::UTC).date();
+        y = date.year();
+        m = date.month();
+        d = date.day();
+    }
+    QString text = QString::asprintf("%d-%02d-%02d", y, m, d);
+    if (std::fabs(chart.m_fPrevClose) < std::pow(10.0, -(chart.GetPaneDigits(0) + 2)))
+        text += QLatin1Char(' ') + LoadTextRes(50230);
+    return text;
+}
+
+}  // namespace
+
 // A stick line drawn from its own pair of values has no title entry.
 bool HasPriceTitleEntry(const IndicatorLine& line) { return !(line.drawWord == 0 && line.value.kind == kLineSticks); }
 
@@ -45,28 +67,6 @@ QString PriceTitleValueText(const ChartIndicator& indicator, int line, int minut
         out = FormatPrice(value, digits, true);
     return v.text + QLatin1Char(':') + out;
 }
-
-QString PriceTitleDateText(const CFenShiWnd& chart)
-{
-    if (chart.m_nDaysLoaded != 1)
-        return FormatLangText(LoadTextRes(6078), {chart.m_nDaysLoaded});
-    const uint32_t day = chart.m_days.days[0].day;
-    int y = 0;
-    int m = 0;
-    int d = 0;
-    if (day != 0) {
-        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day), Qt::UTC).date();
-        y = date.year();
-        m = date.month();
-        d = date.day();
-    }
-    QString text = QString::asprintf("%d-%02d-%02d", y, m, d);
-    if (std::fabs(chart.m_fPrevClose) < std::pow(10.0, -(chart.GetPaneDigits(0) + 2)))
-        text += QLatin1Char(' ') + LoadTextRes(50230);
-    return text;
-}
-
-}  // namespace
 
 paint::Rect PriceTitleItem::Box() const { return paint::Rect(left, top, left + width, top + PriceTitleLayout::kRows); }
 
