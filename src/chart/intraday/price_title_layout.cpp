@@ -96,7 +96,7 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
     PriceTitleLayout layout;
     if (!chart.m_stack[0].visible)
         return layout;
-    const QFontMetrics metrics(PriceTitleFont());
+    const QFont& font = chart.TitleFont();
     int x = intraday_minutes::kPlotLeft;
     auto add = [&](PriceTitleItem::Kind kind, const QString& text, int top, int indicator, int line) {
         PriceTitleItem item;
@@ -104,7 +104,7 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
         item.text = text;
         item.left = x;
         item.top = top;
-        item.width = metrics.horizontalAdvance(text);
+        item.width = chart.TextExtent(font, text).width();
         item.indicator = indicator;
         item.line = line;
         x += item.width + PriceTitleLayout::kGap;

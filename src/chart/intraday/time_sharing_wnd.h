@@ -172,8 +172,10 @@ public:
     void InvalidateCursorInfo(std::vector<paint::Rect>& rects);
     // The fonts of the configuration's records 0 (titles, cursor info) and
     // 1 (axis labels, price tags), made again only when a record changes.
-    const QFont& TitleFont() { return m_titleFont.Get(0); }
-    const QFont& AxisFont() { return m_axisFont.Get(1); }
+    const QFont& TitleFont() const { return m_titleFont.Get(0); }
+    const QFont& AxisFont() const { return m_axisFont.Get(1); }
+    // A text's width and height in a font, kept while the text is shown.
+    QSize TextExtent(const QFont& font, const QString& text) const { return m_textExtents.Extent(font, text); }
 
     // --- state snapshot and settings ---
     int GetStateSize(bool withDrawings) const override;
@@ -332,9 +334,9 @@ private:
         bool made = false;
         const QFont& Get(int slot);
     };
-    KeptFont m_titleFont;
-    KeptFont m_axisFont;
-    kline_paint::TextExtentCache m_textExtents;
+    mutable KeptFont m_titleFont;
+    mutable KeptFont m_axisFont;
+    mutable kline_paint::TextExtentCache m_textExtents;
     std::vector<QPoint> m_polyline;  // reused by every curve
     QRect m_paintClip;               // the painter's clip of the step running
     // Each pane's value-to-row mapping as PriceToY computes it, and the x of
