@@ -15,6 +15,19 @@ namespace {
 
 constexpr int kCrossCursorCommand = 33443;
 
+// Value buttons reach to the strip's end and overlap: a point belongs to
+// the last button that holds it; -1 when none does.
+int TitleButtonAt(const std::vector<PaneTitleButton>& buttons, int x, int y)
+{
+    int owner = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const PaneTitleButton& b = buttons[i];
+        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+            owner = int(i);
+    }
+    return owner;
+}
+
 }  // namespace
 
 QPoint CFenShiWnd::ManagerPoint(int pane, int x, int y) const
@@ -66,14 +79,7 @@ void CFenShiWnd::TrackTitleHover(int x, int y)
         if (!m_stack[pane].visible)
             continue;
         std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        // Value buttons reach to the strip's end and overlap: the point
-        // belongs to the last one that holds it.
-        int owner = -1;
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const PaneTitleButton& b = buttons[i];
-            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-                owner = int(i);
-        }
+        const int owner = TitleButtonAt(buttons, x, y);
         for (size_t i = 0; i < buttons.size(); ++i) {
             PaneTitleButton& b = buttons[i];
             const uint8_t hover = int(i) == owner ? 1 : 0;
@@ -178,13 +184,7 @@ void CFenShiWnd::PressTitleButtons(int x, int y)
         if (!m_stack[pane].visible)
             continue;
         std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        // As for the hover: the last button holding the point takes it.
-        int owner = -1;
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const PaneTitleButton& b = buttons[i];
-            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-                owner = int(i);
-        }
+        const int owner = TitleButtonAt(buttons, x, y);
         if (owner < 0)
             continue;
         PaneTitleButton& b = buttons[size_t(owner)];
@@ -278,27 +278,12 @@ void CFenShiWnd::StepCursor(bool left)
 
 void CFenShiWnd::OnKeyDown(uint32_t key)
 {
+    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+        return;
     switch (key) {
-    case kEnter:
-        if (m_pView)
-            m_pView->ToggleMode(1);
-        break;
-    case kEscape:
-        // A shown cursor hides; else back to the view's previous mode. The
-        // chart never leaves the view.
-        if (m_bHasProduct && m_bCrossCursor) {
-            SetCrossCursor(false, true);
-            Redraw();
-        } else if (m_pView) {
-            const int previous = m_pView->TakePreviousMode();
-            if (previous >= 0)
-                m_pView->SwitchMode(previous);
-        }
-        break;
-    case kPageUp:
-    case kPageDown:
-        if (m_pView)
-            m_pView->NextProduct(key == kPageDown ? 1 : 0);
+    case kEscape:  // a shown cursor hides
+        SetCrossCursor(false, true);
+        Redraw();
         break;
     case kUp:
         ShowFewerDays();

@@ -1,6 +1,7 @@
 #include "chart/kline/chart_cursor_pieces.h"
 
 #include "chart/kline/chart_colour_roles.h"
+#include "chart/kline/chart_view_link.h"
 #include "platform/paint/dc.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -17,6 +18,33 @@ std::function<void(QPoint)>& PointerMoveHook()
 }
 
 }  // namespace
+
+bool HandleChartViewKey(IChartViewLink* view, uint32_t key, bool crossCursorShown)
+{
+    using namespace chart_keys;
+    switch (key) {
+    case kEnter:
+        if (view)
+            view->ToggleMode(1);
+        return true;
+    case kEscape:
+        if (crossCursorShown)
+            return false;
+        if (view) {
+            const int previous = view->TakePreviousMode();
+            if (previous >= 0)
+                view->SwitchMode(previous);
+        }
+        return true;
+    case kPageUp:
+    case kPageDown:
+        if (view)
+            view->NextProduct(key == kPageDown ? 1 : 0);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void DrawCursorInfoBox(paint::Dc* dc, const QFont& font, int rowHeight, QPoint origin, int width,
                        const std::vector<CursorInfoItem>& items)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CImageObj;
+class IChartViewLink;
 class CVirtualScreen;
 class CVirtualWnd;
 namespace paint {
@@ -35,6 +36,12 @@ enum : uint32_t {
     kDelete = 46,
 };
 }  // namespace chart_keys
+
+// The keys a chart hands its view: Enter the next mode, PageUp and PageDown
+// the previous and next product, and Escape, unless it hides a shown cross
+// cursor, back to the view's previous mode (never out of the view). True
+// when the key was one of these.
+bool HandleChartViewKey(IChartViewLink* view, uint32_t key, bool crossCursorShown);
 
 // One entry of the data box beside the cross cursor.
 struct CursorInfoItem {

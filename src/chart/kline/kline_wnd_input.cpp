@@ -89,26 +89,11 @@ void CKLineWnd::StepCursor(bool left)
 
 void CKLineWnd::OnKeyDown(uint32_t key)
 {
+    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+        return;
     switch (key) {
-    case kEnter:
-        if (m_pView)
-            m_pView->ToggleMode(1);
-        break;
-    case kEscape:
-        // A shown cursor hides; else back to the view's previous mode. The
-        // chart never leaves the view.
-        if (m_bHasProduct && m_bCrossCursor) {
-            HideCrossCursor();
-        } else if (m_pView) {
-            const int previous = m_pView->TakePreviousMode();
-            if (previous >= 0)
-                m_pView->SwitchMode(previous);
-        }
-        break;
-    case kPageUp:
-    case kPageDown:
-        if (m_pView)
-            m_pView->NextProduct(key == kPageDown ? 1 : 0);
+    case kEscape:  // a shown cursor hides
+        HideCrossCursor();
         break;
     case kUp:
         ZoomIn();
