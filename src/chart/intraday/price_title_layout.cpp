@@ -83,12 +83,16 @@ QFont PriceTitleFont() { return FontFromLogFont(GetConfig()->m_fonts[0]); }
 int PriceTitleMinute(const CFenShiWnd& chart)
 {
     const int last = int(chart.m_shownPoints.size()) - 1;
-    if (last < 0)
-        return -1;
-    if (!chart.m_bCrossCursor)
+    if (last < 0 || !chart.m_bCrossCursor)
         return last;
-    const int m = chart.XToMinute(chart.m_nCursorX);
-    return m < 0 || m > last ? last : m;
+    return PriceTitleMinuteAt(chart, chart.m_nCursorX);
+}
+
+int PriceTitleMinuteAt(const CFenShiWnd& chart, int x)
+{
+    const int last = int(chart.m_shownPoints.size()) - 1;
+    const int m = chart.XToMinute(x);
+    return last < 0 ? -1 : m < 0 || m > last ? last : m;
 }
 
 PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)

@@ -56,3 +56,5 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart);
 // The title minute: the cross cursor's when it is on and within the shown
 // minutes, else the last shown minute; -1 without shown minutes.
 int PriceTitleMinute(const CFenShiWnd& chart);
+// The same with the cross cursor at x.
+int PriceTitleMinuteAt(const CFenShiWnd& chart, int x);

@@ -246,7 +246,7 @@ private:
     QPoint ManagerPoint(int pane, int x, int y) const;
     bool HasShownMinutes() const { return m_bHasProduct && !m_shownPoints.empty(); }
     void InvalidateLayer(int layer, const paint::Rect& rect);
-    void CollectCursorLayer(std::vector<paint::Rect>& rects);
+    void CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles = true);
     void TrackTitleHover(int x, int y);
     void PressTitleButtons(int x, int y);
     void SetCrossCursor(bool on, bool writeSnapshot);

@@ -5,6 +5,7 @@
 // an object, the points it gets are kept on its pane's plot instead.
 #include "chart/intraday/time_sharing_wnd.h"
 
+#include "chart/intraday/price_title_layout.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <algorithm>
@@ -91,11 +92,13 @@ void CFenShiWnd::TrackTitleHover(int x, int y)
     }
 }
 
-void CFenShiWnd::CollectCursorLayer(std::vector<paint::Rect>& rects)
+void CFenShiWnd::CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles)
 {
-    InvalidatePriceTitle(rects);
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        InvalidateSubPaneTitle(rects, &m_subIndicators[pane - 1], pane);
+    if (withTitles) {
+        InvalidatePriceTitle(rects);
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            InvalidateSubPaneTitle(rects, &m_subIndicators[pane - 1], pane);
+    }
     InvalidateCursorLabels(rects);
     InvalidateCrossCursor(rects);
     InvalidateCursorInfo(rects);
@@ -112,14 +115,19 @@ void CFenShiWnd::OnMouseMove(int x, int y)
         DrawManager(pane)->OnMouseMove(at.x(), at.y());
     }
     TrackTitleHover(x, y);
+    // The titles show the values of their minute: they repaint only when the
+    // move changes it (their hover frames repaint above).
+    const int titleMinute = PriceTitleMinute(*this);
+    const int nextTitleMinute = m_bCrossCursor ? PriceTitleMinuteAt(*this, x) : titleMinute;
+    const bool titles = nextTitleMinute != titleMinute;
     std::vector<paint::Rect> rects;
-    CollectCursorLayer(rects);
+    CollectCursorLayer(rects, titles);
     m_nCursorX = x;
     m_nCursorY = y;
     m_dCursorX = x;
     m_dCursorY = y;
     BuildCursorInfo();
-    CollectCursorLayer(rects);
+    CollectCursorLayer(rects, titles);
     for (const paint::Rect& r : rects)
         InvalidateLayer(2, r);
 }
