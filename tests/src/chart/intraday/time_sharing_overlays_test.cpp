@@ -199,6 +199,18 @@ TEST_F(TimeSharingOverlayTest, SubPaneTitleButtonsFollowTheFormula)
     Move(QPoint(300, c.GetPlotTop(0) + 40));
     EXPECT_EQ(buttons[2].hover, 0);
 
+    // The titles repaint when a move changes the minute they show: with the
+    // cross cursor on, not without it (the last minute's values).
+    // (Away from the vertical cross line, which runs through every strip.)
+    const paint::Rect macdValues(kWidth - 300, buttons[1].top, kWidth - 200, buttons[1].bottom);
+    for (const bool cross : {true, false}) {
+        c.m_bCrossCursor = cross;
+        Move(QPoint(300, c.GetPlotTop(0) + 40));
+        m_host->grab(QRect(0, 0, 1, 1));
+        Move(QPoint(c.BarToX(c.XToMinute(300) + 3), c.GetPlotTop(0) + 40));
+        EXPECT_EQ(m_host->IsLayerRectDirty(2, macdValues), cross) << cross;
+    }
+
     // A formula missing from the list has no buttons.
     c.m_subIndicators[1].name = QStringLiteral("GONE");
     c.LayoutSubPaneTitle(&c.m_subIndicators[1], 2, true);
