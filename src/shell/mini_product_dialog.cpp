@@ -27,7 +27,7 @@ constexpr int kTextTitle = 4941, kTextCodeHeader = 101, kTextNameHeader = 102;
 constexpr int kTextOk = 23711, kTextCancel = 23714;
 constexpr int kTextStatic = 60778, kTextTooMany = 60779;
 constexpr int kCompanyMode = 1;
-constexpr uint32_t kAllCodes = 255;
+constexpr uint32_t kChooserAllCodes = 255;
 constexpr int kSortByBlockPosition = 26;
 constexpr int kMaxTabKeys = 1000;  // a runaway [SELECTBLOCK] stops here
 constexpr int32_t kBlockFx = 525057, kBlockMetals = 525058, kBlockIndices = 525062;
@@ -43,7 +43,7 @@ const QRect kOkRect(290, kTop + 338, 72, 26);
 const QRect kCancelRect(380, kTop + 338, 72, 26);
 const QRect kStaticRect(274, kTop + 10, 180, 25);
 
-COLORREF Color(int id) { return GetColorManager()->GetColor(id); }
+COLORREF SkinColor(int id) { return GetColorManager()->GetColor(id); }
 
 // The trade side's product code of a quote code (the product's own when
 // the trade side knows it, else the trade status's symbol).
@@ -84,12 +84,12 @@ CDlgMiniProduct::CDlgMiniProduct(QWidget* parent) : COkCancelSkinDialog(kTemplat
     m_tabs = new CTabCtlBarEx(this);
     m_tabs->setObjectName(QStringLiteral("chooserTabs"));
     m_tabs->m_nNotifyMessage = kTabMessage;
-    m_tabs->m_crBack = Color(CLR_DIALOG_FRAME);
-    m_tabs->m_crText = Color(CLR_DIALOG_TEXT);
-    m_tabs->m_crSelFill = Color(CLR_SETTING_BACK);
-    m_tabs->m_crSelText = Color(CLR_SETTING_5);
-    m_tabs->m_crSelUnderline = Color(CLR_SETTING_6);
-    m_tabs->m_crLine = Color(CLR_DEFSET_1);
+    m_tabs->m_crBack = SkinColor(CLR_DIALOG_FRAME);
+    m_tabs->m_crText = SkinColor(CLR_DIALOG_TEXT);
+    m_tabs->m_crSelFill = SkinColor(CLR_SETTING_BACK);
+    m_tabs->m_crSelText = SkinColor(CLR_SETTING_5);
+    m_tabs->m_crSelUnderline = SkinColor(CLR_SETTING_6);
+    m_tabs->m_crLine = SkinColor(CLR_DEFSET_1);
     m_tabs->m_nFixedHeight = 25;
 
     m_ok.Create(LoadLangString(kTextOk), kOkRect, this, 1, kOkMessage);
@@ -144,7 +144,7 @@ void CDlgMiniProduct::SetupProductGrid(CGridCtrl* grid)
     grid->m_bEditable = false;
     grid->m_bSortOnClick = false;
     grid->m_bTitleTips = false;
-    grid->m_crGridBkColour = Color(CLR_GRID_BACK);
+    grid->m_crGridBkColour = SkinColor(CLR_GRID_BACK);
     grid->setFont(m_font);
     grid->SetRowCount(0);
     grid->SetColumnCount(2);
@@ -162,9 +162,9 @@ void CDlgMiniProduct::SetupProductGrid(CGridCtrl* grid)
 
 void CDlgMiniProduct::ColourRow(CGridCtrl* grid, int row)
 {
-    grid->SetItemBkColour(row, -1, Color(CLR_GRID_BACK));
-    grid->SetItemFgColour(row, -1, Color(CLR_GRID_TEXT));
-    grid->SetItemSelectedBkColour(row, -1, Color(CLR_GRID_SELECT_BACK));
+    grid->SetItemBkColour(row, -1, SkinColor(CLR_GRID_BACK));
+    grid->SetItemFgColour(row, -1, SkinColor(CLR_GRID_TEXT));
+    grid->SetItemSelectedBkColour(row, -1, SkinColor(CLR_GRID_SELECT_BACK));
     if (row > 0)
         grid->SetRowHeight(row, 22);
 }
@@ -200,7 +200,7 @@ void CDlgMiniProduct::LoadChosenProducts()
     m_chosenGrid->SetRedraw(false);
     m_chosenGrid->DeleteNonFixedRows();
     auto page = std::make_unique<MarketInfoPage>();
-    const int n = GetData()->MarketData().GetZiXuanMarkets(MiniFavouritesBlockName(), kAllCodes,
+    const int n = GetData()->MarketData().GetZiXuanMarkets(MiniFavouritesBlockName(), kChooserAllCodes,
                                                            kSortByBlockPosition, 1, 0, *page, nullptr, false);
     m_chosen.clear();
     CTradeData* trade = GetTradeData();
@@ -429,11 +429,11 @@ void CDlgMiniProduct::paintEvent(QPaintEvent*)
 {
     paint::Dc target(this);
     CMemDCLy mem(&target, paint::Rect(0, 0, width(), height()));
-    DrawFrame(mem, Color(CLR_DIALOG_BACK), false);
+    DrawFrame(mem, SkinColor(CLR_DIALOG_BACK), false);
     for (const QRect& r : {kAllRect, kChosenRect})
-        mem.FrameRect(paint::Rect::FromQRect(r.adjusted(-1, -1, 1, 1)), Color(CLR_DEFSET_1));
+        mem.FrameRect(paint::Rect::FromQRect(r.adjusted(-1, -1, 1, 1)), SkinColor(CLR_DEFSET_1));
     QPainter* p = mem.painter();
     p->setFont(m_font);
-    p->setPen(platform::ToQColor(Color(CLR_DIALOG_TEXT)));
+    p->setPen(platform::ToQColor(SkinColor(CLR_DIALOG_TEXT)));
     p->drawText(kStaticRect, Qt::AlignLeft | Qt::AlignVCenter, LoadTextRes(kTextStatic));
 }

@@ -4,6 +4,7 @@
 #include "tests/src/chart/intraday/time_sharing_input_fixture.h"
 
 #include "chart/kline/chart_colour_roles.h"
+#include "platform/colorref_qcolor.h"
 
 using namespace time_sharing_test;
 
@@ -11,7 +12,6 @@ namespace {
 
 class TimeSharingInputTest : public TimeSharingInputFixture {};
 
-QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 int CountColour(const QImage& image, const QRect& area, COLORREF colour)
 {
@@ -19,7 +19,7 @@ int CountColour(const QImage& image, const QRect& area, COLORREF colour)
     const QRect r = area & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            n += image.pixelColor(x, y) == Qc(colour) ? 1 : 0;
+            n += image.pixelColor(x, y) == platform::ToQColor(colour) ? 1 : 0;
     return n;
 }
 
