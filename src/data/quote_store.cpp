@@ -84,8 +84,7 @@ bool AdjustBuySell(float& buy, float& sell, const QString& code, int* digits)
 
 bool AdjustBuySell(float& buy, float& sell, int32_t codeId)
 {
-    SymbolInfo info;
-    return GetData()->Dict().GetSymbolInfo(codeId, info) && AdjustBuySell(buy, sell, info.code);
+    return GetData()->Dict().HasCode(codeId) && AdjustBuySell(buy, sell, CodeIdToString(codeId));
 }
 
 void CancelQuoteOfCode(int32_t codeId)
@@ -344,7 +343,9 @@ bool CMarketData::SaveRecord(int32_t codeId, const uint8_t* record, size_t size,
     float buy = GetF(q, kBuy);
     float sell = GetF(q, kSell);
     int tradeDigits = -1;  // the trade side's digits, for the tick store
-    const bool spreadKnown = AdjustBuySell(buy, sell, info.code, &tradeDigits);
+    // The trade side names a product by the text its code id packs, which
+    // need not be the dictionary's code text.
+    const bool spreadKnown = AdjustBuySell(buy, sell, CodeIdToString(codeId), &tradeDigits);
     if (spreadKnown) {
         PutF(q, kBuy, buy);
         PutF(q, kSell, sell);
@@ -418,7 +419,7 @@ bool CMarketData::GetOneMarket(int32_t codeId, MarketInfo& out, RequestIds* requ
         std::memcpy(out.numeric.data() + 96, it->second.data() + 88, 40);
     }
     TradeProductInfo product;
-    if (QueryProductOfSource(info.code, product) && product.symbolPresent) {
+    if (QueryProductOfSource(CodeIdToString(codeId), product) && product.symbolPresent) {
         for (size_t off : {kLast, kBuy, kSell, kHigh, kLow, kPrevClose, kOpen}) {
             const float v = out.F(off);
             if (!IsEmptyValue(v) && std::isfinite(v))

@@ -32,11 +32,12 @@ T ReadLe(const uint8_t* p)
 // Price digits of the trade product behind the code; -1 when unknown.
 int TradeDigitsOf(int32_t codeId)
 {
-    SymbolInfo info;
-    if (!GetData()->Dict().GetSymbolInfo(codeId, info))
+    if (!GetData()->Dict().HasCode(codeId))
         return -1;
+    // The trade side names a product by the text its code id packs, which
+    // need not be the dictionary's code text.
     TradeProductInfo product;
-    if (!QueryProductOfSource(info.code, product))
+    if (!QueryProductOfSource(CodeIdToString(codeId), product))
         return -1;
     return product.digits;
 }

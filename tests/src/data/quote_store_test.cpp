@@ -1,5 +1,6 @@
 #include "quote_store_fixture.h"
 
+#include "data/price_format.h"
 #include "data/server_clock.h"
 #include "platform/notice_codes.h"
 
@@ -127,7 +128,9 @@ TEST_F(QuoteStoreTest, TradeSpreadAppliesOnlyWhenTheTradeSideKnowsTheProduct)
     eur.digits = 4;
     eur.bidSpread = 3;  // buy rises by 3 - 1 points, sell falls by 1
     eur.askSpread = 1;
-    link.products[QStringLiteral("EURUSD")] = eur;
+    // The trade side names the product by the text its code id packs, not by
+    // the dictionary's code text "EURUSD" (as the dealer's "1001" and "EURUSD").
+    link.products[CodeIdToString(4)] = eur;
     FilePage(kForexKey, {Quote(4, kForexKey, 1.0f), Quote(5, kForexKey, 2.0f)});
     Push(Quote(4, kForexKey, 1.0f));
     MarketInfo m = Get(4);
@@ -293,7 +296,7 @@ TEST_F(QuoteStoreTest, SnapshotRoundsAtTradeDigitsAndFailsEmptyForUnknownCodes)
     TradeProductInfo eur;
     eur.symbolPresent = true;
     eur.digits = 2;
-    link.products[QStringLiteral("EURUSD")] = eur;
+    link.products[CodeIdToString(4)] = eur;
     Record r = Quote(4, kForexKey, 1.23456f);
     FilePage(kForexKey, {r});
     MarketInfo m = Get(4);
