@@ -83,6 +83,8 @@ bool CFenbiView::Build()
     RegisterObservers();
     if (DataEnabled())
         m_smallList.SetActive(true);
+    // The panes get their sizes before the first product comes.
+    RecalcLayout();
     return true;
 }
 
