@@ -1,0 +1,119 @@
+// The tick-list page of 300 x 700 at the pace of the market: XAUUSD with its
+// trade symbol and 1,500 stored ticks, one-click mode, market data on.
+//  - BM_TickListViewQuote: a new quote saved into the store, notices 1 and
+//    11 through the page's OnDataUpdate (quick-trade panel and small list),
+//    and the repaint of what they invalidated. Budget 500 us.
+#include "chart/intraday/tick_list_view.h"
+#include "chart/intraday/tools/quick_trade_fixture.h"
+#include "chart/intraday/tools/tick_list_fixture.h"
+#include "data/server_clock.h"
+#include "platform/app_paths.h"
+#include "platform/notice_codes.h"
+#include "qt_widgets_benchmark_main.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace quick_trade_fixture;
+
+struct TickListPage {
+    QTemporaryDir data;
+    QWidget parent;
+    std::unique_ptr<CFenbiView> view;
+    std::vector<uint8_t> quote = std::vector<uint8_t>(quote_record::kSize, 0);
+    uint32_t time = tick_list_fixture::kStart + 7200;  // after the stored quote
+
+    TickListPage()
+    {
+        const QString install = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+        if (QDir(install).exists())
+            platform::SetInstallDirForTesting(install);
+        platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+        SetMarketServerTime(time);
+        side_panel_fixture::InstallProducts();
+        tick_list_fixture::Receive(kKindOne, tick_list_fixture::Walk(1500));
+        InstallSymbol(GoldSymbol());
+        GetTradeData()->Settings().tradeMode = 1;
+        side_panel_fixture::PutQuote(kKindOne, side_panel_fixture::Lively(2030.0f));
+        GetState()->m_bDataEnabled = 1;
+        parent.resize(kWidth, 700);
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        view = std::make_unique<CFenbiView>();
+        view->Create(&parent, QRect(0, 0, kWidth, 700));
+        view->SetProductWithKey(kKindOne, 0);
+        parent.show();
+        QCoreApplication::processEvents();
+        const side_panel_fixture::Quote q = side_panel_fixture::Lively(2030.0f);
+        for (int i = 0; i < 21; ++i)
+            quote_record::PutF(quote.data(), size_t(i) * 4, q.numbers[i]);
+        quote_record::PutU32(quote.data(), quote_record::kCodeId, uint32_t(kKindOne));
+        quote_record::PutU32(quote.data(), quote_record::kMarketKey, 0x010001u);
+    }
+    ~TickListPage()
+    {
+        view.reset();
+        GetState()->m_bDataEnabled = 0;
+        RemoveSymbol();
+        GetTradeData()->Settings().tradeMode = 0;
+        platform::SetDataDirForTesting({});
+    }
+    void Flush()
+    {
+        // The bench hands the notices over itself: the stores' own are dropped.
+        QCoreApplication::removePostedEvents(view.get());
+        // Children repaint through their window.
+        QCoreApplication::sendPostedEvents(&parent, QEvent::UpdateRequest);
+    }
+
+    void Push()
+    {
+        time += 1;
+        const float last = 2030.0f + float(time % 7) * 0.01f;
+        quote_record::PutF(quote.data(), quote_record::kLast, last);
+        quote_record::PutF(quote.data(), quote_record::kBuy, last - 0.2f);
+        quote_record::PutF(quote.data(), quote_record::kSell, last + 0.2f);
+        quote_record::PutF(quote.data(), quote_record::kChange, last - 2017.75f);
+        quote_record::PutU32(quote.data(), quote_record::kTime, time);
+        SetMarketServerTime(time);
+        GetData()->MarketData().SaveOneMarket(kKindOne, quote.data(), quote.size(), 1);
+    }
+};
+
+TickListPage& Shared()
+{
+    static TickListPage* p = [] {
+        auto* q = new TickListPage();
+        AtBenchmarkEnd([q] { delete q; });
+        return q;
+    }();
+    return *p;
+}
+
+void BM_TickListViewQuote(benchmark::State& state)
+{
+    TickListPage& p = Shared();
+    if (!p.view->TradePanel().m_quote.valid || p.view->SmallList().m_ticks.count <= 0) {
+        state.SkipWithError("the page does not show the product");
+        return;
+    }
+    for (auto _ : state) {
+        p.Push();
+        p.view->OnDataUpdate(platform::notice::QuoteChanged, kKindOne);
+        p.view->OnDataUpdate(platform::notice::TickAppended, kKindOne);
+        p.Flush();
+    }
+    if (p.view->TradePanel().m_quote.F(quote_record::kLast) != quote_record::GetF(p.quote.data(), quote_record::kLast))
+        state.SkipWithError("the panel did not show the pushed quote");
+    state.SetLabel("budget 500 us");
+}
+BENCHMARK(BM_TickListViewQuote)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
