@@ -269,6 +269,12 @@ TEST_F(TickListViewTest, NoticesReachThePanes)
     EXPECT_NE(panel.m_modeButton.m_strText, QStringLiteral("x"));
     EXPECT_EQ(view.FullList().m_buttons[0].m_strText, LoadTextRes(6081));
 
+    // 16 from the configuration (the view registers there for it): laid out again.
+    view.Host()->MoveVirtualWnd(&view.SmallList(), paint::Rect(0, 0, 10, 10));
+    GetConfig()->NotifyObservers(platform::notice::ConfigChanged);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RectOf(view.SmallList()), paint::Rect(0, 230, 298, 698));
+
     // 40: the expiry row follows the symbol the trade store holds now.
     InstallSymbol(GoldSymbol(true));
     view.SetProduct(kKindOne);
