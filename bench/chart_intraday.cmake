@@ -10,5 +10,6 @@ if(TARGET chart_intraday)
                        ${CMAKE_CURRENT_LIST_DIR}/chart_intraday_side_panel_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/chart_intraday_quick_trade_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/chart_intraday_tick_list_view_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/chart_intraday_quote_pusher.h
                        LIBS chart_intraday Qt6::Widgets)
 endif()

@@ -9,6 +9,7 @@
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
+#include "chart_intraday_quote_pusher.h"
 #include "qt_widgets_benchmark_main.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,7 @@ struct TickListPage {
     QTemporaryDir data;
     QWidget parent;
     std::unique_ptr<CFenbiView> view;
-    std::vector<uint8_t> quote = std::vector<uint8_t>(quote_record::kSize, 0);
-    uint32_t time = tick_list_fixture::kStart + 7200;  // after the stored quote
+    XauQuotePusher quotes;
 
     TickListPage()
     {
@@ -37,7 +37,7 @@ struct TickListPage {
         if (QDir(install).exists())
             platform::SetInstallDirForTesting(install);
         platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-        SetMarketServerTime(time);
+        SetMarketServerTime(quotes.time);
         side_panel_fixture::InstallProducts();
         tick_list_fixture::Receive(kKindOne, tick_list_fixture::Walk(1500));
         InstallSymbol(GoldSymbol());
@@ -51,11 +51,6 @@ struct TickListPage {
         view->SetProductWithKey(kKindOne, 0);
         parent.show();
         QCoreApplication::processEvents();
-        const side_panel_fixture::Quote q = side_panel_fixture::Lively(2030.0f);
-        for (int i = 0; i < 21; ++i)
-            quote_record::PutF(quote.data(), size_t(i) * 4, q.numbers[i]);
-        quote_record::PutU32(quote.data(), quote_record::kCodeId, uint32_t(kKindOne));
-        quote_record::PutU32(quote.data(), quote_record::kMarketKey, 0x010001u);
     }
     ~TickListPage()
     {
@@ -71,19 +66,6 @@ struct TickListPage {
         QCoreApplication::removePostedEvents(view.get());
         // Children repaint through their window.
         QCoreApplication::sendPostedEvents(&parent, QEvent::UpdateRequest);
-    }
-
-    void Push()
-    {
-        time += 1;
-        const float last = 2030.0f + float(time % 7) * 0.01f;
-        quote_record::PutF(quote.data(), quote_record::kLast, last);
-        quote_record::PutF(quote.data(), quote_record::kBuy, last - 0.2f);
-        quote_record::PutF(quote.data(), quote_record::kSell, last + 0.2f);
-        quote_record::PutF(quote.data(), quote_record::kChange, last - 2017.75f);
-        quote_record::PutU32(quote.data(), quote_record::kTime, time);
-        SetMarketServerTime(time);
-        GetData()->MarketData().SaveOneMarket(kKindOne, quote.data(), quote.size(), 1);
     }
 };
 
@@ -105,12 +87,12 @@ void BM_TickListViewQuote(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        p.Push();
+        p.quotes.Push();
         p.view->OnDataUpdate(platform::notice::QuoteChanged, kKindOne);
         p.view->OnDataUpdate(platform::notice::TickAppended, kKindOne);
         p.Flush();
     }
-    if (p.view->TradePanel().m_quote.F(quote_record::kLast) != quote_record::GetF(p.quote.data(), quote_record::kLast))
+    if (p.view->TradePanel().m_quote.F(quote_record::kLast) != p.quotes.Last())
         state.SkipWithError("the panel did not show the pushed quote");
     state.SetLabel("budget 500 us");
 }
