@@ -6,13 +6,16 @@
 // formulas; a page snapshot with 50 drawings written and loaded; the full
 // repaint of a 1332 x 700 chart (MA on the prices, VOL and MACD below) on an
 // offscreen host with layers 0 to 2, everything invalidated and composed,
-// over one and over six 24-hour days.
+// over one and over six 24-hour days; a quote tick for the newest minute
+// (stored, notice 1, the chart's repaint of what changed) and a pointer move
+// with the cross cursor on, on the same chart with VOL and MACD.
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/time_sharing_fixture.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_view_link.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
+#include "data/quote_store.h"
 #include "data/server_clock.h"
 #include "qt_widgets_benchmark_main.h"
 #include "tests/support/kline_records.h"
@@ -20,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -291,5 +295,96 @@ BENCHMARK(BM_FullRepaintOneDay)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRepaintSixDays(benchmark::State& state) { RunFullRepaint(state, 6, "budget 8 ms"); }
 BENCHMARK(BM_FullRepaintSixDays)->Unit(benchmark::kMicrosecond);
+
+// A chart of one day with VOL and MACD alone on its shown host, as the view
+// shows it, with the quote a push brings.
+struct TickChart {
+    static constexpr int kWidth = 1332;
+    static constexpr int kHeight = 700;
+    CFenShiWnd chart;  // outlives the host
+    CVirtualScreen host;
+    std::vector<uint8_t> quote = std::vector<uint8_t>(quote_record::kSize, 0);
+    int pushes = 0;
+
+    TickChart()
+    {
+        SharedIntradayCharts();
+        CFenShiWnd::ResetGlobalSnapshot();
+        host.resize(kWidth, kHeight);
+        for (int layer = 0; layer < 3; ++layer)
+            host.CreateLayer(layer);
+        host.AddVirtualWnd(&chart, nullptr, true, paint::Rect(0, 0, kWidth, kHeight));
+        ShowDaysWithVolAndMacd(chart, 1);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.show();
+        quote_record::PutU32(quote.data(), quote_record::kCodeId, uint32_t(kIntradayCode));
+        Push();  // the newest minute opens
+        chart.UpdateData(kIntradayCode, false);
+        Flush();
+    }
+    void Flush() { QCoreApplication::sendPostedEvents(&host, QEvent::UpdateRequest); }
+    // A quote in the day's last minute, a cent up or down, a sliver of volume.
+    void Push()
+    {
+        const float last = 100.5f + float(++pushes % 2) * 0.01f;
+        quote_record::PutF(quote.data(), quote_record::kLast, last);
+        quote_record::PutF(quote.data(), quote_record::kSell, last + 0.02f);
+        quote_record::PutF(quote.data(), quote_record::kBuy, last - 0.02f);
+        quote_record::PutF(quote.data(), quote_record::kCurrentVolume, 1e-4f);
+        quote_record::PutU32(quote.data(), quote_record::kTime, kLastDay + 1439 * 60 + 30);
+        GetData()->MarketData().SaveOneMarket(kIntradayCode, quote.data(), quote.size(), 2);
+    }
+};
+
+TickChart& SharedTickChart()
+{
+    static TickChart* c = [] {
+        auto* p = new TickChart();
+        AtBenchmarkEnd([p] { delete p; });
+        return p;
+    }();
+    return *c;
+}
+
+void BM_Tick(benchmark::State& state)
+{
+    TickChart& c = SharedTickChart();
+    if (c.chart.m_nDaysLoaded != 1 || c.chart.m_subIndicators[1].LineCount() != 3) {
+        state.SkipWithError("the chart does not show its day with VOL and MACD");
+        return;
+    }
+    for (auto _ : state) {
+        c.Push();
+        c.chart.UpdateData(kIntradayCode, false);  // notice 1
+        c.Flush();
+    }
+    // Whether the tick repainted only the newest columns.
+    c.Push();
+    c.chart.UpdateData(kIntradayCode, false);
+    state.counters["partial"] = c.host.IsLayerRectDirty(0, paint::Rect(100, 50, 110, 60)) ? 0.0 : 1.0;
+    c.Flush();
+    state.SetLabel("budget 600 us");
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
+
+void BM_MouseMove(benchmark::State& state)
+{
+    TickChart& c = SharedTickChart();
+    c.chart.m_bCrossCursor = true;
+    const int y = c.chart.GetPlotTop(0) + 150;
+    int x = 300;
+    for (auto _ : state) {
+        x = x == 300 ? 301 : 300;
+        const QPoint at(x, y);
+        QMouseEvent e(QEvent::MouseMove, at, c.host.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&c.host, &e);
+        c.Flush();
+    }
+    if (c.chart.m_cursorInfo.empty())
+        state.SkipWithError("no data box under the cross cursor");
+    c.chart.m_bCrossCursor = false;
+    state.SetLabel("budget 300 us");
+}
+BENCHMARK(BM_MouseMove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,9 +43,9 @@ struct QuickTradePanel {
         GetTradeData()->Settings().tradeMode = 1;
         side_panel_fixture::PutQuote(kKindOne, side_panel_fixture::Lively(2030.0f));
         host = std::make_unique<CVirtualScreen>();
-        host->resize(kWidth, kHeightWithExpiry);
+        host->resize(kQuickPanelWidth, kQuickPanelHeightWithExpiry);
         host->CreateLayer(0);
-        panel = AddPanel(*host, paint::Rect(0, 0, kWidth, kHeightWithExpiry), kKindOne, panes, true);
+        panel = AddPanel(*host, paint::Rect(0, 0, kQuickPanelWidth, kQuickPanelHeightWithExpiry), kKindOne, panes, true);
         host->setAttribute(Qt::WA_DontShowOnScreen);
         host->show();
         Flush();
@@ -61,7 +61,7 @@ struct QuickTradePanel {
     void Flush() { QCoreApplication::sendPostedEvents(host.get(), QEvent::UpdateRequest); }
 };
 
-QuickTradePanel& Shared()
+QuickTradePanel& SharedQuickTradePanel()
 {
     static QuickTradePanel* p = [] {
         auto* q = new QuickTradePanel();
@@ -73,7 +73,7 @@ QuickTradePanel& Shared()
 
 void BM_QuickTradeQuote(benchmark::State& state)
 {
-    QuickTradePanel& p = Shared();
+    QuickTradePanel& p = SharedQuickTradePanel();
     if (!p.panel->m_quote.valid || p.panel->m_nQuickLotCount != 8 || p.panel->m_strExpiry.isEmpty()) {
         state.SkipWithError("the panel does not show the product");
         return;

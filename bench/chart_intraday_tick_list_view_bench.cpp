@@ -44,10 +44,10 @@ struct TickListPage {
         GetTradeData()->Settings().tradeMode = 1;
         side_panel_fixture::PutQuote(kKindOne, side_panel_fixture::Lively(2030.0f));
         GetState()->m_bDataEnabled = 1;
-        parent.resize(kWidth, 700);
+        parent.resize(kQuickPanelWidth, 700);
         parent.setAttribute(Qt::WA_DontShowOnScreen);
         view = std::make_unique<CFenbiView>();
-        view->Create(&parent, QRect(0, 0, kWidth, 700));
+        view->Create(&parent, QRect(0, 0, kQuickPanelWidth, 700));
         view->SetProductWithKey(kKindOne, 0);
         parent.show();
         QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ struct TickListPage {
     }
 };
 
-TickListPage& Shared()
+TickListPage& SharedTickListPage()
 {
     static TickListPage* p = [] {
         auto* q = new TickListPage();
@@ -81,7 +81,7 @@ TickListPage& Shared()
 
 void BM_TickListViewQuote(benchmark::State& state)
 {
-    TickListPage& p = Shared();
+    TickListPage& p = SharedTickListPage();
     if (!p.view->TradePanel().m_quote.valid || p.view->SmallList().m_ticks.count <= 0) {
         state.SkipWithError("the page does not show the product");
         return;

@@ -13,6 +13,7 @@
 #include "platform/id_timers.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/dc.h"
+#include "shell/mini_product_dialog.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/log_font.h"
@@ -103,7 +104,17 @@ void IMiniModeCalls::OpenAccountMenuLink(const QString& caption)
 
 void IMiniModeCalls::DockTradePanel() { ::DockTradePanel(); }
 
-void IMiniModeCalls::RunProductChooser(QWidget*) {}
+void IMiniModeCalls::RunProductChooser(QWidget* parent)
+{
+    CDlgMiniProduct chooser(parent);
+    chooser.DoModal();
+}
+
+void IMiniModeCalls::OpenOrderDialog(int32_t codeId, int side) { ::OpenOrderDialog(codeId, side, 0); }
+
+void IMiniModeCalls::ShowProductSpecification(int32_t codeId) { ::ShowProductSpecification(codeId); }
+
+void IMiniModeCalls::RefreshTradeViews() { ::RefreshTradeViews(); }
 
 IMiniModeCalls* GetMiniModeCalls()
 {
@@ -134,6 +145,8 @@ CDlgMiniMode::CDlgMiniMode(QWidget* owner)
 
 CDlgMiniMode::~CDlgMiniMode()
 {
+    if (m_quoteGrid)
+        m_quoteGrid->ReleaseSubscriptions();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -169,6 +182,8 @@ bool CDlgMiniMode::OnInitDialog()
         m_grid->setFont(m_gridFont);
         m_grid->installEventFilter(this);
         InitTradeGridHeader(m_grid, 1, 4, 40609);
+        m_quoteGrid = std::make_unique<MiniQuoteGrid>(m_grid);
+        m_quoteGrid->InitGridStyle();
     }
 
     m_bFiguresHidden = habit->ReadInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), 0) != 0;
@@ -399,15 +414,19 @@ void CDlgMiniMode::DrawSummaryTexts(paint::Dc& dc) const
 
 void CDlgMiniMode::RefreshCustomProductList()
 {
-    // The favourites grid fills in with the quote grid; until then it stays empty.
     ++m_nProductRefreshes;
+    if (m_quoteGrid)
+        m_quoteGrid->RefreshCustomProductList();
     update();
 }
 
 void CDlgMiniMode::NotifySwitchAccount()
 {
     ApplyButtonImages();
-    RefreshCustomProductList();
+    ++m_nProductRefreshes;
+    if (m_quoteGrid)
+        m_quoteGrid->NotifySwitchAccount();
+    update();
 }
 
 void CDlgMiniMode::RefreshAccountInfo()
@@ -452,11 +471,11 @@ void CDlgMiniMode::ToggleSummaryExpanded()
 int CDlgMiniMode::OnDataUpdate(int code, intptr_t lParam)
 {
     namespace n = platform::notice;
-    (void)lParam;
     switch (code) {
     case n::QuoteChanged:
     case 4:
-        // The quote grid's rows follow their products with the quote grid.
+        if (m_quoteGrid)
+            m_quoteGrid->OnQuoteChanged(static_cast<int32_t>(lParam));
         break;
     case n::BlockProductsChanged:
     case n::BlockListChanged:
@@ -574,6 +593,10 @@ platform::LRESULT CDlgMiniMode::OnWindowMessage(const platform::WindowMessage& m
     switch (m.message) {
     case platform::msg::Notify:
         return OnDataUpdate(int(m.wParam), m.lParam);
+    case gridmsg::WM_NOTIFY:
+        if (m_quoteGrid && m.lParam != 0 && int(m.wParam) == kGridId)
+            m_quoteGrid->OnNotify(*reinterpret_cast<const GridNotifyRecord*>(m.lParam), this, QCursor::pos());
+        return 0;
     case kMsgClose:
         if (calls->MainWindow())
             calls->CloseMainFrame();

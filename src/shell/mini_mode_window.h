@@ -13,6 +13,7 @@
 #include "platform/window_message.h"
 #include "shell/mini_account_summary.h"
 #include "shell/mini_mode_docking.h"
+#include "shell/mini_quote_grid.h"
 #include "trade/hub/trading_module.h"
 
 #include <QFont>
@@ -54,6 +55,11 @@ public:
     virtual void DockTradePanel();
     // The product chooser, modal over the window.
     virtual void RunProductChooser(QWidget* parent);
+    // The order dialog of a quote code, side 0 buy or 1 sell.
+    virtual void OpenOrderDialog(int32_t codeId, int side);
+    virtual void ShowProductSpecification(int32_t codeId);
+    // The hub's refresh of the trade views (this window's grid among them).
+    virtual void RefreshTradeViews();
 };
 IMiniModeCalls* GetMiniModeCalls();  // never null
 void SetMiniModeCalls(IMiniModeCalls* calls);
@@ -121,6 +127,7 @@ public:
     bool TimerActive(int id) const;
     int GridTop() const;
     CtrlDll::CGridCtrl2* Grid() const { return m_grid; }
+    MiniQuoteGrid* QuoteGrid() const { return m_quoteGrid.get(); }
     CPngButtonEx* Button(int id) const;
     // The image each image button shows now (resource id and state count).
     std::pair<int, int> ButtonImage(int id) const;
@@ -158,6 +165,7 @@ private:
 
     QPointer<QWidget> m_owner;
     CtrlDll::CGridCtrl2* m_grid = nullptr;
+    std::unique_ptr<MiniQuoteGrid> m_quoteGrid;
     std::map<int, CPngButtonEx*> m_buttons;
     std::map<int, std::pair<int, int>> m_buttonImages;
     bool m_bExpanded = true;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kCentred = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
 constexpr int kMinFitPixels = 7;
 
 }  // namespace
@@ -116,7 +115,7 @@ void CPriceButton::OnDraw(int layer, paint::Dc* dc)
     dc->SetBkMode(paint::TRANSPARENT);
     const QFont old = dc->SelectFont(FittingFont(text.Font(m_nFontIndex)));
     dc->SetTextColor(config->m_colors[size_t(color)]);
-    text.Draw(dc, m_strText, paint::Rect(0, 0, m_nWidth, m_nHeight), kCentred);
+    text.Draw(dc, m_strText, paint::Rect(0, 0, m_nWidth, m_nHeight), kCentredLineFormat);
     dc->SelectFont(old);
 }
 
@@ -175,7 +174,7 @@ void CPriceButtonEx::OnDraw(int layer, paint::Dc* dc)
     if (m_textFont)
         dc->SelectFont(*m_textFont);
     dc->SetTextColor(m_bEnabled ? m_crText : kDisabledText);
-    dc->DrawText(m_strText, all, kCentred);
+    dc->DrawText(m_strText, all, kCentredLineFormat);
     if (m_textFont)
         dc->SelectFont(old);
 }

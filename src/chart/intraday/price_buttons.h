@@ -15,8 +15,13 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+
+// One line of text centred both ways in its rectangle, as the buttons and
+// the quick-trade panel write their prices.
+inline constexpr uint32_t kCentredLineFormat = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
 
 class CPriceButtonEventHandler {
 public:

@@ -17,6 +17,28 @@
 
 namespace {
 
+QString PriceTitleDateText(const CFenShiWnd& chart)
+{
+    if (chart.m_nDaysLoaded != 1)
+        return FormatLangText(LoadTextRes(6078), {chart.m_nDaysLoaded});
+    const uint32_t day = chart.m_days.days[0].day;
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (day != 0) {
+        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day), Qt::UTC).date();
+        y = date.year();
+        m = date.month();
+        d = date.day();
+    }
+    QString text = QString::asprintf("%d-%02d-%02d", y, m, d);
+    if (std::fabs(chart.m_fPrevClose) < std::pow(10.0, -(chart.GetPaneDigits(0) + 2)))
+        text += QLatin1Char(' ') + LoadTextRes(50230);
+    return text;
+}
+
+}  // namespace
+
 // A stick line drawn from its own pair of values has no title entry.
 bool HasPriceTitleEntry(const IndicatorLine& line) { return !(line.drawWord == 0 && line.value.kind == kLineSticks); }
 
@@ -46,28 +68,6 @@ QString PriceTitleValueText(const ChartIndicator& indicator, int line, int minut
     return v.text + QLatin1Char(':') + out;
 }
 
-QString PriceTitleDateText(const CFenShiWnd& chart)
-{
-    if (chart.m_nDaysLoaded != 1)
-        return FormatLangText(LoadTextRes(6078), {chart.m_nDaysLoaded});
-    const uint32_t day = chart.m_days.days[0].day;
-    int y = 0;
-    int m = 0;
-    int d = 0;
-    if (day != 0) {
-        const QDate date = QDateTime::fromSecsSinceEpoch(qint64(day), Qt::UTC).date();
-        y = date.year();
-        m = date.month();
-        d = date.day();
-    }
-    QString text = QString::asprintf("%d-%02d-%02d", y, m, d);
-    if (std::fabs(chart.m_fPrevClose) < std::pow(10.0, -(chart.GetPaneDigits(0) + 2)))
-        text += QLatin1Char(' ') + LoadTextRes(50230);
-    return text;
-}
-
-}  // namespace
-
 paint::Rect PriceTitleItem::Box() const { return paint::Rect(left, top, left + width, top + PriceTitleLayout::kRows); }
 
 int PriceTitleLayout::HitFormula(int x, int y) const
@@ -83,12 +83,16 @@ QFont PriceTitleFont() { return FontFromLogFont(GetConfig()->m_fonts[0]); }
 int PriceTitleMinute(const CFenShiWnd& chart)
 {
     const int last = int(chart.m_shownPoints.size()) - 1;
-    if (last < 0)
-        return -1;
-    if (!chart.m_bCrossCursor)
+    if (last < 0 || !chart.m_bCrossCursor)
         return last;
-    const int m = chart.XToMinute(chart.m_nCursorX);
-    return m < 0 || m > last ? last : m;
+    return PriceTitleMinuteAt(chart, chart.m_nCursorX);
+}
+
+int PriceTitleMinuteAt(const CFenShiWnd& chart, int x)
+{
+    const int last = int(chart.m_shownPoints.size()) - 1;
+    const int m = chart.XToMinute(x);
+    return last < 0 ? -1 : m < 0 || m > last ? last : m;
 }
 
 PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
@@ -96,7 +100,7 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
     PriceTitleLayout layout;
     if (!chart.m_stack[0].visible)
         return layout;
-    const QFontMetrics metrics(PriceTitleFont());
+    const QFont& font = chart.TitleFont();
     int x = intraday_minutes::kPlotLeft;
     auto add = [&](PriceTitleItem::Kind kind, const QString& text, int top, int indicator, int line) {
         PriceTitleItem item;
@@ -104,7 +108,7 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
         item.text = text;
         item.left = x;
         item.top = top;
-        item.width = metrics.horizontalAdvance(text);
+        item.width = chart.TextExtent(font, text).width();
         item.indicator = indicator;
         item.line = line;
         x += item.width + PriceTitleLayout::kGap;

@@ -38,6 +38,17 @@ struct PriceTitleLayout {
     int HitFormula(int x, int y) const;
 };
 
+// The texts every pane's title strip shows: a line has a title entry unless
+// it is a stick line drawn from its own pair of values; a formula's name
+// with its parameters' defaults, "MACD(12,26,9)"; a line's name alone
+// outside its valid bars, else "name:value" with the value in the formula's
+// value mode (the table's) or as a price with `digits`.
+struct ChartIndicator;
+struct IndicatorLine;
+bool HasPriceTitleEntry(const IndicatorLine& line);
+QString PriceTitleFormulaText(const QString& name);
+QString PriceTitleValueText(const ChartIndicator& indicator, int line, int minute, int digits);
+
 // The title font: the configuration's font 0.
 QFont PriceTitleFont();
 // Nothing while pane 0 is hidden.
@@ -45,3 +56,5 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart);
 // The title minute: the cross cursor's when it is on and within the shown
 // minutes, else the last shown minute; -1 without shown minutes.
 int PriceTitleMinute(const CFenShiWnd& chart);
+// The same with the cross cursor at x.
+int PriceTitleMinuteAt(const CFenShiWnd& chart, int x);

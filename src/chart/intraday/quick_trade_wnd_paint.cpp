@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kLeftLine = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE;
-constexpr uint32_t kCentred = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
 constexpr COLORREF kEditFrame = 0x994101;
 constexpr COLORREF kEditBack = 0xFFFFFF, kEditBackDisabled = 0xC8D0D4;
 // Grid labels: high, open, low, previous close.
@@ -131,17 +130,17 @@ void CTradeWndEx::DrawLastPrice(paint::Dc* dc)
     dc->SelectFont(m_lastFont);
     dc->SetTextColor(colour);
     const GridTextUnder under{QRect(0, 0, m_nWidth, m_layout.sellButton.top), Back()};
-    m_text.Draw(dc, FormatPrice(last, m_nPriceDigits, false), m_layout.lastPrice, kCentred, &under);
+    m_text.Draw(dc, FormatPrice(last, m_nPriceDigits, false), m_layout.lastPrice, kCentredLineFormat, &under);
     DrawArrow(dc, direction);
 
     dc->SelectFont(m_changeFont);
     const float change = quote_panel::Value(m_quote, 8);
     const QString changeText = quote_panel::Present(change) ? Fixed(change, m_nPriceDigits) : QStringLiteral("---");
-    m_text.Draw(dc, changeText, m_layout.change, kCentred, &under);
+    m_text.Draw(dc, changeText, m_layout.change, kCentredLineFormat, &under);
     const float ratio = quote_panel::Value(m_quote, 16);
     const QString percent = quote_panel::Present(ratio) ? Fixed(double(ratio) * 100 + 0.0001, 2) + QLatin1Char('%')
                                                         : QStringLiteral("---");
-    m_text.Draw(dc, percent, m_layout.changePercent, kCentred, &under);
+    m_text.Draw(dc, percent, m_layout.changePercent, kCentredLineFormat, &under);
 }
 
 void CTradeWndEx::DrawLotsLabel(paint::Dc* dc)

@@ -14,17 +14,19 @@
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kTipMaxWidth = 200;
+constexpr int kTickViewEscape = 27;
+constexpr int kTickViewTipWidth = 200;
 
-struct CollapseColours {
+struct TickViewCollapseColours {
     COLORREF back, hoverBack, text, disabledText, mark, markFrame, border;
 };
-constexpr CollapseColours kDarkCollapse{0x1A1A1A, 0x141414, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C};
-constexpr CollapseColours kLightCollapse{0xEEEEEE, 0xF5F5F5, 0x000000, 0x000000, 0x000000, 0x646464, 0xCBC4B9};
-constexpr COLORREF kLightCollapsedBack = 0xFFFFFF;
+constexpr TickViewCollapseColours kTickViewDarkCollapse{
+    0x1A1A1A, 0x141414, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C};
+constexpr TickViewCollapseColours kTickViewLightCollapse{
+    0xEEEEEE, 0xF5F5F5, 0x000000, 0x000000, 0x000000, 0x646464, 0xCBC4B9};
+constexpr COLORREF kTickViewLightCollapsedBack = 0xFFFFFF;
 
-bool IsLightSkin()
+bool TickViewLightSkin()
 {
     return GetConfig()->m_nSkin == 1;
 }
@@ -76,7 +78,7 @@ bool CFenbiView::Build()
     m_pHost->AddVirtualWnd(&m_fullList, nullptr, false, paint::Rect());
     m_pHost->AddVirtualWnd(&m_smallList, nullptr, false, paint::Rect());
     m_pHost->AddVirtualWnd(&m_tradePanel, nullptr, false, paint::Rect());
-    m_pHost->TitleTip()->setMaximumWidth(kTipMaxWidth);
+    m_pHost->TitleTip()->setMaximumWidth(kTickViewTipWidth);
     if (CaptionButton())
         CaptionButton()->raise();
 
@@ -171,9 +173,9 @@ void CFenbiView::UpdateSkin()
     if (HasHandle() && !m_bBuilt)
         Build();
     if (m_pCollapse) {
-        const bool light = IsLightSkin();
-        const CollapseColours& c = light ? kLightCollapse : kDarkCollapse;
-        m_pCollapse->m_crBack = light && m_bCollapsed ? kLightCollapsedBack : c.back;
+        const bool light = TickViewLightSkin();
+        const TickViewCollapseColours& c = light ? kTickViewLightCollapse : kTickViewDarkCollapse;
+        m_pCollapse->m_crBack = light && m_bCollapsed ? kTickViewLightCollapsedBack : c.back;
         m_pCollapse->m_crPressedBack = c.hoverBack;
         m_pCollapse->m_crText = c.text;
         m_pCollapse->m_crDisabledText = c.disabledText;
@@ -358,7 +360,7 @@ bool CFenbiView::ForwardKey(int qtKey)
     const uint32_t key = VirtualKeyFromQtKey(qtKey);
     if (key == 0)
         return false;
-    if (key == kEscape) {
+    if (key == kTickViewEscape) {
         if (m_pHost) {
             if (CVirtualWnd* pane = m_pHost->GetFocusWnd())
                 pane->OnKeyDown(key);
@@ -418,9 +420,9 @@ platform::LRESULT CFenbiView::OnWindowMessage(const platform::WindowMessage& m)
     case kCollapseMessage: return OnCollapseButton();
     case platform::msg::Notify: return OnDataUpdate(static_cast<int>(m.wParam), m.lParam);
     case WM_KEYDOWN:
-        if (m.wParam == kEscape && m_pHost) {
+        if (m.wParam == kTickViewEscape && m_pHost) {
             if (CVirtualWnd* pane = m_pHost->GetFocusWnd())
-                pane->OnKeyDown(kEscape);
+                pane->OnKeyDown(kTickViewEscape);
             m_pHost->update();
         } else {
             OnKeyDown(static_cast<uint32_t>(m.wParam));
@@ -442,7 +444,7 @@ int CFenbiView::OnCollapseButton()
     CFenbiView* page = dynamic_cast<CFenbiView*>(view->Layout().m_pTickList.data());
     if (!page)
         return 0;
-    const bool light = IsLightSkin();
+    const bool light = TickViewLightSkin();
     if (page->m_bCollapsed) {
         page->m_nFixedWidth = page->m_nSavedFixed;
         page->m_bCollapsed = false;
@@ -466,7 +468,7 @@ int CFenbiView::OnCollapseButton()
         page->m_bCaptionStrip = false;
     }
     if (light && page->m_pCollapse) {
-        page->m_pCollapse->m_crBack = page->m_bCollapsed ? kLightCollapsedBack : kLightCollapse.back;
+        page->m_pCollapse->m_crBack = page->m_bCollapsed ? kTickViewLightCollapsedBack : kTickViewLightCollapse.back;
         page->m_pCollapse->update();
     }
     if (ITreeNode* holder = view->PageRoot() ? view->PageRoot()->Find(page) : nullptr)

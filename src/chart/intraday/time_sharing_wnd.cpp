@@ -114,6 +114,7 @@ void CFenShiWnd::LayoutPanes()
 {
     m_stack.LayoutPanes();
     UpdatePanePixels(0);
+    LayoutSubPaneTitles(true);
 }
 
 void CFenShiWnd::OnSplitterMoved(int id)
@@ -122,6 +123,7 @@ void CFenShiWnd::OnSplitterMoved(int id)
     if (above < 0)
         return;
     UpdatePanePixels(above);
+    LayoutSubPaneTitles(true);
     WriteGlobalSnapshot();
     Redraw();
 }

@@ -10,6 +10,7 @@
 #include "chart/intraday/chart_pane_stack.h"
 #include "chart/intraday/intraday_minutes.h"
 #include "chart/intraday/time_sharing_paint_rules.h"
+#include "chart/kline/chart_cursor_pieces.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
 #include "chart/kline/chart_state.h"
@@ -45,6 +46,23 @@ public:
     void OnDraw(int layer, paint::Dc* dc) override;
     void OnTimer(uint32_t localId) override;
     void OnSplitterMoved(int id) override;
+
+    // --- input: the host's pointer events and the view's keys ---
+    bool OnSetCursor(int x, int y) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnMouseMove(int x, int y) override;
+    void OnMouseWheel(int delta) override;
+    void OnLButtonDblClk(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonDown(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnKeyDown(uint32_t key) override;
+    // 33443: the cross cursor on or off.
+    bool OnChartCommand(int id) override;
+    // The data box's entries for the minute under the cross cursor.
+    void BuildCursorInfo() override;
 
     // --- the view ---
     void SetViewLinks(const ChartViewLinks& links) override;
@@ -137,10 +155,27 @@ public:
     void PaintCursorLabels(paint::Dc* dc);
     void PaintCrossLines(paint::Dc* dc);
     void PaintCursorInfo(paint::Dc* dc);
+    void DrawInfoBox(paint::Dc* dc);
+    // The box's top-left corner; mode 0 moves it away from the cursor.
+    QPoint GetInfoBoxOrigin(int mode);
+    // Rise, fall or flat colour of a value against a reference.
+    COLORREF GetValueColor(float value, float reference) const;
+    // The sub-pane's title buttons again; keepFlags keeps the pressed and
+    // hover flags when the number of buttons stays.
+    void LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags);
+    // What the layer-2 steps cover now (pane-local rectangles), collected
+    // before and after a pointer move.
+    void InvalidatePriceTitle(std::vector<paint::Rect>& rects);
+    void InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, const ChartIndicator* indicator, int pane) const;
+    void InvalidateCursorLabels(std::vector<paint::Rect>& rects);
+    void InvalidateCrossCursor(std::vector<paint::Rect>& rects) const;
+    void InvalidateCursorInfo(std::vector<paint::Rect>& rects);
     // The fonts of the configuration's records 0 (titles, cursor info) and
     // 1 (axis labels, price tags), made again only when a record changes.
-    const QFont& TitleFont() { return m_titleFont.Get(0); }
-    const QFont& AxisFont() { return m_axisFont.Get(1); }
+    const QFont& TitleFont() const { return m_titleFont.Get(0); }
+    const QFont& AxisFont() const { return m_axisFont.Get(1); }
+    // A text's width and height in a font, kept while the text is shown.
+    QSize TextExtent(const QFont& font, const QString& text) const { return m_textExtents.Extent(font, text); }
 
     // --- state snapshot and settings ---
     int GetStateSize(bool withDrawings) const override;
@@ -200,9 +235,66 @@ public:
     int m_nPickedPane = -1;
     ChartIndicator* m_pPickedIndicator = nullptr;
     int m_nSelectedSubPane = -1;
+    std::vector<CursorInfoItem> m_cursorInfo;
+    int m_nInfoBoxSide = 1;  // 1 at the left axis, 0 at the right one
+    int m_nInfoBoxMode = 0;
 
 private:
     IChartDrawManager* DrawManager(int pane) const;
+    // The point a pane's manager gets: kept on the pane's plot while the
+    // manager draws, moves or resizes an object.
+    QPoint ManagerPoint(int pane, int x, int y) const;
+    bool HasShownMinutes() const { return m_bHasProduct && !m_shownPoints.empty(); }
+    void InvalidateLayer(int layer, const paint::Rect& rect);
+    void CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles = true);
+    void TrackTitleHover(int x, int y);
+    void PressTitleButtons(int x, int y);
+    void SetCrossCursor(bool on, bool writeSnapshot);
+    void StepCursor(bool left);
+    void LayoutSubPaneTitles(bool keepFlags);
+    // Whether the painted cursor labels stand over a plot: their pane, the
+    // cursor minute, texts and rectangles.
+    bool CursorLabelBoxes(paint::Rect& valueBox, QString& valueText, paint::Rect& timeBox, QString& timeText);
+    bool CursorInPlot(int* pane) const;
+    bool CursorMinuteShown() const;
+    int InfoBoxRowHeight();
+    // The tick path: what the last full look at the data showed, and the
+    // layer-0 and layer-2 rectangles a new look repaints when only the
+    // newest minutes changed; false when the whole chart must repaint.
+    struct PaintedLine {
+        int drawWord = 0;
+        int kind = 0;
+        int colour = 0;
+        int first = 0;
+        int end = 0;
+        size_t valueAt = 0;  // its values in PaintedData::values
+        std::vector<LooseValue> points;
+    };
+    struct PaintedData {
+        bool valid = false;
+        int daysLoaded = -1;
+        double pixelsPerMinute = 0.0;
+        float prevClose = 0.0f;
+        uint32_t days[TrendDays::kMaxDays] = {};
+        int visible[kPaneCount] = {};
+        int heights[kPaneCount] = {};
+        double minValue[kPaneCount] = {};
+        double maxValue[kPaneCount] = {};
+        std::vector<uint8_t> pressed;  // every title button's flag, by pane
+        std::vector<QString> formulas;
+        std::vector<UptrendItem> minutes;
+        std::vector<PaintedLine> lines;
+        std::vector<double> values;
+        std::vector<paint::Rect> quoteRects;  // layer 0: dotted rows and tags
+        std::vector<paint::Rect> cursorRects;  // layer 2
+    };
+    void CapturePaintedData(PaintedData& into);
+    // The shown formulas' lines in painting order.
+    template <typename F>
+    void ForEachShownLine(F&& f) const;
+    void CollectQuoteRects(std::vector<paint::Rect>& rects);
+    bool InvalidateChangedMinutes(PaintedData& before);
+    PaintedData m_painted;  // kept for its buffers
     void UpdatePanePixels(int fromPane);
     void Redraw();
     void CancelRequest();
@@ -242,9 +334,9 @@ private:
         bool made = false;
         const QFont& Get(int slot);
     };
-    KeptFont m_titleFont;
-    KeptFont m_axisFont;
-    kline_paint::TextExtentCache m_textExtents;
+    mutable KeptFont m_titleFont;
+    mutable KeptFont m_axisFont;
+    mutable kline_paint::TextExtentCache m_textExtents;
     std::vector<QPoint> m_polyline;  // reused by every curve
     QRect m_paintClip;               // the painter's clip of the step running
     // Each pane's value-to-row mapping as PriceToY computes it, and the x of

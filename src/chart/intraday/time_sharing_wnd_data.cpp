@@ -76,13 +76,17 @@ void CFenShiWnd::UpdateData(int32_t codeId, bool)
                  m_bHasProduct ? 1 : 0, m_nCodeId);
     if (!m_bHasProduct || (codeId != -1 && codeId != m_nCodeId))
         return;
+    CapturePaintedData(m_painted);
     if (RequestData(false, 0))
         BuildCursorInfo();
     if (!m_bFirstData && m_nDaysLoaded > 0) {
         m_bFirstData = true;
         RecomputeSubPaneFormulas();
+        m_painted.valid = false;
     }
-    Redraw();
+    // Only what changed when the newest minutes alone did.
+    if (!InvalidateChangedMinutes(m_painted))
+        Redraw();
 }
 
 void CFenShiWnd::SetDayCount(int count)
@@ -171,6 +175,7 @@ bool CFenShiWnd::RequestData(bool newRequest, int keepDate)
         const TrendDay& day = m_days.days[0];
         m_nSeason = intraday_minutes::PointsHeld(day) > 0 ? day.points[0].extra : IsUsStandardTime(day.day);
     }
+    LayoutSubPaneTitles(true);
     return true;
 }
 
@@ -189,6 +194,7 @@ void CFenShiWnd::RecomputeSubPaneFormulas()
     for (int i = 1; i < kPaneCount; ++i)
         if (m_stack[i].visible)
             ComputeIndicator(m_subIndicators[i - 1]);
+    LayoutSubPaneTitles(true);
 }
 
 void CFenShiWnd::LoadSessions()

@@ -5,6 +5,7 @@
 // one is cut just outside the chart.
 #include "chart/intraday/time_sharing_wnd.h"
 
+#include "chart/intraday/price_title_layout.h"
 #include "chart/kline/kline_geometry.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr COLORREF kVolumeBarColour = 0x00C0C0;
 
-
-// Every output has a title entry but a stick line drawn from its own pair
-// of values.
-bool HasTitleEntry(const IndicatorLine& line) { return !(line.drawWord == 0 && line.value.kind == kLineSticks); }
 
 // Sticks from a value's row to the zero row, drawn as LineTo draws them (the
 // zero row left out). The sticks of many minutes share a column: on each
@@ -170,7 +167,7 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
     int titleIndex = 0;
     for (int l = 0; l < indicator->LineCount(); ++l) {
         const IndicatorLine& line = indicator->lines->lines[l];
-        if (HasTitleEntry(line) && LineHiddenByTitle(pane, titleIndex++))
+        if (HasPriceTitleEntry(line) && LineHiddenByTitle(pane, titleIndex++))
             continue;
         if (!line.value.values)
             continue;

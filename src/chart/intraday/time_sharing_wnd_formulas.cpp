@@ -72,6 +72,7 @@ void CFenShiWnd::SetIndicator(const QString& name)
             ComputeIndicator(sub);
             ComputeRange(pane);
         }
+        LayoutSubPaneTitle(&sub, pane, false);
     }
     if (HasShownDays()) {
         m_nCursorX = m_nCursorY = -1;
@@ -115,6 +116,7 @@ void CFenShiWnd::SetPaneCount(int n)
     int visible = m_stack.VisibleCount();
     if (visible == n)
         return;
+    bool freshTitles[kPaneCount] = {};
     if (visible > n) {
         for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
             if (m_stack.SetPaneVisible(pane, false))
@@ -136,8 +138,10 @@ void CFenShiWnd::SetPaneCount(int n)
             if (!m_stack.SetPaneVisible(pane, true))
                 continue;
             ++visible;
-            if (pane > 0 && next < candidates.size())
+            if (pane > 0 && next < candidates.size()) {
                 m_subIndicators[pane - 1].name = candidates[next++];
+                freshTitles[pane] = true;
+            }
         }
     }
     if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
@@ -156,6 +160,10 @@ void CFenShiWnd::SetPaneCount(int n)
                 ComputeIndicator(m_subIndicators[pane - 1]);
                 ComputeRange(pane);
             }
+    // A pane with a new formula shows all its lines.
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        if (freshTitles[pane])
+            LayoutSubPaneTitle(&m_subIndicators[pane - 1], pane, false);
     Redraw();
 }
 
@@ -194,6 +202,8 @@ void CFenShiWnd::RecalcIndicators()
         if (m_nPickedPane >= 0)
             ComputeRange(m_nPickedPane);
     }
+    if (m_nPickedPane >= 1)
+        LayoutSubPaneTitle(m_pPickedIndicator, m_nPickedPane, false);
     Redraw();
 }
 
@@ -232,5 +242,6 @@ void CFenShiWnd::ReloadFormulas()
         for (int pane = 0; pane < kPaneCount; ++pane)
             ComputeRange(pane);
     }
+    LayoutSubPaneTitles(false);
     Redraw();
 }

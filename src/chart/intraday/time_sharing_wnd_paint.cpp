@@ -100,15 +100,6 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
     }
 }
 
-// The selection marks, the pane titles and everything that follows the
-// cursor come with the chart's cursor and titles.
-void CFenShiWnd::PaintSelectionMarks(paint::Dc*) {}
-void CFenShiWnd::PaintPriceTitle(paint::Dc*) {}
-void CFenShiWnd::PaintSubPaneTitle(paint::Dc*, const ChartIndicator*, int) {}
-void CFenShiWnd::PaintCursorLabels(paint::Dc*) {}
-void CFenShiWnd::PaintCrossLines(paint::Dc*) {}
-void CFenShiWnd::PaintCursorInfo(paint::Dc*) {}
-
 void CFenShiWnd::PreparePaint()
 {
     for (int i = 0; i < kPaneCount; ++i) {

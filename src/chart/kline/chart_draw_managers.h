@@ -119,6 +119,9 @@ public:
     virtual void OnMouseMove(int, int) {}
     virtual bool OnRButtonUp(int, int) { return false; }
     virtual bool OnSetCursor(int, int) { return false; }
+    // True while the manager draws a new object or moves or resizes one:
+    // the chart then keeps the points it hands the manager on the pane's plot.
+    virtual bool IsDrawingOrMoving() const { return false; }
     virtual void RemoveSelected() {}
     virtual void ToggleAstroCycles() {}
     // The pixel points of the objects again, after the mapping changed.

@@ -7,6 +7,7 @@
 // which the view passes to UpdateData. The layout and mapping arithmetic is
 // in kline_geometry.h. UI thread only.
 
+#include "chart/kline/chart_cursor_pieces.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
 #include "chart/kline/chart_state.h"
@@ -51,12 +52,6 @@ struct TitleItem {
     uint8_t toggle = 1;
     QString text;  // as laid out
     int line = -1;  // value items: the line's index in the formula's lines
-};
-
-// One entry of the data box beside the cross cursor.
-struct CursorInfoItem {
-    QString text;
-    COLORREF colour = 0;
 };
 
 struct KLinePane {

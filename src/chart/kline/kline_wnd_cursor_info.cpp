@@ -123,7 +123,7 @@ void CKLineWnd::BuildCursorInfo()
     add(LoadLangString(6101), kAmplitudeLabelColour);
     add(PercentOf(double(bar.high) - bar.low, reference), label);
 
-    const int kind = m_buffer.marketKey[0];
+    const int kind = m_buffer.marketKey[2];  // the category byte of the market key
     if (kind == 4 || kind == 8)
         return;
     add(LoadLangString(6004), label);

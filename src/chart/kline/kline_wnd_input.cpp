@@ -4,25 +4,10 @@
 #include "chart/kline/chart_view_link.h"
 #include "ui/virtual/virtual_screen.h"
 
-#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 
-namespace {
-
-enum Key : uint32_t {
-    kEnter = 13,
-    kEscape = 27,
-    kPageUp = 33,
-    kPageDown = 34,
-    kLeft = 37,
-    kUp = 38,
-    kRight = 39,
-    kDown = 40,
-    kDelete = 46,
-};
-
-}  // namespace
+using namespace chart_keys;
 
 void CKLineWnd::SetViewLinks(const ChartViewLinks& links)
 {
@@ -54,8 +39,7 @@ void CKLineWnd::MoveCursorToClose(int bar, bool scrolled)
     else
         RepaintCursorLayer();
     // The pointer follows the cursor (nothing happens offscreen).
-    if (m_pHost && m_pHost->isVisible())
-        QCursor::setPos(m_pHost->mapToGlobal(m_pHost->VirtualToHost(this, QPoint(m_nCursorX, m_nCursorY))));
+    MovePointerToPane(m_pHost, this, QPoint(m_nCursorX, m_nCursorY));
 }
 
 void CKLineWnd::StepCursor(bool left)
@@ -105,26 +89,11 @@ void CKLineWnd::StepCursor(bool left)
 
 void CKLineWnd::OnKeyDown(uint32_t key)
 {
+    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+        return;
     switch (key) {
-    case kEnter:
-        if (m_pView)
-            m_pView->ToggleMode(1);
-        break;
-    case kEscape:
-        // A shown cursor hides; else back to the view's previous mode. The
-        // chart never leaves the view.
-        if (m_bHasProduct && m_bCrossCursor) {
-            HideCrossCursor();
-        } else if (m_pView) {
-            const int previous = m_pView->TakePreviousMode();
-            if (previous >= 0)
-                m_pView->SwitchMode(previous);
-        }
-        break;
-    case kPageUp:
-    case kPageDown:
-        if (m_pView)
-            m_pView->NextProduct(key == kPageDown ? 1 : 0);
+    case kEscape:  // a shown cursor hides
+        HideCrossCursor();
         break;
     case kUp:
         ZoomIn();

@@ -204,25 +204,7 @@ int CKLineWnd::InfoBoxLineHeight() { return m_textExtents.Extent(m_textFont, QSt
 
 void CKLineWnd::DrawInfoBoxAt(paint::Dc* dc)
 {
-    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    const QFont oldFont = dc->SelectFont(m_textFont);
-    const int h = InfoBoxLineHeight();
-    const QPoint origin = GetInfoBoxOrigin(m_nInfoBoxMode);
-    const int count = int(m_cursorInfo.size());
-    const paint::Rect box(origin.x(), origin.y(), origin.x() + kInfoBoxWidth, origin.y() + h * count);
-    const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::InfoFrame)});
-    dc->SelectBrush(ChartRoleColour(ChartColourRole::InfoFill));
-    dc->Rectangle(box);
-    const COLORREF oldText = dc->GetTextColor();
-    for (int i = 0; i < count; ++i) {
-        dc->SetTextColor(m_cursorInfo[size_t(i)].colour);
-        dc->DrawText(m_cursorInfo[size_t(i)].text, paint::Rect(box.left, box.top + i * h, box.right, box.top + (i + 1) * h),
-                     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
-    }
-    dc->SetTextColor(oldText);
-    dc->SelectPen(oldPen);
-    dc->SelectFont(oldFont);
-    dc->SetBkMode(oldMode);
+    DrawCursorInfoBox(dc, m_textFont, InfoBoxLineHeight(), GetInfoBoxOrigin(m_nInfoBoxMode), kInfoBoxWidth, m_cursorInfo);
 }
 
 QPoint CKLineWnd::GetInfoBoxOrigin(int mode)

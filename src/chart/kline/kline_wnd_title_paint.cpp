@@ -83,6 +83,18 @@ void CKLineWnd::LoadResources()
         p.axisCursor = QCursor(cursor, 16, 16);
 }
 
+const CImageObj& ChartTitleFramePicture(int skin)
+{
+    CKLineWnd::LoadResources();
+    return TitleStripPictures().frame[skin == 1 ? 1 : 0];
+}
+
+const CImageObj& ChartTitleCheckPicture(int skin)
+{
+    CKLineWnd::LoadResources();
+    return TitleStripPictures().check[skin == 1 ? 1 : 0];
+}
+
 const QCursor& CKLineWnd::TimeAxisCursor()
 {
     LoadResources();

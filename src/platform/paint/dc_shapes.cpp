@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace paint {
 
@@ -57,28 +58,64 @@ public:
             m_clip &= painter.clipRegion().translated(m_offset);
         m_bounds = m_clip.boundingRect();
         m_single = m_clip.rectCount() <= 1;
+        if (!m_single) {
+            m_rects.assign(m_clip.begin(), m_clip.end());
+            m_last = 0;
+        }
         m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
         m_bits = image->bits();
         m_stride = image->bytesPerLine();
         m_valid = true;
     }
     bool Valid() const { return m_valid; }
+    // Whether any pixel of the segment from a to b can lie in the clip: a
+    // partial repaint's clip leaves most of a long curve's segments out.
+    bool MayTouch(QPoint a, QPoint b) const
+    {
+        const int left = std::min(a.x(), b.x()) + m_offset.x(), right = std::max(a.x(), b.x()) + m_offset.x();
+        const int top = std::min(a.y(), b.y()) + m_offset.y(), bottom = std::max(a.y(), b.y()) + m_offset.y();
+        const auto meets = [&](const QRect& r) {
+            return left <= r.right() && right >= r.left() && top <= r.bottom() && bottom >= r.top();
+        };
+        if (!meets(m_bounds))
+            return false;
+        return m_single || std::any_of(m_rects.begin(), m_rects.end(), meets);
+    }
     void operator()(int x, int y)
     {
         x += m_offset.x();
         y += m_offset.y();
         if (x < m_bounds.left() || x > m_bounds.right() || y < m_bounds.top() || y > m_bounds.bottom() ||
-            (!m_single && !m_clip.contains(QPoint(x, y))))
+            (!m_single && !InRects(x, y)))
             return;
         reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = m_value;
     }
 
 private:
+    // The clip's rectangles, the one hit last tried first: neighbouring
+    // pixels of a line mostly fall in the same one.
+    bool InRects(int x, int y)
+    {
+        const auto in = [x, y](const QRect& r) {
+            return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+        };
+        if (in(m_rects[m_last]))
+            return true;
+        for (size_t i = 0; i < m_rects.size(); ++i)
+            if (in(m_rects[i])) {
+                m_last = i;
+                return true;
+            }
+        return false;
+    }
+
     bool m_valid = false;
     bool m_single = true;
     QPoint m_offset;
     QRegion m_clip;
     QRect m_bounds;
+    std::vector<QRect> m_rects;
+    size_t m_last = 0;
     QRgb m_value = 0;
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
@@ -105,7 +142,8 @@ void Polyline(Dc& dc, const QPoint* points, int count)
     }
     if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
         for (int i = 1; i < count; ++i)
-            WalkLinePixels(points[i - 1], points[i], writer);
+            if (writer.MayTouch(points[i - 1], points[i]))
+                WalkLinePixels(points[i - 1], points[i], writer);
         return;
     }
     static thread_local QVector<QPoint> pixels;

@@ -315,6 +315,7 @@ int main(int argc, char** argv)
             save(frame->TitleBar()->grab().toImage(), QDir(dir).filePath(QStringLiteral("title-bar.png")));
             top_strip_pages::SavePages(*frame, dir, save);
             mini_mode_pages::SavePages(dir, save);
+            mini_mode_pages::SaveGridPages(dir, lang, save);
             if (CDrawToolPalette* palette = frame->Palette())
                 save(PalettePicture(*palette), QDir(dir).filePath(QStringLiteral("palette.png")));
             else

@@ -335,6 +335,57 @@ bool CGridCtrl::SetColumnCount(int count)
     return true;
 }
 
+bool CGridCtrl::DeleteColumn(int col)
+{
+    if (col < 0 || col >= m_nCols)
+        return false;
+    ClearSelection();
+    if (!m_bVirtualMode) {
+        for (int r = 0; r < m_nRows; ++r) {
+            DestroyCell(r, col);
+            m_rows[r].erase(m_rows[r].begin() + col);
+            for (int c = col; c < static_cast<int>(m_rows[r].size()); ++c)
+                if (m_rows[r][c])
+                    m_rows[r][c]->SetCoords(r, c);
+        }
+    }
+    m_colWidths.erase(m_colWidths.begin() + col);
+    m_colResizable.erase(m_colResizable.begin() + col);
+    m_colData.erase(m_colData.begin() + col);
+    --m_nCols;
+    if (col < m_nFixedCols)
+        --m_nFixedCols;
+    // The display order loses the column; later columns move one left.
+    std::erase(m_colOrder, col);
+    for (int& c : m_colOrder)
+        if (c > col)
+            --c;
+    // Per-cell selected text colours follow their cells.
+    std::map<std::pair<int, int>, COLORREF> selectedFg;
+    for (const auto& [cell, colour] : m_selectedFg) {
+        if (cell.second == col)
+            continue;
+        selectedFg[{cell.first, cell.second > col ? cell.second - 1 : cell.second}] = colour;
+    }
+    m_selectedFg = std::move(selectedFg);
+    auto shift = [col](int& index) {
+        if (index == col)
+            index = -1;
+        else if (index > col)
+            --index;
+    };
+    shift(m_nSortColumn);
+    shift(m_nCheckColumn);
+    shift(m_nNumberColumn);
+    if (m_idCurrentCell.col == col)
+        m_idCurrentCell = CCellID();
+    else if (m_idCurrentCell.col > col)
+        --m_idCurrentCell.col;
+    ResetScrollBars();
+    SetModified(-1, -1);
+    return true;
+}
+
 bool CGridCtrl::SetFixedRowCount(int count)
 {
     if (count < 0)
@@ -684,6 +735,13 @@ bool CGridCtrl::SetItemFgColour(int row, int col, COLORREF c)
 {
     bool ok;
     RowForEach(row, col, [c](CGridCellBase* cell) { cell->SetTextClr(c); return true; }, &ok);
+    return ok;
+}
+
+bool CGridCtrl::SetItemEnableCoverBk(int row, int col, bool enable)
+{
+    bool ok;
+    RowForEach(row, col, [enable](CGridCellBase* cell) { cell->SetSelectionShown(enable); return true; }, &ok);
     return ok;
 }
 

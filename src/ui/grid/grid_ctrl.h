@@ -74,6 +74,8 @@ public:
     int GetFixedColumnCount() const { return m_nFixedCols; }
     bool SetRowCount(int count);
     bool SetColumnCount(int count);
+    // Removes one column with its cells; later columns move one to the left.
+    bool DeleteColumn(int col);
     bool SetFixedRowCount(int count);
     bool SetFixedColumnCount(int count);
     int InsertRow(const QString& heading, int index = -1);
@@ -116,6 +118,9 @@ public:
     bool SetItemBkColour(int row, int col, COLORREF c);
     bool SetItemFgColour(int row, int col, COLORREF c);
     bool SetItemSelectedBkColour(int row, int col, COLORREF c);
+    // Off: a selected cell keeps its own background (a price cell's colour
+    // stays visible under the selection).
+    bool SetItemEnableCoverBk(int row, int col, bool enable);
     bool SetItemSelectedFgColour(int row, int col, COLORREF c);
     COLORREF GetItemSelectedFgColour(int row, int col) const;
     COLORREF GetItemBkColour(int row, int col) const;

@@ -97,6 +97,31 @@ TEST(GridOwnerOps, InsertAndDeleteRows)
     EXPECT_FALSE(g.DeleteRow(-1));
 }
 
+TEST(GridOwnerOps, DeleteColumnShiftsCellsDataAndFocus)
+{
+    GridFixture f(4, 4);
+    CGridCtrl& g = *f.grid;
+    g.SetColumnWidth(3, 77);
+    g.SetItemText(1, 2, QStringLiteral("c2"));
+    g.SetItemSelectedFgColour(1, 3, 0x123456);
+    g.SetFocusCell(2, 3);
+    EXPECT_TRUE(g.DeleteColumn(1));
+    EXPECT_EQ(g.GetColumnCount(), 3);
+    EXPECT_EQ(g.GetItemData(0, 1), 12);  // the header data moved left with its column
+    EXPECT_EQ(g.GetItemText(1, 1), QStringLiteral("c2"));
+    EXPECT_EQ(g.GetColumnWidth(2), 77);
+    EXPECT_EQ(g.GetItemSelectedFgColour(1, 2), 0x123456u);
+    EXPECT_EQ(g.GetCell(1, 2)->GetColumn(), 2);
+    EXPECT_EQ(g.GetFocusCell(), CCellID(2, 2));
+    EXPECT_TRUE(g.DeleteColumn(2));
+    EXPECT_FALSE(g.GetFocusCell().IsValid());  // its column went
+    EXPECT_FALSE(g.DeleteColumn(2));
+    EXPECT_FALSE(g.DeleteColumn(-1));
+    // A column added afterwards is a fresh one at the end.
+    EXPECT_TRUE(g.SetColumnCount(3));
+    EXPECT_EQ(g.GetItemText(1, 2), QString());
+}
+
 TEST(GridOwnerOps, OutOfRangeChangesNothing)
 {
     GridFixture f(3, 2);
@@ -443,11 +468,14 @@ TEST(GridDrawing, ColoursByPixel)
     g.SetItemBkColour(2, -1, 0x444444);
     g.SetCellChanged(2, 2);
     g.ClearCellFlag(2, 3);
+    g.SetItemBkColour(2, 1, 0x555555);
+    g.SetItemEnableCoverBk(2, 1, false);
     g.update();
     EXPECT_EQ(f.Pixel(75, 30), Q(0x0000FF));
-    EXPECT_EQ(f.Pixel(75, 50), Q(0x333333));   // selected
+    EXPECT_EQ(f.Pixel(25, 50), Q(0x333333));   // selected
     EXPECT_EQ(f.Pixel(125, 50), Q(0xFF0000));  // changed covers selected
     EXPECT_EQ(f.Pixel(175, 50), Q(0x444444));  // selection not shown
+    EXPECT_EQ(f.Pixel(75, 50), Q(0x555555));   // its own colour without cover
 }
 
 TEST(GridDrawing, SkinStripPictures)

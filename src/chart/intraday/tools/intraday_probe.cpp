@@ -52,11 +52,6 @@
 
 namespace {
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "intraday-probe: %s\n", qPrintable(why));
-    return 1;
-}
 
 const char kUsage[] =
     "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
@@ -111,7 +106,7 @@ bool SavePicture(CVirtualScreen& host, const QString& out)
 int SaveAndClose(std::unique_ptr<CVirtualScreen>& host, headless::StoreSession& session, const QString& out)
 {
     if (!out.isEmpty() && !SavePicture(*host, out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
+        return IntradayProbeFail(QStringLiteral("cannot write %1").arg(out));
     host.reset();
     session.Unbind();
     return 0;
@@ -127,7 +122,7 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
 
     // The lists outlive their host.
     auto small = std::make_unique<CFenBiWnd>();
@@ -162,7 +157,7 @@ int RunTickList(const QString& dealer, const QString& code, const QString& out)
     GetData()->DetailData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (full->m_ticks.count <= 0)
-        return Fail(QStringLiteral("no ticks of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no ticks of %1").arg(product.code));
     std::printf("ticklist %s: %d ticks, newest %u\n", qPrintable(product.code), full->m_ticks.count,
                 full->m_ticks.newestIndex);
     return SaveAndClose(host, session, out);
@@ -177,7 +172,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
 
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     auto host = std::make_unique<CVirtualScreen>();
@@ -207,7 +202,7 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     GetData()->MarketData().RemoveObserver(&log);
     GetData()->DetailData().RemoveObserver(&log);
     if (!shown())
-        return Fail(QStringLiteral("no quote of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no quote of %1").arg(product.code));
     std::printf("sidepanel %s: bid %s ask %s last %s\n", qPrintable(product.code),
                 qPrintable(side.depth->m_buyButtons[0].m_strText), qPrintable(side.depth->m_sellButtons[0].m_strText),
                 qPrintable(side.market->m_fields.front().value));
@@ -223,7 +218,7 @@ int RunTickView(const QString& dealer, const QString& code, const QString& out)
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
     GetState()->m_bDataEnabled = 1;
     QWidget parent;
     parent.resize(kTickViewWidth, kTickViewHeight);
@@ -246,13 +241,13 @@ int RunTickView(const QString& dealer, const QString& code, const QString& out)
         },
         30000);
     if (shown <= 0 || !view->TradePanel().m_quote.valid)
-        return Fail(QStringLiteral("no ticks or quote of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no ticks or quote of %1").arg(product.code));
     std::printf("tickview %s: %d ticks, last %s\n", qPrintable(product.code), shown,
                 qPrintable(FormatPrice(view->TradePanel().m_quote.F(quote_record::kLast),
                                        view->TradePanel().m_nPriceDigits, true)));
     QCoreApplication::processEvents();
     if (!out.isEmpty() && !parent.grab().save(out))
-        return Fail(QStringLiteral("cannot write %1").arg(out));
+        return IntradayProbeFail(QStringLiteral("cannot write %1").arg(out));
     view.reset();
     session.Unbind();
     return 0;
@@ -267,7 +262,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     // The sub-panes' formulas, where the formula list lacks them.
     time_sharing_fixture::InstallFormulas();
@@ -294,7 +289,7 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     GetData()->UptrendData().RemoveObserver(&log);
     GetData()->MarketData().RemoveObserver(&log);
     if (chart->m_nDaysLoaded <= 0 || chart->m_shownPoints.empty())
-        return Fail(QStringLiteral("no minutes of %1").arg(product.code));
+        return IntradayProbeFail(QStringLiteral("no minutes of %1").arg(product.code));
     float low = chart->m_shownPoints.front()->price;
     float high = low;
     for (const UptrendItem* point : chart->m_shownPoints) {
@@ -331,7 +326,7 @@ int Run(const QStringList& args)
     if (!dealer.isEmpty() && rest.size() == 3 && rest[0] == QLatin1String("quick-buy"))
         return RunQuickBuy(dealer, account, password, rest[1], rest[2]);
     if (dealer.isEmpty() || rest.size() != 2)
-        return Fail(QString::fromLatin1(kUsage));
+        return IntradayProbeFail(QString::fromLatin1(kUsage));
     if (rest[0] == QLatin1String("fenshi"))
         return RunTimeSharing(dealer, rest[1], out);
     if (rest[0] == QLatin1String("ticklist"))
@@ -340,7 +335,7 @@ int Run(const QStringList& args)
         return RunSidePanel(dealer, rest[1], out);
     if (rest[0] == QLatin1String("tickview"))
         return RunTickView(dealer, rest[1], out);
-    return Fail(QString::fromLatin1(kUsage));
+    return IntradayProbeFail(QString::fromLatin1(kUsage));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace quick_trade_fixture {
 
 using side_panel_fixture::kKindOne;
 constexpr uint32_t kSymbolId = 71;
-constexpr int kWidth = 300;
-constexpr int kHeight = 230, kHeightWithExpiry = 250;
+constexpr int kQuickPanelWidth = 300;
+constexpr int kQuickPanelHeight = 230, kQuickPanelHeightWithExpiry = 250;
 
 // XAUUSD's trade symbol: lots 0.01 to 50 in steps of 0.01, slippages 30,
 // 20 and 10, a contract from 2024-01-01 to 2024-06-28 when `contract`.

@@ -32,8 +32,8 @@ void AddQuickTradePage(CVirtualScreen& host, std::vector<std::unique_ptr<CVirtua
     MarketInfo before;
     GetData()->MarketData().GetOneMarket(kKindOne, before);
     const float last = before.F(quote_record::kLast);
-    const int height = look.expiry ? kHeightWithExpiry : kHeight;
-    CTradeWndEx* panel = AddPanel(host, paint::Rect(0, 0, kWidth, height), kKindOne, panes, look.expiry);
+    const int height = look.expiry ? kQuickPanelHeightWithExpiry : kQuickPanelHeight;
+    CTradeWndEx* panel = AddPanel(host, paint::Rect(0, 0, kQuickPanelWidth, height), kKindOne, panes, look.expiry);
     panel->UpdateSkin();
     if (look.moved) {
         side_panel_fixture::Quote moved = side_panel_fixture::Lively(last);
@@ -58,7 +58,7 @@ std::vector<IntradayGalleryPage> QuickTradeGalleryPages()
                                  {"quicktrade-expiry", 1, 1, 1, true, true}};
     std::vector<IntradayGalleryPage> pages;
     for (const Look& look : looks)
-        pages.push_back({QString::fromLatin1(look.name), kWidth, look.expiry ? kHeightWithExpiry : kHeight,
+        pages.push_back({QString::fromLatin1(look.name), kQuickPanelWidth, look.expiry ? kQuickPanelHeightWithExpiry : kQuickPanelHeight,
                          [&look](CVirtualScreen& host, auto& panes) { AddQuickTradePage(host, panes, look); }});
     return pages;
 }

@@ -21,12 +21,6 @@
 
 namespace {
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "intraday-probe: %s\n", qPrintable(why));
-    return 1;
-}
-
 // The trading module's orders, remembering whether the one-click order left.
 struct ObservedOrders : IQuickOrders {
     void OpenOrderDialog(int32_t codeId, int side, double value) override { ::OpenOrderDialog(codeId, side, value); }
@@ -67,17 +61,17 @@ int RunQuickBuy(const QString& dealer, const QString& account, const QString& pa
                 const QString& lots)
 {
     if (account.isEmpty() || password.isEmpty())
-        return Fail(QStringLiteral("quick-buy needs --account and --password"));
+        return IntradayProbeFail(QStringLiteral("quick-buy needs --account and --password"));
     headless::StoreSession store;
     QString error;
     if (!store.Open(dealer, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
     SymbolInfo product;
     if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+        return IntradayProbeFail(QStringLiteral("no product %1 in the dictionary").arg(code));
     ToolTradeSession trade;
     if (!trade.Open(dealer, account, password, error))
-        return Fail(error);
+        return IntradayProbeFail(error);
 
     // One-click mode for this run only: nothing is saved.
     CTradeData* data = GetTradeData();
@@ -94,10 +88,10 @@ int RunQuickBuy(const QString& dealer, const QString& account, const QString& pa
 
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     auto host = std::make_unique<CVirtualScreen>();
-    host->resize(quick_trade_fixture::kWidth, quick_trade_fixture::kHeight);
+    host->resize(quick_trade_fixture::kQuickPanelWidth, quick_trade_fixture::kQuickPanelHeight);
     host->CreateLayer(0);
     CTradeWndEx* panel = quick_trade_fixture::AddPanel(
-        *host, paint::Rect(0, 0, quick_trade_fixture::kWidth, quick_trade_fixture::kHeight), product.codeId, panes);
+        *host, paint::Rect(0, 0, quick_trade_fixture::kQuickPanelWidth, quick_trade_fixture::kQuickPanelHeight), product.codeId, panes);
     host->setAttribute(Qt::WA_DontShowOnScreen);
     host->show();
     // The panel reads the store; the view's tick list subscribes the product.
@@ -109,11 +103,11 @@ int RunQuickBuy(const QString& dealer, const QString& account, const QString& pa
         },
         30000);
     if (!quoted || !panel->TradeSymbol())
-        return finish(Fail(QStringLiteral("no quote or trade symbol of %1").arg(code)));
+        return finish(IntradayProbeFail(QStringLiteral("no quote or trade symbol of %1").arg(code)));
 
     Type(panel->m_pLotsEdit, lots);
     if (panel->m_pLotsEdit->GetWindowTextW() != lots)
-        return finish(Fail(QStringLiteral("the lots edit refuses %1").arg(lots)));
+        return finish(IntradayProbeFail(QStringLiteral("the lots edit refuses %1").arg(lots)));
     std::set<QString> before;
     for (const auto& [id, row] : data->PositionRows())
         before.insert(id);
@@ -125,7 +119,7 @@ int RunQuickBuy(const QString& dealer, const QString& account, const QString& pa
     Mouse(host.get(), QEvent::MouseButtonPress, at);
     Mouse(host.get(), QEvent::MouseButtonRelease, at);
     if (orders.calls != 1)
-        return finish(Fail(QStringLiteral("the buy button sent no order")));
+        return finish(IntradayProbeFail(QStringLiteral("the buy button sent no order")));
     if (!orders.sent) {
         std::printf("quick buy %s %s: refused by the trading module\n", qPrintable(code), qPrintable(lots));
         return finish(1);

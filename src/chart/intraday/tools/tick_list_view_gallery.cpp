@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr int kColumnWidth = 300;
-constexpr int kPageHeight = 700;
-constexpr int kFullPageWidth = 1000;
+constexpr int kTickViewColumnWidth = 300;
+constexpr int kTickViewPageHeight = 700;
+constexpr int kTickViewFullWidth = 1000;
 
-void SaveView(bool full, const QString& path, GalleryCount& count)
+void SaveTickViewPage(bool full, const QString& path, GalleryCount& count)
 {
     using namespace quick_trade_fixture;
     InstallSymbol(GoldSymbol());
-    const int width = full ? kFullPageWidth : kColumnWidth;
+    const int width = full ? kTickViewFullWidth : kTickViewColumnWidth;
     QWidget parent;
-    parent.resize(width, kPageHeight);
+    parent.resize(width, kTickViewPageHeight);
     parent.setAttribute(Qt::WA_DontShowOnScreen);
     // Market data is on, as after the terminal's login: the small list is active.
     GetState()->m_bDataEnabled = 1;
     {
         CFenbiView view;
-        view.Create(&parent, QRect(0, 0, width, kPageHeight));
+        view.Create(&parent, QRect(0, 0, width, kTickViewPageHeight));
         view.SetProductWithKey(kKindOne, 0);
         if (full)
             view.SetMode(CFenbiView::kModeFull);
@@ -45,6 +45,6 @@ void SaveView(bool full, const QString& path, GalleryCount& count)
 
 void SaveTickListViewPages(const QString& dir, GalleryCount& count)
 {
-    SaveView(false, QDir(dir).filePath(QStringLiteral("tickview-small.png")), count);
-    SaveView(true, QDir(dir).filePath(QStringLiteral("tickview-full.png")), count);
+    SaveTickViewPage(false, QDir(dir).filePath(QStringLiteral("tickview-small.png")), count);
+    SaveTickViewPage(true, QDir(dir).filePath(QStringLiteral("tickview-full.png")), count);
 }

@@ -2,7 +2,9 @@
 // on the prices and VOL and MACD below, six days, every formula kind of the
 // pages (MA and BOLL overlaid; VOL, MACD, KDJ, RSI), the anti-aliased lines
 // of option [292], and the four combinations of the price-tag options [286]
-// and [290], in both skins and the three languages.
+// and [290], the cross cursor with its labels and data box on either side,
+// the sub-pane title buttons (a released check box, a framed name) and a
+// picked formula's marks, in both skins and the three languages.
 #include "chart/intraday/tools/time_sharing_gallery.h"
 
 #include "chart/intraday/time_sharing_wnd.h"
@@ -60,6 +62,29 @@ CFenShiWnd& AddChart(CVirtualScreen& host, Charts& charts, const paint::Rect& re
     return chart;
 }
 
+constexpr int kCursorChartHeight = 450;
+
+// The pointer there, as the host reports it.
+void PointAt(CFenShiWnd& chart, int x, int y)
+{
+    chart.OnMouseEnter();
+    chart.OnMouseMove(x, y);
+}
+
+void SetMacdParameters()
+{
+    CFormularContent* macd = GetData()->KLineData().FindFormular(QStringLiteral("MACD"));
+    if (!macd)
+        return;
+    const float defaults[3] = {12.0f, 26.0f, 9.0f};
+    macd->fixed.paramCount = 3;
+    const char* names[3] = {"SHORT", "LONG", "MID"};
+    for (int i = 0; i < 3; ++i) {
+        macd->fixed.paramDefault[i] = defaults[i];
+        macd->paramNames[i] = QString::fromLatin1(names[i]);
+    }
+}
+
 struct Page {
     QString name;
     int width, height;
@@ -87,6 +112,40 @@ std::vector<Page> Pages()
     ChartLook smooth;
     smooth.antialias = 1;
     pages.push_back({QStringLiteral("fenshi-antialiased"), kWidth, kHeight, whole(smooth)});
+
+    // The cross cursor on two charts: the data box at the left axis, then
+    // moved to the right one by a pointer at its side.
+    pages.push_back({QStringLiteral("fenshi-cursor"), kWidth, 2 * kCursorChartHeight, [](CVirtualScreen& host, Charts& charts) {
+                         GetConfig()->SetDisplayOption(292, 0);
+                         ChartLook look;
+                         look.paneCount = 2;
+                         look.subFormulas = {"VOL"};
+                         for (int i = 0; i < 2; ++i) {
+                             const int top = i * kCursorChartHeight;
+                             CFenShiWnd& chart =
+                                 AddChart(host, charts, paint::Rect(0, top, kWidth, top + kCursorChartHeight), look);
+                             chart.m_bCrossCursor = true;
+                             PointAt(chart, i == 0 ? 700 : 110, chart.GetPlotTop(0) + 120);
+                         }
+                     }});
+    // MACD(12,26,9) with its DEA line released and the pointer on its name.
+    pages.push_back({QStringLiteral("fenshi-titles"), kWidth, kHeight, [](CVirtualScreen& host, Charts& charts) {
+                         GetConfig()->SetDisplayOption(292, 0);
+                         SetMacdParameters();
+                         CFenShiWnd& chart = AddChart(host, charts, paint::Rect(0, 0, kWidth, kHeight), ChartLook{});
+                         std::vector<PaneTitleButton>& buttons = chart.m_stack[2].buttons;
+                         if (buttons.size() < 3)
+                             return;
+                         chart.OnLButtonDown(buttons[2].left + 5, buttons[2].top + 6);
+                         PointAt(chart, buttons[0].left + 8, buttons[0].top + 6);
+                     }});
+    // MACD picked: its lines marked every 20 minutes.
+    pages.push_back({QStringLiteral("fenshi-picked"), kWidth, kHeight, [](CVirtualScreen& host, Charts& charts) {
+                         GetConfig()->SetDisplayOption(292, 0);
+                         CFenShiWnd& chart = AddChart(host, charts, paint::Rect(0, 0, kWidth, kHeight), ChartLook{});
+                         chart.m_nPickedPane = 2;
+                         chart.m_pPickedIndicator = &chart.m_subIndicators[1];
+                     }});
     return pages;
 }
 

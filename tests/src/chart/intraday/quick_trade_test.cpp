@@ -88,9 +88,9 @@ protected:
     {
         return platform::DataPath(QStringLiteral("UserData/") + kUser + QLatin1Char('/') + name);
     }
-    CTradeWndEx& Panel(int height = kHeight)
+    CTradeWndEx& Panel(int height = kQuickPanelHeight)
     {
-        m_panel = quick_trade_fixture::AddPanel(*m_host, paint::Rect(0, 0, kWidth, height), kKindOne, m_panes);
+        m_panel = quick_trade_fixture::AddPanel(*m_host, paint::Rect(0, 0, kQuickPanelWidth, height), kKindOne, m_panes);
         Settle();
         return *m_panel;
     }
@@ -358,7 +358,7 @@ TEST_F(QuickTradeTest, TheSpinKeepsTheLotsWithinMinimumAndMaximum)
 
 TEST_F(QuickTradeTest, LayoutAtTheViewsWidth)
 {
-    CTradeWndEx& panel = Panel(kHeightWithExpiry);
+    CTradeWndEx& panel = Panel(kQuickPanelHeightWithExpiry);
     const paint::Rect sell = m_host->GetVirtualWndRect(&panel.m_sellButton);
     const paint::Rect buy = m_host->GetVirtualWndRect(&panel.m_buyButton);
     EXPECT_EQ(std::tuple(sell.left, sell.Width(), buy.left, buy.Width()), std::tuple(5, 142, 153, 142));
@@ -368,13 +368,13 @@ TEST_F(QuickTradeTest, LayoutAtTheViewsWidth)
     EXPECT_EQ(lot0.Width(), 33);
     EXPECT_EQ(panel.m_pLotsEdit->geometry(), QRect(110, 120, 50, 16));
     // The expiry value ends inside the panel's width, not at its height.
-    EXPECT_EQ(panel.m_layout.expiryValue.right, kWidth - 10);
+    EXPECT_EQ(panel.m_layout.expiryValue.right, kQuickPanelWidth - 10);
 }
 
 TEST_F(QuickTradeTest, ExpiryRowAndContractTitle)
 {
     InstallSymbol(GoldSymbol(true));
-    CTradeWndEx& panel = Panel(kHeightWithExpiry);
+    CTradeWndEx& panel = Panel(kQuickPanelHeightWithExpiry);
     panel.SetShowExpiry(true);
     EXPECT_EQ(panel.m_strExpiry, FormatDisplayTime(GoldSymbol(true).endtime));
     // A symbol without both times keeps the text; without a symbol it is cleared.

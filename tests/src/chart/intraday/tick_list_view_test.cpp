@@ -24,11 +24,11 @@ namespace {
 using namespace side_panel_test;
 using namespace quick_trade_fixture;
 
-const QString kUser = QStringLiteral("8001234");
+const QString kTickViewUser = QStringLiteral("8001234");
 
 // The main view's part: records page commands and maximises or restores
 // the page as the workspace would.
-class PageParent : public platform::MessageWindow<QWidget> {
+class TickViewPageParent : public platform::MessageWindow<QWidget> {
 public:
     std::vector<int> commands;
     QPointer<IBusinessWnd> page;  // as the main view, only a pane still on the page
@@ -50,10 +50,10 @@ protected:
     }
 };
 
-uint32_t g_now = 0;
-uint32_t FakeTicks()
+uint32_t g_tickViewNow = 0;
+uint32_t TickViewTicks()
 {
-    return g_now;
+    return g_tickViewNow;
 }
 
 class TickListViewTest : public SidePanelTest {
@@ -61,8 +61,8 @@ protected:
     void SetUp() override
     {
         SidePanelTest::SetUp();
-        GetConfig()->m_strUserName = kUser;
-        QDir().mkpath(platform::DataPath(QStringLiteral("UserData/") + kUser));
+        GetConfig()->m_strUserName = kTickViewUser;
+        QDir().mkpath(platform::DataPath(QStringLiteral("UserData/") + kTickViewUser));
         InstallSymbol(GoldSymbol());
         side_panel_fixture::PutQuote(kKindOne, side_panel_fixture::Lively(2034.5f));
         GetState()->m_bDataEnabled = 1;
@@ -112,7 +112,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    PageParent m_parent;
+    TickViewPageParent m_parent;
     std::unique_ptr<CFenbiView> m_view;
 };
 
@@ -229,18 +229,18 @@ TEST_F(TickListViewTest, PageRecordHoldsTheHeaderAndRestoresTheDefaultProduct)
 
 TEST_F(TickListViewTest, RefreshRunsAtMostOncePerFiveSecondsAcrossTheWrap)
 {
-    IBusinessWnd::SetTickSourceForTesting(&FakeTicks);
+    IBusinessWnd::SetTickSourceForTesting(&TickViewTicks);
     for (uint32_t start : {100000u, 0xFFFFF000u}) {
         SCOPED_TRACE(start);
-        g_now = start;
+        g_tickViewNow = start;
         CFenbiView& view = View();
-        g_now = start + 5000;
+        g_tickViewNow = start + 5000;
         EXPECT_EQ(view.CanRefresh(), 1);
         view.TradePanel().m_bActive = false;
-        g_now = start + 9999;  // 4999 ms later
+        g_tickViewNow = start + 9999;  // 4999 ms later
         EXPECT_EQ(view.CanRefresh(), 0);
         EXPECT_FALSE(view.TradePanel().m_bActive);
-        g_now = start + 10000;
+        g_tickViewNow = start + 10000;
         EXPECT_EQ(view.CanRefresh(), 1);
         EXPECT_TRUE(view.TradePanel().m_bActive);
     }

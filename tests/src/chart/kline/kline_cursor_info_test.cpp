@@ -74,7 +74,7 @@ TEST_F(KLineCursorInfoTest, ProductKindsDecideTheVolumeItems)
                  {4, 15, {}, {}},
                  {8, 15, {}, {}}};
     for (const auto& c : cases) {
-        chart.m_buffer.marketKey[0] = uint8_t(c.kind);
+        chart.m_buffer.marketKey[2] = uint8_t(c.kind);  // the category byte, as the bar store fills it
         chart.BuildCursorInfo();
         ASSERT_EQ(chart.m_cursorInfo.size(), c.count) << c.kind;
         if (c.count == 19) {
