@@ -8,6 +8,7 @@
 #include "chart/intraday/tools/quick_trade_fixture.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
+#include "chart_intraday_quote_pusher.h"
 #include "qt_widgets_benchmark_main.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,7 @@ struct QuickTradePanel {
     std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
     std::unique_ptr<CVirtualScreen> host;
     CTradeWndEx* panel = nullptr;
-    std::vector<uint8_t> quote = std::vector<uint8_t>(quote_record::kSize, 0);
-    uint32_t time = tick_list_fixture::kStart + 7200;  // after the stored quote
+    XauQuotePusher quotes;
 
     QuickTradePanel()
     {
@@ -37,7 +37,7 @@ struct QuickTradePanel {
         if (QDir(install).exists())
             platform::SetInstallDirForTesting(install);
         platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-        SetMarketServerTime(time);
+        SetMarketServerTime(quotes.time);
         side_panel_fixture::InstallProducts();
         InstallSymbol(GoldSymbol(true));
         GetTradeData()->Settings().tradeMode = 1;
@@ -49,11 +49,6 @@ struct QuickTradePanel {
         host->setAttribute(Qt::WA_DontShowOnScreen);
         host->show();
         Flush();
-        const side_panel_fixture::Quote q = side_panel_fixture::Lively(2030.0f);
-        for (int i = 0; i < 21; ++i)
-            quote_record::PutF(quote.data(), size_t(i) * 4, q.numbers[i]);
-        quote_record::PutU32(quote.data(), quote_record::kCodeId, uint32_t(kKindOne));
-        quote_record::PutU32(quote.data(), quote_record::kMarketKey, 0x010001u);
     }
     ~QuickTradePanel()
     {
@@ -64,22 +59,6 @@ struct QuickTradePanel {
         platform::SetDataDirForTesting({});
     }
     void Flush() { QCoreApplication::sendPostedEvents(host.get(), QEvent::UpdateRequest); }
-
-    // A quote a second after the last, a few cents away, both sides moving.
-    void Push()
-    {
-        time += 1;
-        const float last = 2030.0f + float(time % 7) * 0.01f;
-        quote_record::PutF(quote.data(), quote_record::kLast, last);
-        quote_record::PutF(quote.data(), quote_record::kBuy, last - 0.2f);
-        quote_record::PutF(quote.data(), quote_record::kSell, last + 0.2f);
-        quote_record::PutF(quote.data(), quote_record::kChange, last - 2017.75f);
-        quote_record::PutU32(quote.data(), quote_record::kTime, time);
-        SetMarketServerTime(time);
-        // Saved whole (the store keeps its buy and sell prices without the
-        // trade side's spreads); the panel reloads and repaints all the same.
-        GetData()->MarketData().SaveOneMarket(kKindOne, quote.data(), quote.size(), 1);
-    }
 };
 
 QuickTradePanel& SharedQuickTradePanel()
@@ -100,11 +79,11 @@ void BM_QuickTradeQuote(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        p.Push();
+        p.quotes.Push();
         p.panel->UpdateData(kKindOne);
         p.Flush();
     }
-    if (p.panel->m_quote.F(quote_record::kLast) != quote_record::GetF(p.quote.data(), quote_record::kLast))
+    if (p.panel->m_quote.F(quote_record::kLast) != p.quotes.Last())
         state.SkipWithError("the panel did not show the pushed quote");
     state.SetLabel("budget 200 us");
 }

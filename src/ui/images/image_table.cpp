@@ -308,6 +308,9 @@ std::vector<ImageSpec> BuildTable()
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
         t.push_back(With(File(dir + QStringLiteral("Size_left.png"), 12, 48, skin, Buttons), 2, true, G::ArrowLeft));
+        // The tick-list page's collapse button: two states, unlike the
+        // tool strip's three-state img/Size_right.png.
+        t.push_back(With(File(dir + QStringLiteral("Size_right.png"), 12, 48, skin, Buttons), 2, true, G::ArrowRight));
         t.push_back(PerState(File(dir + QStringLiteral("ZhiBiaoCheckBok.png"), 26, 13, skin, Check), false, {G::None, G::Check}));
         t.push_back(With(File(dir + QStringLiteral("ZhiBiaoClose.png"), 26, 13, skin, Glyphs), 2, false, G::Cross));
         t.push_back(File(dir + QStringLiteral("ZhiBiaoFrame.png"), 40, 16, skin, Panel));

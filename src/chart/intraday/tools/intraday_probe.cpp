@@ -18,9 +18,14 @@
 // logs the trading module in to the dealer, types the lots into the
 // quick-trade panel in one-click mode and clicks its buy button; prints
 // "quick buy CODE LOTS: sent" when the dealer opened the position.
+//   intraday-probe --dealer DIR tickview CODE [--out FILE]
+// shows the product in the tick-list page (quick-trade panel over the small
+// tick list), waits until its ticks and quote arrived through the page's own
+// notices and prints "tickview CODE: N ticks, last L"; --out saves the page.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
+#include "chart/intraday/tick_list_view.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/quick_trade_probe.h"
@@ -52,6 +57,7 @@ const char kUsage[] =
     "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR tickview CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS\n"
     "       intraday-probe gallery --out DIR";
 
@@ -203,6 +209,50 @@ int RunSidePanel(const QString& dealer, const QString& code, const QString& out)
     return SaveAndClose(host, session, out);
 }
 
+constexpr int kTickViewWidth = 300;
+constexpr int kTickViewHeight = 700;
+
+int RunTickView(const QString& dealer, const QString& code, const QString& out)
+{
+    headless::StoreSession session;
+    QString error;
+    SymbolInfo product;
+    if (!OpenProduct(session, dealer, code, product, error))
+        return IntradayProbeFail(error);
+    GetState()->m_bDataEnabled = 1;
+    QWidget parent;
+    parent.resize(kTickViewWidth, kTickViewHeight);
+    parent.setAttribute(Qt::WA_DontShowOnScreen);
+    auto view = std::make_unique<CFenbiView>();
+    view->Create(&parent, QRect(0, 0, kTickViewWidth, kTickViewHeight));
+    parent.show();
+    view->SetProductWithKey(product.codeId, 0);
+    // The page follows its own notices: nothing here feeds the panes.
+    QElapsedTimer quiet;
+    quiet.start();
+    int shown = 0;
+    headless::StoreSession::RunUntil(
+        [&] {
+            if (view->SmallList().m_ticks.count != shown) {
+                shown = view->SmallList().m_ticks.count;
+                quiet.restart();
+            }
+            return shown > 0 && view->TradePanel().m_quote.valid && quiet.elapsed() > 1000;
+        },
+        30000);
+    if (shown <= 0 || !view->TradePanel().m_quote.valid)
+        return IntradayProbeFail(QStringLiteral("no ticks or quote of %1").arg(product.code));
+    std::printf("tickview %s: %d ticks, last %s\n", qPrintable(product.code), shown,
+                qPrintable(FormatPrice(view->TradePanel().m_quote.F(quote_record::kLast),
+                                       view->TradePanel().m_nPriceDigits, true)));
+    QCoreApplication::processEvents();
+    if (!out.isEmpty() && !parent.grab().save(out))
+        return IntradayProbeFail(QStringLiteral("cannot write %1").arg(out));
+    view.reset();
+    session.Unbind();
+    return 0;
+}
+
 constexpr int kChartWidth = 1332;
 constexpr int kChartHeight = 700;
 
@@ -283,6 +333,8 @@ int Run(const QStringList& args)
         return RunTickList(dealer, rest[1], out);
     if (rest[0] == QLatin1String("sidepanel"))
         return RunSidePanel(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("tickview"))
+        return RunTickView(dealer, rest[1], out);
     return IntradayProbeFail(QString::fromLatin1(kUsage));
 }
 

@@ -1,7 +1,7 @@
 // intraday-probe gallery: the small tick list of a kind-1 and a kind-4
 // product (newest at the top, then oldest at the top), the full tick list
 // filtered with the check box on and paged back once, the side panel and
-// the quick-trade pages, in both skins and the three languages, from the fixture ticks.
+// the quick-trade and tick-list page pages, in both skins and the three languages, from the fixture ticks.
 #include "chart/intraday/tools/tick_list_gallery.h"
 
 #include "app/color/color_manager.h"
@@ -128,6 +128,8 @@ int RunTickListGallery(const QString& out)
                 count.Save(host, QDir(dir).filePath(page.name + QStringLiteral(".png")));
             }
         }
+        GetConfig()->m_colors = DefaultChartColors();
+        SaveTickListViewPages(dir, count);
     });
     GetConfig()->m_options[3] = 0;
     DestroyData();

@@ -7,6 +7,7 @@
 
 class CVirtualScreen;
 class CVirtualWnd;
+struct GalleryCount;
 
 // One page of intraday-probe's gallery: its size and the panes it adds to
 // the host (kept in panes, which outlive the host).
@@ -28,3 +29,5 @@ void PutSidePanelQuotes(float last);
 // The quick-trade panel pages (quick_trade_gallery.cpp), over the side
 // panels' quotes.
 std::vector<IntradayGalleryPage> QuickTradeGalleryPages();
+// The tick-list page (tick_list_view_gallery.cpp), small list and full list.
+void SaveTickListViewPages(const QString& dir, GalleryCount& count);
