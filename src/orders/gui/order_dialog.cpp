@@ -26,8 +26,9 @@ namespace {
 
 // Texts this window adds for what used to be literals.
 enum : int {
-    kTextDirection = 86001, kTextExpiry = 86002, kTextLogin = 86007, kTextOpenPositionFor = 86008,
+    kTextLogin = 86007, kTextOpenPositionFor = 86008,
 };
+constexpr int kCheckBitmapKind = 19;  // the colour table's check box picture
 
 // Texts of the language library, else of the module.
 QString Text(int id)
@@ -36,8 +37,8 @@ QString Text(int id)
     return text.isEmpty() ? LoadLangString(id) : text;
 }
 
-constexpr int kRadioIds[6] = {CDlgOdd::kMarketSell, CDlgOdd::kMarketBuy, CDlgOdd::kSellStop,
-                              CDlgOdd::kBuyStop, CDlgOdd::kSellLimit, CDlgOdd::kBuyLimit};
+constexpr int kRadioIds[6] = {CDlgOdd::kMarketSell, CDlgOdd::kMarketBuy, CDlgOdd::kRadioSellStop,
+                              CDlgOdd::kRadioBuyStop, CDlgOdd::kRadioSellLimit, CDlgOdd::kRadioBuyLimit};
 constexpr uint32_t kRadioMessages[6] = {CDlgOdd::kMsgSell, CDlgOdd::kMsgBuy, CDlgOdd::kMsgSellStop,
                                         CDlgOdd::kMsgBuyStop, CDlgOdd::kMsgSellLimit, CDlgOdd::kMsgBuyLimit};
 // Pending type of each pending radio (2203..2206).
@@ -123,7 +124,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     services_.store->AddObserver(this);
 
     ticket_.page = OrderPage::Market;
-    ticket_.pendingType = kSellLimit;
+    ticket_.pendingType = PendingType::kSellLimit;
     resize(kClientWidth, kCollapsedHeight);
     ConfigureEdits();
     ReloadTexts();
@@ -335,6 +336,17 @@ void CDlgOdd::LoadProduct(const QMR7_DATA_SYMBOL& symbol)
 {
     symbolId_ = symbol.id;
     LoadProductRules(ticket_, symbol, *services_.store);
+    // The product stays chosen in the list, found again by its symbol id.
+    int row = -1;
+    for (int i = 0; i < productList_->GetCount() && row < 0; ++i)
+        if (productList_->GetItemData(i) == int(symbol.id))
+            row = i;
+    if (row < 0) {
+        const QString name = services_.store->GetProductShowName(ticket_.product.code);
+        row = productList_->InsertString(-1, name.isEmpty() ? symbol.Name : name);
+        productList_->SetItemData(row, int(symbol.id));
+    }
+    productList_->SetCurSel(row);
     ClearStops(ticket_);
     quotes_.FollowProduct(ticket_.product.quoteCodeId);
     quotes_.CopyChosenQuote(ticket_);
@@ -568,8 +580,8 @@ void CDlgOdd::ReloadTexts()
     submit_->setWindowTitle(Text(23711));
     second_->setWindowTitle(Text(23714));
     for (size_t i = 0; i < radios_.size(); ++i) {
-        radios_[i]->setWindowTitle(Text(kRadioIds[i] == kMarketBuy || kRadioIds[i] == kBuyStop ||
-                                                 kRadioIds[i] == kBuyLimit
+        radios_[i]->setWindowTitle(Text(kRadioIds[i] == kMarketBuy || kRadioIds[i] == kRadioBuyStop ||
+                                                 kRadioIds[i] == kRadioBuyLimit
                                              ? 12033
                                              : 12036));
         radios_[i]->update();
@@ -614,7 +626,10 @@ void CDlgOdd::UpdateSkin()
             r->m_crDisabledText = text;
         r->update();
     }
-    const QImage checks = light ? paint::LoadBitmapResource(491) : paint::LoadBitmapResource(635);
+    // The colour table's check picture on the light skin, bitmap 635 on the dark one.
+    const QImage checks = UncheckedFirstCheckImages(
+        light ? paint::LoadImageFile(GetColorManager()->GetSkinBitmapPath(kCheckBitmapKind))
+              : paint::LoadBitmapResource(635));
     for (CMySkinCheckBox* c : {stopLossBox_, takeProfitBox_, pointsBox_}) {
         c->m_crBack = c->m_crBackColor = back;
         c->m_crText = c->m_crTextColor = text;
@@ -624,7 +639,6 @@ void CDlgOdd::UpdateSkin()
     for (CPngButtonEx* b : quickLots_) {
         b->m_crBack = Entry(CLR_NOTICE_BACK);
         b->m_image.SetImage(light ? 586 : 637, 3, 1);
-        b->m_crText = light ? RGB(0x33, 0x33, 0x33) : RGB(255, 255, 255);
         b->update();
     }
     for (CPngButtonEx* b : {submit_, login_, status_})
@@ -635,7 +649,8 @@ void CDlgOdd::UpdateSkin()
         b->m_crBack = back;
         b->update();
     }
-    toggle_->m_image.SetImage(expanded_ ? (light ? 692 : 691) : (light ? 694 : 693), 3, 1);
+    toggleImage_ = expanded_ ? (light ? 692 : 691) : (light ? 694 : 693);
+    toggle_->m_image.SetImage(toggleImage_, 3, 1);
     toggle_->m_crBack = back;
     toggle_->update();
     productList_->SetSkin(1);
@@ -659,7 +674,8 @@ platform::LRESULT CDlgOdd::OnToggleStops()
     expanded_ = !expanded_;
     resize(kClientWidth, expanded_ ? kExpandedHeight : kCollapsedHeight);
     const bool light = GetColorManager()->m_nSkin == 1;
-    toggle_->m_image.SetImage(expanded_ ? (light ? 692 : 691) : (light ? 694 : 693), 3, 1);
+    toggleImage_ = expanded_ ? (light ? 692 : 691) : (light ? 694 : 693);
+    toggle_->m_image.SetImage(toggleImage_, 3, 1);
     toggle_->m_crBack = Entry(CLR_ORDER_BACK);
     toggle_->update();
     UpdateControls();
@@ -824,7 +840,7 @@ void CDlgOdd::OnDirection(bool buy)
 
 void CDlgOdd::OnPendingType(int type)
 {
-    if (type < kBuyLimit || type > kSellStop)
+    if (type < PendingType::kBuyLimit || type > PendingType::kSellStop)
         return;
     ticket_.pendingType = type;
     for (size_t i = 2; i < radios_.size(); ++i)
@@ -1019,7 +1035,7 @@ void CDlgOdd::SwitchTab(int item)
         }
     } else {
         SetDefaultPendingPrice(ticket_);
-        OnPendingType(ticket_.buy ? kBuyLimit : kSellLimit);
+        OnPendingType(ticket_.buy ? PendingType::kBuyLimit : PendingType::kSellLimit);
         UpdatePendingStopProfit(ticket_);
     }
     SyncEdits();

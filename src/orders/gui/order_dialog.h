@@ -50,7 +50,8 @@ public:
     // Control ids.
     enum : int {
         kPendingTypeList = 1118, kProductList = 1119, kExpiryList = 1120,
-        kMarketSell = 2201, kMarketBuy = 2202, kBuyStop = 2204, kSellStop = 2203, kSellLimit = 2205, kBuyLimit = 2206,
+        kMarketSell = 2201, kMarketBuy = 2202, kRadioSellStop = 2203, kRadioBuyStop = 2204, kRadioSellLimit = 2205,
+        kRadioBuyLimit = 2206,
         kQuickLot0 = 9001, kToggleStops = 3001, kStopLossBox = 8001, kTakeProfitBox = 8002, kPointsBox = 2233,
         kSubmit = 1362, kSecond = 1363,
     };
@@ -107,6 +108,8 @@ public:
     void StepStopLoss(bool up);
     void StepTakeProfit(bool up);
     bool IsTimerActive(int id) const { return timers_.IsActive(id); }
+    // Timers 2000 (spin repeat) and 8010.
+    void OnTimer(int id);
 
     // Red text of an out-of-range edit (1557, 4050, 4051).
     bool IsEditOutOfRange(OrderEdit edit) const;
@@ -120,6 +123,7 @@ public:
     CMySkinRadioButton* Radio(int id) const;
     CMySkinCheckBox* StopBox(bool takeProfit) const { return takeProfit ? takeProfitBox_ : stopLossBox_; }
     CPngButtonEx* ToggleButton() const { return toggle_; }
+    int ToggleImageId() const { return toggleImage_; }
     CPngButtonEx* QuickLot(int index) const { return quickLots_[size_t(index)]; }
     const QFont& Font(FontKind kind) const;
     int TabAreaWidth() const;
@@ -154,7 +158,6 @@ private:
     void ConfigureEdits();
     void RefreshEditColours();
     void OnDataNotice(int code, intptr_t lParam);
-    void OnTimer(int id);
     void OnDirection(bool buy);
     void OnPendingType(int type);
     void OnStopBox(bool takeProfit);
@@ -179,6 +182,7 @@ private:
     bool syncing_ = false;
     uint32_t modifyOrderId_ = 0;
     uint32_t symbolId_ = 0;
+    int toggleImage_ = 0;
     QString statusText_;
 
     std::array<QFont, 7> fonts_;  // button, tab, title, small, label, combo, radio
