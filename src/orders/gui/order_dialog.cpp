@@ -17,6 +17,7 @@
 #include "ui/controls/log_font.h"
 
 #include <QKeyEvent>
+#include <QRegion>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -368,7 +369,15 @@ void CDlgOdd::OnMarketData(const ProductQuote& quote)
     if (quotes_.OnMarketData(ticket_, &quote, quote.product)) {
         SyncEdits();
         RefreshEditColours();
-        update();
+        // Only what a quote changes: the prices and band row, the price
+        // hint, the stop hints and the profit line.
+        QRegion changed(93, 69, 275, 61);
+        changed += QRect(231, 102, 166, 21);
+        if (expanded_) {
+            changed += QRect(226, 253, 70, 54);
+            changed += QRect(23, 352, width() - 23, 24);
+        }
+        update(changed);
     }
 }
 
