@@ -3,7 +3,7 @@
 //    rendered whole into an image. Budget 2 ms.
 //  - BM_OrderDialogQuote: one quote of the chosen product through the
 //    ticket, and the repaint it causes. Budget 1 ms.
-#include "orders/tools/order_dialog_fixture.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "platform/app_paths.h"
 #include "qt_widgets_benchmark_main.h"

@@ -3,7 +3,7 @@
 // arrows and the close box; painted prices, tabs and the time-out notice;
 // the red out-of-range edits; notices and the end of the subscription.
 #include "orders/gui/timeout_notice.h"
-#include "orders/tools/order_dialog_fixture.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/user_usage_habit.h"

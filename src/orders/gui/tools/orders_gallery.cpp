@@ -3,7 +3,7 @@
 // pending page in both skins, the modify, failure and time-out pages, and
 // the market page in English; every page also in each skin and language
 // under DIR/<skin>/<language>/.
-#include "orders/tools/order_dialog_fixture.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
