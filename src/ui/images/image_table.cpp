@@ -374,8 +374,9 @@ std::vector<ImageSpec> BuildTable()
     // 681/680 under the swapped colour mode) and the stop section's
     // expand/collapse button per theme (691/692 expanded, 693/694 collapsed;
     // dark/light), three 22-pixel frames stacked.
-    for (auto [id, glyph, tone] : {std::tuple{459, G::ArrowUp, Tone::Up}, std::tuple{460, G::ArrowDown, Tone::Down},
-                                   std::tuple{681, G::ArrowUp, Tone::Down}, std::tuple{680, G::ArrowDown, Tone::Up}})
+    // Tone::Down inks green and Tone::Up red, as the rise colours of the two modes.
+    for (auto [id, glyph, tone] : {std::tuple{459, G::ArrowUp, Tone::Down}, std::tuple{460, G::ArrowDown, Tone::Up},
+                                   std::tuple{681, G::ArrowUp, Tone::Up}, std::tuple{680, G::ArrowDown, Tone::Down}})
         t.push_back(With(Png(id, 9, 12, C, Glyphs), 1, true, glyph, tone));
     for (auto [id, skin, glyph] : {std::tuple{691, D, G::ArrowUp}, std::tuple{692, L, G::ArrowUp},
                                    std::tuple{693, D, G::ArrowDown}, std::tuple{694, L, G::ArrowDown}}) {

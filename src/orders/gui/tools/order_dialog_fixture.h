@@ -71,12 +71,13 @@ inline ProductQuote Quote(double bid, double ask)
 }
 
 // The window with gold loaded and quoted once (and a second quote when
-// `rising` is 1 or -1, so the prices carry their arrow).
+// `moved` is 1 or -1, so the prices carry their arrow), buying.
 inline void LoadGold(CDlgOdd& dlg, int moved = 0)
 {
     dlg.OnMarketData(Quote(kBid, kAsk));
     dlg.LoadProduct(*GetInterfaceSymbol()->Find(kSymbolId));
     dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+    dlg.OnWindowMessage({CDlgOdd::kMsgBuy, 0, 0, nullptr});
     if (moved)
         dlg.OnMarketData(Quote(kBid + moved * 0.4, kAsk + moved * 0.4));
 }
