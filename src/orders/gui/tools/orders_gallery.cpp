@@ -80,7 +80,7 @@ const std::vector<Page>& Pages()
              d.SetModify(true, 3000000123u);
              d.OnWindowMessage({CDlgOdd::kMsgSellLimit, 0, 0, nullptr});
          }},
-        {"order-failure", [](CDlgOdd& d) { d.ShowResult(39, false); }},
+        {"order-failure", [](CDlgOdd& d) { d.ShowResult(19, false); }},
         {"order-timeout", [](CDlgOdd& d) { d.ShowResult(kResultTimeout, false); }},
     };
     return pages;

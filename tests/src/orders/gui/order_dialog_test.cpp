@@ -12,6 +12,7 @@
 #include "platform/notice_codes.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
+#include "trade/hub/trade_result_texts.h"
 #include "trade/hub/trading_module.h"
 
 #include <QCoreApplication>
@@ -365,6 +366,22 @@ TEST_F(OrderDialogTest, NoticesAndTheEndOfTheSubscription)
     dlg->hide();
     EXPECT_EQ(subscription.calls.back(), (RecordingOrderQuoteSubscription::Call{code, 0}));
     EXPECT_EQ(dlg->Quotes().SubscribedCodeId(), 0);
+}
+
+// A failure text over 15 characters starts at x 85, a short one at x 130.
+TEST_F(OrderDialogTest, FailureTextStartsFurtherLeftWhenLong)
+{
+    const COLORREF back = GetColorManager()->GetColor(CLR_ORDER_BACK);
+    const QRect margin(85, 130, 44, 40);
+    auto inked = [&](int code) {
+        dlg->ShowResult(code, false);
+        const QImage page = Grab();
+        return margin.width() * margin.height() - CountColour(page, margin, back);
+    };
+    EXPECT_GT(FormatTradeError(19).size(), 15);
+    EXPECT_GT(inked(19), 0);
+    EXPECT_LE(FormatTradeError(39).size(), 15);
+    EXPECT_EQ(inked(39), 0);
 }
 
 TEST_F(OrderDialogTest, EnglishCaptionOutsideModifyMode)
