@@ -152,19 +152,25 @@ private:
         Label(Text(61524), paint::Rect(23, 132, 93, 156), text, 0);
         Label(VolumeRange(), paint::Rect(225, 134, 295, 154), text, 3);
         SpinFrame(OrderEdit::Lots, 52);
-        if (w_.expanded_) {
-            Separator(228);
-            SpinFrame(OrderEdit::TakeProfit, 56);
-            SpinFrame(OrderEdit::StopLoss, 54);
-            Label(t_.stopLossHint, paint::Rect(226, 253, 296, 273), text, 3);
-            Label(t_.takeProfitHint, paint::Rect(226, 287, 296, 307), text, 3);
-            ProfitLine(t_.marketProfits);
-        }
+        if (w_.expanded_)
+            StopSection(228, t_.marketProfits);
     }
 
     QString VolumeRange() const
     {
         return QString::asprintf("(%.2f-%.0f)", t_.product.minVolume, t_.product.maxVolume);
+    }
+
+    // The expanded stop section: separator, spin frames, hints, profit line.
+    void StopSection(int separatorY, const StopProfits& profits)
+    {
+        const COLORREF text = Entry(CLR_ORDER_TEXT);
+        Separator(separatorY);
+        SpinFrame(OrderEdit::TakeProfit, 56);
+        SpinFrame(OrderEdit::StopLoss, 54);
+        Label(t_.stopLossHint, paint::Rect(226, 253, 296, 273), text, 3);
+        Label(t_.takeProfitHint, paint::Rect(226, 287, 296, 307), text, 3);
+        ProfitLine(profits);
     }
 
     void Separator(int y)
@@ -194,14 +200,8 @@ private:
         Label(VolumeRange(), paint::Rect(225, 136, 295, 156), text, 3);
         SpinFrame(OrderEdit::Lots, 52);
         Label(Text(86002), paint::Rect(23, 185, 93, 209), text, 0);
-        if (w_.expanded_) {
-            Separator(243);
-            SpinFrame(OrderEdit::TakeProfit, 56);
-            SpinFrame(OrderEdit::StopLoss, 54);
-            Label(t_.stopLossHint, paint::Rect(226, 253, 296, 273), text, 3);
-            Label(t_.takeProfitHint, paint::Rect(226, 287, 296, 307), text, 3);
-            ProfitLine(t_.pendingProfits);
-        }
+        if (w_.expanded_)
+            StopSection(243, t_.pendingProfits);
     }
 
     // "≤" below the buy limit and the sell stop, "≥" above the others.
