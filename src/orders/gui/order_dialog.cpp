@@ -102,6 +102,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
         services_.sender = &hubSender;
     cycle_ = std::make_unique<TradeRequestCycle>(OrderDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
+    submission_ = std::make_unique<OrderSubmission>(ticket_, *cycle_, *services_.store);
 
     const QString face = QStringLiteral("宋体");
     struct FontSpec {
@@ -120,6 +121,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     timeoutIcon_ = paint::LoadPngResource(499);
 
     CreateControls();
+    setToolTip(Text(31018));
     GetConfig()->AddObserver(this);
     GetUserUsageHabit()->AddObserver(this);
     services_.store->AddObserver(this);
@@ -786,6 +788,10 @@ platform::LRESULT CDlgOdd::OnWindowMessage(const platform::WindowMessage& m)
     }
     if (id == kMsgToggleStops)
         return OnToggleStops();
+    if (id == kMsgSubmit) {
+        OnSubmit();
+        return 1;
+    }
     if (id == kMsgBuy || id == kMsgSell) {
         OnDirection(id == kMsgBuy);
         return 1;
@@ -872,6 +878,19 @@ void CDlgOdd::OnStopBox(bool takeProfit)
     ConfigureEdits();
     RefreshEditColours();
     update();
+}
+
+void CDlgOdd::OnSubmit()
+{
+    const SubmitOutcome outcome = submission_->SubmitOrder();
+    if (outcome.step == SubmitStep::Refused || outcome.step == SubmitStep::PutAway) {
+        if (services_.showMessage)
+            services_.showMessage(outcome.message);
+        else
+            TradeModuleUi().ShowMessageBox(outcome.message.text);
+    }
+    if (outcome.step == SubmitStep::PutAway)
+        hide();
 }
 
 void CDlgOdd::keyPressEvent(QKeyEvent* event)

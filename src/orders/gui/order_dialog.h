@@ -6,6 +6,7 @@
 // them and what the pointer does. Titled frame, moved by its caption only;
 // the skinned base's close box hides it. UI thread only.
 #include "orders/core/order_quotes.h"
+#include "orders/core/order_submission.h"
 #include "orders/core/order_ticket.h"
 #include "orders/core/trade_request_cycle.h"
 
@@ -36,6 +37,8 @@ struct OrderDialogServices {
     std::function<bool()> isGuest;
     // The client language code (1 English); null reads the trading module's.
     std::function<int()> languageCode;
+    // A refused submission's message; null shows the trading module's box.
+    std::function<void(const OrderMessage&)> showMessage;
 };
 
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
@@ -161,6 +164,7 @@ private:
     void OnDirection(bool buy);
     void OnPendingType(int type);
     void OnStopBox(bool takeProfit);
+    void OnSubmit();
     void SwitchTab(int item);
     void UpdateCursor();
     void ApplyRadioLooks();
@@ -173,6 +177,7 @@ private:
     OrderTicket ticket_;
     OrderQuotes quotes_;
     std::unique_ptr<TradeRequestCycle> cycle_;
+    std::unique_ptr<OrderSubmission> submission_;
     platform::IdTimers timers_;
 
     bool expanded_ = false;

@@ -16,6 +16,7 @@
 #include "trade/hub/trading_module.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ protected:
         services.module = &module;
         services.isGuest = [this] { return guest; };
         services.languageCode = [this] { return languageCode; };
+        services.showMessage = [this](const OrderMessage& m) { messages.push_back(m.text); };
         dlg = std::make_unique<CDlgOdd>(services);
         dlg->setAttribute(Qt::WA_DontShowOnScreen);
         dlg->show();
@@ -110,6 +112,7 @@ protected:
     Module module;
     bool guest = false;
     int languageCode = 2;
+    std::vector<QString> messages;
     std::unique_ptr<CDlgOdd> dlg;
 };
 
@@ -366,6 +369,26 @@ TEST_F(OrderDialogTest, NoticesAndTheEndOfTheSubscription)
     dlg->hide();
     EXPECT_EQ(subscription.calls.back(), (RecordingOrderQuoteSubscription::Call{code, 0}));
     EXPECT_EQ(dlg->Quotes().SubscribedCodeId(), 0);
+}
+
+// Enter in an edit submits, and does nothing while submitting; Up steps the
+// focused edit first.
+TEST_F(OrderDialogTest, EnterSubmitsOnceAndUpStepsTheFocusedEdit)
+{
+    CTradeEdit2* lots = dlg->Edit(OrderEdit::Lots);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(lots, &up);
+    EXPECT_EQ(lots->text(), QStringLiteral("0.11"));
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(lots, &enter);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : qPrintable(messages[0]));
+    EXPECT_EQ(dlg->Ticket().requestState, OrderRequestState::Submitting);
+    EXPECT_TRUE(dlg->StatusButton()->isVisibleTo(dlg.get()));
+    const size_t sent = sender.sent.size();
+    QCoreApplication::sendEvent(lots, &enter);
+    EXPECT_EQ(sender.sent.size(), sent);
+    EXPECT_EQ(dlg->Ticket().requestState, OrderRequestState::Submitting);
 }
 
 // A failure text over 15 characters starts at x 85, a short one at x 130.
