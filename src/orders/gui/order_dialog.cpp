@@ -761,11 +761,16 @@ void CDlgOdd::OnDataNotice(int code, intptr_t lParam)
     switch (code) {
     case n::TradeSymbolUpdated: {
         const int selected = productList_->GetItemData(productList_->GetCurSel());
-        if (selected >= 0 && intptr_t(selected) == lParam) {
-            if (const QMR7_DATA_SYMBOL* symbol = GetInterfaceSymbol()->Find(uint32_t(lParam)))
-                LoadProduct(*symbol);
+        const QMR7_DATA_SYMBOL* symbol = GetInterfaceSymbol()->Find(uint32_t(lParam));
+        if (selected >= 0 && intptr_t(selected) == lParam && symbol) {
+            LoadProduct(*symbol);
+            ReloadTexts();
+        } else if (symbol && symbol->type == 2) {
+            // Offering the product to the list belongs to the opening of the
+            // window; a disabled symbol changes nothing here.
+        } else {
+            ReloadTexts();
         }
-        ReloadTexts();
         break;
     }
     case n::TradeSymbolAdded:
