@@ -1,8 +1,11 @@
 # Order ticket: one quote of the chosen product with both stop boxes
 # checked (maps, flags, hints, band text, both profits): 20 us. Order
 # submission: a market order prepared, 20 us; sent to the in-process
-# dealer's acknowledgement in the hub's queue, 5 ms.
-if(TARGET orders AND TARGET dealer)
-  trader_add_benchmark(bench_orders SOURCES ${CMAKE_CURRENT_LIST_DIR}/orders_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_benchmark_main.cpp
-    LIBS orders dealer Qt6::Core)
+# dealer's acknowledgement in the hub's queue, 5 ms. Order window: the
+# expanded pending page rendered offscreen whole, 2 ms; one quote of the
+# chosen product through the ticket and the repaint it causes, 1 ms.
+if(TARGET orders AND TARGET dealer AND TARGET orders_gui)
+  trader_add_benchmark(bench_orders SOURCES ${CMAKE_CURRENT_LIST_DIR}/orders_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/orders_dialog_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
+    LIBS orders orders_gui dealer Qt6::Widgets)
 endif()

@@ -60,6 +60,29 @@ int CTradeComboboxEx::AddString(const QString& text)
     return at;
 }
 
+int CTradeComboboxEx::InsertString(int index, const QString& text)
+{
+    const int at = index < 0 || index > count() ? count() : index;
+    insertItem(at, text);
+    return at;
+}
+
+bool CTradeComboboxEx::SetItemData(int index, int data)
+{
+    if (index < 0 || index >= count())
+        return false;
+    setItemData(index, data);
+    return true;
+}
+
+int CTradeComboboxEx::GetItemData(int index) const
+{
+    if (index < 0 || index >= count())
+        return -1;
+    const QVariant data = itemData(index);
+    return data.isValid() ? data.toInt() : -1;
+}
+
 bool CTradeComboboxEx::SetCurSel(int index)
 {
     if (index < -1 || index >= count())

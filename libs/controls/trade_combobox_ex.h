@@ -35,6 +35,13 @@ public:
     bool SetCurSel(int index);
     int GetCurSel() const { return currentIndex(); }
     int GetCount() const { return count(); }
+    // The entry's place is kept as given (auto-sort does not move it); -1
+    // appends. The index it went to.
+    int InsertString(int index, const QString& text);
+    // An int kept with the entry; false for an index outside the list.
+    bool SetItemData(int index, int data);
+    // -1 for an index outside the list or an entry without data.
+    int GetItemData(int index) const;
 
     // Called with the index the user chose from the list.
     void SetSelChangeHandler(SelChangeHandler handler) { m_onSelChange = std::move(handler); }

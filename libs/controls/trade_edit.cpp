@@ -1,5 +1,6 @@
 #include "libs/controls/trade_edit.h"
 
+#include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
 
 #include <QValidator>
@@ -31,7 +32,7 @@ CTradeEdit2::~CTradeEdit2() = default;
 
 void CTradeEdit2::SetRange(double minimum, double maximum, int decimals)
 {
-    m_minimum = std::max(0.0, minimum);
+    m_minimum = minimum;
     m_maximum = std::max(m_minimum, maximum);
     m_decimals = std::clamp(decimals, 0, 8);
 }
@@ -39,7 +40,10 @@ void CTradeEdit2::SetRange(double minimum, double maximum, int decimals)
 bool CTradeEdit2::Accepts(const QString& text) const
 {
     int points = 0, decimals = 0;
-    for (QChar c : text) {
+    // A sign only in front, and only where the range goes below zero.
+    const bool signed_ = m_minimum < 0 && text.startsWith(QLatin1Char('-'));
+    const QString digits = signed_ ? text.mid(1) : text;
+    for (QChar c : digits) {
         if (c == QLatin1Char('.')) {
             if (++points > 1 || m_decimals == 0)
                 return false;
@@ -50,11 +54,11 @@ bool CTradeEdit2::Accepts(const QString& text) const
             return false;
         }
     }
-    if (text.isEmpty() || text == QLatin1String("."))
+    if (digits.isEmpty() || digits == QLatin1String("."))
         return true;
     const auto value = platform::ParseDouble(text.toStdString());
     // A small tolerance: "0.30" must pass a maximum of 0.3 held as a double.
-    return value && *value <= m_maximum + 1e-9;
+    return value && *value <= m_maximum + 1e-9 && (!signed_ || *value >= m_minimum - 1e-9);
 }
 
 double CTradeEdit2::Value() const { return platform::LeadingDouble(text()); }
@@ -79,4 +83,35 @@ void CTradeEdit2::MinusValue(double step)
     if (Value() <= m_minimum + 1e-9)
         return;
     SetValue(std::max(Value() - step, m_minimum));
+}
+
+void CTradeEdit2::SetFocusHandlers(std::function<void()> focusIn, std::function<void()> focusOut)
+{
+    m_onFocusIn = std::move(focusIn);
+    m_onFocusOut = std::move(focusOut);
+}
+
+void CTradeEdit2::SetTextColor(COLORREF colour)
+{
+    if (colour == m_textColor)
+        return;
+    m_textColor = colour;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, platform::ToQColor(colour));
+    setPalette(pal);
+    update();
+}
+
+void CTradeEdit2::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_onFocusIn)
+        m_onFocusIn();
+}
+
+void CTradeEdit2::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_onFocusOut)
+        m_onFocusOut();
 }

@@ -41,19 +41,6 @@ int DisclaimerSkin() { return GetColorManager()->m_nSkin == kDisclaimerSkinWhite
 
 int DisclaimerLanguage() { return GetLangPublic()->GetLanguage(); }
 
-// The check box lists unchecked first; the pictures hold checked first.
-QImage DisclaimerCheckImages(const QImage& picture)
-{
-    if (picture.width() < 28 || picture.height() < 14)
-        return picture;
-    QImage cells(picture.size(), picture.format());
-    cells.fill(Qt::transparent);
-    QPainter p(&cells);
-    p.drawImage(QPoint(0, 0), picture, QRect(14, 0, 14, 14));
-    p.drawImage(QPoint(14, 0), picture, QRect(0, 0, 14, 14));
-    return cells;
-}
-
 void SkinDisclaimerButton(CPngButtonEx* button, int pngId, COLORREF back)
 {
     CColorManager* colors = GetColorManager();
@@ -130,7 +117,7 @@ void CDlgLoginSM::ApplySkinAndPage()
     const QImage checks = skin == kDisclaimerSkinWhite
                               ? paint::LoadImageFile(colors->GetSkinBitmapPath(kDisclaimerCheckBitmapKind))
                               : paint::LoadBitmapResource(kDisclaimerDarkCheckBitmap);
-    m_pNoShowAgain->m_checkImages.Create(DisclaimerCheckImages(checks), 14, 14, paint::kKeyMagenta);
+    m_pNoShowAgain->m_checkImages.Create(UncheckedFirstCheckImages(checks), 14, 14, paint::kKeyMagenta);
     m_pNoShowAgain->m_crTextColor = colors->GetColor(CLR_DISCLAIMER_TEXT);
     m_pNoShowAgain->m_crBackColor = colors->GetColor(CLR_NOTICE_BACK);
     m_pNoShowAgain->update();

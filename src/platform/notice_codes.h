@@ -54,6 +54,7 @@ constexpr int TradingTimeAdded = 156;         // added or fetched; its id
 constexpr int TradingTimeDeleted = 157;       // the deleted id
 constexpr int HolidayUpdated = 158;           // its id
 constexpr int HolidayAdded = 159;             // added or fetched; its id
+constexpr int HolidayDeleted = 160;           // the deleted id
 constexpr int TradeAccountUpdated = 174;      // group added, account updated or balance moved; 0
 
 }  // namespace platform::notice

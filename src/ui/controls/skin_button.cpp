@@ -238,6 +238,18 @@ void CMySkinCheckBox::Paint(paint::Dc& dc)
     dc.DrawText(windowTitle(), text, paint::DT_SINGLELINE | paint::DT_VCENTER | paint::DT_LEFT);
 }
 
+QImage UncheckedFirstCheckImages(const QImage& picture)
+{
+    if (picture.width() < 28 || picture.height() < 14)
+        return picture;
+    QImage cells(picture.size(), picture.format());
+    cells.fill(Qt::transparent);
+    QPainter p(&cells);
+    p.drawImage(QPoint(0, 0), picture, QRect(14, 0, 14, 14));
+    p.drawImage(QPoint(14, 0), picture, QRect(0, 0, 14, 14));
+    return cells;
+}
+
 void SetCheckBoxState(CSkinCheckBox* box, int state)
 {
     if (!box)

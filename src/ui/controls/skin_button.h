@@ -120,6 +120,10 @@ protected:
     void Paint(paint::Dc& dc) override;
 };
 
+// The check pictures hold the checked cell first, the check boxes list the
+// unchecked one first: the two 14-pixel cells swapped.
+QImage UncheckedFirstCheckImages(const QImage& picture);
+
 // The one setter of a check box's state: stores it and repaints.
 void SetCheckBoxState(CSkinCheckBox* box, int state);
 

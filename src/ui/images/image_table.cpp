@@ -373,6 +373,20 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(With(Bmp(id, 127, 114, C, Buttons), 3, true, G::None, tone));
     t.push_back(With(Bmp(690, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowUp, Tone::Accent));
     t.push_back(With(Bmp(689, 24, 8, C, Glyphs, Key::White), 2, false, G::ArrowDown, Tone::Accent));
+    // The order window: the prices' rise and fall arrows (459/460, and
+    // 681/680 under the swapped colour mode) and the stop section's
+    // expand/collapse button per theme (691/692 expanded, 693/694 collapsed;
+    // dark/light), three 22-pixel frames stacked.
+    // Tone::Down inks green and Tone::Up red, as the rise colours of the two modes.
+    for (auto [id, glyph, tone] : {std::tuple{459, G::ArrowUp, Tone::Down}, std::tuple{460, G::ArrowDown, Tone::Up},
+                                   std::tuple{681, G::ArrowUp, Tone::Up}, std::tuple{680, G::ArrowDown, Tone::Down}})
+        t.push_back(With(Png(id, 9, 12, C, Glyphs), 1, true, glyph, tone));
+    for (auto [id, skin, glyph] : {std::tuple{691, D, G::ArrowUp}, std::tuple{692, L, G::ArrowUp},
+                                   std::tuple{693, D, G::ArrowDown}, std::tuple{694, L, G::ArrowDown}}) {
+        ImageSpec s = With(Png(id, 25, 66, skin, Buttons), 3, true, glyph, Tone::Accent);
+        s.looks = {0, 1, 3};
+        t.push_back(s);
+    }
     for (auto [id, glyph, ink] : {std::tuple{5644, G::TickUp, 0xD73232}, std::tuple{588, G::TickUp, 0x43B431},
                                   std::tuple{709, G::TickUp, 0xE04848}, std::tuple{707, G::TickUp, 0x3CC86C},
                                   std::tuple{5646, G::TickDown, 0x43B431}, std::tuple{587, G::TickDown, 0xD73232},

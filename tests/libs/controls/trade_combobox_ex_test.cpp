@@ -67,4 +67,19 @@ TEST(TradeComboboxExTest, AutoSortKeepsTextOrderAndAClosedListNeverOpens)
     plain.hidePopup();
 }
 
+TEST(TradeComboboxExTest, InsertAtAnIndexKeepsItsPlaceAndItsData)
+{
+    CTradeComboboxEx list;
+    list.SetAutoSort(1);
+    list.AddString(QStringLiteral("b"));
+    EXPECT_EQ(list.InsertString(0, QStringLiteral("z")), 0);
+    EXPECT_EQ(list.InsertString(9, QStringLiteral("a")), 2);  // past the end appends
+    EXPECT_TRUE(list.SetItemData(0, 71));
+    EXPECT_FALSE(list.SetItemData(3, 1));
+    EXPECT_EQ(list.GetItemData(0), 71);
+    EXPECT_EQ(list.GetItemData(1), -1);  // none set
+    EXPECT_EQ(list.GetItemData(5), -1);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("z"));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // bounded by the range.
 #include "libs/controls/trade_edit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -65,6 +67,48 @@ TEST(TradeEdit2, StepsStayWithinTheRange)
         c.up ? edit.AddValue(0.1) : edit.MinusValue(0.1);
         EXPECT_EQ(edit.GetWindowTextW(), QString::fromLatin1(c.after)) << c.before << (c.up ? " up" : " down");
     }
+}
+
+// Below-zero ranges take a leading sign; pasted text meets the typing rules.
+TEST(TradeEdit2, SignOnlyWithANegativeMinimumAndPasteFollowsTheRules)
+{
+    struct Case {
+        double minimum;
+        const char* typed;
+        const char* shown;
+    } const cases[] = {
+        {-5, "-2.5", "-2.5"}, {-5, "-7", "-"}, {-5, "2-", "2"}, {-5, "--1", "-1"}, {0, "-1", "1"},
+    };
+    for (const Case& c : cases) {
+        CTradeEdit2 edit;
+        edit.SetRange(c.minimum, 50, 2);
+        Type(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.minimum << " " << c.typed;
+    }
+    CTradeEdit2 pasted;
+    pasted.SetRange(0, 50, 2);
+    for (const char* text : {"1.234", "-3", "7x"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(text));
+        pasted.clear();
+        pasted.paste();
+        EXPECT_EQ(pasted.text(), QString()) << text;
+    }
+    QApplication::clipboard()->setText(QStringLiteral("12.5"));
+    pasted.paste();
+    EXPECT_EQ(pasted.text(), QStringLiteral("12.5"));
+}
+
+TEST(TradeEdit2, FocusHandlersAndTextColour)
+{
+    CTradeEdit2 edit;
+    std::vector<std::string> calls;
+    edit.SetFocusHandlers([&] { calls.push_back("in"); }, [&] { calls.push_back("out"); });
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&edit, &in);
+    QCoreApplication::sendEvent(&edit, &out);
+    EXPECT_EQ(calls, (std::vector<std::string>{"in", "out"}));
+    edit.SetTextColor(0x0000FF);  // COLORREF: red
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(255, 0, 0));
 }
 
 }  // namespace

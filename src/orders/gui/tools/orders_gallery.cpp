@@ -1,0 +1,130 @@
+// orders-gallery --out DIR: the order window's pages offscreen, from the
+// fixture's gold product and quotes: the market page and the expanded
+// pending page in both skins, the modify, failure and time-out pages, and
+// the market page in English; every page also in each skin and language
+// under DIR/<skin>/<language>/.
+#include "orders/gui/tools/order_dialog_fixture.h"
+
+#include "app/color/color_manager.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
+#include "platform/app_paths.h"
+#include "trade/hub/trading_module.h"
+#include "ui/controls/skin_dialog.h"
+#include "ui/tools/gallery_out_dir.h"
+#include "ui/tools/gallery_picture_saver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+using namespace order_dialog_fixture;
+
+const char* const kSkinNames[] = {"dark", "light"};
+const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
+
+void Apply(int skin, int lang)
+{
+    GetColorManager()->m_nSkin = skin;
+    GetConfig()->m_nSkin = skin;
+    GetUserUsageHabit()->m_nTheme = 0;
+    GetLangPublic()->SetLanguage(lang);
+    TradingModule().languageIndex = lang;
+    TradingModule().languageCode = lang == 2 ? 1 : (lang == 1 ? 3 : 2);
+}
+
+struct Page {
+    const char* name;
+    std::function<void(CDlgOdd&)> setUp;
+};
+
+QImage Render(const Page& page)
+{
+    InstallStore();
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    OrderDialogServices services;
+    services.subscription = &subscription;
+    services.sender = &sender;
+    services.isGuest = [] { return false; };
+    CDlgOdd dlg(services);
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    dlg.show();
+    LoadGold(dlg, 1);
+    page.setUp(dlg);
+    QCoreApplication::processEvents();
+    QImage image = dlg.grab().toImage();
+    dlg.hide();
+    return image;
+}
+
+const std::vector<Page>& Pages()
+{
+    static const std::vector<Page> pages = {
+        {"order-market", [](CDlgOdd&) {}},
+        {"order-pending-expanded",
+         [](CDlgOdd& d) {
+             d.SetPage(OrderPage::Pending);
+             d.OnToggleStops();
+             d.StopBox(false)->m_nCheck = 1;
+             d.OnWindowMessage({CDlgOdd::kMsgStopLossBox, 0, 0, nullptr});
+             d.OnWindowMessage({CDlgOdd::kMsgBuyLimit, 0, 0, nullptr});
+         }},
+        {"order-modify",
+         [](CDlgOdd& d) {
+             d.SetModify(true, 3000000123u);
+             d.OnWindowMessage({CDlgOdd::kMsgSellLimit, 0, 0, nullptr});
+         }},
+        {"order-failure", [](CDlgOdd& d) { d.ShowResult(19, false); }},
+        {"order-timeout", [](CDlgOdd& d) { d.ShowResult(kResultTimeout, false); }},
+    };
+    return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out = GalleryOutDir("orders-gallery --out DIR");
+    if (out.isEmpty())
+        return 2;
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    LoadTradeDialogResources();
+
+    GalleryPictureSaver save;
+    QDir().mkpath(out);
+    for (int skin = 0; skin < 2; ++skin) {
+        for (int lang = 0; lang < 3; ++lang) {
+            Apply(skin, lang);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            QDir().mkpath(dir);
+            for (const Page& page : Pages()) {
+                const QImage image = Render(page);
+                save(image, QDir(dir).filePath(QString::fromLatin1(page.name) + QStringLiteral(".png")));
+                // The named pictures: market and pending in both skins, the
+                // rest on the dark skin, and the market page in English.
+                const QString name = QString::fromLatin1(page.name);
+                const bool twoSkins = name == QLatin1String("order-market") ||
+                                      name == QLatin1String("order-pending-expanded");
+                if (lang == 0 && twoSkins)
+                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
+                                                   QStringLiteral(".png")));
+                else if (lang == 0 && skin == 0)
+                    save(image, QDir(out).filePath(name + QStringLiteral(".png")));
+                if (lang == 2 && skin == 0 && name == QLatin1String("order-market"))
+                    save(image, QDir(out).filePath(QStringLiteral("order-market-en.png")));
+            }
+        }
+    }
+    std::printf("orders-gallery: %d pictures written, %d failed\n", save.written, save.failed);
+    return save.failed ? 1 : 0;
+}
