@@ -162,12 +162,7 @@ struct IntradayCharts {
 
 IntradayCharts& SharedIntradayCharts()
 {
-    static IntradayCharts* charts = [] {
-        auto* c = new IntradayCharts();
-        AtBenchmarkEnd([c] { delete c; });
-        return c;
-    }();
-    return *charts;
+    return KeptUntilBenchmarkEnd<IntradayCharts>();
 }
 
 void RunRequestData(benchmark::State& state, CFenShiWnd& chart, int days, const char* budget)
@@ -338,12 +333,7 @@ struct TickChart {
 
 TickChart& SharedTickChart()
 {
-    static TickChart* c = [] {
-        auto* p = new TickChart();
-        AtBenchmarkEnd([p] { delete p; });
-        return p;
-    }();
-    return *c;
+    return KeptUntilBenchmarkEnd<TickChart>();
 }
 
 void BM_Tick(benchmark::State& state)

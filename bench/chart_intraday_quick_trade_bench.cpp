@@ -63,12 +63,7 @@ struct QuickTradePanel {
 
 QuickTradePanel& SharedQuickTradePanel()
 {
-    static QuickTradePanel* p = [] {
-        auto* q = new QuickTradePanel();
-        AtBenchmarkEnd([q] { delete q; });
-        return q;
-    }();
-    return *p;
+    return KeptUntilBenchmarkEnd<QuickTradePanel>();
 }
 
 void BM_QuickTradeQuote(benchmark::State& state)

@@ -71,12 +71,7 @@ struct TickListPage {
 
 TickListPage& SharedTickListPage()
 {
-    static TickListPage* p = [] {
-        auto* q = new TickListPage();
-        AtBenchmarkEnd([q] { delete q; });
-        return q;
-    }();
-    return *p;
+    return KeptUntilBenchmarkEnd<TickListPage>();
 }
 
 void BM_TickListViewQuote(benchmark::State& state)

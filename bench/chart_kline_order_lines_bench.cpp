@@ -115,12 +115,7 @@ struct OrderLinesBench {
 
 OrderLinesBench& SharedOrderLinesBench()
 {
-    static OrderLinesBench* bench = [] {
-        auto* b = new OrderLinesBench;
-        AtBenchmarkEnd([b] { delete b; });
-        return b;
-    }();
-    return *bench;
+    return KeptUntilBenchmarkEnd<OrderLinesBench>();
 }
 
 void BM_OrderLinesRebuild(benchmark::State& state)

@@ -59,12 +59,7 @@ struct OrderWindow {
 
 OrderWindow& Shared()
 {
-    static OrderWindow* w = [] {
-        auto* p = new OrderWindow();
-        AtBenchmarkEnd([p] { delete p; });
-        return p;
-    }();
-    return *w;
+    return KeptUntilBenchmarkEnd<OrderWindow>();
 }
 
 void BM_OrderDialogRepaint(benchmark::State& state)

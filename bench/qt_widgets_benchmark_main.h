@@ -5,3 +5,16 @@
 #include <functional>
 
 void AtBenchmarkEnd(std::function<void()> cleanup);
+
+// One T made at the first call and kept for every later benchmark of the
+// program, deleted at the end with the windows.
+template <class T>
+T& KeptUntilBenchmarkEnd()
+{
+    static T* kept = [] {
+        auto* made = new T();
+        AtBenchmarkEnd([made] { delete made; });
+        return made;
+    }();
+    return *kept;
+}
