@@ -525,7 +525,9 @@ TEST_F(RealDemoAgainstDealer, PhoneLoginFindsTheDemoAccountAndAWrongPasswordDoes
     EXPECT_FALSE(window.phoneLogins[1].passwordMatches);
     EXPECT_FALSE(window.phoneLogins[1].demoPasswordMatches);
 
-    // Not a mobile number: nothing starts, nothing arrives.
+    // Not a mobile number: nothing starts, nothing arrives. The worker counts
+    // itself done only after handing its record over, so wait for it first.
+    ASSERT_TRUE(WaitFor([&] { return logic_.Running() == 0; }));
     logic_.LoginByPhone(QStringLiteral("1380000000"), QStringLiteral("p"), &window);
     EXPECT_EQ(logic_.Running(), 0);
 
@@ -679,6 +681,7 @@ TEST_F(RealDemoAgainstDealer, DemoAccountsPerCompanyLogInAndActivationSetsThePro
     EXPECT_TRUE(logic_.IsAccountActivated());
 
     // An account-number login has no platform id: nothing is sent.
+    ASSERT_TRUE(WaitFor([&] { return logic_.Running() == 0; }));
     logic_.SetLoginInfo(QString(), QString::number(account_), QString::fromLatin1(password_), 0, 0);
     EXPECT_FALSE(logic_.CheckAccountActivateTime());
     EXPECT_EQ(logic_.Running(), 0);
