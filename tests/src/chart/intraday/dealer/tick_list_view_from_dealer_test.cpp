@@ -46,6 +46,10 @@ TEST_F(TickListViewFromDealer, ShowsTicksAndQuoteAndTheFullListAfterADoubleClick
     CFenbiView& view = *view_;
     ASSERT_TRUE(view.Create(&parent_, QRect(0, 0, 320, 700)));
     parent_.show();
+    // The workspace keeps the shown product in the push set; the view itself
+    // subscribes nothing, and its panel takes only pushed quotes.
+    GetDataInterface()->SubscribeCode(code_);
+    GetDataInterface()->SendPushCodes(false);
     view.SetProductWithKey(code_, 0);
     // Nothing but the view's own notices feeds the panes.
     ASSERT_TRUE(headless::StoreSession::RunUntil(
