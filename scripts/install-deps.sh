@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang ccache
+  cmake ninja-build g++ clang lld ccache
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
