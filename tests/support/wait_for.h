@@ -4,17 +4,41 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
+
+// Handles events as they arrive and sleeps between them. A short timer wakes
+// the sleep, so a condition another thread sets without posting an event is
+// still seen within a few milliseconds; polling without sleeping would take
+// a core from the very threads the test waits for.
+class EventWaiter {
+public:
+    EventWaiter() { wake_.start(2); }
+    void Once() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+private:
+    QTimer wake_;
+};
 
 template <class F>
 bool WaitFor(F done, int ms = 10000)
 {
     QDeadlineTimer deadline(ms);
+    EventWaiter waiter;
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waiter.Once();
     }
     return true;
+}
+
+// Runs the event loop for a while, for checks that something did not happen.
+inline void RunEventsFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    EventWaiter waiter;
+    while (!deadline.hasExpired())
+        waiter.Once();
 }
 
 // Lets posted events and deferred deletions run a few rounds, for tests

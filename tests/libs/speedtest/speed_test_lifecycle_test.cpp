@@ -10,15 +10,6 @@
 namespace {
 
 using Posts = std::vector<std::pair<uint32_t, int>>;
-// Lets the event loop run for ms; for checks that something did NOT happen.
-void RunEventsFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 TEST(SpeedTestLifecycle, TwoObjectsTestAtOnceAndEachPostsToItsOwnWindow)
 {
     TestPeer hello(TestPeer::Behaviour::kHello);

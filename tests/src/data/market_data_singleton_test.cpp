@@ -5,6 +5,7 @@
 
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,9 @@ void PumpUntil(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
     timer.start();
+    EventWaiter waiter;
     while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waiter.Once();
 }
 
 std::vector<uint8_t> BuySellReport(uint32_t codeId, uint8_t flags, uint8_t buyFill, uint8_t sellFill)

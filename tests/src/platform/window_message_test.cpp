@@ -1,4 +1,5 @@
 #include "platform/window_message.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,9 @@ TEST(WindowMessageSend, FromAWorkerRunsOnTheReceiversThread)
         got = SendWindowMessage(&r, msg::LoginProgress, 1, 2);
         done = true;
     });
+    EventWaiter waiter;
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waiter.Once();
     worker.join();
     EXPECT_EQ(got, -5);
     ASSERT_EQ(r.seen.size(), 1u);

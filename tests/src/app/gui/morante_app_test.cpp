@@ -251,8 +251,9 @@ void CopyTree(const QString& from, const QString& to)
     }
 }
 
+// Sleeps between looks: the processes watched run on their own.
 template <class Pred>
-bool WaitFor(Pred pred, int ms)
+bool PollUntil(Pred pred, int ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -292,7 +293,7 @@ TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
     first.setProcessEnvironment(env);
     first.start(bin + "/trader", {QStringLiteral("qvqmr7://rgs/?login_name=ann&pwd=pw1&lang=zh_CN")});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return logText().contains("initinstance 16.1.."); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(PollUntil([&] { return logText().contains("initinstance 16.1.."); }, 15000)) << logText().toStdString();
     EXPECT_TRUE(logText().contains("login: link account applied"));
     EXPECT_FALSE(logText().contains("pw1"));
 
@@ -304,7 +305,7 @@ TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     // Before a completed login the activation changes nothing in the first.
-    EXPECT_FALSE(WaitFor([&] { return logText().contains("recv active ["); }, 1000)) << logText().toStdString();
+    EXPECT_FALSE(PollUntil([&] { return logText().contains("recv active ["); }, 1000)) << logText().toStdString();
     // The second start's link never reaches the first instance.
     EXPECT_EQ(logText().count("login: link account applied"), 1);
 

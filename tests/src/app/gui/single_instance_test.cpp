@@ -1,5 +1,6 @@
 #include "app/gui/single_instance.h"
 #include "platform/window_message.h"
+#include "tests/support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,10 +32,7 @@ public:
 template <class Pred>
 bool SpinUntil(Pred pred, int ms = 3000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor(pred, ms);
     return pred();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
 #include "tests/server/in_process_market_data.h"
+#include "tests/support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,8 +34,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
+    EventWaiter waiter;
     while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waiter.Once();
     return done();
 }
 
@@ -46,8 +48,9 @@ bool WaitForAnswer(NoticeWindow& window, int notice, int before)
     int seen = window.Count(notice);
     QElapsedTimer quiet;
     quiet.start();
+    EventWaiter waiter;
     while (quiet.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waiter.Once();
         if (window.Count(notice) != seen) {
             seen = window.Count(notice);
             quiet.restart();
