@@ -3,6 +3,7 @@
 #   TRADER_DEBUG_INFO   full (default), lines or none
 #   TRADER_UNITY_BUILD  OFF (default) or ON: sources compiled in batches
 #   TRADER_JOBS         parallel jobs (default: every core)
+#   TRADER_BENCH        ON (default) or OFF: the benchmark programs
 # Further arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +15,6 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
-  -DTRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-full} -DTRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-OFF} "$@" >/dev/null
+  -DTRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-full} -DTRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-OFF} \
+  -DTRADER_BENCH=${TRADER_BENCH:-ON} "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j "${TRADER_JOBS:-$(nproc)}"

@@ -8,6 +8,13 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 export TRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-lines}
 export TRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-ON}
+# The benchmark programs are a fifth of a cold build and no test runs them:
+# built alongside on a machine with cores to spare, which keeps them
+# compiling, left out on a small one (scripts/build.sh always builds them).
+if [[ -z ${TRADER_BENCH:-} ]]; then
+  if (($(nproc) >= 4)); then TRADER_BENCH=ON; else TRADER_BENCH=OFF; fi
+fi
+export TRADER_BENCH
 scripts/build.sh
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TRADER_JOBS:-$(nproc)}" --timeout 600 "$@"
