@@ -56,10 +56,33 @@ function(trader_add_gtest name)
     TRADER_DEALER_PRODUCTS="${PROJECT_SOURCE_DIR}/server/data/products.json")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   add_dependencies(${name} trader_install_tree)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(TRADER_TEST_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  else()
+    # Starting a GUI test program costs about a quarter of a second of loader
+    # work, more than most of its cases take: the program runs in a few
+    # shards (by its number of cases), each a CTest test of its own.
+    set(_cases 0)
+    foreach(src IN LISTS T_SOURCES)
+      get_filename_component(_path ${src} ABSOLUTE)
+      file(STRINGS ${_path} _lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH _lines _n)
+      math(EXPR _cases "${_cases} + ${_n}")
+    endforeach()
+    math(EXPR _shards "1 + ${_cases} / 40")
+    if(_shards GREATER 6)
+      set(_shards 6)
+    endif()
+    math(EXPR _last "${_shards} - 1")
+    foreach(i RANGE ${_last})
+      add_test(NAME ${name}/${i} COMMAND ${name})
+      set_tests_properties(${name}/${i} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
 
 # trader_add_benchmark(<name> SOURCES ... LIBS ...)

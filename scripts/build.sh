@@ -4,6 +4,8 @@
 #   TRADER_UNITY_BUILD  OFF (default) or ON: sources compiled in batches
 #   TRADER_JOBS         parallel jobs (default: every core)
 #   TRADER_BENCH        ON (default) or OFF: the benchmark programs
+#   TRADER_TEST_EACH_CASE  ON (default): one CTest test per case; OFF: per
+#                       shard of each test program
 # Further arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +18,5 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} \
   -DTRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-full} -DTRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-OFF} \
-  -DTRADER_BENCH=${TRADER_BENCH:-ON} "$@" >/dev/null
+  -DTRADER_BENCH=${TRADER_BENCH:-ON} -DTRADER_TEST_EACH_CASE=${TRADER_TEST_EACH_CASE:-ON} "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j "${TRADER_JOBS:-$(nproc)}"

@@ -15,6 +15,9 @@ if [[ -z ${TRADER_BENCH:-} ]]; then
   if (($(nproc) >= 4)); then TRADER_BENCH=ON; else TRADER_BENCH=OFF; fi
 fi
 export TRADER_BENCH
+# Each test program runs in a few shards rather than once per case: a test
+# process's start-up was most of the suite's time.
+export TRADER_TEST_EACH_CASE=${TRADER_TEST_EACH_CASE:-OFF}
 scripts/build.sh
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TRADER_JOBS:-$(nproc)}" --timeout 600 "$@"
