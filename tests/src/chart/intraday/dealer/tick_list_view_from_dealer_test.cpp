@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -50,6 +51,12 @@ TEST_F(TickListViewFromDealer, ShowsTicksAndQuoteAndTheFullListAfterADoubleClick
     // subscribes nothing, and its panel takes only pushed quotes.
     GetDataInterface()->SubscribeCode(code_);
     GetDataInterface()->SendPushCodes(false);
+    // The store coalesces pushed quotes and the main frame posts them every
+    // 500 ms; without that a push stored after the panel first read the
+    // store never reaches it.
+    QTimer flush;
+    QObject::connect(&flush, &QTimer::timeout, [] { GetData()->MarketData().PostChangedMarkets(); });
+    flush.start(500);
     view.SetProductWithKey(code_, 0);
     // Nothing but the view's own notices feeds the panes.
     ASSERT_TRUE(headless::StoreSession::RunUntil(
