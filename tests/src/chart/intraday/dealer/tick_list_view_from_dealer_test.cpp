@@ -47,10 +47,6 @@ TEST_F(TickListViewFromDealer, ShowsTicksAndQuoteAndTheFullListAfterADoubleClick
     CFenbiView& view = *view_;
     ASSERT_TRUE(view.Create(&parent_, QRect(0, 0, 320, 700)));
     parent_.show();
-    // The workspace keeps the shown product in the push set; the view itself
-    // subscribes nothing, and its panel takes only pushed quotes.
-    GetDataInterface()->SubscribeCode(code_);
-    GetDataInterface()->SendPushCodes(false);
     // The store coalesces pushed quotes and the main frame posts them every
     // 500 ms; without that a push stored after the panel first read the
     // store never reaches it.
