@@ -6,6 +6,7 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "chart/intraday/intraday_product_digits.h"
+#include "chart/intraday/intraday_sub_formulas.h"
 #include "chart/kline/kline_geometry.h"
 #include "data/day_sessions.h"
 #include "data/market_data_interface.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr size_t kLastPriceOffset = 16;  // number 4 of the quote
-
-// A formula category matches a text in any of the record's languages.
-bool HasCategory(const CFormularContent& f, const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    if (f.category == text)
-        return true;
-    return std::any_of(std::begin(f.categoryByLang), std::end(f.categoryByLang),
-                       [&text](const QString& c) { return c == text; });
-}
 
 }  // namespace
 
@@ -226,13 +216,7 @@ int CFenShiWnd::GetPaneDigits(int pane) const
         return m_nDigits;
     if (pane < 1 || pane >= kPaneCount)
         return 0;
-    const QString& name = m_subIndicators[pane - 1].name;
-    if (name == QLatin1String("AD"))
-        return 0;
-    const CFormularContent* f = GetData()->KLineData().FindFormular(name);
-    if (f && (HasCategory(*f, LoadTextRes(6132)) || HasCategory(*f, LoadTextRes(6133))))
-        return 0;
-    return m_nDigits;
+    return SubPaneFormulaDigits(m_subIndicators[pane - 1].name, m_nDigits);
 }
 
 void CFenShiWnd::ComputeRange(int pane)

@@ -3,17 +3,10 @@
 #include "chart/intraday/time_sharing_wnd.h"
 
 #include "app/config/user_usage_habit.h"
+#include "chart/intraday/intraday_sub_formulas.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "data/market_stores.h"
 #include "formula/records/formular_content.h"
-
-namespace {
-
-bool IsPriceChartFormula(const CFormularContent& f) { return f.fixed.drawOnMainChart != 0; }
-// The flag the formula list's first-usable search reads.
-bool IsUsableSubFormula(const CFormularContent& f) { return f.fixed.showInKLineStrip != 0; }
-
-}  // namespace
 
 void CFenShiWnd::RemoveMainAt(size_t index)
 {
@@ -128,11 +121,7 @@ void CFenShiWnd::SetPaneCount(int n)
                 shown << m_subIndicators[pane - 1].name;
         // One walk over the list: each newly shown pane takes the next
         // qualifying formula, so two panes never get the same one.
-        QStringList candidates;
-        GetData()->KLineData().ForEachFormular([&](CFormularContent& f) {
-            if (!IsPriceChartFormula(f) && IsUsableSubFormula(f) && !shown.contains(f.name))
-                candidates << f.name;
-        });
+        const QStringList candidates = SubPaneFormulaCandidates(shown);
         qsizetype next = 0;
         for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
             if (!m_stack.SetPaneVisible(pane, true))

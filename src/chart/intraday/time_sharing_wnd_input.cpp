@@ -16,30 +16,14 @@ namespace {
 
 constexpr int kCrossCursorCommand = 33443;
 
-// Value buttons reach to the strip's end and overlap: a point belongs to
-// the last button that holds it; -1 when none does.
-int TitleButtonAt(const std::vector<PaneTitleButton>& buttons, int x, int y)
-{
-    int owner = -1;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const PaneTitleButton& b = buttons[i];
-        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-            owner = int(i);
-    }
-    return owner;
-}
-
 }  // namespace
 
 QPoint CFenShiWnd::ManagerPoint(int pane, int x, int y) const
 {
     if (!DrawManager(pane)->IsDrawingOrMoving())
         return QPoint(x, y);
-    const int origin = m_stack.Origin(pane);
     const int left = intraday_minutes::kPlotLeft;
-    return QPoint(std::clamp(x, left, std::max(left, m_nWidth - left)),
-                  std::clamp(y, origin + ChartPaneStack::kTitleRows,
-                             std::max(origin + ChartPaneStack::kTitleRows, origin + m_stack[pane].height - 6)));
+    return m_stack.ClampToPlot(pane, left, m_nWidth - left, QPoint(x, y));
 }
 
 void CFenShiWnd::InvalidateLayer(int layer, const paint::Rect& rect)
@@ -80,7 +64,7 @@ void CFenShiWnd::TrackTitleHover(int x, int y)
         if (!m_stack[pane].visible)
             continue;
         std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = TitleButtonAt(buttons, x, y);
+        const int owner = PaneTitleButtonAt(buttons, x, y);
         for (size_t i = 0; i < buttons.size(); ++i) {
             PaneTitleButton& b = buttons[i];
             const uint8_t hover = int(i) == owner ? 1 : 0;
@@ -192,7 +176,7 @@ void CFenShiWnd::PressTitleButtons(int x, int y)
         if (!m_stack[pane].visible)
             continue;
         std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = TitleButtonAt(buttons, x, y);
+        const int owner = PaneTitleButtonAt(buttons, x, y);
         if (owner < 0)
             continue;
         PaneTitleButton& b = buttons[size_t(owner)];

@@ -1,0 +1,180 @@
+// CTickWnd: the sub-pane formulas, the number of visible panes, the picked
+// formula and its commands. The tick chart has no formulas on the price pane.
+#include "chart/intraday/tick_wnd.h"
+
+#include "app/config/user_usage_habit.h"
+#include "chart/intraday/intraday_sub_formulas.h"
+#include "chart/kline/kline_geometry.h"
+#include "data/market_stores.h"
+#include "formula/records/formular_content.h"
+
+void CTickWnd::SetPaneCount(int n)
+{
+    int visible = m_stack.VisibleCount();
+    if (visible == n)
+        return;
+    if (visible > n) {
+        for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
+            if (m_stack.SetPaneVisible(pane, false))
+                --visible;
+    } else {
+        QStringList shown;
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            if (m_stack[pane].visible)
+                shown << m_subIndicators[pane - 1].name;
+        const QStringList candidates = SubPaneFormulaCandidates(shown);
+        qsizetype next = 0;
+        for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
+            if (!m_stack.SetPaneVisible(pane, true))
+                continue;
+            ++visible;
+            if (pane > 0 && next < candidates.size())
+                m_subIndicators[pane - 1].name = candidates[next++];
+        }
+    }
+    if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
+        m_nPickedPane = -1;
+        m_pPickedIndicator = nullptr;
+    }
+    if (m_nSelectedSubPane >= 1 && !m_stack[m_nSelectedSubPane].visible)
+        m_nSelectedSubPane = -1;
+    if (m_nSelectedSubPane < 1)
+        SelectFirstVisibleSubPane();
+    WriteGlobalSnapshot();
+    LayoutPanes();
+    if (HasTicks())
+        for (int pane = 1; pane < kPaneCount; ++pane)
+            if (m_stack[pane].visible) {
+                ComputeIndicator(m_subIndicators[pane - 1]);
+                ComputeRange(pane);
+            }
+    Redraw();
+}
+
+void CTickWnd::SetIndicator(const QString& name)
+{
+    const CFormularContent* formula = GetData()->KLineData().FindFormular(name);
+    if (!formula || IsPriceChartFormula(*formula))
+        return;
+    if (m_nSelectedSubPane < 1) {
+        m_nSelectedSubPane = 1;
+        SetPaneVisible(1, true);
+    }
+    const int pane = m_nSelectedSubPane;
+    ChartIndicator& sub = m_subIndicators[pane - 1];
+    sub.name = name;
+    WriteGlobalSnapshot();
+    GetUserUsageHabit()->SetSubChartIndicator(kChartTick, m_nSlot, pane, name);
+    if (HasTicks()) {
+        ComputeIndicator(sub);
+        ComputeRange(pane);
+        m_nCursorX = m_nCursorY = -1;
+        m_dCursorX = m_dCursorY = -1.0;
+        BuildCursorInfo();
+    }
+    Redraw();
+}
+
+QString CTickWnd::GetActiveSubIndicator() const
+{
+    if (m_nSelectedSubPane < 1 || m_nSelectedSubPane >= kPaneCount)
+        return {};
+    return m_subIndicators[m_nSelectedSubPane - 1].name;
+}
+
+QString CTickWnd::GetSelectedIndicator() const
+{
+    return m_pPickedIndicator ? m_pPickedIndicator->name : QString();
+}
+
+void CTickWnd::DeleteSelectedIndicator()
+{
+    if (m_pPickedIndicator && m_nPickedPane >= 1 && m_nPickedPane < kPaneCount)
+        SetPaneVisible(m_nPickedPane, false);
+    Redraw();
+}
+
+void CTickWnd::RecalcIndicators()
+{
+    if (!m_pPickedIndicator)
+        return;
+    if (HasTicks()) {
+        ComputeIndicator(*m_pPickedIndicator);
+        if (m_nPickedPane >= 0)
+            ComputeRange(m_nPickedPane);
+    }
+    Redraw();
+}
+
+void CTickWnd::RecalcRanges()
+{
+    MeasureAxisText();
+    BuildCursorInfo();
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        if (m_stack[pane].visible)
+            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+    Redraw();
+}
+
+void CTickWnd::ReloadFormulas()
+{
+    if (HasTicks()) {
+        const auto& formulas = GetData()->KLineData();
+        for (int pane = 1; pane < kPaneCount; ++pane) {
+            if (!m_stack[pane].visible)
+                continue;
+            ChartIndicator& sub = m_subIndicators[pane - 1];
+            if (formulas.FindFormular(sub.name))
+                ComputeIndicator(sub);
+            else
+                SetPaneVisible(pane, false);
+        }
+        for (int pane = 0; pane < kPaneCount; ++pane)
+            ComputeRange(pane);
+    }
+    Redraw();
+}
+
+void CTickWnd::LoadSettings()
+{
+    const CUserUsageHabit* habits = GetUserUsageHabit();
+    const auto& formulas = GetData()->KLineData();
+    for (int pane = 1; pane < kPaneCount; ++pane) {
+        if (!habits->HasSubChartIndicator(kChartTick, m_nSlot, pane))
+            continue;
+        const QString name = habits->GetSubChartIndicator(kChartTick, m_nSlot, pane);
+        if (!name.isEmpty() && formulas.FindFormular(name))
+            m_subIndicators[pane - 1].name = name;
+    }
+}
+
+bool CTickWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const
+{
+    if (!ChartPaneStack::IsPane(pane) || !HasTicks())
+        return false;
+    IndicatorPickGeometry g;
+    g.xOf = [this](int i) { return int(IndexToX(i)); };
+    g.yOf = [this, pane](double v) { return kline_geometry::RoundFloat(float(PriceToY(float(v), pane))); };
+    g.volumeOf = [this](int i, bool amount) {
+        const DetailItem& t = TickAt(i);
+        return amount ? double(t.volume) * double(t.price) : double(t.volume);
+    };
+    return HitIndicatorLines(indicator, First(), First() + Count(), g, x, y);
+}
+
+void CTickWnd::PickIndicator(int x, int y)
+{
+    m_nPickedPane = -1;
+    m_pPickedIndicator = nullptr;
+    int pane = -1;
+    if (!HasTicks() || !HitTest(m_nCursorX, m_nCursorY, &pane, nullptr) || pane < 1)
+        return;
+    ChartIndicator& sub = m_subIndicators[pane - 1];
+    if (HitIndicator(sub, pane, x, y)) {
+        m_nPickedPane = pane;
+        m_pPickedIndicator = &sub;
+    }
+    m_nSelectedSubPane = pane;
+    if (m_pIndicatorStrip)
+        m_pIndicatorStrip->UpdateIndicatorList();
+}
