@@ -158,8 +158,14 @@ void CTickWnd::SetRightSpace(int n)
             else if (!loaded)
                 loaded = LoadTicks(0, true);
         } else if (d > 0) {
-            if (HasTicks())
-                loaded = SetAnchor(TickId(First() + Count() - 1), false, false);
+            // The right edge stays and d older ticks come in at the left;
+            // anchored on that tick already, the window must still grow.
+            if (HasTicks()) {
+                m_nAnchorId = TickId(First() + Count() - 1);
+                m_bAnchorExclusive = false;
+                m_bAnchorForward = false;
+                loaded = LoadTicks(0, true);
+            }
         } else if (HasTicks()) {
             // A larger right space: the left edge stays, n - cur ticks go at the right.
             const int shift = std::min(n - cur, Count() - 1);
