@@ -2,10 +2,7 @@
 #include "chart/intraday/tick_wnd.h"
 
 #include "app/config/config.h"
-#include "app/log/log_writer.h"
 #include "chart/kline/kline_geometry.h"
-#include "data/market_data_interface.h"
-#include "data/market_stores.h"
 #include "ui/controls/log_font.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -35,23 +32,14 @@ constexpr int kAxisRightOption = 290;
 
 }  // namespace
 
-CTickWnd::CTickWnd() : m_stack(TickStackStyle())
+CTickWnd::CTickWnd() : IntradayChartPaneBase(TickStackStyle())
 {
     m_ticks.items.reset(new DetailItem[size_t(kBufferCapacity)]());
     m_ticks.capacity = kBufferCapacity;
     m_ticks.count = -1;
 }
 
-CTickWnd::~CTickWnd()
-{
-    if (!m_bHasProduct || m_nRequestId == 0)
-        return;
-    SymbolInfo info;
-    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info)) {
-        WriteLog(3, "REQ Cancel, ID:%d, CodeID:%d.", static_cast<int>(m_nRequestId), m_nCodeId);
-        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-    }
-}
+CTickWnd::~CTickWnd() = default;
 
 void CTickWnd::Create(CVirtualScreen* host, int width, int height)
 {
@@ -104,47 +92,6 @@ void CTickWnd::OnTimer(uint32_t localId)
     if (LoadTicks(0, true))
         BuildCursorInfo();
     Redraw();
-}
-
-void CTickWnd::SetViewLinks(const ChartViewLinks& links)
-{
-    m_pView = links.view;
-    m_nSlot = links.slot;
-    m_pIndicatorStrip = links.indicatorStrip;
-    m_pDrawManagers = links.drawManagers;
-}
-
-void CTickWnd::ApplySettings()
-{
-    if (m_stack.IsCreated())
-        m_stack.SetBarColour(GetConfig()->DisplayOption(354) == 1 ? 0x1A1A1A : 0xFFFFFF);
-}
-
-IChartDrawManager* CTickWnd::DrawManager(int pane) const
-{
-    static IChartDrawManager none;
-    if (m_pDrawManagers && ChartPaneStack::IsPane(pane) && m_pDrawManagers[pane])
-        return m_pDrawManagers[pane];
-    return &none;
-}
-
-void CTickWnd::UpdatePanePixels(int fromPane)
-{
-    for (int i = std::max(0, fromPane); i < kPaneCount; ++i)
-        if (m_stack[i].visible)
-            DrawManager(i)->UpdatePixelCoords();
-}
-
-void CTickWnd::Redraw()
-{
-    if (m_pHost)
-        m_pHost->InvalidateVirtualWnd(0, this);
-}
-
-void CTickWnd::InvalidateLayer(int layer, const paint::Rect& rect)
-{
-    if (m_pHost && !rect.IsEmpty())
-        m_pHost->InvalidateVirtualWnd(layer, this, &rect);
 }
 
 void CTickWnd::MeasureAxisText()
@@ -205,27 +152,11 @@ void CTickWnd::OnSplitterMoved(int id)
     Redraw();
 }
 
-void CTickWnd::SelectFirstVisibleSubPane()
-{
-    m_nSelectedSubPane = -1;
-    for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
-        if (m_stack[i].visible)
-            m_nSelectedSubPane = i;
-}
-
 void CTickWnd::SetPaneVisible(int pane, bool visible)
 {
-    if (!m_stack.SetPaneVisible(pane, visible))
+    if (!ApplyPaneVisible(pane, visible))
         return;
     WriteGlobalSnapshot();
-    if (!visible) {
-        if (m_nPickedPane == pane) {
-            m_nPickedPane = -1;
-            m_pPickedIndicator = nullptr;
-        }
-        if (m_nSelectedSubPane == pane)
-            SelectFirstVisibleSubPane();
-    }
     LayoutPanes();
 }
 
@@ -237,24 +168,6 @@ ChartPaneColumns CTickWnd::Columns() const
     c.plotLeft = GetLeftMargin();
     c.plotRight = GetPlotRight();
     return c;
-}
-
-bool CTickWnd::HitTest(int x, int y, int* pane, int* zone) const
-{
-    int p = 0;
-    int z = 0;
-    if (!m_stack.HitTest(x, y, Columns(), p, z))
-        return false;
-    if (pane)
-        *pane = p;
-    if (zone)
-        *zone = z;
-    return true;
-}
-
-int CTickWnd::GetPaneBottom(int pane) const
-{
-    return ChartPaneStack::IsPane(pane) ? m_stack.Origin(pane) + m_stack[pane].height : 0;
 }
 
 void CTickWnd::GetPricePoints(int x1, int x2, int, std::vector<QPoint>& points) const

@@ -8,16 +8,9 @@
 // prices; panes 1 to 4 one formula each, run over the visible ticks. UI
 // thread only.
 
-#include "chart/intraday/chart_pane_stack.h"
-#include "chart/kline/chart_cursor_pieces.h"
-#include "chart/kline/chart_draw_managers.h"
-#include "chart/kline/chart_indicator.h"
+#include "chart/intraday/intraday_chart_pane_base.h"
 #include "chart/kline/chart_state.h"
-#include "chart/kline/chart_view_link.h"
-#include "chart/kline/chart_view_panes.h"
-#include "data/quote_store.h"
 #include "data/tick_store.h"
-#include "platform/paint/gdi_rect.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -30,9 +23,8 @@
 // price that widens the range, the reference of the change figures.
 bool IsUsableTickPrice(float price);
 
-class CTickWnd : public IIntradayChartPane, public CVirtualSplitterWndEventHandler, public IChartDrawHost {
+class CTickWnd : public IntradayChartPaneBase {
 public:
-    static constexpr int kPaneCount = ChartPaneStack::kPaneCount;
     static constexpr uint32_t kReloadTimer = 0;
     static constexpr int kReloadMs = 500;
     static constexpr int kMargin = 66;          // price axis and its gap
@@ -61,23 +53,16 @@ public:
 
     // --- input ---
     bool OnSetCursor(int x, int y) override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;
     void OnMouseWheel(int delta) override;
     void OnLButtonDblClk(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
-    void OnRButtonDown(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
     void OnKeyDown(uint32_t key) override;
     bool OnChartCommand(int id) override;
     void BuildCursorInfo() override;
 
     // --- the view ---
-    void SetViewLinks(const ChartViewLinks& links) override;
-    IChartDrawHost* DrawHost() override { return this; }
-    void ApplySettings() override;
     void SetActive(bool active) override;
     void SetProduct(int32_t codeId, bool keepDrawings) override;
     // newRequest after the tick store was cleared; a notice about another
@@ -110,15 +95,12 @@ public:
     // --- panes and coordinates ---
     void LayoutPanes();
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
-    int GetPaneCount() const override { return m_stack.VisibleCount(); }
     void SetPaneVisible(int pane, bool visible);
     bool AxisOnRight() const;
     int GetAxisLeft() const;
     int GetAxisRight() const;
     double IndexToX(int index) const { return (index - First()) * m_dPixelsPerTick + GetLeftMargin(); }
     int XToIndex(double x) const;
-    int GetPaneOrigin(int pane) const { return m_stack.Origin(pane); }
-    bool HitTest(int x, int y, int* pane, int* zone) const;
     // The text "8888.88" in the axis font: the right strip beside a left axis.
     void MeasureAxisText();
 
@@ -127,35 +109,22 @@ public:
     int GetPlotRight() const override;
     int BarToX(int index) const override { return int(IndexToX(index)); }
     int XToBar(int x) const override { return XToIndex(x); }
-    int GetPaneTop(int pane) const override { return m_stack.Origin(pane); }
-    int GetPaneBottom(int pane) const override;
-    int GetPlotTop(int pane) const override { return m_stack.PlotTop(pane); }
-    int GetPlotBottom(int pane) const override { return m_stack.PlotBottom(pane); }
-    double PriceToY(float value, int pane) const override { return m_stack.PriceToY(value, pane); }
-    float YToPrice(double y, int pane) const override { return m_stack.YToPrice(y, pane); }
-    double ValueToAxis(float value, int, int) const override { return value; }
     void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
-    int GetPaneTitleOffset(int) const override { return ChartPaneStack::kTitleRows + 1; }
-    int GetChartWidth() const override { return m_nWidth; }
     int GetDataCount() const override { return HasTicks() ? First() + Count() : 0; }
     double GetElementPitch() const override { return m_dPixelsPerTick; }
     int GetFirstVisible() const override { return HasTicks() ? First() : 0; }
     int GetVisibleCount() const override { return HasTicks() ? Count() : 0; }
     uint32_t GetElementTime(int index) const override;
-    int32_t GetCodeId() const override { return m_nCodeId; }
 
     // --- sub-pane formulas ---
     void SetPaneCount(int n) override;
     void SetIndicator(const QString& name) override;
-    QString GetActiveSubIndicator() const override;
-    QString GetSelectedIndicator() const override;
     void DeleteSelectedIndicator() override;
     void RecalcIndicators() override;
     void RecalcRanges() override;
     void ReloadFormulas() override;
     void RecomputeSubPaneFormulas();
-    void LoadSettings() override;
-    void PickIndicator(int x, int y);
+    void PickIndicator(int x, int y) override;
     bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
 
     // --- state snapshot ---
@@ -171,20 +140,9 @@ public:
     static void ResetGlobalSnapshot();
 
     // --- state the view, the painting and the tests read ---
-    CVirtualScreen* m_pHost = nullptr;
-    IChartViewLink* m_pView = nullptr;
-    int m_nSlot = 1;
-    IChartIndicatorStrip* m_pIndicatorStrip = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-
     int m_nRightSpace = kDefaultRightSpace;
     int m_nInfoBoxOnLeft = 1;
     bool m_bFormulasPrimed = false;
-    bool m_bActive = false;
-    bool m_bHasProduct = false;
-    int32_t m_nCodeId = 0;
-    int m_nDigits = 3;
 
     int m_nAnchorId = -1;
     bool m_bAnchorExclusive = false;
@@ -192,9 +150,6 @@ public:
     int m_nSavedAnchorId = -1;
     bool m_bSavedAnchorExclusive = false;
     DetailBuffer m_ticks;  // the window: items[windowStart .. windowStart + count)
-    MarketInfo m_quote;
-    bool m_bQuoteValid = false;
-    uint32_t m_nRequestId = 0;
     float m_fPrevClose = 0.0f;
     float m_fMaxPrice = 0.0f;
     float m_fMinPrice = 0.0f;
@@ -203,8 +158,6 @@ public:
     bool m_bReloadPending = false;
     int m_nRightStripWidth = 0;
 
-    ChartPaneStack m_stack;
-    ChartIndicator m_subIndicators[kPaneCount - 1];  // panes 1 to 4
     int m_nTimeStripY = 0;
 
     // The time-strip drag.
@@ -214,36 +167,24 @@ public:
     bool m_bDragWasRight = false;
     int m_nDragFirstId = 0;
 
-    int m_nCursorX = -1;
-    int m_nCursorY = -1;
-    double m_dCursorX = -1.0;
-    double m_dCursorY = -1.0;
-    bool m_bHover = false;
-    int m_nPickedPane = -1;
-    ChartIndicator* m_pPickedIndicator = nullptr;
-    int m_nSelectedSubPane = -1;
     bool m_bRubberBand = false;
     QPoint m_rubberStart;
     QPoint m_rubberEnd;
-    std::vector<CursorInfoItem> m_cursorInfo;
+
+protected:
+    int ChartKind() const override { return kChartTick; }
+    bool HasShownData() const override { return HasTicks(); }
+    ChartPaneColumns Columns() const override;
+    void WriteGlobalSnapshot() override;
 
 private:
-    IChartDrawManager* DrawManager(int pane) const;
-    QPoint ManagerPoint(int pane, int x, int y) const;
-    void Redraw();
-    void InvalidateLayer(int layer, const paint::Rect& rect);
-    void CancelRequest();
     void ComputeIndicator(ChartIndicator& indicator);
-    void UpdatePanePixels(int fromPane);
-    void SelectFirstVisibleSubPane();
     bool InTimeStrip(int x, int y) const;
     void DragTimeStrip(int x);
-    void SetCrossCursor(bool on, bool writeSnapshot);
+    // Doubles (factor 2) or halves the slot width, keeping the right edge
+    // or following the newest tick.
+    void Zoom(double factor);
     void StepCursor(bool left);
-    void TrackTitleHover(int x, int y);
-    bool PressTitleButtons(int x, int y);
-    ChartPaneColumns Columns() const;
     chart_state::TickChartState CaptureState(bool withDrawings) const;
     void ApplyDefaultPanes();
-    void WriteGlobalSnapshot();
 };

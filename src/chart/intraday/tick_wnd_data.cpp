@@ -27,13 +27,6 @@ float RoundDir(double value, int digits, int dir)
 
 }  // namespace
 
-void CTickWnd::CancelRequest()
-{
-    SymbolInfo info;
-    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info))
-        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-}
-
 void CTickWnd::SetActive(bool active)
 {
     m_bActive = active;
@@ -216,15 +209,7 @@ void CTickWnd::ComputeRange(int pane)
             units += 3 - units % 3;
         hi = lo + units / unit;
     } else {
-        const ChartIndicator& sub = m_subIndicators[pane - 1];
-        double subLo = 0.0;
-        double subHi = 0.0;
-        if (IndicatorValueRange(sub, subLo, subHi)) {
-            lo = std::isfinite(subLo) ? subLo : 0.0;
-            hi = std::isfinite(subHi) ? subHi : 0.0;
-        } else if (sub.name == QLatin1String("VOL")) {
-            hi = m_fMaxVolume;
-        }
+        SubPaneRange(pane, m_fMaxVolume, lo, hi);
     }
     ChartPane& p = m_stack[pane];
     p.minValue = RoundDir(lo, d, -1);

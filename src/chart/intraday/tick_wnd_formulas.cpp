@@ -10,36 +10,9 @@
 
 void CTickWnd::SetPaneCount(int n)
 {
-    int visible = m_stack.VisibleCount();
-    if (visible == n)
+    bool fresh[kPaneCount] = {};
+    if (!ApplyPaneCount(n, fresh))
         return;
-    if (visible > n) {
-        for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
-            if (m_stack.SetPaneVisible(pane, false))
-                --visible;
-    } else {
-        QStringList shown;
-        for (int pane = 1; pane < kPaneCount; ++pane)
-            if (m_stack[pane].visible)
-                shown << m_subIndicators[pane - 1].name;
-        const QStringList candidates = SubPaneFormulaCandidates(shown);
-        qsizetype next = 0;
-        for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
-            if (!m_stack.SetPaneVisible(pane, true))
-                continue;
-            ++visible;
-            if (pane > 0 && next < candidates.size())
-                m_subIndicators[pane - 1].name = candidates[next++];
-        }
-    }
-    if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
-        m_nPickedPane = -1;
-        m_pPickedIndicator = nullptr;
-    }
-    if (m_nSelectedSubPane >= 1 && !m_stack[m_nSelectedSubPane].visible)
-        m_nSelectedSubPane = -1;
-    if (m_nSelectedSubPane < 1)
-        SelectFirstVisibleSubPane();
     WriteGlobalSnapshot();
     LayoutPanes();
     if (HasTicks())
@@ -73,18 +46,6 @@ void CTickWnd::SetIndicator(const QString& name)
         BuildCursorInfo();
     }
     Redraw();
-}
-
-QString CTickWnd::GetActiveSubIndicator() const
-{
-    if (m_nSelectedSubPane < 1 || m_nSelectedSubPane >= kPaneCount)
-        return {};
-    return m_subIndicators[m_nSelectedSubPane - 1].name;
-}
-
-QString CTickWnd::GetSelectedIndicator() const
-{
-    return m_pPickedIndicator ? m_pPickedIndicator->name : QString();
 }
 
 void CTickWnd::DeleteSelectedIndicator()
@@ -133,19 +94,6 @@ void CTickWnd::ReloadFormulas()
             ComputeRange(pane);
     }
     Redraw();
-}
-
-void CTickWnd::LoadSettings()
-{
-    const CUserUsageHabit* habits = GetUserUsageHabit();
-    const auto& formulas = GetData()->KLineData();
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!habits->HasSubChartIndicator(kChartTick, m_nSlot, pane))
-            continue;
-        const QString name = habits->GetSubChartIndicator(kChartTick, m_nSlot, pane);
-        if (!name.isEmpty() && formulas.FindFormular(name))
-            m_subIndicators[pane - 1].name = name;
-    }
 }
 
 bool CTickWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const

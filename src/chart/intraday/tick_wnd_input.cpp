@@ -20,13 +20,6 @@ constexpr int kPlainValueColour = 36;
 
 }  // namespace
 
-QPoint CTickWnd::ManagerPoint(int pane, int x, int y) const
-{
-    if (!DrawManager(pane)->IsDrawingOrMoving())
-        return QPoint(x, y);
-    return m_stack.ClampToPlot(pane, GetLeftMargin(), GetPlotRight(), QPoint(x, y));
-}
-
 bool CTickWnd::OnSetCursor(int x, int y)
 {
     if ((!m_bButtonDown && InTimeStrip(x, y)) || m_bDraggingTimeStrip) {
@@ -34,44 +27,7 @@ bool CTickWnd::OnSetCursor(int x, int y)
             m_pHost->SetCursorShape(Qt::SizeHorCursor);
         return true;
     }
-    bool set = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        set = DrawManager(pane)->OnSetCursor(at.x(), at.y()) || set;
-    }
-    return set;
-}
-
-void CTickWnd::OnMouseEnter() { m_bHover = true; }
-
-void CTickWnd::OnMouseLeave()
-{
-    m_bHover = false;
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        for (PaneTitleButton& b : m_stack[pane].buttons)
-            b.hover = 0;
-    if (m_pHost && m_pHost->IsVirtualWndVisible(this))
-        m_pHost->InvalidateLayerRect(2, m_pHost->GetVisibleRect(this));
-}
-
-void CTickWnd::TrackTitleHover(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = PaneTitleButtonAt(buttons, x, y);
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            PaneTitleButton& b = buttons[i];
-            const uint8_t hover = int(i) == owner ? 1 : 0;
-            if (hover == b.hover)
-                continue;
-            b.hover = hover;
-            InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        }
-    }
+    return IntradayChartPaneBase::OnSetCursor(x, y);
 }
 
 void CTickWnd::OnMouseMove(int x, int y)
@@ -87,12 +43,7 @@ void CTickWnd::OnMouseMove(int x, int y)
         InvalidateLayer(2, paint::Rect(0, 0, m_nWidth, m_nHeight));
         return;
     }
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnMouseMove(at.x(), at.y());
-    }
+    ManagersMouseMove(x, y);
     TrackTitleHover(x, y);
     m_nCursorX = x;
     m_nCursorY = y;
@@ -110,14 +61,6 @@ void CTickWnd::OnMouseWheel(int delta)
         ZoomIn();
     else if (delta < 0 || low < 0)
         ZoomOut();
-}
-
-void CTickWnd::SetCrossCursor(bool on, bool writeSnapshot)
-{
-    m_bCrossCursor = on;
-    if (writeSnapshot)
-        WriteGlobalSnapshot();
-    BuildCursorInfo();
 }
 
 void CTickWnd::OnLButtonDblClk(int x, int y)
@@ -141,30 +84,6 @@ void CTickWnd::OnLButtonDblClk(int x, int y)
     Redraw();
 }
 
-bool CTickWnd::PressTitleButtons(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = PaneTitleButtonAt(buttons, x, y);
-        if (owner < 0)
-            continue;
-        PaneTitleButton& b = buttons[size_t(owner)];
-        b.pressed ^= 1;
-        if (b.parameter) {
-            m_nPickedPane = pane;
-            m_pPickedIndicator = &m_subIndicators[pane - 1];
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kIndicatorParameters);
-            return true;
-        }
-        InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        Redraw();
-    }
-    return false;
-}
-
 void CTickWnd::OnLButtonDown(int x, int y)
 {
     m_bButtonDown = true;
@@ -178,13 +97,7 @@ void CTickWnd::OnLButtonDown(int x, int y)
         return;
     }
     PickIndicator(x, y);
-    bool taken = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        taken = DrawManager(pane)->OnLButtonDown(at.x(), at.y()) || taken;
-    }
+    const bool taken = ManagersLButtonDown(x, y);
     if (PressTitleButtons(x, y))
         return;
     if (!taken) {
@@ -210,32 +123,7 @@ void CTickWnd::OnLButtonUp(int x, int y)
         InvalidateLayer(2, paint::Rect(0, 0, m_nWidth, m_nHeight));
         return;
     }
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnLButtonUp(at.x(), at.y());
-    }
-}
-
-void CTickWnd::OnRButtonDown(int x, int y)
-{
-    PickIndicator(x, y);
-    Redraw();
-}
-
-void CTickWnd::OnRButtonUp(int x, int y)
-{
-    if (HasTicks())
-        for (int pane = 0; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            const QPoint at = ManagerPoint(pane, x, y);
-            if (DrawManager(pane)->OnRButtonUp(at.x(), at.y()))
-                return;
-        }
-    if (m_pView)
-        m_pView->ShowContextMenu(m_pHost ? m_pHost->VirtualToHost(this, QPoint(x, y)) : QPoint(x, y));
+    ManagersLButtonUp(x, y);
 }
 
 void CTickWnd::StepCursor(bool left)
@@ -315,9 +203,7 @@ void CTickWnd::OnKeyDown(uint32_t key)
             if (m_pView)
                 m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
         } else {
-            for (int pane = 0; pane < kPaneCount; ++pane)
-                if (m_stack[pane].visible)
-                    DrawManager(pane)->DeleteSelected();
+            ManagersDeleteSelected();
         }
         break;
     default:

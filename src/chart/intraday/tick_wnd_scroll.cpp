@@ -90,28 +90,23 @@ void CTickWnd::DragTimeStrip(int x)
 
 void CTickWnd::ZoomIn()
 {
-    if (!m_bHasProduct || Count() <= 0 || GetTickSlots() - m_nRightSpace <= kFewestZoomInTicks)
-        return;
-    m_dPixelsPerTick *= 2.0;
-    // Keeps the right edge; a chart that followed the newest tick goes on.
-    WriteGlobalSnapshot();
-    const bool wasNewest = m_nAnchorId == -1;
-    m_nAnchorId = TickId(First() + Count() - 1);
-    m_bAnchorExclusive = false;
-    m_bAnchorForward = false;
-    if (LoadTicks(0, true))
-        BuildCursorInfo();
-    if (wasNewest && m_nAnchorId != -1 && SetAnchor(-1, false, false))
-        BuildCursorInfo();
-    Redraw();
+    // 30 visible ticks or fewer: no narrower window.
+    if (HasTicks() && GetTickSlots() - m_nRightSpace > kFewestZoomInTicks)
+        Zoom(2.0);
 }
 
 void CTickWnd::ZoomOut()
 {
-    if (!m_bHasProduct || Count() <= 0 || GetTickSlots() - m_nRightSpace > kMostZoomOutTicks)
-        return;
-    m_dPixelsPerTick /= 2.0;
+    if (HasTicks() && GetTickSlots() - m_nRightSpace <= kMostZoomOutTicks)
+        Zoom(0.5);
+}
+
+void CTickWnd::Zoom(double factor)
+{
+    m_dPixelsPerTick *= factor;
+    // Later charts start with the new width.
     WriteGlobalSnapshot();
+    // The right edge stays; a chart that followed the newest tick goes on.
     const bool wasNewest = m_nAnchorId == -1;
     m_nAnchorId = TickId(First() + Count() - 1);
     m_bAnchorExclusive = false;

@@ -39,13 +39,6 @@ void CFenShiWnd::SetActive(bool active)
     }
 }
 
-void CFenShiWnd::CancelRequest()
-{
-    SymbolInfo info;
-    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info))
-        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-}
-
 void CFenShiWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
     m_bHasProduct = true;
@@ -249,15 +242,7 @@ void CFenShiWnd::ComputeRange(int pane)
         lo = pc - k / s;
         hi = pc + k / s;
     } else {
-        const ChartIndicator& sub = m_subIndicators[pane - 1];
-        double subLo = 0.0;
-        double subHi = 0.0;
-        if (IndicatorValueRange(sub, subLo, subHi)) {
-            lo = std::isfinite(subLo) ? subLo : 0.0;
-            hi = std::isfinite(subHi) ? subHi : 0.0;
-        } else if (sub.name == QLatin1String("VOL")) {
-            hi = m_fMaxVolume;
-        }
+        SubPaneRange(pane, m_fMaxVolume, lo, hi);
     }
     const int d = GetPaneDigits(pane);
     ChartPane& p = m_stack[pane];

@@ -23,14 +23,6 @@ void CFenShiWnd::ClearMainIndicators()
         RemoveMainAt(m_mainIndicators.size() - 1);
 }
 
-void CFenShiWnd::SelectFirstVisibleSubPane()
-{
-    m_nSelectedSubPane = -1;
-    for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
-        if (m_stack[i].visible)
-            m_nSelectedSubPane = i;
-}
-
 void CFenShiWnd::SetIndicator(const QString& name)
 {
     const CFormularContent* formula = GetData()->KLineData().FindFormular(name);
@@ -106,41 +98,9 @@ void CFenShiWnd::SetIndicatorOverlay(int on)
 
 void CFenShiWnd::SetPaneCount(int n)
 {
-    int visible = m_stack.VisibleCount();
-    if (visible == n)
-        return;
     bool freshTitles[kPaneCount] = {};
-    if (visible > n) {
-        for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
-            if (m_stack.SetPaneVisible(pane, false))
-                --visible;
-    } else {
-        QStringList shown;
-        for (int pane = 1; pane < kPaneCount; ++pane)
-            if (m_stack[pane].visible)
-                shown << m_subIndicators[pane - 1].name;
-        // One walk over the list: each newly shown pane takes the next
-        // qualifying formula, so two panes never get the same one.
-        const QStringList candidates = SubPaneFormulaCandidates(shown);
-        qsizetype next = 0;
-        for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
-            if (!m_stack.SetPaneVisible(pane, true))
-                continue;
-            ++visible;
-            if (pane > 0 && next < candidates.size()) {
-                m_subIndicators[pane - 1].name = candidates[next++];
-                freshTitles[pane] = true;
-            }
-        }
-    }
-    if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
-        m_nPickedPane = -1;
-        m_pPickedIndicator = nullptr;
-    }
-    if (m_nSelectedSubPane >= 1 && !m_stack[m_nSelectedSubPane].visible)
-        m_nSelectedSubPane = -1;
-    if (m_nSelectedSubPane < 1)
-        SelectFirstVisibleSubPane();
+    if (!ApplyPaneCount(n, freshTitles))
+        return;
     WriteGlobalSnapshot();
     LayoutPanes();
     if (HasShownDays())
@@ -154,11 +114,6 @@ void CFenShiWnd::SetPaneCount(int n)
         if (freshTitles[pane])
             LayoutSubPaneTitle(&m_subIndicators[pane - 1], pane, false);
     Redraw();
-}
-
-QString CFenShiWnd::GetSelectedIndicator() const
-{
-    return m_pPickedIndicator ? m_pPickedIndicator->name : QString();
 }
 
 void CFenShiWnd::DeleteSelectedIndicator()

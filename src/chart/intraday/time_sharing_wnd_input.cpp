@@ -18,64 +18,6 @@ constexpr int kCrossCursorCommand = 33443;
 
 }  // namespace
 
-QPoint CFenShiWnd::ManagerPoint(int pane, int x, int y) const
-{
-    if (!DrawManager(pane)->IsDrawingOrMoving())
-        return QPoint(x, y);
-    const int left = intraday_minutes::kPlotLeft;
-    return m_stack.ClampToPlot(pane, left, m_nWidth - left, QPoint(x, y));
-}
-
-void CFenShiWnd::InvalidateLayer(int layer, const paint::Rect& rect)
-{
-    if (m_pHost && !rect.IsEmpty())
-        m_pHost->InvalidateVirtualWnd(layer, this, &rect);
-}
-
-bool CFenShiWnd::OnSetCursor(int x, int y)
-{
-    // Each visible pane may set one; the last that does wins.
-    bool set = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        set = DrawManager(pane)->OnSetCursor(at.x(), at.y()) || set;
-    }
-    return set;
-}
-
-void CFenShiWnd::OnMouseEnter() { m_bHover = true; }
-
-void CFenShiWnd::OnMouseLeave()
-{
-    m_bHover = false;
-    // No title button stays framed once the pointer is gone.
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        for (PaneTitleButton& b : m_stack[pane].buttons)
-            b.hover = 0;
-    if (m_pHost && m_pHost->IsVirtualWndVisible(this))
-        m_pHost->InvalidateLayerRect(2, m_pHost->GetVisibleRect(this));
-}
-
-void CFenShiWnd::TrackTitleHover(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = PaneTitleButtonAt(buttons, x, y);
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            PaneTitleButton& b = buttons[i];
-            const uint8_t hover = int(i) == owner ? 1 : 0;
-            if (hover == b.hover)
-                continue;
-            b.hover = hover;
-            InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        }
-    }
-}
-
 void CFenShiWnd::CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles)
 {
     if (withTitles) {
@@ -92,12 +34,7 @@ void CFenShiWnd::OnMouseMove(int x, int y)
 {
     if (!HasShownMinutes() || (x == m_nCursorX && y == m_nCursorY))
         return;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnMouseMove(at.x(), at.y());
-    }
+    ManagersMouseMove(x, y);
     TrackTitleHover(x, y);
     // The titles show the values of their minute: they repaint only when the
     // move changes it (their hover frames repaint above).
@@ -123,14 +60,6 @@ void CFenShiWnd::OnMouseWheel(int delta)
         ShowFewerDays();
     else if (delta < 0)
         ShowMoreDays();
-}
-
-void CFenShiWnd::SetCrossCursor(bool on, bool writeSnapshot)
-{
-    m_bCrossCursor = on;
-    if (writeSnapshot)
-        WriteGlobalSnapshot();
-    BuildCursorInfo();
 }
 
 void CFenShiWnd::OnLButtonDblClk(int x, int y)
@@ -170,41 +99,12 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y)
     Redraw();
 }
 
-void CFenShiWnd::PressTitleButtons(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = PaneTitleButtonAt(buttons, x, y);
-        if (owner < 0)
-            continue;
-        PaneTitleButton& b = buttons[size_t(owner)];
-        b.pressed ^= 1;
-        if (b.parameter) {
-            m_nPickedPane = pane;
-            m_pPickedIndicator = &m_subIndicators[pane - 1];
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kIndicatorParameters);
-            continue;
-        }
-        InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        InvalidateLayer(0, paint::Rect(0, 0, m_nWidth, m_nHeight));
-    }
-}
-
 void CFenShiWnd::OnLButtonDown(int x, int y)
 {
     if (!HasShownMinutes())
         return;
     PickIndicator(x, y);
-    bool taken = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        taken = DrawManager(pane)->OnLButtonDown(at.x(), at.y()) || taken;
-    }
+    const bool taken = ManagersLButtonDown(x, y);
     PressTitleButtons(x, y);
     if (!taken)
         Redraw();
@@ -212,34 +112,8 @@ void CFenShiWnd::OnLButtonDown(int x, int y)
 
 void CFenShiWnd::OnLButtonUp(int x, int y)
 {
-    if (!HasShownMinutes())
-        return;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnLButtonUp(at.x(), at.y());
-    }
-}
-
-void CFenShiWnd::OnRButtonDown(int x, int y)
-{
-    PickIndicator(x, y);
-    Redraw();
-}
-
-void CFenShiWnd::OnRButtonUp(int x, int y)
-{
     if (HasShownMinutes())
-        for (int pane = 0; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            const QPoint at = ManagerPoint(pane, x, y);
-            if (DrawManager(pane)->OnRButtonUp(at.x(), at.y()))
-                return;
-        }
-    if (m_pView)
-        m_pView->ShowContextMenu(m_pHost ? m_pHost->VirtualToHost(this, QPoint(x, y)) : QPoint(x, y));
+        ManagersLButtonUp(x, y);
 }
 
 void CFenShiWnd::StepCursor(bool left)
@@ -293,9 +167,7 @@ void CFenShiWnd::OnKeyDown(uint32_t key)
             if (m_pView)
                 m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
         } else {
-            for (int pane = 0; pane < kPaneCount; ++pane)
-                if (m_stack[pane].visible)
-                    DrawManager(pane)->DeleteSelected();
+            ManagersDeleteSelected();
         }
         break;
     default:

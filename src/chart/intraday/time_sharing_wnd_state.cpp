@@ -145,16 +145,3 @@ void CFenShiWnd::ApplyDrawingRecord(const chart_state::DrawnObjectRecord& o)
     if (ChartPaneStack::IsPane(o.pane))
         DrawManager(o.pane)->AppendItem(chart_state::DrawLineItemOf(o));
 }
-
-void CFenShiWnd::LoadSettings()
-{
-    const CUserUsageHabit* habits = GetUserUsageHabit();
-    const auto& formulas = GetData()->KLineData();
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!habits->HasSubChartIndicator(kChartTimeSharing, m_nSlot, pane))
-            continue;
-        const QString name = habits->GetSubChartIndicator(kChartTimeSharing, m_nSlot, pane);
-        if (!name.isEmpty() && formulas.FindFormular(name))
-            m_subIndicators[pane - 1].name = name;
-    }
-}
