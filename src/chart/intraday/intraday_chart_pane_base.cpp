@@ -205,6 +205,53 @@ void IntradayChartPaneBase::SetCrossCursor(bool on, bool writeSnapshot)
     BuildCursorInfo();
 }
 
+void IntradayChartPaneBase::PlaceCursor(double x, double y)
+{
+    m_dCursorX = x;
+    m_dCursorY = y;
+    m_nCursorX = int(x);
+    m_nCursorY = int(y);
+    BuildCursorInfo();
+    Redraw();
+    MovePointerToPane(m_pHost, this, QPoint(m_nCursorX, m_nCursorY));
+}
+
+bool IntradayChartPaneBase::OnSharedKey(uint32_t key)
+{
+    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+        return true;
+    if (key == chart_keys::kEscape) {  // a shown cursor hides
+        SetCrossCursor(false, true);
+        Redraw();
+        return true;
+    }
+    if (key != chart_keys::kDelete)
+        return false;
+    if (m_pPickedIndicator) {
+        if (m_pView)
+            m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
+    } else {
+        ManagersDeleteSelected();
+    }
+    return true;
+}
+
+bool IntradayChartPaneBase::PickSubPane(int pane, int x, int y)
+{
+    if (pane < 1 || pane >= kPaneCount)
+        return false;
+    ChartIndicator& sub = m_subIndicators[pane - 1];
+    const bool hit = HitIndicator(sub, pane, x, y);
+    if (hit) {
+        m_nPickedPane = pane;
+        m_pPickedIndicator = &sub;
+    }
+    m_nSelectedSubPane = pane;
+    if (m_pIndicatorStrip)
+        m_pIndicatorStrip->UpdateIndicatorList();
+    return hit;
+}
+
 void IntradayChartPaneBase::TrackTitleHover(int x, int y)
 {
     for (int pane = 1; pane < kPaneCount; ++pane) {

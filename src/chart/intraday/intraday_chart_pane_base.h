@@ -50,6 +50,8 @@ public:
     void OnRButtonUp(int x, int y) override;
     // The formula under (x, y) in the sub-pane of the last pointer position.
     virtual void PickIndicator(int x, int y) = 0;
+    // Whether (x, y) lies on what the formula draws in the pane.
+    virtual bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const = 0;
 
     // --- panes ---
     int GetPaneOrigin(int pane) const { return m_stack.Origin(pane); }
@@ -120,6 +122,15 @@ protected:
     void CancelRequest();
     void SelectFirstVisibleSubPane();
     void SetCrossCursor(bool on, bool writeSnapshot);
+    // The cross cursor at a point the keys chose, the pointer moved onto it.
+    void PlaceCursor(double x, double y);
+    // The keys both charts answer alike: the view's keys (Enter, PageUp,
+    // PageDown, Escape unless it hides the cross cursor), Escape hiding it
+    // and Delete. True when the key was one of these.
+    bool OnSharedKey(uint32_t key);
+    // A press in sub-pane `pane`: its formula is picked when (x, y) lies on
+    // it, the pane becomes the selected one. True when picked.
+    bool PickSubPane(int pane, int x, int y);
     // Title buttons under the pointer framed, the frames repainted.
     void TrackTitleHover(int x, int y);
     // A title button under (x, y) toggles; true when it was a formula's

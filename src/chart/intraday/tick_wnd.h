@@ -125,7 +125,7 @@ public:
     void ReloadFormulas() override;
     void RecomputeSubPaneFormulas();
     void PickIndicator(int x, int y) override;
-    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
+    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const override;
 
     // --- state snapshot ---
     int GetStateSize(bool withDrawings) const override;

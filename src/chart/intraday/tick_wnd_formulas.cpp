@@ -115,14 +115,6 @@ void CTickWnd::PickIndicator(int x, int y)
     m_nPickedPane = -1;
     m_pPickedIndicator = nullptr;
     int pane = -1;
-    if (!HasTicks() || !HitTest(m_nCursorX, m_nCursorY, &pane, nullptr) || pane < 1)
-        return;
-    ChartIndicator& sub = m_subIndicators[pane - 1];
-    if (HitIndicator(sub, pane, x, y)) {
-        m_nPickedPane = pane;
-        m_pPickedIndicator = &sub;
-    }
-    m_nSelectedSubPane = pane;
-    if (m_pIndicatorStrip)
-        m_pIndicatorStrip->UpdateIndicatorList();
+    if (HasTicks() && HitTest(m_nCursorX, m_nCursorY, &pane, nullptr))
+        PickSubPane(pane, x, y);
 }

@@ -69,18 +69,8 @@ void CTickWnd::OnLButtonDblClk(int x, int y)
     m_nPickedPane = -1;
     m_pPickedIndicator = nullptr;
     int pane = -1;
-    if (HasTicks() && HitTest(m_nCursorX, m_nCursorY, &pane, nullptr) && pane >= 1) {
-        ChartIndicator& sub = m_subIndicators[pane - 1];
-        if (HitIndicator(sub, pane, x, y)) {
-            m_nPickedPane = pane;
-            m_pPickedIndicator = &sub;
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kIndicatorParameters);
-        }
-        m_nSelectedSubPane = pane;
-        if (m_pIndicatorStrip)
-            m_pIndicatorStrip->UpdateIndicatorList();
-    }
+    if (HasTicks() && HitTest(m_nCursorX, m_nCursorY, &pane, nullptr) && PickSubPane(pane, x, y) && m_pView)
+        m_pView->PostCommand(IChartViewLink::kIndicatorParameters);
     Redraw();
 }
 
@@ -169,24 +159,14 @@ void CTickWnd::StepCursor(bool left)
     }
     if (!HasTicks())
         return;
-    m_dCursorX = IndexToX(c);
-    m_dCursorY = PriceToY(TickAt(c).price, 0);
-    m_nCursorX = int(m_dCursorX);
-    m_nCursorY = int(m_dCursorY);
-    BuildCursorInfo();
-    Redraw();
-    MovePointerToPane(m_pHost, this, QPoint(m_nCursorX, m_nCursorY));
+    PlaceCursor(IndexToX(c), PriceToY(TickAt(c).price, 0));
 }
 
 void CTickWnd::OnKeyDown(uint32_t key)
 {
-    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+    if (OnSharedKey(key))
         return;
     switch (key) {
-    case kEscape:  // a shown cursor hides
-        SetCrossCursor(false, true);
-        Redraw();
-        break;
     case kUp:
         ZoomIn();
         break;
@@ -197,14 +177,6 @@ void CTickWnd::OnKeyDown(uint32_t key)
     case kRight:
         if (HasTicks())
             StepCursor(key == kLeft);
-        break;
-    case kDelete:
-        if (m_pPickedIndicator) {
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
-        } else {
-            ManagersDeleteSelected();
-        }
         break;
     default:
         break;

@@ -111,7 +111,7 @@ public:
     // Picks the formula under (x, y) in the pane of the last pointer position.
     void PickIndicator(int x, int y) override;
     ChartIndicator* HitMainTitle(int x, int y) const;
-    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
+    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const override;
 
     // --- painting (layer 0 steps in their order) ---
     void PaintBackground(paint::Dc* dc);

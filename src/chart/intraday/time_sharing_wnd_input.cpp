@@ -82,13 +82,8 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y)
                     break;
                 }
         }
-    } else {
-        ChartIndicator& sub = m_subIndicators[pane - 1];
-        if (HitIndicator(sub, pane, x, y))
-            found = &sub;
-        m_nSelectedSubPane = pane;
-        if (m_pIndicatorStrip)
-            m_pIndicatorStrip->UpdateIndicatorList();
+    } else if (PickSubPane(pane, x, y)) {
+        found = m_pPickedIndicator;
     }
     if (found) {
         m_nPickedPane = pane;
@@ -133,24 +128,14 @@ void CFenShiWnd::StepCursor(bool left)
         else
             m += left ? -1 : 1;
     }
-    m_dCursorX = intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute;
-    m_dCursorY = PriceToY(m_shownPoints[size_t(m)]->price, 0);
-    m_nCursorX = int(m_dCursorX);
-    m_nCursorY = int(m_dCursorY);
-    BuildCursorInfo();
-    Redraw();
-    MovePointerToPane(m_pHost, this, QPoint(m_nCursorX, m_nCursorY));
+    PlaceCursor(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute, PriceToY(m_shownPoints[size_t(m)]->price, 0));
 }
 
 void CFenShiWnd::OnKeyDown(uint32_t key)
 {
-    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+    if (OnSharedKey(key))
         return;
     switch (key) {
-    case kEscape:  // a shown cursor hides
-        SetCrossCursor(false, true);
-        Redraw();
-        break;
     case kUp:
         ShowFewerDays();
         break;
@@ -161,14 +146,6 @@ void CFenShiWnd::OnKeyDown(uint32_t key)
     case kRight:
         if (HasShownMinutes())
             StepCursor(key == kLeft);
-        break;
-    case kDelete:
-        if (m_pPickedIndicator) {
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
-        } else {
-            ManagersDeleteSelected();
-        }
         break;
     default:
         break;

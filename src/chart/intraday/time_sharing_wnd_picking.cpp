@@ -37,14 +37,7 @@ void CFenShiWnd::PickIndicator(int x, int y)
     if (!HasShownDays() || m_shownPoints.empty() || !HitTest(m_nCursorX, m_nCursorY, &pane, &zone))
         return;
     if (pane >= 1) {
-        ChartIndicator& sub = m_subIndicators[pane - 1];
-        if (HitIndicator(sub, pane, x, y)) {
-            m_nPickedPane = pane;
-            m_pPickedIndicator = &sub;
-        }
-        m_nSelectedSubPane = pane;
-        if (m_pIndicatorStrip)
-            m_pIndicatorStrip->UpdateIndicatorList();
+        PickSubPane(pane, x, y);
         return;
     }
     if (zone == ChartPaneStack::kZoneTitle) {
