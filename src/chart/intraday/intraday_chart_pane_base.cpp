@@ -31,6 +31,41 @@ void IntradayChartPaneBase::CancelRequest()
         GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
 }
 
+void IntradayChartPaneBase::SetActive(bool active)
+{
+    m_bActive = active;
+    if (!m_bHasProduct)
+        return;
+    if (active) {
+        if (LoadShownData())
+            BuildCursorInfo();
+        Redraw();
+    } else {
+        CancelRequest();
+    }
+}
+
+void IntradayChartPaneBase::ReloadSubPaneFormulas()
+{
+    const auto& formulas = GetData()->KLineData();
+    for (int pane = 1; pane < kPaneCount; ++pane) {
+        if (!m_stack[pane].visible)
+            continue;
+        ChartIndicator& sub = m_subIndicators[pane - 1];
+        if (formulas.FindFormular(sub.name))
+            ComputeIndicator(sub);
+        else
+            SetPaneVisible(pane, false);
+    }
+}
+
+void IntradayChartPaneBase::AssignSubPaneColours()
+{
+    for (int pane = 1; pane < kPaneCount; ++pane)
+        if (m_stack[pane].visible)
+            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+}
+
 void IntradayChartPaneBase::SetViewLinks(const ChartViewLinks& links)
 {
     m_pView = links.view;

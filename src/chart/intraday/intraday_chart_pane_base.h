@@ -32,6 +32,9 @@ public:
     ~IntradayChartPaneBase() override;
 
     // --- the view ---
+    // On: the shown product's data with a new request; off: the request cancelled.
+    void SetActive(bool active) override;
+    virtual void SetPaneVisible(int pane, bool visible) = 0;
     void SetViewLinks(const ChartViewLinks& links) override;
     IChartDrawHost* DrawHost() override { return this; }
     void ApplySettings() override;
@@ -105,6 +108,10 @@ protected:
     virtual ChartPaneColumns Columns() const = 0;
     // Into the process-wide snapshot that charts created later start from.
     virtual void WriteGlobalSnapshot() = 0;
+    // The shown product's data again with a new request; true when shown.
+    virtual bool LoadShownData() = 0;
+    // A formula over the shown data (no lines when it fails), default colours.
+    virtual void ComputeIndicator(ChartIndicator& indicator) = 0;
 
     IChartDrawManager* DrawManager(int pane) const;
     // The point a pane's manager gets: kept on the pane's plot while the
@@ -145,6 +152,10 @@ protected:
     // Shows or hides one pane; a pick or a selection on a hidden pane
     // moves. False when the flag is unchanged.
     bool ApplyPaneVisible(int pane, bool visible);
+    // Each visible sub-pane looks its formula up again: computed when the
+    // list still has it, the pane hidden when not.
+    void ReloadSubPaneFormulas();
+    void AssignSubPaneColours();
     // A sub-pane's range from its formula's lines, or [0, maxVolume] for a
     // "VOL" without lines, or [0, 0].
     void SubPaneRange(int pane, float maxVolume, double& lo, double& hi) const;

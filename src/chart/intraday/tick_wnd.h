@@ -63,7 +63,6 @@ public:
     void BuildCursorInfo() override;
 
     // --- the view ---
-    void SetActive(bool active) override;
     void SetProduct(int32_t codeId, bool keepDrawings) override;
     // newRequest after the tick store was cleared; a notice about another
     // product than the shown one (or -1) does nothing.
@@ -95,7 +94,7 @@ public:
     // --- panes and coordinates ---
     void LayoutPanes();
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
-    void SetPaneVisible(int pane, bool visible);
+    void SetPaneVisible(int pane, bool visible) override;
     bool AxisOnRight() const;
     int GetAxisLeft() const;
     int GetAxisRight() const;
@@ -176,9 +175,10 @@ protected:
     bool HasShownData() const override { return HasTicks(); }
     ChartPaneColumns Columns() const override;
     void WriteGlobalSnapshot() override;
+    bool LoadShownData() override { return LoadTicks(0, true); }
+    void ComputeIndicator(ChartIndicator& indicator) override;
 
 private:
-    void ComputeIndicator(ChartIndicator& indicator);
     bool InTimeStrip(int x, int y) const;
     void DragTimeStrip(int x);
     // Doubles (factor 2) or halves the slot width, keeping the right edge

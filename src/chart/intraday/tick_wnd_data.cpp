@@ -27,20 +27,6 @@ float RoundDir(double value, int digits, int dir)
 
 }  // namespace
 
-void CTickWnd::SetActive(bool active)
-{
-    m_bActive = active;
-    if (!m_bHasProduct)
-        return;
-    if (active) {
-        if (LoadTicks(0, true))
-            BuildCursorInfo();
-        Redraw();
-    } else {
-        CancelRequest();
-    }
-}
-
 void CTickWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
     m_bHasProduct = true;

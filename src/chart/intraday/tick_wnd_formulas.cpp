@@ -71,25 +71,14 @@ void CTickWnd::RecalcRanges()
 {
     MeasureAxisText();
     BuildCursorInfo();
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        if (m_stack[pane].visible)
-            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+    AssignSubPaneColours();
     Redraw();
 }
 
 void CTickWnd::ReloadFormulas()
 {
     if (HasTicks()) {
-        const auto& formulas = GetData()->KLineData();
-        for (int pane = 1; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            ChartIndicator& sub = m_subIndicators[pane - 1];
-            if (formulas.FindFormular(sub.name))
-                ComputeIndicator(sub);
-            else
-                SetPaneVisible(pane, false);
-        }
+        ReloadSubPaneFormulas();
         for (int pane = 0; pane < kPaneCount; ++pane)
             ComputeRange(pane);
     }

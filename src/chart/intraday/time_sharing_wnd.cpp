@@ -77,9 +77,9 @@ void CFenShiWnd::OnSplitterMoved(int id)
     Redraw();
 }
 
-void CFenShiWnd::SetPaneVisible(int pane, int visible)
+void CFenShiWnd::SetPaneVisible(int pane, bool visible)
 {
-    if (!ApplyPaneVisible(pane, visible != 0))
+    if (!ApplyPaneVisible(pane, visible))
         return;
     LayoutPanes();
     WriteGlobalSnapshot();

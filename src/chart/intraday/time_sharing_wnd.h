@@ -59,7 +59,6 @@ public:
     void BuildCursorInfo() override;
 
     // --- the view ---
-    void SetActive(bool active) override;
     void SetProduct(int32_t codeId, bool keepDrawings) override;
     // Re-reads the store when the notice is about the shown product or -1.
     void UpdateData(int32_t codeId, bool unused) override;
@@ -81,7 +80,7 @@ public:
     // --- panes ---
     void LayoutPanes();
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
-    void SetPaneVisible(int pane, int visible);
+    void SetPaneVisible(int pane, bool visible) override;
     int GetAxisLeft(int leftSide) const { return leftSide ? 0 : m_nWidth - intraday_minutes::kAxisWidth; }
     int XToMinute(double x) const { return intraday_minutes::XToMinute(x, m_dPixelsPerMinute); }
 
@@ -194,6 +193,8 @@ protected:
     bool HasShownData() const override { return HasShownMinutes(); }
     ChartPaneColumns Columns() const override;
     void WriteGlobalSnapshot() override;
+    bool LoadShownData() override { return RequestData(true, 1); }
+    void ComputeIndicator(ChartIndicator& indicator) override;
 
 private:
     bool HasShownMinutes() const { return m_bHasProduct && !m_shownPoints.empty(); }
@@ -243,7 +244,6 @@ private:
     void CollectQuoteRects(std::vector<paint::Rect>& rects);
     bool InvalidateChangedMinutes(PaintedData& before);
     PaintedData m_painted;  // kept for its buffers
-    void ComputeIndicator(ChartIndicator& indicator);
     void StepToDay(uint32_t date);
 
     bool HasShownDays() const { return m_bHasProduct && m_nDaysLoaded > 0; }

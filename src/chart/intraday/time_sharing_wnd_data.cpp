@@ -25,20 +25,6 @@ constexpr size_t kLastPriceOffset = 16;  // number 4 of the quote
 
 }  // namespace
 
-void CFenShiWnd::SetActive(bool active)
-{
-    m_bActive = active;
-    if (!m_bHasProduct)
-        return;
-    if (active) {
-        if (RequestData(true, 1))
-            BuildCursorInfo();
-        Redraw();
-    } else {
-        CancelRequest();
-    }
-}
-
 void CFenShiWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
     m_bHasProduct = true;

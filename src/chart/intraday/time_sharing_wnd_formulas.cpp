@@ -154,9 +154,7 @@ void CFenShiWnd::RecalcIndicators()
 void CFenShiWnd::RecalcRanges()
 {
     BuildCursorInfo();
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        if (m_stack[pane].visible)
-            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+    AssignSubPaneColours();
     for (const auto& main : m_mainIndicators)
         AssignDefaultLineColors(*main);
     Redraw();
@@ -165,16 +163,8 @@ void CFenShiWnd::RecalcRanges()
 void CFenShiWnd::ReloadFormulas()
 {
     if (HasShownDays()) {
+        ReloadSubPaneFormulas();
         const auto& formulas = GetData()->KLineData();
-        for (int pane = 1; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            ChartIndicator& sub = m_subIndicators[pane - 1];
-            if (formulas.FindFormular(sub.name))
-                ComputeIndicator(sub);
-            else
-                SetPaneVisible(pane, 0);
-        }
         for (size_t i = m_mainIndicators.size(); i-- > 0;) {
             if (formulas.FindFormular(m_mainIndicators[i]->name)) {
                 ComputeIndicator(*m_mainIndicators[i]);
