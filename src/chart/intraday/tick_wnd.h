@@ -186,5 +186,7 @@ private:
     void Zoom(double factor);
     void StepCursor(bool left);
     chart_state::TickChartState CaptureState(bool withDrawings) const;
+    // The price pane alone with the default weights; then sub-pane 1 with MACD.
     void ApplyDefaultPanes();
+    void ShowDefaultSubPane();
 };

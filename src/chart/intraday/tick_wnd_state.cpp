@@ -76,6 +76,7 @@ void CTickWnd::LoadState(const uint8_t* data, size_t size)
         m_dPixelsPerTick = 1.0;
         m_bCrossCursor = false;
         ApplyDefaultPanes();
+        ShowDefaultSubPane();
         WriteGlobalSnapshot();
     }
     SelectFirstVisibleSubPane();
@@ -89,9 +90,14 @@ void CTickWnd::ApplyDefaultPanes()
         m_pPickedIndicator = nullptr;
     }
     for (int i = 0; i < kPaneCount; ++i) {
-        m_stack.SetPaneVisible(i, i <= 1);
+        m_stack.SetPaneVisible(i, i == 0);
         m_stack[i].weight = i == 0 ? kPricePaneWeight : kSubPaneWeight;
     }
+}
+
+void CTickWnd::ShowDefaultSubPane()
+{
+    m_stack.SetPaneVisible(1, true);
     m_subIndicators[0].name = QString::fromLatin1(kDefaultSubFormula);
 }
 
@@ -106,8 +112,10 @@ void CTickWnd::ApplyState(const uint8_t* data, size_t size)
         m_dPixelsPerTick = ppt >= kFinestPixelsPerTick && ppt <= kWidestPixelsPerTick ? ppt : 1.0;
     }
     // Pane and formula records only say that the default layout comes back.
-    if (!st.panes.empty() || !st.subFormulas.empty())
+    if (!st.panes.empty())
         ApplyDefaultPanes();
+    if (!st.subFormulas.empty())
+        ShowDefaultSubPane();
     for (const chart_state::DrawnObjectRecord& o : st.objects)
         if (ChartPaneStack::IsPane(o.pane))
             DrawManager(o.pane)->AppendItem(chart_state::DrawLineItemOf(o));

@@ -157,6 +157,11 @@ TEST_F(TickChartTest, ASnapshotBringsBackZoomCrossCursorAndDrawingsOverTheDefaul
     EXPECT_EQ(back.beginOffset, 7.0);
     EXPECT_EQ(back.endTime, line.endTime);
     EXPECT_EQ(back.endPrice, line.endPrice);
+
+    // Pane records without formula records: the price pane alone.
+    restored.LoadState(saved.left(28 + 5 * 28));
+    EXPECT_EQ(restored.GetPaneCount(), 1);
+    EXPECT_EQ(restored.m_nSelectedSubPane, -1);
 }
 
 struct DamagedCase {
