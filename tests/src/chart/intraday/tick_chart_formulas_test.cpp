@@ -275,6 +275,13 @@ TEST_F(TickChartTest, CursorInfoLinesByProductKind)
         if (code == kKindOne) {
             EXPECT_EQ(info[10].text, LoadLangString(6027));
             EXPECT_EQ(info[12].text, LoadLangString(6111));
+            // Kinds 2 and 3 name the amount otherwise; an unknown kind as kind 1.
+            for (const auto& [kind, label] : {std::pair{2, 6112}, std::pair{3, 6112}, std::pair{5, 6111}}) {
+                chart.m_ticks.marketKey[2] = uint8_t(kind);
+                chart.BuildCursorInfo();
+                ASSERT_EQ(chart.m_cursorInfo.size(), 14u) << kind;
+                EXPECT_EQ(chart.m_cursorInfo[12].text, LoadLangString(label)) << kind;
+            }
         }
         // Off the plot (the time strip) the box is empty.
         chart.OnMouseMove(100, chart.m_nTimeStripY + 2);
