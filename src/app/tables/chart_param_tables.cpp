@@ -38,9 +38,9 @@ ChartParamRow Ints(int32_t length, std::vector<int32_t> values, bool applies = t
             applies};
 }
 
-ChartParamRow ColorRecord()
+ChartParamRow ColorRecord(int offset = kParamColorOffset)
 {
-    return {144, [](ParamBytes& r) { Put<uint32_t>(r, kParamColorOffset, 0x00FF00FFu); }};
+    return {144, [offset](ParamBytes& r) { Put<uint32_t>(r, size_t(offset), 0x00FF00FFu); }};
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ std::vector<ChartParamRow> KLineParamTable(const KLineParamSeed& seed)
 const std::vector<ChartParamRow>& TickChartParamTable()
 {
     static const std::vector<ChartParamRow> table = {
-        IntIntDouble(16, 0, 0, 1.0), IntIntDouble(16, 0, 1, 3.0), Ints(8, {1, 0}), ColorRecord(),
+        IntIntDouble(16, 0, 0, 1.0), IntIntDouble(16, 0, 1, 3.0), Ints(8, {1, 0}), ColorRecord(kTickParamColorOffset),
     };
     return table;
 }

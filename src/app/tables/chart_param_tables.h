@@ -31,8 +31,10 @@ const std::vector<ChartParamRow>& TimeSharingParamTable();
 std::vector<ChartParamRow> KLineParamTable(const KLineParamSeed& seed);
 const std::vector<ChartParamRow>& TickChartParamTable();
 
-// Offset of the colour (COLORREF, magenta by default) in the 144-byte record.
+// Offset of the colour (COLORREF, magenta by default) in the 144-byte record;
+// the tick chart's record keeps its colour at 100.
 constexpr int kParamColorOffset = 136;
+constexpr int kTickParamColorOffset = 100;
 
 // Restores a stream of records {total size, data length, row index (int32
 // each), data}: per record the row's defaults, overwritten by the first

@@ -3,6 +3,7 @@
 #include "chart/kline/kline_geometry.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,17 @@ void SlotsOfStack(const ChartPaneStack& stack, PaneSlots& layout)
 }
 
 }  // namespace
+
+int PaneTitleButtonAt(const std::vector<PaneTitleButton>& buttons, int x, int y)
+{
+    int owner = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const PaneTitleButton& b = buttons[i];
+        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+            owner = int(i);
+    }
+    return owner;
+}
 
 ChartPaneStack::ChartPaneStack(const ChartPaneStackStyle& style) : m_style(style)
 {
@@ -192,6 +204,15 @@ float ChartPaneStack::YToPrice(double y, int pane) const
     if (span == 0)
         return float(p.minValue);
     return float((PlotBottom(pane) - y) / span * (p.maxValue - p.minValue) + p.minValue);
+}
+
+QPoint ChartPaneStack::ClampToPlot(int pane, int left, int right, QPoint point) const
+{
+    if (!IsPane(pane))
+        return point;
+    const int top = Origin(pane) + kTitleRows;
+    return QPoint(std::clamp(point.x(), left, std::max(left, right)),
+                  std::clamp(point.y(), top, std::max(top, PlotBottom(pane))));
 }
 
 bool ChartPaneStack::HitTest(int x, int y, const ChartPaneColumns& columns, int& pane, int& zone) const

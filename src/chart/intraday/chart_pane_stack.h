@@ -10,6 +10,8 @@
 #include "platform/colorref.h"
 #include "ui/virtual/virtual_controls.h"
 
+#include <QPoint>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +29,10 @@ struct PaneTitleButton {
     uint8_t placed = 0;
     uint8_t pressed = 0;
 };
+
+// The button of a title strip holding a point: value buttons reach to the
+// strip's end and overlap, so the last one that holds it; -1 when none does.
+int PaneTitleButtonAt(const std::vector<PaneTitleButton>& buttons, int x, int y);
 
 struct ChartPane {
     int visible = 0;
@@ -111,6 +117,8 @@ public:
     // Value to row: a flat range puts every value on the bottom plot row.
     double PriceToY(float value, int pane) const;
     float YToPrice(double y, int pane) const;
+    // A point kept on a pane's plot rows and the columns [left, right].
+    QPoint ClampToPlot(int pane, int left, int right, QPoint point) const;
     // The pane under (x, y) and the zone: axis, title strip or plot; false
     // outside the chart, in the columns between axis and plot and under a
     // pane's plot.

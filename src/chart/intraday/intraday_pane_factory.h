@@ -1,6 +1,6 @@
 #pragma once
-// The chart view's intraday panes: the time-sharing chart for kind 1; the
-// kinds this folder does not build yet get the view's default pane.
+// The chart view's intraday panes: the time-sharing chart for kind 1, the
+// tick chart for kind 2; other kinds get the view's default pane.
 
 #include "chart/kline/chart_view_panes.h"
 

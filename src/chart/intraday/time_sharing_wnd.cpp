@@ -12,17 +12,8 @@
 #include <cmath>
 
 CFenShiWnd::CFenShiWnd() = default;
+CFenShiWnd::~CFenShiWnd() = default;
 
-CFenShiWnd::~CFenShiWnd()
-{
-    if (!m_bHasProduct || m_nRequestId == 0)
-        return;
-    SymbolInfo info;
-    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info)) {
-        WriteLog(3, "REQ Cancel, ID:%d, CodeID:%d.", static_cast<int>(m_nRequestId), m_nCodeId);
-        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-    }
-}
 
 void CFenShiWnd::Create(CVirtualScreen* host, int width, int height)
 {
@@ -68,48 +59,6 @@ void CFenShiWnd::OnTimer(uint32_t localId)
         UpdateData(m_nCodeId, false);
 }
 
-void CFenShiWnd::SetViewLinks(const ChartViewLinks& links)
-{
-    m_pView = links.view;
-    m_nSlot = links.slot;
-    m_pIndicatorStrip = links.indicatorStrip;
-    m_pDrawManagers = links.drawManagers;
-}
-
-void CFenShiWnd::ApplySettings()
-{
-    if (m_stack.IsCreated())
-        m_stack.SetBarColour(GetConfig()->DisplayOption(354) == 1 ? 0x1A1A1A : 0xFFFFFF);
-}
-
-QString CFenShiWnd::GetActiveSubIndicator() const
-{
-    if (m_nSelectedSubPane < 1 || m_nSelectedSubPane >= kPaneCount)
-        return {};
-    return m_subIndicators[m_nSelectedSubPane - 1].name;
-}
-
-IChartDrawManager* CFenShiWnd::DrawManager(int pane) const
-{
-    static IChartDrawManager none;
-    if (m_pDrawManagers && ChartPaneStack::IsPane(pane) && m_pDrawManagers[pane])
-        return m_pDrawManagers[pane];
-    return &none;
-}
-
-void CFenShiWnd::UpdatePanePixels(int fromPane)
-{
-    for (int i = std::max(0, fromPane); i < kPaneCount; ++i)
-        if (m_stack[i].visible)
-            DrawManager(i)->UpdatePixelCoords();
-}
-
-void CFenShiWnd::Redraw()
-{
-    if (m_pHost)
-        m_pHost->InvalidateVirtualWnd(0, this);
-}
-
 void CFenShiWnd::LayoutPanes()
 {
     m_stack.LayoutPanes();
@@ -128,22 +77,10 @@ void CFenShiWnd::OnSplitterMoved(int id)
     Redraw();
 }
 
-void CFenShiWnd::SetPaneVisible(int pane, int visible)
+void CFenShiWnd::SetPaneVisible(int pane, bool visible)
 {
-    if (!m_stack.SetPaneVisible(pane, visible != 0))
+    if (!ApplyPaneVisible(pane, visible))
         return;
-    if (!visible) {
-        if (m_nPickedPane == pane) {
-            m_nPickedPane = -1;
-            m_pPickedIndicator = nullptr;
-        }
-        if (m_nSelectedSubPane == pane) {
-            m_nSelectedSubPane = -1;
-            for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
-                if (m_stack[i].visible)
-                    m_nSelectedSubPane = i;
-        }
-    }
     LayoutPanes();
     WriteGlobalSnapshot();
 }
@@ -161,28 +98,10 @@ ChartPaneColumns CFenShiWnd::Columns() const
     return c;
 }
 
-bool CFenShiWnd::HitTest(int x, int y, int* pane, int* zone) const
-{
-    int p = 0;
-    int z = 0;
-    if (!m_stack.HitTest(x, y, Columns(), p, z))
-        return false;
-    if (pane)
-        *pane = p;
-    if (zone)
-        *zone = z;
-    return true;
-}
-
 int CFenShiWnd::BarToX(int minute) const
 {
     return kline_geometry::ToPixel(intraday_minutes::kPlotLeft + minute * m_dPixelsPerMinute,
                                    intraday_minutes::kPlotLeft);
-}
-
-int CFenShiWnd::GetPaneBottom(int pane) const
-{
-    return ChartPaneStack::IsPane(pane) ? m_stack.Origin(pane) + m_stack[pane].height : 0;
 }
 
 void CFenShiWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const

@@ -7,7 +7,7 @@
 // the drawing managers its coordinates. UI thread only.
 
 #include "app/config/config.h"
-#include "chart/intraday/chart_pane_stack.h"
+#include "chart/intraday/intraday_chart_pane_base.h"
 #include "chart/intraday/intraday_minutes.h"
 #include "chart/intraday/time_sharing_paint_rules.h"
 #include "chart/kline/chart_cursor_pieces.h"
@@ -30,9 +30,8 @@
 #include <memory>
 #include <vector>
 
-class CFenShiWnd : public IIntradayChartPane, public CVirtualSplitterWndEventHandler, public IChartDrawHost {
+class CFenShiWnd : public IntradayChartPaneBase {
 public:
-    static constexpr int kPaneCount = ChartPaneStack::kPaneCount;
     static constexpr int kMaxDays = 6;
     static constexpr uint32_t kRefreshTimer = 0;
     static constexpr int kRefreshMs = 60000;
@@ -48,16 +47,11 @@ public:
     void OnSplitterMoved(int id) override;
 
     // --- input: the host's pointer events and the view's keys ---
-    bool OnSetCursor(int x, int y) override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;
     void OnMouseWheel(int delta) override;
     void OnLButtonDblClk(int x, int y) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
-    void OnRButtonDown(int x, int y) override;
-    void OnRButtonUp(int x, int y) override;
     void OnKeyDown(uint32_t key) override;
     // 33443: the cross cursor on or off.
     bool OnChartCommand(int id) override;
@@ -65,12 +59,6 @@ public:
     void BuildCursorInfo() override;
 
     // --- the view ---
-    void SetViewLinks(const ChartViewLinks& links) override;
-    IChartDrawHost* DrawHost() override { return this; }
-    void ApplySettings() override;
-    int GetPaneCount() const override { return m_stack.VisibleCount(); }
-    QString GetActiveSubIndicator() const override;
-    void SetActive(bool active) override;
     void SetProduct(int32_t codeId, bool keepDrawings) override;
     // Re-reads the store when the notice is about the shown product or -1.
     void UpdateData(int32_t codeId, bool unused) override;
@@ -92,27 +80,16 @@ public:
     // --- panes ---
     void LayoutPanes();
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
-    void SetPaneVisible(int pane, int visible);
-    int GetPaneOrigin(int pane) const { return m_stack.Origin(pane); }
+    void SetPaneVisible(int pane, bool visible) override;
     int GetAxisLeft(int leftSide) const { return leftSide ? 0 : m_nWidth - intraday_minutes::kAxisWidth; }
     int XToMinute(double x) const { return intraday_minutes::XToMinute(x, m_dPixelsPerMinute); }
-    bool HitTest(int x, int y, int* pane, int* zone) const;
 
     // --- what the drawing managers map through ---
     int GetLeftMargin() const override { return intraday_minutes::kPlotLeft; }
     int GetPlotRight() const override { return m_nWidth - intraday_minutes::kPlotLeft; }
     int BarToX(int minute) const override;
     int XToBar(int x) const override { return XToMinute(x); }
-    int GetPaneTop(int pane) const override { return m_stack.Origin(pane); }
-    int GetPaneBottom(int pane) const override;
-    int GetPlotTop(int pane) const override { return m_stack.PlotTop(pane); }
-    int GetPlotBottom(int pane) const override { return m_stack.PlotBottom(pane); }
-    double PriceToY(float value, int pane) const override { return m_stack.PriceToY(value, pane); }
-    float YToPrice(double y, int pane) const override { return m_stack.YToPrice(y, pane); }
-    double ValueToAxis(float value, int, int) const override { return value; }
     void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
-    int GetPaneTitleOffset(int) const override { return ChartPaneStack::kTitleRows + 1; }
-    int GetChartWidth() const override { return m_nWidth; }
     int GetDataCount() const override { return int(m_shownPoints.size()); }
     double GetElementPitch() const override { return m_dPixelsPerMinute; }
     // The drawing tools' element axis: every minute of the shown days.
@@ -120,22 +97,20 @@ public:
     {
         return index >= 0 && size_t(index) < m_shownPoints.size() ? m_shownPoints[size_t(index)]->time : 0;
     }
-    int32_t GetCodeId() const override { return m_nCodeId; }
 
     // --- formulas on the panes ---
     void SetIndicator(const QString& name) override;
     void ToggleMainIndicator(const QString& name);
     void SetIndicatorOverlay(int on);
     void SetPaneCount(int n) override;
-    QString GetSelectedIndicator() const override;
     void DeleteSelectedIndicator() override;
     void RecalcIndicators() override;
     void RecalcRanges() override;
     void ReloadFormulas() override;
     // Picks the formula under (x, y) in the pane of the last pointer position.
-    void PickIndicator(int x, int y);
+    void PickIndicator(int x, int y) override;
     ChartIndicator* HitMainTitle(int x, int y) const;
-    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const;
+    bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const override;
 
     // --- painting (layer 0 steps in their order) ---
     void PaintBackground(paint::Dc* dc);
@@ -187,22 +162,10 @@ public:
     // Null: the process-wide snapshot, or the defaults without one.
     void ApplyState(const uint8_t* data, size_t size);
     void ApplyStateRecords(const uint8_t* data, size_t size);
-    void LoadSettings() override;
     static const QByteArray& GlobalSnapshot();
     static void ResetGlobalSnapshot();
 
     // --- state the view and the later parts read ---
-    CVirtualScreen* m_pHost = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    IChartViewLink* m_pView = nullptr;
-    int m_nSlot = 1;
-    IChartIndicatorStrip* m_pIndicatorStrip = nullptr;
-
-    bool m_bActive = false;
-    bool m_bHasProduct = false;
-    int32_t m_nCodeId = 0;
-    int m_nDigits = 3;
     uint32_t m_nShownDate = 0;  // 0: the latest trading day
     int m_nDayCount = 1;
 
@@ -212,9 +175,6 @@ public:
     float m_fHighest = 0.0f;
     float m_fLowest = 0.0f;
     float m_fMaxVolume = 0.0f;
-    MarketInfo m_quote;
-    bool m_bQuoteValid = false;
-    uint32_t m_nRequestId = 0;
 
     std::vector<UptrendItem*> m_shownPoints;  // oldest first
     double m_dPixelsPerMinute = 0.0;
@@ -222,34 +182,23 @@ public:
     int m_nSeason = -1;
     bool m_bFirstData = false;
 
-    ChartPaneStack m_stack;
-    ChartIndicator m_subIndicators[kPaneCount - 1];  // panes 1 to 4
     bool m_bOverlay = false;
     std::vector<std::unique_ptr<ChartIndicator>> m_mainIndicators;
 
-    int m_nCursorX = -1;
-    int m_nCursorY = -1;
-    double m_dCursorX = -1.0;
-    double m_dCursorY = -1.0;
-    bool m_bHover = false;
-    int m_nPickedPane = -1;
-    ChartIndicator* m_pPickedIndicator = nullptr;
-    int m_nSelectedSubPane = -1;
-    std::vector<CursorInfoItem> m_cursorInfo;
     int m_nInfoBoxSide = 1;  // 1 at the left axis, 0 at the right one
     int m_nInfoBoxMode = 0;
 
+protected:
+    int ChartKind() const override { return kChartTimeSharing; }
+    bool HasShownData() const override { return HasShownMinutes(); }
+    ChartPaneColumns Columns() const override;
+    void WriteGlobalSnapshot() override;
+    bool LoadShownData() override { return RequestData(true, 1); }
+    void ComputeIndicator(ChartIndicator& indicator) override;
+
 private:
-    IChartDrawManager* DrawManager(int pane) const;
-    // The point a pane's manager gets: kept on the pane's plot while the
-    // manager draws, moves or resizes an object.
-    QPoint ManagerPoint(int pane, int x, int y) const;
     bool HasShownMinutes() const { return m_bHasProduct && !m_shownPoints.empty(); }
-    void InvalidateLayer(int layer, const paint::Rect& rect);
     void CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles = true);
-    void TrackTitleHover(int x, int y);
-    void PressTitleButtons(int x, int y);
-    void SetCrossCursor(bool on, bool writeSnapshot);
     void StepCursor(bool left);
     void LayoutSubPaneTitles(bool keepFlags);
     // Whether the painted cursor labels stand over a plot: their pane, the
@@ -295,12 +244,7 @@ private:
     void CollectQuoteRects(std::vector<paint::Rect>& rects);
     bool InvalidateChangedMinutes(PaintedData& before);
     PaintedData m_painted;  // kept for its buffers
-    void UpdatePanePixels(int fromPane);
-    void Redraw();
-    void CancelRequest();
-    void ComputeIndicator(ChartIndicator& indicator);
     void StepToDay(uint32_t date);
-    ChartPaneColumns Columns() const;
 
     bool HasShownDays() const { return m_bHasProduct && m_nDaysLoaded > 0; }
     // Painting: the row of a value on a pane (bounded, never NaN), whether
@@ -319,13 +263,11 @@ private:
     bool LineHiddenByTitle(int pane, int titleIndex) const;
     void RemoveMainAt(size_t index);
     void ClearMainIndicators();
-    void SelectFirstVisibleSubPane();
     chart_state::TimeSharingState CaptureState(bool withDrawings) const;
     void ApplyPaneRecord();
     void ApplyViewRecord(int32_t crossCursor, int32_t overlay);
     void ApplyMainFormulaRecord(const QString& name);
     void ApplyDrawingRecord(const chart_state::DrawnObjectRecord& record);
-    void WriteGlobalSnapshot();
 
     // A configuration font kept while its record stays the same.
     struct KeptFont {

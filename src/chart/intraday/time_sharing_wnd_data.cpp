@@ -6,6 +6,7 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "chart/intraday/intraday_product_digits.h"
+#include "chart/intraday/intraday_sub_formulas.h"
 #include "chart/kline/kline_geometry.h"
 #include "data/day_sessions.h"
 #include "data/market_data_interface.h"
@@ -22,39 +23,7 @@ namespace {
 
 constexpr size_t kLastPriceOffset = 16;  // number 4 of the quote
 
-// A formula category matches a text in any of the record's languages.
-bool HasCategory(const CFormularContent& f, const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    if (f.category == text)
-        return true;
-    return std::any_of(std::begin(f.categoryByLang), std::end(f.categoryByLang),
-                       [&text](const QString& c) { return c == text; });
-}
-
 }  // namespace
-
-void CFenShiWnd::SetActive(bool active)
-{
-    m_bActive = active;
-    if (!m_bHasProduct)
-        return;
-    if (active) {
-        if (RequestData(true, 1))
-            BuildCursorInfo();
-        Redraw();
-    } else {
-        CancelRequest();
-    }
-}
-
-void CFenShiWnd::CancelRequest()
-{
-    SymbolInfo info;
-    if (GetData()->Dict().GetSymbolInfo(m_nCodeId, info))
-        GetDataInterface()->RequestCancel(m_nRequestId, info.MarketKey(), static_cast<uint32_t>(m_nCodeId));
-}
 
 void CFenShiWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
@@ -226,13 +195,7 @@ int CFenShiWnd::GetPaneDigits(int pane) const
         return m_nDigits;
     if (pane < 1 || pane >= kPaneCount)
         return 0;
-    const QString& name = m_subIndicators[pane - 1].name;
-    if (name == QLatin1String("AD"))
-        return 0;
-    const CFormularContent* f = GetData()->KLineData().FindFormular(name);
-    if (f && (HasCategory(*f, LoadTextRes(6132)) || HasCategory(*f, LoadTextRes(6133))))
-        return 0;
-    return m_nDigits;
+    return SubPaneFormulaDigits(m_subIndicators[pane - 1].name, m_nDigits);
 }
 
 void CFenShiWnd::ComputeRange(int pane)
@@ -265,15 +228,7 @@ void CFenShiWnd::ComputeRange(int pane)
         lo = pc - k / s;
         hi = pc + k / s;
     } else {
-        const ChartIndicator& sub = m_subIndicators[pane - 1];
-        double subLo = 0.0;
-        double subHi = 0.0;
-        if (IndicatorValueRange(sub, subLo, subHi)) {
-            lo = std::isfinite(subLo) ? subLo : 0.0;
-            hi = std::isfinite(subHi) ? subHi : 0.0;
-        } else if (sub.name == QLatin1String("VOL")) {
-            hi = m_fMaxVolume;
-        }
+        SubPaneRange(pane, m_fMaxVolume, lo, hi);
     }
     const int d = GetPaneDigits(pane);
     ChartPane& p = m_stack[pane];

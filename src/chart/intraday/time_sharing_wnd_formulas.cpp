@@ -3,17 +3,10 @@
 #include "chart/intraday/time_sharing_wnd.h"
 
 #include "app/config/user_usage_habit.h"
+#include "chart/intraday/intraday_sub_formulas.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "data/market_stores.h"
 #include "formula/records/formular_content.h"
-
-namespace {
-
-bool IsPriceChartFormula(const CFormularContent& f) { return f.fixed.drawOnMainChart != 0; }
-// The flag the formula list's first-usable search reads.
-bool IsUsableSubFormula(const CFormularContent& f) { return f.fixed.showInKLineStrip != 0; }
-
-}  // namespace
 
 void CFenShiWnd::RemoveMainAt(size_t index)
 {
@@ -28,14 +21,6 @@ void CFenShiWnd::ClearMainIndicators()
 {
     while (!m_mainIndicators.empty())
         RemoveMainAt(m_mainIndicators.size() - 1);
-}
-
-void CFenShiWnd::SelectFirstVisibleSubPane()
-{
-    m_nSelectedSubPane = -1;
-    for (int i = 1; i < kPaneCount && m_nSelectedSubPane < 0; ++i)
-        if (m_stack[i].visible)
-            m_nSelectedSubPane = i;
 }
 
 void CFenShiWnd::SetIndicator(const QString& name)
@@ -113,45 +98,9 @@ void CFenShiWnd::SetIndicatorOverlay(int on)
 
 void CFenShiWnd::SetPaneCount(int n)
 {
-    int visible = m_stack.VisibleCount();
-    if (visible == n)
-        return;
     bool freshTitles[kPaneCount] = {};
-    if (visible > n) {
-        for (int pane = kPaneCount - 1; pane >= 0 && visible > n; --pane)
-            if (m_stack.SetPaneVisible(pane, false))
-                --visible;
-    } else {
-        QStringList shown;
-        for (int pane = 1; pane < kPaneCount; ++pane)
-            if (m_stack[pane].visible)
-                shown << m_subIndicators[pane - 1].name;
-        // One walk over the list: each newly shown pane takes the next
-        // qualifying formula, so two panes never get the same one.
-        QStringList candidates;
-        GetData()->KLineData().ForEachFormular([&](CFormularContent& f) {
-            if (!IsPriceChartFormula(f) && IsUsableSubFormula(f) && !shown.contains(f.name))
-                candidates << f.name;
-        });
-        qsizetype next = 0;
-        for (int pane = 0; pane < kPaneCount && visible < n; ++pane) {
-            if (!m_stack.SetPaneVisible(pane, true))
-                continue;
-            ++visible;
-            if (pane > 0 && next < candidates.size()) {
-                m_subIndicators[pane - 1].name = candidates[next++];
-                freshTitles[pane] = true;
-            }
-        }
-    }
-    if (m_nPickedPane >= 0 && !m_stack[m_nPickedPane].visible) {
-        m_nPickedPane = -1;
-        m_pPickedIndicator = nullptr;
-    }
-    if (m_nSelectedSubPane >= 1 && !m_stack[m_nSelectedSubPane].visible)
-        m_nSelectedSubPane = -1;
-    if (m_nSelectedSubPane < 1)
-        SelectFirstVisibleSubPane();
+    if (!ApplyPaneCount(n, freshTitles))
+        return;
     WriteGlobalSnapshot();
     LayoutPanes();
     if (HasShownDays())
@@ -165,11 +114,6 @@ void CFenShiWnd::SetPaneCount(int n)
         if (freshTitles[pane])
             LayoutSubPaneTitle(&m_subIndicators[pane - 1], pane, false);
     Redraw();
-}
-
-QString CFenShiWnd::GetSelectedIndicator() const
-{
-    return m_pPickedIndicator ? m_pPickedIndicator->name : QString();
 }
 
 void CFenShiWnd::DeleteSelectedIndicator()
@@ -210,9 +154,7 @@ void CFenShiWnd::RecalcIndicators()
 void CFenShiWnd::RecalcRanges()
 {
     BuildCursorInfo();
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        if (m_stack[pane].visible)
-            AssignDefaultLineColors(m_subIndicators[pane - 1]);
+    AssignSubPaneColours();
     for (const auto& main : m_mainIndicators)
         AssignDefaultLineColors(*main);
     Redraw();
@@ -221,16 +163,8 @@ void CFenShiWnd::RecalcRanges()
 void CFenShiWnd::ReloadFormulas()
 {
     if (HasShownDays()) {
+        ReloadSubPaneFormulas();
         const auto& formulas = GetData()->KLineData();
-        for (int pane = 1; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            ChartIndicator& sub = m_subIndicators[pane - 1];
-            if (formulas.FindFormular(sub.name))
-                ComputeIndicator(sub);
-            else
-                SetPaneVisible(pane, 0);
-        }
         for (size_t i = m_mainIndicators.size(); i-- > 0;) {
             if (formulas.FindFormular(m_mainIndicators[i]->name)) {
                 ComputeIndicator(*m_mainIndicators[i]);

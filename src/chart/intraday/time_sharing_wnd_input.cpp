@@ -16,81 +16,7 @@ namespace {
 
 constexpr int kCrossCursorCommand = 33443;
 
-// Value buttons reach to the strip's end and overlap: a point belongs to
-// the last button that holds it; -1 when none does.
-int TitleButtonAt(const std::vector<PaneTitleButton>& buttons, int x, int y)
-{
-    int owner = -1;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const PaneTitleButton& b = buttons[i];
-        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-            owner = int(i);
-    }
-    return owner;
-}
-
 }  // namespace
-
-QPoint CFenShiWnd::ManagerPoint(int pane, int x, int y) const
-{
-    if (!DrawManager(pane)->IsDrawingOrMoving())
-        return QPoint(x, y);
-    const int origin = m_stack.Origin(pane);
-    const int left = intraday_minutes::kPlotLeft;
-    return QPoint(std::clamp(x, left, std::max(left, m_nWidth - left)),
-                  std::clamp(y, origin + ChartPaneStack::kTitleRows,
-                             std::max(origin + ChartPaneStack::kTitleRows, origin + m_stack[pane].height - 6)));
-}
-
-void CFenShiWnd::InvalidateLayer(int layer, const paint::Rect& rect)
-{
-    if (m_pHost && !rect.IsEmpty())
-        m_pHost->InvalidateVirtualWnd(layer, this, &rect);
-}
-
-bool CFenShiWnd::OnSetCursor(int x, int y)
-{
-    // Each visible pane may set one; the last that does wins.
-    bool set = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        set = DrawManager(pane)->OnSetCursor(at.x(), at.y()) || set;
-    }
-    return set;
-}
-
-void CFenShiWnd::OnMouseEnter() { m_bHover = true; }
-
-void CFenShiWnd::OnMouseLeave()
-{
-    m_bHover = false;
-    // No title button stays framed once the pointer is gone.
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        for (PaneTitleButton& b : m_stack[pane].buttons)
-            b.hover = 0;
-    if (m_pHost && m_pHost->IsVirtualWndVisible(this))
-        m_pHost->InvalidateLayerRect(2, m_pHost->GetVisibleRect(this));
-}
-
-void CFenShiWnd::TrackTitleHover(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = TitleButtonAt(buttons, x, y);
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            PaneTitleButton& b = buttons[i];
-            const uint8_t hover = int(i) == owner ? 1 : 0;
-            if (hover == b.hover)
-                continue;
-            b.hover = hover;
-            InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        }
-    }
-}
 
 void CFenShiWnd::CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTitles)
 {
@@ -108,12 +34,7 @@ void CFenShiWnd::OnMouseMove(int x, int y)
 {
     if (!HasShownMinutes() || (x == m_nCursorX && y == m_nCursorY))
         return;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnMouseMove(at.x(), at.y());
-    }
+    ManagersMouseMove(x, y);
     TrackTitleHover(x, y);
     // The titles show the values of their minute: they repaint only when the
     // move changes it (their hover frames repaint above).
@@ -141,14 +62,6 @@ void CFenShiWnd::OnMouseWheel(int delta)
         ShowMoreDays();
 }
 
-void CFenShiWnd::SetCrossCursor(bool on, bool writeSnapshot)
-{
-    m_bCrossCursor = on;
-    if (writeSnapshot)
-        WriteGlobalSnapshot();
-    BuildCursorInfo();
-}
-
 void CFenShiWnd::OnLButtonDblClk(int x, int y)
 {
     SetCrossCursor(!m_bCrossCursor, true);
@@ -169,13 +82,8 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y)
                     break;
                 }
         }
-    } else {
-        ChartIndicator& sub = m_subIndicators[pane - 1];
-        if (HitIndicator(sub, pane, x, y))
-            found = &sub;
-        m_nSelectedSubPane = pane;
-        if (m_pIndicatorStrip)
-            m_pIndicatorStrip->UpdateIndicatorList();
+    } else if (PickSubPane(pane, x, y)) {
+        found = m_pPickedIndicator;
     }
     if (found) {
         m_nPickedPane = pane;
@@ -186,41 +94,12 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y)
     Redraw();
 }
 
-void CFenShiWnd::PressTitleButtons(int x, int y)
-{
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-        const int owner = TitleButtonAt(buttons, x, y);
-        if (owner < 0)
-            continue;
-        PaneTitleButton& b = buttons[size_t(owner)];
-        b.pressed ^= 1;
-        if (b.parameter) {
-            m_nPickedPane = pane;
-            m_pPickedIndicator = &m_subIndicators[pane - 1];
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kIndicatorParameters);
-            continue;
-        }
-        InvalidateLayer(2, paint::Rect(b.left, b.top, b.right, b.bottom));
-        InvalidateLayer(0, paint::Rect(0, 0, m_nWidth, m_nHeight));
-    }
-}
-
 void CFenShiWnd::OnLButtonDown(int x, int y)
 {
     if (!HasShownMinutes())
         return;
     PickIndicator(x, y);
-    bool taken = false;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        taken = DrawManager(pane)->OnLButtonDown(at.x(), at.y()) || taken;
-    }
+    const bool taken = ManagersLButtonDown(x, y);
     PressTitleButtons(x, y);
     if (!taken)
         Redraw();
@@ -228,34 +107,8 @@ void CFenShiWnd::OnLButtonDown(int x, int y)
 
 void CFenShiWnd::OnLButtonUp(int x, int y)
 {
-    if (!HasShownMinutes())
-        return;
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (!m_stack[pane].visible)
-            continue;
-        const QPoint at = ManagerPoint(pane, x, y);
-        DrawManager(pane)->OnLButtonUp(at.x(), at.y());
-    }
-}
-
-void CFenShiWnd::OnRButtonDown(int x, int y)
-{
-    PickIndicator(x, y);
-    Redraw();
-}
-
-void CFenShiWnd::OnRButtonUp(int x, int y)
-{
     if (HasShownMinutes())
-        for (int pane = 0; pane < kPaneCount; ++pane) {
-            if (!m_stack[pane].visible)
-                continue;
-            const QPoint at = ManagerPoint(pane, x, y);
-            if (DrawManager(pane)->OnRButtonUp(at.x(), at.y()))
-                return;
-        }
-    if (m_pView)
-        m_pView->ShowContextMenu(m_pHost ? m_pHost->VirtualToHost(this, QPoint(x, y)) : QPoint(x, y));
+        ManagersLButtonUp(x, y);
 }
 
 void CFenShiWnd::StepCursor(bool left)
@@ -275,24 +128,14 @@ void CFenShiWnd::StepCursor(bool left)
         else
             m += left ? -1 : 1;
     }
-    m_dCursorX = intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute;
-    m_dCursorY = PriceToY(m_shownPoints[size_t(m)]->price, 0);
-    m_nCursorX = int(m_dCursorX);
-    m_nCursorY = int(m_dCursorY);
-    BuildCursorInfo();
-    Redraw();
-    MovePointerToPane(m_pHost, this, QPoint(m_nCursorX, m_nCursorY));
+    PlaceCursor(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute, PriceToY(m_shownPoints[size_t(m)]->price, 0));
 }
 
 void CFenShiWnd::OnKeyDown(uint32_t key)
 {
-    if (HandleChartViewKey(m_pView, key, m_bHasProduct && m_bCrossCursor))
+    if (OnSharedKey(key))
         return;
     switch (key) {
-    case kEscape:  // a shown cursor hides
-        SetCrossCursor(false, true);
-        Redraw();
-        break;
     case kUp:
         ShowFewerDays();
         break;
@@ -303,16 +146,6 @@ void CFenShiWnd::OnKeyDown(uint32_t key)
     case kRight:
         if (HasShownMinutes())
             StepCursor(key == kLeft);
-        break;
-    case kDelete:
-        if (m_pPickedIndicator) {
-            if (m_pView)
-                m_pView->PostCommand(IChartViewLink::kDeleteSelectedIndicator);
-        } else {
-            for (int pane = 0; pane < kPaneCount; ++pane)
-                if (m_stack[pane].visible)
-                    DrawManager(pane)->DeleteSelected();
-        }
         break;
     default:
         break;

@@ -142,35 +142,6 @@ void CFenShiWnd::ApplyMainFormulaRecord(const QString& name)
 
 void CFenShiWnd::ApplyDrawingRecord(const chart_state::DrawnObjectRecord& o)
 {
-    if (!ChartPaneStack::IsPane(o.pane))
-        return;
-    DrawLineItem item;
-    item.tool = o.type;
-    if (o.hasText) {
-        item.text = o.text;
-        item.font = o.font;
-    }
-    item.beginTime = o.beginTime;
-    item.beginOffset = o.beginOffset;
-    item.beginPrice = o.beginPrice;
-    item.endTime = o.endTime;
-    item.endOffset = o.endOffset;
-    item.endPrice = o.endPrice;
-    // The user's colour is both the shown and the kept one until the tools
-    // recolour the object.
-    item.colour1 = item.colour2 = o.colour;
-    DrawManager(o.pane)->AppendItem(item);
-}
-
-void CFenShiWnd::LoadSettings()
-{
-    const CUserUsageHabit* habits = GetUserUsageHabit();
-    const auto& formulas = GetData()->KLineData();
-    for (int pane = 1; pane < kPaneCount; ++pane) {
-        if (!habits->HasSubChartIndicator(kChartTimeSharing, m_nSlot, pane))
-            continue;
-        const QString name = habits->GetSubChartIndicator(kChartTimeSharing, m_nSlot, pane);
-        if (!name.isEmpty() && formulas.FindFormular(name))
-            m_subIndicators[pane - 1].name = name;
-    }
+    if (ChartPaneStack::IsPane(o.pane))
+        DrawManager(o.pane)->AppendItem(chart_state::DrawLineItemOf(o));
 }

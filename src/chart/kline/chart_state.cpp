@@ -272,6 +272,24 @@ DrawnObjectRecord DrawnObjectRecordOf(const DrawLineItem& item, int pane)
     return o;
 }
 
+DrawLineItem DrawLineItemOf(const DrawnObjectRecord& o)
+{
+    DrawLineItem item;
+    item.tool = o.type;
+    if (o.hasText) {
+        item.text = o.text;
+        item.font = o.font;
+    }
+    item.beginTime = o.beginTime;
+    item.beginOffset = o.beginOffset;
+    item.beginPrice = o.beginPrice;
+    item.endTime = o.endTime;
+    item.endOffset = o.endOffset;
+    item.endPrice = o.endPrice;
+    item.colour1 = item.colour2 = o.colour;
+    return item;
+}
+
 }  // namespace chart_state
 
 namespace chart_state {
@@ -355,6 +373,118 @@ TimeSharingDecodeResult DecodeTimeSharingState(const uint8_t* data, size_t size)
         }
     };
     tables::RestoreParamStreamText(table, data, size, apply, &result.consumed);
+    result.wellFormed = result.consumed == size;
+    return result;
+}
+
+}  // namespace chart_state
+
+namespace chart_state {
+
+namespace {
+
+// The tick chart's drawn object: times as 64-bit values, offsets as ints.
+void AppendTickDrawnObject(RecordBuffer& out, const DrawnObjectRecord& o)
+{
+    AppendRecordHeader(out, kTickChartDrawnObject, kTickChartFixedSize[kTickChartDrawnObject], TextBytes(o.text));
+    Append(out, o.type);
+    Append(out, TextBytes(o.text));
+    out.Write(&o.font, sizeof(LogFontRecord));
+    Append(out, o.colour);
+    Append<int64_t>(out, o.beginTime);
+    Append(out, o.beginPrice);
+    Append<int32_t>(out, int32_t(o.beginOffset));
+    Append<int64_t>(out, o.endTime);
+    Append(out, o.endPrice);
+    Append(out, o.pane);
+    Append<int32_t>(out, int32_t(o.endOffset));
+    Append<int32_t>(out, 0);
+    AppendText(out, o.text);
+}
+
+DrawnObjectRecord ReadTickDrawnObject(const tables::ParamBytes& r, tables::ParamText text)
+{
+    DrawnObjectRecord o;
+    o.type = At<int32_t>(r, 0);
+    o.hasText = At<int32_t>(r, 4) != 0;
+    if (o.hasText) {
+        o.text = ReadText(text);
+        if (r.size() >= 8 + sizeof(LogFontRecord))
+            std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
+    }
+    o.colour = At<uint32_t>(r, tables::kTickParamColorOffset);
+    o.beginTime = uint32_t(At<int64_t>(r, 104));
+    o.beginPrice = At<float>(r, 112);
+    o.beginOffset = At<int32_t>(r, 116);
+    o.endTime = uint32_t(At<int64_t>(r, 120));
+    o.endPrice = At<float>(r, 128);
+    o.pane = At<int32_t>(r, 132);
+    o.endOffset = At<int32_t>(r, 136);
+    return o;
+}
+
+}  // namespace
+
+int EncodedSize(const TickChartState& state)
+{
+    int size = kHeaderSize + kTickChartFixedSize[kTickChartView];
+    size += int(state.panes.size()) * (kHeaderSize + kTickChartFixedSize[kTickChartPane]);
+    for (const SubFormulaRecord& sub : state.subFormulas)
+        size += kHeaderSize + kTickChartFixedSize[kTickChartSubFormula] + TextBytes(sub.name);
+    for (const DrawnObjectRecord& object : state.objects)
+        size += kHeaderSize + kTickChartFixedSize[kTickChartDrawnObject] + TextBytes(object.text);
+    return size;
+}
+
+QByteArray EncodeTickChartState(const TickChartState& state)
+{
+    RecordBuffer out(EncodedSize(state));
+    AppendRecordHeader(out, kTickChartView, kTickChartFixedSize[kTickChartView], 0);
+    Append<int32_t>(out, 0);
+    Append(out, state.crossCursor);
+    Append(out, state.pixelsPerTick);
+    for (const PaneRecord& pane : state.panes) {
+        AppendRecordHeader(out, kTickChartPane, kTickChartFixedSize[kTickChartPane], 0);
+        Append(out, pane.index);
+        Append(out, pane.visible);
+        Append(out, pane.weight);
+    }
+    for (const SubFormulaRecord& sub : state.subFormulas) {
+        AppendRecordHeader(out, kTickChartSubFormula, kTickChartFixedSize[kTickChartSubFormula], TextBytes(sub.name));
+        Append(out, sub.slot);
+        Append(out, TextBytes(sub.name));
+        AppendText(out, sub.name);
+    }
+    for (const DrawnObjectRecord& o : state.objects)
+        AppendTickDrawnObject(out, o);
+    return out.Take();
+}
+
+TickChartDecodeResult DecodeTickChartState(const uint8_t* data, size_t size)
+{
+    TickChartDecodeResult result;
+    TickChartState& state = result.state;
+    const auto apply = [&](int row, const tables::ParamBytes& r, tables::ParamText text) {
+        switch (row) {
+        case kTickChartView:
+            state.hasView = true;
+            state.crossCursor = At<int32_t>(r, 4);
+            state.pixelsPerTick = At<double>(r, 8);
+            break;
+        case kTickChartPane:
+            state.panes.push_back({At<int32_t>(r, 0), At<int32_t>(r, 4), At<double>(r, 8)});
+            break;
+        case kTickChartSubFormula:
+            state.subFormulas.push_back({At<int32_t>(r, 0), At<int32_t>(r, 4) != 0 ? ReadText(text) : QString()});
+            break;
+        case kTickChartDrawnObject:
+            state.objects.push_back(ReadTickDrawnObject(r, text));
+            break;
+        default:
+            break;
+        }
+    };
+    tables::RestoreParamStreamText(tables::TickChartParamTable(), data, size, apply, &result.consumed);
     result.wellFormed = result.consumed == size;
     return result;
 }

@@ -71,6 +71,9 @@ struct DrawnObjectRecord {
 
 // The record of one drawn object of pane `pane`, as both charts save it.
 DrawnObjectRecord DrawnObjectRecordOf(const ::DrawLineItem& item, int pane);
+// The object a record restores: the user's colour is both the shown and
+// the kept one until the tools recolour it.
+::DrawLineItem DrawLineItemOf(const DrawnObjectRecord& record);
 
 struct ChartState {
     bool hasSettings = false;
@@ -153,5 +156,43 @@ int EncodedSize(const TimeSharingState& state);
 // Bounded as DecodeChartState; every record the table knows is returned,
 // the sub-pane formulas too (the chart ignores them).
 TimeSharingDecodeResult DecodeTimeSharingState(const uint8_t* data, size_t size);
+
+}  // namespace chart_state
+
+// The tick chart's snapshot: the same record frame over the rows of
+// tables::TickChartParamTable, with a drawn object in the tick chart's own
+// 144-byte layout (64-bit times, whole offsets, the colour at 100).
+namespace chart_state {
+
+enum TickChartTag : int32_t {
+    kTickChartView = 0,
+    kTickChartPane = 1,
+    kTickChartSubFormula = 2,
+    kTickChartDrawnObject = 3,
+};
+constexpr int32_t kTickChartFixedSize[4] = {16, 16, 8, 144};
+
+struct TickChartState {
+    bool hasView = false;
+    int32_t crossCursor = 0;
+    double pixelsPerTick = 1.0;
+    std::vector<PaneRecord> panes;
+    std::vector<SubFormulaRecord> subFormulas;  // slot 0..3: panes 1 to 4
+    std::vector<DrawnObjectRecord> objects;
+};
+
+struct TickChartDecodeResult {
+    TickChartState state;
+    size_t consumed = 0;
+    bool wellFormed = false;
+};
+
+// Records in the order tag 0, tag 1 per pane, tag 2 per sub-pane formula,
+// tag 3 per drawn object.
+QByteArray EncodeTickChartState(const TickChartState& state);
+int EncodedSize(const TickChartState& state);
+// Bounded as DecodeChartState: a record whose size is below its header or
+// runs past the end ends the walk; an unknown tag is skipped by its size.
+TickChartDecodeResult DecodeTickChartState(const uint8_t* data, size_t size);
 
 }  // namespace chart_state

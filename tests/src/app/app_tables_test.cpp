@@ -52,9 +52,14 @@ TEST(AppTablesChartParams, RowLengthsAndDefaults)
     ParamBytes tick(16, 0);
     tables::TickChartParamTable()[0].fillDefaults(tick);
     EXPECT_EQ(At<double>(tick, 8), 1.0);
+    // The tick chart's drawn object keeps its colour at 100; 136 is its end offset.
     ParamBytes color(144, 0);
     tables::TickChartParamTable()[3].fillDefaults(color);
-    EXPECT_EQ(At<uint32_t>(color, tables::kParamColorOffset), 0x00FF00FFu);
+    EXPECT_EQ(At<uint32_t>(color, tables::kTickParamColorOffset), 0x00FF00FFu);
+    EXPECT_EQ(At<int32_t>(color, 136), 0);
+    ParamBytes timeSharingColor(144, 0);
+    tables::TimeSharingParamTable()[4].fillDefaults(timeSharingColor);
+    EXPECT_EQ(At<uint32_t>(timeSharingColor, tables::kParamColorOffset), 0x00FF00FFu);
 }
 
 TEST(AppTablesChartParams, RestoreCutsLongDataKeepsDefaultsAndStopsOnBadSizes)

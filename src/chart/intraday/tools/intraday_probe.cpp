@@ -22,11 +22,17 @@
 // shows the product in the tick-list page (quick-trade panel over the small
 // tick list), waits until its ticks and quote arrived through the page's own
 // notices and prints "tickview CODE: N ticks, last L"; --out saves the page.
+//   intraday-probe --dealer DIR tickchart CODE
+// shows the product in the tick chart (MACD under the prices), waits for its
+// ticks (notice 10) and prints "tickchart CODE: range LOW..HIGH, MACD L
+// lines" and the window of ticks: the newest, after a scroll to older ticks
+// (once the server sent them) and after a zoom in. Nothing is painted yet.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/tick_list_view.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
+#include "chart/intraday/tick_wnd.h"
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/quick_trade_probe.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
@@ -58,6 +64,7 @@ const char kUsage[] =
     "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR tickview CODE [--out FILE]\n"
+    "       intraday-probe --dealer DIR tickchart CODE\n"
     "       intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS\n"
     "       intraday-probe gallery --out DIR";
 
@@ -302,6 +309,69 @@ int RunTimeSharing(const QString& dealer, const QString& code, const QString& ou
     return SaveAndClose(host, session, out);
 }
 
+// The tick window as a person checks it: ids, following or anchored, width.
+void PrintTickWindow(const char* what, const CTickWnd& chart)
+{
+    const int first = chart.First();
+    const int last = first + chart.Count() - 1;
+    std::printf("  %s: %d ticks %d..%d %s, %.3f px per tick\n", what, chart.Count(), chart.TickId(first),
+                chart.TickId(last), chart.m_nAnchorId == -1 ? "following" : "anchored", chart.m_dPixelsPerTick);
+}
+
+int RunTickChart(const QString& dealer, const QString& code)
+{
+    headless::StoreSession session;
+    QString error;
+    SymbolInfo product;
+    if (!OpenProduct(session, dealer, code, product, error))
+        return IntradayProbeFail(error);
+    time_sharing_fixture::InstallFormulas();  // MACD, where the formula list lacks it
+    auto chart = std::make_unique<CTickWnd>();  // outlives its host
+    auto host = std::make_unique<CVirtualScreen>();
+    host->resize(kChartWidth, kChartHeight);
+    for (int layer = 0; layer < 3; ++layer)
+        host->CreateLayer(layer);
+    host->AddVirtualWnd(chart.get(), nullptr, true, paint::Rect(0, 0, kChartWidth, kChartHeight));
+    headless::NoticeLog log;
+    GetData()->DetailData().AddObserver(&log);
+    GetData()->MarketData().AddObserver(&log);
+    chart->SetActive(true);
+    chart->SetProduct(product.codeId, true);  // asks for the newest ticks
+    QElapsedTimer quiet;
+    quiet.start();
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TicksReceived,
+        [&] {
+            chart->UpdateData(product.codeId, false);
+            quiet.restart();
+        },
+        [&](bool received) { return received && chart->Count() > 0 && quiet.elapsed() > 1000; });
+    if (chart->Count() <= 0)
+        return IntradayProbeFail(QStringLiteral("no ticks of %1").arg(product.code));
+    std::printf("tickchart %s: range %s..%s, %s %d lines\n", qPrintable(product.code),
+                qPrintable(FormatPrice(float(chart->m_stack[0].minValue), chart->m_nDigits, true)),
+                qPrintable(FormatPrice(float(chart->m_stack[0].maxValue), chart->m_nDigits, true)),
+                qPrintable(chart->m_subIndicators[0].name), chart->m_subIndicators[0].LineCount());
+    PrintTickWindow("newest", *chart);
+    // The store holds only what was asked for: the first scroll asks the
+    // server for older ticks, the one after their arrival shows them.
+    const int newestFirst = chart->TickId(chart->First());
+    chart->ScrollLeft();
+    FollowProductNotices(
+        log, product.codeId, platform::notice::TicksReceived, [] {},
+        [&](bool received) {
+            if (received)
+                chart->ScrollLeft();
+            return chart->Count() > 0 && chart->TickId(chart->First()) < newestFirst;
+        });
+    GetData()->DetailData().RemoveObserver(&log);
+    GetData()->MarketData().RemoveObserver(&log);
+    PrintTickWindow("scrolled left", *chart);
+    chart->ZoomIn();
+    PrintTickWindow("zoomed in", *chart);
+    return SaveAndClose(host, session, QString());
+}
+
 int Run(const QStringList& args)
 {
     if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out")) {
@@ -335,6 +405,8 @@ int Run(const QStringList& args)
         return RunSidePanel(dealer, rest[1], out);
     if (rest[0] == QLatin1String("tickview"))
         return RunTickView(dealer, rest[1], out);
+    if (rest[0] == QLatin1String("tickchart"))
+        return RunTickChart(dealer, rest[1]);
     return IntradayProbeFail(QString::fromLatin1(kUsage));
 }
 

@@ -1,0 +1,86 @@
+// The tick chart in an offscreen host against the in-process demo dealer:
+// the ticks of BTCUSD arrive (notice 10), the chart follows the newest tick,
+// and the dealer's next tick shows at the right end after the next
+// UpdateData without user action. BTCUSD trades every day.
+#include "chart/intraday/tick_wnd.h"
+#include "platform/notice_codes.h"
+#include "tests/server/in_process_market_data.h"
+#include "ui/virtual/virtual_screen.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using dealer::test::ProductNotices;
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    return headless::StoreSession::RunUntil(done, timeoutMs);
+}
+
+class TickChartFromDealer : public dealer::test::InProcessMarketData {
+protected:
+    void SetUp() override
+    {
+        InProcessMarketData::SetUp();
+        if (HasFatalFailure())
+            return;
+        SymbolInfo s;
+        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
+        code_ = s.codeId;
+        ticks_.code = code_;
+        quotes_.code = code_;
+        GetData()->DetailData().AddObserver(&ticks_);
+        GetData()->MarketData().AddObserver(&quotes_);
+        host_.resize(900, 500);
+        for (int layer = 0; layer < 3; ++layer)
+            host_.CreateLayer(layer);
+        host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
+    }
+    void TearDown() override
+    {
+        GetData()->DetailData().RemoveObserver(&ticks_);
+        GetData()->MarketData().RemoveObserver(&quotes_);
+        InProcessMarketData::TearDown();
+    }
+    int32_t NewestShownId() const { return chart_->TickId(chart_->First() + chart_->Count() - 1); }
+
+    int32_t code_ = 0;
+    ProductNotices ticks_;
+    ProductNotices quotes_;
+    std::unique_ptr<CTickWnd> chart_ = std::make_unique<CTickWnd>();  // outlives the host
+    CVirtualScreen host_;
+};
+
+TEST_F(TickChartFromDealer, TicksArriveAndTheChartFollowsTheNextOne)
+{
+    CTickWnd& chart = *chart_;
+    // The view subscribes the product; its quotes bring new ticks.
+    GetDataInterface()->SubscribeCode(code_);
+    GetDataInterface()->SendPushCodes(false);
+    chart.SetActive(true);
+    chart.SetProduct(code_, true);
+    ASSERT_TRUE(WaitFor([&] {
+        if (ticks_.Count(platform::notice::TicksReceived) > 0)
+            chart.UpdateData(code_, false);
+        return chart.Count() > 0;
+    }));
+    EXPECT_EQ(chart.m_nAnchorId, -1);
+    EXPECT_EQ(uint32_t(NewestShownId()), chart.m_ticks.newestIndex);
+    EXPECT_TRUE(chart.m_bFormulasPrimed);
+
+    GetDataInterface()->SendPushCodes(false);
+    const int32_t before = NewestShownId();
+    const auto reread = [&](int) { chart.UpdateData(code_, false); };
+    ticks_.onNotice = reread;
+    quotes_.onNotice = reread;
+    EXPECT_TRUE(WaitFor([&] { return chart.Count() > 0 && NewestShownId() > before; }))
+        << "no tick after " << before;
+    ticks_.onNotice = {};
+    quotes_.onNotice = {};
+    EXPECT_EQ(chart.m_nAnchorId, -1);
+    EXPECT_LE(chart.m_fMinPrice, chart.TickAt(chart.First() + chart.Count() - 1).price);
+}
+
+}  // namespace
