@@ -25,7 +25,7 @@ struct TickChartBench {
     {
         using namespace tick_list_fixture;
         time_sharing_fixture::InstallFormulas();
-        InstallProducts();
+        tick_list_fixture::InstallProducts();
         const auto ticks = Walk(kStoredTicks);
         SetMarketServerTime(ticks.back().time + 1);
         Receive(kKindOne, ticks);
@@ -52,19 +52,9 @@ struct TickChartBench {
     }
 };
 
-TickChartBench& SharedTickChart()
-{
-    static TickChartBench* bench = [] {
-        auto* b = new TickChartBench();
-        AtBenchmarkEnd([b] { delete b; });
-        return b;
-    }();
-    return *bench;
-}
-
 void BM_TickChartLoadTicks(benchmark::State& state)
 {
-    TickChartBench& b = SharedTickChart();
+    TickChartBench& b = KeptUntilBenchmarkEnd<TickChartBench>();
     if (!b.Ready()) {
         state.SkipWithError("the chart does not show 1,300 ticks with MACD");
         return;
@@ -78,7 +68,7 @@ BENCHMARK(BM_TickChartLoadTicks)->Unit(benchmark::kMicrosecond);
 
 void BM_TickChartZoomIn(benchmark::State& state)
 {
-    TickChartBench& b = SharedTickChart();
+    TickChartBench& b = KeptUntilBenchmarkEnd<TickChartBench>();
     if (!b.Ready()) {
         state.SkipWithError("the chart does not show 1,300 ticks with MACD");
         return;

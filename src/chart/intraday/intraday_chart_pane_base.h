@@ -26,6 +26,8 @@ class IntradayChartPaneBase : public IIntradayChartPane,
                               public IChartDrawHost {
 public:
     static constexpr int kPaneCount = ChartPaneStack::kPaneCount;
+    // The change-ratio line of both charts' cursor info.
+    static constexpr COLORREF kChangePercentLabelColour = 0x1F8EC7;
 
     explicit IntradayChartPaneBase(const ChartPaneStackStyle& style = {});
     // Cancels the outstanding request of the shown product.

@@ -15,7 +15,6 @@ using namespace chart_keys;
 
 namespace {
 
-constexpr COLORREF kChangePercentLabelColour = 0x1F8EC7;
 constexpr int kPlainValueColour = 36;
 
 }  // namespace

@@ -29,7 +29,6 @@ constexpr int kInfoBoxWidth = 65;
 constexpr int kValueLabelLeft = 62;  // from the right edge
 constexpr int kTimeLabelRows = 15;
 constexpr int kLabelPadding = 5;
-constexpr COLORREF kChangePercentLabelColour = 0x1F8EC7;
 
 }  // namespace
 

@@ -14,10 +14,8 @@ namespace {
 
 using dealer::test::ProductNotices;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    return headless::StoreSession::RunUntil(done, timeoutMs);
-}
+// The store session's loop, with room for a loaded machine.
+constexpr int kTickWaitMs = 30000;
 
 class TickChartFromDealer : public dealer::test::InProcessMarketData {
 protected:
@@ -61,11 +59,13 @@ TEST_F(TickChartFromDealer, TicksArriveAndTheChartFollowsTheNextOne)
     GetDataInterface()->SendPushCodes(false);
     chart.SetActive(true);
     chart.SetProduct(code_, true);
-    ASSERT_TRUE(WaitFor([&] {
-        if (ticks_.Count(platform::notice::TicksReceived) > 0)
-            chart.UpdateData(code_, false);
-        return chart.Count() > 0;
-    }));
+    ASSERT_TRUE(headless::StoreSession::RunUntil(
+        [&] {
+            if (ticks_.Count(platform::notice::TicksReceived) > 0)
+                chart.UpdateData(code_, false);
+            return chart.Count() > 0;
+        },
+        kTickWaitMs));
     EXPECT_EQ(chart.m_nAnchorId, -1);
     EXPECT_EQ(uint32_t(NewestShownId()), chart.m_ticks.newestIndex);
     EXPECT_TRUE(chart.m_bFormulasPrimed);
@@ -75,7 +75,8 @@ TEST_F(TickChartFromDealer, TicksArriveAndTheChartFollowsTheNextOne)
     const auto reread = [&](int) { chart.UpdateData(code_, false); };
     ticks_.onNotice = reread;
     quotes_.onNotice = reread;
-    EXPECT_TRUE(WaitFor([&] { return chart.Count() > 0 && NewestShownId() > before; }))
+    EXPECT_TRUE(headless::StoreSession::RunUntil(
+        [&] { return chart.Count() > 0 && NewestShownId() > before; }, kTickWaitMs))
         << "no tick after " << before;
     ticks_.onNotice = {};
     quotes_.onNotice = {};
