@@ -91,8 +91,7 @@ int CReportView::OnGridRowMoved(int fromRow, int toRow)
     if (!grid || CurrentKey() != report_view::kFavouritesKey)
         return 0;
     const int fixed = grid->GetFixedRowCount();
-    const int a = fromRow - fixed, b = toRow - fixed;
-    if (a < 0 || b < 0 || toRow >= grid->GetRowCount())
+    if (fromRow < fixed || toRow < fixed || toRow >= grid->GetRowCount())
         return 0;
     // The target is the product the user saw in that row, before any re-sort.
     const int32_t target = m_grid.RowCode(toRow);
@@ -107,8 +106,10 @@ int CReportView::OnGridRowMoved(int fromRow, int toRow)
     std::vector<int32_t> codes;
     zixuan.GetBlockCodes(block, codes);
     const auto at = std::find(codes.begin(), codes.end(), target);
-    const int position = at != codes.end() && target > 0 ? static_cast<int>(at - codes.begin())
-                                                        : grid->m_nFirstListRow - 1 + b;
+    // A row that shows no product of the block is no place to move to.
+    if (target <= 0 || at == codes.end())
+        return 0;
+    const int position = static_cast<int>(at - codes.begin());
     zixuan.MoveCode(block, code, position);
     return 0;
 }

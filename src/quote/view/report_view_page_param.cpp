@@ -30,9 +30,11 @@ PageParamPtr CReportView::GetPageParam()
         p.requestRowCount = request->rowCount;
         p.requestSortId = request->sortId;
         p.requestDirection = request->direction;
+        // The grid holds a row per product of the list: its rows are list rows.
         const int focus = grid->GetFocusCell().row;
-        p.focusRow = focus >= grid->GetFixedRowCount() ? grid->m_nFirstListRow + focus - grid->GetFixedRowCount() : 0;
-        p.topRow = grid->m_nFirstListRow;
+        p.focusRow = focus >= grid->GetFixedRowCount() ? focus : 0;
+        const CGridRange shown = grid->GetVisibleNonFixedCellRange();
+        p.topRow = shown.IsValid() ? shown.minRow : grid->m_nFirstListRow;
     } else {
         p.requestFirstRow = 0;
         p.topRow = 0;
@@ -76,22 +78,37 @@ void CReportView::ApplyPageParam(const QuoteListPageParam& r)
     GridViewRequest q{r.requestFirstRow, r.requestRowCount, r.requestSortId, r.requestDirection};
     if (r.topRow > 0) {
         q.firstRow = r.topRow;
-        q.rowCount = grid ? std::max(grid->GetRowCount() - grid->GetFixedRowCount(), 0) : 0;
+        // The rows the grid has room for on screen (it holds a row per product).
+        const int rowHeight = grid ? std::max(grid->GetRowHeight(grid->GetFixedRowCount()), 1) : 1;
+        q.rowCount = grid ? std::clamp((grid->height() - grid->GetFixedRowHeight()) / rowHeight + 1, 1,
+                                       report_view::kMaxRequestRows)
+                          : 0;
     } else {
         q.firstRow = 1;
         q.rowCount = std::min(GetListCount(CurrentTab()), report_view::kMaxRequestRows);
     }
     RefreshList(&q, r.topRow);
     m_grid.SetSortColumn(q);
-    SetShowType(r.showType);
+    // The list was just refilled in the mode it shows.
+    if ((r.showType != 0) != (m_nShowType != 0))
+        SetShowType(r.showType);
     if (r.showType != 0) {
         if (grid) {
-            grid->m_nFirstListRow = r.topRow >= 0 && r.topRow <= grid->m_nListTotal ? r.topRow : 1;
-            if (r.focusRow > 0)
-                grid->ScrollToRow(r.focusRow);
+            const int fixed = grid->GetFixedRowCount();
+            const int top = r.topRow > 0 && r.topRow <= grid->m_nListTotal ? r.topRow : 1;
+            grid->m_nFirstListRow = top;
+            grid->ResetScrollBars();
+            grid->OnVScroll(SB_THUMBPOSITION, (top - 1) * grid->GetRowHeight(fixed));
+            if (r.focusRow >= fixed && r.focusRow < grid->GetRowCount()) {
+                grid->SetSelectedRow(r.focusRow);
+                grid->EnsureVisible(r.focusRow, fixed);
+            }
         }
-    } else if (m_pTiles && r.selectedTile >= 0 && r.selectedTile < static_cast<int>(m_pTiles->ActiveTiles().size())) {
-        m_pTiles->Host().SetSelectedTile(r.selectedTile);
+    } else if (m_pTiles && r.selectedTile >= 0) {
+        // The tiles are made for the panel's size once it is laid out.
+        if (m_pTiles->Host().m_children.empty())
+            m_pTiles->SetCellCount(GetListTradableCount(CurrentTab()));
+        m_pTiles->Host().SetSelectedTile(r.selectedTile);  // a tile the host lacks is ignored
     }
 }
 
