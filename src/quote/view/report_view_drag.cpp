@@ -93,12 +93,12 @@ int CReportView::OnGridRowMoved(int fromRow, int toRow)
     const int fixed = grid->GetFixedRowCount();
     if (fromRow < fixed || toRow < fixed || toRow >= grid->GetRowCount())
         return 0;
-    // The target is the product the user saw in that row, before any re-sort.
+    // The products the user saw in the two rows, before any re-sort.
     const int32_t target = m_grid.RowCode(toRow);
+    const int32_t code = m_grid.SelectedCode();
     const int sortColumn = grid->GetSortColumn();
     if (sortColumn < 0 || static_cast<int>(grid->GetItemData(0, sortColumn)) != report_view::kBlockOrderColumnId)
         grid->SortByDefaultColumn();
-    const int32_t code = m_grid.SelectedCode();
     if (code <= 0)
         return 0;
     const QString block = CurrentTab().name;
