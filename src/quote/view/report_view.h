@@ -198,7 +198,6 @@ public:
     void OnGridBeginEdit(int row, int col);
     // -1 when the text changes nothing (the grid puts the old text back).
     int OnGridEndEdit(int row, int col);
-    bool IsCommand(int id) const;
 
     // ---- IDragMoveCellHander (report_view_drag.cpp)
     int BeginDrag(int x, int y, int grabX, int grabY) override;

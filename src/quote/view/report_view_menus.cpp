@@ -60,13 +60,6 @@ void SetCallsForTesting(ReportViewCalls calls) { g_reportViewCalls = std::move(c
 
 }  // namespace report_view
 
-bool CReportView::IsCommand(int id) const
-{
-    namespace c = report_view::cmd;
-    return (id >= c::KLine && id <= c::ToMainWindow) || id == c::SpreadList || id == c::ProductSpec ||
-           (id >= c::FirstBlock && id <= c::LastBlock);
-}
-
 QPoint CReportView::CursorPos() const { return QCursor::pos(); }
 
 // ---- the row menu

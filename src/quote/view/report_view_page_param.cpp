@@ -49,7 +49,13 @@ void CReportView::SetPageParam(const PageParam* record)
 {
     if (!record)
         return;
-    IQuoteListWnd::SetPageParam(record);
+    // The base record as IBusinessWnd::SetPageParam applies it, less the
+    // view's own skin pass: every path below fills the list again anyway.
+    const PageParam header = record->Header();
+    m_bLinked = header.Linked();
+    m_bMaximized = header.Maximized();
+    IQuoteListWnd::UpdateSkin();
+    Layout();
     if (record->Type() == 0) {
         SelectInitialList();
         return;
@@ -79,7 +85,7 @@ void CReportView::ApplyPageParam(const QuoteListPageParam& r)
     if (r.topRow > 0) {
         q.firstRow = r.topRow;
         // The rows the grid has room for on screen (it holds a row per product).
-        const int rowHeight = grid ? std::max(grid->GetRowHeight(grid->GetFixedRowCount()), 1) : 1;
+        const int rowHeight = CGridManager::kRowHeight;
         q.rowCount = grid ? std::clamp((grid->height() - grid->GetFixedRowHeight()) / rowHeight + 1, 1,
                                        report_view::kMaxRequestRows)
                           : 0;
