@@ -199,6 +199,28 @@ TEST_F(ReportViewCommandsTest, TileMenuEditsTheFirstPopupOfMenu181)
     EXPECT_EQ(view.BuildTileMenu(onButton), nullptr);
 }
 
+TEST_F(ReportViewCommandsTest, WithoutMenu181NeitherMenuShows)
+{
+    CReportView& view = MakeView();
+    SwitchTo(1);
+    Grid()->SelectRow(1);
+    // A language whose module has its texts but no menus.
+    QTemporaryDir lang;
+    const QString from = QStringLiteral(TRADER_INSTALL_TREE "/res/lang/zh_CN");
+    QDir().mkpath(lang.path() + QStringLiteral("/zh_CN"));
+    for (const QString& name : QDir(from).entryList({QStringLiteral("module-*.txt")}, QDir::Files))
+        QFile::copy(from + QLatin1Char('/') + name, lang.path() + QStringLiteral("/zh_CN/") + name);
+    SetLangRootDirForTesting(lang.path());
+    ASSERT_TRUE(GetLangPublic()->SetLanguage(0));
+    ASSERT_EQ(LoadLangMenu(report_view::kMenuId), nullptr);
+    int tracked = 0;
+    CPopupMenu::SetTrackHookForTesting([&](const CPopupMenu&) { return ++tracked, 0; });
+    EXPECT_EQ(view.BuildRowMenu(), nullptr);
+    EXPECT_EQ(view.BuildTileMenu(QPoint(-10, -10)), nullptr);
+    view.OnGridRClick();
+    EXPECT_EQ(tracked, 0);
+}
+
 TEST_F(ReportViewCommandsTest, ChosenItemsReachTheirCommands)
 {
     CReportView& view = MakeView();
