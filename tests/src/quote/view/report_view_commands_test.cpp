@@ -11,6 +11,7 @@
 #include "shell/placeholder_views.h"
 #include "trade/store/trade_side_records.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/grid/grid_cell_combo.h"
 
 #include <QTest>
 
@@ -331,6 +332,28 @@ TEST_F(ReportViewCommandsTest, APriceCellClickOpensTheOrderDialogOnItsSide)
     orders.clear();
     ASSERT_TRUE(click(2, -1));  // the product column
     EXPECT_TRUE(orders.empty());
+}
+
+TEST_F(ReportViewCommandsTest, EditingLotsOffersTheProductsChoicesWhenItMayBeOpened)
+{
+    CReportView& view = MakeView();
+    SwitchTo(1);
+    Grid()->SelectRow(1);
+    const int32_t code = view.GridManager().SelectedCode();
+    ASSERT_TRUE(GetTradeData()->IsOpenAllowed(view.GridManager().GetSelectedQuote()->code.toStdString(), nullptr));
+    auto* cell = dynamic_cast<CGridCellCombo*>(Grid()->GetCell(1, 1));
+    ASSERT_NE(cell, nullptr);
+    view.OnGridBeginEdit(1, 1);
+    double least = 0, most = 0;
+    std::vector<SymbolLotChoice> choices;
+    GetTradeData()->GetVolumeLimits(code, &least, &most, &choices);
+    QStringList want;
+    for (const SymbolLotChoice& choice : choices)
+        want << QString::asprintf("%.2f", choice.lots);
+    if (want.isEmpty())
+        want << QString::asprintf("%.2f", least) << QString::asprintf("%.2f", most);
+    EXPECT_EQ(cell->GetOptions(), want);
+    EXPECT_EQ(want.front(), QStringLiteral("0.01"));
 }
 
 TEST_F(ReportViewCommandsTest, TypedLotsBecomeTheDefaultOnlyWhenTheyAreANumberAboveZero)

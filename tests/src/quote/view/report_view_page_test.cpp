@@ -426,6 +426,26 @@ TEST_F(ReportViewPageTest, ChartCommandsPostOneOwnedRecordNamingTheView)
     EXPECT_EQ(parent.records[0]->ReadI32(ChartPageParam::kMode), 2);
     EXPECT_EQ(ChartPageParam::MarketKey(*parent.records[0]), static_cast<uint32_t>(kMetalsKey));
 
+    // The tile host's notices: 1 refills, 0 with a tile opens its chart.
+    const auto tileNotice = [&](platform::WPARAM code, platform::MessagePayload* payload) {
+        return platform::SendWindowMessage(view.get(), report_view::kTileNotifyMessage, code, 0, payload);
+    };
+    view->SetShowType(0);
+    Pump();
+    const int refills = view->RefillCount();
+    EXPECT_EQ(tileNotice(1, nullptr), 1);
+    EXPECT_EQ(view->RefillCount(), refills + 1);
+    EXPECT_EQ(tileNotice(0, nullptr), 0);
+    EXPECT_EQ(tileNotice(7, nullptr), 1);
+    ASSERT_EQ(view->TilePanel()->Host().SetSelectedTile(1), 1);
+    CTradeCell* tile = view->TilePanel()->ActiveTiles()[1].get();
+    CTradeVirtualWnd::TilePayload payload(tile);
+    EXPECT_EQ(tileNotice(0, &payload), 1);
+    Pump();
+    ASSERT_EQ(parent.records.size(), 2u);
+    EXPECT_EQ(parent.records[1]->ReadI32(ChartPageParam::kCode), tile->Quote().codeId);
+    EXPECT_EQ(parent.records[1]->ReadI32(ChartPageParam::kMode), 0);
+
     view.reset();
 }
 
