@@ -54,7 +54,10 @@ void CReportView::SetPageParam(const PageParam* record)
     const PageParam header = record->Header();
     m_bLinked = header.Linked();
     m_bMaximized = header.Maximized();
-    IQuoteListWnd::UpdateSkin();
+    if (m_bBuilt)
+        IQuoteListWnd::UpdateSkin();
+    else
+        UpdateSkin();  // the first pass builds the view's children
     Layout();
     if (record->Type() == 0) {
         SelectInitialList();
