@@ -3,7 +3,9 @@
 // rows on screen.
 // Budgets: 40 notices 1 of shown products, the one refill they cause and the
 // paint at most 1 ms; a tab switch to the 2,000-product list (the list
-// re-applied up to the painted grid) at most 5 ms.
+// re-applied up to the painted grid) at most 5 ms; a saved page record of
+// that list (scrolled to row 1,000, a row selected) applied and painted at
+// most 5 ms.
 #include "app/catalogues/stock_public.h"
 #include "app/lang/lang_public.h"
 #include "platform/app_paths.h"
@@ -11,6 +13,7 @@
 #include "quote/tools/quote_grid_fixture.h"
 #include "quote/view/report_view.h"
 #include "trade/store/trade_data.h"
+#include "ui/grid/grid_ctrl.h"
 
 #include "qt_widgets_benchmark_main.h"
 
@@ -47,6 +50,7 @@ struct QuoteViewBench {
         parent->resize(size);
         view = std::make_unique<CReportView>();
         view->Create(parent.get(), QRect(QPoint(0, 0), size));
+        view->m_rect = paint::Rect(0, 0, size.width(), size.height());  // its place in the page
         parent->show();
         view->SetShowType(1);
         view->SelectInitialList();
@@ -121,5 +125,35 @@ void BM_QuoteListTabSwitch2000(benchmark::State& state)
     state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_QuoteListTabSwitch2000)->Unit(benchmark::kMillisecond);
+
+void BM_QuoteListApplyPageParam(benchmark::State& state)
+{
+    QuoteViewBench& b = Bench();
+    if (b.forexTab < 0) {
+        state.SkipWithError("no currency tab");
+        return;
+    }
+    // The record the view itself saves, scrolled to row 1,000 with a row selected.
+    b.Switch(b.forexTab);
+    CGridCtrl* grid = b.view->GridManager().Grid();
+    grid->ResetScrollBars();
+    grid->OnVScroll(SB_THUMBPOSITION, 999 * grid->GetRowHeight(1));
+    b.view->RefreshRows(0);
+    QCoreApplication::processEvents();
+    grid->SetSelectedRow(1010);
+    const PageParamPtr record = b.view->GetPageParam();
+    const int other = b.forexTab == 0 ? 1 : 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Switch(other);
+        state.ResumeTiming();
+        b.view->SetPageParam(record.get());
+        QCoreApplication::processEvents();
+    }
+    if (b.view->GridManager().Grid()->GetVisibleNonFixedCellRange().minRow != 1000)
+        state.SkipWithError("the saved top row was not restored");
+    state.counters["budget_ms"] = 5;
+}
+BENCHMARK(BM_QuoteListApplyPageParam)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -98,6 +98,9 @@ void CReportView::UpdateSkin()
         CGridCtrl* grid = m_grid.Grid();
         grid->m_pRowDragCursor = ReportViewDragCursor().get();
         grid->m_bWholeListRequest = false;
+        grid->installEventFilter(this);
+        CreateDragWnd();
+        grid->m_pRowDragHandler = this;
 
         m_pCollapse = new CPngButtonEx(this);
         m_pCollapse->Create(QString(), QRect(), this, report_view::kCollapseButtonId, report_view::kCollapseMessage);
@@ -107,6 +110,7 @@ void CReportView::UpdateSkin()
         m_pTiles->Create(QRect(), this);
         m_pTiles->m_bWholeList = 0;
         m_pTiles->Host().m_bDelayedRequery = 1;
+        m_pTiles->Host().m_pDragHandler = this;
         m_pTiles->hide();
 
         RegisterObservers();
@@ -242,6 +246,8 @@ platform::LRESULT CReportView::OnWindowMessage(const platform::WindowMessage& m)
     case gridmsg::Resized: return OnGridResized(static_cast<int>(m.wParam));
     case gridmsg::WM_NOTIFY: return OnGridNotify(m);
     case gridmsg::WM_HSCROLL: OnHScroll(static_cast<int>(m.wParam & 0xFFFF), static_cast<int>(m.wParam >> 16)); return 0;
+    case rv::kTileNotifyMessage: return OnTileNotify(m.wParam, m.payload);
+    case gridmsg::RowMoved: return OnGridRowMoved(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
     case WM_COMMAND: {
         const int id = static_cast<int>(m.wParam);
         for (const auto& column : rv::kOptionalColumns)
@@ -249,7 +255,18 @@ platform::LRESULT CReportView::OnWindowMessage(const platform::WindowMessage& m)
                 OnToggleColumnCommand(id);
                 return 0;
             }
-        return IQuoteListWnd::OnWindowMessage(m);
+        namespace c = rv::cmd;
+        if (id >= c::FirstBlock && id <= c::LastBlock)
+            OnAddToBlockCommand(id);
+        else if (id == c::ProductSpec)
+            OnProductSpecCommand();
+        else if (id >= c::KLine && id <= c::ToActiveWindow)
+            OnChartCommand(id);
+        else if ((id >= c::AddFavourite && id <= c::ToMainWindow) || id == c::SpreadList)
+            OnListCommand(id);
+        else
+            return IQuoteListWnd::OnWindowMessage(m);
+        return 0;
     }
     case WM_KEYDOWN:
         if (m.wParam == 0x09) {  // VK_TAB
@@ -263,21 +280,24 @@ platform::LRESULT CReportView::OnWindowMessage(const platform::WindowMessage& m)
 
 int CReportView::OnGridNotify(const platform::WindowMessage& m)
 {
+    if (static_cast<int>(m.wParam) == CDeepReportWnd::kControlId) {
+        const auto* header = reinterpret_cast<const NotifyHeader*>(m.lParam);
+        if (header && header->code == gridmsg::NmRClick)
+            OnTileRClick();
+        return 0;
+    }
     const auto* record = reinterpret_cast<const GridNotifyRecord*>(m.lParam);
     if (!record || static_cast<int>(m.wParam) != CGridManager::kGridControlId)
         return 0;
-    if (record->hdr.code == gridmsg::NmClick)
-        OnHeaderClick(record->iRow, record->iColumn);
-    return 0;
-}
-
-void CReportView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Tab) {
-        OnTabKey();
-        return;
+    switch (record->hdr.code) {
+    case gridmsg::NmClick: OnGridClick(record->iRow, record->iColumn); break;
+    case gridmsg::NmRClick: OnGridRClick(); break;
+    case gridmsg::NmItemChanged: OnGridSelChanged(); break;
+    case gridmsg::NmBeginLabelEdit: OnGridBeginEdit(record->iRow, record->iColumn); break;
+    case gridmsg::NmEndLabelEdit: return OnGridEndEdit(record->iRow, record->iColumn);
+    default: break;
     }
-    IQuoteListWnd::keyPressEvent(event);
+    return 0;
 }
 
 bool CReportView::KeepsKey(QObject* receiver)
@@ -581,27 +601,6 @@ int CReportView::OnCollapseClicked()
 }
 
 // ---- what others ask
-
-PageParamPtr CReportView::GetPageParam()
-{
-    // The list and the selection join the record with the page-parameter work.
-    PageParamPtr record = PageParam::Make(GetType(), kRecordSize, m_bMaximized, m_bLinked);
-    record->WriteBytes(PageParam::kHeaderSize, m_pagePart);
-    return record;
-}
-
-void CReportView::SetPageParam(const PageParam* record)
-{
-    if (!record)
-        return;
-    IQuoteListWnd::SetPageParam(record);
-    if (record->Type() == 0) {
-        std::fill(m_pagePart.begin(), m_pagePart.end(), 0);
-        SelectInitialList();
-    } else if (record->Type() == GetType() && record->Size() >= kRecordSize) {
-        m_pagePart = record->ReadBytes(PageParam::kHeaderSize, kRecordSize - PageParam::kHeaderSize);
-    }
-}
 
 PageTabInfo CReportView::CurrentTab() const
 {

@@ -8,12 +8,18 @@
 //
 // report_view.cpp: creation, layout, notices, refresh, subscription, skin;
 // report_view_tabs.cpp: the tabs, the first list, product lookup;
-// report_view_columns.cpp: sorting, optional columns, widths, scrolling.
+// report_view_columns.cpp: sorting, optional columns, widths, scrolling;
+// report_view_page_param.cpp: the page record, selection, keys, charts;
+// report_view_menus.cpp: the context menus and their commands, price cells, lots;
+// report_view_drag.cpp: rows and tiles dragged onto charts or within a block.
 
 #include "quote/grid/quote_grid_manager.h"
 #include "quote/tiles/deep_report_wnd.h"
+#include "quote/view/quote_list_page_param.h"
 #include "shell/business_views.h"
+#include "shell/drag_cell_move_wnd.h"
 #include "ui/controls/page_wnd.h"
+#include "ui/grid/drag_show_wnd.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -21,10 +27,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CPngButtonEx;
+class CPopupMenu;
 
 namespace report_view {
 constexpr int kCollapseButtonId = 1001;
@@ -60,11 +68,41 @@ void SetLastListKey(uint32_t key);
 int AccountMode();
 // Whether an account mode offers a market list.
 bool AccountModeShowsList(int mode, int key);
+// The block the favourites tab and "add to favourites" use (text 60066).
+QString FavouritesBlockName();
 // The tab a new quote list starts on by LastListKey (add-zixuan off).
 int InitialTabForKey(uint32_t lastKey);
+
+constexpr int kMenuId = 181;
+constexpr int kFavouritesLimit = 20;
+constexpr int kMaxRequestRows = 500;
+constexpr int kOrderColumnBuy = 2, kOrderColumnSell = 3;
+constexpr int kLotsColumnId = 30;
+constexpr int kBlockOrderColumnId = 26;
+constexpr int kSpecialListKey = 0x80303;
+constexpr uint32_t kOpenInCurrentWindow = 33236;  // the main view's command
+constexpr uint32_t kOpenInActiveWindow = 33237;   // the active pane's command
+constexpr uint32_t kMainWindowCommand = 33487;
+namespace cmd {
+constexpr int KLine = 50001, Tick = 50003, ToMainView = 50004, ToActiveWindow = 50005, AddFavourite = 50006,
+              RemoveFavourite = 50007, ManageFavourites = 50008, Columns = 50009, ToMainWindow = 50012,
+              SpreadList = 51021, ProductSpec = 52221, FirstBlock = 32760, LastBlock = 32766, TableMode = 33229,
+              TileMode = 33230;
+}  // namespace cmd
+
+// What the view's commands call outside the quote list; tests replace them.
+struct ReportViewCalls {
+    std::function<void(int32_t codeId, int side)> openOrderDialog;
+    std::function<void(int32_t codeId)> showProductSpecification;
+    // The favourites management dialog, modal over the view.
+    std::function<void(QWidget* parent)> runFavouritesManager;
+};
+ReportViewCalls& Calls();
+// Empty members go back to the real calls.
+void SetCallsForTesting(ReportViewCalls calls);
 }  // namespace report_view
 
-class CReportView : public IQuoteListWnd {
+class CReportView : public IQuoteListWnd, public IDragMoveCellHander {
 public:
     static constexpr int kRecordSize = 104;
 
@@ -133,6 +171,43 @@ public:
     void OnHScroll(int code, int trackPos);
     int OnGridResized(int controlId);
 
+    // The page record, selection and charts (report_view_page_param.cpp).
+    void ApplyPageParam(const QuoteListPageParam& record);
+    void OnGridSelChanged();
+    // Wheel steps: positive selects the next shown row (wrapping).
+    void OnWheelStep(int steps);
+    int OnTileNotify(platform::WPARAM wParam, platform::MessagePayload* payload);
+    void OpenChart(int mode, bool toLinked);
+    // The chart record of OpenChart for a product (null without one).
+    PageParamPtr MakeChartRecord(int32_t codeId, int mode);
+    // Code, market bytes, list kind and block name of the current list into a chart record.
+    void FillChartProduct(PageParam& record, int32_t codeId);
+    int32_t ChartProductCode();
+
+    // Menus and commands (report_view_menus.cpp). The Build functions give
+    // the menu the click shows, null when none is.
+    std::unique_ptr<CPopupMenu> BuildRowMenu();
+    std::unique_ptr<CPopupMenu> BuildTileMenu(QPoint hostPoint);
+    void OnGridRClick();
+    void OnTileRClick();
+    void OnListCommand(int id);
+    void OnChartCommand(int id);
+    void OnAddToBlockCommand(int id);
+    void OnProductSpecCommand();
+    void OnGridClick(int row, int col);
+    void OnGridBeginEdit(int row, int col);
+    // -1 when the text changes nothing (the grid puts the old text back).
+    int OnGridEndEdit(int row, int col);
+
+    // ---- IDragMoveCellHander (report_view_drag.cpp)
+    int BeginDrag(int x, int y, int grabX, int grabY) override;
+    bool MoveDrag(int x, int y, int left, int top, int right, int bottom) override;
+    void EndDrag(int x, int y, bool onDataRow) override;
+    bool IsDragging() const override;
+    void DropOn(QObject* target) override;
+    int OnGridRowMoved(int fromRow, int toRow);
+    CDragCellMoveWnd* DragWnd() const { return m_pDragWnd.get(); }
+
     // Timers 123 and 8080 (tests call it for a tick).
     void OnTimer(int id);
     int OnDataUpdate(int code, platform::LPARAM lParam);
@@ -157,6 +232,7 @@ public:
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -171,6 +247,9 @@ private:
     void EnsureMemory(int index);
     void NotifyFavouritesChanged(int code);
     void SetHorzPos(int pos);
+    void CreateDragWnd();
+    // The grid row under the view's cursor (the menu's point).
+    QPoint CursorPos() const;
 
     CGridManager m_grid;
     QPointer<QScrollBar> m_pHorzBar;
@@ -185,5 +264,5 @@ private:
     bool m_bDestroying = false;
     bool m_bRefreshQueued = false;
     int m_nRefills = 0;
-    std::vector<uint8_t> m_pagePart = std::vector<uint8_t>(kRecordSize - PageParam::kHeaderSize, 0);
+    std::unique_ptr<CDragCellMoveWnd> m_pDragWnd;
 };

@@ -23,7 +23,7 @@ constexpr int kReportViewFavouritesText = 60066;
 constexpr int kReportViewMaxConfiguredLists = 1000;  // a guard against a runaway file
 uint32_t g_reportViewLastListKey = 0;
 
-QString ReportViewFavouritesName() { return LoadTextRes(kReportViewFavouritesText); }
+QString ReportViewFavouritesName() { return report_view::FavouritesBlockName(); }
 
 // The classification a list key names (its three low bytes).
 uint32_t ReportViewClassKey(int key) { return static_cast<uint32_t>(key) & 0xFFFFFF; }
@@ -31,6 +31,8 @@ uint32_t ReportViewClassKey(int key) { return static_cast<uint32_t>(key) & 0xFFF
 }  // namespace
 
 namespace report_view {
+
+QString FavouritesBlockName() { return LoadTextRes(kReportViewFavouritesText); }
 
 uint32_t LastListKey() { return g_reportViewLastListKey; }
 void SetLastListKey(uint32_t key) { g_reportViewLastListKey = key & 0xFFFFFF; }
