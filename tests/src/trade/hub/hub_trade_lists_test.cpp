@@ -13,11 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
 // The order dialog, one-click window and panel as the hub drives them.
 struct RecordingTradeViews : IHubTradeViews {
+    uint32_t AwaitedRequestId(int kind) const override
+    {
+        const auto it = awaited.find(kind);
+        return it == awaited.end() ? 0 : it->second;
+    }
     bool OrderDialogExists() const override { return dialogVisible; }
     bool IsOrderDialogVisible() const override { return dialogVisible; }
     const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override { return hasWaited ? &waited : nullptr; }
@@ -48,6 +54,7 @@ struct RecordingTradeViews : IHubTradeViews {
     void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
 
     bool dialogVisible = false;
+    std::map<int, uint32_t> awaited;  // request kind -> id
     bool hasWaited = false;
     QMR7_DATA_ORDER waited;
     std::vector<int> pendingResults;
@@ -163,6 +170,7 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     order.volume = 1;
     order.requestId = CTradeData::NextRequestId();
     tradeData_.AddRequest({order.requestId, kRequestMarketOrder});
+    views_.awaited[kRequestMarketOrder] = order.requestId;
     hub_->session()->PendOrder(0, order);
     ASSERT_TRUE(WaitFor([&] { return tradeData_.PositionCount() == 1 && tradeData_.Deals().size() == 1; }));
     ASSERT_TRUE(views_.hasWaited);
@@ -214,9 +222,11 @@ TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)
     order.price = 0.5;
     order.requestId = CTradeData::NextRequestId();
     tradeData_.AddRequest({order.requestId, kRequestPendingOrder});
+    views_.awaited[kRequestPendingOrder] = order.requestId;
     hub_->session()->PendOrder(0, order);
     ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 1; }));
-    EXPECT_EQ(views_.pendingResults, (std::vector<int>{0, 0}));
+    // One answer: its sound and summary lines must not repeat.
+    EXPECT_EQ(views_.pendingResults, (std::vector<int>{0}));
     ASSERT_EQ(views_.orderRows.size(), 1u);
     ASSERT_EQ(views_.lines.size(), 1u);
     EXPECT_EQ(std::get<2>(views_.lines[0]), 1);
@@ -242,7 +252,6 @@ struct RecordingShell : IHubShellCalls {
         return 20;  // +8
     }
     void RefreshTradeDialogsSkin() override { calls.push_back("Skins"); }
-    void ClearOrderDialogProducts() override { calls.push_back("OrderProducts"); }
     void ClearAccountSwitched() override { calls.push_back("ClearSwitched"); }
     std::vector<std::string> calls;
 };
@@ -275,7 +284,7 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     hub_->SetSwitchingAccount(true);
     LogInAndDownload();
     const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",      "TradeSettings",
-                                            "Charts",   "TimeZone", "Skins", "OrderProducts", "FirstPrices"};
+                                            "Charts",   "TimeZone", "Skins", "FirstPrices"};
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);
