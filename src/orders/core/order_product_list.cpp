@@ -44,8 +44,12 @@ bool EditionKeepsProduct(int edition, const QString& symbolName, uint32_t market
 bool IsProductListable(const TradeProduct& product, const CTradeData& store, int edition)
 {
     const QMR7_DATA_SYMBOL* symbol = product.symbol;
-    const int32_t codeId = static_cast<int32_t>(product.quoteCodeId);
-    if (!symbol || !GetData()->Dict().HasCode(codeId))
+    if (!symbol)
+        return false;
+    // Before its first quote a product is known by the code of its source.
+    const int32_t codeId =
+        product.quoteCodeId ? static_cast<int32_t>(product.quoteCodeId) : CodeIdFromString(symbol->Source);
+    if (!GetData()->Dict().HasCode(codeId))
         return false;
     ProductTradeStatus status;
     store.GetTradeStatus(codeId, &status);

@@ -119,6 +119,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     fallArrowSwapped_ = paint::LoadPngResource(680);
     failureIcon_ = paint::LoadPngResource(501);
     timeoutIcon_ = paint::LoadPngResource(499);
+    successIcon_ = paint::LoadPngResource(503);
 
     CreateControls();
     setToolTip(Text(31018));

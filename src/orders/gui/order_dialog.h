@@ -251,7 +251,7 @@ private:
     QString statusText_;
 
     std::array<QFont, 7> fonts_;  // button, tab, title, small, label, combo, radio
-    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_;
+    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_, successIcon_;
 
     CTradeComboboxEx* productList_ = nullptr;
     CTradeComboboxEx* pendingTypeList_ = nullptr;
