@@ -8,6 +8,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
 #include "platform/locale_numbers.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"
@@ -366,7 +367,11 @@ void CDlgOdd::LoadProduct(const QMR7_DATA_SYMBOL& symbol)
 
 void CDlgOdd::OnMarketData(const ProductQuote& quote)
 {
-    if (quotes_.OnMarketData(ticket_, &quote, quote.product)) {
+    // The hub names the quote by its symbol; the dialog keys products by
+    // their code after the alias table, as LoadProductRules does.
+    const std::string code =
+        GetNameAfterSlash(QString::fromStdString(services_.store->MapCodeAlias(quote.product))).toStdString();
+    if (quotes_.OnMarketData(ticket_, &quote, code)) {
         SyncEdits();
         RefreshEditColours();
         // Only what a quote changes: the prices and band row, the price
