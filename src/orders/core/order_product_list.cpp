@@ -41,7 +41,8 @@ bool EditionKeepsProduct(int edition, const QString& symbolName, uint32_t market
     return true;
 }
 
-bool IsProductListable(const TradeProduct& product, const CTradeData& store, int edition)
+bool IsProductListable(const TradeProduct& product, const CTradeData& store, int edition,
+                       const std::unordered_set<uint32_t>* inSession)
 {
     const QMR7_DATA_SYMBOL* symbol = product.symbol;
     if (!symbol)
@@ -55,7 +56,7 @@ bool IsProductListable(const TradeProduct& product, const CTradeData& store, int
     store.GetTradeStatus(codeId, &status);
     if (!status.allowed)
         return false;
-    if (symbol->Enable != 1 || !IsInTradeTime(symbol->id))
+    if (symbol->Enable != 1 || !(inSession ? inSession->count(symbol->id) != 0 : IsInTradeTime(symbol->id)))
         return false;
     SymbolInfo entry;
     const uint32_t marketKey = store.LookupSymbolInfo(codeId, entry) ? entry.MarketKey() : 0;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class CTradeData;
@@ -16,8 +17,10 @@ bool EditionKeepsProduct(int edition, const QString& symbolName, uint32_t market
 
 // A product the list may offer: a symbol record whose quote code the
 // market dictionary holds, tradable, enabled, inside its trading time, and
-// kept by the edition.
-bool IsProductListable(const TradeProduct& product, const CTradeData& store, int edition);
+// kept by the edition. `inSession`, when given, holds the symbols inside
+// their trading time now (a list fill computes it once).
+bool IsProductListable(const TradeProduct& product, const CTradeData& store, int edition,
+                       const std::unordered_set<uint32_t>* inSession = nullptr);
 
 // Where a symbol of `symbolType` goes among entries whose symbol types are
 // `entryTypes` (-1 for an entry whose symbol is unknown): -1 appends. With

@@ -23,6 +23,8 @@
 
 #include <array>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 class CTradeData;
 class CPelmoraDlg;
@@ -117,7 +119,7 @@ public:
     void OpenModifyOrder(const QMR7_DATA_ORDER* order, int kind);
     // The product list.
     void FillProductList();
-    void AddProductToList(const TradeProduct& product);
+    void AddProductToList(const TradeProduct& product, const std::unordered_set<uint32_t>* inSession = nullptr);
     int GetProductInsertIndex(uint32_t symbolId) const;
     void SelectProductByCode(const std::string& code);
     void OnProductSelChange();
@@ -245,6 +247,9 @@ private:
     uint32_t modifyOrderId_ = 0;
     uint32_t symbolId_ = 0;
     int toggleImage_ = 0;
+    // The product list's symbol ids and their symbol types, in list order.
+    std::vector<int> entryTypes_;
+    std::unordered_set<int> listedIds_;
     OrderResultFields resultFields_;
     int resultKind_ = kRequestMarketOrder;
     int depositMode_ = 0;

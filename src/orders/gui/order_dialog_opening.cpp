@@ -60,28 +60,23 @@ int CDlgOdd::Edition() const { return services_.edition ? services_.edition() : 
 int CDlgOdd::GetProductInsertIndex(uint32_t symbolId) const
 {
     const QMR7_DATA_SYMBOL* symbol = GetInterfaceSymbol()->Find(symbolId);
-    std::vector<int> entryTypes;
-    entryTypes.reserve(size_t(productList_->GetCount()));
-    for (int i = 0; i < productList_->GetCount(); ++i) {
-        const QMR7_DATA_SYMBOL* entry = GetInterfaceSymbol()->Find(uint32_t(productList_->GetItemData(i)));
-        entryTypes.push_back(entry ? entry->type : -1);
-    }
     return ProductInsertIndex(OrderListSequence(), !services_.store->ProductsByCode().empty(),
-                              symbol ? symbol->type : -1, entryTypes);
+                              symbol ? symbol->type : -1, entryTypes_);
 }
 
-void CDlgOdd::AddProductToList(const TradeProduct& product)
+void CDlgOdd::AddProductToList(const TradeProduct& product, const std::unordered_set<uint32_t>* inSession)
 {
-    if (!IsProductListable(product, *services_.store, Edition()))
+    if (!IsProductListable(product, *services_.store, Edition(), inSession))
         return;
     const int symbolId = int(product.symbol->id);
-    for (int i = 0; i < productList_->GetCount(); ++i)
-        if (productList_->GetItemData(i) == symbolId)
-            return;
+    if (listedIds_.count(symbolId))
+        return;
     const QString name = services_.store->GetProductShowNameByLang(GetConfig()->m_nNameDisplay, product.code.toStdString());
-    const int row = productList_->InsertString(GetProductInsertIndex(product.symbol->id),
-                                               name.isEmpty() ? product.symbol->Name : name);
+    const int index = GetProductInsertIndex(product.symbol->id);
+    const int row = productList_->InsertString(index, name.isEmpty() ? product.symbol->Name : name);
     productList_->SetItemData(row, symbolId);
+    entryTypes_.insert(entryTypes_.begin() + row, product.symbol->type);
+    listedIds_.insert(symbolId);
 }
 
 void CDlgOdd::FillProductList()
@@ -89,9 +84,10 @@ void CDlgOdd::FillProductList()
     const int count = productList_->GetCount();
     if (count >= 1 && count >= services_.store->CountTradableProducts())
         return;
+    const std::unordered_set<uint32_t> inSession = SymbolsInTradeTime();
     for (const auto& [code, product] : services_.store->ProductsByCode()) {
         WriteLog(1, "_AddProductComboBox %s", code.toUtf8().constData());
-        AddProductToList(*product);
+        AddProductToList(*product, &inSession);
     }
 }
 
@@ -106,9 +102,10 @@ void CDlgOdd::RebuildProductList()
 {
     const QMR7_DATA_SYMBOL* selected =
         GetInterfaceSymbol()->Find(uint32_t(productList_->GetItemData(productList_->GetCurSel())));
-    productList_->clear();
+    ClearProducts();
+    const std::unordered_set<uint32_t> inSession = SymbolsInTradeTime();
     for (const auto& [code, product] : services_.store->ProductsByCode())
-        AddProductToList(*product);
+        AddProductToList(*product, &inSession);
     int row = 0;
     if (selected) {
         const std::string code = services_.store->MapCodeAlias(selected->Name.toStdString());
@@ -121,7 +118,12 @@ void CDlgOdd::RebuildProductList()
     productList_->SetCurSel(productList_->GetCount() ? row : -1);
 }
 
-void CDlgOdd::ClearProducts() { productList_->clear(); }
+void CDlgOdd::ClearProducts()
+{
+    productList_->clear();
+    entryTypes_.clear();
+    listedIds_.clear();
+}
 
 void CDlgOdd::SelectProductByCode(const std::string& code)
 {

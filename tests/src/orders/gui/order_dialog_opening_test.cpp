@@ -1,6 +1,7 @@
 // The order dialog opened for a product or a pending order: its product
 // list, modify mode, the action buttons of each page and the answers.
 #include "orders/gui/order_dialog.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/login_user.h"
@@ -22,6 +23,8 @@
 #include <map>
 
 namespace {
+
+using namespace order_dialog_fixture;
 
 QString Text(int id) { return CTextRes::GetInstance()->LoadStringW(id); }
 
@@ -46,21 +49,7 @@ protected:
         LoadTradeDialogResources();
         GetColorManager()->m_nSkin = 0;
         TradingModule().languageCode = 2;
-        DestroyTradeData();
-        GetInterfaceSymbol()->Clear();
-        TradeMarketSide side;
-        side.getSymbolInfo = [this](int32_t codeId, SymbolInfo& out) {
-            const auto it = infos_.find(codeId);
-            if (it == infos_.end())
-                return false;
-            out = it->second;
-            return true;
-        };
-        side.findSymbolByName = [](const QString&, SymbolInfo&) { return false; };
-        side.getQuote = [](int32_t, QuotePrices&) { return false; };
-        side.ruleConfig = [] { return TradeRuleConfig{}; };
-        GetTradeData()->SetMarketSideForTesting(side);
-        SetTradeServerTime(1700000000);  // a Tuesday
+        InstallListedStore();
         SetWavePlayerHookForTesting([this](const QString& path) { sounds_.push_back(path); });
     }
     void TearDown() override
@@ -76,51 +65,11 @@ protected:
         CTextRes::DestroyInstance();
     }
 
-    // A symbol of the account's group, quoted and in its trading time all week.
     void AddProduct(uint32_t id, const char* name, uint8_t type = 1, uint8_t enable = 1, uint32_t marketKey = 0x010101,
                     uint8_t digits = 5)
     {
-        QMR7_DATA_SYMBOL s;
-        s.id = id;
-        s.Name = QString::fromLatin1(name);
-        const int32_t codeId = CodeIdFromString(s.Name);
-        s.Source = CodeIdToString(codeId);
-        s.DipName = s.Name;
-        s.Enable = enable;
-        s.type = type;
-        s.Digits = digits;
-        s.PipsRatio = 10;
-        s.StopLevel = 30;
-        s.MaxStopL = 3000;
-        s.minVolume = 0.01;
-        s.maxVolume = 50;
-        s.volumeStep = 0.01;
-        s.uRange_ = 30;
-        GetInterfaceSymbol()->Add(s);
-        GetTradeData()->AddProductFromSymbol(GetInterfaceSymbol()->Find(id));
-        for (uint8_t day = 0; day < 7; ++day) {
-            auto t = std::make_unique<QMR7_TRADETIME_INFO>();
-            t->ID = id * 10 + day;
-            t->SymbolID = id;
-            t->weekday = day;
-            t->startMinute = 0;
-            t->endMinute = 1439;
-            t->Enable = 1;
-            GetTradeData()->SetTradeTime(t.get());
-            times_.push_back(std::move(t));
-        }
-        SymbolInfo info;
-        info.codeId = codeId;
-        info.code = s.Name;
-        info.SetMarketKey(marketKey);
-        info.companyMask = ~0ull;
-        for (QString& n : info.names)
-            n = s.Name;
-        infos_[codeId] = info;
-        std::vector<SymbolInfo> all;
-        for (const auto& [code, i] : infos_)
-            all.push_back(i);
-        GetData()->Dict().SetSymbols(all);
+        AddListedProduct(id, QString::fromLatin1(name), type, enable, marketKey, digits);
+        PublishDictionary();
     }
 
     void Make()
@@ -163,8 +112,6 @@ protected:
         ASSERT_TRUE(dlg_->Cycle().Start(r));
     }
 
-    std::map<int32_t, SymbolInfo> infos_;
-    std::vector<std::unique_ptr<QMR7_TRADETIME_INFO>> times_;
     RecordingOrderQuoteSubscription subscription_;
     RecordingTradeRequestSender sender_;
     Module module_;
