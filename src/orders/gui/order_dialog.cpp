@@ -505,8 +505,12 @@ void CDlgOdd::UpdateActionButtons()
         SetActionButtonTexts(Text(23711), Text(23714));
         SetStatusText(TradeRequestCycle::StatusFrames()[0]);
     } else if (successPage_) {
-        if (resultKind_ == kRequestModifyOrder)
-            SetActionButtonTexts(Text(61533).left(2), Text(61539));
+        if (resultKind_ == kRequestModifyOrder) {
+            // The first word of the caption (its first two characters in Chinese).
+            const QString view = Text(61533);
+            SetActionButtonTexts(view.contains(QLatin1Char(' ')) ? view.section(QLatin1Char(' '), 0, 0) : view.left(2),
+                                 Text(61539));
+        }
         else
             SetActionButtonTexts(Text(61542), Text(resultKind_ == kRequestPendingOrder ? 61545 : 61533));
     } else if (resultCode_ == kResultTimeout) {

@@ -242,21 +242,26 @@ private:
         dc_.SelectFont(previous);
     }
 
-    // Colour entries of the success pages: the lines and the title.
-    static constexpr int kResultTextColour = 114;
-    static constexpr int kResultTitleColour = 119;
+    // Colours of the success pages: the dialog's text colour and its result
+    // title colour (entries 114 and 119 are white on the light skin and
+    // black on the dark one: unreadable there).
+    static constexpr int kResultTextColour = CLR_ORDER_TEXT;
+    static constexpr int kResultTitleColour = CLR_ORDER_5;
 
     void PaintMarketResultPage()
     {
         const int W = w_.width();
         const OrderResultFields& f = w_.resultFields_;
+        // In the collapsed window the second stop line would run under the
+        // action buttons: the page moves up by 30 pixels there.
+        const int up = w_.expanded_ ? 0 : 30;
         TabCaptions(5);
-        DrawResultTitle(paint::Rect(120, 90, W + 85, 115));
-        DrawResultOrderNumber(paint::Rect(115, 140, W + 80, 165));
-        DrawResultTime(paint::Rect(215, 140, W + 80, 165));
-        DrawResultDeal(paint::Rect(115, 165, W + 80, 190));
+        DrawResultTitle(paint::Rect(120, 90 - up, W + 85, 115 - up));
+        DrawResultOrderNumber(paint::Rect(115, 140 - up, W + 80, 165 - up));
+        DrawResultTime(paint::Rect(215, 140 - up, W + 80, 165 - up));
+        DrawResultDeal(paint::Rect(115, 165 - up, W + 80, 190 - up));
         if (std::fabs(f.stopLoss) >= 0.001 || std::fabs(f.takeProfit) >= 0.001)
-            DrawResultStops(paint::Rect(115, 190, W + 80, 220));
+            DrawResultStops(paint::Rect(115, 190 - up, W + 80, 220 - up));
     }
 
     void PaintPendingResultPage()
@@ -287,7 +292,8 @@ private:
 
     void DrawResultTime(paint::Rect r)
     {
-        Label(FormatDisplayTime(w_.resultFields_.time), r, Entry(kResultTextColour), 0);
+        if (w_.resultFields_.time > 0)  // unknown: no time rather than 1970
+            Label(FormatDisplayTime(w_.resultFields_.time), r, Entry(kResultTextColour), 0);
     }
 
     QString ResultPrice(double v) const
