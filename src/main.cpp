@@ -27,7 +27,10 @@
 #include "login/explorer.h"
 #include "login/login_disclaimer.h"
 #include "login/login_dialog_service.h"
+#include "login/login_dialog.h"
 #include "login/login_windows.h"
+#include "libs/controls/new_combo_box.h"
+#include "ui/controls/skin_edit_menu.h"
 #include "login/net_tip_popup.h"
 #include "login/server_speed_dialog.h"
 #include "login/real_demo_logic.h"
@@ -168,7 +171,18 @@ int main(int argc, char** argv)
     TradingModuleSetup tradeSetup;
     // The order windows, made with the module's windows; they join the hub's trade views.
     tradeSetup.makeOrderWindows = [](CPelmoraDlg& hub) -> std::unique_ptr<IOrderWindows> {
-        return std::make_unique<OrderWindows>(&hub);
+        OrderDialogServices services;
+        // The guest's login button: the login dialog, when it exists, emptied.
+        services.loginDialog = []() -> QWidget* {
+            CDlgLogin* login = LoginWindowsDestroyed() ? nullptr : GetLoginWindows()->PeekLoginDlg();
+            if (!login)
+                return nullptr;
+            login->AccountCombo()->clear();
+            login->AccountCombo()->clearEditText();
+            login->PasswordEdit()->clear();
+            return login;
+        };
+        return std::make_unique<OrderWindows>(&hub, std::move(services));
     };
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;

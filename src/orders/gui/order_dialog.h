@@ -64,6 +64,9 @@ struct OrderDialogServices {
     CPelmoraDlg* hub = nullptr;
     // The deployment edition of the product list; null reads the configuration's.
     std::function<int()> edition;
+    // The login dialog the guest's login button shows, its account list,
+    // account and password emptied; null (or a null answer) when none exists.
+    std::function<QWidget*()> loginDialog;
 };
 
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
@@ -191,6 +194,9 @@ public:
     void SetStatusText(const QString& text) override;
     void Hide() override { hide(); }
     void RefreshInputs(bool quickLots, bool stopRanges) override;
+    // The guest's login button: the login dialog, when it exists, shown with
+    // its account list, account and password emptied.
+    bool ShowEmptiedLoginWindow() override;
 
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 

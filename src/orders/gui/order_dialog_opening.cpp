@@ -311,6 +311,17 @@ void CDlgOdd::OpenModifyOrder(const QMR7_DATA_ORDER* order, int kind)
 
 // ---- answers
 
+bool CDlgOdd::ShowEmptiedLoginWindow()
+{
+    QWidget* window = services_.loginDialog ? services_.loginDialog() : nullptr;
+    if (!window)
+        return false;
+    hide();
+    window->show();
+    window->update();
+    return true;
+}
+
 void CDlgOdd::ClearResultFields() { resultFields_ = OrderResultFields(); }
 
 void CDlgOdd::PlayResultSound(const char* file, int kind)

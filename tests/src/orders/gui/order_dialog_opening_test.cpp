@@ -82,6 +82,7 @@ protected:
         services.languageCode = [] { return 2; };
         services.edition = [this] { return edition_; };
         services.showMessage = [](const OrderMessage&) {};
+        services.loginDialog = [this] { return loginWindow_; };
         dlg_ = std::make_unique<CDlgOdd>(services);
         dlg_->setAttribute(Qt::WA_DontShowOnScreen);
     }
@@ -117,6 +118,7 @@ protected:
     Module module_;
     bool guest_ = false;
     int edition_ = 0;
+    QWidget* loginWindow_ = nullptr;
     std::vector<QString> sounds_;
     std::unique_ptr<CDlgOdd> dlg_;
 };
@@ -271,6 +273,18 @@ TEST_F(OrderDialogOpeningTest, ActionButtonsFollowTheResult)
         EXPECT_EQ(dlg_->LoginButton()->isVisibleTo(dlg_.get()), c.login) << c.name;
         EXPECT_EQ(dlg_->DepositMode(), c.deposit) << c.name;
     }
+    // The guest's login button: nothing without a login window, else the
+    // order dialog gives way to it.
+    dlg_->show();
+    dlg_->OnWindowMessage({CDlgOdd::kMsgLogin, 0, 0, nullptr});
+    EXPECT_TRUE(dlg_->isVisible());
+    QWidget login;
+    login.setAttribute(Qt::WA_DontShowOnScreen);
+    loginWindow_ = &login;
+    dlg_->OnWindowMessage({CDlgOdd::kMsgLogin, 0, 0, nullptr});
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_TRUE(login.isVisible());
+    loginWindow_ = nullptr;
 }
 
 TEST_F(OrderDialogOpeningTest, AnswersFillTheResultFieldsAndPlayTheirSounds)
