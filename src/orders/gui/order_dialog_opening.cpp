@@ -226,6 +226,9 @@ void CDlgOdd::OpenModifyOrder(const QMR7_DATA_ORDER* order, int kind)
 {
     if (!order || ticket_.requestState == OrderRequestState::Submitting)
         return;
+    // A copy with a non-finite level (a chart's drag gone wrong) is refused.
+    if (!std::isfinite(order->price) || !std::isfinite(order->stoploss) || !std::isfinite(order->takeprofit))
+        return;
     QMR7_DATA_ORDER& slot = cycle_->acknowledgement();
     if (kind == -1) {
         slot = *order;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -81,7 +83,7 @@ protected:
         services.isGuest = [this] { return guest_; };
         services.languageCode = [] { return 2; };
         services.edition = [this] { return edition_; };
-        services.showMessage = [](const OrderMessage&) {};
+        services.showMessage = [this](const OrderMessage& m) { messages_.push_back(m.text); };
         services.loginDialog = [this] { return loginWindow_; };
         dlg_ = std::make_unique<CDlgOdd>(services);
         dlg_->setAttribute(Qt::WA_DontShowOnScreen);
@@ -119,6 +121,7 @@ protected:
     bool guest_ = false;
     int edition_ = 0;
     QWidget* loginWindow_ = nullptr;
+    std::vector<QString> messages_;
     std::vector<QString> sounds_;
     std::unique_ptr<CDlgOdd> dlg_;
 };
@@ -215,6 +218,13 @@ TEST_F(OrderDialogOpeningTest, ModifyModeTakesTheOrdersTypeAndTheDraggedValue)
         EXPECT_EQ(dlg_->Edit(c.edit)->text(), QStringLiteral("1.23456")) << c.kind;
         EXPECT_EQ(dlg_->Cycle().acknowledgement().*c.field, stored.*c.field) << c.kind;
     }
+
+    // A chart's copy with a non-finite price is refused: nothing of it is taken.
+    QMR7_DATA_ORDER broken = stored;
+    broken.price = std::numeric_limits<double>::quiet_NaN();
+    dlg_->OpenModifyOrder(&broken, 4);
+    EXPECT_EQ(dlg_->Edit(OrderEdit::BandOrPrice)->text(), QStringLiteral("1.20000"));
+    EXPECT_TRUE(std::isfinite(dlg_->Cycle().acknowledgement().price));
 
     // Stops given in points show the points.
     QMR7_DATA_ORDER points = stored;
