@@ -3,7 +3,9 @@
 # submission: a market order prepared, 20 us; sent to the in-process
 # dealer's acknowledgement in the hub's queue, 5 ms. Order window: the
 # expanded pending page rendered offscreen whole, 2 ms; one quote of the
-# chosen product through the ticket and the repaint it causes, 1 ms.
+# chosen product through the ticket and the repaint it causes, 1 ms;
+# opening for a product with 2,000 listed, painted, 5 ms; the first fill
+# of that list, 50 ms; Enter on a market order to the success page, 10 ms.
 if(TARGET orders AND TARGET dealer AND TARGET orders_gui)
   trader_add_benchmark(bench_orders SOURCES ${CMAKE_CURRENT_LIST_DIR}/orders_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/orders_dialog_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp

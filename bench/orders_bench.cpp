@@ -6,13 +6,16 @@
 //   unchanged, the request registered, its log line at a disabled level,
 //   the cycle started): 20 us;
 //   a prepared market order to the dealer's order acknowledgement in the
-//   hub's queue (in-process dealer on loopback, no trade delay): 5 ms.
+//   hub's queue (in-process dealer on loopback, no trade delay): 5 ms;
+//   Enter on a prepared market order in the order dialog to its success
+//   page (the same dealer, its SQLite commit included): 10 ms.
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_quotes.h"
 #include "orders/core/order_submission.h"
 #include "orders/core/order_ticket.h"
 #include "orders/core/trade_request_cycle.h"
+#include "orders/gui/order_windows.h"
 
 #include "trade/hub/product_trade_rule.h"
 #include "trade/hub/session_hub.h"
@@ -33,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 
 namespace {
 // A gold product whose profit converts from another currency, so the
@@ -192,66 +196,97 @@ void BM_RememberOrderInputs(benchmark::State& state)
 }
 BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
 
+// The trading module logged in to a served dealer, with a product it trades now.
+struct DealerModule {
+    bench::ServedDealer dealer;
+    QObject owner;
+    CPelmoraDlg* hub = nullptr;
+    TradeProduct* product = nullptr;
+    const dealer::Product* priced = nullptr;
+    std::string error;
+
+    bool Open()
+    {
+        SetLogLevel(1);
+        if (!dealer.Start(1e7)) {
+            error = dealer.error.toStdString();
+            return false;
+        }
+        QFile cert(dealer::SecretsIn(dealer.dir.path()).tlsCertPath);
+        cert.open(QIODevice::ReadOnly);
+        const QByteArray pem = cert.readAll();
+        const uint16_t port = dealer.server->ports().trade;
+        TradingModuleSetup setup;
+        setup.tradeData = GetTradeData();
+        setup.prepareHub = [pem, port](CPelmoraDlg& h) {
+            h.SetTrustedCertificates(pem);
+            h.SetRandomSource([] { return 0; });
+            h.SetTradeHosts({{QStringLiteral("127.0.0.1"), port}});
+        };
+        SetTradingModuleSetup(std::move(setup));
+        hub = OpenTradingModule(&owner, QString::number(dealer.account), QString::fromUtf8(dealer.password), 2, true,
+                                QStringLiteral("Demo"));
+        QDeadlineTimer deadline(20000);
+        while (!(hub->sessionState(0) == LoggedIn && hub->download().symbolsLoaded && hub->download().ordersLoaded) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (const auto& [source, p] : GetTradeData()->ProductsBySource()) {
+            int status = 0;
+            if (p->symbol && IsQuoteTradable(CodeIdFromString(QString::fromStdString(source)), &status)) {
+                product = p;
+                break;
+            }
+        }
+        if (!product) {
+            error = "not logged in, or the dealer trades nothing now";
+            return false;
+        }
+        priced = dealer.core->products().Find(product->symbol->Name.toStdString());
+        GetLoginUser()->tradeDelay = 0;
+        return true;
+    }
+    // The dealer's current prices as the hub hands them on.
+    ProductQuote Quote() const
+    {
+        const dealer::Quote q = dealer.core->QuoteOf(*priced);
+        ProductQuote out;
+        out.product = product->symbol->Name.toStdString();
+        out.bid = out.last = q.ask;  // the buy price comes first
+        out.ask = q.bid;
+        return out;
+    }
+    ~DealerModule()
+    {
+        DestroyTradingModule();
+        SetTradingModuleSetup({});
+    }
+};
+
 // The dealer's answers stay in the trade store's queue until the hub drains
 // it on the UI thread; the benchmark's thread only watches the count.
 void BM_SubmitToDealerAck(benchmark::State& state)
 {
-    SetLogLevel(1);
-    bench::ServedDealer dealer;
-    if (!dealer.Start(1e7)) {
-        state.SkipWithError(dealer.error.toStdString().c_str());
+    DealerModule m;
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
         return;
     }
-    QFile cert(dealer::SecretsIn(dealer.dir.path()).tlsCertPath);
-    cert.open(QIODevice::ReadOnly);
-    const QByteArray pem = cert.readAll();
-    const uint16_t port = dealer.server->ports().trade;
-    TradingModuleSetup setup;
-    setup.tradeData = GetTradeData();
-    setup.prepareHub = [&](CPelmoraDlg& hub) {
-        hub.SetTrustedCertificates(pem);
-        hub.SetRandomSource([] { return 0; });
-        hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), port}});
-    };
-    SetTradingModuleSetup(std::move(setup));
-    QObject owner;
-    CPelmoraDlg* hub = OpenTradingModule(&owner, QString::number(dealer.account), QString::fromUtf8(dealer.password),
-                                         2, true, QStringLiteral("Demo"));
-    QDeadlineTimer deadline(20000);
-    while (!(hub->sessionState(0) == LoggedIn && hub->download().symbolsLoaded && hub->download().ordersLoaded) &&
-           !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     CTradeData& store = *GetTradeData();
-    TradeProduct* product = nullptr;
-    for (const auto& [source, p] : store.ProductsBySource()) {
-        int status = 0;
-        if (p->symbol && IsQuoteTradable(CodeIdFromString(QString::fromStdString(source)), &status)) {
-            product = p;
-            break;
-        }
-    }
-    if (!product) {
-        state.SkipWithError("not logged in, or the dealer trades nothing now");
-        DestroyTradingModule();
-        return;
-    }
-    GetLoginUser()->tradeDelay = 0;
     SilentCycleView view;
     SilentCycleModule module;
     HubTradeRequestSender sender;
     TradeRequestCycle cycle(OrderDialogCycleOptions(), view, module, sender, store);
     OrderTicket ticket;
-    LoadProductRules(ticket, *product->symbol, store);
+    LoadProductRules(ticket, *m.product->symbol, store);
     ClearStops(ticket);
-    ticket.lotsText = QString::number(product->symbol->minVolume > 0 ? product->symbol->minVolume : 0.01, 'f', 2);
+    ticket.lotsText = QString::number(m.product->symbol->minVolume > 0 ? m.product->symbol->minVolume : 0.01, 'f', 2);
     OrderSubmission submission(ticket, cycle, store);
-    const dealer::Product* priced = dealer.core->products().Find(product->symbol->Name.toStdString());
     size_t rows = store.PositionRowCount();
     for (auto _ : state) {
         state.PauseTiming();
-        const dealer::Quote q = dealer.core->QuoteOf(*priced);
-        ticket.quote.bid = q.ask;  // the buy price comes first
-        ticket.quote.ask = q.bid;
+        const ProductQuote q = m.Quote();
+        ticket.quote.bid = q.bid;
+        ticket.quote.ask = q.ask;
         state.ResumeTiming();
         if (submission.SubmitOrder().step != SubmitStep::Started) {
             state.SkipWithError("the order was refused");
@@ -273,9 +308,47 @@ void BM_SubmitToDealerAck(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetLabel("budget 5 ms");
-    DestroyTradingModule();
-    SetTradingModuleSetup({});
 }
-// Each order opens a position: fewer than the 100 items a new order may meet.
 BENCHMARK(BM_SubmitToDealerAck)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+
+// Enter on a prepared market order in the real order dialog, to its success
+// page with the new position (the dealer's SQLite commit included).
+void BM_MarketOrderSubmitToFill(benchmark::State& state)
+{
+    DealerModule m;
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage&) {};
+    OrderWindows windows(m.hub, services);
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgOdd& dlg = windows.OrderDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    OrderDialogParams params;
+    params.codeId = CodeIdFromString(QString::fromStdString(m.product->source));
+    params.side = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.OpenOrderDialog(params);
+        windows.OrderDialogMarketData(m.Quote());
+        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        QCoreApplication::processEvents();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(&dlg, &enter);
+        QDeadlineTimer deadline(5000);
+        while (!(dlg.Cycle().state() == kCycleResult && !dlg.ResultFields().number.isEmpty()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!dlg.SuccessPage() || dlg.ResultFields().number.isEmpty()) {
+            state.SkipWithError("no success page");
+            break;
+        }
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_MarketOrderSubmitToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

@@ -3,9 +3,14 @@
 //    rendered whole into an image. Budget 2 ms.
 //  - BM_OrderDialogQuote: one quote of the chosen product through the
 //    ticket, and the repaint it causes. Budget 1 ms.
+//  - BM_OpenOrderDialog: opening for a product with the product list filled
+//    (2,000 products), painted offscreen. Budget 5 ms.
+//  - BM_FirstProductListFill: the first fill of a 2,000-product list.
+//    Budget 50 ms.
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "platform/app_paths.h"
+#include "trade/hub/trading_module.h"
 #include "qt_widgets_benchmark_main.h"
 
 #include <QCoreApplication>
@@ -89,5 +94,66 @@ void BM_OrderDialogQuote(benchmark::State& state)
     state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_OrderDialogQuote)->Unit(benchmark::kMicrosecond);
+
+constexpr int kListedProducts = 2000;
+
+// A second window over the shared store, which gains 2,000 tradable products.
+struct ListedWindow {
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<CDlgOdd> dlg;
+
+    ListedWindow()
+    {
+        Shared();  // the installation, the data folder and the store
+        SetTradeServerTime(1700000000);
+        AddListedProducts(kListedProducts);
+        OrderDialogServices services;
+        services.subscription = &subscription;
+        services.sender = &sender;
+        services.isGuest = [] { return false; };
+        services.edition = [] { return 0; };
+        dlg = std::make_unique<CDlgOdd>(services);
+        dlg->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    ~ListedWindow() { dlg.reset(); }
+};
+
+void BM_OpenOrderDialog(benchmark::State& state)
+{
+    ListedWindow& w = KeptUntilBenchmarkEnd<ListedWindow>();
+    QImage image(CDlgOdd::kClientWidth, CDlgOdd::kExpandedHeight, QImage::Format_ARGB32_Premultiplied);
+    OrderDialogParams params;
+    int n = 0;
+    for (auto _ : state) {
+        params.codeId = CodeIdFromString(QStringLiteral("Q%1").arg(n++ % 50, 3, 36, QLatin1Char('0')).toUpper());
+        params.side = 1 + n % 2;
+        if (!w.dlg->AddProductComboBox(&params)) {
+            state.SkipWithError("the product did not open");
+            break;
+        }
+        w.dlg->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    if (w.dlg->ProductList()->GetCount() != kListedProducts)
+        state.SkipWithError("the list does not hold every product");
+    state.SetLabel("budget 5 ms");
+}
+BENCHMARK(BM_OpenOrderDialog)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstProductListFill(benchmark::State& state)
+{
+    ListedWindow& w = KeptUntilBenchmarkEnd<ListedWindow>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.dlg->ClearProducts();
+        state.ResumeTiming();
+        w.dlg->FillProductList();
+    }
+    if (w.dlg->ProductList()->GetCount() != kListedProducts)
+        state.SkipWithError("the list does not hold every product");
+    state.SetLabel("budget 50 ms");
+}
+BENCHMARK(BM_FirstProductListFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace

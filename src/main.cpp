@@ -27,7 +27,10 @@
 #include "login/explorer.h"
 #include "login/login_disclaimer.h"
 #include "login/login_dialog_service.h"
+#include "login/login_dialog.h"
 #include "login/login_windows.h"
+#include "libs/controls/new_combo_box.h"
+#include "ui/controls/skin_edit_menu.h"
 #include "login/net_tip_popup.h"
 #include "login/server_speed_dialog.h"
 #include "login/real_demo_logic.h"
@@ -42,7 +45,7 @@
 #include "shell/placeholder_views.h"
 #include "shell/tools_view.h"
 #include "shell/shell_dialogs.h"
-#include "orders/gui/order_dialog_host.h"
+#include "orders/gui/order_windows.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -150,27 +153,6 @@ public:
 
 }  // namespace
 
-// The order window in place of the module's and the hub's stand-ins.
-class TerminalTradeModuleWindows : public TradeModuleWindows {
-public:
-    explicit TerminalTradeModuleWindows(OrderDialogHost& orders) : orders_(orders) {}
-    void OpenOrderDialog(const OrderDialogParams& params) override { orders_.Open(params); }
-
-private:
-    OrderDialogHost& orders_;
-};
-
-class TerminalTradeViews : public ShellTradeViews {
-public:
-    explicit TerminalTradeViews(OrderDialogHost& orders) : orders_(orders) {}
-    bool OrderDialogExists() const override { return orders_.Exists(); }
-    bool IsOrderDialogVisible() const override { return orders_.IsVisible(); }
-    void OrderDialogMarketData(const ProductQuote& quote) override { orders_.OnMarketData(quote); }
-
-private:
-    OrderDialogHost& orders_;
-};
-
 int main(int argc, char** argv)
 {
     // The plain Unix event dispatcher: its wake-ups coalesce, while the glib
@@ -185,9 +167,23 @@ int main(int argc, char** argv)
     LoginDialogService login;
     TerminalFrameService mainFrame;
     TradingModuleService tradeHub;
-    OrderDialogHost orderDialog;
-    TerminalTradeModuleWindows tradeWindows(orderDialog);
+    TradeModuleWindows tradeWindows;
     TradingModuleSetup tradeSetup;
+    // The order windows, made with the module's windows; they join the hub's trade views.
+    tradeSetup.makeOrderWindows = [](CPelmoraDlg& hub) -> std::unique_ptr<IOrderWindows> {
+        OrderDialogServices services;
+        // The guest's login button: the login dialog, when it exists, emptied.
+        services.loginDialog = []() -> QWidget* {
+            CDlgLogin* login = LoginWindowsDestroyed() ? nullptr : GetLoginWindows()->PeekLoginDlg();
+            if (!login)
+                return nullptr;
+            login->AccountCombo()->clear();
+            login->AccountCombo()->clearEditText();
+            login->PasswordEdit()->clear();
+            return login;
+        };
+        return std::make_unique<OrderWindows>(&hub, std::move(services));
+    };
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;
     // The web views' stand-ins: report views, message centre, notice dialog and popups.
@@ -202,7 +198,7 @@ int main(int argc, char** argv)
     tradeSetup.makeLoginWindow = [] { return std::make_unique<CLoginDlg>(); };
     // The workspace's side of the hub: frame flags, chart refreshes, trade lines.
     ShellHubCalls shellCalls(mainFrame);
-    TerminalTradeViews shellTradeViews(orderDialog);
+    ShellTradeViews shellTradeViews;
     tradeSetup.prepareHub = [&shellCalls, &shellTradeViews](CPelmoraDlg& hub) {
         hub.ReadServerCount();
         hub.SetShellCalls(&shellCalls);

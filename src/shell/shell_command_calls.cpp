@@ -41,9 +41,12 @@ void DefaultShellCommandCalls::RegisterRealAccount()
 
 void DefaultShellCommandCalls::OpenOrderDialog(int32_t codeId) { ::OpenOrderDialog(codeId, 0, 0); }
 
-// The trade dialogs repaint themselves on the configuration's notice 16
-// until the hub offers a call of its own.
-void DefaultShellCommandCalls::RefreshTradeDialogsSkin() {}
+// The order windows' skins, then the mini-mode window's, through the hub.
+void DefaultShellCommandCalls::RefreshTradeDialogsSkin()
+{
+    if (CPelmoraDlg* hub = TradingModule().hub.get())
+        hub->RefreshTradeDialogsSkin();
+}
 
 // The message centre lives with the hub's web dialogs: offered while a hub exists.
 bool DefaultShellCommandCalls::MessageCenterEnabled() { return HubExists(); }

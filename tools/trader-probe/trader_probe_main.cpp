@@ -1,6 +1,7 @@
 // trader-probe: talks to the demo dealer from the command line.
 //   trader-probe [--dealer DIR] [--account A --password P] COMMAND
 //   COMMAND: login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals
+//            | orders   (the account's working pending orders)
 //            quotes CODE... [--count N] | bars CODE KIND[/N] COUNT | ticks CODE COUNT | trend CODE DAYS
 //            | messages [SECONDS]   (web login, then pushed notices and messages)
 //            | dict | search TEXT [--language 0|1|2]   (the terminal's dictionary store; no account)
@@ -61,6 +62,15 @@ void PrintDeal(const QMR7_DATA_DEAL& d)
                                           Number(d.Profit)).arg(d.Reason).arg(Number(d.ADst)));
 }
 
+void PrintOrder(const QMR7_DATA_ORDER& o)
+{
+    const char* kind = o.type == 2 ? (o.dir == kDirectionBuy ? "buy-limit" : "sell-limit")
+                                   : (o.dir == kDirectionBuy ? "buy-stop" : "sell-stop");
+    Print(QStringLiteral("order=%1 code=%2 kind=%3 lots=%4 price=%5 sl=%6 tp=%7")
+              .arg(o.id).arg(o.symbol, QLatin1String(kind), Number(o.volume), Number(o.price), Number(o.stoploss),
+                             Number(o.takeprofit)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,7 +98,7 @@ int main(int argc, char** argv)
                                             QStringLiteral("N"), QStringLiteral("0"));
     parser.addOptions({dealerOption, accountOption, passwordOption, countOption, startOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | "
+                                 QStringLiteral("login | buy CODE LOTS | sell CODE LOTS | close POSITION | positions | deals | orders | "
                                                 "messages [SECONDS] | dict | search TEXT | watch CODE... | "
                                                 "page KEY COLUMN ORDER [--start N] | kline CODE KIND[/N] COUNT | speedtest [market|trade]"));
     // Negative counts (bars 101 5 -500) are numbers, not options.
@@ -171,6 +181,11 @@ int main(int argc, char** argv)
         const auto positions = client.Positions();
         if (!positions) return Fail(client.error());
         for (const _st_Data2_Pos& p : *positions) PrintPosition(p);
+    } else if (command == QLatin1String("orders") && expectArgs(0)) {
+        const auto orders = client.Orders();
+        if (!orders) return Fail(client.error());
+        for (const QMR7_DATA_ORDER& o : *orders)
+            if ((o.type == 2 || o.type == 4) && (o.status == 1 || o.status == 3)) PrintOrder(o);
     } else if (command == QLatin1String("deals") && expectArgs(0)) {
         const auto deals = client.DealsToday();
         if (!deals) return Fail(client.error());

@@ -283,6 +283,7 @@ public:
     int m_nDemoCheck = 0;
     int m_nSkin = 0;            // 0 dark, 1 light
     uint8_t m_bDemo = 0;        // environment of the current or pending login
+    int m_nEdition = 0;         // deployment edition: filters the order dialog's product list (2-5; other values none)
     int m_nSettingsVersion = 0;
     int m_nStoredSettingsVersion = 0;
     uint8_t m_bLoggedIn = 0;

@@ -266,6 +266,15 @@ bool TradeRequestCycle::OnResult(RequestKind kind, int result)
     return true;
 }
 
+uint32_t TradeRequestCycle::AwaitedRequestId(int kind) const
+{
+    if (state_ == kCycleIdle || sendCopy_.kind != kind)
+        return 0;
+    if (state_ == kCycleResult && resultCode_ == kResultTimeout && !options_.lateAnswerCounts)
+        return 0;
+    return sendCopy_.requestId;
+}
+
 bool TradeRequestCycle::Reset()
 {
     if (state_ == kCycleSubmitting)

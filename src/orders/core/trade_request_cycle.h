@@ -140,6 +140,11 @@ public:
     // Opening the window for a new request: idle again (refused while submitting).
     bool Reset();
 
+    // The id of the request this window waits for: its prepared request's,
+    // of that kind, while it submits or shows the request's result page (a
+    // time-out page only when late answers count); 0 otherwise.
+    uint32_t AwaitedRequestId(int kind) const;
+
     int state() const { return state_; }
     int resultCode() const { return resultCode_; }
     bool success() const { return success_; }

@@ -8,6 +8,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
+#include "data/price_format.h"
 #include "platform/locale_numbers.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"
@@ -119,6 +120,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     fallArrowSwapped_ = paint::LoadPngResource(680);
     failureIcon_ = paint::LoadPngResource(501);
     timeoutIcon_ = paint::LoadPngResource(499);
+    successIcon_ = paint::LoadPngResource(503);
 
     CreateControls();
     setToolTip(Text(31018));
@@ -156,6 +158,7 @@ void CDlgOdd::CreateControls()
         ticket_.expiryIndex = index;
     });
     pendingTypeList_->SetSelChangeHandler([this](int index) { OnPendingType(index); });
+    productList_->SetSelChangeHandler([this](int) { OnProductSelChange(); });
 
     auto png = [this](int id, uint32_t message, const QString& caption) {
         auto* b = new CPngButtonEx(this);
@@ -339,16 +342,12 @@ void CDlgOdd::LoadProduct(const QMR7_DATA_SYMBOL& symbol)
 {
     symbolId_ = symbol.id;
     LoadProductRules(ticket_, symbol, *services_.store);
-    // The product stays chosen in the list, found again by its symbol id.
+    // The product stays chosen in the list, found again by its symbol id; a
+    // product the list does not offer leaves it without a selection.
     int row = -1;
     for (int i = 0; i < productList_->GetCount() && row < 0; ++i)
         if (productList_->GetItemData(i) == int(symbol.id))
             row = i;
-    if (row < 0) {
-        const QString name = services_.store->GetProductShowName(ticket_.product.code);
-        row = productList_->InsertString(-1, name.isEmpty() ? symbol.Name : name);
-        productList_->SetItemData(row, int(symbol.id));
-    }
     productList_->SetCurSel(row);
     ClearStops(ticket_);
     quotes_.FollowProduct(ticket_.product.quoteCodeId);
@@ -368,7 +367,11 @@ void CDlgOdd::LoadProduct(const QMR7_DATA_SYMBOL& symbol)
 
 void CDlgOdd::OnMarketData(const ProductQuote& quote)
 {
-    if (quotes_.OnMarketData(ticket_, &quote, quote.product)) {
+    // The hub names the quote by its symbol; the dialog keys products by
+    // their code after the alias table, as LoadProductRules does.
+    const std::string code =
+        GetNameAfterSlash(QString::fromStdString(services_.store->MapCodeAlias(quote.product))).toStdString();
+    if (quotes_.OnMarketData(ticket_, &quote, code)) {
         SyncEdits();
         RefreshEditColours();
         // Only what a quote changes: the prices and band row, the price
@@ -493,18 +496,63 @@ void CDlgOdd::ApplyRadioLooks()
 void CDlgOdd::UpdateActionButtons()
 {
     const int state = int(ticket_.requestState);
+    bool first = true, second = true, status = false, statusEnabled = false;
+    if (state == kCycleIdle) {
+        SetActionButtonTexts(Text(23711), Text(23714));
+    } else if (state == kCycleSubmitting) {
+        first = second = false;
+        status = true;
+        SetActionButtonTexts(Text(23711), Text(23714));
+        SetStatusText(TradeRequestCycle::StatusFrames()[0]);
+    } else if (successPage_) {
+        if (resultKind_ == kRequestModifyOrder) {
+            // The first word of the caption (its first two characters in Chinese).
+            const QString view = Text(61533);
+            SetActionButtonTexts(view.contains(QLatin1Char(' ')) ? view.section(QLatin1Char(' '), 0, 0) : view.left(2),
+                                 Text(61539));
+        }
+        else
+            SetActionButtonTexts(Text(61542), Text(resultKind_ == kRequestPendingOrder ? 61545 : 61533));
+    } else if (resultCode_ == kResultTimeout) {
+        first = second = false;
+        status = statusEnabled = true;
+        SetStatusText(Text(23711));
+    } else {
+        SetActionButtonTexts(QStringLiteral("返回"), Text(61539));
+    }
+    if (state == kCycleResult)
+        for (CPngButtonEx* b : quickLots_)
+            b->hide();
+    // A guest session offers the login button alone.
     const bool guest = IsGuest();
-    Show(status_, state == kCycleSubmitting);
-    Show(submit_, state == kCycleIdle || (state == kCycleResult && !guest));
-    Show(login_, state == kCycleResult && guest);
-    Show(second_, state != kCycleSubmitting && !(state == kCycleResult && guest));
+    Show(submit_, first && !guest);
+    Show(second_, second && !guest);
+    Show(status_, status && !guest);
+    Show(login_, guest);
     Enable(submit_, true);
     Enable(second_, true);
+    Enable(status_, statusEnabled);
+}
+
+void CDlgOdd::SetActionButtonTexts(const QString& first, const QString& second)
+{
+    submit_->setWindowTitle(first);
+    submit_->update();
+    const bool deposit = ticket_.requestState == OrderRequestState::ResultPage && resultCode_ == kResultNoMoney &&
+                         !services_.module->IsDemoAccount();
+    depositMode_ = deposit ? 100 : 0;
+    second_->setWindowTitle(deposit ? Text(7072) : second);
+    second_->update();
 }
 
 void CDlgOdd::LayoutForState(int state)
 {
     ticket_.requestState = OrderRequestState(std::clamp(state, 0, 2));
+    if (cycle_ && cycle_->state() == kCycleResult && state == kCycleResult) {
+        resultCode_ = cycle_->resultCode();
+        successPage_ = cycle_->success();
+        resultKind_ = cycle_->resultKind();
+    }
     CalcLayout();
     UpdateControls();
 }
@@ -588,8 +636,6 @@ void CDlgOdd::UpdateWindowTitle()
 void CDlgOdd::ReloadTexts()
 {
     ticket_.ReloadTexts();
-    submit_->setWindowTitle(Text(23711));
-    second_->setWindowTitle(Text(23714));
     for (size_t i = 0; i < radios_.size(); ++i) {
         radios_[i]->setWindowTitle(Text(kRadioIds[i] == kMarketBuy || kRadioIds[i] == kRadioBuyStop ||
                                                  kRadioIds[i] == kRadioBuyLimit
@@ -765,9 +811,9 @@ void CDlgOdd::OnDataNotice(int code, intptr_t lParam)
         if (selected >= 0 && intptr_t(selected) == lParam && symbol) {
             LoadProduct(*symbol);
             ReloadTexts();
-        } else if (symbol && symbol->type == 2) {
-            // Offering the product to the list belongs to the opening of the
-            // window; a disabled symbol changes nothing here.
+        } else if (symbol && symbol->type == 2 && symbol->Enable == 1) {
+            if (const TradeProduct* p = services_.store->GetProductOfSymbol(symbol->Name))
+                AddTradableProduct(p->code.toStdString());
         } else {
             ReloadTexts();
         }

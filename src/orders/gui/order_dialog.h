@@ -23,8 +23,29 @@
 
 #include <array>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 class CTradeData;
+class CPelmoraDlg;
+class TradeProduct;
+struct OrderDialogParams;
+
+// What the result page shows of the last success (kept until the next one).
+struct OrderResultFields {
+    QString number;       // position id text, or the order id
+    QString productName;  // in the UI language
+    uint8_t direction = 0;  // 1 buy
+    double lots = 0;
+    double price = 0;
+    int64_t time = 0;
+    double stopLoss = 0;
+    double takeProfit = 0;
+    bool points = false;
+    uint16_t stopLossPoints = 0;
+    uint16_t takeProfitPoints = 0;
+    int digits = 2;
+};
 
 // What the window works with; tests and tools pass recording ones.
 struct OrderDialogServices {
@@ -39,6 +60,13 @@ struct OrderDialogServices {
     std::function<int()> languageCode;
     // A refused submission's message; null shows the trading module's box.
     std::function<void(const OrderMessage&)> showMessage;
+    // The hub whose summary file the results write; null: the module's.
+    CPelmoraDlg* hub = nullptr;
+    // The deployment edition of the product list; null reads the configuration's.
+    std::function<int()> edition;
+    // The login dialog the guest's login button shows, its account list,
+    // account and password emptied; null (or a null answer) when none exists.
+    std::function<QWidget*()> loginDialog;
 };
 
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
@@ -79,10 +107,39 @@ public:
     const OrderTicket& Ticket() const { return ticket_; }
     OrderQuotes& Quotes() { return quotes_; }
     TradeRequestCycle& Cycle() { return *cycle_; }
+    const TradeRequestCycle& Cycle() const { return *cycle_; }
 
     // The chosen product: its rules from the symbol, the quote copy, the
-    // quote subscription, the edits' ranges and texts.
+    // quote subscription, the edits' ranges and texts; its list entry
+    // selected when the list holds it (none selected otherwise).
     void LoadProduct(const QMR7_DATA_SYMBOL& symbol);
+
+    // Opening for a product: false (nothing changed) for a null parameter,
+    // while submitting, or for a product without a symbol record.
+    bool AddProductComboBox(const OrderDialogParams* param);
+    // Modify mode for a copy of a pending order: kind -1 from the panel;
+    // 4, 5, 6 from a dragged chart line (price, stop-loss, take-profit).
+    void OpenModifyOrder(const QMR7_DATA_ORDER* order, int kind);
+    // The product list.
+    void FillProductList();
+    void AddProductToList(const TradeProduct& product, const std::unordered_set<uint32_t>* inSession = nullptr);
+    int GetProductInsertIndex(uint32_t symbolId) const;
+    void SelectProductByCode(const std::string& code);
+    void OnProductSelChange();
+    void AddTradableProduct(const std::string& code);
+    void RebuildProductList();
+    void ClearProducts();
+    CTradeComboboxEx* ProductList() const { return productList_; }
+
+    // Answers routed by the hub.
+    void OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result);
+    void OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int modify);
+    const OrderResultFields& ResultFields() const { return resultFields_; }
+    // The kind of the request whose result page shows (1, 3 or 4).
+    int ResultKind() const { return resultKind_; }
+    int DepositMode() const { return depositMode_; }
+    CPngButtonEx* SubmitButton() const { return submit_; }
+    CPngButtonEx* SecondButton() const { return second_; }
     // A quote from the hub; repaints when the ticket changed.
     void OnMarketData(const ProductQuote& quote);
     // Page and modify mode as the opening sets them (the ticket's page).
@@ -137,6 +194,9 @@ public:
     void SetStatusText(const QString& text) override;
     void Hide() override { hide(); }
     void RefreshInputs(bool quickLots, bool stopRanges) override;
+    // The guest's login button: the login dialog, when it exists, shown with
+    // its account list, account and password emptied.
+    bool ShowEmptiedLoginWindow() override;
 
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 
@@ -165,6 +225,11 @@ private:
     void OnPendingType(int type);
     void OnStopBox(bool takeProfit);
     void OnSubmit();
+    void SetActionButtonTexts(const QString& first, const QString& second);
+    void ClearResultFields();
+    void PlayResultSound(const char* file, int kind);
+    CPelmoraDlg* Hub() const;
+    int Edition() const;
     void SwitchTab(int item);
     void UpdateCursor();
     void ApplyRadioLooks();
@@ -188,10 +253,16 @@ private:
     uint32_t modifyOrderId_ = 0;
     uint32_t symbolId_ = 0;
     int toggleImage_ = 0;
+    // The product list's symbol ids and their symbol types, in list order.
+    std::vector<int> entryTypes_;
+    std::unordered_set<int> listedIds_;
+    OrderResultFields resultFields_;
+    int resultKind_ = kRequestMarketOrder;
+    int depositMode_ = 0;
     QString statusText_;
 
     std::array<QFont, 7> fonts_;  // button, tab, title, small, label, combo, radio
-    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_;
+    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_, successIcon_;
 
     CTradeComboboxEx* productList_ = nullptr;
     CTradeComboboxEx* pendingTypeList_ = nullptr;

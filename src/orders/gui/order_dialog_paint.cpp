@@ -10,6 +10,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/gui/shared_draw/public_draw.h"
 #include "app/lang/lang_public.h"
+#include "data/server_clock.h"
 #include "platform/locale_numbers.h"
 #include "platform/paint/images.h"
 #include "trade/hub/trade_result_texts.h"
@@ -18,6 +19,8 @@
 #include "ui/controls/draw_helpers.h"
 
 #include <QPaintEvent>
+
+#include <cmath>
 
 class OrderDialogPainter {
 public:
@@ -29,10 +32,14 @@ public:
         dc_.FillSolidRect(paint::Rect(0, 0, W, H), Entry(CLR_ORDER_BACK));
         PaintBody();
         const bool result = t_.requestState == OrderRequestState::ResultPage;
-        if (!result || w_.successPage_)
+        if (!result)
             PaintPage();
-        else
+        else if (!w_.successPage_)
             PaintFailurePage();
+        else if (w_.resultKind_ == kRequestMarketOrder)
+            PaintMarketResultPage();
+        else
+            PaintPendingResultPage();
     }
 
 private:
@@ -233,6 +240,91 @@ private:
         dc_.SetTextColor(SignColor(profits.takeProfit));
         dc_.DrawText(profits.takeProfitText, tp, fmt);
         dc_.SelectFont(previous);
+    }
+
+    // Colours of the success pages: the dialog's text colour and its result
+    // title colour (entries 114 and 119 are white on the light skin and
+    // black on the dark one: unreadable there).
+    static constexpr int kResultTextColour = CLR_ORDER_TEXT;
+    static constexpr int kResultTitleColour = CLR_ORDER_5;
+
+    void PaintMarketResultPage()
+    {
+        const int W = w_.width();
+        const OrderResultFields& f = w_.resultFields_;
+        // In the collapsed window the second stop line would run under the
+        // action buttons: the page moves up by 30 pixels there.
+        const int up = w_.expanded_ ? 0 : 30;
+        TabCaptions(5);
+        DrawResultTitle(paint::Rect(120, 90 - up, W + 85, 115 - up));
+        DrawResultOrderNumber(paint::Rect(115, 140 - up, W + 80, 165 - up));
+        DrawResultTime(paint::Rect(215, 140 - up, W + 80, 165 - up));
+        DrawResultDeal(paint::Rect(115, 165 - up, W + 80, 190 - up));
+        if (std::fabs(f.stopLoss) >= 0.001 || std::fabs(f.takeProfit) >= 0.001)
+            DrawResultStops(paint::Rect(115, 190 - up, W + 80, 220 - up));
+    }
+
+    void PaintPendingResultPage()
+    {
+        TabCaptions(5);
+        DrawResultTitle(paint::Rect(130, 50, 210, 75));
+        DrawResultOrderNumber(paint::Rect(120, 100, 220, 125));
+        DrawResultTime(paint::Rect(220, 100, 520, 125));
+        DrawResultDeal(paint::Rect(120, 125, 420, 150));
+        DrawResultStops(paint::Rect(120, 150, 420, 175));
+    }
+
+    void DrawResultTitle(paint::Rect r)
+    {
+        if (!w_.successIcon_.isNull())
+            dc_.DrawImage(r.left, r.top + 20, w_.successIcon_);
+        const int title = w_.resultKind_ == kRequestMarketOrder ? 46198
+                          : w_.resultKind_ == kRequestModifyOrder ? 46201
+                                                                  : 46204;
+        Label(Text(title), paint::Rect(r.left + 45, r.top + 25, r.left + 135, r.bottom + 25), Entry(kResultTitleColour),
+              2);
+    }
+
+    void DrawResultOrderNumber(paint::Rect r)
+    {
+        Label(Text(7612) + QStringLiteral("#") + w_.resultFields_.number, r, Entry(kResultTextColour), 0);
+    }
+
+    void DrawResultTime(paint::Rect r)
+    {
+        if (w_.resultFields_.time > 0)  // unknown: no time rather than 1970
+            Label(FormatDisplayTime(w_.resultFields_.time), r, Entry(kResultTextColour), 0);
+    }
+
+    QString ResultPrice(double v) const
+    {
+        return QString::fromStdString(platform::FormatFixed(v, w_.resultFields_.digits));
+    }
+
+    void DrawResultDeal(paint::Rect r)
+    {
+        const OrderResultFields& f = w_.resultFields_;
+        const QString line = Text(f.direction == 1 ? 12033 : 12036) +
+                             QStringLiteral(" %1 手  ").arg(QString::fromStdString(platform::FormatFixed(f.lots, 2))) +
+                             f.productName + QStringLiteral(" @") + ResultPrice(f.price);
+        Label(line, r, Entry(kResultTextColour), 0);
+    }
+
+    QString StopValue(double price, uint16_t points) const
+    {
+        if (std::fabs(price) < 0.001 && points == 0)
+            return Text(43141);
+        if (w_.resultFields_.points)
+            return QString::number(points) + Text(9872);
+        return QStringLiteral(" @") + ResultPrice(price);
+    }
+
+    void DrawResultStops(paint::Rect r)
+    {
+        const OrderResultFields& f = w_.resultFields_;
+        Label(Text(30162) + QStringLiteral(": ") + StopValue(f.stopLoss, f.stopLossPoints), r, Entry(kResultTextColour), 0);
+        const paint::Rect second(r.left, r.top + 30, r.right, r.bottom + 30);
+        Label(QStringLiteral("止盈: ") + StopValue(f.takeProfit, f.takeProfitPoints), second, Entry(kResultTextColour), 0);
     }
 
     void PaintFailurePage()

@@ -65,7 +65,12 @@ TradeModuleWindows::~TradeModuleWindows() = default;
 void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
 {
     hub->SetGui(this);
+    hub_ = hub;
     statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
+    if (!orders_ && OrderWindowsFactory())
+        orders_ = OrderWindowsFactory()(*hub);
+    if (orders_)
+        hub->AddTradeViews(&orders_->Views());
     if (!miniMode_ && MiniModeWindowFactory()) {
         miniMode_ = MiniModeWindowFactory()(TradingModule().owner.data());
         if (miniMode_)
@@ -87,6 +92,10 @@ int TradeModuleWindows::TradePanelLayoutMode()
 
 void TradeModuleWindows::DestroyWindows()
 {
+    if (orders_ && hub_)
+        hub_->RemoveTradeViews(&orders_->Views());
+    orders_.reset();
+    hub_ = nullptr;
     statusBox_.reset();
     waitingBox_.reset();
     miniMode_.reset();
@@ -185,8 +194,42 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         miniMode_->SetShown(on);
 }
 
+void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
+{
+    if (orders_)
+        orders_->OpenOrderDialog(params);
+}
+
+void TradeModuleWindows::OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind)
+{
+    if (orders_)
+        orders_->OpenModifyOrder(copy, kind);
+}
+
+void TradeModuleWindows::ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind)
+{
+    if (orders_)
+        orders_->ShowStopsDialog(copy, kind);
+}
+
+void TradeModuleWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
+{
+    if (orders_)
+        orders_->ShowCloseDialog(row);
+}
+
+bool TradeModuleWindows::AnyRequestDialogSubmitting() { return orders_ && orders_->AnyRequestDialogSubmitting(); }
+
+void TradeModuleWindows::ShowBusyRequestDialog()
+{
+    if (orders_)
+        orders_->ShowBusyRequestDialog();
+}
+
 void TradeModuleWindows::ReloadTexts()
 {
+    if (orders_)
+        orders_->ReloadTexts();
     if (statusBox_) {
         statusBox_->TradeWindow()->ChangeLange();
         statusBox_->Relayout();
@@ -196,6 +239,8 @@ void TradeModuleWindows::ReloadTexts()
 void TradeModuleWindows::CloseTradeWindows()
 {
     CloseForeignDialogs();
+    if (orders_)
+        orders_->HideAll();
     if (statusBox_) {
         statusBox_->TradeWindow()->hide();
         statusBox_->TradeWindow()->RemoveAllTradeWnd();

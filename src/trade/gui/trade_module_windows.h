@@ -27,6 +27,14 @@ public:
     void CreateWindows(CPelmoraDlg* hub) override;
     void DestroyWindows() override;
     IMiniModeWindow* MiniModeWindow() override { return miniMode_.get(); }
+    IOrderWindows* OrderWindows() override { return orders_.get(); }
+    // Forwarded to the order windows; nothing without them.
+    void OpenOrderDialog(const OrderDialogParams& params) override;
+    void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) override;
+    void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override;
+    void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) override;
+    bool AnyRequestDialogSubmitting() override;
+    void ShowBusyRequestDialog() override;
     void ShowMessageBox(const QString& text) override;
     void ShowQuestionBox(const QString& text, const QString& caption) override;
     bool ConfirmQuestion(const QString& text, const QString& caption) override;
@@ -66,6 +74,8 @@ private:
     std::unique_ptr<CHubStatusBox> statusBox_;
     std::unique_ptr<CDlgWaiting> waitingBox_;
     std::unique_ptr<IMiniModeWindow> miniMode_;
+    std::unique_ptr<IOrderWindows> orders_;
+    CPelmoraDlg* hub_ = nullptr;
     bool modal_ = true;
     QStringList shownTexts_;
 };

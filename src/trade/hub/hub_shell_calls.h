@@ -19,8 +19,8 @@ public:
     // Shows `hours` in the status bar's time-zone combo; returns the
     // selected index, or -1 without a status bar or a selection.
     virtual int SyncTimeZoneCombo(int hours) { (void)hours; return -1; }
+    // The mini-mode window's skin, after the trade windows' (the hub's RefreshTradeDialogsSkin).
     virtual void RefreshTradeDialogsSkin() {}
-    virtual void ClearOrderDialogProducts() {}
 
     // The status bar's trade notice: emptied when a session's login
     // information arrives, its product name rendered again after a

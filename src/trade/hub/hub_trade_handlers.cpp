@@ -23,6 +23,20 @@ constexpr int kPositionLineKind = 3;
 bool IsPending(const QMR7_DATA_ORDER& o) { return o.type == kOrderPendingLimit || o.type == kOrderPendingStop; }
 bool IsWorking(const QMR7_DATA_ORDER& o) { return o.status == 1 || o.status == 3; }
 
+// A window is answered only for the request it awaits: an answer for another
+// terminal's request, or one that arrives after the window left its result
+// page, reaches no window.
+bool Awaits(const IHubTradeViews& views, int kind, uint32_t requestId)
+{
+    return requestId != 0 && views.AwaitedRequestId(kind) == requestId;
+}
+
+// The acknowledgement slot of a window, when the request it answers is awaited.
+const QMR7_DATA_ORDER* AwaitedSlot(const IHubTradeViews& views, int kind, const QMR7_DATA_ORDER* slot)
+{
+    return slot && Awaits(views, kind, slot->requestId) ? slot : nullptr;
+}
+
 // The row's floating, swap and net profit; 0 and the row untouched without
 // a product.
 double RecaleChicangProfit(QMR7_CHICANG_INDENT& row)
@@ -91,7 +105,7 @@ void CPelmoraDlg::OnOrderAdded(const QMR7_DATA_ORDER& order)
     if (IsPending(order)) {
         notices_->AddPendingOrderNotice(&order);
         if (kind && *kind == kRequestPendingOrder) {
-            if (views_->IsOrderDialogVisible()) {
+            if (Awaits(*views_, kRequestPendingOrder, order.requestId)) {
                 views_->CopyOrderToOrderDialog(&order);
                 views_->OnPendingOrderResult(&order, IsWorking(order) ? 0 : -1, 0);
             }
@@ -104,20 +118,18 @@ void CPelmoraDlg::OnOrderAdded(const QMR7_DATA_ORDER& order)
                 views_->InsertOrderList(order);
                 UpdateOrderLine(order, 1);
             }
-            views_->OnPendingOrderResult(&order, 0, 0);
         }
         return;
     }
     if (order.type == kOrderMarket && kind && (*kind == kRequestMarketOrder || *kind == kRequestOneClickOrder)) {
-        if (*kind == kRequestMarketOrder) {
-            if (views_->IsOrderDialogVisible())
-                views_->CopyOrderToOrderDialog(&order);
-        } else {
+        const bool awaited = Awaits(*views_, *kind, order.requestId);
+        if (awaited && *kind == kRequestMarketOrder)
+            views_->CopyOrderToOrderDialog(&order);
+        else if (awaited)
             views_->CopyOrderToOneClickWindow(&order);
-        }
         tradeData_->RemoveRequest(order.requestId);
     } else if (order.type == kOrderMarketClose && kind && *kind == kRequestClosePosition) {
-        if (views_->IsCloseDialogVisible())
+        if (Awaits(*views_, kRequestClosePosition, order.requestId))
             views_->CopyOrderToCloseDialog(&order);
         tradeData_->RemoveRequest(order.requestId);
     }
@@ -126,24 +138,23 @@ void CPelmoraDlg::OnOrderAdded(const QMR7_DATA_ORDER& order)
 void CPelmoraDlg::OnOrderUpdated(const QMR7_DATA_ORDER& order)
 {
     if (order.type == kOrderMarket) {
-        const QMR7_DATA_ORDER* dialog = views_->OrderDialogWaitedOrder();
-        const QMR7_DATA_ORDER* oneClick = views_->OneClickWaitedOrder();
-        const bool dialogVisible = views_->IsOrderDialogVisible();
-        if (dialogVisible && dialog && dialog->id == order.id)
+        const QMR7_DATA_ORDER* dialog = AwaitedSlot(*views_, kRequestMarketOrder, views_->OrderDialogWaitedOrder());
+        const QMR7_DATA_ORDER* oneClick = AwaitedSlot(*views_, kRequestOneClickOrder, views_->OneClickWaitedOrder());
+        if (dialog && dialog->id == order.id)
             views_->CopyOrderToOrderDialog(&order);
         if (oneClick && oneClick->id == order.id)
             views_->CopyOrderToOneClickWindow(&order);
-        dialog = views_->OrderDialogWaitedOrder();
-        oneClick = views_->OneClickWaitedOrder();
-        if (dialogVisible && dialog && dialog->carried16 == order.carried16)
+        dialog = AwaitedSlot(*views_, kRequestMarketOrder, views_->OrderDialogWaitedOrder());
+        oneClick = AwaitedSlot(*views_, kRequestOneClickOrder, views_->OneClickWaitedOrder());
+        if (dialog && dialog->carried16 == order.carried16)
             views_->CopyOrderToOrderDialog(&order);
         else if (oneClick && oneClick->carried16 == order.carried16)
             views_->CopyOrderToOneClickWindow(&order);
         return;
     }
     if (order.type == kOrderMarketClose) {
-        const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
-        if (views_->IsCloseDialogVisible() && w && (w->id == order.id || w->carried16 == order.carried16))
+        const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestClosePosition, views_->CloseDialogWaitedOrder());
+        if (w && (w->id == order.id || w->carried16 == order.carried16))
             views_->CopyOrderToCloseDialog(&order);
         return;
     }
@@ -157,12 +168,12 @@ void CPelmoraDlg::OnOrderUpdated(const QMR7_DATA_ORDER& order)
         UpdateOrderLine(order, 2);
         views_->UpdateOrderList(order);
         if (const int* kind = tradeData_->FindRequest(order.requestId); kind && *kind == kRequestModifyOrder) {
-            if (views_->IsOrderDialogVisible())
+            if (Awaits(*views_, kRequestModifyOrder, order.requestId))
                 views_->OnPendingOrderResult(&order, 0, 1);
             tradeData_->RemoveRequest(order.requestId);
         } else if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder();
-                   views_->IsOrderDialogVisible() && w && w->id == order.id) {
-            views_->CopyOrderToOrderDialog(&order);
+                   views_->AwaitedRequestId(kRequestModifyOrder) != 0 && w && w->id == order.id) {
+            views_->CopyOrderToOrderDialog(&order);  // the order being changed, changed elsewhere
         }
         return;
     }
@@ -186,15 +197,18 @@ void CPelmoraDlg::OnOrderCancelled(uint32_t id, const QMR7_DATA_ORDER& order, bo
 void CPelmoraDlg::OnOrderSystem(uint32_t id, int result, const QString& comment)
 {
     const int64_t now = serverTimeMs_ / 1000;
-    if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == id) {
+    if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestOneClickOrder, views_->OneClickWaitedOrder());
+        w && w->id == id) {
         notices_->AddRequestFailedNotice(result, kRequestOneClickOrder, now);
         views_->OnOneClickTradeResult(nullptr, result);
     }
-    if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder(); views_->IsOrderDialogVisible() && w && w->id == id) {
+    if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestMarketOrder, views_->OrderDialogWaitedOrder());
+        w && w->id == id) {
         notices_->AddRequestFailedNotice(result, kRequestMarketOrder, now);
         views_->OnMarketOrderResult(nullptr, result);
     }
-    if (const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder(); views_->IsCloseDialogVisible() && w && w->id == id) {
+    if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestClosePosition, views_->CloseDialogWaitedOrder());
+        w && w->id == id) {
         notices_->AddRequestFailedNotice(result, kRequestClosePosition, now);
         views_->OnCloseResult(nullptr, result);
     }
@@ -228,9 +242,9 @@ void CPelmoraDlg::OnPositionAdded(const _st_Data2_Pos& position)
     tradeData_->m_openMarginTotal += row->margin;
     tradeData_->m_openProfitTotal += RecaleChicangProfit(*row);
     tradeData_->AddProductInfo(SummaryOf(*row));
-    const QMR7_DATA_ORDER* dialog = views_->OrderDialogWaitedOrder();
-    const QMR7_DATA_ORDER* oneClick = views_->OneClickWaitedOrder();
-    if (views_->IsOrderDialogVisible() && dialog && dialog->pos == position.posid)
+    const QMR7_DATA_ORDER* dialog = AwaitedSlot(*views_, kRequestMarketOrder, views_->OrderDialogWaitedOrder());
+    const QMR7_DATA_ORDER* oneClick = AwaitedSlot(*views_, kRequestOneClickOrder, views_->OneClickWaitedOrder());
+    if (dialog && dialog->pos == position.posid)
         views_->OnMarketOrderResult(row, 0);
     else if (oneClick && oneClick->pos == position.posid)
         views_->OnOneClickTradeResult(row, 0);
@@ -265,7 +279,7 @@ void CPelmoraDlg::OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq)
         }
         OnPositionChanged(position);
     }
-    if (const int* kind = tradeData_->FindRequest(seq); kind && *kind == kRequestStops && views_->IsStopsDialogVisible())
+    if (const int* kind = tradeData_->FindRequest(seq); kind && *kind == kRequestStops && Awaits(*views_, kRequestStops, seq))
         views_->OnStopLossTakeProfitResult(&position, 0);  // the simple response removes the request
     if (views_->OrderDialogExists())
         views_->UpdateMargin();
@@ -319,8 +333,8 @@ void CPelmoraDlg::OnPositionChanged(const _st_Data2_Pos& position)
         CTradeData::CopyPositionRow(stored, *temp);
     views_->UpdateChiCangList(*temp);
     UpdatePositionLine(position, 2);
-    const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
-    if (views_->IsCloseDialogVisible() && w && w->pos == position.posid)
+    const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestClosePosition, views_->CloseDialogWaitedOrder());
+    if (w && w->pos == position.posid)
         views_->SetCloseDialogPosition(position);
     if (views_->OrderDialogExists())
         views_->UpdateMargin();
@@ -349,10 +363,10 @@ void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bo
     }
     if (deal.Reason == 8 || deal.Reason == 128) {
         const int* kind = tradeData_->FindRequest(requestId);
-        if (kind && *kind == kRequestClosePosition && views_->IsCloseDialogVisible())
+        if (kind && *kind == kRequestClosePosition && Awaits(*views_, kRequestClosePosition, requestId))
             views_->SetCloseDialogDeal(deal);
-        const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
-        if (views_->IsCloseDialogVisible() && w && deal.posid == w->pos && deal.posid == views_->CloseDialogPositionId()) {
+        const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestClosePosition, views_->CloseDialogWaitedOrder());
+        if (w && deal.posid == w->pos && deal.posid == views_->CloseDialogPositionId()) {
             _st_Data2_Pos p;
             tradeData_->GetPosition(QString::number(deal.posid), &p);
             p.posid = deal.posid;
@@ -416,21 +430,23 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
         if (const int* found = tradeData_->FindRequest(r.Msgid)) {
             const int kind = *found;
             notices_->AddRequestFailedNotice(r.ret, kind, now);
+            const bool awaited = Awaits(*views_, kind, r.Msgid);
             switch (kind) {
             case kRequestMarketOrder:
-                if (views_->IsOrderDialogVisible())
+                if (awaited)
                     views_->OnMarketOrderResult(nullptr, r.ret);
                 break;
             case kRequestOneClickOrder:
-                views_->OnOneClickTradeResult(nullptr, r.ret);
+                if (awaited)
+                    views_->OnOneClickTradeResult(nullptr, r.ret);
                 break;
             case kRequestPendingOrder:
             case kRequestModifyOrder:
-                if (views_->IsOrderDialogVisible())
+                if (awaited)
                     views_->OnPendingOrderResult(nullptr, r.ret, kind == kRequestModifyOrder ? 1 : 0);
                 break;
             case kRequestClosePosition:
-                if (views_->IsCloseDialogVisible() && r.ret != 0)
+                if (awaited && r.ret != 0)
                     views_->OnCloseResult(nullptr, r.ret);
                 break;
             case 6:
@@ -445,17 +461,18 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
             OnOrderSystem(r.id, r.ret, r.comment);
             return;
         }
-        if (const QMR7_DATA_ORDER* w = views_->OneClickWaitedOrder(); w && w->id == r.id) {
+        if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestOneClickOrder, views_->OneClickWaitedOrder());
+            w && w->id == r.id) {
             notices_->AddRequestFailedNotice(r.ret, kRequestOneClickOrder, now);
             views_->OnOneClickTradeResult(nullptr, r.ret);
         }
-        if (const QMR7_DATA_ORDER* w = views_->OrderDialogWaitedOrder();
-            views_->IsOrderDialogVisible() && w && w->id == r.id) {
+        if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestMarketOrder, views_->OrderDialogWaitedOrder());
+            w && w->id == r.id) {
             notices_->AddRequestFailedNotice(r.ret, kRequestMarketOrder, now);
             views_->OnMarketOrderResult(nullptr, r.ret);
         }
-        if (const QMR7_DATA_ORDER* w = views_->CloseDialogWaitedOrder();
-            views_->IsCloseDialogVisible() && w && w->id == r.id) {
+        if (const QMR7_DATA_ORDER* w = AwaitedSlot(*views_, kRequestClosePosition, views_->CloseDialogWaitedOrder());
+            w && w->id == r.id) {
             notices_->AddRequestFailedNotice(r.ret, kRequestClosePosition, now);
             views_->OnCloseResult(nullptr, r.ret);
         }
@@ -465,7 +482,8 @@ void CPelmoraDlg::OnSimpleResponse(const protocol::QMR7_SIMPLE_RESPONSE& r)
         if (const int* kind = tradeData_->FindRequest(r.Msgid)) {
             notices_->AddRequestFailedNotice(r.ret, *kind, serverTimeMs_ / 1000);
             if (*kind == kRequestStops) {
-                views_->OnStopLossTakeProfitResult(nullptr, r.ret);
+                if (Awaits(*views_, kRequestStops, r.Msgid))
+                    views_->OnStopLossTakeProfitResult(nullptr, r.ret);
                 tradeData_->RemoveRequest(r.Msgid);
             }
         }

@@ -644,8 +644,8 @@ void CPelmoraDlg::FinishAccountSwitch()
         SetDisplayTimeZone(selected - 12);
         GetUserUsageHabit()->SetTimeZone(selected - 12);
     }
-    shell_->RefreshTradeDialogsSkin();
-    shell_->ClearOrderDialogProducts();
+    RefreshTradeDialogsSkin();
+    views_->ClearOrderDialogProducts();
     const CState* state = GetState();
     auto up = [](int s) { return s == 1 || s == 3 ? 1 : 0; };
     WriteLog(1, "switch account success. realquoteconnect=%d, klinequoteconnect=%d", up(state->m_nQuoteState),

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TradeNoticeItem;
 struct ProductQuote;
@@ -29,6 +30,16 @@ struct CloseDialogTrade {
 class IHubTradeViews {
 public:
     virtual ~IHubTradeViews() = default;
+
+    // The request id the window of a request kind waits for (while it
+    // submits or shows that request's result page); 0 when none waits. The
+    // hub answers a window only for the request it awaits.
+    virtual uint32_t AwaitedRequestId(int kind) const { (void)kind; return 0; }
+    // Skin and texts of the order windows; the order dialog's product list
+    // emptied after an account switch.
+    virtual void ApplyTradeSkin() {}
+    virtual void ReloadDialogTexts() {}
+    virtual void ClearOrderDialogProducts() {}
 
     // Order dialog (the order it waits for is its copy of the request's order).
     virtual bool OrderDialogExists() const { return false; }
@@ -108,4 +119,68 @@ public:
 
     // The workspace is shown once the download of a login is complete.
     virtual void ShowWorkspace() {}
+};
+
+// The hub's views made of parts that come and go: the workspace's part set
+// at start-up, the order windows' part added when the module opens them.
+// Every call goes to every part; a query answers true when any part does,
+// the first non-null pointer, the first non-zero id or non-empty text.
+class TradeViewsComposite : public IHubTradeViews {
+public:
+    void Add(IHubTradeViews* part);
+    void Remove(IHubTradeViews* part);
+    const std::vector<IHubTradeViews*>& Parts() const { return parts_; }
+
+    uint32_t AwaitedRequestId(int kind) const override;
+    void ApplyTradeSkin() override;
+    void ReloadDialogTexts() override;
+    void ClearOrderDialogProducts() override;
+    bool OrderDialogExists() const override;
+    bool IsOrderDialogVisible() const override;
+    const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override;
+    void CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order) override;
+    void OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int modify) override;
+    void OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result) override;
+    void UpdateMargin() override;
+    const QMR7_DATA_ORDER* OneClickWaitedOrder() const override;
+    void CopyOrderToOneClickWindow(const QMR7_DATA_ORDER* order) override;
+    void OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int result) override;
+    bool IsCloseDialogVisible() const override;
+    const QMR7_DATA_ORDER* CloseDialogWaitedOrder() const override;
+    uint32_t CloseDialogPositionId() const override;
+    void CopyOrderToCloseDialog(const QMR7_DATA_ORDER* order) override;
+    void SetCloseDialogPosition(const _st_Data2_Pos& position) override;
+    void SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) override;
+    void OnCloseResult(const _st_Data2_Pos* position, int result) override;
+    bool GetCloseDialogTrade(CloseDialogTrade* out) const override;
+    bool IsStopsDialogVisible() const override;
+    void OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result) override;
+    void OnStopsDialogPositionClosed(const _st_Data2_Pos& position) override;
+    void InsertOrderList(const QMR7_DATA_ORDER& order) override;
+    void UpdateOrderList(const QMR7_DATA_ORDER& order) override;
+    void RemoveOrderList(const QMR7_DATA_ORDER& order) override;
+    void InsertChiCangList(const QMR7_CHICANG_INDENT& row) override;
+    void UpdateChiCangList(const QMR7_CHICANG_INDENT& row) override;
+    void RemoveChiCangList(const QMR7_CHICANG_INDENT& row) override;
+    void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) override;
+    void ClearDayLists() override;
+    QString TradePanelCell(TradePanelGrid grid, int column) const override;
+    void UpdateAccountInfo() override;
+    void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action) override;
+    void RefreshTradeLines() override;
+    void OrderDialogMarketData(const ProductQuote& quote) override;
+    void CloseDialogMarketData(const ProductQuote& quote) override;
+    void StopsDialogMarketData(const ProductQuote& quote) override;
+    void PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source) override;
+    void UpdateSummaryRows(int flag, const std::string& product) override;
+    void RepaintPanel() override;
+    void UpdateAccountDialog() override;
+    void RefreshProductNames() override;
+    void NotifyMiniModeDictionary() override;
+    void RedrawTimes() override;
+    void OnTradeNotice(const TradeNoticeItem& item) override;
+    void ShowWorkspace() override;
+
+private:
+    std::vector<IHubTradeViews*> parts_;
 };

@@ -564,6 +564,25 @@ void CPelmoraDlg::RefuseLogin(int result, bool endsWithoutRelogin)
     }
 }
 
+void CPelmoraDlg::SetTradeViews(IHubTradeViews* views)
+{
+    std::vector<IHubTradeViews*> later = viewParts_.Parts();
+    for (IHubTradeViews* part : later)
+        viewParts_.Remove(part);
+    if (views)
+        viewParts_.Add(views);
+    for (IHubTradeViews* part : later)
+        if (part != baseViews_)
+            viewParts_.Add(part);
+    baseViews_ = views;
+}
+
+void CPelmoraDlg::RefreshTradeDialogsSkin()
+{
+    views_->ApplyTradeSkin();
+    shell_->RefreshTradeDialogsSkin();
+}
+
 void CPelmoraDlg::CloseTradeWindows()
 {
     if (gui_)

@@ -161,7 +161,14 @@ public:
     void SetRandomSource(std::function<int()> random) { random_ = std::move(random); }
     void SetTrustedCertificates(const QByteArray& pem) { trustedPem_ = pem; }
     void SetGui(IHubGui* gui) { gui_ = gui; }
-    void SetTradeViews(IHubTradeViews* views) { views_ = views ? views : &noViews_; }
+    // The workspace's part of the trade views (replacing the previous one);
+    // later parts (the order windows) join and leave through Add/Remove.
+    void SetTradeViews(IHubTradeViews* views);
+    void AddTradeViews(IHubTradeViews* part) { viewParts_.Add(part); }
+    void RemoveTradeViews(IHubTradeViews* part) { viewParts_.Remove(part); }
+    IHubTradeViews& TradeViews() { return viewParts_; }
+    // A skin change: every part's trade windows, then the shell's (mini mode).
+    void RefreshTradeDialogsSkin();
     void SetShellCalls(IHubShellCalls* shell) { shell_ = shell ? shell : &noShell_; }
     IHubShellCalls& ShellCalls() const { return *shell_; }
     // Messages the hub itself does not handle (the small handlers); the hook
@@ -364,8 +371,9 @@ private:
     std::function<int()> random_;
     QByteArray trustedPem_;
     IHubGui* gui_ = nullptr;
-    IHubTradeViews noViews_;
-    IHubTradeViews* views_ = &noViews_;
+    TradeViewsComposite viewParts_;
+    IHubTradeViews* baseViews_ = nullptr;
+    IHubTradeViews* views_ = &viewParts_;
     IHubShellCalls noShell_;
     IHubShellCalls* shell_ = &noShell_;
     std::function<bool(const platform::WindowMessage&)> messageHook_;

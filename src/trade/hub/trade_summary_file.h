@@ -9,7 +9,7 @@
 #include <optional>
 
 // The trade panel's grids a summary reads.
-enum class TradePanelGrid { Positions, TodayDeals, TodayProfit, RealTime };
+enum class TradePanelGrid { Positions, TodayDeals, TodayProfit, RealTime, PendingOrders };
 
 // Text of a column of the first row under a grid's header.
 using TradePanelCellReader = std::function<QString(TradePanelGrid grid, int column)>;

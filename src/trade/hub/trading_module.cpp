@@ -212,8 +212,15 @@ const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowF
 
 IMiniModeWindow* GetMiniModeWindow() { return TradeModuleUi().MiniModeWindow(); }
 
+const std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg&)>& OrderWindowsFactory()
+{
+    return Setup().makeOrderWindows;
+}
+
 IOneClickOrderWindow& OneClickOrderWindow()
 {
+    if (IOrderWindows* windows = TradeModuleUi().OrderWindows(); windows && windows->OneClick())
+        return *windows->OneClick();
     return Setup().oneClick ? *Setup().oneClick : OwnOneClickWindow();
 }
 
@@ -528,6 +535,7 @@ void RefreshTradeViews()
     shell.RefreshMiniModeProducts();
     shell.RefreshTickPages();
     shell.RefreshStatusBarNotice();
+    hub->TradeViews().ReloadDialogTexts();
 }
 
 void TradingModuleService::SendLayoutRefresh()

@@ -29,6 +29,28 @@ struct OrderDialogParams {
     double lots = 0.1;
     int reserved = 0;
     int32_t codeId = 0;
+    bool pending = false;  // opens on the pending page
+};
+
+// The order windows (order dialog, and later the one-click, close and
+// stop-loss / take-profit windows), made by the order subsystem through
+// TradingModuleSetup::makeOrderWindows when the module opens its windows.
+class IOrderWindows {
+public:
+    virtual ~IOrderWindows() = default;
+    virtual void OpenOrderDialog(const OrderDialogParams& params) = 0;
+    virtual void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) = 0;
+    virtual void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) { (void)copy, (void)kind; }
+    virtual void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) { (void)row; }
+    virtual bool AnyRequestDialogSubmitting() = 0;
+    virtual void ShowBusyRequestDialog() = 0;
+    // Their part of the hub's trade views.
+    virtual IHubTradeViews& Views() = 0;
+    // The one-click window; null while the module's stand-in serves.
+    virtual IOneClickOrderWindow* OneClick() { return nullptr; }
+    // Every window hidden (the trade windows closing).
+    virtual void HideAll() = 0;
+    virtual void ReloadTexts() = 0;
 };
 
 // The one mini-mode window, made by a later subsystem (the shell) through
@@ -61,6 +83,8 @@ public:
     virtual void CreateWindows(CPelmoraDlg* hub) { (void)hub; }
     // The mini-mode window CreateWindows made; null without one.
     virtual IMiniModeWindow* MiniModeWindow() { return nullptr; }
+    // The order windows CreateWindows made; null without them.
+    virtual IOrderWindows* OrderWindows() { return nullptr; }
     virtual void DestroyWindows() {}
     // A message box of the module, owned by the main window when it is visible.
     virtual void ShowMessageBox(const QString& text) { (void)text; }
@@ -230,7 +254,11 @@ struct TradingModuleSetup {
     // Makes the mini-mode window (hidden) for the module's owner window;
     // none: the module has no mini mode.
     std::function<std::unique_ptr<IMiniModeWindow>(QObject* owner)> makeMiniModeWindow;
+    // Makes the order windows for the hub; none: the module opens no order window.
+    std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg& hub)> makeOrderWindows;
 };
+// The setup's order-window factory; empty without one.
+const std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg&)>& OrderWindowsFactory();
 // The setup's mini-mode factory; empty without one.
 const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowFactory();
 void SetTradingModuleSetup(TradingModuleSetup setup);

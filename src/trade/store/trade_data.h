@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CQmr7AckCmd;
@@ -414,4 +415,6 @@ bool LoadSymbolDigitPips(const QString& section, int* digit, int* pips);
 // Trade calendar.
 bool IsHolidayNow(const QString& productCode);
 bool IsInTradeTime(uint32_t symbolId);
+// The symbols inside one of their trading sessions now, in one pass.
+std::unordered_set<uint32_t> SymbolsInTradeTime();
 int GetSymbolTradeState(const std::string& productCode);

@@ -6,6 +6,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 
+#include <unordered_set>
 #include <string_view>
 
 namespace {
@@ -200,6 +201,7 @@ int CTradeData::CountTradableProducts() const
 {
     const int64_t companyMode = RuleConfig().companyMode;
     const std::map<std::string, TradeProduct*> products = m_productsBySource;
+    const std::unordered_set<uint32_t> inSession = SymbolsInTradeTime();  // one pass over the times
     int count = 0;
     for (const auto& [source, p] : products) {
         if (!p->symbol)
@@ -207,7 +209,7 @@ int CTradeData::CountTradableProducts() const
         SymbolInfo entry;
         if (!LookupSymbolInfo(static_cast<int32_t>(p->quoteCodeId), entry) || !entry.PassesCompanyTest(companyMode))
             continue;
-        if (p->symbol->uTradeState == 1 && IsInTradeTime(p->symbol->id))
+        if (p->symbol->uTradeState == 1 && inSession.count(p->symbol->id))
             ++count;
     }
     return count;
@@ -250,20 +252,51 @@ bool IsHolidayNow(const QString& productCode)
     return false;
 }
 
-bool IsInTradeTime(uint32_t symbolId)
+namespace {
+
+// The weekday and minute of the server's time now; false before the server
+// has told its time.
+bool ServerWeekMinute(int* weekday, int* minute)
 {
     const int64_t now = GetServerTimeNow();
     if (now == 0)
         return false;
     TimeInfo t;
-    const int weekday = GetTimeFields(now, t);
-    const int minute = t.hour * 60 + t.minute;
+    *weekday = GetTimeFields(now, t);
+    *minute = t.hour * 60 + t.minute;
+    return true;
+}
+
+bool CoversNow(const QMR7_TRADETIME_INFO* r, int weekday, int minute)
+{
+    return r && !r->ignored && r->weekday == weekday && r->Enable && r->startMinute <= minute &&
+           minute <= r->endMinute;
+}
+
+}  // namespace
+
+bool IsInTradeTime(uint32_t symbolId)
+{
+    int weekday = 0, minute = 0;
+    if (!ServerWeekMinute(&weekday, &minute))
+        return false;
     for (const QMR7_TRADETIME_INFO* r : GetTradeData()->TradeTimes()) {
-        if (r && !r->ignored && r->SymbolID == symbolId && r->weekday == weekday && r->Enable &&
-            r->startMinute <= minute && minute <= r->endMinute)
+        if (r && r->SymbolID == symbolId && CoversNow(r, weekday, minute))
             return true;
     }
     return false;
+}
+
+std::unordered_set<uint32_t> SymbolsInTradeTime()
+{
+    std::unordered_set<uint32_t> ids;
+    int weekday = 0, minute = 0;
+    if (!ServerWeekMinute(&weekday, &minute))
+        return ids;
+    for (const QMR7_TRADETIME_INFO* r : GetTradeData()->TradeTimes())
+        if (CoversNow(r, weekday, minute))
+            ids.insert(r->SymbolID);
+    return ids;
 }
 
 int GetSymbolTradeState(const std::string& productCode)

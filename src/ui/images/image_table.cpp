@@ -182,6 +182,8 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(Tone_(Png(499, 32, 32, C, Icon), Tone::Accent, G::Exclamation));
     t.push_back(Tone_(Png(501, 32, 32, C, Icon), Tone::Up, G::Stop));
     t.push_back(Tone_(Png(502, 32, 32, C, Icon), Tone::Accent, G::Question));
+    // The order dialog's success page.
+    t.push_back(Tone_(Png(503, 32, 32, C, Icon), Tone::Up, G::Check));
     // The PNG buttons read their strip as idle, pressed, hovered.
     // 640/645 also agree and close in the disclaimer windows, 641/644 decline there.
     for (ImageSpec s : {With(Png(640, 72, 78, L, Buttons), 3, true), With(Png(645, 72, 78, D, Buttons), 3, true),

@@ -10,7 +10,12 @@
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
+#include "data/market_stores.h"
+#include "data/server_clock.h"
+
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace order_dialog_fixture {
 
@@ -80,6 +85,100 @@ inline void LoadGold(CDlgOdd& dlg, int moved = 0)
     dlg.OnWindowMessage({CDlgOdd::kMsgBuy, 0, 0, nullptr});
     if (moved)
         dlg.OnMarketData(Quote(kBid + moved * 0.4, kAsk + moved * 0.4));
+}
+
+// ---- a store of many tradable products for the product list
+
+struct ListedStore {
+    std::map<int32_t, SymbolInfo> infos;
+    std::vector<std::unique_ptr<QMR7_TRADETIME_INFO>> times;
+};
+inline ListedStore& Listed()
+{
+    static ListedStore store;
+    return store;
+}
+
+// An empty store whose market side answers the dictionary entries added
+// below, at a server time inside every product's trading time.
+inline void InstallListedStore()
+{
+    DestroyTradeData();
+    GetInterfaceSymbol()->Clear();
+    Listed().infos.clear();
+    Listed().times.clear();
+    TradeMarketSide side;
+    side.getSymbolInfo = [](int32_t codeId, SymbolInfo& out) {
+        const auto it = Listed().infos.find(codeId);
+        if (it == Listed().infos.end())
+            return false;
+        out = it->second;
+        return true;
+    };
+    side.findSymbolByName = [](const QString&, SymbolInfo&) { return false; };
+    side.getQuote = [](int32_t, QuotePrices&) { return false; };
+    side.ruleConfig = [] { return TradeRuleConfig{}; };
+    GetTradeData()->SetMarketSideForTesting(side);
+    SetTradeServerTime(1700000000);  // a Tuesday
+}
+
+// A symbol of the account's group: quoted by the dictionary and in its
+// trading time all week (the dictionary is published by PublishDictionary).
+inline void AddListedProduct(uint32_t id, const QString& name, uint8_t type = 1, uint8_t enable = 1,
+                             uint32_t marketKey = 0x010101, uint8_t digits = 5)
+{
+    QMR7_DATA_SYMBOL s;
+    s.id = id;
+    s.Name = s.DipName = name;
+    const int32_t codeId = CodeIdFromString(name);
+    s.Source = CodeIdToString(codeId);
+    s.Enable = enable;
+    s.type = type;
+    s.Digits = digits;
+    s.PipsRatio = 10;
+    s.StopLevel = 30;
+    s.MaxStopL = 3000;
+    s.minVolume = 0.01;
+    s.maxVolume = 50;
+    s.volumeStep = 0.01;
+    s.uRange_ = 30;
+    GetInterfaceSymbol()->Add(s);
+    GetTradeData()->AddProductFromSymbol(GetInterfaceSymbol()->Find(id));
+    for (uint8_t day = 0; day < 7; ++day) {
+        auto t = std::make_unique<QMR7_TRADETIME_INFO>();
+        t->ID = id * 10 + day;
+        t->SymbolID = id;
+        t->weekday = day;
+        t->endMinute = 1439;
+        t->Enable = 1;
+        GetTradeData()->SetTradeTime(t.get());
+        Listed().times.push_back(std::move(t));
+    }
+    SymbolInfo info;
+    info.codeId = codeId;
+    info.code = name;
+    info.SetMarketKey(marketKey);
+    info.companyMask = ~0ull;
+    for (QString& n : info.names)
+        n = name;
+    Listed().infos[codeId] = info;
+}
+
+inline void PublishDictionary()
+{
+    std::vector<SymbolInfo> all;
+    for (const auto& [code, info] : Listed().infos)
+        all.push_back(info);
+    GetData()->Dict().SetSymbols(all);
+}
+
+// `count` products named by four characters, every fifth of symbol type 2.
+inline void AddListedProducts(int count)
+{
+    for (int i = 0; i < count; ++i)
+        AddListedProduct(uint32_t(100 + i), QStringLiteral("Q%1").arg(i, 3, 36, QLatin1Char('0')).toUpper(),
+                         i % 5 == 4 ? 2 : 1);
+    PublishDictionary();
 }
 
 }  // namespace order_dialog_fixture

@@ -1,13 +1,15 @@
 // orders-gallery --out DIR: the order window's pages offscreen, from the
 // fixture's gold product and quotes: the market page and the expanded
 // pending page in both skins, the modify, failure and time-out pages, and
-// the market page in English; every page also in each skin and language
-// under DIR/<skin>/<language>/.
+// the market page in English, the success pages of a market order and of a
+// pending order; every page also in each skin and language under
+// DIR/<skin>/<language>/.
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/gui/wave_player.h"
 #include "app/lang/lang_public.h"
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
@@ -82,6 +84,38 @@ const std::vector<Page>& Pages()
          }},
         {"order-failure", [](CDlgOdd& d) { d.ShowResult(19, false); }},
         {"order-timeout", [](CDlgOdd& d) { d.ShowResult(kResultTimeout, false); }},
+        {"order-success-market",
+         [](CDlgOdd& d) {
+             TradeRequest request;
+             request.kind = kRequestMarketOrder;
+             d.Cycle().Start(request);
+             QMR7_CHICANG_INDENT row;
+             row.idText = QStringLiteral("31337");
+             row.code = "XAUUSD";
+             row.direction = 1;
+             row.lots = 0.5;
+             row.openPrice = kAsk;
+             row.stoploss = 2000;
+             row.takeprofit = 2100;
+             d.OnMarketOrderResult(&row, 0);
+         }},
+        {"order-success-pending",
+         [](CDlgOdd& d) {
+             TradeRequest request;
+             request.kind = kRequestPendingOrder;
+             d.Cycle().Start(request);
+             QMR7_DATA_ORDER order;
+             order.id = 4711;
+             order.symbol = QStringLiteral("XAUUSD");
+             order.dir = 2;
+             order.type = 2;
+             order.volume = 1;
+             order.price = 2050.5;
+             order.usedip = 1;
+             order.winpoint = 300;
+             order.orderTime = 1700000000;
+             d.OnPendingOrderResult(&order, 0, 0);
+         }},
     };
     return pages;
 }
@@ -99,6 +133,7 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     LoadTradeDialogResources();
+    SetWavePlayerHookForTesting([](const QString&) {});  // the result pages play no sound here
 
     GalleryPictureSaver save;
     QDir().mkpath(out);

@@ -25,6 +25,7 @@ public:
     explicit CycleTradeViews(TradeRequestCycle& cycle) : cycle_(cycle) {}
     bool OrderDialogExists() const override { return true; }
     bool IsOrderDialogVisible() const override { return true; }
+    uint32_t AwaitedRequestId(int kind) const override { return cycle_.AwaitedRequestId(kind); }
     const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override { return &cycle_.acknowledgement(); }
     void CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order) override { cycle_.acknowledgement() = *order; }
     void OnPendingOrderResult(const QMR7_DATA_ORDER*, int result, int modify) override

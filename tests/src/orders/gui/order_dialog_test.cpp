@@ -134,10 +134,12 @@ TEST_F(OrderDialogTest, VisibilityAndEnablingFollowPageModeStateStopsAndGuest)
         {"market expanded, stop-loss off", OrderPage::Market, false, 0, true, false, false, On, On, Hidden, Hidden, On, Hidden, On, On, Off, On, Hidden, Hidden},
         {"pending", OrderPage::Pending, false, 0, false, false, false, On, Hidden, On, On, On, On, On, Hidden, Hidden, On, Hidden, Hidden},
         {"modify", OrderPage::Pending, true, 0, false, false, false, Hidden, Hidden, On, On, Off, Off, On, Hidden, Hidden, On, Hidden, Hidden},
-        {"submitting, market", OrderPage::Market, false, 1, true, true, false, Off, Off, Hidden, Hidden, Off, Hidden, Off, Off, Off, Hidden, Hidden, On},
-        {"submitting, pending", OrderPage::Pending, false, 1, false, false, false, Off, Hidden, On, Off, Off, Off, Off, Hidden, Hidden, Hidden, Hidden, On},
+        {"submitting, market", OrderPage::Market, false, 1, true, true, false, Off, Off, Hidden, Hidden, Off, Hidden, Off, Off, Off, Hidden, Hidden, Off},
+        {"submitting, pending", OrderPage::Pending, false, 1, false, false, false, Off, Hidden, On, Off, Off, Off, Off, Hidden, Hidden, Hidden, Hidden, Off},
         {"result", OrderPage::Market, false, 2, true, true, false, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, On, Hidden, Hidden},
         {"result, guest", OrderPage::Pending, false, 2, false, false, true, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, Hidden, On, Hidden},
+        // A guest session offers the login button alone, in every state.
+        {"input, guest", OrderPage::Market, false, 0, false, false, true, On, On, Hidden, Hidden, On, Hidden, On, Hidden, Hidden, Hidden, On, Hidden},
     };
     for (const Case& c : cases) {
         guest = c.guest;

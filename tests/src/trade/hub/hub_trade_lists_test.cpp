@@ -13,11 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
 // The order dialog, one-click window and panel as the hub drives them.
 struct RecordingTradeViews : IHubTradeViews {
+    uint32_t AwaitedRequestId(int kind) const override
+    {
+        const auto it = awaited.find(kind);
+        return it == awaited.end() ? 0 : it->second;
+    }
     bool OrderDialogExists() const override { return dialogVisible; }
     bool IsOrderDialogVisible() const override { return dialogVisible; }
     const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override { return hasWaited ? &waited : nullptr; }
@@ -46,8 +52,14 @@ struct RecordingTradeViews : IHubTradeViews {
             onSummaryRows();
     }
     void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
+    void OnOneClickTradeResult(const QMR7_CHICANG_INDENT*, int result) override { otherResults.push_back(result); }
+    void OnCloseResult(const _st_Data2_Pos*, int result) override { otherResults.push_back(result); }
+    void OnStopLossTakeProfitResult(const _st_Data2_Pos*, int result) override { otherResults.push_back(result); }
+    size_t Answers() const { return pendingResults.size() + marketResults.size() + otherResults.size(); }
 
     bool dialogVisible = false;
+    std::vector<int> otherResults;
+    std::map<int, uint32_t> awaited;  // request kind -> id
     bool hasWaited = false;
     QMR7_DATA_ORDER waited;
     std::vector<int> pendingResults;
@@ -163,6 +175,7 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     order.volume = 1;
     order.requestId = CTradeData::NextRequestId();
     tradeData_.AddRequest({order.requestId, kRequestMarketOrder});
+    views_.awaited[kRequestMarketOrder] = order.requestId;
     hub_->session()->PendOrder(0, order);
     ASSERT_TRUE(WaitFor([&] { return tradeData_.PositionCount() == 1 && tradeData_.Deals().size() == 1; }));
     ASSERT_TRUE(views_.hasWaited);
@@ -214,9 +227,11 @@ TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)
     order.price = 0.5;
     order.requestId = CTradeData::NextRequestId();
     tradeData_.AddRequest({order.requestId, kRequestPendingOrder});
+    views_.awaited[kRequestPendingOrder] = order.requestId;
     hub_->session()->PendOrder(0, order);
     ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 1; }));
-    EXPECT_EQ(views_.pendingResults, (std::vector<int>{0, 0}));
+    // One answer: its sound and summary lines must not repeat.
+    EXPECT_EQ(views_.pendingResults, (std::vector<int>{0}));
     ASSERT_EQ(views_.orderRows.size(), 1u);
     ASSERT_EQ(views_.lines.size(), 1u);
     EXPECT_EQ(std::get<2>(views_.lines[0]), 1);
@@ -226,6 +241,76 @@ TEST_F(HubDownload, APendingOrderIsAnsweredListedAndDrawnOnceThenCancelled)
     ASSERT_TRUE(WaitFor([&] { return tradeData_.OrderCount() == 0; }));
     EXPECT_EQ(views_.removedOrderRows, std::vector<uint32_t>{id});
     EXPECT_EQ(std::get<2>(views_.lines.back()), 0);
+}
+
+// Refused requests of every kind reach a window only when it awaits that
+// very request id; visibility plays no part.
+TEST_F(HubDownload, AnswersReachOnlyTheWindowAwaitingTheirRequest)
+{
+    LogInAndDownload();
+    constexpr uint32_t kMissing = 999999;
+    auto order = [](uint8_t type, double volume) {
+        QMR7_DATA_ORDER o;
+        o.type = type;
+        o.dir = 1;
+        o.symbol = QStringLiteral("EURUSD");
+        o.volume = volume;
+        o.price = 0.5;
+        return o;
+    };
+    struct Row {
+        const char* name;
+        RequestKind kind;
+        std::function<void(CVuZovSession&, uint32_t)> send;
+    } const rows[] = {
+        {"market", kRequestMarketOrder, [&](CVuZovSession& s, uint32_t id) { auto o = order(1, 1e6); o.requestId = id; s.PendOrder(0, o); }},
+        {"one-click", kRequestOneClickOrder, [&](CVuZovSession& s, uint32_t id) { auto o = order(1, 1e6); o.requestId = id; s.PendOrder(0, o); }},
+        {"pending", kRequestPendingOrder, [&](CVuZovSession& s, uint32_t id) { auto o = order(2, 1e6); o.requestId = id; s.PendOrder(0, o); }},
+        {"change", kRequestModifyOrder, [&](CVuZovSession& s, uint32_t id) {
+             auto o = order(2, 1);
+             o.id = o.carried16 = kMissing;
+             o.requestId = id;
+             s.UpdateOrder(0, o);
+         }},
+        {"close", kRequestClosePosition, [&](CVuZovSession& s, uint32_t id) {
+             auto o = order(8, 1);
+             o.pos = kMissing;
+             o.requestId = id;
+             s.PendOrder(0, o);
+         }},
+        {"stops", kRequestStops, [&](CVuZovSession& s, uint32_t id) {
+             _st_Data2_Pos p;
+             p.posid = kMissing;
+             p.symbol = QStringLiteral("EURUSD");
+             p.stoploss = 0.5;
+             s.UpdatePosition(p, id);
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const bool awaited : {false, true}) {
+            const std::string name = std::string(row.name) + (awaited ? ", awaited" : ", another request");
+            const uint32_t id = CTradeData::NextRequestId();
+            tradeData_.AddRequest({id, row.kind});
+            views_.awaited.clear();
+            views_.awaited[row.kind] = awaited ? id : id + 7777;
+            views_.dialogVisible = false;  // a hidden window that waits still gets its answer
+            const size_t answers = views_.Answers();
+            const size_t notices = views_.notices.size();
+            row.send(*hub_->session(), id);
+            ASSERT_TRUE(WaitFor([&] { return views_.notices.size() > notices; })) << name;
+            EXPECT_EQ(views_.Answers() - answers, awaited ? 1u : 0u) << name;
+        }
+    }
+    // A chart's cancel is awaited by no window: it reaches the notices only.
+    const uint32_t id = CTradeData::NextRequestId();
+    tradeData_.AddRequest({id, kRequestCancelOrder});
+    for (int kind : {1, 2, 3, 4, 5, 7})
+        views_.awaited[kind] = id;
+    const size_t answers = views_.Answers();
+    const size_t notices = views_.notices.size();
+    hub_->session()->CancelOrder(kMissing, tradeData_.GetLoginRecord().value76, id, tradeData_.GetAccountGroupId());
+    ASSERT_TRUE(WaitFor([&] { return views_.notices.size() > notices; }));
+    EXPECT_EQ(views_.Answers(), answers);
 }
 
 struct RecordingShell : IHubShellCalls {
@@ -242,7 +327,6 @@ struct RecordingShell : IHubShellCalls {
         return 20;  // +8
     }
     void RefreshTradeDialogsSkin() override { calls.push_back("Skins"); }
-    void ClearOrderDialogProducts() override { calls.push_back("OrderProducts"); }
     void ClearAccountSwitched() override { calls.push_back("ClearSwitched"); }
     std::vector<std::string> calls;
 };
@@ -275,7 +359,7 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     hub_->SetSwitchingAccount(true);
     LogInAndDownload();
     const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",      "TradeSettings",
-                                            "Charts",   "TimeZone", "Skins", "OrderProducts", "FirstPrices"};
+                                            "Charts",   "TimeZone", "Skins", "FirstPrices"};
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);

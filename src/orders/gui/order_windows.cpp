@@ -1,0 +1,108 @@
+#include "orders/gui/order_windows.h"
+
+#include "platform/id_timers.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kFocusDelayMs = 0;  // timer 101: once the window is shown
+
+}  // namespace
+
+OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
+{
+    if (!services.subscription)
+        services.subscription = &subscription_;
+    if (!services.hub)
+        services.hub = hub;
+    dialog_ = std::make_unique<CDlgOdd>(std::move(services));
+}
+
+OrderWindows::~OrderWindows() = default;
+
+void OrderWindows::ShowOnTop()
+{
+    CDlgOdd* dlg = dialog_.get();
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    // The first input takes the focus once the window is up.
+    QTimer::singleShot(kFocusDelayMs, dlg, [dlg] {
+        QWidget* first = dlg->Edit(dlg->Ticket().IsMarket() ? OrderEdit::Lots : OrderEdit::BandOrPrice);
+        if (first && first->isVisible() && first->isEnabled())
+            first->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void OrderWindows::OpenOrderDialog(const OrderDialogParams& params)
+{
+    dialog_->AddProductComboBox(&params);
+    ShowOnTop();
+}
+
+void OrderWindows::OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind)
+{
+    dialog_->OpenModifyOrder(&copy, kind);
+    ShowOnTop();
+}
+
+bool OrderWindows::AnyRequestDialogSubmitting() { return dialog_->Cycle().state() == kCycleSubmitting; }
+
+void OrderWindows::ShowBusyRequestDialog()
+{
+    if (dialog_->Cycle().state() == kCycleSubmitting) {
+        dialog_->show();
+        dialog_->raise();
+    }
+}
+
+void OrderWindows::HideAll() { dialog_->hide(); }
+
+void OrderWindows::ReloadTexts()
+{
+    dialog_->RebuildProductList();
+    dialog_->ReloadTexts();
+}
+
+uint32_t OrderWindows::AwaitedRequestId(int kind) const { return dialog_->Cycle().AwaitedRequestId(kind); }
+
+void OrderWindows::ApplyTradeSkin() { dialog_->UpdateSkin(); }
+
+void OrderWindows::ReloadDialogTexts() { dialog_->ReloadTexts(); }
+
+void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
+
+bool OrderWindows::IsOrderDialogVisible() const { return dialog_->isVisible(); }
+
+const QMR7_DATA_ORDER* OrderWindows::OrderDialogWaitedOrder() const { return &dialog_->Cycle().acknowledgement(); }
+
+void OrderWindows::CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order)
+{
+    if (order)
+        dialog_->Cycle().acknowledgement() = *order;
+}
+
+void OrderWindows::OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int modify)
+{
+    dialog_->OnPendingOrderResult(order, result, modify);
+}
+
+void OrderWindows::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
+{
+    dialog_->OnMarketOrderResult(row, result);
+}
+
+void OrderWindows::UpdateMargin()
+{
+    if (dialog_->isVisible())
+        dialog_->update();
+}
+
+void OrderWindows::OrderDialogMarketData(const ProductQuote& quote) { dialog_->OnMarketData(quote); }
+
+void OrderWindows::RedrawTimes()
+{
+    if (dialog_->isVisible())
+        dialog_->update();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The trading module's order windows: made when the module opens its
+// windows, opened through the module's calls, answered by the hub through
+// their part of the trade views. Owns the order dialog (and, later, the
+// one-click, close and stop-loss / take-profit windows). UI thread only.
+#include "orders/core/order_quotes.h"
+#include "orders/gui/order_dialog.h"
+
+#include "trade/hub/hub_trade_views.h"
+#include "trade/hub/trading_module.h"
+
+#include <memory>
+
+class OrderWindows : public IOrderWindows, public IHubTradeViews {
+public:
+    // `services` configure the order dialog (tests pass recording ones);
+    // its subscription defaults to the market data's.
+    explicit OrderWindows(CPelmoraDlg* hub, OrderDialogServices services = {});
+    ~OrderWindows() override;
+
+    CDlgOdd& OrderDialog() { return *dialog_; }
+
+    // IOrderWindows
+    // Opens, shows, raises and focuses the first input, whatever the
+    // opening answered.
+    void OpenOrderDialog(const OrderDialogParams& params) override;
+    void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) override;
+    bool AnyRequestDialogSubmitting() override;
+    void ShowBusyRequestDialog() override;
+    IHubTradeViews& Views() override { return *this; }
+    void HideAll() override;
+    void ReloadTexts() override;
+
+    // The order dialog's part of IHubTradeViews.
+    uint32_t AwaitedRequestId(int kind) const override;
+    void ApplyTradeSkin() override;
+    void ReloadDialogTexts() override;
+    void ClearOrderDialogProducts() override;
+    bool OrderDialogExists() const override { return true; }
+    bool IsOrderDialogVisible() const override;
+    const QMR7_DATA_ORDER* OrderDialogWaitedOrder() const override;
+    void CopyOrderToOrderDialog(const QMR7_DATA_ORDER* order) override;
+    void OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int modify) override;
+    void OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result) override;
+    void UpdateMargin() override;
+    void OrderDialogMarketData(const ProductQuote& quote) override;
+    void RedrawTimes() override;
+
+private:
+    void ShowOnTop();
+
+    MarketDataOrderQuoteSubscription subscription_;
+    std::unique_ptr<CDlgOdd> dialog_;
+};

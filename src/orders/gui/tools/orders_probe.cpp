@@ -1,0 +1,196 @@
+// orders-probe: the order dialog against a running dealer, offscreen.
+//   orders-probe --dealer DIR --account A --password P COMMAND
+//   COMMAND: market buy|sell CODE LOTS [--sl PRICE] [--tp PRICE]
+//          | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE
+//          | modify ORDER PRICE
+// Logs in as the terminal does, opens the real order dialog, fills it by
+// key and mouse input, presses Enter and prints the result page:
+// "success position=N price=P" (market), "success order=N price=P"
+// (pending, modify) or "failure CODE: text"; exit 0 or 1.
+#include "orders/gui/order_windows.h"
+#include "orders/gui/tools/order_dialog_driver.h"
+
+#include "data/headless_store_session.h"
+#include "data/price_format.h"
+#include "quote/tiles/tools/tool_trade_session.h"
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trade_result_texts.h"
+#include "trade/store/trade_data.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+using namespace order_dialog_driver;
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "orders-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+const TradeProduct* FindTradeProduct(const QString& code)
+{
+    CTradeData* store = GetTradeData();
+    if (const TradeProduct* p = store->FindProductByCode(code))
+        return p;
+    return store->GetProductOfSymbol(code);
+}
+
+bool ParseNumber(const QString& text, double* out)
+{
+    bool ok = false;
+    *out = text.toDouble(&ok);
+    return ok && *out > 0;
+}
+
+// The radio of a pending kind and its side.
+bool PendingKind(const QString& kind, int* radio, int* side)
+{
+    struct Row {
+        const char* name;
+        int radio, side;
+    } const rows[] = {{"buy-limit", CDlgOdd::kRadioBuyLimit, 1}, {"sell-limit", CDlgOdd::kRadioSellLimit, 2},
+                      {"buy-stop", CDlgOdd::kRadioBuyStop, 1}, {"sell-stop", CDlgOdd::kRadioSellStop, 2}};
+    for (const Row& r : rows)
+        if (kind == QLatin1String(r.name)) {
+            *radio = r.radio;
+            *side = r.side;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The order dialog against a running dealer."));
+    parser.addHelpOption();
+    const QCommandLineOption dealer(QStringLiteral("dealer"), QStringLiteral("The dealer's data folder."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption account(QStringLiteral("account"), QStringLiteral("Account."), QStringLiteral("A"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("P"));
+    const QCommandLineOption stopLoss(QStringLiteral("sl"), QStringLiteral("Stop-loss price."), QStringLiteral("P"));
+    const QCommandLineOption takeProfit(QStringLiteral("tp"), QStringLiteral("Take-profit price."),
+                                        QStringLiteral("P"));
+    parser.addOptions({dealer, account, password, stopLoss, takeProfit});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
+                                                "modify ORDER PRICE"));
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
+        return Fail(QStringLiteral("--dealer, --account, --password and a command are needed"));
+    const QString command = args[0];
+    const bool market = command == QLatin1String("market") && args.size() == 4;
+    const bool pending = command == QLatin1String("pending") && args.size() == 5;
+    const bool modify = command == QLatin1String("modify") && args.size() == 3;
+    if (!market && !pending && !modify)
+        return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
+
+    headless::StoreSession quotes;
+    QString error;
+    if (!quotes.Open(parser.value(dealer), error))
+        return Fail(error);
+    ToolTradeSession session;
+    if (!session.Open(parser.value(dealer), parser.value(account), parser.value(password), error))
+        return Fail(error);
+
+    QString refusal;
+    OrderDialogServices services;
+    services.showMessage = [&](const OrderMessage& m) { refusal = m.text; };
+    OrderWindows windows(session.Hub(), services);
+    session.Hub()->AddTradeViews(&windows.Views());
+    struct Detach {
+        CPelmoraDlg* hub;
+        IHubTradeViews* views;
+        ~Detach() { hub->RemoveTradeViews(views); }
+    } const detach{session.Hub(), &windows.Views()};
+    CDlgOdd& dlg = windows.OrderDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+
+    double lots = 0, price = 0;
+    if (modify) {
+        bool ok = false;
+        const uint32_t id = args[1].toUInt(&ok);
+        const QMR7_DATA_ORDER* order = ok ? GetTradeData()->FindOrder(id) : nullptr;
+        if (!order)
+            return Fail(QStringLiteral("no working order %1").arg(args[1]));
+        if (!ParseNumber(args[2], &price))
+            return Fail(QStringLiteral("PRICE must be a positive number"));
+        windows.OpenModifyOrder(*order, -1);
+    } else {
+        const QString code = args[2];
+        const TradeProduct* product = FindTradeProduct(code);
+        if (!product || !product->symbol)
+            return Fail(QStringLiteral("the dealer does not trade %1").arg(code));
+        if (!ParseNumber(args[3], &lots) || (pending && !ParseNumber(args[4], &price)))
+            return Fail(QStringLiteral("LOTS and PRICE must be positive numbers"));
+        int radio = 0, side = 0;
+        if (market && args[1] != QLatin1String("buy") && args[1] != QLatin1String("sell"))
+            return Fail(QStringLiteral("market buy or market sell"));
+        if (pending && !PendingKind(args[1], &radio, &side))
+            return Fail(QStringLiteral("unknown pending kind %1").arg(args[1]));
+        OrderDialogParams params;
+        params.codeId = CodeIdFromString(QString::fromStdString(product->source));
+        params.symbolName = product->code;
+        params.side = market ? (args[1] == QLatin1String("buy") ? 1 : 2) : side;
+        params.pending = pending;
+        windows.OpenOrderDialog(params);
+        if (dlg.Ticket().product.code != product->code.toStdString())
+            return Fail(QStringLiteral("the order dialog did not open for %1").arg(code));
+        if (pending)
+            Click(dlg.Control(radio));
+    }
+    // A price to trade at: the product's quote, as the hub hands it on.
+    const int32_t quoteCodeId = dlg.Ticket().product.quoteCodeId;
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                session.Hub()->UpdateProductQuotes(quoteCodeId);
+                return dlg.Ticket().quote.bid > 0 && dlg.Ticket().quote.ask > 0;
+            },
+            10000))
+        return Fail(QStringLiteral("no quote for the product"));
+    // An edit keeps its value inside its range: what it took is checked, so
+    // nothing other than what was asked for is sent.
+    const auto typed = [&](OrderEdit edit, double value, int decimals) {
+        const QString text = QString::number(value, 'f', decimals);
+        Type(dlg.Edit(edit), text);
+        return dlg.Edit(edit)->text() == text;
+    };
+    if (!modify && !typed(OrderEdit::Lots, lots, 2))
+        return Fail(QStringLiteral("the dialog takes lots from %1 to %2")
+                        .arg(dlg.Ticket().product.minVolume)
+                        .arg(dlg.Ticket().product.maxVolume));
+    if ((pending || modify) && !typed(OrderEdit::BandOrPrice, price, dlg.Ticket().product.digits))
+        return Fail(QStringLiteral("the dialog did not take the price %1").arg(price));
+    if (parser.isSet(stopLoss))
+        SetStop(dlg, false, parser.value(stopLoss));
+    if (parser.isSet(takeProfit))
+        SetStop(dlg, true, parser.value(takeProfit));
+    PressEnter(dlg);
+    if (!refusal.isEmpty())
+        return Fail(QStringLiteral("refused by the dialog: %1").arg(refusal));
+    if (!headless::StoreSession::RunUntil([&] { return dlg.Cycle().state() == kCycleResult; }, 70000))
+        return Fail(QStringLiteral("no result page"));
+    // The position of a market fill follows its acknowledgement.
+    if (market && dlg.SuccessPage())
+        headless::StoreSession::RunUntil([&] { return !dlg.ResultFields().number.isEmpty(); }, 5000);
+    const int code = dlg.ResultCode();
+    if (!dlg.SuccessPage()) {
+        std::printf("failure %d: %s\n", code, GetTradeErrorText(code).toUtf8().constData());
+        return 1;
+    }
+    const OrderResultFields& f = dlg.ResultFields();
+    std::printf("success %s=%s price=%s\n", market ? "position" : "order", f.number.toUtf8().constData(),
+                QString::number(f.price, 'f', f.digits).toUtf8().constData());
+    return 0;
+}
