@@ -32,12 +32,7 @@ enum : int {
 };
 constexpr int kCheckBitmapKind = 19;  // the colour table's check box picture
 
-// Texts of the language library, else of the module.
-QString Text(int id)
-{
-    const QString text = LoadTextRes(id);
-    return text.isEmpty() ? LoadLangString(id) : text;
-}
+QString Text(int id) { return OrderDialogText(id); }
 
 constexpr int kRadioIds[6] = {CDlgOdd::kMarketSell, CDlgOdd::kMarketBuy, CDlgOdd::kRadioSellStop,
                               CDlgOdd::kRadioBuyStop, CDlgOdd::kRadioSellLimit, CDlgOdd::kRadioBuyLimit};
@@ -1166,4 +1161,10 @@ void CDlgOdd::StepTakeProfit(bool up)
 {
     ::StepTakeProfit(ticket_, up);
     OnEditChanged(ticket_, OrderEdit::TakeProfit);
+}
+
+QString OrderDialogText(int id)
+{
+    const QString text = LoadTextRes(id);
+    return text.isEmpty() ? LoadLangString(id) : text;
 }

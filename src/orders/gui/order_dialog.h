@@ -69,6 +69,9 @@ struct OrderDialogServices {
     std::function<QWidget*()> loginDialog;
 };
 
+// The dialog's texts: the language library's, else the module's.
+QString OrderDialogText(int id);
+
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
 public:
     static constexpr int kTemplateId = 1657;

@@ -21,13 +21,8 @@
 
 namespace {
 
-QString Text(int id)
-{
-    const QString text = LoadTextRes(id);
-    return text.isEmpty() ? LoadLangString(id) : text;
-}
 
-QString SideText(int direction) { return Text(direction == 2 ? 23410 : 23413); }
+QString SideText(int direction) { return OrderDialogText(direction == 2 ? 23410 : 23413); }
 
 // The pending type of a stored order: limit 2 or stop 4, by its direction.
 int PendingTypeOfOrder(const QMR7_DATA_ORDER& order)

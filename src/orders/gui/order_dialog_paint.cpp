@@ -43,11 +43,7 @@ public:
     }
 
 private:
-    static QString Text(int id)
-    {
-        const QString text = LoadTextRes(id);
-        return text.isEmpty() ? LoadLangString(id) : text;
-    }
+    static QString Text(int id) { return OrderDialogText(id); }
     COLORREF Entry(int id) const { return GetColorManager()->GetColor(id); }
     int Mode() const { return GetUserUsageHabit()->m_nUpDownColorMode; }
     COLORREF SignColor(double v) const
