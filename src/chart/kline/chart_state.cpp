@@ -88,14 +88,33 @@ QString ReadText(tables::ParamText text)
     return platform::Utf16ToQString(buffer.data(), units);
 }
 
+// What every chart's drawn object starts with: type, text size and font.
+void AppendDrawnObjectHead(RecordBuffer& out, int32_t tag, int32_t fixedSize, const DrawnObjectRecord& o)
+{
+    AppendRecordHeader(out, tag, fixedSize, TextBytes(o.text));
+    Append(out, o.type);
+    Append(out, TextBytes(o.text));
+    out.Write(&o.font, sizeof(LogFontRecord));
+}
+
+DrawnObjectRecord ReadDrawnObjectHead(const tables::ParamBytes& r, tables::ParamText text)
+{
+    DrawnObjectRecord o;
+    o.type = At<int32_t>(r, 0);
+    o.hasText = At<int32_t>(r, 4) != 0;
+    if (o.hasText) {
+        o.text = ReadText(text);
+        if (r.size() >= 8 + sizeof(LogFontRecord))
+            std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
+    }
+    return o;
+}
+
 // A drawn object's 144-byte fixed part and text, the same in every chart's
 // snapshot under that chart's tag.
 void AppendDrawnObject(RecordBuffer& out, int32_t tag, const DrawnObjectRecord& o)
 {
-    AppendRecordHeader(out, tag, kFixedSize[kDrawnObject], TextBytes(o.text));
-    Append(out, o.type);
-    Append(out, TextBytes(o.text));
-    out.Write(&o.font, sizeof(LogFontRecord));
+    AppendDrawnObjectHead(out, tag, kFixedSize[kDrawnObject], o);
     Append(out, o.beginTime);
     Append(out, o.beginOffset);
     Append(out, o.beginPrice);
@@ -110,14 +129,7 @@ void AppendDrawnObject(RecordBuffer& out, int32_t tag, const DrawnObjectRecord& 
 
 DrawnObjectRecord ReadDrawnObject(const tables::ParamBytes& r, tables::ParamText text)
 {
-    DrawnObjectRecord o;
-    o.type = At<int32_t>(r, 0);
-    o.hasText = At<int32_t>(r, 4) != 0;
-    if (o.hasText) {
-        o.text = ReadText(text);
-        if (r.size() >= 8 + sizeof(LogFontRecord))
-            std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
-    }
+    DrawnObjectRecord o = ReadDrawnObjectHead(r, text);
     o.beginTime = At<uint32_t>(r, 100);
     o.beginOffset = At<double>(r, 104);
     o.beginPrice = At<float>(r, 112);
@@ -386,10 +398,7 @@ namespace {
 // The tick chart's drawn object: times as 64-bit values, offsets as ints.
 void AppendTickDrawnObject(RecordBuffer& out, const DrawnObjectRecord& o)
 {
-    AppendRecordHeader(out, kTickChartDrawnObject, kTickChartFixedSize[kTickChartDrawnObject], TextBytes(o.text));
-    Append(out, o.type);
-    Append(out, TextBytes(o.text));
-    out.Write(&o.font, sizeof(LogFontRecord));
+    AppendDrawnObjectHead(out, kTickChartDrawnObject, kTickChartFixedSize[kTickChartDrawnObject], o);
     Append(out, o.colour);
     Append<int64_t>(out, o.beginTime);
     Append(out, o.beginPrice);
@@ -404,14 +413,7 @@ void AppendTickDrawnObject(RecordBuffer& out, const DrawnObjectRecord& o)
 
 DrawnObjectRecord ReadTickDrawnObject(const tables::ParamBytes& r, tables::ParamText text)
 {
-    DrawnObjectRecord o;
-    o.type = At<int32_t>(r, 0);
-    o.hasText = At<int32_t>(r, 4) != 0;
-    if (o.hasText) {
-        o.text = ReadText(text);
-        if (r.size() >= 8 + sizeof(LogFontRecord))
-            std::memcpy(&o.font, r.data() + 8, sizeof(LogFontRecord));
-    }
+    DrawnObjectRecord o = ReadDrawnObjectHead(r, text);
     o.colour = At<uint32_t>(r, tables::kTickParamColorOffset);
     o.beginTime = uint32_t(At<int64_t>(r, 104));
     o.beginPrice = At<float>(r, 112);
