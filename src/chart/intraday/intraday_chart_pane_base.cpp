@@ -3,6 +3,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/log/log_writer.h"
+#include "chart/intraday/intraday_product_digits.h"
 #include "chart/intraday/intraday_sub_formulas.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
@@ -103,6 +104,16 @@ void IntradayChartPaneBase::LoadSettings()
         if (!name.isEmpty() && formulas.FindFormular(name))
             m_subIndicators[pane - 1].name = name;
     }
+}
+
+void IntradayChartPaneBase::TakeProduct(int32_t codeId, bool keepDrawings)
+{
+    m_bHasProduct = true;
+    m_nCodeId = codeId;
+    m_nDigits = GetProductPriceDigits(codeId);
+    if (!keepDrawings)
+        for (int i = 0; i < kPaneCount; ++i)
+            DrawManager(i)->LoadDrawLines();
 }
 
 IChartDrawManager* IntradayChartPaneBase::DrawManager(int pane) const

@@ -116,6 +116,8 @@ protected:
     virtual void ComputeIndicator(ChartIndicator& indicator) = 0;
 
     IChartDrawManager* DrawManager(int pane) const;
+    // The product, its digits and, unless kept, the drawings of its panes.
+    void TakeProduct(int32_t codeId, bool keepDrawings);
     // The point a pane's manager gets: kept on the pane's plot while the
     // manager draws, moves or resizes an object.
     QPoint ManagerPoint(int pane, int x, int y) const;

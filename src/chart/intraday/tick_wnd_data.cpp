@@ -29,12 +29,7 @@ float RoundDir(double value, int digits, int dir)
 
 void CTickWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
-    m_bHasProduct = true;
-    m_nCodeId = codeId;
-    m_nDigits = GetProductPriceDigits(codeId);
-    if (!keepDrawings)
-        for (int i = 0; i < kPaneCount; ++i)
-            DrawManager(i)->LoadDrawLines();
+    TakeProduct(codeId, keepDrawings);
     m_nAnchorId = -1;
     m_bAnchorExclusive = false;
     m_bAnchorForward = false;

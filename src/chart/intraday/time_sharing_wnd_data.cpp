@@ -27,12 +27,7 @@ constexpr size_t kLastPriceOffset = 16;  // number 4 of the quote
 
 void CFenShiWnd::SetProduct(int32_t codeId, bool keepDrawings)
 {
-    m_bHasProduct = true;
-    m_nCodeId = codeId;
-    m_nDigits = GetProductPriceDigits(codeId);
-    if (!keepDrawings)
-        for (int i = 0; i < kPaneCount; ++i)
-            DrawManager(i)->LoadDrawLines();
+    TakeProduct(codeId, keepDrawings);
     if (RequestData(true, 1))
         BuildCursorInfo();
     Redraw();
