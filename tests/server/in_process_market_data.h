@@ -88,4 +88,34 @@ protected:
     }
 };
 
+// BTCUSD (it trades every day) with counters of its notices from the quote
+// store and from the one other store a test watches (ticks unless told).
+class InProcessBtcusdData : public InProcessMarketData {
+protected:
+    void SetUp() override
+    {
+        InProcessMarketData::SetUp();
+        if (HasFatalFailure())
+            return;
+        SymbolInfo s;
+        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
+        code_ = s.codeId;
+        watched_.code = code_;
+        quotes_.code = code_;
+        WatchedStore().AddObserver(&watched_);
+        GetData()->MarketData().AddObserver(&quotes_);
+    }
+    void TearDown() override
+    {
+        WatchedStore().RemoveObserver(&watched_);
+        GetData()->MarketData().RemoveObserver(&quotes_);
+        InProcessMarketData::TearDown();
+    }
+    virtual CDataBase& WatchedStore() { return GetData()->DetailData(); }
+
+    int32_t code_ = 0;
+    ProductNotices watched_;
+    ProductNotices quotes_;
+};
+
 }  // namespace dealer::test

@@ -17,36 +17,21 @@ using dealer::test::ProductNotices;
 // The store session's loop, with room for a loaded machine.
 constexpr int kTickWaitMs = 30000;
 
-class TickChartFromDealer : public dealer::test::InProcessMarketData {
+class TickChartFromDealer : public dealer::test::InProcessBtcusdData {
 protected:
     void SetUp() override
     {
-        InProcessMarketData::SetUp();
+        InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
-        code_ = s.codeId;
-        ticks_.code = code_;
-        quotes_.code = code_;
-        GetData()->DetailData().AddObserver(&ticks_);
-        GetData()->MarketData().AddObserver(&quotes_);
         host_.resize(900, 500);
         for (int layer = 0; layer < 3; ++layer)
             host_.CreateLayer(layer);
         host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
     }
-    void TearDown() override
-    {
-        GetData()->DetailData().RemoveObserver(&ticks_);
-        GetData()->MarketData().RemoveObserver(&quotes_);
-        InProcessMarketData::TearDown();
-    }
     int32_t NewestShownId() const { return chart_->TickId(chart_->First() + chart_->Count() - 1); }
 
-    int32_t code_ = 0;
-    ProductNotices ticks_;
-    ProductNotices quotes_;
+    ProductNotices& ticks_ = watched_;
     std::unique_ptr<CTickWnd> chart_ = std::make_unique<CTickWnd>();  // outlives the host
     CVirtualScreen host_;
 };

@@ -29,20 +29,13 @@ int32_t NewestShownKey(const List& list)
     return list.m_ticks.items[list.m_ticks.windowStart + list.m_ticks.count - 1].fromQuote;
 }
 
-class TickListsFromDealer : public dealer::test::InProcessMarketData {
+class TickListsFromDealer : public dealer::test::InProcessBtcusdData {
 protected:
     void SetUp() override
     {
-        InProcessMarketData::SetUp();
+        InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
-        code_ = s.codeId;
-        ticks_.code = code_;
-        quotes_.code = code_;
-        GetData()->DetailData().AddObserver(&ticks_);
-        GetData()->MarketData().AddObserver(&quotes_);
         host_->resize(1300, 560);
         host_->CreateLayer(0);
         host_->AddVirtualWnd(small_.get(), nullptr, true, paint::Rect(0, 0, 300, 500));
@@ -50,17 +43,13 @@ protected:
     }
     void TearDown() override
     {
-        GetData()->DetailData().RemoveObserver(&ticks_);
-        GetData()->MarketData().RemoveObserver(&quotes_);
         host_.reset();
         small_.reset();
         full_.reset();
-        InProcessMarketData::TearDown();
+        InProcessBtcusdData::TearDown();
     }
 
-    int32_t code_ = 0;
-    ProductNotices ticks_;
-    ProductNotices quotes_;
+    ProductNotices& ticks_ = watched_;
     std::unique_ptr<CFenBiWnd> small_ = std::make_unique<CFenBiWnd>();  // the lists outlive the host
     std::unique_ptr<CFullFenBiWnd> full_ = std::make_unique<CFullFenBiWnd>();
     std::unique_ptr<CVirtualScreen> host_ = std::make_unique<CVirtualScreen>();

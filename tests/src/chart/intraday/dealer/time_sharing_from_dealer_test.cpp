@@ -20,35 +20,21 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
     return headless::StoreSession::RunUntil(done, timeoutMs);
 }
 
-class TimeSharingFromDealer : public dealer::test::InProcessMarketData {
+class TimeSharingFromDealer : public dealer::test::InProcessBtcusdData {
 protected:
     void SetUp() override
     {
-        InProcessMarketData::SetUp();
+        InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
-        code_ = s.codeId;
-        trend_.code = code_;
-        quotes_.code = code_;
-        GetData()->UptrendData().AddObserver(&trend_);
-        GetData()->MarketData().AddObserver(&quotes_);
         host_.resize(900, 500);
         for (int layer = 0; layer < 3; ++layer)
             host_.CreateLayer(layer);
         host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
     }
-    void TearDown() override
-    {
-        GetData()->UptrendData().RemoveObserver(&trend_);
-        GetData()->MarketData().RemoveObserver(&quotes_);
-        InProcessMarketData::TearDown();
-    }
+    CDataBase& WatchedStore() override { return GetData()->UptrendData(); }
 
-    int32_t code_ = 0;
-    ProductNotices trend_;
-    ProductNotices quotes_;
+    ProductNotices& trend_ = watched_;
     std::unique_ptr<CFenShiWnd> chart_ = std::make_unique<CFenShiWnd>();  // outlives the host
     CVirtualScreen host_;
 };
