@@ -155,19 +155,8 @@ void CKLineWnd::ApplyRecords(const uint8_t* data, size_t length)
         IChartDrawManager* manager = o.pane >= 0 && o.pane < kPaneCount ? DrawManager(o.pane) : nullptr;
         if (!manager)
             continue;
-        DrawLineItem item;
-        item.tool = o.type;
-        if (o.hasText) {
-            item.text = o.text;
-            item.font = o.font;
-        }
-        item.beginTime = o.beginTime;
-        item.beginOffset = o.beginOffset;
-        item.beginPrice = o.beginPrice;
-        item.endTime = o.endTime;
-        item.endOffset = o.endOffset;
-        item.endPrice = o.endPrice;
-        item.colour1 = o.colour;
+        DrawLineItem item = chart_state::DrawLineItemOf(o);
+        item.colour2 = DrawLineItem{}.colour2;  // the K-line's record keeps the first colour only
         manager->AppendItem(item);
     }
 }
