@@ -14,16 +14,13 @@
 
 namespace {
 
-class TickListViewFromDealer : public dealer::test::InProcessMarketData {
+class TickListViewFromDealer : public dealer::test::InProcessBtcusdData {
 protected:
     void SetUp() override
     {
-        InProcessMarketData::SetUp();
+        InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        SymbolInfo s;
-        ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("BTCUSD"), s));
-        code_ = s.codeId;
         dataEnabled_ = GetState()->m_bDataEnabled;
         GetState()->m_bDataEnabled = 1;
         parent_.resize(320, 700);
@@ -33,10 +30,9 @@ protected:
     {
         view_.reset();
         GetState()->m_bDataEnabled = dataEnabled_;
-        InProcessMarketData::TearDown();
+        InProcessBtcusdData::TearDown();
     }
 
-    int32_t code_ = 0;
     uint8_t dataEnabled_ = 0;
     QWidget parent_;
     std::unique_ptr<CFenbiView> view_ = std::make_unique<CFenbiView>();
