@@ -5,6 +5,10 @@
 // answers only from what is added here, and a window that has loaded it
 // with a first quote.
 #include "orders/gui/order_dialog.h"
+#include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
+#include "platform/app_paths.h"
+#include "ui/controls/skin_dialog.h"
 
 #include "data/price_format.h"
 #include "trade/store/interface_symbol.h"
@@ -21,6 +25,15 @@ namespace order_dialog_fixture {
 
 constexpr uint32_t kSymbolId = 7;
 constexpr double kBid = 2034.50, kAsk = 2034.20;
+
+// The texts and dialog pictures of an installation tree, read afresh.
+inline void UseInstallationTexts(const QString& installTree)
+{
+    platform::SetInstallDirForTesting(installTree);
+    SetLangRootDirForTesting(installTree + QStringLiteral("/res/lang"));
+    CTextRes::DestroyInstance();
+    LoadTradeDialogResources();
+}
 
 inline QMR7_DATA_SYMBOL GoldSymbol()
 {

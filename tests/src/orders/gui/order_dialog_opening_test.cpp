@@ -45,10 +45,7 @@ class OrderDialogOpeningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
-        LoadTradeDialogResources();
+        UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
         GetColorManager()->m_nSkin = 0;
         TradingModule().languageCode = 2;
         InstallListedStore();

@@ -29,10 +29,7 @@ class OrderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
-        LoadTradeDialogResources();
+        UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
         GetColorManager()->m_nSkin = 0;
         GetUserUsageHabit()->m_nTheme = 0;
         GetUserUsageHabit()->m_nUpDownColorMode = 0;

@@ -3,6 +3,7 @@
 // its change, a refusal, and a request that never leaves.
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/orders/core/order_cycle_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
 
@@ -28,10 +29,7 @@ protected:
         ASSERT_TRUE(dataDir_.isValid());
         platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
         ASSERT_TRUE(platform::EnsureDataLayout());
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
-        LoadTradeDialogResources();
+        order_dialog_fixture::UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
         GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
         SetTradingModuleSetup(ModuleSetup(&ui_));
