@@ -139,6 +139,8 @@ protected:
         g_lstFenShiIndicators.clear();
         g_lstTickIndicators.clear();
         GetConfig()->m_strUserName.clear();
+        // The habits keep what they last read; the next test has another folder.
+        DestroyUserUsageHabit();
         platform::SetDataDirForTesting({});
     }
 
