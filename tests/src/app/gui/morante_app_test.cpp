@@ -78,6 +78,9 @@ protected:
         platform::SetInstallDirForTesting(m_install.path());
         platform::SetDataDirForTesting(m_data.path());
         platform::ClearProfileCache();
+        // An application starts without a configuration; an earlier test
+        // of the program may have made one.
+        DestroyConfig();
         qputenv("XDG_CONFIG_HOME", (m_data.path() + "/xdg-config").toUtf8());
         qputenv("XDG_DATA_HOME", (m_data.path() + "/xdg-data").toUtf8());
         AppServices& s = GetAppServices();
