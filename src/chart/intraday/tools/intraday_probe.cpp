@@ -333,6 +333,7 @@ int RunTickChart(const QString& dealer, const QString& code, const QString& out,
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
         return IntradayProbeFail(error);
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     time_sharing_fixture::InstallFormulas();  // MACD, where the formula list lacks it
     auto chart = std::make_unique<CTickWnd>();  // outlives its host
     auto host = std::make_unique<CVirtualScreen>();

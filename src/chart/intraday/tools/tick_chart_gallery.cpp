@@ -39,6 +39,7 @@ using Charts = std::vector<std::unique_ptr<CTickWnd>>;
 
 struct Look {
     double pixelsPerTick = 4.0;
+    int rightSpace = CTickWnd::kDefaultRightSpace;
     int scrolls = 0;
     bool axisRight = true;
     bool strip = true;
@@ -55,6 +56,7 @@ CTickWnd& AddChart(CVirtualScreen& host, Charts& charts, const paint::Rect& rect
     chart.m_subIndicators[1].name = QStringLiteral("VOL");
     chart.SetPaneVisible(2, true);
     chart.m_dPixelsPerTick = look.pixelsPerTick;
+    chart.m_nRightSpace = look.rightSpace;
     chart.SetActive(true);
     chart.SetProduct(kKindOne, true);
     for (int i = 0; i < look.scrolls; ++i)
@@ -90,6 +92,7 @@ std::vector<Page> Pages()
     pages.push_back({QStringLiteral("tick-scrolled"), kHeight, whole(scrolled)});
     Look zoom;
     zoom.pixelsPerTick = 128.0;
+    zoom.rightSpace = 0;  // nine slots: every one a tick
     pages.push_back({QStringLiteral("tick-zoom-128"), kHeight, whole(zoom)});
     for (const bool right : {false, true})
         for (const bool strip : {true, false}) {
