@@ -9,10 +9,10 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "chart/intraday/price_title_layout.h"
+#include "chart/intraday/sub_pane_title_strip.h"
 #include "chart/kline/chart_colour_roles.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
-#include "libs/controls/image_obj.h"
 #include "platform/paint/dc.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -24,11 +24,7 @@ using time_sharing_paint::IsPaintableValue;
 
 namespace {
 
-constexpr uint32_t kTitleTextFormat = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE;
-constexpr int kTitleGap = PriceTitleLayout::kGap;
-constexpr int kTitleRows = PriceTitleLayout::kRows;
 constexpr int kValueButtonStep = 100;
-constexpr int kCheckBoxSize = 10;
 
 paint::Rect ButtonRect(const PaneTitleButton& b) { return paint::Rect(b.left, b.top, b.right, b.bottom); }
 
@@ -150,42 +146,14 @@ void CTickWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, boo
 {
     if (!m_bHasProduct || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible || !indicator)
         return;
-    std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-    const std::vector<PaneTitleButton> old = std::move(buttons);
-    buttons.clear();
-    const int top = GetPaneOrigin(pane);
-    const int left = GetLeftMargin();
-    const int nameRight =
-        left + m_textExtents.Extent(TitleFont(), PriceTitleFormulaText(indicator->name)).width() + kTitleGap;
-    PaneTitleButton name;
-    name.left = left;
-    name.top = top;
-    name.right = nameRight;
-    name.bottom = top + kTitleRows;
-    name.parameter = name.placed = name.pressed = 1;
-    buttons.push_back(name);
-    if (HasTicks()) {
-        int x = nameRight;
-        for (int l = 0; l < indicator->LineCount(); ++l) {
-            if (!HasPriceTitleEntry(indicator->lines->lines[l]))
-                continue;
-            PaneTitleButton b;
-            b.left = x;
-            b.top = top;
-            b.right = x + kValueButtonStep;
-            b.bottom = top + kTitleRows;
-            b.placed = b.pressed = 1;
-            buttons.push_back(b);
-            x += kValueButtonStep;
-        }
-    }
-    if (keepFlags && old.size() == buttons.size())
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            buttons[i].hover = old[i].hover;
-            buttons[i].parameter = old[i].parameter;
-            buttons[i].placed = old[i].placed;
-            buttons[i].pressed = old[i].pressed;
-        }
+    SubPaneTitleGeometry g;
+    g.left = GetLeftMargin();
+    g.top = GetPaneOrigin(pane);
+    g.right = GetPlotRight();
+    g.lineWidth = kValueButtonStep;
+    LayoutSubPaneTitleButtons(m_stack[pane].buttons, *indicator,
+                              m_textExtents.Extent(TitleFont(), PriceTitleFormulaText(indicator->name)).width(),
+                              HasTicks(), g, keepFlags);
 }
 
 void CTickWnd::LayoutSubPaneTitles(bool keepFlags)
@@ -198,73 +166,21 @@ void CTickWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator,
 {
     if (!indicator || !m_bHasProduct || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
         return;
-    const QFont& font = TitleFont();
-    const QFont oldFont = dc->SelectFont(font);
-    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    const COLORREF oldText = dc->GetTextColor();
-    const int skin = GetConfig()->DisplayOption(354) == 1 ? 1 : 0;
-    const CImageObj& frame = ChartTitleFramePicture(skin);
-    const CImageObj& check = ChartTitleCheckPicture(skin);
-    const std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-    const auto placed = [&buttons](size_t k) { return k < buttons.size() && buttons[k].placed; };
-    const int o = GetPaneOrigin(pane);
-    const int left = GetLeftMargin();
-    const int right = GetPlotRight();
-
-    const QString name = PriceTitleFormulaText(indicator->name);
-    dc->SetTextColor(ChartRoleColour(ChartColourRole::TitleText));
-    if (placed(0)) {
-        const paint::Rect r = ButtonRect(buttons[0]);
-        if (buttons[0].hover)
-            frame.DrawPng(dc, r, 0);
-        dc->DrawText(name, r, kTitleTextFormat);
-    } else {
-        dc->DrawText(name, paint::Rect(left, o, right, o + kTitleRows), kTitleTextFormat);
+    SubPaneTitleGeometry g;
+    g.left = GetLeftMargin();
+    g.right = GetPlotRight();
+    SubPaneTitleTexts texts;
+    texts.bar = TitleTick();
+    texts.digits = m_nDigits;
+    texts.dashOutside = true;
+    const bool volume = indicator->name == QLatin1String("VOL");
+    if (texts.bar >= 0 && indicator->LineCount() == 0 && (volume || indicator->name == QLatin1String("AMOUNT"))) {
+        const DetailItem& tick = TickAt(texts.bar);
+        texts.volumeText = volume ? QStringLiteral("VOL:") + FormatVolume(tick.volume)
+                                  : QStringLiteral("AMOUNT:") + FormatAmount(tick.volume * tick.price);
     }
-    int x = left + m_textExtents.Extent(font, name).width() + kTitleGap;
-
-    const int e = TitleTick();
-    if (e >= 0) {
-        size_t k = 1;
-        for (int l = 0; l < indicator->LineCount(); ++l) {
-            const IndicatorLine& line = indicator->lines->lines[l];
-            if (!HasPriceTitleEntry(line))
-                continue;
-            const bool valued = line.value.values && e >= LineFirstBar(line) && e < LineEndBar(line) &&
-                                e < line.capacity;
-            QString text = valued ? PriceTitleValueText(*indicator, l, e, m_nDigits)
-                                  : line.value.text + QStringLiteral(":---");
-            dc->SetTextColor(COLORREF(line.colour) & 0xFFFFFF);
-            if (placed(k)) {
-                const PaneTitleButton& b = buttons[k];
-                if (b.hover)
-                    frame.DrawPng(dc, ButtonRect(b), 0);
-                const int boxLeft = b.left + 3;
-                const int boxTop = b.top + (b.bottom - b.top - kCheckBoxSize) / 2 + 1;
-                check.DrawPng(dc, paint::Rect(boxLeft, boxTop, boxLeft + kCheckBoxSize, boxTop + kCheckBoxSize),
-                              b.pressed ? 1 : 0);
-                if (!b.pressed)
-                    text = line.value.text + QStringLiteral(":---");
-                dc->DrawText(text, paint::Rect(boxLeft + kCheckBoxSize + 1, b.top, b.right, b.bottom),
-                             kTitleTextFormat);
-            } else {
-                dc->DrawText(text, paint::Rect(x, o, right, o + kTitleRows), kTitleTextFormat);
-            }
-            x += m_textExtents.Extent(font, text).width() + kTitleGap;
-            ++k;
-        }
-        const bool volume = indicator->name == QLatin1String("VOL");
-        if (indicator->LineCount() == 0 && (volume || indicator->name == QLatin1String("AMOUNT"))) {
-            const DetailItem& tick = TickAt(e);
-            const QString text = volume ? QStringLiteral("VOL:") + FormatVolume(tick.volume)
-                                        : QStringLiteral("AMOUNT:") + FormatAmount(tick.volume * tick.price);
-            dc->SetTextColor(GetConfig()->m_colors[12]);
-            dc->DrawText(text, paint::Rect(x, o, right, o + kTitleRows), kTitleTextFormat);
-        }
-    }
-    dc->SetTextColor(oldText);
-    dc->SetBkMode(oldMode);
-    dc->SelectFont(oldFont);
+    PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g, GetPaneOrigin(pane),
+                           texts);
 }
 
 void CTickWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, int pane) const

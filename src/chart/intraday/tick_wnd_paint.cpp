@@ -64,9 +64,7 @@ void CTickWnd::OnDraw(int layer, paint::Dc* dc)
         m_paintClip = QRegion();
         break;
     case 1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->Draw(dc);
+        DrawManagersLayer(dc, false);
         break;
     case 2:
         PaintRubberBand(dc);
@@ -77,9 +75,7 @@ void CTickWnd::OnDraw(int layer, paint::Dc* dc)
         PaintCursorInfo(dc);
         break;
     case -1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->DrawSelection(dc);
+        DrawManagersLayer(dc, true);
         break;
     default:
         break;

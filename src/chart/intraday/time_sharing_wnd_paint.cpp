@@ -67,9 +67,7 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         PaintSelectionMarks(dc);
         break;
     case 1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->Draw(dc);
+        DrawManagersLayer(dc, false);
         break;
     case 2:
         PaintPriceTitle(dc);
@@ -80,9 +78,7 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         PaintCursorInfo(dc);
         break;
     case -1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->DrawSelection(dc);
+        DrawManagersLayer(dc, true);
         break;
     default:
         break;
