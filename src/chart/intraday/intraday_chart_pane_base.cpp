@@ -223,6 +223,18 @@ void IntradayChartPaneBase::UpdatePanePixels(int fromPane)
             DrawManager(i)->UpdatePixelCoords();
 }
 
+void IntradayChartPaneBase::DrawManagersLayer(paint::Dc* dc, bool selection) const
+{
+    for (int i = 0; i < kPaneCount; ++i) {
+        if (!m_stack[i].visible)
+            continue;
+        if (selection)
+            DrawManager(i)->DrawSelection(dc);
+        else
+            DrawManager(i)->Draw(dc);
+    }
+}
+
 void IntradayChartPaneBase::Redraw()
 {
     if (m_pHost)

@@ -116,6 +116,8 @@ protected:
     virtual void ComputeIndicator(ChartIndicator& indicator) = 0;
 
     IChartDrawManager* DrawManager(int pane) const;
+    // Each visible pane's drawing objects (layer 1) or their selection marks (layer -1).
+    void DrawManagersLayer(paint::Dc* dc, bool selection) const;
     // The product, its digits and, unless kept, the drawings of its panes.
     void TakeProduct(int32_t codeId, bool keepDrawings);
     // The point a pane's manager gets: kept on the pane's plot while the

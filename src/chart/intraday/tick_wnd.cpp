@@ -79,11 +79,6 @@ void CTickWnd::OnSize(int width, int height)
         m_nRightSpace = slotCount - 2;
 }
 
-void CTickWnd::OnDraw(int, paint::Dc*)
-{
-    // The chart's painting comes with its painting step.
-}
-
 void CTickWnd::OnTimer(uint32_t localId)
 {
     if (localId != kReloadTimer || !m_bReloadPending)
@@ -139,6 +134,7 @@ void CTickWnd::LayoutPanes()
     m_stack.LayoutPanes();
     m_nTimeStripY = m_stack.Origin(0) + m_stack[0].height + 1;
     UpdatePanePixels(0);
+    LayoutSubPaneTitles(true);
 }
 
 void CTickWnd::OnSplitterMoved(int id)
@@ -149,6 +145,7 @@ void CTickWnd::OnSplitterMoved(int id)
     m_nTimeStripY = m_stack.Origin(0) + m_stack[0].height + 1;
     WriteGlobalSnapshot();
     UpdatePanePixels(above);
+    LayoutSubPaneTitles(true);
     Redraw();
 }
 

@@ -9,10 +9,15 @@
 // thread only.
 
 #include "chart/intraday/intraday_chart_pane_base.h"
+#include "chart/intraday/intraday_paint_pieces.h"
+#include "chart/intraday/tick_paint_rules.h"
+#include "chart/kline/kline_paint_style.h"
 #include "chart/kline/chart_state.h"
 #include "data/tick_store.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QRegion>
 #include <QPoint>
 #include <QString>
 
@@ -126,6 +131,46 @@ public:
     void PickIndicator(int x, int y) override;
     bool HitIndicator(const ChartIndicator& indicator, int pane, int x, int y) const override;
 
+    // --- painting: layer 0 steps in their order ---
+    void PaintBackground(paint::Dc* dc);
+    void PaintTimeAxis(paint::Dc* dc);
+    void PaintPriceTitle(paint::Dc* dc);
+    void PaintPaneGrid(paint::Dc* dc, int pane);
+    void PaintLastPriceLine(paint::Dc* dc);
+    void PaintPriceLine(paint::Dc* dc);
+    void PaintBidAskTags(paint::Dc* dc);
+    void PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indicator, int pane);
+    void PaintSelectionMarks(paint::Dc* dc);
+    // A grid row written into layer 0's pixels where they still hold the
+    // background, inside the running paint's clip.
+    void DrawGridRow(int xFrom, int xTo, int y, COLORREF colour);
+    // --- layer 2 ---
+    void PaintRubberBand(paint::Dc* dc);
+    void PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane);
+    void PaintCursorLabels(paint::Dc* dc);
+    void PaintCrossLines(paint::Dc* dc);
+    void PaintCursorInfo(paint::Dc* dc);
+    void DrawInfoBox(paint::Dc* dc);
+    // The box's top-left corner; mode 0 moves it away from the cursor.
+    QPoint GetInfoBoxOrigin(int mode);
+    // The sub-pane's title buttons again; keepFlags keeps the flags when
+    // the number of buttons stays.
+    void LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags);
+    void LayoutSubPaneTitles(bool keepFlags);
+    // What the layer-2 steps cover now, collected before and after a move.
+    void InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, int pane) const;
+    void InvalidateCursorLabels(std::vector<paint::Rect>& rects);
+    void InvalidateCrossCursor(std::vector<paint::Rect>& rects) const;
+    void InvalidateCursorInfo(std::vector<paint::Rect>& rects);
+    void InvalidateRubberBand(std::vector<paint::Rect>& rects) const;
+    // The price axis side and strip options with the plot's edges.
+    tick_paint::TagSide TagPlacement() const;
+    const QFont& TitleFont() { return m_titleFont.Get(0); }
+    const QFont& AxisFont() { return m_axisFont.Get(1); }
+    // The tick the sub-pane titles show: the cursor's while the cross
+    // cursor is on it, else the last visible one.
+    int TitleTick() const;
+
     // --- state snapshot ---
     int GetStateSize(bool withDrawings) const override;
     // toDefault: into the process-wide snapshot (no drawings), returns
@@ -180,6 +225,22 @@ protected:
 
 private:
     bool InTimeStrip(int x, int y) const;
+    // Painting: a tick's x and a value's row (bounded, never NaN).
+    int XOf(int index) const;
+    int RowOf(double value, int pane) const;
+    // The cross cursor stands on a plot (its pane), with loaded ticks.
+    bool CursorOnPlot(int* pane) const;
+    bool CursorTickShown() const;
+    bool CursorLabelBoxes(paint::Rect& valueBox, QString& valueText, paint::Rect& timeBox, QString& timeText);
+    paint::Rect RubberBandRect() const;
+    void CollectCursorLayer(std::vector<paint::Rect>& rects);
+    void DrawPlainLine(paint::Dc* dc, const double* values, int pane, int first, int end);
+    intraday_paint::KeptConfigFont m_titleFont;
+    intraday_paint::KeptConfigFont m_axisFont;
+    kline_paint::TextExtentCache m_textExtents;
+    std::vector<QPoint> m_polyline;  // reused by every curve
+    QRegion m_paintClip;             // layer 0's clip while it paints
+    bool m_bPaintClipped = false;
     void DragTimeStrip(int x);
     // Doubles (factor 2) or halves the slot width, keeping the right edge
     // or following the newest tick.

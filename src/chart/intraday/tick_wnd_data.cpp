@@ -144,6 +144,8 @@ bool CTickWnd::LoadTicks(int pass, bool newRequest)
             ComputeIndicator(m_subIndicators[pane - 1]);
     for (int pane = 0; pane < kPaneCount; ++pane)
         ComputeRange(pane);
+    // The titles' line buttons follow the lines the formulas now have.
+    LayoutSubPaneTitles(true);
     return true;
 }
 

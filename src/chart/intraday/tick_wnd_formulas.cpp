@@ -21,6 +21,7 @@ void CTickWnd::SetPaneCount(int n)
                 ComputeIndicator(m_subIndicators[pane - 1]);
                 ComputeRange(pane);
             }
+    LayoutSubPaneTitles(false);
     Redraw();
 }
 
@@ -45,6 +46,7 @@ void CTickWnd::SetIndicator(const QString& name)
         m_dCursorX = m_dCursorY = -1.0;
         BuildCursorInfo();
     }
+    LayoutSubPaneTitle(&sub, pane, false);
     Redraw();
 }
 
@@ -63,6 +65,7 @@ void CTickWnd::RecalcIndicators()
         ComputeIndicator(*m_pPickedIndicator);
         if (m_nPickedPane >= 0)
             ComputeRange(m_nPickedPane);
+        LayoutSubPaneTitle(m_pPickedIndicator, m_nPickedPane, false);
     }
     Redraw();
 }
@@ -82,6 +85,7 @@ void CTickWnd::ReloadFormulas()
         for (int pane = 0; pane < kPaneCount; ++pane)
             ComputeRange(pane);
     }
+    LayoutSubPaneTitles(false);
     Redraw();
 }
 

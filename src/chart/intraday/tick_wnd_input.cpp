@@ -37,20 +37,25 @@ void CTickWnd::OnMouseMove(int x, int y)
         DragTimeStrip(x);
         return;
     }
+    std::vector<paint::Rect> rects;
     if (m_bRubberBand) {
+        InvalidateRubberBand(rects);
         m_rubberEnd = QPoint(x, y);
-        InvalidateLayer(2, paint::Rect(0, 0, m_nWidth, m_nHeight));
-        return;
+        InvalidateRubberBand(rects);
+    } else {
+        ManagersMouseMove(x, y);
+        TrackTitleHover(x, y);
+        CollectCursorLayer(rects);
+        m_nCursorX = x;
+        m_nCursorY = y;
+        m_dCursorX = x;
+        m_dCursorY = y;
+        BuildCursorInfo();
+        CollectCursorLayer(rects);
     }
-    ManagersMouseMove(x, y);
-    TrackTitleHover(x, y);
-    m_nCursorX = x;
-    m_nCursorY = y;
-    m_dCursorX = x;
-    m_dCursorY = y;
-    BuildCursorInfo();
-    // The cursor's overlays are painted on layer 2.
-    InvalidateLayer(2, paint::Rect(0, 0, m_nWidth, m_nHeight));
+    // Only what the cursor's overlays covered and cover now repaints.
+    for (const paint::Rect& r : rects)
+        InvalidateLayer(2, r);
 }
 
 void CTickWnd::OnMouseWheel(int delta)
@@ -108,8 +113,11 @@ void CTickWnd::OnLButtonUp(int x, int y)
         return;
     if (m_bRubberBand) {
         // The band only shows where the button went; it selects nothing.
+        std::vector<paint::Rect> rects;
+        InvalidateRubberBand(rects);
         m_bRubberBand = false;
-        InvalidateLayer(2, paint::Rect(0, 0, m_nWidth, m_nHeight));
+        for (const paint::Rect& r : rects)
+            InvalidateLayer(2, r);
         return;
     }
     ManagersLButtonUp(x, y);

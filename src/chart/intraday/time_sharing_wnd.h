@@ -9,6 +9,7 @@
 #include "app/config/config.h"
 #include "chart/intraday/intraday_chart_pane_base.h"
 #include "chart/intraday/intraday_minutes.h"
+#include "chart/intraday/intraday_paint_pieces.h"
 #include "chart/intraday/time_sharing_paint_rules.h"
 #include "chart/kline/chart_cursor_pieces.h"
 #include "chart/kline/chart_draw_managers.h"
@@ -270,12 +271,7 @@ private:
     void ApplyDrawingRecord(const chart_state::DrawnObjectRecord& record);
 
     // A configuration font kept while its record stays the same.
-    struct KeptFont {
-        LogFontRecord record;
-        QFont font;
-        bool made = false;
-        const QFont& Get(int slot);
-    };
+    using KeptFont = intraday_paint::KeptConfigFont;
     mutable KeptFont m_titleFont;
     mutable KeptFont m_axisFont;
     mutable kline_paint::TextExtentCache m_textExtents;

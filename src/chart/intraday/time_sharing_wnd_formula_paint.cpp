@@ -5,6 +5,7 @@
 // one is cut just outside the chart.
 #include "chart/intraday/time_sharing_wnd.h"
 
+#include "chart/intraday/intraday_paint_pieces.h"
 #include "chart/intraday/price_title_layout.h"
 #include "chart/kline/kline_geometry.h"
 #include "data/market_stores.h"
@@ -17,68 +18,8 @@
 #include <cmath>
 
 using namespace time_sharing_paint;
-
-namespace {
-
-constexpr COLORREF kVolumeBarColour = 0x00C0C0;
-
-
-// Sticks from a value's row to the zero row, drawn as LineTo draws them (the
-// zero row left out). The sticks of many minutes share a column: on each
-// column only the tallest stick up and the tallest down of a colour are
-// drawn, which covers the same pixels as drawing them all.
-class StickColumns {
-public:
-    StickColumns(paint::Dc* dc, int zeroRow) : m_dc(dc), m_zero(zeroRow) {}
-    ~StickColumns() { Flush(); }
-    StickColumns(const StickColumns&) = delete;
-    StickColumns& operator=(const StickColumns&) = delete;
-
-    void Add(int x, int row, COLORREF colour)
-    {
-        if (x != m_x)
-            Flush();
-        m_x = x;
-        Reach& r = row < m_zero ? m_up : m_down;
-        if (row == m_zero)
-            return;
-        if (r.used && r.colour != colour)
-            Draw(r);
-        if (!r.used || (row < m_zero ? row < r.row : row > r.row))
-            r.row = row;
-        r.used = true;
-        r.colour = colour;
-    }
-
-private:
-    struct Reach {
-        bool used = false;
-        int row = 0;
-        COLORREF colour = 0;
-    };
-    void Draw(Reach& r)
-    {
-        m_dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, r.colour});
-        m_dc->MoveTo(m_x, r.row);
-        m_dc->LineTo(m_x, m_zero);
-        r.used = false;
-    }
-    void Flush()
-    {
-        if (m_up.used)
-            Draw(m_up);
-        if (m_down.used)
-            Draw(m_down);
-    }
-
-    paint::Dc* m_dc;
-    int m_zero;
-    int m_x = 0;
-    Reach m_up;
-    Reach m_down;
-};
-
-}  // namespace
+using intraday_paint::StickColumns;
+using intraday_paint::kVolumeBarColour;
 
 bool CFenShiWnd::LineHiddenByTitle(int pane, int titleIndex) const
 {
@@ -120,30 +61,9 @@ void CFenShiWnd::DrawPlainLine(paint::Dc* dc, const IndicatorLine& line, int pan
 
 void CFenShiWnd::DrawStickBoxes(paint::Dc* dc, const IndicatorLine& line, int pane, int first, int end)
 {
-    const ARRAY_BE& v = line.value;
-    const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
-    dc->SelectNullBrush();
-    for (const LooseValue& p : v.points) {
-        if (p.bar < first || p.bar >= end || !IsPaintableValue(p.value) || !IsPaintableValue(v.values[p.bar]))
-            continue;
-        const float width = v.stickWidths ? v.stickWidths[p.bar] : 0.0f;
-        // Normalised: the rows in either order give the same box.
-        const paint::Rect box =
-            StickBox(XOf(p.bar), width, RowOf(p.value, pane), RowOf(v.values[p.bar], pane));
-        if (!ClipReaches(box))
-            continue;
-        if (!v.hollow) {
-            dc->FillSolidRect(box, colour);
-        } else if (box.Width() == 1) {
-            dc->MoveTo(box.left, box.top);
-            dc->LineTo(box.left, box.bottom);
-        } else if (box.Height() == 1) {
-            dc->MoveTo(box.left, box.top);
-            dc->LineTo(box.right, box.top);
-        } else {
-            dc->Rectangle(box);
-        }
-    }
+    intraday_paint::DrawStickBoxes(
+        dc, line, first, end, [this](int i) { return XOf(i); }, [this, pane](double v) { return RowOf(v, pane); },
+        [this](const paint::Rect& box) { return ClipReaches(box); });
 }
 
 void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indicator, int pane)

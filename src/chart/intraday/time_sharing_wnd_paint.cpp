@@ -41,17 +41,6 @@ bool ShownQuotePrice(float v)
 
 }  // namespace
 
-const QFont& CFenShiWnd::KeptFont::Get(int slot)
-{
-    const LogFontRecord& now = GetConfig()->m_fonts[size_t(slot)];
-    if (!made || std::memcmp(&now, &record, sizeof record) != 0) {
-        record = now;
-        font = FontFromLogFont(now);
-        made = true;
-    }
-    return font;
-}
-
 void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
 {
     if (!dc || !dc->painter())
@@ -78,9 +67,7 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         PaintSelectionMarks(dc);
         break;
     case 1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->Draw(dc);
+        DrawManagersLayer(dc, false);
         break;
     case 2:
         PaintPriceTitle(dc);
@@ -91,9 +78,7 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         PaintCursorInfo(dc);
         break;
     case -1:
-        for (int i = 0; i < kPaneCount; ++i)
-            if (m_stack[i].visible)
-                DrawManager(i)->DrawSelection(dc);
+        DrawManagersLayer(dc, true);
         break;
     default:
         break;
@@ -164,15 +149,7 @@ void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::R
 {
     if (!ClipReaches(tag))
         return;
-    const COLORREF fill = GetConfig()->m_colors[20];
-    const paint::Pen oldPen =
-        dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::TagFrame)});
-    paint::RoundRect(*dc, tag, 2, 2, fill);
-    dc->SelectPen(oldPen);
-    // White text on a light fill (the default yellow) would not read.
-    const COLORREF oldText = dc->SetTextColor(kline_paint::ReadableTextOn(fill, ChartRoleColour(ChartColourRole::TagText)));
-    dc->DrawText(text, tag, align | paint::DT_NOCLIP | paint::DT_VCENTER | paint::DT_SINGLELINE);
-    dc->SetTextColor(oldText);
+    intraday_paint::DrawPriceTag(dc, text, tag, align);
 }
 
 void CFenShiWnd::PaintBackground(paint::Dc* dc)

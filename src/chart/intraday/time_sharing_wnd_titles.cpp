@@ -8,23 +8,17 @@
 
 #include "app/config/config.h"
 #include "chart/intraday/price_title_layout.h"
+#include "chart/intraday/sub_pane_title_strip.h"
 #include "chart/kline/chart_colour_roles.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "platform/paint/dc.h"
-#include "libs/controls/image_obj.h"
 #include "ui/virtual/virtual_screen.h"
 
 namespace {
 
 constexpr uint32_t kTitleTextFormat = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE;
-constexpr int kTitleGap = PriceTitleLayout::kGap;
 constexpr int kTitleRows = PriceTitleLayout::kRows;
-constexpr int kValueButtonStep = 100;
-constexpr int kCheckBoxSize = 10;
-
-// The title pictures by option [354]: the white folder's when it is 1.
-int TitlePictureSkin() { return GetConfig()->DisplayOption(354) == 1 ? 1 : 0; }
 
 // The layer's context for measuring, given back on every path.
 class LayerDcGuard {
@@ -82,67 +76,20 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
 {
     if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
         return;
-    const QFont& font = TitleFont();
-    const QFont oldFont = dc->SelectFont(font);
-    const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    const COLORREF oldText = dc->GetTextColor();
-    const int skin = TitlePictureSkin();
-    const CImageObj& frame = ChartTitleFramePicture(skin);
-    const CImageObj& check = ChartTitleCheckPicture(skin);
-    const std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-    const auto placed = [&buttons](size_t k) { return k < buttons.size() && buttons[k].placed; };
-    const int o = GetPaneOrigin(pane);
-    const int right = m_nWidth - intraday_minutes::kPlotLeft;
-
-    const QString name = PriceTitleFormulaText(indicator->name);
-    dc->SetTextColor(ChartRoleColour(ChartColourRole::TitleText));
-    if (placed(0)) {
-        const paint::Rect r = ButtonRect(buttons[0]);
-        if (buttons[0].hover)
-            frame.DrawPng(dc, r, 0);
-        dc->DrawText(name, r, kTitleTextFormat);
-    } else {
-        dc->DrawText(name, paint::Rect(intraday_minutes::kPlotLeft, o, right, o + kTitleRows), kTitleTextFormat);
+    SubPaneTitleGeometry g;
+    g.left = intraday_minutes::kPlotLeft;
+    g.right = m_nWidth - intraday_minutes::kPlotLeft;
+    SubPaneTitleTexts texts;
+    texts.bar = PriceTitleMinute(*this);
+    texts.digits = m_nDigits;
+    const bool volume = indicator->name == QLatin1String("VOL");
+    if (texts.bar >= 0 && indicator->LineCount() == 0 && (volume || indicator->name == QLatin1String("AMOUNT"))) {
+        const UptrendItem& minute = *m_shownPoints[size_t(texts.bar)];
+        texts.volumeText = volume ? QStringLiteral("VOL:") + FormatVolume(minute.volume)
+                                  : QStringLiteral("AMOUNT:") + FormatAmount(minute.volume * minute.avgPrice);
     }
-    int x = intraday_minutes::kPlotLeft + m_textExtents.Extent(font, name).width() + kTitleGap;
-
-    const int c = PriceTitleMinute(*this);
-    if (c >= 0) {
-        size_t k = 1;
-        for (int l = 0; l < indicator->LineCount(); ++l) {
-            const IndicatorLine& line = indicator->lines->lines[l];
-            if (!HasPriceTitleEntry(line))
-                continue;
-            QString text = PriceTitleValueText(*indicator, l, c, m_nDigits);
-            dc->SetTextColor(COLORREF(line.colour) & 0xFFFFFF);
-            if (placed(k)) {
-                const PaneTitleButton& b = buttons[k];
-                if (b.hover)
-                    frame.DrawPng(dc, ButtonRect(b), 0);
-                const int left = b.left + 3;
-                const int top = b.top + (b.bottom - b.top - kCheckBoxSize) / 2 + 1;
-                check.DrawPng(dc, paint::Rect(left, top, left + kCheckBoxSize, top + kCheckBoxSize), b.pressed ? 1 : 0);
-                if (!b.pressed)
-                    text = line.value.text + QStringLiteral(":---");
-                dc->DrawText(text, paint::Rect(left + kCheckBoxSize + 1, b.top, b.right, b.bottom), kTitleTextFormat);
-            } else {
-                dc->DrawText(text, paint::Rect(x, o, right, o + kTitleRows), kTitleTextFormat);
-            }
-            x += m_textExtents.Extent(font, text).width() + kTitleGap;
-            ++k;
-        }
-        const bool volume = indicator->name == QLatin1String("VOL");
-        if (indicator->LineCount() == 0 && (volume || indicator->name == QLatin1String("AMOUNT"))) {
-            const UptrendItem& minute = *m_shownPoints[size_t(c)];
-            const QString text = volume ? QStringLiteral("VOL:") + FormatVolume(minute.volume)
-                                        : QStringLiteral("AMOUNT:") + FormatAmount(minute.volume * minute.avgPrice);
-            dc->SetTextColor(GetConfig()->m_colors[12]);
-            dc->DrawText(text, paint::Rect(x, o, right, o + kTitleRows), kTitleTextFormat);
-        }
-    }
-    dc->SetTextColor(oldText);
-    dc->SetBkMode(oldMode);
-    dc->SelectFont(oldFont);
+    PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g,
+                           GetPaneOrigin(pane), texts);
 }
 
 void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags)
@@ -151,43 +98,17 @@ void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, b
     if (!m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible || !indicator || !measuring)
         return;
     std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
-    const std::vector<PaneTitleButton> old = std::move(buttons);
-    buttons.clear();
-    if (!GetData()->KLineData().FindFormular(indicator->name))
+    if (!GetData()->KLineData().FindFormular(indicator->name)) {
+        buttons.clear();
         return;
-    const int top = GetPaneOrigin(pane) - 2;
-    const int nameRight =
-        intraday_minutes::kPlotLeft + m_textExtents.Extent(TitleFont(), PriceTitleFormulaText(indicator->name)).width() +
-        kTitleGap;
-    PaneTitleButton name;
-    name.left = intraday_minutes::kPlotLeft;
-    name.top = top;
-    name.right = nameRight;
-    name.bottom = top + kTitleRows;
-    name.parameter = name.placed = name.pressed = 1;
-    buttons.push_back(name);
-    if (!m_shownPoints.empty()) {
-        int x = nameRight;
-        for (int l = 0; l < indicator->LineCount(); ++l) {
-            if (!HasPriceTitleEntry(indicator->lines->lines[l]))
-                continue;
-            PaneTitleButton b;
-            b.left = x;
-            b.top = top;
-            b.right = m_nWidth - intraday_minutes::kPlotLeft;
-            b.bottom = top + kTitleRows;
-            b.placed = b.pressed = 1;
-            buttons.push_back(b);
-            x += kValueButtonStep;
-        }
     }
-    if (keepFlags && old.size() == buttons.size())
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            buttons[i].hover = old[i].hover;
-            buttons[i].parameter = old[i].parameter;
-            buttons[i].placed = old[i].placed;
-            buttons[i].pressed = old[i].pressed;
-        }
+    SubPaneTitleGeometry g;
+    g.left = intraday_minutes::kPlotLeft;
+    g.top = GetPaneOrigin(pane) - 2;
+    g.right = m_nWidth - intraday_minutes::kPlotLeft;
+    LayoutSubPaneTitleButtons(buttons, *indicator,
+                              m_textExtents.Extent(TitleFont(), PriceTitleFormulaText(indicator->name)).width(),
+                              !m_shownPoints.empty(), g, keepFlags);
 }
 
 void CFenShiWnd::LayoutSubPaneTitles(bool keepFlags)

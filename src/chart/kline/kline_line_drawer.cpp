@@ -2,6 +2,7 @@
 
 #include "platform/paint/dc_shapes.h"
 
+#include <QPainter>
 #include <QVector>
 
 #include <algorithm>
@@ -116,4 +117,45 @@ void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int 
                              uint32_t(GetBValue(colour))};
     for (const QPoint& p : pixels)
         t.Exact(p.x(), p.y());
+}
+
+int WriteRowBehind(const VirtualLayerInfo& layer, QPoint offset, int xFrom, int xTo, int y, COLORREF colour,
+                   COLORREF back, int style, const QRegion* clip)
+{
+    const uint32_t backRgb = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+    const uint32_t pen = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    const int row = y + offset.y();
+    // The clip's spans on this row, found once instead of a lookup per pixel.
+    std::vector<std::pair<int, int>> spans;
+    if (clip)
+        for (const QRect& r : *clip)
+            if (row >= r.top() && row <= r.bottom())
+                spans.emplace_back(r.left(), r.right() + 1);
+    const auto inClip = [&](int col) {
+        for (const auto& [from, to] : spans)
+            if (col >= from && col < to)
+                return true;
+        return false;
+    };
+    const bool rowInside = layer.pixels && row >= 0 && row < layer.height && (!clip || !spans.empty());
+    int visited = 0;
+    for (int x = xFrom; x < xTo; ++x, ++visited) {
+        if (!rowInside || (style == 2 && (x - xFrom) % 6 >= 3))
+            continue;
+        const int col = x + offset.x();
+        if (col < 0 || col >= layer.width || (clip && !inClip(col)))
+            continue;
+        uint32_t* pixel = reinterpret_cast<uint32_t*>(layer.pixels + size_t(row) * size_t(layer.width) * 4) + col;
+        if ((*pixel & 0xFFFFFFu) == backRgb)
+            *pixel = pen;
+    }
+    return visited;
+}
+
+bool PainterClipRegion(const paint::Dc* dc, QRegion& region)
+{
+    if (!dc || !dc->painter() || !dc->painter()->hasClipping())
+        return false;
+    region = dc->painter()->deviceTransform().map(dc->painter()->clipRegion());
+    return true;
 }

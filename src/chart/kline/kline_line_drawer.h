@@ -7,6 +7,7 @@
 // no allocation per line.
 
 #include "platform/colorref.h"
+#include "platform/paint/dc.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QRect>
@@ -47,3 +48,15 @@ public:
 // exact colour, inside the buffer and the clip.
 void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int count, COLORREF colour,
                        const LayerClip& clip = {});
+
+// A chart's horizontal row behind what is drawn: pixels [xFrom, xTo) of row
+// y (pane coordinates, `offset` the pane's place in the buffer) take
+// `colour` only where they still hold `back`, so text and lines drawn
+// before stay. Style 2 draws three pixels of every six. Nothing outside the
+// buffer or `clip` (buffer coordinates; null: everywhere) is written, so a
+// partial repaint touches only what it was asked to paint. Returns the
+// columns walked.
+int WriteRowBehind(const VirtualLayerInfo& layer, QPoint offset, int xFrom, int xTo, int y, COLORREF colour,
+                   COLORREF back, int style, const QRegion* clip);
+// The painter's clip in buffer coordinates; false when it has none.
+bool PainterClipRegion(const paint::Dc* dc, QRegion& region);

@@ -3,6 +3,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "chart/kline/kline_line_drawer.h"
 #include "ui/controls/indicator_table.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -282,43 +283,10 @@ int CKLineWnd::DrawLineBehindBars(int layer, int xFrom, int xTo, int y, COLORREF
         return 0;
     VirtualLayerInfo info;
     m_pHost->GetLayerInfo(layer, &info);
-    const QPoint offset = m_pHost->GetVirtualWndOffset(this);
-    const COLORREF back = kline_paint::ChartBackColour();
-    const uint32_t backRgb = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
-    const uint32_t pen = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
     QRegion region;
-    bool clipped = false;
-    if (clip && clip->painter() && clip->painter()->hasClipping()) {
-        region = clip->painter()->deviceTransform().map(clip->painter()->clipRegion());
-        clipped = true;
-    }
-    const int row = y + offset.y();
-    // The clip's spans on this row, found once instead of a lookup per pixel.
-    std::vector<std::pair<int, int>> spans;
-    if (clipped)
-        for (const QRect& r : region)
-            if (row >= r.top() && row <= r.bottom())
-                spans.emplace_back(r.left(), r.right() + 1);
-    const auto inClip = [&](int col) {
-        for (const auto& [from, to] : spans)
-            if (col >= from && col < to)
-                return true;
-        return false;
-    };
-    int visited = 0;
-    for (int x = xFrom; x < xTo; ++x, ++visited) {
-        if (style == 2 && (x - xFrom) % 6 >= 3)
-            continue;
-        const int col = x + offset.x();
-        if (!info.pixels || col < 0 || row < 0 || col >= info.width || row >= info.height)
-            continue;
-        if (clipped && !inClip(col))
-            continue;
-        uint32_t* pixel = reinterpret_cast<uint32_t*>(info.pixels + size_t(row) * size_t(info.width) * 4) + col;
-        if ((*pixel & 0xFFFFFFu) == backRgb)
-            *pixel = pen;
-    }
-    return visited;
+    const bool clipped = PainterClipRegion(clip, region);
+    return WriteRowBehind(info, m_pHost->GetVirtualWndOffset(this), xFrom, xTo, y, colour,
+                          kline_paint::ChartBackColour(), style, clipped ? &region : nullptr);
 }
 
 void CKLineWnd::DrawBackground(paint::Dc* dc)

@@ -26,7 +26,11 @@
 // shows the product in the tick chart (MACD under the prices), waits for its
 // ticks (notice 10) and prints "tickchart CODE: range LOW..HIGH, MACD L
 // lines" and the window of ticks: the newest, after a scroll to older ticks
-// (once the server sent them) and after a zoom in. Nothing is painted yet.
+// (once the server sent them) and after a zoom in.
+//   intraday-probe --dealer DIR tick CODE [--out FILE]
+// shows the product in the tick chart (MACD under the prices), waits for its
+// ticks and prints "tick CODE: N ticks, newest ID" (the ticks shown and the
+// newest one's id); --out saves the painted chart.
 //   intraday-probe gallery --out DIR
 // paints the panes from fixture data into DIR/<skin>/<language>/.
 #include "chart/intraday/fen_bi_wnd.h"
@@ -36,6 +40,7 @@
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/quick_trade_probe.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
+#include "chart/intraday/tools/tick_chart_gallery.h"
 #include "chart/intraday/tools/tick_list_gallery.h"
 #include "chart/intraday/tools/time_sharing_fixture.h"
 #include "chart/intraday/tools/time_sharing_gallery.h"
@@ -65,6 +70,7 @@ const char kUsage[] =
     "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR tickview CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR tickchart CODE\n"
+    "       intraday-probe --dealer DIR tick CODE [--out FILE]\n"
     "       intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS\n"
     "       intraday-probe gallery --out DIR";
 
@@ -318,13 +324,16 @@ void PrintTickWindow(const char* what, const CTickWnd& chart)
                 chart.TickId(last), chart.m_nAnchorId == -1 ? "following" : "anchored", chart.m_dPixelsPerTick);
 }
 
-int RunTickChart(const QString& dealer, const QString& code)
+// live: the chart as it follows the dealer's ticks, painted; else the
+// window's moves as well.
+int RunTickChart(const QString& dealer, const QString& code, const QString& out, bool live)
 {
     headless::StoreSession session;
     QString error;
     SymbolInfo product;
     if (!OpenProduct(session, dealer, code, product, error))
         return IntradayProbeFail(error);
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     time_sharing_fixture::InstallFormulas();  // MACD, where the formula list lacks it
     auto chart = std::make_unique<CTickWnd>();  // outlives its host
     auto host = std::make_unique<CVirtualScreen>();
@@ -348,6 +357,13 @@ int RunTickChart(const QString& dealer, const QString& code)
         [&](bool received) { return received && chart->Count() > 0 && quiet.elapsed() > 1000; });
     if (chart->Count() <= 0)
         return IntradayProbeFail(QStringLiteral("no ticks of %1").arg(product.code));
+    if (live) {
+        GetData()->DetailData().RemoveObserver(&log);
+        GetData()->MarketData().RemoveObserver(&log);
+        std::printf("tick %s: %d ticks, newest %d\n", qPrintable(product.code), chart->Count(),
+                    chart->TickId(chart->First() + chart->Count() - 1));
+        return SaveAndClose(host, session, out);
+    }
     std::printf("tickchart %s: range %s..%s, %s %d lines\n", qPrintable(product.code),
                 qPrintable(FormatPrice(float(chart->m_stack[0].minValue), chart->m_nDigits, true)),
                 qPrintable(FormatPrice(float(chart->m_stack[0].maxValue), chart->m_nDigits, true)),
@@ -377,7 +393,8 @@ int Run(const QStringList& args)
     if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out")) {
         const int ticks = RunTickListGallery(args[3]);
         const int charts = RunTimeSharingGallery(args[3]);
-        return ticks != 0 ? ticks : charts;
+        const int tickCharts = RunTickChartGallery(args[3]);
+        return ticks != 0 ? ticks : charts != 0 ? charts : tickCharts;
     }
     QString dealer, out, account, password;
     QStringList rest;
@@ -406,7 +423,9 @@ int Run(const QStringList& args)
     if (rest[0] == QLatin1String("tickview"))
         return RunTickView(dealer, rest[1], out);
     if (rest[0] == QLatin1String("tickchart"))
-        return RunTickChart(dealer, rest[1]);
+        return RunTickChart(dealer, rest[1], QString(), false);
+    if (rest[0] == QLatin1String("tick"))
+        return RunTickChart(dealer, rest[1], out, true);
     return IntradayProbeFail(QString::fromLatin1(kUsage));
 }
 

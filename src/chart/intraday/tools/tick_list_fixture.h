@@ -90,12 +90,17 @@ inline bool Receive(int32_t code, const std::vector<Tick>& ticks)
     return GetData()->DetailData().OnRecvTick(code, block.data(), block.size());
 }
 
-// The quote store's snapshot of the product (no tick appended).
-inline bool PutQuote(int32_t code, uint32_t time, float price)
+// The quote store's snapshot of the product (no tick appended); with a
+// spread, ask and bid that far above and below the price.
+inline bool PutQuote(int32_t code, uint32_t time, float price, float spread = 0.0f)
 {
     std::vector<uint8_t> q(quote_record::kSize, 0);
     quote_record::PutU32(q.data(), quote_record::kCodeId, uint32_t(code));
     quote_record::PutF(q.data(), quote_record::kLast, price);
+    if (spread > 0.0f) {
+        quote_record::PutF(q.data(), quote_record::kSell, price + spread);
+        quote_record::PutF(q.data(), quote_record::kBuy, price - spread);
+    }
     quote_record::PutU32(q.data(), quote_record::kTime, time);
     return GetData()->MarketData().SaveOneMarket(code, q.data(), q.size(), 1);
 }

@@ -180,6 +180,8 @@ void SaveTagsPage(const QString& path, GalleryCount& count)
     count.Save(page, path);
 }
 
+}  // namespace
+
 // The chart colours of the skin's default scheme where they differ.
 void SetChartColoursOfSkin(int skin)
 {
@@ -192,8 +194,6 @@ void SetChartColoursOfSkin(int skin)
         config->m_colors[20] = 0x008080;
     }
 }
-
-}  // namespace
 
 int RunTimeSharingGallery(const QString& out)
 {

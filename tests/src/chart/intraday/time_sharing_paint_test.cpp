@@ -2,6 +2,7 @@
 // pane's rows, lines, labels and tags, the formula lines of every style on
 // a sub-pane with its grid rows, anti-aliasing, and a clipped repaint
 // against a full one.
+#include "tests/src/chart/intraday/indicator_lines_fixture.h"
 #include "tests/src/chart/intraday/time_sharing_fixture.h"
 
 #include "app/color/color_manager.h"
@@ -38,25 +39,6 @@ int Count(const QImage& image, const QRect& area, const std::function<bool(QColo
 int Count(const QImage& image, const QRect& area, const QColor& colour)
 {
     return Count(image, area, [&](QColor c) { return c == colour; });
-}
-
-// A line of a holder: values from bar 0, style, kind and colour.
-IndicatorLine& SetLine(ChartIndicator& holder, int l, const std::vector<double>& values, int style, int kind,
-                       COLORREF colour)
-{
-    IndicatorLines& lines = *holder.lines;
-    IndicatorLine& line = lines.lines[l];
-    line.buffer = std::make_unique<double[]>(values.size());
-    std::copy(values.begin(), values.end(), line.buffer.get());
-    line.capacity = int(values.size());
-    line.value.values = line.buffer.get();
-    line.value.firstBar = 0;
-    line.value.lastBar = int(values.size()) - 1;
-    line.value.kind = kind;
-    line.drawWord = style;
-    line.colour = int(colour);
-    lines.lineCount = std::max(lines.lineCount, l + 1);
-    return line;
 }
 
 class TimeSharingPaintTest : public TimeSharingChartTest {

@@ -1,0 +1,128 @@
+#pragma once
+// Painting pieces the time-sharing and the tick chart share: a
+// configuration font kept while its record stays, a price tag (rounded box
+// in the tag colours), a value's row cut to a bounded band around the chart
+// (formula outputs are user-written: NaN and huge values must not walk
+// millions of pixels), and the sticks from values to a zero row drawn once
+// per column.
+
+#include "app/config/config.h"
+#include "platform/colorref.h"
+#include "platform/paint/dc.h"
+#include "platform/paint/gdi_rect.h"
+
+#include "chart/intraday/time_sharing_paint_rules.h"
+#include "chart/kline/chart_indicator.h"
+#include "platform/paint/dc_shapes.h"
+
+#include <QFont>
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+namespace intraday_paint {
+
+// VOL and AMOUNT bars of a formula without lines.
+constexpr COLORREF kVolumeBarColour = 0x00C0C0;
+
+// Rows far outside the chart are cut this far beyond it.
+constexpr int kRowMargin = 256;
+
+// A pixel row from a value's exact row: `fallback` when it is not finite,
+// else rounded and kept within kRowMargin (plus the height) of the chart.
+int BoundedRow(double y, int fallback, int height);
+
+// The configuration's font `slot`, made again only when its record changes.
+struct KeptConfigFont {
+    LogFontRecord record;
+    QFont font;
+    bool made = false;
+    const QFont& Get(int slot);
+};
+
+// A rounded 2 x 2 box with the tag-frame pen and chart colour [20], the text
+// in the tag-text colour (or one that reads on a light fill).
+void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align);
+
+// Sticks from a value's row to the zero row, drawn as LineTo draws them (the
+// zero row left out). The sticks of many points share a column: on each
+// column only the tallest stick up and the tallest down of a colour are
+// drawn, which covers the same pixels as drawing them all.
+class StickColumns {
+public:
+    StickColumns(paint::Dc* dc, int zeroRow) : m_dc(dc), m_zero(zeroRow) {}
+    ~StickColumns() { Flush(); }
+    StickColumns(const StickColumns&) = delete;
+    StickColumns& operator=(const StickColumns&) = delete;
+
+    void Add(int x, int row, COLORREF colour);
+
+private:
+    struct Reach {
+        bool used = false;
+        int row = 0;
+        COLORREF colour = 0;
+    };
+    void Draw(Reach& r);
+    void Flush();
+
+    paint::Dc* m_dc;
+    int m_zero;
+    int m_x = 0;
+    Reach m_up;
+    Reach m_down;
+};
+
+// A formula's plain line over points [first, end): one polyline per run of
+// paintable values, through (x(i), row(value)); `points` is reused.
+template <typename XFn, typename RowFn>
+void DrawCurve(paint::Dc* dc, const double* values, int first, int end, XFn x, RowFn row,
+               std::vector<QPoint>& points)
+{
+    points.clear();
+    for (int i = first; i <= end; ++i) {
+        if (i < end && time_sharing_paint::IsPaintableValue(values[i])) {
+            points.emplace_back(x(i), row(values[i]));
+            continue;
+        }
+        if (points.size() >= 2)
+            paint::Polyline(*dc, points.data(), int(points.size()));
+        points.clear();
+    }
+}
+
+// A stick line's boxes (each from its own pair of values) over points
+// [first, end), filled or hollow in the line's colour; `reaches` tells
+// whether a box can show in the running paint.
+template <typename XFn, typename RowFn, typename ReachFn>
+void DrawStickBoxes(paint::Dc* dc, const IndicatorLine& line, int first, int end, XFn x, RowFn row,
+                    ReachFn reaches)
+{
+    using time_sharing_paint::IsPaintableValue;
+    const ARRAY_BE& v = line.value;
+    const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
+    dc->SelectNullBrush();
+    for (const LooseValue& p : v.points) {
+        if (p.bar < first || p.bar >= end || !IsPaintableValue(p.value) || !IsPaintableValue(v.values[p.bar]))
+            continue;
+        const float width = v.stickWidths ? v.stickWidths[p.bar] : 0.0f;
+        // Normalised: the rows in either order give the same box.
+        const paint::Rect box = time_sharing_paint::StickBox(x(p.bar), width, row(p.value), row(v.values[p.bar]));
+        if (!reaches(box))
+            continue;
+        if (!v.hollow) {
+            dc->FillSolidRect(box, colour);
+        } else if (box.Width() == 1) {
+            dc->MoveTo(box.left, box.top);
+            dc->LineTo(box.left, box.bottom);
+        } else if (box.Height() == 1) {
+            dc->MoveTo(box.left, box.top);
+            dc->LineTo(box.right, box.top);
+        } else {
+            dc->Rectangle(box);
+        }
+    }
+}
+
+}  // namespace intraday_paint
