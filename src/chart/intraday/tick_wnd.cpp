@@ -96,6 +96,7 @@ void CTickWnd::MeasureAxisText()
 }
 
 bool CTickWnd::AxisOnRight() const { return GetConfig()->DisplayOption(kAxisRightOption) != 0; }
+bool CTickWnd::RightStripOption() const { return GetConfig()->DisplayOption(kRightStripOption) != 0; }
 
 int CTickWnd::GetLeftMargin() const { return AxisOnRight() ? 0 : kMargin; }
 
@@ -108,7 +109,7 @@ int CTickWnd::GetAxisRight() const { return AxisOnRight() ? m_nWidth : kAxisWidt
 int CTickWnd::GetTickSlots() const
 {
     const int extra =
-        !AxisOnRight() && GetConfig()->DisplayOption(kRightStripOption) != 0 ? m_nRightStripWidth : 0;
+        !AxisOnRight() && RightStripOption() ? m_nRightStripWidth : 0;
     if (m_nWidth < kMargin + extra || !(m_dPixelsPerTick > 0.0))
         return 1;
     const double slotCount = (m_nWidth - kMargin - extra) / m_dPixelsPerTick;

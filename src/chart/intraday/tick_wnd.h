@@ -101,6 +101,8 @@ public:
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
     void SetPaneVisible(int pane, bool visible) override;
     bool AxisOnRight() const;
+    // The display option of the strip right of a left axis (shown or not).
+    bool RightStripOption() const;
     int GetAxisLeft() const;
     int GetAxisRight() const;
     double IndexToX(int index) const { return (index - First()) * m_dPixelsPerTick + GetLeftMargin(); }

@@ -27,8 +27,6 @@ using time_sharing_paint::IsPaintableValue;
 
 namespace {
 
-constexpr int kRightStripOption = 286;
-constexpr int kAxisRightOption = 290;
 constexpr int kTimeRows = 15;
 constexpr int kTitleRows = 13;
 constexpr int kLeftAxisTextRight = 62;
@@ -92,8 +90,8 @@ int CTickWnd::RowOf(double value, int pane) const
 tick_paint::TagSide CTickWnd::TagPlacement() const
 {
     tick_paint::TagSide side;
-    side.axisRight = GetConfig()->DisplayOption(kAxisRightOption) != 0;
-    side.strip = GetConfig()->DisplayOption(kRightStripOption) != 0;
+    side.axisRight = AxisOnRight();
+    side.strip = RightStripOption();
     side.plotRight = GetPlotRight();
     side.axisLeft = GetAxisLeft();
     return side;

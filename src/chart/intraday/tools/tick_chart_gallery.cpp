@@ -26,7 +26,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// Named, so its pages stay apart from the time-sharing gallery's in a batch.
+namespace tick_chart_gallery {
 
 using namespace tick_list_fixture;
 
@@ -120,15 +121,13 @@ std::vector<Page> Pages()
     return pages;
 }
 
-}  // namespace
-
-int RunTickChartGallery(const QString& out)
+int Run(const QString& out)
 {
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});  // as the terminal registers them
     time_sharing_fixture::InstallFormulas();
-    InstallProducts();
+    tick_list_fixture::InstallProducts();
     const std::vector<Tick> ticks = Walk(kTicks);
     SetMarketServerTime(ticks.back().time + 1);
     Receive(kKindOne, ticks);
@@ -161,3 +160,7 @@ int RunTickChartGallery(const QString& out)
     platform::SetDataDirForTesting({});
     return count.Report(out);
 }
+
+}  // namespace tick_chart_gallery
+
+int RunTickChartGallery(const QString& out) { return tick_chart_gallery::Run(out); }

@@ -9,8 +9,9 @@
 
 #include <cstring>
 
-using namespace tick_chart_test;
-
+// Inside the fixture's namespace: its names hide the time-sharing fixture's
+// when the test files are compiled in one batch.
+namespace tick_chart_test {
 namespace {
 
 // A record {total, payload size, tag, payload, text}.
@@ -312,3 +313,4 @@ TEST_F(TickChartTest, KeysTheViewHandles)
 }
 
 }  // namespace
+}  // namespace tick_chart_test

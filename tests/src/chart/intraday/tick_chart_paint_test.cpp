@@ -18,8 +18,9 @@
 
 #include <functional>
 
-using namespace tick_chart_test;
-
+// Inside the fixture's namespace: its names hide the time-sharing fixture's
+// when the test files are compiled in one batch.
+namespace tick_chart_test {
 namespace {
 
 QColor Qc(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -380,3 +381,4 @@ TEST_F(TickChartPaintTest, APointerMoveRepaintsLayerTwoAsAFullRepaintWould)
 }
 
 }  // namespace
+}  // namespace tick_chart_test

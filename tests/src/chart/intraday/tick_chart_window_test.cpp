@@ -7,8 +7,9 @@
 
 #include <cmath>
 
-using namespace tick_chart_test;
-
+// Inside the fixture's namespace: its names hide the time-sharing fixture's
+// when the test files are compiled in one batch.
+namespace tick_chart_test {
 namespace {
 
 struct WindowCase {
@@ -327,3 +328,4 @@ TEST_F(TickChartTest, TheViewGetsATickChartForKindTwoAndItCancelsItsRequest)
 }
 
 }  // namespace
+}  // namespace tick_chart_test
