@@ -287,7 +287,9 @@ int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDra
         QString shown = lines[i].text;
         if (ellipsis && fm.horizontalAdvance(shown) > rect.Width())
             shown = fm.elidedText(shown, Qt::ElideRight, std::max(0, rect.Width()));
-        const int w = fm.horizontalAdvance(shown);
+        // Left-aligned text on a transparent background needs no measure.
+        const bool measured = (format & (DT_CENTER | DT_RIGHT)) || bkMode_ == OPAQUE;
+        const int w = measured ? fm.horizontalAdvance(shown) : 0;
         int x = rect.left;
         if (format & DT_CENTER)
             x = (rect.left + rect.right - w) / 2;
