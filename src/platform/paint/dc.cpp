@@ -16,9 +16,20 @@
 
 namespace paint {
 
-Dc::Dc(QPainter* painter) : font_(MakeFont(QStringLiteral("宋体"), 12)) { Attach(painter); }
+namespace {
+// The default font measures a cell on every build: kept per thread (a font
+// is not shared across threads) and never destroyed, since it may outlive
+// the application object.
+const QFont& DefaultFont()
+{
+    thread_local const QFont* font = new QFont(MakeFont(QStringLiteral("宋体"), 12));
+    return *font;
+}
+}  // namespace
 
-Dc::Dc(QPaintDevice* device) : font_(MakeFont(QStringLiteral("宋体"), 12))
+Dc::Dc(QPainter* painter) : font_(DefaultFont()) { Attach(painter); }
+
+Dc::Dc(QPaintDevice* device) : font_(DefaultFont())
 {
     if (device && device->width() > 0 && device->height() > 0) {
         owned_ = std::make_unique<QPainter>(device);
