@@ -5,6 +5,7 @@
 #include "platform/paint/fonts.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVector>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace paint {
 
@@ -24,6 +26,33 @@ const QFont& DefaultFont()
 {
     thread_local const QFont* font = new QFont(MakeFont(QStringLiteral("宋体"), 12));
     return *font;
+}
+
+// Widths of single-line texts by font, kept per thread: a text drawn
+// centred or to the right is measured on every paint, and shaping it costs
+// as much as drawing it. Fonts compare by value; bounded, cleared when full.
+int TextWidth(const QFontMetrics& fm, const QFont& font, const QString& text)
+{
+    struct Widths {
+        QFont font;
+        QHash<QString, int> byText;
+    };
+    thread_local std::vector<Widths> kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Widths& w) { return w.font == font; });
+    if (it == kept.end()) {
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.push_back(Widths{font, {}});
+        it = kept.end() - 1;
+    }
+    const auto found = it->byText.constFind(text);
+    if (found != it->byText.constEnd())
+        return *found;
+    if (it->byText.size() >= 4096)
+        it->byText.clear();
+    const int width = fm.horizontalAdvance(text);
+    it->byText.insert(text, width);
+    return width;
 }
 }  // namespace
 
@@ -300,7 +329,7 @@ int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDra
             shown = fm.elidedText(shown, Qt::ElideRight, std::max(0, rect.Width()));
         // Left-aligned text on a transparent background needs no measure.
         const bool measured = (format & (DT_CENTER | DT_RIGHT)) || bkMode_ == OPAQUE;
-        const int w = measured ? fm.horizontalAdvance(shown) : 0;
+        const int w = measured ? TextWidth(fm, font_, shown) : 0;
         int x = rect.left;
         if (format & DT_CENTER)
             x = (rect.left + rect.right - w) / 2;
