@@ -35,7 +35,7 @@ const QFont& DefaultFont()
 // when full.
 struct TextMeasure {
     int width = 0;
-    QRect ink;  // from the baseline's left end
+    QRect ink;  // the glyphs' own bounds, from the baseline's left end
     bool inkKnown = false;
 };
 
@@ -60,7 +60,7 @@ TextMeasure& MeasureOf(const QFontMetrics& fm, const QFont& font, const QString&
         found = it->byText.insert(text, TextMeasure{fm.horizontalAdvance(text), QRect(), false});
     }
     if (withInk && !found->inkKnown) {
-        found->ink = fm.boundingRect(text);
+        found->ink = fm.tightBoundingRect(text);
         found->inkKnown = true;
     }
     return *found;
