@@ -256,6 +256,13 @@ private:
     void PreparePaint();
     bool ClipReaches(const paint::Rect& rect) const;
     time_sharing_paint::MinuteSpan ClipMinutes() const;
+    // The minutes whose marks can reach the clip's rectangles between rows
+    // top and bottom: a partial repaint's full-width rows leave the other
+    // rows' minutes out.
+    time_sharing_paint::MinuteSpan ClipMinutesBetween(int top, int bottom) const;
+    // The rows values[first, end) reach on a pane (with the zero row for
+    // sticks); false when none is drawn.
+    bool RowsReached(const double* values, int first, int end, int pane, bool withZero, int& top, int& bottom) const;
     void DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis);
     void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align);
     void DrawPlainLine(paint::Dc* dc, const IndicatorLine& line, int pane, int first, int end);
@@ -276,7 +283,9 @@ private:
     mutable KeptFont m_axisFont;
     mutable kline_paint::TextExtentCache m_textExtents;
     std::vector<QPoint> m_polyline;  // reused by every curve
+    std::vector<double> m_barValues;  // the VOL or AMOUNT bars of the paint running
     QRect m_paintClip;               // the painter's clip of the step running
+    std::vector<QRect> m_paintRects;  // and its rectangles
     // Each pane's value-to-row mapping as PriceToY computes it, and the x of
     // the minutes the clip reaches, for the paint running.
     struct PaneRows {

@@ -71,15 +71,28 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
     if (!indicator || !m_bActive || !ChartPaneStack::IsPane(pane) || !m_stack[pane].visible || m_nDaysLoaded <= 0)
         return;
     const int n = int(m_shownPoints.size());
-    const MinuteSpan span = ClipMinutes();
     const paint::Pen oldPen = dc->GetPen();
     const bool volume = indicator->name == QLatin1String("VOL");
     const bool amount = indicator->name == QLatin1String("AMOUNT");
+    // Each line walks only the minutes whose columns meet the clip within
+    // the rows the line reaches.
+    const auto reaching = [&](const double* values, int first, int end, bool withZero) {
+        int top = 0;
+        int bottom = 0;
+        if (!RowsReached(values, first, end, pane, withZero, top, bottom))
+            return MinuteSpan{};
+        return ClipMinutesBetween(top, bottom);
+    };
     if (volume || amount) {
+        m_barValues.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const UptrendItem& point = *m_shownPoints[size_t(i)];
+            m_barValues[size_t(i)] = volume ? double(point.volume) : double(point.volume) * point.avgPrice;
+        }
+        const MinuteSpan span = reaching(m_barValues.data(), 0, n, true);
         StickColumns bars(dc, RowOf(0.0, pane));
         for (int i = span.first; i < span.end; ++i) {
-            const UptrendItem& point = *m_shownPoints[size_t(i)];
-            const double v = volume ? double(point.volume) : double(point.volume) * point.avgPrice;
+            const double v = m_barValues[size_t(i)];
             if (IsPaintableValue(v))
                 bars.Add(XOf(i), RowOf(v, pane), kVolumeBarColour);
         }
@@ -97,11 +110,15 @@ void CFenShiWnd::PaintIndicatorLines(paint::Dc* dc, const ChartIndicator* indica
             continue;
         // Sticks and plain lines only where the clip reaches; stick boxes
         // test their own rectangles, since a wide box reaches far.
+        const double* values = line.value.values;
+        const bool sticks = line.drawWord == 1 || line.drawWord == 4 || line.drawWord == 6;
+        const MinuteSpan span = line.drawWord == 0 && line.value.kind == kLineSticks
+                                    ? MinuteSpan{first, end}
+                                    : reaching(values, first, end, sticks);
         const int s = std::max(first, span.first);
         const int e = std::min(end, span.end);
         const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, colour});
-        const double* values = line.value.values;
         switch (line.drawWord) {
         case 0:
             if (line.value.kind == kLineCurve)

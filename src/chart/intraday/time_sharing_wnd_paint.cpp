@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -47,8 +48,14 @@ void CFenShiWnd::OnDraw(int layer, paint::Dc* dc)
         return;
     QPainter* painter = dc->painter();
     m_paintClip = QRect(0, 0, m_nWidth, m_nHeight);
-    if (painter->hasClipping())
-        m_paintClip &= painter->clipBoundingRect().toAlignedRect();
+    m_paintRects.clear();
+    if (painter->hasClipping()) {
+        const QRegion clip = painter->clipRegion() & m_paintClip;
+        m_paintRects.assign(clip.begin(), clip.end());
+        m_paintClip = clip.boundingRect();
+    } else {
+        m_paintRects.push_back(m_paintClip);
+    }
     switch (layer) {
     case 0:
         PreparePaint();
@@ -120,13 +127,63 @@ int CFenShiWnd::XOf(int minute) const
 
 bool CFenShiWnd::ClipReaches(const paint::Rect& rect) const
 {
-    return !rect.IsEmpty() && m_paintClip.intersects(rect.ToQRect());
+    if (rect.IsEmpty())
+        return false;
+    const QRect r = rect.ToQRect();
+    return m_paintClip.intersects(r) &&
+           std::any_of(m_paintRects.begin(), m_paintRects.end(), [&](const QRect& c) { return c.intersects(r); });
 }
 
 MinuteSpan CFenShiWnd::ClipMinutes() const
 {
     return MinutesReaching(m_paintClip.left(), m_paintClip.right() + 1, m_dPixelsPerMinute,
                            int(m_shownPoints.size()));
+}
+
+MinuteSpan CFenShiWnd::ClipMinutesBetween(int top, int bottom) const
+{
+    // Ellipses and smoothed segments reach a few rows beside theirs.
+    constexpr int kRowReach = 3;
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const QRect& r : m_paintRects)
+        if (r.top() <= bottom + kRowReach && r.bottom() >= top - kRowReach) {
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+        }
+    if (left > right)
+        return {};
+    return MinutesReaching(left, right + 1, m_dPixelsPerMinute, int(m_shownPoints.size()));
+}
+
+bool CFenShiWnd::RowsReached(const double* values, int first, int end, int pane, bool withZero, int& top,
+                             int& bottom) const
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    bool any = false;
+    for (int i = first; i < end; ++i) {
+        const double v = values[i];
+        if (!IsPaintableValue(v))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    if (!any)
+        return false;
+    // RowOf is monotonic; a row it cannot compute falls to the bottom.
+    const int a = RowOf(lo, pane);
+    const int b = RowOf(hi, pane);
+    const int fallback = int(m_paneRows[pane].bottom);
+    top = std::min({a, b, fallback});
+    bottom = std::max({a, b, fallback});
+    if (withZero) {
+        const int zero = RowOf(0.0, pane);
+        top = std::min(top, zero);
+        bottom = std::max(bottom, zero);
+    }
+    return true;
 }
 
 void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool leftAxis)
@@ -196,6 +253,8 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
                 if (!m_stack[pane].visible)
                     continue;
                 const int top = pane == 0 ? GetPlotTop(0) : m_stack.Origin(pane) + ChartPaneStack::kTitleRows;
+                if (!ClipReaches(paint::Rect(mark.x, top, mark.x + 1, GetPlotBottom(pane) + 1)))
+                    continue;
                 dc->MoveTo(mark.x, top);
                 dc->LineTo(mark.x, GetPlotBottom(pane));
             }
@@ -247,9 +306,24 @@ void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
 {
     if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || m_shownPoints.empty())
         return;
-    const MinuteSpan span = ClipMinutes();
     const paint::Pen oldPen = dc->GetPen();
     for (const bool average : {false, true}) {
+        // Only the minutes whose columns meet the clip within the line's rows.
+        double reach[2] = {0.0, 0.0};
+        bool any = false;
+        for (const UptrendItem* point : m_shownPoints) {
+            const float v = average ? point->avgPrice : point->price;
+            if (!IsPaintableValue(v))
+                continue;
+            reach[0] = any ? std::min(reach[0], double(v)) : double(v);
+            reach[1] = any ? std::max(reach[1], double(v)) : double(v);
+            any = true;
+        }
+        int top = 0;
+        int bottom = 0;
+        if (!any || !RowsReached(reach, 0, 2, 0, false, top, bottom))
+            continue;
+        const MinuteSpan span = ClipMinutesBetween(top, bottom);
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1,
                                  ChartRoleColour(average ? ChartColourRole::AverageLine : ChartColourRole::PriceLine)});
         m_polyline.clear();

@@ -2,11 +2,12 @@
 // again the chart keeps what it showed; when the days, the scale, every
 // visible pane's height and range, the previous close, the title buttons
 // and every minute and formula value before the first changed minute k are
-// the same, only the columns from minute k - 1 to the plot's right edge,
-// the old and new dotted quote rows and tags (layer 0) and the titles and
-// cursor overlays (layer 2) repaint; otherwise the whole chart. The
-// painting steps draw only where their clip reaches, so the pixels are
-// those of a full repaint.
+// the same, only the columns from minute k - 1 to the newest minute's (to
+// the plot's right edge under a stick box or a drawn object), the old and
+// new dotted quote rows and tags (layer 0) and the titles and cursor
+// overlays (layer 2) repaint; otherwise the whole chart. The painting steps
+// draw only where their clip reaches, so the pixels are those of a full
+// repaint.
 #include "chart/intraday/time_sharing_wnd.h"
 
 #include "app/config/config.h"
@@ -30,7 +31,7 @@ bool SameMinute(const UptrendItem& a, const UptrendItem& b)
     return a.time == b.time && std::memcmp(&a.price, &b.price, 12) == 0;
 }
 
-// Columns a mark or a smoothed segment of minute k - 1 may reach left of it.
+// Columns a mark or a smoothed segment of a minute may reach beside it.
 constexpr int kColumnMargin = 3;
 
 }  // namespace
@@ -221,7 +222,18 @@ bool CFenShiWnd::InvalidateChangedMinutes(PaintedData& before)
         return false;
 
     const int left = (k > 0 ? MinuteX(k - 1, m_dPixelsPerMinute) : intraday_minutes::kPlotLeft) - kColumnMargin;
-    const int right = m_nWidth - intraday_minutes::kPlotLeft;
+    int right = m_nWidth - intraday_minutes::kPlotLeft;
+    // Nothing of a minute reaches past its marks' margin, so the columns
+    // end at the newest minute's; but a stick box is as wide as its
+    // formula says, and a drawn object may follow the data anywhere.
+    bool reachesFar = false;
+    ForEachShownLine([&](const IndicatorLine& line) {
+        reachesFar = reachesFar || (line.drawWord == 0 && line.value.kind == kLineSticks);
+    });
+    for (int pane = 0; pane < kPaneCount && !reachesFar; ++pane)
+        reachesFar = m_stack[pane].visible && !DrawManager(pane)->Items().empty();
+    if (!reachesFar)
+        right = std::min(right, MinuteX(shown - 1, m_dPixelsPerMinute) + kColumnMargin + 1);
     for (int pane = 0; pane < kPaneCount; ++pane)
         if (m_stack[pane].visible) {
             const int top = m_stack.Origin(pane);

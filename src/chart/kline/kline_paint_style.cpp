@@ -26,8 +26,14 @@ QFont ConfigFont(int slot)
 
 QSize TextExtentCache::Extent(const QFont& font, const QString& text)
 {
-    m_key = font.key();
-    m_key += QChar(0x1F);
+    // A font's key is costly to build: kept for the last font asked.
+    if (m_keyFont.isEmpty() || !(font == m_font)) {
+        m_font = font;
+        m_keyFont = font.key();
+        m_keyFont += QChar(0x1F);
+    }
+    m_key.truncate(0);
+    m_key += m_keyFont;
     m_key += text;
     const auto it = m_extents.constFind(m_key);
     if (it != m_extents.constEnd())

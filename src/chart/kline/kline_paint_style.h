@@ -37,6 +37,8 @@ public:
 private:
     QHash<QString, QSize> m_extents;  // font key + '\x1f' + text
     QString m_key;                    // reused key buffer
+    QFont m_font;                     // the last font asked and its key + '\x1f'
+    QString m_keyFont;
 };
 
 }  // namespace kline_paint

@@ -5,7 +5,9 @@
 #include "platform/paint/fonts.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QPen>
 #include <QTextLayout>
 #include <QVector>
 
@@ -13,12 +15,61 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace paint {
 
-Dc::Dc(QPainter* painter) : font_(MakeFont(QStringLiteral("宋体"), 12)) { Attach(painter); }
+namespace {
+// The default font measures a cell on every build: kept per thread (a font
+// is not shared across threads) and never destroyed, since it may outlive
+// the application object.
+const QFont& DefaultFont()
+{
+    thread_local const QFont* font = new QFont(MakeFont(QStringLiteral("宋体"), 12));
+    return *font;
+}
 
-Dc::Dc(QPaintDevice* device) : font_(MakeFont(QStringLiteral("宋体"), 12))
+// Widths and ink of single-line texts by font, kept per thread: a text
+// drawn centred or to the right is measured on every paint, and shaping it
+// costs as much as drawing it. Fonts compare by value; bounded, cleared
+// when full.
+struct TextMeasure {
+    int width = 0;
+    QRect ink;  // the glyphs' own bounds, from the baseline's left end
+    bool inkKnown = false;
+};
+
+TextMeasure& MeasureOf(const QFontMetrics& fm, const QFont& font, const QString& text, bool withInk)
+{
+    struct Measures {
+        QFont font;
+        QHash<QString, TextMeasure> byText;
+    };
+    thread_local std::vector<Measures> kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Measures& m) { return m.font == font; });
+    if (it == kept.end()) {
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.push_back(Measures{font, {}});
+        it = kept.end() - 1;
+    }
+    auto found = it->byText.find(text);
+    if (found == it->byText.end()) {
+        if (it->byText.size() >= 4096)
+            it->byText.clear();
+        found = it->byText.insert(text, TextMeasure{fm.horizontalAdvance(text), QRect(), false});
+    }
+    if (withInk && !found->inkKnown) {
+        found->ink = fm.tightBoundingRect(text);
+        found->inkKnown = true;
+    }
+    return *found;
+}
+}  // namespace
+
+Dc::Dc(QPainter* painter) : font_(DefaultFont()) { Attach(painter); }
+
+Dc::Dc(QPaintDevice* device) : font_(DefaultFont())
 {
     if (device && device->width() > 0 && device->height() > 0) {
         owned_ = std::make_unique<QPainter>(device);
@@ -275,10 +326,31 @@ int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDra
             y = rect.bottom - fm.height();
     }
 
+    // A single line whose ink (and background) lies a pixel inside the
+    // rectangle needs no clip: setting one on a clip region, and the
+    // painter's save and restore around it, cost more than the drawing.
+    bool clip = !(format & DT_NOCLIP);
+    if (clip && painter_ && visible == 1 && !ellipsis) {
+        const TextMeasure& m = MeasureOf(fm, font_, lines[0].text, true);
+        int x = rect.left;
+        if (format & DT_CENTER)
+            x = (rect.left + rect.right - m.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - m.width;
+        const QRect inside = rect.ToQRect().adjusted(1, 1, -1, -1);
+        clip = !inside.contains(m.ink.translated(x, y + fm.ascent())) ||
+               (bkMode_ == OPAQUE && !inside.contains(QRect(x, y, m.width, fm.height())));
+    }
+    QFont keptFont;
+    QPen keptPen;
     if (painter_) {
-        painter_->save();
-        if (!(format & DT_NOCLIP))
+        if (clip) {
+            painter_->save();
             painter_->setClipRect(rect.ToQRect(), Qt::IntersectClip);
+        } else {
+            keptFont = painter_->font();
+            keptPen = painter_->pen();
+        }
         painter_->setFont(font_);
         painter_->setPen(platform::ToQColor(textColor_));
     }
@@ -287,7 +359,9 @@ int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDra
         QString shown = lines[i].text;
         if (ellipsis && fm.horizontalAdvance(shown) > rect.Width())
             shown = fm.elidedText(shown, Qt::ElideRight, std::max(0, rect.Width()));
-        const int w = fm.horizontalAdvance(shown);
+        // Left-aligned text on a transparent background needs no measure.
+        const bool measured = (format & (DT_CENTER | DT_RIGHT)) || bkMode_ == OPAQUE;
+        const int w = measured ? MeasureOf(fm, font_, shown, false).width : 0;
         int x = rect.left;
         if (format & DT_CENTER)
             x = (rect.left + rect.right - w) / 2;
@@ -301,8 +375,12 @@ int Dc::DrawText(const QString& text, Rect& rect, uint32_t format, int* charsDra
         drawn += lines[i].length;
         y += lineHeight;
     }
-    if (painter_)
+    if (painter_ && clip) {
         painter_->restore();
+    } else if (painter_) {
+        painter_->setFont(keptFont);
+        painter_->setPen(keptPen);
+    }
     if (charsDrawn)
         *charsDrawn = std::min(drawn, static_cast<int>(text.size()));
     return height;

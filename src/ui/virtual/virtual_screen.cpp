@@ -230,9 +230,17 @@ void CVirtualScreen::InvalidateLayerRect(int index, const paint::Rect& rect)
 {
     if (!FindLayer(index))
         return;
+    const QRect q = ToQ(rect);
+    // A rectangle inside one already marked on every layer it reaches adds
+    // nothing (a pane often marks where its overlay stood and stands).
+    const auto marked = [&](const Layer& l) {
+        return l.index < index ||
+               std::any_of(l.rects.begin(), l.rects.end(), [&](const QRect& r) { return r.contains(q); });
+    };
+    if (m_lowestDirty != -1 && m_lowestDirty <= index && std::all_of(m_layers.begin(), m_layers.end(), marked))
+        return;
     if (m_lowestDirty == -1 || m_lowestDirty > index)
         m_lowestDirty = index;
-    const QRect q = ToQ(rect);
     for (auto& l : m_layers) {
         if (l.index < index)
             continue;

@@ -95,6 +95,16 @@ protected:
         host.grab();
         log.clear();
     }
+    // Layers 0 to 2 and a red pane over the whole host, painted once.
+    void ThreeLayersUnder(RecordingPane& pane)
+    {
+        for (int i : {0, 1, 2})
+            host.CreateLayer(i);
+        pane.fill[0] = kRed;
+        host.AddVirtualWnd(&pane, nullptr, true, paint::Rect(0, 0, 200, 100));
+        Settle();
+        pane.draws.clear();
+    }
     COLORREF Layer(int index, int x, int y)
     {
         VirtualLayerInfo info;
@@ -118,13 +128,8 @@ protected:
 
 TEST_F(Host, PaneInvalidatedOnLayerOneRecomposesLayersOneAndTwoFromLayerZero)
 {
-    for (int i : {0, 1, 2})
-        host.CreateLayer(i);
     RecordingPane pane;
-    pane.fill[0] = kRed;
-    host.AddVirtualWnd(&pane, nullptr, true, paint::Rect(0, 0, 200, 100));
-    Settle();
-    pane.draws.clear();
+    ThreeLayersUnder(pane);
     pane.fill[0] = kBlue;  // layer 0 must not be redrawn
     const paint::Rect part(10, 10, 30, 30);
     host.InvalidateVirtualWnd(1, &pane, &part);
@@ -153,6 +158,28 @@ TEST_F(Host, PaneInvalidatedOnLayerOneRecomposesLayersOneAndTwoFromLayerZero)
     host.GetLayerInfo(7, &info);
     EXPECT_EQ(info.pixels, nullptr);
     EXPECT_EQ(info.width, 0);
+}
+
+TEST_F(Host, RectangleInsideAMarkedOneStillReachesALowerLayerAndTheNextPaint)
+{
+    RecordingPane pane;
+    ThreeLayersUnder(pane);
+    pane.fill[0] = kBlue;
+    const paint::Rect whole(0, 0, 100, 100), inner(10, 10, 30, 30);
+    host.InvalidateVirtualWnd(2, &pane, &whole);
+    host.InvalidateVirtualWnd(0, &pane, &inner);  // inside, but on a layer below
+    host.grab();
+    EXPECT_EQ(pane.draws[0], 1);
+    EXPECT_EQ(Layer(0, 15, 15), kBlue);
+    EXPECT_EQ(PixelOf(host, 15, 15), kBlue);
+    EXPECT_EQ(Layer(0, 50, 50), kRed);
+
+    // Once painted, the same rectangle marks again.
+    pane.draws.clear();
+    host.InvalidateVirtualWnd(2, &pane, &inner);
+    EXPECT_TRUE(host.IsWindowDirty(2, &pane, &inner));
+    host.grab();
+    EXPECT_EQ(pane.draws[2], 1);
 }
 
 TEST_F(Host, OverlayInvalidationRepaintsTheWindowButNoLayer)

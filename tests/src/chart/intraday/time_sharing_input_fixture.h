@@ -37,7 +37,9 @@ public:
     }
     bool OnSetCursor(int, int) override { return setsCursor; }
     bool IsDrawingOrMoving() const override { return editing; }
+    const std::vector<DrawLineItem>& Items() const override { return items; }
     QStringList calls;
+    std::vector<DrawLineItem> items;
     bool takesPress = false;
     bool showsMenu = false;
     bool setsCursor = false;

@@ -250,10 +250,21 @@ TEST_F(TimeSharingOverlayTest, ATickRepaintsOnlyWhatChangedWithTheFullRepaintsPi
     EXPECT_FALSE(m_host->IsLayerRectDirty(0, left)) << "the old minutes stay";
     const int newest = c.BarToX(int(minutes) - 1);
     EXPECT_TRUE(m_host->IsLayerRectDirty(0, paint::Rect(newest, left.top, newest + 1, left.bottom)));
+    const paint::Rect pastNewest(newest + 8, left.top, kWidth - 70, left.bottom);
+    EXPECT_FALSE(m_host->IsLayerRectDirty(0, pastNewest)) << "nothing of a minute reaches the plot's right";
     const QImage partial = m_host->grab(chart).toImage();
     m_host->InvalidateVirtualWnd(0, &c);
     const QImage full = m_host->grab(chart).toImage();
     EXPECT_TRUE(partial == full) << "the partial repaint differs from a full one";
+
+    // A drawn object may follow the data anywhere: the columns then run to
+    // the plot's right edge.
+    m_managers[0].items.emplace_back();
+    tick(price - 0.04f, 0.0f);
+    EXPECT_FALSE(m_host->IsLayerRectDirty(0, left));
+    EXPECT_TRUE(m_host->IsLayerRectDirty(0, pastNewest));
+    m_managers[0].items.clear();
+    m_host->grab(chart);
 
     // A price far off moves the range: everything repaints.
     tick(price + 40.0f, 0.25f);

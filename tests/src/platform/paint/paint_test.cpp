@@ -217,6 +217,54 @@ TEST(PaintDc, MeasureOnlyEllipsisAndWordBreak)
     EXPECT_EQ(text.left(drawn).trimmed().split(u' ').size(), 1 + text.left(drawn).trimmed().count(u' '));
 }
 
+TEST(PaintDc, ClippedTextMatchesUnclippedTextCutAtItsRectangle)
+{
+    // What the rectangle's clip gives: the unclipped drawing with every
+    // pixel outside the rectangle left alone; whether the drawing needed
+    // the clip or not. The painter's own font and pen come back unchanged.
+    struct Case {
+        const char* text;
+        Rect rect;
+        uint32_t format;
+        int bkMode;
+    } cases[] = {
+        {"2030.05", Rect(10, 10, 110, 40), DT_CENTER | DT_VCENTER | DT_SINGLELINE, TRANSPARENT},  // well inside
+        {"2030.05", Rect(10, 10, 110, 40), DT_RIGHT | DT_VCENTER | DT_SINGLELINE, OPAQUE},
+        {"a text far wider than its box", Rect(10, 10, 60, 40), DT_LEFT | DT_VCENTER | DT_SINGLELINE, TRANSPARENT},
+        {"Hg", Rect(10, 10, 110, 16), DT_CENTER | DT_VCENTER | DT_SINGLELINE, OPAQUE},  // shorter than a line
+        {"Wide", Rect(10, 10, 40, 40), DT_CENTER | DT_TOP | DT_SINGLELINE, TRANSPARENT},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](uint32_t extra) {
+            QImage img = Canvas(120, 50);
+            QPainter painter(&img);
+            const QFont painterFont = MakeFont(QStringLiteral("Arial"), 9);
+            painter.setFont(painterFont);
+            painter.setPen(QColor(1, 2, 3));
+            {
+                Dc dc(&painter);
+                dc.SelectFont(MakeFont(QStringLiteral("Arial"), 16, 700));
+                dc.SetBkMode(c.bkMode);
+                dc.SetBkColor(RGB(0, 0, 255));
+                dc.SetTextColor(RGB(255, 0, 0));
+                dc.DrawText(QString::fromLatin1(c.text), c.rect, c.format | extra);
+            }
+            EXPECT_EQ(painter.font(), painterFont) << c.text;
+            EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3)) << c.text;
+            painter.end();
+            return img;
+        };
+        const QImage clipped = draw(0);
+        QImage expected = draw(DT_NOCLIP);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (!c.rect.ToQRect().contains(x, y))
+                    expected.setPixel(x, y, kWhite);
+        EXPECT_TRUE(clipped == expected) << c.text;
+        EXPECT_FALSE(Ink(clipped).isEmpty()) << c.text;
+    }
+}
+
 TEST(PaintDc, TransparentAndOpaqueTextBackground)
 {
     for (int mode : {TRANSPARENT, OPAQUE}) {
