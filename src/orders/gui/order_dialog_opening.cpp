@@ -5,6 +5,7 @@
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_product_list.h"
+#include "orders/gui/trade_result_sound.h"
 
 #include "app/common/common_helpers.h"
 #include "app/common/login_user.h"
@@ -322,13 +323,7 @@ bool CDlgOdd::ShowEmptiedLoginWindow()
 
 void CDlgOdd::ClearResultFields() { resultFields_ = OrderResultFields(); }
 
-void CDlgOdd::PlayResultSound(const char* file, int kind)
-{
-    CLoginUser* user = GetLoginUser();
-    user->lastTradeEvent = kind;
-    if (user->soundSwitch)
-        PlayWaveFile(GetAppDir() + QStringLiteral("sound/") + QLatin1String(file));
-}
+void CDlgOdd::PlayResultSound(const char* file, int kind) { PlayTradeResultSound(file, kind); }
 
 void CDlgOdd::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
 {
