@@ -133,8 +133,8 @@ private:
         const OrderResultFields& f = w_.ResultFields();
         Icon(w_.orderIcon_, X_ + 15, 20);
         Title(kTextFillTitle);
-        if (f.time > 0)  // unknown: no time rather than 1970
-            Row(FormatDisplayTime(f.time), 60);
+        if (const int64_t time = w_.FillTime(); time > 0)  // unknown: no time rather than 1970
+            Row(FormatDisplayTime(time), 60);
         Separator(80);
         Row(w_.OrderLine(f.direction, f.lots, f.productName, f.price, f.digits), 90);
         Separator(110);
@@ -252,6 +252,14 @@ void CDlgFlashTradeShow::OnTradeResult(const QMR7_CHICANG_INDENT* row, int resul
         RememberInputs();
     }
     cycle_->OnResult(kRequestOneClickOrder, result);
+}
+
+int64_t CDlgFlashTradeShow::FillTime() const
+{
+    if (result_.time > 0 || result_.number.isEmpty())
+        return result_.time;
+    _st_Data2_Pos position;
+    return services_.store->GetPosition(result_.number, &position) ? position.time : 0;
 }
 
 void CDlgFlashTradeShow::RememberInputs()

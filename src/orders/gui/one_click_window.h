@@ -61,6 +61,9 @@ public:
     const TradeRequestCycle& Cycle() const { return *cycle_; }
     const QMR7_DATA_ORDER& ShownOrder() const { return shown_; }
     const OrderResultFields& ResultFields() const { return result_; }
+    // The fill's open time; the hub stores the position just after it
+    // answers, so a time unknown then is looked up when asked.
+    int64_t FillTime() const;
     CPngButtonEx* Button() const { return button_; }
     int Digits() const { return digits_; }
     const QFont& Font(FontKind kind) const { return fonts_[size_t(kind)]; }
