@@ -169,18 +169,9 @@ void BM_OneClickRepaint(benchmark::State& state)
     services.sender = &sender;
     CDlgFlashTradeShow w(services);
     w.setAttribute(Qt::WA_DontShowOnScreen);
-    QMR7_DATA_ORDER order;
-    order.dir = 1;
-    order.symbol = QStringLiteral("XAUUSD");
-    order.volume = 0.01;
-    order.price = kBid;
+    const QMR7_DATA_ORDER order = GoldOneClickOrder();
     w.ShowAndSend(&order);
-    QMR7_CHICANG_INDENT row;
-    row.idText = QStringLiteral("31337");
-    row.code = "XAUUSD";
-    row.direction = 1;
-    row.lots = 0.01;
-    row.openPrice = kBid;
+    const QMR7_CHICANG_INDENT row = GoldFillRow();
     w.OnTradeResult(&row, 0);
     QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -171,14 +171,7 @@ private:
 CDlgFlashTradeShow::CDlgFlashTradeShow(OrderDialogServices services, QWidget* parent)
     : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent), services_(std::move(services))
 {
-    if (!services_.store)
-        services_.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services_.module)
-        services_.module = &moduleCalls;
-    if (!services_.sender)
-        services_.sender = &hubSender;
+    UseDefaultOrderServices(services_);
     cycle_ = std::make_unique<TradeRequestCycle>(OneClickCycleOptions(), *this, *services_.module, *services_.sender,
                                                  *services_.store, services_.timings);
     // Logged when it leaves, with the id it leaves with.
@@ -235,20 +228,7 @@ void CDlgFlashTradeShow::OnTradeResult(const QMR7_CHICANG_INDENT* row, int resul
     if (cycle_->state() == kCycleIdle)
         return;
     if (result == 0 && row) {
-        CTradeData& store = *services_.store;
-        OrderResultFields f;
-        f.number = row->idText;
-        f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row->code);
-        f.direction = row->direction;
-        f.lots = row->lots;
-        f.price = row->openPrice;
-        _st_Data2_Pos position;
-        if (store.GetPosition(row->idText, &position))
-            f.time = position.time;
-        f.stopLoss = row->stoploss;
-        f.takeProfit = row->takeprofit;
-        f.digits = store.GetProductDigits(row->code);
-        result_ = f;
+        result_ = MarketFillFields(*services_.store, *row);
         RememberInputs();
     }
     cycle_->OnResult(kRequestOneClickOrder, result);

@@ -325,26 +325,30 @@ void CDlgOdd::ClearResultFields() { resultFields_ = OrderResultFields(); }
 
 void CDlgOdd::PlayResultSound(const char* file, int kind) { PlayTradeResultSound(file, kind); }
 
+OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_INDENT& row)
+{
+    OrderResultFields f;
+    f.number = row.idText;
+    f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row.code);
+    f.direction = row.direction;
+    f.lots = row.lots;
+    f.price = row.openPrice;
+    _st_Data2_Pos position;
+    if (store.GetPosition(row.idText, &position))
+        f.time = position.time;
+    f.stopLoss = row.stoploss;
+    f.takeProfit = row.takeprofit;
+    f.digits = store.GetProductDigits(row.code);
+    return f;
+}
+
 void CDlgOdd::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
 {
     if (cycle_->state() == kCycleIdle)
         return;
     CTradeData& store = *services_.store;
-    if (result == 0 && row) {
-        OrderResultFields f;
-        f.number = row->idText;
-        f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row->code);
-        f.direction = row->direction;
-        f.lots = row->lots;
-        f.price = row->openPrice;
-        _st_Data2_Pos position;
-        if (store.GetPosition(row->idText, &position))
-            f.time = position.time;
-        f.stopLoss = row->stoploss;
-        f.takeProfit = row->takeprofit;
-        f.digits = store.GetProductDigits(row->code);
-        resultFields_ = f;
-    }
+    if (result == 0 && row)
+        resultFields_ = MarketFillFields(store, *row);
     RememberOrderInputs(ticket_);
     PlayResultSound("deal_build.wav", 0);
     cycle_->OnResult(kRequestMarketOrder, result);

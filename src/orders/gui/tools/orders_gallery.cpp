@@ -127,24 +127,13 @@ struct OneClickPage {
     std::function<void(CDlgFlashTradeShow&)> setUp;
 };
 
-QMR7_CHICANG_INDENT OneClickFill()
-{
-    QMR7_CHICANG_INDENT row;
-    row.idText = QStringLiteral("31337");
-    row.code = "XAUUSD";
-    row.direction = 1;
-    row.lots = 0.01;
-    row.openPrice = kBid;
-    return row;
-}
-
 const std::vector<OneClickPage>& OneClickPages()
 {
     static const std::vector<OneClickPage> pages = {
         {"oneclick-waiting", [](CDlgFlashTradeShow&) {}},
         {"oneclick-fill",
          [](CDlgFlashTradeShow& w) {
-             const QMR7_CHICANG_INDENT row = OneClickFill();
+             const QMR7_CHICANG_INDENT row = GoldFillRow();
              w.OnTradeResult(&row, 0);
          }},
         {"oneclick-refusal", [](CDlgFlashTradeShow& w) { w.OnTradeResult(nullptr, 19); }},
@@ -162,14 +151,7 @@ QImage RenderOneClick(const OneClickPage& page)
     services.timings.tradeDelayUnitMs = 3600000;  // the order keeps waiting
     CDlgFlashTradeShow w(services);
     w.setAttribute(Qt::WA_DontShowOnScreen);
-    QMR7_DATA_ORDER order;
-    order.dir = 1;
-    order.type = 1;
-    order.status = 1;
-    order.symbol = QStringLiteral("XAUUSD");
-    order.volume = 0.01;
-    order.price = kBid;
-    order.range = 30;
+    const QMR7_DATA_ORDER order = GoldOneClickOrder();
     w.ShowAndSend(&order);
     page.setUp(w);
     QCoreApplication::processEvents();

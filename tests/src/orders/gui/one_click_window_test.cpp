@@ -62,21 +62,7 @@ protected:
         platform::SetDataDirForTesting({});
     }
 
-    static QMR7_DATA_ORDER Order(double lots, uint8_t dir = 1)
-    {
-        QMR7_DATA_ORDER o;
-        CCommTools::ZeroStruct(o);
-        o.accountid = 43;
-        o.dir = dir;
-        o.type = 1;
-        o.status = 1;
-        o.symbol = QStringLiteral("XAUUSD");
-        o.volume = lots;
-        o.price = kBid;
-        o.range = 30;
-        o.carried137 = 1;
-        return o;
-    }
+    static QMR7_DATA_ORDER Order(double lots, uint8_t dir = 1) { return GoldOneClickOrder(lots, dir); }
     // The trade delay passed: the send timer's deadline, as it fires.
     void PassDelay()
     {
@@ -87,16 +73,6 @@ protected:
     {
         now += ms(60000);
         w->Cycle().OnTimer(w->Cycle().options().timeoutTimerId);
-    }
-    QMR7_CHICANG_INDENT Fill()
-    {
-        QMR7_CHICANG_INDENT row;
-        row.idText = QStringLiteral("31337");
-        row.code = "XAUUSD";
-        row.direction = 1;
-        row.lots = 0.01;
-        row.openPrice = kBid;
-        return row;
     }
     void Key(int key)
     {
@@ -176,7 +152,7 @@ TEST_F(OneClickWindowTest, AnOrderIsShownThenRegisteredLoggedAndSentOnceAfterThe
         << text.toStdString();
 
     // The awaited id stays through the result until the next order is taken.
-    const QMR7_CHICANG_INDENT row = Fill();
+    const QMR7_CHICANG_INDENT row = GoldFillRow();
     w->OnTradeResult(&row, 0);
     EXPECT_EQ(w->Cycle().AwaitedRequestId(kRequestOneClickOrder), sent.requestId);
     ASSERT_TRUE(w->SendOrder(Order(0.02)));
@@ -259,7 +235,7 @@ TEST_F(OneClickWindowTest, TimeOutGrowsTheWindowPlaysTheSoundAndALateFillReplace
 
     w->Cycle().acknowledgement().id = 900;
     w->Cycle().acknowledgement().pos = 31337;
-    const QMR7_CHICANG_INDENT row = Fill();
+    const QMR7_CHICANG_INDENT row = GoldFillRow();
     w->OnTradeResult(&row, 0);
     EXPECT_EQ(w->CurrentPage(), CDlgFlashTradeShow::Page::Fill);
     EXPECT_EQ(w->size(), QSize(441, 260));
@@ -286,7 +262,7 @@ TEST_F(OneClickWindowTest, PagesPaintTheirTitleIconsAndTheNotice)
     EXPECT_EQ(oneClick.copy(0, 60, 441, 200), doubleClick.copy(0, 60, 441, 200));
 
     PassDelay();
-    const QMR7_CHICANG_INDENT row = Fill();
+    const QMR7_CHICANG_INDENT row = GoldFillRow();
     w->OnTradeResult(&row, 0);
     const QImage fill = grab();
     EXPECT_EQ(fill.copy(icon), doubleClick.copy(icon)) << "the order icon on the fill page";
