@@ -209,8 +209,8 @@ bool CDlgFlashTradeShow::ShowAndSend(const QMR7_DATA_ORDER* order)
     if (!order)
         return true;
     if (Waiting()) {
-        // The waiting order goes on; its window comes to the front.
-        ShowCentred();
+        // The waiting order goes on; its window comes to the front where it is.
+        BringToTop();
         return false;
     }
     shown_ = *order;
@@ -277,7 +277,7 @@ void CDlgFlashTradeShow::LayoutForState(int state)
 {
     if (state == kCycleSubmitting) {
         resize(kClientWidth, kClientHeight);
-        SetButtonText(TradeRequestCycle::StatusFrames()[0]);
+        SetButtonText(QStringLiteral("提交中"));
         update();
         ShowCentred();
     } else if (state == kCycleResult) {
@@ -326,6 +326,11 @@ void CDlgFlashTradeShow::ShowCentred()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    BringToTop();
+}
+
+void CDlgFlashTradeShow::BringToTop()
+{
     show();
     raise();
     activateWindow();

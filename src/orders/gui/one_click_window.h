@@ -91,6 +91,7 @@ private:
     void RememberInputs();
     void PlaceButton();
     void ShowCentred();
+    void BringToTop();
     void SetButtonText(const QString& text);
     QString ProductCode(const QString& symbol) const;
 

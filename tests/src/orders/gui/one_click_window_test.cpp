@@ -164,10 +164,12 @@ TEST_F(OneClickWindowTest, ASecondOrderWhileOneWaitsIsRefusedAndBringsTheWindowB
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "hidden" : "visible");
         ASSERT_TRUE(w->SendOrder(Order(0.01)));
+        w->move(7, 9);  // where the user dragged it
         if (hidden)
             w->hide();
         EXPECT_FALSE(w->SendOrder(Order(0.05, 2)));
         EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->pos(), QPoint(7, 9));
         EXPECT_DOUBLE_EQ(w->ShownOrder().volume, 0.01);
         PassDelay();
         EXPECT_FALSE(w->SendOrder(Order(0.05, 2))) << "sent, it still waits for its answer";
