@@ -8,7 +8,9 @@
 //   a prepared market order to the dealer's order acknowledgement in the
 //   hub's queue (in-process dealer on loopback, no trade delay): 5 ms;
 //   Enter on a prepared market order in the order dialog to its success
-//   page (the same dealer, its SQLite commit included): 10 ms.
+//   page (the same dealer, its SQLite commit included): 10 ms;
+//   a one-click market order from the module's entry to the one-click
+//   window's fill page (the same dealer, no trade delay): 10 ms.
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_quotes.h"
@@ -200,6 +202,7 @@ BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
 struct DealerModule {
     bench::ServedDealer dealer;
     QObject owner;
+    ITradeModuleUi* ui = nullptr;  // the module's windows, when a benchmark needs them
     CPelmoraDlg* hub = nullptr;
     TradeProduct* product = nullptr;
     const dealer::Product* priced = nullptr;
@@ -218,6 +221,7 @@ struct DealerModule {
         const uint16_t port = dealer.server->ports().trade;
         TradingModuleSetup setup;
         setup.tradeData = GetTradeData();
+        setup.ui = ui;
         setup.prepareHub = [pem, port](CPelmoraDlg& h) {
             h.SetTrustedCertificates(pem);
             h.SetRandomSource([] { return 0; });
@@ -351,4 +355,56 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_MarketOrderSubmitToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+
+// A one-click buy through the module's quick market order entry, to the
+// one-click window's fill page with the new position.
+void BM_OneClickToFill(benchmark::State& state)
+{
+    struct WindowsUi : ITradeModuleUi {
+        IOrderWindows* OrderWindows() override { return windows; }
+        IOrderWindows* windows = nullptr;
+    } ui;
+    DealerModule m;
+    m.ui = &ui;
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    const int32_t codeId = CodeIdFromString(QString::fromStdString(m.product->source));
+    GetState()->m_nQuoteState.store(3);
+    SymbolInfo offered;
+    offered.codeId = codeId;
+    GetData()->Dict().SetSymbols({offered});
+    OrderWindows windows(m.hub, {});
+    ui.windows = &windows;
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgFlashTradeShow& window = windows.OneClickWindow();
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    const double lots = m.product->symbol->minVolume > 0 ? m.product->symbol->minVolume : 0.01;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ProductQuote q = m.Quote();
+        m.product->bid = q.bid;
+        m.product->ask = q.ask;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!SendQuickMarketOrder(codeId, 0, m.product->symbol->uRange_, lots)) {
+            state.SkipWithError("the module refused the order");
+            break;
+        }
+        QDeadlineTimer deadline(5000);
+        while (!(window.CurrentPage() == CDlgFlashTradeShow::Page::Fill && !window.ResultFields().number.isEmpty()) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (window.CurrentPage() != CDlgFlashTradeShow::Page::Fill) {
+            state.SkipWithError("no fill page");
+            break;
+        }
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    ui.windows = nullptr;
+    GetData()->Dict().SetSymbols({});
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_OneClickToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

@@ -7,6 +7,9 @@
 //    (2,000 products), painted offscreen. Budget 5 ms.
 //  - BM_FirstProductListFill: the first fill of a 2,000-product list.
 //    Budget 50 ms.
+//  - BM_OneClickRepaint: the one-click window's fill page rendered whole
+//    into an image. Budget 1 ms.
+#include "orders/gui/one_click_window.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "platform/app_paths.h"
@@ -156,4 +159,26 @@ void BM_FirstProductListFill(benchmark::State& state)
 }
 BENCHMARK(BM_FirstProductListFill)->Unit(benchmark::kMillisecond);
 
+
+void BM_OneClickRepaint(benchmark::State& state)
+{
+    OrderWindow& shared = Shared();  // the installation, data folder and gold store
+    (void)shared;
+    RecordingTradeRequestSender sender;
+    OrderDialogServices services;
+    services.sender = &sender;
+    CDlgFlashTradeShow w(services);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    const QMR7_DATA_ORDER order = GoldOneClickOrder();
+    w.ShowAndSend(&order);
+    const QMR7_CHICANG_INDENT row = GoldFillRow();
+    w.OnTradeResult(&row, 0);
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        w.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_OneClickRepaint)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -119,3 +119,13 @@ bool WriteOrderBand(const QString& productCode, const QString& band)
         return false;
     return platform::WriteProfileString(productCode, QStringLiteral("Band"), band, OrderInfoFile());
 }
+
+bool WriteOneClickInputs(const QString& productCode, double lots, int band)
+{
+    if (!UsableSection(productCode) || GetConfig()->EnsureUserDir().isEmpty())
+        return false;
+    const QString hands = QString::fromStdString(platform::FormatFixed(lots, 6));
+    return platform::WriteProfileStrings(
+        {{productCode, QStringLiteral("Hands"), hands}, {productCode, QStringLiteral("Band"), QString::number(band)}},
+        OrderInfoFile());
+}

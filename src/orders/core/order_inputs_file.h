@@ -25,6 +25,10 @@ bool RememberOrderInputs(OrderTicket& ticket);
 // lots when asked, and the points mode.
 void ApplyOrderInputs(OrderTicket& ticket, bool market, bool setLots);
 
+// A one-click order's lots ("%f") and band ("%d") after its fill, in one
+// rewrite; the section's other keys stay.
+bool WriteOneClickInputs(const QString& productCode, double lots, int band);
+
 // Band alone, for the close dialog: -1 when absent or unusable.
 int ReadOrderBand(const QString& productCode);
 bool WriteOrderBand(const QString& productCode, const QString& band);

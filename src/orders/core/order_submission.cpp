@@ -148,6 +148,13 @@ void WriteOrderRequestLog(const TradeRequest& request)
                  int(o.accountid), o.dir, o.type, o.status, symbol.constData(), o.volume, o.range, o.price, usedip,
                  o.stoploss, o.takeprofit, o.losspoint, o.winpoint);
         break;
+    case kRequestOneClickOrder:
+        WriteLog(3,
+                 "【闪电市价下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f,"
+                 "usedip=%d,stoploss=%.6f,takeprofit=%.6f,losspoint=%d,winpoint=%d",
+                 int(o.accountid), o.dir, o.type, o.status, symbol.constData(), o.volume, o.range, o.price, usedip,
+                 o.stoploss, o.takeprofit, o.losspoint, o.winpoint);
+        break;
     case kRequestPendingOrder:
         WriteLog(3,
                  "【挂单下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,Type=%d,price=%.6f,"

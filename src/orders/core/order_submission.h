@@ -81,7 +81,7 @@ struct StopInputRanges {
 };
 StopInputRanges ResetStopInputRanges(const OrderTicket& ticket);
 
-// The request log line of an order of kind 1, 3 or 4 at level 3.
+// The request log line of an order of kind 1, 2, 3 or 4 at level 3.
 void WriteOrderRequestLog(const TradeRequest& request);
 
 class OrderSubmission {

@@ -81,6 +81,18 @@ void Enable(QWidget* w, bool enabled)
 
 }  // namespace
 
+void UseDefaultOrderServices(OrderDialogServices& services)
+{
+    if (!services.store)
+        services.store = GetTradeData();
+    static HubTradeRequestSender hubSender;
+    static TradingModuleCycleCalls moduleCalls;
+    if (!services.module)
+        services.module = &moduleCalls;
+    if (!services.sender)
+        services.sender = &hubSender;
+}
+
 CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent), services_(std::move(services)),
       quotes_(services_.subscription ? *services_.subscription : noSubscription_),
@@ -88,14 +100,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (!services_.store)
-        services_.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services_.module)
-        services_.module = &moduleCalls;
-    if (!services_.sender)
-        services_.sender = &hubSender;
+    UseDefaultOrderServices(services_);
     cycle_ = std::make_unique<TradeRequestCycle>(OrderDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     submission_ = std::make_unique<OrderSubmission>(ticket_, *cycle_, *services_.store);

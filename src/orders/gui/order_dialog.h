@@ -72,6 +72,13 @@ struct OrderDialogServices {
 // The dialog's texts: the language library's, else the module's.
 QString OrderDialogText(int id);
 
+// The process-wide store, the hub's sender and the module's calls where
+// `services` name none.
+void UseDefaultOrderServices(OrderDialogServices& services);
+// A market fill's result fields from its position row, with the open time
+// when the store holds the position already.
+OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_INDENT& row);
+
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
 public:
     static constexpr int kTemplateId = 1657;

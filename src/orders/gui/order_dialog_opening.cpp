@@ -5,6 +5,7 @@
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_product_list.h"
+#include "orders/gui/trade_result_sound.h"
 
 #include "app/common/common_helpers.h"
 #include "app/common/login_user.h"
@@ -322,12 +323,23 @@ bool CDlgOdd::ShowEmptiedLoginWindow()
 
 void CDlgOdd::ClearResultFields() { resultFields_ = OrderResultFields(); }
 
-void CDlgOdd::PlayResultSound(const char* file, int kind)
+void CDlgOdd::PlayResultSound(const char* file, int kind) { PlayTradeResultSound(file, kind); }
+
+OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_INDENT& row)
 {
-    CLoginUser* user = GetLoginUser();
-    user->lastTradeEvent = kind;
-    if (user->soundSwitch)
-        PlayWaveFile(GetAppDir() + QStringLiteral("sound/") + QLatin1String(file));
+    OrderResultFields f;
+    f.number = row.idText;
+    f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row.code);
+    f.direction = row.direction;
+    f.lots = row.lots;
+    f.price = row.openPrice;
+    _st_Data2_Pos position;
+    if (store.GetPosition(row.idText, &position))
+        f.time = position.time;
+    f.stopLoss = row.stoploss;
+    f.takeProfit = row.takeprofit;
+    f.digits = store.GetProductDigits(row.code);
+    return f;
 }
 
 void CDlgOdd::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
@@ -335,21 +347,8 @@ void CDlgOdd::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
     if (cycle_->state() == kCycleIdle)
         return;
     CTradeData& store = *services_.store;
-    if (result == 0 && row) {
-        OrderResultFields f;
-        f.number = row->idText;
-        f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row->code);
-        f.direction = row->direction;
-        f.lots = row->lots;
-        f.price = row->openPrice;
-        _st_Data2_Pos position;
-        if (store.GetPosition(row->idText, &position))
-            f.time = position.time;
-        f.stopLoss = row->stoploss;
-        f.takeProfit = row->takeprofit;
-        f.digits = store.GetProductDigits(row->code);
-        resultFields_ = f;
-    }
+    if (result == 0 && row)
+        resultFields_ = MarketFillFields(store, *row);
     RememberOrderInputs(ticket_);
     PlayResultSound("deal_build.wav", 0);
     cycle_->OnResult(kRequestMarketOrder, result);

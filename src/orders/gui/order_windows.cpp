@@ -16,7 +16,8 @@ OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
         services.subscription = &subscription_;
     if (!services.hub)
         services.hub = hub;
-    dialog_ = std::make_unique<CDlgOdd>(std::move(services));
+    dialog_ = std::make_unique<CDlgOdd>(services);
+    oneClick_ = std::make_unique<CDlgFlashTradeShow>(services);
 }
 
 OrderWindows::~OrderWindows() = default;
@@ -57,19 +58,37 @@ void OrderWindows::ShowBusyRequestDialog()
     }
 }
 
-void OrderWindows::HideAll() { dialog_->hide(); }
+void OrderWindows::HideAll()
+{
+    dialog_->hide();
+    oneClick_->hide();
+}
 
 void OrderWindows::ReloadTexts()
 {
     dialog_->RebuildProductList();
     dialog_->ReloadTexts();
+    oneClick_->ReloadTexts();
 }
 
-uint32_t OrderWindows::AwaitedRequestId(int kind) const { return dialog_->Cycle().AwaitedRequestId(kind); }
+uint32_t OrderWindows::AwaitedRequestId(int kind) const
+{
+    if (const uint32_t id = dialog_->Cycle().AwaitedRequestId(kind))
+        return id;
+    return oneClick_->Cycle().AwaitedRequestId(kind);
+}
 
-void OrderWindows::ApplyTradeSkin() { dialog_->UpdateSkin(); }
+void OrderWindows::ApplyTradeSkin()
+{
+    dialog_->UpdateSkin();
+    oneClick_->UpdateSkin();
+}
 
-void OrderWindows::ReloadDialogTexts() { dialog_->ReloadTexts(); }
+void OrderWindows::ReloadDialogTexts()
+{
+    dialog_->ReloadTexts();
+    oneClick_->ReloadTexts();
+}
 
 void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
 
@@ -105,4 +124,19 @@ void OrderWindows::RedrawTimes()
 {
     if (dialog_->isVisible())
         dialog_->update();
+    if (oneClick_->isVisible())
+        oneClick_->update();
+}
+
+const QMR7_DATA_ORDER* OrderWindows::OneClickWaitedOrder() const { return &oneClick_->Cycle().acknowledgement(); }
+
+void OrderWindows::CopyOrderToOneClickWindow(const QMR7_DATA_ORDER* order)
+{
+    if (order)
+        oneClick_->Cycle().acknowledgement() = *order;
+}
+
+void OrderWindows::OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int result)
+{
+    oneClick_->OnTradeResult(row, result);
 }

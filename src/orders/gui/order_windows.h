@@ -4,6 +4,7 @@
 // their part of the trade views. Owns the order dialog (and, later, the
 // one-click, close and stop-loss / take-profit windows). UI thread only.
 #include "orders/core/order_quotes.h"
+#include "orders/gui/one_click_window.h"
 #include "orders/gui/order_dialog.h"
 
 #include "trade/hub/hub_trade_views.h"
@@ -19,6 +20,7 @@ public:
     ~OrderWindows() override;
 
     CDlgOdd& OrderDialog() { return *dialog_; }
+    CDlgFlashTradeShow& OneClickWindow() { return *oneClick_; }
 
     // IOrderWindows
     // Opens, shows, raises and focuses the first input, whatever the
@@ -28,6 +30,7 @@ public:
     bool AnyRequestDialogSubmitting() override;
     void ShowBusyRequestDialog() override;
     IHubTradeViews& Views() override { return *this; }
+    IOneClickOrderWindow* OneClick() override { return oneClick_.get(); }
     void HideAll() override;
     void ReloadTexts() override;
 
@@ -46,9 +49,15 @@ public:
     void OrderDialogMarketData(const ProductQuote& quote) override;
     void RedrawTimes() override;
 
+    // The one-click window's part.
+    const QMR7_DATA_ORDER* OneClickWaitedOrder() const override;
+    void CopyOrderToOneClickWindow(const QMR7_DATA_ORDER* order) override;
+    void OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int result) override;
+
 private:
     void ShowOnTop();
 
     MarketDataOrderQuoteSubscription subscription_;
     std::unique_ptr<CDlgOdd> dialog_;
+    std::unique_ptr<CDlgFlashTradeShow> oneClick_;
 };

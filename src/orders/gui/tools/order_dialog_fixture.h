@@ -100,6 +100,34 @@ inline void LoadGold(CDlgOdd& dlg, int moved = 0)
         dlg.OnMarketData(Quote(kBid + moved * 0.4, kAsk + moved * 0.4));
 }
 
+// A one-click buy of 0.01 lots of gold at the fixture's price, as the hub
+// prepares it, and the position row of its fill.
+inline QMR7_DATA_ORDER GoldOneClickOrder(double lots = 0.01, uint8_t dir = 1)
+{
+    QMR7_DATA_ORDER o;
+    o.accountid = 43;
+    o.dir = dir;
+    o.type = 1;
+    o.status = 1;
+    o.symbol = QStringLiteral("XAUUSD");
+    o.volume = lots;
+    o.price = kBid;
+    o.range = 30;
+    o.carried137 = 1;
+    return o;
+}
+
+inline QMR7_CHICANG_INDENT GoldFillRow()
+{
+    QMR7_CHICANG_INDENT row;
+    row.idText = QStringLiteral("31337");
+    row.code = "XAUUSD";
+    row.direction = 1;
+    row.lots = 0.01;
+    row.openPrice = kBid;
+    return row;
+}
+
 // ---- a store of many tradable products for the product list
 
 struct ListedStore {

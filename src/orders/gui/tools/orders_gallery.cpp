@@ -4,6 +4,7 @@
 // the market page in English, the success pages of a market order and of a
 // pending order; every page also in each skin and language under
 // DIR/<skin>/<language>/.
+#include "orders/gui/one_click_window.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
@@ -120,6 +121,45 @@ const std::vector<Page>& Pages()
     return pages;
 }
 
+// The one-click window's pages, from an order of the fixture's gold.
+struct OneClickPage {
+    const char* name;
+    std::function<void(CDlgFlashTradeShow&)> setUp;
+};
+
+const std::vector<OneClickPage>& OneClickPages()
+{
+    static const std::vector<OneClickPage> pages = {
+        {"oneclick-waiting", [](CDlgFlashTradeShow&) {}},
+        {"oneclick-fill",
+         [](CDlgFlashTradeShow& w) {
+             const QMR7_CHICANG_INDENT row = GoldFillRow();
+             w.OnTradeResult(&row, 0);
+         }},
+        {"oneclick-refusal", [](CDlgFlashTradeShow& w) { w.OnTradeResult(nullptr, 19); }},
+        {"oneclick-timeout", [](CDlgFlashTradeShow& w) { w.OnTradeResult(nullptr, kResultTimeout); }},
+    };
+    return pages;
+}
+
+QImage RenderOneClick(const OneClickPage& page)
+{
+    InstallStore();
+    RecordingTradeRequestSender sender;
+    OrderDialogServices services;
+    services.sender = &sender;
+    services.timings.tradeDelayUnitMs = 3600000;  // the order keeps waiting
+    CDlgFlashTradeShow w(services);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    const QMR7_DATA_ORDER order = GoldOneClickOrder();
+    w.ShowAndSend(&order);
+    page.setUp(w);
+    QCoreApplication::processEvents();
+    QImage image = w.grab().toImage();
+    w.hide();
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +197,20 @@ int main(int argc, char** argv)
                     save(image, QDir(out).filePath(name + QStringLiteral(".png")));
                 if (lang == 2 && skin == 0 && name == QLatin1String("order-market"))
                     save(image, QDir(out).filePath(QStringLiteral("order-market-en.png")));
+            }
+        }
+    }
+    for (int skin = 0; skin < 2; ++skin) {
+        for (int lang = 0; lang < 3; ++lang) {
+            Apply(skin, lang);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            for (const OneClickPage& page : OneClickPages()) {
+                const QImage image = RenderOneClick(page);
+                const QString name = QString::fromLatin1(page.name);
+                save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
+                if (lang == 0)
+                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
+                                                   QStringLiteral(".png")));
             }
         }
     }

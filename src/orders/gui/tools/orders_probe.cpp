@@ -3,10 +3,13 @@
 //   COMMAND: market buy|sell CODE LOTS [--sl PRICE] [--tp PRICE]
 //          | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE
 //          | modify ORDER PRICE
+//          | one-click buy|sell CODE LOTS
 // Logs in as the terminal does, opens the real order dialog, fills it by
 // key and mouse input, presses Enter and prints the result page:
 // "success position=N price=P" (market), "success order=N price=P"
-// (pending, modify) or "failure CODE: text"; exit 0 or 1.
+// (pending, modify) or "failure CODE: text"; exit 0 or 1. A one-click
+// order goes through the module's quick market order entry to the one-click
+// window, whose fill or refusal page is printed the same way.
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 
@@ -64,6 +67,53 @@ bool PendingKind(const QString& kind, int* radio, int* side)
     return false;
 }
 
+int PrintOneClickPage(const CDlgFlashTradeShow& window)
+{
+    if (window.CurrentPage() == CDlgFlashTradeShow::Page::Fill) {
+        const OrderResultFields& f = window.ResultFields();
+        std::printf("success position=%s price=%s\n", f.number.toUtf8().constData(),
+                    QString::number(f.price, 'f', f.digits).toUtf8().constData());
+        return 0;
+    }
+    const int code = window.Cycle().resultCode();
+    std::printf("failure %d: %s\n", code, GetTradeErrorText(code).toUtf8().constData());
+    return 1;
+}
+
+// one-click buy|sell CODE LOTS: the module's quick market order with the
+// product's own slippage, then the one-click window's page.
+int RunOneClick(CDlgFlashTradeShow& window, CPelmoraDlg& hub, const QStringList& args)
+{
+    const bool buy = args[1] == QLatin1String("buy");
+    if (!buy && args[1] != QLatin1String("sell"))
+        return Fail(QStringLiteral("one-click buy or one-click sell"));
+    const TradeProduct* product = FindTradeProduct(args[2]);
+    if (!product || !product->symbol)
+        return Fail(QStringLiteral("the dealer does not trade %1").arg(args[2]));
+    double lots = 0;
+    if (!ParseNumber(args[3], &lots))
+        return Fail(QStringLiteral("LOTS must be a positive number"));
+    const int32_t codeId = CodeIdFromString(QString::fromStdString(product->source));
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                hub.UpdateProductQuotes(codeId);
+                return product->bid > 0 && product->ask > 0;
+            },
+            10000))
+        return Fail(QStringLiteral("no quote for the product"));
+    if (!SendQuickMarketOrder(codeId, buy ? 0 : 1, product->symbol->uRange_, lots))
+        return Fail(QStringLiteral("the module did not take the order (see above)"));
+    // The fill's position follows its acknowledgement.
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                return !window.Waiting() && (window.CurrentPage() != CDlgFlashTradeShow::Page::Fill ||
+                                             !window.ResultFields().number.isEmpty());
+            },
+            70000))
+        return Fail(QStringLiteral("no result page"));
+    return PrintOneClickPage(window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +134,7 @@ int main(int argc, char** argv)
     parser.addOptions({dealer, account, password, stopLoss, takeProfit});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
-                                                "modify ORDER PRICE"));
+                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
@@ -93,7 +143,8 @@ int main(int argc, char** argv)
     const bool market = command == QLatin1String("market") && args.size() == 4;
     const bool pending = command == QLatin1String("pending") && args.size() == 5;
     const bool modify = command == QLatin1String("modify") && args.size() == 3;
-    if (!market && !pending && !modify)
+    const bool oneClick = command == QLatin1String("one-click") && args.size() == 4;
+    if (!market && !pending && !modify && !oneClick)
         return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
 
     headless::StoreSession quotes;
@@ -109,13 +160,21 @@ int main(int argc, char** argv)
     services.showMessage = [&](const OrderMessage& m) { refusal = m.text; };
     OrderWindows windows(session.Hub(), services);
     session.Hub()->AddTradeViews(&windows.Views());
+    session.SetOrderWindows(&windows);
     struct Detach {
-        CPelmoraDlg* hub;
+        ToolTradeSession& session;
         IHubTradeViews* views;
-        ~Detach() { hub->RemoveTradeViews(views); }
-    } const detach{session.Hub(), &windows.Views()};
+        ~Detach()
+        {
+            session.Hub()->RemoveTradeViews(views);
+            session.SetOrderWindows(nullptr);
+        }
+    } const detach{session, &windows.Views()};
     CDlgOdd& dlg = windows.OrderDialog();
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    windows.OneClickWindow().setAttribute(Qt::WA_DontShowOnScreen);
+    if (oneClick)
+        return RunOneClick(windows.OneClickWindow(), *session.Hub(), args);
 
     double lots = 0, price = 0;
     if (modify) {

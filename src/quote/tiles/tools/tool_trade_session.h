@@ -23,11 +23,16 @@ public:
     bool Open(const QString& dealerDir, const QString& account, const QString& password, QString& error);
     void Close();
     CPelmoraDlg* Hub() const { return m_hub; }
+    // The order windows the module's calls reach (the one-click entry among
+    // them); none by default, so the module's stand-ins serve.
+    void SetOrderWindows(IOrderWindows* windows) { m_ui.windows = windows; }
 
 private:
     struct StderrModuleUi : ITradeModuleUi {
         void ShowMessageBox(const QString& text) override;
         void ShowWarningBox(const QString& text, const QString& caption) override;
+        IOrderWindows* OrderWindows() override { return windows; }
+        IOrderWindows* windows = nullptr;
     };
 
     StderrModuleUi m_ui;

@@ -8,11 +8,15 @@
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
 
 #include "app/common/login_user.h"
+#include "app/config/config.h"
 #include "app/gui/wave_player.h"
 #include "data/price_format.h"
 #include "libs/protocol/result_codes.h"
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "trade/hub/chart_trade_actions.h"
+#include "trade/hub/trade_result_texts.h"
 #include "trade/store/interface_symbol.h"
 #include "ui/controls/skin_dialog.h"
 
@@ -199,6 +203,64 @@ TEST_F(OrderWindowsAgainstDealer, ARequestThatNeverLeavesTimesOutAndLeavingReloa
     Click(dlg().StatusButton());
     EXPECT_EQ(module_.calls, std::vector<std::string>{"reload"});
     EXPECT_FALSE(dlg().isVisible());
+}
+
+// The module's one-click entry with the order windows made: the one-click
+// window, not the stand-in, takes the order, the dealer fills it at once
+// (no trade delay), and an order off the product's lot step is refused.
+TEST_F(OrderWindowsAgainstDealer, OneClickOrdersShowTheDealersFillAndRefusal)
+{
+    struct WindowsUi : ITradeModuleUi {
+        IOrderWindows* OrderWindows() override { return windows; }
+        void ShowMessageBox(const QString& text) override { texts.push_back(text); }
+        IOrderWindows* windows = nullptr;
+        std::vector<QString> texts;
+    } ui;
+    SetTradingModuleSetup(ModuleSetup(&ui));
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } const restore{[this, user = GetConfig()->m_strUserName] {
+        SetTradingModuleSetup(ModuleSetup(&ui_));
+        GetConfig()->m_strUserName = user;
+    }};
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    GetConfig()->m_strUserName = QStringLiteral("oneclick");  // the user's own OrderInfo.ini
+    ui.windows = windows_.get();
+    CDlgFlashTradeShow& window = windows_->OneClickWindow();
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    ASSERT_EQ(&OneClickOrderWindow(), static_cast<IOneClickOrderWindow*>(&window));
+    ASSERT_EQ(GetLoginUser()->tradeDelay, 0);
+    GetLoginUser()->soundSwitch = 1;
+    const QString code = product_->code;
+    const QString orderInfo = TradeUserFilePath(QStringLiteral("OrderInfo.ini"));
+
+    ASSERT_TRUE(SendQuickMarketOrder(codeId_, 0, 30, 0.01)) << (ui.texts.empty() ? "" : ui.texts[0].toStdString());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(WaitFor([&] { return window.CurrentPage() == CDlgFlashTradeShow::Page::Fill; }, 10000));
+    std::vector<dealer::DealerPosition> positions = core_->OpenPositions(account_);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(window.ResultFields().number, QString::number(positions[0].id));
+    EXPECT_NEAR(window.ResultFields().lots, 0.01, 1e-6);
+    EXPECT_GT(window.FillTime(), 0);
+    EXPECT_EQ(platform::ReadProfileString(code, QStringLiteral("Hands"), {}, orderInfo, 260), QStringLiteral("0.010000"));
+    EXPECT_EQ(platform::ReadProfileString(code, QStringLiteral("Band"), {}, orderInfo, 260), QStringLiteral("30"));
+    ASSERT_EQ(sounds_.size(), 1u);
+    EXPECT_TRUE(sounds_[0].endsWith(QStringLiteral("sound/deal_build.wav")));
+
+    // Off the lot step: the dealer's refusal and its text; only the Hands
+    // the entry wrote change.
+    const double step = product_->symbol->volumeStep;
+    const double offStep = 0.01 + step / 2;
+    RefreshModulePrices(product_);
+    ASSERT_TRUE(SendQuickMarketOrder(codeId_, 1, 45, offStep));
+    ASSERT_TRUE(WaitFor([&] { return window.CurrentPage() == CDlgFlashTradeShow::Page::Refusal; }, 10000));
+    EXPECT_NE(window.Cycle().resultCode(), 0);
+    EXPECT_FALSE(FormatTradeError(window.Cycle().resultCode()).isEmpty());
+    EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
+    EXPECT_NE(platform::ReadProfileString(code, QStringLiteral("Hands"), {}, orderInfo, 260), QStringLiteral("0.010000"));
+    EXPECT_EQ(platform::ReadProfileString(code, QStringLiteral("Band"), {}, orderInfo, 260), QStringLiteral("30"));
+    EXPECT_EQ(sounds_.size(), 2u);
 }
 
 }  // namespace
