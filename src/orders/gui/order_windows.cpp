@@ -12,11 +12,16 @@ constexpr int kFocusDelayMs = 0;  // timer 101: once the window is shown
 
 OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
 {
-    if (!services.subscription)
-        services.subscription = &subscription_;
     if (!services.hub)
         services.hub = hub;
+    // Each window keeps its own quote subscription.
+    OrderDialogServices closeServices = services;
+    if (!closeServices.subscription)
+        closeServices.subscription = &closeSubscription_;
+    if (!services.subscription)
+        services.subscription = &subscription_;
     dialog_ = std::make_unique<CDlgOdd>(std::move(services));
+    close_ = std::make_unique<CDlgPingCang>(std::move(closeServices));
 }
 
 OrderWindows::~OrderWindows() = default;
@@ -47,7 +52,16 @@ void OrderWindows::OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind)
     ShowOnTop();
 }
 
-bool OrderWindows::AnyRequestDialogSubmitting() { return dialog_->Cycle().state() == kCycleSubmitting; }
+void OrderWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
+{
+    if (close_->SetPosition(&row, 0, 1, 0))
+        close_->ShowDialog();
+}
+
+bool OrderWindows::AnyRequestDialogSubmitting()
+{
+    return dialog_->Cycle().state() == kCycleSubmitting || close_->State() == kCycleSubmitting;
+}
 
 void OrderWindows::ShowBusyRequestDialog()
 {
@@ -55,21 +69,41 @@ void OrderWindows::ShowBusyRequestDialog()
         dialog_->show();
         dialog_->raise();
     }
+    if (close_->State() == kCycleSubmitting)
+        close_->ShowWindowScrolled(true);
 }
 
-void OrderWindows::HideAll() { dialog_->hide(); }
+void OrderWindows::HideAll()
+{
+    dialog_->hide();
+    close_->hide();
+}
 
 void OrderWindows::ReloadTexts()
 {
     dialog_->RebuildProductList();
     dialog_->ReloadTexts();
+    close_->ApplyTexts();
 }
 
-uint32_t OrderWindows::AwaitedRequestId(int kind) const { return dialog_->Cycle().AwaitedRequestId(kind); }
+uint32_t OrderWindows::AwaitedRequestId(int kind) const
+{
+    if (const uint32_t id = dialog_->Cycle().AwaitedRequestId(kind))
+        return id;
+    return close_->Cycle().AwaitedRequestId(kind);
+}
 
-void OrderWindows::ApplyTradeSkin() { dialog_->UpdateSkin(); }
+void OrderWindows::ApplyTradeSkin()
+{
+    dialog_->UpdateSkin();
+    close_->ApplySkin();
+}
 
-void OrderWindows::ReloadDialogTexts() { dialog_->ReloadTexts(); }
+void OrderWindows::ReloadDialogTexts()
+{
+    dialog_->ReloadTexts();
+    close_->ApplyTexts();
+}
 
 void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
 
@@ -106,3 +140,25 @@ void OrderWindows::RedrawTimes()
     if (dialog_->isVisible())
         dialog_->update();
 }
+
+bool OrderWindows::IsCloseDialogVisible() const { return close_->isVisible(); }
+
+const QMR7_DATA_ORDER* OrderWindows::CloseDialogWaitedOrder() const { return &close_->Acknowledgement(); }
+
+uint32_t OrderWindows::CloseDialogPositionId() const { return close_->PositionId(); }
+
+void OrderWindows::CopyOrderToCloseDialog(const QMR7_DATA_ORDER* order)
+{
+    if (order)
+        close_->Acknowledgement() = *order;
+}
+
+void OrderWindows::SetCloseDialogPosition(const _st_Data2_Pos& position) { close_->SetClosedPosition(position); }
+
+void OrderWindows::SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) { close_->SetClosedDeal(deal); }
+
+void OrderWindows::OnCloseResult(const _st_Data2_Pos* position, int result) { close_->OnCloseResult(position, result); }
+
+bool OrderWindows::GetCloseDialogTrade(CloseDialogTrade* out) const { return close_->TakeCloseTrade(out); }
+
+void OrderWindows::CloseDialogMarketData(const ProductQuote& quote) { close_->OnMarketData(quote); }
