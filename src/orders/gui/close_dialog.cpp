@@ -154,6 +154,8 @@ CPelmoraDlg* CDlgPingCang::Hub() const { return services_.hub ? services_.hub : 
 
 bool CDlgPingCang::DeviationSwitch() const
 {
+    if (deviationSwitch_)
+        return deviationSwitch_();
     const CPelmoraDlg* hub = Hub();
     return !hub || hub->deviationSwitch();
 }

@@ -114,6 +114,8 @@ public:
     {
         ruleLookup_ = std::move(lookup);
     }
+    // Tests: the deviation switch (the hub's by default).
+    void SetDeviationSwitchSource(std::function<bool()> source) { deviationSwitch_ = std::move(source); }
 
     // IOrderCycleView.
     void LayoutForState(int state) override;
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<TradeRequestCycle> cycle_;
     platform::IdTimers timers_;
     std::function<const ProductTradeRule*(const std::string&)> ruleLookup_;
+    std::function<bool()> deviationSwitch_;
 
     QMR7_CHICANG_INDENT position_;
     TradeProduct* product_ = nullptr;
