@@ -36,6 +36,12 @@ private:
     static QString Text(int id) { return OrderDialogText(id); }
     COLORREF Entry(int id) const { return GetColorManager()->GetColor(id); }
     int Mode() const { return GetUserUsageHabit()->m_nUpDownColorMode; }
+    // Some labels carry their colon already.
+    static QString WithColon(const QString& text)
+    {
+        return text.endsWith(QLatin1Char(':')) || text.endsWith(QStringLiteral("：")) ? text
+                                                                                    : text + QStringLiteral("：");
+    }
     QString Price(double v) const { return QString::fromStdString(platform::FormatFixed(v, t_.product.digits)); }
 
     void Label(const QString& text, paint::Rect rect, COLORREF colour, int font = 0)
@@ -51,10 +57,11 @@ private:
     {
         const COLORREF label = Entry(CLR_ORDER_TEXT);
         const int W = w_.width();
-        Label(Text(61635) + QStringLiteral("：   ") + w_.productName_, paint::Rect(13, 6, W - 10, 28), label, 1);
+        Label(WithColon(Text(61635)) + QStringLiteral("   ") + w_.productName_, paint::Rect(13, 6, W - 10, 28), label,
+              1);
 
         // Quote row: both prices in one colour, each followed by its arrow.
-        Label(Text(61518) + QStringLiteral("："), paint::Rect(13, 24, 98, 46), label);
+        Label(WithColon(Text(61518)), paint::Rect(13, 24, 98, 46), label);
         COLORREF priceColour = Entry(CLR_FLAT);
         const QImage* arrow = nullptr;
         if (t_.priceChanged) {
