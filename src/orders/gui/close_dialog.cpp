@@ -401,7 +401,7 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int result)
     user->lastTradeEvent = kSoundKindClose;
     cycle_->OnResult(kRequestClosePosition, result);
     if (success_) {
-        trade_.account = int(services_.store->GetLoginRecord().value76);
+        trade_.account = services_.store->GetLoginAccount().toInt();
         trade_.position = int(closedPosition_.posid ? closedPosition_.posid : PositionId());
         trade_.side = cycle_->sendCopy().order.dir;
         trade_.lots = lotsSent_;

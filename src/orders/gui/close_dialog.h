@@ -96,6 +96,7 @@ public:
     const OrderTicket& Ticket() const { return ticket_; }
     const QMR7_CHICANG_INDENT& Position() const { return position_; }
     const _st_Data2_Pos& ClosedPosition() const { return closedPosition_; }
+    const QMR7_DATA_DEAL& ClosedDeal() const { return closedDeal_; }
     int State() const { return cycle_->state(); }
     bool SuccessFlag() const { return success_; }
     int ResultCode() const { return resultCode_; }
