@@ -7,6 +7,9 @@
 //    (2,000 products), painted offscreen. Budget 5 ms.
 //  - BM_FirstProductListFill: the first fill of a 2,000-product list.
 //    Budget 50 ms.
+//  - BM_CloseDialogQuote: one quote of the close window's position's
+//    product: its estimated profit and repaint. Budget 1 ms.
+#include "orders/gui/close_dialog.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "platform/app_paths.h"
@@ -155,5 +158,49 @@ void BM_FirstProductListFill(benchmark::State& state)
     state.SetLabel("budget 50 ms");
 }
 BENCHMARK(BM_FirstProductListFill)->Unit(benchmark::kMillisecond);
+
+// The close window on a gold buy position: one quote of its product (the
+// estimated profit and the repaint it causes). Budget 1 ms.
+struct CloseWindow {
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<CDlgPingCang> dlg;
+
+    CloseWindow()
+    {
+        Shared();  // the installation, the data folder and the store
+        OrderDialogServices services;
+        services.subscription = &subscription;
+        services.sender = &sender;
+        dlg = std::make_unique<CDlgPingCang>(services);
+        dlg->setAttribute(Qt::WA_DontShowOnScreen);
+        QMR7_CHICANG_INDENT row;
+        row.idText = QStringLiteral("3001");
+        row.code = "XAUUSD";
+        row.lots = 1.0;
+        row.openPrice = kAsk - 3.5;
+        row.direction = 1;
+        row.product = GetTradeData()->GetProductByCode("XAUUSD");
+        dlg->SetPosition(&row, 0, 1, kAsk);
+        dlg->show();
+    }
+    ~CloseWindow() { dlg.reset(); }
+};
+
+void BM_CloseDialogQuote(benchmark::State& state)
+{
+    CloseWindow& w = KeptUntilBenchmarkEnd<CloseWindow>();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const double move = (n % 7) * 0.01;
+        w.dlg->OnMarketData(Quote(kBid + move, kAsk + move));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    if (w.dlg->Position().idText.isEmpty())
+        state.SkipWithError("the window holds no position");
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
