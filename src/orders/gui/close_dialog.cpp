@@ -308,14 +308,17 @@ void CDlgPingCang::OnMarketData(const ProductQuote& quote)
         GetNameAfterSlash(QString::fromStdString(services_.store->MapCodeAlias(quote.product))).toStdString();
     // The maps always take the quote; the window's own copy only in the input state.
     const bool mine = product_ && code == ticket_.product.code && cycle_->state() == kCycleIdle && !batch_;
+    const auto previous = quotes_.Previous().find(code);
+    const bool hadPrevious = previous != quotes_.Previous().end();
+    const double before = hadPrevious ? previous->second.last : 0;
     OrderTicket scratch;
     quotes_.OnMarketData(scratch, &quote, code);
     if (!mine)
         return;
-    const ProductQuote before = ticket_.quote;
     ticket_.quote = quote;
-    const double diff = quote.last - before.last;
-    ticket_.priceChanged = before.last != 0 && (diff > 0.00001 || diff < -0.00001);
+    // Against the quote before it, as the order dialog compares.
+    const double diff = quote.last - before;
+    ticket_.priceChanged = hadPrevious && (diff > 0.00001 || diff < -0.00001);
     ticket_.priceRising = diff > 0;
     RecalcProfit();
     update();
