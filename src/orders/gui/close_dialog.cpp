@@ -1,6 +1,7 @@
 #include "orders/gui/close_dialog.h"
 
 #include "orders/core/order_inputs_file.h"
+#include "orders/gui/order_window_parts.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/common_helpers.h"
@@ -48,14 +49,7 @@ CDlgPingCang::CDlgPingCang(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (!services_.store)
-        services_.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services_.module)
-        services_.module = &moduleCalls;
-    if (!services_.sender)
-        services_.sender = &hubSender;
+    FillDefaultServices(services_);
     cycle_ = std::make_unique<TradeRequestCycle>(CloseDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     cycle_->SetRegisteredHook([](const TradeRequest& r) { WriteLogText(4, CloseOrderLogLine(r.order)); });
@@ -74,13 +68,7 @@ CDlgPingCang::CDlgPingCang(OrderDialogServices services, QWidget* parent)
     } const specs[4] = {{14, 400}, {14, 700}, {14, 400}, {12, 400}};
     for (size_t i = 0; i < fonts_.size(); ++i)
         fonts_[i] = FontFromLogFont(MakeLogFont(face, specs[i].height, specs[i].weight));
-    riseArrow_ = paint::LoadPngResource(459);
-    fallArrow_ = paint::LoadPngResource(460);
-    riseArrowSwapped_ = paint::LoadPngResource(681);
-    fallArrowSwapped_ = paint::LoadPngResource(680);
-    failureIcon_ = paint::LoadPngResource(501);
-    timeoutIcon_ = paint::LoadPngResource(499);
-    successIcon_ = paint::LoadPngResource(503);
+    images_ = std::make_unique<OrderResultImages>();
 
     CreateControls();
     GetConfig()->AddObserver(this);
@@ -101,12 +89,7 @@ CDlgPingCang::~CDlgPingCang()
 void CDlgPingCang::CreateControls()
 {
     auto png = [this](int id, uint32_t message, const QString& caption) {
-        auto* b = new CPngButtonEx(this);
-        b->Create(caption, QRect(), this, id, message);
-        b->setObjectName(QString::number(id));
-        b->m_crText = RGB(255, 255, 255);
-        b->m_pFont = &fonts_[2];
-        return b;
+        return MakeActionButton(this, id, message, caption, &fonts_[2]);
     };
     submit_ = png(kSubmit, kMsgSubmit, Text(23711));
     second_ = png(kSecond, kMsgSecond, Text(23714));
@@ -595,12 +578,8 @@ void CDlgPingCang::ApplySkin()
         b->m_crBack = back;
         b->update();
     }
-    for (CTradeEdit2* e : {lotsEdit_, rangeEdit_}) {
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Disabled, QPalette::Base, QColor(212, 208, 200));
-        e->setPalette(pal);
-    }
+    for (CTradeEdit2* e : {lotsEdit_, rangeEdit_})
+        ApplyEditPalette(e);
     update();
 }
 
@@ -633,11 +612,8 @@ platform::LRESULT CDlgPingCang::OnWindowMessage(const platform::WindowMessage& m
 
 bool CDlgPingCang::event(QEvent* e)
 {
-    // The application's hot keys stay quiet while the window has the focus.
-    if (e->type() == QEvent::ShortcutOverride) {
-        e->accept();
+    if (AcceptShortcutOverride(e))
         return true;
-    }
     return platform::MessageWindow<IBaseSkinDialog>::event(e);
 }
 

@@ -193,7 +193,7 @@ private:
     CloseDialogTrade trade_;
 
     std::array<QFont, 4> fonts_;  // label, title, button, radio
-    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_, successIcon_;
+    std::unique_ptr<OrderResultImages> images_;
     CTradeEdit2* lotsEdit_ = nullptr;
     CTradeEdit2* rangeEdit_ = nullptr;
     CPngButtonEx* submit_ = nullptr;

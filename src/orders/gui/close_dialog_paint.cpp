@@ -2,6 +2,7 @@
 // quote row with both prices and their trend, lots spin frame, range and
 // estimated profit) and the success, failure and time-out pages.
 #include "orders/gui/close_dialog.h"
+#include "orders/gui/order_window_parts.h"
 #include "orders/gui/timeout_notice.h"
 
 #include "app/color/color_manager.h"
@@ -68,8 +69,7 @@ private:
             const bool swapped = Mode() != 0;
             priceColour = t_.priceRising ? GetColorManager()->GetUpColor(Mode())
                                          : GetColorManager()->GetDownColor(Mode());
-            arrow = t_.priceRising ? (swapped ? &w_.riseArrowSwapped_ : &w_.riseArrow_)
-                                   : (swapped ? &w_.fallArrowSwapped_ : &w_.fallArrow_);
+            arrow = &w_.images_->Arrow(t_.priceRising, swapped);
         }
         Label(Price(t_.quote.ask), paint::Rect(98, 24, 163, 46), priceColour);
         Label(Price(t_.quote.bid), paint::Rect(232, 24, 297, 46), priceColour);
@@ -102,10 +102,11 @@ private:
     {
         const COLORREF label = Entry(CLR_ORDER_TEXT);
         const int W = w_.width();
-        if (!w_.successIcon_.isNull())
-            dc_.DrawImage(123, 25, w_.successIcon_);
-        const int iconRight = 123 + (w_.successIcon_.isNull() ? 32 : w_.successIcon_.width()) + 8;
-        Label(Text(23681), paint::Rect(iconRight, 25, W - 10, 25 + std::max(25, w_.successIcon_.height())), label, 1);
+        const QImage& icon = w_.images_->successIcon;
+        if (!icon.isNull())
+            dc_.DrawImage(123, 25, icon);
+        const int iconRight = 123 + (icon.isNull() ? 32 : icon.width()) + 8;
+        Label(Text(23681), paint::Rect(iconRight, 25, W - 10, 25 + std::max(25, icon.height())), label, 1);
         const _st_Data2_Pos& p = w_.closedPosition_;
         const int64_t time = p.time > 0 ? p.time : w_.closedDeal_.time;
         if (time > 0)  // unknown: no time rather than 1970
@@ -124,7 +125,7 @@ private:
     {
         const COLORREF title = Entry(CLR_ORDER_5);
         const bool timeout = w_.resultCode_ == kResultTimeout;
-        const QImage& icon = timeout ? w_.timeoutIcon_ : w_.failureIcon_;
+        const QImage& icon = timeout ? w_.images_->timeoutIcon : w_.images_->failureIcon;
         if (!icon.isNull())
             dc_.DrawImage(119, 30, icon);
         Label(Text(timeout ? 7748 : 46249), paint::Rect(165, 35, 295, 61), title, 1);

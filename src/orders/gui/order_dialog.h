@@ -28,6 +28,7 @@
 
 class CTradeData;
 class CPelmoraDlg;
+struct OrderResultImages;
 class TradeProduct;
 struct OrderDialogParams;
 
@@ -265,7 +266,7 @@ private:
     QString statusText_;
 
     std::array<QFont, 7> fonts_;  // button, tab, title, small, label, combo, radio
-    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_, successIcon_;
+    std::unique_ptr<OrderResultImages> images_;
 
     CTradeComboboxEx* productList_ = nullptr;
     CTradeComboboxEx* pendingTypeList_ = nullptr;
