@@ -174,13 +174,7 @@ struct CloseWindow {
         services.sender = &sender;
         dlg = std::make_unique<CDlgPingCang>(services);
         dlg->setAttribute(Qt::WA_DontShowOnScreen);
-        QMR7_CHICANG_INDENT row;
-        row.idText = QStringLiteral("3001");
-        row.code = "XAUUSD";
-        row.lots = 1.0;
-        row.openPrice = kAsk - 3.5;
-        row.direction = 1;
-        row.product = GetTradeData()->GetProductByCode("XAUUSD");
+        const QMR7_CHICANG_INDENT row = GoldBuyPosition();
         dlg->SetPosition(&row, 0, 1, kAsk);
         dlg->show();
     }

@@ -139,15 +139,7 @@ QImage RenderClose(const ClosePage& page)
     CDlgPingCang dlg(services);
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
     dlg.Cycle().SetTradeDelaySource([] { return 0; });
-    QMR7_CHICANG_INDENT row;
-    row.idText = QStringLiteral("3001");
-    row.code = "XAUUSD";
-    row.lots = 1.0;
-    row.openPrice = kAsk - 3.5;
-    row.direction = 1;
-    row.product = GetTradeData()->GetProductByCode("XAUUSD");
-    row.product->bid = kBid;
-    row.product->ask = kAsk;
+    const QMR7_CHICANG_INDENT row = GoldBuyPosition();
     dlg.OnMarketData(Quote(kBid, kAsk));
     dlg.SetPosition(&row, 0, 1, 0);
     dlg.show();

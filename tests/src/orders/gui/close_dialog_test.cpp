@@ -48,14 +48,7 @@ protected:
         GetUserUsageHabit()->m_nUpDownColorMode = 0;
         SetWavePlayerHookForTesting([this](const QString& path) { sounds.push_back(path); });
         InstallStore();
-        row.idText = QStringLiteral("3001");
-        row.code = "XAUUSD";
-        row.lots = 1.0;
-        row.openPrice = 2030.0;
-        row.direction = 1;
-        row.product = GetTradeData()->GetProductByCode("XAUUSD");
-        row.product->bid = kBid;  // the profit reads the product's prices
-        row.product->ask = kAsk;
+        row = GoldBuyPosition();
         Make();
     }
     void TearDown() override
