@@ -409,8 +409,9 @@ bool CDlgPingCang::TakeCloseTrade(CloseDialogTrade* out) const
 
 void CDlgPingCang::ClearAcknowledgement()
 {
-    cycle_->acknowledgement().id = 0;
-    cycle_->acknowledgement().pos = 0;
+    // All of it: a kept position or order number would still match the
+    // hub's later answers for that position.
+    cycle_->acknowledgement() = QMR7_DATA_ORDER();
 }
 
 // ---- the result page's ways out

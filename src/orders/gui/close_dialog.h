@@ -74,8 +74,10 @@ public:
     // Submit in the input state, first button on the result page.
     void SubmitMarketClose();
     void OnCancelButton();
-    // Esc and the caption's close box.
+    // Esc and the caption's close box: nothing while submitting; the
+    // time-out page reloads the trade lists first.
     void OnCancel();
+    void reject() override { OnCancel(); }
     void StepLots(bool up);
     void StepRange(bool up);
     int HitTest(const QPoint& pos) const;

@@ -14,6 +14,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/gui/wave_player.h"
 #include "platform/colorref_qcolor.h"
+#include "platform/notice_codes.h"
 #include "platform/paint/images.h"
 #include "platform/profile_ini.h"
 #include "app/lang/lang_public.h"
@@ -245,8 +246,8 @@ TEST_F(CloseDialogTest, SubmitWithRealInputChecksThenSendsThePartialClose)
 
 TEST_F(CloseDialogTest, TimeoutCountsFromTheSendAndEveryExitReloadsOnce)
 {
-    enum Exit { EscKey, StatusButton, CloseZone, FooterArea };
-    for (Exit exit : {EscKey, StatusButton, CloseZone, FooterArea}) {
+    enum Exit { EscKey, CaptionCloseBox, StatusButton, CloseZone, FooterArea };
+    for (Exit exit : {EscKey, CaptionCloseBox, StatusButton, CloseZone, FooterArea}) {
         SCOPED_TRACE(int(exit));
         Make();
         delaySeconds = 3;
@@ -276,6 +277,7 @@ TEST_F(CloseDialogTest, TimeoutCountsFromTheSendAndEveryExitReloadsOnce)
         const int w = dlg->width(), h = dlg->height();
         switch (exit) {
         case EscKey: Key(dlg.get(), Qt::Key_Escape); break;
+        case CaptionCloseBox: dlg->close(); break;
         case StatusButton: Click(dlg->StatusButton()); break;
         case CloseZone: ClickAt(QPoint(w - 12, 10)); break;
         case FooterArea: ClickAt(QPoint(w - 35, h - 20)); break;
@@ -292,7 +294,8 @@ TEST_F(CloseDialogTest, CloseZoneHidesWhileSubmittingAndTheAnswerStillArrives)
     ASSERT_TRUE(Open());
     Enter();
     ASSERT_EQ(dlg->State(), kCycleSubmitting);
-    Key(dlg.get(), Qt::Key_Escape);  // Esc does nothing while submitting
+    Key(dlg.get(), Qt::Key_Escape);  // Esc and the caption's box do nothing while submitting
+    dlg->close();
     EXPECT_TRUE(dlg->isVisible());
     ClickAt(QPoint(dlg->width() - 12, 10));
     EXPECT_FALSE(dlg->isVisible());
@@ -386,6 +389,26 @@ TEST_F(CloseDialogTest, FailureTextStartsFurtherRightWhenShort)
         EXPECT_GE(leftmost, left);
         EXPECT_LT(leftmost, left + 12);
     }
+}
+
+TEST_F(CloseDialogTest, SymbolNoticeReloadsTheRulesOfItsOwnSymbolWhileShown)
+{
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(dlg->RangeLimit(), 30);
+    GetInterfaceSymbol()->Find(kSymbolId)->uRange_ = 50;
+    const auto notice = [&](intptr_t symbol) {
+        dlg->OnWindowMessage({platform::msg::Notify, platform::notice::TradeSymbolUpdated, symbol, nullptr});
+    };
+    notice(kSymbolId + 1);  // another symbol
+    EXPECT_EQ(dlg->RangeLimit(), 30);
+    dlg->hide();
+    notice(kSymbolId);  // hidden
+    EXPECT_EQ(dlg->RangeLimit(), 30);
+    dlg->ShowDialog();
+    notice(kSymbolId);
+    EXPECT_EQ(dlg->RangeLimit(), 50);
+    EXPECT_DOUBLE_EQ(dlg->RangeEdit()->Maximum(), 50);
+    EXPECT_EQ(dlg->LotsEdit()->text(), QStringLiteral("1.00"));
 }
 
 }  // namespace
