@@ -10,7 +10,8 @@
 //   Enter on a prepared market order in the order dialog to its success
 //   page (the same dealer, its SQLite commit included): 10 ms;
 //   a one-click market order from the module's entry to the one-click
-//   window's fill page (the same dealer, no trade delay): 10 ms.
+//   window's fill page (the same dealer, no trade delay): 10 ms;
+//   Enter in the close window on a position to its success page: 10 ms.
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_quotes.h"
@@ -39,6 +40,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+
+#include <functional>
 
 namespace {
 // A gold product whose profit converts from another currency, so the
@@ -407,4 +410,64 @@ void BM_OneClickToFill(benchmark::State& state)
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_OneClickToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+
+// Enter in the close window on a position of 0.10 lots (opened through the
+// order dialog beforehand), to its success page: budget 10 ms.
+void BM_CloseToFill(benchmark::State& state)
+{
+    DealerModule m;
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage&) {};
+    OrderWindows windows(m.hub, services);
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgOdd& dlg = windows.OrderDialog();
+    CDlgPingCang& close = windows.CloseDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    OrderDialogParams params;
+    params.codeId = CodeIdFromString(QString::fromStdString(m.product->source));
+    params.side = 1;
+    const auto wait = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return done();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.OpenOrderDialog(params);
+        windows.OrderDialogMarketData(m.Quote());
+        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &enter);
+        const QMR7_CHICANG_INDENT* row = nullptr;
+        if (!wait([&] { return !dlg.ResultFields().number.isEmpty(); }) ||
+            !(row = GetTradeData()->FindPositionRow(dlg.ResultFields().number))) {
+            state.SkipWithError("no position to close");
+            break;
+        }
+        dlg.hide();
+        dlg.Cycle().Reset();
+        windows.ShowCloseDialog(*row);
+        windows.CloseDialogMarketData(m.Quote());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(&close, &enter);
+        if (!wait([&] { return close.State() == kCycleResult; }) || !close.SuccessFlag()) {
+            state.SkipWithError("no success page");
+            break;
+        }
+        state.PauseTiming();
+        close.hide();
+        dlg.Cycle().PutAway();
+        state.ResumeTiming();
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_CloseToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

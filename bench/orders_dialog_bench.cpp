@@ -10,6 +10,9 @@
 //  - BM_OneClickRepaint: the one-click window's fill page rendered whole
 //    into an image. Budget 1 ms.
 #include "orders/gui/one_click_window.h"
+//  - BM_CloseDialogQuote: one quote of the close window's position's
+//    product: its estimated profit and repaint. Budget 1 ms.
+#include "orders/gui/close_dialog.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "platform/app_paths.h"
@@ -181,4 +184,42 @@ void BM_OneClickRepaint(benchmark::State& state)
     state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_OneClickRepaint)->Unit(benchmark::kMicrosecond);
+// The close window on a gold buy position: one quote of its product (the
+// estimated profit and the repaint it causes). Budget 1 ms.
+struct CloseWindow {
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<CDlgPingCang> dlg;
+
+    CloseWindow()
+    {
+        Shared();  // the installation, the data folder and the store
+        OrderDialogServices services;
+        services.subscription = &subscription;
+        services.sender = &sender;
+        dlg = std::make_unique<CDlgPingCang>(services);
+        dlg->setAttribute(Qt::WA_DontShowOnScreen);
+        const QMR7_CHICANG_INDENT row = GoldBuyPosition();
+        dlg->SetPosition(&row, 0, 1, kAsk);
+        dlg->show();
+    }
+    ~CloseWindow() { dlg.reset(); }
+};
+
+void BM_CloseDialogQuote(benchmark::State& state)
+{
+    CloseWindow& w = KeptUntilBenchmarkEnd<CloseWindow>();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const double move = (n % 7) * 0.01;
+        w.dlg->OnMarketData(Quote(kBid + move, kAsk + move));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    if (w.dlg->Position().idText.isEmpty())
+        state.SkipWithError("the window holds no position");
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -34,6 +34,7 @@ constexpr FirstButtonRow kFirstButtonRows[] = {
 
 constexpr int kPositionsTab = 0;
 constexpr int kPendingOrdersTab = 1;
+constexpr int kHistoryTab = 3;
 
 }  // namespace
 
@@ -88,6 +89,8 @@ void TradingModuleCycleCalls::ShowTradePanelTab(int tab)
 {
     if (tab == kPendingOrdersTab)
         ShowTradePanelTab1();
+    else if (tab == kHistoryTab)
+        ShowTradePanelTab3();
     else
         ShowTradePanelTab0();
 }

@@ -2,6 +2,7 @@
 
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_submission.h"
+#include "orders/gui/order_window_parts.h"
 #include "orders/gui/timeout_notice.h"
 #include "orders/gui/trade_result_sound.h"
 
@@ -35,7 +36,7 @@ constexpr int kDoubleClickMode = 2;  // the trade settings' quick-trade mode
 constexpr COLORREF kSeparatorColour = 0x333333;
 constexpr int kLongRefusal = 15;  // characters: the text starts further left
 
-QString Text(int id) { return OrderDialogText(id); }
+using order_window_parts::Text;
 
 }  // namespace
 
@@ -171,7 +172,7 @@ private:
 CDlgFlashTradeShow::CDlgFlashTradeShow(OrderDialogServices services, QWidget* parent)
     : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent), services_(std::move(services))
 {
-    UseDefaultOrderServices(services_);
+    FillDefaultServices(services_);
     cycle_ = std::make_unique<TradeRequestCycle>(OneClickCycleOptions(), *this, *services_.module, *services_.sender,
                                                  *services_.store, services_.timings);
     // Logged when it leaves, with the id it leaves with.

@@ -1,6 +1,7 @@
 #include "orders/gui/order_dialog.h"
 
 #include "orders/core/order_input_rules.h"
+#include "orders/gui/order_window_parts.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/common_helpers.h"
@@ -32,7 +33,7 @@ enum : int {
 };
 constexpr int kCheckBitmapKind = 19;  // the colour table's check box picture
 
-QString Text(int id) { return OrderDialogText(id); }
+using order_window_parts::Text;
 
 constexpr int kRadioIds[6] = {CDlgOdd::kMarketSell, CDlgOdd::kMarketBuy, CDlgOdd::kRadioSellStop,
                               CDlgOdd::kRadioBuyStop, CDlgOdd::kRadioSellLimit, CDlgOdd::kRadioBuyLimit};
@@ -46,7 +47,7 @@ struct HitRect {
     int item;
     QRect rect;
 };
-QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
+using order_window_parts::R;
 const std::array<HitRect, 20>& HitRects()
 {
     static const std::array<HitRect, 20> rects = {{
@@ -81,18 +82,6 @@ void Enable(QWidget* w, bool enabled)
 
 }  // namespace
 
-void UseDefaultOrderServices(OrderDialogServices& services)
-{
-    if (!services.store)
-        services.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services.module)
-        services.module = &moduleCalls;
-    if (!services.sender)
-        services.sender = &hubSender;
-}
-
 CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
     : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent), services_(std::move(services)),
       quotes_(services_.subscription ? *services_.subscription : noSubscription_),
@@ -100,7 +89,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    UseDefaultOrderServices(services_);
+    FillDefaultServices(services_);
     cycle_ = std::make_unique<TradeRequestCycle>(OrderDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     submission_ = std::make_unique<OrderSubmission>(ticket_, *cycle_, *services_.store);
@@ -114,13 +103,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
         record.lfWidth = specs[i].width;
         fonts_[i] = FontFromLogFont(record);
     }
-    riseArrow_ = paint::LoadPngResource(459);
-    fallArrow_ = paint::LoadPngResource(460);
-    riseArrowSwapped_ = paint::LoadPngResource(681);
-    fallArrowSwapped_ = paint::LoadPngResource(680);
-    failureIcon_ = paint::LoadPngResource(501);
-    timeoutIcon_ = paint::LoadPngResource(499);
-    successIcon_ = paint::LoadPngResource(503);
+    images_ = std::make_unique<OrderResultImages>();
 
     CreateControls();
     setToolTip(Text(31018));
@@ -161,12 +144,7 @@ void CDlgOdd::CreateControls()
     productList_->SetSelChangeHandler([this](int) { OnProductSelChange(); });
 
     auto png = [this](int id, uint32_t message, const QString& caption) {
-        auto* b = new CPngButtonEx(this);
-        b->Create(caption, QRect(), this, id, message);
-        b->setObjectName(QString::number(id));
-        b->m_crText = RGB(255, 255, 255);
-        b->m_pFont = &fonts_[4];
-        return b;
+        return MakeActionButton(this, id, message, caption, &fonts_[4]);
     };
     static const char* const kDefaultLots[kQuickLotSlots] = {"0.1", "0.5", "1", "2", "10"};
     for (int i = 0; i < kQuickLotSlots; ++i) {
@@ -714,12 +692,8 @@ void CDlgOdd::UpdateSkin()
     expiryList_->SetSkin(1);
     productList_->SetSkin(light ? 1 : 0);
     expiryList_->SetSkin(light ? 1 : 0);
-    for (CTradeEdit2* e : {priceEdit_, lotsEdit_, stopLossEdit_, takeProfitEdit_}) {
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Disabled, QPalette::Base, QColor(212, 208, 200));
-        e->setPalette(pal);
-    }
+    for (CTradeEdit2* e : {priceEdit_, lotsEdit_, stopLossEdit_, takeProfitEdit_})
+        ApplyEditPalette(e);
     RefreshEditColours();
     update();
 }
@@ -885,11 +859,8 @@ platform::LRESULT CDlgOdd::OnWindowMessage(const platform::WindowMessage& m)
 
 bool CDlgOdd::event(QEvent* e)
 {
-    // The application's hot keys stay quiet while the order window has the focus.
-    if (e->type() == QEvent::ShortcutOverride) {
-        e->accept();
+    if (AcceptShortcutOverride(e))
         return true;
-    }
     return platform::MessageWindow<IBaseSkinDialog>::event(e);
 }
 

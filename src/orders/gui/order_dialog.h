@@ -28,6 +28,7 @@
 
 class CTradeData;
 class CPelmoraDlg;
+struct OrderResultImages;
 class TradeProduct;
 struct OrderDialogParams;
 
@@ -72,9 +73,6 @@ struct OrderDialogServices {
 // The dialog's texts: the language library's, else the module's.
 QString OrderDialogText(int id);
 
-// The process-wide store, the hub's sender and the module's calls where
-// `services` name none.
-void UseDefaultOrderServices(OrderDialogServices& services);
 // A market fill's result fields from its position row, with the open time
 // when the store holds the position already.
 OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_INDENT& row);
@@ -272,7 +270,7 @@ private:
     QString statusText_;
 
     std::array<QFont, 7> fonts_;  // button, tab, title, small, label, combo, radio
-    QImage riseArrow_, fallArrow_, riseArrowSwapped_, fallArrowSwapped_, failureIcon_, timeoutIcon_, successIcon_;
+    std::unique_ptr<OrderResultImages> images_;
 
     CTradeComboboxEx* productList_ = nullptr;
     CTradeComboboxEx* pendingTypeList_ = nullptr;

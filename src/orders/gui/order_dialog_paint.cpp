@@ -2,6 +2,7 @@
 // labels, the prices of the market page, the pending type boxes, the range
 // and hint texts, the spin frames, the stop section and the failure pages.
 #include "orders/gui/order_dialog.h"
+#include "orders/gui/order_window_parts.h"
 #include "orders/gui/timeout_notice.h"
 
 #include "orders/core/order_input_rules.h"
@@ -141,8 +142,7 @@ private:
         if (t_.priceChanged) {
             const bool swapped = Mode() != 0;
             priceColour = t_.priceRising ? GetColorManager()->GetUpColor(Mode()) : GetColorManager()->GetDownColor(Mode());
-            arrow = t_.priceRising ? (swapped ? &w_.riseArrowSwapped_ : &w_.riseArrow_)
-                                   : (swapped ? &w_.fallArrowSwapped_ : &w_.fallArrow_);
+            arrow = &w_.images_->Arrow(t_.priceRising, swapped);
         }
         Label(Price(t_.quote.ask), paint::Rect(148, 69, 208, 93), priceColour, 0);
         Label(Price(t_.quote.bid), paint::Rect(293, 69, 353, 93), priceColour, 0);
@@ -272,8 +272,8 @@ private:
 
     void DrawResultTitle(paint::Rect r)
     {
-        if (!w_.successIcon_.isNull())
-            dc_.DrawImage(r.left, r.top + 20, w_.successIcon_);
+        if (!w_.images_->successIcon.isNull())
+            dc_.DrawImage(r.left, r.top + 20, w_.images_->successIcon);
         const int title = w_.resultKind_ == kRequestMarketOrder ? 46198
                           : w_.resultKind_ == kRequestModifyOrder ? 46201
                                                                   : 46204;
@@ -328,14 +328,14 @@ private:
         TabCaptions(5);
         const int W = w_.width();
         if (w_.resultCode_ == kResultTimeout) {
-            if (!w_.timeoutIcon_.isNull())
-                dc_.DrawImage(130, 40, w_.timeoutIcon_);
+            if (!w_.images_->timeoutIcon.isNull())
+                dc_.DrawImage(130, 40, w_.images_->timeoutIcon);
             Label(Text(7748), paint::Rect(175, 45, 375, 70), Entry(CLR_ORDER_5), 2);
             DrawTimeoutNotice(dc_, QPoint(80, 80), {}, w_.Font(CDlgOdd::kLabelFont));
             return;
         }
-        if (!w_.failureIcon_.isNull())
-            dc_.DrawImage(130, 90, w_.failureIcon_);
+        if (!w_.images_->failureIcon.isNull())
+            dc_.DrawImage(130, 90, w_.images_->failureIcon);
         Label(Text(7745), paint::Rect(175, 95, 375, 120), Entry(CLR_ORDER_5), 2);
         const QString message = FormatTradeError(w_.resultCode_);
         const QFont previous = dc_.SelectFont(w_.Font(CDlgOdd::kLabelFont));

@@ -12,12 +12,17 @@ constexpr int kFocusDelayMs = 0;  // timer 101: once the window is shown
 
 OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
 {
-    if (!services.subscription)
-        services.subscription = &subscription_;
     if (!services.hub)
         services.hub = hub;
+    // The close dialog keeps a quote subscription of its own.
+    OrderDialogServices closeServices = services;
+    if (!closeServices.subscription)
+        closeServices.subscription = &closeSubscription_;
+    if (!services.subscription)
+        services.subscription = &subscription_;
     dialog_ = std::make_unique<CDlgOdd>(services);
     oneClick_ = std::make_unique<CDlgFlashTradeShow>(services);
+    close_ = std::make_unique<CDlgPingCang>(std::move(closeServices));
 }
 
 OrderWindows::~OrderWindows() = default;
@@ -48,7 +53,16 @@ void OrderWindows::OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind)
     ShowOnTop();
 }
 
-bool OrderWindows::AnyRequestDialogSubmitting() { return dialog_->Cycle().state() == kCycleSubmitting; }
+void OrderWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
+{
+    if (close_->SetPosition(&row, 0, 1, 0))
+        close_->ShowDialog();
+}
+
+bool OrderWindows::AnyRequestDialogSubmitting()
+{
+    return dialog_->Cycle().state() == kCycleSubmitting || close_->State() == kCycleSubmitting;
+}
 
 void OrderWindows::ShowBusyRequestDialog()
 {
@@ -56,12 +70,15 @@ void OrderWindows::ShowBusyRequestDialog()
         dialog_->show();
         dialog_->raise();
     }
+    if (close_->State() == kCycleSubmitting)
+        close_->ShowWindowScrolled(true);
 }
 
 void OrderWindows::HideAll()
 {
     dialog_->hide();
     oneClick_->hide();
+    close_->hide();
 }
 
 void OrderWindows::ReloadTexts()
@@ -69,25 +86,30 @@ void OrderWindows::ReloadTexts()
     dialog_->RebuildProductList();
     dialog_->ReloadTexts();
     oneClick_->ReloadTexts();
+    close_->ApplyTexts();
 }
 
 uint32_t OrderWindows::AwaitedRequestId(int kind) const
 {
     if (const uint32_t id = dialog_->Cycle().AwaitedRequestId(kind))
         return id;
-    return oneClick_->Cycle().AwaitedRequestId(kind);
+    if (const uint32_t id = oneClick_->Cycle().AwaitedRequestId(kind))
+        return id;
+    return close_->Cycle().AwaitedRequestId(kind);
 }
 
 void OrderWindows::ApplyTradeSkin()
 {
     dialog_->UpdateSkin();
     oneClick_->UpdateSkin();
+    close_->ApplySkin();
 }
 
 void OrderWindows::ReloadDialogTexts()
 {
     dialog_->ReloadTexts();
     oneClick_->ReloadTexts();
+    close_->ApplyTexts();
 }
 
 void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
@@ -140,3 +162,25 @@ void OrderWindows::OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int res
 {
     oneClick_->OnTradeResult(row, result);
 }
+
+bool OrderWindows::IsCloseDialogVisible() const { return close_->isVisible(); }
+
+const QMR7_DATA_ORDER* OrderWindows::CloseDialogWaitedOrder() const { return &close_->Acknowledgement(); }
+
+uint32_t OrderWindows::CloseDialogPositionId() const { return close_->PositionId(); }
+
+void OrderWindows::CopyOrderToCloseDialog(const QMR7_DATA_ORDER* order)
+{
+    if (order)
+        close_->Acknowledgement() = *order;
+}
+
+void OrderWindows::SetCloseDialogPosition(const _st_Data2_Pos& position) { close_->SetClosedPosition(position); }
+
+void OrderWindows::SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) { close_->SetClosedDeal(deal); }
+
+void OrderWindows::OnCloseResult(const _st_Data2_Pos* position, int result) { close_->OnCloseResult(position, result); }
+
+bool OrderWindows::GetCloseDialogTrade(CloseDialogTrade* out) const { return close_->TakeCloseTrade(out); }
+
+void OrderWindows::CloseDialogMarketData(const ProductQuote& quote) { close_->OnMarketData(quote); }

@@ -5,6 +5,7 @@
 // one-click, close and stop-loss / take-profit windows). UI thread only.
 #include "orders/core/order_quotes.h"
 #include "orders/gui/one_click_window.h"
+#include "orders/gui/close_dialog.h"
 #include "orders/gui/order_dialog.h"
 
 #include "trade/hub/hub_trade_views.h"
@@ -21,12 +22,16 @@ public:
 
     CDlgOdd& OrderDialog() { return *dialog_; }
     CDlgFlashTradeShow& OneClickWindow() { return *oneClick_; }
+    CDlgPingCang& CloseDialog() { return *close_; }
 
     // IOrderWindows
     // Opens, shows, raises and focuses the first input, whatever the
     // opening answered.
     void OpenOrderDialog(const OrderDialogParams& params) override;
     void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) override;
+    // The chart's and the panel's close action: the row loaded, then shown
+    // unless its product is not loaded yet.
+    void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) override;
     bool AnyRequestDialogSubmitting() override;
     void ShowBusyRequestDialog() override;
     IHubTradeViews& Views() override { return *this; }
@@ -53,6 +58,16 @@ public:
     const QMR7_DATA_ORDER* OneClickWaitedOrder() const override;
     void CopyOrderToOneClickWindow(const QMR7_DATA_ORDER* order) override;
     void OnOneClickTradeResult(const QMR7_CHICANG_INDENT* row, int result) override;
+    // The close dialog's part of IHubTradeViews.
+    bool IsCloseDialogVisible() const override;
+    const QMR7_DATA_ORDER* CloseDialogWaitedOrder() const override;
+    uint32_t CloseDialogPositionId() const override;
+    void CopyOrderToCloseDialog(const QMR7_DATA_ORDER* order) override;
+    void SetCloseDialogPosition(const _st_Data2_Pos& position) override;
+    void SetCloseDialogDeal(const QMR7_DATA_DEAL& deal) override;
+    void OnCloseResult(const _st_Data2_Pos* position, int result) override;
+    bool GetCloseDialogTrade(CloseDialogTrade* out) const override;
+    void CloseDialogMarketData(const ProductQuote& quote) override;
 
 private:
     void ShowOnTop();
@@ -60,4 +75,6 @@ private:
     MarketDataOrderQuoteSubscription subscription_;
     std::unique_ptr<CDlgOdd> dialog_;
     std::unique_ptr<CDlgFlashTradeShow> oneClick_;
+    MarketDataOrderQuoteSubscription closeSubscription_;
+    std::unique_ptr<CDlgPingCang> close_;
 };

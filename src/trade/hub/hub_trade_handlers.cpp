@@ -370,6 +370,7 @@ void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bo
             _st_Data2_Pos p;
             tradeData_->GetPosition(QString::number(deal.posid), &p);
             p.posid = deal.posid;
+            views_->SetCloseDialogDeal(deal);  // its price and time for the result page
             views_->OnCloseResult(&p, 0);
         }
     }

@@ -204,6 +204,10 @@ public:
     // The order dialogs' rules per display name; emptied by the login
     // information and the reset.
     const ProductTradeRuleMap& tradeRules() const { return tradeRules_; }
+    // The close dialog's deviation switch (on at start): off with a quick
+    // close mode, closes carry deviation 0 and keep no Band.
+    bool deviationSwitch() const { return deviationSwitch_; }
+    void SetDeviationSwitch(bool on) { deviationSwitch_ = on; }
     // Seconds the order dialogs wait before they send, as the dealer set it.
     int tradeDelaySeconds() const { return tradeDelaySeconds_; }
     // The list cache lives in the local store; without one every list is downloaded.
@@ -386,6 +390,7 @@ private:
     HubDownloadState download_;
     std::unique_ptr<TradeNoticeCenter> notices_;
     ProductTradeRuleMap tradeRules_;
+    bool deviationSwitch_ = true;
     int tradeDelaySeconds_ = 0;
     TradeSummaryFile tradeSummary_;
     QString tradeResultText_;

@@ -128,6 +128,24 @@ inline QMR7_CHICANG_INDENT GoldFillRow()
     return row;
 }
 
+// A buy position of one lot of gold, 3.5 below the fixture's sell price,
+// with the product's prices set (its profit reads them).
+inline QMR7_CHICANG_INDENT GoldBuyPosition()
+{
+    QMR7_CHICANG_INDENT row;
+    row.idText = QStringLiteral("3001");
+    row.code = "XAUUSD";
+    row.lots = 1.0;
+    row.openPrice = kAsk - 3.5;
+    row.direction = 1;
+    row.product = GetTradeData()->GetProductByCode("XAUUSD");
+    if (row.product) {
+        row.product->bid = kBid;
+        row.product->ask = kAsk;
+    }
+    return row;
+}
+
 // ---- a store of many tradable products for the product list
 
 struct ListedStore {

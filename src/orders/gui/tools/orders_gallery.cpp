@@ -5,6 +5,7 @@
 // pending order; every page also in each skin and language under
 // DIR/<skin>/<language>/.
 #include "orders/gui/one_click_window.h"
+#include "orders/gui/close_dialog.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
@@ -142,6 +143,68 @@ const std::vector<OneClickPage>& OneClickPages()
     return pages;
 }
 
+// ---- the close window on a gold buy position of one lot
+
+struct ClosePage {
+    const char* name;
+    std::function<void(CDlgPingCang&)> setUp;
+};
+
+QImage RenderClose(const ClosePage& page)
+{
+    InstallStore();
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    OrderDialogServices services;
+    services.subscription = &subscription;
+    services.sender = &sender;
+    CDlgPingCang dlg(services);
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    dlg.Cycle().SetTradeDelaySource([] { return 0; });
+    const QMR7_CHICANG_INDENT row = GoldBuyPosition();
+    dlg.OnMarketData(Quote(kBid, kAsk));
+    dlg.SetPosition(&row, 0, 1, 0);
+    dlg.show();
+    dlg.OnMarketData(Quote(kBid + 0.4, kAsk + 0.4));
+    dlg.LotsEdit()->setText(QStringLiteral("0.50"));
+    page.setUp(dlg);
+    QCoreApplication::processEvents();
+    QImage image = dlg.grab().toImage();
+    dlg.hide();
+    return image;
+}
+
+const std::vector<ClosePage>& ClosePages()
+{
+    static const std::vector<ClosePage> pages = {
+        {"close-input", [](CDlgPingCang&) {}},
+        {"close-success",
+         [](CDlgPingCang& d) {
+             d.SubmitMarketClose();
+             QMR7_DATA_DEAL deal;
+             deal.posid = 3001;
+             deal.price = kAsk + 0.4;
+             deal.time = 1700000000;
+             d.SetClosedDeal(deal);
+             _st_Data2_Pos closed;
+             closed.posid = 3001;
+             d.OnCloseResult(&closed, 0);
+         }},
+        {"close-failure",
+         [](CDlgPingCang& d) {
+             d.SubmitMarketClose();
+             d.OnCloseResult(nullptr, 4);
+         }},
+        {"close-timeout",
+         [](CDlgPingCang& d) {
+             d.SubmitMarketClose();
+             d.Cycle().SetClock([] { return TradeRequestCycle::Clock::now() + std::chrono::minutes(2); });
+             d.Cycle().OnTimer(d.Cycle().options().timeoutTimerId);
+         }},
+    };
+    return pages;
+}
+
 QImage RenderOneClick(const OneClickPage& page)
 {
     InstallStore();
@@ -197,6 +260,14 @@ int main(int argc, char** argv)
                     save(image, QDir(out).filePath(name + QStringLiteral(".png")));
                 if (lang == 2 && skin == 0 && name == QLatin1String("order-market"))
                     save(image, QDir(out).filePath(QStringLiteral("order-market-en.png")));
+            }
+            for (const ClosePage& page : ClosePages()) {
+                const QImage image = RenderClose(page);
+                const QString name = QString::fromLatin1(page.name);
+                save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
+                if (lang == 0)
+                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
+                                                   QStringLiteral(".png")));
             }
         }
     }

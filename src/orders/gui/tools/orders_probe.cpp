@@ -3,18 +3,23 @@
 //   COMMAND: market buy|sell CODE LOTS [--sl PRICE] [--tp PRICE]
 //          | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE
 //          | modify ORDER PRICE
-//          | one-click buy|sell CODE LOTS
+//          | one-click buy|sell CODE LOTS | close POSITION [LOTS]
 // Logs in as the terminal does, opens the real order dialog, fills it by
 // key and mouse input, presses Enter and prints the result page:
 // "success position=N price=P" (market), "success order=N price=P"
-// (pending, modify) or "failure CODE: text"; exit 0 or 1. A one-click
-// order goes through the module's quick market order entry to the one-click
-// window, whose fill or refusal page is printed the same way.
+// (pending, modify), "success closed=N lots=L price=P" (close) or
+// "failure CODE: text"; exit 0 or 1. A one-click order goes through the
+// module's quick market order entry to the one-click window, whose fill or
+// refusal page is printed the same way. The close command opens the close
+// window on the position, types the lots (all when none are given) and
+// presses Enter.
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 
 #include "data/headless_store_session.h"
+#include "data/market_stores.h"
 #include "data/price_format.h"
+#include "platform/notice_codes.h"
 #include "quote/tiles/tools/tool_trade_session.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trade_result_texts.h"
@@ -114,6 +119,54 @@ int RunOneClick(CDlgFlashTradeShow& window, CPelmoraDlg& hub, const QStringList&
     return PrintOneClickPage(window);
 }
 
+// The close window on a position: its lots typed, Enter, the result page.
+int CloseThroughWindow(OrderWindows& windows, ToolTradeSession& session, const QStringList& args,
+                       const QString& refusal)
+{
+    CDlgPingCang& close = windows.CloseDialog();
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    // The rows are built once the market dictionary is in; the quote store
+    // may have rebuilt it before the hub was there to hear.
+    if (!GetTradeData()->IsDictionaryReceived() && GetData()->Dict().Count() > 0)
+        session.Hub()->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    headless::StoreSession::RunUntil([&] { return GetTradeData()->FindPositionRow(args[1]) != nullptr; }, 5000);
+    const QMR7_CHICANG_INDENT* row = GetTradeData()->FindPositionRow(args[1]);
+    if (!row)
+        return Fail(QStringLiteral("no open position %1").arg(args[1]));
+    double lots = row->lots;
+    if (args.size() == 3 && !ParseNumber(args[2], &lots))
+        return Fail(QStringLiteral("LOTS must be a positive number"));
+    windows.ShowCloseDialog(*row);
+    if (!close.isVisible())
+        return Fail(QStringLiteral("the close window did not open: %1").arg(refusal));
+    const int32_t quoteCodeId = close.Ticket().product.quoteCodeId;
+    const auto quoted = [&] { return ClosePriceOf(close.Ticket().quote, close.Position().direction) > 0; };
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                session.Hub()->UpdateProductQuotes(quoteCodeId);
+                return quoted();
+            },
+            10000))
+        return Fail(QStringLiteral("no quote for the product"));
+    const QString text = QString::number(lots, 'f', 2);
+    Type(close.LotsEdit(), text);
+    if (close.LotsEdit()->text() != text)
+        return Fail(QStringLiteral("the window takes at most %1 lots").arg(row->lots, 0, 'f', 2));
+    Key(close.LotsEdit(), Qt::Key_Return);
+    Deliver();
+    if (!refusal.isEmpty())
+        return Fail(QStringLiteral("refused by the window: %1").arg(refusal));
+    if (!headless::StoreSession::RunUntil([&] { return close.State() == kCycleResult; }, 70000))
+        return Fail(QStringLiteral("no result page"));
+    if (!close.SuccessFlag()) {
+        std::printf("failure %d: %s\n", close.ResultCode(), GetTradeErrorText(close.ResultCode()).toUtf8().constData());
+        return 1;
+    }
+    std::printf("success closed=%s lots=%.2f price=%s\n", qPrintable(close.Position().idText), close.LotsSent(),
+                qPrintable(QString::number(close.ClosedDeal().price, 'f', close.Ticket().product.digits)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,7 +187,7 @@ int main(int argc, char** argv)
     parser.addOptions({dealer, account, password, stopLoss, takeProfit});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
-                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS"));
+                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS]"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
@@ -144,7 +197,8 @@ int main(int argc, char** argv)
     const bool pending = command == QLatin1String("pending") && args.size() == 5;
     const bool modify = command == QLatin1String("modify") && args.size() == 3;
     const bool oneClick = command == QLatin1String("one-click") && args.size() == 4;
-    if (!market && !pending && !modify && !oneClick)
+    const bool closing = command == QLatin1String("close") && (args.size() == 2 || args.size() == 3);
+    if (!market && !pending && !modify && !oneClick && !closing)
         return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
 
     headless::StoreSession quotes;
@@ -175,6 +229,8 @@ int main(int argc, char** argv)
     windows.OneClickWindow().setAttribute(Qt::WA_DontShowOnScreen);
     if (oneClick)
         return RunOneClick(windows.OneClickWindow(), *session.Hub(), args);
+    if (closing)
+        return CloseThroughWindow(windows, session, args, refusal);
 
     double lots = 0, price = 0;
     if (modify) {

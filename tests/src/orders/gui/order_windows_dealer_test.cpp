@@ -21,6 +21,10 @@
 #include "ui/controls/skin_dialog.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -261,6 +265,77 @@ TEST_F(OrderWindowsAgainstDealer, OneClickOrdersShowTheDealersFillAndRefusal)
     EXPECT_NE(platform::ReadProfileString(code, QStringLiteral("Hands"), {}, orderInfo, 260), QStringLiteral("0.010000"));
     EXPECT_EQ(platform::ReadProfileString(code, QStringLiteral("Band"), {}, orderInfo, 260), QStringLiteral("30"));
     EXPECT_EQ(sounds_.size(), 2u);
+}
+
+// A buy position closed in two steps: half through the close window with
+// real input, the rest at once in a quick close mode from the panel's
+// click, the window hidden through its close zone while that close runs.
+TEST_F(OrderWindowsAgainstDealer, CloseWindowClosesHalfThenTheRestInQuickCloseWhileHidden)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    ASSERT_NO_FATAL_FAILURE(Open(1, false));
+    Type(dlg().Edit(OrderEdit::Lots), QStringLiteral("0.20"));
+    ASSERT_NO_FATAL_FAILURE(Submit());
+    ASSERT_TRUE(dlg().SuccessPage());
+    ASSERT_EQ(core_->OpenPositions(account_).size(), 1u);
+    const uint32_t positionId = core_->OpenPositions(account_)[0].id;
+    const QString id = QString::number(positionId);
+    ASSERT_TRUE(WaitFor([&] { return GetTradeData()->FindPositionRow(id) != nullptr; }));
+    dlg().hide();
+
+    CDlgPingCang& close = windows_->CloseDialog();
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    windows_->ShowCloseDialog(*GetTradeData()->FindPositionRow(id));
+    ASSERT_TRUE(close.isVisible());
+    RefreshModulePrices(product_);
+    ProductQuote q;
+    q.product = product_->symbol->Name.toStdString();
+    q.bid = q.last = product_->bid;
+    q.ask = product_->ask;
+    windows_->CloseDialogMarketData(q);
+    ASSERT_GT(close.Ticket().quote.ask, 0);
+    Type(close.LotsEdit(), QStringLiteral("0.10"));
+    Key(close.LotsEdit(), Qt::Key_Return);
+    Deliver();
+    ASSERT_TRUE(refusals_.empty()) << refusals_.front().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return close.State() == kCycleResult; }));
+    EXPECT_TRUE(close.SuccessFlag()) << close.ResultCode();
+    std::vector<dealer::DealerPosition> positions = core_->OpenPositions(account_);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_NEAR(positions[0].volume, 0.10, 1e-9);
+    ASSERT_FALSE(sounds_.empty());
+    EXPECT_TRUE(sounds_.back().endsWith(QStringLiteral("sound/deal_close.wav")));
+    EXPECT_EQ(close.ClosedPosition().posid, positionId);
+
+    // The rest: submitted by the opening itself, then hidden by the close zone.
+    ASSERT_TRUE(WaitFor([&] {
+        const QMR7_CHICANG_INDENT* row = GetTradeData()->FindPositionRow(id);
+        return row && std::fabs(row->lots - 0.10) < 1e-9;
+    }));
+    GetTradeData()->Settings().closeMode = 1;
+    const QMR7_CHICANG_INDENT row = *GetTradeData()->FindPositionRow(id);
+    ASSERT_TRUE(close.SetPosition(&row, 0, 0, row.openPrice));
+    ASSERT_EQ(close.State(), kCycleSubmitting);
+    const QPoint zone(close.width() - 12, 10);
+    for (auto [type, button, buttons] : {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton}}) {
+        QMouseEvent e(type, QPointF(zone), QPointF(close.mapToGlobal(zone)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&close, &e);
+    }
+    EXPECT_FALSE(close.isVisible());
+    ASSERT_TRUE(WaitFor([&] { return close.State() == kCycleResult; }));
+    GetTradeData()->Settings().closeMode = 0;
+    EXPECT_TRUE(close.SuccessFlag()) << close.ResultCode();
+    EXPECT_FALSE(close.isVisible());
+    EXPECT_TRUE(core_->OpenPositions(account_).empty());
+    // The whole close's summary line (a partial close writes none).
+    QFile summary(summary_);
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromLocal8Bit(summary.readAll());
+    const QString expected = QStringLiteral("=\"%1\",").arg(account_) + QStringLiteral(".*=\"%1\",").arg(positionId) +
+                             QStringLiteral(".*=\"0.10\",.*=\"%1").arg(close.ClosedDeal().price, 0, 'f', 6);
+    EXPECT_GT(close.ClosedDeal().price, 0);
+    EXPECT_TRUE(lines.split(QLatin1Char('\n')).first().contains(QRegularExpression(expected))) << lines.toStdString();
 }
 
 }  // namespace
