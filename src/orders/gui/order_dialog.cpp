@@ -751,15 +751,7 @@ bool CDlgOdd::IsStopValueOutOfRange(double value, double reference, int flags) c
     const double minimum = symbol->StopLevel * pip / ratio;
     // A symbol without a maximum stop level bounds nothing on that side.
     const double maximum = symbol->MaxStopL ? symbol->MaxStopL * pip / ratio : 1e12;
-    double lower = 0, upper = 0;
-    if (flags & 1) {
-        lower = reference + minimum;
-        upper = reference + maximum;
-    } else {
-        lower = reference - maximum;
-        upper = reference - minimum;
-    }
-    return !IsPriceBetween(p.digits, value, upper, lower);
+    return IsOutsideStopBand(p.digits, value, StopBandAround(reference, flags & 1, minimum, maximum));
 }
 
 bool CDlgOdd::IsEditOutOfRange(OrderEdit edit) const

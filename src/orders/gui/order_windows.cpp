@@ -16,7 +16,17 @@ OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
         services.subscription = &subscription_;
     if (!services.hub)
         services.hub = hub;
+    StopsDialogServices stops;
+    stops.sender = services.sender;
+    stops.module = services.module;
+    stops.store = services.store;
+    stops.timings = services.timings;
+    if (services.showMessage)
+        stops.showMessage = [show = services.showMessage](const QString& text, const QString& caption) {
+            show(OrderMessage{text, caption, 0, false});
+        };
     dialog_ = std::make_unique<CDlgOdd>(std::move(services));
+    stops_ = std::make_unique<CDlgSettingStopLoseWin>(std::move(stops));
 }
 
 OrderWindows::~OrderWindows() = default;
@@ -47,7 +57,16 @@ void OrderWindows::OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind)
     ShowOnTop();
 }
 
-bool OrderWindows::AnyRequestDialogSubmitting() { return dialog_->Cycle().state() == kCycleSubmitting; }
+void OrderWindows::ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind)
+{
+    if (stops_->SetPosition(copy, kind))
+        stops_->ShowDialog(kind);
+}
+
+bool OrderWindows::AnyRequestDialogSubmitting()
+{
+    return dialog_->Cycle().state() == kCycleSubmitting || stops_->Cycle().state() == kCycleSubmitting;
+}
 
 void OrderWindows::ShowBusyRequestDialog()
 {
@@ -55,21 +74,43 @@ void OrderWindows::ShowBusyRequestDialog()
         dialog_->show();
         dialog_->raise();
     }
+    if (stops_->Cycle().state() == kCycleSubmitting) {
+        stops_->show();
+        stops_->raise();
+    }
 }
 
-void OrderWindows::HideAll() { dialog_->hide(); }
+void OrderWindows::HideAll()
+{
+    dialog_->hide();
+    stops_->hide();
+}
 
 void OrderWindows::ReloadTexts()
 {
     dialog_->RebuildProductList();
     dialog_->ReloadTexts();
+    stops_->ApplyTexts();
 }
 
-uint32_t OrderWindows::AwaitedRequestId(int kind) const { return dialog_->Cycle().AwaitedRequestId(kind); }
+uint32_t OrderWindows::AwaitedRequestId(int kind) const
+{
+    if (const uint32_t id = dialog_->Cycle().AwaitedRequestId(kind))
+        return id;
+    return stops_->Cycle().AwaitedRequestId(kind);
+}
 
-void OrderWindows::ApplyTradeSkin() { dialog_->UpdateSkin(); }
+void OrderWindows::ApplyTradeSkin()
+{
+    dialog_->UpdateSkin();
+    stops_->ApplySkin();
+}
 
-void OrderWindows::ReloadDialogTexts() { dialog_->ReloadTexts(); }
+void OrderWindows::ReloadDialogTexts()
+{
+    dialog_->ReloadTexts();
+    stops_->ApplyTexts();
+}
 
 void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
 
@@ -105,4 +146,17 @@ void OrderWindows::RedrawTimes()
 {
     if (dialog_->isVisible())
         dialog_->update();
+    if (stops_->isVisible())
+        stops_->update();
 }
+
+bool OrderWindows::IsStopsDialogVisible() const { return stops_->isVisible(); }
+
+void OrderWindows::OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result)
+{
+    stops_->OnStopLossTakeProfitResult(position, result);
+}
+
+void OrderWindows::OnStopsDialogPositionClosed(const _st_Data2_Pos& position) { stops_->OnPositionClosed(position); }
+
+void OrderWindows::StopsDialogMarketData(const ProductQuote& quote) { stops_->OnMarketData(quote); }

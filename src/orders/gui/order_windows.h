@@ -5,6 +5,7 @@
 // one-click, close and stop-loss / take-profit windows). UI thread only.
 #include "orders/core/order_quotes.h"
 #include "orders/gui/order_dialog.h"
+#include "orders/gui/stops_dialog.h"
 
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/trading_module.h"
@@ -19,12 +20,16 @@ public:
     ~OrderWindows() override;
 
     CDlgOdd& OrderDialog() { return *dialog_; }
+    CDlgSettingStopLoseWin& StopsDialog() { return *stops_; }
 
     // IOrderWindows
     // Opens, shows, raises and focuses the first input, whatever the
     // opening answered.
     void OpenOrderDialog(const OrderDialogParams& params) override;
     void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) override;
+    // Loads the position into the stop-loss / take-profit dialog and, when
+    // its product is known, shows it (kinds 1 and 2: a dragged chart line).
+    void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override;
     bool AnyRequestDialogSubmitting() override;
     void ShowBusyRequestDialog() override;
     IHubTradeViews& Views() override { return *this; }
@@ -46,9 +51,16 @@ public:
     void OrderDialogMarketData(const ProductQuote& quote) override;
     void RedrawTimes() override;
 
+    // The stop-loss / take-profit dialog's part.
+    bool IsStopsDialogVisible() const override;
+    void OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result) override;
+    void OnStopsDialogPositionClosed(const _st_Data2_Pos& position) override;
+    void StopsDialogMarketData(const ProductQuote& quote) override;
+
 private:
     void ShowOnTop();
 
     MarketDataOrderQuoteSubscription subscription_;
     std::unique_ptr<CDlgOdd> dialog_;
+    std::unique_ptr<CDlgSettingStopLoseWin> stops_;
 };
