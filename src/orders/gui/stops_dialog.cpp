@@ -24,6 +24,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -411,9 +412,9 @@ void CDlgSettingStopLoseWin::LayoutForState(int state)
 void CDlgSettingStopLoseWin::UpdateActionButtons()
 {
     const int state = cycle_->state();
-    auto button = [](CPngButtonEx* b, bool shown, const QString& text) {
-        if (!text.isNull())
-            b->setWindowTitle(text);
+    auto button = [](CPngButtonEx* b, bool shown, std::optional<QString> text) {
+        if (text)
+            b->setWindowTitle(*text);
         b->setVisible(shown);
         b->setEnabled(shown);
         b->update();
@@ -421,23 +422,23 @@ void CDlgSettingStopLoseWin::UpdateActionButtons()
     if (state == kCycleIdle) {
         button(submit_, true, Text(23711));
         button(second_, true, Text(23714));
-        button(status_, false, {});
+        button(status_, false, std::nullopt);
     } else if (state == kCycleSubmitting) {
-        button(submit_, false, {});
-        button(second_, false, {});
-        button(status_, true, {});
+        button(submit_, false, std::nullopt);
+        button(second_, false, std::nullopt);
+        button(status_, true, std::nullopt);
     } else if (cycle_->success()) {
         button(submit_, true, Text(kTextView));
         button(second_, true, Text(61539));
-        button(status_, false, {});
+        button(status_, false, std::nullopt);
     } else if (cycle_->resultCode() == kResultTimeout) {
-        button(submit_, false, {});
-        button(second_, false, {});
+        button(submit_, false, std::nullopt);
+        button(second_, false, std::nullopt);
         button(status_, true, Text(23711));
     } else {
         button(submit_, true, QStringLiteral("返回"));
         button(second_, true, Text(61539));
-        button(status_, false, {});
+        button(status_, false, std::nullopt);
     }
 }
 
