@@ -273,6 +273,10 @@ void CDlgSettingStopLoseWin::OnStopLossTakeProfitResult(const _st_Data2_Pos* rec
         return;
     if (record)
         resultRecord_ = *record;
+    if (cycle_->state() == kCycleResult && cycle_->success()) {
+        update();  // the other half of the same success: one page, one sound
+        return;
+    }
     cycle_->OnResult(kRequestStops, code);
 }
 

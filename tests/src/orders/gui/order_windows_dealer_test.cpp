@@ -18,7 +18,10 @@
 #include "trade/store/interface_symbol.h"
 #include "ui/controls/skin_dialog.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -254,8 +257,13 @@ TEST_F(OrderWindowsAgainstDealer, ADraggedStopLineSetsThePositionsStopLossAtTheD
     EXPECT_NEAR(core_->OpenPositions(account_).at(0).stopLoss, rounded.toDouble(), point / 10);
     EXPECT_NEAR(stops.ResultRecord().stoploss, rounded.toDouble(), point / 10);
     EXPECT_EQ(stops.SubmitButton()->windowTitle(), StopsDialogText(86092));
-    ASSERT_FALSE(sounds_.empty());
-    EXPECT_TRUE(sounds_.back().endsWith(QStringLiteral("sound/pl_set.wav")));
+    // The position update and the simple response of one request: one sound.
+    for (QDeadlineTimer settle(200); !settle.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(std::count_if(sounds_.begin(), sounds_.end(),
+                            [](const QString& s) { return s.endsWith(QStringLiteral("sound/pl_set.wav")); }),
+              1);
+    EXPECT_NEAR(stops.ResultRecord().stoploss, rounded.toDouble(), point / 10);
 }
 
 }  // namespace
