@@ -88,14 +88,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (!services_.store)
-        services_.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services_.module)
-        services_.module = &moduleCalls;
-    if (!services_.sender)
-        services_.sender = &hubSender;
+    UseRunningModuleDefaults(services_.sender, services_.module, services_.store);
     cycle_ = std::make_unique<TradeRequestCycle>(OrderDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     submission_ = std::make_unique<OrderSubmission>(ticket_, *cycle_, *services_.store);

@@ -78,14 +78,7 @@ CDlgSettingStopLoseWin::CDlgSettingStopLoseWin(StopsDialogServices services, QWi
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (!services_.store)
-        services_.store = GetTradeData();
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services_.module)
-        services_.module = &moduleCalls;
-    if (!services_.sender)
-        services_.sender = &hubSender;
+    UseRunningModuleDefaults(services_.sender, services_.module, services_.store);
     cycle_ = std::make_unique<TradeRequestCycle>(StopsDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
 
