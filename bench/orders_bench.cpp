@@ -11,7 +11,9 @@
 //   page (the same dealer, its SQLite commit included): 10 ms;
 //   a one-click market order from the module's entry to the one-click
 //   window's fill page (the same dealer, no trade delay): 10 ms;
-//   Enter in the close window on a position to its success page: 10 ms.
+//   Enter in the close window on a position to its success page: 10 ms;
+//   Enter on a new stop-loss in the stop-loss / take-profit window to its
+//   success page (the same dealer): 10 ms.
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_quotes.h"
@@ -470,4 +472,68 @@ void BM_CloseToFill(benchmark::State& state)
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_CloseToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+
+// Enter on a changed stop-loss in the real stop-loss / take-profit window,
+// to its success page with the updated position.
+void BM_StopsToAnswer(benchmark::State& state)
+{
+    DealerModule m;
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage&) {};
+    OrderWindows windows(m.hub, services);
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgSettingStopLoseWin& dlg = windows.StopsDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    dealer::OrderRequest buy;
+    buy.accountId = m.dealer.account;
+    buy.symbol = m.product->symbol->Name.toStdString();
+    buy.volume = m.product->symbol->minVolume > 0 ? m.product->symbol->minVolume : 0.01;
+    const dealer::DealerEvents opened = m.dealer.core->SubmitOrder(buy);
+    (void)opened;
+    QDeadlineTimer deadline(5000);
+    const QMR7_CHICANG_INDENT* row = nullptr;
+    while (!row && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (const dealer::DealerPosition& p : m.dealer.core->OpenPositions(m.dealer.account))
+            if (!row)
+                row = GetTradeData()->FindPositionRow(QString::number(p.id));
+    }
+    if (!row) {
+        state.SkipWithError("no position to change");
+        return;
+    }
+    const QMR7_DATA_SYMBOL& s = *m.product->symbol;
+    const double point = std::pow(10.0, -s.Digits);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.StopsDialogMarketData(m.Quote());
+        windows.ShowStopsDialog(*row, -1);
+        const double middle = (double(s.StopLevel) + double(s.MaxStopL)) / 2 + (n++ % 2 ? 10 : 0);
+        const double level = RoundPrice(s.Digits, dlg.Levels().Reference() - middle * point);
+        if (!dlg.Box(true)->m_nCheck) {
+            dlg.Box(true)->m_nCheck = 1;
+            dlg.OnWindowMessage({CDlgSettingStopLoseWin::kMsgStopLossBox, 0, 0, nullptr});
+        }
+        dlg.Edit(true)->setText(QString::number(level, 'f', s.Digits));
+        QCoreApplication::processEvents();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(&dlg, &enter);
+        QDeadlineTimer answered(5000);
+        while (dlg.Cycle().state() != kCycleResult && !answered.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!dlg.Cycle().success()) {
+            state.SkipWithError("no success page");
+            break;
+        }
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_StopsToAnswer)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

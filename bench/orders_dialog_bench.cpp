@@ -7,13 +7,17 @@
 //    (2,000 products), painted offscreen. Budget 5 ms.
 //  - BM_FirstProductListFill: the first fill of a 2,000-product list.
 //    Budget 50 ms.
+//  - BM_StopsDialogQuote: one quote of the position's product in the
+//    stop-loss / take-profit window (reference, hints, red text) and the
+//    repaint it causes. Budget 1 ms.
 //  - BM_OneClickRepaint: the one-click window's fill page rendered whole
 //    into an image. Budget 1 ms.
-#include "orders/gui/one_click_window.h"
 //  - BM_CloseDialogQuote: one quote of the close window's position's
 //    product: its estimated profit and repaint. Budget 1 ms.
 #include "orders/gui/close_dialog.h"
+#include "orders/gui/one_click_window.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
+#include "orders/gui/tools/stops_dialog_fixture.h"
 
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
@@ -222,4 +226,39 @@ void BM_CloseDialogQuote(benchmark::State& state)
 }
 BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
 
+// A stop-loss / take-profit window over the shared store, on a gold buy
+// with both levels set.
+struct StopsWindow {
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<CDlgSettingStopLoseWin> dlg;
+
+    StopsWindow()
+    {
+        Shared();  // the installation, the data folder and the store
+        StopsDialogServices services;
+        services.sender = &sender;
+        services.showMessage = [](const QString&, const QString&) {};
+        dlg = std::make_unique<CDlgSettingStopLoseWin>(services);
+        dlg->setAttribute(Qt::WA_DontShowOnScreen);
+        stops_dialog_fixture::Open(*dlg, stops_dialog_fixture::AddGoldPosition(1, 2020, 2050, 990001));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    ~StopsWindow() { dlg.reset(); }
+};
+
+void BM_StopsDialogQuote(benchmark::State& state)
+{
+    StopsWindow& w = KeptUntilBenchmarkEnd<StopsWindow>();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const double move = (n % 7) * 0.01;
+        w.dlg->OnMarketData(Quote(kBid + move, kAsk + move));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    if (w.dlg->Levels().Reference() <= 0)
+        state.SkipWithError("the window holds no quote");
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_StopsDialogQuote)->Unit(benchmark::kMicrosecond);
 }  // namespace

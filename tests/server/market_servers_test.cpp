@@ -211,10 +211,24 @@ TEST_F(MarketServers, QuoteLibraryLogsInThenGetsTheDictionaryPagesAndPushesOnIts
     // A page sorted by last price, then the same counted from the end.
     ASSERT_EQ(lib->ReqMarket({11, kKeyCurrencyPairs, 1, 0, 0, 800}), 0);
     ASSERT_EQ(lib->ReqMarket({12, kKeyCurrencyPairs, 1, 2, 0, 3}), 0);
-    ASSERT_TRUE(WaitFor([&] { return rec.Of(1).size() >= 2; }));
+    // The first page is pushed again while it stays asked for: each answer
+    // is told by its order, not by where it came.
     MarketPage up, down;
-    ASSERT_TRUE(Decode(rec.Of(1)[0].bytes, up));
-    ASSERT_TRUE(Decode(rec.Of(1)[1].bytes, down));
+    ASSERT_TRUE(WaitFor([&] {
+        bool gotUp = false, gotDown = false;
+        for (const Call& c : rec.Of(1)) {
+            MarketPage page;
+            if (!Decode(c.bytes, page)) continue;
+            if (page.order == 2) {
+                down = page;
+                gotDown = true;
+            } else if (!gotUp) {
+                up = page;
+                gotUp = true;
+            }
+        }
+        return gotUp && gotDown;
+    }));
     ASSERT_EQ(up.quotes.size(), feeds_->ProductsOfKey(kKeyCurrencyPairs).size());
     for (size_t i = 1; i < up.quotes.size(); ++i) EXPECT_LE(up.quotes[i - 1].last, up.quotes[i].last);
     ASSERT_EQ(down.quotes.size(), 3u);

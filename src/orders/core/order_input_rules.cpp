@@ -38,21 +38,13 @@ int PointsDecimals(const OrderTicket& t) { return GetPointsDecimals(t.product.pi
 QString& StopText(OrderTicket& t, bool stopLoss) { return stopLoss ? t.stopLossText : t.takeProfitText; }
 bool StopChecked(const OrderTicket& t, bool stopLoss) { return stopLoss ? t.stopLossChecked : t.takeProfitChecked; }
 
-// The stop level below the reference: a buy's stop-loss, a sell's take-profit.
-bool IsLowerStop(bool buying, bool stopLoss) { return buying == stopLoss; }
-
 StopRange StopRangeAround(const OrderTicket& t, double reference)
 {
     const double d = MinStopDistancePrice(t);
     StopRange r;
     r.minDistancePips = t.product.known ? t.product.minStopDistance : 0;
-    if (t.IsBuying()) {
-        r.stopLoss = reference - d;
-        r.takeProfit = reference + d;
-    } else {
-        r.stopLoss = reference + d;
-        r.takeProfit = reference - d;
-    }
+    r.stopLoss = StopLimitLevel(reference, t.IsBuying(), true, d);
+    r.takeProfit = StopLimitLevel(reference, t.IsBuying(), false, d);
     return r;
 }
 
@@ -91,9 +83,7 @@ StopProfits ComputeStopProfits(const OrderTicket& t, double reference)
         double level = value;
         if (t.pointsMode)
             level = IsLowerStop(buying, stopLoss) ? reference - value * p.pipValue : reference + value * p.pipValue;
-        const double diff = buying ? SubtractPrice(p.digits, level, reference) : SubtractPrice(p.digits, reference, level);
-        double amount = diff * lots * p.contractSize;
-        ConvertProductAmount(&amount, buying, level, level, p.code);
+        const double amount = StopLevelProfit(p.digits, buying, reference, level, lots, p.contractSize, p.code);
         (stopLoss ? out.stopLoss : out.takeProfit) = amount;
         (stopLoss ? out.stopLossText : out.takeProfitText) = Fixed(amount, 2);
     }
@@ -116,6 +106,53 @@ void ConvertStop(OrderTicket& t, bool stopLoss, Convert convert)
     text = convert(value, stopLoss);
 }
 }  // namespace
+
+bool IsLowerStop(bool buying, bool stopLoss) { return buying == stopLoss; }
+
+double StopLimitLevel(double reference, bool buying, bool stopLoss, double minDistance)
+{
+    return IsLowerStop(buying, stopLoss) ? reference - minDistance : reference + minDistance;
+}
+
+QString StopLimitHint(bool buying, bool stopLoss, double limit, int digits)
+{
+    static const QString kAtMost = QStringLiteral("≤");
+    static const QString kAtLeast = QStringLiteral("≥");
+    return (IsLowerStop(buying, stopLoss) ? kAtMost : kAtLeast) + platform::FormatPriceText(limit, digits);
+}
+
+QString StopDefaultText(int digits, bool buying, bool stopLoss, double limit)
+{
+    // Away from the market: the upper bound rounds up, the lower down.
+    return FormatPriceValue(digits, !IsLowerStop(buying, stopLoss), limit);
+}
+
+StopBand StopBandAround(double reference, bool above, double minDistance, double maxDistance)
+{
+    if (above)
+        return {reference + minDistance, reference + maxDistance};
+    return {reference - maxDistance, reference - minDistance};
+}
+
+QString StopBandText(const StopBand& band, int digits)
+{
+    return QStringLiteral("(%1 - %2)")
+        .arg(platform::FormatPriceText(band.lower, digits), platform::FormatPriceText(band.upper, digits));
+}
+
+bool IsOutsideStopBand(int digits, double value, const StopBand& band)
+{
+    return !IsPriceBetween(digits, value, band.upper, band.lower);
+}
+
+double StopLevelProfit(int digits, bool buying, double open, double level, double lots, double contractSize,
+                       const std::string& code)
+{
+    const double diff = buying ? SubtractPrice(digits, level, open) : SubtractPrice(digits, open, level);
+    double amount = diff * lots * contractSize;
+    ConvertProductAmount(&amount, buying, level, level, code);
+    return amount;
+}
 
 LotsCheck CheckLots(const QString& lotsText, const ProductTradeRule* rule)
 {
@@ -350,9 +387,7 @@ void FillStopDefaults(OrderTicket& ticket, bool stopLoss, bool takeProfit)
             text = Fixed(range.minDistancePips, PointsDecimals(ticket));
             continue;
         }
-        // Away from the market: the upper bound rounds up, the lower down.
-        const bool upper = !IsLowerStop(buying, sl);
-        text = FormatPriceValue(ticket.product.digits, upper, sl ? range.stopLoss : range.takeProfit);
+        text = StopDefaultText(ticket.product.digits, buying, sl, sl ? range.stopLoss : range.takeProfit);
     }
 }
 
@@ -424,12 +459,10 @@ void UpdateStopHints(OrderTicket& ticket)
         ticket.takeProfitHint.clear();
         return;
     }
-    static const QString kAtMost = QStringLiteral("≤");
-    static const QString kAtLeast = QStringLiteral("≥");
     const StopRange range = GetMarketStopRange(ticket);
     const bool buying = ticket.IsBuying();
-    ticket.stopLossHint = (buying ? kAtMost : kAtLeast) + PriceText(ticket, range.stopLoss);
-    ticket.takeProfitHint = (buying ? kAtLeast : kAtMost) + PriceText(ticket, range.takeProfit);
+    ticket.stopLossHint = StopLimitHint(buying, true, range.stopLoss, ticket.product.digits);
+    ticket.takeProfitHint = StopLimitHint(buying, false, range.takeProfit, ticket.product.digits);
 }
 
 void UpdateMarketStopProfit(OrderTicket& ticket)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 struct ProductTradeRule;
 
@@ -73,6 +74,32 @@ void UpdateBandRangeText(OrderTicket& ticket);
 void UpdatePendingBands(OrderTicket& ticket);
 // The pending kind's default price in edit 1557.
 void SetDefaultPendingPrice(OrderTicket& ticket);
+
+// The stop-level arithmetic on plain values, shared by the order ticket and
+// the position's stop dialog.
+// The level below the reference: a buy's stop-loss, a sell's take-profit.
+bool IsLowerStop(bool buying, bool stopLoss);
+// The nearest allowed level: the reference -/+ the minimum distance by side.
+double StopLimitLevel(double reference, bool buying, bool stopLoss, double minDistance);
+// "≤%s" below the reference, "≥%s" above, the level at the digits.
+QString StopLimitHint(bool buying, bool stopLoss, double limit, int digits);
+// The limit level coarsened to ten price steps away from the reference.
+QString StopDefaultText(int digits, bool buying, bool stopLoss, double limit);
+// Allowed band of a level on one side of the reference: R + min .. R + max
+// above, R - max .. R - min below (distances as prices).
+struct StopBand {
+    double lower = 0;
+    double upper = 0;
+};
+StopBand StopBandAround(double reference, bool above, double minDistance, double maxDistance);
+// "(lower - upper)" at the digits.
+QString StopBandText(const StopBand& band, int digits);
+// Both bounds inclusive at the digits.
+bool IsOutsideStopBand(int digits, double value, const StopBand& band);
+// Profit at a level in the account currency: the price difference from the
+// open price by side, exact at the digits, times lots and contract size.
+double StopLevelProfit(int digits, bool buying, double open, double level, double lots, double contractSize,
+                       const std::string& code);
 
 // Bounds of the stop levels around a reference.
 struct StopRange {

@@ -109,17 +109,9 @@ bool CheckStopPriceRange(const OrderTicket& ticket, const CTradeData& store, QSt
     const int digits = ticket.product.digits;
     if (flags & kBandPending)
         *text += LoadTextRes(kTextPendingSide);
-    double lower = 0, upper = 0;
-    if ((flags & 3) == kBandAbove) {
-        lower = current + min;
-        upper = current + max;
-    } else {
-        lower = current - max;
-        upper = current - min;
-    }
-    *text += QStringLiteral("\r\n(%1 - %2)")
-                 .arg(platform::FormatPriceText(lower, digits), platform::FormatPriceText(upper, digits));
-    return !IsPriceBetween(digits, value, upper, lower);
+    const StopBand band = StopBandAround(current, (flags & 3) == kBandAbove, min, max);
+    *text += QStringLiteral("\r\n") + StopBandText(band, digits);
+    return IsOutsideStopBand(digits, value, band);
 }
 
 StopInputRanges ResetStopInputRanges(const OrderTicket& ticket)

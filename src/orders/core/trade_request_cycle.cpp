@@ -103,6 +103,18 @@ void TradingModuleCycleCalls::OpenDepositLink()
         pages->OpenAccountMenuLink(QStringLiteral("存款"));
 }
 
+void UseRunningModuleDefaults(ITradeRequestSender*& sender, IOrderCycleModule*& module, CTradeData*& store)
+{
+    static HubTradeRequestSender hubSender;
+    static TradingModuleCycleCalls moduleCalls;
+    if (!store)
+        store = GetTradeData();
+    if (!module)
+        module = &moduleCalls;
+    if (!sender)
+        sender = &hubSender;
+}
+
 TradeRequestCycle::TradeRequestCycle(TradeRequestCycleOptions options, IOrderCycleView& view,
                                      IOrderCycleModule& module, ITradeRequestSender& sender, CTradeData& store,
                                      OrderTimings timings)

@@ -100,6 +100,10 @@ public:
     void OpenDepositLink() override;
 };
 
+// The running module's sender, module calls and trade store in place of
+// those a window was not given (tests and tools give recording ones).
+void UseRunningModuleDefaults(ITradeRequestSender*& sender, IOrderCycleModule*& module, CTradeData*& store);
+
 // Ways off the result page.
 enum class CycleExit {
     FirstButton,   // and Enter

@@ -49,7 +49,7 @@ CDlgPingCang::CDlgPingCang(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    FillDefaultServices(services_);
+    UseRunningModuleDefaults(services_.sender, services_.module, services_.store);
     cycle_ = std::make_unique<TradeRequestCycle>(CloseDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     cycle_->SetRegisteredHook([](const TradeRequest& r) { WriteLogText(4, CloseOrderLogLine(r.order)); });

@@ -172,7 +172,7 @@ private:
 CDlgFlashTradeShow::CDlgFlashTradeShow(OrderDialogServices services, QWidget* parent)
     : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent), services_(std::move(services))
 {
-    FillDefaultServices(services_);
+    UseRunningModuleDefaults(services_.sender, services_.module, services_.store);
     cycle_ = std::make_unique<TradeRequestCycle>(OneClickCycleOptions(), *this, *services_.module, *services_.sender,
                                                  *services_.store, services_.timings);
     // Logged when it leaves, with the id it leaves with.

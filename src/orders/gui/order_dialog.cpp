@@ -89,7 +89,7 @@ CDlgOdd::CDlgOdd(OrderDialogServices services, QWidget* parent)
 {
     // The standard caption stays: a titled dialog frame, moved by it only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    FillDefaultServices(services_);
+    UseRunningModuleDefaults(services_.sender, services_.module, services_.store);
     cycle_ = std::make_unique<TradeRequestCycle>(OrderDialogCycleOptions(), *this, *services_.module,
                                                  *services_.sender, *services_.store, services_.timings);
     submission_ = std::make_unique<OrderSubmission>(ticket_, *cycle_, *services_.store);
@@ -730,15 +730,7 @@ bool CDlgOdd::IsStopValueOutOfRange(double value, double reference, int flags) c
     const double minimum = symbol->StopLevel * pip / ratio;
     // A symbol without a maximum stop level bounds nothing on that side.
     const double maximum = symbol->MaxStopL ? symbol->MaxStopL * pip / ratio : 1e12;
-    double lower = 0, upper = 0;
-    if (flags & 1) {
-        lower = reference + minimum;
-        upper = reference + maximum;
-    } else {
-        lower = reference - maximum;
-        upper = reference - minimum;
-    }
-    return !IsPriceBetween(p.digits, value, upper, lower);
+    return IsOutsideStopBand(p.digits, value, StopBandAround(reference, flags & 1, minimum, maximum));
 }
 
 bool CDlgOdd::IsEditOutOfRange(OrderEdit edit) const

@@ -6,18 +6,6 @@
 #include <QEvent>
 #include <QPalette>
 
-void FillDefaultServices(OrderDialogServices& services)
-{
-    static HubTradeRequestSender hubSender;
-    static TradingModuleCycleCalls moduleCalls;
-    if (!services.store)
-        services.store = GetTradeData();
-    if (!services.module)
-        services.module = &moduleCalls;
-    if (!services.sender)
-        services.sender = &hubSender;
-}
-
 OrderResultImages::OrderResultImages()
     : riseArrow(paint::LoadPngResource(459)), fallArrow(paint::LoadPngResource(460)),
       riseArrowSwapped(paint::LoadPngResource(681)), fallArrowSwapped(paint::LoadPngResource(680)),

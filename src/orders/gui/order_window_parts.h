@@ -1,7 +1,5 @@
 #pragma once
-// What the order windows share: their services' defaults (the process's
-// store, the hub's sender, the trading module's calls), the trend arrows
-// and result icons, the action buttons, the edits' palette and the quiet
+// What the order windows share: the trend arrows and result icons, the action buttons, the edits' palette and the quiet
 // application shortcuts. UI thread only.
 #include "orders/gui/order_dialog.h"
 
@@ -15,9 +13,6 @@ namespace order_window_parts {
 inline QString Text(int id) { return OrderDialogText(id); }
 inline QRect R(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 }  // namespace order_window_parts
-
-// The store, module and sender each window uses when its services name none.
-void FillDefaultServices(OrderDialogServices& services);
 
 // Arrows 459/460 (681/680 with the user's colours swapped) and the icons of
 // the success, failure and time-out pages.

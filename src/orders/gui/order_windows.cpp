@@ -14,6 +14,15 @@ OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
 {
     if (!services.hub)
         services.hub = hub;
+    StopsDialogServices stops;
+    stops.sender = services.sender;
+    stops.module = services.module;
+    stops.store = services.store;
+    stops.timings = services.timings;
+    if (services.showMessage)
+        stops.showMessage = [show = services.showMessage](const QString& text, const QString& caption) {
+            show(OrderMessage{text, caption, 0, false});
+        };
     // The close dialog keeps a quote subscription of its own.
     OrderDialogServices closeServices = services;
     if (!closeServices.subscription)
@@ -23,6 +32,7 @@ OrderWindows::OrderWindows(CPelmoraDlg* hub, OrderDialogServices services)
     dialog_ = std::make_unique<CDlgOdd>(services);
     oneClick_ = std::make_unique<CDlgFlashTradeShow>(services);
     close_ = std::make_unique<CDlgPingCang>(std::move(closeServices));
+    stops_ = std::make_unique<CDlgSettingStopLoseWin>(std::move(stops));
 }
 
 OrderWindows::~OrderWindows() = default;
@@ -59,9 +69,16 @@ void OrderWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
         close_->ShowDialog();
 }
 
+void OrderWindows::ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind)
+{
+    if (stops_->SetPosition(copy, kind))
+        stops_->ShowDialog(kind);
+}
+
 bool OrderWindows::AnyRequestDialogSubmitting()
 {
-    return dialog_->Cycle().state() == kCycleSubmitting || close_->State() == kCycleSubmitting;
+    return dialog_->Cycle().state() == kCycleSubmitting || close_->State() == kCycleSubmitting ||
+           stops_->Cycle().state() == kCycleSubmitting;
 }
 
 void OrderWindows::ShowBusyRequestDialog()
@@ -72,6 +89,10 @@ void OrderWindows::ShowBusyRequestDialog()
     }
     if (close_->State() == kCycleSubmitting)
         close_->ShowWindowScrolled(true);
+    if (stops_->Cycle().state() == kCycleSubmitting) {
+        stops_->show();
+        stops_->raise();
+    }
 }
 
 void OrderWindows::HideAll()
@@ -79,6 +100,7 @@ void OrderWindows::HideAll()
     dialog_->hide();
     oneClick_->hide();
     close_->hide();
+    stops_->hide();
 }
 
 void OrderWindows::ReloadTexts()
@@ -87,6 +109,7 @@ void OrderWindows::ReloadTexts()
     dialog_->ReloadTexts();
     oneClick_->ReloadTexts();
     close_->ApplyTexts();
+    stops_->ApplyTexts();
 }
 
 uint32_t OrderWindows::AwaitedRequestId(int kind) const
@@ -95,7 +118,9 @@ uint32_t OrderWindows::AwaitedRequestId(int kind) const
         return id;
     if (const uint32_t id = oneClick_->Cycle().AwaitedRequestId(kind))
         return id;
-    return close_->Cycle().AwaitedRequestId(kind);
+    if (const uint32_t id = close_->Cycle().AwaitedRequestId(kind))
+        return id;
+    return stops_->Cycle().AwaitedRequestId(kind);
 }
 
 void OrderWindows::ApplyTradeSkin()
@@ -103,6 +128,7 @@ void OrderWindows::ApplyTradeSkin()
     dialog_->UpdateSkin();
     oneClick_->UpdateSkin();
     close_->ApplySkin();
+    stops_->ApplySkin();
 }
 
 void OrderWindows::ReloadDialogTexts()
@@ -110,6 +136,7 @@ void OrderWindows::ReloadDialogTexts()
     dialog_->ReloadTexts();
     oneClick_->ReloadTexts();
     close_->ApplyTexts();
+    stops_->ApplyTexts();
 }
 
 void OrderWindows::ClearOrderDialogProducts() { dialog_->ClearProducts(); }
@@ -146,6 +173,8 @@ void OrderWindows::RedrawTimes()
 {
     if (dialog_->isVisible())
         dialog_->update();
+    if (stops_->isVisible())
+        stops_->update();
     if (oneClick_->isVisible())
         oneClick_->update();
 }
@@ -184,3 +213,14 @@ void OrderWindows::OnCloseResult(const _st_Data2_Pos* position, int result) { cl
 bool OrderWindows::GetCloseDialogTrade(CloseDialogTrade* out) const { return close_->TakeCloseTrade(out); }
 
 void OrderWindows::CloseDialogMarketData(const ProductQuote& quote) { close_->OnMarketData(quote); }
+
+bool OrderWindows::IsStopsDialogVisible() const { return stops_->isVisible(); }
+
+void OrderWindows::OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result)
+{
+    stops_->OnStopLossTakeProfitResult(position, result);
+}
+
+void OrderWindows::OnStopsDialogPositionClosed(const _st_Data2_Pos& position) { stops_->OnPositionClosed(position); }
+
+void OrderWindows::StopsDialogMarketData(const ProductQuote& quote) { stops_->OnMarketData(quote); }

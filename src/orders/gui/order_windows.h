@@ -7,6 +7,7 @@
 #include "orders/gui/one_click_window.h"
 #include "orders/gui/close_dialog.h"
 #include "orders/gui/order_dialog.h"
+#include "orders/gui/stops_dialog.h"
 
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/trading_module.h"
@@ -23,6 +24,7 @@ public:
     CDlgOdd& OrderDialog() { return *dialog_; }
     CDlgFlashTradeShow& OneClickWindow() { return *oneClick_; }
     CDlgPingCang& CloseDialog() { return *close_; }
+    CDlgSettingStopLoseWin& StopsDialog() { return *stops_; }
 
     // IOrderWindows
     // Opens, shows, raises and focuses the first input, whatever the
@@ -32,6 +34,9 @@ public:
     // The chart's and the panel's close action: the row loaded, then shown
     // unless its product is not loaded yet.
     void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) override;
+    // Loads the position into the stop-loss / take-profit dialog and, when
+    // its product is known, shows it (kinds 1 and 2: a dragged chart line).
+    void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override;
     bool AnyRequestDialogSubmitting() override;
     void ShowBusyRequestDialog() override;
     IHubTradeViews& Views() override { return *this; }
@@ -68,6 +73,11 @@ public:
     void OnCloseResult(const _st_Data2_Pos* position, int result) override;
     bool GetCloseDialogTrade(CloseDialogTrade* out) const override;
     void CloseDialogMarketData(const ProductQuote& quote) override;
+    // The stop-loss / take-profit dialog's part.
+    bool IsStopsDialogVisible() const override;
+    void OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result) override;
+    void OnStopsDialogPositionClosed(const _st_Data2_Pos& position) override;
+    void StopsDialogMarketData(const ProductQuote& quote) override;
 
 private:
     void ShowOnTop();
@@ -77,4 +87,5 @@ private:
     std::unique_ptr<CDlgFlashTradeShow> oneClick_;
     MarketDataOrderQuoteSubscription closeSubscription_;
     std::unique_ptr<CDlgPingCang> close_;
+    std::unique_ptr<CDlgSettingStopLoseWin> stops_;
 };

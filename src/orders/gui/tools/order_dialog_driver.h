@@ -50,7 +50,7 @@ inline void Type(CTradeEdit2* edit, const QString& text)
     Deliver();
 }
 
-inline void PressEnter(CDlgOdd& dlg)
+inline void PressEnter(QWidget& dlg)
 {
     QWidget* target = QApplication::focusWidget();
     Key(target && dlg.isAncestorOf(target) ? target : &dlg, Qt::Key_Return);

@@ -2,17 +2,20 @@
 // fixture's gold product and quotes: the market page and the expanded
 // pending page in both skins, the modify, failure and time-out pages, and
 // the market page in English, the success pages of a market order and of a
-// pending order; every page also in each skin and language under
+// pending order; the one-click, close and stop-loss / take-profit windows'
+// pages in both skins; every page also in each skin and language under
 // DIR/<skin>/<language>/.
 #include "orders/gui/one_click_window.h"
 #include "orders/gui/close_dialog.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
+#include "orders/gui/tools/stops_dialog_fixture.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/gui/wave_player.h"
 #include "app/lang/lang_public.h"
+#include "libs/protocol/result_codes.h"
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
 #include "ui/controls/skin_dialog.h"
@@ -223,6 +226,71 @@ QImage RenderOneClick(const OneClickPage& page)
     return image;
 }
 
+// The stop-loss / take-profit window on a gold buy with a stop-loss, its
+// take-profit box checked; the result pages answer a submitted change.
+struct StopsPage {
+    const char* name;
+    std::function<void(CDlgSettingStopLoseWin&)> answer;  // null: the input page
+};
+
+QImage RenderStops(const StopsPage& page)
+{
+    InstallStore();
+    RecordingTradeRequestSender sender;
+    StopsDialogServices services;
+    services.sender = &sender;
+    services.showMessage = [](const QString&, const QString&) {};
+    CDlgSettingStopLoseWin dlg(services);
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    stops_dialog_fixture::Open(dlg, stops_dialog_fixture::AddGoldPosition(1, 2020));
+    dlg.Box(false)->m_nCheck = 1;
+    dlg.OnWindowMessage({CDlgSettingStopLoseWin::kMsgTakeProfitBox, 0, 0, nullptr});
+    if (page.answer) {
+        dlg.SubmitStopLossTakeProfit();
+        page.answer(dlg);
+    }
+    QCoreApplication::processEvents();
+    QImage image = dlg.grab().toImage();
+    dlg.hide();
+    return image;
+}
+
+const std::vector<StopsPage>& StopsPages()
+{
+    static const std::vector<StopsPage> pages = {
+        {"stops-input", nullptr},
+        {"stops-success",
+         [](CDlgSettingStopLoseWin& d) {
+             _st_Data2_Pos record = d.Cycle().sendCopy().position;
+             record.stopsChangeTime = 1700000000;
+             d.OnStopLossTakeProfitResult(&record, 0);
+         }},
+        {"stops-failure", [](CDlgSettingStopLoseWin& d) { d.OnStopLossTakeProfitResult(nullptr, protocol::kResultBadStops); }},
+        {"stops-timeout",
+         [](CDlgSettingStopLoseWin& d) {
+             d.Cycle().SetClock([] { return TradeRequestCycle::Clock::now() + std::chrono::minutes(2); });
+             d.Cycle().OnTimer(StopsDialogCycleOptions().timeoutTimerId);
+         }},
+    };
+    return pages;
+}
+
+// A window's pages into DIR/<skin>/<language>/, and on the simplified
+// Chinese pass by skin into DIR.
+template <typename PageList, typename Render>
+void SaveWindowPages(GalleryPictureSaver& save, const QString& out, const QString& dir, int skin, int lang,
+                     const PageList& pages, Render render)
+{
+    for (const auto& page : pages) {
+        const QImage image = render(page);
+        const QString name = QString::fromLatin1(page.name);
+        save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
+        if (lang == 0)
+            save(image,
+                 QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) + QStringLiteral(".png")));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -261,28 +329,15 @@ int main(int argc, char** argv)
                 if (lang == 2 && skin == 0 && name == QLatin1String("order-market"))
                     save(image, QDir(out).filePath(QStringLiteral("order-market-en.png")));
             }
-            for (const ClosePage& page : ClosePages()) {
-                const QImage image = RenderClose(page);
-                const QString name = QString::fromLatin1(page.name);
-                save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
-                if (lang == 0)
-                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
-                                                   QStringLiteral(".png")));
-            }
+            SaveWindowPages(save, out, dir, skin, lang, ClosePages(), RenderClose);
+            SaveWindowPages(save, out, dir, skin, lang, StopsPages(), RenderStops);
         }
     }
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
-            for (const OneClickPage& page : OneClickPages()) {
-                const QImage image = RenderOneClick(page);
-                const QString name = QString::fromLatin1(page.name);
-                save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
-                if (lang == 0)
-                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
-                                                   QStringLiteral(".png")));
-            }
+            SaveWindowPages(save, out, dir, skin, lang, OneClickPages(), RenderOneClick);
         }
     }
     std::printf("orders-gallery: %d pictures written, %d failed\n", save.written, save.failed);

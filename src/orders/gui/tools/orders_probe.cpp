@@ -4,6 +4,7 @@
 //          | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE
 //          | modify ORDER PRICE
 //          | one-click buy|sell CODE LOTS | close POSITION [LOTS]
+//          | stops POSITION [--sl PRICE] [--tp PRICE]
 // Logs in as the terminal does, opens the real order dialog, fills it by
 // key and mouse input, presses Enter and prints the result page:
 // "success position=N price=P" (market), "success order=N price=P"
@@ -13,6 +14,9 @@
 // refusal page is printed the same way. The close command opens the close
 // window on the position, types the lots (all when none are given) and
 // presses Enter.
+// `stops` opens the stop-loss / take-profit window on a position as the
+// trade panel does (a price of 0 unchecks that level) and prints
+// "success position=N sl=S tp=T" or the failure.
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 
@@ -167,6 +171,70 @@ int CloseThroughWindow(OrderWindows& windows, ToolTradeSession& session, const Q
     return 0;
 }
 
+// The stop-loss / take-profit window on a position: the levels asked for
+// typed in, Enter, the result page.
+int RunStops(OrderWindows& windows, ToolTradeSession& session, const QString& positionId, const QString* sl,
+             const QString* tp, const QString& refusal)
+{
+    // The panel's rows follow the dictionary of the market data, which this
+    // tool loaded before the hub listened: its notice is given again.
+    if (GetTradeData()->PositionRowCount() == 0)
+        session.Hub()->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    const QMR7_CHICANG_INDENT* row = nullptr;
+    headless::StoreSession::RunUntil([&] { return (row = GetTradeData()->FindPositionRow(positionId)) != nullptr; },
+                                     10000);
+    if (!row)
+        return Fail(QStringLiteral("no open position %1 (%2 positions, %3 rows)")
+                        .arg(positionId)
+                        .arg(GetTradeData()->PositionCount())
+                        .arg(GetTradeData()->PositionRowCount()));
+    CDlgSettingStopLoseWin& dlg = windows.StopsDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    const TradeProduct* product = row->product ? row->product : FindTradeProduct(QString::fromStdString(row->code));
+    if (!product)
+        return Fail(QStringLiteral("the dealer does not trade %1").arg(QString::fromStdString(row->code)));
+    const int32_t quoteCodeId = product->quoteCodeId ? int32_t(product->quoteCodeId)
+                                                     : CodeIdFromString(QString::fromStdString(product->source));
+    windows.ShowStopsDialog(*row, CDlgSettingStopLoseWin::kModeNormal);
+    if (!dlg.isVisible())
+        return Fail(QStringLiteral("the stop-loss / take-profit window did not open"));
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                session.Hub()->UpdateProductQuotes(quoteCodeId);
+                return dlg.Levels().Reference() > 0;
+            },
+            10000))
+        return Fail(QStringLiteral("no quote for the product"));
+    for (const bool stopLoss : {true, false}) {
+        const QString* level = stopLoss ? sl : tp;
+        if (!level)
+            continue;
+        double value = 0;
+        const bool clear = level->toDouble() == 0;
+        if (!clear && !ParseNumber(*level, &value))
+            return Fail(QStringLiteral("a level must be a positive number or 0"));
+        if ((dlg.Box(stopLoss)->m_nCheck != 0) == clear)
+            Click(dlg.Box(stopLoss));
+        if (!clear)
+            Type(dlg.Edit(stopLoss), *level);
+    }
+    PressEnter(dlg);
+    if (!refusal.isEmpty())
+        return Fail(QStringLiteral("refused by the window: %1").arg(refusal));
+    if (!headless::StoreSession::RunUntil([&] { return dlg.Cycle().state() == kCycleResult; }, 70000))
+        return Fail(QStringLiteral("no result page"));
+    if (!dlg.Cycle().success()) {
+        std::printf("failure %d: %s\n", dlg.ResultCode(), GetTradeErrorText(dlg.ResultCode()).toUtf8().constData());
+        return 1;
+    }
+    const int digits = dlg.Levels().product.digits;
+    const _st_Data2_Pos& r = dlg.ResultRecord();
+    std::printf("success position=%u sl=%s tp=%s\n", r.posid,
+                QString::number(r.stoploss, 'f', digits).toUtf8().constData(),
+                QString::number(r.takeprofit, 'f', digits).toUtf8().constData());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -187,7 +255,8 @@ int main(int argc, char** argv)
     parser.addOptions({dealer, account, password, stopLoss, takeProfit});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
-                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS]"));
+                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS] | "
+                                                "stops POSITION"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
@@ -198,7 +267,8 @@ int main(int argc, char** argv)
     const bool modify = command == QLatin1String("modify") && args.size() == 3;
     const bool oneClick = command == QLatin1String("one-click") && args.size() == 4;
     const bool closing = command == QLatin1String("close") && (args.size() == 2 || args.size() == 3);
-    if (!market && !pending && !modify && !oneClick && !closing)
+    const bool stops = command == QLatin1String("stops") && args.size() == 2;
+    if (!market && !pending && !modify && !oneClick && !closing && !stops)
         return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
 
     headless::StoreSession quotes;
@@ -231,6 +301,11 @@ int main(int argc, char** argv)
         return RunOneClick(windows.OneClickWindow(), *session.Hub(), args);
     if (closing)
         return CloseThroughWindow(windows, session, args, refusal);
+    if (stops) {
+        const QString sl = parser.value(stopLoss), tp = parser.value(takeProfit);
+        return RunStops(windows, session, args[1], parser.isSet(stopLoss) ? &sl : nullptr,
+                        parser.isSet(takeProfit) ? &tp : nullptr, refusal);
+    }
 
     double lots = 0, price = 0;
     if (modify) {

@@ -1,6 +1,8 @@
 // The order windows joined to a hub logged in to the in-process demo
 // dealer, driven by real key and mouse input: a market buy, a buy limit and
-// its change, a refusal, and a request that never leaves.
+// its change, a refusal, a request that never leaves, one-click orders,
+// a position closed through the close window, and a position's stop-loss
+// set from a dragged chart line.
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
@@ -20,15 +22,29 @@
 #include "trade/store/interface_symbol.h"
 #include "ui/controls/skin_dialog.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
 namespace {
 
 using namespace order_dialog_driver;
+
+// The module's windows as the chart's actions reach them: the stop-loss /
+// take-profit dialog of the order windows under test.
+struct ForwardingModuleUi : ITradeModuleUi {
+    void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override
+    {
+        if (windows)
+            windows->ShowStopsDialog(copy, kind);
+    }
+    bool AnyRequestDialogSubmitting() override { return windows && windows->AnyRequestDialogSubmitting(); }
+    ::OrderWindows* windows = nullptr;
+};
 
 class OrderWindowsAgainstDealer : public HubAgainstDealer {
 protected:
@@ -48,6 +64,7 @@ protected:
     {
         if (windows_ && hub_)
             hub_->RemoveTradeViews(&windows_->Views());
+        ui_.windows = nullptr;
         windows_.reset();
         SetWavePlayerHookForTesting({});
         DestroyTradingModule();
@@ -73,6 +90,8 @@ protected:
         windows_ = std::make_unique<OrderWindows>(hub_, services);
         hub_->AddTradeViews(&windows_->Views());
         dlg().setAttribute(Qt::WA_DontShowOnScreen);
+        windows_->StopsDialog().setAttribute(Qt::WA_DontShowOnScreen);
+        ui_.windows = windows_.get();
     }
     CDlgOdd& dlg() { return windows_->OrderDialog(); }
 
@@ -113,7 +132,7 @@ protected:
     }
 
     QTemporaryDir dataDir_;
-    ITradeModuleUi ui_;
+    ForwardingModuleUi ui_;
     QObject owner_;
     CPelmoraDlg* hub_ = nullptr;
     int32_t codeId_ = 0;
@@ -336,6 +355,51 @@ TEST_F(OrderWindowsAgainstDealer, CloseWindowClosesHalfThenTheRestInQuickCloseWh
                              QStringLiteral(".*=\"0.10\",.*=\"%1").arg(close.ClosedDeal().price, 0, 'f', 6);
     EXPECT_GT(close.ClosedDeal().price, 0);
     EXPECT_TRUE(lines.split(QLatin1Char('\n')).first().contains(QRegularExpression(expected))) << lines.toStdString();
+}
+
+TEST_F(OrderWindowsAgainstDealer, ADraggedStopLineSetsThePositionsStopLossAtTheDealer)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    dealer::OrderRequest buy;
+    buy.accountId = account_;
+    buy.symbol = product_->symbol->Name.toStdString();
+    buy.volume = 0.1;
+    core_->SubmitOrder(buy);
+    ASSERT_TRUE(WaitFor([&] { return GetTradeData()->PositionCount() == 1; }));
+    const uint32_t id = core_->OpenPositions(account_).at(0).id;
+    ASSERT_TRUE(WaitFor([&] { return GetTradeData()->FindPositionRow(QString::number(id)) != nullptr; }));
+
+    RefreshModulePrices(product_);
+    ProductQuote q;
+    q.product = product_->symbol->Name.toStdString();
+    q.bid = q.last = product_->bid;
+    q.ask = product_->ask;
+    windows_->StopsDialogMarketData(q);
+    // Halfway into the allowed band below the sell price, off the price grid.
+    const QMR7_DATA_SYMBOL& s = *product_->symbol;
+    const double point = std::pow(10.0, -s.Digits);
+    const double dragged = q.ask - (double(s.StopLevel) + double(s.MaxStopL)) / 2 * point - 0.3 * point;
+    const QString rounded = QString::number(RoundPrice(s.Digits, dragged), 'f', s.Digits);
+    ApplyChartLineDrag(codeId_, id, kLinePositionStopLoss, dragged);
+
+    CDlgSettingStopLoseWin& stops = windows_->StopsDialog();
+    ASSERT_TRUE(stops.isVisible());
+    EXPECT_EQ(stops.Box(true)->m_nCheck, 1);
+    EXPECT_EQ(stops.Edit(true)->text(), rounded);
+    PressEnter(stops);
+    ASSERT_TRUE(refusals_.empty()) << refusals_.front().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return stops.Cycle().state() == kCycleResult; }));
+    EXPECT_TRUE(stops.Cycle().success()) << stops.ResultCode();
+    EXPECT_NEAR(core_->OpenPositions(account_).at(0).stopLoss, rounded.toDouble(), point / 10);
+    EXPECT_NEAR(stops.ResultRecord().stoploss, rounded.toDouble(), point / 10);
+    EXPECT_EQ(stops.SubmitButton()->windowTitle(), StopsDialogText(86092));
+    // The position update and the simple response of one request: one sound.
+    for (QDeadlineTimer settle(200); !settle.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(std::count_if(sounds_.begin(), sounds_.end(),
+                            [](const QString& s) { return s.endsWith(QStringLiteral("sound/pl_set.wav")); }),
+              1);
+    EXPECT_NEAR(stops.ResultRecord().stoploss, rounded.toDouble(), point / 10);
 }
 
 }  // namespace
