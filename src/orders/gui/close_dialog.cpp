@@ -21,6 +21,9 @@
 #include "trade/store/profit_conversion.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/log_font.h"
+#include "ui/grid/trade_grid_setup.h"
+
+#include "libs/controls/trade_combobox_ex.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -128,9 +131,12 @@ void CDlgPingCang::CreateControls()
         }
     });
     QObject::connect(rangeEdit_, &QLineEdit::textChanged, this, [this] {
+        if (batch_)
+            CalcBatchPriceBounds();
         if (cycle_->state() == kCycleIdle)
             update();
     });
+    CreateBatchControls();
 }
 
 CPelmoraDlg* CDlgPingCang::Hub() const { return services_.hub ? services_.hub : TradingModule().hub.get(); }
@@ -200,6 +206,7 @@ bool CDlgPingCang::SetPosition(const QMR7_CHICANG_INDENT* row, int, int noAutoSu
     lotsEdit_->setText(QString::asprintf("%.2f", position_.lots));
 
     batch_ = false;
+    ClearBatchList();
     success_ = true;
     resultCode_ = 0;
     radios_[0]->SetCheck(position_.direction == 1);
@@ -274,13 +281,16 @@ void CDlgPingCang::ShowDialog()
     show();
     raise();
     activateWindow();
+    ScrollBatchListHome();
 }
 
 void CDlgPingCang::ShowWindowScrolled(bool shown)
 {
     setVisible(shown);
-    if (shown)
+    if (shown) {
         raise();
+        ScrollBatchListHome();
+    }
 }
 
 // ---- quotes and profit
@@ -296,6 +306,14 @@ void CDlgPingCang::OnMarketData(const ProductQuote& quote)
     const double before = hadPrevious ? previous->second.last : 0;
     OrderTicket scratch;
     quotes_.OnMarketData(scratch, &quote, code);
+    if (batch_ && !batchCode_.empty() && code == batchCode_) {
+        const double diff = quote.last - before;
+        ticket_.quote = quote;
+        ticket_.priceChanged = hadPrevious && (diff > 0.00001 || diff < -0.00001);
+        ticket_.priceRising = diff > 0;
+        RecomputeBatch();
+        return;
+    }
     if (!mine)
         return;
     ticket_.quote = quote;
@@ -321,6 +339,10 @@ void CDlgPingCang::SubmitMarketClose()
     const int state = cycle_->state();
     if (state == kCycleResult) {
         OnResultFirstButton();
+        return;
+    }
+    if (state == kCycleIdle && batch_) {
+        SubmitBatchClose();
         return;
     }
     if (state != kCycleIdle || !product_)
@@ -483,6 +505,13 @@ void CDlgPingCang::UpdateControls()
     }
     lotsEdit_->setVisible(!result);
     lotsEdit_->setEnabled(idle && !batch_);
+    const bool batchInput = batch_ && !result;
+    for (QWidget* w : std::initializer_list<QWidget*>{productCombo_, productMirror_, sideButtons_[0],
+                                                      sideButtons_[1], batchList_})
+        w->setVisible(batchInput);
+    productCombo_->setEnabled(idle);
+    productMirror_->setEnabled(false);
+    batchList_->setEnabled(idle);
     rangeEdit_->setEnabled(idle);
     rangeEdit_->hide();
     (void)submitting;
@@ -540,6 +569,10 @@ void CDlgPingCang::Layout()
     status_->setGeometry(centre - 60, h - 43, 130, 28);
     submit_->setGeometry(centre - 10 - 130, h - 48, 130, 28);
     second_->setGeometry(centre + 10, h - 48, 130, 28);
+    if (batch_) {
+        LayoutBatch();
+        return;
+    }
     radios_[0]->setGeometry(R(98, 46, 148, 72));
     radios_[1]->setGeometry(R(232, 46, 282, 72));
     lotsEdit_->setGeometry(R(97, 83, 177, 103));
@@ -581,6 +614,7 @@ void CDlgPingCang::ApplySkin()
     }
     for (CTradeEdit2* e : {lotsEdit_, rangeEdit_})
         ApplyEditPalette(e);
+    ApplyBatchSkin();
     update();
 }
 
@@ -602,6 +636,26 @@ platform::LRESULT CDlgPingCang::OnWindowMessage(const platform::WindowMessage& m
     switch (m.message) {
     case platform::msg::Notify: OnDataNotice(int(m.wParam), m.lParam); return 0;
     case kMsgSubmit: SubmitMarketClose(); return 1;
+    case kMsgSideBuy:
+    case kMsgSideSell: {
+        // Aligned with the button that sent it; a click never unchecks it.
+        if (!batch_ || cycle_->state() != kCycleIdle)
+            return 1;
+        const bool fromBuy = m.message == kMsgSideBuy;
+        const bool checked = SideButton(fromBuy ? kSideBuy : kSideSell)->IsChecked();
+        const bool buy = fromBuy == checked;
+        if (buy != batchBuy_) {
+            SelectSide(buy);
+            RefillBatchList();
+            ScrollBatchListHome();
+        }
+        RecomputeBatch();
+        return 1;
+    }
+    case gridmsg::WM_NOTIFY:
+        if (int(m.wParam) == kBatchList && m.lParam)
+            return OnGridNotify(*reinterpret_cast<const GridNotifyRecord*>(m.lParam));
+        return 0;
     case kMsgSecond: OnCancelButton(); return 1;
     case kMsgStatus:
         if (cycle_->state() == kCycleResult)
@@ -627,6 +681,15 @@ void CDlgPingCang::keyPressEvent(QKeyEvent* event)
             SubmitMarketClose();
         return;
     case Qt::Key_Escape: OnCancel(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The batch page's range has no visible edit: the keys step it.
+        if (batch_ && cycle_->state() == kCycleIdle) {
+            StepRange(event->key() == Qt::Key_Up);
+            return;
+        }
+        IBaseSkinDialog::keyPressEvent(event);
+        return;
     default: IBaseSkinDialog::keyPressEvent(event);
     }
 }
@@ -669,7 +732,19 @@ int CDlgPingCang::HitTest(const QPoint& pos) const
     struct Area {
         int item;
         QRect rect;
-    } const areas[] = {
+    };
+    if (batch_) {
+        const Area batchAreas[] = {
+            {kHitRangeUp, R(157, 117, 169, 126)},
+            {kHitRangeDown, R(157, 126, 169, 135)},
+            {kHitFooter, R(w - 60, h - 30, w - 10, h - 10)},
+        };
+        for (const Area& a : batchAreas)
+            if (a.rect.contains(pos))
+                return a.item;
+        return -1;
+    }
+    const Area areas[] = {
         {kHitLotsUp, R(177, 83, 189, 93)},     {kHitLotsDown, R(177, 93, 189, 103)},
         {kHitRangeUp, R(177, 113, 189, 123)},  {kHitRangeDown, R(177, 123, 189, 133)},
         {kHitFooter, R(w - 60, h - 30, w - 10, h - 10)},
@@ -690,7 +765,8 @@ void CDlgPingCang::StepLots(bool up)
 void CDlgPingCang::StepRange(bool up)
 {
     const int range = int(platform::LeadingDouble(rangeEdit_->text()));
-    rangeEdit_->setText(QString::number(std::clamp(range + (up ? 1 : -1), 0, rangeLimit_)));
+    const int limit = batch_ ? std::min(kBatchRangeMax, rangeLimit_) : rangeLimit_;
+    rangeEdit_->setText(QString::number(std::clamp(range + (up ? 1 : -1), 0, limit)));
 }
 
 void CDlgPingCang::RepeatSpin(int item)
@@ -712,6 +788,11 @@ void CDlgPingCang::RepeatSpin(int item)
 
 void CDlgPingCang::OnTimer(int id)
 {
+    if (id == kFocusTimer) {
+        timers_.Kill(kFocusTimer);
+        rangeEdit_->setFocus();
+        return;
+    }
     if (id != kSpinTimer)
         return;
     if (held_)

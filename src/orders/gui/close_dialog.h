@@ -20,15 +20,18 @@
 #include "ui/controls/png_button.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_dialog.h"
+#include "ui/grid/trade_grid_setup.h"
 
 #include <QFont>
 #include <QImage>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 struct ProductTradeRule;
+class CTradeComboboxEx;
 
 class CDlgPingCang : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
 public:
@@ -44,11 +47,18 @@ public:
     enum : int {
         kLotsEdit = 1338, kRangeEdit = 1557, kSubmit = 1364, kSecond = 1365, kStatus = 2011,
         kRadioSell = 1501, kRadioBuy = 1502,
+        // The batch page.
+        kBatchList = 1376, kProductCombo = 2102, kProductMirror = 2101, kSideBuy = 1503, kSideSell = 1504,
     };
     enum : uint32_t {
         kMsgSubmit = platform::WM_USER + 222, kMsgSecond = platform::WM_USER + 223,
         kMsgStatus = platform::WM_USER + 228,
+        kMsgSideBuy = platform::WM_USER + 327, kMsgSideSell = platform::WM_USER + 326,
     };
+    static constexpr int kFocusTimer = 112;
+    static constexpr int kBatchRangeMax = 100;
+    // Batch list columns.
+    enum : int { kColTick = 0, kColId = 1, kColPrice = 2, kColLots = 3, kColProfit = 4, kBatchColumns = 5 };
     // Hit areas: the close zone is 0.
     enum : int { kHitFooter = 11, kHitLotsUp = 101, kHitLotsDown = 102, kHitRangeUp = 103, kHitRangeDown = 104 };
 
@@ -60,6 +70,17 @@ public:
     // changed) while submitting, for a null row, or when the product is not
     // loaded yet (a message says so; the opener shows nothing).
     bool SetPosition(const QMR7_CHICANG_INDENT* row, int unused, int noAutoSubmit, double price);
+    // The batch page of one product's buy (side not 0) or sell positions.
+    // Ignored while a single close is submitting.
+    void OpenBatchClose(const std::string& code, int side);
+    // Focus to the range edit, and again once timer 112 fires.
+    void FocusRangeEdit();
+    // Rows and typed lots forgotten (the trade windows closing).
+    void ClearBatchList();
+    // The batch product's positions changed: the list follows while shown.
+    void OnBatchPositionAdded(const QMR7_CHICANG_INDENT& row);
+    void OnBatchPositionChanged(const QMR7_CHICANG_INDENT& row);
+    void OnBatchPositionRemoved(const QMR7_CHICANG_INDENT& row);
     // Centred when hidden, shown and raised.
     void ShowDialog();
     // The busy rule's way back to a submitting window.
@@ -112,6 +133,21 @@ public:
     CPngButtonEx* SecondButton() const { return second_; }
     CPngButtonEx* StatusButton() const { return status_; }
     CMySkinRadioButton* Radio(int id) const { return id == kRadioSell ? radios_[0] : radios_[1]; }
+
+    // The batch page.
+    CtrlDll::CGridCtrl2* BatchList() const { return batchList_; }
+    CTradeComboboxEx* ProductCombo(int id) const { return id == kProductMirror ? productMirror_ : productCombo_; }
+    CMySkinRadioButton* SideButton(int id) const { return id == kSideBuy ? sideButtons_[0] : sideButtons_[1]; }
+    const std::string& BatchProductCode() const { return batchCode_; }
+    bool BatchBuySide() const { return batchBuy_; }
+    int SelectedCount() const { return selectedCount_; }
+    double TotalProfit() const { return totalProfit_; }
+    double BoundLow() const { return boundLow_; }
+    double BoundHigh() const { return boundHigh_; }
+    const std::map<uint32_t, double>& TypedLots() const { return typedLots_; }
+    // The position id of a list row; 0 for the header or a row past the end.
+    uint32_t BatchRowPosition(int row) const;
+    bool IsBatchRowTicked(int row) const;
     // Tests: the volume rule of the product (the hub's by default).
     void SetRuleLookup(std::function<const ProductTradeRule*(const std::string& code)> lookup)
     {
@@ -144,6 +180,25 @@ protected:
 private:
     friend class CloseDialogPainter;
     void CreateControls();
+    void CreateBatchControls();
+    void ApplyBatchSkin();
+    void LayoutBatch();
+    void OnProductSelected(int index);
+    void SelectSide(bool buy);
+    void RefillBatchList(uint32_t leaving = 0);
+    bool IsBatchProductRow(const QMR7_CHICANG_INDENT& row) const;
+    void RecountSelection();
+    void SumSelectedLots();
+    void WriteRowProfits();
+    void UpdateHeaderCheck();
+    void CalcBatchPriceBounds();
+    void RecomputeBatch();
+    double BatchRowProfit(const QMR7_CHICANG_INDENT& row) const;
+    platform::LRESULT OnGridNotify(const GridNotifyRecord& record);
+    void OnGridClick(int row, int col);
+    void OnGridLotsEdited(int row, int col);
+    void SubmitBatchClose();
+    void ScrollBatchListHome();
     void LoadSymbolRules(const TradeProduct* product);
     void LoadCaptionAndRange();
     void RecalcProfit();
@@ -202,4 +257,18 @@ private:
     CPngButtonEx* second_ = nullptr;
     CPngButtonEx* status_ = nullptr;
     std::array<CMySkinRadioButton*, 2> radios_{};  // 1501, 1502
+
+    // The batch page: rows keyed by position id, looked up when used.
+    std::string batchCode_;
+    TradeProduct* batchProduct_ = nullptr;
+    bool batchBuy_ = true;
+    std::map<uint32_t, double> typedLots_;
+    int selectedCount_ = 0;
+    double totalProfit_ = 0;
+    double boundLow_ = 0, boundHigh_ = 0;
+    QImage tickStrip_;
+    CtrlDll::CGridCtrl2* batchList_ = nullptr;
+    CTradeComboboxEx* productCombo_ = nullptr;   // 2102
+    CTradeComboboxEx* productMirror_ = nullptr;  // 2101, disabled
+    std::array<CMySkinRadioButton*, 2> sideButtons_{};  // 1503 buy, 1504 sell
 };

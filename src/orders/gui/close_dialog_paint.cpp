@@ -25,7 +25,9 @@ public:
     void Paint()
     {
         dc_.FillSolidRect(paint::Rect(0, 0, w_.width(), w_.height()), Entry(CLR_ORDER_BACK));
-        if (w_.cycle_->state() != kCycleResult)
+        if (w_.cycle_->state() != kCycleResult && w_.batch_)
+            PaintBatchInput();
+        else if (w_.cycle_->state() != kCycleResult)
             PaintInput();
         else if (w_.success_)
             PaintSuccess();
@@ -96,6 +98,58 @@ private:
                                 : profit < -0.001 ? GetColorManager()->GetDownColor(Mode())
                                                   : Entry(CLR_FLAT);
         Label(QString::asprintf("%.2f", profit), paint::Rect(97, 140, W - 10, 162), colour);
+    }
+
+    // The batch page: product, quote beside the side radios, ticked lots,
+    // range with its price bounds, ticked profit and the ticked count.
+    void PaintBatchInput()
+    {
+        const COLORREF label = Entry(CLR_ORDER_TEXT), grey = RGB(140, 140, 140);
+        const int W = w_.width();
+        Label(WithColon(Text(61635)) + QStringLiteral("   ") + w_.productName_, paint::Rect(13, 4, 380, 24), label, 1);
+
+        // The quote: the close price of each side beside its radio.
+        Label(WithColon(Text(61518)), paint::Rect(13, 53, 98, 79), label);
+        COLORREF priceColour = Entry(CLR_FLAT);
+        if (t_.priceChanged)
+            priceColour = t_.priceRising ? GetColorManager()->GetUpColor(Mode())
+                                         : GetColorManager()->GetDownColor(Mode());
+        Label(Price(t_.quote.ask), paint::Rect(152, 53, 222, 79), priceColour);
+        Label(Price(t_.quote.bid), paint::Rect(277, 53, 380, 79), priceColour);
+
+        Label(Text(61524), paint::Rect(13, 88, 97, 106), label);
+        w_.DrawEditSpinFrame(w_.lotsEdit_, dc_, CDlgPingCang::kHitLotsUp);
+
+        // The range edit is never shown: its value, bounds and spin areas are painted.
+        Label(WithColon(Text(61521)), paint::Rect(13, 117, 97, 135), grey);
+        dc_.SelectBrush(Entry(CLR_ORDER_BACK));
+        dc_.SelectPen({paint::PenStyle::Solid, 1, grey});
+        dc_.Rectangle(paint::Rect(96, 116, 170, 136));
+        dc_.MoveTo(157, 116);
+        dc_.LineTo(157, 136);
+        dc_.MoveTo(157, 126);
+        dc_.LineTo(170, 126);
+        Label(w_.rangeEdit_->text(), paint::Rect(100, 117, 156, 135), label);
+        Label(QStringLiteral("\u25B4"), paint::Rect(159, 116, 170, 126), grey);
+        Label(QStringLiteral("\u25BE"), paint::Rect(159, 126, 170, 136), grey);
+        const int digits = t_.product.digits;
+        const QString bounds = QStringLiteral("(%1,%2)").arg(QString::fromStdString(platform::FormatFixed(w_.boundLow_, digits)),
+                                                            QString::fromStdString(platform::FormatFixed(w_.boundHigh_, digits)));
+        Label(WithColon(Text(13033)) + bounds, paint::Rect(176, 117, 385, 135), RGB(204, 204, 204));
+
+        Label(Text(61527), paint::Rect(13, 145, 97, 167), grey);
+        if (w_.selectedCount_ == 0) {
+            Label(QStringLiteral("---"), paint::Rect(97, 145, 385, 167), grey);
+        } else {
+            const double profit = w_.totalProfit_;
+            const COLORREF colour = profit > 0.0001    ? RGB(0, 250, 0)
+                                    : profit < -0.0001 ? RGB(250, 0, 0)
+                                                       : RGB(255, 255, 255);
+            Label(QString::asprintf("%.2f", profit), paint::Rect(97, 145, 385, 167), colour);
+        }
+        // Right of the side buttons, above the list.
+        Label(QStringLiteral("已选择%1笔").arg(w_.selectedCount_), paint::Rect(W - 102, 27, W - 2, 51),
+              RGB(212, 136, 19));
     }
 
     void PaintSuccess()

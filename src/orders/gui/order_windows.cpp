@@ -69,6 +69,19 @@ void OrderWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
         close_->ShowDialog();
 }
 
+void OrderWindows::ShowBatchCloseDialog(const std::string& code, int side)
+{
+    close_->OpenBatchClose(code, side);
+    close_->ShowDialog();
+    close_->FocusRangeEdit();
+}
+
+void OrderWindows::InsertChiCangList(const QMR7_CHICANG_INDENT& row) { close_->OnBatchPositionAdded(row); }
+
+void OrderWindows::UpdateChiCangList(const QMR7_CHICANG_INDENT& row) { close_->OnBatchPositionChanged(row); }
+
+void OrderWindows::RemoveChiCangList(const QMR7_CHICANG_INDENT& row) { close_->OnBatchPositionRemoved(row); }
+
 void OrderWindows::ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind)
 {
     if (stops_->SetPosition(copy, kind))
@@ -100,6 +113,7 @@ void OrderWindows::HideAll()
     dialog_->hide();
     oneClick_->hide();
     close_->hide();
+    close_->ClearBatchList();
     stops_->hide();
 }
 

@@ -34,6 +34,8 @@ public:
     // The chart's and the panel's close action: the row loaded, then shown
     // unless its product is not loaded yet.
     void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) override;
+    // The panel's batch close: the page opened, shown, the range edit focused.
+    void ShowBatchCloseDialog(const std::string& code, int side) override;
     // Loads the position into the stop-loss / take-profit dialog and, when
     // its product is known, shows it (kinds 1 and 2: a dragged chart line).
     void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) override;
@@ -73,6 +75,10 @@ public:
     void OnCloseResult(const _st_Data2_Pos* position, int result) override;
     bool GetCloseDialogTrade(CloseDialogTrade* out) const override;
     void CloseDialogMarketData(const ProductQuote& quote) override;
+    // Its batch list follows the positions.
+    void InsertChiCangList(const QMR7_CHICANG_INDENT& row) override;
+    void UpdateChiCangList(const QMR7_CHICANG_INDENT& row) override;
+    void RemoveChiCangList(const QMR7_CHICANG_INDENT& row) override;
     // The stop-loss / take-profit dialog's part.
     bool IsStopsDialogVisible() const override;
     void OnStopLossTakeProfitResult(const _st_Data2_Pos* position, int result) override;

@@ -42,6 +42,8 @@ public:
     virtual void OpenModifyOrder(const QMR7_DATA_ORDER& copy, int kind) = 0;
     virtual void ShowStopsDialog(const QMR7_CHICANG_INDENT& copy, int kind) { (void)copy, (void)kind; }
     virtual void ShowCloseDialog(const QMR7_CHICANG_INDENT& row) { (void)row; }
+    // The close dialog's batch page for one product's buy (side not 0) or sell positions.
+    virtual void ShowBatchCloseDialog(const std::string& code, int side) { (void)code, (void)side; }
     virtual bool AnyRequestDialogSubmitting() = 0;
     virtual void ShowBusyRequestDialog() = 0;
     // Their part of the hub's trade views.

@@ -4,6 +4,7 @@
 // of the controls are delivered before each call returns. Shared by
 // orders-probe and the end-to-end tests.
 #include "orders/gui/order_dialog.h"
+#include "ui/grid/grid_ctrl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,6 +28,28 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &move);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
+    Deliver();
+}
+
+// A left click (or a double click) at the middle of a grid cell.
+inline void ClickCell(CGridCtrl* grid, int row, int col, bool twice = false)
+{
+    paint::Rect r;
+    if (!grid->GetCellRect(row, col, r))
+        return;
+    const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    const QPointF global = grid->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+    QApplication::sendEvent(grid, &press);
+    QApplication::sendEvent(grid, &release);
+    if (twice) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &dbl);
+        QApplication::sendEvent(grid, &release);
+    }
     Deliver();
 }
 

@@ -146,6 +146,43 @@ inline QMR7_CHICANG_INDENT GoldBuyPosition()
     return row;
 }
 
+// Positions of gold for the close window's batch page, added to the store
+// as the hub adds them: three buys (a gain, a loss and even at the
+// fixture's sell price) and one sell.
+struct GoldBatchPosition {
+    const char* id;
+    uint8_t direction;
+    double lots;
+    double openPrice;
+};
+inline const std::vector<GoldBatchPosition>& GoldBatchPositions()
+{
+    static const std::vector<GoldBatchPosition> rows = {
+        {"4001", 1, 1.00, kAsk - 3.5}, {"4002", 1, 0.50, kAsk + 2.0}, {"4003", 1, 2.00, kAsk}, {"4004", 2, 0.30, kBid + 1.0}};
+    return rows;
+}
+inline QMR7_CHICANG_INDENT GoldPositionRow(const GoldBatchPosition& p)
+{
+    QMR7_CHICANG_INDENT row;
+    row.idText = QString::fromLatin1(p.id);
+    row.code = "XAUUSD";
+    row.direction = p.direction;
+    row.lots = p.lots;
+    row.openPrice = p.openPrice;
+    row.product = GetTradeData()->GetProductByCode("XAUUSD");
+    return row;
+}
+inline void AddGoldBatchPositions()
+{
+    CTradeData* store = GetTradeData();
+    if (TradeProduct* product = store->GetProductByCode("XAUUSD")) {
+        product->bid = kBid;
+        product->ask = kAsk;
+    }
+    for (const GoldBatchPosition& p : GoldBatchPositions())
+        store->AddPositionRow(std::make_unique<QMR7_CHICANG_INDENT>(GoldPositionRow(p)));
+}
+
 // ---- a store of many tradable products for the product list
 
 struct ListedStore {

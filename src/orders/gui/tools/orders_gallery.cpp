@@ -7,6 +7,7 @@
 // DIR/<skin>/<language>/.
 #include "orders/gui/one_click_window.h"
 #include "orders/gui/close_dialog.h"
+#include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "orders/gui/tools/stops_dialog_fixture.h"
 
@@ -197,6 +198,17 @@ const std::vector<ClosePage>& ClosePages()
          [](CDlgPingCang& d) {
              d.SubmitMarketClose();
              d.OnCloseResult(nullptr, 4);
+         }},
+        {"close-batch",
+         [](CDlgPingCang& d) {
+             AddGoldBatchPositions();
+             d.OpenBatchClose("XAUUSD", 1);
+             d.OnMarketData(Quote(kBid + 0.4, kAsk + 0.4));
+             // The first and last buy ticked, the first with half its lots typed.
+             CGridCtrl* list = d.BatchList();
+             for (int r : {1, list->GetRowCount() - 1})
+                 order_dialog_driver::ClickCell(list, r, CDlgPingCang::kColTick);
+             list->ValidateAndModifyCellContents(1, CDlgPingCang::kColLots, QStringLiteral("1.00"));
          }},
         {"close-timeout",
          [](CDlgPingCang& d) {

@@ -5,6 +5,7 @@
 //          | modify ORDER PRICE
 //          | one-click buy|sell CODE LOTS | close POSITION [LOTS]
 //          | stops POSITION [--sl PRICE] [--tp PRICE]
+//          | batch-close CODE buy|sell [POSITION[=LOTS] ...]
 // Logs in as the terminal does, opens the real order dialog, fills it by
 // key and mouse input, presses Enter and prints the result page:
 // "success position=N price=P" (market), "success order=N price=P"
@@ -17,6 +18,10 @@
 // `stops` opens the stop-loss / take-profit window on a position as the
 // trade panel does (a price of 0 unchecks that level) and prints
 // "success position=N sl=S tp=T" or the failure.
+// `batch-close` opens the close window's batch page on a product's buy or
+// sell positions, ticks the named rows (all when none is named) by mouse,
+// types the lots given, presses Enter and prints one line per position once
+// the dealer has answered: "closed=N lots=L" or "left=N lots=L".
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 
@@ -33,6 +38,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -171,6 +177,82 @@ int CloseThroughWindow(OrderWindows& windows, ToolTradeSession& session, const Q
     return 0;
 }
 
+int RunBatchClose(OrderWindows& windows, ToolTradeSession& session, const QStringList& args, const QString& refusal)
+{
+    const bool buy = args[2] == QLatin1String("buy");
+    if (!buy && args[2] != QLatin1String("sell"))
+        return Fail(QStringLiteral("batch-close CODE buy|sell"));
+    const TradeProduct* product = FindTradeProduct(args[1]);
+    if (!product || !product->symbol)
+        return Fail(QStringLiteral("the dealer does not trade %1").arg(args[1]));
+    std::map<QString, QString> named;  // position id -> lots typed (empty: none)
+    for (int i = 3; i < args.size(); ++i) {
+        const QStringList parts = args[i].split(QLatin1Char('='));
+        double lots = 0;
+        if (parts.size() == 2 && !ParseNumber(parts[1], &lots))
+            return Fail(QStringLiteral("LOTS must be a positive number"));
+        named[parts[0]] = parts.size() == 2 ? QString::number(lots, 'f', 2) : QString();
+    }
+    if (GetTradeData()->PositionRowCount() == 0)
+        session.Hub()->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    headless::StoreSession::RunUntil([&] { return GetTradeData()->PositionRowCount() > 0; }, 10000);
+    CDlgPingCang& close = windows.CloseDialog();
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    windows.ShowBatchCloseDialog(product->symbol->Name.toStdString(), buy ? 1 : 0);
+    if (!close.isVisible() || !close.BatchPage())
+        return Fail(QStringLiteral("the batch page did not open"));
+    const int32_t quoteCodeId = close.Ticket().product.quoteCodeId;
+    if (!headless::StoreSession::RunUntil(
+            [&] {
+                session.Hub()->UpdateProductQuotes(quoteCodeId);
+                return ClosePriceOf(close.Ticket().quote, buy ? 1 : 2) > 0;
+            },
+            10000))
+        return Fail(QStringLiteral("no quote for the product"));
+    CGridCtrl* list = close.BatchList();
+    std::map<QString, double> before;  // the lots of every position sent
+    if (named.empty())
+        ClickCell(list, 0, CDlgPingCang::kColTick);
+    for (int r = 1; r < list->GetRowCount(); ++r) {
+        const QString id = QString::number(close.BatchRowPosition(r));
+        const auto it = named.find(id);
+        if (!named.empty() && it == named.end())
+            continue;
+        if (!named.empty())
+            ClickCell(list, r, CDlgPingCang::kColTick);
+        if (it != named.end() && !it->second.isEmpty())
+            list->ValidateAndModifyCellContents(r, CDlgPingCang::kColLots, it->second);
+        if (const QMR7_CHICANG_INDENT* row = GetTradeData()->FindPositionRow(id))
+            before[id] = row->lots;
+    }
+    for (const auto& [id, lots] : named)
+        if (!before.count(id))
+            return Fail(QStringLiteral("no %1 position %2 of %3").arg(args[2], id, args[1]));
+    if (before.empty())
+        return Fail(QStringLiteral("no %1 positions of %2").arg(args[2], args[1]));
+    PressEnter(close);
+    if (!refusal.isEmpty())
+        return Fail(QStringLiteral("refused by the window: %1").arg(refusal));
+    // Answered when every position sent has gone or shrunk.
+    const auto answered = [&] {
+        for (const auto& [id, lots] : before) {
+            const QMR7_CHICANG_INDENT* row = GetTradeData()->FindPositionRow(id);
+            if (row && row->lots > lots - 0.0001)
+                return false;
+        }
+        return true;
+    };
+    const bool done = headless::StoreSession::RunUntil(answered, 70000);
+    for (const auto& [id, lots] : before) {
+        const QMR7_CHICANG_INDENT* row = GetTradeData()->FindPositionRow(id);
+        if (row)
+            std::printf("left=%s lots=%.2f\n", qPrintable(id), row->lots);
+        else
+            std::printf("closed=%s lots=%.2f\n", qPrintable(id), lots);
+    }
+    return done ? 0 : 1;
+}
+
 // The stop-loss / take-profit window on a position: the levels asked for
 // typed in, Enter, the result page.
 int RunStops(OrderWindows& windows, ToolTradeSession& session, const QString& positionId, const QString* sl,
@@ -256,7 +338,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
                                                 "modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS] | "
-                                                "stops POSITION"));
+                                                "stops POSITION | batch-close CODE buy|sell [POSITION[=LOTS] ...]"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
@@ -268,7 +350,8 @@ int main(int argc, char** argv)
     const bool oneClick = command == QLatin1String("one-click") && args.size() == 4;
     const bool closing = command == QLatin1String("close") && (args.size() == 2 || args.size() == 3);
     const bool stops = command == QLatin1String("stops") && args.size() == 2;
-    if (!market && !pending && !modify && !oneClick && !closing && !stops)
+    const bool batch = command == QLatin1String("batch-close") && args.size() >= 3;
+    if (!market && !pending && !modify && !oneClick && !closing && !stops && !batch)
         return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
 
     headless::StoreSession quotes;
@@ -301,6 +384,8 @@ int main(int argc, char** argv)
         return RunOneClick(windows.OneClickWindow(), *session.Hub(), args);
     if (closing)
         return CloseThroughWindow(windows, session, args, refusal);
+    if (batch)
+        return RunBatchClose(windows, session, args, refusal);
     if (stops) {
         const QString sl = parser.value(stopLoss), tp = parser.value(takeProfit);
         return RunStops(windows, session, args[1], parser.isSet(stopLoss) ? &sl : nullptr,
