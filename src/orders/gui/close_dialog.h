@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 struct ProductTradeRule;
 class CTradeComboboxEx;
@@ -263,6 +264,7 @@ private:
     TradeProduct* batchProduct_ = nullptr;
     bool batchBuy_ = true;
     std::map<uint32_t, double> typedLots_;
+    std::set<uint32_t> tickedIds_;  // kept over refills and side switches
     int selectedCount_ = 0;
     double totalProfit_ = 0;
     double boundLow_ = 0, boundHigh_ = 0;

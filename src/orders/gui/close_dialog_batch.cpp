@@ -208,6 +208,7 @@ void CDlgPingCang::FocusRangeEdit()
 void CDlgPingCang::ClearBatchList()
 {
     typedLots_.clear();
+    tickedIds_.clear();
     if (batchList_)
         batchList_->SetRowCount(1);
     selectedCount_ = 0;
@@ -248,10 +249,13 @@ void CDlgPingCang::RefillBatchList(uint32_t leaving)
 {
     if (!batchList_)
         return;
-    // Ticks survive by position id.
-    std::map<uint32_t, bool> ticks;
-    for (int r = 1; r < batchList_->GetRowCount(); ++r)
-        ticks[BatchRowPosition(r)] = batchList_->IsItemChecked(r, kColTick);
+    // Ticks survive by position id, also across a side switch.
+    for (int r = 1; r < batchList_->GetRowCount(); ++r) {
+        if (batchList_->IsItemChecked(r, kColTick))
+            tickedIds_.insert(BatchRowPosition(r));
+        else
+            tickedIds_.erase(BatchRowPosition(r));
+    }
 
     std::vector<const QMR7_CHICANG_INDENT*> rows;
     for (const auto& [id, row] : services_.store->PositionRows())
@@ -291,15 +295,13 @@ void CDlgPingCang::RefillBatchList(uint32_t leaving)
         }
         if (CGridCellBase* cell = batchList_->GetCell(r, kColTick)) {
             cell->SetCheckBox(true);
-            const auto tick = ticks.find(id);
-            cell->SetStateFlag(GVIS_CHECKED, tick != ticks.end() && tick->second);
+            cell->SetStateFlag(GVIS_CHECKED, tickedIds_.count(id) > 0);
         }
     }
-    // Typed lots of positions gone are forgotten with them.
-    for (auto it = typedLots_.begin(); it != typedLots_.end();)
-        it = services_.store->FindPositionRow(QString::number(it->first)) && it->first != leaving
-                 ? std::next(it)
-                 : typedLots_.erase(it);
+    // Typed lots and ticks of positions gone are forgotten with them.
+    const auto gone = [&](uint32_t id) { return id == leaving || !services_.store->FindPositionRow(QString::number(id)); };
+    std::erase_if(typedLots_, [&](const auto& entry) { return gone(entry.first); });
+    std::erase_if(tickedIds_, gone);
     ApplyTradeGridColorsExcept(batchList_, kColProfit);
     for (int c = 0; c < kBatchColumns; ++c)
         batchList_->SetColumnWidth(c, kColumnWidths[c]);

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <tuple>
 
@@ -403,3 +404,65 @@ TEST_F(OrderWindowsAgainstDealer, ADraggedStopLineSetsThePositionsStopLossAtTheD
 }
 
 }  // namespace
+
+TEST_F(OrderWindowsAgainstDealer, BatchPageClosesOneWholeAndHalvesAnotherAndItsListFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    for (int i = 0; i < 3; ++i) {
+        dealer::OrderRequest buy;
+        buy.accountId = account_;
+        buy.symbol = product_->symbol->Name.toStdString();
+        buy.volume = 0.2;
+        core_->SubmitOrder(buy);
+    }
+    ASSERT_TRUE(WaitFor([&] { return GetTradeData()->PositionRowCount() == 3; }));
+    std::vector<dealer::DealerPosition> positions = core_->OpenPositions(account_);
+    ASSERT_EQ(positions.size(), 3u);
+
+    CDlgPingCang& close = windows_->CloseDialog();
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    windows_->ShowBatchCloseDialog(product_->symbol->Name.toStdString(), 1);
+    ASSERT_TRUE(close.isVisible());
+    ASSERT_TRUE(close.BatchPage());
+    RefreshModulePrices(product_);
+    ProductQuote q;
+    q.product = product_->symbol->Name.toStdString();
+    q.bid = q.last = product_->bid;
+    q.ask = product_->ask;
+    windows_->CloseDialogMarketData(q);
+    ASSERT_GT(close.Ticket().quote.ask, 0);
+    CGridCtrl* list = close.BatchList();
+    ASSERT_EQ(list->GetRowCount(), 4);
+
+    // Rows 1 and 2 ticked by mouse, the second with half its lots typed.
+    const uint32_t whole = close.BatchRowPosition(1), half = close.BatchRowPosition(2),
+                   untouched = close.BatchRowPosition(3);
+    ClickCell(list, 1, CDlgPingCang::kColTick);
+    ClickCell(list, 2, CDlgPingCang::kColTick);
+    ASSERT_TRUE(list->ValidateAndModifyCellContents(2, CDlgPingCang::kColLots, QStringLiteral("0.10")));
+    ASSERT_EQ(close.SelectedCount(), 2);
+    EXPECT_EQ(close.LotsEdit()->text(), QStringLiteral("0.30"));
+    PressEnter(close);
+    ASSERT_TRUE(refusals_.empty()) << refusals_.front().toStdString();
+
+    ASSERT_TRUE(WaitFor([&] {
+        const QMR7_CHICANG_INDENT* halved = GetTradeData()->FindPositionRow(QString::number(half));
+        return !GetTradeData()->FindPositionRow(QString::number(whole)) && halved &&
+               std::fabs(halved->lots - 0.10) < 1e-9;
+    }));
+    std::map<uint32_t, double> atDealer;
+    for (const dealer::DealerPosition& p : core_->OpenPositions(account_))
+        atDealer[p.id] = p.volume;
+    EXPECT_EQ(atDealer.size(), 2u);
+    EXPECT_FALSE(atDealer.count(whole));
+    EXPECT_NEAR(atDealer[half], 0.10, 1e-9);
+    EXPECT_NEAR(atDealer[untouched], 0.20, 1e-9);
+    // The list followed the dealer's position commands: the tick of the
+    // halved row survived, the closed row left.
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(close.BatchRowPosition(1), half);
+    EXPECT_EQ(close.BatchRowPosition(2), untouched);
+    EXPECT_EQ(list->GetItemText(1, CDlgPingCang::kColLots), QStringLiteral("0.10"));
+    EXPECT_EQ(close.SelectedCount(), 1);
+    EXPECT_EQ(close.State(), kCycleIdle);
+}
