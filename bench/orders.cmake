@@ -8,6 +8,8 @@
 # of that list, 50 ms; Enter on a market order to the success page, 10 ms.
 # Stop-loss / take-profit window: one quote of the position's product and
 # its repaint, 1 ms; Enter on a new stop-loss to the success page, 10 ms.
+# Close window's batch page: 1,000 positions listed, ticked, summed and
+# painted, 20 ms.
 if(TARGET orders AND TARGET dealer AND TARGET orders_gui)
   trader_add_benchmark(bench_orders SOURCES ${CMAKE_CURRENT_LIST_DIR}/orders_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/orders_dialog_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp

@@ -14,6 +14,9 @@
 //    into an image. Budget 1 ms.
 //  - BM_CloseDialogQuote: one quote of the close window's position's
 //    product: its estimated profit and repaint. Budget 1 ms.
+//  - BM_BatchListRefill: the close window's batch page opened on a product
+//    with 1,000 buy positions, all ticked through the header, the sums
+//    recomputed and the window painted offscreen. Budget 20 ms.
 #include "orders/gui/close_dialog.h"
 #include "orders/gui/one_click_window.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
@@ -225,6 +228,59 @@ void BM_CloseDialogQuote(benchmark::State& state)
     state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
+
+// The batch page over 1,000 gold buys added to the shared store.
+struct BatchCloseWindow {
+    RecordingOrderQuoteSubscription subscription;
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<CDlgPingCang> dlg;
+    QImage canvas;
+
+    BatchCloseWindow()
+    {
+        Shared();  // the installation, the data folder and the store
+        CTradeData* store = GetTradeData();
+        for (int i = 0; i < 1000; ++i) {
+            const QString id = QString::number(500000 + i);
+            if (store->FindPositionRow(id))
+                continue;
+            GoldBatchPosition p{nullptr, 1, 0.01 * (1 + i % 50), kAsk - 5 + (i % 100) * 0.1};
+            QMR7_CHICANG_INDENT row = GoldPositionRow(p);
+            row.idText = id;
+            store->AddPositionRow(std::make_unique<QMR7_CHICANG_INDENT>(row));
+        }
+        OrderDialogServices services;
+        services.subscription = &subscription;
+        services.sender = &sender;
+        dlg = std::make_unique<CDlgPingCang>(services);
+        dlg->setAttribute(Qt::WA_DontShowOnScreen);
+        dlg->OnMarketData(Quote(kBid, kAsk));
+        dlg->OpenBatchClose("XAUUSD", 1);
+        dlg->show();
+        canvas = QImage(dlg->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    ~BatchCloseWindow() { dlg.reset(); }
+};
+
+void BM_BatchListRefill(benchmark::State& state)
+{
+    BatchCloseWindow& w = KeptUntilBenchmarkEnd<BatchCloseWindow>();
+    GridNotifyRecord header;
+    header.hdr.idFrom = CDlgPingCang::kBatchList;
+    header.hdr.code = gridmsg::NmClick;
+    header.iRow = 0;
+    header.iColumn = CDlgPingCang::kColTick;
+    for (auto _ : state) {
+        w.dlg->OpenBatchClose("XAUUSD", 1);
+        w.dlg->OnWindowMessage({gridmsg::WM_NOTIFY, platform::WPARAM(CDlgPingCang::kBatchList),
+                                reinterpret_cast<platform::LPARAM>(&header), nullptr});
+        w.dlg->render(&w.canvas);
+    }
+    if (w.dlg->SelectedCount() < 1000)
+        state.SkipWithError("fewer than 1,000 rows ticked");
+    state.SetLabel("budget 20 ms");
+}
+BENCHMARK(BM_BatchListRefill)->Unit(benchmark::kMillisecond);
 
 // A stop-loss / take-profit window over the shared store, on a gold buy
 // with both levels set.
