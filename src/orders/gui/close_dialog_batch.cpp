@@ -384,7 +384,10 @@ void CDlgPingCang::WriteRowProfits()
         if (!p)
             continue;
         const double profit = BatchRowProfit(*p);
-        const COLORREF colour = profit > 0.0001 ? RGB(0, 250, 0) : profit < -0.0001 ? RGB(250, 0, 0) : RGB(0, 0, 0);
+        // Even in the grid's own text colour: black would vanish on the dark skin.
+        const COLORREF colour = profit > 0.0001    ? RGB(0, 250, 0)
+                                : profit < -0.0001 ? RGB(250, 0, 0)
+                                                   : GetColorManager()->GetColor(CLR_GRID_TEXT);
         batchList_->SetItemText(r, kColProfit, QString::asprintf("%.2f", profit));
         batchList_->SetItemFgColour(r, kColProfit, colour);
         batchList_->RedrawCell(r, kColProfit);

@@ -188,11 +188,11 @@ TEST_F(CloseBatchTest, MouseTicksRowsAndHeaderAndTheSumsFollow)
     ClickCell(List(), RowOf(4002), CDlgPingCang::kColId);
     EXPECT_EQ(dlg->SelectedCount(), 2);
 
-    // Row profits: a gain green, a loss red, even black.
+    // Row profits: a gain green, a loss red, even in the grid's text colour.
     const struct {
         uint32_t id;
         COLORREF colour;
-    } colours[] = {{4001, RGB(0, 250, 0)}, {4002, RGB(250, 0, 0)}, {4003, RGB(0, 0, 0)}};
+    } colours[] = {{4001, RGB(0, 250, 0)}, {4002, RGB(250, 0, 0)}, {4003, GetColorManager()->GetColor(CLR_GRID_TEXT)}};
     for (const auto& c : colours) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(List()->GetCell(RowOf(c.id), CDlgPingCang::kColProfit)->GetTextClr(), c.colour);
