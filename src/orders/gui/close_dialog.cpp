@@ -100,16 +100,8 @@ void CDlgPingCang::CreateControls()
 
     const int radioIds[2] = {kRadioSell, kRadioBuy};
     for (size_t i = 0; i < radios_.size(); ++i) {
-        auto* r = new CMySkinRadioButton(this);
-        r->Create(QString(), QRect(), this, radioIds[i], 0);
-        r->setObjectName(QString::number(radioIds[i]));
-        r->m_bLeftText = true;
-        r->m_pFont = &fonts_[3];
-        const int images[4] = {463, 464, 461, 462};
-        for (size_t s = 0; s < 4; ++s)
-            r->m_stateImages[s] = paint::LoadPngResource(images[s]);
-        r->setEnabled(false);
-        radios_[i] = r;
+        radios_[i] = MakeRadio(radioIds[i], QString(), 0);
+        radios_[i]->setEnabled(false);
     }
 
     auto edit = [this](int id) {
@@ -137,6 +129,19 @@ void CDlgPingCang::CreateControls()
             update();
     });
     CreateBatchControls();
+}
+
+CMySkinRadioButton* CDlgPingCang::MakeRadio(int id, const QString& caption, uint32_t message)
+{
+    auto* r = new CMySkinRadioButton(this);
+    r->Create(caption, QRect(), this, id, message);
+    r->setObjectName(QString::number(id));
+    r->m_bLeftText = true;
+    r->m_pFont = &fonts_[3];
+    const int images[4] = {463, 464, 461, 462};
+    for (size_t s = 0; s < 4; ++s)
+        r->m_stateImages[s] = paint::LoadPngResource(images[s]);
+    return r;
 }
 
 CPelmoraDlg* CDlgPingCang::Hub() const { return services_.hub ? services_.hub : TradingModule().hub.get(); }
@@ -266,9 +271,12 @@ void CDlgPingCang::ReloadSymbolRules()
     ticket_.quote = quote;
     ticket_.priceChanged = changed;
     ticket_.priceRising = rising;
-    rangeEdit_->SetRange(0, rangeLimit_, 0);
+    rangeEdit_->SetRange(0, batch_ ? std::min(kBatchRangeMax, rangeLimit_) : rangeLimit_, 0);
     lotsEdit_->setText(QString::asprintf("%.2f", lots));
-    RecalcProfit();
+    if (batch_)
+        RecomputeBatch();
+    else
+        RecalcProfit();
     update();
 }
 
@@ -585,6 +593,7 @@ void CDlgPingCang::ApplyTexts()
     second_->setWindowTitle(Text(23714));
     radios_[0]->setWindowTitle(Text(23410));
     radios_[1]->setWindowTitle(Text(23413));
+    SetBatchHeaderTexts();
     if (!batch_)
         setWindowTitle(position_.idText.isEmpty() ? Text(12039)
                                                   : QStringLiteral("%1 #%2").arg(Text(14000), position_.idText));
@@ -597,13 +606,15 @@ void CDlgPingCang::ApplySkin()
     const bool light = GetConfig()->m_nSkin == 1;
     CColorManager* colours = GetColorManager();
     const COLORREF back = colours->GetColor(CLR_ORDER_BACK), text = colours->GetColor(CLR_ORDER_TEXT);
-    for (size_t i = 0; i < radios_.size(); ++i) {
-        CMySkinRadioButton* r = radios_[i];
-        r->m_crBack = back;
-        r->m_crText = r->m_crDisabledText = text;
-        r->m_crHighlight = colours->GetColor(i == 0 ? CLR_ORDER_8 : CLR_ORDER_7);
-        r->update();
-    }
+    // The direction radios and the batch page's side buttons alike.
+    for (const auto* set : {&radios_, &sideButtons_})
+        for (size_t i = 0; i < set->size(); ++i) {
+            CMySkinRadioButton* r = (*set)[i];
+            r->m_crBack = back;
+            r->m_crText = r->m_crDisabledText = text;
+            r->m_crHighlight = colours->GetColor(i == 0 ? CLR_ORDER_8 : CLR_ORDER_7);
+            r->update();
+        }
     submit_->m_image.SetImage(light ? 640 : 645, 3, 1);
     second_->m_image.SetImage(light ? 641 : 644, 3, 1);
     status_->m_image.SetImage(light ? 640 : 645, 3, 1);

@@ -182,7 +182,9 @@ private:
     friend class CloseDialogPainter;
     void CreateControls();
     void CreateBatchControls();
+    CMySkinRadioButton* MakeRadio(int id, const QString& caption, uint32_t message);
     void ApplyBatchSkin();
+    void SetBatchHeaderTexts();
     void LayoutBatch();
     void OnProductSelected(int index);
     void SelectSide(bool buy);

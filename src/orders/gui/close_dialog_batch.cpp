@@ -30,6 +30,7 @@ using order_window_parts::Text;
 constexpr int kTickSize = 13;
 constexpr int kTickBitmap = 1670;
 constexpr int kColumnWidths[CDlgPingCang::kBatchColumns] = {40, 50, 50, 70, 70};
+constexpr int kHeaderTexts[CDlgPingCang::kBatchColumns] = {30297, 30300, 30303, 30306, 30309};
 constexpr double kLotsTolerance = 0.0001;
 
 // Ticked, not ticked and (for the grid's third picture) not ticked again.
@@ -82,23 +83,14 @@ void CDlgPingCang::CreateBatchControls()
     const uint32_t messages[2] = {kMsgSideBuy, kMsgSideSell};
     const char16_t* captions[2] = {u"买仓", u"卖仓"};
     for (size_t i = 0; i < sideButtons_.size(); ++i) {
-        auto* b = new CMySkinRadioButton(this);
-        b->Create(QString::fromUtf16(captions[i]), QRect(), this, ids[i], messages[i]);
-        b->setObjectName(QString::number(ids[i]));
-        b->m_bLeftText = true;
-        b->m_pFont = &fonts_[3];
-        const int images[4] = {463, 464, 461, 462};
-        for (size_t s = 0; s < 4; ++s)
-            b->m_stateImages[s] = paint::LoadPngResource(images[s]);
-        b->hide();
-        sideButtons_[i] = b;
+        sideButtons_[i] = MakeRadio(ids[i], QString::fromUtf16(captions[i]), messages[i]);
+        sideButtons_[i]->hide();
     }
 
     auto* grid = new CtrlDll::CGridCtrl2(0, kBatchColumns, 1, 0);
     grid->Create(QRect(), this, kBatchList);
     grid->setObjectName(QString::number(kBatchList));
-    InitTradeGridColumns(grid, kBatchColumns, {30297, 30300, 30303, 30306, 30309});
-    grid->SetItemText(0, kColTick, QString());
+    InitTradeGridColumns(grid, kBatchColumns, std::vector<int>(std::begin(kHeaderTexts), std::end(kHeaderTexts)));
     if (CGridCellBase* header = grid->GetCell(0, kColTick))
         header->SetCheckBox(true);
     grid->SetCheckColumn(kColTick);
@@ -115,6 +107,18 @@ void CDlgPingCang::CreateBatchControls()
         grid->SetColumnWidth(c, kColumnWidths[c]);
     grid->hide();
     batchList_ = grid;
+    SetBatchHeaderTexts();
+}
+
+void CDlgPingCang::SetBatchHeaderTexts()
+{
+    if (!batchList_)
+        return;
+    // The tick column's header is its check alone.
+    for (int c = kColId; c < kBatchColumns; ++c)
+        batchList_->SetItemText(0, c, Text(kHeaderTexts[c]));
+    batchList_->SetItemText(0, kColTick, QString());
+    batchList_->update();
 }
 
 uint32_t CDlgPingCang::BatchRowPosition(int row) const
@@ -555,15 +559,6 @@ void CDlgPingCang::LayoutBatch()
 void CDlgPingCang::ApplyBatchSkin()
 {
     const bool light = GetConfig()->m_nSkin == 1;
-    CColorManager* colours = GetColorManager();
-    const COLORREF back = colours->GetColor(CLR_ORDER_BACK), text = colours->GetColor(CLR_ORDER_TEXT);
-    for (size_t i = 0; i < sideButtons_.size(); ++i) {
-        CMySkinRadioButton* b = sideButtons_[i];
-        b->m_crBack = back;
-        b->m_crText = b->m_crDisabledText = text;
-        b->m_crHighlight = colours->GetColor(i == 0 ? CLR_ORDER_8 : CLR_ORDER_7);
-        b->update();
-    }
     for (CTradeComboboxEx* c : {productCombo_, productMirror_})
         c->SetSkin(light ? 1 : 0);
     if (batchList_) {

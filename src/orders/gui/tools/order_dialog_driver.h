@@ -18,9 +18,9 @@ inline void Deliver()
         QCoreApplication::processEvents();
 }
 
-inline void Click(QWidget* w)
+// A left click at a point of the widget (and a double click after it when twice).
+inline void ClickAt(QWidget* w, QPointF at, bool twice = false)
 {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -28,8 +28,15 @@ inline void Click(QWidget* w)
     QApplication::sendEvent(w, &move);
     QApplication::sendEvent(w, &press);
     QApplication::sendEvent(w, &release);
+    if (twice) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &dbl);
+        QApplication::sendEvent(w, &release);
+    }
     Deliver();
 }
+
+inline void Click(QWidget* w) { ClickAt(w, QPointF(w->width() / 2.0, w->height() / 2.0)); }
 
 // A left click (or a double click) at the middle of a grid cell.
 inline void ClickCell(CGridCtrl* grid, int row, int col, bool twice = false)
@@ -37,20 +44,7 @@ inline void ClickCell(CGridCtrl* grid, int row, int col, bool twice = false)
     paint::Rect r;
     if (!grid->GetCellRect(row, col, r))
         return;
-    const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
-    const QPointF global = grid->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid, &move);
-    QApplication::sendEvent(grid, &press);
-    QApplication::sendEvent(grid, &release);
-    if (twice) {
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &dbl);
-        QApplication::sendEvent(grid, &release);
-    }
-    Deliver();
+    ClickAt(grid, QPointF((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0), twice);
 }
 
 inline void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})

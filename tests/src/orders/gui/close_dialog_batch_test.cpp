@@ -5,6 +5,7 @@
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/orders/core/order_cycle_fixture.h"
+#include "tests/src/orders/gui/close_dialog_test_environment.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -29,14 +30,7 @@ class CloseBatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
-        ASSERT_TRUE(dataDir.isValid());
-        platform::SetDataDirForTesting(dataDir.path() + QLatin1Char('/'));
-        ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("trader1"), QString(), 0));
-        platform::ClearProfileCache();
-        GetColorManager()->m_nSkin = 0;
-        GetUserUsageHabit()->m_nTheme = 0;
-        InstallStore();
+        ASSERT_NO_FATAL_FAILURE(EnterCloseDialogTestEnvironment(dataDir));
         AddGoldBatchPositions();
         OrderDialogServices services;
         services.subscription = &subscription;
@@ -52,12 +46,7 @@ protected:
     void TearDown() override
     {
         dlg.reset();
-        platform::SetInstallDirForTesting(QString());
-        platform::SetDataDirForTesting(QString());
-        DestroyTradeData();
-        GetInterfaceSymbol()->Clear();
-        SetLangRootDirForTesting(QString());
-        CTextRes::DestroyInstance();
+        LeaveCloseDialogTestEnvironment();
     }
 
     void Open(const std::string& code, int side)

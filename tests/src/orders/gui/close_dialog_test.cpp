@@ -6,6 +6,7 @@
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/orders/core/order_cycle_fixture.h"
+#include "tests/src/orders/gui/close_dialog_test_environment.h"
 
 #include "orders/core/order_inputs_file.h"
 
@@ -39,16 +40,9 @@ protected:
 
     void SetUp() override
     {
-        UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
-        ASSERT_TRUE(dataDir.isValid());
-        platform::SetDataDirForTesting(dataDir.path() + QLatin1Char('/'));
-        ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("trader1"), QString(), 0));
-        platform::ClearProfileCache();
-        GetColorManager()->m_nSkin = 0;
-        GetUserUsageHabit()->m_nTheme = 0;
+        ASSERT_NO_FATAL_FAILURE(EnterCloseDialogTestEnvironment(dataDir));
         GetUserUsageHabit()->m_nUpDownColorMode = 0;
         SetWavePlayerHookForTesting([this](const QString& path) { sounds.push_back(path); });
-        InstallStore();
         row = GoldBuyPosition();
         Make();
     }
@@ -58,12 +52,7 @@ protected:
         SetWavePlayerHookForTesting({});
         GetTradeData()->Settings().closeMode = 0;
         GetUserUsageHabit()->m_nUpDownColorMode = 0;
-        platform::SetInstallDirForTesting(QString());
-        platform::SetDataDirForTesting(QString());
-        DestroyTradeData();
-        GetInterfaceSymbol()->Clear();
-        SetLangRootDirForTesting(QString());
-        CTextRes::DestroyInstance();
+        LeaveCloseDialogTestEnvironment();
     }
 
     void Make(bool quoted = true)

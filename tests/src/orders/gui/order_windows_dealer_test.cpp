@@ -106,16 +106,26 @@ protected:
         ASSERT_TRUE(dlg().isVisible());
         Quote();
     }
-    // The dealer's current prices, as the hub hands a quote to the order dialog.
-    void Quote()
+    ProductQuote DealerQuote()
     {
         RefreshModulePrices(product_);
         ProductQuote q;
         q.product = product_->symbol->Name.toStdString();
         q.bid = q.last = product_->bid;
         q.ask = product_->ask;
-        windows_->OrderDialogMarketData(q);
+        return q;
+    }
+    // The dealer's current prices, as the hub hands a quote to the order dialog.
+    void Quote()
+    {
+        windows_->OrderDialogMarketData(DealerQuote());
         ASSERT_GT(dlg().Ticket().quote.bid, 0);
+    }
+    // The dealer's current prices, as the hub hands a quote to the close window.
+    void QuoteCloseDialog()
+    {
+        windows_->CloseDialogMarketData(DealerQuote());
+        ASSERT_GT(windows_->CloseDialog().Ticket().quote.ask, 0);
     }
     // Enter, then the result page.
     void Submit()
@@ -307,13 +317,7 @@ TEST_F(OrderWindowsAgainstDealer, CloseWindowClosesHalfThenTheRestInQuickCloseWh
     close.setAttribute(Qt::WA_DontShowOnScreen);
     windows_->ShowCloseDialog(*GetTradeData()->FindPositionRow(id));
     ASSERT_TRUE(close.isVisible());
-    RefreshModulePrices(product_);
-    ProductQuote q;
-    q.product = product_->symbol->Name.toStdString();
-    q.bid = q.last = product_->bid;
-    q.ask = product_->ask;
-    windows_->CloseDialogMarketData(q);
-    ASSERT_GT(close.Ticket().quote.ask, 0);
+    ASSERT_NO_FATAL_FAILURE(QuoteCloseDialog());
     Type(close.LotsEdit(), QStringLiteral("0.10"));
     Key(close.LotsEdit(), Qt::Key_Return);
     Deliver();
@@ -370,11 +374,7 @@ TEST_F(OrderWindowsAgainstDealer, ADraggedStopLineSetsThePositionsStopLossAtTheD
     const uint32_t id = core_->OpenPositions(account_).at(0).id;
     ASSERT_TRUE(WaitFor([&] { return GetTradeData()->FindPositionRow(QString::number(id)) != nullptr; }));
 
-    RefreshModulePrices(product_);
-    ProductQuote q;
-    q.product = product_->symbol->Name.toStdString();
-    q.bid = q.last = product_->bid;
-    q.ask = product_->ask;
+    const ProductQuote q = DealerQuote();
     windows_->StopsDialogMarketData(q);
     // Halfway into the allowed band below the sell price, off the price grid.
     const QMR7_DATA_SYMBOL& s = *product_->symbol;
@@ -424,13 +424,7 @@ TEST_F(OrderWindowsAgainstDealer, BatchPageClosesOneWholeAndHalvesAnotherAndItsL
     windows_->ShowBatchCloseDialog(product_->symbol->Name.toStdString(), 1);
     ASSERT_TRUE(close.isVisible());
     ASSERT_TRUE(close.BatchPage());
-    RefreshModulePrices(product_);
-    ProductQuote q;
-    q.product = product_->symbol->Name.toStdString();
-    q.bid = q.last = product_->bid;
-    q.ask = product_->ask;
-    windows_->CloseDialogMarketData(q);
-    ASSERT_GT(close.Ticket().quote.ask, 0);
+    ASSERT_NO_FATAL_FAILURE(QuoteCloseDialog());
     CGridCtrl* list = close.BatchList();
     ASSERT_EQ(list->GetRowCount(), 4);
 
