@@ -204,6 +204,16 @@ void BM_RememberOrderInputs(benchmark::State& state)
 BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
 
 // The trading module logged in to a served dealer, with a product it trades now.
+// Lets the windows and the hub run in 1-ms slices until `done` or the
+// deadline; the answer of `done` at the end.
+bool PumpEventsUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
 struct DealerModule {
     bench::ServedDealer dealer;
     QObject owner;
@@ -347,10 +357,7 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         state.ResumeTiming();
         QCoreApplication::sendEvent(&dlg, &enter);
-        QDeadlineTimer deadline(5000);
-        while (!(dlg.Cycle().state() == kCycleResult && !dlg.ResultFields().number.isEmpty()) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        PumpEventsUntil([&] { return dlg.Cycle().state() == kCycleResult && !dlg.ResultFields().number.isEmpty(); });
         if (!dlg.SuccessPage() || dlg.ResultFields().number.isEmpty()) {
             state.SkipWithError("no success page");
             break;
@@ -397,10 +404,9 @@ void BM_OneClickToFill(benchmark::State& state)
             state.SkipWithError("the module refused the order");
             break;
         }
-        QDeadlineTimer deadline(5000);
-        while (!(window.CurrentPage() == CDlgFlashTradeShow::Page::Fill && !window.ResultFields().number.isEmpty()) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        PumpEventsUntil([&] {
+            return window.CurrentPage() == CDlgFlashTradeShow::Page::Fill && !window.ResultFields().number.isEmpty();
+        });
         if (window.CurrentPage() != CDlgFlashTradeShow::Page::Fill) {
             state.SkipWithError("no fill page");
             break;
@@ -433,12 +439,6 @@ void BM_CloseToFill(benchmark::State& state)
     OrderDialogParams params;
     params.codeId = CodeIdFromString(QString::fromStdString(m.product->source));
     params.side = 1;
-    const auto wait = [](const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        return done();
-    };
     for (auto _ : state) {
         state.PauseTiming();
         windows.OpenOrderDialog(params);
@@ -447,7 +447,7 @@ void BM_CloseToFill(benchmark::State& state)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(&dlg, &enter);
         const QMR7_CHICANG_INDENT* row = nullptr;
-        if (!wait([&] { return !dlg.ResultFields().number.isEmpty(); }) ||
+        if (!PumpEventsUntil([&] { return !dlg.ResultFields().number.isEmpty(); }) ||
             !(row = GetTradeData()->FindPositionRow(dlg.ResultFields().number))) {
             state.SkipWithError("no position to close");
             break;
@@ -459,7 +459,7 @@ void BM_CloseToFill(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         QCoreApplication::sendEvent(&close, &enter);
-        if (!wait([&] { return close.State() == kCycleResult; }) || !close.SuccessFlag()) {
+        if (!PumpEventsUntil([&] { return close.State() == kCycleResult; }) || !close.SuccessFlag()) {
             state.SkipWithError("no success page");
             break;
         }
@@ -524,9 +524,7 @@ void BM_StopsToAnswer(benchmark::State& state)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         state.ResumeTiming();
         QCoreApplication::sendEvent(&dlg, &enter);
-        QDeadlineTimer answered(5000);
-        while (dlg.Cycle().state() != kCycleResult && !answered.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        PumpEventsUntil([&] { return dlg.Cycle().state() == kCycleResult; });
         if (!dlg.Cycle().success()) {
             state.SkipWithError("no success page");
             break;

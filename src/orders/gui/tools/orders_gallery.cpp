@@ -46,10 +46,22 @@ void Apply(int skin, int lang)
     TradingModule().languageCode = lang == 2 ? 1 : (lang == 1 ? 3 : 2);
 }
 
-struct Page {
+// A page: its picture's name and what brings the window to it.
+template <typename Window>
+struct WindowPage {
     const char* name;
-    std::function<void(CDlgOdd&)> setUp;
+    std::function<void(Window&)> setUp;
 };
+using Page = WindowPage<CDlgOdd>;
+
+// The window as it is painted once the events are through, then hidden.
+QImage GrabAndHide(QWidget& window)
+{
+    QCoreApplication::processEvents();
+    QImage image = window.grab().toImage();
+    window.hide();
+    return image;
+}
 
 QImage Render(const Page& page)
 {
@@ -65,10 +77,7 @@ QImage Render(const Page& page)
     dlg.show();
     LoadGold(dlg, 1);
     page.setUp(dlg);
-    QCoreApplication::processEvents();
-    QImage image = dlg.grab().toImage();
-    dlg.hide();
-    return image;
+    return GrabAndHide(dlg);
 }
 
 const std::vector<Page>& Pages()
@@ -127,10 +136,7 @@ const std::vector<Page>& Pages()
 }
 
 // The one-click window's pages, from an order of the fixture's gold.
-struct OneClickPage {
-    const char* name;
-    std::function<void(CDlgFlashTradeShow&)> setUp;
-};
+using OneClickPage = WindowPage<CDlgFlashTradeShow>;
 
 const std::vector<OneClickPage>& OneClickPages()
 {
@@ -149,10 +155,7 @@ const std::vector<OneClickPage>& OneClickPages()
 
 // ---- the close window on a gold buy position of one lot
 
-struct ClosePage {
-    const char* name;
-    std::function<void(CDlgPingCang&)> setUp;
-};
+using ClosePage = WindowPage<CDlgPingCang>;
 
 QImage RenderClose(const ClosePage& page)
 {
@@ -172,10 +175,7 @@ QImage RenderClose(const ClosePage& page)
     dlg.OnMarketData(Quote(kBid + 0.4, kAsk + 0.4));
     dlg.LotsEdit()->setText(QStringLiteral("0.50"));
     page.setUp(dlg);
-    QCoreApplication::processEvents();
-    QImage image = dlg.grab().toImage();
-    dlg.hide();
-    return image;
+    return GrabAndHide(dlg);
 }
 
 const std::vector<ClosePage>& ClosePages()
@@ -232,10 +232,7 @@ QImage RenderOneClick(const OneClickPage& page)
     const QMR7_DATA_ORDER order = GoldOneClickOrder();
     w.ShowAndSend(&order);
     page.setUp(w);
-    QCoreApplication::processEvents();
-    QImage image = w.grab().toImage();
-    w.hide();
-    return image;
+    return GrabAndHide(w);
 }
 
 // The stop-loss / take-profit window on a gold buy with a stop-loss, its
@@ -261,10 +258,7 @@ QImage RenderStops(const StopsPage& page)
         dlg.SubmitStopLossTakeProfit();
         page.answer(dlg);
     }
-    QCoreApplication::processEvents();
-    QImage image = dlg.grab().toImage();
-    dlg.hide();
-    return image;
+    return GrabAndHide(dlg);
 }
 
 const std::vector<StopsPage>& StopsPages()
