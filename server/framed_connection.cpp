@@ -115,6 +115,20 @@ void FramedConnection::Close(const QString& reason)
     if (socket_->state() == QAbstractSocket::UnconnectedState) FinishClose();
 }
 
+void FramedConnection::CloseAfterLastWord(const QString& reason)
+{
+    if (closing_) return;
+    qInfo("dealer %s: closing %s once it has read: %s", serverName_, qPrintable(peer_), qPrintable(reason));
+    closing_ = true;  // its frames are read and dropped from now on
+    idle_.stop();
+    login_.stop();
+    QTimer::singleShot(kLastWordLingerMs, this, [this] {
+        if (finished_) return;
+        socket_->disconnectFromHost();
+        if (socket_->state() == QAbstractSocket::UnconnectedState) FinishClose();
+    });
+}
+
 void FramedConnection::FinishClose()
 {
     if (finished_) return;

@@ -25,6 +25,7 @@ public:
     static constexpr int kIdleMs = 180 * 1000;
     static constexpr int kLoginMs = 30 * 1000;
     static constexpr qint64 kMaxQueuedBytes = 16 << 20;
+    static constexpr int kLastWordLingerMs = 3000;
 
     // loginMs 0: no login deadline (the idle time alone closes it).
     FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
@@ -42,6 +43,11 @@ public:
     }
     // Closes once what is queued is written; a log line with the reason.
     void Close(const QString& reason);
+    // For a last word the peer must read (a forced logout): stops handling
+    // its frames but keeps reading until the peer leaves, or closes after
+    // kLastWordLingerMs. Closing on requests the peer is still sending would
+    // reset the connection and could lose the last word with it.
+    void CloseAfterLastWord(const QString& reason);
     // Closes at once, dropping what is queued.
     void Abort(const QString& reason);
 

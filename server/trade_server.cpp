@@ -382,7 +382,7 @@ void TradeServer::SendEvent(FramedConnection* c, const DealerEvent& e)
         return;
     case kEventForcedLogout:
         c->SendRecord(kCmdUserForceLogout, 0, ForceLogoutBody{c->accountId, e.reason});
-        c->Close(QStringLiteral("forced logout"));
+        c->CloseAfterLastWord(QStringLiteral("forced logout"));
         return;
     case kEventDrop:
         c->Abort(QStringLiteral("dropped by the dealer"));

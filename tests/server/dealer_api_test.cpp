@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include "libs/protocol/command_bodies.h"
+#include "server/framed_connection.h"
 #include "tests/server/in_process_dealer.h"
 #include "tools/trader-probe/probe_client.h"
 
@@ -108,6 +109,30 @@ TEST_F(DealerApi, ForcedLogoutDropAndTradeDelayReachTheSessions)
     d.Disconnect();
     QElapsedTimer t;
     t.start();
+    while (LiveConnections() != 0 && t.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_EQ(LiveConnections(), 0);
+}
+
+// A terminal still sending when it is forced out: closing on its unread
+// requests would reset the connection and could lose the forced logout. The
+// dealer waits for the terminal to leave, and closes after a while if it never does.
+TEST_F(DealerApi, AForcedOutSessionIsClosedOnlyAfterItHasHadTimeToRead)
+{
+    ProbeClient leaves, stays(2 * FramedConnection::kLastWordLingerMs);
+    LogIn(leaves);
+    LogIn(stays);
+    core_->ForceLogout(account_, kForceLogoutOtherLogin);
+    EXPECT_EQ(Expect<ForceLogoutBody>(leaves, kCmdUserForceLogout).reason, kForceLogoutOtherLogin);
+    for (uint32_t i = 0; i < 100; ++i) leaves.Send(kCmdServerTime, i, {});  // dropped, never answered
+    QThread::msleep(300);
+    EXPECT_EQ(leaves.socket().state(), QAbstractSocket::ConnectedState);
+    leaves.Disconnect();
+
+    EXPECT_EQ(Expect<ForceLogoutBody>(stays, kCmdUserForceLogout).reason, kForceLogoutOtherLogin);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(stays.Next());  // closed by the dealer
+    EXPECT_GE(t.elapsed(), FramedConnection::kLastWordLingerMs / 2);
     while (LiveConnections() != 0 && t.elapsed() < 5000) QThread::msleep(20);
     EXPECT_EQ(LiveConnections(), 0);
 }
