@@ -60,8 +60,8 @@ CDlgIndent::CDlgIndent(QWidget* parent) : platform::MessageWindow<QWidget>(paren
     setObjectName(QStringLiteral("tradePanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // The dialog font of the template is the default dialog font: the
-    // children get their own fonts below.
+    // The template's dialog font; the panel's texts use the fonts below.
+    setFont(paint::MakeFont(QStringLiteral("MS Shell Dlg"), 11));
     m_fontCaption = paint::MakeFont(kCjkFace, 14, 700);
     m_fontNormal14 = paint::MakeFont(kCjkFace, 14, 400);
     m_fontText = paint::MakeFont(kCjkFace, 13, 400);

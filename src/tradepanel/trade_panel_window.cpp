@@ -63,7 +63,10 @@ void TradePanelWindow::ShowScrolled()
     if (!panel_)
         return;
     panel_->ScrollGridsHome();
-    panel_->show();
+    // Outside the band and the floating window it would be a window of its
+    // own: the layout window shows it when it takes it.
+    if (panel_->parentWidget())
+        panel_->show();
 }
 
 void TradePanelWindow::ReadFloatSize()
@@ -100,6 +103,8 @@ void TradePanelWindow::ShowCentred()
     }
     CentreOnOwner();
     ShowScrolled();
+    if (!panel_->parentWidget())
+        panel_->show();
     BringToTop();
 }
 
