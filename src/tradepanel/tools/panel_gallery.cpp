@@ -1,7 +1,8 @@
 // panel-gallery --out DIR: the trade panel offscreen with fixture rows and
 // account figures: docked (header strip, summary closed) and with the
 // summary open in both skins, floating, and docked in English; every page
-// also in each skin and language under DIR/<skin>/<language>/.
+// (also the pending orders and today's profit with its summary) in each skin
+// and language under DIR/<skin>/<language>/.
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
 
@@ -49,6 +50,7 @@ const Page kPages[] = {
     {"summary", kDocked, true, CDlgIndent::kTabPositions},
     {"floating", kFloating, false, CDlgIndent::kTabPositions},
     {"orders", kDocked, false, CDlgIndent::kTabOrders},
+    {"profit", kDocked, true, CDlgIndent::kTabTodayProfit},
 };
 
 QImage Render(const Page& page)
@@ -67,6 +69,8 @@ QImage Render(const Page& page)
     SetAccountFigures(panel);
     if (page.tab == CDlgIndent::kTabOrders)
         panel.ShowOrdersTab();
+    else if (page.tab == CDlgIndent::kTabTodayProfit)
+        panel.ShowTodayProfitTab();
     panel.UpdateTabCaptions();
     QCoreApplication::processEvents();
     QImage image = panel.grab().toImage();

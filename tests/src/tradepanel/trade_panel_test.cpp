@@ -73,6 +73,19 @@ TEST_F(TradePanelTest, CaptionsCountDataRowsAndTabsFollowEachOther)
     EXPECT_EQ(panel.TabCaption(CDlgIndent::kTabPositions), LoadTextRes(16003));
 }
 
+TEST_F(TradePanelTest, CloseModeButtonCaptionByTheStoredMode)
+{
+    const struct {
+        int mode, text;
+    } cases[] = {{0, 63505}, {1, 63507}, {2, 64103}, {7, 64103}};
+    for (const auto& c : cases) {
+        GetTradeData()->Settings().closeMode = c.mode;
+        CDlgIndent& panel = Panel();
+        EXPECT_EQ(panel.Button(CDlgIndent::kButtonCloseMode)->windowTitle(), LoadTextRes(c.text)) << c.mode;
+    }
+    GetTradeData()->Settings().closeMode = 0;
+}
+
 TEST_F(TradePanelTest, EachTabShowsItsGridSummaryToggleAndButtons)
 {
     struct Case {
