@@ -46,6 +46,7 @@
 #include "shell/tools_view.h"
 #include "shell/shell_dialogs.h"
 #include "orders/gui/order_windows.h"
+#include "tradepanel/trade_panel_window.h"
 #include "shell/shell_hub_calls.h"
 #include "trade/store/kb_wizard_product_rules.h"
 #include "trade/store/trade_data.h"
@@ -183,6 +184,10 @@ int main(int argc, char** argv)
             return login;
         };
         return std::make_unique<OrderWindows>(&hub, std::move(services));
+    };
+    // The trade panel, made after the order windows; it joins the hub's trade views.
+    tradeSetup.makeTradePanel = [](CPelmoraDlg& hub, IOrderWindows* orders) -> std::unique_ptr<ITradePanelWindow> {
+        return std::make_unique<TradePanelWindow>(&hub, orders);
     };
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;

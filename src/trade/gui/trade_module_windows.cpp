@@ -71,6 +71,11 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
         orders_ = OrderWindowsFactory()(*hub);
     if (orders_)
         hub->AddTradeViews(&orders_->Views());
+    if (!panel_ && TradePanelFactory()) {
+        panel_ = TradePanelFactory()(*hub, orders_.get());
+        if (panel_)
+            hub->AddTradeViews(&panel_->Views());
+    }
     if (!miniMode_ && MiniModeWindowFactory()) {
         miniMode_ = MiniModeWindowFactory()(TradingModule().owner.data());
         if (miniMode_)
@@ -90,8 +95,58 @@ int TradeModuleWindows::TradePanelLayoutMode()
     return layout ? layout->State() : 0;
 }
 
+QObject* TradeModuleWindows::TradePanel() { return panel_ ? panel_->Panel() : nullptr; }
+
+void TradeModuleWindows::SelectTradePanelTab(int tab)
+{
+    if (panel_)
+        panel_->SelectTab(tab);
+}
+
+bool TradeModuleWindows::TradePanelVisible() { return panel_ && panel_->IsVisible(); }
+
+void TradeModuleWindows::CentreTradePanelOnOwner()
+{
+    if (panel_)
+        panel_->CentreOnOwner();
+}
+
+void TradeModuleWindows::ShowTradePanelScrolled()
+{
+    if (panel_)
+        panel_->ShowScrolled();
+}
+
+void TradeModuleWindows::ReadTradePanelFloatSize()
+{
+    if (panel_)
+        panel_->ReadFloatSize();
+}
+
+void TradeModuleWindows::BringTradePanelToTop()
+{
+    if (panel_)
+        panel_->BringToTop();
+}
+
+void TradeModuleWindows::ShowTradePanelCentred()
+{
+    if (panel_)
+        panel_->ShowCentred();
+}
+
+void TradeModuleWindows::CloseTradePane()
+{
+    constexpr platform::WPARAM kClosePane = 3;
+    if (QObject* layout = LayoutWindow())
+        platform::PostWindowMessage(layout, platform::msg::TradePanelLayout, kClosePane, 0);
+}
+
 void TradeModuleWindows::DestroyWindows()
 {
+    if (panel_ && hub_)
+        hub_->RemoveTradeViews(&panel_->Views());
+    panel_.reset();
     if (orders_ && hub_)
         hub_->RemoveTradeViews(&orders_->Views());
     orders_.reset();

@@ -50,10 +50,21 @@ public:
     // Answered from the setup's layout window (the shell's pane manager).
     QObject* LayoutWindow() override;
     int TradePanelLayoutMode() override;
+    // Answered from the trade panel CreateWindows made; nothing without one.
+    ITradePanelWindow* TradePanelWindow() { return panel_.get(); }
+    QObject* TradePanel() override;
+    void SelectTradePanelTab(int tab) override;
+    bool TradePanelVisible() override;
+    void CentreTradePanelOnOwner() override;
+    void ShowTradePanelScrolled() override;
+    void ReadTradePanelFloatSize() override;
+    void BringTradePanelToTop() override;
+    void ShowTradePanelCentred() override;
 
     // IHubGui
     void CloseTradeWindows() override;
-    void CloseTradePane() override {}
+    // Asks the layout window to close the pane (code 3, no panel).
+    void CloseTradePane() override;
     void BackToLogin(int textId) override;
     void SetSvrTime(uint64_t ms) override;
     void ShowTradeWindow() override;
@@ -75,6 +86,7 @@ private:
     std::unique_ptr<CDlgWaiting> waitingBox_;
     std::unique_ptr<IMiniModeWindow> miniMode_;
     std::unique_ptr<IOrderWindows> orders_;
+    std::unique_ptr<ITradePanelWindow> panel_;
     CPelmoraDlg* hub_ = nullptr;
     bool modal_ = true;
     QStringList shownTexts_;

@@ -217,6 +217,11 @@ const std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg&)>& OrderWindowsF
     return Setup().makeOrderWindows;
 }
 
+const std::function<std::unique_ptr<ITradePanelWindow>(CPelmoraDlg&, IOrderWindows*)>& TradePanelFactory()
+{
+    return Setup().makeTradePanel;
+}
+
 IOneClickOrderWindow& OneClickOrderWindow()
 {
     if (IOrderWindows* windows = TradeModuleUi().OrderWindows(); windows && windows->OneClick())

@@ -55,6 +55,29 @@ public:
     virtual void ReloadTexts() = 0;
 };
 
+// The trade panel, made by the trade panel subsystem through
+// TradingModuleSetup::makeTradePanel after the order windows; the module
+// answers its trade-panel calls from it. UI thread only.
+class ITradePanelWindow {
+public:
+    virtual ~ITradePanelWindow() = default;
+    // The panel's window: the identity the layout window is posted.
+    virtual QObject* Panel() = 0;
+    // 0 positions, 1 pending orders, 3 today's profit and loss.
+    virtual void SelectTab(int tab) = 0;
+    virtual bool IsVisible() = 0;
+    virtual void CentreOnOwner() = 0;
+    // Every grid scrolled to its top left, then shown.
+    virtual void ShowScrolled() = 0;
+    // Sized to the remembered floating size.
+    virtual void ReadFloatSize() = 0;
+    virtual void BringToTop() = 0;
+    // Shown centred when hidden.
+    virtual void ShowCentred() = 0;
+    // The panel's part of the hub's trade views.
+    virtual IHubTradeViews& Views() = 0;
+};
+
 // The one mini-mode window, made by a later subsystem (the shell) through
 // TradingModuleSetup::makeMiniModeWindow; the module creates it hidden with
 // its other windows and reaches it only through this interface.
@@ -258,9 +281,14 @@ struct TradingModuleSetup {
     std::function<std::unique_ptr<IMiniModeWindow>(QObject* owner)> makeMiniModeWindow;
     // Makes the order windows for the hub; none: the module opens no order window.
     std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg& hub)> makeOrderWindows;
+    // Makes the trade panel (hidden) after the order windows (null when
+    // there are none); none: the module has no trade panel.
+    std::function<std::unique_ptr<ITradePanelWindow>(CPelmoraDlg& hub, IOrderWindows* orders)> makeTradePanel;
 };
 // The setup's order-window factory; empty without one.
 const std::function<std::unique_ptr<IOrderWindows>(CPelmoraDlg&)>& OrderWindowsFactory();
+// The setup's trade panel factory; empty without one.
+const std::function<std::unique_ptr<ITradePanelWindow>(CPelmoraDlg&, IOrderWindows*)>& TradePanelFactory();
 // The setup's mini-mode factory; empty without one.
 const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowFactory();
 void SetTradingModuleSetup(TradingModuleSetup setup);

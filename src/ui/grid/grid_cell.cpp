@@ -162,11 +162,16 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
     if (GetBackClr() == CLR_DEFAULT) {
         backClr = def->GetBackClr();
         selBackClr = def->GetSelBackClr();
+        if (grid->m_bParityRowColours && row >= grid->GetFixedRowCount()) {
+            backClr = (row % 2) ? grid->m_crOddRow : grid->m_crEvenRow;
+            erase = true;
+        }
     } else {
         backClr = GetBackClr();
         selBackClr = GetSelBackClr();
         erase = true;
     }
+    const COLORREF plainBackClr = backClr;
 
     const QImage* strip = m_pSkinBitmap;
     bool skinAlpha = m_bSkinAlpha;
@@ -222,7 +227,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
         }
         dc->SetTextColor(textClr);
         if (!m_bSelectionShown && erase)
-            fill(grown, GetBackClr() == CLR_DEFAULT ? def->GetBackClr() : GetBackClr());
+            fill(grown, plainBackClr);
         if (m_bChanged && erase)
             fill(rect, grid->m_crHighlight);
     }

@@ -288,6 +288,10 @@ public:
     bool m_bSingleCheck = false;
     bool m_bAlternateRowColours = false;
     COLORREF m_crOddRow = 0xFFFFFF, m_crEvenRow = 0xFFFFFF;
+    // Data rows without a background of their own take m_crOddRow or
+    // m_crEvenRow by their row number when painted: nothing is written per
+    // row, so a row inserted at the top costs no re-colouring of the rest.
+    bool m_bParityRowColours = false;
     bool m_bButtonFaces = false;
     bool m_bAllowRowResize = true, m_bAllowColResize = true;
     int m_nRowsPerWheelNotch = 3;

@@ -46,14 +46,31 @@ void SetHeaderText(CGridCtrl* grid, int col, int textId)
     grid->SetItem(&item);
 }
 
+// Rows without colours of their own: the grid picks the background by the
+// row's parity when it paints.
+void ColourParityRows(CGridCtrl* grid, const LogFontRecord& font)
+{
+    grid->m_crOddRow = Colour(CLR_GRID_ROW_BACK);
+    grid->m_crEvenRow = Colour(CLR_GRID_HEAD_BACK);
+    CGridDefaultCell* def = grid->GetDefaultCell(false, false);
+    def->SetTextClr(Colour(CLR_GRID_TEXT));
+    def->SetSelBackClr(Colour(CLR_GRID_SELECT_BACK));
+    def->SetFont(&font);
+}
+
 void ColourRows(CGridCtrl* grid, int keepColumn)
 {
     const LogFontRecord font = TradeTextFont();
     grid->m_crGridBkColour = Colour(CLR_GRID_BACK);
     grid->SetItemBkColour(0, -1, Colour(CLR_GRID_HEAD_BACK));
     grid->SetItemFgColour(0, -1, Colour(CLR_GRID_HEAD_TEXT));
+    if (grid->m_bParityRowColours)
+        ColourParityRows(grid, font);
     for (int r = 1; r < grid->GetRowCount(); ++r) {
-        grid->SetItemBkColour(r, -1, Colour(r % 2 == 0 ? CLR_GRID_HEAD_BACK : CLR_GRID_ROW_BACK));
+        if (grid->m_bParityRowColours)
+            grid->SetItemBkColour(r, -1, CLR_DEFAULT);
+        else
+            grid->SetItemBkColour(r, -1, Colour(r % 2 == 0 ? CLR_GRID_HEAD_BACK : CLR_GRID_ROW_BACK));
         grid->SetItemFont(r, -1, &font);
         grid->SetItemSelectedBkColour(r, -1, Colour(CLR_GRID_SELECT_BACK));
         for (int c = 0; c < grid->GetColumnCount(); ++c)
@@ -112,4 +129,13 @@ void ApplyTradeGridColorsExcept(CGridCtrl* grid, int column)
 {
     if (grid)
         ColourRows(grid, column);
+}
+
+void UseTradeGridRowParity(CGridCtrl* grid)
+{
+    if (!grid)
+        return;
+    grid->m_bParityRowColours = true;
+    ColourParityRows(grid, TradeTextFont());
+    grid->update();
 }

@@ -22,3 +22,8 @@ void InitTradeGridColumns(CGridCtrl* grid, int columns, const std::vector<int>& 
 // Re-colours header and rows; with keepColumn4 column 4 keeps its text colour.
 void ApplyTradeGridColors(CGridCtrl* grid, bool keepColumn4);
 void ApplyTradeGridColorsExcept(CGridCtrl* grid, int column);
+// Data rows alternate odd-row and header backgrounds by parity at paint
+// time, and take the data text colour, row font and selected background of
+// the grid's default cell: an inserted row needs no colouring. The colour
+// calls above keep the mode (rows lose their own backgrounds).
+void UseTradeGridRowParity(CGridCtrl* grid);

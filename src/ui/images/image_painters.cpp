@@ -45,6 +45,7 @@ QColor ToneColor(const Palette& pal, Tone tone, const QColor& neutral)
     case Tone::Up: return pal.up;
     case Tone::Down: return pal.down;
     case Tone::Accent: return pal.accent;
+    case Tone::Yellow: return QColor(0xD9, 0xA4, 0x1E);
     default: return neutral;
     }
 }

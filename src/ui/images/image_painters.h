@@ -44,8 +44,9 @@ enum class Glyph { None, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Check, Cross
                    // the mini window's figures shown or masked
                    Eye, EyeClosed };
 
-// Accent of a picture: neutral, rise, fall or highlight.
-enum class Tone { Neutral, Up, Down, Accent };
+// Accent of a picture: neutral, rise, fall, highlight or the yellow of
+// the trade panel's action buttons.
+enum class Tone { Neutral, Up, Down, Accent, Yellow };
 
 struct ImageSpec {
     QString file;        // relative to the installation directory

@@ -151,6 +151,21 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(269, 16, 13, C, Glyphs), 1, true, G::ArrowUp, Tone::Accent));
     t.push_back(With(Bmp(268, 16, 13, C, Glyphs), 1, true, G::Star, Tone::Up));
 
+    // The trade panel: the pending-order price cell's left and right images
+    // (dark, light), the grids' button faces in the dark theme and the
+    // yellow action buttons (idle, pressed).
+    for (auto [left, right, skin] : {std::tuple{471, 472, D}, std::tuple{678, 679, L}}) {
+        t.push_back(With(Png(left, 10, 20, skin, Glyphs), 1, true, G::ArrowLeft, Tone::Accent));
+        t.push_back(With(Png(right, 10, 20, skin, Glyphs), 1, true, G::ArrowRight, Tone::Accent));
+    }
+    t.push_back(With(Bmp(1671, 130, 90, D, Buttons), 3, true));
+    {
+        ImageSpec yellow = With(File(QStringLiteral("img/button-yellow.png"), 70, 40, C, Buttons), 2, true,
+                                G::None, Tone::Yellow);
+        yellow.looks = {0, 2};
+        t.push_back(yellow);
+    }
+
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
     t.push_back(With(Bmp(219, 39, 13, C, Check), 3, false));

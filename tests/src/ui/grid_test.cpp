@@ -893,6 +893,41 @@ TEST(TradeGrid, HeaderTextsAndRowColours)
     platform::SetInstallDirForTesting(QString());
 }
 
+TEST(TradeGrid, ParityRowsTakeTheirBackgroundWhenPainted)
+{
+    GridOwner owner;
+    CtrlDll::CGridCtrl2 grid;
+    grid.Create(QRect(0, 0, 300, 200), &owner, 3);
+    InitTradeGridColumns(&grid, 2, {60736, 60739});
+    UseTradeGridRowParity(&grid);
+    const CColorManager* colours = GetColorManager();
+    const QColor odd = platform::ToQColor(colours->GetColor(CLR_GRID_ROW_BACK));
+    const QColor even = platform::ToQColor(colours->GetColor(CLR_GRID_HEAD_BACK));
+    ASSERT_NE(odd, even);
+    // The background of a data row as painted, at the left of its first cell.
+    const auto painted = [&grid](int row) {
+        paint::Rect r;
+        grid.GetCellRect(row, 0, r);
+        return grid.grab().toImage().pixelColor(r.left + 2, r.top + 2);
+    };
+    grid.InsertRow(QStringLiteral("first"), 1);
+    grid.InsertRow(QStringLiteral("second"), 1);
+    EXPECT_EQ(painted(1), odd);
+    EXPECT_EQ(painted(2), even);
+    // A row inserted at the top writes no colour into the rows below it:
+    // "first" moved to row 3 and is painted as an odd row.
+    grid.InsertRow(QStringLiteral("third"), 1);
+    EXPECT_EQ(grid.GetItemBkColour(3, 0), CLR_DEFAULT);
+    EXPECT_EQ(grid.GetItemText(3, 0), QStringLiteral("first"));
+    EXPECT_EQ(painted(3), odd);
+    EXPECT_EQ(painted(2), even);
+    // A row with its own background keeps it; the colour calls keep the mode.
+    grid.SetItemBkColour(2, -1, 0x0000FF);
+    EXPECT_EQ(painted(2), QColor(255, 0, 0));
+    ApplyTradeGridColors(&grid, false);
+    EXPECT_EQ(painted(2), even);
+}
+
 TEST(DragShowWnd, StartsBeyondFivePixels)
 {
     CDragShowWnd wnd;

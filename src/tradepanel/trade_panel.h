@@ -1,0 +1,176 @@
+#pragma once
+// CDlgIndent: the trade panel. Five tabs over the positions, pending-order,
+// today's deals, today's profit-and-loss and notices grids, the summary
+// grids beside the positions and today's-P/L grids with their toggle, the
+// action buttons on the tab row, the account column at the left and the
+// header strip above everything while the pane manager docks the panel.
+// The pane manager moves the window between its band and its floating
+// window; the session hub writes its rows. UI thread only.
+#include "platform/paint/gdi_rect.h"
+#include "platform/window_message.h"
+#include "ui/grid/trade_grid_setup.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class CDlgIndentTop;
+class CPngButtonEx;
+class CSkinButton;
+class ITradePanelLayoutWindow;
+
+namespace paint {
+class Dc;
+}
+
+class CDlgIndent : public platform::MessageWindow<QWidget> {
+public:
+    enum Tab { kTabPositions = 0, kTabOrders = 1, kTabDeals = 2, kTabTodayProfit = 3, kTabNotices = 4, kTabCount = 5 };
+    // Grid ids.
+    static constexpr int kGridPositions = 1370, kGridDeals = 1371, kGridOrders = 1372, kGridTodayProfit = 1373,
+                         kGridNotices = 1374, kGridSummaryPositions = 2801, kGridSummaryOrders = 2802,
+                         kGridSummaryDeals = 2803, kGridSummaryProfit = 2804;
+    // Button ids.
+    static constexpr int kButtonSummary = 6001, kButtonClose = 5001, kButtonBatchClose = 5002, kButtonModify = 5003,
+                         kButtonCancel = 5004, kButtonCloseMode = 5005, kButtonDeviation = 5006,
+                         kButtonAccountHide = 5007, kButtonGoFront = 5008;
+    // Their messages: WM_USER+511 .. +518 for 5001-5008, +520 for the toggle.
+    static constexpr uint32_t kMsgCloseButton = platform::WM_USER + 511;
+    static constexpr uint32_t kMsgToggleSummary = platform::WM_USER + 520;
+    // Geometry.
+    static constexpr int kAccountWidth = 240, kDockedTop = 25, kTabHeight = 22, kSummaryWidth = 468,
+                         kMinTabWidth = 83, kMinTrackWidth = 1024, kMinTrackHeight = 22;
+    static constexpr int kAccountRows = 8;
+
+    explicit CDlgIndent(QWidget* parent = nullptr);
+    ~CDlgIndent() override;
+
+    // Creates the children: grids, buttons, captions, the header strip
+    // (hidden). Once.
+    bool OnInitDialog();
+    bool IsInitialised() const { return m_bInitialised; }
+
+    // The layout window that hosts the panel (requests, pane state); null:
+    // the trading module's.
+    void SetLayoutWindow(ITradePanelLayoutWindow* layout) { m_pLayout = layout; }
+    ITradePanelLayoutWindow* LayoutWindow() const;
+    // True while the layout window holds the panel docked.
+    bool IsDocked() const;
+
+    // ---- Tabs ----
+    void ShowPositionsTab();
+    void ShowOrdersTab();
+    void ShowTodayProfitTab();
+    void ShowNoticesTab();
+    void ShowTabContents();
+    int CurrentTab() const { return m_nCurTab; }
+    QString GetPositionsTabText() const;
+    QString GetOrdersTabText() const;
+    QString GetDealsTabText() const;
+    QString GetTodayProfitTabText() const;
+    const QString& TabCaption(int tab) const { return m_strCaptions[tab]; }
+    const paint::Rect& TabRect(int tab) const { return m_rcTabs[tab]; }
+    int HoveredTab() const { return m_nHoverTab; }
+    // The width of a tab whose caption measures `textWidth` pixels.
+    static int TabWidthForText(int textWidth);
+
+    // ---- Summary ----
+    bool IsSummaryShown() const { return m_bSummaryShown; }
+    void UpdateSummaryToggleText();
+    platform::LRESULT OnToggleSummary(platform::WPARAM wParam, platform::LPARAM lParam);
+
+    // ---- Lists ----
+    void ClearAllGrids();
+    CtrlDll::CGridCtrl2* Grid(int id) const;
+
+    // ---- Layout, painting, pointer ----
+    void LayoutControls();
+    void UpdateTabCaptions();
+    // Every grid scrolled to its top left (posted, as the layout does).
+    void ScrollGridsHome();
+    // The account column's eight values (the account strip writes them) and
+    // the colours of values 2 and 6.
+    void SetAccountValue(int row, const QString& text);
+    void SetAccountValueColours(COLORREF equity, COLORREF profit);
+    bool IsAccountHidden() const { return m_bAccountHide; }
+    // The notice the band at the bottom of the account column shows.
+    void SetLatestNotice(const QString& content, const QString& time);
+    const paint::Rect& NoticeRect(int part) const { return m_rcNotice[part]; }
+    void PaintPanel(paint::Dc& dc);
+
+    // ---- Skin ----
+    void UpdateSkin();
+    CDlgIndentTop* HeaderStrip() const { return m_pTop; }
+    QWidget* Button(int id) const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    CtrlDll::CGridCtrl2* CreateGrid(int id, const char* name);
+    void CreateSummaryGrids();
+    void CreateButtons();
+    void ApplyCommissionHeader();
+    void DrawTabStrip(paint::Dc& dc);
+    void DrawTabTexts(paint::Dc& dc);
+    void DrawAccountTexts(paint::Dc& dc);
+    void DrawTextInRect(const QString& text, const paint::Rect& rect, COLORREF colour, paint::Dc& dc, int fontChoice,
+                        bool left);
+    void SetHoveredTab(int tab);
+    int TabAt(const QPoint& p) const;
+    QString CaptionWithCount(int textId, const CtrlDll::CGridCtrl2* grid) const;
+    void ApplyButtonSkin();
+
+    ITradePanelLayoutWindow* m_pLayout = nullptr;
+    bool m_bInitialised = false;
+
+    std::array<paint::Rect, kTabCount> m_rcTabs{};
+    int m_nHoverTab = -1;  // 1-5, -1 none
+    // Caption font (14 bold), 14 normal, text font (13), account labels (13),
+    // account values (12 bold).
+    QFont m_fontCaption, m_fontNormal14, m_fontText, m_fontAccountLabel, m_fontAccountValue;
+    // Left and right images of the pending-order price cell: dark, light.
+    std::array<QImage, 4> m_imgPriceCell;
+    QImage m_bmpGrid;    // 1671
+    QImage m_bmpButton;  // 507
+    std::array<QString, kTabCount> m_strCaptions;
+    QString m_strLatestNotice, m_strLatestNoticeTime;
+    std::array<paint::Rect, 3> m_rcNotice{};  // icon, time, text
+    bool m_bSummaryShown = false;
+    int m_nCurTab = kTabPositions;
+    CDlgIndentTop* m_pTop = nullptr;
+    std::array<QString, kAccountRows> m_strAccountValues;
+    std::array<paint::Rect, kAccountRows> m_rcAccountLabel{}, m_rcAccountValue{};
+    paint::Rect m_rcAccount;
+    std::array<paint::Rect, 2> m_rcHints{};
+    COLORREF m_crValueEquity = 0, m_crValueProfit = 0;
+    bool m_bAccountHide = false;
+    int m_nY0 = 0;
+
+    CtrlDll::CGridCtrl2* m_gridPositions = nullptr;
+    CtrlDll::CGridCtrl2* m_gridDeals = nullptr;
+    CtrlDll::CGridCtrl2* m_gridOrders = nullptr;
+    CtrlDll::CGridCtrl2* m_gridTodayProfit = nullptr;
+    CtrlDll::CGridCtrl2* m_gridNotices = nullptr;
+    std::array<CtrlDll::CGridCtrl2*, 4> m_gridSummary{};  // 2801-2804
+
+    CSkinButton* m_btnSummary = nullptr;
+    CSkinButton* m_btnClose = nullptr;
+    CSkinButton* m_btnBatchClose = nullptr;
+    CPngButtonEx* m_btnModify = nullptr;
+    CPngButtonEx* m_btnCancel = nullptr;
+    CPngButtonEx* m_btnCloseMode = nullptr;
+    CPngButtonEx* m_btnDeviation = nullptr;
+    CPngButtonEx* m_btnAccountHide = nullptr;
+    CPngButtonEx* m_btnGoFront = nullptr;
+};
