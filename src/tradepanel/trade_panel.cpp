@@ -24,8 +24,7 @@
 namespace {
 
 // Tab captions.
-constexpr int kTextPositions = 16003, kTextOrders = 16009, kTextDeals = 16006, kTextTodayProfit = 16039,
-              kTextNotices = 16012;
+constexpr int kTextPositions = 16003, kTextOrders = 16009, kTextDeals = 16006, kTextTodayProfit = 16039;
 // Summary toggle: "%s》" open, "%s《" closed; 60903 on today's P/L.
 constexpr int kTextSummary = 60900, kTextSummaryProfit = 60903;
 // Button captions.
@@ -48,8 +47,6 @@ constexpr int kButtonMargin = 8;
 constexpr COLORREF kWhite = 0xFFFFFF, kGreyText = 0x646464;
 
 const QString kCjkFace = QStringLiteral("宋体");
-
-COLORREF Skin(int role) { return GetColorManager()->GetColor(role); }
 
 QString ImageFolderFile(const QString& name) { return platform::InstallPath(QStringLiteral("img/") + name); }
 
@@ -130,11 +127,6 @@ bool CDlgIndent::OnInitDialog()
     CreateButtons();
     ShowTabContents();
     UpdateSummaryToggleText();
-    m_strCaptions[kTabPositions] = GetPositionsTabText();
-    m_strCaptions[kTabOrders] = GetOrdersTabText();
-    m_strCaptions[kTabDeals] = GetDealsTabText();
-    m_strCaptions[kTabTodayProfit] = GetTodayProfitTabText();
-    m_strCaptions[kTabNotices] = LoadTextRes(kTextNotices);
 
     m_pTop = new CDlgIndentTop(this);
     m_pTop->OnInitDialog();
@@ -420,7 +412,7 @@ void CDlgIndent::SetLatestNotice(const QString& content, const QString& time)
 
 void CDlgIndent::ApplyButtonSkin()
 {
-    const COLORREF tabRow = Skin(CLR_TRADE_PANEL_TAB_ROW);
+    const COLORREF tabRow = TradePanelColour(CLR_TRADE_PANEL_TAB_ROW);
     for (CPngButtonEx* b : {m_btnModify, m_btnCancel, m_btnCloseMode, m_btnDeviation}) {
         if (b) {
             b->m_crBack = b->m_crPressedBack = tabRow;
@@ -428,13 +420,13 @@ void CDlgIndent::ApplyButtonSkin()
         }
     }
     if (m_btnDeviation) {
-        m_btnDeviation->m_crText = Skin(CLR_TRADE_PANEL_TAB_TEXT);
+        m_btnDeviation->m_crText = TradePanelColour(CLR_TRADE_PANEL_TAB_TEXT);
         m_btnDeviation->update();
     }
     const bool light = GetConfig()->m_nSkin == 1;
     for (CPngButtonEx* b : {m_btnAccountHide, m_btnGoFront})
         if (b)
-            b->m_crBack = b->m_crPressedBack = Skin(CLR_TRADE_PANEL_BACK);
+            b->m_crBack = b->m_crPressedBack = TradePanelColour(CLR_TRADE_PANEL_BACK);
     if (m_btnGoFront) {
         const CClientConfig* config = GetClientConfig();
         const QString goFront =

@@ -37,7 +37,6 @@ constexpr COLORREF kHiddenValueColour = 0x999999;
 const QString kHiddenValue = QStringLiteral("******");
 const QString kGuestLabel = QStringLiteral("游   客");
 
-COLORREF Skin(int role) { return GetColorManager()->GetColor(role); }
 
 // The client's language code 1: English.
 bool EnglishClient() { return LanguageCodeForIndex(g_nLangIndex) == 1; }
@@ -167,10 +166,10 @@ void CDlgIndent::PaintPanel(paint::Dc& dc)
 {
     const int w = width(), h = height();
     const paint::Rect client(0, 0, w, h);
-    dc.FillSolidRect(client, Skin(CLR_TRADE_PANEL_BACK));
+    dc.FillSolidRect(client, TradePanelColour(CLR_TRADE_PANEL_BACK));
     DrawTabStrip(dc);
-    dc.FrameRect(client, Skin(CLR_TRADE_PANEL_FRAME));
-    const COLORREF frame = Skin(CLR_TRADE_PANEL_FRAME);
+    dc.FrameRect(client, TradePanelColour(CLR_TRADE_PANEL_FRAME));
+    const COLORREF frame = TradePanelColour(CLR_TRADE_PANEL_FRAME);
     dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, frame});
     const int tabBottom = m_rcTabs[0].bottom;
     dc.MoveTo(m_rcTabs[0].left, tabBottom);
@@ -186,8 +185,8 @@ void CDlgIndent::PaintPanel(paint::Dc& dc)
 void CDlgIndent::DrawTabStrip(paint::Dc& dc)
 {
     dc.FillSolidRect(paint::Rect(kAccountWidth, m_rcTabs[0].top, width(), m_rcTabs[0].bottom),
-                     Skin(CLR_TRADE_PANEL_TAB_ROW));
-    dc.FillSolidRect(m_rcTabs[m_nCurTab], Skin(CLR_TRADE_PANEL_TAB_SELECTED));
+                     TradePanelColour(CLR_TRADE_PANEL_TAB_ROW));
+    dc.FillSolidRect(m_rcTabs[m_nCurTab], TradePanelColour(CLR_TRADE_PANEL_TAB_SELECTED));
     DrawTabTexts(dc);
     DrawAccountTexts(dc);
 }
@@ -195,11 +194,11 @@ void CDlgIndent::DrawTabStrip(paint::Dc& dc)
 void CDlgIndent::DrawTabTexts(paint::Dc& dc)
 {
     if (m_nCurTab == kTabPositions) {
-        DrawTextInRect(LoadTextRes(kTextHintDeviation), m_rcHints[0], Skin(CLR_TRADE_PANEL_HINT), dc, 0, true);
-        DrawTextInRect(LoadTextRes(kTextHintClose), m_rcHints[1], Skin(CLR_TRADE_PANEL_HINT), dc, 0, true);
+        DrawTextInRect(LoadTextRes(kTextHintDeviation), m_rcHints[0], TradePanelColour(CLR_TRADE_PANEL_HINT), dc, 0, true);
+        DrawTextInRect(LoadTextRes(kTextHintClose), m_rcHints[1], TradePanelColour(CLR_TRADE_PANEL_HINT), dc, 0, true);
     }
     for (int t = 0; t < kTabCount; ++t)
-        DrawTextInRect(m_strCaptions[t], m_rcTabs[t], Skin(CLR_TRADE_PANEL_TAB_TEXT), dc, 0, false);
+        DrawTextInRect(m_strCaptions[t], m_rcTabs[t], TradePanelColour(CLR_TRADE_PANEL_TAB_TEXT), dc, 0, false);
 }
 
 void CDlgIndent::DrawTextInRect(const QString& text, const paint::Rect& rect, COLORREF colour, paint::Dc& dc,
@@ -229,7 +228,7 @@ void CDlgIndent::DrawAccountTexts(paint::Dc& dc)
     }
     constexpr uint32_t kFormat = paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
     dc.SetBkMode(paint::TRANSPARENT);
-    const COLORREF text = Skin(CLR_GRID_TEXT);
+    const COLORREF text = TradePanelColour(CLR_GRID_TEXT);
     for (int i = 0; i < kAccountRows; ++i) {
         QFont old = dc.SelectFont(m_fontAccountLabel);
         dc.SetTextColor(text);

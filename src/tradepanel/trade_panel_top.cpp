@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kTitleText = 63503;
-constexpr int kButtonWidth = 30, kButtonHeight = 20;
+constexpr int kStripButtonWidth = 30, kStripButtonHeight = 20;
 constexpr int kCloseButtonRightGap = 35, kPaneButtonRightGap = 64;
 // Shared faces of the strip's buttons: kind 20 at creation, kind 18 the
 // close face of notice 135; the colour table's kind 17 in the light skin.
@@ -33,7 +33,6 @@ constexpr COLORREF kLightButtonBack = 0xDDDDDD, kDarkButtonBack = 0x1A1A1A;
 constexpr platform::WPARAM kRequestFloat = 1, kRequestDock = 2, kRequestClose = 3;
 constexpr int kStateFloating = 1, kStateDocked = 2;
 
-COLORREF Skin(int role) { return GetColorManager()->GetColor(role); }
 
 const QImage* SharedBitmap(int kind)
 {
@@ -70,7 +69,7 @@ bool CDlgIndentTop::OnInitDialog()
         trade->AddObserver(this);
     m_pPaneButton = new CSkinButton;
     m_pCloseButton = new CSkinButton;
-    m_pPaneButton->Create(QStringLiteral("△"), QRect(0, 5, kButtonWidth, kButtonHeight), this, kPaneButtonId,
+    m_pPaneButton->Create(QStringLiteral("△"), QRect(0, 5, kStripButtonWidth, kStripButtonHeight), this, kPaneButtonId,
                           kMsgTogglePane);
     m_pCloseButton->Create(QStringLiteral("×"), QRect(), this, kCloseButtonId, kMsgClosePane);
     m_pPaneButton->setObjectName(QStringLiteral("tradePanelPaneButton"));
@@ -88,11 +87,11 @@ void CDlgIndentTop::PlaceButtons()
 {
     const int r = width();
     if (m_pCloseButton) {
-        m_pCloseButton->setGeometry(r - kCloseButtonRightGap, 1, kButtonWidth, kButtonHeight);
+        m_pCloseButton->setGeometry(r - kCloseButtonRightGap, 1, kStripButtonWidth, kStripButtonHeight);
         m_pCloseButton->update();
     }
     if (m_pPaneButton) {
-        m_pPaneButton->setGeometry(r - kPaneButtonRightGap, 1, kButtonWidth, kButtonHeight);
+        m_pPaneButton->setGeometry(r - kPaneButtonRightGap, 1, kStripButtonWidth, kStripButtonHeight);
         m_pPaneButton->update();
     }
 }
@@ -108,13 +107,13 @@ void CDlgIndentTop::paintEvent(QPaintEvent*)
     paint::Dc target(this);
     const paint::Rect client(0, 0, width(), height());
     CMemDCLy dc(&target, client);
-    dc.FillSolidRect(client, Skin(CLR_TRADE_PANEL_STRIP_BACK));
+    dc.FillSolidRect(client, TradePanelColour(CLR_TRADE_PANEL_STRIP_BACK));
     dc.SetBkMode(paint::TRANSPARENT);
-    dc.FrameRect(client, Skin(CLR_TRADE_PANEL_FRAME));
+    dc.FrameRect(client, TradePanelColour(CLR_TRADE_PANEL_FRAME));
     const CPublicDraw* draw = GetPublicDraw();
     const QFont* font = draw ? draw->GetFont(nullptr, 1) : nullptr;
     const QFont old = font ? dc.SelectFont(*font) : dc.GetFont();
-    dc.SetTextColor(Skin(CLR_TRADE_PANEL_STRIP_TEXT));
+    dc.SetTextColor(TradePanelColour(CLR_TRADE_PANEL_STRIP_TEXT));
     dc.DrawText(LoadTextRes(kTitleText), paint::Rect(kTitleLeft, 0, kTitleRight, height()),
                 paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS);
     dc.SelectFont(old);
@@ -160,7 +159,7 @@ platform::LRESULT CDlgIndentTop::OnClosePane()
 void CDlgIndentTop::SkinButton(CSkinButton* button, bool light)
 {
     if (button) {
-        button->m_crText = button->m_crDisabledText = Skin(CLR_TRADE_PANEL_STRIP_BUTTON_TEXT);
+        button->m_crText = button->m_crDisabledText = TradePanelColour(CLR_TRADE_PANEL_STRIP_BUTTON_TEXT);
         if (light) {
             const QString path = GetColorManager()->GetSkinBitmapPath(kLightFaceKind);
             m_bmpLightFace = path.isEmpty() ? QImage() : paint::LoadImageFile(path);

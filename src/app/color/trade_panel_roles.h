@@ -17,3 +17,6 @@ enum TradePanelColorRole : int {
     CLR_TRADE_PANEL_STRIP_TEXT = CLR_BAR_TEXT,           // 0xCCCCCC / 0x333333
     CLR_TRADE_PANEL_STRIP_BUTTON_TEXT = CLR_BUTTON_TEXT, // 0xFFFFFF / 0x333333
 };
+
+// The colour the current skin gives a role.
+inline COLORREF TradePanelColour(int role) { return GetColorManager()->GetColor(role); }
