@@ -327,7 +327,8 @@ void CKLineView::SwitchMode(int mode)
         RecalcLayout();
     if (m_nPreviousMode == 4)
         m_nPreviousMode = -1;
-    m_title.UpdateButtons();
+    // The mode's buttons, placed for the strip's width.
+    m_title.RecalcLayout();
     m_title.UpdateModeText();
     m_strip.UpdateIndicatorList();
     if (m_pHost)

@@ -32,7 +32,7 @@ void WaitForViewData(CKLineView& view)
             }
             if (view.Mode() != 0)
                 return quiet.elapsed() > 2000;
-            return b.count > 0 && quiet.elapsed() > 1000;
+            return b.count > 1 && quiet.elapsed() > 1000;
         },
         30000);
 }

@@ -10,6 +10,8 @@
 #include "kline_chart_fixture.h"
 #include "platform/notice_codes.h"
 #include "shell/business_wnd.h"
+#include "shell/main_view.h"
+#include "shell/placeholder_views.h"
 #include "trade/store/trade_data.h"
 
 #include <QCoreApplication>
@@ -386,6 +388,41 @@ TEST_F(ChartViewTest, NoticesReachThePanes)
     v.OnDataUpdate(9999, kGold);  // unknown: nothing
     v.OnDataUpdate(platform::notice::DayDataCleared, 0);
     EXPECT_EQ(m_panes.calls, QStringList{QStringLiteral("fs active 1")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartViewTest, IndentButtonsRestoreAMaximisedPaneFirstThenToggleTheSidePanes)
+{
+    CMainView main;
+    auto* quotes = new PlaceholderQuoteList;
+    auto* ticks = new PlaceholderTickList;
+    auto* maximised = new PlaceholderChartView;
+    ASSERT_TRUE(maximised->Create(&main, QRect(0, 0, 100, 100)));
+    main.Layout().m_pQuoteList = quotes;
+    main.Layout().m_pTickList = ticks;
+    main.Layout().m_pMaxWnd = maximised;
+    CKLineView& v = OpenView();
+    const auto shown = [] {
+        return GetUserUsageHabit()->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("FenbiViewShow"), -1);
+    };
+
+    v.OnTitleStripMessage(CTitleWnd::kMsgIndentLeft, 0);  // restores the maximised pane only
+    EXPECT_FALSE(quotes->m_bCollapsed);
+    main.Layout().m_pMaxWnd = nullptr;
+
+    v.OnTitleStripMessage(CTitleWnd::kMsgIndentRight, 0);
+    EXPECT_TRUE(ticks->m_bCollapsed);
+    EXPECT_EQ(shown(), 0);
+    v.OnTitleStripMessage(CTitleWnd::kMsgIndentRight, 0);
+    EXPECT_FALSE(ticks->m_bCollapsed);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_FALSE(quotes->m_bCollapsed);
+    delete maximised;
+    delete quotes;
+    delete ticks;
 }
 
 }  // namespace
