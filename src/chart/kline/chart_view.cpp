@@ -299,6 +299,8 @@ void CKLineView::SwitchMode(int mode)
 {
     if (mode == m_nMode || !(mode == 0 || mode == 1 || mode == 2 || mode == 4))
         return;
+    if (m_nMode == -1 && mode != 0)
+        m_kline.SetActive(0);  // its first product's request and loading picture end
     if (m_nMode >= 0 && m_nMode <= 2) {
         SetChartActive(m_nMode, false);
         if (m_pHost) {

@@ -15,6 +15,7 @@
 #include "trade/store/trade_data.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QStringList>
 #include <QWidget>
 
@@ -423,6 +424,32 @@ TEST_F(ChartViewTest, IndentButtonsRestoreAMaximisedPaneFirstThenToggleTheSidePa
     delete maximised;
     delete quotes;
     delete ticks;
+}
+
+}  // namespace
+
+namespace {
+
+// Keys pressed on the host reach the focused chart; Escape never leaves the view.
+TEST_F(ChartViewTest, HostKeysReachTheFocusedChart)
+{
+    CKLineView& v = OpenView();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(v.Host(), &event);
+        Flush();
+    };
+    v.SwitchMode(1);
+    v.SwitchMode(0);
+    ASSERT_EQ(v.Host()->GetFocusWnd(), &v.KLine());
+    press(Qt::Key_Escape);  // the K-line chart goes back to the time-sharing chart
+    EXPECT_EQ(v.Mode(), 1);
+    press(Qt::Key_Escape);  // nothing more to go back to
+    EXPECT_EQ(v.Mode(), 1);
+    EXPECT_TRUE(m_parent.pageCommands.empty());
+    v.SwitchMode(0);
+    press(Qt::Key_Return);  // Enter: the time-sharing chart
+    EXPECT_EQ(v.Mode(), 1);
 }
 
 }  // namespace
