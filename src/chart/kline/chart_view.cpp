@@ -651,27 +651,15 @@ bool CKLineView::ForwardKey(int qtKey)
 
 bool CKLineView::eventFilter(QObject* watched, QEvent* event)
 {
-    // The host passes only characters to its panes: key presses go through here.
-    if (watched == m_pHost && event->type() == QEvent::KeyPress) {
-        m_pForwarded = event;
-        if (ForwardKey(static_cast<QKeyEvent*>(event)->key()))
-            return true;
-    }
+    if (m_keys.OnHostEvent(watched, m_pHost, event, [this](int key) { return ForwardKey(key); }))
+        return true;
     return IChartViewWnd::eventFilter(watched, event);
 }
 
 void CKLineView::keyPressEvent(QKeyEvent* event)
 {
-    if (event == m_pForwarded) {
-        m_pForwarded = nullptr;
-        event->accept();
-        return;
-    }
-    if (ForwardKey(event->key())) {
-        event->accept();
-        return;
-    }
-    IChartViewWnd::keyPressEvent(event);
+    if (!m_keys.OnViewKeyPress(event, [this](int key) { return ForwardKey(key); }))
+        IChartViewWnd::keyPressEvent(event);
 }
 
 void CKLineView::focusInEvent(QFocusEvent* event)

@@ -13,6 +13,7 @@
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/chart_view_page_record.h"
 #include "chart/kline/chart_view_panes.h"
+#include "chart/kline/host_key_relay.h"
 #include "chart/kline/indicator_switch_strip.h"
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/order_lines.h"
@@ -200,5 +201,5 @@ private:
     QPointer<CVirtualScreen> m_pHost;
     IChartPageViews* m_pPageViews = nullptr;
     bool m_bBuilt = false;
-    const QEvent* m_pForwarded = nullptr;  // the host's key press forwarded last
+    HostKeyRelay m_keys;
 };
