@@ -9,6 +9,7 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "chart/intraday/intraday_pane_factory.h"
+#include "chart/kline/chart_view.h"
 #include "chart/intraday/tick_list_view.h"
 #include "data/kb_wizard_market_searches.h"
 #include "data/kdata_cache_reader.h"
@@ -219,6 +220,8 @@ int main(int argc, char** argv)
     CReportView::Register();
     // The tick-list page replaces its placeholder.
     CFenbiView::Register();
+    // The chart view replaces its placeholder.
+    CKLineView::Register();
     // The trade panel docks in the main view's pane manager.
     PaneManagerLayoutWindow paneLayout;
     tradeSetup.layoutWindow = &paneLayout;

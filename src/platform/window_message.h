@@ -52,6 +52,11 @@ constexpr uint32_t Activate = WM_USER + 444;          // single instance: wParam
 constexpr uint32_t TradeQueue = WM_USER + 455;        // gateway -> session hub: drain the queue
 constexpr uint32_t PushNotice = WM_USER + 456;        // gateway -> session hub: a pushed text, wParam its type
 constexpr uint32_t ClosePopupNotice = WM_USER + 500;  // session hub: close the popup showing notice id wParam
+// The drawing managers and palette -> chart view.
+constexpr uint32_t DrawToolText = WM_USER + 500;       // a text to show, as a ValuePayload<QString>
+constexpr uint32_t DrawToolTextInput = WM_USER + 501;  // the text tool was clicked into pane wParam
+constexpr uint32_t DrawToolColour = WM_USER + 503;     // the palette's colour (COLORREF) in lParam
+constexpr uint32_t DrawToolReleased = WM_USER + 601;   // a placement ended or an object was deleted
 constexpr uint32_t TradePanelLayout = WM_USER + 620;  // layout window: wParam 1 float, 2 dock, 3 close; lParam the panel
 constexpr uint32_t HubLayoutRefresh = WM_USER + 799;  // session hub, sent: re-read panel habits, re-dock
 constexpr uint32_t TradeNotice = WM_USER + 3201;      // trade notices, sent: wParam a TradeNoticeItem*

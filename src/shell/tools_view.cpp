@@ -229,8 +229,14 @@ int CToolsWnd::OnToolCommand(int code)
 {
     ChartLineFlags& f = GetChartLineFlags();
     switch (code) {
-    case kLeftPane: ToggleSidePane(kSideLeft); break;
-    case kRightPane: ToggleSidePane(kSideRight); break;
+    case kLeftPane:
+        ToggleSidePane(kSideLeft);
+        update();
+        break;
+    case kRightPane:
+        ToggleSidePane(kSideRight);
+        update();
+        break;
     case kLayoutMenu: ShowChartLayoutMenu(); break;
     case kDealLines:
         if (f.DealLine != 0) {
@@ -320,7 +326,7 @@ int CToolsWnd::ToggleSidePane(int which)
     else
         GetUserUsageHabit()->SetMainGridVisible(0, shown != 0);
     if (collapse)
-        update();
+        view->update();
     return 0;
 }
 

@@ -45,8 +45,10 @@ public:
     void UpdateSkin();
     // The command dispatcher; always 0.
     int OnToolCommand(int code);
-    // -1 without a main view, else 0.
-    int ToggleSidePane(int which);
+    // The main view's side pane collapsed or expanded (its maximised pane
+    // restored instead while there is one); the chart views' indent buttons
+    // share it. -1 without a main view, else 0.
+    static int ToggleSidePane(int which);
     void ShowChartLayoutMenu();
     void ToggleRightSpace();
     // The nine tip texts of the current language.

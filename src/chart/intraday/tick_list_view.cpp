@@ -374,29 +374,15 @@ bool CFenbiView::ForwardKey(int qtKey)
 
 bool CFenbiView::eventFilter(QObject* watched, QEvent* event)
 {
-    // The host passes only characters to its panes: key presses go through here.
-    if (watched == m_pHost && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        m_pForwarded = event;
-        if (ForwardKey(key->key()))
-            return true;
-    }
+    if (m_keys.OnHostEvent(watched, m_pHost, event, [this](int key) { return ForwardKey(key); }))
+        return true;
     return ITickListWnd::eventFilter(watched, event);
 }
 
 void CFenbiView::keyPressEvent(QKeyEvent* event)
 {
-    // A key the host let through was forwarded already.
-    if (event == m_pForwarded) {
-        m_pForwarded = nullptr;
-        event->accept();
-        return;
-    }
-    if (ForwardKey(event->key())) {
-        event->accept();
-        return;
-    }
-    ITickListWnd::keyPressEvent(event);
+    if (!m_keys.OnViewKeyPress(event, [this](int key) { return ForwardKey(key); }))
+        ITickListWnd::keyPressEvent(event);
 }
 
 void CFenbiView::focusInEvent(QFocusEvent* event)

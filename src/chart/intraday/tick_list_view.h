@@ -9,6 +9,7 @@
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/quick_trade_wnd.h"
+#include "chart/kline/host_key_relay.h"
 #include "shell/business_views.h"
 #include "ui/controls/png_button.h"
 #include "ui/virtual/virtual_screen.h"
@@ -97,5 +98,5 @@ private:
     QPointer<CVirtualScreen> m_pHost;
     QPointer<CPngButtonEx> m_pCollapse;
     bool m_bBuilt = false;
-    const QEvent* m_pForwarded = nullptr;  // the host's key press forwarded last
+    HostKeyRelay m_keys;
 };

@@ -64,6 +64,7 @@ public:
     // Re-reads the store when the notice is about the shown product or -1.
     void UpdateData(int32_t codeId, bool unused) override;
     void SetDayCount(int count);
+    bool ShowDay(uint32_t day) override;
     void ShowMoreDays();
     void ShowFewerDays();
     // True when days are loaded.

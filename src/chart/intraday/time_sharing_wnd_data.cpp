@@ -70,6 +70,12 @@ void CFenShiWnd::StepToDay(uint32_t date)
     Redraw();
 }
 
+bool CFenShiWnd::ShowDay(uint32_t day)
+{
+    StepToDay(day);
+    return m_nDaysLoaded > 0;
+}
+
 void CFenShiWnd::ShowMoreDays()
 {
     if (!m_bHasProduct || m_nDaysLoaded == -1)

@@ -45,6 +45,9 @@ public:
     virtual void OnLButtonDblClk(int, int) override {}
     // A command of this chart kind (the view's command id); true when taken.
     virtual bool OnChartCommand(int /*id*/) { return false; }
+    // The time-sharing chart: that one day (a bar time of the K-line chart;
+    // 0 the latest) is shown and asked for; true when its minutes came.
+    virtual bool ShowDay(uint32_t /*day*/) { return false; }
     // The view's links (its drawing managers among them), before activation.
     virtual void SetViewLinks(const ChartViewLinks&) {}
     // What the view's drawing managers of this chart map through; null when

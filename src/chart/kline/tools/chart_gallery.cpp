@@ -2,14 +2,18 @@
 // series, in both skins and the three languages, one picture per chart
 // style and per look a trader checks (percent axis, price axis on the right
 // with the label option both ways, an overlay, the cross cursor with its
-// labels and data box, the loading state, the order lines).
+// labels and data box, the loading state, the order lines), and the whole
+// chart view around it.
 #include "chart/kline/tools/chart_gallery.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "chart/kline/chart_view.h"
 #include "chart/kline/kline_wnd.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
 #include "chart/kline/tools/chart_gallery_curves.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "chart/kline/tools/order_lines_gallery.h"
@@ -20,8 +24,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -165,6 +171,49 @@ std::vector<GalleryPage> GalleryPages()
     return pages;
 }
 
+constexpr int32_t kGalleryViewCode = 990001;
+
+// The bar store holds the series as the history server would send it
+// (daily bars, oldest first), under a product of the dictionary.
+void StoreGalleryProduct()
+{
+    SymbolInfo s;
+    s.codeId = kGalleryViewCode;
+    s.code = QStringLiteral("XAUUSD");
+    s.name = s.names[0] = QStringLiteral("伦敦金");
+    s.names[1] = QStringLiteral("倫敦金");
+    s.names[2] = QStringLiteral("London Gold");
+    s.digits = 2;
+    s.companyMask = ~uint64_t(0);
+    s.SetMarketKey(0x010301);
+    GetData()->Dict().SetSymbols({s});
+    const std::vector<KLineItem> bars = GallerySeries(160, 1950.0f, 7);
+    std::vector<uint8_t> block(16 + bars.size() * 28);
+    const uint32_t head[4] = {uint32_t(kGalleryViewCode), 5, 0, uint32_t(bars.size())};
+    std::memcpy(block.data(), head, sizeof head);
+    for (size_t i = 0; i < bars.size(); ++i)
+        std::memcpy(block.data() + 16 + i * 28, &bars[i], 28);  // time, open, high, low, close, volume, amount
+    GetData()->KLineData().OnRecvKLine(kGalleryViewCode, 5, block.data(), block.size());
+    // The series' last day is today, as the view's store sees it.
+    SetMarketServerTime(bars.back().time + 3600);
+    GetState()->m_bDataEnabled = 1;
+}
+
+// The whole chart view (title strip, K-line chart, indicator strip) on the stored series.
+void SaveChartView(GalleryCount& count, const QString& dir)
+{
+    QWidget frame;
+    frame.resize(kGalleryWidth, kGalleryHeight);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* view = new CKLineView;
+    view->Create(&frame, QRect(0, 0, kGalleryWidth, kGalleryHeight));
+    frame.show();
+    view->SetProduct(kGalleryViewCode, 0x010301, 0, false);
+    QCoreApplication::processEvents();
+    count.Save(frame, QDir(dir).filePath(QStringLiteral("chart-view.png")));
+    delete view;
+}
+
 }  // namespace
 
 int RunChartGallery(const QString& out)
@@ -173,7 +222,9 @@ int RunChartGallery(const QString& out)
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     GalleryCount count;
+    StoreGalleryProduct();
     ForEachGalleryLook(out, [&](const QString& dir, int, int) {
+        SaveChartView(count, dir);
         for (const GalleryPage& page : GalleryPages()) {
             GetConfig()->SetDisplayOption(292, 0);
             GetConfig()->SetDisplayOption(290, 0);
@@ -201,6 +252,7 @@ int RunChartGallery(const QString& out)
     });
     GetConfig()->SetDisplayOption(290, 0);
     GetConfig()->SetDisplayOption(286, 0);
+    GetState()->m_bDataEnabled = 0;
     platform::SetDataDirForTesting({});
     return count.Report(out);
 }

@@ -10,6 +10,10 @@
 // and writes it as a PNG (1000 x 600 unless sized).
 //   chart-probe gallery --out DIR
 // paints the chart from a built-in series into DIR/<skin>/<language>/.
+//   chart-probe --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
+// opens a whole chart view (title strip, charts, indicator strip) on the
+// product as the workspace does, in a window, or offscreen into a PNG
+// (with --all-looks FILE is a folder that gets every skin and language).
 //   chart-probe state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
@@ -20,6 +24,7 @@
 #include "chart/kline/kline_wnd.h"
 #include "chart/kline/tools/chart_gallery.h"
 #include "chart/kline/tools/chart_shot.h"
+#include "chart/kline/tools/chart_view_shot.h"
 #include "chart/kline/tools/indicator_strip_gallery.h"
 #include "chart/kline/tools/title_strip_gallery.h"
 #include "data/headless_store_session.h"
@@ -60,6 +65,7 @@ QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toSt
 const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
     "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
+    "       chart-probe --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]] [--size WxH]\n"
     "       chart-probe state FILE\n"
     "       chart-probe gallery --out DIR";
 
@@ -175,9 +181,21 @@ int Run(const QStringList& args)
     QStringList indicators;
     bool cursor = false;
     QPoint cursorAt;
+    int viewMode = 0;
+    QString viewShot;
+    bool allLooks = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
+        else if (args[i] == QLatin1String("--mode") && i + 1 < args.size()) {
+            int64_t m = -1;
+            if (!headless::ParseNumber(args[++i], m) || !(m == 0 || m == 1 || m == 2 || m == 4))
+                return Fail(QStringLiteral("bad --mode (0, 1, 2 or 4)"));
+            viewMode = int(m);
+        } else if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
+            viewShot = args[++i];
+        else if (args[i] == QLatin1String("--all-looks"))
+            allLooks = true;
         else if (args[i] == QLatin1String("--indicators") && i + 1 < args.size())
             indicators = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--cursor") && i + 1 < args.size()) {
@@ -195,6 +213,35 @@ int Run(const QStringList& args)
             sized = true;
         } else
             rest << args[i];
+    }
+    if (!dealer.isEmpty() && rest.size() == 2 && rest[0] == QLatin1String("view")) {
+        RegisterExtFunctions();
+        formula::RegisterBarStoreFormulas();
+        headless::StoreSession session;
+        QString error;
+        if (!session.Open(dealer, error))
+            return Fail(error);
+        GetData()->KLineData().Init();
+        GetLangPublic()->Init();
+        SymbolInfo product;
+        if (!headless::FindProduct(rest[1], product))
+            return Fail(QStringLiteral("no product %1 in the dictionary").arg(rest[1]));
+        ChartViewShot s;
+        s.codeId = product.codeId;
+        s.mode = viewMode;
+        s.file = viewShot;
+        s.allLooks = allLooks && !viewShot.isEmpty();
+        if (sized) {
+            s.width = width;
+            s.height = height;
+        }
+        QStringList summary;
+        if (!ShootChartView(s, error, summary))
+            return Fail(error);
+        Print(QStringLiteral("product %1").arg(product.code));
+        for (const QString& line : summary)
+            Print(line);
+        return 0;
     }
     int period = 0, multiple = 0;
     const bool shot = rest.size() == 4 && rest[0] == QLatin1String("shot");

@@ -1,0 +1,92 @@
+// The whole chart view (title strip, K-line chart, indicator strip) in an
+// offscreen window over a bar store holding 3,000 five-minute bars of each
+// of two products:
+// BM_ChartViewSetProduct: the view switches between the two products
+// (subscription, panes, title strip) and paints itself whole once.
+// Budget 10 ms.
+// BM_ChartViewPageRecord: the page record built with its three snapshots
+// (GetPageParam) and read back (the codec's decode and the K-line
+// snapshot loaded). Budget 100 us.
+#include "qt_widgets_benchmark_main.h"
+
+#include "chart/kline/chart_view.h"
+#include "data/data_settings.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
+#include "platform/app_paths.h"
+#include "tests/support/kline_records.h"
+
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int32_t kFirst = 2001;
+constexpr uint32_t kNewestBar = 1704067200 + 30 * 86400;
+
+struct ViewBench {
+    QWidget frame;
+    CKLineView* view = nullptr;
+
+    ViewBench()
+    {
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        SetDataSettingsForTesting({});
+        SetMarketServerTime(kNewestBar + 60);
+        GetData()->Dict().SetSymbols(kline_records::Symbols(kFirst, 2));
+        for (int32_t code : {kFirst, kFirst + 1}) {
+            const auto block = kline_records::Block(code, 1, 0, kline_records::FiveMinuteBars(kNewestBar, 3000));
+            GetData()->KLineData().OnRecvKLine(code, 1, block.data(), block.size());
+        }
+        GetState()->m_bDataEnabled = 1;
+        frame.resize(1000, 600);
+        frame.setAttribute(Qt::WA_DontShowOnScreen);
+        frame.show();
+        view = new CKLineView;
+        view->Create(&frame, QRect(0, 0, 1000, 600));
+        view->SetPeriod(1, 0);
+        view->SetProduct(kFirst, 0x010203, 0, false);
+    }
+};
+
+ViewBench& SharedView()
+{
+    static ViewBench* bench = [] {
+        auto* b = new ViewBench;
+        AtBenchmarkEnd([b] { delete b; });
+        return b;
+    }();
+    return *bench;
+}
+
+void BM_ChartViewSetProduct(benchmark::State& state)
+{
+    ViewBench& b = SharedView();
+    int32_t code = kFirst;
+    for (auto _ : state) {
+        code = code == kFirst ? kFirst + 1 : kFirst;
+        b.view->SetProduct(code, 0x010203, -1, false);
+        b.view->Host()->repaint();
+    }
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_ChartViewSetProduct)->Unit(benchmark::kMillisecond);
+
+void BM_ChartViewPageRecord(benchmark::State& state)
+{
+    ViewBench& b = SharedView();
+    for (auto _ : state) {
+        PageParamPtr record = b.view->GetPageParam();
+        const chart_page::ChartPageDecoded d =
+            chart_page::DecodeChartPageParam(record->Bytes().data(), size_t(record->Size()), {});
+        if (!d.snapshots.empty())
+            b.view->KLine().LoadState(reinterpret_cast<const uint8_t*>(d.snapshots[0].constData()),
+                                      size_t(d.snapshots[0].size()));
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetLabel("budget 100 us");
+}
+BENCHMARK(BM_ChartViewPageRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
