@@ -21,6 +21,12 @@
 
 namespace dealer::test {
 
+// Runs the stores' event loop until done() holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    return headless::StoreSession::RunUntil(done, timeoutMs);
+}
+
 // Counts the stores' notices about one product; onNotice, when set, runs
 // for each as a window would.
 class ProductNotices : public platform::MessageWindow<QObject> {

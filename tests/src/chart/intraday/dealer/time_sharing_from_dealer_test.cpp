@@ -15,10 +15,7 @@ namespace {
 
 using dealer::test::ProductNotices;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    return headless::StoreSession::RunUntil(done, timeoutMs);
-}
+using dealer::test::WaitFor;
 
 class TimeSharingFromDealer : public dealer::test::InProcessBtcusdData {
 protected:

@@ -16,10 +16,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    return headless::StoreSession::RunUntil(done, timeoutMs);
-}
+using dealer::test::WaitFor;
 
 class ChartViewFromDealer : public dealer::test::InProcessBtcusdData {
 protected:

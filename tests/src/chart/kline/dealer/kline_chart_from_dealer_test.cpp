@@ -18,10 +18,7 @@ namespace {
 
 using dealer::test::ProductNotices;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    return headless::StoreSession::RunUntil(done, timeoutMs);
-}
+using dealer::test::WaitFor;
 
 class KLineChartFromDealer : public dealer::test::InProcessMarketData {
 protected:
