@@ -43,6 +43,12 @@ void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, ui
     dc->SetTextColor(oldText);
 }
 
+void AddPriceTagSpill(std::vector<paint::Rect>& rects, size_t from)
+{
+    for (size_t i = from; i < rects.size(); ++i)
+        rects[i].Inflate(kPriceTagSpill, kPriceTagSpill);
+}
+
 void StickColumns::Add(int x, int row, COLORREF colour)
 {
     if (x != m_x)

@@ -45,6 +45,13 @@ struct KeptConfigFont {
 // in the tag-text colour (or one that reads on a light fill).
 void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align);
 
+// The text is not clipped to the tag: a repaint of a tag reaches this far
+// past its box for what of a glyph may stand outside it.
+constexpr int kPriceTagSpill = 3;
+
+// Rectangles from `from` on, grown by the tags' spill.
+void AddPriceTagSpill(std::vector<paint::Rect>& rects, size_t from);
+
 // Sticks from a value's row to the zero row, drawn as LineTo draws them (the
 // zero row left out). The sticks of many points share a column: on each
 // column only the tallest stick up and the tallest down of a colour are

@@ -18,9 +18,6 @@ namespace {
 constexpr int kInfoBoxWidth = 65;
 constexpr int kTimeLabelRows = 15;
 constexpr int kLabelPadding = 5;
-constexpr int kCrossBoxWidth = 65;
-constexpr int kCrossBoxHeight = 100;
-constexpr int kCrossBoxBelow = 35;
 
 }  // namespace
 
@@ -165,19 +162,10 @@ void CTickWnd::InvalidateCrossCursor(std::vector<paint::Rect>& rects) const
 {
     if (!m_bHover)
         return;
-    const tick_paint::TagSide side = TagPlacement();
+    // The lines only: the value and time labels repaint by their boxes.
     const int left = GetLeftMargin();
     const int y = m_nCursorY;
-    if (side.axisRight && !side.strip) {
-        rects.emplace_back(0, kCrossBoxWidth, kCrossBoxWidth, kCrossBoxWidth + kCrossBoxHeight);
-    } else {
-        const int x = side.axisRight ? GetAxisLeft() : side.strip ? GetPlotRight() - kCrossBoxWidth
-                                                                  : GetAxisRight() - 72;
-        const int bottom = y + kCrossBoxBelow;
-        rects.emplace_back(x, bottom - kCrossBoxHeight, x + kCrossBoxWidth, bottom);
-    }
     rects.emplace_back(left, y, left + m_nWidth - 66, y + 1);
-    rects.emplace_back(left, m_nTimeStripY - 3, left + m_nWidth - 66, m_nTimeStripY + 97);
     rects.emplace_back(m_nCursorX, 0, m_nCursorX + 1, m_nHeight - 1);
 }
 
@@ -197,7 +185,9 @@ void CTickWnd::CollectCursorLayer(std::vector<paint::Rect>& rects)
 {
     for (int pane = 1; pane < kPaneCount; ++pane)
         InvalidateSubPaneTitle(rects, pane);
+    const size_t labels = rects.size();
     InvalidateCursorLabels(rects);
+    intraday_paint::AddPriceTagSpill(rects, labels);
     InvalidateCrossCursor(rects);
     InvalidateCursorInfo(rects);
     InvalidateRubberBand(rects);

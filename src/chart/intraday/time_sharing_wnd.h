@@ -256,6 +256,8 @@ private:
     // What RowOf and XOf read, taken once per layer-0 paint.
     void PreparePaint();
     bool ClipReaches(const paint::Rect& rect) const;
+    // The pen's column x from row top towards, not including, bottom.
+    void DrawColumnInClip(paint::Dc* dc, int x, int top, int bottom);
     time_sharing_paint::MinuteSpan ClipMinutes() const;
     // The minutes whose marks can reach the clip's rectangles between rows
     // top and bottom: a partial repaint's full-width rows leave the other

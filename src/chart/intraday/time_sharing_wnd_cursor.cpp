@@ -179,12 +179,10 @@ void CFenShiWnd::InvalidateCrossCursor(std::vector<paint::Rect>& rects) const
 {
     if (!m_bHover)
         return;
+    // The lines only: the value and time labels repaint by their boxes.
     const int left = intraday_minutes::kPlotLeft;
-    const int top = m_stack.TimeAxisTop();
     const int x = m_nCursorX;
     const int y = m_nCursorY;
-    rects.emplace_back(left, top - 3, m_nWidth - left, top + 97);
-    rects.emplace_back(m_nWidth - kValueLabelLeft, y - 100, m_nWidth + 3, y);
     rects.emplace_back(left, y, m_nWidth - left, y + 1);
     rects.emplace_back(x, 0, x + 1, m_nHeight - 1);
 }

@@ -25,7 +25,9 @@ void CFenShiWnd::CollectCursorLayer(std::vector<paint::Rect>& rects, bool withTi
         for (int pane = 1; pane < kPaneCount; ++pane)
             InvalidateSubPaneTitle(rects, &m_subIndicators[pane - 1], pane);
     }
+    const size_t labels = rects.size();
     InvalidateCursorLabels(rects);
+    intraday_paint::AddPriceTagSpill(rects, labels);
     InvalidateCrossCursor(rects);
     InvalidateCursorInfo(rects);
 }

@@ -134,6 +134,29 @@ bool CFenShiWnd::ClipReaches(const paint::Rect& rect) const
            std::any_of(m_paintRects.begin(), m_paintRects.end(), [&](const QRect& c) { return c.intersects(r); });
 }
 
+void CFenShiWnd::DrawColumnInClip(paint::Dc* dc, int x, int top, int bottom)
+{
+    // Only the pieces inside the paint's rectangles: drawn whole, the
+    // column would be cut against the clip region row by row (a tick's
+    // full-width last-price rows make every column of the price pane reach
+    // the clip). The rectangles do not overlap, so each pixel is drawn once.
+    if (x < m_paintClip.left() || x > m_paintClip.right() || top == bottom)
+        return;
+    // Drawn upwards, a line covers the rows below its start up to it.
+    const int first = top < bottom ? top : bottom + 1;
+    const int end = top < bottom ? bottom : top + 1;
+    for (const QRect& r : m_paintRects) {
+        if (x < r.left() || x > r.right())
+            continue;
+        const int from = std::max(first, r.top());
+        const int to = std::min(end, r.bottom() + 1);
+        if (from >= to)
+            continue;
+        dc->MoveTo(x, from);
+        dc->LineTo(x, to);
+    }
+}
+
 MinuteSpan CFenShiWnd::ClipMinutes() const
 {
     return MinutesReaching(m_paintClip.left(), m_paintClip.right() + 1, m_dPixelsPerMinute,
@@ -253,10 +276,7 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
                 if (!m_stack[pane].visible)
                     continue;
                 const int top = pane == 0 ? GetPlotTop(0) : m_stack.Origin(pane) + ChartPaneStack::kTitleRows;
-                if (!ClipReaches(paint::Rect(mark.x, top, mark.x + 1, GetPlotBottom(pane) + 1)))
-                    continue;
-                dc->MoveTo(mark.x, top);
-                dc->LineTo(mark.x, GetPlotBottom(pane));
+                DrawColumnInClip(dc, mark.x, top, GetPlotBottom(pane));
             }
         }
         const paint::Rect label(mark.x, axisTop, m_nWidth, axisTop + 15);

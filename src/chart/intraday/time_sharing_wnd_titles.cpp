@@ -20,27 +20,6 @@ namespace {
 constexpr uint32_t kTitleTextFormat = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE;
 constexpr int kTitleRows = PriceTitleLayout::kRows;
 
-// The layer's context for measuring, given back on every path.
-class LayerDcGuard {
-public:
-    LayerDcGuard(CVirtualScreen* host, CVirtualWnd* pane)
-        : m_host(host), m_dc(host ? host->GetLayerDC(2, pane) : nullptr)
-    {
-    }
-    ~LayerDcGuard()
-    {
-        if (m_dc)
-            m_host->ReleaseLayerDC(2, m_dc);
-    }
-    LayerDcGuard(const LayerDcGuard&) = delete;
-    LayerDcGuard& operator=(const LayerDcGuard&) = delete;
-    explicit operator bool() const { return m_dc != nullptr; }
-
-private:
-    CVirtualScreen* m_host;
-    paint::Dc* m_dc;
-};
-
 paint::Rect ButtonRect(const PaneTitleButton& b) { return paint::Rect(b.left, b.top, b.right, b.bottom); }
 
 }  // namespace
@@ -94,8 +73,9 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
 
 void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags)
 {
-    const LayerDcGuard measuring(m_pHost, this);
-    if (!m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible || !indicator || !measuring)
+    // Laid out only on a host that paints (the texts are measured by font).
+    if (!m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible || !indicator || !m_pHost ||
+        !m_pHost->HasLayers())
         return;
     std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
     if (!GetData()->KLineData().FindFormular(indicator->name)) {

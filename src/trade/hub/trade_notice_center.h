@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <deque>
 #include <vector>
 
 class CTradeData;
@@ -42,7 +43,7 @@ public:
     void AppendNotice(const TradeNoticeItem& item) { history_.push_back(item); }
     void SendNotices() const;
     void RegisterWindow(QObject* window) { windows_.emplace_back(window); }
-    const std::vector<TradeNoticeItem>& History() const { return history_; }
+    const std::deque<TradeNoticeItem>& History() const { return history_; }
     void Clear() { history_.clear(); }
 
     void FillTraditionalNoticeTexts(const std::string& code, TradeNoticeItem& item) const;
@@ -52,7 +53,8 @@ private:
     QString Name(const std::string& code) const;
 
     CTradeData* tradeData_;
-    std::vector<TradeNoticeItem> history_;
+    // A deque: a long session's notices are never moved as the list grows.
+    std::deque<TradeNoticeItem> history_;
     std::vector<QPointer<QObject>> windows_;
 };
 

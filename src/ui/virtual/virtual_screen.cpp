@@ -628,12 +628,17 @@ void CVirtualScreen::paintEvent(QPaintEvent* e)
         }
     }
     QPainter painter(this);
-    painter.setClipRegion(e->region());
     // Only the asked rectangles of the picture: a small repaint (the
-    // overlay's feedback) then costs what it covers.
+    // overlay's feedback) then costs what it covers. Each is clipped to
+    // itself alone: under a clip of many rectangles the copy leaves the
+    // direct blit for span filling, which hands tall areas to Qt's paint
+    // threads (most of a pointer move's cost).
     if (!m_layers.empty())
-        for (const QRect& r : e->region())
-            painter.drawImage(r, m_layers.back().image, r);
+        for (const QRect& r : e->region()) {
+            painter.setClipRect(r);
+            painter.drawImage(r.topLeft(), m_layers.back().image, r);
+        }
+    painter.setClipRegion(e->region());
     DrawOverlayPanes(painter, m_roots);
     if (!m_screen.isNull()) {
         if (m_screenUse == 0) {

@@ -78,6 +78,7 @@ public:
     // that the panes draw in OnDraw(-1) from their own state.
     void InvalidateOverlay(CVirtualWnd* pane, const paint::Rect& rect);
     void GetLayerInfo(int layer, VirtualLayerInfo* info);
+    bool HasLayers() const { return !m_layers.empty(); }
     paint::Rect GetVirtualWndRect(CVirtualWnd* pane) const;
     QPoint VirtualToHost(CVirtualWnd* pane, QPoint point) const;
     QPoint HostToVirtual(CVirtualWnd* pane, QPoint point) const;

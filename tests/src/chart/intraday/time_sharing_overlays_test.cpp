@@ -122,6 +122,43 @@ TEST_F(TimeSharingOverlayTest, LabelsStayInsideThePlotAndTheChart)
     EXPECT_TRUE(InfoBox(c).IsEmpty());
 }
 
+TEST_F(TimeSharingOverlayTest, APointerMoveRepaintsLayerTwoAsAFullRepaintWould)
+{
+    // A move repaints the labels' boxes where they stood and stand, and the
+    // cross lines: nothing of the old labels may stay behind.
+    ReceiveDays(kGold, 2, 1440);
+    CFenShiWnd& c = LinkedChart(1440, 1, 2);
+    ASSERT_EQ(c.m_nDaysLoaded, 2);
+    ASSERT_TRUE(c.m_stack[1].visible);
+    c.m_bCrossCursor = true;
+    // Shown, a grab repaints only what is marked (hidden, each grab resizes).
+    m_host->setAttribute(Qt::WA_DontShowOnScreen);
+    m_host->show();
+    const auto layer2 = [&] {
+        m_host->grab(QRect(0, 0, 1, 1));
+        VirtualLayerInfo info;
+        m_host->GetLayerInfo(2, &info);
+        return QImage(info.pixels, info.width, info.height, QImage::Format_RGB32).copy(0, 0, kWidth, kHeight);
+    };
+    Move(QPoint(300, c.GetPlotTop(0) + 40));
+    layer2();
+    const int axis = c.m_stack.TimeAxisTop();
+    const QPoint moves[] = {
+        {700, c.GetPlotTop(0) + 90},  // along the plot
+        {701, c.GetPlotTop(0) + 2},   // the value label pushed down onto the plot
+        {kWidth - 67, axis - 2},      // the time label held at the chart's right edge
+        {400, c.GetPlotTop(1) + 20},  // into a sub-pane: its value label
+        {30, c.GetPlotTop(0) + 40},   // off the plot: the labels go
+        {500, c.GetPlotTop(0) + 60},  // and come back
+    };
+    for (const QPoint& at : moves) {
+        Move(at);
+        const QImage partial = layer2();
+        m_host->InvalidateVirtualWnd(2, &c);
+        EXPECT_TRUE(partial == layer2()) << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(TimeSharingOverlayTest, TheDataBoxJumpsToTheOtherSideWhenThePointerReachesIt)
 {
     CFenShiWnd& c = LinkedChart(1440);
