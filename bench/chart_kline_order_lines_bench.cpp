@@ -17,6 +17,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "quote/tools/quote_grid_fixture.h"
 #include "shell/chart_line_flags.h"
 #include "tests/support/kline_records.h"
 #include "tests/support/trade_line_records.h"
@@ -74,12 +75,12 @@ struct OrderLinesBench {
     ~OrderLinesBench()
     {
         chart.m_pOrderLines = nullptr;
-        DestroyTradeData();
+        quote_fixture::ReleaseTradeStore();
     }
 
     void FillStore()
     {
-        DestroyTradeData();
+        quote_fixture::ReleaseTradeStore();
         CTradeData* store = GetTradeData();
         std::vector<TradeProduct*> products;
         for (int i = 0; i < kProducts; ++i) {

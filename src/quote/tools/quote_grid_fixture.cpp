@@ -82,10 +82,7 @@ void SetValue(Record& r, int position, float value) { Put(r, static_cast<size_t>
 
 void ResetStores()
 {
-    // The link holds the store it hooks into: it goes first.
-    RegisterTradeSideLink(nullptr);
-    g_link.reset();
-    DestroyTradeData();
+    ReleaseTradeStore();
     GetInterfaceSymbol()->Clear();
     DestroyData();
     GetData()->Init();
@@ -94,11 +91,17 @@ void ResetStores()
     RegisterTradeSideLink(g_link.get());
 }
 
-void ReleaseStores()
+void ReleaseTradeStore()
 {
+    // The link holds the store it hooks into: it goes first.
     RegisterTradeSideLink(nullptr);
     g_link.reset();
     DestroyTradeData();
+}
+
+void ReleaseStores()
+{
+    ReleaseTradeStore();
     GetInterfaceSymbol()->Clear();
     DestroyData();
 }

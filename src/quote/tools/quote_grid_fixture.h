@@ -50,6 +50,9 @@ void SetValue(Record& r, int position, float value);
 // Fresh market-data and trade singletons with a running trade clock.
 void ResetStores();
 void ReleaseStores();
+// The trade store alone, its side link unhooked first: for a caller that
+// wants a store of its own in a program whose other parts use this fixture.
+void ReleaseTradeStore();
 // Dictionary entries for the products (names in the language).
 void SetDictionary(const std::vector<Product>& products, int language = 0);
 // The product in the trade store, open all week, with its default lots.
