@@ -11,6 +11,7 @@
 #include "kline_formula_list_fixture.h"
 #include "platform/command_ids.h"
 #include "platform/notice_codes.h"
+#include "shell/business_wnd.h"
 #include "shell/main_view.h"
 #include "ui/controls/popup_menu.h"
 
@@ -230,7 +231,10 @@ TEST_F(ChartViewCommandsTest, IndicatorsGoWhereTheChartKindAllowsThem)
 
     v.SwitchMode(2);
     m_panes.calls.clear();
-    v.ApplyIndicator(QStringLiteral("MYF"));   // the user's own: allowed although the tick list lacks it
+    // The keyboard wizard's way: the shell's active business window.
+    auto* active = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd());
+    ASSERT_EQ(active, static_cast<IChartViewWnd*>(&v));
+    active->ApplyIndicator(QStringLiteral("MYF"));  // the user's own: allowed although the tick list lacks it
     v.ApplyIndicator(QStringLiteral("BOLL"));  // a system formula the list lacks: not
     v.ApplyIndicator(QStringLiteral("KDJ"));   // in the list
     v.ApplyIndicator(QStringLiteral("NONE"));  // unknown
@@ -474,6 +478,27 @@ TEST_F(ChartViewCommandsTest, ViewCommandsTable)
     // Ids outside the table are the business window's.
     EXPECT_FALSE(v.OnViewCommand(12345));
     EXPECT_FALSE(v.OnViewCommand(50001));
+}
+
+TEST_F(ChartViewCommandsTest, ChartCommandsDoNothingOnTheFullTickList)
+{
+    CKLineView& v = Open(0);
+    v.SwitchMode(4);
+    GetConfig()->m_periodOrder = {Entry(0), Entry(35)};
+    const int panes = v.KLine().GetPaneCount();
+    m_panes.calls.clear();
+    for (int id : {33350, 50232, cmd::PanesOne, 33443, 33267, cmd::SubIndicatorNext, cmd::PeriodNext, cmd::AxisPercent,
+                   33373, 33416})
+        EXPECT_TRUE(v.OnViewCommand(id)) << id;
+    v.ApplyIndicator(QStringLiteral("KDJ"));
+    EXPECT_EQ(v.Mode(), 4);
+    EXPECT_TRUE(m_panes.calls.isEmpty()) << m_panes.calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(v.m_bInfoBar, 1);
+    EXPECT_EQ(v.m_bIndicatorStrip, 1);
+    EXPECT_EQ(v.KLine().GetPaneCount(), panes);
+    EXPECT_EQ(v.KLine().m_nCoordinateType, 0);
+    EXPECT_TRUE(m_shell.calls.isEmpty());
+    EXPECT_TRUE(m_dialogs.calls.isEmpty());
 }
 
 TEST_F(ChartViewCommandsTest, OverlayCommandsUseTheChooserAndDropEveryOverlay)
