@@ -2,6 +2,7 @@
 // store and a small formula list, with recording intraday panes, dialogs,
 // shell calls and page views.
 #include "app/config/user_usage_habit.h"
+#include "app/gui/keyboard_dispatch.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_dialogs.h"
@@ -478,6 +479,42 @@ TEST_F(ChartViewCommandsTest, ViewCommandsTable)
     // Ids outside the table are the business window's.
     EXPECT_FALSE(v.OnViewCommand(12345));
     EXPECT_FALSE(v.OnViewCommand(50001));
+}
+
+// The main frame as the hot keys see it: the view is its active business window.
+class ViewFrame : public IMainFrameService {
+public:
+    explicit ViewFrame(QObject* view) : m_view(view) {}
+    bool CreateFrame() override { return true; }
+    QWidget* MainWindow() override { return nullptr; }
+    void Hide() override {}
+    void ShowMaximized() override {}
+    void Activate() override {}
+    void ShowReLoginDlg(const QString&) override {}
+    void SetShownMarker(int) override {}
+    QObject* ActiveBusinessWindow() override { return m_view; }
+    int ActiveBusinessType() override { return BusinessWindowType::ChartView; }
+    bool IsGridControl(QObject*) override { return false; }
+    void OnNewOrder() override {}
+
+private:
+    QObject* m_view;
+};
+
+TEST_F(ChartViewCommandsTest, HotKeysReachTheSameHandlers)
+{
+    CKLineView& v = Open(0);
+    ViewFrame frame(&v);
+    GetAppServices().mainFrame = &frame;
+    GetConfig()->m_periodOrder = {Entry(35), Entry(1), Entry(2)};
+    v.KLine().SetPeriod(1, 0);
+    v.KLine().SetIndicator(QStringLiteral("MACD"));
+    RunHotKeyCommand(34);  // the next period of the order
+    RunHotKeyCommand(55);  // the next sub-pane formula
+    Flush();
+    GetAppServices().mainFrame = nullptr;
+    EXPECT_EQ(v.KLine().m_nPeriod, 2);
+    EXPECT_EQ(v.KLine().GetActiveSubIndicator(), QStringLiteral("MYF"));
 }
 
 TEST_F(ChartViewCommandsTest, ChartCommandsDoNothingOnTheFullTickList)
