@@ -157,7 +157,7 @@ void IChartViewShellCalls::FormulaSaved()
     if (CMainView* main = GetMainView()) {
         // The analysis menu goes and comes back when the view activates.
         main->Menu().ShiftMenuPositions();
-        main->Menu().m_nLastChartMode = -1;
+        main->m_nLastChartMode = -1;
     }
 }
 
