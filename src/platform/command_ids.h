@@ -51,8 +51,8 @@ constexpr int AxisPercent = 33370;        // percentage price axis
 constexpr int AxisLogarithmic = 33369;    // logarithmic price axis
 constexpr int AxisReversed = 33371;       // reversed price axis on or off
 constexpr int DrawingPalette = 33442;     // drawing-tool palette
-constexpr int ProductPrevious = 32975;    // previous product in code order, wrapping round
-constexpr int ProductNext = 32976;        // next product in code order, wrapping round
+constexpr int SubIndicatorNext = 32975;   // next sub-pane formula by name, wrapping round
+constexpr int SubIndicatorPrevious = 32976;  // previous sub-pane formula by name, wrapping round
 constexpr int HotKeyChart15 = 32895;      // posted by hot-key function 15; no chart handler
 
 // Main window.

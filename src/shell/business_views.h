@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 // The list a quote list shows.
 struct QuoteListDescriptor {
@@ -79,6 +80,16 @@ public:
     virtual void UpdateModeText() = 0;
     // Hides the drawing-tool pop-up when the view has one open.
     virtual void HideDrawingToolPopup() = 0;
+    // A formula by name on the chart of the view's mode, as far as that
+    // chart accepts it (the keyboard wizard's formula rows).
+    virtual void ApplyIndicator(const QString& name) { (void)name; }
+    // An indicator menu's choice (41000-50000) with the id-to-item-text map
+    // of the menu that was shown: the id names a formula only in that menu.
+    virtual void OnIndicatorMenu(int command, const std::map<int, QString>& names)
+    {
+        (void)command;
+        (void)names;
+    }
 };
 
 class ITickListWnd : public IBusinessWnd {

@@ -19,6 +19,7 @@
 #include "shell/main_view.h"
 #include "shell/shell_command_calls.h"
 #include "shell/shell_dialogs.h"
+#include "ui/controls/popup_menu.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,6 +34,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -105,7 +107,7 @@ void MainViewCommands::Register(CommandTable& table)
         auto* chart = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd());
         state.enabled = chart && chart->Mode() == 0;
     });
-    table.AddRange(41000, 50000, [](int id) { PostToActive(id); });
+    table.AddRange(41000, 50000, [this](int id) { OnIndicatorItem(id); });
     table.AddRange(32888, 32899, [](int id) { PostToActive(id); });
     table.Add(33423, [](int) { PostToActive(33350); });
     table.Add(32935, [](int) {
@@ -216,6 +218,20 @@ void MainViewCommands::OnPaneCount(int id)
     }
     m_view.m_strCurrentLayout = text;
     m_view.UpdateFrameMenu();
+}
+
+void MainViewCommands::OnIndicatorItem(int id)
+{
+    auto* chart = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd());
+    CPopupMenu* menu = m_view.Menu().ChartMenu();
+    if (!chart || !menu)
+        return;
+    std::map<int, QString> names;
+    menu->ForEachItem([&](CPopupMenu::Item& item) {
+        if (item.kind == CPopupMenu::Item::Command && item.id >= 41000 && item.id <= 50000)
+            names[item.id] = item.text;
+    });
+    chart->OnIndicatorMenu(id, names);
 }
 
 void MainViewCommands::OnDrawTool(int id)

@@ -38,6 +38,9 @@ public:
     void OnBack();
     void OnPaneCount(int id);
     void OnDrawTool(int id);
+    // An item of the analysis menu's indicator popups: the active chart view
+    // gets it with the popups' map.
+    void OnIndicatorItem(int id);
     // WM_USER+300 of the quote list: a block command and a product; 1.
     int OnFavouritesCommand(int command, int32_t codeId);
     // The file written, or empty when nothing was saved.

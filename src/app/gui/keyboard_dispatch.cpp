@@ -173,8 +173,8 @@ HotKeyCommand HotKeyCommandFor(int function)
         {52, {T::MainWindow, cmd::CloseWindow}},
         {53, {T::CloseMain, 0}},
         {54, {T::MainWindow, cmd::NextLayout}},
-        {55, {T::ChartView, cmd::ProductPrevious}},
-        {56, {T::ChartView, cmd::ProductNext}},
+        {55, {T::ChartView, cmd::SubIndicatorNext}},
+        {56, {T::ChartView, cmd::SubIndicatorPrevious}},
         {57, {T::ChartView, cmd::PeriodPrevious}},
     };
     for (const Row& row : kRows) {

@@ -65,6 +65,7 @@ public:
     void UpdateData(int32_t codeId, bool unused) override;
     void SetDayCount(int count);
     bool ShowDay(uint32_t day) override;
+    bool ShowDays(uint32_t day, int count) override;
     void ShowMoreDays();
     void ShowFewerDays();
     // True when days are loaded.
@@ -103,7 +104,8 @@ public:
     // --- formulas on the panes ---
     void SetIndicator(const QString& name) override;
     void ToggleMainIndicator(const QString& name);
-    void SetIndicatorOverlay(int on);
+    void SetIndicatorOverlay(int on) override;
+    bool IndicatorOverlay() const override { return m_bOverlay; }
     void SetPaneCount(int n) override;
     void DeleteSelectedIndicator() override;
     void RecalcIndicators() override;

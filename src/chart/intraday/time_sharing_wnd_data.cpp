@@ -76,6 +76,16 @@ bool CFenShiWnd::ShowDay(uint32_t day)
     return m_nDaysLoaded > 0;
 }
 
+bool CFenShiWnd::ShowDays(uint32_t day, int count)
+{
+    m_nShownDate = day;
+    m_nDayCount = std::clamp(count, 1, kMaxDays);
+    if (RequestData(true, 0))
+        BuildCursorInfo();
+    Redraw();
+    return m_nDaysLoaded > 0;
+}
+
 void CFenShiWnd::ShowMoreDays()
 {
     if (!m_bHasProduct || m_nDaysLoaded == -1)

@@ -1,9 +1,11 @@
 #pragma once
 // The chart view's side of the indicator, chart and auxiliary dialogs, which
 // come later in the building order. Until they register, every dialog reads
-// as cancelled. The formula editor's password prompt belongs to the editor:
-// the chart passes the formula's name, never its password. UI thread only.
+// as cancelled, except the day chooser, which is the controls' own. The
+// formula editor's password prompt belongs to the editor: the chart passes
+// the formula's name, never its password. UI thread only.
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +27,8 @@ public:
     virtual bool ChooseCustomPeriod(QWidget* /*parent*/, int* /*periodCode*/) { return false; }
     // kind 2: a product to show, 3: a product to overlay.
     virtual bool ChooseProduct(QWidget* /*parent*/, int /*kind*/, ChartProductChoice* /*choice*/) { return false; }
+    // The day the time-sharing chart shows (the calendar dialog); false when cancelled.
+    virtual bool ChooseDay(QWidget* parent, QDate* day);
     // The indicator parameter dialog; it changes the charts while open.
     virtual bool EditIndicatorParameters(QWidget* /*parent*/, const QString& /*formula*/) { return false; }
     // True when the formula was saved.

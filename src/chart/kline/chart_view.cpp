@@ -65,6 +65,7 @@ CKLineView::CKLineView(CSeparateBar* parentNode) :
             manager->m_nPane = pane;
             m_managerLinks[size_t(kind)][size_t(pane)] = manager.get();
         }
+    RegisterCommands();
 }
 
 CKLineView::~CKLineView()

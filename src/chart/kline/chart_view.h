@@ -6,10 +6,11 @@
 // one product in one mode (0 K-line, 1 time-sharing, 2 tick chart, 4 full
 // tick list), owns the fifteen drawing managers and the order lines, passes
 // the stores' notices to its panes and keeps its state as the page record
-// (chart_view_page_record.h). Commands of the context menus and of the
-// drawing tools come with later work through OnChartCommand. UI thread only.
+// (chart_view_page_record.h). Its commands go through one table
+// (chart_view_commands.cpp). UI thread only.
 
 #include "chart/kline/chart_draw_managers.h"
+#include "chart/kline/chart_view_commands.h"
 #include "chart/kline/chart_view_link.h"
 #include "chart/kline/chart_view_page_record.h"
 #include "chart/kline/chart_view_panes.h"
@@ -19,6 +20,7 @@
 #include "chart/kline/order_lines.h"
 #include "chart/kline/title_strip.h"
 #include "shell/business_views.h"
+#include "shell/command_router.h"
 #include "ui/virtual/virtual_controls.h"
 #include "ui/virtual/virtual_screen.h"
 
@@ -26,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class IChartPageViews;
@@ -84,6 +87,10 @@ public:
     void Redraw() override { m_kline.Redraw(); }
     void UpdateModeText() override { m_title.UpdateModeText(); }
     void HideDrawingToolPopup() override;
+    // The formula on the chart of the mode, when that chart allows it:
+    // the time-sharing and tick charts take their lists' names and user
+    // formulas (system flag 0).
+    void ApplyIndicator(const QString& name) override;
 
     // --- what the panes call (IChartViewLink) ---
     // 1: K-line -> time-sharing of the cursor day -> tick -> K-line; 0:
@@ -99,6 +106,10 @@ public:
     bool IsLinked() const override { return m_bLinked != 0; }
     void ToggleLinkage() override;
     void OnTitleStripMessage(uint32_t message, int wParam) override;
+    // One of the seven style commands (the title strip's style menu).
+    void SetChartStyleCommand(int command) override;
+    // A dynamic indicator menu's choice with the map of the menu shown.
+    void OnIndicatorMenu(int command, const std::map<int, QString>& names) override;
     QObject* ViewWindow() const override { return const_cast<CKLineView*>(this); }
 
     void OnSplitterMoved(int id) override;
@@ -110,9 +121,13 @@ public:
     int OnDataUpdate(int notice, platform::LPARAM lParam);
     int OnRestoreChartHabits();
     void OnKeyDown(uint32_t key);
-    // Commands 9513-9518, 5004, 5005, 9600-9620 and the back command; true
-    // when taken.
+    // The command table: true when the id is one of the view's.
     bool OnViewCommand(int id);
+    // The id-to-formula map of the indicator menu shown last (the title
+    // strip's or a context menu's): the dynamic menu commands read it.
+    void SetShownIndicatorMenu(std::map<int, QString> names) { m_shownIndicatorMenu = std::move(names); }
+    // Tests give their own; null: the shell's.
+    void SetShellCalls(IChartViewShellCalls* calls) { m_pShellCalls = calls; }
     // The drawing managers' messages (window_message.h).
     void OnDrawText(const QString& text);
     void OnDrawTextInput(int pane);
@@ -185,6 +200,45 @@ private:
     IChartPageViews& PageViews() const;
     IChartDrawManager* const* ManagerLinks(int chartKind) const { return m_managerLinks[size_t(chartKind)].data(); }
 
+    // --- commands (chart_view_commands.cpp), each with its id ---
+    void RegisterCommands();
+    IChartViewShellCalls& ShellCalls() const;
+    // The intraday chart of mode 1 or 2, else null.
+    IIntradayChartPane* IntradayChart() const;
+    QString SelectedIndicator() const;
+    void RecalcCurrentIndicators();
+    void OnShowFenShi(int id);
+    void OnToggleInfoBar(int id);
+    void OnToggleIndicatorStrip(int id);
+    void OnToggleTitleStrip(int id);
+    void OnToggleScrollLinkage(int id);
+    void OnChangeProduct(int id);
+    void OnAddToWatchList(int id);
+    void OnAddToBlock(int id);
+    void OnNewOrder(int id);
+    void OnPageLayoutCommand(int id);
+    void OnPeriodCommand(int id);
+    void OnCustomPeriod(int id);
+    void OnCyclePeriod(int id);
+    void OnChartStyle(int id);
+    void OnAxisCommand(int id);
+    void OnReverseSubPanes(int id);
+    void OnOverlayProduct(int id);
+    void OnAdjust(int id);
+    void OnPaneLayout(int id);
+    void OnCrossCursor(int id);
+    void OnTimeSharingDays(int id);
+    void OnSelectDay(int id);
+    void OnToggleDisplayOption(int id);
+    void OnIndicatorCommand(int id);
+    void OnIndicatorMenuCommand(int id);
+    void OnCycleSubIndicator(int id);
+    void OnIndicatorOverlay(int id);
+    void OnDeleteIndicator(int id);
+    void OnIndicatorParams(int id);
+    void OnEditFormula(int id);
+    void OnFormulaNote(int id);
+
     // The panes outlive the host, which holds pointers to them: declared
     // first, destroyed last.
     CTitleWnd m_title;
@@ -202,4 +256,7 @@ private:
     IChartPageViews* m_pPageViews = nullptr;
     bool m_bBuilt = false;
     HostKeyRelay m_keys;
+    CommandTable m_commands;
+    std::map<int, QString> m_shownIndicatorMenu;
+    IChartViewShellCalls* m_pShellCalls = nullptr;
 };

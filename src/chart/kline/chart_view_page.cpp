@@ -200,22 +200,6 @@ void CKLineView::OnTitleStripMessage(uint32_t message, int)
 
 void CKLineView::PostCommand(uint32_t command) { platform::PostWindowMessage(this, WM_COMMAND, command); }
 
-bool CKLineView::OnViewCommand(int id)
-{
-    if (id >= kCmdTitleButtonFirst && id <= kCmdTitleButtonLast) {
-        m_title.OnButtonClicked(id - 9500);
-        return true;
-    }
-    if (id >= kCmdIgnoredFirst && id <= kCmdIgnoredLast)
-        return true;
-    switch (id) {
-    case kCmdDrawToolButton: m_title.OnButtonClicked(CTitleWnd::kBtnDrawTool); return true;
-    case kCmdRefresh: CanRefresh(); return true;
-    case kCmdBack: OnBack(); return true;
-    default: return false;
-    }
-}
-
 bool CKLineView::OnCommand(int id)
 {
     return OnViewCommand(id) || IChartViewWnd::OnCommand(id);

@@ -48,6 +48,13 @@ public:
     // The time-sharing chart: that one day (a bar time of the K-line chart;
     // 0 the latest) is shown and asked for; true when its minutes came.
     virtual bool ShowDay(uint32_t /*day*/) { return false; }
+    // The time-sharing chart: `count` days (1 to 6) up to that day (0 the
+    // latest), asked for, its cursor box rebuilt, repainted; true when its
+    // minutes came.
+    virtual bool ShowDays(uint32_t /*day*/, int /*count*/) { return false; }
+    // The time-sharing chart: price-chart formulas shown over each other.
+    virtual bool IndicatorOverlay() const { return false; }
+    virtual void SetIndicatorOverlay(int /*on*/) {}
     // The view's links (its drawing managers among them), before activation.
     virtual void SetViewLinks(const ChartViewLinks&) {}
     // What the view's drawing managers of this chart map through; null when

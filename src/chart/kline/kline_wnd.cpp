@@ -301,6 +301,17 @@ void CKLineWnd::RemoveSelectedOverlay()
     Redraw();
 }
 
+void CKLineWnd::RemoveAllOverlays()
+{
+    m_overlays.clear();
+    m_pPickedOverlay = nullptr;
+    m_nCoordinateType = 0;
+    if (HasBars())
+        ComputePaneRange(0);
+    Redraw();
+    GetUserUsageHabit()->SetChartValue(m_nSlot, QStringLiteral("OverlayID"), 0);
+}
+
 void CKLineWnd::LoadReferenceLines() { m_referencePrices = ReadReferenceLinesFile(ReferenceLinesPath(m_nCodeId)); }
 
 void CKLineWnd::Redraw()

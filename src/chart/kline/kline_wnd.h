@@ -106,6 +106,8 @@ public:
     void SetReverseSubPanes(int on);
     void SetOverlayProduct(int32_t codeId);
     void RemoveSelectedOverlay();
+    // Every overlaid product goes: the price axis again, the slot's overlay habit 0.
+    void RemoveAllOverlays();
     void LoadReferenceLines();
     void Redraw();
     int GetPeriodIndex() const { return kline_period::GetPeriodIndex(uint32_t(m_nPeriod)); }

@@ -9,6 +9,8 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
+#include "formula/records/formular_content.h"
+#include "formula/store/bar_store_formulas.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "shell/business_views.h"
@@ -283,6 +285,49 @@ TEST_F(MenuCommandsTest, TheAnalysisMenuFollowsTheActivePane)
     IBusinessWnd::Activate(View().Layout().m_pQuoteList);
     EXPECT_EQ(View().Menu().Pos().chart, -1);
     EXPECT_EQ(m_frame->MenuBar()->actions().size(), 7);
+}
+
+// A chart view that keeps the indicator items it gets.
+class IndicatorItemChart : public PlaceholderChartView {
+public:
+    using PlaceholderChartView::PlaceholderChartView;
+    void OnIndicatorMenu(int command, const std::map<int, QString>& names) override
+    {
+        const auto it = names.find(command);
+        chosen << QStringLiteral("%1 %2").arg(command).arg(it == names.end() ? QString() : it->second.section(' ', 0, 0));
+    }
+    static inline QStringList chosen;
+};
+
+TEST_F(MenuCommandsTest, IndicatorItemsReachTheActiveChartWithTheMenuShown)
+{
+    formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
+    formulas.ClearFormulars();
+    for (const char* name : {"MA", "MACD"}) {
+        auto f = CFormularContent::CreateObject();
+        f->name = QString::fromLatin1(name);
+        f->fixed.drawOnMainChart = f->name == QLatin1String("MA") ? 1 : 0;
+        f->fixed.showInKLineStrip = 1;
+        f->fixed.isSystem = 1;
+        formulas.AddFormular(f);
+    }
+    RegisterBusinessWindowFactory(BusinessWindowType::ChartView,
+                                  {[](CSeparateBar* node) { return new IndicatorItemChart(node); }, {}, {}});
+    IndicatorItemChart::chosen.clear();
+    View().InitDefaultPage();
+    IBusinessWnd::Activate(View().Layout().m_pRootChart);
+    CPopupMenu* menu = View().Menu().ChartMenu();
+    ASSERT_NE(menu, nullptr);
+    int macd = 0;
+    menu->ForEachItem([&](CPopupMenu::Item& item) {
+        if (item.id >= 41000 && item.id <= 50000 && item.text.startsWith(QStringLiteral("MACD ")))
+            macd = item.id;
+    });
+    ASSERT_NE(macd, 0);
+    Run(macd);
+    EXPECT_EQ(IndicatorItemChart::chosen, QStringList{QStringLiteral("%1 MACD").arg(macd)});
+    RegisterPlaceholderViews();
+    formulas.ClearFormulars();
 }
 
 TEST_F(MenuCommandsTest, FavouritesBlocks)

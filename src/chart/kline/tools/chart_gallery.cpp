@@ -199,8 +199,9 @@ void StoreGalleryProduct()
     GetState()->m_bDataEnabled = 1;
 }
 
-// The whole chart view (title strip, K-line chart, indicator strip) on the stored series.
-void SaveChartView(GalleryCount& count, const QString& dir)
+// The whole chart view (title strip, K-line chart, indicator strip) on the
+// stored series, after the commands (sent as the menus and hot keys send them).
+void SaveChartView(GalleryCount& count, const QString& dir, const QString& name, const std::vector<int>& commands)
 {
     QWidget frame;
     frame.resize(kGalleryWidth, kGalleryHeight);
@@ -209,9 +210,13 @@ void SaveChartView(GalleryCount& count, const QString& dir)
     view->Create(&frame, QRect(0, 0, kGalleryWidth, kGalleryHeight));
     frame.show();
     view->SetProduct(kGalleryViewCode, 0x010301, 0, false);
+    for (int command : commands)
+        platform::SendWindowMessage(view, CKLineView::WM_COMMAND, platform::WPARAM(command));
     QCoreApplication::processEvents();
-    count.Save(frame, QDir(dir).filePath(QStringLiteral("chart-view.png")));
+    count.Save(frame, QDir(dir).filePath(name));
     delete view;
+    // The commands leave their style and axis as the default of new charts.
+    CKLineWnd::ResetProgramState();
 }
 
 }  // namespace
@@ -224,7 +229,9 @@ int RunChartGallery(const QString& out)
     GalleryCount count;
     StoreGalleryProduct();
     ForEachGalleryLook(out, [&](const QString& dir, int, int) {
-        SaveChartView(count, dir);
+        SaveChartView(count, dir, QStringLiteral("chart-view.png"), {});
+        // OHLC bars, the percent axis, reversed.
+        SaveChartView(count, dir, QStringLiteral("chart-view-commands.png"), {33472, 33370, 33371});
         for (const GalleryPage& page : GalleryPages()) {
             GetConfig()->SetDisplayOption(292, 0);
             GetConfig()->SetDisplayOption(290, 0);

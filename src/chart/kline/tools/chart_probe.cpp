@@ -11,14 +11,19 @@
 //   chart-probe gallery --out DIR
 // paints the chart from a built-in series into DIR/<skin>/<language>/.
 //   chart-probe --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
+//               [--command ID]... [--print-state]
 // opens a whole chart view (title strip, charts, indicator strip) on the
 // product as the workspace does, in a window, or offscreen into a PNG
 // (with --all-looks FILE is a folder that gets every skin and language).
+// Each --command is sent to the view once its bars are in, in order;
+// --print-state then prints the view's mode, period, style, axis, panes,
+// formulas and overlay.
 //   chart-probe state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
 
 #include "app/config/config.h"
+#include "app/config_blobs/config_blobs.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
@@ -66,6 +71,7 @@ const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
     "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
     "       chart-probe --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]] [--size WxH]\n"
+    "                   [--command ID]... [--print-state]\n"
     "       chart-probe state FILE\n"
     "       chart-probe gallery --out DIR";
 
@@ -184,6 +190,8 @@ int Run(const QStringList& args)
     int viewMode = 0;
     QString viewShot;
     bool allLooks = false;
+    std::vector<int> viewCommands;
+    bool printState = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
@@ -196,6 +204,13 @@ int Run(const QStringList& args)
             viewShot = args[++i];
         else if (args[i] == QLatin1String("--all-looks"))
             allLooks = true;
+        else if (args[i] == QLatin1String("--command") && i + 1 < args.size()) {
+            int64_t id = 0;
+            if (!headless::ParseNumber(args[++i], id) || id < 1 || id > 0xFFFF)
+                return Fail(QStringLiteral("bad --command (a command id, 1..65535)"));
+            viewCommands.push_back(int(id));
+        } else if (args[i] == QLatin1String("--print-state"))
+            printState = true;
         else if (args[i] == QLatin1String("--indicators") && i + 1 < args.size())
             indicators = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--cursor") && i + 1 < args.size()) {
@@ -223,6 +238,9 @@ int Run(const QStringList& args)
             return Fail(error);
         GetData()->KLineData().Init();
         GetLangPublic()->Init();
+        // The period order of a user without stored settings.
+        if (GetConfig()->m_periodOrder.empty())
+            GetConfig()->m_periodOrder = DefaultPeriodOrder();
         SymbolInfo product;
         if (!headless::FindProduct(rest[1], product))
             return Fail(QStringLiteral("no product %1 in the dictionary").arg(rest[1]));
@@ -231,6 +249,8 @@ int Run(const QStringList& args)
         s.mode = viewMode;
         s.file = viewShot;
         s.allLooks = allLooks && !viewShot.isEmpty();
+        s.commands = viewCommands;
+        s.printState = printState;
         if (sized) {
             s.width = width;
             s.height = height;

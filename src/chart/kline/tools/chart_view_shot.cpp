@@ -39,6 +39,30 @@ void WaitForViewData(CKLineView& view)
 
 }  // namespace
 
+QStringList ChartViewStateLines(CKLineView& view)
+{
+    CKLineWnd& k = view.KLine();
+    QStringList sub;
+    for (int pane = 1; pane < CKLineWnd::kPaneCount; ++pane)
+        if (k.m_panes[size_t(pane)].visible)
+            sub << k.m_subIndicators[size_t(pane - 1)].name;
+    QStringList overlays;
+    for (const auto& o : k.m_overlays) {
+        SymbolInfo info;
+        overlays << (GetData()->Dict().GetSymbolInfo(o->codeId, info) ? info.code : QString::number(o->codeId));
+    }
+    const auto none = [](const QStringList& l) { return l.isEmpty() ? QStringLiteral("none") : l.join(QLatin1Char(',')); };
+    return {QStringLiteral("mode %1").arg(view.Mode()),
+            QStringLiteral("period %1 multiple %2").arg(k.m_nPeriod).arg(k.GetCustomMultiple()),
+            QStringLiteral("style %1 %2").arg(k.m_nChartStyle).arg(CKLineWnd::ChartStyleTitle(k.m_nChartStyle)),
+            QStringLiteral("coordinate %1").arg(k.m_nCoordinateType),
+            QStringLiteral("reversed axis %1 sub-panes %2").arg(k.m_bReverseAxis).arg(k.m_bReverseSubPanes),
+            QStringLiteral("panes %1").arg(view.GetPaneCount()),
+            QStringLiteral("main formulas %1").arg(none(k.GetMainIndicators())),
+            QStringLiteral("sub-pane formulas %1").arg(none(sub)),
+            QStringLiteral("overlay %1").arg(none(overlays))};
+}
+
 bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summary)
 {
     QWidget frame;
@@ -56,8 +80,16 @@ bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summ
     GetData()->Dict().GetSymbolInfo(shot.codeId, info);
     view->SetProduct(shot.codeId, info.MarketKey(), shot.mode, false);
     WaitForViewData(*view);
+    for (int command : shot.commands) {
+        // The way menus, the tool bar and hot keys reach the view.
+        platform::SendWindowMessage(view, CKLineView::WM_COMMAND, platform::WPARAM(command));
+        WaitForViewData(*view);
+        summary << QStringLiteral("command %1").arg(command);
+    }
     const KLineBuffer& b = view->KLine().m_buffer;
     summary << QStringLiteral("mode %1, %2 panes, %3 bars").arg(view->Mode()).arg(view->GetPaneCount()).arg(b.count);
+    if (shot.printState)
+        summary << ChartViewStateLines(*view);
     bool ok = true;
     if (shot.file.isEmpty()) {
         frame.setWindowTitle(info.code);
@@ -76,7 +108,9 @@ bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summ
             view->OnDataUpdate(23, 0);
             view->OnDataUpdate(16, 0);
             QApplication::processEvents();
-            count.Save(frame, QDir(dir).filePath(QStringLiteral("chart-view-mode%1.png").arg(shot.mode)));
+            count.Save(frame, QDir(dir).filePath(shot.commands.empty()
+                                                     ? QStringLiteral("chart-view-mode%1.png").arg(shot.mode)
+                                                     : QStringLiteral("chart-view-commands.png")));
         });
         ok = count.failed == 0;
         summary << QStringLiteral("%1 pictures in %2").arg(count.written).arg(shot.file);

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
+
+class CKLineView;
 
 struct ChartViewShot {
     int32_t codeId = 0;
@@ -16,7 +19,15 @@ struct ChartViewShot {
     QString file;
     // file is a folder: every skin and language into file/<skin>/<language>/.
     bool allLooks = false;
+    // Sent in order as WM_COMMAND once the bars are in, each waited for.
+    std::vector<int> commands;
+    // The view's state (ChartViewStateLines) goes into the summary.
+    bool printState = false;
 };
+
+// Mode, K-line period and multiple, style, coordinate type, reversals, pane
+// count, the main and sub-pane formulas and the overlay, one per line.
+QStringList ChartViewStateLines(CKLineView& view);
 
 // False with `error` set; `summary` gets what the view shows.
 bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summary);

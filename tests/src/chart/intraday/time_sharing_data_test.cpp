@@ -234,4 +234,12 @@ TEST_F(TimeSharingChartTest, MoreAndFewerDaysStepPastDaysOneByOneAndLatestDaysBe
     const uint32_t date = chart.m_nShownDate;
     chart.ShowMoreDays();
     EXPECT_EQ(chart.m_nShownDate, date);
+
+    // The view's day commands: the latest days, held to one to six.
+    EXPECT_TRUE(chart.ShowDays(0, 9));
+    EXPECT_EQ(chart.m_nDayCount, 6);
+    EXPECT_EQ(m_sent.requests.back().count, -6);
+    EXPECT_TRUE(chart.ShowDays(kToday - kDaySeconds, 0));
+    EXPECT_EQ(chart.m_nDayCount, 1);
+    EXPECT_EQ(chart.m_days.days[0].day, kToday - kDaySeconds);
 }

@@ -7,7 +7,7 @@
 #include "data/data_settings.h"
 #include "data/market_data_interface.h"
 #include "data/price_format.h"
-#include "kline_chart_fixture.h"
+#include "chart_view_fixture.h"
 #include "platform/notice_codes.h"
 #include "shell/business_wnd.h"
 #include "shell/main_view.h"
@@ -22,105 +22,9 @@
 namespace {
 
 using namespace kline_chart_test;
+using namespace chart_view_test;
 
-class RecordingIntradayPane : public IIntradayChartPane {
-public:
-    RecordingIntradayPane(QStringList& calls, QString name) : m_calls(calls), m_name(std::move(name)) {}
-    void SetActive(bool on) override { Log(QStringLiteral("active %1").arg(on)); }
-    bool ShowDay(uint32_t day) override
-    {
-        Log(QStringLiteral("day %1").arg(day));
-        return true;
-    }
-    void SetProduct(int32_t code, bool keep) override { Log(QStringLiteral("product %1 %2").arg(code).arg(keep)); }
-    QByteArray SaveState(bool toDefault) override
-    {
-        if (toDefault)
-            Log(QStringLiteral("default state"));
-        return toDefault ? QByteArray() : state;
-    }
-    int GetStateSize(bool) const override { return int(state.size()); }
-    void LoadState(const QByteArray& s) override
-    {
-        state = s;
-        Log(QStringLiteral("load %1").arg(QString::fromLatin1(s)));
-    }
-    QByteArray state;
-
-private:
-    void Log(const QString& what) { m_calls << m_name + QLatin1Char(' ') + what; }
-    QStringList& m_calls;
-    QString m_name;
-};
-
-class RecordingPaneFactory : public IChartViewPaneFactory {
-public:
-    std::unique_ptr<IIntradayChartPane> CreateIntradayPane(int kind) override
-    {
-        return std::make_unique<RecordingIntradayPane>(calls, kind == 1 ? QStringLiteral("fs") : QStringLiteral("tick"));
-    }
-    std::unique_ptr<IFullTickListPane> CreateFullTickList() override { return nullptr; }
-    QStringList calls;
-};
-
-// What the view posts to its parent (the main view in the terminal).
-class RecordingParent : public platform::MessageWindow<QWidget> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::PageCommand)
-            pageCommands.push_back(int(m.wParam));
-        return 0;
-    }
-    std::vector<int> pageCommands;
-};
-
-class ChartViewTest : public KLineChartTest {
-protected:
-    void SetUp() override
-    {
-        KLineChartTest::SetUp();
-        GetState()->m_bDataEnabled = 1;
-        GetConfig()->m_strUserName = QStringLiteral("chartview");  // the habits' folder
-        // Products the company may trade: the lists step through them.
-        auto symbols = kline_records::Symbols(kGold, 3);
-        for (SymbolInfo& s : symbols)
-            s.companyMask = 1;
-        GetData()->Dict().SetSymbols(symbols);
-        CKLineView::s_lastCodeId = 0;
-        CKLineView::s_lastPeriod = 0;
-        RegisterChartViewPaneFactory(&m_panes);
-        CConfig* config = GetConfig();
-        for (int option : {279, 280, 284, 298})
-            config->SetDisplayOption(option, 1);
-        m_parent.resize(802, 502);
-    }
-    void TearDown() override
-    {
-        delete m_view;
-        RegisterChartViewPaneFactory(nullptr);
-        GetState()->m_bDataEnabled = 0;
-        GetConfig()->m_strUserName.clear();
-        KLineChartTest::TearDown();
-    }
-    CKLineView& MakeView()
-    {
-        m_view = new CKLineView;
-        m_view->Create(&m_parent, QRect(0, 0, 802, 502));
-        return *m_view;
-    }
-    CKLineView& OpenView(int32_t code = kGold, int mode = 0)
-    {
-        CKLineView& v = MakeView();
-        v.SetProduct(code, 0x010203, mode, false);
-        return v;
-    }
-    void Flush() { QCoreApplication::processEvents(); }
-
-    RecordingPaneFactory m_panes;
-    RecordingParent m_parent;
-    CKLineView* m_view = nullptr;
-};
+using ChartViewTest = ChartViewTestOn<KLineChartTest>;
 
 TEST_F(ChartViewTest, ModeTable)
 {

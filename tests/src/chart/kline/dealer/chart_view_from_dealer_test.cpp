@@ -1,9 +1,11 @@
 // A whole chart view in an offscreen window against the in-process demo
 // dealer: bars under the title strip and over the indicator strip, a period
 // chosen in the title strip, a pushed quote moving the last bar, and the page
-// record bringing product, period, formulas and panes back in a fresh view.
+// record bringing product, period, formulas and panes back in a fresh view;
+// the view's commands changing period and price axis over the dealer's bars.
 #include "app/config/config.h"
 #include "chart/kline/chart_view.h"
+#include "platform/command_ids.h"
 #include "data/market_data_interface.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
@@ -110,6 +112,49 @@ TEST_F(ChartViewFromDealer, ShowsBarsSwitchesPeriodsFollowsQuotesAndComesBackFro
         EXPECT_EQ(fresh_->KLine().m_subIndicators[size_t(pane - 1)].name,
                   v.KLine().m_subIndicators[size_t(pane - 1)].name);
     EXPECT_TRUE(WaitFor([&] { return HasBars(*fresh_); }));
+}
+
+TEST_F(ChartViewFromDealer, CommandsChangePeriodAlongTheOrderAndTheOverlaysAxis)
+{
+    const std::vector<PeriodOrderItem> saved = GetConfig()->m_periodOrder;
+    GetConfig()->m_periodOrder = {{35, 1, {}}, {1, 1, {}}, {2, 1, {}}};
+    view_ = MakeView();
+    CKLineView& v = *view_;
+    SymbolInfo info;
+    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
+    v.SetProduct(code_, info.MarketKey(), 1, false);
+    // Bars at least `seconds` apart at the newest end, as the commands go through the window.
+    auto command = [&](int id) { platform::SendWindowMessage(&v, CKLineView::WM_COMMAND, platform::WPARAM(id)); };
+    auto barsOf = [&](uint32_t seconds) {
+        return WaitFor([&] {
+            const KLineBuffer& b = v.KLine().m_buffer;
+            return b.count > 1 &&
+                   b.bars[b.windowStart + b.count - 1].time - b.bars[b.windowStart + b.count - 2].time >= seconds;
+        });
+    };
+    command(platform::cmd::PeriodMinute5);
+    EXPECT_EQ(v.Mode(), 0);
+    EXPECT_EQ(v.Period(), 1);
+    EXPECT_TRUE(barsOf(300));
+    command(platform::cmd::PeriodNext);
+    EXPECT_EQ(v.Period(), 2);
+    EXPECT_TRUE(barsOf(900));
+
+    // An overlaid product: percent; the numeric axis and percent again by command.
+    SymbolInfo other;
+    ASSERT_TRUE(GetData()->Dict().FindSymbolByName(QStringLiteral("ETHUSD"), other));
+    v.KLine().SetOverlayProduct(other.codeId);
+    ASSERT_TRUE(WaitFor([&] { return !v.KLine().m_overlays.empty() && v.KLine().m_overlays[0]->buffer.count > 1; }));
+    EXPECT_EQ(v.KLine().m_nCoordinateType, 1);
+    command(platform::cmd::AxisNumeric);
+    EXPECT_EQ(v.KLine().m_nCoordinateType, 0);
+    const double numericTop = v.KLine().m_panes[0].maxValue;
+    command(platform::cmd::AxisPercent);
+    EXPECT_EQ(v.KLine().m_nCoordinateType, 1);
+    EXPECT_NE(v.KLine().m_panes[0].maxValue, numericTop);  // the range in percent of the first open
+    EXPECT_LT(v.KLine().m_panes[0].maxValue, 100.0);
+    EXPECT_EQ(v.KLine().m_overlays.size(), 1u);
+    GetConfig()->m_periodOrder = saved;
 }
 
 }  // namespace
