@@ -630,8 +630,24 @@ void CPelmoraDlg::OnKickOut(int connection, int code)
 
 void CPelmoraDlg::DrainServerCommands()
 {
+    struct DigitsBatch {
+        CTradeData* store;
+        explicit DigitsBatch(CTradeData* s) : store(s) { store->BeginDigitsBatch(); }
+        ~DigitsBatch() { store->EndDigitsBatch(); }
+    } batch(tradeData_);
     while (CQmr7AckCmd* raw = tradeData_->PopCommand()) {
         std::unique_ptr<CQmr7AckCmd> cmd(raw);
+        // Position and order updates leave every product's digits as they were.
+        switch (cmd->code()) {
+        case protocol::kCmdPositionAdd:
+        case protocol::kCmdPositionUpdate:
+        case protocol::kCmdOrderAdd:
+        case protocol::kCmdOrderUpdate:
+        case protocol::kCmdOrderCancel:
+            break;
+        default:
+            tradeData_->ForgetBatchDigits();
+        }
         switch (cmd->code()) {
         case protocol::kCmdUserLoginInfo:
             OnUserLoginInfo(static_cast<const CUserLoginInfoAckCmd&>(*cmd));

@@ -271,6 +271,12 @@ public:
 
     // ---- scaling ----
     int GetProductDigits(const std::string& code) const;
+    // While the hub handles a run of position and order updates, a product's
+    // digits are worked out once: for a product the store lacks they come
+    // from several tables. Anything else the hub handles forgets them.
+    void BeginDigitsBatch();
+    void ForgetBatchDigits() { m_batchDigits.clear(); }
+    void EndDigitsBatch();
     double GetPointSize(const std::string& code) const;
     double GetPipValue(const std::string& code) const;
     int GetContractSize(const std::string& code) const;
@@ -349,6 +355,8 @@ private:
 
     TradeMarketSide m_marketSide;
     std::function<void()> m_changeHook;
+    bool m_digitsBatch = false;
+    mutable std::unordered_map<std::string, int> m_batchDigits;
     std::map<int, QuoteListTab> m_listTabs;
 };
 

@@ -19,10 +19,31 @@ const TradeProduct* ProductOfQuote(int32_t codeId)
 
 int CTradeData::GetProductDigits(const std::string& code) const
 {
-    if (const TradeProduct* p = GetProductByCode(MapCodeAlias(code)); p && p->symbol)
-        return p->symbol->Digits;
+    if (m_digitsBatch) {
+        if (const auto it = m_batchDigits.find(code); it != m_batchDigits.end())
+            return it->second;
+    }
+    int digits = 5;
     ProductTradeStatus status;
-    return ApplyProductRules(&status, nullptr, code) ? status.digits : 5;
+    if (const TradeProduct* p = GetProductByCode(MapCodeAlias(code)); p && p->symbol)
+        digits = p->symbol->Digits;
+    else if (ApplyProductRules(&status, nullptr, code))
+        digits = status.digits;
+    if (m_digitsBatch)
+        m_batchDigits.emplace(code, digits);
+    return digits;
+}
+
+void CTradeData::BeginDigitsBatch()
+{
+    m_batchDigits.clear();
+    m_digitsBatch = true;
+}
+
+void CTradeData::EndDigitsBatch()
+{
+    m_digitsBatch = false;
+    m_batchDigits.clear();
 }
 
 int GetQuoteDigits(int32_t codeId)

@@ -43,6 +43,23 @@ TEST_F(TradeRulesTest, UnknownCodeGetsTheDefaults)
     EXPECT_EQ(store->GetProductDigits("ZZZZ"), 5);  // the configured default
 }
 
+// The hub's batch of position and order updates works digits out once; the
+// batch forgets them when the hub handles anything else, and ends with it.
+TEST_F(TradeRulesTest, ABatchKeepsDigitsUntilItForgetsOrEnds)
+{
+    config.goldCode = QStringLiteral("GLD");
+    store->BeginDigitsBatch();
+    EXPECT_EQ(store->GetProductDigits("GLD"), 2);
+    config.goldCode.clear();  // a change the batch does not see
+    EXPECT_EQ(store->GetProductDigits("GLD"), 2);
+    store->ForgetBatchDigits();
+    EXPECT_EQ(store->GetProductDigits("GLD"), 5);
+    config.goldCode = QStringLiteral("GLD");
+    EXPECT_EQ(store->GetProductDigits("GLD"), 5);
+    store->EndDigitsBatch();
+    EXPECT_EQ(store->GetProductDigits("GLD"), 2);
+}
+
 TEST_F(TradeRulesTest, UnknownSilverWithAndWithoutOrderInfo)
 {
     ProductTradeStatus r;
