@@ -153,6 +153,8 @@ void CGridCtrl::DestroyCell(int row, int col)
 
 void CGridCtrl::ReleaseCell(std::unique_ptr<CGridCellBase>& cell)
 {
+    if (!m_writtenCells.empty() && cell)
+        std::erase(m_writtenCells, cell.get());
     if (m_bKeepSpareCells && cell && !cell->IsEditing() && !cell->GetEditWnd())
         m_spareCells.push_back(std::move(cell));
     cell.reset();
@@ -581,6 +583,7 @@ bool CGridCtrl::DeleteAllItems()
         for (Row& row : m_rows)
             for (auto& cell : row)
                 ReleaseCell(cell);
+    m_writtenCells.clear();
     m_rows.clear();
     m_rowHeights.clear();
     m_rowData.clear();
@@ -648,6 +651,8 @@ bool CGridCtrl::SetItemText(int row, int col, const QString& text)
     stored.replace(QStringLiteral("QV"), QStringLiteral("WEMI"));
     cell->SetText(stored);
     SetModified(row, col);
+    if (m_bTrackWrittenCells)
+        m_writtenCells.push_back(cell);
     return true;
 }
 
@@ -1055,6 +1060,25 @@ void CGridCtrl::AutoSizeColumns(unsigned style, int extra)
         if (m_colResizable[m_colOrder[c]] && GetColumnWidth(c) > 0 && AutoSizeColumn(c, style, false))
             m_colWidths[m_colOrder[c]] += extra;
     ResetScrollBars();
+}
+
+void CGridCtrl::AutoSizeWrittenColumns(int extra)
+{
+    bool wider = false;
+    for (const CGridCellBase* cell : m_writtenCells) {
+        const int col = cell->GetColumn();
+        if (col < 0 || col >= m_nCols || !m_colResizable[m_colOrder[col]] || GetColumnWidth(col) <= 0)
+            continue;
+        const int w = cell->GetCellExtent().width() + 5 + extra;
+        int& width = m_colWidths[m_colOrder[col]];
+        if (w > width) {
+            width = w;
+            wider = true;
+        }
+    }
+    m_writtenCells.clear();
+    if (wider)
+        ResetScrollBars();
 }
 
 bool CGridCtrl::AutoSizeRow(int row, bool resetScroll)

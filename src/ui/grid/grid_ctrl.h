@@ -151,6 +151,16 @@ public:
     // The control library's call: the style chooses the rows measured (0 =
     // the grid's), extra pixels are added to each measured column.
     void AutoSizeColumns(unsigned style, int extra);
+    // With tracking on, the cells whose text is written are remembered until
+    // the next fit of them: it measures only those and only widens, so a
+    // list of thousands of rows is not measured whole for one changed row.
+    void SetTracksWrittenCells(bool on)
+    {
+        m_bTrackWrittenCells = on;
+        m_writtenCells.clear();
+    }
+    void AutoSizeWrittenColumns(int extra);
+    size_t WrittenCellCount() const { return m_writtenCells.size(); }
     bool AutoSizeRow(int row, bool resetScroll = true);
     void AutoSizeRows();
     void SetGridLines(unsigned lines);
@@ -226,6 +236,9 @@ public:
     // Read by the cells while drawing.
     QImage* GetSkinBitmap() const { return m_pButtonSkin; }
     const QImage* GetCheckBoxStrip() const { return m_pCheckStrip; }
+    // The picture a cell with the hover picture on shows under the pointer.
+    const QImage* GetMouseMovePicture() const { return &m_mouseMovePic; }
+    void SetMouseMovePicture(const QImage& picture) { m_mouseMovePic = picture; }
     const std::vector<QImage>* GetImageList() const { return m_pImageList; }
     void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
     const QFont* CachedFont(const LogFontRecord& font);
@@ -446,6 +459,9 @@ private:
     CellFactory m_cellFactory;
     std::vector<std::unique_ptr<CGridCellBase>> m_spareCells;
     bool m_bKeepSpareCells = false;
+    bool m_bTrackWrittenCells = false;
+    std::vector<CGridCellBase*> m_writtenCells;
+    QImage m_mouseMovePic;
     void ReleaseCell(std::unique_ptr<CGridCellBase>& cell);
     bool m_bVirtualMode = false;
     platform::LPARAM m_lParam = 0;

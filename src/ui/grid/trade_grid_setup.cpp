@@ -139,3 +139,60 @@ void UseTradeGridRowParity(CGridCtrl* grid)
     ColourParityRows(grid, TradeTextFont());
     grid->update();
 }
+
+namespace CtrlDll {
+
+int CGridCtrl2::FindItem(int col, const QString& text) const
+{
+    for (int r = GetFixedRowCount(); r < GetRowCount(); ++r)
+        if (const CGridCellBase* cell = GetCell(r, col); cell && cell->GetText() == text)
+            return r;
+    return -1;
+}
+
+bool CGridCtrl2::SetCellTextLeftRightImage(int row, int col, const QImage* left, const QImage* right, const QImage*)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (!cell)
+        return false;
+    cell->SetLeftRightImages(left, right);
+    return true;
+}
+
+bool CGridCtrl2::SetCellProductStatusEnable(int row, int col, int flag)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (!cell)
+        return false;
+    cell->SetArrowFlag(flag);
+    return true;
+}
+
+bool CGridCtrl2::SetCellMouseMoveShowPic(int row, int col, bool on)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (!cell)
+        return false;
+    cell->SetMouseMoveShowPic(on);
+    return true;
+}
+
+bool CGridCtrl2::SetItemMouseOnAndClickFrame(int row, int col, COLORREF colour)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (!cell)
+        return false;
+    cell->SetMouseOnAndClickFrame(colour);
+    return true;
+}
+
+bool CGridCtrl2::SetItemUserData(int row, int col, const GridUserData& data)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (!cell)
+        return false;
+    cell->SetUserData(data);
+    return true;
+}
+
+}  // namespace CtrlDll
