@@ -41,6 +41,8 @@ TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
         if (!grid)
             continue;
         grid->SetTracksWrittenCells(true);
+        // A list emptied at a new login and filled again reuses its cells.
+        grid->SetKeepsSpareCells(true);
         grid->SetMouseMovePicture(hoverPicture_);
     }
     if (panel_)
@@ -161,8 +163,9 @@ void TradePanelViews::StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHove
     // Backgrounds, text colour and selection come from the grid's parity
     // colours at paint time; the row only needs its height and font.
     grid->SetRowHeight(row, 30);
+    // In the parity mode the default cell carries the row font already.
     const TradeDialogResources& res = GetTradeDialogResources();
-    if (res.loaded)
+    if (res.loaded && !grid->m_bParityRowColours)
         grid->SetItemFont(row, -1, &res.textLogFont);
     for (int c : {4, 5, 6})
         grid->SetItemMouseOnAndClickFrame(row, c, kCellFrameColour);

@@ -481,6 +481,13 @@ void CGridCellBase::OnClick(QWidget* gridWnd, const paint::Rect& rect)
 
 // ---- CGridCell ----
 
+int CGridCell::GetRow() const
+{
+    if (m_pGrid)
+        m_pGrid->RefreshCellCoords();
+    return m_nRow;
+}
+
 void CGridCell::SetFont(const LogFontRecord* font)
 {
     if (font)

@@ -261,7 +261,8 @@ public:
     void SetMargin(int margin) override { m_nMargin = margin; }
     void SetGrid(CGridCtrl* grid) override { m_pGrid = grid; }
     void SetCoords(int row, int col) override { m_nRow = row, m_nCol = col; }
-    int GetRow() const override { return m_nRow; }
+    // The grid renumbers its rows' cells when one is asked after rows moved.
+    int GetRow() const override;
     int GetColumn() const override { return m_nCol; }
     QString GetText() const override { return m_strText; }
     int GetImage() const override { return m_nImage; }

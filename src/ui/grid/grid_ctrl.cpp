@@ -151,6 +151,18 @@ void CGridCtrl::DestroyCell(int row, int col)
     ReleaseCell(m_rows[row][col]);
 }
 
+void CGridCtrl::RefreshCellCoords() const
+{
+    if (m_nStaleCoordsFrom == INT_MAX)
+        return;
+    const int from = m_nStaleCoordsFrom;
+    m_nStaleCoordsFrom = INT_MAX;
+    for (int r = from; r < static_cast<int>(m_rows.size()); ++r)
+        for (const auto& cell : m_rows[r])
+            if (cell)
+                cell->SetCoords(r, cell->GetColumn());
+}
+
 void CGridCtrl::ReleaseCell(std::unique_ptr<CGridCellBase>& cell)
 {
     if (!m_writtenCells.empty() && cell)
@@ -487,10 +499,8 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         if (!m_bVirtualMode) {
             for (int c = 0; c < m_nCols; ++c)
                 m_rows[at][c] = CreateCell(at, c);
-            for (int r = at + 1; r < m_nRows; ++r)
-                for (auto& cell : m_rows[r])
-                    if (cell)
-                        cell->SetCoords(r, cell->GetColumn());
+            if (at + 1 < m_nRows)
+                m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, at + 1);
         }
         SetItemText(at, 0, heading);
         if (!heading.isEmpty()) {
@@ -540,10 +550,8 @@ bool CGridCtrl::DeleteRow(int row)
         for (int c = 0; c < m_nCols; ++c)
             DestroyCell(row, c);
         m_rows.erase(m_rows.begin() + row);
-        for (int r = row; r < static_cast<int>(m_rows.size()); ++r)
-            for (auto& cell : m_rows[r])
-                if (cell)
-                    cell->SetCoords(r, cell->GetColumn());
+        if (row < static_cast<int>(m_rows.size()))
+            m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, row);
     }
     m_rowHeights.erase(m_rowHeights.begin() + row);
     m_rowData.erase(m_rowData.begin() + row);
@@ -584,6 +592,7 @@ bool CGridCtrl::DeleteAllItems()
             for (auto& cell : row)
                 ReleaseCell(cell);
     m_writtenCells.clear();
+    m_nStaleCoordsFrom = INT_MAX;
     m_rows.clear();
     m_rowHeights.clear();
     m_rowData.clear();

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,6 +104,10 @@ public:
     virtual std::unique_ptr<CGridCellBase> CreateCell(int row, int col);
     virtual void DestroyCell(int row, int col);
     CGridCellBase* GetCell(int row, int col) const;
+    // Inserting or deleting a row leaves the row numbers of the cells below
+    // it to be renumbered here, when a cell's row is next asked: a list that
+    // grows at the top does not renumber every cell on every insert.
+    void RefreshCellCoords() const;
     bool SetCell(int row, int col, std::unique_ptr<CGridCellBase> cell);
     CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol);
     const CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
@@ -460,6 +465,7 @@ private:
     std::vector<std::unique_ptr<CGridCellBase>> m_spareCells;
     bool m_bKeepSpareCells = false;
     bool m_bTrackWrittenCells = false;
+    mutable int m_nStaleCoordsFrom = INT_MAX;
     std::vector<CGridCellBase*> m_writtenCells;
     QImage m_mouseMovePic;
     void ReleaseCell(std::unique_ptr<CGridCellBase>& cell);
