@@ -15,6 +15,8 @@
 #include "tradepanel/trade_panel_views.h"
 
 #include "app/log/log_writer.h"
+#include "bench/trading_module_on_dealer.h"
+#include "orders/gui/order_windows.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "platform/app_paths.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -254,5 +257,70 @@ void BM_PanelLoad5000(benchmark::State& state)
     state.SetLabel("budget 300 ms");
 }
 BENCHMARK(BM_PanelLoad5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// Enter on a prepared market buy in the real order dialog, to the new
+// position's row painted at the top of the positions grid (the dealer's
+// SQLite commit included).
+void BM_MarketOrderToPanelRow(benchmark::State& state)
+{
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    LoadTradeDialogResources();
+    panel_fixture::FixedLayoutWindow layout{2};
+    CDlgIndent panel;
+    panel.SetLayoutWindow(&layout);
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.OnInitDialog();
+    panel.resize(1130, 320);
+    panel.show();
+    TradePanelViews views(&panel, GetTradeData());
+    bench::DealerModule m;
+    m.beforeLogin = [&](CPelmoraDlg& hub) { hub.AddTradeViews(&views); };
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage&) {};
+    OrderWindows windows(m.hub, services);
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgOdd& dlg = windows.OrderDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    OrderDialogParams params;
+    params.codeId = CodeIdFromString(QString::fromStdString(m.product->source));
+    params.side = 1;
+    CtrlDll::CGridCtrl2* grid = panel.Grid(CDlgIndent::kGridPositions);
+    QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.OpenOrderDialog(params);
+        windows.OrderDialogMarketData(m.Quote());
+        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        QCoreApplication::processEvents();
+        const int rows = grid->GetRowCount();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(&dlg, &enter);
+        bench::PumpEventsUntil([&] { return grid->GetRowCount() > rows; });
+        if (grid->GetRowCount() <= rows) {
+            state.SkipWithError("no new row");
+            break;
+        }
+        QPainter painter(&target);
+        grid->render(&painter);
+        state.PauseTiming();
+        // The dialog back to its input page for the next order.
+        bench::PumpEventsUntil([&] { return dlg.Cycle().state() == kCycleResult; });
+        state.ResumeTiming();
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    m.hub->RemoveTradeViews(&views);
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_MarketOrderToPanelRow)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 }  // namespace
