@@ -194,11 +194,7 @@ struct LoadedPanel {
             td.SetOrder(&o);
             orders.push_back(o);
         }
-        panel.SetLayoutWindow(&layout);
-        panel.setAttribute(Qt::WA_DontShowOnScreen);
-        panel.OnInitDialog();
-        panel.resize(1130, 320);
-        panel.show();
+        panel_fixture::ShowPanel(panel, &layout);
         views = std::make_unique<TradePanelViews>(&panel, &td);
         hub = std::make_unique<CPelmoraDlg>(&td, &login);
         hub->SetTradeViews(views.get());
@@ -272,11 +268,7 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
     LoadTradeDialogResources();
     panel_fixture::FixedLayoutWindow layout{2};
     CDlgIndent panel;
-    panel.SetLayoutWindow(&layout);
-    panel.setAttribute(Qt::WA_DontShowOnScreen);
-    panel.OnInitDialog();
-    panel.resize(1130, 320);
-    panel.show();
+    panel_fixture::ShowPanel(panel, &layout);
     TradePanelViews views(&panel, GetTradeData());
     bench::DealerModule m;
     m.beforeLogin = [&](CPelmoraDlg& hub) { hub.AddTradeViews(&views); };

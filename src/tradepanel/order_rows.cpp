@@ -169,7 +169,7 @@ void TradePanelViews::UpdateMarketOrderList(const std::string& code)
     if (!grid)
         return;
     SyncOrderIndex();
-    const std::set<QString>& keys = orders_.KeysOfProduct(code);
+    const std::unordered_set<QString>& keys = orders_.KeysOfProduct(code);
     if (keys.empty())
         return;
     grid->SetRedraw(false, false);

@@ -4,9 +4,9 @@
 
 namespace {
 
-const std::set<QString>& NoKeys()
+const std::unordered_set<QString>& NoKeys()
 {
-    static const std::set<QString> none;
+    static const std::unordered_set<QString> none;
     return none;
 }
 
@@ -100,13 +100,13 @@ int PanelRowIndex::RowOf(const QString& key) const
     return 1 + live_ - CountUpTo(it->second.seq);
 }
 
-const std::set<QString>& PanelRowIndex::KeysOfProduct(const std::string& product) const
+const std::unordered_set<QString>& PanelRowIndex::KeysOfProduct(const std::string& product) const
 {
     const auto it = byProduct_.find(product);
     return it == byProduct_.end() ? NoKeys() : it->second;
 }
 
-const std::set<QString>& PanelRowIndex::KeysOfConversion(uint32_t conversionId) const
+const std::unordered_set<QString>& PanelRowIndex::KeysOfConversion(uint32_t conversionId) const
 {
     const auto it = byConversion_.find(conversionId);
     return it == byConversion_.end() ? NoKeys() : it->second;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,9 +24,9 @@ public:
     // The grid row of the key (header row 0 above), -1 when not held.
     int RowOf(const QString& key) const;
     bool Contains(const QString& key) const { return entries_.count(key) != 0; }
-    // Keys of a product's rows and of the rows converting through a quote.
-    const std::set<QString>& KeysOfProduct(const std::string& product) const;
-    const std::set<QString>& KeysOfConversion(uint32_t conversionId) const;
+    // Keys of a product's rows and of the rows converting through a quote, in no order.
+    const std::unordered_set<QString>& KeysOfProduct(const std::string& product) const;
+    const std::unordered_set<QString>& KeysOfConversion(uint32_t conversionId) const;
     // Every key, top row first.
     std::vector<QString> KeysInRowOrder() const;
 
@@ -45,6 +45,6 @@ private:
     std::vector<int> tree_;          // Fenwick tree, index 1..capacity
     int next_ = 1;
     int live_ = 0;
-    std::unordered_map<std::string, std::set<QString>> byProduct_;
-    std::unordered_map<uint32_t, std::set<QString>> byConversion_;
+    std::unordered_map<std::string, std::unordered_set<QString>> byProduct_;
+    std::unordered_map<uint32_t, std::unordered_set<QString>> byConversion_;
 };

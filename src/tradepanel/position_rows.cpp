@@ -369,7 +369,7 @@ void TradePanelViews::OnMarketData(const ProductQuote* quote, int32_t codeId, co
     SyncPositionIndex();
     CTradeData& td = Store();
     grid->SetRedraw(false, false);
-    const std::set<QString>& own = positions_.KeysOfProduct(code);
+    const std::unordered_set<QString>& own = positions_.KeysOfProduct(code);
     // The rows of one product share its rules: found once per quote.
     RowRules rules;
     bool haveRules = false;

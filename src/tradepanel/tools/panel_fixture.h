@@ -33,6 +33,16 @@ private:
     QObject* window_;
 };
 
+// The panel made, laid out at `size` in the layout's state and shown offscreen.
+inline void ShowPanel(CDlgIndent& panel, ITradePanelLayoutWindow* layout, QSize size = QSize(1130, 320))
+{
+    panel.SetLayoutWindow(layout);
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.OnInitDialog();
+    panel.resize(size);
+    panel.show();
+}
+
 inline QString Price(double v, int digits) { return QString::number(v, 'f', digits); }
 
 // `count` position rows, newest first as the panel inserts them.

@@ -105,11 +105,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     }
     FixedLayoutWindow layout(kDocked);
     CDlgIndent panel;
-    panel.SetLayoutWindow(&layout);
-    panel.setAttribute(Qt::WA_DontShowOnScreen);
-    panel.OnInitDialog();
-    panel.resize(1130, 320);
-    panel.show();
+    ShowPanel(panel, &layout);
     TradePanelViews views(&panel, GetTradeData());
     ToolTradeSession session;
     if (!session.Open(dealerDir, account, password, error)) {

@@ -1078,7 +1078,19 @@ void CGridCtrl::AutoSizeWrittenColumns(int extra)
         const int col = cell->GetColumn();
         if (col < 0 || col >= m_nCols || !m_colResizable[m_colOrder[col]] || GetColumnWidth(col) <= 0)
             continue;
-        const int w = cell->GetCellExtent().width() + 5 + extra;
+        // Lists repeat their texts (names, sides, lots, zero amounts): one
+        // measurement serves each text in a font and column (the data cells
+        // of a column are alike: same pictures, same margins).
+        const quintptr where = reinterpret_cast<quintptr>(cell->GetFontObject()) ^ (quintptr(col) << 48) ^
+                               (quintptr(cell->IsFixed() ? 1 : 0) << 62);
+        const auto key = std::make_pair(cell->GetText(), where);
+        auto it = m_writtenWidths.find(key);
+        if (it == m_writtenWidths.end()) {
+            if (m_writtenWidths.size() > 20000)
+                m_writtenWidths.clear();
+            it = m_writtenWidths.insert(key, cell->GetCellExtent().width());
+        }
+        const int w = it.value() + 5 + extra;
         int& width = m_colWidths[m_colOrder[col]];
         if (w > width) {
             width = w;
@@ -1202,6 +1214,7 @@ void CGridCtrl::SetGridFont(const LogFontRecord& font)
 
 void CGridCtrl::FlushTextCaches()
 {
+    m_writtenWidths.clear();
     m_textCache.Clear();
     m_textImageCache.Clear();
     m_priceGlyphs.Clear();

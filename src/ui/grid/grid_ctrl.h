@@ -20,6 +20,7 @@
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -467,6 +468,7 @@ private:
     bool m_bTrackWrittenCells = false;
     mutable int m_nStaleCoordsFrom = INT_MAX;
     std::vector<CGridCellBase*> m_writtenCells;
+    QHash<std::pair<QString, quintptr>, int> m_writtenWidths;  // cell extents by text and font
     QImage m_mouseMovePic;
     void ReleaseCell(std::unique_ptr<CGridCellBase>& cell);
     bool m_bVirtualMode = false;

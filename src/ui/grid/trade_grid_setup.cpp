@@ -152,47 +152,27 @@ int CGridCtrl2::FindItem(int col, const QString& text) const
 
 bool CGridCtrl2::SetCellTextLeftRightImage(int row, int col, const QImage* left, const QImage* right, const QImage*)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell)
-        return false;
-    cell->SetLeftRightImages(left, right);
-    return true;
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetLeftRightImages(left, right); });
 }
 
 bool CGridCtrl2::SetCellProductStatusEnable(int row, int col, int flag)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell)
-        return false;
-    cell->SetArrowFlag(flag);
-    return true;
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetArrowFlag(flag); });
 }
 
 bool CGridCtrl2::SetCellMouseMoveShowPic(int row, int col, bool on)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell)
-        return false;
-    cell->SetMouseMoveShowPic(on);
-    return true;
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetMouseMoveShowPic(on); });
 }
 
 bool CGridCtrl2::SetItemMouseOnAndClickFrame(int row, int col, COLORREF colour)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell)
-        return false;
-    cell->SetMouseOnAndClickFrame(colour);
-    return true;
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetMouseOnAndClickFrame(colour); });
 }
 
 bool CGridCtrl2::SetItemUserData(int row, int col, const GridUserData& data)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell)
-        return false;
-    cell->SetUserData(data);
-    return true;
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetUserData(data); });
 }
 
 }  // namespace CtrlDll

@@ -22,6 +22,17 @@ public:
     bool SetCellMouseMoveShowPic(int row, int col, bool on);
     bool SetItemMouseOnAndClickFrame(int row, int col, COLORREF colour);
     bool SetItemUserData(int row, int col, const GridUserData& data);
+
+private:
+    // f applied to the cell; false when there is none.
+    template <class F>
+    bool WithCell(int row, int col, F f)
+    {
+        CGridCellBase* cell = GetCell(row, col);
+        if (cell)
+            f(*cell);
+        return cell != nullptr;
+    }
 };
 }  // namespace CtrlDll
 

@@ -30,11 +30,7 @@ protected:
         order_dialog_fixture::UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
         GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
-        panel_.SetLayoutWindow(&layout_);
-        panel_.setAttribute(Qt::WA_DontShowOnScreen);
-        panel_.OnInitDialog();
-        panel_.resize(1130, 320);
-        panel_.show();
+        panel_fixture::ShowPanel(panel_, &layout_);
         views_ = std::make_unique<TradePanelViews>(&panel_, GetTradeData());
         // The panel hears the hub from before the login on, as in the terminal.
         TradingModuleSetup setup = ModuleSetup(nullptr);
