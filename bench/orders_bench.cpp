@@ -32,6 +32,7 @@
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "bench/served_dealer.h"
+#include "bench/trading_module_on_dealer.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "server/dealer_secrets.h"
@@ -203,83 +204,8 @@ void BM_RememberOrderInputs(benchmark::State& state)
 }
 BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
 
-// The trading module logged in to a served dealer, with a product it trades now.
-// Lets the windows and the hub run in 1-ms slices until `done` or the
-// deadline; the answer of `done` at the end.
-bool PumpEventsUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
-
-struct DealerModule {
-    bench::ServedDealer dealer;
-    QObject owner;
-    ITradeModuleUi* ui = nullptr;  // the module's windows, when a benchmark needs them
-    CPelmoraDlg* hub = nullptr;
-    TradeProduct* product = nullptr;
-    const dealer::Product* priced = nullptr;
-    std::string error;
-
-    bool Open()
-    {
-        SetLogLevel(1);
-        if (!dealer.Start(1e7)) {
-            error = dealer.error.toStdString();
-            return false;
-        }
-        QFile cert(dealer::SecretsIn(dealer.dir.path()).tlsCertPath);
-        cert.open(QIODevice::ReadOnly);
-        const QByteArray pem = cert.readAll();
-        const uint16_t port = dealer.server->ports().trade;
-        TradingModuleSetup setup;
-        setup.tradeData = GetTradeData();
-        setup.ui = ui;
-        setup.prepareHub = [pem, port](CPelmoraDlg& h) {
-            h.SetTrustedCertificates(pem);
-            h.SetRandomSource([] { return 0; });
-            h.SetTradeHosts({{QStringLiteral("127.0.0.1"), port}});
-        };
-        SetTradingModuleSetup(std::move(setup));
-        hub = OpenTradingModule(&owner, QString::number(dealer.account), QString::fromUtf8(dealer.password), 2, true,
-                                QStringLiteral("Demo"));
-        QDeadlineTimer deadline(20000);
-        while (!(hub->sessionState(0) == LoggedIn && hub->download().symbolsLoaded && hub->download().ordersLoaded) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (const auto& [source, p] : GetTradeData()->ProductsBySource()) {
-            int status = 0;
-            if (p->symbol && IsQuoteTradable(CodeIdFromString(QString::fromStdString(source)), &status)) {
-                product = p;
-                break;
-            }
-        }
-        if (!product) {
-            error = "not logged in, or the dealer trades nothing now";
-            return false;
-        }
-        priced = dealer.core->products().Find(product->symbol->Name.toStdString());
-        GetLoginUser()->tradeDelay = 0;
-        return true;
-    }
-    // The dealer's current prices as the hub hands them on.
-    ProductQuote Quote() const
-    {
-        const dealer::Quote q = dealer.core->QuoteOf(*priced);
-        ProductQuote out;
-        out.product = product->symbol->Name.toStdString();
-        out.bid = out.last = q.ask;  // the buy price comes first
-        out.ask = q.bid;
-        return out;
-    }
-    ~DealerModule()
-    {
-        DestroyTradingModule();
-        SetTradingModuleSetup({});
-    }
-};
+using bench::DealerModule;
+using bench::PumpEventsUntil;
 
 // The dealer's answers stay in the trade store's queue until the hub drains
 // it on the UI thread; the benchmark's thread only watches the count.

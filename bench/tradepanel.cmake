@@ -1,6 +1,11 @@
 # Trade panel: a 1130 x 320 docked panel with 30 position rows and the
 # summary open, rendered offscreen whole (panel, grids, buttons, strip): 3 ms.
-if(TARGET tradepanel)
+# A tick of one product over 10,000 positions and 1,000 orders to its rows
+# and the positions grid's repaint: 2 ms. Loading 5,000 positions and 5,000
+# orders as the hub fills the lists: 300 ms. Enter on a market order in the
+# order dialog to its row painted in the positions grid (in-process dealer):
+# 10 ms.
+if(TARGET tradepanel AND TARGET dealer)
   trader_add_benchmark(bench_tradepanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tradepanel_bench.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp LIBS tradepanel Qt6::Widgets)
+    ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp LIBS tradepanel dealer Qt6::Widgets)
 endif()

@@ -1,22 +1,42 @@
-// The trade panel docked at 1130 x 320 with 30 position rows and the summary
-// open, rendered offscreen whole: the panel's own painting and every visible
-// child (grids, buttons, header strip). Budget: 3 ms.
+// The trade panel's hot paths, each with its budget:
+//   BM_PanelRepaint: docked at 1130 x 320 with 30 position rows and the
+//     summary open, rendered offscreen whole (the panel's own painting and
+//     every visible child): 3 ms;
+//   BM_PanelTick10000: 10,000 positions over 50 products and 1,000 orders;
+//     one product's quote through the hub's quote hook to its rows, and the
+//     positions grid repainted offscreen: 2 ms;
+//   BM_PanelLoad5000: 5,000 positions and 5,000 orders inserted as the hub
+//     fills the lists after a login: 300 ms;
+//   BM_MarketOrderToPanelRow: Enter on a prepared market order in the order
+//     dialog to its row painted in the positions grid (in-process dealer on
+//     loopback, its commit included): 10 ms.
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
+#include "tradepanel/trade_panel_views.h"
 
+#include "app/log/log_writer.h"
+#include "bench/trading_module_on_dealer.h"
+#include "orders/gui/order_windows.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
 #include "platform/app_paths.h"
+#include "trade/hub/session_hub.h"
+#include "trade/store/trade_data.h"
 #include "ui/controls/skin_dialog.h"
 
 #include "qt_widgets_benchmark_main.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,5 +85,234 @@ void BM_PanelRepaint(benchmark::State& state)
     state.counters["budget_ms"] = 3;
 }
 BENCHMARK(BM_PanelRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kForexKey = 0x080301;
+constexpr int kProducts = 50;
+
+struct QuietLoginView : IHubLoginView {
+    void SetLoginStep(int, int, int) override {}
+    void SetLoginUiState(int) override {}
+    QString AccountText() const override { return {}; }
+    QString PasswordText() const override { return {}; }
+};
+
+QString Source(int i) { return QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')); }
+int32_t Id(int i) { return CodeIdFromString(Source(i)); }
+
+void StoreQuote(int product, float buy, float sale)
+{
+    std::array<uint8_t, quote_record::kSize> r{};
+    using namespace quote_record;
+    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
+        PutF(r.data(), off, buy);
+    PutF(r.data(), kBuy, buy);
+    PutF(r.data(), kSell, sale);
+    PutU32(r.data(), kTime, 1700000000);
+    PutU32(r.data(), kMarketKey, kForexKey);
+    PutU32(r.data(), kCodeId, static_cast<uint32_t>(Id(product)));
+    GetData()->MarketData().SaveOneMarket(Id(product), r.data(), r.size(), 1);
+}
+
+// A panel whose rows the hub writes: 50 products with dictionary entries,
+// symbol records and quotes in the trade store singleton, a hub answering
+// quotes, and `positions` positions and `orders` orders in the store.
+struct LoadedPanel {
+    QTemporaryDir data;
+    panel_fixture::FixedLayoutWindow layout{2};
+    CDlgIndent panel;
+    std::unique_ptr<TradePanelViews> views;
+    QuietLoginView login;
+    std::unique_ptr<CPelmoraDlg> hub;
+    std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>> symbols;
+    std::vector<QMR7_DATA_ORDER> orders;
+    QImage target{1130, 320, QImage::Format_ARGB32_Premultiplied};
+
+    LoadedPanel(int positionCount, int orderCount)
+    {
+        platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+        LoadTradeDialogResources();
+        SetLogLevel(1);
+        CTradeData& td = *GetTradeData();
+        td.ClearTradeLists();
+        std::vector<SymbolInfo> dict;
+        for (int i = 0; i < kProducts; ++i) {
+            SymbolInfo s;
+            s.codeId = Id(i);
+            s.SetMarketKey(kForexKey);
+            s.code = s.name = s.names[0] = s.names[1] = s.names[2] = Source(i);
+            s.digits = 5;
+            s.unit = 10;
+            s.companyMask = ~0ull;
+            dict.push_back(s);
+            auto sym = std::make_unique<QMR7_DATA_SYMBOL>();
+            sym->Name = sym->Source = Source(i);
+            sym->Digits = 5;
+            sym->PipsRatio = 10;
+            sym->ContractSize = 100000;
+            sym->marginInitial = 1000;
+            auto p = std::make_unique<TradeProduct>();
+            p->name = p->source = Source(i).toStdString();
+            p->code = Source(i);
+            p->symbol = sym.get();
+            p->bid = 1.10000;
+            p->ask = 1.10020;
+            p->quoteCodeId = static_cast<uint32_t>(Id(i));
+            symbols.push_back(std::move(sym));
+            td.AddProduct(std::move(p));
+        }
+        GetData()->Dict().SetSymbols(dict);
+        for (int i = 0; i < kProducts; ++i)
+            StoreQuote(i, 1.10000f, 1.10020f);
+        for (int i = 0; i < positionCount; ++i) {
+            auto row = std::make_unique<QMR7_CHICANG_INDENT>();
+            row->idText = QString::number(1000000 + i);
+            row->code = Source(i % kProducts).toStdString();
+            row->lots = 0.1 * (1 + i % 5);
+            row->direction = i % 3 == 1 ? 2 : 1;
+            row->openPrice = 1.09 + 0.0001 * (i % 200);
+            row->stoploss = i % 2 ? 1.05 : 0;
+            row->takeprofit = i % 3 ? 1.15 : 0;
+            row->openTime = 1700000000 + i;
+            row->product = td.GetProductOfSymbol(Source(i % kProducts));
+            row->product->positionRows.push_back(row.get());
+            td.AddPositionRow(std::move(row));
+        }
+        for (int i = 0; i < orderCount; ++i) {
+            QMR7_DATA_ORDER o;
+            o.id = 5000000 + static_cast<uint32_t>(i);
+            o.symbol = Source(i % kProducts);
+            o.dir = i % 2 ? 2 : 1;
+            o.type = i % 4 < 2 ? 2 : 4;
+            o.price = 1.08 + 0.0001 * (i % 300);
+            o.volume = 0.1;
+            o.status = 1;
+            o.orderTime = 1700000000 + i;
+            td.SetOrder(&o);
+            orders.push_back(o);
+        }
+        panel_fixture::ShowPanel(panel, &layout);
+        views = std::make_unique<TradePanelViews>(&panel, &td);
+        hub = std::make_unique<CPelmoraDlg>(&td, &login);
+        hub->SetTradeViews(views.get());
+        QCoreApplication::processEvents();
+    }
+    ~LoadedPanel()
+    {
+        hub.reset();
+        views.reset();
+        GetTradeData()->ClearTradeLists();
+        GetData()->MarketData().Clear();
+        GetData()->Dict().SetSymbols({});
+    }
+    // The lists as the hub fills them after a login.
+    void Fill()
+    {
+        for (const auto& [id, row] : GetTradeData()->PositionRows())
+            views->InsertChiCangList(*row);
+        for (const QMR7_DATA_ORDER& o : orders)
+            views->InsertOrderList(o);
+    }
+};
+
+void BM_PanelTick10000(benchmark::State& state)
+{
+    LoadedPanel p(10000, 1000);
+    p.Fill();
+    CtrlDll::CGridCtrl2* grid = p.panel.Grid(CDlgIndent::kGridPositions);
+    QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    int tick = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const float move = 0.00001f * static_cast<float>(++tick % 40);
+        StoreQuote(7, 1.10000f + move, 1.10020f + move);
+        state.ResumeTiming();
+        p.hub->UpdateProductQuotes(Id(7));
+        QPainter painter(&target);
+        grid->render(&painter);
+    }
+    state.counters["rows"] = grid->GetRowCount() - 1;
+    state.SetLabel("budget 2 ms");
+}
+BENCHMARK(BM_PanelTick10000)->Unit(benchmark::kMillisecond);
+
+void BM_PanelLoad5000(benchmark::State& state)
+{
+    LoadedPanel p(5000, 5000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.panel.ClearAllGrids();
+        state.ResumeTiming();
+        p.Fill();
+    }
+    state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridPositions)->GetRowCount() - 1 +
+                             p.panel.Grid(CDlgIndent::kGridOrders)->GetRowCount() - 1;
+    state.SetLabel("budget 300 ms");
+}
+BENCHMARK(BM_PanelLoad5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// Enter on a prepared market buy in the real order dialog, to the new
+// position's row painted at the top of the positions grid (the dealer's
+// SQLite commit included).
+void BM_MarketOrderToPanelRow(benchmark::State& state)
+{
+    QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    LoadTradeDialogResources();
+    panel_fixture::FixedLayoutWindow layout{2};
+    CDlgIndent panel;
+    panel_fixture::ShowPanel(panel, &layout);
+    TradePanelViews views(&panel, GetTradeData());
+    bench::DealerModule m;
+    m.beforeLogin = [&](CPelmoraDlg& hub) { hub.AddTradeViews(&views); };
+    if (!m.Open()) {
+        state.SkipWithError(m.error.c_str());
+        return;
+    }
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage&) {};
+    OrderWindows windows(m.hub, services);
+    m.hub->AddTradeViews(&windows.Views());
+    CDlgOdd& dlg = windows.OrderDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    OrderDialogParams params;
+    params.codeId = CodeIdFromString(QString::fromStdString(m.product->source));
+    params.side = 1;
+    CtrlDll::CGridCtrl2* grid = panel.Grid(CDlgIndent::kGridPositions);
+    QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.OpenOrderDialog(params);
+        windows.OrderDialogMarketData(m.Quote());
+        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        QCoreApplication::processEvents();
+        const int rows = grid->GetRowCount();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(&dlg, &enter);
+        bench::PumpEventsUntil([&] { return grid->GetRowCount() > rows; });
+        if (grid->GetRowCount() <= rows) {
+            state.SkipWithError("no new row");
+            break;
+        }
+        QPainter painter(&target);
+        grid->render(&painter);
+        state.PauseTiming();
+        // The dialog back to its input page for the next order.
+        bench::PumpEventsUntil([&] { return dlg.Cycle().state() == kCycleResult; });
+        state.ResumeTiming();
+    }
+    m.hub->RemoveTradeViews(&windows.Views());
+    m.hub->RemoveTradeViews(&views);
+    state.SetLabel("budget 10 ms");
+}
+BENCHMARK(BM_MarketOrderToPanelRow)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@ void CCommTools::CopyStruct(QMR7_CHICANG_INDENT& row, const _st_Data2_Pos& posit
     row.lots = position.volume;
     row.swap = position.swap;
     row.openPrice = position.price;
+    row.openTime = position.time;
     row.direction = position.dr;
     row.stoploss = position.stoploss;
     row.takeprofit = position.takeprofit;

@@ -33,6 +33,7 @@ struct QMR7_CHICANG_INDENT {
     uint32_t quoteCodeId = 0;     // quote converting the profit into the account currency
     std::array<double, 3> carried142{};
     double usdRate = 0;           // USD into the account currency, recorded for the position
+    int64_t openTime = 0;         // the position's open time (server seconds)
     TradeProduct* product = nullptr;
 
     bool operator==(const QMR7_CHICANG_INDENT&) const = default;

@@ -457,6 +457,11 @@ platform::LRESULT CDlgIndent::OnWindowMessage(const platform::WindowMessage& m)
 {
     if (m.message == kMsgToggleSummary)
         return OnToggleSummary(m.wParam, m.lParam);
+    if (m.message == gridmsg::WM_NOTIFY && m.lParam && m_onGridNotify) {
+        const auto* record = reinterpret_cast<const GridNotifyRecord*>(m.lParam);
+        m_onGridNotify(record->hdr.idFrom, record->hdr.code, record->iRow, record->iColumn);
+        return 0;
+    }
     if (m.message == platform::msg::Notify && m.wParam == CDlgIndentTop::kNoticePaneState) {
         // The pane manager moved the panel: the header strip follows the
         // state (re-skinned), the layout its top.

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class CDlgIndentTop;
 class CPngButtonEx;
@@ -85,6 +86,12 @@ public:
 
     // ---- Lists ----
     void ClearAllGrids();
+    // The grids' notifications (grid id, code, row, column) go here.
+    using GridNotifyHandler = std::function<void(int grid, int code, int row, int col)>;
+    void SetGridNotifyHandler(GridNotifyHandler handler) { m_onGridNotify = std::move(handler); }
+    // The pending-order price cell's arrows of a skin (0 dark, 1 light).
+    const QImage* PriceCellUpArrow(int skin) const { return &m_imgPriceCell[skin == 1 ? 2 : 0]; }
+    const QImage* PriceCellDownArrow(int skin) const { return &m_imgPriceCell[skin == 1 ? 3 : 1]; }
     CtrlDll::CGridCtrl2* Grid(int id) const;
 
     // ---- Layout, painting, pointer ----
@@ -133,6 +140,7 @@ private:
 
     ITradePanelLayoutWindow* m_pLayout = nullptr;
     bool m_bInitialised = false;
+    GridNotifyHandler m_onGridNotify;
 
     std::array<paint::Rect, kTabCount> m_rcTabs{};
     int m_nHoverTab = -1;  // 1-5, -1 none

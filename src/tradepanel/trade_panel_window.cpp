@@ -4,10 +4,20 @@
 
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
+#include "trade/hub/session_hub.h"
 
 #include <QWidget>
 
 namespace {
+
+// The panel with its children, hidden until the layout window takes it.
+CDlgIndent* MakePanel()
+{
+    auto* panel = new CDlgIndent;
+    panel->OnInitDialog();
+    panel->hide();
+    return panel;
+}
 
 // The owner the panel centres on: the module's owner window.
 QWidget* OwnerWidget() { return qobject_cast<QWidget*>(TradingModule().owner.data()); }
@@ -23,10 +33,9 @@ void CentreOn(QWidget* w, const QWidget* owner)
 }  // namespace
 
 TradePanelWindow::TradePanelWindow(CPelmoraDlg* hub, IOrderWindows* orders)
-    : hub_(hub), orders_(orders), panel_(new CDlgIndent)
+    : TradePanelViews(MakePanel(), hub ? hub->TradeData() : nullptr), hub_(hub), orders_(orders),
+      panel_(PanelDialog())
 {
-    panel_->OnInitDialog();
-    panel_->hide();
     ReadFloatSize();
     CentreOnOwner();
 }

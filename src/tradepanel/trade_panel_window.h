@@ -3,13 +3,14 @@
 // module opens its windows, reached by the module's trade-panel calls and
 // answered by the hub through its part of the trade views. UI thread only.
 #include "tradepanel/trade_panel.h"
+#include "tradepanel/trade_panel_views.h"
 
 #include "trade/hub/hub_trade_views.h"
 #include "trade/hub/trading_module.h"
 
 #include <QPointer>
 
-class TradePanelWindow : public ITradePanelWindow, public IHubTradeViews {
+class TradePanelWindow : public ITradePanelWindow, public TradePanelViews {
 public:
     // The hub and the order windows are what the panel's actions will reach.
     TradePanelWindow(CPelmoraDlg* hub, IOrderWindows* orders);
@@ -29,7 +30,7 @@ public:
     void ShowCentred() override;
     IHubTradeViews& Views() override { return *this; }
 
-    // The panel's part of IHubTradeViews.
+    // The panel's part of IHubTradeViews beside its rows.
     void ApplyTradeSkin() override;
     void ReloadDialogTexts() override;
     void RepaintPanel() override;

@@ -16,6 +16,7 @@ enum TradePanelColorRole : int {
     CLR_TRADE_PANEL_STRIP_BACK = CLR_BAR_BACK,           // header strip: 0x2F2F2F / 0xF9F6F1
     CLR_TRADE_PANEL_STRIP_TEXT = CLR_BAR_TEXT,           // 0xCCCCCC / 0x333333
     CLR_TRADE_PANEL_STRIP_BUTTON_TEXT = CLR_BUTTON_TEXT, // 0xFFFFFF / 0x333333
+    CLR_TRADE_PANEL_STOPS_TEXT = CLR_BUTTON_TEXT,        // stop-loss / take-profit cells: 0xFFFFFF / 0x333333
 };
 
 // The colour the current skin gives a role.

@@ -154,6 +154,7 @@ public:
     static constexpr int kMessageRetrySeconds = 30;
 
     CPelmoraDlg(CTradeData* tradeData, IHubLoginView* loginView, HubTimings timings = {});
+    CTradeData* TradeData() const { return tradeData_; }
     ~CPelmoraDlg() override;
 
     // Injectable time and chance, so tests need not wait.

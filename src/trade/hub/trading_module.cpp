@@ -540,6 +540,7 @@ void RefreshTradeViews()
     shell.RefreshMiniModeProducts();
     shell.RefreshTickPages();
     shell.RefreshStatusBarNotice();
+    hub->TradeViews().RefreshProductNames();
     hub->TradeViews().ReloadDialogTexts();
 }
 

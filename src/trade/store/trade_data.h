@@ -224,6 +224,8 @@ public:
 
     bool AddDeal(const QMR7_DATA_DEAL* deal);
     const std::vector<QMR7_DATA_DEAL*>& Deals() const { return m_dealList; }
+    // Today's deal of that id, or none.
+    const QMR7_DATA_DEAL* FindDeal(uint32_t id) const;
 
     void SetCurrentAccount(const QMR7_ACCOUNT_INFO& account) { m_account = account; }
     const QMR7_ACCOUNT_INFO& GetCurrentAccount() const { return m_account; }

@@ -86,6 +86,7 @@ void CTradeData::CopyPositionRow(QMR7_CHICANG_INDENT* stored, const QMR7_CHICANG
     stored->swap = row.swap;
     stored->carried52 = row.carried52;
     stored->openPrice = row.openPrice;
+    stored->openTime = row.openTime;
     stored->commission = row.commission;
     stored->direction = row.direction;
     stored->floatingProfit = row.floatingProfit;
@@ -153,6 +154,12 @@ QMR7_DATA_ORDER* CTradeData::FindOrder(uint32_t id) const
 }
 
 // ---- deals ----
+
+const QMR7_DATA_DEAL* CTradeData::FindDeal(uint32_t id) const
+{
+    const auto it = m_deals.find(id);
+    return it == m_deals.end() ? nullptr : it->second.get();
+}
 
 bool CTradeData::AddDeal(const QMR7_DATA_DEAL* deal)
 {

@@ -4,12 +4,19 @@
 // writers lay them out (product, side, lots, prices, times), with account
 // figures for the account column.
 #include "tradepanel/trade_panel.h"
+#include "tradepanel/trade_panel_views.h"
 
 #include "app/color/color_manager.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
+#include "trade/store/trade_data.h"
 #include "app/lang/lang_public.h"
 #include "trade/hub/trading_module.h"
 
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace panel_fixture {
 
@@ -25,6 +32,16 @@ private:
     int state_;
     QObject* window_;
 };
+
+// The panel made, laid out at `size` in the layout's state and shown offscreen.
+inline void ShowPanel(CDlgIndent& panel, ITradePanelLayoutWindow* layout, QSize size = QSize(1130, 320))
+{
+    panel.SetLayoutWindow(layout);
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.OnInitDialog();
+    panel.resize(size);
+    panel.show();
+}
 
 inline QString Price(double v, int digits) { return QString::number(v, 'f', digits); }
 
@@ -57,6 +74,134 @@ inline void AddPositionRows(CDlgIndent& panel, int count)
     }
     grid->AutoSizeColumns(0, 20);
 }
+
+// Five products with names in the three languages and quotes, in the trade
+// store singleton; `positions` positions and `orders` pending orders in it,
+// written into the panel by its row writers as the hub hands them over.
+class TradeRows {
+public:
+    TradeRows()
+    {
+        CTradeData& td = *GetTradeData();
+        td.ClearTradeLists();
+        saved_ = td.MarketSide();
+        TradeMarketSide side;
+        side.findSymbolByName = [this](const QString& name, SymbolInfo& out) { return Find(name, nullptr, out); };
+        side.getSymbolInfo = [this](int32_t id, SymbolInfo& out) { return Find({}, &id, out); };
+        side.getQuote = [](int32_t, QuotePrices&) { return false; };
+        side.ruleConfig = [] { return TradeRuleConfig{}; };
+        td.SetMarketSideForTesting(side);
+        struct P {
+            const char *code, *source, *zh, *tw, *en;
+            int digits;
+            double buy, sale;
+        };
+        const P products[] = {
+            {"XAUUSD", "XAU", "现货黄金", "現貨黃金", "Spot Gold", 2, 2033.12, 2033.52},
+            {"XAGUSD", "XAG", "现货白银", "現貨白銀", "Spot Silver", 3, 23.171, 23.199},
+            {"EURUSD", "EUR", "欧元美元", "歐元美元", "Euro / Dollar", 5, 1.08674, 1.08688},
+            {"GBPUSD", "GBP", "英镑美元", "英鎊美元", "Pound / Dollar", 5, 1.26311, 1.26329},
+            {"USOIL", "OIL", "美国原油", "美國原油", "US Crude", 2, 78.37, 78.42},
+        };
+        for (const P& d : products) {
+            auto sym = std::make_unique<QMR7_DATA_SYMBOL>();
+            sym->Name = QString::fromLatin1(d.code);
+            sym->Source = QString::fromLatin1(d.source);
+            sym->Digits = static_cast<uint8_t>(d.digits);
+            sym->PipsRatio = 10;
+            sym->ContractSize = 100;
+            auto p = std::make_unique<TradeProduct>();
+            p->name = p->source = d.source;
+            p->code = QString::fromLatin1(d.code);
+            p->symbol = sym.get();
+            p->bid = d.buy;
+            p->ask = d.sale;
+            p->quoteCodeId = static_cast<uint32_t>(CodeIdFromString(QString::fromLatin1(d.source)));
+            SymbolInfo e;
+            e.codeId = CodeIdFromString(QString::fromLatin1(d.source));
+            e.digits = d.digits;
+            e.unit = 10;
+            e.companyMask = ~0ULL;
+            e.code = QString::fromLatin1(d.code);
+            e.names[0] = QString::fromUtf8(d.zh);
+            e.names[1] = QString::fromUtf8(d.tw);
+            e.names[2] = QString::fromUtf8(d.en);
+            dict_.push_back(e);
+            symbols_.push_back(std::move(sym));
+            td.AddProduct(std::move(p));
+        }
+    }
+    ~TradeRows()
+    {
+        GetTradeData()->ClearTradeLists();
+        GetTradeData()->SetMarketSideForTesting(saved_);
+    }
+
+    void Write(CDlgIndent& panel, int positions, int orders)
+    {
+        CTradeData& td = *GetTradeData();
+        TradePanelViews views(&panel, &td);
+        const double opens[] = {2031.45, 23.118, 1.08512, 1.26433, 78.21};
+        const double moves[] = {1.80, 0.065, 0.0011, 0.0009, 0.35};
+        for (int i = 0; i < positions; ++i) {
+            const int p = i % 5;
+            const TradeProduct* product = td.GetProductOfSymbol(dict_[static_cast<size_t>(p)].code);
+            auto row = std::make_unique<QMR7_CHICANG_INDENT>();
+            row->idText = QString::number(880100 + i);
+            row->code = dict_[static_cast<size_t>(p)].code.toStdString();
+            row->lots = 0.1 * (1 + i % 5);
+            row->direction = i % 3 == 1 ? 2 : 1;
+            row->openPrice = opens[p] + (i % 4 == 0 ? moves[p] : -moves[p]) * (1 + i % 3);
+            const double close = row->direction == 1 ? product->ask : product->bid;
+            const double sign = row->direction == 1 ? 1 : -1;
+            const double contract[] = {100, 5000, 100000, 100000, 1000};
+            row->floatingProfit = (close - row->openPrice) * sign * row->lots * contract[p];
+            row->commission = -0.7;
+            row->stoploss = i % 2 ? row->openPrice - sign * moves[p] * 3 : 0;
+            row->takeprofit = i % 3 ? close + sign * moves[p] * 0.15 : 0;
+            row->openTime = 1797300000 + 3671 * i;
+            row->product = const_cast<TradeProduct*>(product);
+            td.AddPositionRow(std::move(row));
+            views.InsertChiCangList(*td.FindPositionRow(QString::number(880100 + i)));
+        }
+        for (int i = 0; i < orders; ++i) {
+            const int p = i % 5;
+            const TradeProduct* product = td.GetProductOfSymbol(dict_[static_cast<size_t>(p)].code);
+            QMR7_DATA_ORDER o;
+            o.id = 990200 + static_cast<uint32_t>(i);
+            o.symbol = dict_[static_cast<size_t>(p)].code;
+            o.dir = i % 2 ? 2 : 1;
+            o.type = i % 4 < 2 ? 2 : 4;
+            const double below = o.dir == 1 ? -1 : 1;
+            const double reference = o.dir == 1 ? product->bid : product->ask;
+            o.price = reference + below * (o.type == 2 ? 1 : -1) * moves[p] * (i % 3 == 0 ? 0.8 : 4);
+            o.volume = 0.1 * (1 + i % 3);
+            o.usedip = i % 2 ? 1 : 0;
+            o.losspoint = static_cast<uint16_t>(i % 2 ? 300 : 0);
+            o.winpoint = static_cast<uint16_t>(i % 2 ? 500 : 0);
+            o.carried137 = static_cast<uint8_t>(i % 2 ? 1 : 2);
+            o.orderTime = 1797310000 + 977 * i;
+            o.status = 1;
+            td.SetOrder(&o);
+            views.InsertOrderList(o);
+        }
+    }
+
+private:
+    bool Find(const QString& name, const int32_t* id, SymbolInfo& out) const
+    {
+        for (const SymbolInfo& e : dict_)
+            if ((id && e.codeId == *id) || (!id && e.code == name)) {
+                out = e;
+                return true;
+            }
+        return false;
+    }
+
+    TradeMarketSide saved_;
+    std::vector<SymbolInfo> dict_;
+    std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>> symbols_;
+};
 
 inline void AddSummaryRows(CDlgIndent& panel)
 {

@@ -1,8 +1,13 @@
-// panel-gallery --out DIR: the trade panel offscreen with fixture rows and
-// account figures: docked (header strip, summary closed) and with the
-// summary open in both skins, floating, and docked in English; every page
-// (also the pending orders and today's profit with its summary) in each skin
-// and language under DIR/<skin>/<language>/.
+// panel-gallery --out DIR: the trade panel offscreen with fixture rows (the
+// row writers' own, from a fixture trade store) and account figures: docked
+// (header strip, summary closed) and with the summary open in both skins,
+// floating, and docked in English; every page (also the pending orders and
+// today's profit with its summary) in each skin and language under
+// DIR/<skin>/<language>/.
+// panel-gallery --dealer DIR --account A --password P --out DIR: the panel
+// logged in to a running dealer; once the lists are there, panel-live.png
+// and panel-live-orders.png in each skin and language; exit 1 when the
+// positions or the pending-order grid has no row.
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
 
@@ -14,6 +19,15 @@
 #include "ui/controls/skin_dialog.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
+
+#include "data/headless_store_session.h"
+#include "quote/tiles/tools/tool_trade_session.h"
+#include "trade/hub/session_hub.h"
+#include "trade/store/trade_data.h"
+#include "platform/notice_codes.h"
+#include "tradepanel/trade_panel_views.h"
+
+#include <QCommandLineParser>
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +45,7 @@ constexpr int kDocked = 2, kFloating = 1;
 
 void Apply(int skin, int lang)
 {
+    GetConfig()->m_nNameDisplay = lang;
     GetColorManager()->m_nSkin = skin;
     GetConfig()->m_nSkin = skin;
     GetLangPublic()->SetLanguage(lang);
@@ -64,7 +79,8 @@ QImage Render(const Page& page)
         panel.OnToggleSummary(0, 0);
     panel.resize(1130, 320);
     panel.show();
-    AddPositionRows(panel, 12);
+    TradeRows rows;
+    rows.Write(panel, 12, 8);
     AddSummaryRows(panel);
     SetAccountFigures(panel);
     if (page.tab == CDlgIndent::kTabOrders)
@@ -78,6 +94,75 @@ QImage Render(const Page& page)
     return image;
 }
 
+// The panel fed by the hub of a session logged in to a running dealer.
+int RunLive(const QString& dealerDir, const QString& account, const QString& password, const QString& out)
+{
+    headless::StoreSession quotes;
+    QString error;
+    if (!quotes.Open(dealerDir, error)) {
+        std::fprintf(stderr, "panel-gallery: %s\n", qPrintable(error));
+        return 2;
+    }
+    FixedLayoutWindow layout(kDocked);
+    CDlgIndent panel;
+    ShowPanel(panel, &layout);
+    TradePanelViews views(&panel, GetTradeData());
+    ToolTradeSession session;
+    if (!session.Open(dealerDir, account, password, error)) {
+        std::fprintf(stderr, "panel-gallery: %s\n", qPrintable(error));
+        return 2;
+    }
+    CPelmoraDlg* hub = session.Hub();
+    hub->AddTradeViews(&views);
+    // The hub writes the lists once the market data's dictionary is there
+    // too; it came before the hub watched, so the hub is told now.
+    hub->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    headless::StoreSession::RunUntil([] { return false; }, 1500);  // quotes for the rows
+    SetAccountFigures(panel);
+    if (panel.IsSummaryShown())
+        panel.OnToggleSummary(0, 0);
+    const CTradeData& td = *GetTradeData();
+
+    CtrlDll::CGridCtrl2* positions = panel.Grid(CDlgIndent::kGridPositions);
+    CtrlDll::CGridCtrl2* orders = panel.Grid(CDlgIndent::kGridOrders);
+    std::printf("panel-gallery: %d position rows, %d pending-order rows\n", positions->GetRowCount() - 1,
+                orders->GetRowCount() - 1);
+    GalleryPictureSaver save;
+    for (int skin = 0; skin < 2; ++skin) {
+        for (int lang = 0; lang < 3; ++lang) {
+            Apply(skin, lang);
+            panel.UpdateSkin();
+            // The rows written again in this skin and language, as the hub's
+            // list fill writes them after a login.
+            panel.ClearAllGrids();
+            for (const auto& [id, row] : td.PositionRows())
+                views.InsertChiCangList(*row);
+            for (const auto& [id, order] : td.Orders())
+                views.InsertOrderList(*order);
+            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            QDir().mkpath(dir);
+            panel.ShowPositionsTab();
+            panel.UpdateTabCaptions();
+            QCoreApplication::processEvents();
+            const QImage image = panel.grab().toImage();
+            save(image, QDir(dir).filePath(QStringLiteral("panel-live.png")));
+            if (skin == 0 && lang == 0)
+                save(image, QDir(out).filePath(QStringLiteral("panel-live.png")));
+            panel.ShowOrdersTab();
+            QCoreApplication::processEvents();
+            save(panel.grab().toImage(), QDir(dir).filePath(QStringLiteral("panel-live-orders.png")));
+        }
+    }
+    hub->RemoveTradeViews(&views);
+    session.Close();
+    quotes.Unbind();
+    if (positions->GetRowCount() <= 1 || orders->GetRowCount() <= 1) {
+        std::fprintf(stderr, "panel-gallery: the positions or the pending-order grid has no row\n");
+        return 1;
+    }
+    return save.failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -85,12 +170,28 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString out = GalleryOutDir("panel-gallery --out DIR");
+    QCommandLineParser parser;
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Picture folder."), QStringLiteral("DIR"));
+    const QCommandLineOption dealer(QStringLiteral("dealer"), QStringLiteral("A running dealer's data folder."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption account(QStringLiteral("account"), QStringLiteral("Account."), QStringLiteral("A"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("P"));
+    parser.addOptions({outOption, dealer, account, password});
+    parser.process(app);
+    const QString out = GalleryOutDir("panel-gallery --out DIR [--dealer DIR --account A --password P]");
     if (out.isEmpty())
         return 2;
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     LoadTradeDialogResources();
+    if (parser.isSet(dealer)) {
+        if (!parser.isSet(account) || !parser.isSet(password)) {
+            std::fprintf(stderr, "panel-gallery: --dealer needs --account and --password\n");
+            return 2;
+        }
+        QDir().mkpath(out);
+        return RunLive(parser.value(dealer), parser.value(account), parser.value(password), out);
+    }
 
     GalleryPictureSaver save;
     QDir().mkpath(out);

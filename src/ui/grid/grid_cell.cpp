@@ -130,6 +130,11 @@ void CGridCellBase::Reset()
     m_bNumeric = m_bSpin = false;
     m_pEditFormat.reset();
     m_pSpinRange.reset();
+    m_pLeftImage = m_pRightImage = nullptr;
+    m_nArrowFlag = 0;
+    m_bMouseMovePic = false;
+    m_crMouseFrame = CLR_DEFAULT;
+    m_userData = {};
 }
 
 void CGridCellBase::GetTextRect(paint::Rect& rect) const
@@ -148,6 +153,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
     const CGridDefaultCell* def = GetDefaultCell();
     if (!def)
         return false;
+    const paint::Rect cellRect = rect;
     const COLORREF oldText = dc->GetTextColor();
     const QFont oldFont = dc->GetFont();
     const int oldBkMode = dc->SetBkMode(paint::TRANSPARENT);
@@ -355,6 +361,7 @@ bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool
     }
 
     DrawMark(dc, rect);
+    DrawHoverDecorations(dc, grid, cellRect);
     dc->SetTextColor(oldText);
     dc->SelectFont(oldFont);
     dc->SetBkMode(oldBkMode);
@@ -415,10 +422,30 @@ QSize CGridCellBase::GetCellExtent() const
         size.rwidth() += img.width() + (2 * margin < size.width() ? margin : 0);
         size.setHeight(std::max(size.height(), img.height() + 2 * margin));
     }
+    // The arrow beside the text: the wider of the pair, with its gap.
+    const int arrow = std::max(m_pLeftImage ? m_pLeftImage->width() : 0, m_pRightImage ? m_pRightImage->width() : 0);
+    if (arrow > 0)
+        size.rwidth() += arrow + 9;
     size += QSize(1, 1);
     if (IsFixed())
         size += QSize(1, 1);
     return size;
+}
+
+void CGridCellBase::DrawHoverDecorations(paint::Dc* dc, const CGridCtrl* grid, const paint::Rect& cellRect)
+{
+    if (m_nMouseState == 0)
+        return;
+    const paint::Rect cell(cellRect.left + 1, cellRect.top + 1, cellRect.right - 1, cellRect.bottom - 1);
+    if (m_bMouseMovePic && m_nMouseState == 1) {
+        if (const QImage* pic = grid->GetMouseMovePicture(); pic && !pic->isNull()) {
+            const int x = cell.right - pic->width() - 2;
+            dc->DrawImage(std::max(cell.left, x), cell.top + (cell.Height() - pic->height()) / 2, *pic);
+        }
+    }
+    if (m_crMouseFrame != CLR_DEFAULT) {
+        dc->FrameRect(cell, m_crMouseFrame);
+    }
 }
 
 void CGridCellBase::OnMouseEnter(QWidget* grid, const paint::Rect& rect)
@@ -453,6 +480,13 @@ void CGridCellBase::OnClick(QWidget* gridWnd, const paint::Rect& rect)
 }
 
 // ---- CGridCell ----
+
+int CGridCell::GetRow() const
+{
+    if (m_pGrid)
+        m_pGrid->RefreshCellCoords();
+    return m_nRow;
+}
 
 void CGridCell::SetFont(const LogFontRecord* font)
 {

@@ -122,6 +122,32 @@ public:
     QString GetTipText() const { return m_strTip; }
     paint::Rect GetTipRect(const paint::Rect& cell) const { return cell; }
     int GetMouseState() const { return m_nMouseState; }
+    // Left and right pictures beside the text; the arrow flag picks the one
+    // shown: 0 the left one before the text, 1 the right one after it.
+    void SetLeftRightImages(const QImage* left, const QImage* right)
+    {
+        m_pLeftImage = left, m_pRightImage = right;
+        ApplyArrowFlag();
+    }
+    void SetArrowFlag(int flag)
+    {
+        m_nArrowFlag = flag;
+        ApplyArrowFlag();
+    }
+    int GetArrowFlag() const { return m_nArrowFlag; }
+    const QImage* GetLeftImage() const { return m_pLeftImage; }
+    const QImage* GetRightImage() const { return m_pRightImage; }
+    // The grid's hover picture at the cell's right while the pointer is over it.
+    void SetMouseMoveShowPic(bool on) { m_bMouseMovePic = on; }
+    bool ShowsMouseMovePic() const { return m_bMouseMovePic; }
+    // A frame of this colour while the pointer is over the cell or presses it;
+    // CLR_DEFAULT none.
+    void SetMouseOnAndClickFrame(COLORREF c) { m_crMouseFrame = c; }
+    COLORREF GetMouseOnAndClickFrame() const { return m_crMouseFrame; }
+    void SetUserData(const GridUserData& data) { m_userData = data; }
+    const GridUserData& GetUserData() const { return m_userData; }
+    // Whether the grid tells the cell when the pointer enters and leaves it.
+    bool TracksHover() const { return m_bButtonFace || m_bMouseMovePic || m_crMouseFrame != CLR_DEFAULT; }
     bool IsPressed(int* out = nullptr) const
     {
         if (out)
@@ -142,6 +168,8 @@ public:
     virtual bool Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase);
     virtual bool PrintCell(paint::Dc* dc, int row, int col, paint::Rect rect);
     void DrawMark(paint::Dc* dc, const paint::Rect& rect);
+    // The hover picture and the hover-and-click frame, over the drawn cell.
+    void DrawHoverDecorations(paint::Dc* dc, const CGridCtrl* grid, const paint::Rect& cellRect);
     virtual void GetTextRect(paint::Rect& rect) const;
     void GetTipTextRect(paint::Rect& rect) const { GetTextRect(rect); }
     virtual QSize GetTextExtent(const QString& text) const;
@@ -177,6 +205,18 @@ protected:
     bool m_bEditing = false;
 
 private:
+    void ApplyArrowFlag()
+    {
+        if (m_pLeftImage || m_pRightImage)
+            SetIcon(m_nArrowFlag == 1 ? m_pRightImage : m_pLeftImage, m_nArrowFlag != 1);
+    }
+
+    const QImage* m_pLeftImage = nullptr;
+    const QImage* m_pRightImage = nullptr;
+    int m_nArrowFlag = 0;
+    bool m_bMouseMovePic = false;
+    COLORREF m_crMouseFrame = CLR_DEFAULT;
+    GridUserData m_userData;
     bool m_bButtonFace = false;
     bool m_bChanged = false;
     int m_nMouseState = 0;
@@ -221,7 +261,8 @@ public:
     void SetMargin(int margin) override { m_nMargin = margin; }
     void SetGrid(CGridCtrl* grid) override { m_pGrid = grid; }
     void SetCoords(int row, int col) override { m_nRow = row, m_nCol = col; }
-    int GetRow() const override { return m_nRow; }
+    // The grid renumbers its rows' cells when one is asked after rows moved.
+    int GetRow() const override;
     int GetColumn() const override { return m_nCol; }
     QString GetText() const override { return m_strText; }
     int GetImage() const override { return m_nImage; }

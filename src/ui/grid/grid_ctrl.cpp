@@ -151,8 +151,22 @@ void CGridCtrl::DestroyCell(int row, int col)
     ReleaseCell(m_rows[row][col]);
 }
 
+void CGridCtrl::RefreshCellCoords() const
+{
+    if (m_nStaleCoordsFrom == INT_MAX)
+        return;
+    const int from = m_nStaleCoordsFrom;
+    m_nStaleCoordsFrom = INT_MAX;
+    for (int r = from; r < static_cast<int>(m_rows.size()); ++r)
+        for (const auto& cell : m_rows[r])
+            if (cell)
+                cell->SetCoords(r, cell->GetColumn());
+}
+
 void CGridCtrl::ReleaseCell(std::unique_ptr<CGridCellBase>& cell)
 {
+    if (!m_writtenCells.empty() && cell)
+        std::erase(m_writtenCells, cell.get());
     if (m_bKeepSpareCells && cell && !cell->IsEditing() && !cell->GetEditWnd())
         m_spareCells.push_back(std::move(cell));
     cell.reset();
@@ -485,10 +499,8 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         if (!m_bVirtualMode) {
             for (int c = 0; c < m_nCols; ++c)
                 m_rows[at][c] = CreateCell(at, c);
-            for (int r = at + 1; r < m_nRows; ++r)
-                for (auto& cell : m_rows[r])
-                    if (cell)
-                        cell->SetCoords(r, cell->GetColumn());
+            if (at + 1 < m_nRows)
+                m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, at + 1);
         }
         SetItemText(at, 0, heading);
         if (!heading.isEmpty()) {
@@ -538,10 +550,8 @@ bool CGridCtrl::DeleteRow(int row)
         for (int c = 0; c < m_nCols; ++c)
             DestroyCell(row, c);
         m_rows.erase(m_rows.begin() + row);
-        for (int r = row; r < static_cast<int>(m_rows.size()); ++r)
-            for (auto& cell : m_rows[r])
-                if (cell)
-                    cell->SetCoords(r, cell->GetColumn());
+        if (row < static_cast<int>(m_rows.size()))
+            m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, row);
     }
     m_rowHeights.erase(m_rowHeights.begin() + row);
     m_rowData.erase(m_rowData.begin() + row);
@@ -581,6 +591,8 @@ bool CGridCtrl::DeleteAllItems()
         for (Row& row : m_rows)
             for (auto& cell : row)
                 ReleaseCell(cell);
+    m_writtenCells.clear();
+    m_nStaleCoordsFrom = INT_MAX;
     m_rows.clear();
     m_rowHeights.clear();
     m_rowData.clear();
@@ -648,6 +660,8 @@ bool CGridCtrl::SetItemText(int row, int col, const QString& text)
     stored.replace(QStringLiteral("QV"), QStringLiteral("WEMI"));
     cell->SetText(stored);
     SetModified(row, col);
+    if (m_bTrackWrittenCells)
+        m_writtenCells.push_back(cell);
     return true;
 }
 
@@ -1057,6 +1071,37 @@ void CGridCtrl::AutoSizeColumns(unsigned style, int extra)
     ResetScrollBars();
 }
 
+void CGridCtrl::AutoSizeWrittenColumns(int extra)
+{
+    bool wider = false;
+    for (const CGridCellBase* cell : m_writtenCells) {
+        const int col = cell->GetColumn();
+        if (col < 0 || col >= m_nCols || !m_colResizable[m_colOrder[col]] || GetColumnWidth(col) <= 0)
+            continue;
+        // Lists repeat their texts (names, sides, lots, zero amounts): one
+        // measurement serves each text in a font and column (the data cells
+        // of a column are alike: same pictures, same margins).
+        const quintptr where = reinterpret_cast<quintptr>(cell->GetFontObject()) ^ (quintptr(col) << 48) ^
+                               (quintptr(cell->IsFixed() ? 1 : 0) << 62);
+        const auto key = std::make_pair(cell->GetText(), where);
+        auto it = m_writtenWidths.find(key);
+        if (it == m_writtenWidths.end()) {
+            if (m_writtenWidths.size() > 20000)
+                m_writtenWidths.clear();
+            it = m_writtenWidths.insert(key, cell->GetCellExtent().width());
+        }
+        const int w = it.value() + 5 + extra;
+        int& width = m_colWidths[m_colOrder[col]];
+        if (w > width) {
+            width = w;
+            wider = true;
+        }
+    }
+    m_writtenCells.clear();
+    if (wider)
+        ResetScrollBars();
+}
+
 bool CGridCtrl::AutoSizeRow(int row, bool resetScroll)
 {
     if (row < 0 || row >= m_nRows || m_rowHeights[row] <= 0)
@@ -1169,6 +1214,7 @@ void CGridCtrl::SetGridFont(const LogFontRecord& font)
 
 void CGridCtrl::FlushTextCaches()
 {
+    m_writtenWidths.clear();
     m_textCache.Clear();
     m_textImageCache.Clear();
     m_priceGlyphs.Clear();

@@ -20,11 +20,13 @@
 #include "ui/grid/grid_types.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,6 +105,10 @@ public:
     virtual std::unique_ptr<CGridCellBase> CreateCell(int row, int col);
     virtual void DestroyCell(int row, int col);
     CGridCellBase* GetCell(int row, int col) const;
+    // Inserting or deleting a row leaves the row numbers of the cells below
+    // it to be renumbered here, when a cell's row is next asked: a list that
+    // grows at the top does not renumber every cell on every insert.
+    void RefreshCellCoords() const;
     bool SetCell(int row, int col, std::unique_ptr<CGridCellBase> cell);
     CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol);
     const CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
@@ -151,6 +157,16 @@ public:
     // The control library's call: the style chooses the rows measured (0 =
     // the grid's), extra pixels are added to each measured column.
     void AutoSizeColumns(unsigned style, int extra);
+    // With tracking on, the cells whose text is written are remembered until
+    // the next fit of them: it measures only those and only widens, so a
+    // list of thousands of rows is not measured whole for one changed row.
+    void SetTracksWrittenCells(bool on)
+    {
+        m_bTrackWrittenCells = on;
+        m_writtenCells.clear();
+    }
+    void AutoSizeWrittenColumns(int extra);
+    size_t WrittenCellCount() const { return m_writtenCells.size(); }
     bool AutoSizeRow(int row, bool resetScroll = true);
     void AutoSizeRows();
     void SetGridLines(unsigned lines);
@@ -226,6 +242,9 @@ public:
     // Read by the cells while drawing.
     QImage* GetSkinBitmap() const { return m_pButtonSkin; }
     const QImage* GetCheckBoxStrip() const { return m_pCheckStrip; }
+    // The picture a cell with the hover picture on shows under the pointer.
+    const QImage* GetMouseMovePicture() const { return &m_mouseMovePic; }
+    void SetMouseMovePicture(const QImage& picture) { m_mouseMovePic = picture; }
     const std::vector<QImage>* GetImageList() const { return m_pImageList; }
     void SetImageList(const std::vector<QImage>* list) { m_pImageList = list; }
     const QFont* CachedFont(const LogFontRecord& font);
@@ -446,6 +465,11 @@ private:
     CellFactory m_cellFactory;
     std::vector<std::unique_ptr<CGridCellBase>> m_spareCells;
     bool m_bKeepSpareCells = false;
+    bool m_bTrackWrittenCells = false;
+    mutable int m_nStaleCoordsFrom = INT_MAX;
+    std::vector<CGridCellBase*> m_writtenCells;
+    QHash<std::pair<QString, quintptr>, int> m_writtenWidths;  // cell extents by text and font
+    QImage m_mouseMovePic;
     void ReleaseCell(std::unique_ptr<CGridCellBase>& cell);
     bool m_bVirtualMode = false;
     platform::LPARAM m_lParam = 0;

@@ -887,13 +887,13 @@ void CGridCtrl::ShowTips(QPoint point)
 {
     const CCellID id = GetCellFromPt(point);
     if (id != m_idHoverCell) {
-        if (CGridCellBase* old = GetCell(m_idHoverCell.row, m_idHoverCell.col); old && old->HasButtonFace()) {
+        if (CGridCellBase* old = GetCell(m_idHoverCell.row, m_idHoverCell.col); old && old->TracksHover()) {
             paint::Rect r;
             if (GetCellRect(m_idHoverCell.row, m_idHoverCell.col, r))
                 old->OnMouseLeave(this, paint::Rect(r.left, r.top, r.right + 1, r.bottom + 1));
         }
         m_idHoverCell = id;
-        if (CGridCellBase* cell = GetCell(id.row, id.col); cell && cell->HasButtonFace()) {
+        if (CGridCellBase* cell = GetCell(id.row, id.col); cell && cell->TracksHover()) {
             paint::Rect r;
             if (GetCellRect(id.row, id.col, r))
                 cell->OnMouseEnter(this, paint::Rect(r.left, r.top, r.right + 1, r.bottom + 1));
@@ -935,7 +935,7 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* e)
 
 void CGridCtrl::leaveEvent(QEvent* e)
 {
-    if (CGridCellBase* old = GetCell(m_idHoverCell.row, m_idHoverCell.col); old && old->HasButtonFace()) {
+    if (CGridCellBase* old = GetCell(m_idHoverCell.row, m_idHoverCell.col); old && old->TracksHover()) {
         paint::Rect r;
         if (GetCellRect(m_idHoverCell.row, m_idHoverCell.col, r))
             old->OnMouseLeave(this, paint::Rect(r.left, r.top, r.right + 1, r.bottom + 1));

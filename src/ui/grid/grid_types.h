@@ -134,6 +134,13 @@ struct _GV_ITEM {
     QString strText;
 };
 
+// A cell's user data record: two values its owner reads back.
+struct GridUserData {
+    int value1 = 0;
+    int value2 = 0;
+    friend bool operator==(const GridUserData&, const GridUserData&) = default;
+};
+
 struct NotifyHeader {
     QObject* hwndFrom = nullptr;
     int idFrom = 0;

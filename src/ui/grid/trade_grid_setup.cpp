@@ -139,3 +139,40 @@ void UseTradeGridRowParity(CGridCtrl* grid)
     ColourParityRows(grid, TradeTextFont());
     grid->update();
 }
+
+namespace CtrlDll {
+
+int CGridCtrl2::FindItem(int col, const QString& text) const
+{
+    for (int r = GetFixedRowCount(); r < GetRowCount(); ++r)
+        if (const CGridCellBase* cell = GetCell(r, col); cell && cell->GetText() == text)
+            return r;
+    return -1;
+}
+
+bool CGridCtrl2::SetCellTextLeftRightImage(int row, int col, const QImage* left, const QImage* right, const QImage*)
+{
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetLeftRightImages(left, right); });
+}
+
+bool CGridCtrl2::SetCellProductStatusEnable(int row, int col, int flag)
+{
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetArrowFlag(flag); });
+}
+
+bool CGridCtrl2::SetCellMouseMoveShowPic(int row, int col, bool on)
+{
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetMouseMoveShowPic(on); });
+}
+
+bool CGridCtrl2::SetItemMouseOnAndClickFrame(int row, int col, COLORREF colour)
+{
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetMouseOnAndClickFrame(colour); });
+}
+
+bool CGridCtrl2::SetItemUserData(int row, int col, const GridUserData& data)
+{
+    return WithCell(row, col, [&](CGridCellBase& c) { c.SetUserData(data); });
+}
+
+}  // namespace CtrlDll

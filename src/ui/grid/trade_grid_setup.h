@@ -11,6 +11,28 @@ namespace CtrlDll {
 class CGridCtrl2 : public CGridCtrl {
 public:
     using CGridCtrl::CGridCtrl;
+
+    // The first data row whose cell in `col` holds `text`; -1 when none.
+    int FindItem(int col, const QString& text) const;
+    // The price cell's pair of arrows (the third picture is not drawn) and
+    // the flag that picks one: 0 the left (up) arrow, 1 the right (down) one.
+    bool SetCellTextLeftRightImage(int row, int col, const QImage* left, const QImage* right,
+                                   const QImage* third = nullptr);
+    bool SetCellProductStatusEnable(int row, int col, int flag);
+    bool SetCellMouseMoveShowPic(int row, int col, bool on);
+    bool SetItemMouseOnAndClickFrame(int row, int col, COLORREF colour);
+    bool SetItemUserData(int row, int col, const GridUserData& data);
+
+private:
+    // f applied to the cell; false when there is none.
+    template <class F>
+    bool WithCell(int row, int col, F f)
+    {
+        CGridCellBase* cell = GetCell(row, col);
+        if (cell)
+            f(*cell);
+        return cell != nullptr;
+    }
 };
 }  // namespace CtrlDll
 

@@ -948,3 +948,91 @@ TEST(DragShowWnd, StartsBeyondFivePixels)
 }
 
 }  // namespace
+
+namespace {
+
+// The trade panel's grid: found by text, arrows by flag, hover frames, and a
+// column fit that measures only the cells written since the last one.
+struct TradeGridFixture {
+    GridOwner owner;
+    CtrlDll::CGridCtrl2* grid = new CtrlDll::CGridCtrl2();
+    TradeGridFixture()
+    {
+        grid->Create(QRect(0, 0, 400, 120), &owner, 8);
+        grid->SetColumnCount(3);
+        grid->SetRowCount(4);
+        grid->SetFixedRowCount(1);
+        for (int r = 0; r < 4; ++r)
+            grid->SetRowHeight(r, 20);
+        for (int c = 0; c < 3; ++c)
+            grid->SetColumnWidth(c, 40);
+        grid->SetItemText(0, 1, QStringLiteral("id"));
+        grid->SetItemText(2, 1, QStringLiteral("42"));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(TradeGrid, FindItemLooksAtDataRowsOnly)
+{
+    TradeGridFixture f;
+    EXPECT_EQ(f.grid->FindItem(1, QStringLiteral("42")), 2);
+    EXPECT_EQ(f.grid->FindItem(1, QStringLiteral("id")), -1);  // the header
+    EXPECT_EQ(f.grid->FindItem(0, QStringLiteral("42")), -1);
+}
+
+TEST(TradeGrid, WrittenColumnFitOnlyWidensForWhatWasWritten)
+{
+    TradeGridFixture f;
+    CtrlDll::CGridCtrl2& g = *f.grid;
+    g.SetTracksWrittenCells(true);
+    g.SetItemText(1, 0, QStringLiteral("a much longer text than forty pixels"));
+    g.SetItemText(3, 2, QStringLiteral("x"));
+    g.SetColumnWidth(1, 300);
+    EXPECT_EQ(g.WrittenCellCount(), 2u);
+    g.DeleteRow(3);  // a written cell that goes is not measured
+    EXPECT_EQ(g.WrittenCellCount(), 1u);
+    g.AutoSizeWrittenColumns(20);
+    const int wide = g.GetCell(1, 0)->GetCellExtent().width() + 5 + 20;
+    EXPECT_EQ(g.GetColumnWidth(0), wide);
+    EXPECT_EQ(g.GetColumnWidth(1), 300);  // not written: not narrowed
+    EXPECT_EQ(g.GetColumnWidth(2), 40);
+    g.SetItemText(1, 0, QStringLiteral("short"));
+    g.AutoSizeWrittenColumns(20);
+    EXPECT_EQ(g.GetColumnWidth(0), wide);  // never narrower
+    EXPECT_EQ(g.WrittenCellCount(), 0u);
+}
+
+TEST(TradeGrid, ArrowFlagPicksTheLeftOrRightPictureAndHoverCellsDrawTheirFrame)
+{
+    TradeGridFixture f;
+    CtrlDll::CGridCtrl2& g = *f.grid;
+    g.SetGridLines(0);
+    QImage up(12, 12, QImage::Format_ARGB32), down(12, 12, QImage::Format_ARGB32);
+    up.fill(Qt::green);
+    down.fill(Qt::red);
+    ASSERT_TRUE(g.SetCellTextLeftRightImage(1, 0, &up, &down));
+    EXPECT_EQ(g.GetCell(1, 0)->GetArrowFlag(), 0);
+    g.SetCellProductStatusEnable(1, 0, 1);
+    EXPECT_FALSE(g.SetCellProductStatusEnable(9, 0, 1));
+    // The cell is measured with its arrow.
+    const int plain = g.GetCell(2, 0)->GetCellExtent().width();
+    EXPECT_GT(g.GetCell(1, 0)->GetCellExtent().width(), plain + 12);
+
+    EXPECT_FALSE(g.GetCell(1, 2)->TracksHover());
+    g.SetItemMouseOnAndClickFrame(1, 2, 0x0000FF);
+    g.SetItemUserData(1, 2, {4, 0});
+    EXPECT_TRUE(g.GetCell(1, 2)->TracksHover());
+    EXPECT_EQ(g.GetCell(1, 2)->GetUserData(), (GridUserData{4, 0}));
+    g.GetCell(1, 2)->OnMouseEnter(&g, paint::Rect());
+    const QImage shot = g.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(81, 30), Q(0x0000FF));  // the frame's left edge
+    bool red = false, green = false;
+    for (int x = 0; x < 40; ++x) {
+        red = red || shot.pixelColor(x, 30) == QColor(Qt::red);
+        green = green || shot.pixelColor(x, 30) == QColor(Qt::green);
+    }
+    EXPECT_TRUE(red);  // flag 1: the right (down) picture
+    EXPECT_FALSE(green);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// End to end: the panel's rows joined to the trading module's hub logged in
+// to the in-process demo dealer. The account's positions and orders become
+// rows at login, a market order from the order dialog adds its row at the
+// top, and a cancel at the dealer removes the pending order's row.
+#include "tradepanel/tools/panel_fixture.h"
+#include "tradepanel/trade_panel.h"
+#include "tradepanel/trade_panel_views.h"
+
+#include "orders/gui/order_windows.h"
+#include "orders/gui/tools/order_dialog_driver.h"
+#include "orders/gui/tools/order_dialog_fixture.h"
+#include "tests/src/trade/hub/hub_dealer_fixture.h"
+
+#include "app/common/login_user.h"
+#include "platform/app_paths.h"
+#include "platform/notice_codes.h"
+#include "trade/store/interface_symbol.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class TradePanelAgainstDealer : public HubAgainstDealer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataDir_.isValid());
+        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
+        ASSERT_TRUE(platform::EnsureDataLayout());
+        order_dialog_fixture::UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
+        GetInterfaceSymbol()->Clear();
+        HubAgainstDealer::SetUp();
+        panel_fixture::ShowPanel(panel_, &layout_);
+        views_ = std::make_unique<TradePanelViews>(&panel_, GetTradeData());
+        // The panel hears the hub from before the login on, as in the terminal.
+        TradingModuleSetup setup = ModuleSetup(nullptr);
+        setup.prepareHub = [prepare = setup.prepareHub, this](CPelmoraDlg& hub) {
+            prepare(hub);
+            hub.AddTradeViews(views_.get());
+        };
+        SetTradingModuleSetup(std::move(setup));
+        GetState()->m_nQuoteState.store(1);
+    }
+    void TearDown() override
+    {
+        windows_.reset();
+        DestroyTradingModule();
+        SetTradingModuleSetup({});
+        views_.reset();
+        GetData()->Dict().SetSymbols({});
+        HubAgainstDealer::TearDown();
+        platform::SetDataDirForTesting({});
+        platform::SetInstallDirForTesting({});
+        SetLangRootDirForTesting({});
+        CTextRes::DestroyInstance();
+    }
+
+    dealer::DealerEvents Submit(uint8_t type, double price)
+    {
+        dealer::OrderRequest r;
+        r.accountId = account_;
+        r.symbol = "EURUSD";
+        r.type = type;
+        r.volume = 0.1;
+        r.price = price;
+        return core_->SubmitOrder(r);
+    }
+    double DealerBid() const { return core_->QuoteOf(*core_->products().Find("EURUSD")).bid; }
+
+    CtrlDll::CGridCtrl2& Grid(int id) { return *panel_.Grid(id); }
+    int Rows(int id) { return Grid(id).GetRowCount() - 1; }
+
+    QTemporaryDir dataDir_;
+    panel_fixture::FixedLayoutWindow layout_{2};
+    CDlgIndent panel_;
+    std::unique_ptr<TradePanelViews> views_;
+    std::unique_ptr<OrderWindows> windows_;
+    QObject owner_;
+    CPelmoraDlg* hub_ = nullptr;
+    int32_t codeId_ = 0;
+    TradeProduct* product_ = nullptr;
+};
+
+TEST_F(TradePanelAgainstDealer, ListsFollowTheLoginAFillAndACancel)
+{
+    // Two positions and a buy limit at the dealer before the terminal logs in.
+    Submit(dealer::kOrderMarket, 0);
+    Submit(dealer::kOrderMarket, 0);
+    Submit(dealer::kOrderLimit, DealerBid() * 0.98);
+    const std::vector<dealer::DealerOrder> working = core_->WorkingOrders(account_);
+    ASSERT_EQ(working.size(), 1u);
+    ASSERT_EQ(core_->OpenPositions(account_).size(), 2u);
+
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    // The lists are written once the market data's dictionary is there too.
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 2 && Rows(CDlgIndent::kGridOrders) == 1; }))
+        << Rows(CDlgIndent::kGridPositions) << " positions, " << Rows(CDlgIndent::kGridOrders) << " orders";
+    for (const dealer::DealerPosition& p : core_->OpenPositions(account_))
+        EXPECT_GE(views_->PositionRow(QString::number(p.id)), 1) << p.id;
+    EXPECT_EQ(Grid(CDlgIndent::kGridOrders).GetItemText(1, 9), QString::number(working[0].id));
+
+    // A market buy from the order dialog: its position is the new top row.
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage& m) { ADD_FAILURE() << m.text.toStdString(); };
+    windows_ = std::make_unique<OrderWindows>(hub_, services);
+    hub_->AddTradeViews(&windows_->Views());
+    CDlgOdd& dlg = windows_->OrderDialog();
+    dlg.setAttribute(Qt::WA_DontShowOnScreen);
+    GetLoginUser()->tradeDelay = 0;
+    OrderDialogParams params;
+    params.codeId = codeId_;
+    params.side = 1;
+    windows_->OpenOrderDialog(params);
+    RefreshModulePrices(product_);
+    ProductQuote q;
+    q.product = product_->symbol->Name.toStdString();
+    q.bid = q.last = product_->bid;
+    q.ask = product_->ask;
+    windows_->OrderDialogMarketData(q);
+    order_dialog_driver::PressEnter(dlg);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 3; }));
+    uint32_t newest = 0;
+    for (const dealer::DealerPosition& p : core_->OpenPositions(account_))
+        newest = std::max(newest, p.id);
+    EXPECT_EQ(Grid(CDlgIndent::kGridPositions).GetItemText(1, 11), QString::number(newest));
+    hub_->RemoveTradeViews(&windows_->Views());
+
+    // Cancelled at the dealer: its row goes.
+    core_->CancelOrder(account_, 0, working[0].id);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridOrders) == 0; }));
+    EXPECT_EQ(views_->OrderRow(working[0].id), -1);
+}
+
+}  // namespace
