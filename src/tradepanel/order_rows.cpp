@@ -4,6 +4,7 @@
 // the order's product.
 #include "tradepanel/trade_panel_views.h"
 
+#include "tradepanel/panel_row_cells.h"
 #include "tradepanel/trade_panel.h"
 
 #include "app/color/color_manager.h"
@@ -20,18 +21,13 @@
 
 namespace {
 
-constexpr int kTextBuy = 23558, kTextSell = 23561;
+using namespace panel_cells;
+
 constexpr int kTextLimit = 12042, kTextStop = 8818;
 constexpr int kTextExpiryFirst = 13072, kTextExpiryOther = 13090;
 constexpr uint8_t kOrderLimit = 2, kOrderStop = 4;
 
-bool IsZero(double v) { return !std::isfinite(v) || (v > -0.001 && v < 0.001); }
 
-void SetText(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
-{
-    if (grid->GetItemText(row, col) != text)
-        grid->SetItemText(row, col, text);
-}
 
 // A stop in points (a point stop of 0 beside a price stop shows 1), as a
 // price, or empty when neither is set.

@@ -3,6 +3,7 @@
 // pending-order rows hold: one per row, taken and given back with the row.
 #include "tradepanel/trade_panel_views.h"
 
+#include "tradepanel/panel_row_cells.h"
 #include "tradepanel/trade_panel.h"
 
 #include "app/config/config.h"
@@ -15,18 +16,15 @@
 
 namespace {
 
-constexpr int kTextBuy = 23558, kTextSell = 23561, kTextSummaryTotal = 31396;
+using namespace panel_cells;
+
+constexpr int kTextSummaryTotal = 31396;
 
 QString ShowName(const CTradeData& td, const QString& code)
 {
     return td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code.toStdString());
 }
 
-void SetText(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
-{
-    if (grid->GetItemText(row, col) != text)
-        grid->SetItemText(row, col, text);
-}
 
 // Deal rows: the deal of the id in `idColumn` names the product in
 // `nameColumn`; the first row whose deal is unknown ends the rewrite.

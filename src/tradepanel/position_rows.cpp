@@ -4,6 +4,7 @@
 // product that converts its profit.
 #include "tradepanel/trade_panel_views.h"
 
+#include "tradepanel/panel_row_cells.h"
 #include "tradepanel/trade_panel.h"
 
 #include "app/color/trade_panel_roles.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr int kTextBuy = 23558, kTextSell = 23561;
+using namespace panel_cells;
 
-bool IsZero(double v) { return !std::isfinite(v) || (v > -0.001 && v < 0.001); }
+
 bool IsBuy(const QMR7_CHICANG_INDENT& r) { return r.direction == 1; }
 
 // A buy position closes at the sale price, a sell position at the buy price.
@@ -34,11 +35,6 @@ double CloseOf(const QMR7_CHICANG_INDENT& r, double buy, double sale) { return I
 double PowTen(int digits) { return std::pow(10.0, -digits); }
 
 // Writes only a changed text, so the column fit measures only what changed.
-void SetText(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
-{
-    if (grid->GetItemText(row, col) != text)
-        grid->SetItemText(row, col, text);
-}
 
 QString NameAfterSlash(const std::string& code)
 {
