@@ -15,7 +15,14 @@ namespace {
 using Log = std::vector<std::string>;
 
 struct MouseFixture : TileHostFixture {
-    MouseFixture() : TileHostFixture(10) {}
+    MouseFixture() : TileHostFixture(10)
+    {
+        // The test pointer stays where the last test left it, and a move to
+        // that place sends nothing: park it in the gap between tiles 0 and 1.
+        Move(QPoint(205, 49));
+        Move(QPoint(205, 50));
+        log.clear();
+    }
     QWindow* window() { return parent.windowHandle(); }
     void Move(QPoint onHost) { QTest::mouseMove(window(), InWindow(onHost)); }
     void Press(QPoint onHost, Qt::MouseButton b = Qt::LeftButton)
