@@ -731,10 +731,12 @@ void CKLineView::Rebuild(int32_t codeId)
 
 void CKLineView::SetRightSpace(bool on)
 {
-    // The tick chart's right space comes with the view's drawing commands.
-    if (m_nMode != 0)
-        return;
-    m_kline.SetRightSpace(on ? CKLineWnd::kDefaultRightSpace : 0);
-    m_kline.LayoutPanes();
-    m_kline.Redraw();
+    const int n = on ? CKLineWnd::kDefaultRightSpace : 0;
+    if (m_nMode == 0) {
+        m_kline.SetRightSpace(n);
+        m_kline.LayoutPanes();
+        m_kline.Redraw();
+    } else if (m_nMode == 2) {
+        m_pTick->SetRightSpace(n);
+    }
 }

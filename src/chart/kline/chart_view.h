@@ -238,6 +238,13 @@ private:
     void OnIndicatorParams(int id);
     void OnEditFormula(int id);
     void OnFormulaNote(int id);
+    // chart_view_draw_commands.cpp
+    void RegisterDrawCommands();
+    void OnDrawToolCommand(int id);
+    void OnShowDrawPalette(int id);
+    void OnReferenceLines(int id);
+    void OnPriceLineCommand(int id);
+    void OnToggleTradeLines(int id);
 
     // The panes outlive the host, which holds pointers to them: declared
     // first, destroyed last.
