@@ -2,11 +2,13 @@
 // switches, on recording drawing managers, dialogs and shell calls.
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
 #include "chart/kline/chart_dialogs.h"
 #include "chart/kline/chart_view.h"
 #include "chart/kline/kline_reference_lines.h"
 #include "chart_view_fixture.h"
 #include "shell/tools_view.h"
+#include "ui/controls/popup_menu.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,11 @@ public:
     bool HasDrawingPalette() const override { return exists; }
     void MoveDrawingPalette(QPoint at) override { calls << QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
     void ResetDrawingPaletteHotItem() override { calls << QStringLiteral("release"); }
+    bool EditIndicatorParameters(QWidget*, const QString& formula) override
+    {
+        calls << QStringLiteral("parameters ") + formula;
+        return false;
+    }
     bool EditReferenceLines(QWidget*, int32_t code, std::vector<float>* prices) override
     {
         shownCode = code;
@@ -95,6 +102,7 @@ protected:
         RegisterChartDrawManagerFactory(&m_draw);
         RegisterChartDialogs(&m_dialogs);
         GetChartDrawState() = ChartDrawState();
+        GetLangPublic()->SetLanguage(0);  // the menus of the language module
     }
     void TearDown() override
     {
@@ -304,6 +312,53 @@ TEST_F(ChartViewDrawCommandsTest, TradeLinesToggleAndRightSpaceFollowTheMode)
     m_panes.calls.clear();
     v.SetRightSpace(true);
     EXPECT_EQ(m_panes.calls, QStringList{QStringLiteral("tick right space 20")});
+}
+
+TEST_F(ChartViewDrawCommandsTest, PickedFormulaShowsOnlyTheFormulaMenuAndItsChoiceIsRun)
+{
+    CKLineView& v = Open(1);
+    m_panes.fenShi->selected = QStringLiteral("MACD");
+    QList<int> shownIds;
+    CPopupMenu::SetTrackHookForTesting([&](const CPopupMenu& menu) {
+        for (int i = 0; i < menu.ItemCount(); ++i)
+            shownIds << menu.CommandAt(i);
+        return 33416;
+    });
+    v.ShowContextMenu(QPoint(5, 5));
+    EXPECT_EQ(shownIds, (QList<int>{33415, 33416, 33417}));
+    EXPECT_TRUE(m_dialogs.Asked().contains(QStringLiteral("parameters MACD")));
+
+    // The full tick list shows no menu.
+    shownIds.clear();
+    v.SwitchMode(4);
+    v.ShowContextMenu(QPoint(5, 5));
+    EXPECT_TRUE(shownIds.isEmpty());
+    CPopupMenu::SetTrackHookForTesting({});
+}
+
+TEST_F(ChartViewDrawCommandsTest, LayoutPopupChecksTheHabitsChartMode)
+{
+    const int saved = GetUserUsageHabit()->m_nChartMode;
+    const struct {
+        int habit;
+        std::vector<bool> checks;
+    } cases[] = {{0, {true, false, false}}, {2, {false, false, true}}, {7, {false, false, false}}};
+    for (const auto& c : cases) {
+        CPopupMenu menu;
+        menu.AppendItem(1, QStringLiteral("kept"));
+        GetUserUsageHabit()->m_nChartMode = c.habit;
+        CKLineView::AppendLayoutMenu(menu);
+        ASSERT_EQ(menu.ItemCount(), 2);
+        EXPECT_EQ(menu.TextAt(1), LoadTextRes(63511));
+        const CPopupMenu* layouts = menu.SubMenu(1);
+        ASSERT_TRUE(layouts);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(layouts->CommandAt(i), 8006 + i);
+            EXPECT_EQ(layouts->TextAt(i), LoadTextRes(std::array{33454, 33457, 33460}[size_t(i)]));
+            EXPECT_EQ(layouts->IsCheckedAt(i), c.checks[size_t(i)]) << c.habit << " item " << i;
+        }
+    }
+    GetUserUsageHabit()->m_nChartMode = saved;
 }
 
 }  // namespace
