@@ -119,8 +119,8 @@ void CKLineView::OnShowDrawPalette(int)
     if (!m_bPalettePlaced) {
         // The first time beside the linkage button; later where the user left it.
         m_bPalettePlaced = 1;
-        const QRect link = m_title.GetLinkButtonRect();
-        dialogs.MoveDrawingPalette(QPoint(link.x() + link.width(), link.y()));
+        if (const QRect link = m_title.GetLinkButtonRect(); !link.isNull())
+            dialogs.MoveDrawingPalette(QPoint(link.x() + link.width(), link.y()));
     }
     dialogs.ShowDrawingPalette(this, true);
 }

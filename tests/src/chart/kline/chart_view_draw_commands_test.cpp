@@ -1,5 +1,6 @@
-// The chart view's drawing commands, palette, reference lines and price-line
-// switches, on recording drawing managers, dialogs and shell calls.
+// The chart view's drawing commands, palette, reference lines, price-line
+// switches and context menus, on recording drawing managers, dialogs and
+// shell calls.
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
@@ -198,6 +199,7 @@ TEST_F(ChartViewDrawCommandsTest, PaletteIsPlacedBesideTheLinkButtonOnlyTheFirst
 {
     CKLineView& v = Open(0);
     const QRect link = v.TitleStrip().GetLinkButtonRect();
+    ASSERT_FALSE(link.isNull());
     const QString first = QStringLiteral("move %1 %2").arg(link.x() + link.width()).arg(link.y());
     v.OnViewCommand(33442);
     v.OnViewCommand(33442);
