@@ -196,6 +196,7 @@ private:
     void ShowStrip(bool show);
     void ShowTitle(bool show);
     void SetChartActive(int mode, bool active);
+    void RepaintModeChart();
     // The title strip shows the shown product: blocks, products, its text.
     void ShowProductInTitle();
     // The Esc and the keys the host passes on: to the focus pane.

@@ -8,6 +8,7 @@
 #include "chart/kline/chart_view.h"
 #include "chart/kline/kline_reference_lines.h"
 #include "chart_view_fixture.h"
+#include "shell/chart_line_flags.h"
 #include "shell/tools_view.h"
 #include "ui/controls/popup_menu.h"
 
@@ -314,6 +315,26 @@ TEST_F(ChartViewDrawCommandsTest, TradeLinesToggleAndRightSpaceFollowTheMode)
     m_panes.calls.clear();
     v.SetRightSpace(true);
     EXPECT_EQ(m_panes.calls, QStringList{QStringLiteral("tick right space 20")});
+}
+
+TEST_F(ChartViewDrawCommandsTest, AverageAndPendingLinesFollowTheFlagsWhileThePricePaneShows)
+{
+    CKLineView& v = Open(0);
+    ChartLineFlags& flags = GetChartLineFlags();
+    const ChartLineFlags saved = flags;
+    flags.DealAverageLine = 1;
+    flags.ConsignLine = 1;
+    v.KLine().m_panes[0].visible = 0;
+    v.SetAveragePriceLine();
+    v.SetPendingOrderLines();
+    EXPECT_FALSE(v.OrderLines().ShowAverageLines());
+    EXPECT_FALSE(v.OrderLines().ShowPendingLines());
+    v.KLine().m_panes[0].visible = 1;
+    v.SetAveragePriceLine();
+    v.SetPendingOrderLines();
+    EXPECT_TRUE(v.OrderLines().ShowAverageLines());
+    EXPECT_TRUE(v.OrderLines().ShowPendingLines());
+    flags = saved;
 }
 
 TEST_F(ChartViewDrawCommandsTest, PickedFormulaShowsOnlyTheFormulaMenuAndItsChoiceIsRun)
