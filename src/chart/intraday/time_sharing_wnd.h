@@ -66,6 +66,10 @@ public:
     void SetDayCount(int count);
     bool ShowDay(uint32_t day) override;
     bool ShowDays(uint32_t day, int count) override;
+    int LatestDayCount() const override
+    {
+        return HasShownDays() && m_days.days[0].dayWord3 == 0 ? m_nDayCount : 0;
+    }
     void ShowMoreDays();
     void ShowFewerDays();
     // True when days are loaded.

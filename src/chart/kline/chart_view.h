@@ -131,8 +131,10 @@ public:
     // The context menu of the current mode as a right click shows it; null
     // when none is shown (mode 4, a template missing).
     std::unique_ptr<CPopupMenu> BuildContextMenu() const;
-    // The page-layout popup (one, two, four charts; the habit's checked).
+    // The page-layout popup (one, two, four charts; the habit's checked),
+    // appended or put at pos.
     static void AppendLayoutMenu(CPopupMenu& menu);
+    static void InsertLayoutMenu(CPopupMenu& menu, int pos);
     // Tests give their own; null: the shell's.
     void SetShellCalls(IChartViewShellCalls* calls) { m_pShellCalls = calls; }
     // The drawing managers' messages (window_message.h).
@@ -246,6 +248,9 @@ private:
     void OnIndicatorParams(int id);
     void OnEditFormula(int id);
     void OnFormulaNote(int id);
+    // chart_view_context_menu.cpp: the chart's state on a mode's menu.
+    void CheckKLineItems(CPopupMenu& menu) const;
+    void CheckIntradayItems(CPopupMenu& menu) const;
     // chart_view_draw_commands.cpp
     void RegisterDrawCommands();
     void OnDrawToolCommand(int id);

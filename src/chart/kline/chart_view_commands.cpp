@@ -96,6 +96,21 @@ int PeriodOfCommand(int id)
     return 0;
 }
 
+int CommandOfChartStyle(int style)
+{
+    return style >= 0 && style < int(kStyleCommands.size()) ? kStyleCommands[size_t(style)] : 0;
+}
+
+int CommandOfPeriod(int code)
+{
+    if (code >= 15 && code <= 17)
+        return cmd::PeriodCustom;
+    for (const PeriodCommand& p : kPeriodCommands)
+        if (p.code == code)
+            return p.id;
+    return 0;
+}
+
 QString FixedIndicatorName(int id)
 {
     for (const FixedIndicator& f : kFixedIndicators)

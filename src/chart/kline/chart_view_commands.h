@@ -50,8 +50,13 @@ constexpr int kTextReverseSubPanes = 6076, kTextDeleteIndicator = 6075;
 // The seven style commands in style order (candles, OHLC bars, tower,
 // opens, closes, highs, lows); -1 for another id.
 int ChartStyleOfCommand(int id);
+// The style command of a chart style (0 to 6); 0 for another.
+int CommandOfChartStyle(int style);
 // The K-line period code of a period command (32891 ... 32898); 0 for another id.
 int PeriodOfCommand(int id);
+// The period command of a K-line period code (the custom codes 15 to 17:
+// 32899); 0 for another code.
+int CommandOfPeriod(int code);
 // The formula of a fixed indicator command (33250 ...); empty for another id.
 QString FixedIndicatorName(int id);
 

@@ -54,6 +54,10 @@ public:
     // latest), asked for, its cursor box rebuilt, repainted; true when its
     // minutes came.
     virtual bool ShowDays(uint32_t /*day*/, int /*count*/) { return false; }
+    // The time-sharing chart: its day count while it shows the latest days
+    // of its product (a request gave days, the newest has no next trading
+    // day); 0 otherwise.
+    virtual int LatestDayCount() const { return 0; }
     // The time-sharing chart: price-chart formulas shown over each other.
     virtual bool IndicatorOverlay() const { return false; }
     virtual void SetIndicatorOverlay(int /*on*/) {}

@@ -92,13 +92,13 @@ public:
     static constexpr int kTextTakeProfit = 30018;
     static constexpr int kTextTipLine = 33466;
     static constexpr int kTextTipHandle = 33475;
-    static constexpr int kTextCancelOrder = 63540;
-    static constexpr int kTextClosePosition = 63541;
-    static constexpr int kTextModifyStops = 63542;
-    static constexpr int kTextPlace = 63543;
-    static constexpr int kTextLeft = 63544;
-    static constexpr int kTextMiddle = 63545;
-    static constexpr int kTextRight = 63546;
+    static constexpr int kTextCancelOrder = 69170;
+    static constexpr int kTextClosePosition = 69171;
+    static constexpr int kTextModifyStops = 69172;
+    static constexpr int kTextPlace = 69173;
+    static constexpr int kTextLeft = 69174;
+    static constexpr int kTextMiddle = 69175;
+    static constexpr int kTextRight = 69176;
     // Menu ids of the line menu.
     enum : int { kMenuCloseOrCancel = 1, kMenuModify = 2, kMenuPlace = 3, kMenuLeft = 4, kMenuMiddle = 5, kMenuRight = 6 };
 

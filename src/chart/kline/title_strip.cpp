@@ -3,6 +3,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "app/tables/title_strip_buttons.h"
@@ -151,7 +152,14 @@ QObject* ITitleStripShell::ToolsWindow() const
 
 ChartLineFlags ITitleStripShell::LineFlags() const { return GetChartLineFlags(); }
 
-std::optional<QStringList> ITitleStripShell::FormulaNames(int) const { return std::nullopt; }
+std::optional<QStringList> ITitleStripShell::FormulaNames(int mode) const
+{
+    switch (mode) {
+    case 1: return g_lstFenShiIndicators;
+    case 2: return g_lstTickIndicators;
+    default: return std::nullopt;
+    }
+}
 
 // ---- parts of the strip
 

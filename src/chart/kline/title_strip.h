@@ -64,7 +64,8 @@ public:
     // The page's tool strip window, or null.
     virtual QObject* ToolsWindow() const;
     virtual ChartLineFlags LineFlags() const;
-    // The formulas the time-sharing (1) or tick (2) chart offers; nullopt: all.
+    // The formulas the time-sharing (1) or tick (2) chart offers beside the
+    // user formulas (the process-wide lists); nullopt: all.
     virtual std::optional<QStringList> FormulaNames(int mode) const;
 };
 
@@ -95,6 +96,9 @@ public:
     static constexpr std::array<int, 5> kPushLeft = {3, 135, 198, 274, 337};
     // Menus of the language tables.
     static constexpr int kMenuKLine = 105, kMenuTick = 183, kMenuPriceLines = 116;
+    // The indicator popup's position in the first popup of 105 and of the
+    // intraday charts' menus (183, 184); the view's context menus share it.
+    static constexpr int kIndicatorPopupKLine = 10, kIndicatorPopupIntraday = 5;
     static constexpr int kPriceBid = 40012, kPriceAsk = 40013, kPriceTrade = 40023, kPricePosition = 40014,
                          kPriceAverage = 40015, kPricePending = 40016, kPriceDeleteAll = 40017;
     static constexpr int kDefaultStyleCommand = 33471;
@@ -173,6 +177,9 @@ public:
     // Null without a view or template.
     std::unique_ptr<CPopupMenu> BuildPriceLineMenu() const;
     std::unique_ptr<CPopupMenu> BuildIndicatorMenu() const;
+    // A template's indicator popup filled for the mode (0 K-line, 1
+    // time-sharing, 2 tick chart) by the shell's builders.
+    void FillIndicatorMenu(CPopupMenu& popup, int mode) const;
 
     // --- state the view and tests read ---
     CPngButtonEx* Button(int controlId) const;

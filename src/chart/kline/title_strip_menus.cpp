@@ -332,21 +332,27 @@ std::unique_ptr<CPopupMenu> CTitleWnd::BuildIndicatorMenu() const
         return nullptr;
     std::unique_ptr<CPopupMenu> all = CPopupMenu::FromLangMenu(*template_);
     std::unique_ptr<CPopupMenu> first = all->DetachAt(0);
-    std::unique_ptr<CPopupMenu> popup = first ? first->DetachAt(mode == 0 ? 10 : 5) : nullptr;
+    std::unique_ptr<CPopupMenu> popup =
+        first ? first->DetachAt(mode == 0 ? kIndicatorPopupKLine : kIndicatorPopupIntraday) : nullptr;
     if (!popup)
         return nullptr;
+    FillIndicatorMenu(*popup, mode);
+    return popup;
+}
+
+void CTitleWnd::FillIndicatorMenu(CPopupMenu& popup, int mode) const
+{
     if (mode == 0) {
-        CMainMenu::BuildIndicatorMenu(*popup, 0, 1, 0, LoadLangString(6068), std::nullopt);
-        CMainMenu::BuildIndicatorMenu(*popup, 1, 0, 0, LoadLangString(6069), std::nullopt);
-        CMainMenu::BuildIndicatorMenu(*popup, 2, 0, 1, LoadLangString(6070), std::nullopt);
-        CMainMenu::BuildIndicatorListMenu(*popup, 3, std::nullopt);
+        CMainMenu::BuildIndicatorMenu(popup, 0, 1, 0, LoadLangString(6068), std::nullopt);
+        CMainMenu::BuildIndicatorMenu(popup, 1, 0, 0, LoadLangString(6069), std::nullopt);
+        CMainMenu::BuildIndicatorMenu(popup, 2, 0, 1, LoadLangString(6070), std::nullopt);
+        CMainMenu::BuildIndicatorListMenu(popup, 3, std::nullopt);
     } else {
         const std::optional<QStringList> names = Shell().FormulaNames(mode);
-        CMainMenu::BuildIndicatorMenu(*popup, 0, 0, 0, LoadLangString(6069), names);
-        CMainMenu::BuildIndicatorMenu(*popup, 1, 0, 1, LoadLangString(6070), names);
-        CMainMenu::BuildIndicatorListMenu(*popup, 2, names);
+        CMainMenu::BuildIndicatorMenu(popup, 0, 0, 0, LoadLangString(6069), names);
+        CMainMenu::BuildIndicatorMenu(popup, 1, 0, 1, LoadLangString(6070), names);
+        CMainMenu::BuildIndicatorListMenu(popup, 2, names);
     }
-    return popup;
 }
 
 void CTitleWnd::ShowIndicatorMenu()

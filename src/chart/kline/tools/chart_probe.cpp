@@ -11,20 +11,22 @@
 //   chart-probe gallery --out DIR
 // paints the chart from a built-in series into DIR/<skin>/<language>/.
 //   chart-probe --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
-//               [--command ID]... [--print-state] [--print-menu]
+//               [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]
 // opens a whole chart view (title strip, charts, indicator strip) on the
 // product as the workspace does, in a window, or offscreen into a PNG
 // (with --all-looks FILE is a folder that gets every skin and language).
 // Each --command is sent to the view once its bars are in, in order;
 // --print-state then prints the view's mode, period, style, axis, panes,
 // formulas and overlay; --print-menu the context menu of its mode as a
-// right click builds it, indented, checked items marked.
+// right click builds it, indented, checked items marked; --language shows
+// simplified, traditional or English texts (else the user's language).
 //   chart-probe state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
 
 #include "app/config/config.h"
 #include "app/config_blobs/config_blobs.h"
+#include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
@@ -72,7 +74,7 @@ const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
     "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
     "       chart-probe --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]] [--size WxH]\n"
-    "                   [--command ID]... [--print-state] [--print-menu]\n"
+    "                   [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]\n"
     "       chart-probe state FILE\n"
     "       chart-probe gallery --out DIR";
 
@@ -194,6 +196,7 @@ int Run(const QStringList& args)
     std::vector<int> viewCommands;
     bool printState = false;
     bool printMenu = false;
+    int language = -1;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
@@ -215,6 +218,12 @@ int Run(const QStringList& args)
             printState = true;
         else if (args[i] == QLatin1String("--print-menu"))
             printMenu = true;
+        else if (args[i] == QLatin1String("--language") && i + 1 < args.size()) {
+            int64_t l = -1;
+            if (!headless::ParseNumber(args[++i], l) || l < 0 || l > 2)
+                return Fail(QStringLiteral("bad --language (0, 1 or 2)"));
+            language = int(l);
+        }
         else if (args[i] == QLatin1String("--indicators") && i + 1 < args.size())
             indicators = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--cursor") && i + 1 < args.size()) {
@@ -242,6 +251,11 @@ int Run(const QStringList& args)
             return Fail(error);
         GetData()->KLineData().Init();
         GetLangPublic()->Init();
+        if (language >= 0)
+            GetLangPublic()->SetLanguage(language);
+        // The intraday charts' formula lists, as the terminal starts with them.
+        g_lstFenShiIndicators = DefaultChartIndicators();
+        g_lstTickIndicators = DefaultChartIndicators();
         // The period order of a user without stored settings.
         if (GetConfig()->m_periodOrder.empty())
             GetConfig()->m_periodOrder = DefaultPeriodOrder();

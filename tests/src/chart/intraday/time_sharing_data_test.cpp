@@ -210,6 +210,7 @@ TEST_F(TimeSharingChartTest, MoreAndFewerDaysStepPastDaysOneByOneAndLatestDaysBe
     chart.SetActive(true);
     ASSERT_EQ(chart.m_nDaysLoaded, 6);
     EXPECT_EQ(chart.m_days.days[0].day, kToday);
+    EXPECT_EQ(chart.LatestDayCount(), 6);  // the context menu's day range
     const size_t sent = m_sent.requests.size();
     chart.ShowMoreDays();  // six latest days: nothing
     EXPECT_EQ(m_sent.requests.size(), sent);
@@ -224,6 +225,7 @@ TEST_F(TimeSharingChartTest, MoreAndFewerDaysStepPastDaysOneByOneAndLatestDaysBe
     chart.ShowMoreDays();
     EXPECT_EQ(chart.m_nShownDate, kToday - 2 * kDaySeconds);
     EXPECT_EQ(chart.m_nDayCount, 1);
+    EXPECT_EQ(chart.LatestDayCount(), 0);  // a past day has no day range
     EXPECT_EQ(chart.m_days.days[0].day, kToday - 2 * kDaySeconds);
     chart.ShowFewerDays();
     chart.ShowFewerDays();

@@ -46,7 +46,8 @@ public:
     void SetIndicator(const QString& name) override { Log(QStringLiteral("indicator ") + name); }
     void SetPaneCount(int n) override { Log(QStringLiteral("panes %1").arg(n)); }
     void SetRightSpace(int n) override { Log(QStringLiteral("right space %1").arg(n)); }
-    int GetPaneCount() const override { return 1; }
+    int GetPaneCount() const override { return paneCount; }
+    int LatestDayCount() const override { return latestDays; }
     QString GetActiveSubIndicator() const override { return activeSub; }
     QString GetSelectedIndicator() const override { return selected; }
     void DeleteSelectedIndicator() override { Log(QStringLiteral("delete ") + selected); }
@@ -63,6 +64,8 @@ public:
         Log(QStringLiteral("overlay %1").arg(on));
     }
     QByteArray state;
+    int paneCount = 1;
+    int latestDays = 0;
     QString activeSub;
     QString selected;
     bool overlay = false;
