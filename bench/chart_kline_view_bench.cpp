@@ -7,15 +7,23 @@
 // BM_ChartViewPageRecord: the page record built with its three snapshots
 // (GetPageParam) and read back (the codec's decode and the K-line
 // snapshot loaded). Budget 100 us.
+// BM_ContextMenu: the K-line chart's context menu of a right click, its
+// indicator groups filled from 300 formulas, up to the Qt menu ready to
+// show. Budget 20 ms.
 #include "qt_widgets_benchmark_main.h"
 
+#include "app/lang/lang_public.h"
 #include "chart/kline/chart_view.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
 #include "tests/support/kline_records.h"
+#include "ui/controls/popup_menu.h"
 
+#include "bench_formula_list.h"
+
+#include <QMenu>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -88,5 +96,28 @@ void BM_ChartViewPageRecord(benchmark::State& state)
     state.SetLabel("budget 100 us");
 }
 BENCHMARK(BM_ChartViewPageRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_ContextMenu(benchmark::State& state)
+{
+    ViewBench& b = SharedView();
+    GetLangPublic()->SetLanguage(0);
+    FillBenchFormulas(300);
+    QMenu shown;
+    int items = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<CPopupMenu> menu = b.view->BuildContextMenu();
+        if (!menu) {
+            state.SkipWithError("no K-line context menu");
+            break;
+        }
+        menu->FillQMenu(&shown, b.view);
+        items = menu->TotalItemCount();
+        benchmark::DoNotOptimize(shown.actions().size());
+    }
+    formula::RegisterBarStoreFormulas().ClearFormulars();
+    state.counters["items"] = items;
+    state.SetLabel("budget 20 ms");
+}
+BENCHMARK(BM_ContextMenu)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,40 +2,22 @@
 // indicator popups over 300 formulas and refills the menu bar: at most 5 ms;
 // labelling the whole main menu with the configured hot keys: at most 1 ms.
 #include "app/config/config.h"
-#include "formula/records/formular_content.h"
 #include "formula/store/bar_store_formulas.h"
 #include "shell/business_views.h"
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
 
+#include "bench_formula_list.h"
 #include "shell_bench_workspace.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void FillShellBenchFormulas(int count)
-{
-    formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
-    formulas.ClearFormulars();
-    const QString categories[] = {QStringLiteral("均线型"), QStringLiteral("趋势型"), QStringLiteral("能量型"),
-                                  QStringLiteral("超买超卖型")};
-    for (int i = 0; i < count; ++i) {
-        auto f = CFormularContent::CreateObject();
-        f->name = QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
-        f->description = QStringLiteral("formula %1").arg(i);
-        f->category = categories[i % 4];
-        f->fixed.drawOnMainChart = uint8_t(i % 3 == 0);
-        f->fixed.showInKLineStrip = i % 2;
-        f->fixed.isSystem = 1;
-        formulas.AddFormular(f);
-    }
-}
-
 void BM_ActiveChartMenus(benchmark::State& state)
 {
     CMainView* view = ShellBenchWorkspace().MainView();
-    FillShellBenchFormulas(300);
+    FillBenchFormulas(300);
     std::vector<IChartViewWnd*> charts = view->CollectChartViews();
     IChartViewWnd* kline = nullptr;
     IChartViewWnd* other = nullptr;
