@@ -63,22 +63,17 @@ std::unique_ptr<CPopupMenu> CKLineView::BuildContextMenu() const
     std::unique_ptr<CPopupMenu> menu;
     if (!SelectedIndicator().isEmpty()) {
         menu = TemplatePopup(kMenuFormula);
-    } else {
-        menu = TemplatePopup(m_nMode == 0 ? kMenuKLine : m_nMode == 1 ? kMenuTimeSharing : kMenuTick);
-        CPopupMenu* indicators =
-            menu ? menu->SubMenu(m_nMode == 0 ? CTitleWnd::kIndicatorPopupKLine : CTitleWnd::kIndicatorPopupIntraday)
-                 : nullptr;
-        if (indicators)
+    } else if ((menu = TemplatePopup(m_nMode == 0 ? kMenuKLine : m_nMode == 1 ? kMenuTimeSharing : kMenuTick))) {
+        const int at = m_nMode == 0 ? CTitleWnd::kIndicatorPopupKLine : CTitleWnd::kIndicatorPopupIntraday;
+        if (CPopupMenu* indicators = menu->SubMenu(at))
             m_title.FillIndicatorMenu(*indicators, m_nMode);
-        if (menu && m_nMode == 0)
+        if (m_nMode == 0)
             CheckKLineItems(*menu);
-        else if (menu)
+        else
             CheckIntradayItems(*menu);
-        if (menu) {
-            // The page layouts go before the indicator strip's item.
-            const CPopupMenu::Found strip = menu->FindCommand(c::kToggleIndicatorStrip);
-            InsertLayoutMenu(*menu, strip.menu == menu.get() ? strip.pos : menu->ItemCount());
-        }
+        // The page layouts go before the indicator strip's item.
+        const CPopupMenu::Found strip = menu->FindCommand(c::kToggleIndicatorStrip);
+        InsertLayoutMenu(*menu, strip.menu == menu.get() ? strip.pos : menu->ItemCount());
     }
     if (!menu)
         return nullptr;
