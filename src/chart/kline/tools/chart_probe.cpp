@@ -40,6 +40,7 @@
 #include "data/price_format.h"
 #include "ui/controls/indicator_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
+#include "formula/formula_texts.h"
 #include "formula/store/bar_store_formulas.h"
 #include "platform/notice_codes.h"
 #include "ui/virtual/virtual_screen.h"
@@ -253,6 +254,8 @@ int Run(const QStringList& args)
         GetLangPublic()->Init();
         if (language >= 0)
             GetLangPublic()->SetLanguage(language);
+        // The menus' formula categories are named in the language module.
+        SetFormulaTextLookup([](int id) { return LoadLangString(id); });
         // The intraday charts' formula lists, as the terminal starts with them.
         g_lstFenShiIndicators = DefaultChartIndicators();
         g_lstTickIndicators = DefaultChartIndicators();
