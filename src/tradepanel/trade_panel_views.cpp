@@ -37,14 +37,16 @@ QImage MakeHoverPicture()
 TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
     : panel_(panel), store_(store), hoverPicture_(MakeHoverPicture())
 {
-    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid()}) {
+    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid(), DealsGrid(), TodayWinGrid()}) {
         if (!grid)
             continue;
         grid->SetTracksWrittenCells(true);
         // A list emptied at a new login and filled again reuses its cells.
         grid->SetKeepsSpareCells(true);
-        grid->SetMouseMovePicture(hoverPicture_);
     }
+    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid()})
+        if (grid)
+            grid->SetMouseMovePicture(hoverPicture_);
     if (panel_)
         panel_->SetGridNotifyHandler([this](int grid, int code, int row, int col) {
             if (code != gridmsg::NmClick)
@@ -158,15 +160,20 @@ int TradePanelViews::OrderRow(uint32_t id)
 
 // ---- Shared helpers ----
 
-void TradePanelViews::StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic)
+void TradePanelViews::StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height)
 {
     // Backgrounds, text colour and selection come from the grid's parity
     // colours at paint time; the row only needs its height and font.
-    grid->SetRowHeight(row, 30);
+    grid->SetRowHeight(row, height);
     // In the parity mode the default cell carries the row font already.
     const TradeDialogResources& res = GetTradeDialogResources();
     if (res.loaded && !grid->m_bParityRowColours)
         grid->SetItemFont(row, -1, &res.textLogFont);
+}
+
+void TradePanelViews::StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic)
+{
+    StyleListRow(grid, row, 30);
     for (int c : {4, 5, 6})
         grid->SetItemMouseOnAndClickFrame(row, c, kCellFrameColour);
     if (withHoverPic) {
@@ -220,3 +227,7 @@ void TradePanelViews::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& o
 {
     (void)operation, (void)order;
 }
+
+void TradePanelViews::UpdateDealSummary(const QMR7_DATA_DEAL& deal) { (void)deal; }
+
+void TradePanelViews::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal) { (void)deal; }
