@@ -3,6 +3,7 @@
 // grids, the row style and the near-price and money helpers.
 #include "tradepanel/trade_panel_views.h"
 
+#include "tradepanel/summary_grids.h"
 #include "tradepanel/trade_panel.h"
 
 #include "app/common/common_helpers.h"
@@ -35,8 +36,17 @@ QImage MakeHoverPicture()
 }  // namespace
 
 TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
-    : panel_(panel), store_(store), hoverPicture_(MakeHoverPicture())
+    : panel_(panel), store_(store), hoverPicture_(MakeHoverPicture()),
+      summary_(std::make_unique<PanelSummaryGrids>(panel, [this]() -> CTradeData& { return Store(); }))
 {
+    summaryRow_ = [this](int grid, int row, SummaryRowProduct* out) {
+        const PanelSummaryGrids::Record* rec = summary_->RecordOf(grid, row);
+        if (!rec || rec->total)
+            return false;
+        out->code = rec->code;
+        out->direction = rec->direction;
+        return true;
+    };
     for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid(), DealsGrid(), TodayWinGrid()}) {
         if (!grid)
             continue;
@@ -220,14 +230,17 @@ int TradePanelViews::OrderArrowFlag(const QMR7_DATA_ORDER& order)
     return 1;
 }
 
-// The summary grids are written by their own part; until then these do nothing.
+// The positions summary is written by its own part; until then this does nothing.
 void TradePanelViews::LeaveSummaryIfNoPositions() {}
 
 void TradePanelViews::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order)
 {
-    (void)operation, (void)order;
+    summary_->UpdateOrderSummary(operation, order);
 }
 
-void TradePanelViews::UpdateDealSummary(const QMR7_DATA_DEAL& deal) { (void)deal; }
+void TradePanelViews::UpdateDealSummary(const QMR7_DATA_DEAL& deal) { summary_->UpdateDealSummary(deal); }
 
-void TradePanelViews::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal) { (void)deal; }
+void TradePanelViews::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
+{
+    summary_->UpdateTodayProfitSummary(deal);
+}

@@ -17,12 +17,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class CDlgIndent;
 class CTradeData;
+class PanelSummaryGrids;
 class TradeProduct;
 struct ProductQuote;
 namespace CtrlDll {
@@ -40,6 +42,7 @@ public:
     explicit TradePanelViews(CDlgIndent* panel, CTradeData* store = nullptr);
     ~TradePanelViews() override;
     CDlgIndent* PanelDialog() const { return panel_; }
+    PanelSummaryGrids& Summary() { return *summary_; }
 
     // ---- IHubTradeViews: what the hub calls ----
     void InsertChiCangList(const QMR7_CHICANG_INDENT& row) override;
@@ -82,6 +85,8 @@ public:
     // The deal kind of a reason; empty for an unknown one.
     static QString DealKindText(int reason);
     static bool IsOpeningReason(int reason) { return reason == 1 || reason == 2 || reason == 4; }
+    // A list row's height and the trade-grid row font.
+    static void StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height);
     // An amount of a deal: the money rounding, "---" when not a number.
     static QString DealAmountText(double value);
 
@@ -142,7 +147,6 @@ private:
     void SyncOrderIndex();
     std::string ProductKey(const QString& code) const;
     void StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic);
-    static void StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height);
     CtrlDll::CGridCtrl2* DealsGrid() const;
     CtrlDll::CGridCtrl2* TodayWinGrid() const;
     // Open price and time of a closed position: its opening deal of the day,
@@ -181,4 +185,5 @@ private:
     // Position id -> its opening deal of the day, for the P/L rows.
     std::unordered_map<uint32_t, Opening> openings_;
     SummaryRowReader summaryRow_;
+    std::unique_ptr<PanelSummaryGrids> summary_;
 };

@@ -14,33 +14,6 @@ namespace {
 
 const PanelRowsTest::Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
 
-class DealRowsTest : public PanelRowsTest {
-protected:
-    // A deal stored as the hub stores it, then routed as the hub routes it.
-    QMR7_DATA_DEAL Deal(uint32_t id, int reason, int dr, double price, uint32_t posid = 0, uint32_t orderId = 0)
-    {
-        QMR7_DATA_DEAL d;
-        d.id = id;
-        d.posid = posid;
-        d.orderId = orderId;
-        d.Reason = static_cast<uint8_t>(reason);
-        d.dr = static_cast<uint8_t>(dr);
-        d.Symbol = QStringLiteral("XAUUSD");
-        d.volume = 0.3;
-        d.price = price;
-        d.time = 1'700'000'000 + id;
-        return d;
-    }
-    void Route(const QMR7_DATA_DEAL& d)
-    {
-        store().AddDeal(&d);
-        views_->InsertDealList(d, !TradePanelViews::IsOpeningReason(d.Reason));
-    }
-    int Rows(int grid) { return Grid(grid).GetRowCount() - 1; }
-
-    static constexpr int D = CDlgIndent::kGridDeals, W = CDlgIndent::kGridTodayProfit;
-};
-
 TEST_F(DealRowsTest, KindMarkAndSideByReason)
 {
     AddProduct(kGold);

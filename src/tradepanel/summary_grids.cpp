@@ -1,0 +1,251 @@
+// Pending orders (2802), today's deals (2803) and today's profit and loss
+// (2804) summed per product and side.
+#include "tradepanel/summary_grids.h"
+
+#include "tradepanel/panel_row_cells.h"
+#include "tradepanel/trade_panel.h"
+#include "tradepanel/trade_panel_views.h"
+
+#include "app/config/config.h"
+#include "app/lang/lang_public.h"
+#include "shell/change_color.h"
+#include "trade/store/trade_data.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+constexpr double kNoLots = 1e-6;
+
+QString LotsText(double lots) { return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QStringLiteral("---"); }
+
+// The side of the position a deal belongs to: a closing deal trades against it.
+int PositionSide(const QMR7_DATA_DEAL& deal)
+{
+    const bool buy = deal.dr == 1;
+    return TradePanelViews::IsOpeningReason(deal.Reason) == buy ? 1 : 2;
+}
+
+// A sum ignores what is not a number: one bad deal does not blank the day.
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
+}  // namespace
+
+PanelSummaryGrids::PanelSummaryGrids(CDlgIndent* panel, std::function<CTradeData&()> store)
+    : panel_(panel), store_(std::move(store))
+{
+}
+
+CtrlDll::CGridCtrl2* PanelSummaryGrids::Grid(int id) const { return panel_ ? panel_->Grid(id) : nullptr; }
+
+QString PanelSummaryGrids::ShowName(const QString& code) const
+{
+    return store_().GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code.toStdString());
+}
+
+void PanelSummaryGrids::Prune(int gridId)
+{
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    const int rows = grid ? grid->GetRowCount() - 1 : 0;
+    if (recordCount_[gridId] == rows)
+        return;
+    std::unordered_set<int64_t> live;
+    for (int r = 1; r <= rows; ++r)
+        live.insert(static_cast<int64_t>(grid->GetItemData(r, 0)));
+    int kept = 0;
+    for (auto it = records_.begin(); it != records_.end();) {
+        if (it->second.grid != gridId) {
+            ++it;
+        } else if (!live.count(it->first)) {
+            it = records_.erase(it);
+        } else {
+            ++kept;
+            ++it;
+        }
+    }
+    recordCount_[gridId] = kept;
+}
+
+PanelSummaryGrids::Record* PanelSummaryGrids::Lookup(CtrlDll::CGridCtrl2* grid, int row)
+{
+    const auto it = records_.find(static_cast<int64_t>(grid->GetItemData(row, 0)));
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+const PanelSummaryGrids::Record* PanelSummaryGrids::RecordOf(int gridId, int row)
+{
+    Prune(gridId);
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    if (!grid || row < 1 || row >= grid->GetRowCount())
+        return nullptr;
+    return Lookup(grid, row);
+}
+
+int PanelSummaryGrids::FindRow(int gridId, const QString& code, int direction)
+{
+    Prune(gridId);
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    if (!grid)
+        return -1;
+    for (int r = 1; r < grid->GetRowCount(); ++r) {
+        const Record* rec = Lookup(grid, r);
+        if (rec && !rec->total && rec->direction == direction && rec->code == code)
+            return r;
+    }
+    return -1;
+}
+
+int PanelSummaryGrids::AddRow(int gridId, Record record, bool top, int height)
+{
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    const int row = grid->InsertRow(QString(), top ? 1 : -1);
+    if (row < 0)
+        return row;
+    record.grid = gridId;
+    const int64_t id = nextId_++;
+    records_.emplace(id, std::move(record));
+    ++recordCount_[gridId];
+    grid->SetItemData(row, 0, static_cast<platform::LPARAM>(id));
+    TradePanelViews::StyleListRow(grid, row, height);
+    return row;
+}
+
+void PanelSummaryGrids::RemoveRow(int gridId, int row)
+{
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    if (records_.erase(static_cast<int64_t>(grid->GetItemData(row, 0))))
+        --recordCount_[gridId];
+    grid->DeleteRow(row);
+}
+
+void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order)
+{
+    constexpr int kGrid = CDlgIndent::kGridSummaryOrders;
+    CtrlDll::CGridCtrl2* grid = Grid(kGrid);
+    if (!grid)
+        return;
+    const int direction = order.dir == 2 ? 2 : 1;
+    const int row = FindRow(kGrid, order.symbol, direction);
+    if (row > 0) {
+        Record& rec = *Lookup(grid, row);
+        if (operation == 1) {
+            rec.lots += Finite(order.volume);
+            ++rec.count;
+        } else if (operation == 0) {
+            rec.lots -= Finite(order.volume);
+            if (--rec.count <= 0) {
+                RemoveRow(kGrid, row);
+                grid->AutoSizeColumns(0, 20);
+                grid->update();
+                return;
+            }
+        }
+        panel_cells::SetText(grid, row, 2, LotsText(rec.lots));
+        panel_cells::SetText(grid, row, 3, QString::number(rec.count));
+    } else if (operation != 0) {
+        Record rec;
+        rec.code = order.symbol;
+        rec.direction = direction;
+        rec.lots = Finite(order.volume);
+        rec.count = 1;
+        const int added = AddRow(kGrid, rec, false, kProductRowHeight);
+        if (added < 0)
+            return;
+        grid->SetItemText(added, 0, ShowName(order.symbol));
+        grid->SetItemText(added, 1, LoadTextRes(direction == 2 ? kTextOrderSell : kTextOrderBuy));
+        grid->SetItemText(added, 2, LotsText(order.volume));
+        grid->SetItemText(added, 3, QStringLiteral("1"));
+    }
+    grid->AutoSizeColumns(0, 20);
+    grid->update();
+}
+
+void PanelSummaryGrids::UpdateDealSummary(const QMR7_DATA_DEAL& deal)
+{
+    constexpr int kGrid = CDlgIndent::kGridSummaryDeals;
+    CtrlDll::CGridCtrl2* grid = Grid(kGrid);
+    if (!grid)
+        return;
+    const int side = PositionSide(deal);
+    const int row = FindRow(kGrid, deal.Symbol, side);
+    if (row > 0) {
+        Record& rec = *Lookup(grid, row);
+        rec.lots += Finite(deal.volume);
+        panel_cells::SetText(grid, row, 2, LotsText(rec.lots));
+    } else {
+        Record rec;
+        rec.code = deal.Symbol;
+        rec.direction = side;
+        rec.lots = Finite(deal.volume);
+        const int added = AddRow(kGrid, rec, false, kProductRowHeight);
+        if (added < 0)
+            return;
+        grid->SetItemText(added, 0, ShowName(deal.Symbol));
+        grid->SetItemText(added, 1, TradePanelViews::GetDirectionText(side));
+        grid->SetItemText(added, 2, LotsText(deal.volume));
+    }
+    grid->AutoSizeColumns(0, 20);
+    grid->update();
+}
+
+void PanelSummaryGrids::WriteProfitCells(CtrlDll::CGridCtrl2* grid, int row, const Record& r)
+{
+    panel_cells::SetText(grid, row, 2, LotsText(r.lots));
+    panel_cells::SetText(grid, row, 3, TradePanelViews::MoneyText(r.swap));
+    panel_cells::SetText(grid, row, 4, TradePanelViews::MoneyText(r.commission));
+    panel_cells::SetText(grid, row, 5, TradePanelViews::MoneyText(r.profit));
+    grid->SetItemFgColour(row, 5, GetChangeColor(r.profit));
+}
+
+void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
+{
+    constexpr int kGrid = CDlgIndent::kGridSummaryProfit;
+    CtrlDll::CGridCtrl2* grid = Grid(kGrid);
+    if (!grid)
+        return;
+    Prune(kGrid);
+    // The totals row goes, to come back last with the new sums.
+    for (int r = grid->GetRowCount() - 1; r >= 1; --r) {
+        const Record* rec = Lookup(grid, r);
+        if (rec && rec->total)
+            RemoveRow(kGrid, r);
+    }
+    const int side = deal.dr == 1 ? 1 : 2;
+    int row = FindRow(kGrid, deal.Symbol, side);
+    if (row < 0) {
+        Record rec;
+        rec.code = deal.Symbol;
+        rec.direction = side;
+        row = AddRow(kGrid, rec, false, kProductRowHeight);
+        if (row < 0)
+            return;
+        grid->SetItemText(row, 0, ShowName(deal.Symbol));
+        grid->SetItemText(row, 1, TradePanelViews::GetDirectionText(side));
+    }
+    Record& rec = *Lookup(grid, row);
+    rec.lots += Finite(deal.volume);
+    rec.swap += Finite(deal.Swap);
+    rec.commission += Finite(deal.Commission);
+    rec.profit += Finite(deal.Profit);
+    WriteProfitCells(grid, row, rec);
+
+    Record total;
+    total.total = true;
+    for (int r = 1; r < grid->GetRowCount(); ++r) {
+        const Record* p = Lookup(grid, r);
+        if (!p)
+            continue;
+        total.lots += p->lots;
+        total.swap += p->swap;
+        total.commission += p->commission;
+        total.profit += p->profit;
+    }
+    const int totalRow = AddRow(kGrid, total, false, kProductRowHeight);
+    if (totalRow > 0) {
+        grid->SetItemText(totalRow, 0, LoadTextRes(kTextTotal));
+        WriteProfitCells(grid, totalRow, total);
+    }
+    grid->AutoSizeColumns(0, 20);
+    grid->update();
+}
