@@ -1,5 +1,5 @@
-// Pending orders (2802), today's deals (2803) and today's profit and loss
-// (2804) summed per product and side.
+// Open positions (2801), pending orders (2802), today's deals (2803) and
+// today's profit and loss (2804) summed per product and side.
 #include "tradepanel/summary_grids.h"
 
 #include "tradepanel/panel_row_cells.h"
@@ -8,9 +8,12 @@
 
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
+#include "data/price_format.h"
+#include "libs/controls/trade_window.h"
 #include "shell/change_color.h"
 #include "trade/store/trade_data.h"
 
+#include <array>
 #include <cmath>
 #include <unordered_set>
 
@@ -248,4 +251,103 @@ void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
     }
     grid->AutoSizeColumns(0, 20);
     grid->update();
+}
+
+// ---- Open positions ----
+
+void PanelSummaryGrids::UpdatePositionSummary(const std::string& given)
+{
+    constexpr int kGrid = CDlgIndent::kGridSummaryPositions;
+    CtrlDll::CGridCtrl2* grid = Grid(kGrid);
+    if (!grid)
+        return;
+    Prune(kGrid);
+    CTradeData& td = store_();
+    // The hub names a product by its source in the quote path, by its code elsewhere.
+    const TradeProduct* product = td.GetProductByCode(td.MapCodeAlias(given));
+    if (!product)
+        product = td.FindProductBySource(given);
+    if (product) {
+        const QString code = product->code;
+        if (!product->positionRows.empty()) {
+            // The totals are kept under the positions' own code.
+            const ProductInfo* info = td.FindProductInfoByName(product->positionRows.front()->code);
+            const int digits = td.GetProductDigits(code.toStdString());
+            for (int direction : {1, 2}) {
+                double lots = 0, amount = 0, profit = 0;
+                if (info) {
+                    const std::array<double, 3>& side = direction == 2 ? info->sell : info->buy;
+                    lots = side[0], amount = side[1], profit = side[2];
+                }
+                const double average = std::fabs(lots) <= kNoLots ? 0 : amount / lots;
+                UpdateSummaryRow(direction, lots, average, profit, code, digits);
+            }
+        } else {
+            for (int r = grid->GetRowCount() - 1; r >= 1; --r) {
+                const Record* rec = Lookup(grid, r);
+                if (rec && !rec->total && rec->code == code)
+                    RemoveRow(kGrid, r);
+            }
+        }
+    }
+    if (td.PositionRowCount() == 0 && grid->GetRowCount() > 1) {
+        grid->DeleteNonFixedRows();
+        Prune(kGrid);
+    }
+    const int last = grid->GetRowCount() - 1;
+    if (last >= 1) {
+        const Record* rec = Lookup(grid, last);
+        if (!rec || !rec->total) {
+            // The figures come with the next call.
+            Record total;
+            total.total = true;
+            const int row = AddRow(kGrid, total, false, kTotalRowHeight);
+            if (row > 0)
+                grid->SetItemText(row, 0, LoadTextRes(kTextTotal));
+        } else {
+            panel_cells::SetText(grid, last, 2, LotsText(td.SumProductInfoAmounts()));
+            const double profit = td.m_openProfitTotal;
+            panel_cells::SetText(grid, last, 4, TradePanelViews::MoneyText(profit));
+            grid->SetItemFgColour(last, 4, GetChangeColor(profit));
+        }
+    }
+    grid->AutoSizeColumns(0, 20);
+    grid->update();
+}
+
+void PanelSummaryGrids::UpdateSummaryRow(int direction, double lots, double averagePrice, double profit,
+                                         const QString& code, int digits)
+{
+    constexpr int kGrid = CDlgIndent::kGridSummaryPositions;
+    CtrlDll::CGridCtrl2* grid = Grid(kGrid);
+    if (!grid)
+        return;
+    const int row = FindRow(kGrid, code, direction);
+    // Sums of doubles leave crumbs: within 1e-6 lots is none.
+    const bool none = !(std::fabs(lots) > kNoLots);
+    if (row > 0) {
+        if (none) {
+            RemoveRow(kGrid, row);
+            return;
+        }
+        panel_cells::SetText(grid, row, 2, LotsText(lots));
+        panel_cells::SetText(grid, row, 3, FormatPriceOrZero(averagePrice, digits));
+        panel_cells::SetText(grid, row, 4, TradePanelViews::MoneyText(profit));
+        grid->SetItemFgColour(row, 4, GetChangeColor(profit));
+        return;
+    }
+    if (none || lots < 0)
+        return;
+    Record rec;
+    rec.code = code;
+    rec.direction = direction;
+    const int added = AddRow(kGrid, rec, true, kProductRowHeight);
+    if (added < 0)
+        return;
+    grid->SetItemText(added, 0, ShowName(code));
+    grid->SetItemText(added, 1, TradePanelViews::GetDirectionText(direction));
+    grid->SetItemText(added, 2, LotsText(lots));
+    grid->SetItemText(added, 3, CPelmoraWnd::FormatPrice(averagePrice, digits));
+    grid->SetItemText(added, 4, TradePanelViews::MoneyText(profit));
+    grid->SetItemFgColour(added, 4, GetChangeColor(profit));
 }

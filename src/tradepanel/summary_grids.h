@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <functional>
 #include <unordered_map>
 
@@ -38,6 +39,14 @@ public:
 
     PanelSummaryGrids(CDlgIndent* panel, std::function<CTradeData&()> store);
 
+    static constexpr int kTotalRowHeight = 30;
+
+    // The positions summary of a product (its code, source or name) from the
+    // store's per-product totals, then the totals row.
+    void UpdatePositionSummary(const std::string& product);
+    // One side of a product: updated, removed at no lots, or inserted on top.
+    void UpdateSummaryRow(int direction, double lots, double averagePrice, double profit, const QString& code,
+                          int digits);
     // 0 removed, 1 added, 2 changed (adds nothing).
     void UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order);
     void UpdateDealSummary(const QMR7_DATA_DEAL& deal);

@@ -230,8 +230,19 @@ int TradePanelViews::OrderArrowFlag(const QMR7_DATA_ORDER& order)
     return 1;
 }
 
-// The positions summary is written by its own part; until then this does nothing.
-void TradePanelViews::LeaveSummaryIfNoPositions() {}
+void TradePanelViews::UpdateSummaryRows(int flag, const std::string& product)
+{
+    (void)flag;  // always 0
+    summary_->UpdatePositionSummary(product);
+}
+
+void TradePanelViews::LeaveSummaryIfNoPositions()
+{
+    CtrlDll::CGridCtrl2* grid = PositionsGrid();
+    if (!grid || grid->GetRowCount() > 1 || !panel_->IsSummaryShown())
+        return;
+    panel_->OnToggleSummary(0, 0);
+}
 
 void TradePanelViews::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order)
 {

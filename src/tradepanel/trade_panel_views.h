@@ -56,6 +56,7 @@ public:
     void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) override;
     void ClearDayLists() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
+    void UpdateSummaryRows(int flag, const std::string& product) override;
 
     // ---- Position rows ----
     // True when a row held the id.
@@ -69,6 +70,9 @@ public:
     void MarkStopLevelsNearPrice(int row, const QMR7_CHICANG_INDENT& record);
     // The row of a position id; -1 when none.
     int PositionRow(const QString& idText);
+
+    // The summary closed (and the setting cleared) when no position is listed.
+    void LeaveSummaryIfNoPositions();
 
     // ---- Pending-order rows ----
     void UpdateMarketOrderList(const std::string& code);
@@ -155,7 +159,6 @@ private:
     void ColourCloseCell(int row, const QMR7_CHICANG_INDENT& record, double close, int digits);
     void WriteStops(int row, const QMR7_CHICANG_INDENT& record, const TradeProduct* product, const RowRules& rules);
     void WriteOrderCells(int row, const QMR7_DATA_ORDER& order, int digits, bool insert);
-    void LeaveSummaryIfNoPositions();
     void UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order);
     void UpdateDealSummary(const QMR7_DATA_DEAL& deal);
     void UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal);

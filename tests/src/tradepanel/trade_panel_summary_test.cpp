@@ -16,6 +16,37 @@ const PanelRowsTest::Product kEuro{"EURUSD", "EUR", 5, 10, 1.10000, 1.10050};
 
 class SummaryTest : public DealRowsTest {
 protected:
+    // A position opened and its product's totals kept as the hub keeps them.
+    void Open(int id, TradeProduct* product, int dir, double lots, double open, double profit)
+    {
+        QMR7_CHICANG_INDENT* row = AddPosition(id, product->code.toLatin1().constData(), dir, open, profit);
+        row->lots = lots;
+        product->positionRows.push_back(row);
+        store().AddProductInfo(Totals(*row, lots, open, profit));
+        store().m_openProfitTotal += profit;
+        views_->UpdateSummaryRows(0, product->source);
+    }
+    void Close(int id, TradeProduct* product, double open, double profit)
+    {
+        QMR7_CHICANG_INDENT* row = store().FindPositionRow(QString::number(id));
+        const ProductInfo totals = Totals(*row, row->lots, open, profit);
+        std::erase(product->positionRows, row);
+        views_->RemoveChiCangList(QString::number(id));
+        store().RemovePositionRow(QString::number(id));
+        store().DeleteProductInfo(totals);
+        store().m_openProfitTotal -= profit;
+        views_->UpdateSummaryRows(0, product->source);
+    }
+    static ProductInfo Totals(const QMR7_CHICANG_INDENT& row, double lots, double open, double profit)
+    {
+        ProductInfo info;
+        info.code = row.code;
+        info.direction = row.direction;
+        info.buy = {lots, lots * open, profit};
+        return info;
+    }
+
+    static constexpr int SPos = CDlgIndent::kGridSummaryPositions;
     static constexpr int SO = CDlgIndent::kGridSummaryOrders, SD = CDlgIndent::kGridSummaryDeals,
                          SP = CDlgIndent::kGridSummaryProfit;
 };
@@ -114,6 +145,51 @@ TEST_F(SummaryTest, TodaysProfitEndsWithOneTotalsRowOfTheSums)
     Route(d);
     ASSERT_EQ(Rows(SP), 2);
     EXPECT_EQ(Cell(SP, 2, 5), QStringLiteral("1.00"));
+}
+
+TEST_F(SummaryTest, PositionsNewProductOnTopTotalsLastRowLeavesWithItsLastPosition)
+{
+    TradeProduct* gold = AddProduct(kGold);
+    TradeProduct* euro = AddProduct(kEuro);
+    Open(1, gold, 1, 0.1, 2000.0, 0);
+    // The first call appends the totals row with only its label.
+    ASSERT_EQ(Rows(SPos), 2);
+    EXPECT_EQ(Cell(SPos, 2, 0), LoadTextRes(PanelSummaryGrids::kTextTotal));
+    EXPECT_TRUE(Cell(SPos, 2, 2).isEmpty());
+    Open(2, gold, 1, 0.3, 2004.0, -0.005);
+    ASSERT_EQ(Rows(SPos), 2);
+    EXPECT_EQ(Cell(SPos, 1, 2), QStringLiteral("0.40"));
+    EXPECT_EQ(Cell(SPos, 1, 3), QStringLiteral("2003.00"));  // (200 + 601.2) / 0.4
+    EXPECT_EQ(Cell(SPos, 1, 4), QStringLiteral("-0.01"));    // -0.005 away from zero
+    EXPECT_EQ(Cell(SPos, 2, 2), QStringLiteral("0.40"));
+    EXPECT_EQ(Cell(SPos, 2, 4), QStringLiteral("-0.01"));
+    EXPECT_EQ(Colour(SPos, 2, 4), Down());
+
+    Open(3, euro, 2, 0.2, 1.1, 0.009);
+    ASSERT_EQ(Rows(SPos), 3);
+    EXPECT_EQ(Cell(SPos, 1, 1), LoadTextRes(23561));  // the new product on top
+    EXPECT_EQ(Cell(SPos, 1, 3), QStringLiteral("1.10000"));
+    EXPECT_EQ(Cell(SPos, 3, 2), QStringLiteral("0.60"));
+    EXPECT_EQ(Cell(SPos, 3, 4), QStringLiteral("0.00"));  // +0.004
+
+    Close(3, euro, 1.1, 0.009);
+    ASSERT_EQ(Rows(SPos), 2);
+    EXPECT_EQ(Cell(SPos, 1, 2), QStringLiteral("0.40"));
+    Close(1, gold, 2000.0, 0);
+    Close(2, gold, 2004.0, -0.005);
+    EXPECT_EQ(Rows(SPos), 0);
+}
+
+TEST_F(SummaryTest, TheSummaryClosesWhenTheLastPositionGoes)
+{
+    TradeProduct* gold = AddProduct(kGold);
+    Open(1, gold, 1, 0.1, 2000.0, 0);
+    if (!panel_->IsSummaryShown())
+        panel_->OnToggleSummary(0, 0);
+    ASSERT_TRUE(panel_->IsSummaryShown());
+    Close(1, gold, 2000.0, 0);
+    EXPECT_FALSE(panel_->IsSummaryShown());
+    EXPECT_EQ(GetConfig()->m_nTradePanelExpanded, 0);
 }
 
 }  // namespace
