@@ -79,8 +79,9 @@ void TradePanelViews::InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit
 
 void TradePanelViews::ClearDayLists()
 {
-    // The settlement starts a new trading day.
-    for (CtrlDll::CGridCtrl2* grid : {DealsGrid(), TodayWinGrid()})
+    // The settlement starts a new trading day; its P/L summary starts afresh too.
+    CtrlDll::CGridCtrl2* profitSummary = panel_ ? panel_->Grid(CDlgIndent::kGridSummaryProfit) : nullptr;
+    for (CtrlDll::CGridCtrl2* grid : {DealsGrid(), TodayWinGrid(), profitSummary})
         if (grid)
             grid->DeleteNonFixedRows();
     openings_.clear();

@@ -80,8 +80,7 @@ QImage Render(const Page& page)
     panel.resize(1130, 320);
     panel.show();
     TradeRows rows;
-    rows.Write(panel, 12, 8);
-    AddSummaryRows(panel);
+    rows.Write(panel, 12, 8, 10);
     SetAccountFigures(panel);
     if (page.tab == CDlgIndent::kTabOrders)
         panel.ShowOrdersTab();
@@ -207,6 +206,8 @@ int main(int argc, char** argv)
                 const QString skinName = QString::fromLatin1(kSkinNames[skin]);
                 if (lang == 0 && (name == QLatin1String("docked") || name == QLatin1String("summary")))
                     save(image, QDir(out).filePath(QStringLiteral("panel-%1-%2.png").arg(name, skinName)));
+                if (lang == 0 && name == QLatin1String("profit"))
+                    save(image, QDir(out).filePath(QStringLiteral("panel-pl-summary-%1.png").arg(skinName)));
                 if (lang == 0 && skin == 0 && name == QLatin1String("floating"))
                     save(image, QDir(out).filePath(QStringLiteral("panel-floating.png")));
                 if (lang == 2 && skin == 0 && name == QLatin1String("docked"))

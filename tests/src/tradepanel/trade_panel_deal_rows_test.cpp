@@ -106,6 +106,7 @@ TEST_F(DealRowsTest, ClosingRowCarriesTheOpeningAndTheMoneyNewestFirst)
     views_->ClearDayLists();
     EXPECT_EQ(Rows(D), 0);
     EXPECT_EQ(Rows(W), 0);
+    EXPECT_EQ(Rows(CDlgIndent::kGridSummaryProfit), 0);
 }
 
 TEST_F(DealRowsTest, ASymbolWithoutAProductTakesTheDefaultDigits)
