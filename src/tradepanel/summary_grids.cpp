@@ -38,6 +38,12 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 PanelSummaryGrids::PanelSummaryGrids(CDlgIndent* panel, std::function<CTradeData&()> store)
     : panel_(panel), store_(std::move(store))
 {
+    // Columns are fitted to the cells written since the last fit: a day of
+    // deals measures each new text once, not every row at every deal.
+    for (int id : {CDlgIndent::kGridSummaryPositions, CDlgIndent::kGridSummaryOrders, CDlgIndent::kGridSummaryDeals,
+                   CDlgIndent::kGridSummaryProfit})
+        if (CtrlDll::CGridCtrl2* grid = Grid(id))
+            grid->SetTracksWrittenCells(true);
 }
 
 CtrlDll::CGridCtrl2* PanelSummaryGrids::Grid(int id) const { return panel_ ? panel_->Grid(id) : nullptr; }
@@ -139,7 +145,7 @@ void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER&
             rec.lots -= Finite(order.volume);
             if (--rec.count <= 0) {
                 RemoveRow(kGrid, row);
-                grid->AutoSizeColumns(0, 20);
+                grid->AutoSizeWrittenColumns(20);
                 grid->update();
                 return;
             }
@@ -160,7 +166,7 @@ void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER&
         grid->SetItemText(added, 2, LotsText(order.volume));
         grid->SetItemText(added, 3, QStringLiteral("1"));
     }
-    grid->AutoSizeColumns(0, 20);
+    grid->AutoSizeWrittenColumns(20);
     grid->update();
 }
 
@@ -188,7 +194,7 @@ void PanelSummaryGrids::UpdateDealSummary(const QMR7_DATA_DEAL& deal)
         grid->SetItemText(added, 1, TradePanelViews::GetDirectionText(side));
         grid->SetItemText(added, 2, LotsText(deal.volume));
     }
-    grid->AutoSizeColumns(0, 20);
+    grid->AutoSizeWrittenColumns(20);
     grid->update();
 }
 
@@ -249,7 +255,7 @@ void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
         grid->SetItemText(totalRow, 0, LoadTextRes(kTextTotal));
         WriteProfitCells(grid, totalRow, total);
     }
-    grid->AutoSizeColumns(0, 20);
+    grid->AutoSizeWrittenColumns(20);
     grid->update();
 }
 
@@ -311,7 +317,7 @@ void PanelSummaryGrids::UpdatePositionSummary(const std::string& given)
             grid->SetItemFgColour(last, 4, GetChangeColor(profit));
         }
     }
-    grid->AutoSizeColumns(0, 20);
+    grid->AutoSizeWrittenColumns(20);
     grid->update();
 }
 
