@@ -90,7 +90,13 @@ CTradeData& TradePanelViews::Store() const { return store_ ? *store_ : *GetTrade
 
 void TradePanelViews::UpdateChiCangList(const QMR7_CHICANG_INDENT& row) { UpdateChiCangList(row, 0, 0, false); }
 
-void TradePanelViews::RemoveChiCangList(const QMR7_CHICANG_INDENT& row) { RemoveChiCangList(row.idText); }
+void TradePanelViews::RemoveChiCangList(const QMR7_CHICANG_INDENT& row)
+{
+    RemoveChiCangList(row.idText);
+    // The store's totals are already without the position: its product's
+    // summary row follows now, not at the product's next quote.
+    summary_->UpdatePositionSummary(row.code);
+}
 
 void TradePanelViews::PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source)
 {

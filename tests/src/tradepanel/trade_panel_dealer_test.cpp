@@ -132,4 +132,48 @@ TEST_F(TradePanelAgainstDealer, ListsFollowTheLoginAFillAndACancel)
     EXPECT_EQ(views_->OrderRow(working[0].id), -1);
 }
 
+TEST_F(TradePanelAgainstDealer, AClosingAtTheDealerAddsADealAndAProfitRowAndTheSummariesFollow)
+{
+    Submit(dealer::kOrderMarket, 0);
+    Submit(dealer::kOrderMarket, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    // Today's two openings come with the login.
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 2 && Rows(CDlgIndent::kGridDeals) == 2; }))
+        << Rows(CDlgIndent::kGridDeals) << " deals";
+    EXPECT_EQ(Rows(CDlgIndent::kGridTodayProfit), 0);
+
+    const dealer::DealerPosition closed = core_->OpenPositions(account_).front();
+    dealer::OrderRequest r;
+    r.accountId = account_;
+    r.type = dealer::kOrderClose;
+    r.symbol = "EURUSD";
+    r.volume = closed.volume;
+    r.positionId = closed.id;
+    core_->SubmitOrder(r);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridTodayProfit) == 1; }));
+    EXPECT_EQ(Rows(CDlgIndent::kGridDeals), 3);
+
+    const std::vector<dealer::DealerDeal> deals = core_->DealsToday(account_);
+    ASSERT_FALSE(deals.empty());
+    const dealer::DealerDeal& closing = deals.back();
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 8), QString::number(closing.id));
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 7), TradePanelViews::MoneyText(closing.profit));
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 9), QString::number(closed.id));
+    EXPECT_EQ(Grid(CDlgIndent::kGridDeals).GetItemText(1, 0), QString::number(closing.id));
+
+    // One deals row per product and position side; today's P/L: the product row and the totals.
+    ASSERT_EQ(Rows(CDlgIndent::kGridSummaryDeals), 1);
+    EXPECT_EQ(Grid(CDlgIndent::kGridSummaryDeals).GetItemText(1, 2),
+              QString::number(3 * closed.volume, 'f', 2));
+    ASSERT_EQ(Rows(CDlgIndent::kGridSummaryProfit), 2);
+    EXPECT_EQ(Grid(CDlgIndent::kGridSummaryProfit).GetItemText(2, 5), TradePanelViews::MoneyText(closing.profit));
+    // The positions summary keeps the one position left, with the totals row last.
+    EXPECT_TRUE(WaitFor([&] {
+        return Rows(CDlgIndent::kGridSummaryPositions) == 2 &&
+               Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2) == QString::number(closed.volume, 'f', 2);
+    })) << Rows(CDlgIndent::kGridSummaryPositions) << " summary rows, "
+        << Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2).toStdString();
+}
+
 }  // namespace
