@@ -88,6 +88,10 @@ TEST_F(SummaryTest, DealsAreSummedUnderThePositionsSideOneRowAcrossALanguageSwit
     EXPECT_EQ(Cell(SD, 1, 1), LoadTextRes(23558));
     EXPECT_EQ(Cell(SD, 1, 2), QStringLiteral("0.60"));
     EXPECT_EQ(views_->Summary().FindRow(SD, QStringLiteral("XAUUSD"), 1), 1);
+    // The rows are renamed with the other grids.
+    EXPECT_EQ(Cell(SD, 1, 0), QStringLiteral("黄金"));
+    views_->RefreshProductNames();
+    EXPECT_EQ(Cell(SD, 1, 0), QStringLiteral("Gold"));
 }
 
 TEST_F(SummaryTest, TodaysProfitEndsWithOneTotalsRowOfTheSums)
