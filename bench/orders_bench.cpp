@@ -32,6 +32,7 @@
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "bench/served_dealer.h"
+#include "bench/order_windows_on_hub.h"
 #include "bench/trading_module_on_dealer.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -265,10 +266,8 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
         state.SkipWithError(m.error.c_str());
         return;
     }
-    OrderDialogServices services;
-    services.showMessage = [](const OrderMessage&) {};
-    OrderWindows windows(m.hub, services);
-    m.hub->AddTradeViews(&windows.Views());
+    bench::OrderWindowsOnHub onHub(m.hub);
+    OrderWindows& windows = onHub.windows;
     CDlgOdd& dlg = windows.OrderDialog();
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
     OrderDialogParams params;
@@ -289,7 +288,6 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
             break;
         }
     }
-    m.hub->RemoveTradeViews(&windows.Views());
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_MarketOrderSubmitToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
@@ -354,10 +352,8 @@ void BM_CloseToFill(benchmark::State& state)
         state.SkipWithError(m.error.c_str());
         return;
     }
-    OrderDialogServices services;
-    services.showMessage = [](const OrderMessage&) {};
-    OrderWindows windows(m.hub, services);
-    m.hub->AddTradeViews(&windows.Views());
+    bench::OrderWindowsOnHub onHub(m.hub);
+    OrderWindows& windows = onHub.windows;
     CDlgOdd& dlg = windows.OrderDialog();
     CDlgPingCang& close = windows.CloseDialog();
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
@@ -394,7 +390,6 @@ void BM_CloseToFill(benchmark::State& state)
         dlg.Cycle().PutAway();
         state.ResumeTiming();
     }
-    m.hub->RemoveTradeViews(&windows.Views());
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_CloseToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
@@ -408,10 +403,8 @@ void BM_StopsToAnswer(benchmark::State& state)
         state.SkipWithError(m.error.c_str());
         return;
     }
-    OrderDialogServices services;
-    services.showMessage = [](const OrderMessage&) {};
-    OrderWindows windows(m.hub, services);
-    m.hub->AddTradeViews(&windows.Views());
+    bench::OrderWindowsOnHub onHub(m.hub);
+    OrderWindows& windows = onHub.windows;
     CDlgSettingStopLoseWin& dlg = windows.StopsDialog();
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
     dealer::OrderRequest buy;
@@ -456,7 +449,6 @@ void BM_StopsToAnswer(benchmark::State& state)
             break;
         }
     }
-    m.hub->RemoveTradeViews(&windows.Views());
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_StopsToAnswer)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();

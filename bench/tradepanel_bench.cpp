@@ -17,6 +17,7 @@
 #include "tradepanel/trade_panel_views.h"
 
 #include "app/log/log_writer.h"
+#include "bench/order_windows_on_hub.h"
 #include "bench/trading_module_on_dealer.h"
 #include "orders/gui/order_windows.h"
 #include "data/market_stores.h"
@@ -323,10 +324,8 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
         state.SkipWithError(m.error.c_str());
         return;
     }
-    OrderDialogServices services;
-    services.showMessage = [](const OrderMessage&) {};
-    OrderWindows windows(m.hub, services);
-    m.hub->AddTradeViews(&windows.Views());
+    bench::OrderWindowsOnHub onHub(m.hub);
+    OrderWindows& windows = onHub.windows;
     CDlgOdd& dlg = windows.OrderDialog();
     dlg.setAttribute(Qt::WA_DontShowOnScreen);
     OrderDialogParams params;
@@ -356,7 +355,6 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
         bench::PumpEventsUntil([&] { return dlg.Cycle().state() == kCycleResult; });
         state.ResumeTiming();
     }
-    m.hub->RemoveTradeViews(&windows.Views());
     m.hub->RemoveTradeViews(&views);
     state.SetLabel("budget 10 ms");
 }

@@ -84,7 +84,7 @@ public:
     void ZoomIn();
     void ZoomOut();
     // The view's right-space toggle: 20 or 0 empty slots at the right edge.
-    void SetRightSpace(int n);
+    void SetRightSpace(int n) override;
     void ComputeRange(int pane);
     int GetPaneDigits(int pane) const;
     bool HasTicks() const { return m_bHasProduct && m_ticks.count > 0; }

@@ -171,5 +171,6 @@ void CTickWnd::SetRightSpace(int n)
     }
     if (loaded)
         BuildCursorInfo();
+    LayoutPanes();
     Redraw();
 }

@@ -6,6 +6,7 @@
 // the formula's name, never its password. UI thread only.
 
 #include <QDate>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -43,6 +44,10 @@ public:
     virtual bool EditStripSettings(QWidget* /*parent*/, int /*mode*/) { return false; }
     // The modeless drawing palette, a child of the chart view.
     virtual void ShowDrawingPalette(QWidget* /*parent*/, bool /*show*/) {}
+    // True while the palette window exists.
+    virtual bool HasDrawingPalette() const { return false; }
+    // Its top-left to a screen point; its size and stacking stay.
+    virtual void MoveDrawingPalette(QPoint /*screenTopLeft*/) {}
     virtual void ResetDrawingPaletteHotItem() {}
     virtual void ReloadDrawingPalette() {}  // skin images and texts
 };

@@ -687,8 +687,7 @@ void CKLineView::SetBidPriceLine(bool show)
     m_kline.m_bBidLine = show ? 1 : 0;
     m_pFenShi->m_bBidLine = show;
     m_pTick->m_bBidLine = show;
-    if (CVirtualWnd* chart = ModeChart(m_nMode); chart && m_pHost)
-        m_pHost->InvalidateVirtualWnd(m_nMode == 0 ? 2 : 0, chart);
+    RepaintModeChart();
 }
 
 void CKLineView::SetAskPriceLine(bool show)
@@ -696,20 +695,33 @@ void CKLineView::SetAskPriceLine(bool show)
     m_kline.m_bAskLine = show ? 1 : 0;
     m_pFenShi->m_bAskLine = show;
     m_pTick->m_bAskLine = show;
-    if (CVirtualWnd* chart = ModeChart(m_nMode); chart && m_pHost)
-        m_pHost->InvalidateVirtualWnd(m_nMode == 0 ? 2 : 0, chart);
+    RepaintModeChart();
 }
 
 void CKLineView::SetAveragePriceLine()
 {
-    m_orderLines.SetShowAverageLines(GetChartLineFlags().DealAverageLine);
-    Rebuild(m_nCodeId);
+    // The order lines draw on the price pane only.
+    if (m_kline.m_panes[0].visible) {
+        m_orderLines.SetShowAverageLines(GetChartLineFlags().DealAverageLine);
+        Rebuild(m_nCodeId);
+    }
+    RepaintModeChart();
 }
 
 void CKLineView::SetPendingOrderLines()
 {
-    m_orderLines.SetShowPendingLines(GetChartLineFlags().ConsignLine);
-    Rebuild(m_nCodeId);
+    if (m_kline.m_panes[0].visible) {
+        m_orderLines.SetShowPendingLines(GetChartLineFlags().ConsignLine);
+        Rebuild(m_nCodeId);
+    }
+    RepaintModeChart();
+}
+
+void CKLineView::RepaintModeChart()
+{
+    // The K-line chart from its price-line layer, the others whole.
+    if (CVirtualWnd* chart = ModeChart(m_nMode); chart && m_pHost)
+        m_pHost->InvalidateVirtualWnd(m_nMode == 0 ? 2 : 0, chart);
 }
 
 void CKLineView::SetShowTradeLines(bool show)
@@ -731,10 +743,12 @@ void CKLineView::Rebuild(int32_t codeId)
 
 void CKLineView::SetRightSpace(bool on)
 {
-    // The tick chart's right space comes with the view's drawing commands.
-    if (m_nMode != 0)
-        return;
-    m_kline.SetRightSpace(on ? CKLineWnd::kDefaultRightSpace : 0);
-    m_kline.LayoutPanes();
-    m_kline.Redraw();
+    const int n = on ? CKLineWnd::kDefaultRightSpace : 0;
+    if (m_nMode == 0) {
+        m_kline.SetRightSpace(n);
+        m_kline.LayoutPanes();
+        m_kline.Redraw();
+    } else if (m_nMode == 2) {
+        m_pTick->SetRightSpace(n);
+    }
 }

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 
+class CPopupMenu;
 class IChartPageViews;
 
 class CKLineView : public IChartViewWnd, public IChartViewLink, public CVirtualSplitterWndEventHandler {
@@ -97,8 +98,9 @@ public:
     // back to the previous mode when there is one, never out of the view.
     void ToggleMode(int forward) override;
     void NextProduct(int forward) override;
-    // The context menus come with the view's commands; nothing yet.
-    void ShowContextMenu(QPoint) override {}
+    // The context menu of the mode at the cursor; its choice goes to the
+    // command table (chart_view_context_menu.cpp).
+    void ShowContextMenu(QPoint) override;
     int TakePreviousMode() override;
     void PostCommand(uint32_t command) override;
     int ChartSlot() const override { return m_nChartIndex; }
@@ -126,6 +128,11 @@ public:
     // The id-to-formula map of the indicator menu shown last (the title
     // strip's or a context menu's): the dynamic menu commands read it.
     void SetShownIndicatorMenu(std::map<int, QString> names) { m_shownIndicatorMenu = std::move(names); }
+    // The context menu of the current mode as a right click shows it; null
+    // when none is shown (mode 4, a template missing).
+    std::unique_ptr<CPopupMenu> BuildContextMenu() const;
+    // The page-layout popup (one, two, four charts; the habit's checked).
+    static void AppendLayoutMenu(CPopupMenu& menu);
     // Tests give their own; null: the shell's.
     void SetShellCalls(IChartViewShellCalls* calls) { m_pShellCalls = calls; }
     // The drawing managers' messages (window_message.h).
@@ -189,6 +196,7 @@ private:
     void ShowStrip(bool show);
     void ShowTitle(bool show);
     void SetChartActive(int mode, bool active);
+    void RepaintModeChart();
     // The title strip shows the shown product: blocks, products, its text.
     void ShowProductInTitle();
     // The Esc and the keys the host passes on: to the focus pane.
@@ -238,6 +246,13 @@ private:
     void OnIndicatorParams(int id);
     void OnEditFormula(int id);
     void OnFormulaNote(int id);
+    // chart_view_draw_commands.cpp
+    void RegisterDrawCommands();
+    void OnDrawToolCommand(int id);
+    void OnShowDrawPalette(int id);
+    void OnReferenceLines(int id);
+    void OnPriceLineCommand(int id);
+    void OnToggleTradeLines(int id);
 
     // The panes outlive the host, which holds pointers to them: declared
     // first, destroyed last.

@@ -241,6 +241,7 @@ void CKLineView::RegisterCommands()
     t.Add(c::kIndicatorParameters, on(&CKLineView::OnIndicatorParams));
     t.Add(c::kEditFormula, on(&CKLineView::OnEditFormula));
     t.Add(c::kFormulaNote, on(&CKLineView::OnFormulaNote));
+    RegisterDrawCommands();
 }
 
 bool CKLineView::OnViewCommand(int id) { return m_commands.Run(id); }

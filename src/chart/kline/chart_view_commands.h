@@ -36,6 +36,14 @@ constexpr int kIndicatorMenuFirst = 41000, kIndicatorMenuLast = 50000;
 constexpr int kIndicatorOverlay = 33267;
 constexpr int kDeleteIndicator = 33415, kIndicatorParameters = 33416, kEditFormula = 33417, kFormulaNote = 33414;
 
+// Drawing tools, the palette, reference lines, price and trade lines.
+constexpr int kDrawToolFirst = 697, kDrawToolLast = 729;
+constexpr int kDrawNoTool = 697, kDrawAstroCycles = 719, kDrawRemoveSelected = 727, kDrawEditProperties = 728,
+              kDrawDeleteAll = 729;
+constexpr int kShowDrawPalette = 33442, kReferenceLines = 32919;
+constexpr int kPriceLineFirst = 40012, kPriceLineLast = 40023;
+constexpr int kToggleTradeLines = 8004;
+
 // Question texts (yes/no).
 constexpr int kTextReverseSubPanes = 6076, kTextDeleteIndicator = 6075;
 
@@ -46,6 +54,13 @@ int ChartStyleOfCommand(int id);
 int PeriodOfCommand(int id);
 // The formula of a fixed indicator command (33250 ...); empty for another id.
 QString FixedIndicatorName(int id);
+
+// The tool code (ChartDrawState) a drawing command chooses: 34 no tool, -1
+// cancel; -2 for the commands that choose none (719, 727 to 729) and other ids.
+int DrawToolOfCommand(int id);
+// The tools window's code a price-line command posts; 0 for those that post
+// nothing and other ids.
+int PriceLineCode(int id);
 
 // The period order's next (forward) or previous entry from the current
 // code (0 the tick chart): the code to show, or -1 when the order has no
@@ -67,6 +82,8 @@ public:
     virtual void OpenOrderDialog(int32_t codeId);
     // A formula was saved in the editor: the main view's menu bookkeeping.
     virtual void FormulaSaved();
+    // Posts to the main view's tools window; false when there is none.
+    virtual bool PostToToolsWindow(uint32_t message, platform::WPARAM wParam);
     // The skinned message box's yes/no question with a text of the language
     // module; true on yes.
     virtual bool AskYesNo(QWidget* owner, int textId);

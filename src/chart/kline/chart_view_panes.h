@@ -40,6 +40,8 @@ public:
     // A price-chart formula on when off, off when on (the indicator strip).
     virtual void ToggleMainIndicator(const QString&) {}
     virtual void SetPaneCount(int) {}
+    // The tick chart: n empty slots at the right (0 none), laid out and repainted.
+    virtual void SetRightSpace(int /*n*/) {}
     virtual void SetProduct(int32_t /*codeId*/, bool /*keepDrawings*/) {}
     virtual void UpdateData(int32_t /*codeId*/, bool /*reload*/) {}
     virtual void OnLButtonDblClk(int, int) override {}

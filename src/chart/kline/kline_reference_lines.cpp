@@ -4,6 +4,9 @@
 #include "app/xml/xml_document.h"
 #include "platform/locale_numbers.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -33,4 +36,22 @@ std::vector<float> ReadReferenceLinesFile(const QString& path)
         prices.push_back(static_cast<float>(*value));
     }
     return prices;
+}
+
+bool WriteReferenceLinesFile(const QString& path, const std::vector<float>& prices)
+{
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    CXmlDocument doc;
+    doc.SetDoc(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    const QString tag = QStringLiteral("ReferenceLine");
+    for (float price : prices) {
+        if (!std::isfinite(price))
+            continue;
+        if (!doc.AddElem(tag) || !doc.SetAttrib(doc.GetCurrentPos(), QStringLiteral("price"),
+                                                QString::asprintf("%f", double(price))))
+            return false;
+    }
+    QString result;
+    return WriteXmlTextFile(doc, &result, path);
 }

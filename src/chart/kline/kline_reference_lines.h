@@ -13,3 +13,7 @@ QString ReferenceLinesPath(int32_t codeId);
 // Every ReferenceLine's "price" in document order; a missing or unreadable
 // file gives none, a price that is not a finite float is skipped.
 std::vector<float> ReadReferenceLinesFile(const QString& path);
+// The file again: the declaration, then one ReferenceLine per finite price
+// ("%f", C locale), replacing the old file atomically; false when it could
+// not be written (the old file then stays).
+bool WriteReferenceLinesFile(const QString& path, const std::vector<float>& prices);

@@ -36,6 +36,10 @@ class IIntradayChartPane;
 class QObject;
 struct ChartLineFlags;
 
+// The names of a filled indicator menu's commands (any depth), by id: what
+// the view's dynamic indicator commands read after a menu was shown.
+void CollectIndicatorNames(const CPopupMenu& menu, std::map<int, QString>& names);
+
 // What the strip does to the view's K-line chart.
 class ITitleStripKLine {
 public:

@@ -36,6 +36,8 @@ QString TitleStripStyleText(int command)
     return {};
 }
 
+}  // namespace
+
 // The names of a filled indicator menu's commands.
 void CollectIndicatorNames(const CPopupMenu& menu, std::map<int, QString>& names)
 {
@@ -47,8 +49,6 @@ void CollectIndicatorNames(const CPopupMenu& menu, std::map<int, QString>& names
             CollectIndicatorNames(*item->sub, names);
     }
 }
-
-}  // namespace
 
 int CTitleWnd::PeriodCodeOfItem(int item)
 {

@@ -11,13 +11,14 @@
 //   chart-probe gallery --out DIR
 // paints the chart from a built-in series into DIR/<skin>/<language>/.
 //   chart-probe --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
-//               [--command ID]... [--print-state]
+//               [--command ID]... [--print-state] [--print-menu]
 // opens a whole chart view (title strip, charts, indicator strip) on the
 // product as the workspace does, in a window, or offscreen into a PNG
 // (with --all-looks FILE is a folder that gets every skin and language).
 // Each --command is sent to the view once its bars are in, in order;
 // --print-state then prints the view's mode, period, style, axis, panes,
-// formulas and overlay.
+// formulas and overlay; --print-menu the context menu of its mode as a
+// right click builds it, indented, checked items marked.
 //   chart-probe state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
@@ -71,7 +72,7 @@ const char kUsage[] =
     "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
     "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
     "       chart-probe --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]] [--size WxH]\n"
-    "                   [--command ID]... [--print-state]\n"
+    "                   [--command ID]... [--print-state] [--print-menu]\n"
     "       chart-probe state FILE\n"
     "       chart-probe gallery --out DIR";
 
@@ -192,6 +193,7 @@ int Run(const QStringList& args)
     bool allLooks = false;
     std::vector<int> viewCommands;
     bool printState = false;
+    bool printMenu = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dealer") && i + 1 < args.size())
             dealer = args[++i];
@@ -211,6 +213,8 @@ int Run(const QStringList& args)
             viewCommands.push_back(int(id));
         } else if (args[i] == QLatin1String("--print-state"))
             printState = true;
+        else if (args[i] == QLatin1String("--print-menu"))
+            printMenu = true;
         else if (args[i] == QLatin1String("--indicators") && i + 1 < args.size())
             indicators = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--cursor") && i + 1 < args.size()) {
@@ -251,6 +255,7 @@ int Run(const QStringList& args)
         s.allLooks = allLooks && !viewShot.isEmpty();
         s.commands = viewCommands;
         s.printState = printState;
+        s.printMenu = printMenu;
         if (sized) {
             s.width = width;
             s.height = height;

@@ -4,6 +4,7 @@
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
+#include "ui/controls/popup_menu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,25 @@
 #include <tuple>
 
 namespace {
+
+void AppendMenuLines(const CPopupMenu& menu, const QString& indent, QStringList& lines)
+{
+    for (int i = 0; i < menu.ItemCount(); ++i) {
+        const CPopupMenu::Item* item = menu.ItemAt(i);
+        switch (item->kind) {
+        case CPopupMenu::Item::Separator: lines << indent + QStringLiteral("-"); break;
+        case CPopupMenu::Item::Popup:
+            lines << indent + QStringLiteral("> ") + item->text;
+            if (item->sub)
+                AppendMenuLines(*item->sub, indent + QStringLiteral("  "), lines);
+            break;
+        case CPopupMenu::Item::Command:
+            lines << indent + QStringLiteral("%1 %2%3").arg(item->id).arg(item->text,
+                                                                           item->checked ? QStringLiteral(" [x]") : QString());
+            break;
+        }
+    }
+}
 
 // Until the K-line chart's bars have stayed the same for a second (the
 // history server answers in blocks), or two quiet seconds in the other modes.
@@ -63,6 +83,15 @@ QStringList ChartViewStateLines(CKLineView& view)
             QStringLiteral("overlay %1").arg(none(overlays))};
 }
 
+QStringList ContextMenuLines(const CPopupMenu* menu)
+{
+    if (!menu)
+        return {QStringLiteral("(no menu)")};
+    QStringList lines;
+    AppendMenuLines(*menu, QString(), lines);
+    return lines;
+}
+
 bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summary)
 {
     QWidget frame;
@@ -90,6 +119,8 @@ bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summ
     summary << QStringLiteral("mode %1, %2 panes, %3 bars").arg(view->Mode()).arg(view->GetPaneCount()).arg(b.count);
     if (shot.printState)
         summary << ChartViewStateLines(*view);
+    if (shot.printMenu)
+        summary << ContextMenuLines(view->BuildContextMenu().get());
     bool ok = true;
     if (shot.file.isEmpty()) {
         frame.setWindowTitle(info.code);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CKLineView;
+class CPopupMenu;
 
 struct ChartViewShot {
     int32_t codeId = 0;
@@ -23,11 +24,18 @@ struct ChartViewShot {
     std::vector<int> commands;
     // The view's state (ChartViewStateLines) goes into the summary.
     bool printState = false;
+    // The context menu of the view's mode (ContextMenuLines) goes into the summary.
+    bool printMenu = false;
 };
 
 // Mode, K-line period and multiple, style, coordinate type, reversals, pane
 // count, the main and sub-pane formulas and the overlay, one per line.
 QStringList ChartViewStateLines(CKLineView& view);
+
+// The menu as a right click would show it: one line per item, "id text",
+// " [x]" when checked, sub-menus indented two blanks under their title;
+// "(no menu)" for none.
+QStringList ContextMenuLines(const CPopupMenu* menu);
 
 // False with `error` set; `summary` gets what the view shows.
 bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summary);

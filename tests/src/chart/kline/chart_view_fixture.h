@@ -45,6 +45,7 @@ public:
     // What the view's commands reach.
     void SetIndicator(const QString& name) override { Log(QStringLiteral("indicator ") + name); }
     void SetPaneCount(int n) override { Log(QStringLiteral("panes %1").arg(n)); }
+    void SetRightSpace(int n) override { Log(QStringLiteral("right space %1").arg(n)); }
     int GetPaneCount() const override { return 1; }
     QString GetActiveSubIndicator() const override { return activeSub; }
     QString GetSelectedIndicator() const override { return selected; }
