@@ -225,6 +225,13 @@ void BM_PanelTick10000(benchmark::State& state)
 {
     LoadedPanel p(10000, 1000);
     p.Fill();
+    if (!p.panel.IsSummaryShown())
+        p.panel.OnToggleSummary(0, 0);
+    // Every product quoted once, as after a login: the summary holds both
+    // sides of all 50 products and its totals row.
+    for (int i = 0; i < kProducts; ++i)
+        p.hub->UpdateProductQuotes(Id(i));
+    QCoreApplication::processEvents();
     CtrlDll::CGridCtrl2* grid = p.panel.Grid(CDlgIndent::kGridPositions);
     QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
     int tick = 0;
@@ -238,6 +245,7 @@ void BM_PanelTick10000(benchmark::State& state)
         grid->render(&painter);
     }
     state.counters["rows"] = grid->GetRowCount() - 1;
+    state.counters["summary_rows"] = p.panel.Grid(CDlgIndent::kGridSummaryPositions)->GetRowCount() - 1;
     state.SetLabel("budget 2 ms");
 }
 BENCHMARK(BM_PanelTick10000)->Unit(benchmark::kMillisecond);

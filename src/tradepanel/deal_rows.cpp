@@ -23,11 +23,6 @@ using namespace panel_cells;
 constexpr int kTextKindMarket = 15093, kTextKindLimit = 8821, kTextKindStop = 8818, kTextKindStopLoss = 29279,
               kTextKindTakeProfit = 29282, kTextOpening = 7600, kTextClosing = 95001, kTextStopOut = 15087;
 
-QString LotsText(double lots)
-{
-    return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QStringLiteral("---");
-}
-
 QString IdText(uint32_t id) { return id == 0 ? QString() : QString::number(id); }
 
 QString PriceText(double price, int digits)

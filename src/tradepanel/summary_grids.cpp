@@ -13,6 +13,7 @@
 #include "shell/change_color.h"
 #include "trade/store/trade_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_set>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr double kNoLots = 1e-6;
 
-QString LotsText(double lots) { return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QStringLiteral("---"); }
+using panel_cells::LotsText;
 
 // The side of the position a deal belongs to: a closing deal trades against it.
 int PositionSide(const QMR7_DATA_DEAL& deal)
@@ -32,6 +33,24 @@ int PositionSide(const QMR7_DATA_DEAL& deal)
 
 // A sum ignores what is not a number: one bad deal does not blank the day.
 double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
+// A cell rewritten only when its text changes, and then repainted alone: a
+// quote changes a few cells of one product, not the grid.
+void WriteCell(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
+{
+    if (grid->GetItemText(row, col) == text)
+        return;
+    grid->SetItemText(row, col, text);
+    grid->RedrawCell(row, col);
+}
+
+void ColourCell(CtrlDll::CGridCtrl2* grid, int row, int col, COLORREF colour)
+{
+    if (const CGridCellBase* cell = grid->GetCell(row, col); cell && cell->GetTextClr() == colour)
+        return;
+    grid->SetItemFgColour(row, col, colour);
+    grid->RedrawCell(row, col);
+}
 
 }  // namespace
 
@@ -53,11 +72,17 @@ QString PanelSummaryGrids::ShowName(const QString& code) const
     return store_().GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code.toStdString());
 }
 
+QString PanelSummaryGrids::KeyOf(int grid, const QString& code, int direction)
+{
+    return QString::number(grid * 4 + direction) + QLatin1Char(':') + code;
+}
+
 void PanelSummaryGrids::Prune(int gridId)
 {
     CtrlDll::CGridCtrl2* grid = Grid(gridId);
     const int rows = grid ? grid->GetRowCount() - 1 : 0;
-    if (recordCount_[gridId] == rows)
+    GridState& state = state_[gridId];
+    if (state.records == rows)
         return;
     std::unordered_set<int64_t> live;
     for (int r = 1; r <= rows; ++r)
@@ -67,13 +92,18 @@ void PanelSummaryGrids::Prune(int gridId)
         if (it->second.grid != gridId) {
             ++it;
         } else if (!live.count(it->first)) {
+            if (!it->second.total)
+                keys_.erase(KeyOf(gridId, it->second.code, it->second.direction));
             it = records_.erase(it);
         } else {
             ++kept;
             ++it;
         }
     }
-    recordCount_[gridId] = kept;
+    state.records = kept;
+    state.rowsChanged = state.rowsLeft = true;
+    if (gridId == CDlgIndent::kGridSummaryPositions)
+        positionLotsStale_ = true;
 }
 
 PanelSummaryGrids::Record* PanelSummaryGrids::Lookup(CtrlDll::CGridCtrl2* grid, int row)
@@ -95,14 +125,21 @@ int PanelSummaryGrids::FindRow(int gridId, const QString& code, int direction)
 {
     Prune(gridId);
     CtrlDll::CGridCtrl2* grid = Grid(gridId);
-    if (!grid)
+    const auto key = keys_.find(KeyOf(gridId, code, direction));
+    if (!grid || key == keys_.end())
         return -1;
-    for (int r = 1; r < grid->GetRowCount(); ++r) {
-        const Record* rec = Lookup(grid, r);
-        if (rec && !rec->total && rec->direction == direction && rec->code == code)
-            return r;
-    }
-    return -1;
+    const int64_t id = key->second;
+    Record& rec = records_.at(id);
+    const auto at = [&](int row) {
+        return row >= 1 && row < grid->GetRowCount() && static_cast<int64_t>(grid->GetItemData(row, 0)) == id;
+    };
+    if (at(rec.row))
+        return rec.row;
+    // Rows moved (one inserted above or removed): every row's place read again at once.
+    for (int r = 1; r < grid->GetRowCount(); ++r)
+        if (Record* seen = Lookup(grid, r))
+            seen->row = r;
+    return at(rec.row) ? rec.row : -1;
 }
 
 int PanelSummaryGrids::AddRow(int gridId, Record record, bool top, int height)
@@ -112,20 +149,57 @@ int PanelSummaryGrids::AddRow(int gridId, Record record, bool top, int height)
     if (row < 0)
         return row;
     record.grid = gridId;
+    record.row = row;
     const int64_t id = nextId_++;
+    if (!record.total)
+        keys_[KeyOf(gridId, record.code, record.direction)] = id;
     records_.emplace(id, std::move(record));
-    ++recordCount_[gridId];
+    GridState& state = state_[gridId];
+    ++state.records;
+    state.rowsChanged = true;
     grid->SetItemData(row, 0, static_cast<platform::LPARAM>(id));
     TradePanelViews::StyleListRow(grid, row, height);
     return row;
 }
 
-void PanelSummaryGrids::RemoveRow(int gridId, int row)
+void PanelSummaryGrids::RemoveRow(int gridId, int row, bool refit)
 {
     CtrlDll::CGridCtrl2* grid = Grid(gridId);
-    if (records_.erase(static_cast<int64_t>(grid->GetItemData(row, 0))))
-        --recordCount_[gridId];
+    GridState& state = state_[gridId];
+    const auto it = records_.find(static_cast<int64_t>(grid->GetItemData(row, 0)));
+    if (it != records_.end()) {
+        if (!it->second.total)
+            keys_.erase(KeyOf(gridId, it->second.code, it->second.direction));
+        records_.erase(it);
+        --state.records;
+    }
     grid->DeleteRow(row);
+    state.rowsChanged = true;
+    state.rowsLeft = state.rowsLeft || refit;
+}
+
+void PanelSummaryGrids::Finish(int gridId)
+{
+    CtrlDll::CGridCtrl2* grid = Grid(gridId);
+    GridState& state = state_[gridId];
+    std::array<int, 8> before{};
+    const int columns = std::min(grid->GetColumnCount(), static_cast<int>(before.size()));
+    for (int c = 0; c < columns; ++c)
+        before[static_cast<size_t>(c)] = grid->GetColumnWidth(c);
+    if (state.rowsLeft) {
+        // A wide name may have gone: fitted whole, which also narrows.
+        grid->AutoSizeColumns(0, 20);
+        grid->SetTracksWrittenCells(true);
+        state.rowsLeft = false;
+    } else {
+        grid->AutoSizeWrittenColumns(20);
+    }
+    for (int c = 0; c < columns; ++c)
+        if (grid->GetColumnWidth(c) != before[static_cast<size_t>(c)])
+            state.rowsChanged = true;
+    if (state.rowsChanged)
+        grid->update();
+    state.rowsChanged = false;
 }
 
 void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order)
@@ -145,13 +219,12 @@ void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER&
             rec.lots -= Finite(order.volume);
             if (--rec.count <= 0) {
                 RemoveRow(kGrid, row);
-                grid->AutoSizeWrittenColumns(20);
-                grid->update();
+                Finish(kGrid);
                 return;
             }
         }
-        panel_cells::SetText(grid, row, 2, LotsText(rec.lots));
-        panel_cells::SetText(grid, row, 3, QString::number(rec.count));
+        WriteCell(grid, row, 2, LotsText(rec.lots));
+        WriteCell(grid, row, 3, QString::number(rec.count));
     } else if (operation != 0) {
         Record rec;
         rec.code = order.symbol;
@@ -166,8 +239,7 @@ void PanelSummaryGrids::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER&
         grid->SetItemText(added, 2, LotsText(order.volume));
         grid->SetItemText(added, 3, QStringLiteral("1"));
     }
-    grid->AutoSizeWrittenColumns(20);
-    grid->update();
+    Finish(kGrid);
 }
 
 void PanelSummaryGrids::UpdateDealSummary(const QMR7_DATA_DEAL& deal)
@@ -181,7 +253,7 @@ void PanelSummaryGrids::UpdateDealSummary(const QMR7_DATA_DEAL& deal)
     if (row > 0) {
         Record& rec = *Lookup(grid, row);
         rec.lots += Finite(deal.volume);
-        panel_cells::SetText(grid, row, 2, LotsText(rec.lots));
+        WriteCell(grid, row, 2, LotsText(rec.lots));
     } else {
         Record rec;
         rec.code = deal.Symbol;
@@ -194,17 +266,16 @@ void PanelSummaryGrids::UpdateDealSummary(const QMR7_DATA_DEAL& deal)
         grid->SetItemText(added, 1, TradePanelViews::GetDirectionText(side));
         grid->SetItemText(added, 2, LotsText(deal.volume));
     }
-    grid->AutoSizeWrittenColumns(20);
-    grid->update();
+    Finish(kGrid);
 }
 
 void PanelSummaryGrids::WriteProfitCells(CtrlDll::CGridCtrl2* grid, int row, const Record& r)
 {
-    panel_cells::SetText(grid, row, 2, LotsText(r.lots));
-    panel_cells::SetText(grid, row, 3, TradePanelViews::MoneyText(r.swap));
-    panel_cells::SetText(grid, row, 4, TradePanelViews::MoneyText(r.commission));
-    panel_cells::SetText(grid, row, 5, TradePanelViews::MoneyText(r.profit));
-    grid->SetItemFgColour(row, 5, GetChangeColor(r.profit));
+    WriteCell(grid, row, 2, LotsText(r.lots));
+    WriteCell(grid, row, 3, TradePanelViews::MoneyText(r.swap));
+    WriteCell(grid, row, 4, TradePanelViews::MoneyText(r.commission));
+    WriteCell(grid, row, 5, TradePanelViews::MoneyText(r.profit));
+    ColourCell(grid, row, 5, GetChangeColor(r.profit));
 }
 
 void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
@@ -218,7 +289,7 @@ void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
     for (int r = grid->GetRowCount() - 1; r >= 1; --r) {
         const Record* rec = Lookup(grid, r);
         if (rec && rec->total)
-            RemoveRow(kGrid, r);
+            RemoveRow(kGrid, r, false);
     }
     const int side = deal.dr == 1 ? 1 : 2;
     int row = FindRow(kGrid, deal.Symbol, side);
@@ -255,8 +326,7 @@ void PanelSummaryGrids::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
         grid->SetItemText(totalRow, 0, LoadTextRes(kTextTotal));
         WriteProfitCells(grid, totalRow, total);
     }
-    grid->AutoSizeWrittenColumns(20);
-    grid->update();
+    Finish(kGrid);
 }
 
 // ---- Open positions ----
@@ -273,6 +343,7 @@ void PanelSummaryGrids::UpdatePositionSummary(const std::string& given)
     const TradeProduct* product = td.GetProductByCode(td.MapCodeAlias(given));
     if (!product)
         product = td.FindProductBySource(given);
+    // A quote touches only its product's rows, found by their keys.
     if (product) {
         const QString code = product->code;
         if (!product->positionRows.empty()) {
@@ -289,17 +360,17 @@ void PanelSummaryGrids::UpdatePositionSummary(const std::string& given)
                 UpdateSummaryRow(direction, lots, average, profit, code, digits);
             }
         } else {
-            for (int r = grid->GetRowCount() - 1; r >= 1; --r) {
-                const Record* rec = Lookup(grid, r);
-                if (rec && !rec->total && rec->code == code)
-                    RemoveRow(kGrid, r);
-            }
+            for (int direction : {1, 2})
+                if (const int row = FindRow(kGrid, code, direction); row > 0)
+                    RemoveRow(kGrid, row);
         }
     }
     if (td.PositionRowCount() == 0 && grid->GetRowCount() > 1) {
         grid->DeleteNonFixedRows();
         Prune(kGrid);
     }
+    if (td.PositionRowCount() != positionCountSummed_)
+        positionLotsStale_ = true;
     const int last = grid->GetRowCount() - 1;
     if (last >= 1) {
         const Record* rec = Lookup(grid, last);
@@ -310,15 +381,20 @@ void PanelSummaryGrids::UpdatePositionSummary(const std::string& given)
             const int row = AddRow(kGrid, total, false, kTotalRowHeight);
             if (row > 0)
                 grid->SetItemText(row, 0, LoadTextRes(kTextTotal));
+            positionLotsStale_ = true;
         } else {
-            panel_cells::SetText(grid, last, 2, LotsText(td.SumProductInfoAmounts()));
+            // The store's sum over every product, taken again only when lots moved.
+            if (positionLotsStale_) {
+                WriteCell(grid, last, 2, LotsText(td.SumProductInfoAmounts()));
+                positionLotsStale_ = false;
+                positionCountSummed_ = td.PositionRowCount();
+            }
             const double profit = td.m_openProfitTotal;
-            panel_cells::SetText(grid, last, 4, TradePanelViews::MoneyText(profit));
-            grid->SetItemFgColour(last, 4, GetChangeColor(profit));
+            WriteCell(grid, last, 4, TradePanelViews::MoneyText(profit));
+            ColourCell(grid, last, 4, GetChangeColor(profit));
         }
     }
-    grid->AutoSizeWrittenColumns(20);
-    grid->update();
+    Finish(kGrid);
 }
 
 void PanelSummaryGrids::UpdateSummaryRow(int direction, double lots, double averagePrice, double profit,
@@ -334,12 +410,24 @@ void PanelSummaryGrids::UpdateSummaryRow(int direction, double lots, double aver
     if (row > 0) {
         if (none) {
             RemoveRow(kGrid, row);
+            positionLotsStale_ = true;
             return;
         }
-        panel_cells::SetText(grid, row, 2, LotsText(lots));
-        panel_cells::SetText(grid, row, 3, FormatPriceOrZero(averagePrice, digits));
-        panel_cells::SetText(grid, row, 4, TradePanelViews::MoneyText(profit));
-        grid->SetItemFgColour(row, 4, GetChangeColor(profit));
+        // A quote moves the profit; lots and price move with the positions.
+        Record& rec = *Lookup(grid, row);
+        if (rec.lots != lots || rec.price != averagePrice) {
+            if (rec.lots != lots)
+                positionLotsStale_ = true;
+            rec.lots = lots;
+            rec.price = averagePrice;
+            WriteCell(grid, row, 2, LotsText(lots));
+            WriteCell(grid, row, 3, FormatPriceOrZero(averagePrice, digits));
+        }
+        if (rec.profit != profit) {
+            rec.profit = profit;
+            WriteCell(grid, row, 4, TradePanelViews::MoneyText(profit));
+            ColourCell(grid, row, 4, GetChangeColor(profit));
+        }
         return;
     }
     if (none || lots < 0)
@@ -347,9 +435,13 @@ void PanelSummaryGrids::UpdateSummaryRow(int direction, double lots, double aver
     Record rec;
     rec.code = code;
     rec.direction = direction;
+    rec.lots = lots;
+    rec.price = averagePrice;
+    rec.profit = profit;
     const int added = AddRow(kGrid, rec, true, kProductRowHeight);
     if (added < 0)
         return;
+    positionLotsStale_ = true;
     grid->SetItemText(added, 0, ShowName(code));
     grid->SetItemText(added, 1, TradePanelViews::GetDirectionText(direction));
     grid->SetItemText(added, 2, LotsText(lots));

@@ -27,14 +27,16 @@ public:
     static constexpr int kTextOrderBuy = 95002, kTextOrderSell = 95003, kTextTotal = 31396;
 
     // The record of a row. Pending orders use `count`; deals only `lots`;
-    // today's P/L also the money sums; a totals row has `total` set.
+    // today's P/L also the money sums; positions the figures last shown
+    // (`price` the average open price); a totals row has `total` set.
     struct Record {
         int grid = 0;
         QString code;
         int direction = 0;
         bool total = false;
-        double lots = 0, swap = 0, commission = 0, profit = 0;
+        double lots = 0, swap = 0, commission = 0, profit = 0, price = 0;
         int count = 0;
+        int row = 0;  // where the row was last seen; checked before use
     };
 
     PanelSummaryGrids(CDlgIndent* panel, std::function<CTradeData&()> store);
@@ -64,13 +66,28 @@ private:
     Record* Lookup(CtrlDll::CGridCtrl2* grid, int row);
     // A row appended (`top` false) or inserted at the top, styled, with its record.
     int AddRow(int gridId, Record record, bool top, int height);
-    void RemoveRow(int gridId, int row);
+    // `refit` false: the row comes back at once (the totals row), no whole fit.
+    void RemoveRow(int gridId, int row, bool refit = true);
     QString ShowName(const QString& code) const;
     void WriteProfitCells(CtrlDll::CGridCtrl2* grid, int row, const Record& r);
+    // The end of a write: columns fitted (whole after rows left, else to the
+    // cells written) and the grid repainted where it changed.
+    void Finish(int gridId);
+    static QString KeyOf(int grid, const QString& code, int direction);
 
     QPointer<CDlgIndent> panel_;
     std::function<CTradeData&()> store_;
     std::unordered_map<int64_t, Record> records_;
-    std::unordered_map<int, int> recordCount_;  // per grid
+    std::unordered_map<QString, int64_t> keys_;  // product rows by grid, code and side
+    struct GridState {
+        int records = 0;
+        bool rowsChanged = false;  // added or removed since the last repaint
+        bool rowsLeft = false;     // removed since the last whole fit
+    };
+    std::unordered_map<int, GridState> state_;
+    // The positions totals row's lots follow the store's sum; summed again
+    // only when a product row's lots or the number of positions changed.
+    bool positionLotsStale_ = true;
+    size_t positionCountSummed_ = 0;
     int64_t nextId_ = 1;
 };

@@ -176,6 +176,27 @@ TEST_F(SummaryTest, PositionsNewProductOnTopTotalsLastRowLeavesWithItsLastPositi
     EXPECT_EQ(Cell(SPos, 3, 2), QStringLiteral("0.60"));
     EXPECT_EQ(Cell(SPos, 3, 4), QStringLiteral("0.00"));  // +0.004
 
+    // A quote of gold, now below the new row, writes gold's row and only it.
+    ProductInfo* goldTotals = store().FindProductInfoByName("XAUUSD");
+    goldTotals->buy[2] += 7;
+    store().m_openProfitTotal += 7;
+    views_->UpdateSummaryRows(0, gold->source);
+    EXPECT_EQ(Cell(SPos, 2, 4), QStringLiteral("7.00"));  // 6.995
+    EXPECT_EQ(Colour(SPos, 2, 4), Up());
+    EXPECT_EQ(Cell(SPos, 1, 4), QStringLiteral("0.01"));
+    EXPECT_EQ(Cell(SPos, 3, 4), QStringLiteral("7.00"));
+    // A position the store gained before its product's next quote counts in
+    // the total lots at any product's quote.
+    QMR7_CHICANG_INDENT* late = AddPosition(4, "EURUSD", 2, 1.1);
+    late->lots = 0.5;
+    euro->positionRows.push_back(late);
+    store().AddProductInfo(Totals(*late, 0.5, 1.1, 0));
+    views_->UpdateSummaryRows(0, gold->source);
+    EXPECT_EQ(Cell(SPos, 1, 2), QStringLiteral("0.20"));
+    EXPECT_EQ(Cell(SPos, 3, 2), QStringLiteral("1.10"));
+    Close(4, euro, 1.1, 0);
+    EXPECT_EQ(Cell(SPos, 3, 2), QStringLiteral("0.60"));
+
     Close(3, euro, 1.1, 0.009);
     ASSERT_EQ(Rows(SPos), 2);
     EXPECT_EQ(Cell(SPos, 1, 2), QStringLiteral("0.40"));
