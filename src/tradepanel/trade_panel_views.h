@@ -72,7 +72,7 @@ public:
     int PositionRow(const QString& idText);
 
     // The summary closed (and the setting cleared) when no position is listed.
-    void LeaveSummaryIfNoPositions();
+    void LeaveSummaryIfNoPositions() override;
 
     // ---- Pending-order rows ----
     void UpdateMarketOrderList(const std::string& code);

@@ -205,6 +205,20 @@ TEST_F(SummaryTest, PositionsNewProductOnTopTotalsLastRowLeavesWithItsLastPositi
     EXPECT_EQ(Rows(SPos), 0);
 }
 
+TEST_F(SummaryTest, TheNameColumnNarrowsWhenTheWidestProductLeaves)
+{
+    const QString wide = QStringLiteral("现货黄金（伦敦金）连续合约");
+    TradeProduct* gold = AddProduct(kGold, wide, wide, wide);
+    TradeProduct* euro = AddProduct(kEuro, QStringLiteral("欧元"), QStringLiteral("歐元"), QStringLiteral("Euro"));
+    Open(1, gold, 1, 0.1, 2000.0, 0);
+    Open(2, euro, 1, 0.1, 1.1, 0);
+    ASSERT_EQ(Cell(SPos, 2, 0), wide);
+    const int before = Grid(SPos).GetColumnWidth(0);
+    Close(1, gold, 2000.0, 0);
+    ASSERT_EQ(Rows(SPos), 2);
+    EXPECT_LT(Grid(SPos).GetColumnWidth(0), before);
+}
+
 TEST_F(SummaryTest, TheSummaryClosesWhenTheLastPositionGoes)
 {
     TradeProduct* gold = AddProduct(kGold);
