@@ -103,6 +103,13 @@ QImage Render(const Page& page)
     else if (page.tab == CDlgIndent::kTabDeals)
         ClickTab(panel, page.tab);
     panel.UpdateTabCaptions();
+    // The summary scrolled to its end: its totals row is what a trader reads first.
+    if (page.summary) {
+        CtrlDll::CGridCtrl2* grid = panel.Grid(page.tab == CDlgIndent::kTabTodayProfit ? CDlgIndent::kGridSummaryProfit
+                                                                                      : CDlgIndent::kGridSummaryPositions);
+        if (grid && grid->GetRowCount() > 1)
+            grid->EnsureVisible(grid->GetRowCount() - 1, 0);
+    }
     QCoreApplication::processEvents();
     QImage image = panel.grab().toImage();
     panel.hide();
