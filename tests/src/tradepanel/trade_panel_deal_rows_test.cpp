@@ -12,8 +12,6 @@
 
 namespace {
 
-const PanelRowsTest::Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
-
 TEST_F(DealRowsTest, KindMarkAndSideByReason)
 {
     AddProduct(kGold);

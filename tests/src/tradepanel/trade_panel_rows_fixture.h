@@ -24,6 +24,10 @@ public:
         int pipsRatio;
         double buy, sale;
     };
+    // Gold at two digits, pips ratio 10 (one pip 0.10): buy 2000.00, sale 2000.50.
+    static inline const Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
+    // Euro at five digits, pips ratio 10 (one pip 0.0001): buy 1.10000, sale 1.10050.
+    static inline const Product kEuro{"EURUSD", "EUR", 5, 10, 1.10000, 1.10050};
 
 protected:
     void SetUp() override

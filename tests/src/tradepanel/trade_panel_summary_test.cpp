@@ -11,9 +11,6 @@
 
 namespace {
 
-const PanelRowsTest::Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
-const PanelRowsTest::Product kEuro{"EURUSD", "EUR", 5, 10, 1.10000, 1.10050};
-
 class SummaryTest : public DealRowsTest {
 protected:
     // A position opened and its product's totals kept as the hub keeps them.
