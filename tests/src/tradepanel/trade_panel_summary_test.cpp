@@ -13,6 +13,13 @@ namespace {
 
 class SummaryTest : public DealRowsTest {
 protected:
+    void SetUp() override
+    {
+        DealRowsTest::SetUp();
+        // The store's per-product totals outlive its lists (a log-out clears them): start from none.
+        for (const char* code : {"XAUUSD", "EURUSD"})
+            store().ClearOneProductInfo(code);
+    }
     // A position opened and its product's totals kept as the hub keeps them.
     void Open(int id, TradeProduct* product, int dir, double lots, double open, double profit)
     {
