@@ -2,9 +2,10 @@
 //   BM_PanelRepaint: docked at 1130 x 320 with 30 position rows and the
 //     summary open, rendered offscreen whole (the panel's own painting and
 //     every visible child): 3 ms;
-//   BM_PanelTick10000: 10,000 positions over 50 products and 1,000 orders;
-//     one product's quote through the hub's quote hook to its rows, and the
-//     positions grid repainted offscreen: 2 ms;
+//   BM_PanelTick10000: 10,000 positions over 50 products and 1,000 orders,
+//     the summary open with both sides of every product; one product's
+//     quote through the hub's quote hook to its rows and summary rows, and
+//     the positions grid repainted offscreen: 2 ms;
 //   BM_PanelLoad5000: 5,000 positions and 5,000 orders inserted as the hub
 //     fills the lists after a login: 300 ms;
 //   BM_DealsLoad2000: 2,000 deals of the day, half of them closings,
