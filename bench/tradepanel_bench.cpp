@@ -2,11 +2,14 @@
 //   BM_PanelRepaint: docked at 1130 x 320 with 30 position rows and the
 //     summary open, rendered offscreen whole (the panel's own painting and
 //     every visible child): 3 ms;
-//   BM_PanelTick10000: 10,000 positions over 50 products and 1,000 orders;
-//     one product's quote through the hub's quote hook to its rows, and the
-//     positions grid repainted offscreen: 2 ms;
+//   BM_PanelTick10000: 10,000 positions over 50 products and 1,000 orders,
+//     the summary open with both sides of every product; one product's
+//     quote through the hub's quote hook to its rows and summary rows, and
+//     the positions grid repainted offscreen: 2 ms;
 //   BM_PanelLoad5000: 5,000 positions and 5,000 orders inserted as the hub
 //     fills the lists after a login: 300 ms;
+//   BM_DealsLoad2000: 2,000 deals of the day, half of them closings,
+//     inserted into the deals and P/L grids with their summaries: 150 ms;
 //   BM_MarketOrderToPanelRow: Enter on a prepared market order in the order
 //     dialog to its row painted in the positions grid (in-process dealer on
 //     loopback, its commit included): 10 ms.
@@ -223,6 +226,13 @@ void BM_PanelTick10000(benchmark::State& state)
 {
     LoadedPanel p(10000, 1000);
     p.Fill();
+    if (!p.panel.IsSummaryShown())
+        p.panel.OnToggleSummary(0, 0);
+    // Every product quoted once, as after a login: the summary holds both
+    // sides of all 50 products and its totals row.
+    for (int i = 0; i < kProducts; ++i)
+        p.hub->UpdateProductQuotes(Id(i));
+    QCoreApplication::processEvents();
     CtrlDll::CGridCtrl2* grid = p.panel.Grid(CDlgIndent::kGridPositions);
     QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
     int tick = 0;
@@ -236,6 +246,7 @@ void BM_PanelTick10000(benchmark::State& state)
         grid->render(&painter);
     }
     state.counters["rows"] = grid->GetRowCount() - 1;
+    state.counters["summary_rows"] = p.panel.Grid(CDlgIndent::kGridSummaryPositions)->GetRowCount() - 1;
     state.SetLabel("budget 2 ms");
 }
 BENCHMARK(BM_PanelTick10000)->Unit(benchmark::kMillisecond);
@@ -254,6 +265,51 @@ void BM_PanelLoad5000(benchmark::State& state)
     state.SetLabel("budget 300 ms");
 }
 BENCHMARK(BM_PanelLoad5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DealsLoad2000(benchmark::State& state)
+{
+    LoadedPanel p(0, 0);
+    std::vector<QMR7_DATA_DEAL> deals;
+    const uint8_t closings[] = {8, 16, 32, 64, 128, 160};
+    for (int i = 0; i < 1000; ++i) {
+        QMR7_DATA_DEAL open;
+        open.id = 7000000 + 2 * static_cast<uint32_t>(i);
+        open.posid = 8000000 + static_cast<uint32_t>(i);
+        open.orderId = 9000000 + static_cast<uint32_t>(i);
+        open.dr = static_cast<uint8_t>(i % 2 ? 2 : 1);
+        open.Reason = static_cast<uint8_t>(1 << (i % 3));
+        open.Symbol = Source(i % kProducts);
+        open.volume = 0.1 * (1 + i % 5);
+        open.price = 1.09 + 0.0001 * (i % 200);
+        open.time = 1700000000 + 60 * i;
+        open.Commission = -0.7;
+        QMR7_DATA_DEAL close = open;
+        close.id = open.id + 1;
+        close.dr = static_cast<uint8_t>(open.dr == 1 ? 2 : 1);
+        close.Reason = closings[i % 6];
+        close.price = open.price + 0.0012;
+        close.time = open.time + 30;
+        close.Profit = (i % 7 - 3) * 12.5;
+        close.Swap = i % 4 == 0 ? -0.42 : 0;
+        deals.push_back(open);
+        deals.push_back(close);
+    }
+    CTradeData& td = *GetTradeData();
+    for (const QMR7_DATA_DEAL& d : deals)
+        td.AddDeal(&d);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.panel.ClearAllGrids();
+        p.views->ClearDayLists();
+        state.ResumeTiming();
+        for (const QMR7_DATA_DEAL& d : deals)
+            p.views->InsertDealList(d, !TradePanelViews::IsOpeningReason(d.Reason));
+    }
+    state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridDeals)->GetRowCount() - 1 +
+                             p.panel.Grid(CDlgIndent::kGridTodayProfit)->GetRowCount() - 1;
+    state.SetLabel("budget 150 ms");
+}
+BENCHMARK(BM_DealsLoad2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -115,6 +115,22 @@ void TradePanelViews::RefreshSummaryNames()
         SetText(grid, r, 1, LoadTextRes(p.direction == 1 ? kTextBuy : kTextSell));
     }
     grid->update();
+    // The pending-order and deal summaries have no totals row; their side
+    // texts are fixed (orders) or language texts (deals).
+    for (int id : {CDlgIndent::kGridSummaryOrders, CDlgIndent::kGridSummaryDeals}) {
+        CtrlDll::CGridCtrl2* g = panel_->Grid(id);
+        if (!g)
+            continue;
+        for (int r = 1; r < g->GetRowCount(); ++r) {
+            SummaryRowProduct p;
+            if (!summaryRow_(id, r, &p))
+                continue;
+            SetText(g, r, 0, ShowName(td, p.code));
+            if (id == CDlgIndent::kGridSummaryDeals)
+                SetText(g, r, 1, LoadTextRes(p.direction == 1 ? kTextBuy : kTextSell));
+        }
+        g->update();
+    }
 }
 
 void TradePanelViews::RefreshSummaryTotalNames()

@@ -13,6 +13,12 @@ constexpr int kTextBuy = 23558, kTextSell = 23561;
 
 inline bool IsZero(double v) { return !std::isfinite(v) || (v > -0.001 && v < 0.001); }
 
+// Lots "%.2f"; "---" for what is not a number.
+inline QString LotsText(double lots)
+{
+    return std::isfinite(lots) ? QString::number(lots, 'f', 2) : QStringLiteral("---");
+}
+
 // A write only where the text changes: an unchanged cell is not repainted.
 inline void SetText(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
 {

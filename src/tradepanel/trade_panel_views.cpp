@@ -3,6 +3,7 @@
 // grids, the row style and the near-price and money helpers.
 #include "tradepanel/trade_panel_views.h"
 
+#include "tradepanel/summary_grids.h"
 #include "tradepanel/trade_panel.h"
 
 #include "app/common/common_helpers.h"
@@ -35,16 +36,27 @@ QImage MakeHoverPicture()
 }  // namespace
 
 TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
-    : panel_(panel), store_(store), hoverPicture_(MakeHoverPicture())
+    : panel_(panel), store_(store), hoverPicture_(MakeHoverPicture()),
+      summary_(std::make_unique<PanelSummaryGrids>(panel, [this]() -> CTradeData& { return Store(); }))
 {
-    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid()}) {
+    summaryRow_ = [this](int grid, int row, SummaryRowProduct* out) {
+        const PanelSummaryGrids::Record* rec = summary_->RecordOf(grid, row);
+        if (!rec || rec->total)
+            return false;
+        out->code = rec->code;
+        out->direction = rec->direction;
+        return true;
+    };
+    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid(), DealsGrid(), TodayWinGrid()}) {
         if (!grid)
             continue;
         grid->SetTracksWrittenCells(true);
         // A list emptied at a new login and filled again reuses its cells.
         grid->SetKeepsSpareCells(true);
-        grid->SetMouseMovePicture(hoverPicture_);
     }
+    for (CtrlDll::CGridCtrl2* grid : {PositionsGrid(), OrdersGrid()})
+        if (grid)
+            grid->SetMouseMovePicture(hoverPicture_);
     if (panel_)
         panel_->SetGridNotifyHandler([this](int grid, int code, int row, int col) {
             if (code != gridmsg::NmClick)
@@ -78,7 +90,13 @@ CTradeData& TradePanelViews::Store() const { return store_ ? *store_ : *GetTrade
 
 void TradePanelViews::UpdateChiCangList(const QMR7_CHICANG_INDENT& row) { UpdateChiCangList(row, 0, 0, false); }
 
-void TradePanelViews::RemoveChiCangList(const QMR7_CHICANG_INDENT& row) { RemoveChiCangList(row.idText); }
+void TradePanelViews::RemoveChiCangList(const QMR7_CHICANG_INDENT& row)
+{
+    RemoveChiCangList(row.idText);
+    // The store's totals are already without the position: its product's
+    // summary row follows now, not at the product's next quote.
+    summary_->UpdatePositionSummary(row.code);
+}
 
 void TradePanelViews::PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source)
 {
@@ -158,15 +176,20 @@ int TradePanelViews::OrderRow(uint32_t id)
 
 // ---- Shared helpers ----
 
-void TradePanelViews::StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic)
+void TradePanelViews::StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height)
 {
     // Backgrounds, text colour and selection come from the grid's parity
     // colours at paint time; the row only needs its height and font.
-    grid->SetRowHeight(row, 30);
+    grid->SetRowHeight(row, height);
     // In the parity mode the default cell carries the row font already.
     const TradeDialogResources& res = GetTradeDialogResources();
     if (res.loaded && !grid->m_bParityRowColours)
         grid->SetItemFont(row, -1, &res.textLogFont);
+}
+
+void TradePanelViews::StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic)
+{
+    StyleListRow(grid, row, 30);
     for (int c : {4, 5, 6})
         grid->SetItemMouseOnAndClickFrame(row, c, kCellFrameColour);
     if (withHoverPic) {
@@ -213,10 +236,28 @@ int TradePanelViews::OrderArrowFlag(const QMR7_DATA_ORDER& order)
     return 1;
 }
 
-// The summary grids are written by their own part; until then these do nothing.
-void TradePanelViews::LeaveSummaryIfNoPositions() {}
+void TradePanelViews::UpdateSummaryRows(int flag, const std::string& product)
+{
+    (void)flag;  // always 0
+    summary_->UpdatePositionSummary(product);
+}
+
+void TradePanelViews::LeaveSummaryIfNoPositions()
+{
+    CtrlDll::CGridCtrl2* grid = PositionsGrid();
+    if (!grid || grid->GetRowCount() > 1 || !panel_->IsSummaryShown())
+        return;
+    panel_->OnToggleSummary(0, 0);
+}
 
 void TradePanelViews::UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order)
 {
-    (void)operation, (void)order;
+    summary_->UpdateOrderSummary(operation, order);
+}
+
+void TradePanelViews::UpdateDealSummary(const QMR7_DATA_DEAL& deal) { summary_->UpdateDealSummary(deal); }
+
+void TradePanelViews::UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal)
+{
+    summary_->UpdateTodayProfitSummary(deal);
 }

@@ -17,12 +17,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class CDlgIndent;
 class CTradeData;
+class PanelSummaryGrids;
 class TradeProduct;
 struct ProductQuote;
 namespace CtrlDll {
@@ -40,6 +42,7 @@ public:
     explicit TradePanelViews(CDlgIndent* panel, CTradeData* store = nullptr);
     ~TradePanelViews() override;
     CDlgIndent* PanelDialog() const { return panel_; }
+    PanelSummaryGrids& Summary() { return *summary_; }
 
     // ---- IHubTradeViews: what the hub calls ----
     void InsertChiCangList(const QMR7_CHICANG_INDENT& row) override;
@@ -50,7 +53,10 @@ public:
     void RemoveOrderList(const QMR7_DATA_ORDER& order) override;
     void PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source) override;
     void RefreshProductNames() override;
+    void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) override;
+    void ClearDayLists() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
+    void UpdateSummaryRows(int flag, const std::string& product) override;
 
     // ---- Position rows ----
     // True when a row held the id.
@@ -65,10 +71,28 @@ public:
     // The row of a position id; -1 when none.
     int PositionRow(const QString& idText);
 
+    // The summary closed (and the setting cleared) when no position is listed.
+    void LeaveSummaryIfNoPositions() override;
+
     // ---- Pending-order rows ----
     void UpdateMarketOrderList(const std::string& code);
     void MarkOrderPriceNearMarket(int row, const QMR7_DATA_ORDER& order, const TradeProduct* product);
     int OrderRow(uint32_t id);
+
+    // ---- Deal and today's profit rows ----
+    // Newest on top; the deal id (deals column 0, P/L column 8) is the key.
+    static constexpr int kDealIdColumn = 0, kWinDealIdColumn = 8;
+    void InsertTodayDealList(const QMR7_DATA_DEAL& deal);
+    void InsertTodayWinList(const QMR7_DATA_DEAL& deal);
+    // The panel's one direction text: 23558 for 1, else 23561.
+    static QString GetDirectionText(int direction);
+    // The deal kind of a reason; empty for an unknown one.
+    static QString DealKindText(int reason);
+    static bool IsOpeningReason(int reason) { return reason == 1 || reason == 2 || reason == 4; }
+    // A list row's height and the trade-grid row font.
+    static void StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height);
+    // An amount of a deal: the money rounding, "---" when not a number.
+    static QString DealAmountText(double value);
 
     // ---- Names ----
     void RefreshPositionNames();
@@ -127,11 +151,17 @@ private:
     void SyncOrderIndex();
     std::string ProductKey(const QString& code) const;
     void StyleRow(CtrlDll::CGridCtrl2* grid, int row, bool withHoverPic);
+    CtrlDll::CGridCtrl2* DealsGrid() const;
+    CtrlDll::CGridCtrl2* TodayWinGrid() const;
+    // Open price and time of a closed position: its opening deal of the day,
+    // else the position the store still holds; false when neither is known.
+    bool OpeningOf(const QMR7_DATA_DEAL& closing, double* price, int64_t* time) const;
     void ColourCloseCell(int row, const QMR7_CHICANG_INDENT& record, double close, int digits);
     void WriteStops(int row, const QMR7_CHICANG_INDENT& record, const TradeProduct* product, const RowRules& rules);
     void WriteOrderCells(int row, const QMR7_DATA_ORDER& order, int digits, bool insert);
-    void LeaveSummaryIfNoPositions();
     void UpdateOrderSummary(int operation, const QMR7_DATA_ORDER& order);
+    void UpdateDealSummary(const QMR7_DATA_DEAL& deal);
+    void UpdateTodayProfitSummary(const QMR7_DATA_DEAL& deal);
     // One row's reference of its product's quote taken or given back.
     void WatchRow(bool positions, const QString& key, int32_t codeId);
     void UnwatchRow(bool positions, const QString& key);
@@ -151,5 +181,12 @@ private:
     bool positionWatchStale_ = false;
     bool orderWatchStale_ = false;
     QImage hoverPicture_;
+    struct Opening {
+        double price = 0;
+        int64_t time = 0;
+    };
+    // Position id -> its opening deal of the day, for the P/L rows.
+    std::unordered_map<uint32_t, Opening> openings_;
     SummaryRowReader summaryRow_;
+    std::unique_ptr<PanelSummaryGrids> summary_;
 };

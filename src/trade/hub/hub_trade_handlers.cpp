@@ -556,6 +556,10 @@ void CPelmoraDlg::FillPositionRows()
     tradeData_->CopyPositions(&positions);
     for (const auto& [id, p] : positions)
         OnPositionAdded(*p);
+    // After the list's last page: an account without positions does not
+    // open on an empty summary. (Its rows are written only once the whole
+    // list is in, so an earlier page would find the grid empty.)
+    views_->LeaveSummaryIfNoPositions();
 }
 
 void CPelmoraDlg::FillOrderRows()

@@ -288,6 +288,12 @@ void TradeViewsComposite::UpdateSummaryRows(int flag, const std::string& product
         p->UpdateSummaryRows(flag, product);
 }
 
+void TradeViewsComposite::LeaveSummaryIfNoPositions()
+{
+    for (IHubTradeViews* p : parts_)
+        p->LeaveSummaryIfNoPositions();
+}
+
 void TradeViewsComposite::RepaintPanel()
 {
     for (IHubTradeViews* p : parts_)

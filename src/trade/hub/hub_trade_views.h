@@ -106,6 +106,8 @@ public:
     }
     // The panel's per-product summary row of `product`.
     virtual void UpdateSummaryRows(int flag, const std::string& product) { (void)flag, (void)product; }
+    // The panel leaves its summary view when the position list wrote no row.
+    virtual void LeaveSummaryIfNoPositions() {}
     virtual void RepaintPanel() {}
     virtual void UpdateAccountDialog() {}    // the account summary dialog
     virtual void RefreshProductNames() {}    // the panel, after a dictionary rebuild
@@ -173,6 +175,7 @@ public:
     void StopsDialogMarketData(const ProductQuote& quote) override;
     void PanelMarketData(const ProductQuote& quote, int32_t codeId, const std::string& source) override;
     void UpdateSummaryRows(int flag, const std::string& product) override;
+    void LeaveSummaryIfNoPositions() override;
     void RepaintPanel() override;
     void UpdateAccountDialog() override;
     void RefreshProductNames() override;

@@ -137,10 +137,15 @@ public:
         GetTradeData()->SetMarketSideForTesting(saved_);
     }
 
-    void Write(CDlgIndent& panel, int positions, int orders)
+    // `deals` pairs of an opening and a closing deal of the day come first;
+    // the positions summary follows the positions' totals.
+    void Write(CDlgIndent& panel, int positions, int orders, int deals = 0)
     {
         CTradeData& td = *GetTradeData();
         TradePanelViews views(&panel, &td);
+        // The store's per-product totals outlive its lists: start from none.
+        for (const SymbolInfo& e : dict_)
+            td.ClearOneProductInfo(e.code.toStdString());
         const double opens[] = {2031.45, 23.118, 1.08512, 1.26433, 78.21};
         const double moves[] = {1.80, 0.065, 0.0011, 0.0009, 0.35};
         for (int i = 0; i < positions; ++i) {
@@ -162,7 +167,49 @@ public:
             row->openTime = 1797300000 + 3671 * i;
             row->product = const_cast<TradeProduct*>(product);
             td.AddPositionRow(std::move(row));
-            views.InsertChiCangList(*td.FindPositionRow(QString::number(880100 + i)));
+            QMR7_CHICANG_INDENT* stored = td.FindPositionRow(QString::number(880100 + i));
+            views.InsertChiCangList(*stored);
+            const_cast<TradeProduct*>(product)->positionRows.push_back(stored);
+            ProductInfo totals;
+            totals.code = stored->code;
+            totals.direction = stored->direction;
+            totals.buy = {stored->lots, stored->lots * stored->openPrice, stored->floatingProfit + stored->commission};
+            td.AddProductInfo(totals);
+            td.m_openProfitTotal += totals.buy[2];
+        }
+        // Twice: the first call leaves the totals row with its label only.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const SymbolInfo& e : dict_)
+                views.UpdateSummaryRows(0, e.code.toStdString());
+        const int closings[] = {8, 16, 32, 8, 64, 128};
+        for (int i = 0; i < deals; ++i) {
+            const int p = i % 5;
+            const TradeProduct* product = td.GetProductOfSymbol(dict_[static_cast<size_t>(p)].code);
+            QMR7_DATA_DEAL open;
+            open.id = 660300 + 2 * static_cast<uint32_t>(i);
+            open.posid = 770100 + static_cast<uint32_t>(i);
+            open.orderId = i % 3 ? 550400 + static_cast<uint32_t>(i) : 0;
+            open.dr = static_cast<uint8_t>(i % 2 ? 2 : 1);
+            open.Reason = static_cast<uint8_t>(i % 4 == 3 ? 2 : 1);
+            open.Symbol = dict_[static_cast<size_t>(p)].code;
+            open.volume = 0.1 * (1 + i % 3);
+            open.price = opens[p] - moves[p] * (i % 3);
+            open.time = 1797280000 + 1800 * i;
+            open.Commission = -0.35;
+            td.AddDeal(&open);
+            views.InsertDealList(open, false);
+            QMR7_DATA_DEAL close = open;
+            close.id = open.id + 1;
+            close.orderId = 0;
+            close.dr = static_cast<uint8_t>(open.dr == 1 ? 2 : 1);
+            close.Reason = static_cast<uint8_t>(closings[i % 6]);
+            close.price = open.dr == 1 ? product->bid : product->ask;
+            close.time = open.time + 900 + 37 * i;
+            const double contract[] = {100, 5000, 100000, 100000, 1000};
+            close.Profit = (close.price - open.price) * (open.dr == 1 ? 1 : -1) * open.volume * contract[p];
+            close.Swap = i % 4 == 0 ? -0.42 : 0;
+            td.AddDeal(&close);
+            views.InsertDealList(close, true);
         }
         for (int i = 0; i < orders; ++i) {
             const int p = i % 5;

@@ -1,8 +1,9 @@
 // panel-gallery --out DIR: the trade panel offscreen with fixture rows (the
 // row writers' own, from a fixture trade store) and account figures: docked
 // (header strip, summary closed) and with the summary open in both skins,
-// floating, and docked in English; every page (also the pending orders and
-// today's profit with its summary) in each skin and language under
+// floating, and docked in English; today's deals (panel-deals.png) and
+// today's profit with its summary (panel-pl-summary-<skin>.png) from a
+// fixture day of deals; every page in each skin and language under
 // DIR/<skin>/<language>/.
 // panel-gallery --dealer DIR --account A --password P --out DIR: the panel
 // logged in to a running dealer; once the lists are there, panel-live.png
@@ -30,6 +31,7 @@
 #include <QCommandLineParser>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -66,7 +68,19 @@ const Page kPages[] = {
     {"floating", kFloating, false, CDlgIndent::kTabPositions},
     {"orders", kDocked, false, CDlgIndent::kTabOrders},
     {"profit", kDocked, true, CDlgIndent::kTabTodayProfit},
+    {"deals", kDocked, false, CDlgIndent::kTabDeals},
 };
+
+// The deals tab has no call of its own: a click on it, as a trader selects it.
+void ClickTab(CDlgIndent& panel, int tab)
+{
+    const QPointF at = panel.TabRect(tab).ToQRect().center();
+    QMouseEvent move(QEvent::MouseMove, at, panel.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, panel.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &release);
+}
 
 QImage Render(const Page& page)
 {
@@ -80,14 +94,22 @@ QImage Render(const Page& page)
     panel.resize(1130, 320);
     panel.show();
     TradeRows rows;
-    rows.Write(panel, 12, 8);
-    AddSummaryRows(panel);
+    rows.Write(panel, 12, 8, 10);
     SetAccountFigures(panel);
     if (page.tab == CDlgIndent::kTabOrders)
         panel.ShowOrdersTab();
     else if (page.tab == CDlgIndent::kTabTodayProfit)
         panel.ShowTodayProfitTab();
+    else if (page.tab == CDlgIndent::kTabDeals)
+        ClickTab(panel, page.tab);
     panel.UpdateTabCaptions();
+    // The summary scrolled to its end: its totals row is what a trader reads first.
+    if (page.summary) {
+        CtrlDll::CGridCtrl2* grid = panel.Grid(page.tab == CDlgIndent::kTabTodayProfit ? CDlgIndent::kGridSummaryProfit
+                                                                                      : CDlgIndent::kGridSummaryPositions);
+        if (grid && grid->GetRowCount() > 1)
+            grid->EnsureVisible(grid->GetRowCount() - 1, 0);
+    }
     QCoreApplication::processEvents();
     QImage image = panel.grab().toImage();
     panel.hide();
@@ -207,6 +229,10 @@ int main(int argc, char** argv)
                 const QString skinName = QString::fromLatin1(kSkinNames[skin]);
                 if (lang == 0 && (name == QLatin1String("docked") || name == QLatin1String("summary")))
                     save(image, QDir(out).filePath(QStringLiteral("panel-%1-%2.png").arg(name, skinName)));
+                if (lang == 0 && skin == 0 && name == QLatin1String("deals"))
+                    save(image, QDir(out).filePath(QStringLiteral("panel-deals.png")));
+                if (lang == 0 && name == QLatin1String("profit"))
+                    save(image, QDir(out).filePath(QStringLiteral("panel-pl-summary-%1.png").arg(skinName)));
                 if (lang == 0 && skin == 0 && name == QLatin1String("floating"))
                     save(image, QDir(out).filePath(QStringLiteral("panel-floating.png")));
                 if (lang == 2 && skin == 0 && name == QLatin1String("docked"))

@@ -12,6 +12,7 @@
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
 
 #include "app/common/login_user.h"
+#include "app/config/config.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "trade/store/interface_symbol.h"
@@ -67,6 +68,12 @@ protected:
     }
     double DealerBid() const { return core_->QuoteOf(*core_->products().Find("EURUSD")).bid; }
 
+    void ShowSummary()
+    {
+        if (!panel_.IsSummaryShown())
+            panel_.OnToggleSummary(0, 0);
+        ASSERT_TRUE(panel_.IsSummaryShown());
+    }
     CtrlDll::CGridCtrl2& Grid(int id) { return *panel_.Grid(id); }
     int Rows(int id) { return Grid(id).GetRowCount() - 1; }
 
@@ -91,11 +98,13 @@ TEST_F(TradePanelAgainstDealer, ListsFollowTheLoginAFillAndACancel)
     ASSERT_EQ(working.size(), 1u);
     ASSERT_EQ(core_->OpenPositions(account_).size(), 2u);
 
+    ShowSummary();
     ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
     // The lists are written once the market data's dictionary is there too.
     hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
     ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 2 && Rows(CDlgIndent::kGridOrders) == 1; }))
         << Rows(CDlgIndent::kGridPositions) << " positions, " << Rows(CDlgIndent::kGridOrders) << " orders";
+    EXPECT_TRUE(panel_.IsSummaryShown());
     for (const dealer::DealerPosition& p : core_->OpenPositions(account_))
         EXPECT_GE(views_->PositionRow(QString::number(p.id)), 1) << p.id;
     EXPECT_EQ(Grid(CDlgIndent::kGridOrders).GetItemText(1, 9), QString::number(working[0].id));
@@ -130,6 +139,59 @@ TEST_F(TradePanelAgainstDealer, ListsFollowTheLoginAFillAndACancel)
     core_->CancelOrder(account_, 0, working[0].id);
     ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridOrders) == 0; }));
     EXPECT_EQ(views_->OrderRow(working[0].id), -1);
+}
+
+TEST_F(TradePanelAgainstDealer, AnAccountWithoutPositionsClosesTheSummaryOnceItsListIsIn)
+{
+    ShowSummary();
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    EXPECT_TRUE(WaitFor([&] { return !panel_.IsSummaryShown(); }));
+    EXPECT_EQ(GetConfig()->m_nTradePanelExpanded, 0);
+}
+
+TEST_F(TradePanelAgainstDealer, AClosingAtTheDealerAddsADealAndAProfitRowAndTheSummariesFollow)
+{
+    Submit(dealer::kOrderMarket, 0);
+    Submit(dealer::kOrderMarket, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    // Today's two openings come with the login.
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 2 && Rows(CDlgIndent::kGridDeals) == 2; }))
+        << Rows(CDlgIndent::kGridDeals) << " deals";
+    EXPECT_EQ(Rows(CDlgIndent::kGridTodayProfit), 0);
+
+    const dealer::DealerPosition closed = core_->OpenPositions(account_).front();
+    dealer::OrderRequest r;
+    r.accountId = account_;
+    r.type = dealer::kOrderClose;
+    r.symbol = "EURUSD";
+    r.volume = closed.volume;
+    r.positionId = closed.id;
+    core_->SubmitOrder(r);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridTodayProfit) == 1; }));
+    EXPECT_EQ(Rows(CDlgIndent::kGridDeals), 3);
+
+    const std::vector<dealer::DealerDeal> deals = core_->DealsToday(account_);
+    ASSERT_FALSE(deals.empty());
+    const dealer::DealerDeal& closing = deals.back();
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 8), QString::number(closing.id));
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 7), TradePanelViews::MoneyText(closing.profit));
+    EXPECT_EQ(Grid(CDlgIndent::kGridTodayProfit).GetItemText(1, 9), QString::number(closed.id));
+    EXPECT_EQ(Grid(CDlgIndent::kGridDeals).GetItemText(1, 0), QString::number(closing.id));
+
+    // One deals row per product and position side; today's P/L: the product row and the totals.
+    ASSERT_EQ(Rows(CDlgIndent::kGridSummaryDeals), 1);
+    EXPECT_EQ(Grid(CDlgIndent::kGridSummaryDeals).GetItemText(1, 2),
+              QString::number(3 * closed.volume, 'f', 2));
+    ASSERT_EQ(Rows(CDlgIndent::kGridSummaryProfit), 2);
+    EXPECT_EQ(Grid(CDlgIndent::kGridSummaryProfit).GetItemText(2, 5), TradePanelViews::MoneyText(closing.profit));
+    // The positions summary keeps the one position left, with the totals row last.
+    EXPECT_TRUE(WaitFor([&] {
+        return Rows(CDlgIndent::kGridSummaryPositions) == 2 &&
+               Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2) == QString::number(closed.volume, 'f', 2);
+    })) << Rows(CDlgIndent::kGridSummaryPositions) << " summary rows, "
+        << Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2).toStdString();
 }
 
 }  // namespace

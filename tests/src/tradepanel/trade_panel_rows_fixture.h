@@ -24,6 +24,10 @@ public:
         int pipsRatio;
         double buy, sale;
     };
+    // Gold at two digits, pips ratio 10 (one pip 0.10): buy 2000.00, sale 2000.50.
+    static inline const Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
+    // Euro at five digits, pips ratio 10 (one pip 0.0001): buy 1.10000, sale 1.10050.
+    static inline const Product kEuro{"EURUSD", "EUR", 5, 10, 1.10000, 1.10050};
 
 protected:
     void SetUp() override
@@ -161,4 +165,33 @@ protected:
     std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>> symbols_;
     std::map<QString, SymbolInfo> dictByName_;
     std::map<int32_t, QuotePrices> snapshots_;
+};
+
+// Deals as the hub stores and routes them: reasons 1, 2, 4 to the deals
+// grid only, the closing reasons to both grids.
+class DealRowsTest : public PanelRowsTest {
+protected:
+    // A deal stored as the hub stores it, then routed as the hub routes it.
+    QMR7_DATA_DEAL Deal(uint32_t id, int reason, int dr, double price, uint32_t posid = 0, uint32_t orderId = 0)
+    {
+        QMR7_DATA_DEAL d;
+        d.id = id;
+        d.posid = posid;
+        d.orderId = orderId;
+        d.Reason = static_cast<uint8_t>(reason);
+        d.dr = static_cast<uint8_t>(dr);
+        d.Symbol = QStringLiteral("XAUUSD");
+        d.volume = 0.3;
+        d.price = price;
+        d.time = 1'700'000'000 + id;
+        return d;
+    }
+    void Route(const QMR7_DATA_DEAL& d)
+    {
+        store().AddDeal(&d);
+        views_->InsertDealList(d, !TradePanelViews::IsOpeningReason(d.Reason));
+    }
+    int Rows(int grid) { return Grid(grid).GetRowCount() - 1; }
+
+    static constexpr int D = CDlgIndent::kGridDeals, W = CDlgIndent::kGridTodayProfit;
 };

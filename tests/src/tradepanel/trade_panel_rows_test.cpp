@@ -12,11 +12,6 @@ namespace {
 
 constexpr COLORREF kNear = TradePanelViews::kNearPriceColour;
 
-// Gold at two digits, pips ratio 10 (one pip 0.10): buy 2000.00, sale 2000.50.
-const PanelRowsTest::Product kGold{"XAUUSD", "XAU", 2, 10, 2000.00, 2000.50};
-// Euro at five digits, pips ratio 10 (one pip 0.0001): buy 1.10000, sale 1.10050.
-const PanelRowsTest::Product kEuro{"EURUSD", "EUR", 5, 10, 1.10000, 1.10050};
-
 TEST_F(PanelRowsTest, PositionCellsCloseAtTheOtherSidesPriceColouredByTheDifference)
 {
     AddProduct(kGold);
