@@ -41,6 +41,7 @@
 #include "ui/controls/indicator_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
+#include "formula/store/formula_categories.h"
 #include "formula/store/bar_store_formulas.h"
 #include "platform/notice_codes.h"
 #include "ui/virtual/virtual_screen.h"
@@ -256,6 +257,8 @@ int Run(const QStringList& args)
             GetLangPublic()->SetLanguage(language);
         // The menus' formula categories are named in the language module.
         SetFormulaTextLookup([](int id) { return LoadLangString(id); });
+        // The formulas' texts in the chosen language, as a language switch does.
+        formula::RefreshFormularCategories();
         // The intraday charts' formula lists, as the terminal starts with them.
         g_lstFenShiIndicators = DefaultChartIndicators();
         g_lstTickIndicators = DefaultChartIndicators();
