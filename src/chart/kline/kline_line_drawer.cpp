@@ -31,6 +31,26 @@ inline uint32_t BlendPixel(uint32_t old, __m128 colour, float keep)
     return 0xFF000000u | uint32_t(_mm_cvtsi128_si32(sum));
 }
 
+// Two pixels side by side in a row, the first kept by keepFirst, the second
+// by keepSecond: BlendPixel on each, with one load and one store.
+inline void BlendPair(uint32_t* p, __m128 colour, float keepFirst, float keepSecond)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128 first = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, zero));
+    const __m128 second = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bytes, zero));
+    const __m128i sumFirst =
+        _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(first, _mm_set1_ps(keepFirst))),
+                      _mm_cvttps_epi32(_mm_mul_ps(colour, _mm_set1_ps(1.0f - keepFirst))));
+    const __m128i sumSecond =
+        _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(second, _mm_set1_ps(keepSecond))),
+                      _mm_cvttps_epi32(_mm_mul_ps(colour, _mm_set1_ps(1.0f - keepSecond))));
+    __m128i both = _mm_packs_epi32(sumFirst, sumSecond);
+    both = _mm_packus_epi16(both, both);
+    both = _mm_or_si128(both, _mm_set1_epi32(int(0xFF000000u)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), both);
+}
+
 struct LineDrawerTarget {
     const VirtualLayerInfo& layer;
     const LayerClip& clip;
@@ -100,6 +120,8 @@ void WalkLine(const LineDrawerTarget& t, int64_t a, int64_t stop, float pos, flo
         if (AlongX) {
             t.Blend<Checked>(a, int64_t(m), f);
             t.Blend<Checked>(a, int64_t(m) + 1, 1.0f - f);
+        } else if (!Checked) {
+            BlendPair(t.Unchecked(int64_t(m), a), t.colour, f, 1.0f - f);
         } else {
             t.Blend<Checked>(int64_t(m), a, f);
             t.Blend<Checked>(int64_t(m) + 1, a, 1.0f - f);
