@@ -186,6 +186,70 @@ void CTGraphics::DrawLine(const VirtualLayerInfo& layer, int x0, int y0, int x1,
         t.Exact(b1, endMajor);
 }
 
+LayerFills::LayerFills(paint::Dc* dc, const VirtualLayerInfo* layer, const QRegion* clip)
+    : m_dc(dc), m_layer(layer && layer->pixels && layer->width > 0 && layer->height > 0 ? layer : nullptr),
+      m_clip(clip)
+{
+}
+
+void LayerFills::Fill(const paint::Rect& rect, COLORREF colour)
+{
+    if (rect.IsEmpty())
+        return;
+    if (!m_layer) {
+        m_dc->FillSolidRect(rect, colour);
+        return;
+    }
+    const uint32_t pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    const QRect area = rect.ToQRect().translated(m_layer->reserved1, m_layer->reserved2) &
+                       QRect(0, 0, m_layer->width, m_layer->height);
+    const auto fill = [&](const QRect& r) {
+        if (r.isEmpty())
+            return;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(m_layer->pixels + size_t(y) * size_t(m_layer->width) * 4);
+            std::fill(row + r.left(), row + r.right() + 1, pixel);
+        }
+    };
+    if (!m_clip) {
+        fill(area);
+        return;
+    }
+    for (const QRect& r : *m_clip)
+        fill(area & r);
+}
+
+void LayerFills::Line(QPoint from, QPoint to, COLORREF colour)
+{
+    if (from == to)
+        return;
+    if (m_dc->GetAntialias() || (from.x() != to.x() && from.y() != to.y())) {
+        m_dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, colour});
+        m_dc->MoveTo(from.x(), from.y());
+        m_dc->LineTo(to.x(), to.y());
+        return;
+    }
+    // [first, last) of the pixels from a towards b, b left out.
+    const auto span = [](int a, int b) { return b < a ? std::pair(b + 1, a + 1) : std::pair(a, b); };
+    if (from.y() == to.y()) {
+        const auto [x0, x1] = span(from.x(), to.x());
+        Fill(paint::Rect(x0, from.y(), x1, from.y() + 1), colour);
+    } else {
+        const auto [y0, y1] = span(from.y(), to.y());
+        Fill(paint::Rect(from.x(), y0, from.x() + 1, y1), colour);
+    }
+}
+
+void LayerFills::Frame(const paint::Rect& r, COLORREF colour)
+{
+    if (r.IsEmpty())
+        return;
+    Fill(paint::Rect(r.left, r.top, r.right, r.top + 1), colour);
+    Fill(paint::Rect(r.left, r.bottom - 1, r.right, r.bottom), colour);
+    Fill(paint::Rect(r.left, r.top, r.left + 1, r.bottom), colour);
+    Fill(paint::Rect(r.right - 1, r.top, r.right, r.bottom), colour);
+}
+
 void DrawLayerPolyline(const VirtualLayerInfo& layer, const QPoint* points, int count, COLORREF colour,
                        const LayerClip& clip)
 {

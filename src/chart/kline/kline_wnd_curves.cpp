@@ -361,13 +361,10 @@ void CKLineWnd::DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane
     }
 }
 
-bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
+bool CKLineWnd::HostLayerTarget(paint::Dc* dc, VirtualLayerInfo& layer, QRegion& region, bool& clipped)
 {
-    // Straight into the layer's pixels, only when this paint goes to the
-    // host's layer 0 (a paint into another picture takes the pen).
     if (!m_pHost)
         return false;
-    VirtualLayerInfo layer;
     m_pHost->GetLayerInfo(0, &layer);
     QPainter* painter = dc->painter();
     if (!layer.pixels || !painter || !painter->device() || painter->device()->devType() != QInternal::Image)
@@ -379,12 +376,24 @@ bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pan
     const QPoint offset = m_pHost->GetVirtualWndOffset(this);
     layer.reserved1 = offset.x();
     layer.reserved2 = offset.y();
-    QRegion region;
-    LayerClip clip;
-    if (painter->hasClipping()) {
+    clipped = painter->hasClipping();
+    if (clipped)
         region = painter->deviceTransform().map(painter->clipRegion());
+    return true;
+}
+
+bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
+{
+    // Straight into the layer's pixels, only when this paint goes to the
+    // host's layer 0 (a paint into another picture takes the pen).
+    VirtualLayerInfo layer;
+    QRegion region;
+    bool clipped = false;
+    if (!HostLayerTarget(dc, layer, region, clipped))
+        return false;
+    LayerClip clip;
+    if (clipped)
         clip = LayerClip(&region);
-    }
     const ARRAY_BE& v = line.value;
     const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
     const int w = m_nBarWidth;

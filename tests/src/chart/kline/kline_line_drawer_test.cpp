@@ -2,6 +2,9 @@
 // blending, and clipping at the buffer's edges and the clip region.
 #include "chart/kline/kline_line_drawer.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +276,76 @@ TEST(LineDrawer, BlendsEachChannelAsTruncatedProductsOnAnyBackground)
                 EXPECT_EQ(checked.At(x, y), plain.At(x, y)) << l.x0 << "," << l.y0 << " at " << x << "," << y;
         EXPECT_TRUE(plain.GuardsIntact() && checked.GuardsIntact());
     }
+}
+
+TEST(LayerFills, WriteThePixelsThePainterWrites)
+{
+    // The same fills, lines (either direction, rows and columns) and frames
+    // painted through the context's own calls into one picture and written
+    // straight into another's pixels, with the pane moved inside the buffer
+    // and a clip of two rectangles that cuts some of them.
+    constexpr int kW = 24, kH = 20;
+    QImage painted(kW, kH, QImage::Format_RGB32), written(kW, kH, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    written.fill(Qt::black);
+    const QPoint offset(3, 2);
+    const QRegion clip = QRegion(0, 0, 14, kH) + QRegion(16, 4, 8, 10);
+    enum Kind { kFill, kLine, kFrame };
+    const struct {
+        Kind kind;
+        int a, b, c, d;  // a rectangle, or a line from (a, b) to (c, d)
+        COLORREF colour;
+    } ops[] = {
+        {kFill, 1, 1, 6, 4, 0x0000FF},
+        {kFill, 5, 5, 5, 9, 0x00FF00},  // empty
+        {kLine, 2, 6, 2, 12, 0xFF0000},
+        {kLine, 4, 12, 4, 6, 0xFF00FF},
+        {kLine, 6, 8, 19, 8, 0x00FFFF},
+        {kLine, 18, 10, 7, 10, 0xFFFF00},
+        {kLine, 9, 9, 9, 9, 0xFFFFFF},  // no pixel
+        {kFrame, 10, 1, 19, 7, 0x808080},
+        {kFrame, -2, 13, 30, 16, 0x404040},  // past the buffer's edges
+    };
+    {
+        QPainter painter(&painted);
+        painter.setClipRegion(clip);
+        painter.translate(offset);
+        paint::Dc dc(&painter);
+        dc.SelectNullBrush();
+        for (const auto& op : ops) {
+            dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, op.colour});
+            if (op.kind == kFill)
+                dc.FillSolidRect(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else if (op.kind == kFrame)
+                dc.Rectangle(paint::Rect(op.a, op.b, op.c, op.d));
+            else {
+                dc.MoveTo(op.a, op.b);
+                dc.LineTo(op.c, op.d);
+            }
+        }
+    }
+    {
+        QPainter painter(&written);
+        paint::Dc dc(&painter);
+        VirtualLayerInfo layer;
+        layer.pixels = written.bits();
+        layer.width = kW;
+        layer.height = kH;
+        layer.reserved1 = offset.x();
+        layer.reserved2 = offset.y();
+        LayerFills fills(&dc, &layer, &clip);
+        for (const auto& op : ops) {
+            if (op.kind == kFill)
+                fills.Fill(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else if (op.kind == kFrame)
+                fills.Frame(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else
+                fills.Line(QPoint(op.a, op.b), QPoint(op.c, op.d), op.colour);
+        }
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(written.pixel(x, y), painted.pixel(x, y)) << x << "," << y;
 }
 
 TEST(LineDrawer, NoLayerDrawsNothing)
