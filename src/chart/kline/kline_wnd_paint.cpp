@@ -180,10 +180,7 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
     // opaque, a few painter calls a bar saved.
     VirtualLayerInfo layer;
     QRegion layerClip;
-    bool clipped = false;
-    const bool direct = m_nChartStyle == kCandles && HostLayerTarget(dc, layer, layerClip, clipped) &&
-                        painter->opacity() == 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
-    LayerFills fills(dc, direct ? &layer : nullptr, clipped ? &layerClip : nullptr);
+    LayerFills fills = m_nChartStyle == kCandles ? HostLayerFills(dc, layer, layerClip) : LayerFills(dc, nullptr, nullptr);
     std::optional<QPoint> penAt;  // where the candles' last wick leaves the pen
 
     for (int i = start; i < end; ++i) {
