@@ -15,7 +15,8 @@
 //  - BM_CloseDialogQuote: one quote of the close window's position's
 //    product: its estimated profit and repaint. Budget 1 ms.
 //  - BM_BatchListRefill: the close window's batch page opened on a product
-//    with 1,000 buy positions, all ticked through the header, the sums
+//    with 1,000 buy positions (its product list filled from a store of
+//    2,000 products and more), all ticked through the header, the sums
 //    recomputed and the window painted offscreen. Budget 20 ms.
 #include "orders/gui/close_dialog.h"
 #include "orders/gui/one_click_window.h"
@@ -110,7 +111,19 @@ BENCHMARK(BM_OrderDialogQuote)->Unit(benchmark::kMicrosecond);
 
 constexpr int kListedProducts = 2000;
 
-// A second window over the shared store, which gains 2,000 tradable products.
+// The shared store's 2,000 tradable products besides the fixture's, as a
+// trader's terminal holds them: added once, by whichever benchmark needs
+// them first, so each measures the same store in any order.
+void ListProductsOnce()
+{
+    static const bool listed = [] {
+        AddListedProducts(kListedProducts);
+        return true;
+    }();
+    (void)listed;
+}
+
+// A second window over the shared store with its 2,000 tradable products.
 struct ListedWindow {
     RecordingOrderQuoteSubscription subscription;
     RecordingTradeRequestSender sender;
@@ -120,7 +133,7 @@ struct ListedWindow {
     {
         Shared();  // the installation, the data folder and the store
         SetTradeServerTime(1700000000);
-        AddListedProducts(kListedProducts);
+        ListProductsOnce();
         OrderDialogServices services;
         services.subscription = &subscription;
         services.sender = &sender;
@@ -229,7 +242,9 @@ void BM_CloseDialogQuote(benchmark::State& state)
 }
 BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
 
-// The batch page over 1,000 gold buys added to the shared store.
+// The batch page over 1,000 gold buys added to the shared store, its
+// product list filled from the store's 2,000 listed products and the
+// fixture's.
 struct BatchCloseWindow {
     RecordingOrderQuoteSubscription subscription;
     RecordingTradeRequestSender sender;
@@ -239,6 +254,7 @@ struct BatchCloseWindow {
     BatchCloseWindow()
     {
         Shared();  // the installation, the data folder and the store
+        ListProductsOnce();
         CTradeData* store = GetTradeData();
         for (int i = 0; i < 1000; ++i) {
             const QString id = QString::number(500000 + i);
@@ -278,6 +294,7 @@ void BM_BatchListRefill(benchmark::State& state)
     }
     if (w.dlg->SelectedCount() < 1000)
         state.SkipWithError("fewer than 1,000 rows ticked");
+    state.counters["ticked"] = w.dlg->SelectedCount();
     state.SetLabel("budget 20 ms");
 }
 BENCHMARK(BM_BatchListRefill)->Unit(benchmark::kMillisecond);

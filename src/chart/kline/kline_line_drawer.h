@@ -43,6 +43,28 @@ public:
                   const LayerClip& clip = {}) const;
 };
 
+// Solid fills and one-pixel straight pen lines of a paint, written straight
+// into the host's layer when the paint goes there (the pixels the painter
+// would write: opaque colour, inside the buffer and the clip), else through
+// the device context. Pane coordinates, as the context takes them.
+class LayerFills {
+public:
+    // layer null: everything through dc. clip null: the whole buffer.
+    LayerFills(paint::Dc* dc, const VirtualLayerInfo* layer, const QRegion* clip);
+    // What paint::Dc::FillSolidRect paints.
+    void Fill(const paint::Rect& rect, COLORREF colour);
+    // What a one-pixel solid pen's MoveTo(from) LineTo(to) paints along a
+    // row or a column: every pixel from `from` up to, not including, `to`.
+    void Line(QPoint from, QPoint to, COLORREF colour);
+    // What paint::Dc::Rectangle paints with no brush and that pen.
+    void Frame(const paint::Rect& rect, COLORREF colour);
+
+private:
+    paint::Dc* m_dc;
+    const VirtualLayerInfo* m_layer;
+    const QRegion* m_clip;
+};
+
 // The pixels a one-pixel pen's polyline covers (each segment from its start
 // up to, not including, its end), written straight into the layer in the
 // exact colour, inside the buffer and the clip.

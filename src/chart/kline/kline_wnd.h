@@ -32,6 +32,10 @@
 #include <memory>
 #include <vector>
 
+class LayerFills;
+class QRegion;
+struct VirtualLayerInfo;
+
 class CFormularContent;
 class CVirtualScreen;
 class IChartIndicatorStrip;
@@ -519,6 +523,12 @@ private:
     int CurveRow(double value, int pane) const;
     void DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
     bool DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e);
+    // Whether this paint goes to the host's layer 0: its pixels with this
+    // pane's place in them, and the painter's clip in buffer pixels.
+    bool HostLayerTarget(paint::Dc* dc, VirtualLayerInfo& layer, QRegion& region, bool& clipped);
+    // Fills straight into that layer when the paint goes there opaque, else
+    // through dc; layer and clip hold what the fills write by.
+    LayerFills HostLayerFills(paint::Dc* dc, VirtualLayerInfo& layer, QRegion& clip);
     void DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, const std::vector<TitleItem>& items);
     // Lays the strips out again when the bar whose values they show moved,
     // with the old and new items' rectangles.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using kline_paint::SkinColour;
 
@@ -99,10 +100,19 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
     const paint::Pen oldPen = dc->GetPen();
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     const COLORREF oldText = dc->GetTextColor();
+    // Bars and sticks are fills: straight into the host's layer when the
+    // paint goes there, taken afresh for each run (curves between them may
+    // clip the painter for a while).
+    VirtualLayerInfo layer;
+    QRegion layerClip;
+    std::optional<LayerFills> fills;
     const auto outline = [&](const paint::Rect& r, COLORREF colour) {
         // An outline two pixels wide or high covers the rectangle: one fill.
         if (r.Width() <= 2 || r.Height() <= 2) {
-            dc->FillSolidRect(r, colour);
+            if (fills)
+                fills->Fill(r, colour);
+            else
+                dc->FillSolidRect(r, colour);
             return;
         }
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, colour});
@@ -122,6 +132,7 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
     const bool amount = indicator.name == QLatin1String("AMOUNT");
     const int zeroRow = CurveRow(0.0, pane);
     if (volume || amount) {
+        fills.emplace(HostLayerFills(dc, layer, layerClip));
         for (int k = start; k < end; ++k) {
             const KLineItem& bar = m_buffer.bars[k];
             const float v = volume ? bar.volume : bar.amount;
@@ -131,7 +142,7 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
             if (bar.close > bar.open)
                 outline(r, rise);
             else if (bar.close < bar.open)
-                dc->FillSolidRect(r, fall);
+                fills->Fill(r, fall);
             else
                 outline(r, flat);
         }
@@ -175,6 +186,7 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
         case 1:
             if (volume || amount)
                 break;  // the volume bars above are this line
+            fills.emplace(HostLayerFills(dc, layer, layerClip));
             for (int k = s; k < e; ++k) {
                 if (!CurveUsable(v.values[k]))
                     continue;
@@ -183,7 +195,7 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
                 if (bar.close > bar.open)
                     outline(r, rise);
                 else if (bar.close < bar.open)
-                    dc->FillSolidRect(r, config->OptionColor(25));
+                    fills->Fill(r, config->OptionColor(25));
                 else
                     outline(r, flat);
             }
@@ -206,11 +218,12 @@ void CKLineWnd::DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane
             }
             break;
         case 6:
+            fills.emplace(HostLayerFills(dc, layer, layerClip));
             for (int k = s; k < e; ++k) {
                 const double value = v.values[k];
                 if (!CurveUsable(value))
                     continue;
-                dc->FillSolidRect(slotRect(BarToX(k), w, CurveRow(value, pane), zeroRow), value > 0 ? rise : fall);
+                fills->Fill(slotRect(BarToX(k), w, CurveRow(value, pane), zeroRow), value > 0 ? rise : fall);
             }
             break;
         default:  // 2, 5, 107, 108 and unknown styles draw nothing
@@ -361,13 +374,10 @@ void CKLineWnd::DrawCurveKind(paint::Dc* dc, const IndicatorLine& line, int pane
     }
 }
 
-bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
+bool CKLineWnd::HostLayerTarget(paint::Dc* dc, VirtualLayerInfo& layer, QRegion& region, bool& clipped)
 {
-    // Straight into the layer's pixels, only when this paint goes to the
-    // host's layer 0 (a paint into another picture takes the pen).
     if (!m_pHost)
         return false;
-    VirtualLayerInfo layer;
     m_pHost->GetLayerInfo(0, &layer);
     QPainter* painter = dc->painter();
     if (!layer.pixels || !painter || !painter->device() || painter->device()->devType() != QInternal::Image)
@@ -379,12 +389,33 @@ bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pan
     const QPoint offset = m_pHost->GetVirtualWndOffset(this);
     layer.reserved1 = offset.x();
     layer.reserved2 = offset.y();
-    QRegion region;
-    LayerClip clip;
-    if (painter->hasClipping()) {
+    clipped = painter->hasClipping();
+    if (clipped)
         region = painter->deviceTransform().map(painter->clipRegion());
+    return true;
+}
+
+LayerFills CKLineWnd::HostLayerFills(paint::Dc* dc, VirtualLayerInfo& layer, QRegion& clip)
+{
+    bool clipped = false;
+    const QPainter* painter = dc->painter();
+    const bool direct = HostLayerTarget(dc, layer, clip, clipped) && painter->opacity() == 1.0 &&
+                        painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    return LayerFills(dc, direct ? &layer : nullptr, direct && clipped ? &clip : nullptr);
+}
+
+bool CKLineWnd::DrawLayerCurve(paint::Dc* dc, const IndicatorLine& line, int pane, int s, int e)
+{
+    // Straight into the layer's pixels, only when this paint goes to the
+    // host's layer 0 (a paint into another picture takes the pen).
+    VirtualLayerInfo layer;
+    QRegion region;
+    bool clipped = false;
+    if (!HostLayerTarget(dc, layer, region, clipped))
+        return false;
+    LayerClip clip;
+    if (clipped)
         clip = LayerClip(&region);
-    }
     const ARRAY_BE& v = line.value;
     const COLORREF colour = COLORREF(line.colour) & 0xFFFFFF;
     const int w = m_nBarWidth;

@@ -9,6 +9,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "chart/kline/chart_colour_roles.h"
+#include "chart/kline/kline_line_drawer.h"
 #include "chart/kline/kline_view_links.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using kline_paint::SkinColour;
 
@@ -173,6 +175,13 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
     const int w = m_nBarWidth;
     m_polyline.clear();
     const paint::Pen oldPen = dc->GetPen();
+    // Candles' bodies and wicks are fills and straight one-pixel lines:
+    // written straight into the host's layer when the paint goes there
+    // opaque, a few painter calls a bar saved.
+    VirtualLayerInfo layer;
+    QRegion layerClip;
+    LayerFills fills = m_nChartStyle == kCandles ? HostLayerFills(dc, layer, layerClip) : LayerFills(dc, nullptr, nullptr);
+    std::optional<QPoint> penAt;  // where the candles' last wick leaves the pen
 
     for (int i = start; i < end; ++i) {
         const KLineItem* bar = &m_buffer.bars[i];
@@ -200,34 +209,25 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
             const paint::Rect body(x, std::min(yOpen, yClose), x + w, std::max(yOpen, yClose) + 1);
             dc->SelectNullBrush();
             if (bar->close > bar->open) {
-                dc->SelectPen(risePen);
                 if (fillRising)
-                    dc->FillSolidRect(body, rise);
+                    fills.Fill(body, rise);
                 else
-                    dc->Rectangle(body);
-                dc->MoveTo(centre, yTop);
-                dc->LineTo(centre, yClose);
-                dc->MoveTo(centre, yOpen);
-                dc->LineTo(centre, yBottom);
+                    fills.Frame(body, rise);
+                fills.Line(QPoint(centre, yTop), QPoint(centre, yClose), rise);
+                fills.Line(QPoint(centre, yOpen), QPoint(centre, yBottom), rise);
             } else if (bar->close < bar->open) {
-                dc->SelectPen(fallPen);
                 if (hollowFalling)
-                    dc->Rectangle(body);
+                    fills.Frame(body, fall);
                 else
-                    dc->FillSolidRect(body, fall);
-                dc->MoveTo(centre, yTop);
-                dc->LineTo(centre, yOpen);
-                dc->MoveTo(centre, yClose);
-                dc->LineTo(centre, yBottom);
+                    fills.Fill(body, fall);
+                fills.Line(QPoint(centre, yTop), QPoint(centre, yOpen), fall);
+                fills.Line(QPoint(centre, yClose), QPoint(centre, yBottom), fall);
             } else {
-                dc->SelectPen(flatPen);
-                dc->MoveTo(x, yClose);
-                dc->LineTo(x + w, yClose);
-                dc->MoveTo(centre, yTop);
-                dc->LineTo(centre, yClose);
-                dc->MoveTo(centre, yOpen);
-                dc->LineTo(centre, yBottom);
+                fills.Line(QPoint(x, yClose), QPoint(x + w, yClose), flat);
+                fills.Line(QPoint(centre, yTop), QPoint(centre, yClose), flat);
+                fills.Line(QPoint(centre, yOpen), QPoint(centre, yBottom), flat);
             }
+            penAt = QPoint(centre, yBottom);
             break;
         }
         case kOhlcBars: {
@@ -272,6 +272,8 @@ void CKLineWnd::DrawBars(paint::Dc* dc, const KLineBuffer& buffer, int overlay)
             break;
         }
     }
+    if (penAt)
+        dc->MoveTo(penAt->x(), penAt->y());
     if (polyline && m_polyline.size() >= 2) {
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, line});
         paint::Polyline(*dc, m_polyline.data(), int(m_polyline.size()));

@@ -8,6 +8,7 @@
 #include "ui/grid/grid_kept_text.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStaticText>
@@ -15,6 +16,42 @@
 
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// The measurements of the live GridTextMeasureScope: advances by font and
+// text (the font's value: a virtual grid's cell may change its font in
+// place between rows); null when none lives.
+QHash<std::pair<QFont, QString>, int>* g_textAdvances = nullptr;
+
+int TextAdvance(const QFontMetrics& fm, const QFont& font, const QString& text)
+{
+    if (!g_textAdvances)
+        return fm.horizontalAdvance(text);
+    const auto key = std::make_pair(font, text);
+    auto it = g_textAdvances->constFind(key);
+    if (it == g_textAdvances->constEnd())
+        it = g_textAdvances->insert(key, fm.horizontalAdvance(text));
+    return it.value();
+}
+
+}  // namespace
+
+GridTextMeasureScope::GridTextMeasureScope()
+{
+    if (!g_textAdvances) {
+        g_textAdvances = new QHash<std::pair<QFont, QString>, int>();
+        m_owner = true;
+    }
+}
+
+GridTextMeasureScope::~GridTextMeasureScope()
+{
+    if (m_owner) {
+        delete g_textAdvances;
+        g_textAdvances = nullptr;
+    }
+}
 
 namespace {
 
@@ -390,17 +427,18 @@ QSize CGridCellBase::GetTextExtent(const QString& text) const
     if (text.isEmpty())
         return QSize(def->GetWidth(), def->GetHeight());
     const QFont* font = GetFontObject();
-    const QFontMetrics fm(font ? *font : QFont());
+    const QFont measured = font ? *font : QFont();
+    const QFontMetrics fm(measured);
     QSize size;
     const uint32_t format = GetFormat();
     if ((format & paint::DT_WORDBREAK) && !(format & paint::DT_SINGLELINE)) {
         int widest = 0;
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (const QString& line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(line));
+            widest = std::max(widest, TextAdvance(fm, measured, line));
         size = QSize(widest, fm.height() * static_cast<int>(lines.size()));
     } else {
-        size = QSize(fm.horizontalAdvance(text), fm.height());
+        size = QSize(TextAdvance(fm, measured, text), fm.height());
     }
     const int margin = GetMargin();
     size.rheight() += IsFixedRow() ? 2 * margin : margin;

@@ -22,6 +22,21 @@ class CGridCtrl;
 class CGridDefaultCell;
 class QWidget;
 
+// While one lives, cells' text extents measure each text once per font: a
+// column fit over a long list meets the same lots, prices and
+// sides again and again. Fonts must not change while it lives; the first of
+// nested ones holds the measurements. UI thread only.
+class GridTextMeasureScope {
+public:
+    GridTextMeasureScope();
+    ~GridTextMeasureScope();
+    GridTextMeasureScope(const GridTextMeasureScope&) = delete;
+    GridTextMeasureScope& operator=(const GridTextMeasureScope&) = delete;
+
+private:
+    bool m_owner = false;
+};
+
 class CGridCellBase {
 public:
     CGridCellBase() = default;

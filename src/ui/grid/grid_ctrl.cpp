@@ -1012,6 +1012,7 @@ bool CGridCtrl::AutoSizeColumn(int col, unsigned style, bool resetScroll)
         style = m_nAutoSizeColumnStyle;
     const int first = (style & 1) ? 0 : m_nFixedRows;
     const int last = (style & 2) ? m_nRows : m_nFixedRows;
+    const GridTextMeasureScope measureOnce;
     if (m_bVirtualMode) {
         GridCacheHint hint{{this, m_nId, gridmsg::NmCacheHint}, CGridRange(first, col, last - 1, col)};
         platform::SendWindowMessage(m_owner ? m_owner : parent(), gridmsg::WM_NOTIFY, m_nId,

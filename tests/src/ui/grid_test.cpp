@@ -274,6 +274,25 @@ TEST(GridOwnerOps, AutoSizeColumnsSpreadsSpareWidth)
     EXPECT_EQ(g.GetColumnWidth(0) + g.GetColumnWidth(1), measured + 2 * spare);
 }
 
+TEST(GridOwnerOps, AutoSizeColumnMeasuresARepeatedTextInEachOfItsFonts)
+{
+    // The same text down a column, one row below the others in a font twice
+    // as large: a fit that measured the text once whatever its font would
+    // keep the first, narrower width.
+    GridFixture f(5, 1, QSize(400, 100));
+    CGridCtrl& g = *f.grid;
+    const LogFontRecord small = MakeLogFont(QStringLiteral("DejaVu Sans"), 12);
+    const LogFontRecord large = MakeLogFont(QStringLiteral("DejaVu Sans"), 24);
+    for (int r = 0; r < 5; ++r) {
+        g.SetItemText(r, 0, QStringLiteral("1,234.50"));
+        g.SetItemFont(r, 0, r == 3 ? &large : &small);
+    }
+    const int wide = g.GetCell(3, 0)->GetCellExtent().width();
+    ASSERT_GT(wide, g.GetCell(2, 0)->GetCellExtent().width());
+    g.AutoSizeColumns(0, 0);
+    EXPECT_EQ(g.GetColumnWidth(0), wide + 5);
+}
+
 TEST(GridGeometry, CellsAndPoints)
 {
     GridFixture f;

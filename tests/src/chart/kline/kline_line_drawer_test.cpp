@@ -2,9 +2,15 @@
 // blending, and clipping at the buffer's edges and the clip region.
 #include "chart/kline/kline_line_drawer.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -215,6 +221,131 @@ TEST(LineDrawer, ClipRegionLimitsTheWrites)
     CTGraphics().DrawLine(b.info, 0, 8, 15, 8, kRed, clip);
     for (int x = 0; x < kSide; ++x)
         EXPECT_EQ(b.At(x, 8) == kRedPixel, x < 4 || x >= 10) << x;
+}
+
+TEST(LineDrawer, BlendsEachChannelAsTruncatedProductsOnAnyBackground)
+{
+    // A background of distinct channels, a colour of distinct channels and
+    // slopes whose positions are not exact in binary: each blended pixel is
+    // int(old x keep) + int(colour x (1 - keep)) per channel, the same
+    // whether the walk checks every pixel (a clip of two rectangles) or
+    // runs unchecked (inside the buffer, no clip).
+    constexpr COLORREF kColour = 0x3C9DE7;  // r 0xE7, g 0x9D, b 0x3C
+    const auto background = [](int x, int y) { return 0xFF000000u | uint32_t((x * 37 + y * 11) % 256) << 16 |
+                                                      uint32_t((x * 5 + y * 53) % 256) << 8 | uint32_t((x * y) % 256); };
+    const auto mix = [](uint32_t old, uint32_t c, float keep) {
+        return uint32_t(std::clamp(int(float(old) * keep) + int(float(c) * (1.0f - keep)), 0, 255));
+    };
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[] = {{1, 2, 14, 7}, {14, 9, 2, 1}, {3, 1, 8, 14}, {12, 14, 5, 2}, {0, 15, 15, 4}};
+    const QRegion halves = QRegion(0, 0, 7, 16) + QRegion(7, 0, 9, 16);
+    const LayerClip everywhere(&halves);
+    for (const auto& l : lines) {
+        Buffer plain, checked;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                plain.memory[size_t(kSide + y * kSide + x)] = background(x, y);
+                checked.memory[size_t(kSide + y * kSide + x)] = background(x, y);
+            }
+        CTGraphics().DrawLine(plain.info, l.x0, l.y0, l.x1, l.y1, kColour);
+        CTGraphics().DrawLine(checked.info, l.x0, l.y0, l.x1, l.y1, kColour, everywhere);
+        const bool alongX = std::abs(l.y1 - l.y0) < std::abs(l.x1 - l.x0);
+        int a0 = alongX ? l.x0 : l.y0, b0 = alongX ? l.y0 : l.x0, a1 = alongX ? l.x1 : l.y1,
+            b1 = alongX ? l.y1 : l.x1;
+        if (a1 < a0) {
+            std::swap(a0, a1);
+            std::swap(b0, b1);
+        }
+        const float slope = float(b1 - b0) / float(a1 - a0);
+        float pos = float(b0) + slope;
+        for (int a = a0 + 1; a < a1; ++a, pos += slope) {
+            const float m = std::floor(pos);
+            for (int side = 0; side < 2; ++side) {
+                const float keep = side == 0 ? pos - m : 1.0f - (pos - m);
+                const int minor = int(m) + side;
+                const int x = alongX ? a : minor, y = alongX ? minor : a;
+                const uint32_t old = background(x, y);
+                const uint32_t expected = 0xFF000000u | mix((old >> 16) & 0xFF, 0xE7, keep) << 16 |
+                                          mix((old >> 8) & 0xFF, 0x9D, keep) << 8 | mix(old & 0xFF, 0x3C, keep);
+                EXPECT_EQ(plain.At(x, y), expected) << l.x0 << "," << l.y0 << " at " << x << "," << y;
+            }
+        }
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                EXPECT_EQ(checked.At(x, y), plain.At(x, y)) << l.x0 << "," << l.y0 << " at " << x << "," << y;
+        EXPECT_TRUE(plain.GuardsIntact() && checked.GuardsIntact());
+    }
+}
+
+TEST(LayerFills, WriteThePixelsThePainterWrites)
+{
+    // The same fills, lines (either direction, rows and columns) and frames
+    // painted through the context's own calls into one picture and written
+    // straight into another's pixels, with the pane moved inside the buffer
+    // and a clip of two rectangles that cuts some of them.
+    constexpr int kW = 24, kH = 20;
+    QImage painted(kW, kH, QImage::Format_RGB32), written(kW, kH, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    written.fill(Qt::black);
+    const QPoint offset(3, 2);
+    const QRegion clip = QRegion(0, 0, 14, kH) + QRegion(16, 4, 8, 10);
+    enum Kind { kFill, kLine, kFrame };
+    const struct {
+        Kind kind;
+        int a, b, c, d;  // a rectangle, or a line from (a, b) to (c, d)
+        COLORREF colour;
+    } ops[] = {
+        {kFill, 1, 1, 6, 4, 0x0000FF},
+        {kFill, 5, 5, 5, 9, 0x00FF00},  // empty
+        {kLine, 2, 6, 2, 12, 0xFF0000},
+        {kLine, 4, 12, 4, 6, 0xFF00FF},
+        {kLine, 6, 8, 19, 8, 0x00FFFF},
+        {kLine, 18, 10, 7, 10, 0xFFFF00},
+        {kLine, 9, 9, 9, 9, 0xFFFFFF},  // no pixel
+        {kFrame, 10, 1, 19, 7, 0x808080},
+        {kFrame, -2, 13, 30, 16, 0x404040},  // past the buffer's edges
+    };
+    {
+        QPainter painter(&painted);
+        painter.setClipRegion(clip);
+        painter.translate(offset);
+        paint::Dc dc(&painter);
+        dc.SelectNullBrush();
+        for (const auto& op : ops) {
+            dc.SelectPen(paint::Pen{paint::PenStyle::Solid, 1, op.colour});
+            if (op.kind == kFill)
+                dc.FillSolidRect(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else if (op.kind == kFrame)
+                dc.Rectangle(paint::Rect(op.a, op.b, op.c, op.d));
+            else {
+                dc.MoveTo(op.a, op.b);
+                dc.LineTo(op.c, op.d);
+            }
+        }
+    }
+    {
+        QPainter painter(&written);
+        paint::Dc dc(&painter);
+        VirtualLayerInfo layer;
+        layer.pixels = written.bits();
+        layer.width = kW;
+        layer.height = kH;
+        layer.reserved1 = offset.x();
+        layer.reserved2 = offset.y();
+        LayerFills fills(&dc, &layer, &clip);
+        for (const auto& op : ops) {
+            if (op.kind == kFill)
+                fills.Fill(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else if (op.kind == kFrame)
+                fills.Frame(paint::Rect(op.a, op.b, op.c, op.d), op.colour);
+            else
+                fills.Line(QPoint(op.a, op.b), QPoint(op.c, op.d), op.colour);
+        }
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(written.pixel(x, y), painted.pixel(x, y)) << x << "," << y;
 }
 
 TEST(LineDrawer, NoLayerDrawsNothing)
