@@ -200,11 +200,31 @@ void SessionWorker::CloseConnection(int index)
         socket->abort();
         socket->deleteLater();
     });
+    socket->flush();
     socket->disconnectFromHost();
+    // The session may be closed before this thread's loop has sent it all.
+    std::erase_if(closing_, [](const QPointer<QSslSocket>& s) { return s.isNull(); });
+    closing_.emplace_back(socket);
+}
+
+// Sends what is still queued, waiting at most the flush time.
+void SessionWorker::FinishWriting(QSslSocket& socket)
+{
+    socket.flush();
+    if (socket.bytesToWrite() > 0)
+        socket.waitForBytesWritten(kFlushTimeoutMs);
 }
 
 void SessionWorker::CloseAll()
 {
+    for (const QPointer<QSslSocket>& socket : closing_) {
+        if (!socket)
+            continue;
+        FinishWriting(*socket);
+        socket->abort();
+        delete socket.data();
+    }
+    closing_.clear();
     for (int i = 0; i < 2; ++i) {
         Connection& c = connections_[i];
         QSslSocket* socket = c.socket;
@@ -214,9 +234,7 @@ void SessionWorker::CloseAll()
             continue;
         disconnect(socket, nullptr, this, nullptr);
         if (socket->state() == QAbstractSocket::ConnectedState && socket->isEncrypted()) {
-            socket->flush();
-            if (socket->bytesToWrite() > 0)
-                socket->waitForBytesWritten(kFlushTimeoutMs);
+            FinishWriting(*socket);
             socket->disconnectFromHost();
         }
         socket->abort();

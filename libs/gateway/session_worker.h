@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class CTradeDataBase;
 class IVuZovSessionHandler;
@@ -70,7 +71,7 @@ private:
     void OnDisconnectedSocket(int index, int generation);
     void HandleFrame(int index, protocol::Frame& frame);
     void Drop(int index, const QString& why);
-    void Flush(Connection& connection);
+    static void FinishWriting(QSslSocket& socket);
     // Runs f(handler) under the handler lock when the generation is current.
     template <class F>
     void Notify(int index, int generation, F&& f);
@@ -82,6 +83,9 @@ private:
     CTradeDataBase* tradeData_ = nullptr;
     QList<QSslCertificate> trusted_;
     std::array<Connection, 2> connections_;
+    // Sockets closed on request that are still sending what was written
+    // before (the logout); CloseAll finishes them.
+    std::vector<QPointer<QSslSocket>> closing_;
 };
 
 }  // namespace gateway_detail

@@ -221,6 +221,17 @@ TEST_F(GatewaySession, DisconnectSendsTheQueuedLogoutThenSaysNothingMore)
     EXPECT_EQ(tradeData.Size(), 0u);
 }
 
+// The terminal's exit logs out, disconnects and closes the session in one go:
+// the logout still reaches the dealer although the library thread ends.
+TEST_F(GatewaySession, CloseRightAfterDisconnectStillDeliversTheLogout)
+{
+    ASSERT_TRUE(ConnectAndLogin());
+    session->LogOut2(9001, 1);
+    session->Disconnect(0);
+    session->Close();
+    EXPECT_TRUE(WaitFor([&] { return peer->ReceivedCode(kCmdUserLogout2); }));
+}
+
 TEST_F(GatewaySession, ConnectOnAnOpenConnectionReplacesIt)
 {
     ASSERT_TRUE(ConnectAndLogin());
