@@ -89,6 +89,9 @@ struct ChartWithSidePanel {
         host->resize(kWidth, kHeight);
         for (int layer = 0; layer < 3; ++layer)
             host->CreateLayer(layer);
+        // A new chart starts from the formulas the last one showed: here
+        // none on the prices, whatever charts ran before in this program.
+        CFenShiWnd::ResetGlobalSnapshot();
         auto owned = std::make_unique<CFenShiWnd>();
         chart = owned.get();
         panes.push_back(std::move(owned));
@@ -154,8 +157,8 @@ ChartWithSidePanel& Shared()
 
 bool Ready(benchmark::State& state, ChartWithSidePanel& c)
 {
-    if (c.chart->m_subIndicators[1].LineCount() != 3 || c.side.depth->GetRowCount() != 5 ||
-        c.side.market->m_fields.size() != 14 || c.side.list->m_ticks.count <= 0 ||
+    if (!c.chart->m_mainIndicators.empty() || c.chart->m_subIndicators[1].LineCount() != 3 ||
+        c.side.depth->GetRowCount() != 5 || c.side.market->m_fields.size() != 14 || c.side.list->m_ticks.count <= 0 ||
         c.side.depth->m_buyButtons[0].m_strText.isEmpty()) {
         state.SkipWithError("the chart or the side panel does not show the product");
         return false;
