@@ -15,6 +15,17 @@ struct OrderWindowsOnHub {
         hub->AddTradeViews(&windows.Views());
     }
     ~OrderWindowsOnHub() { hub->RemoveTradeViews(&windows.Views()); }
+
+    // The order dialog opened on params with the product's prices and 0.10
+    // lots, ready for Enter.
+    CDlgOdd& PrepareOrder(const OrderDialogParams& params, const ProductQuote& quote)
+    {
+        windows.OpenOrderDialog(params);
+        windows.OrderDialogMarketData(quote);
+        CDlgOdd& dlg = windows.OrderDialog();
+        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        return dlg;
+    }
     OrderWindowsOnHub(const OrderWindowsOnHub&) = delete;
     OrderWindowsOnHub& operator=(const OrderWindowsOnHub&) = delete;
 

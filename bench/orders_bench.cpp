@@ -275,9 +275,7 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
     params.side = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        windows.OpenOrderDialog(params);
-        windows.OrderDialogMarketData(m.Quote());
-        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        onHub.PrepareOrder(params, m.Quote());
         QCoreApplication::processEvents();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         state.ResumeTiming();
@@ -363,9 +361,7 @@ void BM_CloseToFill(benchmark::State& state)
     params.side = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        windows.OpenOrderDialog(params);
-        windows.OrderDialogMarketData(m.Quote());
-        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        onHub.PrepareOrder(params, m.Quote());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(&dlg, &enter);
         const QMR7_CHICANG_INDENT* row = nullptr;

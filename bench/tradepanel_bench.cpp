@@ -344,9 +344,7 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
     QImage target(grid->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        windows.OpenOrderDialog(params);
-        windows.OrderDialogMarketData(m.Quote());
-        dlg.Edit(OrderEdit::Lots)->setText(QStringLiteral("0.10"));
+        onHub.PrepareOrder(params, m.Quote());
         QCoreApplication::processEvents();
         const int rows = grid->GetRowCount();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

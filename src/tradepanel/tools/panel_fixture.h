@@ -20,6 +20,37 @@
 
 namespace panel_fixture {
 
+// A product for the trade store with its symbol record (kept in `symbols`);
+// `entry` gets the dictionary entry the market side serves for it.
+inline std::unique_ptr<TradeProduct> NewStoreProduct(const char* code, const char* source, int digits, int pipsRatio,
+                                                     double buy, double sale,
+                                                     std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>>& symbols,
+                                                     SymbolInfo& entry)
+{
+    const int32_t codeId = CodeIdFromString(QString::fromLatin1(source));
+    auto sym = std::make_unique<QMR7_DATA_SYMBOL>();
+    sym->Name = QString::fromLatin1(code);
+    sym->Source = QString::fromLatin1(source);
+    sym->Digits = static_cast<uint8_t>(digits);
+    sym->PipsRatio = static_cast<uint8_t>(pipsRatio);
+    sym->ContractSize = 100;
+    auto p = std::make_unique<TradeProduct>();
+    p->name = p->source = source;
+    p->code = QString::fromLatin1(code);
+    p->symbol = sym.get();
+    p->bid = buy;
+    p->ask = sale;
+    p->quoteCodeId = static_cast<uint32_t>(codeId);
+    symbols.push_back(std::move(sym));
+    entry = SymbolInfo{};
+    entry.codeId = codeId;
+    entry.digits = digits;
+    entry.unit = static_cast<uint16_t>(pipsRatio);
+    entry.companyMask = ~0ULL;
+    entry.code = QString::fromLatin1(code);
+    return p;
+}
+
 // Answers a fixed pane state; posts go to `window` (none: nowhere).
 class FixedLayoutWindow : public ITradePanelLayoutWindow {
 public:
@@ -104,31 +135,12 @@ public:
             {"USOIL", "OIL", "美国原油", "美國原油", "US Crude", 2, 78.37, 78.42},
         };
         for (const P& d : products) {
-            auto sym = std::make_unique<QMR7_DATA_SYMBOL>();
-            sym->Name = QString::fromLatin1(d.code);
-            sym->Source = QString::fromLatin1(d.source);
-            sym->Digits = static_cast<uint8_t>(d.digits);
-            sym->PipsRatio = 10;
-            sym->ContractSize = 100;
-            auto p = std::make_unique<TradeProduct>();
-            p->name = p->source = d.source;
-            p->code = QString::fromLatin1(d.code);
-            p->symbol = sym.get();
-            p->bid = d.buy;
-            p->ask = d.sale;
-            p->quoteCodeId = static_cast<uint32_t>(CodeIdFromString(QString::fromLatin1(d.source)));
             SymbolInfo e;
-            e.codeId = CodeIdFromString(QString::fromLatin1(d.source));
-            e.digits = d.digits;
-            e.unit = 10;
-            e.companyMask = ~0ULL;
-            e.code = QString::fromLatin1(d.code);
+            td.AddProduct(NewStoreProduct(d.code, d.source, d.digits, 10, d.buy, d.sale, symbols_, e));
             e.names[0] = QString::fromUtf8(d.zh);
             e.names[1] = QString::fromUtf8(d.tw);
             e.names[2] = QString::fromUtf8(d.en);
             dict_.push_back(e);
-            symbols_.push_back(std::move(sym));
-            td.AddProduct(std::move(p));
         }
     }
     ~TradeRows()

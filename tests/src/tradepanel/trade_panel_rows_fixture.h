@@ -4,6 +4,7 @@
 // positions and orders it adds and hands to the views as the hub does.
 #include "trade_panel_test_environment.h"
 
+#include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel_views.h"
 
 #include "data/market_data_interface.h"
@@ -80,28 +81,11 @@ protected:
     TradeProduct* AddProduct(const Product& d, const QString& nameZh = {}, const QString& nameTw = {},
                              const QString& nameEn = {})
     {
-        auto s = std::make_unique<QMR7_DATA_SYMBOL>();
-        s->Name = QString::fromLatin1(d.code);
-        s->Source = QString::fromLatin1(d.source);
-        s->Digits = static_cast<uint8_t>(d.digits);
-        s->PipsRatio = static_cast<uint8_t>(d.pipsRatio);
-        s->ContractSize = 100;
-        auto p = std::make_unique<TradeProduct>();
-        p->name = p->source = d.source;
-        p->code = QString::fromLatin1(d.code);
-        p->symbol = s.get();
-        p->bid = d.buy;
-        p->ask = d.sale;
-        p->quoteCodeId = static_cast<uint32_t>(CodeId(d.source));
-        symbols_.push_back(std::move(s));
+        SymbolInfo entry;
+        std::unique_ptr<TradeProduct> p =
+            panel_fixture::NewStoreProduct(d.code, d.source, d.digits, d.pipsRatio, d.buy, d.sale, symbols_, entry);
         TradeProduct* raw = p.get();
         store().AddProduct(std::move(p));
-        SymbolInfo entry;
-        entry.codeId = CodeId(d.source);
-        entry.digits = d.digits;
-        entry.unit = static_cast<uint16_t>(d.pipsRatio);
-        entry.code = QString::fromLatin1(d.code);
-        entry.companyMask = ~0ULL;
         entry.names[0] = nameZh;
         entry.names[1] = nameTw;
         entry.names[2] = nameEn;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
 #include <QWidget>
 
 #include <memory>
@@ -119,9 +121,23 @@ bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summ
     summary << QStringLiteral("mode %1, %2 panes, %3 bars").arg(view->Mode()).arg(view->GetPaneCount()).arg(b.count);
     if (shot.printState)
         summary << ChartViewStateLines(*view);
-    if (shot.printMenu)
-        summary << ContextMenuLines(view->BuildContextMenu().get());
     bool ok = true;
+    if (shot.printMenu) {
+        const std::unique_ptr<CPopupMenu> menu = view->BuildContextMenu();
+        summary << ContextMenuLines(menu.get());
+        if (menu && !shot.file.isEmpty()) {
+            // The menu's first level as a right click shows it, beside the shot.
+            QMenu shown;
+            menu->FillQMenu(&shown, view);
+            shown.adjustSize();
+            const QFileInfo file(shot.file);
+            const QString path = file.dir().filePath(file.completeBaseName() + QStringLiteral("-menu.png"));
+            if (shown.grab().save(path))
+                summary << QStringLiteral("wrote %1").arg(path);
+            else
+                ok = false;
+        }
+    }
     if (shot.file.isEmpty()) {
         frame.setWindowTitle(info.code);
         QApplication::exec();
