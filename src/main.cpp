@@ -8,6 +8,7 @@
 #include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
+#include "chart/draw/draw_manager.h"
 #include "chart/intraday/intraday_pane_factory.h"
 #include "chart/kline/chart_view.h"
 #include "chart/intraday/tick_list_view.h"
@@ -279,6 +280,9 @@ int main(int argc, char** argv)
     // The chart views' intraday panes.
     IntradayChartPaneFactory intradayPanes;
     RegisterChartViewPaneFactory(&intradayPanes);
+    // The chart views' drawing managers.
+    DrawManagerFactory drawManagers;
+    RegisterChartDrawManagerFactory(&drawManagers);
 
     int code = 0;
     {
@@ -306,5 +310,6 @@ int main(int argc, char** argv)
     services = AppServices();
     RegisterTradeSideLink(nullptr);
     RegisterChartViewPaneFactory(nullptr);
+    RegisterChartDrawManagerFactory(nullptr);
     return code;
 }

@@ -173,7 +173,12 @@ int CDrawPixelConverter::SnapX(int x) const
         // The left edge of the minute column under x, within 0.01 of a
         // whole minute counted as that minute.
         const float f = float((x - kFenShiLeftEdge) / p);
-        const int i = kline_geometry::RoundFloat(f);
+        int i = kline_geometry::RoundFloat(f);
+        // The truncated left edge of the next column is that column's: a
+        // minute's own x snaps to itself, so converting again never moves
+        // an object a minute to the left.
+        if (CShapeRenderer::Trunc(kFenShiLeftEdge + (i + 1) * p) == x)
+            ++i;
         return CShapeRenderer::Trunc(kFenShiLeftEdge + i * p);
     }
     case kChartKLine: return m_host->BarToX(m_host->XToBar(x)) + m_host->GetBarWidth() / 2;
@@ -374,10 +379,27 @@ void KeepShapeInsideData(const CDrawPixelConverter& conv, DrawShape& shape, bool
     shape.x1 = end;
 }
 
+namespace {
+
+// A point on an element's own pixel column is that element: with a
+// fractional pitch (x - L) / P of the truncated x falls just short of it,
+// and folding would put the point one element to the left.
+double OffsetOnElement(const CDrawPixelConverter& conv, int x, double offset)
+{
+    if (conv.Kind() == kChartKLine || !conv.HasElements() || !(std::abs(offset) < 1e7))
+        return offset;
+    const double n = std::round(offset);
+    return CShapeRenderer::Trunc(conv.XOfElement(int(n))) == x ? n : offset;
+}
+
+}  // namespace
+
 void ShapeToModel(const CDrawPixelConverter& conv, const DrawShape& shape, DrawLineItem& item)
 {
-    const DrawModelPoint b = conv.PixelToModel(shape.x1, shape.y1);
-    const DrawModelPoint e = conv.PixelToModel(shape.x2, shape.y2);
+    DrawModelPoint b = conv.PixelToModel(shape.x1, shape.y1);
+    DrawModelPoint e = conv.PixelToModel(shape.x2, shape.y2);
+    b.offset = OffsetOnElement(conv, shape.x1, b.offset);
+    e.offset = OffsetOnElement(conv, shape.x2, e.offset);
     item.beginTime = b.time;
     item.beginOffset = b.offset;
     item.beginPrice = b.price;

@@ -71,6 +71,9 @@ public:
     int GetPaneTitleOffset(int) const override { return ChartPaneStack::kTitleRows + 1; }
     int GetChartWidth() const override { return m_nWidth; }
     int32_t GetCodeId() const override { return m_nCodeId; }
+    CVirtualWnd* GetDrawWindow() const override { return const_cast<IntradayChartPaneBase*>(this); }
+    CVirtualScreen* GetDrawScreen() const override { return m_pHost; }
+    QObject* GetDrawView() const override { return m_pView ? m_pView->ViewWindow() : nullptr; }
 
     // --- state the view, the painting and the tests read ---
     CVirtualScreen* m_pHost = nullptr;

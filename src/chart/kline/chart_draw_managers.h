@@ -18,6 +18,9 @@
 namespace paint {
 class Dc;
 }
+class CVirtualScreen;
+class CVirtualWnd;
+class QObject;
 
 // Chart kinds of the managers and their habit sections.
 enum ChartKind : int { kChartKLine = 0, kChartTimeSharing = 1, kChartTick = 2 };
@@ -99,6 +102,13 @@ public:
     virtual int32_t GetCodeId() const { return 0; }
     virtual int GetPeriodCode() const { return 0; }
     virtual int GetCustomMultiple() const { return 0; }
+
+    // The window side the managers paint and post through: the chart pane
+    // in its host window (layers, overlay, cursor, tip) and the chart view
+    // their messages go to. Null where the pane is shown nowhere.
+    virtual CVirtualWnd* GetDrawWindow() const { return nullptr; }
+    virtual CVirtualScreen* GetDrawScreen() const { return nullptr; }
+    virtual QObject* GetDrawView() const { return nullptr; }
 };
 
 class IChartDrawManager {

@@ -173,6 +173,9 @@ public:
     int32_t GetCodeId() const override { return m_nCodeId; }
     int GetPeriodCode() const override { return m_nPeriod; }
     int GetCustomMultiple() const override { return kline_period::MultipleOf(uint32_t(m_nPeriod), Multiples()); }
+    CVirtualWnd* GetDrawWindow() const override { return const_cast<CKLineWnd*>(this); }
+    CVirtualScreen* GetDrawScreen() const override { return m_pHost; }
+    QObject* GetDrawView() const override;
 
     // --- loading, ranges, refresh ---
     // mode 1 is the flipped second pass; 1 when bars are present.

@@ -299,3 +299,5 @@ void CKLineWnd::OnRButtonUp(int x, int y)
     if (m_pView)
         m_pView->ShowContextMenu(m_pHost ? m_pHost->VirtualToHost(this, QPoint(x, y)) : QPoint(x, y));
 }
+
+QObject* CKLineWnd::GetDrawView() const { return m_pView ? m_pView->ViewWindow() : nullptr; }

@@ -119,7 +119,10 @@ TEST_F(PixelConversion, SnapAndArrowShiftPerKind)
         int snapped;
     };
     const Case cases[] = {
-        {"minute column under x", kChartTimeSharing, &fenshi, 66 + 7, 66 + 5},
+        {"minute column under x", kChartTimeSharing, &fenshi, 66 + 6, 66 + 5},
+        // 73 is minute 3's x (73.5 truncated): it stays, or every conversion
+        // would show the minute one column to the left.
+        {"a minute's own x", kChartTimeSharing, &fenshi, 66 + 7, 66 + 7},
         {"within 0.01 of the next minute", kChartTimeSharing, &nearWhole, 66 + 7, 66 + 7},
         {"bar centre", kChartKLine, &kline, 61 + 7 * 3 + 6, 61 + 7 * 3 + 2},
         {"tick", kChartTick, &tick, 66 + 4 * 2 + 3, 66 + 4 * 2},
