@@ -151,7 +151,9 @@ void CKLineView::AddCharts()
     if (habits->HasViewCount(kChartKLine, slot))
         m_kline.SetPaneCount(habits->LoadKLineViewCount(slot));
     m_pFenShi->LoadSettings();
-    m_pHost->AddVirtualWnd(m_pFenShi.get(), nullptr, true, paint::Rect());
+    // Hidden until its mode shows it: over the K-line chart it would take
+    // the pointer of a view opened on the K-line mode.
+    m_pHost->AddVirtualWnd(m_pFenShi.get(), nullptr, false, paint::Rect());
     if (habits->HasViewCount(kChartTimeSharing, slot))
         m_pFenShi->SetPaneCount(habits->LoadFenShiViewCount(slot));
     m_pTick->LoadSettings();
