@@ -136,33 +136,40 @@ void Dc::StrokeLine(QPoint from, QPoint to)
             painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
             return;
         }
-        QVector<QPoint> points;
-        AppendLinePixels(points, from, to);
-        painter_->save();
-        painter_->setPen(QPen(color, 1));
-        painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
-        painter_->restore();
+        const QPoint ends[2] = {from, to};
+        Polyline(*this, ends, 2);
         return;
     }
-    if (pen_.width <= 1 && pen_.style == PenStyle::Dash && pen_.dashOn > 0 &&
+    const bool dotted = pen_.style == PenStyle::Dot;
+    if (pen_.width <= 1 && ((pen_.style == PenStyle::Dash && pen_.dashOn > 0) || dotted) &&
         (from.y() == to.y() || from.x() == to.x())) {
         // A dash pattern along a row or column, from the start point on,
         // pixel for pixel (as points, so that a raster operation applies).
+        // Dots: every third pixel, where the raster engine puts those of a
+        // dotted 1-pixel pen (from the second pixel rightwards or down, from
+        // the first leftwards or up).
         const bool across = from.y() == to.y();
         const int length = across ? std::abs(to.x() - from.x()) : std::abs(to.y() - from.y());
         const int step = (across ? to.x() - from.x() : to.y() - from.y()) < 0 ? -1 : 1;
+        const int on = pen_.dashOn;
         const int period = pen_.dashOn + std::max(1, pen_.dashOff);
-        QVector<QPoint> points;
-        points.reserve(length);
-        for (int i = 0; i < length; ++i) {
-            if (i % period >= pen_.dashOn)
-                continue;
-            points.append(across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step));
+        static thread_local QVector<QPoint> points;
+        points.resize(length);
+        QPoint* out = points.data();
+        int count = 0;
+        const auto put = [&](int i) {
+            out[count++] = across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step);
+        };
+        if (dotted) {
+            for (int i = step > 0 ? 1 : 0, end = step > 0 ? length : length - 1; i < end; i += 3)
+                put(i);
+        } else {
+            for (int start = 0; start < length; start += period)
+                for (int i = start, end = std::min(length, start + on); i < end; ++i)
+                    put(i);
         }
-        painter_->save();
-        painter_->setPen(QPen(color, 1));
-        painter_->drawPoints(points.constData(), static_cast<int>(points.size()));
-        painter_->restore();
+        points.resize(count);
+        SetPixels(painter_, pen_.color, points);
         return;
     }
     // Wide or styled pens: shorten by one pixel along the line's direction.

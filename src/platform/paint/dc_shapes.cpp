@@ -127,6 +127,22 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
     WalkLinePixels(from, to, [&](int x, int y) { out.append(QPoint(x, y)); });
 }
 
+void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels)
+{
+    if (!painter || pixels.isEmpty())
+        return;
+    if (ImagePixelWriter writer(*painter, colour); writer.Valid()) {
+        for (const QPoint& p : pixels)
+            writer(p.x(), p.y());
+        return;
+    }
+    painter->save();
+    painter->setPen(QPen(platform::ToQColor(colour), 1));
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+    painter->restore();
+}
+
 void Polyline(Dc& dc, const QPoint* points, int count)
 {
     QPainter* painter = dc.painter();

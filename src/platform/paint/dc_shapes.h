@@ -17,6 +17,11 @@ namespace paint {
 // Bresenham: every pixel from `from` up to, not including, `to`.
 void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to);
 
+// One-pixel points in `colour`, aliased, through the painter's clip and
+// raster operation; set straight in the image when the painter only moves
+// and clips.
+void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels);
+
 // Connected segments in the pen, aliased; the last point's pixel is left
 // out, as in a LineTo chain. One pixel call for a 1-pixel solid pen; with
 // the Dc's anti-aliasing on, segment by segment smoothed. The current

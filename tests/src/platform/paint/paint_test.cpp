@@ -128,6 +128,35 @@ TEST(PaintDc, DashPatternRunsItsPixelsOnAndOff)
     EXPECT_EQ(row, QStringLiteral("#######....#######....#######......"));
 }
 
+// Dotted rows and columns are set pixel by pixel: the same pixels as the
+// raster engine's dotted 1-pixel pen, in every direction and length.
+TEST(PaintDc, DottedRowsAndColumnsMatchTheRasterEnginesDots)
+{
+    int mismatches = 0;
+    for (int len = 2; len < 40; ++len)
+        for (const QPoint dir : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint from(50, 50), to = from + dir * len;
+            QImage ours = Canvas(100, 100), theirs = Canvas(100, 100);
+            {
+                Dc dc(&ours);
+                dc.SelectPen(Pen{PenStyle::Dot, 1, RGB(255, 0, 0)});
+                dc.MoveTo(from.x(), from.y());
+                dc.LineTo(to.x(), to.y());
+            }
+            {
+                QPainter p(&theirs);
+                const QPointF a(from.x() + 0.5, from.y() + 0.5);
+                const QPointF b = QPointF(to.x() + 0.5, to.y() + 0.5) - QPointF(dir);
+                QPen pen(QColor(255, 0, 0), 1, Qt::DotLine, Qt::FlatCap);
+                p.setPen(pen);
+                p.drawLine(a, b);
+            }
+            if (ours != theirs)
+                ++mismatches;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
 {
     QImage img = Canvas(12, 12);
