@@ -11,16 +11,19 @@
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
 // --out is optional and also paints the hit shape's handles.
 // tools, astro and shot --astro: draw_probe_gallery.h.
+// place and list on a chart view against a dealer: draw_probe_chart.h.
 // A malformed argument exits 2.
 #include "app/color/color_manager.h"
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
+#include "chart/draw/tools/draw_probe_chart.h"
 #include "chart/draw/tools/draw_probe_conversion.h"
 #include "chart/draw/tools/draw_probe_gallery.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QStringList>
@@ -110,8 +113,16 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (IsDrawProbeChartCommand(args)) {
+        // A whole chart view: widgets.
+        QApplication app(argc, argv);
+        return RunDrawProbeChartCommand(args);
+    }
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("convert") || command == QLatin1String("roundtrip"))
         return RunDrawProbeConversion(command, args);

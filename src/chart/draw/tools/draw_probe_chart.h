@@ -1,0 +1,23 @@
+#pragma once
+// draw-probe's commands on a whole chart view bound to a dealer folder
+// (drawing files under TRADER_DATA_DIR, in the user's folder):
+//   draw-probe --dealer DIR --user NAME place CODE --kind kline|fenshi|tick
+//              [--period P] [--tool T] [--at X,Y]... [--move X,Y]...
+//              [--drag X,Y:X,Y]... [--size WxH] [--skin 0|1] [--shot FILE]
+// opens the view offscreen, arms tool T through its palette command and
+// sends the steps in order to the view's host window as mouse events, in
+// the chart's own pixels: --at moves there, presses and releases; --move
+// only moves; --drag presses and releases at the first point and again at
+// the second (a move or a reshape). It prints the file of pane 0 and the
+// objects in it; --shot writes the view as it then looks (previews and
+// handles included) as a PNG.
+//   draw-probe --dealer DIR --user NAME list CODE --kind K [--period P]
+// prints the objects each pane loaded, with their model and pixel points.
+// Malformed points, tools, kinds or periods exit 2.
+
+#include <QStringList>
+
+// True when the arguments ask for place or list.
+bool IsDrawProbeChartCommand(const QStringList& args);
+// The exit code.
+int RunDrawProbeChartCommand(QStringList args);
