@@ -282,6 +282,35 @@ bool CDrawManagerBase::OnLButtonDown(int x, int y)
     return true;
 }
 
+void CDrawManagerBase::PutSelectedAt(DrawShape shape, bool move)
+{
+    const CDrawPixelConverter conv = Converter();
+    const DrawShape selected = SelectedShape();
+    const auto& shapes = m_pRenderer->Shapes();
+    const bool shown = std::any_of(shapes.begin(), shapes.end(), [&](const DrawShape& s) { return s.SameObject(selected); });
+    m_pRenderer->RemoveShape(selected);
+    if (shown) {
+        KeepShapeInsideData(conv, shape, move);
+        m_pRenderer->AddShape({shape.x1, shape.y1}, {shape.x2, shape.y2}, shape.type, shape.colour, shape.hasText,
+                              &shape);
+    }
+    DrawLineItem* item = FindSelectedItem();
+    if (!item)
+        return;
+    // An arrow is shown 8 pixels left of its point: its model point is
+    // where it was put, or every move would carry it further left.
+    if (IsArrowTool(shape.type))
+        shape.x1 += CDrawPixelConverter::kArrowShift;
+    BoundMovedShape(conv, shape, move);
+    ShapeToModel(conv, shape, *item);
+    item->beginX = shape.x1;
+    item->beginY = shape.y1;
+    item->endX = shape.x2;
+    item->endY = shape.y2;
+    UpdatePixelCoords();
+    Save();
+}
+
 bool CDrawManagerBase::DropMovedObject(int x, int y)
 {
     const CDrawPixelConverter conv = Converter();
@@ -304,29 +333,7 @@ bool CDrawManagerBase::DropMovedObject(int x, int y)
     }
     DrawShape moved = m_hoverCopy;
     SetPoints(moved, p1, p2);
-    const DrawShape selected = SelectedShape();
-    const auto& shapes = m_pRenderer->Shapes();
-    const bool shown = std::any_of(shapes.begin(), shapes.end(), [&](const DrawShape& s) { return s.SameObject(selected); });
-    m_pRenderer->RemoveShape(selected);
-    if (shown) {
-        KeepShapeInsideData(conv, moved, true);
-        m_pRenderer->AddShape({moved.x1, moved.y1}, {moved.x2, moved.y2}, moved.type, moved.colour, moved.hasText,
-                              &moved);
-    }
-    if (DrawLineItem* item = FindSelectedItem()) {
-        // An arrow is shown 8 pixels left of its point: its model point is
-        // where it was put, or every move would carry it further left.
-        if (IsArrowTool(moved.type))
-            moved.x1 += CDrawPixelConverter::kArrowShift;
-        BoundMovedShape(conv, moved, true);
-        ShapeToModel(conv, moved, *item);
-        item->beginX = moved.x1;
-        item->beginY = moved.y1;
-        item->endX = moved.x2;
-        item->endY = moved.y2;
-        UpdatePixelCoords();
-        Save();
-    }
+    PutSelectedAt(moved, true);
     return true;
 }
 
@@ -448,26 +455,8 @@ bool CDrawManagerBase::ApplyReshape()
     m_ptDrag[2] = conv.SnapX(m_ptDrag[2]);
     DrawShape reshaped = m_hoverCopy;
     SetPoints(reshaped, {m_ptDrag[0], m_ptDrag[1]}, {m_ptDrag[2], m_ptDrag[3]});
-    const DrawShape selected = SelectedShape();
-    const auto& shapes = m_pRenderer->Shapes();
-    const bool shown = std::any_of(shapes.begin(), shapes.end(), [&](const DrawShape& s) { return s.SameObject(selected); });
-    m_pRenderer->RemoveShape(selected);
-    if (shown) {
-        KeepShapeInsideData(conv, reshaped, false);
-        m_pRenderer->AddShape({reshaped.x1, reshaped.y1}, {reshaped.x2, reshaped.y2}, reshaped.type, reshaped.colour,
-                              reshaped.hasText, &reshaped);
-    }
     m_bPlacing = false;
-    if (DrawLineItem* item = FindSelectedItem()) {
-        BoundMovedShape(conv, reshaped, false);
-        ShapeToModel(conv, reshaped, *item);
-        item->beginX = reshaped.x1;
-        item->beginY = reshaped.y1;
-        item->endX = reshaped.x2;
-        item->endY = reshaped.y2;
-        UpdatePixelCoords();
-        Save();
-    }
+    PutSelectedAt(reshaped, false);
     m_bReshaping = false;
     ReleaseConfinement();
     return true;

@@ -111,6 +111,10 @@ protected:
     void Save() const;
     // The first object whose type and pixel points are the selected shape's.
     DrawLineItem* FindSelectedItem();
+    // The selected object moved (move) or reshaped to `shape`: its shape in
+    // the renderer kept inside the data, its model points from the pixels
+    // bounded to the elements, converted again and saved.
+    void PutSelectedAt(DrawShape shape, bool move);
     // False when refused (both points would leave the plot rectangle).
     bool DropMovedObject(int x, int y);
     bool ApplyReshape();
