@@ -32,7 +32,7 @@
 
 namespace {
 
-int Usage(const QString& why)
+int ChartUsage(const QString& why)
 {
     std::fprintf(stderr, "draw-probe: %s\n", qPrintable(why));
     std::fprintf(stderr,
@@ -43,19 +43,19 @@ int Usage(const QString& why)
     return 2;
 }
 
-int Fail(const QString& why)
+int ChartFail(const QString& why)
 {
     std::fprintf(stderr, "draw-probe: %s\n", qPrintable(why));
     return 1;
 }
 
-void Print(const QString& line)
+void PrintChartLine(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
-bool ParseInt(const QString& text, int& out)
+bool ParseChartInt(const QString& text, int& out)
 {
     bool ok = false;
     out = text.toInt(&ok);
@@ -63,34 +63,34 @@ bool ParseInt(const QString& text, int& out)
 }
 
 // X,Y inside the chart's reach (a generous pane, negatives allowed).
-bool ParsePoint(const QString& text, QPoint& out)
+bool ParseChartPoint(const QString& text, QPoint& out)
 {
     const QStringList xy = text.split(QLatin1Char(','));
     int x = 0, y = 0;
-    if (xy.size() != 2 || !ParseInt(xy[0], x) || !ParseInt(xy[1], y) || x < -10000 || x > 10000 || y < -10000 ||
+    if (xy.size() != 2 || !ParseChartInt(xy[0], x) || !ParseChartInt(xy[1], y) || x < -10000 || x > 10000 || y < -10000 ||
         y > 10000)
         return false;
     out = QPoint(x, y);
     return true;
 }
 
-struct PointerStep {
+struct ChartPointerStep {
     enum Kind { At, Move } kind;
     QPoint point;
 };
 
-QString TimeText(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); }
+QString ChartTimeText(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); }
 
-QString ObjectLine(int pane, size_t index, const DrawLineItem& o)
+QString ChartObjectLine(int pane, size_t index, const DrawLineItem& o)
 {
     QString line = QStringLiteral("pane %1 object %2 type %3 begin %4 %5 %6 end %7 %8 %9 pixels %10,%11 %12,%13 colour %14")
                        .arg(pane)
                        .arg(index)
                        .arg(o.tool)
-                       .arg(TimeText(o.beginTime))
+                       .arg(ChartTimeText(o.beginTime))
                        .arg(QString::asprintf("%.2f", o.beginOffset))
                        .arg(QString::asprintf("%.4f", double(o.beginPrice)))
-                       .arg(TimeText(o.endTime))
+                       .arg(ChartTimeText(o.endTime))
                        .arg(QString::asprintf("%.2f", o.endOffset))
                        .arg(QString::asprintf("%.4f", double(o.endPrice)))
                        .arg(o.beginX)
@@ -105,7 +105,7 @@ QString ObjectLine(int pane, size_t index, const DrawLineItem& o)
 
 // Until the chart of the mode has elements and they stayed the same for a
 // second (the history answers in blocks).
-bool WaitForChart(const IChartDrawHost& host)
+bool WaitForChartData(const IChartDrawHost& host)
 {
     QElapsedTimer quiet;
     quiet.start();
@@ -124,7 +124,7 @@ bool WaitForChart(const IChartDrawHost& host)
         30000);
 }
 
-void SendMouse(CVirtualScreen& host, QEvent::Type type, QPoint at)
+void SendChartMouse(CVirtualScreen& host, QEvent::Type type, QPoint at)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
@@ -145,7 +145,7 @@ int RunDrawProbeChartCommand(QStringList args)
 {
     QString dealer, user, command, code, shot;
     int kind = -1, period = -1, tool = -1, skin = -1, width = 1000, height = 600;
-    std::vector<PointerStep> steps;
+    std::vector<ChartPointerStep> steps;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
@@ -154,18 +154,18 @@ int RunDrawProbeChartCommand(QStringList args)
             else if (code.isEmpty())
                 code = a;
             else
-                return Usage(QStringLiteral("unexpected %1").arg(a));
+                return ChartUsage(QStringLiteral("unexpected %1").arg(a));
             continue;
         }
         if (i + 1 >= args.size())
-            return Usage(QStringLiteral("%1 needs a value").arg(a));
+            return ChartUsage(QStringLiteral("%1 needs a value").arg(a));
         const QString v = args[++i];
         QPoint p;
         if (a == QLatin1String("--dealer")) {
             dealer = v;
         } else if (a == QLatin1String("--user")) {
             if (!IsValidUserName(v))
-                return Usage(QStringLiteral("--user %1 cannot name a folder").arg(v));
+                return ChartUsage(QStringLiteral("--user %1 cannot name a folder").arg(v));
             user = v;
         } else if (a == QLatin1String("--kind")) {
             kind = v == QLatin1String("kline") ? kChartKLine
@@ -173,59 +173,59 @@ int RunDrawProbeChartCommand(QStringList args)
                  : v == QLatin1String("tick") ? kChartTick
                                                : -2;
             if (kind < 0)
-                return Usage(QStringLiteral("--kind is kline, fenshi or tick"));
+                return ChartUsage(QStringLiteral("--kind is kline, fenshi or tick"));
         } else if (a == QLatin1String("--period")) {
-            if (!ParseInt(v, period) || period < 1 || period > 38)
-                return Usage(QStringLiteral("--period is a period code, 1 to 38"));
+            if (!ParseChartInt(v, period) || period < 1 || period > 38)
+                return ChartUsage(QStringLiteral("--period is a period code, 1 to 38"));
         } else if (a == QLatin1String("--tool")) {
             // The tools a palette command arms, and 34 for none.
-            if (!ParseInt(v, tool) || tool < 0 || tool > ToolNone || (tool != ToolNone && ToolToCommand(tool) == 0))
-                return Usage(QStringLiteral("--tool %1 is no drawing tool").arg(v));
+            if (!ParseChartInt(v, tool) || tool < 0 || tool > ToolNone || (tool != ToolNone && ToolToCommand(tool) == 0))
+                return ChartUsage(QStringLiteral("--tool %1 is no drawing tool").arg(v));
         } else if (a == QLatin1String("--at") || a == QLatin1String("--move")) {
-            if (!ParsePoint(v, p))
-                return Usage(QStringLiteral("malformed %1 %2 (X,Y)").arg(a, v));
-            steps.push_back({a == QLatin1String("--at") ? PointerStep::At : PointerStep::Move, p});
+            if (!ParseChartPoint(v, p))
+                return ChartUsage(QStringLiteral("malformed %1 %2 (X,Y)").arg(a, v));
+            steps.push_back({a == QLatin1String("--at") ? ChartPointerStep::At : ChartPointerStep::Move, p});
         } else if (a == QLatin1String("--drag")) {
             const QStringList ends = v.split(QLatin1Char(':'));
             QPoint q;
-            if (ends.size() != 2 || !ParsePoint(ends[0], p) || !ParsePoint(ends[1], q))
-                return Usage(QStringLiteral("malformed --drag %1 (X,Y:X,Y)").arg(v));
-            steps.push_back({PointerStep::At, p});
-            steps.push_back({PointerStep::Move, (p + q) / 2});
-            steps.push_back({PointerStep::At, q});
+            if (ends.size() != 2 || !ParseChartPoint(ends[0], p) || !ParseChartPoint(ends[1], q))
+                return ChartUsage(QStringLiteral("malformed --drag %1 (X,Y:X,Y)").arg(v));
+            steps.push_back({ChartPointerStep::At, p});
+            steps.push_back({ChartPointerStep::Move, (p + q) / 2});
+            steps.push_back({ChartPointerStep::At, q});
         } else if (a == QLatin1String("--size")) {
             const QStringList wh = v.split(QLatin1Char('x'));
-            if (wh.size() != 2 || !ParseInt(wh[0], width) || !ParseInt(wh[1], height) || width < 300 || height < 200
+            if (wh.size() != 2 || !ParseChartInt(wh[0], width) || !ParseChartInt(wh[1], height) || width < 300 || height < 200
                 || width > 4000 || height > 3000)
-                return Usage(QStringLiteral("--size is WxH, 300x200 to 4000x3000"));
+                return ChartUsage(QStringLiteral("--size is WxH, 300x200 to 4000x3000"));
         } else if (a == QLatin1String("--skin")) {
-            if (!ParseInt(v, skin) || (skin != 0 && skin != 1))
-                return Usage(QStringLiteral("--skin is 0 or 1"));
+            if (!ParseChartInt(v, skin) || (skin != 0 && skin != 1))
+                return ChartUsage(QStringLiteral("--skin is 0 or 1"));
         } else if (a == QLatin1String("--shot")) {
             shot = v;
         } else {
-            return Usage(QStringLiteral("unknown argument %1").arg(a));
+            return ChartUsage(QStringLiteral("unknown argument %1").arg(a));
         }
     }
     const bool place = command == QLatin1String("place");
     if (!place && command != QLatin1String("list"))
-        return Usage(QStringLiteral("the command is place or list"));
+        return ChartUsage(QStringLiteral("the command is place or list"));
     if (dealer.isEmpty() || user.isEmpty() || code.isEmpty() || kind < 0)
-        return Usage(QStringLiteral("--dealer, --user, the product and --kind are required"));
+        return ChartUsage(QStringLiteral("--dealer, --user, the product and --kind are required"));
     if (period > 0 && kind != kChartKLine)
-        return Usage(QStringLiteral("--period is for the K-line chart"));
+        return ChartUsage(QStringLiteral("--period is for the K-line chart"));
     if (!place && (tool >= 0 || !steps.empty() || !shot.isEmpty()))
-        return Usage(QStringLiteral("list takes no pointer steps"));
+        return ChartUsage(QStringLiteral("list takes no pointer steps"));
     const QString dataDir = qEnvironmentVariable("TRADER_DATA_DIR");
     if (dataDir.isEmpty())
-        return Usage(QStringLiteral("TRADER_DATA_DIR names the folder of the drawing files"));
+        return ChartUsage(QStringLiteral("TRADER_DATA_DIR names the folder of the drawing files"));
 
     RegisterExtFunctions();
     formula::RegisterBarStoreFormulas();
     headless::StoreSession session;
     QString error;
     if (!session.Open(dealer, error))
-        return Fail(error);
+        return ChartFail(error);
     // The drawing files live in the user's folder of the data folder the
     // next process finds again.
     platform::SetDataDirForTesting(dataDir);
@@ -239,7 +239,7 @@ int RunDrawProbeChartCommand(QStringList args)
         GetConfig()->m_periodOrder = DefaultPeriodOrder();
     SymbolInfo product;
     if (!headless::FindProduct(code, product))
-        return Fail(QStringLiteral("no product %1 in the dictionary").arg(code));
+        return ChartFail(QStringLiteral("no product %1 in the dictionary").arg(code));
 
     IntradayChartPaneFactory panes;
     DrawManagerFactory managers;
@@ -256,7 +256,7 @@ int RunDrawProbeChartCommand(QStringList args)
         auto view = std::make_unique<CKLineView>();
         view->m_rect = paint::Rect(0, 0, width, height);
         if (!view->Create(&frame, QRect(0, 0, width, height)))
-            return Fail(QStringLiteral("the chart view was not created"));
+            return ChartFail(QStringLiteral("the chart view was not created"));
         frame.show();
         if (skin >= 0) {
             // After the view read the user's settings, as a skin switch:
@@ -270,13 +270,13 @@ int RunDrawProbeChartCommand(QStringList args)
         view->SetProduct(product.codeId, product.MarketKey(), kind, false);
         auto* first = dynamic_cast<CDrawManagerBase*>(view->DrawManager(kind, 0));
         if (!first)
-            return Fail(QStringLiteral("no drawing managers"));
+            return ChartFail(QStringLiteral("no drawing managers"));
         const IChartDrawHost& chart = *first->Host();
         if (period > 0)
             view->SetPeriod(period, 0);
-        if (!WaitForChart(chart))
-            return Fail(QStringLiteral("no data for %1").arg(product.code));
-        Print(QStringLiteral("product %1 kind %2%3")
+        if (!WaitForChartData(chart))
+            return ChartFail(QStringLiteral("no data for %1").arg(product.code));
+        PrintChartLine(QStringLiteral("product %1 kind %2%3")
                   .arg(product.code)
                   .arg(kind)
                   .arg(kind == kChartKLine ? QStringLiteral(" period %1").arg(chart.GetPeriodCode()) : QString()));
@@ -288,31 +288,31 @@ int RunDrawProbeChartCommand(QStringList args)
                 platform::SendWindowMessage(view.get(), CKLineView::WM_COMMAND, platform::WPARAM(ToolToCommand(tool)));
             CVirtualScreen& host = *view->Host();
             CVirtualWnd* window = chart.GetDrawWindow();
-            for (const PointerStep& s : steps) {
+            for (const ChartPointerStep& s : steps) {
                 const QPoint at = host.VirtualToHost(window, s.point);
-                SendMouse(host, QEvent::MouseMove, at);
-                if (s.kind == PointerStep::At) {
-                    SendMouse(host, QEvent::MouseButtonPress, at);
-                    SendMouse(host, QEvent::MouseButtonRelease, at);
+                SendChartMouse(host, QEvent::MouseMove, at);
+                if (s.kind == ChartPointerStep::At) {
+                    SendChartMouse(host, QEvent::MouseButtonPress, at);
+                    SendChartMouse(host, QEvent::MouseButtonRelease, at);
                 }
             }
             const QString path = DrawLineFilePath(ChartKind(kind), product.codeId, chart.GetPeriodCode(), 0, false);
             const std::vector<DrawLineItem> saved = ReadDrawLineFile(path, ChartKind(kind), 0);
-            Print(QStringLiteral("file %1 objects %2").arg(path).arg(saved.size()));
+            PrintChartLine(QStringLiteral("file %1 objects %2").arg(path).arg(saved.size()));
             for (size_t i = 0; i < first->Items().size(); ++i)
-                Print(ObjectLine(0, i, first->Items()[i]));
+                PrintChartLine(ChartObjectLine(0, i, first->Items()[i]));
             if (!shot.isEmpty()) {
                 QCoreApplication::processEvents();
                 if (frame.grab().save(shot))
-                    Print(QStringLiteral("wrote %1").arg(shot));
+                    PrintChartLine(QStringLiteral("wrote %1").arg(shot));
                 else
-                    exitCode = Fail(QStringLiteral("cannot write %1").arg(shot));
+                    exitCode = ChartFail(QStringLiteral("cannot write %1").arg(shot));
             }
         } else {
             for (int pane = 0; pane < CKLineView::kDrawManagerPanes; ++pane) {
                 const IChartDrawManager* m = view->DrawManager(kind, pane);
                 for (size_t i = 0; m && i < m->Items().size(); ++i)
-                    Print(ObjectLine(pane, i, m->Items()[i]));
+                    PrintChartLine(ChartObjectLine(pane, i, m->Items()[i]));
             }
         }
         view.reset();
