@@ -5,6 +5,7 @@
 
 #include "chart/kline/chart_draw_managers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -66,8 +67,13 @@ public:
             kind == 2 && highs.size() == prices.size() ? highs
             : kind == 3 && lows.size() == prices.size() ? lows
                                                           : prices;
-        for (size_t i = 0; i < values.size(); ++i) {
+        // Elements lie left to right: start just before x1, as the charts
+        // walk only the bars of the range.
+        const int start = pitch > 0 ? std::max(0, XToBar(x1) - 1) : 0;
+        for (size_t i = size_t(start); i < values.size(); ++i) {
             const int x = BarToX(int(i));
+            if (pitch > 0 && x >= x2)
+                break;
             if (x >= x1 && x < x2)
                 points.emplace_back(x, int(PriceToY(values[i], 0)));
         }
