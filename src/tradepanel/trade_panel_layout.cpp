@@ -188,6 +188,7 @@ void CDlgIndent::DrawTabStrip(paint::Dc& dc)
                      TradePanelColour(CLR_TRADE_PANEL_TAB_ROW));
     dc.FillSolidRect(m_rcTabs[m_nCurTab], TradePanelColour(CLR_TRADE_PANEL_TAB_SELECTED));
     DrawTabTexts(dc);
+    DrawAccountBands(dc);
     DrawAccountTexts(dc);
 }
 
