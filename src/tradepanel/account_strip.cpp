@@ -96,7 +96,7 @@ void CDlgIndent::UpdateAccountInfo()
     m_strAccountValues = f.values;
     m_crValueEquity = f.equityColour;
     m_crValueProfit = f.profitColour;
-    update();
+    update(AccountValuesRect());
 }
 
 void CDlgIndent::ClearMarginLatch() { m_marginWarning.Clear(); }

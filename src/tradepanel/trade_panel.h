@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -142,7 +143,13 @@ public:
     const paint::Rect& NoticeRect(int part) const { return m_rcNotice[part]; }
     const QString& LatestNotice() const { return m_strLatestNotice; }
     const QString& LatestNoticeTime() const { return m_strLatestNoticeTime; }
-    void PaintPanel(paint::Dc& dc);
+    // `dirty` null: the whole panel.
+    void PaintPanel(paint::Dc& dc, const QRect& dirty = QRect());
+    // The account column with its right-hand line: what a refresh of the
+    // figures repaints.
+    QRect AccountColumnRect() const;
+    // The eight values: all that a refresh of the figures changes.
+    QRect AccountValuesRect() const;
 
     // ---- Life: pane, language, time zone, settlement, notices ----
     // The rows' writer; null: the row parts are skipped.
@@ -244,6 +251,7 @@ private:
     QPointer<QObject> m_pHub;
     bool m_bInCloseTipRange = false;
     int m_nY0 = 0;
+    QRect m_rcDirty;  // what the paint in progress must cover
 
     CtrlDll::CGridCtrl2* m_gridPositions = nullptr;
     CtrlDll::CGridCtrl2* m_gridDeals = nullptr;

@@ -497,8 +497,10 @@ void TradePanelViews::UpdateAccountInfo()
 
 void TradePanelViews::RepaintPanel()
 {
+    // The hub repaints after the account figures changed; the grids repaint
+    // their own cells.
     if (panel_)
-        panel_->update();
+        panel_->update(panel_->AccountValuesRect());
 }
 
 void TradePanelViews::RedrawTimes()

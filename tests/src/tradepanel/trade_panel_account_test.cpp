@@ -241,3 +241,23 @@ TEST_F(AccountStripTest, LinkOpensDepositOrRegistrationByTheServerFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A quote repaints only the values; what it paints there must be what a
+// whole repaint shows.
+TEST_F(AccountStripTest, RepaintOfTheValuesAloneMatchesTheWholePanel)
+{
+    CDlgIndent& panel = Panel();
+    GetTradeData()->m_openProfitTotal = 12.34;
+    panel.UpdateAccountInfo();
+    const QRect values = panel.AccountValuesRect();
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_TRUE(panel.AccountColumnRect().contains(values));
+    const QImage whole = panel.grab().toImage();
+    const QImage part = panel.grab(values).toImage();
+    EXPECT_EQ(part.convertToFormat(QImage::Format_RGB32),
+              whole.copy(values).convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
