@@ -104,16 +104,7 @@ void BM_AccountRefresh(benchmark::State& state)
 {
     DockedPanel& p = Panel();
     CTradeData& td = *GetTradeData();
-    QMR7_ACCOUNT_INFO account;
-    account.Balance = 100000;
-    account.Margin = 2043.12;
-    account.SetWarningAmount(1000);
-    td.SetCurrentAccount(account);
-    TradeLoginRecord user;
-    user.texts20[0] = QStringLiteral("80012345");
-    td.SetLoginRecord(user);
-    GetState()->m_nTradeLoginState = 3;
-    GetState()->m_nQuoteState = 3;
+    panel_fixture::SetStoreAccount(100000, 2043.12, 1000, 370.5);
     // What a quote repaints: the eight values over their bands.
     const QRegion column(p.panel.AccountValuesRect());
     QImage target(column.boundingRect().bottomRight().x() + 1, column.boundingRect().bottomRight().y() + 1,
@@ -125,10 +116,7 @@ void BM_AccountRefresh(benchmark::State& state)
         QPainter painter(&target);
         p.panel.render(&painter, QPoint(), column);
     }
-    td.SetCurrentAccount({});
-    td.m_openProfitTotal = 0;
-    GetState()->m_nTradeLoginState = 0;
-    GetState()->m_nQuoteState = 0;
+    panel_fixture::ClearStoreAccount();
     state.SetLabel("budget 100 us");
 }
 BENCHMARK(BM_AccountRefresh)->Unit(benchmark::kMicrosecond);

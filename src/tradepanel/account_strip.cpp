@@ -152,13 +152,17 @@ platform::LRESULT CDlgIndent::OnAccountLink(platform::WPARAM, platform::LPARAM)
     return 0;
 }
 
-void CDlgIndent::DrawAccountBands(paint::Dc& dc)
+COLORREF CDlgIndent::AccountBandColour(int row)
 {
     const int skin = GetColorManager()->m_nSkin == 1 ? 1 : 0;
+    return row % 2 == 0 ? kBandEven[skin] : kBandOdd[skin];
+}
+
+void CDlgIndent::DrawAccountBands(paint::Dc& dc)
+{
     const int height = m_rcAccountLabel[0].Height();
     for (int i = 0; i < kAccountRows; ++i) {
         const int top = m_rcAccountLabel[i].top;
-        dc.FillSolidRect(paint::Rect(m_rcAccount.left, top, m_rcAccount.right, top + height),
-                         i % 2 == 0 ? kBandEven[skin] : kBandOdd[skin]);
+        dc.FillSolidRect(paint::Rect(m_rcAccount.left, top, m_rcAccount.right, top + height), AccountBandColour(i));
     }
 }

@@ -436,9 +436,11 @@ void CDlgIndent::ApplyButtonSkin()
         m_btnDeviation->update();
     }
     const bool light = GetConfig()->m_nSkin == 1;
-    for (CPngButtonEx* b : {m_btnAccountHide, m_btnGoFront})
-        if (b)
-            b->m_crBack = b->m_crPressedBack = TradePanelColour(CLR_TRADE_PANEL_BACK);
+    // The two small buttons sit on the bands of the first two account rows.
+    if (m_btnAccountHide)
+        m_btnAccountHide->m_crBack = m_btnAccountHide->m_crPressedBack = AccountBandColour(0);
+    if (m_btnGoFront)
+        m_btnGoFront->m_crBack = m_btnGoFront->m_crPressedBack = AccountBandColour(1);
     if (m_btnGoFront) {
         const CClientConfig* config = GetClientConfig();
         const QString goFront =

@@ -213,6 +213,8 @@ private:
     void ApplyButtonSkin();
     void ApplyAccountHideImage(bool bySkin);
     void DrawAccountBands(paint::Dc& dc);
+    // The background of account row `row`: header and even rows, odd rows.
+    static COLORREF AccountBandColour(int row);
     void RememberPaneState(int state);
     void ApplyRowSkin();
     void RewriteHeaders();

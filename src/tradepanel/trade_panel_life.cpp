@@ -229,6 +229,10 @@ void CDlgIndent::ReloadTexts()
     RewriteHeaders();
     if (m_pRows)
         m_pRows->ReloadRowTexts();
+    // The names of another language have other widths.
+    for (CtrlDll::CGridCtrl2* summary : {m_gridSummary[0], m_gridSummary[3]})
+        if (HasDataRows(summary))
+            summary->AutoSizeColumns(0, 20);
     if (HasDataRows(m_gridNotices))
         RebuildNotices();
 

@@ -135,29 +135,12 @@ protected:
     {
         TradePanelTest::SetUp();
         SetWavePlayerHookForTesting([this](const QString& path) { played_.push_back(path); });
-        CTradeData* td = GetTradeData();
-        QMR7_ACCOUNT_INFO account;
-        account.Balance = 1000;
-        account.Margin = 200;
-        account.SetWarningAmount(600);
-        td->SetCurrentAccount(account);
-        td->m_openProfitTotal = 0;
-        TradeLoginRecord user;
-        user.texts20[0] = QStringLiteral("Alice");
-        td->SetLoginRecord(user);
-        QMR7_GROUP_INFO group;
-        group.Currency = QStringLiteral("USD");
-        td->SetCurrentGroup(group);
-        GetState()->m_nTradeLoginState = 3;
-        GetState()->m_nQuoteState = 3;
+        panel_fixture::SetStoreAccount(1000, 200, 600, 0);
     }
     void TearDown() override
     {
         SetWavePlayerHookForTesting({});
-        GetTradeData()->SetCurrentAccount({});
-        GetTradeData()->m_openProfitTotal = 0;
-        GetState()->m_nTradeLoginState = 0;
-        GetState()->m_nQuoteState = 0;
+        panel_fixture::ClearStoreAccount();
         TradePanelTest::TearDown();
     }
     void PutServerFile(const QByteArray& text)
@@ -179,7 +162,7 @@ TEST_F(AccountStripTest, FiguresFollowTheStoreAndTheWarningSoundsOnceUntilTheLat
 {
     CDlgIndent& panel = Panel();
     panel.UpdateAccountInfo();
-    EXPECT_EQ(panel.AccountValue(0), QStringLiteral("Alice(USD)"));
+    EXPECT_EQ(panel.AccountValue(0), QStringLiteral("8001234(USD)"));
     EXPECT_EQ(panel.AccountValue(2), QStringLiteral("1000.00"));
     EXPECT_EQ(panel.AccountValue(7), QStringLiteral("500.00%"));
     EXPECT_TRUE(played_.empty());
