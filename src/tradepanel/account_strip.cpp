@@ -6,10 +6,8 @@
 #include "tradepanel/trade_panel.h"
 
 #include "app/color/color_manager.h"
-#include "app/common/login_user.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
-#include "app/gui/wave_player.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "trade/hub/account_web_pages.h"
@@ -21,7 +19,6 @@
 
 namespace {
 
-constexpr int kAlertMarginWarning = 4;
 constexpr int kLevelRow = 7;
 constexpr int kImageHidden = 662, kImageHiddenFrames = 3, kImageShown = 654, kImageShownFrames = 4, kImageDarkEye = 659;
 // Row bands: header and even rows, odd rows; dark, light.
@@ -66,10 +63,7 @@ bool MarginWarningLatch::Check(const MiniAccountFigures& in)
     // are not there yet warn nothing and leave the latch alone.
     if (latched_ || !in.valid || !(in.warning > 0) || !std::isfinite(equity))
         return false;
-    CLoginUser* user = GetLoginUser();
-    user->lastTradeEvent = kAlertMarginWarning;
-    if (user->soundSwitch != 0)
-        PlayWaveFile(MarginWarningSoundPath());
+    SoundMarginWarning();
     latched_ = true;
     return true;
 }

@@ -44,7 +44,7 @@ constexpr int kTextDeviation = 7678, kTextModify = 46114, kTextCancel = 46117;
 constexpr int kCommissionNameText = 6;
 constexpr COLORREF kStopFrameColour = 0xFF00FF;
 
-const QString kSection = QStringLiteral("IndentInfo");
+const QString kIndentInfo = QStringLiteral("IndentInfo");
 
 // Header texts of the grids, as the panel creates them.
 struct HeaderTexts {
@@ -83,15 +83,6 @@ double CellValue(const CtrlDll::CGridCtrl2* grid, int row, int col)
 
 // The signed colour without a tolerance: only exactly 0 is neutral.
 COLORREF SignColour(double value) { return GetChangeColor(value > 0 ? 1 : value < 0 ? -1 : 0); }
-
-void ColourCell(CtrlDll::CGridCtrl2* grid, int row, int col, COLORREF colour)
-{
-    const CGridCellBase* cell = grid->GetCell(row, col);
-    if (!cell || cell->GetTextClr() == colour)
-        return;
-    grid->SetItemFgColour(row, col, colour);
-    grid->RedrawCell(row, col);
-}
 
 bool HasDataRows(const CtrlDll::CGridCtrl2* grid) { return grid && grid->GetRowCount() > 1; }
 
@@ -144,15 +135,15 @@ void CDlgIndent::RememberPaneState(int state)
     CUserUsageHabit* habit = GetUserUsageHabit();
     int& keptClosed = habit->m_nTradePanelValue[0];
     int& keptFloating = habit->m_nTradePanelValue[1];
-    keptClosed = habit->ReadInt(kSection, QStringLiteral("ClosePane"), 0);
+    keptClosed = habit->ReadInt(kIndentInfo, QStringLiteral("ClosePane"), 0);
     if (keptClosed != closed && linkUp) {
         keptClosed = closed;
-        habit->WriteInt(kSection, QStringLiteral("ClosePane"), closed);
+        habit->WriteInt(kIndentInfo, QStringLiteral("ClosePane"), closed);
     }
-    keptFloating = habit->ReadInt(kSection, QStringLiteral("FloatPane"), 0);
+    keptFloating = habit->ReadInt(kIndentInfo, QStringLiteral("FloatPane"), 0);
     if (keptFloating != floating) {
         keptFloating = floating;
-        habit->WriteInt(kSection, QStringLiteral("FloatPane"), floating);
+        habit->WriteInt(kIndentInfo, QStringLiteral("FloatPane"), floating);
     }
 }
 
@@ -160,9 +151,9 @@ void CDlgIndent::GetFloatSize()
 {
     const QSize extra = GetPaneFrameExtra();
     CUserUsageHabit* habit = GetUserUsageHabit();
-    habit->m_nFloatWidth = std::max(kMinFloatWidth, habit->ReadInt(kSection, QStringLiteral("FloatWidth"), kMinFloatWidth));
+    habit->m_nFloatWidth = std::max(kMinFloatWidth, habit->ReadInt(kIndentInfo, QStringLiteral("FloatWidth"), kMinFloatWidth));
     habit->m_nFloatHeight =
-        std::max(kMinFloatHeight, habit->ReadInt(kSection, QStringLiteral("FloatHeight"), kMinFloatHeight));
+        std::max(kMinFloatHeight, habit->ReadInt(kIndentInfo, QStringLiteral("FloatHeight"), kMinFloatHeight));
     // The extra height is taken off as the floating window asks for it.
     const QSize size(habit->m_nFloatWidth + extra.width(), habit->m_nFloatHeight - extra.height());
     setGeometry(0, 0, size.width(), size.height());

@@ -10,6 +10,7 @@
 #include "shell/change_color.h"
 #include "shell/tip_window.h"
 #include "trade/hub/trade_notice_center.h"
+#include "trade/store/interface_symbol.h"
 
 #include <QMouseEvent>
 
@@ -193,6 +194,37 @@ TEST_F(PanelLifeTest, ProfitsColourByTheirSignAndThePriceByItsMoveBeyondTheDigit
         EXPECT_EQ(Colour(P, 1, 9), c.profitColour) << c.profit;
         EXPECT_EQ(Colour(P, 1, 4), c.priceColour) << c.now;
     }
+}
+
+// What the panel posts to the hub.
+class RecordingHub : public platform::MessageWindow<QObject> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        received.push_back({static_cast<int>(m.wParam), static_cast<int64_t>(m.lParam)});
+        return 0;
+    }
+    std::vector<std::pair<int, int64_t>> received;
+};
+
+TEST_F(PanelLifeTest, AnUpdatedSymbolSendsItsProductsQuoteAgainAndOnlyAKnownOne)
+{
+    AddProduct(kGold);
+    QMR7_DATA_SYMBOL symbol;
+    symbol.id = 77;
+    symbol.Name = QStringLiteral("XAUUSD");
+    GetInterfaceSymbol()->Clear();
+    GetInterfaceSymbol()->Add(symbol);
+    RecordingHub hub;
+    panel_->SetHubWindow(&hub);
+    for (int64_t id : {77, 78}) {  // 78: no such symbol
+        platform::SendWindowMessage(panel_.get(), platform::msg::Notify, platform::notice::TradeSymbolUpdated, id);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(hub.received.size(), 1u);
+    EXPECT_EQ(hub.received[0].first, platform::notice::QuoteChanged);
+    EXPECT_EQ(hub.received[0].second, CodeId(kGold.source));
+    GetInterfaceSymbol()->Clear();
 }
 
 TEST_F(PanelLifeTest, CloseTipIsOnOverTheCurrentPriceColumnOnlyWithAQuickCloseMode)
