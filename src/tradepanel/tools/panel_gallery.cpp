@@ -212,7 +212,13 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     // too; it came before the hub watched, so the hub is told now.
     hub->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
     headless::StoreSession::RunUntil([] { return false; }, 1500);  // quotes for the rows
-    SetAccountFigures(panel);
+    // The account figures as the hub refreshes them, with the session's
+    // trade login standing for the login window's; the market data's guest
+    // login is the tool's, not the trader's.
+    GetState()->m_nTradeLoginState = 3;
+    GetState()->m_bGuestLogin = 0;
+    GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), 0);
+    panel.UpdateAccountInfo();
     if (panel.IsSummaryShown())
         panel.OnToggleSummary(0, 0);
     const CTradeData& td = *GetTradeData();
