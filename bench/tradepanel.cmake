@@ -4,8 +4,12 @@
 # and the positions grid's repaint: 2 ms. Loading 5,000 positions and 5,000
 # orders as the hub fills the lists: 300 ms. Enter on a market order in the
 # order dialog to its row painted in the positions grid (in-process dealer):
-# 10 ms.
+# 10 ms. The account figures' refresh with the account column's repaint:
+# 100 us. A language switch over 1,000 positions, 2,000 deals and 2,000
+# notices: 200 ms.
 if(TARGET tradepanel AND TARGET dealer)
   trader_add_benchmark(bench_tradepanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tradepanel_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp LIBS tradepanel dealer Qt6::Widgets)
+  # The language switch reads the installation's language texts.
+  target_compile_definitions(bench_tradepanel PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
 endif()

@@ -12,11 +12,19 @@
 //     inserted into the deals and P/L grids with their summaries: 150 ms;
 //   BM_MarketOrderToPanelRow: Enter on a prepared market order in the order
 //     dialog to its row painted in the positions grid (in-process dealer on
-//     loopback, its commit included): 10 ms.
+//     loopback, its commit included): 10 ms;
+//   BM_AccountRefresh: the account figures recomputed from the trade store
+//     with the margin test, and the account column repainted offscreen, as
+//     on every quote: 100 us;
+//   BM_LanguageSwitch: the panel's texts in another language with 1,000
+//     positions, 2,000 deals of the day and 2,000 trade notices: 200 ms.
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
 #include "tradepanel/trade_panel_views.h"
 
+#include "app/config/config.h"
+#include "app/lang/lang_public.h"
+#include "libs/langtext/text_table.h"
 #include "app/log/log_writer.h"
 #include "bench/order_windows_on_hub.h"
 #include "bench/trading_module_on_dealer.h"
@@ -25,6 +33,7 @@
 #include "data/price_format.h"
 #include "platform/app_paths.h"
 #include "trade/hub/session_hub.h"
+#include "trade/hub/trade_notice_center.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/skin_dialog.h"
 
@@ -39,6 +48,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -89,6 +99,27 @@ void BM_PanelRepaint(benchmark::State& state)
     state.counters["budget_ms"] = 3;
 }
 BENCHMARK(BM_PanelRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_AccountRefresh(benchmark::State& state)
+{
+    DockedPanel& p = Panel();
+    CTradeData& td = *GetTradeData();
+    panel_fixture::SetStoreAccount(100000, 2043.12, 1000, 370.5);
+    // What a quote repaints: the eight values over their bands.
+    const QRegion column(p.panel.AccountValuesRect());
+    QImage target(column.boundingRect().bottomRight().x() + 1, column.boundingRect().bottomRight().y() + 1,
+                  QImage::Format_ARGB32_Premultiplied);
+    int tick = 0;
+    for (auto _ : state) {
+        td.m_openProfitTotal = 370.5 + 0.01 * (++tick % 100);
+        p.panel.UpdateAccountInfo();
+        QPainter painter(&target);
+        p.panel.render(&painter, QPoint(), column);
+    }
+    panel_fixture::ClearStoreAccount();
+    state.SetLabel("budget 100 us");
+}
+BENCHMARK(BM_AccountRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -310,6 +341,66 @@ void BM_DealsLoad2000(benchmark::State& state)
     state.SetLabel("budget 150 ms");
 }
 BENCHMARK(BM_DealsLoad2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LanguageSwitch(benchmark::State& state)
+{
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+    LoadedPanel p(1000, 0);
+    p.Fill();
+    CTradeData& td = *GetTradeData();
+    for (int i = 0; i < 1000; ++i) {
+        QMR7_DATA_DEAL open;
+        open.id = 7000000 + 2 * static_cast<uint32_t>(i);
+        open.posid = 8000000 + static_cast<uint32_t>(i);
+        open.dr = static_cast<uint8_t>(i % 2 ? 2 : 1);
+        open.Reason = 1;
+        open.Symbol = Source(i % kProducts);
+        open.volume = 0.1;
+        open.price = 1.09;
+        open.time = 1700000000 + 60 * i;
+        QMR7_DATA_DEAL close = open;
+        close.id = open.id + 1;
+        close.dr = static_cast<uint8_t>(open.dr == 1 ? 2 : 1);
+        close.Reason = static_cast<uint8_t>(i % 5 ? 8 : 64);
+        close.time = open.time + 30;
+        close.Profit = (i % 7 - 3) * 12.5;
+        for (const QMR7_DATA_DEAL* d : {&open, &close}) {
+            td.AddDeal(d);
+            p.views->InsertDealList(*d, d == &close);
+        }
+    }
+    std::deque<TradeNoticeItem> notices;
+    for (int i = 0; i < 2000; ++i) {
+        TradeNoticeItem n;
+        n.time = 1700000000 + 60 * i;
+        n.title = QStringLiteral("成交");
+        n.text = QStringLiteral("买入 %1 0.10 手 成交价 1.09000").arg(Source(i % kProducts));
+        n.titleTraditional = QStringLiteral("成交");
+        n.textTraditional = QStringLiteral("買入 %1 0.10 手 成交價 1.09000").arg(Source(i % kProducts));
+        notices.push_back(n);
+    }
+    p.panel.SetNoticeHistory([&notices] { return &notices; });
+    p.panel.RebuildNotices();
+    int language = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        language = language == 0 ? 2 : 0;
+        GetConfig()->m_nNameDisplay = language;
+        GetLangPublic()->SetLanguage(language);
+        state.ResumeTiming();
+        p.panel.ReloadTexts();
+    }
+    GetLangPublic()->SetLanguage(0);
+    GetConfig()->m_nNameDisplay = 0;
+    SetLangRootDirForTesting(QString());
+    platform::SetInstallDirForTesting(QString());
+    state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridPositions)->GetRowCount() - 1 +
+                             p.panel.Grid(CDlgIndent::kGridDeals)->GetRowCount() - 1 +
+                             p.panel.Grid(CDlgIndent::kGridNotices)->GetRowCount() - 1;
+    state.SetLabel("budget 200 ms");
+}
+BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

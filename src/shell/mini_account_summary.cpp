@@ -104,12 +104,17 @@ bool CheckMarginWarning(const MiniAccountFigures& f)
     }
     if (g_marginWarned)
         return false;
+    SoundMarginWarning();
+    g_marginWarned = true;
+    return true;
+}
+
+void SoundMarginWarning()
+{
     CLoginUser* user = GetLoginUser();
     user->lastTradeEvent = kAlertMarginWarning;
     if (user->soundSwitch != 0)
         PlayWaveFile(MarginWarningSoundPath());
-    g_marginWarned = true;
-    return true;
 }
 
 void ResetMarginWarningForTesting() { g_marginWarned = false; }

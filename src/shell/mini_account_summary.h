@@ -59,3 +59,6 @@ MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& figures);
 bool CheckMarginWarning(const MiniAccountFigures& figures);
 void ResetMarginWarningForTesting();
 QString MarginWarningSoundPath();
+// The warning itself: the login's alert state 4 and, while the user's
+// sounds are on, sound/margin_warn.wav (the trade panel warns too).
+void SoundMarginWarning();

@@ -60,6 +60,10 @@ QString TradePanelViews::DealKindText(int reason)
     }
 }
 
+QString TradePanelViews::DealSideMarkText(bool opening) { return LoadTextRes(opening ? kTextOpening : kTextClosing); }
+
+QString TradePanelViews::DealRemarkText(int reason) { return reason == 64 ? LoadTextRes(kTextStopOut) : QString(); }
+
 QString TradePanelViews::DealAmountText(double value)
 {
     return std::isfinite(value) ? MoneyText(value) : QStringLiteral("---");
@@ -75,13 +79,9 @@ void TradePanelViews::InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit
 void TradePanelViews::ClearDayLists()
 {
     // The settlement starts a new trading day; its P/L summary starts afresh too.
-    CtrlDll::CGridCtrl2* profitSummary = panel_ ? panel_->Grid(CDlgIndent::kGridSummaryProfit) : nullptr;
-    for (CtrlDll::CGridCtrl2* grid : {DealsGrid(), TodayWinGrid(), profitSummary})
-        if (grid)
-            grid->DeleteNonFixedRows();
-    openings_.clear();
     if (panel_)
-        panel_->UpdateTabCaptions();
+        panel_->OnSettlement();
+    openings_.clear();
 }
 
 bool TradePanelViews::OpeningOf(const QMR7_DATA_DEAL& closing, double* price, int64_t* time) const
@@ -123,7 +123,7 @@ void TradePanelViews::InsertTodayDealList(const QMR7_DATA_DEAL& deal)
     grid->SetItemText(row, 1, IdText(deal.orderId));
     grid->SetItemText(row, 2, td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code));
     grid->SetItemText(row, 3, DealKindText(deal.Reason));
-    grid->SetItemText(row, 4, LoadTextRes(opening ? kTextOpening : kTextClosing));
+    grid->SetItemText(row, 4, DealSideMarkText(opening));
     // A closing deal trades against the position: the position's side is shown.
     const int side = opening ? deal.dr : (deal.dr == 1 ? 2 : 1);
     grid->SetItemText(row, 5, GetDirectionText(side));
@@ -131,7 +131,7 @@ void TradePanelViews::InsertTodayDealList(const QMR7_DATA_DEAL& deal)
     grid->SetItemText(row, 7, DealAmountText(deal.Commission));
     grid->SetItemText(row, 8, PriceText(deal.price, digits));
     grid->SetItemText(row, 9, FormatDisplayTime(deal.time));
-    grid->SetItemText(row, 10, deal.Reason == 64 ? LoadTextRes(kTextStopOut) : QString());
+    grid->SetItemText(row, 10, DealRemarkText(deal.Reason));
 
     FitColumns(grid);
     grid->update();

@@ -47,6 +47,17 @@ QString PriceText(double price, int digits)
 
 }  // namespace
 
+QString TradePanelViews::OrderTypeText(int type)
+{
+    return type == kOrderLimit ? LoadTextRes(kTextLimit) : type == kOrderStop ? LoadTextRes(kTextStop) : QString();
+}
+
+QString TradePanelViews::OrderExpiryText(const QMR7_DATA_ORDER& order)
+{
+    // The expiry kind the order dialog sends: 1 the first choice.
+    return LoadTextRes(order.carried137 == 1 ? kTextExpiryFirst : kTextExpiryOther);
+}
+
 void TradePanelViews::WriteOrderCells(int row, const QMR7_DATA_ORDER& order, int digits, bool insert)
 {
     CtrlDll::CGridCtrl2* grid = OrdersGrid();
@@ -59,7 +70,7 @@ void TradePanelViews::WriteOrderCells(int row, const QMR7_DATA_ORDER& order, int
     SetText(grid, row, 5, StopText(order.stoploss, order.losspoint, order.usedip != 0, digits));
     SetText(grid, row, 6, StopText(order.takeprofit, order.winpoint, order.usedip != 0, digits));
     // The expiry kind the order dialog sends: 1 the first choice.
-    SetText(grid, row, 7, LoadTextRes(order.carried137 == 1 ? kTextExpiryFirst : kTextExpiryOther));
+    SetText(grid, row, 7, OrderExpiryText(order));
     SetText(grid, row, 8, FormatDisplayTime(order.orderTime));
 }
 
@@ -94,9 +105,7 @@ void TradePanelViews::InsertOrderList(const QMR7_DATA_ORDER& order)
     const int skin = GetColorManager()->m_nSkin;
     grid->SetCellTextLeftRightImage(row, 4, panel_->PriceCellUpArrow(skin), panel_->PriceCellDownArrow(skin));
     WriteOrderCells(row, order, digits, true);
-    grid->SetItemText(row, 3, order.type == kOrderLimit  ? LoadTextRes(kTextLimit)
-                              : order.type == kOrderStop ? LoadTextRes(kTextStop)
-                                                         : QString());
+    grid->SetItemText(row, 3, OrderTypeText(order.type));
     grid->SetItemText(row, kOrderIdColumn, key);
 
     FitColumns(grid);

@@ -103,34 +103,31 @@ void TradePanelViews::RefreshTodayWinNames()
 
 void TradePanelViews::RefreshSummaryNames()
 {
-    CtrlDll::CGridCtrl2* grid = panel_ ? panel_->Grid(CDlgIndent::kGridSummaryPositions) : nullptr;
+    for (int id : {CDlgIndent::kGridSummaryPositions, CDlgIndent::kGridSummaryOrders, CDlgIndent::kGridSummaryDeals})
+        RenameSummaryRows(id);
+}
+
+void TradePanelViews::RenameSummaryRows(int gridId)
+{
+    CtrlDll::CGridCtrl2* grid = panel_ ? panel_->Grid(gridId) : nullptr;
     if (!grid || !summaryRow_)
         return;
     const CTradeData& td = Store();
-    for (int r = 1; r < grid->GetRowCount() - 1; ++r) {
+    // The positions summary ends with its totals row; the pending-order and
+    // deal summaries have none. The pending-order side texts are fixed.
+    const bool totals = gridId == CDlgIndent::kGridSummaryPositions;
+    const int end = totals ? grid->GetRowCount() - 1 : grid->GetRowCount();
+    for (int r = 1; r < end; ++r) {
         SummaryRowProduct p;
-        if (!summaryRow_(CDlgIndent::kGridSummaryPositions, r, &p))
+        if (!summaryRow_(gridId, r, &p))
             continue;
         SetText(grid, r, 0, ShowName(td, p.code));
-        SetText(grid, r, 1, LoadTextRes(p.direction == 1 ? kTextBuy : kTextSell));
+        if (gridId != CDlgIndent::kGridSummaryOrders)
+            SetText(grid, r, 1, LoadTextRes(p.direction == 1 ? kTextBuy : kTextSell));
     }
+    if (totals && grid->GetRowCount() > 1)
+        SetText(grid, grid->GetRowCount() - 1, 0, LoadTextRes(kTextSummaryTotal));
     grid->update();
-    // The pending-order and deal summaries have no totals row; their side
-    // texts are fixed (orders) or language texts (deals).
-    for (int id : {CDlgIndent::kGridSummaryOrders, CDlgIndent::kGridSummaryDeals}) {
-        CtrlDll::CGridCtrl2* g = panel_->Grid(id);
-        if (!g)
-            continue;
-        for (int r = 1; r < g->GetRowCount(); ++r) {
-            SummaryRowProduct p;
-            if (!summaryRow_(id, r, &p))
-                continue;
-            SetText(g, r, 0, ShowName(td, p.code));
-            if (id == CDlgIndent::kGridSummaryDeals)
-                SetText(g, r, 1, LoadTextRes(p.direction == 1 ? kTextBuy : kTextSell));
-        }
-        g->update();
-    }
 }
 
 void TradePanelViews::RefreshSummaryTotalNames()

@@ -26,4 +26,13 @@ inline void SetText(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& 
         grid->SetItemText(row, col, text);
 }
 
+// A text colour set only where it changes, and the cell redrawn.
+inline void ColourCell(CtrlDll::CGridCtrl2* grid, int row, int col, COLORREF colour)
+{
+    if (const CGridCellBase* cell = grid->GetCell(row, col); !cell || cell->GetTextClr() == colour)
+        return;
+    grid->SetItemFgColour(row, col, colour);
+    grid->RedrawCell(row, col);
+}
+
 }  // namespace panel_cells

@@ -20,6 +20,8 @@
 
 namespace {
 
+using panel_cells::ColourCell;
+
 constexpr double kNoLots = 1e-6;
 
 using panel_cells::LotsText;
@@ -41,14 +43,6 @@ void WriteCell(CtrlDll::CGridCtrl2* grid, int row, int col, const QString& text)
     if (grid->GetItemText(row, col) == text)
         return;
     grid->SetItemText(row, col, text);
-    grid->RedrawCell(row, col);
-}
-
-void ColourCell(CtrlDll::CGridCtrl2* grid, int row, int col, COLORREF colour)
-{
-    if (const CGridCellBase* cell = grid->GetCell(row, col); cell && cell->GetTextClr() == colour)
-        return;
-    grid->SetItemFgColour(row, col, colour);
     grid->RedrawCell(row, col);
 }
 

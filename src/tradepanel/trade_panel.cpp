@@ -14,6 +14,7 @@
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 #include "shell/pane_manager.h"
+#include "shell/tip_window.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/png_button.h"
@@ -75,6 +76,10 @@ CDlgIndent::CDlgIndent(QWidget* parent) : platform::MessageWindow<QWidget>(paren
 
 CDlgIndent::~CDlgIndent()
 {
+    if (m_gridPositions)
+        RemoveToolTip(this, m_gridPositions);
+    GetUserUsageHabit()->RemoveObserver(this);
+    GetConfig()->RemoveObserver(this);
     ClearAllGrids();
     if (m_pTop && TradePanelDragHandle() == m_pTop)
         SetTradePanelDragHandle(nullptr);
@@ -137,6 +142,16 @@ bool CDlgIndent::OnInitDialog()
     CUserUsageHabit* habit = GetUserUsageHabit();
     m_bAccountHide = habit->ReadInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), 0) != 0;
     habit->m_nAccountHide = m_bAccountHide ? 1 : 0;
+    // The store's symbol and account notices and the user's colour
+    // preferences reach the panel as msg::Notify.
+    GetTradeData()->AddObserver(this);
+    habit->AddObserver(this);
+    GetConfig()->AddObserver(this);
+    // The positions grid's close tip: switched by the pointer's column.
+    AddToolTip(this, m_gridPositions, CloseModeCaption());
+    if (CDialogToolTip* tip = ToolTipFor(m_gridPositions))
+        tip->SetActive(false);
+    m_gridPositions->installEventFilter(this);
     UpdateSkin();
     LayoutControls();
     UpdateTabCaptions();
@@ -236,10 +251,7 @@ void CDlgIndent::CreateButtons()
     m_btnCancel = new CPngButtonEx;
     pngButton(m_btnCancel, LoadTextRes(kTextCancel), kButtonCancel, message(kButtonCancel));
     m_btnCloseMode = new CPngButtonEx;
-    const int mode = GetTradeData()->Settings().closeMode;
-    pngButton(m_btnCloseMode,
-              LoadTextRes(mode == 0 ? kTextCloseMode0 : mode == 1 ? kTextCloseMode1 : kTextCloseModeOther),
-              kButtonCloseMode, message(kButtonCloseMode));
+    pngButton(m_btnCloseMode, CloseModeCaption(), kButtonCloseMode, message(kButtonCloseMode));
 
     m_btnDeviation = new CPngButtonEx;
     m_btnDeviation->Create(LoadTextRes(kTextDeviation), QRect(), this, kButtonDeviation, message(kButtonDeviation));
@@ -424,9 +436,11 @@ void CDlgIndent::ApplyButtonSkin()
         m_btnDeviation->update();
     }
     const bool light = GetConfig()->m_nSkin == 1;
-    for (CPngButtonEx* b : {m_btnAccountHide, m_btnGoFront})
-        if (b)
-            b->m_crBack = b->m_crPressedBack = TradePanelColour(CLR_TRADE_PANEL_BACK);
+    // The two small buttons sit on the bands of the first two account rows.
+    if (m_btnAccountHide)
+        m_btnAccountHide->m_crBack = m_btnAccountHide->m_crPressedBack = AccountBandColour(0);
+    if (m_btnGoFront)
+        m_btnGoFront->m_crBack = m_btnGoFront->m_crPressedBack = AccountBandColour(1);
     if (m_btnGoFront) {
         const CClientConfig* config = GetClientConfig();
         const QString goFront =
@@ -436,18 +450,39 @@ void CDlgIndent::ApplyButtonSkin()
     }
 }
 
+QString CDlgIndent::CloseModeCaption()
+{
+    const int mode = GetTradeData()->Settings().closeMode;
+    return LoadTextRes(mode == 0 ? kTextCloseMode0 : mode == 1 ? kTextCloseMode1 : kTextCloseModeOther);
+}
+
 void CDlgIndent::UpdateSkin()
 {
-    for (int id : {kGridPositions, kGridDeals, kGridOrders, kGridTodayProfit, kGridNotices, kGridSummaryPositions,
-                   kGridSummaryOrders, kGridSummaryDeals, kGridSummaryProfit}) {
-        if (CtrlDll::CGridCtrl2* grid = Grid(id)) {
+    for (int id : {kGridPositions, kGridDeals, kGridOrders, kGridTodayProfit, kGridNotices, kGridSummaryOrders,
+                   kGridSummaryDeals})
+        if (CtrlDll::CGridCtrl2* grid = Grid(id))
             ApplyTradeGridColors(grid, false);
+    // The summaries' profit columns keep their signed colours.
+    if (m_gridSummary[0])
+        ApplyTradeGridColorsExcept(m_gridSummary[0], 4);
+    if (m_gridSummary[3])
+        ApplyTradeGridColorsExcept(m_gridSummary[3], 5);
+    ApplyRowSkin();
+    for (int id : {kGridPositions, kGridDeals, kGridOrders, kGridTodayProfit, kGridNotices, kGridSummaryPositions,
+                   kGridSummaryOrders, kGridSummaryDeals, kGridSummaryProfit})
+        if (CtrlDll::CGridCtrl2* grid = Grid(id))
             grid->FlushTextCaches();
-        }
-    }
+    ApplyAccountHideImage(true);
     ApplyButtonSkin();
     if (m_pTop)
         m_pTop->UpdateSkin();
+    // The floating window follows the skin too.
+    constexpr int kStateFloating = 1;
+    ITradePanelLayoutWindow* layout = LayoutWindow();
+    if (m_bInitialised && layout && layout->State() == kStateFloating && layout->Window())
+        platform::PostWindowMessage(layout->Window(), platform::msg::TradePanelLayout, CPaneManager::kCodeReskin,
+                                    reinterpret_cast<platform::LPARAM>(static_cast<QObject*>(this)));
+    RecolorProfitCells();
     update();
 }
 
@@ -462,14 +497,13 @@ platform::LRESULT CDlgIndent::OnWindowMessage(const platform::WindowMessage& m)
         m_onGridNotify(record->hdr.idFrom, record->hdr.code, record->iRow, record->iColumn);
         return 0;
     }
-    if (m.message == platform::msg::Notify && m.wParam == CDlgIndentTop::kNoticePaneState) {
-        // The pane manager moved the panel: the header strip follows the
-        // state (re-skinned), the layout its top.
-        if (m_pTop)
-            platform::SendWindowMessage(m_pTop, m.message, m.wParam, m.lParam);
-        LayoutControls();
-        UpdateTabCaptions();
-        return 1;
+    if (m.message == kMsgAccountHide)
+        return OnToggleAccountHide(m.wParam, m.lParam);
+    if (m.message == kMsgGoFront)
+        return OnAccountLink(m.wParam, m.lParam);
+    if (m.message == platform::msg::Notify) {
+        OnDataUpdate(static_cast<int>(m.wParam), static_cast<int64_t>(m.lParam));
+        return m.wParam == CDlgIndentTop::kNoticePaneState ? 1 : 0;
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 // header strip above everything while the pane manager docks the panel.
 // The pane manager moves the window between its band and its floating
 // window; the session hub writes its rows. UI thread only.
+#include "tradepanel/account_strip.h"
+
 #include "platform/paint/gdi_rect.h"
 #include "platform/window_message.h"
 #include "ui/grid/trade_grid_setup.h"
@@ -13,16 +15,31 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <functional>
 
 class CDlgIndentTop;
 class CPngButtonEx;
 class CSkinButton;
 class ITradePanelLayoutWindow;
+struct TradeNoticeItem;
+
+// What the panel asks of whoever writes its rows (the trade views): the
+// row texts of a language and the times of a time zone written again, and
+// the side and price digits of the position a row shows.
+class ITradePanelRows {
+public:
+    virtual ~ITradePanelRows() = default;
+    virtual void ReloadRowTexts() = 0;
+    virtual void RefreshRowTimes() = 0;
+    // False when the row shows no position of the store.
+    virtual bool PositionRowSide(int row, int* direction, int* digits) = 0;
+};
 
 namespace paint {
 class Dc;
@@ -41,6 +58,7 @@ public:
                          kButtonAccountHide = 5007, kButtonGoFront = 5008;
     // Their messages: WM_USER+511 .. +518 for 5001-5008, +520 for the toggle.
     static constexpr uint32_t kMsgCloseButton = platform::WM_USER + 511;
+    static constexpr uint32_t kMsgAccountHide = platform::WM_USER + 517, kMsgGoFront = platform::WM_USER + 518;
     static constexpr uint32_t kMsgToggleSummary = platform::WM_USER + 520;
     // Geometry.
     static constexpr int kAccountWidth = 240, kDockedTop = 25, kTabHeight = 22, kSummaryWidth = 468,
@@ -104,10 +122,65 @@ public:
     void SetAccountValue(int row, const QString& text);
     void SetAccountValueColours(COLORREF equity, COLORREF profit);
     bool IsAccountHidden() const { return m_bAccountHide; }
+    const QString& AccountValue(int row) const { return m_strAccountValues[static_cast<size_t>(row)]; }
+    // The eight figures recomputed from the trade store, the margin warning
+    // given, the panel invalidated.
+    void UpdateAccountInfo();
+    // The warning may sound again at the next crossing: the panel's reset
+    // at logout, so one account's latch does not silence the next one's.
+    void ClearMarginLatch();
+    bool IsMarginLatched() const;
+    // 5007: hides or shows the figures (the stored AccountHide flips);
+    // nothing for a guest.
+    platform::LRESULT OnToggleAccountHide(platform::WPARAM wParam, platform::LPARAM lParam);
+    // 5008: the deposit page or the registration by the server file's
+    // [INDENT] gofrontid; nothing for a guest or another value.
+    platform::LRESULT OnAccountLink(platform::WPARAM wParam, platform::LPARAM lParam);
+    // Tests: the link opened goes here instead of the account pages.
+    void SetAccountLinkOpener(std::function<void(AccountLinkTarget)> opener) { m_openAccountLink = std::move(opener); }
     // The notice the band at the bottom of the account column shows.
     void SetLatestNotice(const QString& content, const QString& time);
     const paint::Rect& NoticeRect(int part) const { return m_rcNotice[part]; }
-    void PaintPanel(paint::Dc& dc);
+    const QString& LatestNotice() const { return m_strLatestNotice; }
+    const QString& LatestNoticeTime() const { return m_strLatestNoticeTime; }
+    // `dirty` null: the whole panel.
+    void PaintPanel(paint::Dc& dc, const QRect& dirty = QRect());
+    // The account column with its right-hand line: what a refresh of the
+    // figures repaints.
+    QRect AccountColumnRect() const;
+    // The eight values: all that a refresh of the figures changes.
+    QRect AccountValuesRect() const;
+
+    // ---- Life: pane, language, time zone, settlement, notices ----
+    // The rows' writer; null: the row parts are skipped.
+    void SetRowDelegate(ITradePanelRows* rows) { m_pRows = rows; }
+    // The session's notices, oldest first, for a rebuild; none: not rebuilt.
+    using NoticeHistory = std::function<const std::deque<TradeNoticeItem>*()>;
+    void SetNoticeHistory(NoticeHistory history) { m_noticeHistory = std::move(history); }
+    // Where notice 152 sends the product's quote again; null: the hub.
+    void SetHubWindow(QObject* hub) { m_pHub = hub; }
+    // The store, settings and pane notices (msg::Notify): 133, 152, 174, 181.
+    void OnDataUpdate(int code, int64_t value);
+    // Sized to the stored floating size (at least 1130 x 320) with the
+    // floating window's frame, centred on the parent.
+    void GetFloatSize();
+    void ShowWindowScrolled(bool show);
+    void ReloadTexts();
+    void RefreshTimeColumns();
+    void OnTradeLoginState();
+    // Today's deals, today's P/L and its summary emptied.
+    void OnSettlement();
+    // A notice on top of the notices grid in the language's text pair; null: nothing.
+    void InsertNoticeRow(const TradeNoticeItem* item);
+    // The notices grid refilled from the history, the newest on top.
+    void RebuildNotices();
+    // Profits by their sign, the current price by its move from the open price.
+    void RecolorProfitCells();
+    // The quick-close caption of the store's close mode.
+    static QString CloseModeCaption();
+    // The positions grid's close tip: on while the pointer is over column 4
+    // of a data row and the close mode is not 0.
+    void OnCloseTipRange(bool entered);
 
     // ---- Skin ----
     void UpdateSkin();
@@ -122,6 +195,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CtrlDll::CGridCtrl2* CreateGrid(int id, const char* name);
@@ -137,6 +211,15 @@ private:
     int TabAt(const QPoint& p) const;
     QString CaptionWithCount(int textId, const CtrlDll::CGridCtrl2* grid) const;
     void ApplyButtonSkin();
+    void ApplyAccountHideImage(bool bySkin);
+    void DrawAccountBands(paint::Dc& dc);
+    // The background of account row `row`: header and even rows, odd rows.
+    static COLORREF AccountBandColour(int row);
+    void RememberPaneState(int state);
+    void ApplyRowSkin();
+    void RewriteHeaders();
+    void InsertNoticeCells(const TradeNoticeItem& item);
+    void FinishNoticeRows();
 
     ITradePanelLayoutWindow* m_pLayout = nullptr;
     bool m_bInitialised = false;
@@ -163,7 +246,14 @@ private:
     std::array<paint::Rect, 2> m_rcHints{};
     COLORREF m_crValueEquity = 0, m_crValueProfit = 0;
     bool m_bAccountHide = false;
+    MarginWarningLatch m_marginWarning;
+    std::function<void(AccountLinkTarget)> m_openAccountLink;
+    ITradePanelRows* m_pRows = nullptr;
+    NoticeHistory m_noticeHistory;
+    QPointer<QObject> m_pHub;
+    bool m_bInCloseTipRange = false;
     int m_nY0 = 0;
+    QRect m_rcDirty;  // what the paint in progress must cover
 
     CtrlDll::CGridCtrl2* m_gridPositions = nullptr;
     CtrlDll::CGridCtrl2* m_gridDeals = nullptr;

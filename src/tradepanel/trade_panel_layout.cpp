@@ -15,6 +15,8 @@
 #include "ui/controls/skin_button.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -155,15 +157,28 @@ void CDlgIndent::resizeEvent(QResizeEvent* event)
 
 // ---- Painting ----
 
-void CDlgIndent::paintEvent(QPaintEvent*)
+void CDlgIndent::paintEvent(QPaintEvent* event)
 {
-    paint::Dc target(this);
-    CMemDCLy dc(&target, paint::Rect(0, 0, width(), height()));
-    PaintPanel(dc);
+    // Qt's backing store already buffers the window, so the panel paints
+    // straight into it, and only the dirty area: a refresh of the account
+    // figures, as on every quote, paints their column of values alone.
+    const QRect dirty = event->rect().intersected(rect());
+    if (dirty.isEmpty())
+        return;
+    paint::Dc dc(this);
+    PaintPanel(dc, dirty);
 }
 
-void CDlgIndent::PaintPanel(paint::Dc& dc)
+QRect CDlgIndent::AccountColumnRect() const { return QRect(0, 0, kAccountWidth + 1, height()); }
+
+QRect CDlgIndent::AccountValuesRect() const
 {
+    return m_rcAccountValue[0].ToQRect().united(m_rcAccountValue[kAccountRows - 1].ToQRect());
+}
+
+void CDlgIndent::PaintPanel(paint::Dc& dc, const QRect& dirty)
+{
+    m_rcDirty = dirty.isNull() ? rect() : dirty;
     const int w = width(), h = height();
     const paint::Rect client(0, 0, w, h);
     dc.FillSolidRect(client, TradePanelColour(CLR_TRADE_PANEL_BACK));
@@ -184,11 +199,17 @@ void CDlgIndent::PaintPanel(paint::Dc& dc)
 
 void CDlgIndent::DrawTabStrip(paint::Dc& dc)
 {
-    dc.FillSolidRect(paint::Rect(kAccountWidth, m_rcTabs[0].top, width(), m_rcTabs[0].bottom),
-                     TradePanelColour(CLR_TRADE_PANEL_TAB_ROW));
-    dc.FillSolidRect(m_rcTabs[m_nCurTab], TradePanelColour(CLR_TRADE_PANEL_TAB_SELECTED));
-    DrawTabTexts(dc);
-    DrawAccountTexts(dc);
+    // Only what the dirty area shows: the texts are the costly part.
+    const paint::Rect tabRow(kAccountWidth, m_rcTabs[0].top, width(), m_rcTabs[0].bottom);
+    if (m_rcDirty.intersects(tabRow.ToQRect())) {
+        dc.FillSolidRect(tabRow, TradePanelColour(CLR_TRADE_PANEL_TAB_ROW));
+        dc.FillSolidRect(m_rcTabs[m_nCurTab], TradePanelColour(CLR_TRADE_PANEL_TAB_SELECTED));
+        DrawTabTexts(dc);
+    }
+    if (m_rcDirty.intersects(AccountColumnRect())) {
+        DrawAccountBands(dc);
+        DrawAccountTexts(dc);
+    }
 }
 
 void CDlgIndent::DrawTabTexts(paint::Dc& dc)
@@ -226,14 +247,19 @@ void CDlgIndent::DrawAccountTexts(paint::Dc& dc)
             habit->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), 1);
         }
     }
-    constexpr uint32_t kFormat = paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
+    // Format 36: one line, vertically centred, left-aligned.
+    constexpr uint32_t kFormat = paint::DT_VCENTER | paint::DT_SINGLELINE;
     dc.SetBkMode(paint::TRANSPARENT);
     const COLORREF text = TradePanelColour(CLR_GRID_TEXT);
+    const QFont old = dc.SelectFont(m_fontAccountLabel);
+    dc.SetTextColor(text);
+    for (int i = 0; i < kAccountRows; ++i)
+        if (m_rcDirty.intersects(m_rcAccountLabel[i].ToQRect()))
+            dc.DrawText(i == 0 && guest ? kGuestLabel : LoadTextRes(kAccountLabels[i]), m_rcAccountLabel[i], kFormat);
+    dc.SelectFont(m_fontAccountValue);
     for (int i = 0; i < kAccountRows; ++i) {
-        QFont old = dc.SelectFont(m_fontAccountLabel);
-        dc.SetTextColor(text);
-        dc.DrawText(i == 0 && guest ? kGuestLabel : LoadTextRes(kAccountLabels[i]), m_rcAccountLabel[i], kFormat);
-        dc.SelectFont(m_fontAccountValue);
+        if (!m_rcDirty.intersects(m_rcAccountValue[i].ToQRect()))
+            continue;
         COLORREF colour = text;
         if (m_bAccountHide)
             colour = kHiddenValueColour;
@@ -243,8 +269,8 @@ void CDlgIndent::DrawAccountTexts(paint::Dc& dc)
             colour = m_crValueProfit;
         dc.SetTextColor(colour);
         dc.DrawText(m_bAccountHide ? kHiddenValue : m_strAccountValues[i], m_rcAccountValue[i], kFormat);
-        dc.SelectFont(old);
     }
+    dc.SelectFont(old);
 }
 
 // ---- Pointer ----

@@ -58,6 +58,8 @@ TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
         if (grid)
             grid->SetMouseMovePicture(hoverPicture_);
     if (panel_)
+        panel_->SetRowDelegate(this);
+    if (panel_)
         panel_->SetGridNotifyHandler([this](int grid, int code, int row, int col) {
             if (code != gridmsg::NmClick)
                 return;
@@ -70,8 +72,10 @@ TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
 
 TradePanelViews::~TradePanelViews()
 {
-    if (panel_)
+    if (panel_) {
         panel_->SetGridNotifyHandler({});
+        panel_->SetRowDelegate(nullptr);
+    }
 }
 
 CtrlDll::CGridCtrl2* TradePanelViews::PositionsGrid() const

@@ -6,6 +6,7 @@
 // into the trade store: each write looks its record up afresh. UI thread
 // only.
 #include "tradepanel/panel_row_index.h"
+#include "tradepanel/trade_panel.h"
 
 #include "platform/colorref.h"
 #include "trade/hub/hub_trade_views.h"
@@ -31,7 +32,7 @@ namespace CtrlDll {
 class CGridCtrl2;
 }
 
-class TradePanelViews : public IHubTradeViews {
+class TradePanelViews : public IHubTradeViews, public ITradePanelRows {
 public:
     // Columns of the keys.
     static constexpr int kPositionIdColumn = 11, kOrderIdColumn = 9;
@@ -57,6 +58,15 @@ public:
     void ClearDayLists() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
     void UpdateSummaryRows(int flag, const std::string& product) override;
+    void UpdateAccountInfo() override;
+    void RepaintPanel() override;
+    void RedrawTimes() override;
+    void OnTradeNotice(const TradeNoticeItem& item) override;
+
+    // ---- ITradePanelRows: the panel's language and time-zone rewrites ----
+    void ReloadRowTexts() override;
+    void RefreshRowTimes() override;
+    bool PositionRowSide(int row, int* direction, int* digits) override;
 
     // ---- Position rows ----
     // True when a row held the id.
@@ -93,6 +103,12 @@ public:
     static void StyleListRow(CtrlDll::CGridCtrl2* grid, int row, int height);
     // An amount of a deal: the money rounding, "---" when not a number.
     static QString DealAmountText(double value);
+    // Column 4: the opening mark or the closing one; column 10: the stop-out remark.
+    static QString DealSideMarkText(bool opening);
+    static QString DealRemarkText(int reason);
+    // Pending-order columns 3 (limit, stop) and 7 (expiry kind).
+    static QString OrderTypeText(int type);
+    static QString OrderExpiryText(const QMR7_DATA_ORDER& order);
 
     // ---- Names ----
     void RefreshPositionNames();
@@ -101,6 +117,8 @@ public:
     void RefreshTodayWinNames();
     void RefreshSummaryNames();
     void RefreshSummaryTotalNames();
+    // One summary grid's names (and sides) of its product rows.
+    void RenameSummaryRows(int gridId);
     // NM_CLICK of grids 1371 and 1373: a click on the product column's
     // header cycles the name language and renames every grid.
     void OnTodayDealGridClick(int row, int col);

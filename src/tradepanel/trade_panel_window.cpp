@@ -5,6 +5,7 @@
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
 #include "trade/hub/session_hub.h"
+#include "trade/hub/trade_notice_center.h"
 
 #include <QWidget>
 
@@ -36,6 +37,9 @@ TradePanelWindow::TradePanelWindow(CPelmoraDlg* hub, IOrderWindows* orders)
     : TradePanelViews(MakePanel(), hub ? hub->TradeData() : nullptr), hub_(hub), orders_(orders),
       panel_(PanelDialog())
 {
+    // The notices grid is rebuilt from the hub's history of the session.
+    if (panel_ && hub_)
+        panel_->SetNoticeHistory([hub = hub_] { return &hub->notices().History(); });
     ReadFloatSize();
     CentreOnOwner();
 }
@@ -71,21 +75,16 @@ void TradePanelWindow::ShowScrolled()
 {
     if (!panel_)
         return;
-    panel_->ScrollGridsHome();
     // Outside the band and the floating window it would be a window of its
     // own: the layout window shows it when it takes it.
-    if (panel_->parentWidget())
-        panel_->show();
+    panel_->ShowWindowScrolled(panel_->parentWidget() != nullptr || panel_->isVisible());
 }
 
 void TradePanelWindow::ReadFloatSize()
 {
     if (!panel_)
         return;
-    const CPaneManager* manager = GetPaneManager();
-    const QSize outer = StoredFloatSize(manager ? manager->m_bCompact != 0 : true);
-    const QSize extra = GetPaneFrameExtra();
-    panel_->resize(outer - extra);
+    panel_->GetFloatSize();
 }
 
 void TradePanelWindow::BringToTop()
@@ -133,8 +132,8 @@ void TradePanelWindow::ReloadDialogTexts()
         top->update();
 }
 
-void TradePanelWindow::RepaintPanel()
+void TradePanelWindow::ReloadTexts()
 {
     if (panel_)
-        panel_->update();
+        panel_->ReloadTexts();
 }

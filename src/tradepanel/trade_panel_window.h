@@ -33,7 +33,8 @@ public:
     // The panel's part of IHubTradeViews beside its rows.
     void ApplyTradeSkin() override;
     void ReloadDialogTexts() override;
-    void RepaintPanel() override;
+    // The language switch: every text of the panel.
+    void ReloadTexts() override;
 
 private:
     CPelmoraDlg* hub_;

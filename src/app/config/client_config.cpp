@@ -69,7 +69,7 @@ QString CClientConfig::ReadServerString(const QString& section, const QString& k
 
 int CClientConfig::ReadServerInt(const QString& section, const QString& key) const
 {
-    return platform::ReadProfileInt(section, key, 0, GetConfig()->GetServerIniPath());
+    return GetConfig()->ReadServerIniInt(section, key);
 }
 
 QString CClientConfig::ReadWebUrl(const QString& key) const

@@ -213,6 +213,11 @@ QString CConfig::GetServerIniPath() const
     return platform::ConfigPathForRead(QStringLiteral("config/rurid%1.ini").arg(EnvironmentWord()));
 }
 
+int CConfig::ReadServerIniInt(const QString& section, const QString& key) const
+{
+    return platform::ReadProfileInt(section, key, 0, GetServerIniPath());
+}
+
 QString CConfig::GetUserServerIniPath() const
 {
     if (!IsValidUserName(m_strUserName, nullptr))

@@ -180,6 +180,8 @@ public:
     // --- environments and server lists ---
     QString GetEnvConfigDir() const;  // config/<env>/ for reading
     QString GetServerIniPath() const; // config/rurid<env>.ini
+    // An integer of the environment's server file; 0 when absent.
+    int ReadServerIniInt(const QString& section, const QString& key) const;
     // The per-user server list "config/<user>/rurid.ini" the login dialog
     // writes; empty without a valid user name.
     QString GetUserServerIniPath() const;

@@ -285,6 +285,8 @@ void TradeModuleWindows::ReloadTexts()
 {
     if (orders_)
         orders_->ReloadTexts();
+    if (panel_)
+        panel_->ReloadTexts();
     if (statusBox_) {
         statusBox_->TradeWindow()->ChangeLange();
         statusBox_->Relayout();

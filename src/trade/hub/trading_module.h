@@ -76,6 +76,8 @@ public:
     virtual void ShowCentred() = 0;
     // The panel's part of the hub's trade views.
     virtual IHubTradeViews& Views() = 0;
+    // Every language text of the panel again, after a language switch.
+    virtual void ReloadTexts() {}
 };
 
 // The one mini-mode window, made by a later subsystem (the shell) through

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace panel_fixture {
@@ -151,10 +152,12 @@ public:
 
     // `deals` pairs of an opening and a closing deal of the day come first;
     // the positions summary follows the positions' totals.
-    void Write(CDlgIndent& panel, int positions, int orders, int deals = 0)
+    // `writer` null: views made for the writing only.
+    void Write(CDlgIndent& panel, int positions, int orders, int deals = 0, TradePanelViews* writer = nullptr)
     {
         CTradeData& td = *GetTradeData();
-        TradePanelViews views(&panel, &td);
+        std::optional<TradePanelViews> own;
+        TradePanelViews& views = writer ? *writer : own.emplace(&panel, &td);
         // The store's per-product totals outlive its lists: start from none.
         for (const SymbolInfo& e : dict_)
             td.ClearOneProductInfo(e.code.toStdString());
@@ -275,6 +278,35 @@ inline void AddSummaryRows(CDlgIndent& panel)
             grid->SetItemText(row, c, QString::fromLatin1(r[c]));
     }
     grid->AutoSizeColumns(0, 20);
+}
+
+// The trade store's account as the login leaves it (the label "8001234(USD)"),
+// with the trade login and the quote link up.
+inline void SetStoreAccount(double balance, double margin, double warning, double profit)
+{
+    CTradeData* td = GetTradeData();
+    QMR7_ACCOUNT_INFO account;
+    account.Balance = balance;
+    account.Margin = margin;
+    account.SetWarningAmount(warning);
+    td->SetCurrentAccount(account);
+    td->m_openProfitTotal = profit;
+    TradeLoginRecord user;
+    user.texts20[0] = QStringLiteral("8001234");
+    td->SetLoginRecord(user);
+    QMR7_GROUP_INFO group;
+    group.Currency = QStringLiteral("USD");
+    td->SetCurrentGroup(group);
+    GetState()->m_nTradeLoginState = 3;
+    GetState()->m_nQuoteState = 3;
+}
+
+inline void ClearStoreAccount()
+{
+    GetTradeData()->SetCurrentAccount({});
+    GetTradeData()->m_openProfitTotal = 0;
+    GetState()->m_nTradeLoginState = 0;
+    GetState()->m_nQuoteState = 0;
 }
 
 inline void SetAccountFigures(CDlgIndent& panel)

@@ -1,9 +1,12 @@
 // panel-gallery --out DIR: the trade panel offscreen with fixture rows (the
 // row writers' own, from a fixture trade store) and account figures: docked
 // (header strip, summary closed) and with the summary open in both skins,
-// floating, and docked in English; today's deals (panel-deals.png) and
-// today's profit with its summary (panel-pl-summary-<skin>.png) from a
-// fixture day of deals; every page in each skin and language under
+// floating; today's deals (panel-deals.png) and today's profit with its
+// summary (panel-pl-summary-<skin>.png) from a fixture day of deals; the
+// account column computed from a fixture account (panel-account-<skin>.png,
+// hidden: panel-account-hidden.png), the session's trade notices
+// (panel-notices.png) and the panel switched from simplified Chinese to
+// English (panel-en.png); every page in each skin and language under
 // DIR/<skin>/<language>/.
 // panel-gallery --dealer DIR --account A --password P --out DIR: the panel
 // logged in to a running dealer; once the lists are there, panel-live.png
@@ -14,6 +17,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
@@ -27,6 +31,7 @@
 #include "trade/store/trade_data.h"
 #include "platform/notice_codes.h"
 #include "tradepanel/trade_panel_views.h"
+#include "trade/hub/trade_notice_center.h"
 
 #include <QCommandLineParser>
 
@@ -35,6 +40,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <deque>
 #include <functional>
 
 namespace {
@@ -116,6 +122,72 @@ QImage Render(const Page& page)
     return image;
 }
 
+// The session's notices, oldest first: a fill, a pending order, a stop-loss
+// change and a failed request, in both text pairs.
+std::deque<TradeNoticeItem> FixtureNotices()
+{
+    const char* const texts[][4] = {
+        {"成交", "买入 现货黄金 0.10手 成交价 2033.52", "成交", "買入 現貨黃金 0.10手 成交價 2033.52"},
+        {"挂单", "卖出限价 欧元美元 0.20手 价格 1.08912", "掛單", "賣出限價 歐元美元 0.20手 價格 1.08912"},
+        {"止损止盈", "现货白银 止损 22.880 止盈 23.540", "止損止盈", "現貨白銀 止損 22.880 止盈 23.540"},
+        {"失败", "下单失败：保证金不足(134)", "失敗", "下單失敗：保證金不足(134)"},
+    };
+    std::deque<TradeNoticeItem> out;
+    for (int i = 0; i < 12; ++i) {
+        const auto& t = texts[i % 4];
+        TradeNoticeItem n;
+        n.time = 1797300000 + 617 * i;
+        n.title = QString::fromUtf8(t[0]);
+        n.text = QString::fromUtf8(t[1]);
+        n.titleTraditional = QString::fromUtf8(t[2]);
+        n.textTraditional = QString::fromUtf8(t[3]);
+        out.push_back(n);
+    }
+    return out;
+}
+
+// The account column from the store's figures (a position at a loss), the
+// values shown or hidden; the notices tab; or the panel written in
+// simplified Chinese and then switched to `switchTo`.
+enum class LifePage { Account, AccountHidden, Notices, LanguageSwitch };
+
+QImage RenderLife(LifePage page, int switchTo = 2)
+{
+    FixedLayoutWindow layout(kDocked);
+    CDlgIndent panel;
+    ShowPanel(panel, &layout);
+    TradeRows rows;
+    TradePanelViews views(&panel, GetTradeData());
+    rows.Write(panel, 12, 8, 10, &views);
+    std::deque<TradeNoticeItem> notices = FixtureNotices();
+    panel.SetNoticeHistory([&notices] { return &notices; });
+    for (const TradeNoticeItem& n : notices)
+        views.OnTradeNotice(n);
+    SetStoreAccount(100000, 2043.12, 1021.56, -370.5);
+    const QString section = QStringLiteral("IndentInfo"), key = QStringLiteral("AccountHide");
+    GetUserUsageHabit()->WriteInt(section, key, 0);
+    if (page == LifePage::AccountHidden)
+        panel.OnToggleAccountHide(0, 0);
+    panel.UpdateAccountInfo();
+    if (page == LifePage::Notices)
+        panel.ShowNoticesTab();
+    if (page == LifePage::LanguageSwitch) {
+        const int before = GetLangPublic()->GetLanguage();
+        Apply(GetConfig()->m_nSkin, switchTo);
+        panel.ReloadTexts();
+        QCoreApplication::processEvents();
+        QImage image = panel.grab().toImage();
+        Apply(GetConfig()->m_nSkin, before);
+        ClearStoreAccount();
+        return image;
+    }
+    QCoreApplication::processEvents();
+    QImage image = panel.grab().toImage();
+    GetUserUsageHabit()->WriteInt(section, key, 0);
+    ClearStoreAccount();
+    return image;
+}
+
 // The panel fed by the hub of a session logged in to a running dealer.
 int RunLive(const QString& dealerDir, const QString& account, const QString& password, const QString& out)
 {
@@ -140,7 +212,13 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     // too; it came before the hub watched, so the hub is told now.
     hub->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
     headless::StoreSession::RunUntil([] { return false; }, 1500);  // quotes for the rows
-    SetAccountFigures(panel);
+    // The account figures as the hub refreshes them, with the session's
+    // trade login standing for the login window's; the market data's guest
+    // login is the tool's, not the trader's.
+    GetState()->m_nTradeLoginState = 3;
+    GetState()->m_bGuestLogin = 0;
+    GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), 0);
+    panel.UpdateAccountInfo();
     if (panel.IsSummaryShown())
         panel.OnToggleSummary(0, 0);
     const CTradeData& td = *GetTradeData();
@@ -205,6 +283,8 @@ int main(int argc, char** argv)
         return 2;
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    // A user of its own: the hidden figures are that user's setting.
+    GetConfig()->SetCurrentUser(QStringLiteral("gallery"), QString(), 0);
     LoadTradeDialogResources();
     if (parser.isSet(dealer)) {
         if (!parser.isSet(account) || !parser.isSet(password)) {
@@ -235,8 +315,21 @@ int main(int argc, char** argv)
                     save(image, QDir(out).filePath(QStringLiteral("panel-pl-summary-%1.png").arg(skinName)));
                 if (lang == 0 && skin == 0 && name == QLatin1String("floating"))
                     save(image, QDir(out).filePath(QStringLiteral("panel-floating.png")));
-                if (lang == 2 && skin == 0 && name == QLatin1String("docked"))
-                    save(image, QDir(out).filePath(QStringLiteral("panel-en.png")));
+            }
+            const QString skinName = QString::fromLatin1(kSkinNames[skin]);
+            const QImage account = RenderLife(LifePage::Account);
+            save(account, QDir(dir).filePath(QStringLiteral("account.png")));
+            const QImage hidden = RenderLife(LifePage::AccountHidden);
+            save(hidden, QDir(dir).filePath(QStringLiteral("account-hidden.png")));
+            const QImage notices = RenderLife(LifePage::Notices);
+            save(notices, QDir(dir).filePath(QStringLiteral("notices.png")));
+            if (lang == 0) {
+                save(account, QDir(out).filePath(QStringLiteral("panel-account-%1.png").arg(skinName)));
+                if (skin == 0) {
+                    save(hidden, QDir(out).filePath(QStringLiteral("panel-account-hidden.png")));
+                    save(notices, QDir(out).filePath(QStringLiteral("panel-notices.png")));
+                    save(RenderLife(LifePage::LanguageSwitch, 2), QDir(out).filePath(QStringLiteral("panel-en.png")));
+                }
             }
         }
     }

@@ -13,11 +13,17 @@
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/gui/wave_player.h"
+#include "data/market_stores.h"
+#include "data/price_format.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "trade/store/interface_symbol.h"
 
 #include <QTemporaryDir>
+
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -192,6 +198,83 @@ TEST_F(TradePanelAgainstDealer, AClosingAtTheDealerAddsADealAndAProfitRowAndTheS
                Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2) == QString::number(closed.volume, 'f', 2);
     })) << Rows(CDlgIndent::kGridSummaryPositions) << " summary rows, "
         << Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2).toStdString();
+}
+
+// The quote the market-data link would store for the product (a fresh page:
+// without the trade side's spreads a stored quote keeps its old prices),
+// then the hub's quote hook as on its quote notice.
+void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
+{
+    std::array<uint8_t, quote_record::kSize> r{};
+    using namespace quote_record;
+    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
+        PutF(r.data(), off, static_cast<float>(buy));
+    PutF(r.data(), kBuy, static_cast<float>(buy));
+    PutF(r.data(), kSell, static_cast<float>(sale));
+    PutU32(r.data(), kTime, 1700000000);
+    PutU32(r.data(), kMarketKey, 0x080301);
+    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
+    GetData()->MarketData().Clear();
+    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
+    hub->UpdateProductQuotes(codeId);
+}
+
+TEST_F(TradePanelAgainstDealer, EquityFallingToTheWarningAmountWarnsOnceAndTheFiguresFollowTheQuotes)
+{
+    std::vector<QString> played;
+    SetWavePlayerHookForTesting([&](const QString& path) { played.push_back(path); });
+    GetLoginUser()->soundSwitch = 1;
+    // A buy at the dealer before the login, then a withdrawal that leaves
+    // the equity just above the warning amount (half the margin), so a
+    // falling price soon reaches it.
+    Submit(dealer::kOrderMarket, 0);
+    dealer::DealerAccountState state;
+    ASSERT_TRUE(core_->AccountState(account_, &state));
+    ASSERT_GT(state.margin, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
+    // The position's product quoted as the market-data link would.
+    product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
+    ASSERT_NE(product_, nullptr);
+    codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
+    SymbolInfo offered;
+    offered.codeId = codeId_;
+    GetData()->Dict().SetSymbols({offered});
+    RefreshModulePrices(product_);
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    const CTradeData& td = *GetTradeData();
+    ASSERT_TRUE(WaitFor([&] {
+        return Rows(CDlgIndent::kGridPositions) == 1 && std::fabs(td.GetCurrentAccount().Margin - state.margin) < 0.01;
+    }));
+    const double warning = td.GetCurrentAccount().WarningAmount();
+    ASSERT_GT(warning, 0);
+    const double target = std::round(warning + 50 - td.m_openProfitTotal);
+    ASSERT_TRUE(core_->Deposit(account_, target - state.account.balance, "withdrawal"));
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(td.GetCurrentAccount().Balance - target) < 0.01; }));
+    const double balance = td.GetCurrentAccount().Balance;
+    PushQuote(hub_, codeId_, product_->bid, product_->ask);
+    EXPECT_TRUE(played.empty());
+
+    // The price falls in steps of a tenth of a percent past the point where the
+    // equity meets the warning amount; every step shows the equity of that quote.
+    double buy = product_->bid, sale = product_->ask;
+    int ticksAfterCrossing = -1;
+    for (int i = 0; i < 400 && ticksAfterCrossing < 3; ++i) {
+        buy *= 0.999;
+        sale *= 0.999;
+        PushQuote(hub_, codeId_, buy, sale);
+        const double profit = td.m_openProfitTotal;
+        EXPECT_EQ(panel_.AccountValue(2), FormatPriceOrZero(RoundPrice(2, profit) + RoundPrice(2, balance), 2)) << i;
+        if (ticksAfterCrossing >= 0)
+            ++ticksAfterCrossing;
+        else if (balance + profit <= warning)
+            ticksAfterCrossing = 0;
+        EXPECT_EQ(played.size(), ticksAfterCrossing >= 0 ? 1u : 0u) << i << ": equity " << balance + profit;
+    }
+    EXPECT_GE(ticksAfterCrossing, 3) << "the equity never reached the warning amount: balance " << balance
+                                     << ", warning " << warning << ", profit " << td.m_openProfitTotal;
+    SetWavePlayerHookForTesting({});
+    GetState()->m_nTradeLoginState = 0;
 }
 
 }  // namespace
