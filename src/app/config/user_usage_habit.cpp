@@ -240,10 +240,14 @@ int CUserUsageHabit::LoadViewCount(int chart, int slot)
 
 void CUserUsageHabit::SetViewCount(int chart, int slot, int count)
 {
-    if (!SlotOk(slot) || count < 1 || count > 5 || m_nViewCount[chart][slot - 1] == count)
+    if (!SlotOk(slot) || count < 1 || count > 5)
         return;
     m_nViewCount[chart][slot - 1] = count;
-    WriteInt(GetChartSectionName(chart), QStringLiteral("ViewCount%1").arg(slot), count);
+    // Compared with the file, not the held copy: that copy outlives a switch
+    // of user, whose file may hold another count.
+    const QString section = GetChartSectionName(chart), key = QStringLiteral("ViewCount%1").arg(slot);
+    if (ReadInt(section, key, 0) != count)
+        WriteInt(section, key, count);
 }
 
 int CUserUsageHabit::LoadKLineViewCount(int slot) { return LoadViewCount(0, slot); }

@@ -103,6 +103,11 @@ TEST_F(UserUsageHabitTest, ViewCountsFloatSizeAndIndicators)
     h->SetTickViewCount(3, 6);  // out of range: nothing
     h->SetTickViewCount(3, 5);
     EXPECT_TRUE(Setting().contains("ViewCount3=5"));
+    // The next user's choice is stored even when it equals the one held.
+    ASSERT_TRUE(GetConfig()->SetCurrentUser("next", "", 0));
+    h->SetTickViewCount(3, 5);
+    EXPECT_EQ(h->LoadTickViewCount(3), 5);
+    ASSERT_TRUE(GetConfig()->SetCurrentUser("habits", "", 0));
 
     h->SetFloatWindowSize(800, 200);
     EXPECT_EQ(h->m_nFloatWidth, 1130);

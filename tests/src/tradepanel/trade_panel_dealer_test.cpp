@@ -55,6 +55,8 @@ protected:
         SetTradingModuleSetup({});
         views_.reset();
         GetData()->Dict().SetSymbols({});
+        // The quotes a test pushed would price the next test's positions.
+        GetData()->MarketData().Clear();
         HubAgainstDealer::TearDown();
         platform::SetDataDirForTesting({});
         platform::SetInstallDirForTesting({});
