@@ -44,8 +44,12 @@ bool FitRegressionOfPoints(const std::vector<QPoint>& closes, const std::vector<
 
 bool FitRegression(const IChartDrawHost& host, int x1, int x2, RegressionFit& fit)
 {
-    // The charts append: start from empty lists.
-    std::vector<QPoint> closes, highs, lows;
+    // The charts append: start from empty lists. Kept between calls, since
+    // every channel is fitted again on each paint of the layer.
+    static thread_local std::vector<QPoint> closes, highs, lows;
+    closes.clear();
+    highs.clear();
+    lows.clear();
     host.GetPricePoints(x1, x2, 1, closes);
     if (closes.empty())
         return false;
