@@ -90,6 +90,17 @@ QPoint CDrawManagerBase::Limit(int x, int y) const
     return QPoint(x, y);
 }
 
+bool CDrawManagerBase::TakePointer(int& x, int& y)
+{
+    if (!m_pHost)
+        return false;
+    RefreshPlotRect();
+    const QPoint at = Limit(x, y);
+    x = at.x();
+    y = at.y();
+    return true;
+}
+
 void CDrawManagerBase::Confine() { m_bConfined = true; }
 
 void CDrawManagerBase::ReleaseConfinement() { m_bConfined = false; }
@@ -220,12 +231,8 @@ void CDrawManagerBase::DrawSelection(paint::Dc* dc)
 
 bool CDrawManagerBase::OnLButtonDown(int x, int y)
 {
-    if (!m_pHost)
+    if (!TakePointer(x, y))
         return false;
-    RefreshPlotRect();
-    const QPoint at = Limit(x, y);
-    x = at.x();
-    y = at.y();
     const int tool = CurrentTool();
     if (tool == ToolNone && !m_bHovered && !m_bReshaping)
         return false;
@@ -382,12 +389,8 @@ void CDrawManagerBase::HoverDetection(int x, int y)
 
 bool CDrawManagerBase::MouseMove(int x, int y)
 {
-    if (!m_pHost)
+    if (!TakePointer(x, y))
         return false;
-    RefreshPlotRect();
-    const QPoint at = Limit(x, y);
-    x = at.x();
-    y = at.y();
     if (!m_bPlacing && !m_bMoving)
         HoverDetection(x, y);
     if (m_bPlacing) {
@@ -395,7 +398,7 @@ bool CDrawManagerBase::MouseMove(int x, int y)
             const int end = m_nMovingEnd == 0 ? 0 : 2;
             m_ptDrag[end] = x;
             m_ptDrag[end + 1] = y;
-            m_lastPointer = at;
+            m_lastPointer = QPoint(x, y);
             m_bHandlesShown = false;
             ShowTip(false, x, y);
             m_bPreviewShown = true;

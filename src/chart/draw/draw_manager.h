@@ -103,6 +103,9 @@ protected:
     // (storing it drops the fitted regressions).
     void RefreshPlotRect();
     QPoint Limit(int x, int y) const;
+    // A pointer position from the host, limited as Limit says, with the
+    // plot rectangle brought up to date; false without a host.
+    bool TakePointer(int& x, int& y);
     void Confine();
     void ReleaseConfinement();
     void InvalidateLayer1() const;
