@@ -13,10 +13,16 @@ class HostKeyRelay {
 public:
     // From the view's eventFilter: a key press on the host goes to forward
     // (the Qt key); true when forward took it and the host must not see it.
-    template <typename Forward>
-    bool OnHostEvent(const QObject* watched, const QObject* host, QEvent* event, Forward&& forward)
+    // The host (a guarded pointer) is read only for a key press: its
+    // children send events while it is being destroyed, when it is no
+    // longer of its own type.
+    template <typename Host, typename Forward>
+    bool OnHostEvent(const QObject* watched, const Host& host, QEvent* event, Forward&& forward)
     {
-        if (!host || watched != host || event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QObject* hostObject = host;
+        if (!hostObject || watched != hostObject)
             return false;
         m_pForwarded = event;
         return forward(static_cast<QKeyEvent*>(event)->key());

@@ -207,7 +207,7 @@ TEST_F(DrawManagerTest, ColoursOfNewTextsAndArrowsByKind)
         ASSERT_EQ(M().Items().size(), 1u);
         const DrawLineItem& item = M().Items()[0];
         EXPECT_EQ(item.colour2, 0x00FF00u);
-        const COLORREF marker = static_cast<CKlineDrawManager&>(M()).m_crMarker;
+        const COLORREF marker = c.kline ? static_cast<CKlineDrawManager&>(M()).m_crMarker : 0;
         const COLORREF expected = c.tool == ToolSegment                ? 0x00FF00u
                                   : !c.kline                           ? XorColor(0x00FF00, CShapeRenderer::ChartBackground())
                                   : c.tool == ToolText                 ? 0x123456u
