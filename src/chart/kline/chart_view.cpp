@@ -302,8 +302,13 @@ void CKLineView::SwitchMode(int mode)
 {
     if (mode == m_nMode || !(mode == 0 || mode == 1 || mode == 2 || mode == 4))
         return;
-    if (m_nMode == -1 && mode != 0)
-        m_kline.SetActive(0);  // its first product's request and loading picture end
+    if (m_nMode == -1 && mode != 0) {
+        // The K-line chart is shown from creation on: out of sight when the
+        // first mode is another one, its request and loading picture end.
+        m_kline.SetActive(0);
+        if (m_pHost)
+            m_pHost->ShowVirtualWnd(&m_kline, false);
+    }
     if (m_nMode >= 0 && m_nMode <= 2) {
         SetChartActive(m_nMode, false);
         if (m_pHost) {

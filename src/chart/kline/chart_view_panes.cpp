@@ -1,5 +1,10 @@
 #include "chart/kline/chart_view_panes.h"
 
+#include "chart/kline/kline_paint_style.h"
+#include "platform/paint/dc.h"
+
+#include <QPainter>
+
 namespace {
 
 IChartViewPaneFactory* g_paneFactory = nullptr;
@@ -22,4 +27,13 @@ std::unique_ptr<IFullTickListPane> CreateFullTickListPane()
     if (g_paneFactory)
         pane = g_paneFactory->CreateFullTickList();
     return pane ? std::move(pane) : std::make_unique<IFullTickListPane>();
+}
+
+void IIntradayChartPane::OnDraw(int layer, paint::Dc* dc)
+{
+    if (layer != 0 || !dc || !dc->painter())
+        return;
+    // The host clips every pane to its own rectangle.
+    const QRect r = dc->painter()->clipBoundingRect().toAlignedRect();
+    dc->FillSolidRect(paint::Rect::FromQRect(r), kline_paint::ChartBackColour());
 }

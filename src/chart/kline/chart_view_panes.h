@@ -3,7 +3,7 @@
 // building order: the time-sharing and tick chart panes and the full tick
 // list, as windowless panes the view hosts beside the K-line chart. Until
 // the intraday charts register their factory the view gets panes that show
-// and do nothing. Operations of one chart kind only (scrolling ticks, the
+// the chart background and do nothing. Operations of one chart kind only (scrolling ticks, the
 // shown day, the right space of the tick chart, ...) go through
 // OnChartCommand. UI thread only.
 
@@ -45,6 +45,8 @@ public:
     virtual void SetProduct(int32_t /*codeId*/, bool /*keepDrawings*/) {}
     virtual void UpdateData(int32_t /*codeId*/, bool /*reload*/) {}
     virtual void OnLButtonDblClk(int, int) override {}
+    // The stand-in shows the empty chart background.
+    void OnDraw(int layer, paint::Dc* dc) override;
     // A command of this chart kind (the view's command id); true when taken.
     virtual bool OnChartCommand(int /*id*/) { return false; }
     // The time-sharing chart: that one day (a bar time of the K-line chart;

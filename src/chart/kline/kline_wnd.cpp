@@ -333,7 +333,7 @@ void CKLineWnd::OnTimer(uint32_t localId)
             Redraw();
         }
     } else if (localId == 1) {
-        if (m_bHasProduct && !HasBars() && m_pHost) {
+        if (m_bActive && m_bHasProduct && !HasBars() && m_pHost) {
             const QSize size = m_loading.GetImageSize();
             const int x = (m_nWidth - size.width()) / 2;
             const int y = (m_nHeight - size.height()) / 2;

@@ -408,7 +408,8 @@ void CKLineWnd::DrawIndicatorSelection(paint::Dc* dc)
 
 void CKLineWnd::DrawLoading(paint::Dc* dc)
 {
-    if (!m_bHasProduct || m_buffer.count != -1 || !m_pHost)
+    // Only while this chart waits for its bars: an inactive one asks none.
+    if (!m_bActive || !m_bHasProduct || m_buffer.count != -1 || !m_pHost)
         return;
     const QSize size = m_loading.GetImageSize();
     if (size.isEmpty())

@@ -68,6 +68,29 @@ TEST_F(ChartViewTest, ModeTable)
     EXPECT_EQ(m_parent.pageCommands.size(), 2u);
 }
 
+// A view opened straight in another mode used to leave the K-line chart
+// shown under it, its loading picture in the middle of the other chart.
+TEST_F(ChartViewTest, OnlyTheChartOfTheFirstModeIsShownAndOnlyItLoads)
+{
+    struct Case {
+        int mode;
+        bool kline, fenShi, tick;
+    } cases[] = {{0, true, false, false}, {1, false, true, false}, {2, false, false, true}, {4, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        delete m_view;
+        CKLineView& v = OpenView(kCopper, c.mode);  // no bars: the K-line chart waits
+        CVirtualScreen& host = *v.Host();
+        EXPECT_EQ(host.IsVirtualWndVisible(&v.KLine()), c.kline);
+        EXPECT_EQ(host.IsVirtualWndVisible(&v.FenShi()), c.fenShi);
+        EXPECT_EQ(host.IsVirtualWndVisible(&v.Tick()), c.tick);
+        EXPECT_EQ(v.KLine().m_loading.IsPlaying(), c.kline);
+        v.SwitchMode(0);  // back on the K-line chart it waits again
+        EXPECT_TRUE(host.IsVirtualWndVisible(&v.KLine()));
+        EXPECT_TRUE(v.KLine().m_loading.IsPlaying());
+    }
+}
+
 TEST_F(ChartViewTest, EnterCyclesKLineTimeSharingOfTheCursorDayTickKLine)
 {
     CKLineView& v = OpenView();
