@@ -12,11 +12,13 @@ namespace {
 const char* const kCjkSc = "Noto Sans CJK SC";
 const char* const kCjkFallback = "WenQuanYi Micro Hei";
 
-// The Chinese faces the program names: the CJK family draws their Latin
-// text too. Every other face (Arial, Tahoma, ...) gets the sans-serif list,
-// Courier New the monospaced one. Compared case-insensitively.
+// The Chinese faces the program names, and the CJK family itself (the
+// default font table names it): the CJK family draws their Latin text too.
+// Every other face (Arial, Tahoma, ...) gets the sans-serif list, Courier
+// New the monospaced one. Compared case-insensitively.
 const char16_t* const kChineseFaces[] = {
     u"宋体", u"新宋体", u"SimSun", u"NSimSun", u"黑体", u"SimHei", u"微软雅黑", u"Microsoft YaHei", u"楷体", u"仿宋",
+    u"Noto Sans CJK SC",
 };
 
 }  // namespace

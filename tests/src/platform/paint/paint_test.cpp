@@ -375,6 +375,8 @@ TEST(PaintImages, ColourKeysBecomeTransparent)
 TEST(PaintFonts, ChineseFacesNameTheSimplifiedFamily)
 {
     EXPECT_EQ(FamiliesForFace(QStringLiteral("宋体")).value(0), QStringLiteral("Noto Sans CJK SC"));
+    // The default font table names the CJK family itself.
+    EXPECT_EQ(FamiliesForFace(QStringLiteral("Noto Sans CJK SC")).value(0), QStringLiteral("Noto Sans CJK SC"));
     const QStringList arial = FamiliesForFace(QStringLiteral("arial"));
     EXPECT_TRUE(arial.contains(QStringLiteral("Noto Sans CJK SC"))) << "Han text in Latin faces";
     for (int height : {12, 14, 17, 29}) {
