@@ -43,9 +43,9 @@ AccountFigures ComputeAccountFigures(const MiniAccountFigures& in)
     // Rows 0-6 and the colours are the mini window's; the margin level is
     // taken at cents here, so a margin under a cent reads "0.00%".
     const MiniAccountSummary s = ComputeMiniAccountSummary(in);
+    static_assert(AccountFigures::kRows == kMiniSummaryRows);
     AccountFigures f;
-    for (int row = 0; row < AccountFigures::kRows; ++row)
-        f.values[static_cast<size_t>(row)] = s.values[static_cast<size_t>(row)];
+    f.values = s.values;
     f.values[kLevelRow] = in.valid ? AccountMarginLevelText(in.balance, in.profit, in.margin) : kDash;
     f.equityColour = s.equityColor;
     f.profitColour = s.profitColor;

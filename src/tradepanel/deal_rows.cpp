@@ -64,6 +64,18 @@ QString TradePanelViews::DealSideMarkText(bool opening) { return LoadTextRes(ope
 
 QString TradePanelViews::DealRemarkText(int reason) { return reason == 64 ? LoadTextRes(kTextStopOut) : QString(); }
 
+void TradePanelViews::WriteDealTexts(CtrlDll::CGridCtrl2* grid, int row, const QMR7_DATA_DEAL& deal) const
+{
+    const bool opening = IsOpeningReason(deal.Reason);
+    panel_cells::SetText(grid, row, 2,
+                         Store().GetProductShowNameByLang(GetConfig()->m_nNameDisplay, deal.Symbol.toStdString()));
+    panel_cells::SetText(grid, row, 3, DealKindText(deal.Reason));
+    panel_cells::SetText(grid, row, 4, DealSideMarkText(opening));
+    // A closing deal trades against the position: the position's side is shown.
+    panel_cells::SetText(grid, row, 5, GetDirectionText(opening ? deal.dr : (deal.dr == 1 ? 2 : 1)));
+    panel_cells::SetText(grid, row, 10, DealRemarkText(deal.Reason));
+}
+
 QString TradePanelViews::DealAmountText(double value)
 {
     return std::isfinite(value) ? MoneyText(value) : QStringLiteral("---");
@@ -121,17 +133,11 @@ void TradePanelViews::InsertTodayDealList(const QMR7_DATA_DEAL& deal)
     StyleListRow(grid, row, 30);
     grid->SetItemText(row, 0, QString::number(deal.id));
     grid->SetItemText(row, 1, IdText(deal.orderId));
-    grid->SetItemText(row, 2, td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code));
-    grid->SetItemText(row, 3, DealKindText(deal.Reason));
-    grid->SetItemText(row, 4, DealSideMarkText(opening));
-    // A closing deal trades against the position: the position's side is shown.
-    const int side = opening ? deal.dr : (deal.dr == 1 ? 2 : 1);
-    grid->SetItemText(row, 5, GetDirectionText(side));
+    WriteDealTexts(grid, row, deal);
     grid->SetItemText(row, 6, LotsText(deal.volume));
     grid->SetItemText(row, 7, DealAmountText(deal.Commission));
     grid->SetItemText(row, 8, PriceText(deal.price, digits));
     grid->SetItemText(row, 9, FormatDisplayTime(deal.time));
-    grid->SetItemText(row, 10, DealRemarkText(deal.Reason));
 
     FitColumns(grid);
     grid->update();

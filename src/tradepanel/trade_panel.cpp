@@ -92,9 +92,8 @@ ITradePanelLayoutWindow* CDlgIndent::LayoutWindow() const
 
 bool CDlgIndent::IsDocked() const
 {
-    constexpr int kStateDocked = 2;
     ITradePanelLayoutWindow* layout = LayoutWindow();
-    return layout && layout->State() == kStateDocked;
+    return layout && layout->State() == IBottomPane::kDocked;
 }
 
 CtrlDll::CGridCtrl2* CDlgIndent::CreateGrid(int id, const char* name)
@@ -477,9 +476,8 @@ void CDlgIndent::UpdateSkin()
     if (m_pTop)
         m_pTop->UpdateSkin();
     // The floating window follows the skin too.
-    constexpr int kStateFloating = 1;
     ITradePanelLayoutWindow* layout = LayoutWindow();
-    if (m_bInitialised && layout && layout->State() == kStateFloating && layout->Window())
+    if (m_bInitialised && layout && layout->State() == IBottomPane::kFloating && layout->Window())
         platform::PostWindowMessage(layout->Window(), platform::msg::TradePanelLayout, CPaneManager::kCodeReskin,
                                     reinterpret_cast<platform::LPARAM>(static_cast<QObject*>(this)));
     RecolorProfitCells();

@@ -37,7 +37,6 @@ namespace {
 
 using namespace panel_cells;
 
-constexpr int kStateFloating = 1, kStateClosed = 3;
 constexpr int kMinFloatWidth = 1130, kMinFloatHeight = 320;
 constexpr int kNoticeRowHeight = 30, kCloseColumn = 4, kTipDelayMs = 100;
 constexpr int kTextDeviation = 7678, kTextModify = 46114, kTextCancel = 46117;
@@ -131,7 +130,7 @@ void CDlgIndent::RememberPaneState(int state)
     // A close during a reconnect is not remembered: the panel comes back.
     const int net = GetState()->m_nQuoteState.load();
     const bool linkUp = net == 1 || net == 3;
-    const int closed = state == kStateClosed ? 1 : 0, floating = state == kStateFloating ? 1 : 0;
+    const int closed = state == IBottomPane::kClosed ? 1 : 0, floating = state == IBottomPane::kFloating ? 1 : 0;
     CUserUsageHabit* habit = GetUserUsageHabit();
     int& keptClosed = habit->m_nTradePanelValue[0];
     int& keptFloating = habit->m_nTradePanelValue[1];
@@ -397,15 +396,8 @@ void TradePanelViews::ReloadRowTexts()
     CtrlDll::CGridCtrl2* deals = DealsGrid();
     if (HasDataRows(deals)) {
         for (int r = 1; r < deals->GetRowCount(); ++r) {
-            const QMR7_DATA_DEAL* deal = td.FindDeal(deals->GetItemText(r, kDealIdColumn).toUInt());
-            if (!deal)
-                continue;
-            const bool opening = IsOpeningReason(deal->Reason);
-            SetText(deals, r, 2, name(deal->Symbol));
-            SetText(deals, r, 3, DealKindText(deal->Reason));
-            SetText(deals, r, 4, DealSideMarkText(opening));
-            SetText(deals, r, 5, GetDirectionText(opening ? deal->dr : (deal->dr == 1 ? 2 : 1)));
-            SetText(deals, r, 10, DealRemarkText(deal->Reason));
+            if (const QMR7_DATA_DEAL* deal = td.FindDeal(deals->GetItemText(r, kDealIdColumn).toUInt()))
+                WriteDealTexts(deals, r, *deal);
         }
         RenameSummaryRows(CDlgIndent::kGridSummaryDeals);
     }

@@ -31,8 +31,6 @@ constexpr int kButtonFaceBitmap = 507;
 constexpr COLORREF kLightButtonBack = 0xDDDDDD, kDarkButtonBack = 0x1A1A1A;
 // How the layout window is asked to hold the panel.
 constexpr platform::WPARAM kRequestFloat = 1, kRequestDock = 2, kRequestClose = 3;
-constexpr int kStateFloating = 1, kStateDocked = 2;
-
 
 const QImage* SharedBitmap(int kind)
 {
@@ -141,9 +139,9 @@ platform::LRESULT CDlgIndentTop::OnTogglePane()
     QObject* window = layout->Window();
     const auto panel = reinterpret_cast<platform::LPARAM>(static_cast<QObject*>(m_pPanel));
     const int state = layout->State();
-    if (window && state == kStateFloating)
+    if (window && state == IBottomPane::kFloating)
         platform::PostWindowMessage(window, platform::msg::TradePanelLayout, kRequestDock, panel);
-    else if (window && state == kStateDocked)
+    else if (window && state == IBottomPane::kDocked)
         platform::PostWindowMessage(window, platform::msg::TradePanelLayout, kRequestFloat, panel);
     return 1;
 }

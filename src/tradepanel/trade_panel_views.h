@@ -106,6 +106,8 @@ public:
     // Column 4: the opening mark or the closing one; column 10: the stop-out remark.
     static QString DealSideMarkText(bool opening);
     static QString DealRemarkText(int reason);
+    // A today's-deal row's texts of the language: name, kind, mark, side, remark.
+    void WriteDealTexts(CtrlDll::CGridCtrl2* grid, int row, const QMR7_DATA_DEAL& deal) const;
     // Pending-order columns 3 (limit, stop) and 7 (expiry kind).
     static QString OrderTypeText(int type);
     static QString OrderExpiryText(const QMR7_DATA_ORDER& order);

@@ -42,7 +42,10 @@ int Usage(const char* why)
     std::fprintf(stderr,
                  "usage: draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH] [--skin 0|1]\n"
                  "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n"
-                 "       draw-probe hit (the options of shot) --at X,Y [--out FILE.png]\n");
+                 "       draw-probe hit (the options of shot) --at X,Y [--out FILE.png]\n"
+                 "       draw-probe convert|roundtrip ... (drawing files)\n"
+                 "       draw-probe --dealer DIR --user NAME place|list CODE --kind K ... (a chart view;\n"
+                 "       run it without --kind for its options)\n");
     return 2;
 }
 

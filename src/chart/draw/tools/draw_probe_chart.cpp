@@ -18,6 +18,7 @@
 #include "formula/formula_texts.h"
 #include "formula/store/bar_store_formulas.h"
 #include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,7 +27,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -57,9 +60,11 @@ void PrintChartLine(const QString& line)
 
 bool ParseChartInt(const QString& text, int& out)
 {
-    bool ok = false;
-    out = text.toInt(&ok);
-    return ok;
+    const std::optional<long long> v = platform::ParseInt64(text.toStdString());
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return false;
+    out = int(*v);
+    return true;
 }
 
 // X,Y inside the chart's reach (a generous pane, negatives allowed).
@@ -123,6 +128,28 @@ bool WaitForChartData(const IChartDrawHost& host)
         },
         30000);
 }
+
+// The chart view's pane and drawing-manager factories, registered while
+// the command runs, whichever way it ends.
+class ChartFactoriesScope {
+public:
+    ChartFactoriesScope()
+    {
+        RegisterChartViewPaneFactory(&panes_);
+        RegisterChartDrawManagerFactory(&managers_);
+    }
+    ~ChartFactoriesScope()
+    {
+        RegisterChartDrawManagerFactory(nullptr);
+        RegisterChartViewPaneFactory(nullptr);
+    }
+    ChartFactoriesScope(const ChartFactoriesScope&) = delete;
+    ChartFactoriesScope& operator=(const ChartFactoriesScope&) = delete;
+
+private:
+    IntradayChartPaneFactory panes_;
+    DrawManagerFactory managers_;
+};
 
 void SendChartMouse(CVirtualScreen& host, QEvent::Type type, QPoint at)
 {
@@ -241,10 +268,7 @@ int RunDrawProbeChartCommand(QStringList args)
     if (!headless::FindProduct(code, product))
         return ChartFail(QStringLiteral("no product %1 in the dictionary").arg(code));
 
-    IntradayChartPaneFactory panes;
-    DrawManagerFactory managers;
-    RegisterChartViewPaneFactory(&panes);
-    RegisterChartDrawManagerFactory(&managers);
+    const ChartFactoriesScope factories;
     CKLineView::Register();
     RunBusinessWindowResources(true);
     LoadDrawCursors(ChartKind(kind));
@@ -318,7 +342,5 @@ int RunDrawProbeChartCommand(QStringList args)
         view.reset();
     }
     RunBusinessWindowResources(false);
-    RegisterChartDrawManagerFactory(nullptr);
-    RegisterChartViewPaneFactory(nullptr);
     return exitCode;
 }
