@@ -39,6 +39,8 @@
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
 #include "web/web_views_standin.h"
+#include "platform/command_ids.h"
+#include "shell/draw_tool_palette.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_close.h"
 #include "shell/main_frame_service.h"
@@ -283,6 +285,13 @@ int main(int argc, char** argv)
     // The chart views' drawing managers.
     DrawManagerFactory drawManagers;
     RegisterChartDrawManagerFactory(&drawManagers);
+    // The palette's astronomical-marks button follows the marks.
+    SetAstroCyclesListener([&mainFrame](bool on) {
+        auto* frame = dynamic_cast<CMainFrame*>(mainFrame.MainWindow());
+        if (CDrawToolPalette* palette = frame ? frame->Palette() : nullptr)
+            platform::PostWindowMessage(palette, CDrawToolPalette::kCheckButton,
+                                        platform::WPARAM(platform::cmd::DrawToolAstroCycles), on ? 1 : 0);
+    });
 
     int code = 0;
     {
@@ -310,6 +319,7 @@ int main(int argc, char** argv)
     services = AppServices();
     RegisterTradeSideLink(nullptr);
     RegisterChartViewPaneFactory(nullptr);
+    SetAstroCyclesListener({});
     RegisterChartDrawManagerFactory(nullptr);
     return code;
 }

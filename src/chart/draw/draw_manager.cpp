@@ -3,9 +3,15 @@
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "chart/draw/draw_files.h"
+#include "chart/draw/draw_object_dialogs.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <QWidget>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -18,6 +24,27 @@ constexpr int kPointerLimit = 1 << 20;
 constexpr int kOverlayMargin = 4;
 
 constexpr int kEraserCommand = 726;
+// The object menu's commands, handled by the chart view.
+constexpr int kCommandRemoveSelected = 727;
+constexpr int kCommandProperties = 728;
+constexpr int kCommandDeleteAll = 729;
+
+// A time from the properties dialog on the files' 32-bit clock; the typed
+// time rule then brings it into the data.
+uint32_t DialogTime(int64_t t)
+{
+    return uint32_t(std::clamp<int64_t>(t, 0, std::numeric_limits<uint32_t>::max()));
+}
+
+// A price from the dialog as the objects keep it: beyond the float range it
+// saturates; what is no number keeps the old price.
+float DialogPrice(double price, float old)
+{
+    if (std::isnan(price))
+        return old;
+    const double limit = std::numeric_limits<float>::max();
+    return float(std::clamp(price, -limit, limit));
+}
 
 DrawShape ShapeOf(const DrawLineItem& item)
 {
@@ -536,18 +563,154 @@ void CDrawManagerBase::RemoveSelected()
     m_bHandlesShown = false;
     SetCurrentTool(ToolNone);
     m_nClickCount = m_nMoveCount = m_nReshapeReleaseCount = 0;
-    const DrawShape selected = SelectedShape();
-    m_pRenderer->RemoveShape(selected);
     ShowTip(false, 0, 0);
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const DrawLineItem& item) { return ShapeOf(item).SameObject(selected); });
-    // Only the pane that held the object writes its file.
-    if (it != m_items.end()) {
-        m_items.erase(it);
-        Save();
+    // The view sends the menu's delete to every pane of the kind: only the
+    // pane of the hovered object removes it, so an equal object (same type
+    // and pixels) in another pane stays, and no other file is rewritten.
+    if (GetChartDrawState().selectedPane[int(m_kind)] == m_nPane) {
+        const DrawShape selected = SelectedShape();
+        m_pRenderer->RemoveShape(selected);
+        const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                     [&](const DrawLineItem& item) { return ShapeOf(item).SameObject(selected); });
+        if (it != m_items.end()) {
+            m_items.erase(it);
+            Save();
+        }
     }
     InvalidateLayer1();
     InvalidateOverlay();
+}
+
+// ---- commands on whole objects
+
+QWidget* CDrawManagerBase::DialogOwner() const
+{
+    return qobject_cast<QWidget*>(m_pHost ? m_pHost->GetDrawView() : nullptr);
+}
+
+void CDrawManagerBase::InputText()
+{
+    DrawTextDialogValues values;
+    values.font = m_textFont;
+    values.colour = 0x0000FF;
+    if (RunDrawTextDialog(DialogOwner(), values)) {
+        m_strText = values.text;
+        m_textFont = values.font;
+        m_crTextColor = values.colour;
+        FinishDrawing();
+        return;
+    }
+    const int tool = CurrentTool();
+    if (tool >= 0 && tool <= ToolDownLeftArrow)
+        Post(platform::msg::DrawToolReleased, platform::WPARAM(ToolToCommand(tool)));
+    SetCurrentTool(ToolNone);
+    m_bPlacing = false;
+    ReleaseConfinement();
+    InvalidateOverlay();
+}
+
+bool CDrawManagerBase::OnRButtonUp(int x, int y)
+{
+    if (!m_pHost || (!m_bHovered && !m_bReshaping))
+        return false;
+    QPoint global(x, y);
+    CVirtualScreen* screen = m_pHost->GetDrawScreen();
+    if (screen)
+        global = screen->mapToGlobal(screen->VirtualToHost(m_pHost->GetDrawWindow(), global));
+    // Texts loaded each time: the language may have changed since.
+    CPopupMenu menu;
+    menu.AppendItem(kCommandRemoveSelected, LoadLangString(kTextDeleteSelected) + QStringLiteral("(&E)"));
+    menu.AppendItem(kCommandDeleteAll, LoadLangString(kTextDeleteAll) + QStringLiteral("(&A)"));
+    menu.AppendSeparator();
+    menu.AppendItem(kCommandProperties, LoadLangString(kTextProperties) + QStringLiteral("(&P)"));
+    // The chart view owns the menu: the choice reaches its command table.
+    menu.Track(global, m_pHost->GetDrawView(), false);
+    return true;
+}
+
+void CDrawManagerBase::DeleteSelected()
+{
+    if (!m_bHovered && !m_bMoving && !m_bReshaping)
+        return;
+    RemoveSelected();
+    Post(platform::msg::DrawToolReleased, kEraserCommand);
+}
+
+void CDrawManagerBase::DeleteAll()
+{
+    m_bPlacing = m_bMoving = m_bReshaping = false;
+    m_bPreviewShown = false;
+    m_bHandlesShown = false;
+    ReleaseConfinement();
+    SetCurrentTool(ToolNone);
+    m_pRenderer->ClearShapes();
+    if (DeleteAllHidesAstroCycles())
+        SetAstroCyclesShown(false);
+    m_items.clear();
+    m_shown.clear();
+    Save();
+    InvalidateLayer1();
+    InvalidateOverlay();
+}
+
+void CDrawManagerBase::EditProperties()
+{
+    const DrawLineItem* found = FindSelectedItem();
+    if (!found || !m_pHost)
+        return;
+    const DrawLineItem before = *found;
+    const CDrawPixelConverter conv = Converter();
+    const bool twoPoints = !IsOnePointTool(before.tool);
+    DrawPropertiesDialogValues values;
+    values.tool = before.tool;
+    uint32_t time = before.beginTime;
+    double offset = before.beginOffset;
+    conv.FoldPoint(time, offset);
+    values.beginTime = time;
+    values.beginPrice = before.beginPrice;
+    if (twoPoints) {
+        time = before.endTime;
+        offset = before.endOffset;
+        conv.FoldPoint(time, offset);
+        values.endTime = time;
+    }
+    values.endPrice = before.endPrice;
+    // The colour the user chose, as the file keeps it.
+    values.colour = before.colour2;
+    values.periodKind = PropertiesPeriodKind();
+    if (!RunDrawPropertiesDialog(DialogOwner(), values))
+        return;
+    DrawLineItem* item = FindSelectedItem();
+    if (!item)
+        return;
+    item->beginTime = conv.TypedTime(DialogTime(values.beginTime));
+    item->beginOffset = 0.0;
+    item->beginPrice = DialogPrice(values.beginPrice, item->beginPrice);
+    item->endPrice = DialogPrice(values.endPrice, item->endPrice);
+    if (twoPoints) {
+        item->endTime = conv.TypedTime(DialogTime(values.endTime));
+        item->endOffset = 0.0;
+    }
+    // An unchanged colour keeps both colours: a text's or arrow's display
+    // colour differs from its base colour, and must not become the saved one.
+    if (values.colour != before.colour2) {
+        item->colour1 = item->colour2 = values.colour;
+        if (item->tool == ToolText && m_kind != kChartKLine)
+            item->colour1 = XorColor(values.colour, CShapeRenderer::ChartBackground());
+    }
+    UpdatePixelCoords();
+    Save();
+    InvalidateLayer1();
+}
+
+void CDrawManagerBase::ShowTextsInBaseColour()
+{
+    const COLORREF background = CShapeRenderer::ChartBackground();
+    for (DrawLineItem& item : m_items)
+        if (item.tool == ToolText)
+            item.colour1 = XorColor(item.colour2, background);
+    UpdatePixelCoords();
+    InvalidateLayer1();
 }
 
 // ---- cursor and tip
@@ -626,6 +789,30 @@ bool CKlineDrawManager::SwapsReversedPoints(int tool) const
 {
     return tool == ToolSpeedLines || tool == ToolGannFan || tool == ToolRegressionBand
         || tool == ToolRegressionChannel || tool == ToolCycleLines;
+}
+
+int CKlineDrawManager::PropertiesPeriodKind() const { return m_pHost ? m_pHost->GetPeriodCode() : 0; }
+
+void CKlineDrawManager::ApplyMarkerColor()
+{
+    for (DrawLineItem& item : m_items)
+        if (item.tool == ToolText || IsArrowTool(item.tool))
+            item.colour1 = m_crMarker;
+    UpdatePixelCoords();
+    InvalidateLayer1();
+}
+
+void CKlineDrawManager::ToggleAstroCycles()
+{
+    if (GetChartDrawState().astroMarksShown) {
+        SetAstroCyclesShown(false);
+        InvalidateLayer1();
+        return;
+    }
+    // Pane 0's renderer paints the marks from the next repaint on.
+    InvalidateLayer1();
+    GetChartDrawState().astroReferenceTime = 0;
+    SetAstroCyclesShown(true);
 }
 
 void CKlineDrawManager::BeforeDraw() { RescaleCycles(Converter(), m_items, *m_pRenderer, m_shown); }

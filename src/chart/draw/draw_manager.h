@@ -22,6 +22,7 @@
 #include <vector>
 
 class CKLineData;
+class QWidget;
 
 class CDrawManagerBase : public IChartDrawManager {
 public:
@@ -46,6 +47,12 @@ public:
     void UpdatePixelCoords() override;
     void LoadDrawLines() override;
     void RemoveSelected() override;
+    // Commands on whole objects.
+    void InputText() override;
+    bool OnRButtonUp(int x, int y) override;
+    void DeleteSelected() override;
+    void DeleteAll() override;
+    void EditProperties() override;
     const std::vector<DrawLineItem>& Items() const override { return m_items; }
     void AppendItem(const DrawLineItem& item) override { m_items.push_back(item); }
 
@@ -94,8 +101,17 @@ protected:
     virtual COLORREF NewTextColour() const;
     virtual COLORREF NewArrowColour() const;
     virtual void BeforeDraw() {}
+    // Delete-all also switches the astronomical marks off.
+    virtual bool DeleteAllHidesAstroCycles() const { return true; }
+    // The period kind the properties dialog shows the times in.
+    virtual int PropertiesPeriodKind() const = 0;
+    // Skin change of the time-sharing and tick kinds: texts shown in their
+    // base colour on the new background.
+    void ShowTextsInBaseColour();
 
     CDrawPixelConverter Converter() const;
+    // The chart view, owner of the object dialogs (null without one).
+    QWidget* DialogOwner() const;
     int CurrentTool() const;
     void SetCurrentTool(int tool) const;
     DrawShape& SelectedShape() const;
@@ -139,9 +155,11 @@ protected:
 class CFenShiDrawManager : public CDrawManagerBase {
 public:
     CFenShiDrawManager(IChartDrawHost* host, int pane);
+    void UpdateTextColors() override { ShowTextsInBaseColour(); }
 
 protected:
     bool LimitsEndToLastElement() const override { return true; }
+    int PropertiesPeriodKind() const override { return 16; }
 };
 
 class CKlineDrawManager : public CDrawManagerBase {
@@ -149,8 +167,13 @@ public:
     CKlineDrawManager(IChartDrawHost* host, int pane);
     // The skin background when the manager was made.
     COLORREF m_crMarker;
+    // Skin change: arrows and texts shown in the marker colour.
+    void ApplyMarkerColor() override;
+    // Command 719 on pane 0: the astronomical marks on or off.
+    void ToggleAstroCycles() override;
 
 protected:
+    int PropertiesPeriodKind() const override;
     bool SwapsReversedPoints(int tool) const override;
     COLORREF NewTextColour() const override { return m_crTextColor; }
     COLORREF NewArrowColour() const override { return m_crMarker; }
@@ -161,6 +184,11 @@ protected:
 class CTickDrawManager : public CDrawManagerBase {
 public:
     CTickDrawManager(IChartDrawHost* host, int pane);
+    void UpdateTextColors() override { ShowTextsInBaseColour(); }
+
+protected:
+    bool DeleteAllHidesAstroCycles() const override { return false; }
+    int PropertiesPeriodKind() const override { return -1; }
 };
 
 // The managers of the three kinds for the chart views.

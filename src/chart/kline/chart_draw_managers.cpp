@@ -1,8 +1,16 @@
 #include "chart/kline/chart_draw_managers.h"
 
+#include <utility>
+
 namespace {
 
 IChartDrawManagerFactory* g_drawFactory = nullptr;
+
+std::function<void(bool)>& AstroListener()
+{
+    static std::function<void(bool)> listener;
+    return listener;
+}
 
 }  // namespace
 
@@ -17,6 +25,18 @@ ChartDrawState& GetChartDrawState()
     static ChartDrawState state;
     return state;
 }
+
+void SetAstroCyclesShown(bool on)
+{
+    bool& shown = GetChartDrawState().astroMarksShown;
+    if (shown == on)
+        return;
+    shown = on;
+    if (const auto& listener = AstroListener())
+        listener(on);
+}
+
+void SetAstroCyclesListener(std::function<void(bool)> listener) { AstroListener() = std::move(listener); }
 
 void RegisterChartDrawManagerFactory(IChartDrawManagerFactory* factory) { g_drawFactory = factory; }
 

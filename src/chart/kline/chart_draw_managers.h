@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,10 +155,16 @@ struct ChartDrawState {
     int currentTool[3] = {kNoTool, kNoTool, kNoTool};  // by chart kind; 0..33 tools
     int lastActivePane[3] = {0, 0, 0};                 // by chart kind
     int selectedPane[3] = {0, 0, 0};                   // pane of the hovered object, by chart kind
-    bool astroMarksShown = false;
+    bool astroMarksShown = false;  // change it with SetAstroCyclesShown
     int64_t astroReferenceTime = 0;
 };
 ChartDrawState& GetChartDrawState();
+
+// The astronomical marks on or off; the listener hears of every change.
+void SetAstroCyclesShown(bool on);
+// Told of each change of the marks' flag (the palette's button checks or
+// clears itself); an empty function removes it.
+void SetAstroCyclesListener(std::function<void(bool)> listener);
 
 class IChartDrawManagerFactory {
 public:

@@ -98,7 +98,7 @@ void CKLineView::OnDrawToolCommand(int id)
             manager->RemoveSelected();
         return;
     case c::kDrawEditProperties: {
-        const int pane = state.lastActivePane[kind];
+        const int pane = state.selectedPane[kind];
         if (pane >= 0 && pane < kDrawManagerPanes)
             managers[size_t(pane)]->EditProperties();
         return;

@@ -171,7 +171,7 @@ TEST_F(ChartViewDrawCommandsTest, ManagerCommandsReachTheManagersOfTheModesKind)
     EXPECT_EQ(m_draw.log.size(), 5);
     EXPECT_TRUE(m_draw.log.contains(QStringLiteral("1.4 remove selected")));
     m_draw.log.clear();
-    GetChartDrawState().lastActivePane[1] = 3;
+    GetChartDrawState().selectedPane[1] = 3;  // the pane of the hovered object
     v.OnViewCommand(728);
     EXPECT_EQ(m_draw.log, QStringList{QStringLiteral("1.3 properties")});
 
