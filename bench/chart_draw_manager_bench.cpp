@@ -5,6 +5,11 @@
 // pixel conversion of every object, painting). Budget 2 ms.
 // BM_HoverMove200: one pointer move over the pane that hits nothing (the
 // hover test of every object). Budget 200 us.
+// BM_SkinChange: a chart view's skin switch on its fifteen managers (five
+// per chart kind) of 200 objects each: the intraday texts recoloured, the
+// K-line arrows and texts in the marker colour, each pane converted again.
+// Budget 3 ms.
+#include "app/color/color_manager.h"
 #include "chart/draw/draw_manager.h"
 #include "chart/draw/element_axis_draw_host.h"
 #include "data/kline_store.h"
@@ -19,26 +24,29 @@
 
 namespace {
 
-struct BusyKLinePane {
-    ElementAxisDrawHost host = ElementAxisDrawHost::Fixture(kChartKLine, 500);
+struct BusyPane {
+    ElementAxisDrawHost host;
     CKLineData store;
-    std::unique_ptr<CKlineDrawManager> manager;
+    std::unique_ptr<CDrawManagerBase> manager;
 
-    BusyKLinePane()
+    explicit BusyPane(ChartKind kind = kChartKLine) : host(ElementAxisDrawHost::Fixture(kind, 500))
     {
         host.panes[0].height = 600;
         for (int i = 1; i < 5; ++i)
             host.panes[size_t(i)].top = 600;
-        host.pitch = 2.0;
-        host.barWidth = 1;
-        host.first = std::max(0, 500 - int((host.width - 2 * host.leftMargin) / host.pitch));
-        host.FillBarStore(store);
-        manager = std::make_unique<CKlineDrawManager>(&host, 0);
+        if (kind == kChartKLine) {
+            host.pitch = 2.0;
+            host.barWidth = 1;
+            host.first = std::max(0, 500 - int((host.width - 2 * host.leftMargin) / host.pitch));
+            host.FillBarStore(store);
+        }
+        DrawManagerFactory factory;
+        manager.reset(static_cast<CDrawManagerBase*>(factory.Create(kind, &host, 0).release()));
         manager->SetBarStore(&store);
         CShapeRenderer& renderer = manager->Renderer();
         renderer.UpdatePlotRect();
         const paint::Rect plot = renderer.PlotRect();
-        const CDrawPixelConverter conv(kChartKLine, &host, 0, &store);
+        const CDrawPixelConverter conv(kind, &host, 0, &store);
         std::mt19937 rng(11);
         const auto rx = [&] { return plot.left + int(rng() % uint32_t(plot.Width() - 150)); };
         const auto ry = [&] { return plot.top + int(rng() % uint32_t(plot.Height())); };
@@ -77,7 +85,7 @@ struct BusyKLinePane {
 
 void BM_DrawLayer200(benchmark::State& state)
 {
-    BusyKLinePane pane;
+    BusyPane pane;
     QImage layer(1000, 600, QImage::Format_RGB32);
     layer.fill(Qt::black);
     paint::Dc dc(&layer);
@@ -94,7 +102,7 @@ BENCHMARK(BM_DrawLayer200)->Unit(benchmark::kMillisecond);
 
 void BM_HoverMove200(benchmark::State& state)
 {
-    BusyKLinePane pane;
+    BusyPane pane;
     CDrawManagerBase& m = *pane.manager;
     const paint::Rect plot = m.Renderer().PlotRect();
     // A point right of the channels' starts that no object takes, searched
@@ -113,5 +121,32 @@ void BM_HoverMove200(benchmark::State& state)
     state.SetLabel("budget 200 us");
 }
 BENCHMARK(BM_HoverMove200)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinChange(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<BusyPane>> panes;
+    for (ChartKind kind : {kChartKLine, kChartTimeSharing, kChartTick})
+        for (int i = 0; i < 5; ++i)
+            panes.push_back(std::make_unique<BusyPane>(kind));
+    for (const auto& p : panes)
+        if (p->manager->Renderer().Shapes().size() != 200) {
+            state.SkipWithError("not every object is shown");
+            return;
+        }
+    int skin = 0;
+    for (auto _ : state) {
+        skin ^= 1;
+        GetColorManager()->m_nSkin = skin;
+        // What the chart view's skin update asks of its managers.
+        for (const auto& p : panes) {
+            p->manager->ApplyMarkerColor();
+            p->manager->UpdateTextColors();
+        }
+        benchmark::ClobberMemory();
+    }
+    GetColorManager()->m_nSkin = 0;
+    state.SetLabel("budget 3 ms");
+}
+BENCHMARK(BM_SkinChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
