@@ -11,7 +11,8 @@
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
 // --out is optional and also paints the hit shape's handles.
 // tools, astro and shot --astro: draw_probe_gallery.h.
-// place and list on a chart view against a dealer: draw_probe_chart.h.
+// place, list, text, edit, delete and delete-all on a chart view against a
+// dealer: draw_probe_chart.h.
 // A malformed argument exits 2.
 #include "app/color/color_manager.h"
 #include "chart/draw/settable_draw_host.h"
@@ -44,7 +45,8 @@ int Usage(const char* why)
                  "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n"
                  "       draw-probe hit (the options of shot) --at X,Y [--out FILE.png]\n"
                  "       draw-probe convert|roundtrip ... (drawing files)\n"
-                 "       draw-probe --dealer DIR --user NAME place|list CODE --kind K ... (a chart view;\n"
+                 "       draw-probe --dealer DIR --user NAME place|list|text|edit|delete|delete-all CODE\n"
+                 "       --kind K ... (a chart view;\n"
                  "       run it without --kind for its options)\n");
     return 2;
 }

@@ -9,6 +9,7 @@
 #include "app/lang/lang_public.h"
 #include "chart/draw/draw_files.h"
 #include "chart/draw/draw_manager.h"
+#include "chart/draw/draw_object_dialogs.h"
 #include "chart/intraday/intraday_pane_factory.h"
 #include "chart/intraday/tools/time_sharing_gallery.h"
 #include "chart/kline/chart_view.h"
@@ -19,14 +20,20 @@
 #include "formula/store/bar_store_formulas.h"
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
+#include "ui/controls/popup_menu.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -42,7 +49,14 @@ int ChartUsage(const QString& why)
                  "usage: draw-probe --dealer DIR --user NAME place CODE --kind kline|fenshi|tick [--period P]\n"
                  "                  [--tool T] [--at X,Y]... [--move X,Y]... [--drag X,Y:X,Y]... [--size WxH]\n"
                  "                  [--skin 0|1] [--shot FILE]\n"
-                 "       draw-probe --dealer DIR --user NAME list CODE --kind kline|fenshi|tick [--period P]\n");
+                 "       draw-probe --dealer DIR --user NAME list CODE --kind kline|fenshi|tick [--period P]\n"
+                 "       draw-probe --dealer DIR --user NAME text CODE \"TEXT\" --kind K --at X,Y [--colour RRGGBB]\n"
+                 "       draw-probe --dealer DIR --user NAME edit CODE --kind K --object N [--begin-price P]\n"
+                 "                  [--colour RRGGBB]\n"
+                 "       draw-probe --dealer DIR --user NAME delete CODE N --kind K\n"
+                 "       draw-probe --dealer DIR --user NAME delete-all CODE --kind K\n"
+                 "       (each with [--period P] [--size WxH] [--skin 0|1] [--switch-skin 0|1] [--shot FILE]\n"
+                 "       [--menu-shot FILE])\n");
     return 2;
 }
 
@@ -160,28 +174,156 @@ void SendChartMouse(CVirtualScreen& host, QEvent::Type type, QPoint at)
     QCoreApplication::processEvents();
 }
 
+void SendChartRightClick(CVirtualScreen& host, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton;
+        QMouseEvent e(type, QPointF(at), QPointF(at), QPointF(at), Qt::RightButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&host, &e);
+    }
+    QCoreApplication::processEvents();
+}
+
+// RRGGBB as the colour settings keep it (0x00BBGGRR).
+bool ParseChartColour(const QString& text, COLORREF& out)
+{
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), hex))
+        return false;
+    const uint rgb = text.toUInt(nullptr, 16);
+    out = COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    return true;
+}
+
+// The dialogs of the object commands answered from the command line, as a
+// trader would fill them; what they were shown is printed.
+class ScriptedObjectDialogs : public IDrawObjectDialogs {
+public:
+    bool InputText(QWidget*, DrawTextDialogValues& v) override
+    {
+        PrintChartLine(QStringLiteral("text dialog colour %1 font height %2")
+                           .arg(QString::asprintf("%06X", unsigned(v.colour)))
+                           .arg(v.font.lfHeight));
+        v.text = text;
+        if (colour)
+            v.colour = *colour;
+        return true;
+    }
+    bool EditProperties(QWidget*, DrawPropertiesDialogValues& v) override
+    {
+        PrintChartLine(QStringLiteral("properties dialog tool %1 begin %2 %3 end %4 %5 colour %6 period %7")
+                           .arg(v.tool)
+                           .arg(ChartTimeText(uint32_t(v.beginTime)))
+                           .arg(QString::asprintf("%.4f", v.beginPrice))
+                           .arg(v.endTime ? ChartTimeText(uint32_t(v.endTime)) : QStringLiteral("-"))
+                           .arg(QString::asprintf("%.4f", v.endPrice))
+                           .arg(QString::asprintf("%06X", unsigned(v.colour)))
+                           .arg(v.periodKind));
+        if (beginPrice)
+            v.beginPrice = *beginPrice;
+        if (colour)
+            v.colour = *colour;
+        return true;
+    }
+    QString text;
+    std::optional<double> beginPrice;
+    std::optional<COLORREF> colour;
+};
+
+class ObjectDialogsScope {
+public:
+    explicit ObjectDialogsScope(IDrawObjectDialogs* dialogs) { RegisterDrawObjectDialogs(dialogs); }
+    ~ObjectDialogsScope()
+    {
+        RegisterDrawObjectDialogs(nullptr);
+        CPopupMenu::SetTrackHookForTesting({});
+    }
+    ObjectDialogsScope(const ObjectDialogsScope&) = delete;
+    ObjectDialogsScope& operator=(const ObjectDialogsScope&) = delete;
+};
+
+DrawShape ShapeOfItem(const DrawLineItem& o)
+{
+    DrawShape s;
+    s.type = o.tool;
+    s.x1 = o.beginX;
+    s.y1 = o.beginY;
+    s.x2 = o.endX;
+    s.y2 = o.endY;
+    return s;
+}
+
+// A point of the chart where the renderer's hit test finds the object:
+// along its two points first, then around its first point.
+std::optional<QPoint> HoverPointOf(CDrawManagerBase& m, const DrawLineItem& o)
+{
+    CShapeRenderer& r = m.Renderer();
+    const DrawShape want = ShapeOfItem(o);
+    const auto hits = [&](QPoint p) { return r.HitTest(p.x(), p.y()) && r.m_hitShape.SameObject(want); };
+    for (int i = 1; i < 20; ++i) {
+        const QPoint p(o.beginX + (o.endX - o.beginX) * i / 20, o.beginY + (o.endY - o.beginY) * i / 20);
+        if (hits(p))
+            return p;
+    }
+    for (int d = 0; d <= 16; ++d)
+        for (int dy = -d; dy <= d; ++dy)
+            for (int dx = -d; dx <= d; ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) == d && hits({o.beginX + dx, o.beginY + dy}))
+                    return QPoint(o.beginX + dx, o.beginY + dy);
+    return std::nullopt;
+}
+
+void ApplyProbeSkin(CKLineView& view, int skin)
+{
+    // As a skin switch: the scheme, its chart colours and the colour table.
+    GetConfig()->m_nSkin = skin;
+    SetChartColoursOfSkin(skin);
+    GetColorManager()->m_nSkin = skin;
+    GetUserUsageHabit()->m_nTheme = skin;
+    view.UpdateSkin();
+}
+
+bool IsObjectCommand(const QString& c)
+{
+    return c == QLatin1String("text") || c == QLatin1String("edit") || c == QLatin1String("delete")
+        || c == QLatin1String("delete-all");
+}
+
 }  // namespace
 
 bool IsDrawProbeChartCommand(const QStringList& args)
 {
-    return args.contains(QLatin1String("--dealer"))
-        && (args.contains(QLatin1String("place")) || args.contains(QLatin1String("list")));
+    if (!args.contains(QLatin1String("--dealer")))
+        return false;
+    for (const QString& a : args)
+        if (a == QLatin1String("place") || a == QLatin1String("list") || IsObjectCommand(a))
+            return true;
+    return false;
 }
 
 int RunDrawProbeChartCommand(QStringList args)
 {
-    QString dealer, user, command, code, shot;
-    int kind = -1, period = -1, tool = -1, skin = -1, width = 1000, height = 600;
+    QString dealer, user, command, code, shot, menuShot, argument;
+    bool hasArgument = false;
+    int kind = -1, period = -1, tool = -1, skin = -1, switchSkin = -1, object = -1, width = 1000, height = 600;
     std::vector<ChartPointerStep> steps;
+    ScriptedObjectDialogs dialogs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
-            if (command.isEmpty())
+            if (command.isEmpty()) {
                 command = a;
-            else if (code.isEmpty())
+            } else if (code.isEmpty()) {
                 code = a;
-            else
+            } else if (!hasArgument && (command == QLatin1String("text") || command == QLatin1String("delete"))) {
+                argument = a;
+                hasArgument = true;
+            } else {
                 return ChartUsage(QStringLiteral("unexpected %1").arg(a));
+            }
             continue;
         }
         if (i + 1 >= args.size())
@@ -228,20 +370,52 @@ int RunDrawProbeChartCommand(QStringList args)
         } else if (a == QLatin1String("--skin")) {
             if (!ParseChartInt(v, skin) || (skin != 0 && skin != 1))
                 return ChartUsage(QStringLiteral("--skin is 0 or 1"));
+        } else if (a == QLatin1String("--switch-skin")) {
+            if (!ParseChartInt(v, switchSkin) || (switchSkin != 0 && switchSkin != 1))
+                return ChartUsage(QStringLiteral("--switch-skin is 0 or 1"));
+        } else if (a == QLatin1String("--object")) {
+            if (!ParseChartInt(v, object) || object < 0)
+                return ChartUsage(QStringLiteral("--object is an object number from 0"));
+        } else if (a == QLatin1String("--begin-price")) {
+            const std::optional<double> price = platform::ParseDouble(v.toStdString());
+            if (!price || !std::isfinite(*price))
+                return ChartUsage(QStringLiteral("--begin-price %1 is no price").arg(v));
+            dialogs.beginPrice = price;
+        } else if (a == QLatin1String("--colour")) {
+            COLORREF c = 0;
+            if (!ParseChartColour(v, c))
+                return ChartUsage(QStringLiteral("--colour is RRGGBB"));
+            dialogs.colour = c;
         } else if (a == QLatin1String("--shot")) {
             shot = v;
+        } else if (a == QLatin1String("--menu-shot")) {
+            menuShot = v;
         } else {
             return ChartUsage(QStringLiteral("unknown argument %1").arg(a));
         }
     }
-    const bool place = command == QLatin1String("place");
+    const bool objectCommand = IsObjectCommand(command);
+    const bool place = command == QLatin1String("place") || objectCommand;
     if (!place && command != QLatin1String("list"))
-        return ChartUsage(QStringLiteral("the command is place or list"));
+        return ChartUsage(QStringLiteral("the command is place, list, text, edit, delete or delete-all"));
+    if (command == QLatin1String("delete")) {
+        if (!hasArgument || !ParseChartInt(argument, object) || object < 0)
+            return ChartUsage(QStringLiteral("delete takes the object number from 0"));
+    } else if (command == QLatin1String("text")) {
+        if (!hasArgument)
+            return ChartUsage(QStringLiteral("text takes the text"));
+        dialogs.text = argument;
+        tool = ToolText;
+    } else if (command == QLatin1String("edit") && object < 0) {
+        return ChartUsage(QStringLiteral("edit needs --object N"));
+    }
+    if (objectCommand && command != QLatin1String("text") && (tool >= 0 || !steps.empty()))
+        return ChartUsage(QStringLiteral("%1 takes no tool or pointer steps").arg(command));
     if (dealer.isEmpty() || user.isEmpty() || code.isEmpty() || kind < 0)
         return ChartUsage(QStringLiteral("--dealer, --user, the product and --kind are required"));
     if (period > 0 && kind != kChartKLine)
         return ChartUsage(QStringLiteral("--period is for the K-line chart"));
-    if (!place && (tool >= 0 || !steps.empty() || !shot.isEmpty()))
+    if (!place && (tool >= 0 || !steps.empty() || !shot.isEmpty() || switchSkin >= 0))
         return ChartUsage(QStringLiteral("list takes no pointer steps"));
     const QString dataDir = qEnvironmentVariable("TRADER_DATA_DIR");
     if (dataDir.isEmpty())
@@ -269,6 +443,7 @@ int RunDrawProbeChartCommand(QStringList args)
         return ChartFail(QStringLiteral("no product %1 in the dictionary").arg(code));
 
     const ChartFactoriesScope factories;
+    const ObjectDialogsScope dialogsScope(&dialogs);
     CKLineView::Register();
     RunBusinessWindowResources(true);
     LoadDrawCursors(ChartKind(kind));
@@ -282,15 +457,8 @@ int RunDrawProbeChartCommand(QStringList args)
         if (!view->Create(&frame, QRect(0, 0, width, height)))
             return ChartFail(QStringLiteral("the chart view was not created"));
         frame.show();
-        if (skin >= 0) {
-            // After the view read the user's settings, as a skin switch:
-            // the scheme, its chart colours and the colour table.
-            GetConfig()->m_nSkin = skin;
-            SetChartColoursOfSkin(skin);
-            GetColorManager()->m_nSkin = skin;
-            GetUserUsageHabit()->m_nTheme = skin;
-            view->UpdateSkin();
-        }
+        if (skin >= 0)  // after the view read the user's settings
+            ApplyProbeSkin(*view, skin);
         view->SetProduct(product.codeId, product.MarketKey(), kind, false);
         auto* first = dynamic_cast<CDrawManagerBase*>(view->DrawManager(kind, 0));
         if (!first)
@@ -319,6 +487,54 @@ int RunDrawProbeChartCommand(QStringList args)
                     SendChartMouse(host, QEvent::MouseButtonPress, at);
                     SendChartMouse(host, QEvent::MouseButtonRelease, at);
                 }
+            }
+            if (command == QLatin1String("delete-all")) {
+                platform::SendWindowMessage(view.get(), CKLineView::WM_COMMAND, platform::WPARAM(729));
+            } else if (command == QLatin1String("edit") || command == QLatin1String("delete")) {
+                // Through the object menu, as a trader does: hover the
+                // object, right-click, choose.
+                if (size_t(object) >= first->Items().size())
+                    return ChartFail(QStringLiteral("pane 0 has no object %1").arg(object));
+                const std::optional<QPoint> over = HoverPointOf(*first, first->Items()[size_t(object)]);
+                if (!over)
+                    return ChartFail(QStringLiteral("object %1 is not shown").arg(object));
+                const QPoint at = host.VirtualToHost(window, *over);
+                const int choice = command == QLatin1String("edit") ? 728 : 727;
+                bool shown = false;
+                CPopupMenu::SetTrackHookForTesting([&](const CPopupMenu& menu) {
+                    shown = true;
+                    QStringList items;
+                    for (int k = 0; k < menu.ItemCount(); ++k)
+                        items << (menu.CommandAt(k) ? QStringLiteral("%1 %2").arg(menu.CommandAt(k)).arg(menu.TextAt(k))
+                                                    : QStringLiteral("-"));
+                    PrintChartLine(QStringLiteral("menu ") + items.join(QStringLiteral(" | ")));
+                    if (!menuShot.isEmpty()) {
+                        QMenu shownMenu;
+                        menu.FillQMenu(&shownMenu, nullptr);
+                        shownMenu.adjustSize();
+                        QImage picture = frame.grab().toImage();
+                        QPainter painter(&picture);
+                        painter.drawPixmap(at + QPoint(2, 2), shownMenu.grab());
+                        painter.end();
+                        if (picture.save(menuShot))
+                            PrintChartLine(QStringLiteral("wrote %1").arg(menuShot));
+                    }
+                    return choice;
+                });
+                SendChartMouse(host, QEvent::MouseMove, at);
+                SendChartRightClick(host, at);
+                QCoreApplication::processEvents();
+                if (!shown)
+                    return ChartFail(QStringLiteral("no object menu over object %1").arg(object));
+            }
+            if (switchSkin >= 0) {
+                ApplyProbeSkin(*view, switchSkin);
+                // The charts' own layers follow at the window's next full
+                // repaint; the probe asks for it at once.
+                const paint::Rect all(0, 0, width, height);
+                for (int layer = 0; layer < 3; ++layer)
+                    host.InvalidateLayerRect(layer, all);
+                PrintChartLine(QStringLiteral("skin %1").arg(switchSkin));
             }
             const QString path = DrawLineFilePath(ChartKind(kind), product.codeId, chart.GetPeriodCode(), 0, false);
             const std::vector<DrawLineItem> saved = ReadDrawLineFile(path, ChartKind(kind), 0);

@@ -13,7 +13,18 @@
 // handles included) as a PNG.
 //   draw-probe --dealer DIR --user NAME list CODE --kind K [--period P]
 // prints the objects each pane loaded, with their model and pixel points.
-// Malformed points, tools, kinds or periods exit 2.
+//   draw-probe ... text CODE "TEXT" --kind K --at X,Y [--colour RRGGBB]
+// places a text object; the text dialog answers TEXT (and the colour).
+//   draw-probe ... edit CODE --kind K --object N [--begin-price P] [--colour RRGGBB]
+//   draw-probe ... delete CODE N --kind K
+// hover pane 0's object N, open the object menu with the right button and
+// choose properties (the dialog answers the price and colour given) or
+// delete; --menu-shot FILE writes the view with the menu open.
+//   draw-probe ... delete-all CODE --kind K
+// runs the menu's delete-all command on the view.
+// Each takes --period, --size, --skin, --shot and --switch-skin S (a skin
+// switch after the command, before the shot), and prints as place does.
+// Malformed points, tools, kinds, periods, numbers or colours exit 2.
 
 #include <QStringList>
 
