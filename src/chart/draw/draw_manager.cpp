@@ -46,17 +46,6 @@ float DialogPrice(double price, float old)
     return float(std::clamp(price, -limit, limit));
 }
 
-DrawShape ShapeOf(const DrawLineItem& item)
-{
-    DrawShape s;
-    s.type = item.tool;
-    s.x1 = item.beginX;
-    s.y1 = item.beginY;
-    s.x2 = item.endX;
-    s.y2 = item.endY;
-    return s;
-}
-
 void SetPoints(DrawShape& s, QPoint p1, QPoint p2)
 {
     s.x1 = p1.x();
@@ -175,7 +164,7 @@ DrawLineItem* CDrawManagerBase::FindSelectedItem()
 {
     const DrawShape& selected = SelectedShape();
     for (DrawLineItem& item : m_items)
-        if (ShapeOf(item).SameObject(selected))
+        if (PixelShapeOf(item).SameObject(selected))
             return &item;
     return nullptr;
 }
@@ -546,7 +535,7 @@ void CDrawManagerBase::FinishDrawing()
     } else if (IsArrowTool(tool)) {
         item.colour1 = NewArrowColour();
     }
-    ShapeToModel(conv, ShapeOf(item), item);
+    ShapeToModel(conv, PixelShapeOf(item), item);
     m_items.push_back(item);
     UpdatePixelCoords();
     Save();
@@ -571,7 +560,7 @@ void CDrawManagerBase::RemoveSelected()
         const DrawShape selected = SelectedShape();
         m_pRenderer->RemoveShape(selected);
         const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                     [&](const DrawLineItem& item) { return ShapeOf(item).SameObject(selected); });
+                                     [&](const DrawLineItem& item) { return PixelShapeOf(item).SameObject(selected); });
         if (it != m_items.end()) {
             m_items.erase(it);
             Save();

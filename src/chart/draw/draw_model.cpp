@@ -98,3 +98,14 @@ LogFontRecord DefaultDrawTextFont()
     f.lfCharSet = 134;
     return f;
 }
+
+DrawShape PixelShapeOf(const DrawLineItem& item)
+{
+    DrawShape s;
+    s.type = item.tool;
+    s.x1 = item.beginX;
+    s.y1 = item.beginY;
+    s.x2 = item.endX;
+    s.y2 = item.endY;
+    return s;
+}

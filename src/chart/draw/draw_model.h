@@ -104,6 +104,10 @@ struct DrawShape {
     }
 };
 
+// The object's shape at its last pixel points (type and points only): what
+// the hover detection selects it by.
+DrawShape PixelShapeOf(const DrawLineItem& item);
+
 // The font a manager's text dialog starts from.
 LogFontRecord DefaultDrawTextFont();
 

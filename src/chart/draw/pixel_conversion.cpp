@@ -296,12 +296,7 @@ bool UpdatePixelCoords(const CDrawPixelConverter& conv, std::vector<DrawLineItem
             continue;
         if (!conv.IsVisibleTime(item.beginTime) || (!onePoint && !conv.IsVisibleTime(item.endTime)))
             continue;
-        DrawShape before;
-        before.type = item.tool;
-        before.x1 = item.beginX;
-        before.y1 = item.beginY;
-        before.x2 = item.endX;
-        before.y2 = item.endY;
+        const DrawShape before = PixelShapeOf(item);
 
         const int nBegin = conv.CountBetween(baseTime, item.beginTime);
         if (nBegin == -1)

@@ -245,23 +245,12 @@ public:
     ObjectDialogsScope& operator=(const ObjectDialogsScope&) = delete;
 };
 
-DrawShape ShapeOfItem(const DrawLineItem& o)
-{
-    DrawShape s;
-    s.type = o.tool;
-    s.x1 = o.beginX;
-    s.y1 = o.beginY;
-    s.x2 = o.endX;
-    s.y2 = o.endY;
-    return s;
-}
-
 // A point of the chart where the renderer's hit test finds the object:
 // along its two points first, then around its first point.
 std::optional<QPoint> HoverPointOf(CDrawManagerBase& m, const DrawLineItem& o)
 {
     CShapeRenderer& r = m.Renderer();
-    const DrawShape want = ShapeOfItem(o);
+    const DrawShape want = PixelShapeOf(o);
     const auto hits = [&](QPoint p) { return r.HitTest(p.x(), p.y()) && r.m_hitShape.SameObject(want); };
     for (int i = 1; i < 20; ++i) {
         const QPoint p(o.beginX + (o.endX - o.beginX) * i / 20, o.beginY + (o.endY - o.beginY) * i / 20);

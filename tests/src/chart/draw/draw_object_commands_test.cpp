@@ -72,15 +72,7 @@ protected:
         ASSERT_TRUE(M(pane).m_bHovered);
     }
     // The object as the hover detection selects it.
-    void Select(const DrawLineItem& o)
-    {
-        DrawShape& s = GetDrawKindState(m_kind).selectedShape;
-        s.type = o.tool;
-        s.x1 = o.beginX;
-        s.y1 = o.beginY;
-        s.x2 = o.endX;
-        s.y2 = o.endY;
-    }
+    void Select(const DrawLineItem& o) { GetDrawKindState(m_kind).selectedShape = PixelShapeOf(o); }
     // What the chart does with the Delete key and with command 727.
     void DeleteKey()
     {
