@@ -784,9 +784,15 @@ int CKlineDrawManager::PropertiesPeriodKind() const { return m_pHost ? m_pHost->
 
 void CKlineDrawManager::ApplyMarkerColor()
 {
-    for (DrawLineItem& item : m_items)
-        if (item.tool == ToolText || IsArrowTool(item.tool))
+    // Texts are seen in their own colour, as after a load: the marker colour
+    // is the background of the skin the manager was made on, so a text in it
+    // would vanish once the trader switched back to that skin.
+    for (DrawLineItem& item : m_items) {
+        if (IsArrowTool(item.tool))
             item.colour1 = m_crMarker;
+        else if (item.tool == ToolText)
+            item.colour1 = item.colour2;
+    }
     UpdatePixelCoords();
     InvalidateLayer1();
 }

@@ -167,7 +167,7 @@ public:
     CKlineDrawManager(IChartDrawHost* host, int pane);
     // The skin background when the manager was made.
     COLORREF m_crMarker;
-    // Skin change: arrows and texts shown in the marker colour.
+    // Skin change: arrows shown in the marker colour, texts in their own.
     void ApplyMarkerColor() override;
     // Command 719 on pane 0: the astronomical marks on or off.
     void ToggleAstroCycles() override;

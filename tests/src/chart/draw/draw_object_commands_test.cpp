@@ -299,7 +299,9 @@ TEST_F(DrawObjectCommandsTest, ColourRulesOfPropertiesAndSkinChangeByKind)
         EXPECT_EQ(FileBytes(PaneFile()), saved);
 
         // Skin change: time-sharing and tick texts are seen in the same
-        // colour; K-line texts and arrows take the marker colour. No save.
+        // colour; K-line arrows take the marker colour and texts keep their
+        // own (the marker colour is a background they could vanish in). No
+        // save.
         const COLORREF seenBefore = XorColor(M().Items()[0].colour1, dark);
         GetColorManager()->m_nSkin = 1;
         const COLORREF light = CShapeRenderer::ChartBackground();
@@ -307,7 +309,7 @@ TEST_F(DrawObjectCommandsTest, ColourRulesOfPropertiesAndSkinChangeByKind)
         M().UpdateTextColors();
         M().ApplyMarkerColor();
         if (kind == kChartKLine) {
-            EXPECT_EQ(M().Items()[0].colour1, marker);
+            EXPECT_EQ(M().Items()[0].colour1, 0x3060C0u);
             EXPECT_EQ(M().Items()[1].colour1, marker);
         } else {
             EXPECT_EQ(XorColor(M().Items()[0].colour1, light), seenBefore);
