@@ -343,15 +343,29 @@ void CDlgIndent::OnPositionsCellAction(int row, int col)
         OnTradeCommand(kCmdClosePosition);
 }
 
+std::unique_ptr<CPopupMenu> CDlgIndent::PositionRowMenu()
+{
+    auto menu = std::make_unique<CPopupMenu>();
+    menu->AppendItem(kCmdClosePosition, LoadTextRes(kTextMenuClose));
+    menu->AppendSeparator();
+    menu->AppendItem(kCmdStopLevels, LoadTextRes(kTextMenuStops));
+    return menu;
+}
+
+std::unique_ptr<CPopupMenu> CDlgIndent::OrderRowMenu()
+{
+    auto menu = std::make_unique<CPopupMenu>();
+    menu->AppendItem(kCmdModifyOrder, LoadTextRes(kTextMenuModify));
+    menu->AppendItem(kCmdCancelOrder, LoadTextRes(kTextMenuCancel));
+    menu->AppendSeparator();
+    menu->AppendItem(kCmdCancelAllOrders, LoadTextRes(kTextMenuCancelAll));
+    return menu;
+}
+
 void CDlgIndent::OnPositionsRClick(int row, int)
 {
-    if (!PositionRecord(row))
-        return;
-    CPopupMenu menu;
-    menu.AppendItem(kCmdClosePosition, LoadTextRes(kTextMenuClose));
-    menu.AppendSeparator();
-    menu.AppendItem(kCmdStopLevels, LoadTextRes(kTextMenuStops));
-    menu.Track(QCursor::pos(), this, false);
+    if (PositionRecord(row))
+        PositionRowMenu()->Track(QCursor::pos(), this, false);
 }
 
 void CDlgIndent::OnOrdersClick(int row, int col)
@@ -394,12 +408,7 @@ void CDlgIndent::OnOrdersRClick(int row, int)
         ShowProductStatus(code, false);
         return;
     }
-    CPopupMenu menu;
-    menu.AppendItem(kCmdModifyOrder, LoadTextRes(kTextMenuModify));
-    menu.AppendItem(kCmdCancelOrder, LoadTextRes(kTextMenuCancel));
-    menu.AppendSeparator();
-    menu.AppendItem(kCmdCancelAllOrders, LoadTextRes(kTextMenuCancelAll));
-    menu.Track(QCursor::pos(), this, false);
+    OrderRowMenu()->Track(QCursor::pos(), this, false);
 }
 
 // ---- Buttons ----

@@ -23,11 +23,13 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDlgIndentTop;
 class CPngButtonEx;
+class CPopupMenu;
 class CSkinButton;
 class ITradePanelLayoutWindow;
 struct TradeNoticeItem;
@@ -225,6 +227,9 @@ public:
     // margin warning may sound again.
     void ResetPanel();
     bool DeviationSwitch() const { return m_bDeviation; }
+    // The row menus in the current language.
+    static std::unique_ptr<CPopupMenu> PositionRowMenu();
+    static std::unique_ptr<CPopupMenu> OrderRowMenu();
 
     // ---- Skin ----
     void UpdateSkin();
