@@ -494,22 +494,11 @@ struct ActionPanel {
         SymbolInfo entry;
         auto product = panel_fixture::NewStoreProduct("XAUUSD", "XAU", 2, 10, 2000.00, 2000.50, symbols, entry);
         QMR7_DATA_SYMBOL& symbol = *product->symbol;
-        symbol.id = 9301;
-        symbol.Enable = 1;
-        symbol.uTradeState = 1;
         symbol.minVolume = 0.01;
         symbol.maxVolume = 50;
         symbol.volumeStep = 0.01;
+        panel_fixture::MakeTradableAllWeek(td, *product, 9301);
         td.AddProduct(std::move(product));
-        for (uint8_t day = 0; day < 7; ++day) {
-            QMR7_TRADETIME_INFO t;
-            t.ID = symbol.id * 10 + day;
-            t.SymbolID = symbol.id;
-            t.weekday = day;
-            t.endMinute = 1439;
-            t.Enable = 1;
-            td.SetTradeTime(&t);
-        }
         panel_fixture::ShowPanel(panel, &layout);
         views = std::make_unique<TradePanelViews>(&panel, &td);
         auto row = std::make_unique<QMR7_CHICANG_INDENT>();

@@ -454,21 +454,28 @@ platform::LRESULT CDlgIndent::OnBatchCloseButton()
     return 0;
 }
 
-platform::LRESULT CDlgIndent::OnModifyButton()
+const QMR7_DATA_ORDER* CDlgIndent::ButtonOrder(int noneTextId)
 {
     if (!PassBusyRule())
-        return 0;
+        return nullptr;
     const QMR7_DATA_ORDER* order = OrderRecord(FirstSelectedRow(kGridOrders, false));
     if (!order) {
-        Ask(kTextNoOrderToModify, kTextButtonCaption, 0);
-        return 0;
+        Ask(noneTextId, kTextButtonCaption, 0);
+        return nullptr;
     }
-    const std::string code = order->symbol.toStdString();
-    if (ActionStore().IsProductActive(code) != 1) {
+    if (ActionStore().IsProductActive(order->symbol.toStdString()) != 1) {
         Ask(kTextUnknownProduct, kTextCaption, 0);
-        return 0;
+        return nullptr;
     }
-    if (!ActionStore().IsOpenAllowed(code, nullptr)) {
+    return order;
+}
+
+platform::LRESULT CDlgIndent::OnModifyButton()
+{
+    const QMR7_DATA_ORDER* order = ButtonOrder(kTextNoOrderToModify);
+    if (!order)
+        return 0;
+    if (!ActionStore().IsOpenAllowed(order->symbol.toStdString(), nullptr)) {
         Ask(kTextCannotTrade, kTextCaption, kWarning);
         return 0;
     }
@@ -479,19 +486,10 @@ platform::LRESULT CDlgIndent::OnModifyButton()
 
 platform::LRESULT CDlgIndent::OnCancelButton()
 {
-    if (!PassBusyRule())
+    const QMR7_DATA_ORDER* order = ButtonOrder(kTextNoOrderToCancel);
+    if (!order)
         return 0;
-    const QMR7_DATA_ORDER* order = OrderRecord(FirstSelectedRow(kGridOrders, false));
-    if (!order) {
-        Ask(kTextNoOrderToCancel, kTextButtonCaption, 0);
-        return 0;
-    }
-    const std::string code = order->symbol.toStdString();
-    if (ActionStore().IsProductActive(code) != 1) {
-        Ask(kTextUnknownProduct, kTextCaption, 0);
-        return 0;
-    }
-    if (!ActionStore().IsCloseAllowed(code)) {
+    if (!ActionStore().IsCloseAllowed(order->symbol.toStdString())) {
         Ask(kTextCannotTrade, kTextCaption, kWarning);
         return 0;
     }

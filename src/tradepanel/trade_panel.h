@@ -286,6 +286,9 @@ private:
     // that failed has told the user.
     const QMR7_CHICANG_INDENT* CheckPosition(int row, bool quickClick);
     const QMR7_DATA_ORDER* CheckOrder(int row);
+    // The modify and cancel buttons' checks: no request in flight, an order
+    // selected (else the box of `noneTextId`), its product active.
+    const QMR7_DATA_ORDER* ButtonOrder(int noneTextId);
     // The first selected data row that has a record; 0 when none.
     int FirstSelectedRow(int gridId, bool positions) const;
     bool QuickClose(int row, bool click);

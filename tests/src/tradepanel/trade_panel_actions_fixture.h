@@ -79,18 +79,7 @@ protected:
     TradeProduct* AddTradable(const Product& d, uint32_t symbolId)
     {
         TradeProduct* p = AddProduct(d);
-        p->symbol->id = symbolId;
-        p->symbol->Enable = 1;
-        p->symbol->uTradeState = 1;
-        for (uint8_t day = 0; day < 7; ++day) {
-            QMR7_TRADETIME_INFO t;
-            t.ID = symbolId * 10 + day;
-            t.SymbolID = symbolId;
-            t.weekday = day;
-            t.endMinute = 1439;
-            t.Enable = 1;
-            store().SetTradeTime(&t);
-        }
+        panel_fixture::MakeTradableAllWeek(store(), *p, symbolId);
         return p;
     }
 
