@@ -6,7 +6,9 @@
 # order dialog to its row painted in the positions grid (in-process dealer):
 # 10 ms. The account figures' refresh with the account column's repaint:
 # 100 us. A language switch over 1,000 positions, 2,000 deals and 2,000
-# notices: 200 ms.
+# notices: 200 ms. A click on a position's price in close mode 1 to the
+# close order handed to the sender: 2 ms. Cancel-all over 1,000 pending
+# orders to a recording sender: 20 ms.
 if(TARGET tradepanel AND TARGET dealer)
   trader_add_benchmark(bench_tradepanel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tradepanel_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp LIBS tradepanel dealer Qt6::Widgets)

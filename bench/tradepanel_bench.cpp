@@ -17,18 +17,26 @@
 //     with the margin test, and the account column repainted offscreen, as
 //     on every quote: 100 us;
 //   BM_LanguageSwitch: the panel's texts in another language with 1,000
-//     positions, 2,000 deals of the day and 2,000 trade notices: 200 ms.
+//     positions, 2,000 deals of the day and 2,000 trade notices: 200 ms;
+//   BM_QuickCloseClick: a click on a position's price in close mode 1 to
+//     the close order handed to the sender (trade delay 0): 2 ms;
+//   BM_CancelAll1000: cancel-all over 1,000 pending orders, each registered
+//     and handed to a recording sender: 20 ms.
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
 #include "tradepanel/trade_panel_views.h"
 
+#include "app/common/login_user.h"
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "libs/langtext/text_table.h"
 #include "app/log/log_writer.h"
 #include "bench/order_windows_on_hub.h"
 #include "bench/trading_module_on_dealer.h"
+#include "orders/core/trade_request_sender.h"
 #include "orders/gui/order_windows.h"
+#include "data/server_clock.h"
+#include "ui/grid/grid_types.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "platform/app_paths.h"
@@ -42,6 +50,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -457,5 +466,150 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
     state.SetLabel("budget 10 ms");
 }
 BENCHMARK(BM_MarketOrderToPanelRow)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The panel's actions over a gold position and its pending orders, with the
+// module's order windows and a recording sender; the link up, no request
+// in flight, every question answered OK.
+struct ActionPanel {
+    QTemporaryDir data;
+    panel_fixture::FixedLayoutWindow layout{2};
+    CDlgIndent panel;
+    std::unique_ptr<TradePanelViews> views;
+    std::vector<std::unique_ptr<QMR7_DATA_SYMBOL>> symbols;
+    RecordingTradeRequestSender sender;
+    std::unique_ptr<OrderWindows> windows;
+
+    explicit ActionPanel(int orderCount)
+    {
+        platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+        LoadTradeDialogResources();
+        SetTradeServerTime(1'700'000'000);
+        GetLoginUser()->tradeDelay = 0;
+        GetLoginUser()->soundSwitch = 0;
+        CTradeData& td = *GetTradeData();
+        SymbolInfo entry;
+        auto product = panel_fixture::NewStoreProduct("XAUUSD", "XAU", 2, 10, 2000.00, 2000.50, symbols, entry);
+        QMR7_DATA_SYMBOL& symbol = *product->symbol;
+        symbol.minVolume = 0.01;
+        symbol.maxVolume = 50;
+        symbol.volumeStep = 0.01;
+        panel_fixture::MakeTradableAllWeek(td, *product, 9301);
+        td.AddProduct(std::move(product));
+        panel_fixture::ShowPanel(panel, &layout);
+        views = std::make_unique<TradePanelViews>(&panel, &td);
+        auto row = std::make_unique<QMR7_CHICANG_INDENT>();
+        row->idText = QStringLiteral("501");
+        row->code = "XAUUSD";
+        row->lots = 0.1;
+        row->direction = 1;
+        row->openPrice = 1990;
+        row->product = td.GetProductOfSymbol(QStringLiteral("XAUUSD"));
+        td.AddPositionRow(std::move(row));
+        views->InsertChiCangList(*td.FindPositionRow(QStringLiteral("501")));
+        for (int i = 0; i < orderCount; ++i) {
+            QMR7_DATA_ORDER o;
+            o.id = 6000000 + static_cast<uint32_t>(i);
+            o.symbol = QStringLiteral("XAUUSD");
+            o.dir = 1;
+            o.type = 2;
+            o.price = 1900;
+            o.volume = 0.1;
+            o.status = 1;
+            td.SetOrder(&o);
+            if (i == 0)
+                views->InsertOrderList(o);
+        }
+        OrderDialogServices services;
+        services.sender = &sender;
+        services.store = &td;
+        services.showMessage = [](const OrderMessage&) {};
+        windows = std::make_unique<OrderWindows>(nullptr, services);
+        windows->CloseDialog().setAttribute(Qt::WA_DontShowOnScreen);
+        PanelActionServices actions;
+        actions.orders = windows.get();
+        actions.store = &td;
+        actions.sender = &sender;
+        actions.messageBox = [](const QString&, const QString&, uint32_t) { return 1; };
+        actions.isNoRequestBusy = [] { return true; };
+        actions.showBusyRequestDialog = [] {};
+        actions.checkTradeLinked = [] { return true; };
+        actions.closeOtherDialogs = [] {};
+        actions.setHubDeviation = [](bool) {};
+        panel.SetActionServices(std::move(actions));
+        QCoreApplication::processEvents();
+    }
+    ~ActionPanel()
+    {
+        panel.SetActionServices({});
+        windows.reset();
+        views.reset();
+        GetTradeData()->Settings().closeMode = 0;
+        GetTradeData()->ClearTradeLists();
+        platform::SetDataDirForTesting(QString());
+    }
+    void ForgetRequests()
+    {
+        for (const RecordingTradeRequestSender::Sent& s : sender.sent)
+            GetTradeData()->RemoveRequest(s.requestId);
+        sender.sent.clear();
+    }
+};
+
+void BM_QuickCloseClick(benchmark::State& state)
+{
+    ActionPanel p(0);
+    GetTradeData()->Settings().closeMode = 1;
+    CtrlDll::CGridCtrl2* grid = p.panel.Grid(CDlgIndent::kGridPositions);
+    paint::Rect r;
+    if (!grid->GetCellRect(1, 4, r)) {
+        state.SkipWithError("no price cell");
+        return;
+    }
+    const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0), global = grid->mapToGlobal(at);
+    CDlgPingCang& close = p.windows->CloseDialog();
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        QCoreApplication::sendEvent(grid, &release);
+        bench::PumpEventsUntil([&] { return !p.sender.sent.empty(); });
+        if (p.sender.sent.empty()) {
+            state.SkipWithError("no close sent");
+            break;
+        }
+        state.PauseTiming();
+        // A refusal answers the close: the window leaves its submitting state.
+        close.OnCloseResult(nullptr, 1);
+        close.hide();
+        p.ForgetRequests();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel("budget 2 ms");
+}
+BENCHMARK(BM_QuickCloseClick)->Unit(benchmark::kMillisecond);
+
+void BM_CancelAll1000(benchmark::State& state)
+{
+    ActionPanel p(1000);
+    p.panel.ShowOrdersTab();
+    p.panel.Grid(CDlgIndent::kGridOrders)->SetFocusCell(1, 0);
+    for (auto _ : state) {
+        p.panel.OnTradeCommand(CDlgIndent::kCmdCancelAllOrders);
+        if (p.sender.sent.size() != 1000) {
+            state.SkipWithError("not every order cancelled");
+            break;
+        }
+        state.PauseTiming();
+        p.ForgetRequests();
+        state.ResumeTiming();
+    }
+    state.SetLabel("budget 20 ms");
+}
+BENCHMARK(BM_CancelAll1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -449,9 +449,10 @@ void CDlgIndent::ApplyButtonSkin()
     }
 }
 
-QString CDlgIndent::CloseModeCaption()
+QString CDlgIndent::CloseModeCaption() { return CloseModeCaptionOf(GetTradeData()->Settings().closeMode); }
+
+QString CDlgIndent::CloseModeCaptionOf(int mode)
 {
-    const int mode = GetTradeData()->Settings().closeMode;
     return LoadTextRes(mode == 0 ? kTextCloseMode0 : mode == 1 ? kTextCloseMode1 : kTextCloseModeOther);
 }
 
@@ -490,10 +491,27 @@ platform::LRESULT CDlgIndent::OnWindowMessage(const platform::WindowMessage& m)
 {
     if (m.message == kMsgToggleSummary)
         return OnToggleSummary(m.wParam, m.lParam);
-    if (m.message == gridmsg::WM_NOTIFY && m.lParam && m_onGridNotify) {
+    if (m.message == gridmsg::WM_NOTIFY && m.lParam) {
         const auto* record = reinterpret_cast<const GridNotifyRecord*>(m.lParam);
-        m_onGridNotify(record->hdr.idFrom, record->hdr.code, record->iRow, record->iColumn);
+        const GridNotifyRecord copy = *record;
+        if (m_onGridNotify)
+            m_onGridNotify(copy.hdr.idFrom, copy.hdr.code, copy.iRow, copy.iColumn);
+        OnGridNotify(copy.hdr.idFrom, copy.hdr.code, copy.iRow, copy.iColumn);
         return 0;
+    }
+    if (m.message == gridmsg::WM_COMMAND && m.lParam == 0) {
+        // The row menus' commands; the grids post their own id with themselves.
+        OnTradeCommand(static_cast<int>(m.wParam));
+        return 0;
+    }
+    switch (m.message) {
+    case kMsgCloseButton: return OnCloseButton();
+    case kMsgBatchCloseButton: return OnBatchCloseButton();
+    case kMsgModifyButton: return OnModifyButton();
+    case kMsgCancelButton: return OnCancelButton();
+    case kMsgCloseModeButton: return OnCloseModeButton();
+    case kMsgDeviation: return OnToggleDeviation();
+    default: break;
     }
     if (m.message == kMsgAccountHide)
         return OnToggleAccountHide(m.wParam, m.lParam);

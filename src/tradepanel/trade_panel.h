@@ -7,6 +7,7 @@
 // The pane manager moves the window between its band and its floating
 // window; the session hub writes its rows. UI thread only.
 #include "tradepanel/account_strip.h"
+#include "tradepanel/panel_actions.h"
 
 #include "platform/paint/gdi_rect.h"
 #include "platform/window_message.h"
@@ -22,12 +23,19 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CDlgIndentTop;
 class CPngButtonEx;
+class CPopupMenu;
 class CSkinButton;
 class ITradePanelLayoutWindow;
 struct TradeNoticeItem;
+struct QMR7_CHICANG_INDENT;
+struct QMR7_DATA_ORDER;
+class CTradeData;
 
 // What the panel asks of whoever writes its rows (the trade views): the
 // row texts of a language and the times of a time zone written again, and
@@ -57,7 +65,12 @@ public:
                          kButtonCancel = 5004, kButtonCloseMode = 5005, kButtonDeviation = 5006,
                          kButtonAccountHide = 5007, kButtonGoFront = 5008;
     // Their messages: WM_USER+511 .. +518 for 5001-5008, +520 for the toggle.
-    static constexpr uint32_t kMsgCloseButton = platform::WM_USER + 511;
+    static constexpr uint32_t kMsgCloseButton = platform::WM_USER + 511, kMsgBatchCloseButton = platform::WM_USER + 512,
+                              kMsgModifyButton = platform::WM_USER + 513, kMsgCancelButton = platform::WM_USER + 514,
+                              kMsgCloseModeButton = platform::WM_USER + 515, kMsgDeviation = platform::WM_USER + 516;
+    // Commands of the row menus and the grids' actions (WM_COMMAND).
+    static constexpr int kCmdModifyOrder = 1377, kCmdCancelOrder = 1378, kCmdClosePosition = 1379,
+                         kCmdStopLevels = 1381, kCmdCancelAllOrders = 1478;
     static constexpr uint32_t kMsgAccountHide = platform::WM_USER + 517, kMsgGoFront = platform::WM_USER + 518;
     static constexpr uint32_t kMsgToggleSummary = platform::WM_USER + 520;
     // Geometry.
@@ -176,11 +189,47 @@ public:
     void RebuildNotices();
     // Profits by their sign, the current price by its move from the open price.
     void RecolorProfitCells();
-    // The quick-close caption of the store's close mode.
+    // The quick-close caption of the store's close mode, and of a mode.
     static QString CloseModeCaption();
+    static QString CloseModeCaptionOf(int mode);
     // The positions grid's close tip: on while the pointer is over column 4
     // of a data row and the close mode is not 0.
     void OnCloseTipRange(bool entered);
+
+    // ---- Actions on positions and pending orders ----
+    void SetActionServices(PanelActionServices services) { m_actions = std::move(services); }
+    PanelActionServices& ActionServices() { return m_actions; }
+    // The grids' notifications (row 0 the header).
+    void OnPositionsClick(int row, int col);
+    void OnPositionsDblClk(int row, int col);
+    void OnPositionsRClick(int row, int col);
+    void OnPositionsCellAction(int row, int col);
+    void OnOrdersClick(int row, int col);
+    void OnOrdersDblClk(int row, int col);
+    void OnOrdersRClick(int row, int col);
+    void OnOrdersCellAction(int row, int col);
+    // 1377, 1378, 1379, 1381 and 1478 on the grid's current row.
+    void OnTradeCommand(int id);
+    // Buttons 5001-5006; the close-mode button answers 1 when it switched the mode off.
+    platform::LRESULT OnCloseButton();
+    platform::LRESULT OnBatchCloseButton();
+    platform::LRESULT OnModifyButton();
+    platform::LRESULT OnCancelButton();
+    platform::LRESULT OnCloseModeButton();
+    platform::LRESULT OnToggleDeviation();
+    // 0 -> 2 -> 1 -> 0: captions, tip, and the trade settings saved.
+    void CycleCloseMode();
+    // After an account switch: captions and tip of the mode read again, the
+    // settings saved, the deviation switch on in the panel and the hub.
+    void ApplyCloseMode();
+    void ShowModifyDialog(const QMR7_DATA_ORDER& order);
+    // At a logout: every grid emptied, the latest notice cleared, the
+    // margin warning may sound again.
+    void ResetPanel();
+    bool DeviationSwitch() const { return m_bDeviation; }
+    // The row menus in the current language.
+    static std::unique_ptr<CPopupMenu> PositionRowMenu();
+    static std::unique_ptr<CPopupMenu> OrderRowMenu();
 
     // ---- Skin ----
     void UpdateSkin();
@@ -220,6 +269,38 @@ private:
     void RewriteHeaders();
     void InsertNoticeCells(const TradeNoticeItem& item);
     void FinishNoticeRows();
+    // Actions (panel_actions.cpp).
+    bool OnGridNotify(int grid, int code, int row, int col);
+    CTradeData& ActionStore() const;
+    int Ask(int textId, int captionId, uint32_t flags);
+    // The product status message; the close-only case with caption 10027
+    // for the single click on the price.
+    void ShowProductStatus(const std::string& code, bool quickClick);
+    // True when no request is in flight; else the submitting dialog comes to the front.
+    bool PassBusyRule();
+    bool TradeLinked();
+    void CloseOtherDialogs();
+    const QMR7_CHICANG_INDENT* PositionRecord(int row) const;
+    const QMR7_DATA_ORDER* OrderRecord(int row) const;
+    // The record of a row when the preconditions hold; null once the first
+    // that failed has told the user.
+    const QMR7_CHICANG_INDENT* CheckPosition(int row, bool quickClick);
+    const QMR7_DATA_ORDER* CheckOrder(int row);
+    // The modify and cancel buttons' checks: no request in flight, an order
+    // selected (else the box of `noneTextId`), its product active.
+    const QMR7_DATA_ORDER* ButtonOrder(int noneTextId);
+    // The first selected data row that has a record; 0 when none.
+    int FirstSelectedRow(int gridId, bool positions) const;
+    bool QuickClose(int row, bool click);
+    bool OpenStopLevels(int row);
+    void ClosePosition(int row);
+    void ModifyOrder(int row);
+    void CancelOrder(int row);
+    void CancelAllOrders(int row);
+    void SendCancels(const std::vector<uint32_t>& orderIds);
+    void ShowCloseModeChange();
+    void SaveCloseMode(int mode);
+    void SetHubDeviation(bool on);
 
     ITradePanelLayoutWindow* m_pLayout = nullptr;
     bool m_bInitialised = false;
@@ -252,6 +333,8 @@ private:
     NoticeHistory m_noticeHistory;
     QPointer<QObject> m_pHub;
     bool m_bInCloseTipRange = false;
+    PanelActionServices m_actions;
+    bool m_bDeviation = true;
     int m_nY0 = 0;
     QRect m_rcDirty;  // what the paint in progress must cover
 

@@ -482,6 +482,12 @@ void TradePanelViews::UpdateAccountInfo()
         panel_->UpdateAccountInfo();
 }
 
+void TradePanelViews::ApplyCloseMode()
+{
+    if (panel_)
+        panel_->ApplyCloseMode();
+}
+
 void TradePanelViews::RepaintPanel()
 {
     // The hub repaints after the account figures changed; the grids repaint

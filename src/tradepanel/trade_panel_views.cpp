@@ -63,7 +63,10 @@ TradePanelViews::TradePanelViews(CDlgIndent* panel, CTradeData* store)
         panel_->SetGridNotifyHandler([this](int grid, int code, int row, int col) {
             if (code != gridmsg::NmClick)
                 return;
-            if (grid == CDlgIndent::kGridDeals)
+            // The panel acts on the data rows of these two; their product header is ours.
+            if ((grid == CDlgIndent::kGridPositions || grid == CDlgIndent::kGridOrders) && row == 0)
+                OnNameHeaderClick(grid, row, col == 0);
+            else if (grid == CDlgIndent::kGridDeals)
                 OnTodayDealGridClick(row, col);
             else if (grid == CDlgIndent::kGridTodayProfit)
                 OnTodayWinGridClick(row, col);

@@ -59,6 +59,7 @@ public:
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
     void UpdateSummaryRows(int flag, const std::string& product) override;
     void UpdateAccountInfo() override;
+    void ApplyCloseMode() override;
     void RepaintPanel() override;
     void RedrawTimes() override;
     void OnTradeNotice(const TradeNoticeItem& item) override;

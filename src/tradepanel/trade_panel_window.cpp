@@ -2,6 +2,7 @@
 
 #include "tradepanel/trade_panel_top.h"
 
+#include "orders/gui/order_windows.h"
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
 #include "trade/hub/session_hub.h"
@@ -40,6 +41,13 @@ TradePanelWindow::TradePanelWindow(CPelmoraDlg* hub, IOrderWindows* orders)
     // The notices grid is rebuilt from the hub's history of the session.
     if (panel_ && hub_)
         panel_->SetNoticeHistory([hub = hub_] { return &hub->notices().History(); });
+    // The actions open the module's order windows on the hub's store.
+    if (panel_) {
+        PanelActionServices actions;
+        actions.orders = dynamic_cast<OrderWindows*>(orders_);
+        actions.store = hub_ ? hub_->TradeData() : nullptr;
+        panel_->SetActionServices(std::move(actions));
+    }
     ReadFloatSize();
     CentreOnOwner();
 }
@@ -130,6 +138,12 @@ void TradePanelWindow::ReloadDialogTexts()
     panel_->UpdateSummaryToggleText();
     if (CDlgIndentTop* top = panel_->HeaderStrip())
         top->update();
+}
+
+void TradePanelWindow::ResetPanel()
+{
+    if (panel_)
+        panel_->ResetPanel();
 }
 
 void TradePanelWindow::ReloadTexts()

@@ -35,6 +35,7 @@ public:
     void ReloadDialogTexts() override;
     // The language switch: every text of the panel.
     void ReloadTexts() override;
+    void ResetPanel() override;
 
 private:
     CPelmoraDlg* hub_;

@@ -298,6 +298,8 @@ void TradeModuleWindows::CloseTradeWindows()
     CloseForeignDialogs();
     if (orders_)
         orders_->HideAll();
+    if (panel_)
+        panel_->ResetPanel();
     if (statusBox_) {
         statusBox_->TradeWindow()->hide();
         statusBox_->TradeWindow()->RemoveAllTradeWnd();

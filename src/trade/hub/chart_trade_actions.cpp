@@ -158,6 +158,8 @@ int CloseRefusalText(int state, int tradeMode)
         return 30921;
     if (state == 3)
         return 30918;
+    if (state == -1 && tradeMode == -1)
+        return 46150;  // the product is unknown
     return 10027;
 }
 

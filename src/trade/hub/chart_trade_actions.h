@@ -42,7 +42,8 @@ private:
     std::vector<QMR7_DATA_ORDER> sent_;
 };
 
-// The refusal text of closing a product in `state` with `tradeMode`.
+// The refusal text of closing a product in `state` with `tradeMode` (both -1:
+// an unknown product).
 int CloseRefusalText(int state, int tradeMode);
 
 // A dragged line: the new value goes into a copy of the order or position,

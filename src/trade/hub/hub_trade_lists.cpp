@@ -638,6 +638,7 @@ void CPelmoraDlg::FinishAccountSwitch()
     shell_->RefreshMiniMode();
     tradeData_->LoadTradeSetting();
     shell_->ApplyTradeSettings();
+    views_->ApplyCloseMode();
     shell_->RefreshAllChartViews();
     const int selected = shell_->SyncTimeZoneCombo(LoadDisplayTimeZone());
     if (selected >= 0) {

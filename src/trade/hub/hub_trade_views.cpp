@@ -246,6 +246,12 @@ void TradeViewsComposite::UpdateAccountInfo()
         p->UpdateAccountInfo();
 }
 
+void TradeViewsComposite::ApplyCloseMode()
+{
+    for (IHubTradeViews* p : parts_)
+        p->ApplyCloseMode();
+}
+
 void TradeViewsComposite::UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
 {
     for (IHubTradeViews* p : parts_)

@@ -86,6 +86,9 @@ public:
     // Text of a column of a grid's first row.
     virtual QString TradePanelCell(TradePanelGrid grid, int column) const { (void)grid, (void)column; return {}; }
     virtual void UpdateAccountInfo() {}
+    // After an account switch: the close mode's captions from the settings
+    // read again, and the deviation switch back on.
+    virtual void ApplyCloseMode() {}
 
     // Chart lines: kind 7 orders, 3 positions; action 1 added, 2 changed, 0 removed.
     virtual void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
@@ -168,6 +171,7 @@ public:
     void ClearDayLists() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
     void UpdateAccountInfo() override;
+    void ApplyCloseMode() override;
     void UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action) override;
     void RefreshTradeLines() override;
     void OrderDialogMarketData(const ProductQuote& quote) override;

@@ -78,6 +78,8 @@ public:
     virtual IHubTradeViews& Views() = 0;
     // Every language text of the panel again, after a language switch.
     virtual void ReloadTexts() {}
+    // Emptied as at a logout: rows, the latest notice, the margin warning's latch.
+    virtual void ResetPanel() {}
 };
 
 // The one mini-mode window, made by a later subsystem (the shell) through

@@ -52,6 +52,24 @@ inline std::unique_ptr<TradeProduct> NewStoreProduct(const char* code, const cha
     return p;
 }
 
+// A store product open for trading: enabled, full trade mode, and every
+// minute of every day in the trading time of `symbolId`.
+inline void MakeTradableAllWeek(CTradeData& td, TradeProduct& product, uint32_t symbolId)
+{
+    product.symbol->id = symbolId;
+    product.symbol->Enable = 1;
+    product.symbol->uTradeState = 1;
+    for (uint8_t day = 0; day < 7; ++day) {
+        QMR7_TRADETIME_INFO t;
+        t.ID = symbolId * 10 + day;
+        t.SymbolID = symbolId;
+        t.weekday = day;
+        t.endMinute = 1439;
+        t.Enable = 1;
+        td.SetTradeTime(&t);
+    }
+}
+
 // Answers a fixed pane state; posts go to `window` (none: nowhere).
 class FixedLayoutWindow : public ITradePanelLayoutWindow {
 public:

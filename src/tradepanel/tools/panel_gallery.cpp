@@ -6,8 +6,10 @@
 // account column computed from a fixture account (panel-account-<skin>.png,
 // hidden: panel-account-hidden.png), the session's trade notices
 // (panel-notices.png) and the panel switched from simplified Chinese to
-// English (panel-en.png); every page in each skin and language under
-// DIR/<skin>/<language>/.
+// English (panel-en.png); the quick-close button in close modes 1 and 2
+// (close-mode-1.png, close-mode-2.png) and the row menus of the positions
+// and pending orders side by side (menus.png); every page in each skin and
+// language under DIR/<skin>/<language>/.
 // panel-gallery --dealer DIR --account A --password P --out DIR: the panel
 // logged in to a running dealer; once the lists are there, panel-live.png
 // and panel-live-orders.png in each skin and language; exit 1 when the
@@ -22,6 +24,7 @@
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
 #include "ui/controls/skin_dialog.h"
+#include "ui/tools/gallery_menu_picture.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
 
@@ -38,6 +41,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -66,6 +70,7 @@ struct Page {
     int state;
     bool summary;
     int tab;
+    int closeMode = 0;
 };
 
 const Page kPages[] = {
@@ -75,7 +80,23 @@ const Page kPages[] = {
     {"orders", kDocked, false, CDlgIndent::kTabOrders},
     {"profit", kDocked, true, CDlgIndent::kTabTodayProfit},
     {"deals", kDocked, false, CDlgIndent::kTabDeals},
+    {"close-mode-1", kDocked, false, CDlgIndent::kTabPositions, 1},
+    {"close-mode-2", kDocked, false, CDlgIndent::kTabPositions, 2},
 };
+
+// The positions' and the pending orders' row menus, side by side.
+QImage RowMenus()
+{
+    const QImage menus[] = {GalleryMenuPicture(*CDlgIndent::PositionRowMenu()),
+                            GalleryMenuPicture(*CDlgIndent::OrderRowMenu())};
+    QImage out(menus[0].width() + menus[1].width() + 24, std::max(menus[0].height(), menus[1].height()) + 16,
+               QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(8, 8, menus[0]);
+    p.drawImage(16 + menus[0].width(), 8, menus[1]);
+    return out;
+}
 
 // The deals tab has no call of its own: a click on it, as a trader selects it.
 void ClickTab(CDlgIndent& panel, int tab)
@@ -90,6 +111,7 @@ void ClickTab(CDlgIndent& panel, int tab)
 
 QImage Render(const Page& page)
 {
+    GetTradeData()->Settings().closeMode = page.closeMode;
     FixedLayoutWindow layout(page.state);
     CDlgIndent panel;
     panel.SetLayoutWindow(&layout);
@@ -119,6 +141,7 @@ QImage Render(const Page& page)
     QCoreApplication::processEvents();
     QImage image = panel.grab().toImage();
     panel.hide();
+    GetTradeData()->Settings().closeMode = 0;
     return image;
 }
 
@@ -323,6 +346,7 @@ int main(int argc, char** argv)
             save(hidden, QDir(dir).filePath(QStringLiteral("account-hidden.png")));
             const QImage notices = RenderLife(LifePage::Notices);
             save(notices, QDir(dir).filePath(QStringLiteral("notices.png")));
+            save(RowMenus(), QDir(dir).filePath(QStringLiteral("menus.png")));
             if (lang == 0) {
                 save(account, QDir(out).filePath(QStringLiteral("panel-account-%1.png").arg(skinName)));
                 if (skin == 0) {

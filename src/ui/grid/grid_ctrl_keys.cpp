@@ -197,6 +197,12 @@ void CGridCtrl::keyPressEvent(QKeyEvent* e)
         return;
     default: break;
     }
+    // Enter on a data cell that does not edit is the cell's action for the
+    // owner; the key then goes on as before.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier) &&
+        m_idCurrentCell.IsValid() && m_idCurrentCell.row >= m_nFixedRows &&
+        !IsCellEditable(m_idCurrentCell.row, m_idCurrentCell.col))
+        SendMessageToParent(m_idCurrentCell.row, m_idCurrentCell.col, gridmsg::NmCellAction);
     if (e->modifiers() & Qt::ControlModifier) {
         if (key == Qt::Key_C || key == Qt::Key_A || key == Qt::Key_V || key == Qt::Key_X ||
             (key == Qt::Key_Plus && (e->modifiers() & Qt::KeypadModifier))) {

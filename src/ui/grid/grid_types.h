@@ -76,6 +76,7 @@ constexpr int NmItemChanged = -101;
 constexpr int NmBeginLabelEdit = -175;
 constexpr int NmEndLabelEdit = -176;
 constexpr int NmNumberCommit = -199;
+constexpr int NmCellAction = 2126;  // Enter on a data cell that does not edit
 constexpr int EditorId = 8;  // control id of the in-place editors
 }  // namespace gridmsg
 

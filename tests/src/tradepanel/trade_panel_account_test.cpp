@@ -174,7 +174,8 @@ TEST_F(AccountStripTest, FiguresFollowTheStoreAndTheWarningSoundsOnceUntilTheLat
     EXPECT_EQ(played_.size(), 1u);
     EXPECT_TRUE(panel.IsMarginLatched());
 
-    panel.ClearMarginLatch();  // the reset at logout
+    panel.ResetPanel();  // at logout
+    EXPECT_FALSE(panel.IsMarginLatched());
     panel.UpdateAccountInfo();
     EXPECT_EQ(played_.size(), 2u);
 }

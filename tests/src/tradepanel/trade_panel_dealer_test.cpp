@@ -7,6 +7,7 @@
 #include "tradepanel/trade_panel_views.h"
 
 #include "orders/gui/order_windows.h"
+#include "app/lang/lang_public.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
@@ -200,6 +201,116 @@ TEST_F(TradePanelAgainstDealer, AClosingAtTheDealerAddsADealAndAProfitRowAndTheS
                Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2) == QString::number(closed.volume, 'f', 2);
     })) << Rows(CDlgIndent::kGridSummaryPositions) << " summary rows, "
         << Grid(CDlgIndent::kGridSummaryPositions).GetItemText(1, 2).toStdString();
+}
+
+// The panel's actions end to end: a click on a position's price closes it
+// in close mode 1, the stop-level and modify clicks open their dialogs on
+// the row, the batch button closes the ticked positions of the selected
+// product, and a double click cancels the pending order at the dealer.
+TEST_F(TradePanelAgainstDealer, ActionsCloseCancelAndOpenTheirDialogsAtTheDealer)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    const std::string name = product_->symbol->Name.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        dealer::OrderRequest buy;
+        buy.accountId = account_;
+        buy.symbol = name;
+        buy.volume = 0.1;
+        core_->SubmitOrder(buy);
+    }
+    dealer::OrderRequest limit;
+    limit.accountId = account_;
+    limit.symbol = name;
+    limit.type = dealer::kOrderLimit;
+    limit.volume = 0.1;
+    limit.price = core_->QuoteOf(*core_->products().Find(name)).bid * 0.98;
+    core_->SubmitOrder(limit);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 3 && Rows(CDlgIndent::kGridOrders) == 1; }))
+        << Rows(CDlgIndent::kGridPositions) << " positions, " << Rows(CDlgIndent::kGridOrders) << " orders";
+
+    OrderDialogServices services;
+    services.showMessage = [](const OrderMessage& m) { ADD_FAILURE() << m.text.toStdString(); };
+    windows_ = std::make_unique<OrderWindows>(hub_, services);
+    hub_->AddTradeViews(&windows_->Views());
+    for (QWidget* w : std::initializer_list<QWidget*>{&windows_->OrderDialog(), &windows_->CloseDialog(),
+                                                      &windows_->StopsDialog()})
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+    GetLoginUser()->tradeDelay = 0;
+    std::vector<QString> asked;
+    PanelActionServices actions;
+    actions.orders = windows_.get();
+    actions.messageBox = [&](const QString& text, const QString&, uint32_t) {
+        asked.push_back(text);
+        return 1;
+    };
+    panel_.SetActionServices(std::move(actions));
+    const auto quote = [&] {
+        RefreshModulePrices(product_);
+        ProductQuote q;
+        q.product = name;
+        q.bid = q.last = product_->bid;
+        q.ask = product_->ask;
+        windows_->CloseDialogMarketData(q);
+        windows_->StopsDialogMarketData(q);
+    };
+    using order_dialog_driver::ClickCell;
+
+    // Close mode 1: one click on the price closes the top position.
+    GetTradeData()->Settings().closeMode = 1;
+    quote();
+    const uint32_t top = Grid(CDlgIndent::kGridPositions).GetItemText(1, 11).toUInt();
+    ClickCell(&Grid(CDlgIndent::kGridPositions), 1, 4);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 2; }));
+    for (const dealer::DealerPosition& p : core_->OpenPositions(account_))
+        EXPECT_NE(p.id, top);
+    ASSERT_TRUE(WaitFor([&] { return windows_->CloseDialog().State() != kCycleSubmitting; }));
+    windows_->CloseDialog().hide();
+    GetTradeData()->Settings().closeMode = 0;
+
+    // The stop-loss column opens the stop-level dialog on its row.
+    ClickCell(&Grid(CDlgIndent::kGridPositions), 2, 5);
+    ASSERT_TRUE(windows_->StopsDialog().isVisible());
+    EXPECT_EQ(windows_->StopsDialog().Levels().position.idText, Grid(CDlgIndent::kGridPositions).GetItemText(2, 11));
+    windows_->StopsDialog().hide();
+
+    // The batch button on the selected position: both ticked, both closed.
+    ClickCell(&Grid(CDlgIndent::kGridPositions), 1, 0);
+    const std::string rowCode =
+        GetTradeData()->FindPositionRow(Grid(CDlgIndent::kGridPositions).GetItemText(1, 11))->code;
+    platform::SendWindowMessage(&panel_, CDlgIndent::kMsgBatchCloseButton, 0, 0);
+    CDlgPingCang& close = windows_->CloseDialog();
+    ASSERT_TRUE(close.isVisible());
+    ASSERT_TRUE(close.BatchPage());
+    EXPECT_EQ(close.BatchProductCode(), GetTradeData()->MapCodeAlias(rowCode));
+    quote();
+    ASSERT_EQ(close.BatchList()->GetRowCount(), 3);
+    ClickCell(close.BatchList(), 1, CDlgPingCang::kColTick);
+    ClickCell(close.BatchList(), 2, CDlgPingCang::kColTick);
+    ASSERT_EQ(close.SelectedCount(), 2);
+    order_dialog_driver::PressEnter(close);
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridPositions) == 0; }));
+    EXPECT_TRUE(core_->OpenPositions(account_).empty());
+    close.hide();
+
+    // The order's price column opens it in the order dialog to modify.
+    panel_.ShowOrdersTab();
+    QApplication::processEvents();
+    const uint32_t working = core_->WorkingOrders(account_).at(0).id;
+    ClickCell(&Grid(CDlgIndent::kGridOrders), 1, 4);
+    ASSERT_TRUE(windows_->OrderDialog().isVisible());
+    EXPECT_TRUE(windows_->OrderDialog().Ticket().modify);
+    windows_->OrderDialog().hide();
+
+    // A double click elsewhere on the row asks, then cancels it at the dealer.
+    asked.clear();
+    ClickCell(&Grid(CDlgIndent::kGridOrders), 1, 0, true);
+    EXPECT_EQ(asked, std::vector<QString>{LoadTextRes(31015)});
+    ASSERT_TRUE(WaitFor([&] { return Rows(CDlgIndent::kGridOrders) == 0; }));
+    EXPECT_TRUE(core_->WorkingOrders(account_).empty());
+    EXPECT_EQ(views_->OrderRow(working), -1);
+    hub_->RemoveTradeViews(&windows_->Views());
+    panel_.SetActionServices({});
 }
 
 // The quote the market-data link would store for the product (a fresh page:

@@ -93,4 +93,16 @@ TEST_F(TradePanelModuleTest, DockTradePanelDocksThePanelWhichHearsItsState)
     EXPECT_EQ(manager_.HostedPane(), nullptr);
 }
 
+TEST_F(TradePanelModuleTest, ClosingTheTradeWindowsResetsThePanel)
+{
+    windows_.CreateWindows(TradingModule().hub.get());
+    CDlgIndent* panel = window_->Dialog();
+    ASSERT_TRUE(panel);
+    panel->Grid(CDlgIndent::kGridPositions)->InsertRow(QStringLiteral("x"));
+    panel->SetLatestNotice(QStringLiteral("  notice"), QStringLiteral("2026-01-02 03:04:05"));
+    windows_.CloseTradeWindows();  // as the hub closes its trade windows
+    EXPECT_EQ(panel->Grid(CDlgIndent::kGridPositions)->GetRowCount(), 1);
+    EXPECT_TRUE(panel->LatestNotice().isEmpty());
+}
+
 }  // namespace

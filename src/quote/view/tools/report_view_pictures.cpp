@@ -1,4 +1,5 @@
 #include "quote/view/tools/report_view_pictures.h"
+#include "ui/tools/gallery_menu_picture.h"
 
 #include "quote/tools/quote_grid_fixture.h"
 #include "quote/view/report_view.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -54,14 +54,7 @@ struct ReportViewGalleryView {
 // A built menu as the terminal opens it: a plain Qt menu.
 QImage ReportViewGalleryMenu(const CPopupMenu* model)
 {
-    if (!model)
-        return {};
-    QMenu menu;
-    model->FillQMenu(&menu, nullptr);
-    emit menu.aboutToShow();
-    menu.ensurePolished();
-    menu.adjustSize();
-    return menu.grab().toImage();
+    return model ? GalleryMenuPicture(*model) : QImage();
 }
 
 // The picture that follows the mouse while the selected row is dragged.

@@ -109,7 +109,7 @@ TEST(ChartTradeActionValues, CloseRefusalTextByStateAndMode)
         int state, mode, text;
     };
     const Case cases[] = {{1, 0, 33300}, {1, 2, 33300}, {1, 3, 30921}, {3, 0, 30918},
-                          {3, 3, 30918}, {1, 1, 10027}, {0, 0, 10027}, {-1, -1, 10027}};
+                          {3, 3, 30918}, {1, 1, 10027}, {0, 0, 10027}, {-1, -1, 46150}, {-1, 0, 10027}};
     for (const Case& c : cases)
         EXPECT_EQ(CloseRefusalText(c.state, c.mode), c.text) << c.state << "/" << c.mode;
 }

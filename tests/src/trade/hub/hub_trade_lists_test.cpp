@@ -52,6 +52,11 @@ struct RecordingTradeViews : IHubTradeViews {
             onSummaryRows();
     }
     void OnTradeNotice(const TradeNoticeItem& item) override { notices.push_back(item); }
+    void ApplyCloseMode() override
+    {
+        if (onCloseMode)
+            onCloseMode();
+    }
     void OnOneClickTradeResult(const QMR7_CHICANG_INDENT*, int result) override { otherResults.push_back(result); }
     void OnCloseResult(const _st_Data2_Pos*, int result) override { otherResults.push_back(result); }
     void OnStopLossTakeProfitResult(const _st_Data2_Pos*, int result) override { otherResults.push_back(result); }
@@ -71,6 +76,7 @@ struct RecordingTradeViews : IHubTradeViews {
     int workspaceShown = 0;
     std::vector<TradeNoticeItem> notices;
     std::function<void()> onSummaryRows;
+    std::function<void()> onCloseMode;
 };
 
 class HubDownload : public HubAgainstDealer {
@@ -356,10 +362,12 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
         if (shell.calls.empty() || shell.calls.back() != "FirstPrices")
             shell.calls.push_back("FirstPrices");
     };
+    // The panel's close mode follows the trade settings read again.
+    views_.onCloseMode = [&] { shell.calls.push_back("CloseMode"); };
     hub_->SetSwitchingAccount(true);
     LogInAndDownload();
-    const std::vector<std::string> steps = {"ToolBar",  "Texts",    "Menus", "MiniMode",      "TradeSettings",
-                                            "Charts",   "TimeZone", "Skins", "FirstPrices"};
+    const std::vector<std::string> steps = {"ToolBar",   "Texts",  "Menus",    "MiniMode", "TradeSettings",
+                                            "CloseMode", "Charts", "TimeZone", "Skins",    "FirstPrices"};
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);
