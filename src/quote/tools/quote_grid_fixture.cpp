@@ -8,6 +8,7 @@
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
 #include "ui/grid/grid_ctrl.h"
+#include "trade/store/tools/trade_time_fixture.h"
 
 #include <QCoreApplication>
 
@@ -141,16 +142,7 @@ void AddTradeProduct(const Product& p, uint32_t symbolId, double defaultLots, ui
         product->defaultLots = defaultLots;
         store->SetProductQuoteCodeId(product, static_cast<uint32_t>(p.codeId));
     }
-    for (uint8_t day = 0; day < 7; ++day) {
-        QMR7_TRADETIME_INFO t;
-        t.ID = symbolId * 10 + day;
-        t.SymbolID = symbolId;
-        t.weekday = day;
-        t.startMinute = 0;
-        t.endMinute = 1439;
-        t.Enable = 1;
-        store->SetTradeTime(&t);
-    }
+    OpenTradingAllWeek(*store, symbolId);
 }
 
 void FilePage(uint32_t key, const std::vector<Record>& records, int sequence)

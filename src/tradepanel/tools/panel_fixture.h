@@ -12,6 +12,7 @@
 #include "trade/store/trade_data.h"
 #include "app/lang/lang_public.h"
 #include "trade/hub/trading_module.h"
+#include "trade/store/tools/trade_time_fixture.h"
 
 #include <QString>
 
@@ -59,15 +60,7 @@ inline void MakeTradableAllWeek(CTradeData& td, TradeProduct& product, uint32_t 
     product.symbol->id = symbolId;
     product.symbol->Enable = 1;
     product.symbol->uTradeState = 1;
-    for (uint8_t day = 0; day < 7; ++day) {
-        QMR7_TRADETIME_INFO t;
-        t.ID = symbolId * 10 + day;
-        t.SymbolID = symbolId;
-        t.weekday = day;
-        t.endMinute = 1439;
-        t.Enable = 1;
-        td.SetTradeTime(&t);
-    }
+    OpenTradingAllWeek(td, symbolId);
 }
 
 // Answers a fixed pane state; posts go to `window` (none: nowhere).

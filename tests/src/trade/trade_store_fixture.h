@@ -7,6 +7,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "trade/store/tools/trade_time_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,16 +111,7 @@ protected:
     // Trading all week, every minute of the day.
     void OpenAllWeek(uint32_t symbolId)
     {
-        for (uint8_t day = 0; day < 7; ++day) {
-            QMR7_TRADETIME_INFO t;
-            t.ID = symbolId * 10 + day;
-            t.SymbolID = symbolId;
-            t.weekday = day;
-            t.startMinute = 0;
-            t.endMinute = 1439;
-            t.Enable = 1;
-            store->SetTradeTime(&t);
-        }
+        OpenTradingAllWeek(*store, symbolId);
     }
 
     void SetGroup(const QString& name, const QString& currency = QStringLiteral("USD"), uint8_t marginMode = 0)

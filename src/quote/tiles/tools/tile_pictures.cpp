@@ -12,6 +12,7 @@
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "trade/store/tools/trade_time_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,16 +88,7 @@ void AddFixtureProducts()
             store->SetProductQuoteCodeId(product, static_cast<uint32_t>(CodeIdFromString(code)));
             product->defaultLots = 0.1;
         }
-        for (uint8_t day = 0; day < 7; ++day) {
-            QMR7_TRADETIME_INFO t;
-            t.ID = p.symbolId * 10 + day;
-            t.SymbolID = p.symbolId;
-            t.weekday = day;
-            t.startMinute = 0;
-            t.endMinute = 1439;
-            t.Enable = 1;
-            store->SetTradeTime(&t);
-        }
+        OpenTradingAllWeek(*store, p.symbolId);
     }
 }
 
