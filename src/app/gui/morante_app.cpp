@@ -435,7 +435,7 @@ int PlainMessageBox(const QString& text, const QString& caption, uint32_t style,
     box.setText(text);
     QPushButton* one = box.addButton(first.isEmpty() ? LoadLangString(kOkTextId) : first, QMessageBox::AcceptRole);
     QPushButton* two = nullptr;
-    if (style & kMessageBoxTwoButtons)
+    if (style & (kMessageBoxTwoButtons | kMessageBoxOkCancel))
         two = box.addButton(second.isEmpty() ? LoadLangString(kCancelTextId) : second, QMessageBox::RejectRole);
     box.setDefaultButton(one);
     box.setEscapeButton(two ? static_cast<QAbstractButton*>(two) : one);

@@ -10,11 +10,15 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -263,6 +267,31 @@ bool PollUntil(Pred pred, int ms)
     while (!pred() && timer.elapsed() < ms)
         QThread::msleep(50);
     return pred();
+}
+
+TEST(PlainMessageBox, QuestionsOfferTheirSecondButton)
+{
+    // Without the skinned box: an OK/Cancel question must still be
+    // declinable, so Escape answers 2 wherever a second button belongs.
+    ASSERT_EQ(GetAppServices().messageBox, nullptr);
+    struct Case {
+        uint32_t style;
+        int buttons;
+        int escapeAnswer;
+    } cases[] = {{0, 1, 1}, {0x30, 1, 1}, {0x21, 2, 2}, {kMessageBoxTwoButtons, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        int buttons = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            buttons = int(box->buttons().size());
+            box->escapeButton()->click();
+        });
+        EXPECT_EQ(ShowMessageBoxWithCaption(QStringLiteral("text"), QStringLiteral("caption"), c.style), c.escapeAnswer);
+        EXPECT_EQ(buttons, c.buttons);
+    }
 }
 
 TEST(MoranteAppProcesses, SecondStartActivatesTheFirstAndExits)
