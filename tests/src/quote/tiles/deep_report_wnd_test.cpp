@@ -158,14 +158,16 @@ TEST_F(DeepReportWndTest, OnlyLiveRequestsTakeTheSharedPageRequest)
     MakeList(8);
     CDeepReportWnd& panel = NewPanel();
     panel.SetList(8, 0, &forex);
-    LastTilePageRequest() = {77, 5};
+    // Far above what the process-wide request counter reaches in a run.
+    constexpr uint32_t kOtherRequest = 0xFFFF0077u;
+    LastTilePageRequest() = {kOtherRequest, 5};
     panel.UpdateRptMarketData(forex, 0, 0);
-    EXPECT_EQ(LastTilePageRequest().id, 77u);
+    EXPECT_EQ(LastTilePageRequest().id, kOtherRequest);
     EXPECT_EQ(LastTilePageRequest().listKey, 5u);
 
     panel.UpdateRptMarketData(forex, 0, 1);
     const uint32_t live = LastTilePageRequest().id;
-    EXPECT_NE(live, 77u);
+    EXPECT_NE(live, kOtherRequest);
     EXPECT_EQ(LastTilePageRequest().listKey, kForexKey);
 
     library.cancels.clear();

@@ -25,6 +25,7 @@
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,9 +127,17 @@ protected:
         (void)QTest::qWaitForWindowExposed(parent_.get());
         panel_->SetList(static_cast<int>(GetData()->FenLei().GetCount(static_cast<uint32_t>(list_.key))), 0, &list_);
         CTradeCell* tile = nullptr;
+        // Asked again ten times a second at most: the wait polls every few
+        // milliseconds, and the dealer drops a client that asks more than
+        // 200 times a second.
+        QElapsedTimer sinceAsked;
         WaitFor([&] {
-            panel_->SetCellCount(static_cast<int>(GetData()->FenLei().GetCount(static_cast<uint32_t>(list_.key))));
-            panel_->UpdateRptMarketData(list_, 0, 1);
+            if (!sinceAsked.isValid() || sinceAsked.elapsed() >= 100) {
+                sinceAsked.start();
+                panel_->SetCellCount(
+                    static_cast<int>(GetData()->FenLei().GetCount(static_cast<uint32_t>(list_.key))));
+                panel_->UpdateRptMarketData(list_, 0, 1);
+            }
             for (const auto& t : panel_->ActiveTiles())
                 if (t->Quote().codeId == code_ && t->Quote().bid > 0 && t->Quote().ask > 0)
                     tile = t.get();
