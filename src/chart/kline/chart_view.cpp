@@ -629,8 +629,10 @@ void CKLineView::UpdateSkin()
         for (int kind : {kChartTimeSharing, kChartTick})
             for (const auto& manager : m_managers[size_t(kind)])
                 manager->UpdateTextColors();
+        // The host keeps every layer's picture between paints: all of them
+        // are drawn again in the new skin (from layer 0 up).
         if (m_pHost)
-            m_pHost->update();
+            m_pHost->InvalidateLayerRect(0, paint::Rect(0, 0, m_pHost->width(), m_pHost->height()));
     }
     IChartViewWnd::UpdateSkin();
 }

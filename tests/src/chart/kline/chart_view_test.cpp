@@ -2,7 +2,6 @@
 // record, refresh and habits, with intraday panes that record their calls.
 #include "chart/kline/chart_view.h"
 
-#include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "data/data_settings.h"
@@ -378,24 +377,6 @@ TEST_F(ChartViewTest, HostKeysReachTheFocusedChart)
     v.SwitchMode(0);
     press(Qt::Key_Return);  // Enter: the time-sharing chart
     EXPECT_EQ(v.Mode(), 1);
-}
-
-TEST_F(ChartViewTest, SkinSwitchRepaintsTheCharts)
-{
-    // The host keeps its layers' pictures: a skin switch must redraw them,
-    // not only show the kept ones again.
-    CKLineView& v = OpenView();
-    CVirtualScreen& host = *v.Host();
-    const QPoint plot = host.VirtualToHost(&v.KLine(), QPoint(v.KLine().GetLeftMargin() + 40, 60));
-    const int skin = GetColorManager()->m_nSkin;
-    const QRgb before = host.grab().toImage().pixel(plot);
-    GetColorManager()->m_nSkin = skin == 0 ? 1 : 0;
-    GetConfig()->m_nSkin = GetColorManager()->m_nSkin;
-    v.UpdateSkin();
-    const QRgb after = host.grab().toImage().pixel(plot);
-    GetColorManager()->m_nSkin = skin;
-    GetConfig()->m_nSkin = skin;
-    EXPECT_NE(before, after);
 }
 
 }  // namespace

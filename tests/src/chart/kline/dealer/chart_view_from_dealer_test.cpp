@@ -3,6 +3,7 @@
 // chosen in the title strip, a pushed quote moving the last bar, and the page
 // record bringing product, period, formulas and panes back in a fresh view;
 // the view's commands changing period and price axis over the dealer's bars.
+#include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "chart/kline/chart_view.h"
 #include "platform/command_ids.h"
@@ -155,6 +156,27 @@ TEST_F(ChartViewFromDealer, CommandsChangePeriodAlongTheOrderAndTheOverlaysAxis)
     EXPECT_LT(v.KLine().m_panes[0].maxValue, 100.0);
     EXPECT_EQ(v.KLine().m_overlays.size(), 1u);
     GetConfig()->m_periodOrder = saved;
+}
+
+TEST_F(ChartViewFromDealer, ASkinSwitchRedrawsTheChartsKeptLayers)
+{
+    // The host keeps each layer's picture between paints: a skin switch must
+    // draw them again, not show the old skin's until something else changes.
+    view_ = MakeView();
+    CKLineView& v = *view_;
+    SymbolInfo info;
+    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
+    v.SetProduct(code_, info.MarketKey(), 0, false);
+    ASSERT_TRUE(WaitFor([&] { return HasBars(v); }));
+    CVirtualScreen& host = *v.Host();
+    const QPoint plot = host.VirtualToHost(&v.KLine(), QPoint(v.KLine().GetLeftMargin() + 3, 30));
+    const int skin = GetColorManager()->m_nSkin;
+    const QRgb before = host.grab().toImage().pixel(plot);
+    GetColorManager()->m_nSkin = GetConfig()->m_nSkin = skin == 0 ? 1 : 0;
+    v.UpdateSkin();
+    const QRgb after = host.grab().toImage().pixel(plot);
+    GetColorManager()->m_nSkin = GetConfig()->m_nSkin = skin;
+    EXPECT_NE(before, after) << std::hex << before;
 }
 
 }  // namespace
