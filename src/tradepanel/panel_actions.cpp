@@ -251,17 +251,19 @@ void CDlgIndent::SendCancels(const std::vector<uint32_t>& orderIds)
     }
 }
 
-void CDlgIndent::CancelOrder(int row)
+void CDlgIndent::ConfirmAndCancel(uint32_t orderId)
 {
-    const QMR7_DATA_ORDER* order = CheckOrder(row);
-    if (!order)
-        return;
-    const uint32_t id = order->id;
     CloseOtherDialogs();
     if (Ask(kTextCancelQuestion, kTextCaption, kOkCancelQuestion) != kIdOk)
         return;
     // The order may have gone while the question was up: its cancel is answered as such.
-    SendCancels({id});
+    SendCancels({orderId});
+}
+
+void CDlgIndent::CancelOrder(int row)
+{
+    if (const QMR7_DATA_ORDER* order = CheckOrder(row))
+        ConfirmAndCancel(order->id);
 }
 
 void CDlgIndent::CancelAllOrders(int row)
@@ -493,12 +495,8 @@ platform::LRESULT CDlgIndent::OnCancelButton()
         Ask(kTextCannotTrade, kTextCaption, kWarning);
         return 0;
     }
-    if (!TradeLinked())
-        return 0;
-    const uint32_t id = order->id;
-    CloseOtherDialogs();
-    if (Ask(kTextCancelQuestion, kTextCaption, kOkCancelQuestion) == kIdOk)
-        SendCancels({id});
+    if (TradeLinked())
+        ConfirmAndCancel(order->id);
     return 0;
 }
 
@@ -570,8 +568,6 @@ void CDlgIndent::ResetPanel()
     ClearAllGrids();
     m_strLatestNotice.clear();
     m_strLatestNoticeTime.clear();
-    for (const paint::Rect& r : {m_rcNotice[1], m_rcNotice[2]})
-        update(r.ToQRect());
     ClearMarginLatch();
     update();
 }

@@ -297,6 +297,8 @@ private:
     void ModifyOrder(int row);
     void CancelOrder(int row);
     void CancelAllOrders(int row);
+    // The cancel question; on OK the cancel request.
+    void ConfirmAndCancel(uint32_t orderId);
     void SendCancels(const std::vector<uint32_t>& orderIds);
     void ShowCloseModeChange();
     void SaveCloseMode(int mode);

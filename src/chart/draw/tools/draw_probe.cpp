@@ -51,11 +51,11 @@ int Usage(const char* why)
     return 2;
 }
 
-bool ParseInt(const QString& text, int& out, int base = 10)
+bool ParseInt(const QString& text, int& out)
 {
     const std::string s = text.toStdString();
     const char* end = s.data() + s.size();
-    const auto [ptr, ec] = std::from_chars(s.data(), end, out, base);
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && ptr == end && !s.empty();
 }
 
@@ -72,12 +72,8 @@ bool ParseShape(const QString& arg, DrawShape& shape)
         || !ParseInt(xy[3], shape.y2))
         return false;
     shape.colour = 0xFF00FF;
-    if (parts.size() >= 3) {
-        int rgb = 0;
-        if (parts[2].size() != 6 || !ParseInt(parts[2], rgb, 16))
-            return false;
-        shape.colour = COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-    }
+    if (parts.size() >= 3 && !ParseProbeColour(parts[2], shape.colour))
+        return false;
     if (parts.size() >= 4) {
         shape.text = parts.mid(3).join(QLatin1Char(':'));
         shape.hasText = shape.text.isEmpty() ? 0 : 1;

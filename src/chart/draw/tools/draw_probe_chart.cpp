@@ -21,11 +21,11 @@
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/tools/gallery_menu_picture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -184,20 +184,6 @@ void SendChartRightClick(CVirtualScreen& host, QPoint at)
     QCoreApplication::processEvents();
 }
 
-// RRGGBB as the colour settings keep it (0x00BBGGRR).
-bool ParseChartColour(const QString& text, COLORREF& out)
-{
-    const auto hex = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-    };
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), hex))
-        return false;
-    const uint rgb = text.toUInt(nullptr, 16);
-    out = COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-    return true;
-}
-
 // The dialogs of the object commands answered from the command line, as a
 // trader would fill them; what they were shown is printed.
 class ScriptedObjectDialogs : public IDrawObjectDialogs {
@@ -282,6 +268,19 @@ bool IsObjectCommand(const QString& c)
 }
 
 }  // namespace
+
+bool ParseProbeColour(const QString& text, COLORREF& out)
+{
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), hex))
+        return false;
+    const uint rgb = text.toUInt(nullptr, 16);
+    out = COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    return true;
+}
 
 bool IsDrawProbeChartCommand(const QStringList& args)
 {
@@ -372,7 +371,7 @@ int RunDrawProbeChartCommand(QStringList args)
             dialogs.beginPrice = price;
         } else if (a == QLatin1String("--colour")) {
             COLORREF c = 0;
-            if (!ParseChartColour(v, c))
+            if (!ParseProbeColour(v, c))
                 return ChartUsage(QStringLiteral("--colour is RRGGBB"));
             dialogs.colour = c;
         } else if (a == QLatin1String("--shot")) {
@@ -498,12 +497,9 @@ int RunDrawProbeChartCommand(QStringList args)
                                                     : QStringLiteral("-"));
                     PrintChartLine(QStringLiteral("menu ") + items.join(QStringLiteral(" | ")));
                     if (!menuShot.isEmpty()) {
-                        QMenu shownMenu;
-                        menu.FillQMenu(&shownMenu, nullptr);
-                        shownMenu.adjustSize();
                         QImage picture = frame.grab().toImage();
                         QPainter painter(&picture);
-                        painter.drawPixmap(at + QPoint(2, 2), shownMenu.grab());
+                        painter.drawImage(at + QPoint(2, 2), GalleryMenuPicture(menu));
                         painter.end();
                         if (picture.save(menuShot))
                             PrintChartLine(QStringLiteral("wrote %1").arg(menuShot));
@@ -518,11 +514,6 @@ int RunDrawProbeChartCommand(QStringList args)
             }
             if (switchSkin >= 0) {
                 ApplyProbeSkin(*view, switchSkin);
-                // The charts' own layers follow at the window's next full
-                // repaint; the probe asks for it at once.
-                const paint::Rect all(0, 0, width, height);
-                for (int layer = 0; layer < 3; ++layer)
-                    host.InvalidateLayerRect(layer, all);
                 PrintChartLine(QStringLiteral("skin %1").arg(switchSkin));
             }
             const QString path = DrawLineFilePath(ChartKind(kind), product.codeId, chart.GetPeriodCode(), 0, false);

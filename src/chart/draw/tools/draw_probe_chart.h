@@ -26,9 +26,13 @@
 // switch after the command, before the shot), and prints as place does.
 // Malformed points, tools, kinds, periods, numbers or colours exit 2.
 
+#include "platform/colorref.h"
+
 #include <QStringList>
 
 // True when the arguments ask for place or list.
 bool IsDrawProbeChartCommand(const QStringList& args);
 // The exit code.
 int RunDrawProbeChartCommand(QStringList args);
+// RRGGBB (six hex digits) as the colour settings keep it (0x00BBGGRR).
+bool ParseProbeColour(const QString& text, COLORREF& out);
