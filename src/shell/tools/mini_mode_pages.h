@@ -11,6 +11,7 @@
 #include "shell/mini_product_dialog.h"
 #include "shell/tools/mini_grid_fixture.h"
 #include "shell/tools/top_strip_pages.h"
+#include "trade/store/tools/trade_account_fixture.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_picture_saver.h"
@@ -26,21 +27,8 @@ inline void SavePages(const QString& dir, GalleryPictureSaver& save)
 {
     const QString userBefore = GetConfig()->m_strUserName;
     GetConfig()->m_strUserName = QStringLiteral("gallery");
-    CTradeData* trade = GetTradeData();
-    QMR7_ACCOUNT_INFO account;
-    account.Balance = 10000;
-    account.Margin = 2000;
-    account.SetWarningAmount(1000);
-    trade->SetCurrentAccount(account);
-    trade->m_openProfitTotal = -250.46;
-    TradeLoginRecord user;
-    user.texts20[0] = QStringLiteral("8801234");
-    trade->SetLoginRecord(user);
-    QMR7_GROUP_INFO group;
-    group.Currency = QStringLiteral("USD");
-    trade->SetCurrentGroup(group);
-    GetState()->m_nTradeLoginState = 3;
-    GetState()->m_nQuoteState = 3;
+    SetTradeAccountFigures(10000, 2000, 1000, -250.46);
+    SetTradeLoginUp(QStringLiteral("8801234"));
 
     CDlgMiniMode window(nullptr);
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -62,6 +50,7 @@ inline void SavePages(const QString& dir, GalleryPictureSaver& save)
     window.hide();
     save(top_strip_pages::Stack(pictures, true), QDir(dir).filePath(QStringLiteral("mini.png")));
 
+    CTradeData* trade = GetTradeData();
     trade->SetCurrentAccount({});
     trade->m_openProfitTotal = 0;
     trade->SetLoginRecord({});

@@ -12,6 +12,7 @@
 #include "trade/store/trade_data.h"
 #include "app/lang/lang_public.h"
 #include "trade/hub/trading_module.h"
+#include "trade/store/tools/trade_account_fixture.h"
 #include "trade/store/tools/trade_time_fixture.h"
 
 #include <QString>
@@ -295,21 +296,8 @@ inline void AddSummaryRows(CDlgIndent& panel)
 // with the trade login and the quote link up.
 inline void SetStoreAccount(double balance, double margin, double warning, double profit)
 {
-    CTradeData* td = GetTradeData();
-    QMR7_ACCOUNT_INFO account;
-    account.Balance = balance;
-    account.Margin = margin;
-    account.SetWarningAmount(warning);
-    td->SetCurrentAccount(account);
-    td->m_openProfitTotal = profit;
-    TradeLoginRecord user;
-    user.texts20[0] = QStringLiteral("8001234");
-    td->SetLoginRecord(user);
-    QMR7_GROUP_INFO group;
-    group.Currency = QStringLiteral("USD");
-    td->SetCurrentGroup(group);
-    GetState()->m_nTradeLoginState = 3;
-    GetState()->m_nQuoteState = 3;
+    SetTradeAccountFigures(balance, margin, warning, profit);
+    SetTradeLoginUp(QStringLiteral("8001234"));
 }
 
 inline void ClearStoreAccount()

@@ -15,6 +15,7 @@
 #include "platform/profile_ini.h"
 #include "shell/mini_mode_window.h"
 #include "tests/support/wait_for.h"
+#include "trade/store/tools/trade_account_fixture.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/png_button.h"
 #include "ui/grid/trade_grid_setup.h"
@@ -106,12 +107,7 @@ protected:
 
     static void SetAccount(double balance, double profit, double margin, double warning)
     {
-        QMR7_ACCOUNT_INFO account;
-        account.Balance = balance;
-        account.Margin = margin;
-        account.SetWarningAmount(warning);
-        GetTradeData()->SetCurrentAccount(account);
-        GetTradeData()->m_openProfitTotal = profit;
+        SetTradeAccountFigures(balance, margin, warning, profit);
     }
     void Click(int id)
     {
