@@ -50,6 +50,13 @@ protected:
         EXPECT_TRUE(view->Create(&frame_, QRect(0, 0, 900, 560)));
         return view;
     }
+    // The dealer's product in the view, in `mode`.
+    void ShowProduct(CKLineView& v, int mode)
+    {
+        SymbolInfo info;
+        ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
+        v.SetProduct(code_, info.MarketKey(), mode, false);
+    }
     static bool HasBars(CKLineView& v) { return v.KLine().m_buffer.count > 1; }
     static KLineItem LastBar(CKLineView& v)
     {
@@ -66,9 +73,7 @@ TEST_F(ChartViewFromDealer, ShowsBarsSwitchesPeriodsFollowsQuotesAndComesBackFro
 {
     view_ = MakeView();
     CKLineView& v = *view_;
-    SymbolInfo info;
-    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
-    v.SetProduct(code_, info.MarketKey(), 0, false);
+    ASSERT_NO_FATAL_FAILURE(ShowProduct(v, 0));
     ASSERT_TRUE(WaitFor([&] { return HasBars(v); }));
     CVirtualScreen& host = *v.Host();
     EXPECT_TRUE(host.IsVirtualWndVisible(&v.TitleStrip()));
@@ -121,9 +126,7 @@ TEST_F(ChartViewFromDealer, CommandsChangePeriodAlongTheOrderAndTheOverlaysAxis)
     GetConfig()->m_periodOrder = {{35, 1, {}}, {1, 1, {}}, {2, 1, {}}};
     view_ = MakeView();
     CKLineView& v = *view_;
-    SymbolInfo info;
-    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
-    v.SetProduct(code_, info.MarketKey(), 1, false);
+    ASSERT_NO_FATAL_FAILURE(ShowProduct(v, 1));
     // Bars at least `seconds` apart at the newest end, as the commands go through the window.
     auto command = [&](int id) { platform::SendWindowMessage(&v, CKLineView::WM_COMMAND, platform::WPARAM(id)); };
     auto barsOf = [&](uint32_t seconds) {
@@ -164,9 +167,7 @@ TEST_F(ChartViewFromDealer, ASkinSwitchRedrawsTheChartsKeptLayers)
     // draw them again, not show the old skin's until something else changes.
     view_ = MakeView();
     CKLineView& v = *view_;
-    SymbolInfo info;
-    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(code_, info));
-    v.SetProduct(code_, info.MarketKey(), 0, false);
+    ASSERT_NO_FATAL_FAILURE(ShowProduct(v, 0));
     ASSERT_TRUE(WaitFor([&] { return HasBars(v); }));
     CVirtualScreen& host = *v.Host();
     const QPoint plot = host.VirtualToHost(&v.KLine(), QPoint(v.KLine().GetLeftMargin() + 3, 30));
