@@ -10,6 +10,7 @@
 #include "app/log/log_writer.h"
 #include "chart/draw/draw_manager.h"
 #include "chart/intraday/intraday_pane_factory.h"
+#include "chart/kline/chart_dialogs.h"
 #include "chart/kline/chart_view.h"
 #include "chart/intraday/tick_list_view.h"
 #include "data/kb_wizard_market_searches.h"
@@ -154,6 +155,50 @@ public:
         RunDisclaimerPageDialog(owner);
         return 1;
     }
+};
+
+// The chart views' dialogs, each entry to the subsystem that owns it: the
+// indicator and chart dialogs' (formulas, indicator settings, reference
+// lines, custom period, the drawing palette); the product chooser is the
+// settings dialogs' (until they have one, the default "cancelled"); the day
+// chooser is the controls' own.
+class ChartDialogsRouter final : public IChartDialogs {
+public:
+    explicit ChartDialogsRouter(IChartDialogs* indicator) : m_indicator(indicator) {}
+
+    bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override
+    {
+        return m_indicator->ChooseCustomPeriod(parent, periodCode);
+    }
+    bool EditIndicatorParameters(QWidget* parent, const QString& formula) override
+    {
+        return m_indicator->EditIndicatorParameters(parent, formula);
+    }
+    bool EditFormula(QWidget* parent, const QString& formula) override
+    {
+        return m_indicator->EditFormula(parent, formula);
+    }
+    void ShowAnnotation(QWidget* parent, const QString& formula) override
+    {
+        m_indicator->ShowAnnotation(parent, formula);
+    }
+    bool EditReferenceLines(QWidget* parent, int32_t codeId, std::vector<float>* prices) override
+    {
+        return m_indicator->EditReferenceLines(parent, codeId, prices);
+    }
+    bool EditStripSettings(QWidget* parent, int mode) override { return m_indicator->EditStripSettings(parent, mode); }
+    void CreateDrawingPalette(QWidget* view) override { m_indicator->CreateDrawingPalette(view); }
+    void ShowDrawingPalette(QWidget* view, bool show) override { m_indicator->ShowDrawingPalette(view, show); }
+    bool HasDrawingPalette(const QWidget* view) const override { return m_indicator->HasDrawingPalette(view); }
+    void MoveDrawingPalette(QWidget* view, QPoint screenTopLeft) override
+    {
+        m_indicator->MoveDrawingPalette(view, screenTopLeft);
+    }
+    void ResetDrawingPaletteHotItem(QWidget* view) override { m_indicator->ResetDrawingPaletteHotItem(view); }
+    void ReloadDrawingPalette(QWidget* view) override { m_indicator->ReloadDrawingPalette(view); }
+
+private:
+    IChartDialogs* m_indicator;
 };
 
 }  // namespace

@@ -42,14 +42,17 @@ public:
     }
     // The indicator strip's settings: mode 0 the first set, 1 the second.
     virtual bool EditStripSettings(QWidget* /*parent*/, int /*mode*/) { return false; }
-    // The modeless drawing palette, a child of the chart view.
-    virtual void ShowDrawingPalette(QWidget* /*parent*/, bool /*show*/) {}
-    // True while the palette window exists.
-    virtual bool HasDrawingPalette() const { return false; }
+    // The modeless drawing palette: one per chart view, created hidden with
+    // the view and destroyed with it. Each entry names the view it serves.
+    virtual void CreateDrawingPalette(QWidget* /*view*/) {}
+    virtual void ShowDrawingPalette(QWidget* /*view*/, bool /*show*/) {}
+    // True while the view's palette exists.
+    virtual bool HasDrawingPalette(const QWidget* /*view*/) const { return false; }
     // Its top-left to a screen point; its size and stacking stay.
-    virtual void MoveDrawingPalette(QPoint /*screenTopLeft*/) {}
-    virtual void ResetDrawingPaletteHotItem() {}
-    virtual void ReloadDrawingPalette() {}  // skin images and texts
+    virtual void MoveDrawingPalette(QWidget* /*view*/, QPoint /*screenTopLeft*/) {}
+    // A drawing ended: the pressed tool springs back.
+    virtual void ResetDrawingPaletteHotItem(QWidget* /*view*/) {}
+    virtual void ReloadDrawingPalette(QWidget* /*view*/) {}  // skin images and texts
 };
 
 // Null unregisters; the dialogs must outlive their use.

@@ -190,6 +190,7 @@ void CKLineView::OnCreate()
     m_pHost->TitleTip()->setMaximumWidth(kTipWidth);
     if (CaptionButton())
         CaptionButton()->raise();
+    GetChartDialogs().CreateDrawingPalette(this);
 
     FormulaTimeZoneHours = GetDisplayTimeZone();
     RegisterObservers();
@@ -562,7 +563,7 @@ int CKLineView::OnDataUpdate(int notice, platform::LPARAM lParam)
             m_pHost->InvalidateVirtualWnd(0, m_pTick.get());
             m_pHost->InvalidateVirtualWnd(0, &m_strip);
         }
-        GetChartDialogs().ReloadDrawingPalette();
+        GetChartDialogs().ReloadDrawingPalette(this);
         break;
     case n::FormulasChanged:
         m_kline.ReloadFormulas();
@@ -623,7 +624,7 @@ void CKLineView::UpdateSkin()
         m_pTick->ApplySettings();
         m_pFenShi->ApplySettings();
         m_orderLines.UpdateSkin();
-        GetChartDialogs().ReloadDrawingPalette();
+        GetChartDialogs().ReloadDrawingPalette(this);
         for (const auto& manager : m_managers[kChartKLine])
             manager->ApplyMarkerColor();
         for (int kind : {kChartTimeSharing, kChartTick})

@@ -114,13 +114,13 @@ void CKLineView::OnDrawToolCommand(int id)
 void CKLineView::OnShowDrawPalette(int)
 {
     IChartDialogs& dialogs = GetChartDialogs();
-    if (m_nMode == 4 || !dialogs.HasDrawingPalette())
+    if (m_nMode == 4 || !dialogs.HasDrawingPalette(this))
         return;
     if (!m_bPalettePlaced) {
         // The first time beside the linkage button; later where the user left it.
         m_bPalettePlaced = 1;
         if (const QRect link = m_title.GetLinkButtonRect(); !link.isNull())
-            dialogs.MoveDrawingPalette(QPoint(link.x() + link.width(), link.y()));
+            dialogs.MoveDrawingPalette(this, QPoint(link.x() + link.width(), link.y()));
     }
     dialogs.ShowDrawingPalette(this, true);
 }

@@ -228,7 +228,7 @@ void CKLineView::OnDrawColourChanged(COLORREF colour)
             manager->m_crColor = colour;
 }
 
-void CKLineView::OnDrawToolReleased() { GetChartDialogs().ResetDrawingPaletteHotItem(); }
+void CKLineView::OnDrawToolReleased() { GetChartDialogs().ResetDrawingPaletteHotItem(this); }
 
 // ---- window messages
 

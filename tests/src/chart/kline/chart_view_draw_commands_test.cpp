@@ -53,9 +53,9 @@ public:
 class PaletteDialogs : public IChartDialogs {
 public:
     void ShowDrawingPalette(QWidget*, bool show) override { calls << QStringLiteral("show %1").arg(show); }
-    bool HasDrawingPalette() const override { return exists; }
-    void MoveDrawingPalette(QPoint at) override { calls << QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
-    void ResetDrawingPaletteHotItem() override { calls << QStringLiteral("release"); }
+    bool HasDrawingPalette(const QWidget*) const override { return exists; }
+    void MoveDrawingPalette(QWidget*, QPoint at) override { calls << QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
+    void ResetDrawingPaletteHotItem(QWidget*) override { calls << QStringLiteral("release"); }
     bool EditIndicatorParameters(QWidget*, const QString& formula) override
     {
         calls << QStringLiteral("parameters ") + formula;

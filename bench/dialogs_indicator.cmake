@@ -1,0 +1,9 @@
+# Indicator and chart dialogs: a full repaint of the drawing palette, 300 us;
+# building, laying out and grabbing the drawn-object properties dialog
+# offscreen, 20 ms.
+if(TARGET dialogs_indicator)
+  trader_add_benchmark(bench_dialogs_indicator SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_indicator_palette_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/dialogs_indicator_properties_bench.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
+                       LIBS dialogs_indicator Qt6::Widgets)
+endif()

@@ -1,0 +1,21 @@
+#pragma once
+// The pages of indicator-gallery: each dialog file of the folder has one
+// function that renders its windows into the context's folder.
+
+#include "ui/tools/gallery_picture_saver.h"
+
+#include <QString>
+
+struct IndicatorGalleryContext {
+    QString dir;  // DIR/<skin>/<language>
+    int skin = 0;  // 0 dark, 1 light
+    int lang = 0;  // 0 zh_CN, 1 zh_TW, 2 en
+    GalleryPictureSaver* save = nullptr;
+
+    void Save(const QImage& image, const QString& page) const;
+};
+
+// The drawing-tool palette.
+void RenderPalettePages(const IndicatorGalleryContext& context);
+// The drawn-object properties dialog and the text dialog.
+void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context);
