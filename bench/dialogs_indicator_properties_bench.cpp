@@ -1,1 +1,29 @@
+// Opening the drawn-object properties dialog: building it, laying it out
+// and painting it once offscreen.
+#include "dialogs/indicator/drawline_property_dialog.h"
+
 #include <benchmark/benchmark.h>
+
+#include <QDateTime>
+
+namespace {
+
+void BM_OpenPropertiesDialog(benchmark::State& state)
+{
+    DrawPropertiesDialogValues values;
+    values.tool = 0;
+    values.beginTime = QDateTime(QDate(2024, 3, 15), QTime(9, 35)).toSecsSinceEpoch();
+    values.endTime = values.beginTime + 4 * 3600;
+    values.beginPrice = 1.123456789;
+    values.endPrice = 1.1302;
+    values.periodKind = 1;
+    for (auto _ : state) {
+        CDlgDrawlineProprety dialog(values);
+        dialog.adjustSize();
+        benchmark::DoNotOptimize(dialog.grab());
+    }
+    state.SetLabel("budget 20 ms");
+}
+BENCHMARK(BM_OpenPropertiesDialog)->Unit(benchmark::kMillisecond);
+
+}  // namespace

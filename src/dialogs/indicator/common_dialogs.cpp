@@ -1,5 +1,6 @@
 #include "dialogs/indicator/common_dialogs.h"
 
+#include "dialogs/indicator/font_colour_dialog.h"
 #include "platform/colorref_qcolor.h"
 
 #include <QColorDialog>
@@ -19,7 +20,15 @@ public:
         return true;
     }
 
-    bool PickFontAndColour(QWidget*, LogFontRecord&, COLORREF&) override { return false; }
+    bool PickFontAndColour(QWidget* owner, LogFontRecord& font, COLORREF& colour) override
+    {
+        FontAndColourDialog dialog(font, colour, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        font = dialog.Font();
+        colour = dialog.Colour();
+        return true;
+    }
 
     QString PickOpenFile(QWidget* owner, const QString& title, const QString& filter, const QString& startFolder,
                          const QString& initialName) override
