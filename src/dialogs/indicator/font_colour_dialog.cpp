@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,36 +43,28 @@ int FontPixelsOf(const LogFontRecord& font)
 
 }  // namespace
 
-// The sample text in the chosen font and colour.
-class FontSampleView : public QFrame {
-public:
-    explicit FontSampleView(QWidget* parent) : QFrame(parent)
-    {
-        setFrameShape(QFrame::StyledPanel);
-        setMinimumSize(260, 84);
-    }
-    void Set(const QFont& font, COLORREF colour)
-    {
-        m_font = font;
-        m_colour = colour;
-        update();
-    }
+FontSampleView::FontSampleView(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(260, 84);
+}
 
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        QPainter painter(this);
-        painter.setClipRect(contentsRect());
-        painter.setFont(m_font);
-        painter.setPen(platform::ToQColor(m_colour));
-        painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, LoadLangString(kFontTextSample));
-    }
+void FontSampleView::Set(const QFont& font, COLORREF colour)
+{
+    m_font = font;
+    m_colour = colour;
+    update();
+}
 
-private:
-    QFont m_font;
-    COLORREF m_colour = 0;
-};
+void FontSampleView::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setClipRect(contentsRect());
+    painter.setFont(m_font);
+    painter.setPen(platform::ToQColor(m_colour));
+    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, LoadLangString(kFontTextSample));
+}
 
 FontAndColourDialog::FontAndColourDialog(const LogFontRecord& font, COLORREF colour, QWidget* parent)
     : QDialog(parent), m_in(font), m_colour(colour)

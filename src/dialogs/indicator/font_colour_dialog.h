@@ -8,12 +8,27 @@
 #include "platform/colorref.h"
 
 #include <QDialog>
+#include <QFont>
+#include <QFrame>
 
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
-class FontSampleView;
+
+// The sample text in the chosen font and colour.
+class FontSampleView : public QFrame {
+public:
+    explicit FontSampleView(QWidget* parent);
+    void Set(const QFont& font, COLORREF colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont m_font;
+    COLORREF m_colour = 0;
+};
 
 class FontAndColourDialog : public QDialog {
 public:
