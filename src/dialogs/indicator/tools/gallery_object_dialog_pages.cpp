@@ -59,7 +59,7 @@ void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context)
     SaveProperties(context, line, QStringLiteral("properties"));
 
     DrawPropertiesDialogValues horizontal = line;
-    horizontal.tool = 2;  // horizontal line
+    horizontal.tool = 1;  // horizontal line
     horizontal.endTime = 0;
     SaveProperties(context, horizontal, QStringLiteral("properties-one-point"));
 

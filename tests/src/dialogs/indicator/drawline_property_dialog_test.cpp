@@ -47,7 +47,7 @@ TEST(DrawlinePropertyDialogTest, OnePointToolsShowOnlyTheBeginPointInAShorterWin
     LanguageScope texts(2);
     const CDlgDrawlineProprety twoPoints(TwoPointValues());
     const int fullHeight = twoPoints.height();
-    for (int tool : {2, 1, 20, 32, 0, 4, 33}) {
+    for (int tool : {1, 2, 20, 32, 0, 4, 33}) {
         SCOPED_TRACE(tool);
         DrawPropertiesDialogValues v = TwoPointValues();
         v.tool = tool;
@@ -136,7 +136,7 @@ TEST(DrawlinePropertyDialogTest, APriceThatIsNoNumberKeepsTheDialogOpen)
 {
     for (bool onePoint : {false, true}) {
         DrawPropertiesDialogValues v = TwoPointValues();
-        v.tool = onePoint ? 2 : 0;
+        v.tool = onePoint ? 1 : 0;
         CDlgDrawlineProprety dialog(v);
         dialog.show();
         for (const char* bad : {"abc", "", "1e400", "nan", "inf", "1.2.3", "1,5"}) {
