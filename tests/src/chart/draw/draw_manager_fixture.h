@@ -132,8 +132,9 @@ protected:
     {
         static_cast<FakeDrawHost&>(m_pane) = FakeDrawHost::Fixture(kind, elements);
         m_kind = kind;
-        if (kind == kChartKLine)
+        if (kind == kChartKLine) {
             ASSERT_TRUE(m_pane.FillBarStore(m_store));
+        }
         m_screen = std::make_unique<CVirtualScreen>();
         m_screen->resize(1000, 600);
         for (int layer = 0; layer < 3; ++layer)

@@ -111,8 +111,9 @@ TEST(DrawlinePropertyDialogTest, ThePeriodDecidesWhichPartsOfTheTimeOfDayCount)
         Click(&dialog.m_ok);
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.Values().beginTime, c.expected);
-        if (!c.pickedDate.isValid())
+        if (!c.pickedDate.isValid()) {
             EXPECT_EQ(dialog.Values().endTime, c.expected + 3 * 86400);
+        }
     }
 }
 
