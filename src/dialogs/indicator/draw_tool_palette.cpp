@@ -20,45 +20,46 @@
 
 namespace {
 
-namespace cmd = chart_view_cmd;
-
-constexpr int kCellSize = 20, kCellGap = 5, kGroupGap = 10;
-constexpr int kRow1Top = 25, kRow2Top = 50;
-constexpr int kTitleRowHeight = 20;
-constexpr int kTipDelayMs = 500, kTipWidth = 200;
+constexpr int kPaletteCell = 20, kPaletteCellGap = 5, kPaletteGroupGap = 10;
+constexpr int kPaletteRow1Top = 25, kPaletteRow2Top = 50;
+constexpr int kPaletteTitleRow = 20;
+constexpr int kPaletteTipDelayMs = 500, kPaletteTipWidth = 200;
 // Cells in the first row of each group; the rest go below them.
-constexpr std::array<int, CDlgDrawTool::kGroups> kFirstRowCells = {5, 6, 4};
-constexpr std::array<int, CDlgDrawTool::kGroups> kFirstPicture = {31, 50, 70};
+constexpr std::array<int, CDlgDrawTool::kGroups> kPaletteFirstRowCells = {5, 6, 4};
+constexpr std::array<int, CDlgDrawTool::kGroups> kPaletteFirstPicture = {31, 50, 70};
 
 // Slot of each cell, group by group.
-constexpr std::array<std::array<int, 12>, CDlgDrawTool::kGroups> kSlotOfCell = {{
+constexpr std::array<std::array<int, 12>, CDlgDrawTool::kGroups> kPaletteSlotOfCell = {{
     {0, 1, 2, 3, 4, 5, 17, 18, 27, 28, -1, -1},
     {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20},
     {21, 22, 23, 19, 24, 25, 26, -1, -1, -1, -1, -1},
 }};
 
-constexpr std::array<int, CDlgDrawTool::kSlots> kTipTextIds = {
+constexpr std::array<int, CDlgDrawTool::kSlots> kPaletteTipTextIds = {
     4943, 4944, 4945, 4946, 4947, 4960, 5127, 5128, 5129, 5130, 4950, 4949, 4952, 4951, 5131,
     4956, 4955, 4953, 4954, 4959, 5132, 4958, 5133, 5134, 4957, 5135, 5136, 4961, 4962};
 
-struct SkinColours {
+struct PaletteSkinColours {
     COLORREF back, border, title, separator, closeBack, colourBack, colourHover, arrowFill, arrowFrame, colourFrame;
 };
 
-constexpr SkinColours kWhiteSkin = {0xFFFFFF, 0xCCC6BB, 0x000000, 0xCCC6BB, 0xFFFFFF,
-                                    0xFFFFFF, 0xF5F5F5, 0x000000, 0x646464, 0xCBC4B9};
-constexpr SkinColours kDarkSkin = {0x201B13, 0x554938, 0xFFFFFF, 0x554938, 0x201B13,
-                                   0x1A1A1A, 0x141414, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C};
+constexpr PaletteSkinColours kPaletteWhiteSkin = {0xFFFFFF, 0xCCC6BB, 0x000000, 0xCCC6BB, 0xFFFFFF,
+                                                  0xFFFFFF, 0xF5F5F5, 0x000000, 0x646464, 0xCBC4B9};
+constexpr PaletteSkinColours kPaletteDarkSkin = {0x201B13, 0x554938, 0xFFFFFF, 0x554938, 0x201B13,
+                                                 0x1A1A1A, 0x141414, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C};
 
-const SkinColours& CurrentSkin() { return GetConfig()->IsWhiteSkin() ? kWhiteSkin : kDarkSkin; }
+const PaletteSkinColours& CurrentPaletteSkin()
+{
+    return GetConfig()->IsWhiteSkin() ? kPaletteWhiteSkin : kPaletteDarkSkin;
+}
 
 // Shared by every palette: the astronomical marks they switch are one
 // process-wide flag.
-int g_astroClicks = 0;
+int g_paletteAstroClicks = 0;
 
 // Commands and the colour go to the active business window, and only when
 // it is a chart view.
-QObject* ActiveChartView()
+QObject* PaletteTargetView()
 {
     IMainFrameService* frame = GetAppServices().mainFrame;
     if (!frame || frame->ActiveBusinessType() != BusinessWindowType::ChartView)
@@ -67,16 +68,16 @@ QObject* ActiveChartView()
 }
 
 // The tip's text broken into lines no wider than the tip.
-QString WrapToTipWidth(const QString& text)
+QString WrapPaletteTip(const QString& text)
 {
     const QFontMetrics metrics(QToolTip::font());
-    if (metrics.horizontalAdvance(text) <= kTipWidth)
+    if (metrics.horizontalAdvance(text) <= kPaletteTipWidth)
         return text;
     QTextLayout layout(text, QToolTip::font());
     layout.beginLayout();
     QStringList lines;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kTipWidth);
+        line.setLineWidth(kPaletteTipWidth);
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
@@ -101,7 +102,7 @@ CDlgDrawTool::CDlgDrawTool(QWidget* view) : platform::MessageWindow<QDialog>(vie
     Layout();
     UpdateLangText();
     m_tipTimer.setSingleShot(true);
-    m_tipTimer.setInterval(kTipDelayMs);
+    m_tipTimer.setInterval(kPaletteTipDelayMs);
     QObject::connect(&m_tipTimer, &QTimer::timeout, this, [this] { ShowTip(); });
     LoadImages();
 }
@@ -112,17 +113,18 @@ int CDlgDrawTool::SlotOf(int group, int cell)
 {
     if (group < 0 || group >= kGroups || cell < 0 || cell >= kGroupCells[size_t(group)])
         return 0;
-    return kSlotOfCell[size_t(group)][size_t(cell)];
+    return kPaletteSlotOfCell[size_t(group)][size_t(cell)];
 }
 
 int CDlgDrawTool::CommandOfSlot(int slot)
 {
-    return slot == kDeleteAllSlot ? cmd::kDrawDeleteAll : platform::cmd::DrawToolFirst + slot;
+    return slot == kDeleteAllSlot ? chart_view_cmd::kDrawDeleteAll : platform::cmd::DrawToolFirst + slot;
 }
 
-int CDlgDrawTool::TipTextIdOfSlot(int slot) { return slot >= 0 && slot < kSlots ? kTipTextIds[size_t(slot)] : 0; }
-
-void CDlgDrawTool::SetAstroClicksForTesting(int clicks) { g_astroClicks = clicks; }
+void CDlgDrawTool::SetAstroClicksForTesting(int clicks)
+{
+    g_paletteAstroClicks = clicks;
+}
 
 paint::Rect CDlgDrawTool::CellRect(int group, int cell) const
 {
@@ -131,19 +133,22 @@ paint::Rect CDlgDrawTool::CellRect(int group, int cell) const
     return m_cells[size_t(group)][size_t(cell)];
 }
 
-QString CDlgDrawTool::ToolName(int slot) const { return slot >= 0 && slot < kSlots ? m_names[size_t(slot)] : QString(); }
+QString CDlgDrawTool::ToolName(int slot) const
+{
+    return slot >= 0 && slot < kSlots ? m_names[size_t(slot)] : QString();
+}
 
 void CDlgDrawTool::UpdateLangText()
 {
     for (int slot = 0; slot < kSlots; ++slot)
-        m_names[size_t(slot)] = LoadLangString(kTipTextIds[size_t(slot)]);
+        m_names[size_t(slot)] = LoadLangString(kPaletteTipTextIds[size_t(slot)]);
     if (m_nHotGroup >= 0)
         m_strTip = m_names[size_t(SlotOf(m_nHotGroup, m_nHotIndex))];
 }
 
 void CDlgDrawTool::ApplyButtonColours()
 {
-    const SkinColours& skin = CurrentSkin();
+    const PaletteSkinColours& skin = CurrentPaletteSkin();
     m_crBack = skin.back;
     m_crBorder = skin.border;
     m_crTitle = skin.title;
@@ -165,7 +170,7 @@ void CDlgDrawTool::LoadImages()
     for (int group = 0; group < kGroups; ++group)
         for (int cell = 0; cell < kGroupCells[size_t(group)]; ++cell)
             m_images[size_t(group)][size_t(cell)].SetImage(
-                dir + QStringLiteral("tool-%1.png").arg(kFirstPicture[size_t(group)] + cell), 2, 0);
+                dir + QStringLiteral("tool-%1.png").arg(kPaletteFirstPicture[size_t(group)] + cell), 2, 0);
     m_pClose->m_image.SetImage(dir + QStringLiteral("close-11x11.png"), 2, 0);
     m_pClose->update();
     update();
@@ -186,13 +191,13 @@ void CDlgDrawTool::Layout()
     m_pClose->setGeometry(paint::Rect(w - 12, top + 1, w - 1, top + 13).ToQRect());
     int left = 5;
     for (int group = 0; group < kGroups; ++group) {
-        const int perRow = kFirstRowCells[size_t(group)];
+        const int perRow = kPaletteFirstRowCells[size_t(group)];
         for (int cell = 0; cell < kGroupCells[size_t(group)]; ++cell) {
-            const int x = left + (cell % perRow) * (kCellSize + kCellGap);
-            const int y = top + (cell < perRow ? kRow1Top : kRow2Top);
-            m_cells[size_t(group)][size_t(cell)] = paint::Rect(x, y, x + kCellSize, y + kCellSize);
+            const int x = left + (cell % perRow) * (kPaletteCell + kPaletteCellGap);
+            const int y = top + (cell < perRow ? kPaletteRow1Top : kPaletteRow2Top);
+            m_cells[size_t(group)][size_t(cell)] = paint::Rect(x, y, x + kPaletteCell, y + kPaletteCell);
         }
-        left += perRow * (kCellSize + kCellGap) - kCellGap + kGroupGap;
+        left += perRow * (kPaletteCell + kPaletteCellGap) - kPaletteCellGap + kPaletteGroupGap;
     }
     const int groupZeroRight = m_cells[0][size_t(kGroupCells[0] - 1)].right;
     m_pColour->setGeometry(QRect(groupZeroRight - 50, 5, 50, 16));
@@ -213,8 +218,9 @@ void CDlgDrawTool::paintEvent(QPaintEvent*)
     static const QString kTitles[kGroups] = {QStringLiteral("常用"), QStringLiteral("进阶"), QStringLiteral("标记")};
     for (int group = 0; group < kGroups; ++group) {
         const int x = m_cells[size_t(group)][0].left;
-        DrawLabelText(LabelInfo{kTitles[group], paint::Rect(x, client.top, x + 30, client.top + kTitleRowHeight), 1, 0},
-                      m_crTitle, &dc);
+        DrawLabelText(
+            LabelInfo{kTitles[group], paint::Rect(x, client.top, x + 30, client.top + kPaletteTitleRow), 1, 0},
+            m_crTitle, &dc);
     }
     for (int group = 0; group < 2; ++group) {
         const int x = m_cells[size_t(group)][size_t(kGroupCells[size_t(group)] - 1)].right + 5;
@@ -244,7 +250,7 @@ void CDlgDrawTool::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return QDialog::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
-    if (pos.y() < kTitleRowHeight) {
+    if (pos.y() < kPaletteTitleRow) {
         // The title row drags the palette.
         m_bDragging = true;
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -263,10 +269,10 @@ void CDlgDrawTool::OnLeftButtonDown(QPoint pos)
         return;
     m_nPressedGroup = hit.group;
     m_nPressedIndex = hit.index;
-    if (QObject* view = ActiveChartView())
+    if (QObject* view = PaletteTargetView())
         platform::PostWindowMessage(view, IBusinessWnd::WM_COMMAND, platform::WPARAM(CommandOfSlot(slot)));
     // Every second click switches the marks off again: the cell springs back.
-    if (slot == kAstroSlot && ++g_astroClicks % 2 == 0)
+    if (slot == kAstroSlot && ++g_paletteAstroClicks % 2 == 0)
         m_nPressedGroup = m_nPressedIndex = -1;
     update();
 }
@@ -319,15 +325,15 @@ void CDlgDrawTool::ShowTip()
 {
     if (m_nHotGroup < 0 || m_strTip.isEmpty() || !isVisible())
         return;
-    QToolTip::showText(QCursor::pos(), WrapToTipWidth(m_strTip), this, rect());
+    QToolTip::showText(QCursor::pos(), WrapPaletteTip(m_strTip), this, rect());
 }
 
 void CDlgDrawTool::OnClose()
 {
     m_nHotGroup = m_nHotIndex = -1;
     m_nPressedGroup = m_nPressedIndex = -1;
-    if (QObject* view = ActiveChartView())
-        platform::PostWindowMessage(view, IBusinessWnd::WM_COMMAND, platform::WPARAM(cmd::kDrawNoTool));
+    if (QObject* view = PaletteTargetView())
+        platform::PostWindowMessage(view, IBusinessWnd::WM_COMMAND, platform::WPARAM(chart_view_cmd::kDrawNoTool));
     hide();
 }
 
@@ -338,7 +344,7 @@ void CDlgDrawTool::OnColour()
     m_crColour = colour;
     m_pColour->m_crSwatch = colour;
     m_pColour->update();
-    if (QObject* view = ActiveChartView())
+    if (QObject* view = PaletteTargetView())
         platform::PostWindowMessage(view, platform::msg::DrawToolColour, 0, platform::LPARAM(colour));
 }
 

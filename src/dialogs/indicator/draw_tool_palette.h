@@ -44,11 +44,10 @@ public:
     // Releases the pressed cell (a drawing ended).
     void ResetHotItem();
 
-    // The slot of a cell (0 for a pair outside the table), its command
-    // (699 + slot, 729 for delete-all) and the text id of its name.
+    // The slot of a cell (0 for a pair outside the table) and its command
+    // (699 + slot, 729 for delete-all).
     static int SlotOf(int group, int cell);
     static int CommandOfSlot(int slot);
-    static int TipTextIdOfSlot(int slot);
 
     COLORREF Colour() const { return m_crColour; }
     int PressedGroup() const { return m_nPressedGroup; }

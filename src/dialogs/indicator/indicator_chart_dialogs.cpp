@@ -33,7 +33,10 @@ void IndicatorChartDialogs::ShowDrawingPalette(QWidget* view, bool show)
     }
 }
 
-bool IndicatorChartDialogs::HasDrawingPalette(const QWidget* view) const { return Palette(view) != nullptr; }
+bool IndicatorChartDialogs::HasDrawingPalette(const QWidget* view) const
+{
+    return Palette(view) != nullptr;
+}
 
 void IndicatorChartDialogs::MoveDrawingPalette(QWidget* view, QPoint screenTopLeft)
 {

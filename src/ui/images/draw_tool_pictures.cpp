@@ -241,7 +241,7 @@ void Glyph(QPainter& p, int number, const Ink& ink)
     case 74: Arrow(p, ink.down, 180); break;  // down arrow
     case 75: Arrow(p, ink.down, 135); break;  // south-east arrow
     case 76: Arrow(p, ink.down, 225); break;  // south-west arrow
-    case 73:  // text: the letter A
+    case 73:                                  // text: the letter A
         p.setPen(Line(ink.line, 2.0));
         p.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(10, 3), QPointF(16, 17)}));
         Seg(p, Line(ink.accent, 1.8), QPointF(6.6, 12), QPointF(13.4, 12));
@@ -291,8 +291,8 @@ QImage CloseStrip(const Ink& ink)
 std::vector<std::pair<QString, QImage>> DrawToolPictures()
 {
     std::vector<std::pair<QString, QImage>> pictures;
-    for (const auto& [dir, ink] : {std::pair{QStringLiteral("img/black/"), &kDarkInk},
-                                   std::pair{QStringLiteral("img/white/"), &kLightInk}}) {
+    for (const auto& [dir, ink] :
+         {std::pair{QStringLiteral("img/black/"), &kDarkInk}, std::pair{QStringLiteral("img/white/"), &kLightInk}}) {
         for (int first : {31, 50, 70}) {
             const int last = first == 31 ? 40 : first == 50 ? 61 : 76;
             for (int number = first; number <= last; ++number)

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Click(QWidget& window, QPoint at)
+void ClickPaletteAt(QWidget& window, QPoint at)
 {
     const QPointF local(at);
     const QPointF global(window.mapToGlobal(at));
@@ -30,6 +30,6 @@ void RenderPalettePages(const IndicatorGalleryContext& context)
     QApplication::processEvents();
     context.Save(palette.grab().toImage(), QStringLiteral("palette"));
     // The Gann fan picked: its cell shows the pressed picture.
-    Click(palette, palette.CellRect(1, 5).ToQRect().center());
+    ClickPaletteAt(palette, palette.CellRect(1, 5).ToQRect().center());
     context.Save(palette.grab().toImage(), QStringLiteral("palette-pressed"));
 }

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace draw_tool_palette_test {
 
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmDrawColour = platform::WM_USER + 503;
@@ -190,11 +190,11 @@ TEST_F(DrawToolPaletteTest, EachCellPostsItsToolCommand)
         int command;
     };
     const Row rows[] = {
-        {{0, 0}, 699}, {{0, 1}, 700}, {{0, 2}, 701}, {{0, 3}, 702}, {{0, 4}, 703}, {{0, 5}, 704},
-        {{0, 6}, 716}, {{0, 7}, 717}, {{0, 8}, 726}, {{0, 9}, 729}, {{1, 0}, 705}, {{1, 1}, 706},
-        {{1, 2}, 707}, {{1, 3}, 708}, {{1, 4}, 709}, {{1, 5}, 710}, {{1, 6}, 711}, {{1, 7}, 712},
+        {{0, 0}, 699}, {{0, 1}, 700}, {{0, 2}, 701},  {{0, 3}, 702},  {{0, 4}, 703}, {{0, 5}, 704},
+        {{0, 6}, 716}, {{0, 7}, 717}, {{0, 8}, 726},  {{0, 9}, 729},  {{1, 0}, 705}, {{1, 1}, 706},
+        {{1, 2}, 707}, {{1, 3}, 708}, {{1, 4}, 709},  {{1, 5}, 710},  {{1, 6}, 711}, {{1, 7}, 712},
         {{1, 8}, 713}, {{1, 9}, 714}, {{1, 10}, 715}, {{1, 11}, 719}, {{2, 0}, 720}, {{2, 1}, 721},
-        {{2, 2}, 722}, {{2, 3}, 718}, {{2, 4}, 723}, {{2, 5}, 724}, {{2, 6}, 725},
+        {{2, 2}, 722}, {{2, 3}, 718}, {{2, 4}, 723},  {{2, 5}, 724},  {{2, 6}, 725},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "cell " << row.cell.group << "," << row.cell.cell);
@@ -298,7 +298,8 @@ TEST_F(DrawToolPaletteTest, CloseCancelsTheToolAndHidesAtItsPlace)
 
 TEST_F(DrawToolPaletteTest, ColourIsPostedAfterOkAndCancel)
 {
-    const QPoint swatch(m_palette->ColourButton()->geometry().left() + 10, m_palette->ColourButton()->geometry().center().y());
+    const QPoint swatch(m_palette->ColourButton()->geometry().left() + 10,
+                        m_palette->ColourButton()->geometry().center().y());
     ClickButton(m_palette->ColourButton());  // cancelled
     EXPECT_EQ(m_dialogs.offered, std::vector<COLORREF>{0xFF00FF});
     EXPECT_EQ(Received(), QStringList{QStringLiteral("colour 0 ff00ff")});
@@ -445,4 +446,4 @@ TEST_F(DrawToolPaletteTest, ChartDialogsKeepOnePalettePerView)
     EXPECT_FALSE(dialogs.HasDrawingPalette(gone));
 }
 
-}  // namespace
+}  // namespace draw_tool_palette_test

@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-namespace {
+namespace draw_tool_palette_view_test {
 
 using namespace kline_chart_test;
 using namespace chart_view_test;
@@ -78,8 +78,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(target->mapToGlobal(at)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &release);
     }
 
@@ -128,4 +128,4 @@ TEST_F(DrawToolPaletteViewTest, PaletteServesTheViewItBelongsTo)
     EXPECT_EQ(m_dialogs.Palette(&v), nullptr);
 }
 
-}  // namespace
+}  // namespace draw_tool_palette_view_test
