@@ -6,4 +6,5 @@ if(TARGET dialogs_indicator)
                        ${CMAKE_CURRENT_LIST_DIR}/dialogs_indicator_properties_bench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
                        LIBS dialogs_indicator Qt6::Widgets)
+  target_compile_definitions(bench_dialogs_indicator PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
 endif()

@@ -2,6 +2,7 @@
 // first argument; a picture that cannot be written is reported and the
 // others are still made.
 #include "ui/images/animations.h"
+#include "ui/images/draw_tool_pictures.h"
 #include "ui/images/image_painters.h"
 #include "ui/images/login_pictures.h"
 #include "ui/images/sounds.h"
@@ -39,7 +40,10 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
-    for (const auto& [file, image] : images::LoginPictures()) {
+    std::vector<std::pair<QString, QImage>> pictures = images::LoginPictures();
+    for (auto& picture : images::DrawToolPictures())
+        pictures.push_back(std::move(picture));
+    for (const auto& [file, image] : pictures) {
         const QString path = root.filePath(file);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QImageWriter writer(path, QFileInfo(path).suffix().toLower().toLatin1());

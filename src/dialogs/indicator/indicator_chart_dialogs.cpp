@@ -1,0 +1,60 @@
+#include "dialogs/indicator/indicator_chart_dialogs.h"
+
+#include "dialogs/indicator/draw_tool_palette.h"
+
+IndicatorChartDialogs::IndicatorChartDialogs() = default;
+IndicatorChartDialogs::~IndicatorChartDialogs() = default;
+
+CDlgDrawTool* IndicatorChartDialogs::Palette(const QWidget* view) const
+{
+    const auto it = m_palettes.find(view);
+    return it == m_palettes.end() ? nullptr : it->second.data();
+}
+
+void IndicatorChartDialogs::CreateDrawingPalette(QWidget* view)
+{
+    if (!view || Palette(view))
+        return;
+    // Entries of views that are gone: a new view may come at the same address.
+    std::erase_if(m_palettes, [](const auto& entry) { return entry.second.isNull(); });
+    m_palettes[view] = new CDlgDrawTool(view);
+}
+
+void IndicatorChartDialogs::ShowDrawingPalette(QWidget* view, bool show)
+{
+    CDlgDrawTool* palette = Palette(view);
+    if (!palette)
+        return;
+    if (show) {
+        palette->show();
+        palette->raise();
+    } else {
+        palette->hide();
+    }
+}
+
+bool IndicatorChartDialogs::HasDrawingPalette(const QWidget* view) const
+{
+    return Palette(view) != nullptr;
+}
+
+void IndicatorChartDialogs::MoveDrawingPalette(QWidget* view, QPoint screenTopLeft)
+{
+    if (CDlgDrawTool* palette = Palette(view))
+        palette->move(screenTopLeft);
+}
+
+void IndicatorChartDialogs::ResetDrawingPaletteHotItem(QWidget* view)
+{
+    if (CDlgDrawTool* palette = Palette(view))
+        palette->ResetHotItem();
+}
+
+void IndicatorChartDialogs::ReloadDrawingPalette(QWidget* view)
+{
+    if (CDlgDrawTool* palette = Palette(view)) {
+        palette->LoadImages();
+        palette->UpdateLangText();
+        palette->update();
+    }
+}
