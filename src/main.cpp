@@ -14,6 +14,8 @@
 #include "chart/kline/chart_view.h"
 #include "chart/intraday/tick_list_view.h"
 #include "data/kb_wizard_market_searches.h"
+#include "dialogs/indicator/draw_object_dialog_service.h"
+#include "dialogs/indicator/indicator_chart_dialogs.h"
 #include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
 #include "data/market_stores.h"
@@ -330,6 +332,13 @@ int main(int argc, char** argv)
     // The chart views' drawing managers.
     DrawManagerFactory drawManagers;
     RegisterChartDrawManagerFactory(&drawManagers);
+    // The managers' text and properties dialogs, the chart views' palette
+    // and the chart dialogs of the indicator and chart dialogs.
+    IndicatorDrawObjectDialogs drawObjectDialogs;
+    RegisterDrawObjectDialogs(&drawObjectDialogs);
+    IndicatorChartDialogs indicatorChartDialogs;
+    ChartDialogsRouter chartDialogs(&indicatorChartDialogs);
+    RegisterChartDialogs(&chartDialogs);
     // The palette's astronomical-marks button follows the marks.
     SetAstroCyclesListener([&mainFrame](bool on) {
         auto* frame = dynamic_cast<CMainFrame*>(mainFrame.MainWindow());
@@ -365,6 +374,8 @@ int main(int argc, char** argv)
     RegisterTradeSideLink(nullptr);
     RegisterChartViewPaneFactory(nullptr);
     SetAstroCyclesListener({});
+    RegisterChartDialogs(nullptr);
+    RegisterDrawObjectDialogs(nullptr);
     RegisterChartDrawManagerFactory(nullptr);
     return code;
 }
