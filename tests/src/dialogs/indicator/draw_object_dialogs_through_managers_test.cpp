@@ -6,7 +6,7 @@
 #include "dialogs/indicator/draw_object_dialog_service.h"
 #include "dialogs/indicator/drawline_property_dialog.h"
 #include "dialogs/indicator/input_text_dialog.h"
-#include "tests/src/dialogs/indicator/object_dialog_test_support.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 #include "ui/controls/log_font.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@
 namespace draw_manager_test {
 namespace {
 
-using object_dialog_test::Click;
+using dialogs_test::Click;
 
 // Runs `act` on the modal dialog of type T as soon as it is up; a dialog
 // that never comes (or one of another type) is closed after a second, so a
@@ -55,8 +55,8 @@ protected:
     }
 
     IndicatorDrawObjectDialogs m_dialogs;
-    object_dialog_test::ScriptedCommonDialogs m_pickers;
-    object_dialog_test::TimeZoneScope m_zone{"Asia/Shanghai"};
+    dialogs_test::ScriptedCommonDialogs m_pickers;
+    dialogs_test::TimeZoneScope m_zone{"Asia/Shanghai"};
 };
 
 TEST_F(DrawObjectDialogsThroughManagersTest, TextToolPlacesTheTypedTextInTheChosenFontAndColour)

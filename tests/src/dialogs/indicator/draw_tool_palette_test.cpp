@@ -12,6 +12,7 @@
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 #include "ui/controls/png_button.h"
 
 #include <QApplication>
@@ -45,47 +46,6 @@ public:
     QStringList received;
 };
 
-// The frame's active business window, as the palette asks for it.
-class ActiveWindowFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
-    QObject* ActiveBusinessWindow() override { return active; }
-    int ActiveBusinessType() override { return type; }
-
-    QObject* active = nullptr;
-    int type = BusinessWindowType::ChartView;
-};
-
-// The colour dialog answers OK with `chosen`, or Cancel when it is unset.
-class ScriptedColourDialog : public ICommonDialogs {
-public:
-    bool PickColour(QWidget*, COLORREF& colour) override
-    {
-        offered.push_back(colour);
-        if (chosen < 0)
-            return false;
-        colour = COLORREF(chosen);
-        return true;
-    }
-    bool PickFontAndColour(QWidget*, LogFontRecord&, COLORREF&) override { return false; }
-    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    int64_t chosen = -1;
-    std::vector<COLORREF> offered;
-};
-
 struct CellRef {
     int group;
     int cell;
@@ -109,8 +69,6 @@ protected:
         GetLangPublic()->SetLanguage(0);
         GetConfig()->m_nSkin = 0;
         m_frame.active = &m_view;
-        GetAppServices().mainFrame = &m_frame;
-        SetCommonDialogsForTesting(&m_dialogs);
         CDlgDrawTool::SetAstroClicksForTesting(0);
         m_palette = std::make_unique<CDlgDrawTool>(&m_owner);
         m_palette->setAttribute(Qt::WA_DontShowOnScreen);
@@ -121,8 +79,6 @@ protected:
     void TearDown() override
     {
         m_palette.reset();
-        GetAppServices().mainFrame = nullptr;
-        SetCommonDialogsForTesting(nullptr);
         CDlgDrawTool::SetAstroClicksForTesting(0);
         GetConfig()->m_nSkin = 0;
         platform::SetInstallDirForTesting(QString());
@@ -170,8 +126,8 @@ protected:
 
     QWidget m_owner;
     RecordingChartView m_view;
-    ActiveWindowFrame m_frame;
-    ScriptedColourDialog m_dialogs;
+    dialogs_test::ActiveWindowFrame m_frame;
+    dialogs_test::ScriptedCommonDialogs m_dialogs;
     std::unique_ptr<CDlgDrawTool> m_palette;
 };
 
@@ -300,19 +256,22 @@ TEST_F(DrawToolPaletteTest, ColourIsPostedAfterOkAndCancel)
 {
     const QPoint swatch(m_palette->ColourButton()->geometry().left() + 10,
                         m_palette->ColourButton()->geometry().center().y());
+    m_dialogs.ok = false;
     ClickButton(m_palette->ColourButton());  // cancelled
-    EXPECT_EQ(m_dialogs.offered, std::vector<COLORREF>{0xFF00FF});
+    EXPECT_EQ(m_dialogs.colourAsked, 1);
+    EXPECT_EQ(m_dialogs.colourShown, COLORREF(0xFF00FF));
     EXPECT_EQ(Received(), QStringList{QStringLiteral("colour 0 ff00ff")});
     EXPECT_EQ(Shot().pixelColor(swatch), platform::ToQColor(0xFF00FF));
 
-    m_dialogs.chosen = 0x0000FF;  // red
+    m_dialogs.ok = true;
+    m_dialogs.colourAnswer = 0x0000FF;  // red
     ClickButton(m_palette->ColourButton());
     EXPECT_EQ(Received(), QStringList{QStringLiteral("colour 0 0000ff")});
     EXPECT_EQ(m_palette->Colour(), COLORREF(0x0000FF));
     EXPECT_EQ(Shot().pixelColor(swatch), QColor(Qt::red));
-    m_dialogs.chosen = -1;
+    m_dialogs.ok = false;
     ClickButton(m_palette->ColourButton());  // cancel keeps the red
-    EXPECT_EQ(m_dialogs.offered.back(), COLORREF(0x0000FF));
+    EXPECT_EQ(m_dialogs.colourShown, COLORREF(0x0000FF));
     EXPECT_EQ(Received(), QStringList{QStringLiteral("colour 0 0000ff")});
 }
 
@@ -325,7 +284,7 @@ TEST_F(DrawToolPaletteTest, NothingIsPostedWithoutAnActiveChartView)
     };
     const Case cases[] = {{"no business window", nullptr, BusinessWindowType::Empty},
                           {"a quote list", &m_view, BusinessWindowType::QuoteList}};
-    m_dialogs.chosen = 0x00FF00;
+    m_dialogs.colourAnswer = 0x00FF00;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_frame.active = c.active;

@@ -9,50 +9,13 @@
 #include "dialogs/indicator/draw_tool_palette.h"
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 #include "shell/business_wnd.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 
 namespace draw_tool_palette_view_test {
 
 using namespace kline_chart_test;
 using namespace chart_view_test;
-
-// The shell's answer: the business window activated last.
-class ShellActiveWindow : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
-    QObject* ActiveBusinessWindow() override { return ActiveBusinessWnd(); }
-    int ActiveBusinessType() override
-    {
-        IBusinessWnd* active = ActiveBusinessWnd();
-        return active ? active->GetType() : BusinessWindowType::Empty;
-    }
-};
-
-class GreenColour : public ICommonDialogs {
-public:
-    bool PickColour(QWidget*, COLORREF& colour) override
-    {
-        colour = 0x00FF00;
-        return true;
-    }
-    bool PickFontAndColour(QWidget*, LogFontRecord&, COLORREF&) override { return false; }
-    QString PickOpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-};
 
 class DrawToolPaletteViewTest : public ChartViewTestOn<KLineChartTest> {
 protected:
@@ -60,32 +23,20 @@ protected:
     {
         ChartViewTestOn<KLineChartTest>::SetUp();
         RegisterChartDialogs(&m_dialogs);
-        GetAppServices().mainFrame = &m_frame;
-        SetCommonDialogsForTesting(&m_colour);
+        m_frame.followShell = true;
+        m_colour.colourAnswer = 0x00FF00;
         GetChartDrawState() = ChartDrawState();
     }
     void TearDown() override
     {
         ChartViewTestOn<KLineChartTest>::TearDown();
         IBusinessWnd::Activate(nullptr);
-        GetAppServices().mainFrame = nullptr;
-        SetCommonDialogsForTesting(nullptr);
         RegisterChartDialogs(nullptr);
         GetChartDrawState() = ChartDrawState();
     }
-    static void Press(QWidget* target, QPoint at)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
-    }
-
     IndicatorChartDialogs m_dialogs;
-    ShellActiveWindow m_frame;
-    GreenColour m_colour;
+    dialogs_test::ActiveWindowFrame m_frame;
+    dialogs_test::ScriptedCommonDialogs m_colour;
 };
 
 TEST_F(DrawToolPaletteViewTest, PaletteServesTheViewItBelongsTo)
@@ -101,7 +52,7 @@ TEST_F(DrawToolPaletteViewTest, PaletteServesTheViewItBelongsTo)
     // No business window is active: the press makes the palette's own view
     // the active one, so the tool reaches it.
     IBusinessWnd::Activate(nullptr);
-    Press(palette, palette->CellRect(0, 1).ToQRect().center());
+    dialogs_test::Click(palette, palette->CellRect(0, 1).ToQRect().center());
     Flush();
     EXPECT_EQ(ActiveBusinessWnd(), &v);
     EXPECT_EQ(GetChartDrawState().currentTool[0], 0);  // the segment
@@ -111,12 +62,12 @@ TEST_F(DrawToolPaletteViewTest, PaletteServesTheViewItBelongsTo)
     platform::SendWindowMessage(&v, platform::msg::DrawToolReleased);
     EXPECT_EQ(palette->PressedIndex(), -1);
 
-    Press(palette->ColourButton(), palette->ColourButton()->rect().center());
+    dialogs_test::Click(palette->ColourButton());
     Flush();
     Flush();
     EXPECT_EQ(v.DrawManager(1, 4)->m_crColor, COLORREF(0x00FF00));
 
-    Press(palette->CloseButton(), palette->CloseButton()->rect().center());
+    dialogs_test::Click(palette->CloseButton());
     Flush();
     Flush();
     EXPECT_FALSE(palette->isVisible());

@@ -5,7 +5,7 @@
 
 #include "app/color/color_manager.h"
 #include "platform/colorref_qcolor.h"
-#include "tests/src/dialogs/indicator/object_dialog_test_support.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace object_dialog_test {
+namespace dialogs_test {
 namespace {
 
 DrawPropertiesDialogValues TwoPointValues(int periodKind = 1)
@@ -179,4 +179,4 @@ TEST(DrawlinePropertyDialogTest, ColourFromThePickerAndCancelKeepsIt)
 }
 
 }  // namespace
-}  // namespace object_dialog_test
+}  // namespace dialogs_test

@@ -3,7 +3,7 @@
 #include "dialogs/indicator/font_colour_dialog.h"
 
 #include "platform/colorref_qcolor.h"
-#include "tests/src/dialogs/indicator/object_dialog_test_support.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 #include "ui/controls/log_font.h"
 
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace object_dialog_test {
+namespace dialogs_test {
 namespace {
 
 TEST(FontColourDialogTest, RecordsComeBackInPixelsAndThreeWeights)
@@ -111,4 +111,4 @@ TEST(FontColourDialogTest, SwatchTakesThePickedColourAndCancelKeepsIt)
 }
 
 }  // namespace
-}  // namespace object_dialog_test
+}  // namespace dialogs_test

@@ -2,7 +2,7 @@
 // colour only from an accepted font choice.
 #include "dialogs/indicator/input_text_dialog.h"
 
-#include "tests/src/dialogs/indicator/object_dialog_test_support.h"
+#include "tests/src/dialogs/indicator/dialogs_test_support.h"
 #include "ui/controls/log_font.h"
 
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace object_dialog_test {
+namespace dialogs_test {
 namespace {
 
 TEST(InputTextDialogTest, TakesAnyTextAndTheFontOnlyFromAnAcceptedChoice)
@@ -49,4 +49,4 @@ TEST(InputTextDialogTest, TakesAnyTextAndTheFontOnlyFromAnAcceptedChoice)
 }
 
 }  // namespace
-}  // namespace object_dialog_test
+}  // namespace dialogs_test

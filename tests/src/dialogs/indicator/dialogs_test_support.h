@@ -1,9 +1,12 @@
 #pragma once
-// What the drawn-object dialog tests share: clicks as real mouse events,
-// scripted colour and font choices, and a pinned time zone.
+// What the dialog tests of this folder share: clicks as real mouse events,
+// scripted colour and font choices, the frame's active business window, and
+// a pinned time zone.
+#include "app/gui/app_services.h"
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/common_dialogs.h"
 #include "platform/app_paths.h"
+#include "shell/business_wnd.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -11,12 +14,12 @@
 
 #include <ctime>
 
-namespace object_dialog_test {
+namespace dialogs_test {
 
-// A left click in the middle of the widget, then the posted notices.
-inline void Click(QWidget* widget)
+// A left click at a point of the widget, then the posted notices.
+inline void Click(QWidget* widget, QPoint point)
 {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF at(point);
     const QPointF global = widget->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
@@ -24,6 +27,9 @@ inline void Click(QWidget* widget)
     QCoreApplication::sendEvent(widget, &release);
     QCoreApplication::processEvents();
 }
+
+// A left click in the middle of the widget.
+inline void Click(QWidget* widget) { Click(widget, QPoint(widget->width() / 2, widget->height() / 2)); }
 
 // Answers every colour and font question with the values set here, and
 // counts the questions.
@@ -35,6 +41,7 @@ public:
     bool PickColour(QWidget*, COLORREF& colour) override
     {
         ++colourAsked;
+        colourShown = colour;
         if (ok)
             colour = colourAnswer;
         return ok;
@@ -62,8 +69,39 @@ public:
     COLORREF colourAnswer = 0;
     LogFontRecord fontAnswer;
     LogFontRecord fontShown;
+    COLORREF colourShown = 0;
     int colourAsked = 0;
     int fontAsked = 0;
+};
+
+// The frame's active business window as the dialogs ask for it: the one
+// set here, or the shell's own (the window activated last).
+class ActiveWindowFrame : public IMainFrameService {
+public:
+    ActiveWindowFrame() { GetAppServices().mainFrame = this; }
+    ~ActiveWindowFrame() override { GetAppServices().mainFrame = nullptr; }
+    ActiveWindowFrame(const ActiveWindowFrame&) = delete;
+    ActiveWindowFrame& operator=(const ActiveWindowFrame&) = delete;
+
+    bool CreateFrame() override { return true; }
+    QWidget* MainWindow() override { return nullptr; }
+    void Hide() override {}
+    void ShowMaximized() override {}
+    void Activate() override {}
+    void ShowReLoginDlg(const QString&) override {}
+    void SetShownMarker(int) override {}
+    QObject* ActiveBusinessWindow() override { return followShell ? ActiveBusinessWnd() : active; }
+    int ActiveBusinessType() override
+    {
+        if (!followShell)
+            return type;
+        IBusinessWnd* shown = ActiveBusinessWnd();
+        return shown ? shown->GetType() : BusinessWindowType::Empty;
+    }
+
+    bool followShell = false;
+    QObject* active = nullptr;
+    int type = BusinessWindowType::ChartView;
 };
 
 // The build's language texts in one language (2 English) for one test.
@@ -107,4 +145,4 @@ private:
     QByteArray m_old;
 };
 
-}  // namespace object_dialog_test
+}  // namespace dialogs_test
