@@ -7,6 +7,7 @@
 #include "app/gui/wave_player.h"
 #include "shell/change_color.h"
 #include "shell/mini_account_summary.h"
+#include "tests/src/shell/mini_account_figures_fixture.h"
 
 #include <QStringList>
 
@@ -19,20 +20,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-MiniAccountFigures Figures(double balance, double profit, double margin, double warning, bool valid = true)
-{
-    MiniAccountFigures f;
-    f.balance = balance;
-    f.profit = profit;
-    f.margin = margin;
-    f.warning = warning;
-    f.userName = QStringLiteral("Li Lei");
-    f.userNumber = 8801234;
-    f.currency = QStringLiteral("USD");
-    f.valid = valid;
-    return f;
-}
 
 QStringList Values(const MiniAccountSummary& s) { return QStringList(s.values.begin(), s.values.end()); }
 
@@ -69,36 +56,36 @@ TEST_F(MiniAccountSummaryTest, RowsFromTheFigures)
         QStringList values;
     } cases[] = {
         {"a losing position",
-         Figures(10000, -250.456, 2000, 1000),
-         {"Li Lei(USD)", "10000.00", "9749.54", "1000.00", "2000.00", "7749.54", "-250.46", "487.48%"}},
+         NamedAccountFigures(10000, 2000, 1000, -250.456),
+         {"Alice(USD)", "10000.00", "9749.54", "1000.00", "2000.00", "7749.54", "-250.46", "487.48%"}},
         {"a winning position, level rounded half up",
-         Figures(1000, 234.5678, 3000, 1500),
-         {"Li Lei(USD)", "1000.00", "1234.57", "1500.00", "3000.00", "-1765.43", "234.57", "41.15%"}},
+         NamedAccountFigures(1000, 3000, 1500, 234.5678),
+         {"Alice(USD)", "1000.00", "1234.57", "1500.00", "3000.00", "-1765.43", "234.57", "41.15%"}},
         {"no positions: zero warning is a dash, zero margin 0.00, no level",
-         Figures(5000, 0, 0, 0),
-         {"Li Lei(USD)", "5000.00", "5000.00", "---", "0.00", "5000.00", "0.00", "---"}},
+         NamedAccountFigures(5000, 0, 0, 0),
+         {"Alice(USD)", "5000.00", "5000.00", "---", "0.00", "5000.00", "0.00", "---"}},
         {"below 1e-4 the profit is 0.00, a warning under a cent a dash",
-         Figures(5000, 0.00004, 0, 0.004),
-         {"Li Lei(USD)", "5000.00", "5000.00", "---", "0.00", "5000.00", "0.00", "---"}},
+         NamedAccountFigures(5000, 0, 0.004, 0.00004),
+         {"Alice(USD)", "5000.00", "5000.00", "---", "0.00", "5000.00", "0.00", "---"}},
         {"negative equity rounds the level toward zero",
-         Figures(-100, 0, 50, 25),
-         {"Li Lei(USD)", "-100.00", "-100.00", "25.00", "50.00", "-150.00", "0.00", "-199.99%"}},
+         NamedAccountFigures(-100, 50, 25, 0),
+         {"Alice(USD)", "-100.00", "-100.00", "25.00", "50.00", "-150.00", "0.00", "-199.99%"}},
         {"figures not valid: every row but the account is a dash",
-         Figures(10000, -250.456, 2000, 1000, false),
-         {"Li Lei(USD)", "---", "---", "---", "---", "---", "---", "---"}},
+         NamedAccountFigures(10000, 2000, 1000, -250.456, false),
+         {"Alice(USD)", "---", "---", "---", "---", "---", "---", "---"}},
         {"NaN and infinity from the dealer show dashes, the rest stands",
-         Figures(kNaN, 12.5, kInf, 300),
-         {"Li Lei(USD)", "---", "---", "300.00", "---", "---", "12.50", "---"}},
+         NamedAccountFigures(kNaN, kInf, 300, 12.5),
+         {"Alice(USD)", "---", "---", "300.00", "---", "---", "12.50", "---"}},
         {"a margin under 1e-6 gives no level",
-         Figures(100, 0, 5e-7, 0),
-         {"Li Lei(USD)", "100.00", "100.00", "---", "0.00", "100.00", "0.00", "---"}},
+         NamedAccountFigures(100, 5e-7, 0, 0),
+         {"Alice(USD)", "100.00", "100.00", "---", "0.00", "100.00", "0.00", "---"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Values(ComputeMiniAccountSummary(c.figures)), c.values) << c.what;
 
-    MiniAccountFigures unnamed = Figures(1, 0, 0, 0);
+    MiniAccountFigures unnamed = NamedAccountFigures(1, 0, 0, 0);
     unnamed.userName.clear();
-    EXPECT_EQ(ComputeMiniAccountSummary(unnamed).values[kRowAccount], QStringLiteral("8801234(USD)"));
+    EXPECT_EQ(ComputeMiniAccountSummary(unnamed).values[kRowAccount], QStringLiteral("8001(USD)"));
 }
 
 TEST_F(MiniAccountSummaryTest, EquityAndProfitColours)
@@ -114,7 +101,7 @@ TEST_F(MiniAccountSummaryTest, EquityAndProfitColours)
         {10000, kNaN, Flat(), Flat()},
     };
     for (const Case& c : cases) {
-        const MiniAccountSummary s = ComputeMiniAccountSummary(Figures(c.balance, c.profit, 100, 0));
+        const MiniAccountSummary s = ComputeMiniAccountSummary(NamedAccountFigures(c.balance, 100, 0, c.profit));
         EXPECT_EQ(s.equityColor, c.equity) << c.balance << " " << c.profit;
         EXPECT_EQ(s.profitColor, c.profit_) << c.balance << " " << c.profit;
     }
@@ -150,7 +137,7 @@ TEST_F(MiniAccountSummaryTest, WarningSoundsOncePerCrossing)
     };
     int expected = 0;
     for (const Step& s : steps) {
-        const bool played = CheckMarginWarning(Figures(1000, s.profit, 800, 600, s.valid));
+        const bool played = CheckMarginWarning(NamedAccountFigures(1000, 800, 600, s.profit, s.valid));
         EXPECT_EQ(played, s.plays) << s.profit;
         expected += s.plays ? 1 : 0;
         EXPECT_EQ(played_.size(), expected) << s.profit;
@@ -164,19 +151,19 @@ TEST_F(MiniAccountSummaryTest, WarningWithSoundsOffOrNoWarningAmount)
 {
     // Sounds off: the alert state and the warned flag are set all the same.
     GetLoginUser()->soundSwitch = 0;
-    EXPECT_TRUE(CheckMarginWarning(Figures(1000, -500, 800, 600)));
+    EXPECT_TRUE(CheckMarginWarning(NamedAccountFigures(1000, 800, 600, -500)));
     EXPECT_TRUE(played_.isEmpty());
     EXPECT_EQ(GetLoginUser()->lastTradeEvent, 4);
     GetLoginUser()->soundSwitch = 1;
-    EXPECT_FALSE(CheckMarginWarning(Figures(1000, -500, 800, 600)));
+    EXPECT_FALSE(CheckMarginWarning(NamedAccountFigures(1000, 800, 600, -500)));
     EXPECT_TRUE(played_.isEmpty());
 
     // No warning amount (0, or below a cent): an empty or negative account never warns.
     ResetMarginWarningForTesting();
     for (double warning : {0.0, 0.004})
         for (double balance : {0.0, -50.0})
-            EXPECT_FALSE(CheckMarginWarning(Figures(balance, 0, 0, warning))) << warning << " " << balance;
-    EXPECT_FALSE(CheckMarginWarning(Figures(1000, kNaN, 800, 600)));
+            EXPECT_FALSE(CheckMarginWarning(NamedAccountFigures(balance, 0, warning, 0))) << warning << " " << balance;
+    EXPECT_FALSE(CheckMarginWarning(NamedAccountFigures(1000, 800, 600, kNaN)));
     EXPECT_TRUE(played_.isEmpty());
 }
 

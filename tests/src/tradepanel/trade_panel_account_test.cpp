@@ -3,6 +3,7 @@
 #include "trade_panel_test_environment.h"
 
 #include "tradepanel/account_strip.h"
+#include "tests/src/shell/mini_account_figures_fixture.h"
 
 #include "app/common/login_user.h"
 #include "app/config/user_usage_habit.h"
@@ -15,36 +16,22 @@
 
 namespace {
 
-MiniAccountFigures Figures(double balance, double margin, double warning, double profit, bool valid = true)
-{
-    MiniAccountFigures f;
-    f.balance = balance;
-    f.margin = margin;
-    f.warning = warning;
-    f.profit = profit;
-    f.userName = QStringLiteral("Alice");
-    f.userNumber = 8001;
-    f.currency = QStringLiteral("USD");
-    f.valid = valid;
-    return f;
-}
-
 TEST(AccountFiguresTest, RowsOfTheAccountAsTheColumnShowsThem)
 {
-    MiniAccountFigures unnamed = Figures(500, 0, 0, 0);
+    MiniAccountFigures unnamed = NamedAccountFigures(500, 0, 0, 0);
     unnamed.userName.clear();
     const struct {
         const char* name;
         MiniAccountFigures in;
         std::array<const char*, 8> rows;
     } cases[] = {
-        {"no margin", Figures(500, 0, 0, 0),
+        {"no margin", NamedAccountFigures(500, 0, 0, 0),
          {"Alice(USD)", "500.00", "500.00", "---", "0.00", "500.00", "0.00", "---"}},
-        {"margin under a cent", Figures(500, 0.003, 0, 0),
+        {"margin under a cent", NamedAccountFigures(500, 0.003, 0, 0),
          {"Alice(USD)", "500.00", "500.00", "---", "0.00", "500.00", "0.00", "0.00%"}},
-        {"open positions", Figures(500, 100, 300, -20.5),
+        {"open positions", NamedAccountFigures(500, 100, 300, -20.5),
          {"Alice(USD)", "500.00", "479.50", "300.00", "100.00", "379.50", "-20.50", "479.50%"}},
-        {"not available", Figures(500, 100, 300, -20.5, false),
+        {"not available", NamedAccountFigures(500, 100, 300, -20.5, false),
          {"Alice(USD)", "---", "---", "---", "---", "---", "---", "---"}},
         {"no user name", unnamed, {"8001(USD)", "500.00", "500.00", "---", "0.00", "500.00", "0.00", "---"}},
     };
@@ -58,9 +45,9 @@ TEST(AccountFiguresTest, RowsOfTheAccountAsTheColumnShowsThem)
 
 TEST(AccountFiguresTest, EquityAndProfitTakeTheColourOfTheirMove)
 {
-    EXPECT_EQ(ComputeAccountFigures(Figures(500, 0, 0, 12)).equityColour, GetChangeColor(1));
-    EXPECT_EQ(ComputeAccountFigures(Figures(500, 0, 0, -12)).profitColour, GetChangeColor(-1));
-    const AccountFigures flat = ComputeAccountFigures(Figures(500, 0, 0, 0));
+    EXPECT_EQ(ComputeAccountFigures(NamedAccountFigures(500, 0, 0, 12)).equityColour, GetChangeColor(1));
+    EXPECT_EQ(ComputeAccountFigures(NamedAccountFigures(500, 0, 0, -12)).profitColour, GetChangeColor(-1));
+    const AccountFigures flat = ComputeAccountFigures(NamedAccountFigures(500, 0, 0, 0));
     EXPECT_EQ(flat.equityColour, GetChangeColor(0));
     EXPECT_EQ(flat.profitColour, GetChangeColor(0));
     EXPECT_NE(GetChangeColor(1), GetChangeColor(0));
@@ -103,7 +90,7 @@ TEST_F(MarginWarningTest, WarnsOncePerCrossingAndOnlyWithFiguresAndAWarningAmoun
     };
     int warned = 0;
     for (const auto& s : steps) {
-        EXPECT_EQ(latch.Check(Figures(s.equity, 0, s.warning, 0, s.valid)), s.warns) << s.step;
+        EXPECT_EQ(latch.Check(NamedAccountFigures(s.equity, 0, s.warning, 0, s.valid)), s.warns) << s.step;
         warned += s.warns ? 1 : 0;
     }
     ASSERT_EQ(played_.size(), static_cast<size_t>(warned));
@@ -115,15 +102,15 @@ TEST_F(MarginWarningTest, SoundSwitchOffStillLatchesAndClearingReArms)
 {
     MarginWarningLatch latch;
     GetLoginUser()->soundSwitch = 0;
-    EXPECT_TRUE(latch.Check(Figures(250, 0, 300, 0)));
+    EXPECT_TRUE(latch.Check(NamedAccountFigures(250, 0, 300, 0)));
     EXPECT_TRUE(latch.IsLatched());
     EXPECT_EQ(GetLoginUser()->lastTradeEvent, 4);
     EXPECT_TRUE(played_.empty());
 
     GetLoginUser()->soundSwitch = 1;
-    EXPECT_FALSE(latch.Check(Figures(250, 0, 300, 0)));
+    EXPECT_FALSE(latch.Check(NamedAccountFigures(250, 0, 300, 0)));
     latch.Clear();  // the next account's crossing is heard
-    EXPECT_TRUE(latch.Check(Figures(250, 0, 300, 0)));
+    EXPECT_TRUE(latch.Check(NamedAccountFigures(250, 0, 300, 0)));
     EXPECT_EQ(played_.size(), 1u);
 }
 
