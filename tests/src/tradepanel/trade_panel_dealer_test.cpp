@@ -11,6 +11,7 @@
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
@@ -32,11 +33,8 @@ class TradePanelAgainstDealer : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
-        ASSERT_TRUE(platform::EnsureDataLayout());
+        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
         order_dialog_fixture::UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
-        GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
         panel_fixture::ShowPanel(panel_, &layout_);
         views_ = std::make_unique<TradePanelViews>(&panel_, GetTradeData());

@@ -3,6 +3,7 @@
 // in-process demo dealer; and the trade delay the dealer sets.
 #include "order_cycle_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "orders/core/order_submission.h"
 #include "orders/core/order_ticket.h"
@@ -61,12 +62,9 @@ class OrderCycleAgainstDealer : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
-        ASSERT_TRUE(platform::EnsureDataLayout());
+        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
         SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
         CTextRes::DestroyInstance();
-        GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
         SetTradingModuleSetup(ModuleSetup(&ui_));
         GetState()->m_nQuoteState.store(1);

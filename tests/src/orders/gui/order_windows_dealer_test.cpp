@@ -8,6 +8,7 @@
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/orders/core/order_cycle_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
@@ -51,11 +52,8 @@ class OrderWindowsAgainstDealer : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        platform::SetDataDirForTesting(dataDir_.path() + QLatin1Char('/'));
-        ASSERT_TRUE(platform::EnsureDataLayout());
+        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
         order_dialog_fixture::UseInstallationTexts(QStringLiteral(TRADER_INSTALL_TREE));
-        GetInterfaceSymbol()->Clear();
         HubAgainstDealer::SetUp();
         SetTradingModuleSetup(ModuleSetup(&ui_));
         GetState()->m_nQuoteState.store(1);

@@ -66,14 +66,21 @@ struct RecordingModuleUi : ITradeModuleUi {
 // source tree's texts (tables an earlier test loaded from another root are
 // dropped) and an empty symbol registry (a symbol it knows from an earlier
 // login would get no code alias).
-inline void PrepareTradingModuleFiles(const QTemporaryDir& dataDir)
+// The process's data folder in the test's own folder, laid out as the
+// terminal's, with no interface symbols left from another test.
+inline void UseOwnDataFolder(const QTemporaryDir& dataDir)
 {
     ASSERT_TRUE(dataDir.isValid());
     platform::SetDataDirForTesting(dataDir.path());
     ASSERT_TRUE(platform::EnsureDataLayout());
+    GetInterfaceSymbol()->Clear();
+}
+
+inline void PrepareTradingModuleFiles(const QTemporaryDir& dataDir)
+{
+    ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir));
     SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
     CTextRes::DestroyInstance();
-    GetInterfaceSymbol()->Clear();
 }
 
 }  // namespace hubtest
