@@ -164,10 +164,13 @@ protected:
         GetConfig()->m_nVersion = (2 * 65536 + 1) * 100 + 5;
         m_argsFile = Data("updater-args.txt");
     }
+    // The arguments appear in the file at once (written aside, then
+    // renamed): the test reads the file as soon as it is there.
     void PutUpdater()
     {
-        configtest::WriteText(Install("Update"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" +
-                                                     m_argsFile.toUtf8() + "'\n");
+        const QByteArray file = m_argsFile.toUtf8();
+        configtest::WriteText(Install("Update"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + file +
+                                                     ".part' && mv '" + file + ".part' '" + file + "'\n");
         QFile::setPermissions(Install("Update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void Answer(const QString& version, int force = 0, const QString& url = QStringLiteral("https://dealer.example/setup"))
