@@ -4,6 +4,7 @@
 #include "app/hotkeys/hot_key_table.h"
 #include "platform/command_ids.h"
 #include "platform/window_message.h"
+#include "tests/support/stub_main_frame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,15 +34,9 @@ public:
     std::vector<Posted> posted;
 };
 
-class FakeFrame : public IMainFrameService {
+class FakeFrame : public StubMainFrame {
 public:
-    bool CreateFrame() override { return true; }
     QWidget* MainWindow() override { return &main; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     QObject* ActiveBusinessWindow() override { return &business; }
     int ActiveBusinessType() override { return type; }
     bool IsGridControl(QObject* o) override { return o == grid; }

@@ -15,6 +15,7 @@
 #include "shell/business_wnd.h"
 #include "shell/main_view.h"
 #include "ui/controls/popup_menu.h"
+#include "tests/support/stub_main_frame.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -482,16 +483,9 @@ TEST_F(ChartViewCommandsTest, ViewCommandsTable)
 }
 
 // The main frame as the hot keys see it: the view is its active business window.
-class ViewFrame : public IMainFrameService {
+class ViewFrame : public StubMainFrame {
 public:
     explicit ViewFrame(QObject* view) : m_view(view) {}
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     QObject* ActiveBusinessWindow() override { return m_view; }
     int ActiveBusinessType() override { return BusinessWindowType::ChartView; }
     bool IsGridControl(QObject*) override { return false; }

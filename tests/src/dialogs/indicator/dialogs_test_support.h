@@ -7,6 +7,7 @@
 #include "dialogs/indicator/common_dialogs.h"
 #include "platform/app_paths.h"
 #include "shell/business_wnd.h"
+#include "tests/support/stub_main_frame.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -76,20 +77,13 @@ public:
 
 // The frame's active business window as the dialogs ask for it: the one
 // set here, or the shell's own (the window activated last).
-class ActiveWindowFrame : public IMainFrameService {
+class ActiveWindowFrame : public StubMainFrame {
 public:
     ActiveWindowFrame() { GetAppServices().mainFrame = this; }
     ~ActiveWindowFrame() override { GetAppServices().mainFrame = nullptr; }
     ActiveWindowFrame(const ActiveWindowFrame&) = delete;
     ActiveWindowFrame& operator=(const ActiveWindowFrame&) = delete;
 
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     QObject* ActiveBusinessWindow() override { return followShell ? ActiveBusinessWnd() : active; }
     int ActiveBusinessType() override
     {

@@ -5,6 +5,7 @@
 #include "app/gui/app_services.h"
 #include "data/market_stores.h"
 #include "login/login_dialog.h"
+#include "tests/support/stub_main_frame.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -51,15 +52,8 @@ public:
 };
 
 // The frame's side as the login dialog's state machine and server lists call it.
-class RecordingFrame : public IMainFrameService {
+class RecordingFrame : public StubMainFrame {
 public:
-    bool CreateFrame() override { return true; }
-    QWidget* MainWindow() override { return nullptr; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     // As the frame's reset does, the dialog's login timers stop.
     void ResetData() override
     {
