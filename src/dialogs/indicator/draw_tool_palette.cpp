@@ -48,6 +48,11 @@ constexpr PaletteSkinColours kPaletteWhiteSkin = {0xFFFFFF, 0xCCC6BB, 0x000000, 
 constexpr PaletteSkinColours kPaletteDarkSkin = {0x201B13, 0x554938, 0xFFFFFF, 0x554938, 0x201B13,
                                                  0x1A1A1A, 0x141414, 0xFFFFFF, 0xC8C8C8, 0x4C4C4C};
 
+bool IsPaletteCell(int group, int cell)
+{
+    return group >= 0 && group < CDlgDrawTool::kGroups && cell >= 0 && cell < CDlgDrawTool::kGroupCells[size_t(group)];
+}
+
 const PaletteSkinColours& CurrentPaletteSkin()
 {
     return GetConfig()->IsWhiteSkin() ? kPaletteWhiteSkin : kPaletteDarkSkin;
@@ -111,7 +116,7 @@ CDlgDrawTool::~CDlgDrawTool() = default;
 
 int CDlgDrawTool::SlotOf(int group, int cell)
 {
-    if (group < 0 || group >= kGroups || cell < 0 || cell >= kGroupCells[size_t(group)])
+    if (!IsPaletteCell(group, cell))
         return 0;
     return kPaletteSlotOfCell[size_t(group)][size_t(cell)];
 }
@@ -128,7 +133,7 @@ void CDlgDrawTool::SetAstroClicksForTesting(int clicks)
 
 paint::Rect CDlgDrawTool::CellRect(int group, int cell) const
 {
-    if (group < 0 || group >= kGroups || cell < 0 || cell >= kGroupCells[size_t(group)])
+    if (!IsPaletteCell(group, cell))
         return paint::Rect();
     return m_cells[size_t(group)][size_t(cell)];
 }
@@ -142,17 +147,16 @@ void CDlgDrawTool::UpdateLangText()
 {
     for (int slot = 0; slot < kSlots; ++slot)
         m_names[size_t(slot)] = LoadLangString(kPaletteTipTextIds[size_t(slot)]);
-    if (m_nHotGroup >= 0)
-        m_strTip = m_names[size_t(SlotOf(m_nHotGroup, m_nHotIndex))];
+}
+
+QString CDlgDrawTool::TipText() const
+{
+    return m_nHotGroup < 0 ? QString() : m_names[size_t(SlotOf(m_nHotGroup, m_nHotIndex))];
 }
 
 void CDlgDrawTool::ApplyButtonColours()
 {
     const PaletteSkinColours& skin = CurrentPaletteSkin();
-    m_crBack = skin.back;
-    m_crBorder = skin.border;
-    m_crTitle = skin.title;
-    m_crSeparator = skin.separator;
     m_pClose->m_crBack = skin.closeBack;
     m_pClose->m_crPressedBack = skin.closeBack;
     m_pColour->m_crBack = skin.colourBack;
@@ -213,18 +217,19 @@ void CDlgDrawTool::paintEvent(QPaintEvent*)
 {
     paint::Dc dc(this);
     const paint::Rect client(0, 0, width(), height());
-    dc.FillSolidRect(client, m_crBack);
-    dc.FrameRect(client, m_crBorder);
+    const PaletteSkinColours& skin = CurrentPaletteSkin();
+    dc.FillSolidRect(client, skin.back);
+    dc.FrameRect(client, skin.border);
     static const QString kTitles[kGroups] = {QStringLiteral("常用"), QStringLiteral("进阶"), QStringLiteral("标记")};
     for (int group = 0; group < kGroups; ++group) {
         const int x = m_cells[size_t(group)][0].left;
         DrawLabelText(
             LabelInfo{kTitles[group], paint::Rect(x, client.top, x + 30, client.top + kPaletteTitleRow), 1, 0},
-            m_crTitle, &dc);
+            skin.title, &dc);
     }
     for (int group = 0; group < 2; ++group) {
         const int x = m_cells[size_t(group)][size_t(kGroupCells[size_t(group)] - 1)].right + 5;
-        dc.FillSolidRect(paint::Rect(x, client.top, x + 1, client.bottom), m_crSeparator);
+        dc.FillSolidRect(paint::Rect(x, client.top, x + 1, client.bottom), skin.separator);
     }
     for (int group = 0; group < kGroups; ++group)
         for (int cell = 0; cell < kGroupCells[size_t(group)]; ++cell) {
@@ -289,7 +294,6 @@ void CDlgDrawTool::mouseMoveEvent(QMouseEvent* event)
     if (hit.group != m_nHotGroup || hit.index != m_nHotIndex) {
         m_nHotGroup = hit.group;
         m_nHotIndex = hit.index;
-        m_strTip = m_names[size_t(SlotOf(hit.group, hit.index))];
         if (QToolTip::isVisible()) {
             ShowTip();
             return;
@@ -323,9 +327,10 @@ void CDlgDrawTool::leaveEvent(QEvent* event)
 
 void CDlgDrawTool::ShowTip()
 {
-    if (m_nHotGroup < 0 || m_strTip.isEmpty() || !isVisible())
+    const QString tip = TipText();
+    if (tip.isEmpty() || !isVisible())
         return;
-    QToolTip::showText(QCursor::pos(), WrapPaletteTip(m_strTip), this, rect());
+    QToolTip::showText(QCursor::pos(), WrapPaletteTip(tip), this, rect());
 }
 
 void CDlgDrawTool::OnClose()

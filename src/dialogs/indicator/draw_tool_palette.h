@@ -58,7 +58,7 @@ public:
     paint::Rect CellRect(int group, int cell) const;
     QString ToolName(int slot) const;
     // The text the tip shows for the hot cell.
-    const QString& TipText() const { return m_strTip; }
+    QString TipText() const;
     CPngButtonEx* CloseButton() const { return m_pClose; }
     CPngButtonEx* ColourButton() const { return m_pColour; }
 
@@ -99,9 +99,7 @@ private:
     int m_nHotGroup = -1, m_nHotIndex = -1;
     int m_nPressedGroup = -1, m_nPressedIndex = -1;
     COLORREF m_crColour = kInitialColour;
-    COLORREF m_crBack = 0, m_crBorder = 0, m_crTitle = 0, m_crSeparator = 0;
 
-    QString m_strTip;
     QTimer m_tipTimer;
     bool m_bDragging = false;
     QPoint m_dragOffset;

@@ -128,6 +128,8 @@ CDlgDrawlineProprety::CDlgDrawlineProprety(const DrawPropertiesDialogValues& val
 
 CDlgDrawlineProprety::~CDlgDrawlineProprety() = default;
 
+bool CDlgDrawlineProprety::IsOnePoint() const { return IsOnePointTool(m_values.tool); }
+
 int64_t CDlgDrawlineProprety::ComposeTime(const QDate& date, const QTime& time, int periodKind)
 {
     int minute = time.minute();
@@ -165,9 +167,8 @@ void CDlgDrawlineProprety::ComputeLabelRects()
 
 void CDlgDrawlineProprety::ApplyOnePointLayout()
 {
-    if (!IsOnePointTool(m_values.tool))
+    if (!IsOnePoint())
         return;
-    m_bOnePoint = true;
     // The buttons rise to just above where the end point was, and the
     // window ends just below them.
     const int shift = m_rcOkSlot.top() - (m_pEndDate->geometry().top() - 10);
@@ -249,7 +250,7 @@ void CDlgDrawlineProprety::paintEvent(QPaintEvent*)
     painter.drawText(m_rcBeginHead, flags, LoadLangString(kPropTextBeginHead));
     painter.drawText(m_rcBeginTime, flags, time);
     painter.drawText(m_rcBeginPrice, flags, price);
-    if (m_bOnePoint)
+    if (IsOnePoint())
         return;
     painter.drawText(m_rcEndHead, flags, LoadLangString(kPropTextEndHead));
     painter.drawText(m_rcEndTime, flags, time);

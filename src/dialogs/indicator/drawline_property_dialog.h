@@ -31,7 +31,7 @@ public:
     ~CDlgDrawlineProprety() override;
 
     const DrawPropertiesDialogValues& Values() const { return m_values; }
-    bool IsOnePoint() const { return m_bOnePoint; }
+    bool IsOnePoint() const;
 
     // The time a date and a time of day make for a chart of that period
     // kind: minute charts drop the seconds, hour charts minutes and
@@ -63,7 +63,6 @@ private:
     void ComputeLabelRects();
 
     DrawPropertiesDialogValues m_values;
-    bool m_bOnePoint = false;
     QFont m_labelFont;   // 12 pixels
     QFont m_buttonFont;  // 13 pixels
     // Where the form's own OK, Cancel and colour buttons sit; the skinned
