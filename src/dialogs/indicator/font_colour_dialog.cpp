@@ -177,7 +177,5 @@ void FontAndColourDialog::Refresh()
     swatch.fill(platform::ToQColor(m_colour));
     m_pSwatch->setIcon(QIcon(swatch));
     m_pSwatch->setIconSize(swatch.size());
-    QFont font = FontFromLogFont(Font());
-    font.setStrikeOut(m_pStrikeOut->isChecked());
-    m_pSample->Set(font, m_colour);
+    m_pSample->Set(FontFromLogFont(Font()), m_colour);
 }

@@ -19,6 +19,8 @@ QString LogFontFace(const LogFontRecord& record) { return platform::Utf16ToQStri
 
 QFont FontFromLogFont(const LogFontRecord& record)
 {
-    return paint::MakeFont(LogFontFace(record), record.lfHeight, record.lfWeight, record.lfUnderline != 0,
-                           record.lfItalic != 0);
+    QFont font = paint::MakeFont(LogFontFace(record), record.lfHeight, record.lfWeight, record.lfUnderline != 0,
+                                 record.lfItalic != 0);
+    font.setStrikeOut(record.lfStrikeOut != 0);
+    return font;
 }
