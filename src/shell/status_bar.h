@@ -52,7 +52,7 @@ public:
     static constexpr int kTextLatestPage = 4630, kTextDefaultPage = 4063, kTextDisclaimer = 4637,
                          kTextLinkUp = 4623, kTextLinkDown = 4626;
     // The time-zone labels: 25 module texts from this id on, in list order.
-    static constexpr int kTextFirstTimeZone = 4031;
+    static constexpr int kTextFirstTimeZone = 90700;
 
     explicit CQVStatusBar(QWidget* parent);
     ~CQVStatusBar() override;
