@@ -16,6 +16,7 @@
 #include "data/kb_wizard_market_searches.h"
 #include "dialogs/indicator/draw_object_dialog_service.h"
 #include "dialogs/indicator/indicator_chart_dialogs.h"
+#include "dialogs/indicator/indicator_shell_dialogs.h"
 #include "data/kdata_cache_reader.h"
 #include "data/market_data_app_service.h"
 #include "data/market_stores.h"
@@ -148,15 +149,39 @@ private:
     marketdata::KDataCacheReader m_reader;
 };
 
-// The shell's dialogs of other subsystems: the owners' windows that exist,
-// the placeholder's record and "cancelled" for the rest.
-class TerminalShellDialogs : public PlaceholderShellDialogs {
+// The shell's dialogs of other subsystems, each entry to its owner: the
+// login's disclaimer page, the indicator and chart dialogs' period order,
+// and the placeholder's record and "cancelled" for the rest.
+class ShellDialogsRouter final : public IShellDialogs {
 public:
+    explicit ShellDialogsRouter(IShellDialogs* indicator) : m_indicator(indicator) {}
+
+    int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
+    {
+        return m_placeholder.RunLayoutManager(view, firstMode, saveAfterQuestion);
+    }
     int RunDisclaimerPage(QWidget* owner) override
     {
         RunDisclaimerPageDialog(owner);
         return 1;
     }
+    int RunSystemSettings(QWidget* owner) override { return m_placeholder.RunSystemSettings(owner); }
+    int RunHotKeys(QWidget* owner) override { return m_placeholder.RunHotKeys(owner); }
+    int RunProductTable(QWidget* owner, int type) override { return m_placeholder.RunProductTable(owner, type); }
+    int RunFormulaManager(QWidget* owner, const QString& title) override
+    {
+        return m_placeholder.RunFormulaManager(owner, title);
+    }
+    int RunServerSpeedTest(QWidget* owner) override { return m_placeholder.RunServerSpeedTest(owner); }
+    void ShowTradeReport(int report) override { m_placeholder.ShowTradeReport(report); }
+    void ShowMessageCenter() override { m_placeholder.ShowMessageCenter(); }
+    int RunBlockEditor(QWidget* owner) override { return m_placeholder.RunBlockEditor(owner); }
+    int RunBlockName(QWidget* owner, QString* name) override { return m_placeholder.RunBlockName(owner, name); }
+    int RunPeriodOrder(QWidget* owner) override { return m_indicator->RunPeriodOrder(owner); }
+
+private:
+    IShellDialogs* m_indicator;
+    PlaceholderShellDialogs m_placeholder;
 };
 
 // The chart views' dialogs, each entry to the subsystem that owns it: the
@@ -172,9 +197,9 @@ public:
     {
         return m_indicator->ChooseCustomPeriod(parent, periodCode);
     }
-    bool EditIndicatorParameters(QWidget* parent, const QString& formula) override
+    bool EditIndicatorParameters(QWidget* parent, const QString& formula, int mode, int periodKind) override
     {
-        return m_indicator->EditIndicatorParameters(parent, formula);
+        return m_indicator->EditIndicatorParameters(parent, formula, mode, periodKind);
     }
     bool EditFormula(QWidget* parent, const QString& formula) override
     {
@@ -264,7 +289,8 @@ int main(int argc, char** argv)
     RegisterPlaceholderViews();
     // The chart tool strip replaces its placeholder.
     RegisterToolsView();
-    TerminalShellDialogs shellDialogs;
+    IndicatorShellDialogs indicatorShellDialogs;
+    ShellDialogsRouter shellDialogs(&indicatorShellDialogs);
     SetShellDialogs(&shellDialogs);
     // The quote list replaces its placeholder.
     CReportView::Register();

@@ -31,7 +31,13 @@ public:
     // The day the time-sharing chart shows (the calendar dialog); false when cancelled.
     virtual bool ChooseDay(QWidget* parent, QDate* day);
     // The indicator parameter dialog; it changes the charts while open.
-    virtual bool EditIndicatorParameters(QWidget* /*parent*/, const QString& /*formula*/) { return false; }
+    // mode: the view's mode (0 K-line, others time-sharing and tick);
+    // periodKind: its K-line chart's period kind.
+    virtual bool EditIndicatorParameters(QWidget* /*parent*/, const QString& /*formula*/, int /*mode*/,
+                                         int /*periodKind*/)
+    {
+        return false;
+    }
     // True when the formula was saved.
     virtual bool EditFormula(QWidget* /*parent*/, const QString& /*formula*/) { return false; }
     virtual void ShowAnnotation(QWidget* /*parent*/, const QString& /*formula*/) {}

@@ -661,7 +661,7 @@ void CKLineView::OnDeleteIndicator(int)
 void CKLineView::OnIndicatorParams(int)
 {
     const QString name = SelectedIndicator();
-    if (!name.isEmpty() && GetChartDialogs().EditIndicatorParameters(this, name))
+    if (!name.isEmpty() && GetChartDialogs().EditIndicatorParameters(this, name, m_nMode, m_kline.m_nPeriod))
         RecalcCurrentIndicators();
 }
 

@@ -1,6 +1,9 @@
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 
+#include "dialogs/indicator/custom_period_dialog.h"
 #include "dialogs/indicator/draw_tool_palette.h"
+#include "dialogs/indicator/indicator_param_dialog.h"
+#include "dialogs/indicator/reference_line_dialog.h"
 
 IndicatorChartDialogs::IndicatorChartDialogs() = default;
 IndicatorChartDialogs::~IndicatorChartDialogs() = default;
@@ -57,4 +60,31 @@ void IndicatorChartDialogs::ReloadDrawingPalette(QWidget* view)
         palette->UpdateLangText();
         palette->update();
     }
+}
+
+bool IndicatorChartDialogs::EditIndicatorParameters(QWidget* parent, const QString& formula, int mode,
+                                                    int periodKind)
+{
+    CKlineDlgChangeIndexParam dialog(formula, mode, periodKind, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool IndicatorChartDialogs::ChooseCustomPeriod(QWidget* parent, int* periodCode)
+{
+    CRenYiZhouqi dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (periodCode)
+        *periodCode = dialog.PeriodCode();
+    return true;
+}
+
+bool IndicatorChartDialogs::EditReferenceLines(QWidget* parent, int32_t codeId, std::vector<float>* prices)
+{
+    CReferenceLineDlg dialog(codeId, prices ? *prices : std::vector<float>(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (prices)
+        *prices = dialog.Prices();
+    return true;
 }

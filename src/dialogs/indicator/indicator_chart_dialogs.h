@@ -1,7 +1,8 @@
 #pragma once
 // The chart views' dialogs that belong to the indicator and chart dialogs:
-// so far the drawing palette, one per chart view. The other entries keep
-// the interface's "cancelled" answers until their dialogs come. UI thread only.
+// the drawing palette (one per chart view), the indicator parameters, the
+// custom period and the reference lines. The other entries keep the
+// interface's "cancelled" answers until their dialogs come. UI thread only.
 
 #include "chart/kline/chart_dialogs.h"
 
@@ -22,6 +23,10 @@ public:
     void MoveDrawingPalette(QWidget* view, QPoint screenTopLeft) override;
     void ResetDrawingPaletteHotItem(QWidget* view) override;
     void ReloadDrawingPalette(QWidget* view) override;
+
+    bool EditIndicatorParameters(QWidget* parent, const QString& formula, int mode, int periodKind) override;
+    bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override;
+    bool EditReferenceLines(QWidget* parent, int32_t codeId, std::vector<float>* prices) override;
 
     // The view's palette; null when it has none (or it went with the view).
     CDlgDrawTool* Palette(const QWidget* view) const;

@@ -407,6 +407,8 @@ int ClassifySymbolState(const QMR7_DATA_SYMBOL* symbol);
 
 // Scaling.
 int GetQuoteDigits(int32_t codeId);
+// The price decimals of the product's trade status; 3 when it has none.
+int GetTradeStatusDigits(int32_t codeId);
 int GetQuoteDisplayDigits(int32_t codeId);
 double GetProductScale(const std::string& code);
 QString FormatPriceValue(int digits, bool roundUp, double value);

@@ -159,6 +159,12 @@ bool CTradeData::GetTradeStatus(int32_t codeId, ProductTradeStatus* r) const
     return true;
 }
 
+int GetTradeStatusDigits(int32_t codeId)
+{
+    ProductTradeStatus status;
+    return GetTradeData()->GetTradeStatus(codeId, &status) ? status.digits : 3;
+}
+
 bool CTradeData::IsOpenAllowed(const std::string& code, int* status) const
 {
     return OpenAllowedFor(GetProductByCode(MapCodeAlias(code)), status);

@@ -67,9 +67,9 @@ public:
         *chosen = day;
         return day.isValid();
     }
-    bool EditIndicatorParameters(QWidget*, const QString& formula) override
+    bool EditIndicatorParameters(QWidget*, const QString& formula, int mode, int periodKind) override
     {
-        calls << QStringLiteral("parameters ") + formula;
+        calls << QStringLiteral("parameters %1 %2 %3").arg(formula).arg(mode).arg(periodKind);
         return ok;
     }
     bool EditFormula(QWidget*, const QString& formula) override
@@ -329,8 +329,9 @@ TEST_F(ChartViewCommandsTest, PickedFormulaDialogs)
     FenShi().selected = QStringLiteral("KDJ");
     for (int id : {33416, 33417, 33414})
         v.OnViewCommand(id);
-    EXPECT_EQ(m_dialogs.calls, (QStringList{QStringLiteral("parameters KDJ"), QStringLiteral("edit KDJ"),
-                                            QStringLiteral("note KDJ")}));
+    // The parameters dialog learns the view's mode and its K-line period.
+    EXPECT_EQ(m_dialogs.calls, (QStringList{QStringLiteral("parameters KDJ 1 %1").arg(v.Period()),
+                                            QStringLiteral("edit KDJ"), QStringLiteral("note KDJ")}));
     EXPECT_EQ(m_panes.calls.filter(QStringLiteral("recalc")).size(), 2);
     EXPECT_EQ(m_shell.calls, QStringList{QStringLiteral("formula saved")});
 

@@ -56,7 +56,7 @@ public:
     bool HasDrawingPalette(const QWidget*) const override { return exists; }
     void MoveDrawingPalette(QWidget*, QPoint at) override { calls << QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
     void ResetDrawingPaletteHotItem(QWidget*) override { calls << QStringLiteral("release"); }
-    bool EditIndicatorParameters(QWidget*, const QString& formula) override
+    bool EditIndicatorParameters(QWidget*, const QString& formula, int, int) override
     {
         calls << QStringLiteral("parameters ") + formula;
         return false;

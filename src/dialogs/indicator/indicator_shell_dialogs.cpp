@@ -1,0 +1,9 @@
+#include "dialogs/indicator/indicator_shell_dialogs.h"
+
+#include "dialogs/indicator/period_order_dialog.h"
+
+int IndicatorShellDialogs::RunPeriodOrder(QWidget* owner)
+{
+    CDlgZhouQiCiXu dialog(owner);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
