@@ -92,6 +92,7 @@ int main(int argc, char** argv)
             QDir().mkpath(context.dir);
             RenderPalettePages(context);
             RenderDrawObjectDialogPages(context);
+            RenderChartSettingPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

@@ -19,3 +19,5 @@ struct IndicatorGalleryContext {
 void RenderPalettePages(const IndicatorGalleryContext& context);
 // The drawn-object properties dialog and the text dialog.
 void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context);
+// The indicator parameters, period order, custom period and reference lines.
+void RenderChartSettingPages(const IndicatorGalleryContext& context);
