@@ -17,26 +17,10 @@
 #include "formula/store/bar_store_formulas.h"
 
 #include <QListWidget>
-#include <QPainter>
 
 #include <memory>
 
 namespace {
-
-constexpr int kSettingTitleStrip = 24;
-
-QImage SettingFramed(QWidget& dialog)
-{
-    const QImage body = dialog.grab().toImage();
-    QImage picture(body.width(), body.height() + kSettingTitleStrip, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x3C, 0x3F, 0x41));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, body.width() - 16, kSettingTitleStrip), Qt::AlignVCenter | Qt::AlignLeft,
-                     dialog.windowTitle());
-    painter.drawImage(0, kSettingTitleStrip, body);
-    return picture;
-}
 
 // A formula of the list with `count` parameters, defaults 5, 10, 15 ... and
 // a per-period table whose 15-minute column differs.
@@ -78,7 +62,7 @@ void RenderChartSettingPages(const IndicatorGalleryContext& context)
     };
     for (const ParamPage& p : pages) {
         CKlineDlgChangeIndexParam dialog(QLatin1String(p.formula), p.mode, p.period);
-        context.Save(SettingFramed(dialog), QLatin1String(p.page));
+        context.Save(FramedDialog(dialog), QLatin1String(p.page));
     }
 
     CConfig* config = GetConfig();
@@ -94,14 +78,14 @@ void RenderChartSettingPages(const IndicatorGalleryContext& context)
     {
         CDlgZhouQiCiXu order;
         order.m_pList->setCurrentRow(3);
-        context.Save(SettingFramed(order), QStringLiteral("period-order"));
+        context.Save(FramedDialog(order), QStringLiteral("period-order"));
     }
     config->m_periodOrder = savedOrder;
     config->m_hotKeys = savedKeys;
 
     CRenYiZhouqi custom;
-    context.Save(SettingFramed(custom), QStringLiteral("custom-period"));
+    context.Save(FramedDialog(custom), QStringLiteral("custom-period"));
 
     CReferenceLineDlg lines(0, {2035.5f, 2050.125f, 0.0f});
-    context.Save(SettingFramed(lines), QStringLiteral("reference-lines"));
+    context.Save(FramedDialog(lines), QStringLiteral("reference-lines"));
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 struct IndicatorGalleryContext {
     QString dir;  // DIR/<skin>/<language>
     int skin = 0;  // 0 dark, 1 light
@@ -14,6 +16,10 @@ struct IndicatorGalleryContext {
 
     void Save(const QImage& image, const QString& page) const;
 };
+
+// The dialog's body (after adjustSize) below a strip with its window title,
+// as a window frame would show it.
+QImage FramedDialog(QWidget& dialog);
 
 // The drawing-tool palette.
 void RenderPalettePages(const IndicatorGalleryContext& context);
