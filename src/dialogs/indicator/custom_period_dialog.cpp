@@ -34,9 +34,9 @@ const QRect kCustomOkSlot(188, 48, 80, 26);
 }  // namespace
 
 const CRenYiZhouqi::Unit CRenYiZhouqi::kUnits[3] = {
-    {4970, 60, 10, 16},   // minutes
-    {4696, 4, 2, 17},     // hours
-    {4971, 120, 5, 15},   // days
+    {4970, 60, 10, 16},  // minutes
+    {4696, 4, 2, 17},    // hours
+    {4971, 120, 5, 15},  // days
 };
 
 CRenYiZhouqi::CRenYiZhouqi(QWidget* parent) : platform::MessageWindow<QDialog>(parent)

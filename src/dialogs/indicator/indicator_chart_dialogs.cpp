@@ -62,8 +62,7 @@ void IndicatorChartDialogs::ReloadDrawingPalette(QWidget* view)
     }
 }
 
-bool IndicatorChartDialogs::EditIndicatorParameters(QWidget* parent, const QString& formula, int mode,
-                                                    int periodKind)
+bool IndicatorChartDialogs::EditIndicatorParameters(QWidget* parent, const QString& formula, int mode, int periodKind)
 {
     CKlineDlgChangeIndexParam dialog(formula, mode, periodKind, parent);
     return dialog.exec() == QDialog::Accepted;

@@ -60,8 +60,8 @@ QString ParamValueText(float value)
 // A limit as the arrows take it: cut to an int, held at the int range.
 int ParamArrowLimit(float limit)
 {
-    return static_cast<int>(std::clamp(static_cast<double>(limit), static_cast<double>(INT_MIN),
-                                       static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(static_cast<double>(limit), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 // Title suffix of a column: "(15分)" or "(" text ")".
@@ -92,7 +92,9 @@ int GetChartPeriodColumn(int periodKind)
 
 CKlineDlgChangeIndexParam::CKlineDlgChangeIndexParam(const QString& formula, int chartMode, int periodKind,
                                                      QWidget* parent)
-    : platform::MessageWindow<QDialog>(parent), m_strName(formula), m_nChartMode(chartMode),
+    : platform::MessageWindow<QDialog>(parent),
+      m_strName(formula),
+      m_nChartMode(chartMode),
       m_nColumn(GetChartPeriodColumn(periodKind))
 {
     setObjectName(QStringLiteral("indicatorParams"));
@@ -258,8 +260,8 @@ bool CKlineDlgChangeIndexParam::StoreParams()
         if (std::isnan(read))
             read = 0;  // "nan" is no number either
         float value = static_cast<float>(read);
-        const QString question = LoadLangString(kParamTextOutOfRange) + QString::number(n + 1) +
-                                 LoadLangString(kParamTextReenter);
+        const QString question =
+            LoadLangString(kParamTextOutOfRange) + QString::number(n + 1) + LoadLangString(kParamTextReenter);
         const float high = m_pRecord->fixed.paramMax[n];
         const float low = m_pRecord->fixed.paramMin[n];
         for (const bool above : {true, false}) {
@@ -304,20 +306,11 @@ void CKlineDlgChangeIndexParam::OnRestoreDefaults()
 platform::LRESULT CKlineDlgChangeIndexParam::OnWindowMessage(const platform::WindowMessage& m)
 {
     switch (m.message) {
-    case kOkMessage:
-        OnOK();
-        return 1;
-    case kCancelMessage:
-        reject();
-        return 1;
-    case kRestoreMessage:
-        OnRestoreDefaults();
-        return 1;
-    case kAllPeriodsMessage:
-        m_bAllPeriods = !m_bAllPeriods;
-        return 1;
-    default:
-        return 0;
+    case kOkMessage: OnOK(); return 1;
+    case kCancelMessage: reject(); return 1;
+    case kRestoreMessage: OnRestoreDefaults(); return 1;
+    case kAllPeriodsMessage: m_bAllPeriods = !m_bAllPeriods; return 1;
+    default: return 0;
     }
 }
 

@@ -88,8 +88,8 @@ CDlgZhouQiCiXu::CDlgZhouQiCiXu(QWidget* parent) : QDialog(parent)
     auto makeButton = [this](int text, int row, const char* name) {
         auto* button = new QPushButton(LoadLangString(text), this);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(kOrderButtonLeft, kOrderListRect.top() + row * (kOrderButtonHeight + 10),
-                            kOrderButtonWidth, kOrderButtonHeight);
+        button->setGeometry(kOrderButtonLeft, kOrderListRect.top() + row * (kOrderButtonHeight + 10), kOrderButtonWidth,
+                            kOrderButtonHeight);
         button->setAutoDefault(false);
         return button;
     };

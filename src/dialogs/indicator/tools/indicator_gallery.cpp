@@ -13,8 +13,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QPainter>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 #include <vector>

@@ -13,8 +13,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QObject>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <memory>

@@ -89,8 +89,8 @@ TEST_F(CustomPeriodDialogTest, OkStoresAWholeNumberInRangeOrStaysOpen)
         std::array<int, 3> multiples;
     };
     const Case cases[] = {
-        {1, "5", 0, {8, 3, 7}},    {1, "4", 17, {8, 4, 7}},  {2, "1", 15, {8, 3, 1}},
-        {0, "60", 16, {60, 3, 7}}, {0, "61", 0, {8, 3, 7}},  {0, "0", 0, {8, 3, 7}},
+        {1, "5", 0, {8, 3, 7}},    {1, "4", 17, {8, 4, 7}},   {2, "1", 15, {8, 3, 1}},
+        {0, "60", 16, {60, 3, 7}}, {0, "61", 0, {8, 3, 7}},   {0, "0", 0, {8, 3, 7}},
         {0, "", 0, {8, 3, 7}},     {0, " 7 ", 16, {7, 3, 7}}, {2, "99999999999999999999", 0, {8, 3, 7}},
     };
     for (const Case& c : cases) {
@@ -106,8 +106,7 @@ TEST_F(CustomPeriodDialogTest, OkStoresAWholeNumberInRangeOrStaysOpen)
         EXPECT_EQ(dialog.result(), c.code ? QDialog::Accepted : 0);
         EXPECT_EQ(Multiples(), c.multiples);
         const int top = CRenYiZhouqi::kUnits[c.unit].maximum;
-        EXPECT_EQ(m_box.texts, c.code ? QStringList()
-                                      : QStringList{LoadLangString(50299).arg(1).arg(top)});
+        EXPECT_EQ(m_box.texts, c.code ? QStringList() : QStringList{LoadLangString(50299).arg(1).arg(top)});
     }
 }
 

@@ -114,15 +114,14 @@ TEST_F(IndicatorParamDialogTest, OutOfRangeValuesAskBackOrClamp)
     const QString question = LoadLangString(4758) + QStringLiteral("1") + LoadLangString(4759);
     struct Case {
         const char* typed;
-        int answer;    // 1 back to the edit, 2 clamp
+        int answer;  // 1 back to the edit, 2 clamp
         bool asked;
         float stored;  // column 3 after OK; NaN: nothing stored
     };
     const float none = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"1.5", 2, true, 2.0f},     {"abc", 2, true, 2.0f},      {"nan", 2, true, 2.0f},
-        {"2500", 2, true, 2000.0f}, {"1e9", 2, true, 2000.0f},   {"12abc", 2, false, 12.0f},
-        {"1.5", 1, true, none},
+        {"1.5", 2, true, 2.0f},    {"abc", 2, true, 2.0f},     {"nan", 2, true, 2.0f}, {"2500", 2, true, 2000.0f},
+        {"1e9", 2, true, 2000.0f}, {"12abc", 2, false, 12.0f}, {"1.5", 1, true, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -230,8 +229,8 @@ TEST_F(IndicatorParamDialogTest, TheHeightFollowsTheRowsAndTheBox)
 TEST_F(IndicatorParamDialogTest, ArrowsStepWholeNumbersAndRestWithoutFiniteLimits)
 {
     CFormularContent* record = m_formulas.Add(QStringLiteral("MA"), 2);
-    record->fixed.paramMin[0] = 1.9f;   // cut to 1
-    record->fixed.paramMax[0] = 3.7f;   // cut to 3
+    record->fixed.paramMin[0] = 1.9f;  // cut to 1
+    record->fixed.paramMax[0] = 3.7f;  // cut to 3
     record->fixed.paramMax[1] = std::numeric_limits<float>::infinity();
     CKlineDlgChangeIndexParam dialog(QStringLiteral("MA"), 1, 2);
     dialog.show();

@@ -38,10 +38,22 @@ TEST(ReferenceLineDialogTest, OnlyPlainUnsignedDecimalsBecomePrices)
         std::optional<float> price;
     };
     const Case cases[] = {
-        {" 12.50 ", 12.5f}, {"1.2.3", 1.2f}, {".", 0.0f},     {"007", 7.0f},     {"3.", 3.0f},
-        {"", std::nullopt}, {"   ", std::nullopt}, {"1,5", std::nullopt}, {"-3", std::nullopt},
-        {"+3", std::nullopt}, {"1e3", std::nullopt}, {"abc", std::nullopt}, {"1 2", std::nullopt},
-        {"---", std::nullopt}, {"inf", std::nullopt}, {"１２", std::nullopt},
+        {" 12.50 ", 12.5f},
+        {"1.2.3", 1.2f},
+        {".", 0.0f},
+        {"007", 7.0f},
+        {"3.", 3.0f},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"1,5", std::nullopt},
+        {"-3", std::nullopt},
+        {"+3", std::nullopt},
+        {"1e3", std::nullopt},
+        {"abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"---", std::nullopt},
+        {"inf", std::nullopt},
+        {"１２", std::nullopt},
         {"9999999999999999999999999999999999999999999", std::nullopt},  // beyond a float
     };
     for (const Case& c : cases) {
@@ -54,8 +66,7 @@ TEST(ReferenceLineDialogTest, OkKeepsTheAcceptedEditsInOrder)
 {
     EXPECT_EQ(Accepted({QStringLiteral("1900.5"), QString(), QStringLiteral("2000")}),
               (std::vector<float>{1900.5f, 2000.0f}));
-    EXPECT_EQ(Accepted({QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral(" 5 ")}),
-              std::vector<float>{5.0f});
+    EXPECT_EQ(Accepted({QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral(" 5 ")}), std::vector<float>{5.0f});
     EXPECT_TRUE(Accepted({}).empty());
     std::vector<QString> eight;
     std::vector<float> expected;
@@ -73,7 +84,7 @@ TEST(ReferenceLineDialogTest, PricesShowAtTheProductsDecimals)
     const std::vector<float> prices = {1900.5f, 0.0f, 0.000001f, 12.25f, 1, 2, 3, 4, 5, 6};
     CReferenceLineDlg dialog(kUnknownProduct, prices);
     EXPECT_EQ(dialog.windowTitle(), LoadLangString(6130));
-    const QString shown[] = {QStringLiteral("1900.500"), QStringLiteral("---"), QStringLiteral("---"),
+    const QString shown[] = {QStringLiteral("1900.500"), QStringLiteral("---"),   QStringLiteral("---"),
                              QStringLiteral("12.250"),   QStringLiteral("1.000"), QStringLiteral("2.000"),
                              QStringLiteral("3.000"),    QStringLiteral("4.000")};
     for (int i = 0; i < CReferenceLineDlg::kLineCount; ++i)
