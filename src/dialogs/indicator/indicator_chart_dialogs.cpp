@@ -1,6 +1,10 @@
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 
 #include "dialogs/indicator/draw_tool_palette.h"
+#include "dialogs/indicator/formula_small_dialogs.h"
+
+#include "data/market_stores.h"
+#include "formula/records/formular_content.h"
 
 IndicatorChartDialogs::IndicatorChartDialogs() = default;
 IndicatorChartDialogs::~IndicatorChartDialogs() = default;
@@ -57,4 +61,14 @@ void IndicatorChartDialogs::ReloadDrawingPalette(QWidget* view)
         palette->UpdateLangText();
         palette->update();
     }
+}
+
+void IndicatorChartDialogs::ShowAnnotation(QWidget* parent, const QString& formula)
+{
+    const CFormularContent* content = GetData()->KLineData().FindFormular(formula);
+    if (!content)
+        return;
+    CDialogLOGGSSM dialog(parent);
+    dialog.SetText(content->description);
+    dialog.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The chart views' dialogs that belong to the indicator and chart dialogs:
-// so far the drawing palette, one per chart view. The other entries keep
+// so far the drawing palette, one per chart view, and the formula annotation
+// viewer. The other entries keep
 // the interface's "cancelled" answers until their dialogs come. UI thread only.
 
 #include "chart/kline/chart_dialogs.h"
@@ -22,6 +23,8 @@ public:
     void MoveDrawingPalette(QWidget* view, QPoint screenTopLeft) override;
     void ResetDrawingPaletteHotItem(QWidget* view) override;
     void ReloadDrawingPalette(QWidget* view) override;
+    // The formula's description, read only; nothing for an unknown formula.
+    void ShowAnnotation(QWidget* parent, const QString& formula) override;
 
     // The view's palette; null when it has none (or it went with the view).
     CDlgDrawTool* Palette(const QWidget* view) const;

@@ -11,37 +11,19 @@
 
 #include <QDateTime>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace {
-
-constexpr int kTitleStrip = 24;
 
 int64_t LocalTime(int y, int mo, int d, int h, int mi, int s)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toSecsSinceEpoch();
 }
 
-// The dialog body below a title strip, as a window frame would show it.
-QImage Framed(QWidget& dialog)
-{
-    dialog.adjustSize();
-    const QImage body = dialog.grab().toImage();
-    QImage picture(body.width(), body.height() + kTitleStrip, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x3C, 0x3F, 0x41));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, body.width() - 16, kTitleStrip), Qt::AlignVCenter | Qt::AlignLeft,
-                     dialog.windowTitle());
-    painter.drawImage(0, kTitleStrip, body);
-    return picture;
-}
-
 void SaveProperties(const IndicatorGalleryContext& context, const DrawPropertiesDialogValues& values,
                     const QString& page)
 {
     CDlgDrawlineProprety dialog(values);
-    context.Save(Framed(dialog), page);
+    context.Save(FramedDialogPicture(dialog), page);
 }
 
 }  // namespace
@@ -75,10 +57,10 @@ void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context)
     text.font = MakeLogFont(QStringLiteral("宋体"), -16, 400, 134);
     text.text = context.lang == 2 ? QStringLiteral("Breakout above the range") : QStringLiteral("突破区间上沿");
     CInputText input(text);
-    context.Save(Framed(input), QStringLiteral("text"));
+    context.Save(FramedDialogPicture(input), QStringLiteral("text"));
 
     LogFontRecord font = MakeLogFont(QStringLiteral("黑体"), -20, 700, 134);
     font.lfItalic = 1;
     FontAndColourDialog fontDialog(font, 0x0000FF);
-    context.Save(Framed(fontDialog), QStringLiteral("font"));
+    context.Save(FramedDialogPicture(fontDialog), QStringLiteral("font"));
 }

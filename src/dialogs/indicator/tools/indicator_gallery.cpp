@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPainter>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,6 +22,21 @@
 void IndicatorGalleryContext::Save(const QImage& image, const QString& page) const
 {
     (*save)(image, QDir(dir).filePath(page + QStringLiteral(".png")));
+}
+
+QImage FramedDialogPicture(QWidget& dialog)
+{
+    constexpr int kTitleStrip = 24;
+    dialog.adjustSize();
+    const QImage body = dialog.grab().toImage();
+    QImage picture(body.width(), body.height() + kTitleStrip, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(0x3C, 0x3F, 0x41));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, body.width() - 16, kTitleStrip), Qt::AlignVCenter | Qt::AlignLeft,
+                     dialog.windowTitle());
+    painter.drawImage(0, kTitleStrip, body);
+    return picture;
 }
 
 namespace {
@@ -92,6 +109,7 @@ int main(int argc, char** argv)
             QDir().mkpath(context.dir);
             RenderPalettePages(context);
             RenderDrawObjectDialogPages(context);
+            RenderFormulaDialogPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

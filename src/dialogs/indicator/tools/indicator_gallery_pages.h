@@ -15,7 +15,14 @@ struct IndicatorGalleryContext {
     void Save(const QImage& image, const QString& page) const;
 };
 
+class QWidget;
+// The dialog laid out and grabbed below a strip with its window title, as a
+// window frame would show it.
+QImage FramedDialogPicture(QWidget& dialog);
+
 // The drawing-tool palette.
 void RenderPalettePages(const IndicatorGalleryContext& context);
 // The drawn-object properties dialog and the text dialog.
 void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context);
+// The usable-periods, password, text viewer and insert-function dialogs.
+void RenderFormulaDialogPages(const IndicatorGalleryContext& context);

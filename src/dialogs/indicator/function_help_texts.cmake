@@ -1,0 +1,30 @@
+# Writes the function help table's built-in texts as C++ initialisers
+# "{id, u"text"}," from the simplified-Chinese text file, so the table and the
+# file hold one copy of the words. Run as
+#   cmake -DINPUT=<module-formula-help.txt> -DOUTPUT=<file.inc> -P function_help_texts.cmake
+# The file's escapes \r \n \t \\ are C++ escapes too; quotes are escaped here
+# and semicolons are kept out of CMake's list splitting.
+file(READ "${INPUT}" content)
+string(REPLACE ";" "\\u003b" content "${content}")
+string(REPLACE "\r" "" content "${content}")
+string(REGEX MATCHALL "[^\n]+" lines "${content}")
+set(out "// Generated from ${INPUT}: edit that file, not this one.\n")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([0-9]+)\t(.*)$")
+    message(FATAL_ERROR "${INPUT}: not an \"id<TAB>text\" line: ${line}")
+  endif()
+  set(id "${CMAKE_MATCH_1}")
+  set(text "${CMAKE_MATCH_2}")
+  # Only the escapes the text tables know may reach the compiler.
+  string(REGEX REPLACE "\\\\[rnt\\\\]" "" bare "${text}")
+  if(bare MATCHES "\\\\")
+    message(FATAL_ERROR "${INPUT}: text ${id} has an escape other than \\r \\n \\t \\\\")
+  endif()
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(APPEND out "{${id}, u\"${text}\"},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp" "${out}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
