@@ -25,8 +25,8 @@ constexpr int kTextOk = 4649, kTextCancel = 2062;
 
 // The form's captions; no language texts exist for them.
 const char* const kPeriodCaptions[CKlineDlgCanUsedPeriod::kPeriodCount] = {
-    "闪电图", "分时图", "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线",
-    "2小时线", "4小时线", "日线",   "周线",   "月线",     "任意分",   "任意天"};
+    "闪电图",  "分时图",  "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线",
+    "2小时线", "4小时线", "日线",    "周线",    "月线",     "任意分",   "任意天"};
 
 // The viewer's client area: the edit above, the buttons at its lower right.
 constexpr int kTextClientWidth = 420, kTextClientHeight = 300;
@@ -153,7 +153,10 @@ void CDialogLOGGSSM::SetText(const QString& text)
     m_pEdit->setPlainText(text);
 }
 
-void CDialogLOGGSSM::SetReadOnly(int readOnly) { m_pEdit->setReadOnly(readOnly == 1); }
+void CDialogLOGGSSM::SetReadOnly(int readOnly)
+{
+    m_pEdit->setReadOnly(readOnly == 1);
+}
 
 void CDialogLOGGSSM::SetTitleSwitch(int title)
 {
@@ -169,11 +172,8 @@ platform::LRESULT CDialogLOGGSSM::OnWindowMessage(const platform::WindowMessage&
             m_strText = m_pEdit->toPlainText();
         accept();
         return 1;
-    case kCancelMessage:
-        reject();
-        return 1;
-    default:
-        return 0;
+    case kCancelMessage: reject(); return 1;
+    default: return 0;
     }
 }
 

@@ -25,8 +25,8 @@ public:
     // The check boxes in flag order: tick chart, time-sharing, 1, 5, 15 and
     // 30 minutes, 1, 2 and 4 hours, day, week, month, custom minutes,
     // custom days.
-    static constexpr std::array<int, kPeriodCount> kCheckIds = {1031, 892, 1087, 895, 893, 887, 884,
-                                                                871,  1115, 873, 1136, 881, 862, 1137};
+    static constexpr std::array<int, kPeriodCount> kCheckIds = {1031, 892,  1087, 895,  893, 887, 884,
+                                                                871,  1115, 873,  1136, 881, 862, 1137};
 
     explicit CKlineDlgCanUsedPeriod(QWidget* parent = nullptr);
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-struct BuiltinText {
-    int id;
-    const char16_t* text;
-};
-
-// Generated at build time from res/lang/zh_CN/module-formula-help.txt.
-const BuiltinText kBuiltinTexts[] = {
-#include "function_help_texts.inc"
-};
-
 // Where the categories stand; each is followed by its functions up to the next.
 constexpr int kCategoryRecords[] = {0, 26, 36, 56, 69, 84, 89, 99, 115, 124, 200, 217, 226};
 // Records with ids of their own, outside the running ids from 4182.
@@ -71,9 +61,9 @@ QString CutHelpText(QString text)
 FunctionHelpRecords MakeBuiltinTable()
 {
     std::unordered_map<int, QString> texts;
-    texts.reserve(std::size(kBuiltinTexts));
-    for (const BuiltinText& t : kBuiltinTexts)
-        texts.emplace(t.id, QString::fromUtf16(t.text));
+    texts.reserve(kFunctionHelpBuiltinTextCount);
+    for (int i = 0; i < kFunctionHelpBuiltinTextCount; ++i)
+        texts.emplace(kFunctionHelpBuiltinTexts[i].id, QString::fromUtf16(kFunctionHelpBuiltinTexts[i].text));
     auto text = [&](int id) {
         const auto it = texts.find(id);
         return it == texts.end() ? QString() : CutHelpText(it->second);

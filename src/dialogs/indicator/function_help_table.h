@@ -41,5 +41,14 @@ FunctionHelpTextIds FunctionHelpIdsOf(int record);
 // cut to kFunctionHelpTextMax; a missing text empties its field.
 void LocalizeFunctionHelp();
 
+// The built-in texts by id, generated at build time from the simplified-
+// Chinese help texts (res/lang/zh_CN/module-formula-help.txt).
+struct FunctionHelpBuiltinText {
+    int id;
+    const char16_t* text;
+};
+extern const FunctionHelpBuiltinText kFunctionHelpBuiltinTexts[];
+extern const int kFunctionHelpBuiltinTextCount;
+
 // A function title's name: the part before "---".
 QString FunctionHelpName(const QString& title);

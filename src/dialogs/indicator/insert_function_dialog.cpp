@@ -100,9 +100,8 @@ void CDialogEDITZBGSHS::FillTree()
     for (int r = 0; r < kFunctionHelpRecordCount; ++r)
         if (table[r].kind != kFunctionHelpCategoryKind)
             functions.push_back(r);
-    std::stable_sort(functions.begin(), functions.end(), [&](int a, int b) {
-        return table[a].title.compare(table[b].title, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(functions.begin(), functions.end(),
+                     [&](int a, int b) { return table[a].title.compare(table[b].title, Qt::CaseInsensitive) < 0; });
     QList<QTreeWidgetItem*> roots;
     QTreeWidgetItem* all = MakeItem(LoadLangString(kAllFunctions), 0, category);
     for (int r : functions)
@@ -159,14 +158,9 @@ bool CDialogEDITZBGSHS::eventFilter(QObject* watched, QEvent* event)
 platform::LRESULT CDialogEDITZBGSHS::OnWindowMessage(const platform::WindowMessage& m)
 {
     switch (m.message) {
-    case kOkMessage:
-        OnOK();
-        return 1;
-    case kCancelMessage:
-        reject();
-        return 1;
-    default:
-        return 0;
+    case kOkMessage: OnOK(); return 1;
+    case kCancelMessage: reject(); return 1;
+    default: return 0;
     }
 }
 

@@ -31,8 +31,8 @@ void Type(QWidget* widget, const QString& text)
 // check box shows the period its flag stands for.
 TEST(UsablePeriodsDialogTest, FlagsMapToThePeriodsInOrder)
 {
-    const char* const captions[] = {"闪电图", "分时图", "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线",
-                                    "2小时线", "4小时线", "日线",   "周线",   "月线",     "任意分",   "任意天"};
+    const char* const captions[] = {"闪电图",  "分时图",  "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线",
+                                    "2小时线", "4小时线", "日线",    "周线",    "月线",     "任意分",   "任意天"};
     for (int i = 0; i < CKlineDlgCanUsedPeriod::kPeriodCount; ++i) {
         CKlineDlgCanUsedPeriod dialog;
         uint8_t flags[CKlineDlgCanUsedPeriod::kPeriodCount] = {};
@@ -71,7 +71,11 @@ TEST(UsablePeriodsDialogTest, OkNeedsOneCheckedPeriod)
 TEST(FormulaPasswordDialogTest, OnlyTheExactPasswordOpens)
 {
     LanguageScope chinese(0);
-    const struct { const char* expected; const char* typed; bool opens; } cases[] = {
+    const struct {
+        const char* expected;
+        const char* typed;
+        bool opens;
+    } cases[] = {
         {"", "", true},
         {"Lock1", "Lock1", true},
         {"Lock1", "lock1", false},  // letter case counts

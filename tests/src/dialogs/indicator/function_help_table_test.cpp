@@ -49,10 +49,14 @@ private:
 
 TEST_F(FunctionHelpTableTest, CategoriesStandWhereTheLanguageDocumentsThem)
 {
-    const struct { int record; const char* title; int functions; } categories[] = {
-        {0, "行情函数", 25},  {26, "时间函数", 9},    {36, "引用函数", 19}, {56, "算术函数", 12},
-        {69, "数学函数", 14}, {84, "逻辑函数", 4},    {89, "统计函数", 9},  {99, "指标函数", 15},
-        {115, "大盘函数", 8}, {124, "常数函数", 75},  {200, "绘图函数", 16}, {217, "颜色函数", 8},
+    const struct {
+        int record;
+        const char* title;
+        int functions;
+    } categories[] = {
+        {0, "行情函数", 25},      {26, "时间函数", 9},   {36, "引用函数", 19},  {56, "算术函数", 12},
+        {69, "数学函数", 14},     {84, "逻辑函数", 4},   {89, "统计函数", 9},   {99, "指标函数", 15},
+        {115, "大盘函数", 8},     {124, "常数函数", 75}, {200, "绘图函数", 16}, {217, "颜色函数", 8},
         {226, "分布展开函数", 3},
     };
     const FunctionHelpRecords& table = BuiltinFunctionHelp();
@@ -77,7 +81,11 @@ TEST_F(FunctionHelpTableTest, CategoriesStandWhereTheLanguageDocumentsThem)
 
 TEST_F(FunctionHelpTableTest, NamedRecordsKeepTheirPlaces)
 {
-    const struct { int record; const char* name; bool help; } named[] = {
+    const struct {
+        int record;
+        const char* name;
+        bool help;
+    } named[] = {
         {1, "ACTIVEBUYVOL", true},
         {5, "ASKPRICE(1)", true},
         {25, "VOL", true},
@@ -129,11 +137,14 @@ TEST_F(FunctionHelpTableTest, EveryFunctionNameIsAWordOfTheLanguage)
 
 TEST_F(FunctionHelpTableTest, TextIdsRunFromTheFirstToTheLastHelp)
 {
-    const struct { int record; int title; int help; } ids[] = {
-        {0, 4182, 0},    {1, 4183, 4184},       {32, 4620, 4621},     {33, 4244, 4245},
-        {95, 4363, 4364}, {96, 4365, 0},        {97, 4366, 4367},     {208, 4584, 4585},
-        {209, 50259, 50260}, {210, 0, 0},       {211, 0, 0},          {212, 4586, 4587},
-        {229, 4618, 4619},
+    const struct {
+        int record;
+        int title;
+        int help;
+    } ids[] = {
+        {0, 4182, 0},  {1, 4183, 4184},   {32, 4620, 4621},  {33, 4244, 4245},    {95, 4363, 4364},
+        {96, 4365, 0}, {97, 4366, 4367},  {208, 4584, 4585}, {209, 50259, 50260}, {210, 0, 0},
+        {211, 0, 0},   {212, 4586, 4587}, {229, 4618, 4619},
     };
     for (const auto& id : ids) {
         const FunctionHelpTextIds got = FunctionHelpIdsOf(id.record);

@@ -138,8 +138,8 @@ TEST_F(InsertFunctionDialogTest, ReturnAndDoubleClickActAsOkOnlyOnAFunction)
         ClickItem(dialog, time);
         const QRect row = dialog.m_pTree->visualItemRect(time);
         const QPoint at(row.left() + 12, row.center().y());
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at, dialog.m_pTree->viewport()->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, dialog.m_pTree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(dialog.m_pTree->viewport(), &twice);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.Result(), FunctionHelpTable()[32].title);
