@@ -24,6 +24,7 @@ QString TextTable::Unescape(const QString& text)
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar n = text[i + 1];
             if (n == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; continue; }
+            if (n == QLatin1Char('r')) { out += QLatin1Char('\r'); ++i; continue; }
             if (n == QLatin1Char('t')) { out += QLatin1Char('\t'); ++i; continue; }
             if (n == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; continue; }
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Texts by numeric id, read from UTF-8 files of lines "id<TAB>text".
-// Escapes \n, \t and \\ in the text; lines starting with '#' and blank lines
+// Escapes \n, \r, \t and \\ in the text; lines starting with '#' and blank lines
 // are skipped. Several files merge into one table; an id given twice keeps
 // its first text and is reported by Duplicates().
 

@@ -2,8 +2,12 @@
 
 #include "dialogs/indicator/custom_period_dialog.h"
 #include "dialogs/indicator/draw_tool_palette.h"
+#include "dialogs/indicator/formula_small_dialogs.h"
 #include "dialogs/indicator/indicator_param_dialog.h"
 #include "dialogs/indicator/reference_line_dialog.h"
+
+#include "data/market_stores.h"
+#include "formula/records/formular_content.h"
 
 IndicatorChartDialogs::IndicatorChartDialogs() = default;
 IndicatorChartDialogs::~IndicatorChartDialogs() = default;
@@ -86,4 +90,14 @@ bool IndicatorChartDialogs::EditReferenceLines(QWidget* parent, int32_t codeId, 
     if (prices)
         *prices = dialog.Prices();
     return true;
+}
+
+void IndicatorChartDialogs::ShowAnnotation(QWidget* parent, const QString& formula)
+{
+    const CFormularContent* content = GetData()->KLineData().FindFormular(formula);
+    if (!content)
+        return;
+    CDialogLOGGSSM dialog(parent);
+    dialog.SetText(content->description);
+    dialog.exec();
 }

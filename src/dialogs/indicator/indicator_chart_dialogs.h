@@ -1,8 +1,9 @@
 #pragma once
 // The chart views' dialogs that belong to the indicator and chart dialogs:
-// the drawing palette (one per chart view), the indicator parameters, the
-// custom period and the reference lines. The other entries keep the
-// interface's "cancelled" answers until their dialogs come. UI thread only.
+// the drawing palette (one per chart view), the formula annotation viewer,
+// the indicator parameters, the custom period and the reference lines. The
+// other entries keep the interface's "cancelled" answers until their dialogs
+// come. UI thread only.
 
 #include "chart/kline/chart_dialogs.h"
 
@@ -23,6 +24,8 @@ public:
     void MoveDrawingPalette(QWidget* view, QPoint screenTopLeft) override;
     void ResetDrawingPaletteHotItem(QWidget* view) override;
     void ReloadDrawingPalette(QWidget* view) override;
+    // The formula's description, read only; nothing for an unknown formula.
+    void ShowAnnotation(QWidget* parent, const QString& formula) override;
 
     bool EditIndicatorParameters(QWidget* parent, const QString& formula, int mode, int periodKind) override;
     bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override;

@@ -34,9 +34,10 @@ enum TextId {
     kSealedSkipped = 4704,
     kExportedPrefix = 4705,
     kExportedSuffix = 4706,
-    kWriteFailed = 4707,
-    kDamagedKeptAside = 4708,
-    kDamagedNotKeptAside = 4709,
+    // The store's own messages, on ids no dialog uses.
+    kWriteFailed = 4700,
+    kDamagedKeptAside = 4701,
+    kDamagedNotKeptAside = 4702,
 };
 
 uint32_t g_fileVersion = 0;

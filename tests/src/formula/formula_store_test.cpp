@@ -246,7 +246,7 @@ TEST_F(FormulaStoreTest, DamagedUserFileIsKeptAsideBeforeAnySave)
         EXPECT_EQ(names, c.loaded);
         const QString aside = userFile + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
         ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_EQ(ui.messages[0], QStringLiteral("<4708>") + QDir::toNativeSeparators(aside));
+        EXPECT_EQ(ui.messages[0], QStringLiteral("<4701>") + QDir::toNativeSeparators(aside));
         EXPECT_TRUE(QFileInfo::exists(aside));
         if (!c.directory) {
             EXPECT_EQ(ReadFile(aside), c.bytes);
@@ -386,7 +386,7 @@ TEST_F(FormulaStoreTest, ExportThenImportGivesSameRecord)
     ui.messages.clear();
     EXPECT_FALSE(ExportFormularFile(path + QStringLiteral(".fnc"), false, {}, {a.get()}, {}, {}));
     ASSERT_EQ(ui.messages.size(), 2);
-    EXPECT_TRUE(ui.messages.last().endsWith(QStringLiteral("<4707>")));
+    EXPECT_TRUE(ui.messages.last().endsWith(QStringLiteral("<4700>")));
     EXPECT_FALSE(ExportFormularFile(path, false, {}, {}, {}, {}));
 }
 

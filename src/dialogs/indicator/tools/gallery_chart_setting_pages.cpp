@@ -62,7 +62,7 @@ void RenderChartSettingPages(const IndicatorGalleryContext& context)
     };
     for (const ParamPage& p : pages) {
         CKlineDlgChangeIndexParam dialog(QLatin1String(p.formula), p.mode, p.period);
-        context.Save(FramedDialog(dialog), QLatin1String(p.page));
+        context.Save(FramedDialogPicture(dialog), QLatin1String(p.page));
     }
 
     CConfig* config = GetConfig();
@@ -78,14 +78,14 @@ void RenderChartSettingPages(const IndicatorGalleryContext& context)
     {
         CDlgZhouQiCiXu order;
         order.m_pList->setCurrentRow(3);
-        context.Save(FramedDialog(order), QStringLiteral("period-order"));
+        context.Save(FramedDialogPicture(order), QStringLiteral("period-order"));
     }
     config->m_periodOrder = savedOrder;
     config->m_hotKeys = savedKeys;
 
     CRenYiZhouqi custom;
-    context.Save(FramedDialog(custom), QStringLiteral("custom-period"));
+    context.Save(FramedDialogPicture(custom), QStringLiteral("custom-period"));
 
     CReferenceLineDlg lines(0, {2035.5f, 2050.125f, 0.0f});
-    context.Save(FramedDialog(lines), QStringLiteral("reference-lines"));
+    context.Save(FramedDialogPicture(lines), QStringLiteral("reference-lines"));
 }

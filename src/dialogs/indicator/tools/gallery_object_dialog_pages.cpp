@@ -23,7 +23,7 @@ void SaveProperties(const IndicatorGalleryContext& context, const DrawProperties
                     const QString& page)
 {
     CDlgDrawlineProprety dialog(values);
-    context.Save(FramedDialog(dialog), page);
+    context.Save(FramedDialogPicture(dialog), page);
 }
 
 }  // namespace
@@ -57,10 +57,10 @@ void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context)
     text.font = MakeLogFont(QStringLiteral("宋体"), -16, 400, 134);
     text.text = context.lang == 2 ? QStringLiteral("Breakout above the range") : QStringLiteral("突破区间上沿");
     CInputText input(text);
-    context.Save(FramedDialog(input), QStringLiteral("text"));
+    context.Save(FramedDialogPicture(input), QStringLiteral("text"));
 
     LogFontRecord font = MakeLogFont(QStringLiteral("黑体"), -20, 700, 134);
     font.lfItalic = 1;
     FontAndColourDialog fontDialog(font, 0x0000FF);
-    context.Save(FramedDialog(fontDialog), QStringLiteral("font"));
+    context.Save(FramedDialogPicture(fontDialog), QStringLiteral("font"));
 }

@@ -24,7 +24,7 @@ void IndicatorGalleryContext::Save(const QImage& image, const QString& page) con
     (*save)(image, QDir(dir).filePath(page + QStringLiteral(".png")));
 }
 
-QImage FramedDialog(QWidget& dialog)
+QImage FramedDialogPicture(QWidget& dialog)
 {
     constexpr int kTitleStrip = 24;
     dialog.adjustSize();
@@ -110,6 +110,7 @@ int main(int argc, char** argv)
             RenderPalettePages(context);
             RenderDrawObjectDialogPages(context);
             RenderChartSettingPages(context);
+            RenderFormulaDialogPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class QWidget;
-
 struct IndicatorGalleryContext {
     QString dir;  // DIR/<skin>/<language>
     int skin = 0;  // 0 dark, 1 light
@@ -17,9 +15,10 @@ struct IndicatorGalleryContext {
     void Save(const QImage& image, const QString& page) const;
 };
 
-// The dialog's body (after adjustSize) below a strip with its window title,
-// as a window frame would show it.
-QImage FramedDialog(QWidget& dialog);
+class QWidget;
+// The dialog laid out and grabbed below a strip with its window title, as a
+// window frame would show it.
+QImage FramedDialogPicture(QWidget& dialog);
 
 // The drawing-tool palette.
 void RenderPalettePages(const IndicatorGalleryContext& context);
@@ -27,3 +26,5 @@ void RenderPalettePages(const IndicatorGalleryContext& context);
 void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context);
 // The indicator parameters, period order, custom period and reference lines.
 void RenderChartSettingPages(const IndicatorGalleryContext& context);
+// The usable-periods, password, text viewer and insert-function dialogs.
+void RenderFormulaDialogPages(const IndicatorGalleryContext& context);

@@ -115,6 +115,22 @@ public:
     LanguageScope& operator=(const LanguageScope&) = delete;
 };
 
+// Records the texts of the messages the dialogs show, answering OK.
+class RecordingMessageBox : public IMessageBoxService {
+public:
+    RecordingMessageBox() { GetAppServices().messageBox = this; }
+    ~RecordingMessageBox() override { GetAppServices().messageBox = nullptr; }
+    RecordingMessageBox(const RecordingMessageBox&) = delete;
+    RecordingMessageBox& operator=(const RecordingMessageBox&) = delete;
+
+    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
+    {
+        texts << text;
+        return 1;
+    }
+    QStringList texts;
+};
+
 // Pins the process's time zone for one test.
 class TimeZoneScope {
 public:
