@@ -120,8 +120,6 @@ TEST_F(FunctionHelpTableTest, NamedRecordsKeepTheirPlaces)
 // formula language. LINETHICKX stands for LINETHICK1 to LINETHICK7.
 TEST_F(FunctionHelpTableTest, EveryFunctionNameIsAWordOfTheLanguage)
 {
-    // The engine knows the weekday as WEEKDAY only.
-    const QStringList notInTheEngine = {QStringLiteral("week")};
     for (const FunctionHelpRecord& record : BuiltinFunctionHelp()) {
         if (record.kind == kFunctionHelpCategoryKind)
             continue;
@@ -129,8 +127,6 @@ TEST_F(FunctionHelpTableTest, EveryFunctionNameIsAWordOfTheLanguage)
         word = word.left(word.indexOf(QLatin1Char('('))).trimmed().toLower();
         if (word == QLatin1String("linethickx"))
             word = QStringLiteral("linethick1");
-        if (notInTheEngine.contains(word))
-            continue;
         EXPECT_NE(FormularWordId(word), 0) << record.title.toStdString();
     }
 }
