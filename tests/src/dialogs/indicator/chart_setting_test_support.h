@@ -1,6 +1,6 @@
 #pragma once
-// What the chart setting dialog tests share: a message box answering from a
-// script, a counter of the configuration's formula-change notices, and
+// What the chart setting dialog tests share besides dialogs_test_support.h:
+// a counter of the configuration's formula-change notices, and
 // formula records in the list for one test.
 #include "app/config/config.h"
 #include "app/gui/app_services.h"
@@ -16,7 +16,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,29 +36,6 @@ inline void HoverClick(QWidget* widget)
     QCoreApplication::sendEvent(widget, &release);
     QCoreApplication::processEvents();
 }
-
-// Answers each box with the next scripted answer (1 first button, 2 second;
-// 1 once the script is used up) and keeps the texts shown.
-class ScriptedMessageBox : public IMessageBoxService {
-public:
-    ScriptedMessageBox() { GetAppServices().messageBox = this; }
-    ~ScriptedMessageBox() override { GetAppServices().messageBox = nullptr; }
-    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
-    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
-
-    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
-    {
-        texts << text;
-        if (answers.empty())
-            return 1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<int> answers;
-    QStringList texts;
-};
 
 // Counts the formula-change notices the configuration posts to its windows.
 class FormulaNoticeCounter : public platform::MessageWindow<QObject> {

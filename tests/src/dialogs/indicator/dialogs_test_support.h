@@ -11,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWidget>
 
 #include <ctime>
+#include <deque>
 
 namespace dialogs_test {
 
@@ -115,19 +117,26 @@ public:
     LanguageScope& operator=(const LanguageScope&) = delete;
 };
 
-// Records the texts of the messages the dialogs show, answering OK.
-class RecordingMessageBox : public IMessageBoxService {
+// Answers each box with the next scripted answer (1 first button, 2 second;
+// 1 once the script is used up) and keeps the texts shown.
+class ScriptedMessageBox : public IMessageBoxService {
 public:
-    RecordingMessageBox() { GetAppServices().messageBox = this; }
-    ~RecordingMessageBox() override { GetAppServices().messageBox = nullptr; }
-    RecordingMessageBox(const RecordingMessageBox&) = delete;
-    RecordingMessageBox& operator=(const RecordingMessageBox&) = delete;
+    ScriptedMessageBox() { GetAppServices().messageBox = this; }
+    ~ScriptedMessageBox() override { GetAppServices().messageBox = nullptr; }
+    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
+    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
 
     int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
     {
         texts << text;
-        return 1;
+        if (answers.empty())
+            return 1;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
+
+    std::deque<int> answers;
     QStringList texts;
 };
 

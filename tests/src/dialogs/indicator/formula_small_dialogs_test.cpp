@@ -17,7 +17,7 @@ namespace {
 
 using dialogs_test::Click;
 using dialogs_test::LanguageScope;
-using dialogs_test::RecordingMessageBox;
+using dialogs_test::ScriptedMessageBox;
 
 void Type(QWidget* widget, const QString& text)
 {
@@ -52,7 +52,7 @@ TEST(UsablePeriodsDialogTest, FlagsMapToThePeriodsInOrder)
 TEST(UsablePeriodsDialogTest, OkNeedsOneCheckedPeriod)
 {
     LanguageScope chinese(0);
-    RecordingMessageBox box;
+    ScriptedMessageBox box;
     CKlineDlgCanUsedPeriod dialog;
     const uint8_t none[CKlineDlgCanUsedPeriod::kPeriodCount] = {};
     dialog.SetFlags(none);
@@ -85,7 +85,7 @@ TEST(FormulaPasswordDialogTest, OnlyTheExactPasswordOpens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        RecordingMessageBox box;
+        ScriptedMessageBox box;
         CDialogGSGLMM dialog;
         dialog.m_strExpected = QString::fromUtf8(c.expected);
         dialog.show();

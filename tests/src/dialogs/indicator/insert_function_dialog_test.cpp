@@ -16,7 +16,7 @@ namespace {
 
 using dialogs_test::Click;
 using dialogs_test::LanguageScope;
-using dialogs_test::RecordingMessageBox;
+using dialogs_test::ScriptedMessageBox;
 
 class InsertFunctionDialogTest : public ::testing::Test {
 protected:
@@ -149,7 +149,7 @@ TEST_F(InsertFunctionDialogTest, ReturnAndDoubleClickActAsOkOnlyOnAFunction)
 TEST_F(InsertFunctionDialogTest, OkWithoutAChoiceIsRefused)
 {
     LanguageScope chinese(0);
-    RecordingMessageBox box;
+    ScriptedMessageBox box;
     CDialogEDITZBGSHS dialog;
     dialog.show();
     platform::SendWindowMessage(&dialog, CDialogEDITZBGSHS::kOkMessage, CDialogEDITZBGSHS::kOkId);
