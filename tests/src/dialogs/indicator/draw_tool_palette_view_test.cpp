@@ -10,7 +10,7 @@
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 #include "shell/business_wnd.h"
 #include "tests/src/dialogs/indicator/dialogs_test_support.h"
-
+#include "ui/controls/png_button.h"
 
 namespace draw_tool_palette_view_test {
 
