@@ -2,6 +2,7 @@
 
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/common_dialogs.h"
+#include "dialogs/indicator/plain_dialog_buttons.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/text_codec.h"
 #include "ui/controls/log_font.h"
@@ -109,12 +110,10 @@ FontAndColourDialog::FontAndColourDialog(const LogFontRecord& font, COLORREF col
     m_pSwatch->setAutoDefault(false);
     m_pSwatch->setFixedSize(48, 22);
     m_pSample = new FontSampleView(this);
-    m_pOk = new QPushButton(LoadLangString(kFontTextOk), this);
-    m_pOk->setObjectName(QStringLiteral("ok"));
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(LoadLangString(kFontTextCancel), this);
-    m_pCancel->setObjectName(QStringLiteral("cancel"));
-    m_pCancel->setAutoDefault(false);
+    const PlainDialogButtons okCancel =
+        MakePlainDialogButtons(this, LoadLangString(kFontTextOk), LoadLangString(kFontTextCancel));
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(LoadLangString(kFontTextFace), this), 0, 0);
@@ -127,21 +126,16 @@ FontAndColourDialog::FontAndColourDialog(const LogFontRecord& font, COLORREF col
     grid->addWidget(m_pStrikeOut, 3, 1);
     grid->addWidget(new QLabel(LoadLangString(kFontTextColour), this), 4, 0);
     grid->addWidget(m_pSwatch, 4, 1, Qt::AlignLeft);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOk);
-    buttons->addWidget(m_pCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(m_pSample);
-    layout->addLayout(buttons);
+    layout->addLayout(PlainButtonRow(okCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_pFace, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(m_pSize, &QSpinBox::valueChanged, this, [this] { Refresh(); });
     connect(m_pSwatch, &QPushButton::clicked, this, [this] { OnSwatch(); });
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     Refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "app/color/color_manager.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
+#include "dialogs/indicator/plain_dialog_buttons.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
 
@@ -34,17 +35,6 @@ const QRect kTextEditRect(10, 10, 400, 244);
 const QRect kTextOkSlot(220, 264, 90, 26);
 const QRect kTextCancelSlot(320, 264, 90, 26);
 
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel)
-{
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 }  // namespace
 
 CKlineDlgCanUsedPeriod::CKlineDlgCanUsedPeriod(QWidget* parent) : QDialog(parent)
@@ -58,16 +48,14 @@ CKlineDlgCanUsedPeriod::CKlineDlgCanUsedPeriod(QWidget* parent) : QDialog(parent
         m_checks[i]->setObjectName(QStringLiteral("period%1").arg(kCheckIds[i]));
         grid->addWidget(m_checks[i], i / 2, i % 2);
     }
-    m_pOk = new QPushButton(QStringLiteral("确定"), this);
-    m_pOk->setObjectName(QStringLiteral("ok"));
-    m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setObjectName(QStringLiteral("cancel"));
+    const PlainDialogButtons okCancel = MakePlainDialogButtons(this, QStringLiteral("确定"), QStringLiteral("取消"));
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(ButtonRow(m_pOk, m_pCancel));
+    layout->addLayout(PlainButtonRow(okCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CKlineDlgCanUsedPeriod::SetFlags(const uint8_t* flags)
@@ -102,17 +90,16 @@ CDialogGSGLMM::CDialogGSGLMM(QWidget* parent) : QDialog(parent)
     m_pEdit->setObjectName(QStringLiteral("password"));
     m_pEdit->setEchoMode(QLineEdit::Password);
     m_pEdit->setMinimumWidth(220);
-    m_pOk = new QPushButton(LoadLangString(kTextOk), this);
-    m_pOk->setObjectName(QStringLiteral("ok"));
-    m_pCancel = new QPushButton(LoadLangString(kTextCancel), this);
-    m_pCancel->setObjectName(QStringLiteral("cancel"));
+    const PlainDialogButtons okCancel =
+        MakePlainDialogButtons(this, LoadLangString(kTextOk), LoadLangString(kTextCancel));
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pLabel);
     layout->addWidget(m_pEdit);
-    layout->addLayout(ButtonRow(m_pOk, m_pCancel));
+    layout->addLayout(PlainButtonRow(okCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_pEdit->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/common_dialogs.h"
+#include "dialogs/indicator/plain_dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,12 +27,10 @@ CInputText::CInputText(const DrawTextDialogValues& values, QWidget* parent)
     m_pFont = new QPushButton(LoadLangString(kInputTextFont), this);
     m_pFont->setObjectName(QStringLiteral("font"));
     m_pFont->setAutoDefault(false);
-    m_pOk = new QPushButton(LoadLangString(kInputTextOk), this);
-    m_pOk->setObjectName(QStringLiteral("ok"));
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(LoadLangString(kInputTextCancel), this);
-    m_pCancel->setObjectName(QStringLiteral("cancel"));
-    m_pCancel->setAutoDefault(false);
+    const PlainDialogButtons okCancel =
+        MakePlainDialogButtons(this, LoadLangString(kInputTextOk), LoadLangString(kInputTextCancel));
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_pFont);
@@ -45,7 +44,6 @@ CInputText::CInputText(const DrawTextDialogValues& values, QWidget* parent)
 
     connect(m_pFont, &QPushButton::clicked, this, [this] { OnFont(); });
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_pEdit->setFocus();
 }
 

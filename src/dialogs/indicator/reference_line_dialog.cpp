@@ -2,6 +2,7 @@
 
 #include "app/lang/lang_public.h"
 #include "data/price_format.h"
+#include "dialogs/indicator/plain_dialog_buttons.h"
 #include "platform/locale_numbers.h"
 #include "trade/store/trade_data.h"
 
@@ -38,22 +39,15 @@ CReferenceLineDlg::CReferenceLineDlg(int32_t codeId, const std::vector<float>& p
         rows->addWidget(edit, i, 1);
         m_edits[static_cast<size_t>(i)] = edit;
     }
-    m_pOk = new QPushButton(LoadLangString(kRefTextOk), this);
-    m_pOk->setObjectName(QStringLiteral("ok"));
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(LoadLangString(kRefTextCancel), this);
-    m_pCancel->setObjectName(QStringLiteral("cancel"));
-    m_pCancel->setAutoDefault(false);
+    const PlainDialogButtons okCancel =
+        MakePlainDialogButtons(this, LoadLangString(kRefTextOk), LoadLangString(kRefTextCancel));
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOk);
-    buttons->addWidget(m_pCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);
-    layout->addLayout(buttons);
+    layout->addLayout(PlainButtonRow(okCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowTitle(LoadLangString(kRefTextCaption));
 }
