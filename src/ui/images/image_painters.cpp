@@ -573,8 +573,15 @@ QImage RenderImage(const ImageSpec& spec)
         for (int i = 0; i < spec.states; ++i) {
             QRect r = StateRect(spec, i).adjusted(0, 0, -1, -1);
             bool disabled = i == 2;
-            p.setPen(disabled ? pal.dim : pal.border);
-            p.setBrush(disabled ? pal.back : pal.panel);
+            // A box of both skins (the common folder's) stands on light and
+            // dark dialogs alike: its own white face, as the radio's disc.
+            if (spec.skin == Skin::Common) {
+                p.setPen(disabled ? QColor(0xB4, 0xB4, 0xB4) : QColor(0x78, 0x78, 0x78));
+                p.setBrush(disabled ? QColor(0xE6, 0xE6, 0xE6) : QColor(Qt::white));
+            } else {
+                p.setPen(disabled ? pal.dim : pal.border);
+                p.setBrush(disabled ? pal.back : pal.panel);
+            }
             p.drawRect(r);
             // Default order: checked, unchecked, disabled; or the glyphs given.
             Glyph g = spec.glyphs.empty() ? (i == 0 ? Glyph::Check : Glyph::None)
