@@ -41,7 +41,7 @@ const QString kUsesN = QStringLiteral("MA(CLOSE,N)");
 const FormulaTestRow kN{QStringLiteral("N"), QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("5")};
 using F = FormulaTestFocus;
 
-// "x" values written as they stand in the cells.
+// The cells as typed.
 FormulaTestRow Row(const char* name, const char* max, const char* min, const char* def)
 {
     return {QString::fromUtf8(name), QString::fromUtf8(max), QString::fromUtf8(min), QString::fromUtf8(def)};
@@ -54,11 +54,12 @@ TEST(FormulaTestCompileTest, ReportsEachProblemWhereTheEditorShowsIt)
         {"a row after an empty one is not checked, yet it is registered",
          {kN, Row("", "", "", ""), Row("M", "", "", "7")}, "", "MA(CLOSE,N)+M", 2, -1, 0, F::Source},
         {"the last error found wins: row 3's empty maximum",
-         {Row("p1", "", "1", "5"), Row("p2", "10", "1", "5"), Row("p3", "", "1", "5")}, "", kUsesN, 2, 2032, kTextEmptyValue,
-         F::ParamCell, 2, 1},
+         {Row("p1", "", "1", "5"), Row("p2", "10", "1", "5"), Row("p3", "", "1", "5")}, "", kUsesN, 2, 2032,
+         kTextEmptyValue, F::ParamCell, 2, 1},
         {"a default equal to both limits passes", {Row("n", "5", "5", "5")}, "", kUsesN, 2, -1, 0, F::Source},
         {"a default above its maximum on row 4 is reported at row 1's default",
-         {Row("p1", "9", "1", "5"), Row("p2", "9", "1", "5"), Row("p3", "9", "1", "5"), Row("p4", "5", "1", "6")}, "", kUsesN, 2, kRangeError, kTextOutOfRange, F::ParamCell, 0, 3},
+         {Row("p1", "9", "1", "5"), Row("p2", "9", "1", "5"), Row("p3", "9", "1", "5"), Row("p4", "5", "1", "6")}, "",
+         kUsesN, 2, kRangeError, kTextOutOfRange, F::ParamCell, 0, 3},
         {"a minimum above the default", {Row("n", "9", "3", "2")}, "", kUsesN, 2, kRangeError, kTextOutOfRange,
          F::ParamCell, 0, 3},
         {"a value without a name ends the rows",
