@@ -143,7 +143,9 @@ SourceColouring ComputeSourceColours(const QString& text, FormulaSourceParams& p
     if (engine.errorPos != -1 || engine.tokenInfoCount <= 0)
         return SourceColouring::CompileError;
     const int length = int(text.size());
-    const int count = engine.tokenInfoCount;
+    // With the recording full the last token's end is unknown: it stays
+    // uncoloured with the rest rather than colouring the rest in its class.
+    const int count = engine.tokenInfoCount - (engine.tokenInfoCount >= CFormularComputeParent::kMaxTokenInfo ? 1 : 0);
     spans.clear();
     spans.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -151,7 +153,8 @@ SourceColouring ComputeSourceColours(const QString& text, FormulaSourceParams& p
         if (token.kind < 0 || token.kind > 9)
             continue;
         const int start = std::clamp(token.pos, 0, length);
-        const int end = std::clamp(i + 1 < count ? engine.tokenInfo[i + 1].pos : length, start, length);
+        const int next = i + 1 < engine.tokenInfoCount ? engine.tokenInfo[i + 1].pos : length;
+        const int end = std::clamp(next, start, length);
         if (end > start)
             spans.push_back({start, end, token.kind});
     }

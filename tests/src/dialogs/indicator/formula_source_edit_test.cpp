@@ -122,6 +122,21 @@ TEST_F(FormulaSourceEditTest, SpansRunFromTokenToTokenUpToTheEnd)
     EXPECT_EQ(ComputeSourceColours(QStringLiteral("x:ma(c,"), params, spans), SourceColouring::CompileError);
 }
 
+TEST_F(FormulaSourceEditTest, TokensPastTheRecordingStayUncoloured)
+{
+    // The compiler's code limit leaves room for 8000 tokens only with blanks
+    // (one token each).
+    QString text;
+    for (int line = 0; line < 9; ++line)
+        text += QStringLiteral("a%1:c%2;\n").arg(line).arg(QStringLiteral("      +      c").repeated(90));
+    FormulaSourceParams params;
+    std::vector<FormulaColourSpan> spans;
+    ASSERT_EQ(ComputeSourceColours(text, params, spans), SourceColouring::Coloured);
+    ASSERT_FALSE(spans.empty());
+    EXPECT_LT(spans.back().end, text.size() - 2000);
+    EXPECT_GT(spans.back().end, text.size() / 2);
+}
+
 TEST_F(FormulaSourceEditTest, ParametersOfTheTable)
 {
     std::vector<FormulaColourSpan> spans;
