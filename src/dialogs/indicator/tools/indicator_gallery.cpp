@@ -111,6 +111,7 @@ int main(int argc, char** argv)
             RenderDrawObjectDialogPages(context);
             RenderChartSettingPages(context);
             RenderFormulaDialogPages(context);
+            RenderFormulaSourcePages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

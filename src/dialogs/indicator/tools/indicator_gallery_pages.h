@@ -28,3 +28,5 @@ void RenderDrawObjectDialogPages(const IndicatorGalleryContext& context);
 void RenderChartSettingPages(const IndicatorGalleryContext& context);
 // The usable-periods, password, text viewer and insert-function dialogs.
 void RenderFormulaDialogPages(const IndicatorGalleryContext& context);
+// The formula source control: coloured, with its edit menu, with a tip.
+void RenderFormulaSourcePages(const IndicatorGalleryContext& context);

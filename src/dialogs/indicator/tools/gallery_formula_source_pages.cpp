@@ -1,0 +1,67 @@
+// The formula source control from a fixture: MACD coloured by token class,
+// then the same with its edit menu open over a selection, and with the
+// function tip of EMA under the mouse.
+#include "dialogs/indicator/formula_source_edit.h"
+#include "dialogs/indicator/function_help_table.h"
+#include "dialogs/indicator/tools/indicator_gallery_pages.h"
+#include "ui/controls/popup_menu.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTextCursor>
+
+namespace {
+
+const char16_t kMacd[] = u"DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\n"
+                         u"DEA:EMA(DIF,MID);\n"
+                         u"MACD:(DIF-DEA)*2,COLORSTICK;\n";
+
+// The control's picture with a pop-up's picture drawn at a point of it.
+QImage WithPopup(const QImage& control, const QImage& popup, QPoint at)
+{
+    QImage picture(std::max(control.width(), at.x() + popup.width()),
+                   std::max(control.height(), at.y() + popup.height()), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, control);
+    painter.drawImage(at, popup);
+    return picture;
+}
+
+}  // namespace
+
+void RenderFormulaSourcePages(const IndicatorGalleryContext& context)
+{
+    LocalizeFunctionHelp();
+    FormulaSourceParams params;
+    params[0] = {QStringLiteral("SHORT"), QStringLiteral("12")};
+    params[1] = {QStringLiteral("LONG"), QStringLiteral("26")};
+    params[2] = {QStringLiteral("MID"), QStringLiteral("9")};
+    CRichEditFormular edit;
+    edit.setAttribute(Qt::WA_DontShowOnScreen);
+    edit.resize(420, 150);
+    edit.setPlainText(QString::fromUtf16(kMacd));
+    edit.ColourAsTyped(&params);
+    edit.show();
+    context.Save(edit.grab().toImage(), QStringLiteral("formula-source"));
+
+    QTextCursor selection(edit.document());
+    selection.setPosition(4);
+    selection.setPosition(20, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    if (std::unique_ptr<CPopupMenu> model = edit.BuildEditMenu()) {
+        QMenu menu;
+        model->FillQMenu(&menu, nullptr);
+        menu.resize(menu.sizeHint());
+        context.Save(WithPopup(edit.grab().toImage(), menu.grab().toImage(), QPoint(160, 40)),
+                     QStringLiteral("formula-source-menu"));
+    }
+
+    edit.setTextCursor(QTextCursor(edit.document()));
+    CTaiTestTipWin& tip = edit.TipWindow();
+    tip.SetText(FunctionTipText(edit.GetWordAt(5)));
+    tip.Measure();
+    tip.resize(tip.TipWidth(), tip.TipHeight());
+    context.Save(WithPopup(edit.grab().toImage(), tip.grab().toImage(), QPoint(60, 30)),
+                 QStringLiteral("formula-source-tip"));
+}
