@@ -1,6 +1,7 @@
 // The system settings dialog against the desktop layer's folders under a
 // temporary XDG home.
 #include "dialogs/settings/default_setting_page.h"
+#include "dialogs/settings/settings_shell_dialogs.h"
 #include "tests/src/dialogs/settings/settings_test_support.h"
 #include "dialogs/settings/system_settings_dialog.h"
 
@@ -9,10 +10,13 @@
 #include "ui/controls/skin_button.h"
 #include "ui/controls/tab_bar.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 using namespace settings_test;
@@ -173,4 +177,33 @@ TEST_F(SystemSettingsDialogTest, OkWithoutTheGeneralTabAppliesThePageAndRewrites
     EXPECT_TRUE(CConfig::GetTrayMode());
     // Once by the page (the frame is visible), once by the dialog.
     EXPECT_EQ(frame.colourSchemes, 2);
+}
+
+// The shell's entry and the login's seam run the real dialogs modally.
+TEST_F(SystemSettingsDialogTest, ShellEntryAndFirstLoginSeamRunTheDialogsModally)
+{
+    // Clicks the named button of the modal dialog once it runs.
+    auto clickWhenModal = [](const char* button) {
+        QTimer::singleShot(0, [button] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            auto* target = modal->findChild<QWidget*>(QLatin1String(button));
+            ASSERT_NE(target, nullptr) << button;
+            Click(target);
+        });
+    };
+    SettingsShellDialogs entries;
+    frame.window->show();
+    for (QWidget* owner : {static_cast<QWidget*>(nullptr), frame.window.get()}) {
+        clickWhenModal("cancel");
+        EXPECT_EQ(entries.RunSystemSettings(owner), 0);
+        clickWhenModal("ok");
+        EXPECT_EQ(entries.RunSystemSettings(owner), 1);
+    }
+    frame.window->hide();
+    QFile::remove(SettingPath());
+    clickWhenModal("confirm");
+    class FirstLoginSettingsDialog seam;
+    seam.RunModal(frame.window.get());
+    EXPECT_NE(ReadSetting(QStringLiteral("LastTime")), QStringLiteral("<absent>"));
 }
