@@ -179,3 +179,20 @@ TEST_F(DefaultSettingPageTest, PopupIsMovedByItsBody)
     QCoreApplication::sendEvent(&popup, &release);
     EXPECT_EQ(popup.pos(), before + QPoint(30, 20));
 }
+
+// Any notice of the configuration reloads the confirm picture of the stored theme.
+TEST_F(DefaultSettingPageTest, ConfigNoticeReloadsTheConfirmPictureOfTheStoredTheme)
+{
+    WriteSetting(QStringLiteral("Theme"), QStringLiteral("0"));
+    CDlgDefaultSettingFirst popup;
+    popup.show();
+    const QImage dark = popup.ConfirmButton()->grab().toImage();
+    WriteSetting(QStringLiteral("Theme"), QStringLiteral("1"));
+    GetConfig()->NotifyObservers(24);
+    QCoreApplication::processEvents();
+    const QImage light = popup.ConfirmButton()->grab().toImage();
+    EXPECT_NE(dark, light);
+    QImage expected(GetImageDir(1) + QStringLiteral("default-setting-ok.png"));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(light.pixelColor(2, 2), expected.pixelColor(2, 2));
+}
