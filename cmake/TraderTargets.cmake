@@ -41,9 +41,11 @@ endfunction()
 # QApplication with GUI, else a QCoreApplication). Tests see TRADER_SOURCE_DIR
 # (the repository) and TRADER_INSTALL_TREE (the build's bin/) as definitions.
 function(trader_add_gtest name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_GUI)
+  if(T_OWN_MAIN)
+    # The sources bring their own main.
+  elseif(T_GUI)
     target_link_libraries(${name} PRIVATE trader_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE trader_test_main_core)

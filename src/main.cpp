@@ -23,6 +23,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
+#include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
 #include "formula/store/bar_store_formulas.h"
@@ -151,10 +152,10 @@ private:
 
 // The shell's dialogs of other subsystems, each entry to its owner: the
 // login's disclaimer page, the indicator and chart dialogs' period order,
-// and the placeholder's record and "cancelled" for the rest.
+// the settings dialogs' system settings, and the placeholder's record and "cancelled" for the rest.
 class ShellDialogsRouter final : public IShellDialogs {
 public:
-    explicit ShellDialogsRouter(IShellDialogs* indicator) : m_indicator(indicator) {}
+    ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings) : m_indicator(indicator), m_settings(settings) {}
 
     int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
     {
@@ -165,7 +166,7 @@ public:
         RunDisclaimerPageDialog(owner);
         return 1;
     }
-    int RunSystemSettings(QWidget* owner) override { return m_placeholder.RunSystemSettings(owner); }
+    int RunSystemSettings(QWidget* owner) override { return m_settings->RunSystemSettings(owner); }
     int RunHotKeys(QWidget* owner) override { return m_placeholder.RunHotKeys(owner); }
     int RunProductTable(QWidget* owner, int type) override { return m_placeholder.RunProductTable(owner, type); }
     int RunFormulaManager(QWidget* owner, const QString& title) override
@@ -181,6 +182,7 @@ public:
 
 private:
     IShellDialogs* m_indicator;
+    IShellDialogs* m_settings;
     PlaceholderShellDialogs m_placeholder;
 };
 
@@ -290,7 +292,12 @@ int main(int argc, char** argv)
     // The chart tool strip replaces its placeholder.
     RegisterToolsView();
     IndicatorShellDialogs indicatorShellDialogs;
-    ShellDialogsRouter shellDialogs(&indicatorShellDialogs);
+    SettingsShellDialogs settingsShellDialogs;
+    ShellDialogsRouter shellDialogs(&indicatorShellDialogs, &settingsShellDialogs);
+    // A new user meets the default-setting popup at the end of the login.
+    // (the login names its getter the same: the class is spelt out)
+    class FirstLoginSettingsDialog firstLoginSettings;
+    RegisterFirstLoginSettingsDialog(&firstLoginSettings);
     SetShellDialogs(&shellDialogs);
     // The quote list replaces its placeholder.
     CReportView::Register();

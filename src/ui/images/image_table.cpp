@@ -207,6 +207,16 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(s);
     }
 
+    // The default-setting popup's confirm button per skin folder: idle,
+    // pressed, hovered stacked; the light theme's check boxes of the system
+    // settings (checked, unchecked side by side).
+    for (auto [file, skin] : {std::pair{"img/white/default-setting-ok.png", L}, std::pair{"img/black/default-setting-ok.png", D}}) {
+        ImageSpec s = With(File(QLatin1String(file), 90, 78, skin, Buttons), 3, true, G::None, Tone::Accent);
+        s.looks = {0, 2, 1};
+        t.push_back(s);
+    }
+    t.push_back(With(Bmp(53107, 28, 14, L, Check), 2, false));
+
     // The binding dialog's account buttons: unchecked, checked, locked unchecked, locked checked.
     t.push_back(Tone_(Png(463, 12, 12, C, Radio), Tone::Accent));
     t.push_back(Tone_(Png(464, 12, 12, C, Radio), Tone::Accent, G::Dot));

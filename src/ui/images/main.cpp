@@ -5,6 +5,7 @@
 #include "ui/images/draw_tool_pictures.h"
 #include "ui/images/image_painters.h"
 #include "ui/images/login_pictures.h"
+#include "ui/images/settings_pictures.h"
 #include "ui/images/sounds.h"
 
 #include <QDir>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     }
     std::vector<std::pair<QString, QImage>> pictures = images::LoginPictures();
     for (auto& picture : images::DrawToolPictures())
+        pictures.push_back(std::move(picture));
+    for (auto& picture : images::SettingsPictures())
         pictures.push_back(std::move(picture));
     for (const auto& [file, image] : pictures) {
         const QString path = root.filePath(file);

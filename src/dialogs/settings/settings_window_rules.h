@@ -1,0 +1,11 @@
+#pragma once
+// Rules the settings windows share: they open centred over their owner's
+// window (the screen without a visible owner), and Enter and Escape never
+// close them. UI thread only.
+
+class QKeyEvent;
+class QWidget;
+
+void CentreOverOwner(QWidget* window);
+// True (and the event taken) for Enter and Escape.
+bool SwallowCloseKey(QKeyEvent* event);

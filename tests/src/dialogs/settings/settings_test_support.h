@@ -1,0 +1,112 @@
+#pragma once
+// The settings tests' ground: a temporary data folder with a user, the XDG
+// folders of the desktop layer under it, the installation's pictures and
+// texts, a recording frame service and message box.
+#include "app/color/color_manager.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/gui/app_services.h"
+#include "app/lang/lang_public.h"
+#include "libs/langtext/text_table.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "tests/support/stub_main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace settings_test {
+
+class RecordingFrame : public StubMainFrame {
+public:
+    QWidget* MainWindow() override { return window.get(); }
+    void ApplyColorScheme() override { ++colourSchemes; }
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    int colourSchemes = 0;
+};
+
+class RecordingMessageBox : public IMessageBoxService {
+public:
+    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
+    {
+        texts << text;
+        return 1;
+    }
+    QStringList texts;
+};
+
+// A left click at a point of the widget, then the posted notices.
+inline void Click(QWidget* widget, QPoint point)
+{
+    const QPointF at(point);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+}
+inline void Click(QWidget* widget) { Click(widget, QPoint(widget->width() / 2, widget->height() / 2)); }
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        platform::SetDataDirForTesting(m_data.path() + QLatin1Char('/'));
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-home"))));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-common"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-data"))));
+        DestroyUserUsageHabit();
+        ASSERT_TRUE(GetConfig()->SetCurrentUser(QStringLiteral("tester"), QString(), 0));
+        platform::WriteProfileString(QStringLiteral("system"), QStringLiteral("autorun_name"),
+                                     QStringLiteral("TraderTest"), RuridPath());
+        GetAppServices().mainFrame = &frame;
+        GetAppServices().messageBox = &messages;
+    }
+    void TearDown() override
+    {
+        GetAppServices().mainFrame = nullptr;
+        GetAppServices().messageBox = nullptr;
+        DestroyUserUsageHabit();
+        GetConfig()->m_nSkin = 0;
+        GetColorManager()->m_nSkin = 0;
+        platform::SetInstallDirForTesting(QString());
+        platform::SetDataDirForTesting(QString());
+    }
+
+    static QString RuridPath() { return platform::ConfigPathForWrite(QStringLiteral("config/rurid.ini")); }
+    static QString SettingPath() { return CUserUsageHabit::SettingPath(); }
+    void WriteSetting(const QString& key, const QString& value)
+    {
+        QDir().mkpath(CUserUsageHabit::UserFolder());
+        platform::WriteProfileString(QStringLiteral("DefaultMode"), key, value, SettingPath());
+    }
+    QString ReadSetting(const QString& key) const
+    {
+        return platform::ReadProfileString(QStringLiteral("DefaultMode"), key, QStringLiteral("<absent>"),
+                                           SettingPath());
+    }
+
+    QTemporaryDir m_data;
+    RecordingFrame frame;
+    RecordingMessageBox messages;
+};
+
+}  // namespace settings_test
