@@ -157,9 +157,11 @@ TEST_F(FunctionHelpTableTest, EveryLanguageHasEveryText)
         LanguageScope scope(language);
         for (int r = 0; r < kFunctionHelpRecordCount; ++r) {
             const FunctionHelpTextIds ids = FunctionHelpIdsOf(r);
-            for (int id : {ids.title, ids.help})
-                if (id != 0)
+            for (int id : {ids.title, ids.help}) {
+                if (id != 0) {
                     EXPECT_FALSE(LoadLangString(id).isEmpty()) << language << " " << id;
+                }
+            }
         }
     }
     LanguageScope chinese(0);

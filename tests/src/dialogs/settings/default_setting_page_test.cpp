@@ -35,9 +35,9 @@ std::vector<int> Checked(const CDlgDefaultSetting& page)
     return ids;
 }
 
-class DefaultSettingPageTest : public SettingsFixture {};
-
 }  // namespace
+
+class DefaultSettingPageTest : public SettingsFixture {};
 
 // Hand-edited values give the boxes; applying writes the normal forms.
 TEST_F(DefaultSettingPageTest, StoredValuesCheckTheBoxesAndApplyingWritesThem)

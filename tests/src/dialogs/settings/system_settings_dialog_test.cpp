@@ -21,8 +21,7 @@
 
 using namespace settings_test;
 
-namespace {
-
+// Outside the anonymous namespace: the tests derive from it in unity builds too.
 class SystemSettingsDialogTest : public SettingsFixture {
 protected:
     QString UserAutostart() const { return m_data.filePath(QStringLiteral("xdg-home/autostart")); }
@@ -49,8 +48,6 @@ protected:
         return files;
     }
 };
-
-}  // namespace
 
 TEST_F(SystemSettingsDialogTest, HandMadeCommonEntryShowsTheOptionOnAndRewritesAutorun)
 {
