@@ -29,6 +29,7 @@
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,15 +41,9 @@ using namespace quote_fixture;
 
 namespace {
 
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
-
 void Apply(int skin, int lang)
 {
-    GetColorManager()->m_nSkin = skin;
-    GetConfig()->m_nSkin = skin;
-    GetUserUsageHabit()->m_nTheme = skin;
-    GetLangPublic()->SetLanguage(lang);
+    ApplyGallerySkinAndLanguage(skin, lang);
     // The shipped colour schemes and fonts, as the terminal loads them.
     LoadDefaultConfigBlobs(*GetConfig());
     GetStockPublic()->Init();
@@ -111,7 +106,7 @@ int main(int argc, char** argv)
             ResetStores();
             GetTradeData()->Settings().tradeMode = 1;
             const GalleryLists lists = BuildGalleryStores(lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             save(ForexPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid.png")));
             save(KindsPicture(lists), QDir(dir).filePath(QStringLiteral("quote-grid-kinds.png")));

@@ -64,15 +64,17 @@ inline std::vector<mini_grid_fixture::Product> GridProducts()
 {
     using mini_grid_fixture::Product;
     std::vector<Product> products = {
-        {QStringLiteral("XAU"), QStringLiteral("现货黄金"), QStringLiteral("XAUUSD"), 2},
-        {QStringLiteral("EUR"), QStringLiteral("欧元美元"), QStringLiteral("EURUSD"), 5},
-        {QStringLiteral("JPY"), QStringLiteral("美元日元"), QStringLiteral("USDJPY"), 3},
-        {QStringLiteral("GBP"), QStringLiteral("英镑美元"), QStringLiteral("GBPUSD"), 5},
-        {QStringLiteral("OIL"), QStringLiteral("美国原油"), QStringLiteral("USOIL"), 2},
+        {.code = QStringLiteral("XAU"), .name = QStringLiteral("现货黄金"), .english = QStringLiteral("XAUUSD"), .digits = 2,
+         .traditional = QStringLiteral("現貨黃金")},
+        {.code = QStringLiteral("EUR"), .name = QStringLiteral("欧元美元"), .english = QStringLiteral("EURUSD"), .digits = 5,
+         .traditional = QStringLiteral("歐元美元")},
+        {.code = QStringLiteral("JPY"), .name = QStringLiteral("美元日元"), .english = QStringLiteral("USDJPY"), .digits = 3,
+         .traditional = QStringLiteral("美元日圓")},
+        {.code = QStringLiteral("GBP"), .name = QStringLiteral("英镑美元"), .english = QStringLiteral("GBPUSD"), .digits = 5,
+         .traditional = QStringLiteral("英鎊美元")},
+        {.code = QStringLiteral("OIL"), .name = QStringLiteral("美国原油"), .english = QStringLiteral("USOIL"), .digits = 2,
+         .traditional = QStringLiteral("美國原油")},
     };
-    const char* traditional[] = {"現貨黃金", "歐元美元", "美元日圓", "英鎊美元", "美國原油"};
-    for (size_t i = 0; i < products.size(); ++i)
-        products[i].traditional = QString::fromUtf8(traditional[i]);
     if (!GetData()->ZiXuan().HasBlock(CZiXuan::DefaultBlockName()))
         GetData()->ZiXuan().Init();
     // Quotes take the trade side's prices only through the link.

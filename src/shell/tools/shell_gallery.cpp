@@ -33,6 +33,7 @@
 #include "ui/virtual/separate_bar.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,9 +48,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
 
 // A small dictionary, so the panes name real products.
 void FillDictionary()
@@ -84,10 +82,7 @@ void FillDictionary()
 
 void Apply(int skin, int lang)
 {
-    GetColorManager()->m_nSkin = skin;
-    GetConfig()->m_nSkin = skin;
-    GetUserUsageHabit()->m_nTheme = skin;
-    GetLangPublic()->SetLanguage(lang);
+    ApplyGallerySkinAndLanguage(skin, lang);
     GetData()->Dict().SelectNameLanguage(lang);
 }
 
@@ -308,7 +303,7 @@ int main(int argc, char** argv)
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
             GetSkinManager()->LoadSchemeSkin(skin);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             std::unique_ptr<CMainFrame> frame = MakeFrame();
             save(frame->grab().toImage(), QDir(dir).filePath(QStringLiteral("frame.png")));

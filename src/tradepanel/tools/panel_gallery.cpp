@@ -27,6 +27,7 @@
 #include "ui/tools/gallery_menu_picture.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include "data/headless_store_session.h"
 #include "quote/tiles/tools/tool_trade_session.h"
@@ -51,8 +52,6 @@ namespace {
 
 using namespace panel_fixture;
 
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
 constexpr int kDocked = 2, kFloating = 1;
 
 void Apply(int skin, int lang)
@@ -262,7 +261,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
                 views.InsertChiCangList(*row);
             for (const auto& [id, order] : td.Orders())
                 views.InsertOrderList(*order);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             panel.ShowPositionsTab();
             panel.UpdateTabCaptions();
@@ -323,13 +322,13 @@ int main(int argc, char** argv)
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             for (const Page& page : kPages) {
                 const QImage image = Render(page);
                 const QString name = QString::fromLatin1(page.name);
                 save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
-                const QString skinName = QString::fromLatin1(kSkinNames[skin]);
+                const QString skinName = QString::fromLatin1(kGallerySkinNames[skin]);
                 if (lang == 0 && (name == QLatin1String("docked") || name == QLatin1String("summary")))
                     save(image, QDir(out).filePath(QStringLiteral("panel-%1-%2.png").arg(name, skinName)));
                 if (lang == 0 && skin == 0 && name == QLatin1String("deals"))
@@ -339,7 +338,7 @@ int main(int argc, char** argv)
                 if (lang == 0 && skin == 0 && name == QLatin1String("floating"))
                     save(image, QDir(out).filePath(QStringLiteral("panel-floating.png")));
             }
-            const QString skinName = QString::fromLatin1(kSkinNames[skin]);
+            const QString skinName = QString::fromLatin1(kGallerySkinNames[skin]);
             const QImage account = RenderLife(LifePage::Account);
             save(account, QDir(dir).filePath(QStringLiteral("account.png")));
             const QImage hidden = RenderLife(LifePage::AccountHidden);

@@ -24,6 +24,7 @@
 #include "ui/tools/gallery_virtual_pages.h"
 #include "ui/tools/gallery_grid_edit_pages.h"
 #include "ui/tools/gallery_grid_pages.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -465,15 +466,9 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
     return pages;
 }
 
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
-
 void Apply(int skin, int lang)
 {
-    GetColorManager()->m_nSkin = skin;
-    GetConfig()->m_nSkin = skin;
-    GetUserUsageHabit()->m_nTheme = skin;
-    GetLangPublic()->SetLanguage(lang);
+    ApplyGallerySkinAndLanguage(skin, lang);
 }
 
 }  // namespace
@@ -515,7 +510,7 @@ int main(int argc, char** argv)
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             for (auto& [name, make] : Pages(&dialogFont, keep)) {
                 std::unique_ptr<QWidget> page = make();

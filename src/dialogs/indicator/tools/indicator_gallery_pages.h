@@ -3,6 +3,7 @@
 // function that renders its windows into the context's folder.
 
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QString>
 
@@ -14,11 +15,6 @@ struct IndicatorGalleryContext {
 
     void Save(const QImage& image, const QString& page) const;
 };
-
-class QWidget;
-// The dialog laid out and grabbed below a strip with its window title, as a
-// window frame would show it.
-QImage FramedDialogPicture(QWidget& dialog);
 
 // The drawing-tool palette.
 void RenderPalettePages(const IndicatorGalleryContext& context);

@@ -2,20 +2,18 @@
 //   settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]
 //       writes DIR/<skin>/<language>/<page>.png
 //   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
-#include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
-#include "app/lang/lang_public.h"
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "ui/controls/tab_bar.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -25,36 +23,15 @@
 
 namespace {
 
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
-
 void Apply(int skin, int lang)
 {
-    GetColorManager()->m_nSkin = skin;
-    GetConfig()->m_nSkin = skin;
-    CUserUsageHabit* habit = GetUserUsageHabit();
-    habit->m_nTheme = skin == 1 ? 1 : 0;
+    ApplyGallerySkinAndLanguage(skin, lang);
+    GetConfig()->m_nNameDisplay = lang;
     // The stored choices the pages load: this skin, four charts, red rises.
+    CUserUsageHabit* habit = GetUserUsageHabit();
     habit->SetTheme(habit->m_nTheme);
     habit->SetChartMode(2);
     habit->SetUpDownColorMode(1);
-    GetConfig()->m_nNameDisplay = lang;
-    GetLangPublic()->SetLanguage(lang);
-}
-
-// A dialog's picture under a plain title strip, as the window system frames it.
-QImage Framed(QWidget& dialog)
-{
-    constexpr int kTitleStrip = 24;
-    const QImage body = dialog.grab().toImage();
-    QImage picture(body.width(), body.height() + kTitleStrip, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x3C, 0x3F, 0x41));
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, body.width() - 16, kTitleStrip), Qt::AlignVCenter | Qt::AlignLeft,
-                     dialog.windowTitle());
-    painter.drawImage(0, kTitleStrip, body);
-    return picture;
 }
 
 std::unique_ptr<QWidget> SystemSettings(int tab)
@@ -82,15 +59,6 @@ const std::vector<Page>& Pages()
     return pages;
 }
 
-std::vector<int> Chosen(const QString& value, const char* const* names, int count)
-{
-    std::vector<int> all;
-    for (int i = 0; i < count; ++i)
-        if (value.isEmpty() || value == QLatin1String(names[i]) || value == QString::number(i))
-            all.push_back(i);
-    return all;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -98,21 +66,17 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString out, show, skinArg, langArg;
+    QString out, show;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--out"))
             out = args[++i];
         else if (args[i] == QLatin1String("--show"))
             show = args[++i];
-        else if (args[i] == QLatin1String("--skin"))
-            skinArg = args[++i];
-        else if (args[i] == QLatin1String("--lang"))
-            langArg = args[++i];
     }
     const char* usage = "settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME";
-    const std::vector<int> skins = Chosen(skinArg, kSkinNames, 2);
-    const std::vector<int> langs = Chosen(langArg, kLangNames, 3);
+    const std::vector<int> skins = GalleryChoice("--skin", kGallerySkinNames, kGallerySkinCount);
+    const std::vector<int> langs = GalleryChoice("--lang", kGalleryLangNames, kGalleryLangCount);
     if ((out.isEmpty() && show.isEmpty()) || skins.empty() || langs.empty()) {
         std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
@@ -138,11 +102,11 @@ int main(int argc, char** argv)
     for (int skin : skins) {
         for (int lang : langs) {
             Apply(skin, lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             for (const Page& page : Pages()) {
                 std::unique_ptr<QWidget> widget = page.make();
-                const QImage picture = page.framed ? Framed(*widget) : widget->grab().toImage();
+                const QImage picture = page.framed ? FramedDialogPicture(*widget) : widget->grab().toImage();
                 save(picture, QDir(dir).filePath(QLatin1String(page.name) + QStringLiteral(".png")));
             }
         }

@@ -22,6 +22,7 @@
 #include "ui/controls/skin_dialog.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +33,6 @@
 namespace {
 
 using namespace order_dialog_fixture;
-
-const char* const kSkinNames[] = {"dark", "light"};
-const char* const kLangNames[] = {"zh_CN", "zh_TW", "en"};
 
 void Apply(int skin, int lang)
 {
@@ -293,7 +291,7 @@ void SaveWindowPages(GalleryPictureSaver& save, const QString& out, const QStrin
         save(image, QDir(dir).filePath(name + QStringLiteral(".png")));
         if (lang == 0)
             save(image,
-                 QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) + QStringLiteral(".png")));
+                 QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kGallerySkinNames[skin]) + QStringLiteral(".png")));
     }
 }
 
@@ -317,7 +315,7 @@ int main(int argc, char** argv)
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             for (const Page& page : Pages()) {
                 const QImage image = Render(page);
@@ -328,7 +326,7 @@ int main(int argc, char** argv)
                 const bool twoSkins = name == QLatin1String("order-market") ||
                                       name == QLatin1String("order-pending-expanded");
                 if (lang == 0 && twoSkins)
-                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kSkinNames[skin]) +
+                    save(image, QDir(out).filePath(name + QLatin1Char('-') + QLatin1String(kGallerySkinNames[skin]) +
                                                    QStringLiteral(".png")));
                 else if (lang == 0 && skin == 0)
                     save(image, QDir(out).filePath(name + QStringLiteral(".png")));
@@ -342,7 +340,7 @@ int main(int argc, char** argv)
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkinNames[skin], kLangNames[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             SaveWindowPages(save, out, dir, skin, lang, OneClickPages(), RenderOneClick);
         }
     }
