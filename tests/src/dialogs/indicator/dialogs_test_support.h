@@ -8,6 +8,7 @@
 #include "platform/app_paths.h"
 #include "shell/business_wnd.h"
 #include "tests/support/stub_main_frame.h"
+#include "tests/support/widget_click.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -19,20 +20,7 @@
 
 namespace dialogs_test {
 
-// A left click at a point of the widget, then the posted notices.
-inline void Click(QWidget* widget, QPoint point)
-{
-    const QPointF at(point);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-    QCoreApplication::processEvents();
-}
-
-// A left click in the middle of the widget.
-inline void Click(QWidget* widget) { Click(widget, QPoint(widget->width() / 2, widget->height() / 2)); }
+using test_input::Click;
 
 // Answers every colour and font question with the values set here, and
 // counts the questions.

@@ -11,6 +11,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "tests/support/stub_main_frame.h"
+#include "tests/support/widget_click.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,7 @@ public:
     QStringList texts;
 };
 
-// A left click at a point of the widget, then the posted notices.
-inline void Click(QWidget* widget, QPoint point)
-{
-    const QPointF at(point);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-    QCoreApplication::processEvents();
-}
-inline void Click(QWidget* widget) { Click(widget, QPoint(widget->width() / 2, widget->height() / 2)); }
+using test_input::Click;
 
 inline QByteArray ReadAll(const QString& path)
 {
