@@ -7,13 +7,12 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "ui/tools/gallery_out_dir.h"
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -33,11 +32,7 @@ inline QString GallerySkinLanguageDir(const QString& out, int skin, int lang)
 // index), all of them when the option is absent; empty for an unknown value.
 inline std::vector<int> GalleryChoice(const char* option, const char* const* names, int count)
 {
-    QString value;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String(option))
-            value = args[i + 1];
+    const QString value = GalleryArgument(option);
     std::vector<int> chosen;
     for (int i = 0; i < count; ++i)
         if (value.isEmpty() || value == QLatin1String(names[i]) || value == QString::number(i))

@@ -24,6 +24,7 @@
 #include "ui/tools/gallery_virtual_pages.h"
 #include "ui/tools/gallery_grid_edit_pages.h"
 #include "ui/tools/gallery_grid_pages.h"
+#include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
@@ -476,14 +477,8 @@ void Apply(int skin, int lang)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString out, show;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--out"))
-            out = args[++i];
-        else if (args[i] == QLatin1String("--show"))
-            show = args[++i];
-    }
+    const QString out = GalleryArgument("--out");
+    const QString show = GalleryArgument("--show");
     if (out.isEmpty() && show.isEmpty()) {
         std::fprintf(stderr, "usage: ui-gallery --out DIR | --show NAME\n");
         return 2;

@@ -9,6 +9,7 @@
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "ui/controls/tab_bar.h"
+#include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
 #include "ui/tools/gallery_skin_language.h"
 
@@ -66,14 +67,8 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString out, show;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--out"))
-            out = args[++i];
-        else if (args[i] == QLatin1String("--show"))
-            show = args[++i];
-    }
+    const QString out = GalleryArgument("--out");
+    const QString show = GalleryArgument("--show");
     const char* usage = "settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME";
     const std::vector<int> skins = GalleryChoice("--skin", kGallerySkinNames, kGallerySkinCount);
     const std::vector<int> langs = GalleryChoice("--lang", kGalleryLangNames, kGalleryLangCount);
