@@ -30,7 +30,7 @@ struct Product {
     uint32_t key = kForexKey;
     bool tradable = true;   // the trade side holds it
     uint64_t companyMask = ~0ull;
-    QString traditional;    // the simplified name when empty
+    QString traditional{};  // the simplified name when empty
     int32_t Id() const { return CodeIdFromString(code); }
 };
 

@@ -1,4 +1,5 @@
 #include "libs/controls/new_combo_box.h"
+#include "tests/support/widget_click.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,16 +15,7 @@ struct DeleteCall {
     CNewComboBox* combo;
 };
 
-void ClickViewport(QAbstractItemView* view, QPoint pos)
-{
-    QWidget* viewport = view->viewport();
-    const QPoint global = viewport->mapToGlobal(pos);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
-    QCoreApplication::processEvents();
-}
+void ClickViewport(QAbstractItemView* view, QPoint pos) { test_input::Click(view->viewport(), pos); }
 }  // namespace
 
 TEST(NewComboBoxTest, GlyphCallsBackWithItsIndexBesideItSelects)

@@ -4,6 +4,7 @@
 #include "libs/protocol/market_records.h"
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
+#include "tests/support/notice_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 namespace {
 
 using protocol::market::DictRecord;
-
-class NoticeWindow : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify)
-            codes.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    std::vector<int> codes;
-};
 
 DictRecord Product(uint32_t id, const QString& code, uint32_t marketKey, const QString& simplified,
                    const QString& english, uint64_t mask = 1)
@@ -138,7 +128,7 @@ TEST_F(ProductDictionaryTest, HostileBlocksReadOnlyWholeRecordsAndTextsEndAtThei
 
 TEST_F(ProductDictionaryTest, ArrivalPostsItsNoticesFilesClassificationsAndRequestsTheFirstQuotesOnce)
 {
-    NoticeWindow window;
+    NoticeRecorder window;
     dict().AddObserver(&window);
     const std::vector<DictRecord> records = {
         Product(0x313031, QStringLiteral("101"), 0x040101, QStringLiteral("伦敦金"), QStringLiteral("Gold")),

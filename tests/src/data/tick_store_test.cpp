@@ -6,6 +6,7 @@
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
 #include "tests/support/kline_records.h"
+#include "tests/support/notice_recorder.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -33,18 +34,6 @@ public:
         sent.push_back({position, count, previousId, newId, last, first});
     }
     std::vector<SentTick> sent;
-};
-
-class NoticeCounter : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify)
-            codes.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    int Count(int code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
-    std::vector<int> codes;
 };
 
 class TickStoreTest : public ::testing::Test {
@@ -173,7 +162,7 @@ TEST_F(TickStoreTest, VolumeBoundsGapsAndBackgroundRequest)
 
 TEST_F(TickStoreTest, QuoteTicksAndOutdatedBlocks)
 {
-    NoticeCounter ticks, data;
+    NoticeRecorder ticks, data;
     Ticks().AddObserver(&ticks);
     GetData()->AddObserver(&data);
     Receive(kGold, 1, 10);

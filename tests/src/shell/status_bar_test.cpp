@@ -15,6 +15,7 @@
 #include "trade/hub/trade_notice_center.h"
 #include "tests/support/wait_for.h"
 #include "idle_hub.h"
+#include "tests/support/notice_recorder.h"
 
 #include <QDir>
 #include <QImage>
@@ -28,18 +29,6 @@ namespace {
 
 uint32_t g_statusTicks = 0;
 uint32_t StatusTicks() { return g_statusTicks; }
-
-// Records the notices CData posts.
-class NoticeRecorder : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify)
-            codes.push_back(int(m.wParam));
-        return 0;
-    }
-    std::vector<int> codes;
-};
 
 class StatusBarTest : public testing::Test {
 protected:

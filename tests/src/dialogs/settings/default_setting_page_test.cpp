@@ -4,6 +4,7 @@
 
 #include "platform/notice_codes.h"
 #include "ui/controls/png_button.h"
+#include "tests/support/notice_recorder.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -13,18 +14,6 @@
 using namespace settings_test;
 
 namespace {
-
-// Counts the notices an observer of the user's habits receives.
-class NoticeRecorder : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify)
-            codes.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    std::vector<int> codes;
-};
 
 std::vector<int> Checked(const CDlgDefaultSetting& page)
 {
