@@ -357,8 +357,7 @@ SourceColouring CRichEditFormular::ColorizeSource(FormulaSourceParams& params)
         QString table;
         for (const FormulaSourceParam& row : params)
             table += row.name + QLatin1Char('\t') + row.defaultValue + QLatin1Char('\n');
-        if (!m_hasRefusedTable || table != m_refusedTable) {
-            m_hasRefusedTable = true;
+        if (m_refusedTable != table) {
             m_refusedTable = table;
             ShowMessageBox(LoadLangString(kTextParamRefused), 0, this);
         }
@@ -366,7 +365,7 @@ SourceColouring CRichEditFormular::ColorizeSource(FormulaSourceParams& params)
     }
     if (result != SourceColouring::Coloured)
         return result;
-    m_hasRefusedTable = false;
+    m_refusedTable.reset();
     const bool was = m_colouring;
     m_colouring = true;
     m_highlighter->spans = std::move(spans);

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CPopupMenu;
@@ -123,7 +124,6 @@ private:
     CTaiTestTipWin m_tip;
     FormulaSourceHighlighter* m_highlighter = nullptr;
     FormulaSourceParams* m_params = nullptr;
-    QString m_refusedTable;  // the table whose refusal was shown
-    bool m_hasRefusedTable = false;
+    std::optional<QString> m_refusedTable;  // the table whose refusal was shown
     bool m_colouring = false;
 };
