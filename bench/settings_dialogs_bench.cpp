@@ -10,10 +10,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 namespace {
 
+// A data folder of its own: opening the dialog may rewrite [system] autorun.
 void Prepare()
 {
+    static QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
     GetLangPublic()->SetLanguage(0);
     GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
