@@ -295,8 +295,7 @@ int main(int argc, char** argv)
     SettingsShellDialogs settingsShellDialogs;
     ShellDialogsRouter shellDialogs(&indicatorShellDialogs, &settingsShellDialogs);
     // A new user meets the default-setting popup at the end of the login.
-    // (the login names its getter the same: the class is spelt out)
-    class FirstLoginSettingsDialog firstLoginSettings;
+    FirstLoginSettingsDialog firstLoginSettings;
     RegisterFirstLoginSettingsDialog(&firstLoginSettings);
     SetShellDialogs(&shellDialogs);
     // The quote list replaces its placeholder.

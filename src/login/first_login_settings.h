@@ -15,4 +15,4 @@ public:
 
 // The registered dialog (not owned); null to unregister.
 void RegisterFirstLoginSettingsDialog(IFirstLoginSettingsDialog* dialog);
-IFirstLoginSettingsDialog* FirstLoginSettingsDialog();
+IFirstLoginSettingsDialog* RegisteredFirstLoginSettingsDialog();

@@ -35,7 +35,7 @@ bool FrameHidden(IMainFrameService* frame)
 }  // namespace
 
 void RegisterFirstLoginSettingsDialog(IFirstLoginSettingsDialog* dialog) { g_firstLoginSettings = dialog; }
-IFirstLoginSettingsDialog* FirstLoginSettingsDialog() { return g_firstLoginSettings; }
+IFirstLoginSettingsDialog* RegisteredFirstLoginSettingsDialog() { return g_firstLoginSettings; }
 
 void CDlgLogin::OnLoginCompleted()
 {
@@ -88,7 +88,7 @@ void CDlgLogin::HandOverToWorkspace()
     ShowProgress(false);
 
     if (habit->IsFirstUse() && FrameHidden(frame)) {
-        if (IFirstLoginSettingsDialog* settings = FirstLoginSettingsDialog()) {
+        if (IFirstLoginSettingsDialog* settings = RegisteredFirstLoginSettingsDialog()) {
             frame->SetFirstLoginDialogOpen(true);
             settings->RunModal(frame->MainWindow());
             frame->SetFirstLoginDialogOpen(false);

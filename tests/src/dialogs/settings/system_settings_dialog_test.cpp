@@ -200,7 +200,7 @@ TEST_F(SystemSettingsDialogTest, ShellEntryAndFirstLoginSeamRunTheDialogsModally
     frame.window->hide();
     QFile::remove(SettingPath());
     clickWhenModal("confirm");
-    class FirstLoginSettingsDialog seam;
+    FirstLoginSettingsDialog seam;
     seam.RunModal(frame.window.get());
     EXPECT_NE(ReadSetting(QStringLiteral("LastTime")), QStringLiteral("<absent>"));
 }

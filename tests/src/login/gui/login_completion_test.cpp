@@ -179,25 +179,31 @@ TEST_F(LoginCompletionTest, StatesDecideHowFarTheCompletionGoes)
         EXPECT_EQ(dialog.isVisible(), !c.handedOver);
         const bool workspace = c.handedOver && !c.disclaimerShown;
         EXPECT_EQ(m_frame.window.isVisible(), workspace || QString(c.name).contains("workspace shown"));
-        if (c.handedOver)
+        if (c.handedOver) {
             EXPECT_EQ(m_app->m_bLoggedIn, 1);
+        }
         EXPECT_EQ(m_app->m_bMainFrameShown, workspace ? 1 : 0);
         CDlgLoginSM* shownNow = GetLoginWindows()->PeekLoginSMDlg();
         EXPECT_EQ(shownNow && shownNow->isVisible(), c.disclaimerShown);
-        if (c.quote == 1 || c.quote == 3)
+        if (c.quote == 1 || c.quote == 3) {
             EXPECT_EQ(GetState()->m_nTradeReconnect, 0);
+        }
         const QString log = LogText();
         EXPECT_EQ(log.contains("CheckAccountActivateTime"), c.activationAsked) << log.toStdString();
-        if (workspace)
+        if (workspace) {
             EXPECT_NE(Setting("MZSM", "LastTime"), "<none>");
-        else if (c.disclaimerShown && !c.settingIni)
+        } else if (c.disclaimerShown && !c.settingIni) {
             EXPECT_EQ(Setting("MZSM", "LastTime"), "<none>");  // written when the user agrees
-        if (c.handedOver)
+        }
+        if (c.handedOver) {
             EXPECT_EQ(GetConfig()->GetLastDemoAccount(), c.account);
-        if (QString(c.account) == kGuest && c.handedOver)
+        }
+        if (QString(c.account) == kGuest && c.handedOver) {
             EXPECT_EQ(GetConfig()->m_nProductType, 7);
-        if (c.firstLoginRegistered && c.handedOver)
+        }
+        if (c.firstLoginRegistered && c.handedOver) {
             EXPECT_EQ(firstLogin.parents, std::vector<QWidget*>{&m_frame.window});
+        }
     }
 }
 

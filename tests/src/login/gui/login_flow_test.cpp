@@ -23,7 +23,8 @@
 
 using namespace logintest;
 
-namespace {
+// Named: the test fixture below holds these types, in unity builds too.
+namespace login_flow_test {
 
 class FlowDialog : public CDlgLogin {
 public:
@@ -79,7 +80,9 @@ public:
     std::vector<Entry> entries;
 };
 
-}  // namespace
+}  // namespace login_flow_test
+
+using namespace login_flow_test;
 
 class LoginFlowTest : public LoginDialogFixture {
 protected:
@@ -192,8 +195,9 @@ TEST_F(LoginFlowTest, RelayTurnsStepsAndStatesIntoMessages)
         relay.OnCountdownTick();
         for (const E& e : log.Take())
             texts.push_back(e.text);
-        if (tick == 4)
+        if (tick == 4) {
             EXPECT_TRUE(texts.empty());
+        }
     }
     std::vector<QString> expected;
     for (int n = 5; n >= 0; --n)
