@@ -1,6 +1,10 @@
 #include "app/gui/wave_player.h"
 
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -24,6 +28,23 @@ std::map<QString, std::unique_ptr<QSoundEffect>>& Effects()
     return *effects;
 }
 
+// The multimedia library's sample cache joins its loader thread at process
+// exit while holding the lock that thread needs to finish a wave it is still
+// decoding: the process would hang. So a wave still loading when the event
+// loop ends is let finish first, for two seconds at most.
+void FinishLoadingBeforeExit()
+{
+    const auto loading = [] {
+        for (const auto& [path, effect] : Effects())
+            if (effect->status() == QSoundEffect::Loading)
+                return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(2000);
+    while (loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
 }  // namespace
 
 void PlayWaveFile(const QString& path)
@@ -35,6 +56,11 @@ void PlayWaveFile(const QString& path)
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable())
         return;
+    // Without a device no sample is loaded at all (headless machines, tests).
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return;
+    if (Effects().empty() && QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FinishLoadingBeforeExit);
     std::unique_ptr<QSoundEffect>& effect = Effects()[file.absoluteFilePath()];
     if (!effect) {
         effect = std::make_unique<QSoundEffect>();
