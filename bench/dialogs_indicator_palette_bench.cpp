@@ -2,8 +2,6 @@
 // titles, separators, 29 tool pictures, both buttons) into an image, dark
 // skin, one tool pressed. Budget 300 us.
 
-#include "qt_widgets_benchmark_main.h"
-
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/draw_tool_palette.h"
@@ -47,7 +45,6 @@ void BM_PalettePaint(benchmark::State& state)
         b.palette->render(&b.image);
         benchmark::DoNotOptimize(b.image.constBits());
     }
-    platform::SetInstallDirForTesting(QString());
     state.SetLabel("budget 300 us");
 }
 BENCHMARK(BM_PalettePaint)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // Opening the drawn-object properties dialog: building it, laying it out
 // and painting it once offscreen.
+#include "app/lang/lang_public.h"
 #include "dialogs/indicator/drawline_property_dialog.h"
+#include "platform/app_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,9 @@ namespace {
 
 void BM_OpenPropertiesDialog(benchmark::State& state)
 {
+    // Its own texts and language, whichever benchmark ran before.
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    GetLangPublic()->SetLanguage(0);
     DrawPropertiesDialogValues values;
     values.tool = 0;
     values.beginTime = QDateTime(QDate(2024, 3, 15), QTime(9, 35)).toSecsSinceEpoch();

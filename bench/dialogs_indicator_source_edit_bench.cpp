@@ -27,7 +27,7 @@ QString SourceOf8000Tokens()
 void BM_ColorizeSource8000(benchmark::State& state)
 {
     FormulaSourceParams params;
-    params[0] = {QStringLiteral("N"), QStringLiteral("5")};
+    params[0] = {.name = QStringLiteral("N"), .defaultValue = QStringLiteral("5")};
     CRichEditFormular edit;
     edit.resize(600, 400);
     edit.setPlainText(SourceOf8000Tokens());

@@ -132,11 +132,8 @@ SourceColouring ComputeSourceColours(const QString& text, FormulaSourceParams& p
     static const KLineItem dummy{};
     CFormularCompute engine(0, 0, &dummy, text.toLower());
     engine.wantTokenInfo = 1;
-    for (FormulaSourceParam& row : params) {
-        if (row.name.isEmpty() || row.defaultValue.isEmpty())
-            continue;
-        row.name = row.name.toLower();
-        if (engine.AddParameter(row.name, float(platform::LeadingDouble(row.defaultValue))) != 0)
+    for (FormulaTestRow& row : params) {
+        if (AddTableParameter(engine, row.name, row.defaultValue) != 0)
             return SourceColouring::Refused;
     }
     engine.Compile();
@@ -299,7 +296,7 @@ CRichEditFormular::CRichEditFormular(QWidget* parent) : CAutoRichEditCtrl(parent
     m_highlighter = new FormulaSourceHighlighter(static_cast<QObject*>(this));
     m_highlighter->setDocument(document());
     connect(this, &QTextEdit::textChanged, this, [this] {
-        if (m_params && !m_colouring)
+        if (m_params)
             ColorizeSource(*m_params);
     });
 }
@@ -331,6 +328,10 @@ int CRichEditFormular::CharFromPoint(const QPoint& viewportPoint) const
 void CRichEditFormular::mouseMoveEvent(QMouseEvent* event)
 {
     CAutoRichEditCtrl::mouseMoveEvent(event);
+    if (!hasFocus()) {
+        m_tip.Hide();
+        return;
+    }
     const QString text = toPlainText();
     const int pos = CharFromPoint(event->position().toPoint());
     QString tip;
@@ -341,7 +342,7 @@ void CRichEditFormular::mouseMoveEvent(QMouseEvent* event)
             --end;
         tip = FunctionTipText(word.left(end));
     }
-    if (tip.isEmpty() || !hasFocus()) {
+    if (tip.isEmpty()) {
         m_tip.Hide();
         return;
     }
@@ -355,7 +356,7 @@ SourceColouring CRichEditFormular::ColorizeSource(FormulaSourceParams& params)
     if (result == SourceColouring::Refused) {
         // Once per table: a box per keystroke would make typing impossible.
         QString table;
-        for (const FormulaSourceParam& row : params)
+        for (const FormulaTestRow& row : params)
             table += row.name + QLatin1Char('\t') + row.defaultValue + QLatin1Char('\n');
         if (m_refusedTable != table) {
             m_refusedTable = table;
@@ -366,30 +367,23 @@ SourceColouring CRichEditFormular::ColorizeSource(FormulaSourceParams& params)
     if (result != SourceColouring::Coloured)
         return result;
     m_refusedTable.reset();
-    const bool was = m_colouring;
-    m_colouring = true;
     m_highlighter->spans = std::move(spans);
     m_highlighter->Refresh();
-    m_colouring = was;
     return result;
 }
 
 void CRichEditFormular::ColourAsTyped(FormulaSourceParams* params)
 {
     m_params = params;
-    if (!params)
-        return;
-    const bool was = m_colouring;
-    m_colouring = true;
-    ColorizeSource(*params);
-    m_colouring = was;
+    if (params)
+        ColorizeSource(*params);
 }
 
 const std::vector<FormulaColourSpan>& CRichEditFormular::ColourSpans() const { return m_highlighter->spans; }
 
 void CRichEditFormular::OnContentsChange(int pos, int removed, int added)
 {
-    if (m_colouring || (removed == 0 && added == 0))
+    if (removed == 0 && added == 0)
         return;
     const auto move = [&](int at) { return at < pos ? at : at >= pos + removed ? at + added - removed : pos + added; };
     std::vector<FormulaColourSpan>& spans = m_highlighter->spans;

@@ -11,6 +11,7 @@
 // as highlight formats. Colours never enter the document, so undo, redo and
 // the clipboard see only the typed text. UI thread only.
 
+#include "dialogs/indicator/formula_test_compile.h"
 #include "shell/tip_window.h"
 
 #include <QColor>
@@ -35,12 +36,8 @@ QString FormulaWordAt(const QString& text, int pos);
 // by "-" or "("; empty when none matches.
 QString FunctionTipText(const QString& word);
 
-// One row of the editor's parameter table as the colouring reads it.
-struct FormulaSourceParam {
-    QString name;
-    QString defaultValue;
-};
-using FormulaSourceParams = std::array<FormulaSourceParam, 8>;
+// The editor's parameter table; the colouring reads names and defaults.
+using FormulaSourceParams = std::array<FormulaTestRow, FormulaTestInput::kRows>;
 
 // A run of the text in one token class's colour.
 struct FormulaColourSpan {
@@ -125,5 +122,4 @@ private:
     FormulaSourceHighlighter* m_highlighter = nullptr;
     FormulaSourceParams* m_params = nullptr;
     std::optional<QString> m_refusedTable;  // the table whose refusal was shown
-    bool m_colouring = false;
 };

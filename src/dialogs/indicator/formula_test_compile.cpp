@@ -142,12 +142,7 @@ private:
         CFormularCompute engine(0, 0, &dummy, text);
         RegisterExtFunctions();
         for (int r = 0; r < FormulaTestInput::kRows; ++r) {
-            const FormulaTestRow& row = input_.rows[size_t(r)];
-            if (row.name.isEmpty() || row.defaultValue.isEmpty())
-                continue;
-            QString& name = r_.names[size_t(r)];
-            name = name.toLower();
-            const int refused = engine.AddParameter(name, CellValue(row.defaultValue));
+            const int refused = AddTableParameter(engine, r_.names[size_t(r)], input_.rows[size_t(r)].defaultValue);
             if (refused)
                 Fail(kEngineRefusal, refused == 1 ? kTextTooManyParams : kTextNameRefused,
                      FormulaTestFocus::ParamCell);
@@ -201,6 +196,14 @@ private:
 }  // namespace
 
 FormulaTestResult TestFormular(const FormulaTestInput& input) { return FormulaTest(input).Run(); }
+
+int AddTableParameter(CFormularCompute& engine, QString& name, const QString& defaultValue)
+{
+    if (name.isEmpty() || defaultValue.isEmpty())
+        return 0;
+    name = name.toLower();
+    return engine.AddParameter(name, CellValue(defaultValue));
+}
 
 bool CheckParamName(const QString& name, int& textId)
 {

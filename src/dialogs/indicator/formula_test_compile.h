@@ -10,8 +10,10 @@
 
 #include <array>
 
+class CFormularCompute;
+
 struct FormulaTestRow {
-    QString name, maximum, minimum, defaultValue;
+    QString name{}, maximum{}, minimum{}, defaultValue{};  // any left out of an initializer stays empty
 };
 
 struct FormulaTestInput {
@@ -89,6 +91,12 @@ FormulaTestResult TestFormular(const FormulaTestInput& input);
 // 0x7A, "_" or 0x80 and above. False with textId 4929 (first character, also
 // for an empty name) or 4930 (a later one).
 bool CheckParamName(const QString& name, int& textId);
+
+// One row of the editor's parameter table to an engine: a row without a
+// name or a default is left out (0); otherwise the name is lowered in place
+// and the engine's answer returned (0 added, 1 eight held, else a keyword
+// or a name in use).
+int AddTableParameter(CFormularCompute& engine, QString& name, const QString& defaultValue);
 
 // Every character one of "+-.0123456789" (the empty text too); the number's
 // shape is not checked.

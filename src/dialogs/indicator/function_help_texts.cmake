@@ -2,10 +2,21 @@
 # {id, u"text"} from the simplified-Chinese text file, so the table and the
 # file hold one copy of the words. Run as
 #   cmake -DINPUT=<module-formula-help.txt> -DOUTPUT=<file.cpp> -P function_help_texts.cmake
-# The file's escapes \r \n \t \\ are C++ escapes too; quotes are escaped here
-# and semicolons are kept out of CMake's list splitting.
+# The file's escapes \r \n \t \\ are C++ escapes too; quotes are escaped here.
+# CMake's list splitting gives meaning to ";", "[", "]" and "\": they stand
+# as control characters until each line is written.
 file(READ "${INPUT}" content)
-string(REPLACE ";" "\\u003b" content "${content}")
+string(ASCII 1 kBackslash)
+string(ASCII 2 kOpen)
+string(ASCII 3 kClose)
+string(ASCII 4 kSemicolon)
+if(content MATCHES "[${kBackslash}${kOpen}${kClose}${kSemicolon}]")
+  message(FATAL_ERROR "${INPUT}: holds a control character of code 1 to 4")
+endif()
+string(REPLACE "\\" "${kBackslash}" content "${content}")
+string(REPLACE "[" "${kOpen}" content "${content}")
+string(REPLACE "]" "${kClose}" content "${content}")
+string(REPLACE ";" "${kSemicolon}" content "${content}")
 string(REPLACE "\r" "" content "${content}")
 string(REGEX MATCHALL "[^\n]+" lines "${content}")
 set(out "// Generated from ${INPUT}: edit that file, not this one.\n")
@@ -22,10 +33,14 @@ foreach(line IN LISTS lines)
   set(id "${CMAKE_MATCH_1}")
   set(text "${CMAKE_MATCH_2}")
   # Only the escapes the text tables know may reach the compiler.
-  string(REGEX REPLACE "\\\\[rnt\\\\]" "" bare "${text}")
-  if(bare MATCHES "\\\\")
+  string(REGEX REPLACE "${kBackslash}[rnt${kBackslash}]" "" bare "${text}")
+  if(bare MATCHES "${kBackslash}")
     message(FATAL_ERROR "${INPUT}: text ${id} has an escape other than \\r \\n \\t \\\\")
   endif()
+  string(REPLACE "${kBackslash}" "\\" text "${text}")
+  string(REPLACE "${kOpen}" "[" text "${text}")
+  string(REPLACE "${kClose}" "]" text "${text}")
+  string(REPLACE "${kSemicolon}" ";" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
   string(APPEND out "    {${id}, u\"${text}\"},\n")
   math(EXPR count "${count} + 1")

@@ -67,8 +67,7 @@ CDialogEDITZBGSHS::CDialogEDITZBGSHS(QWidget* parent) : platform::MessageWindow<
     setFixedSize(kInsertClientWidth, kInsertClientHeight);
 
     LocalizeFunctionHelp();
-    if (FunctionHelpTable()[0].kind == kFunctionHelpCategoryKind)
-        FillTree();
+    FillTree();
     m_ok.Create(LoadLangString(kInsertOk), kInsertOkSlot, this, kOkId, kOkMessage);
     m_cancel.Create(LoadLangString(kInsertCancel), kInsertCancelSlot, this, kCancelId, kCancelMessage);
     m_ok.setObjectName(QStringLiteral("ok"));

@@ -34,9 +34,9 @@ void RenderFormulaSourcePages(const IndicatorGalleryContext& context)
 {
     LocalizeFunctionHelp();
     FormulaSourceParams params;
-    params[0] = {QStringLiteral("SHORT"), QStringLiteral("12")};
-    params[1] = {QStringLiteral("LONG"), QStringLiteral("26")};
-    params[2] = {QStringLiteral("MID"), QStringLiteral("9")};
+    params[0] = {.name = QStringLiteral("SHORT"), .defaultValue = QStringLiteral("12")};
+    params[1] = {.name = QStringLiteral("LONG"), .defaultValue = QStringLiteral("26")};
+    params[2] = {.name = QStringLiteral("MID"), .defaultValue = QStringLiteral("9")};
     CRichEditFormular edit;
     edit.setAttribute(Qt::WA_DontShowOnScreen);
     edit.resize(420, 150);

@@ -143,12 +143,12 @@ TEST_F(FormulaSourceEditTest, ParametersOfTheTable)
     FormulaSourceParams params;
     const QString text = QStringLiteral("x:ma(c,N1)");
     EXPECT_EQ(ComputeSourceColours(text, params, spans), SourceColouring::CompileError);
-    params[2] = {QStringLiteral("N1"), QStringLiteral("5")};
-    params[3] = {QStringLiteral("N2"), QString()};  // no default: not added
+    params[2] = {.name = QStringLiteral("N1"), .defaultValue = QStringLiteral("5")};
+    params[3] = {.name = QStringLiteral("N2"), .defaultValue = QString()};  // no default: not added
     EXPECT_EQ(ComputeSourceColours(text, params, spans), SourceColouring::Coloured);
     EXPECT_EQ(params[2].name, QStringLiteral("n1"));  // lowered in the table
     EXPECT_EQ(params[3].name, QStringLiteral("N2"));
-    params[0] = {QStringLiteral("close"), QStringLiteral("1")};
+    params[0] = {.name = QStringLiteral("close"), .defaultValue = QStringLiteral("1")};
     EXPECT_EQ(ComputeSourceColours(text, params, spans), SourceColouring::Refused);
 }
 
@@ -157,7 +157,7 @@ TEST_F(FormulaSourceEditTest, RefusedParameterIsToldOncePerTable)
     LanguageScope english(2);
     ScriptedMessageBox boxes;
     FormulaSourceParams params;
-    params[0] = {QStringLiteral("close"), QStringLiteral("1")};
+    params[0] = {.name = QStringLiteral("close"), .defaultValue = QStringLiteral("1")};
     CRichEditFormular edit;
     edit.setPlainText(QStringLiteral("x:c"));
     edit.ColourAsTyped(&params);
