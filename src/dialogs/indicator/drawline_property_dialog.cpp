@@ -150,7 +150,8 @@ int64_t CDlgDrawlineProprety::ComposeTime(const QDate& date, const QTime& time, 
 QString CDlgDrawlineProprety::CutPriceText(const QString& text)
 {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0 || text.size() - point - 1 <= 7)
+    // A price written with an exponent would lose it: it stays whole.
+    if (point < 0 || text.size() - point - 1 <= 7 || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return text;
     return text.left(point + 8);
 }

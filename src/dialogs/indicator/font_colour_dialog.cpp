@@ -151,8 +151,7 @@ LogFontRecord FontAndColourDialog::Font() const
     out.lfItalic = m_pItalic->isChecked() ? 1 : 0;
     out.lfUnderline = m_pUnderline->isChecked() ? 1 : 0;
     out.lfStrikeOut = m_pStrikeOut->isChecked() ? 1 : 0;
-    std::fill(std::begin(out.lfFaceName), std::end(out.lfFaceName), u'\0');
-    platform::QStringToUtf16Field(m_pFace->currentText(), out.lfFaceName, 32);
+    platform::QStringToUtf16Field(m_pFace->currentText(), out.lfFaceName, std::size(out.lfFaceName));
     return out;
 }
 

@@ -62,7 +62,6 @@ void IndicatorChartDialogs::ReloadDrawingPalette(QWidget* view)
     if (CDlgDrawTool* palette = Palette(view)) {
         palette->LoadImages();
         palette->UpdateLangText();
-        palette->update();
     }
 }
 

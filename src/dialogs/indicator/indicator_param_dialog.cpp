@@ -150,7 +150,6 @@ CKlineDlgChangeIndexParam::CKlineDlgChangeIndexParam(const QString& formula, int
     LoadParams();
     const QString suffix = m_nChartMode == 0 ? ParamColumnSuffix(m_nColumn) : ParamColumnSuffix(-1);
     setWindowTitle(m_strName + LoadLangString(kParamTextTitle) + suffix);
-    PlaceButtons();
 }
 
 CKlineDlgChangeIndexParam::~CKlineDlgChangeIndexParam() = default;
@@ -229,7 +228,7 @@ void CKlineDlgChangeIndexParam::StoreValue(int n, float value)
         m_pRecord->fixed.paramDefault[n] = value;
         return;
     }
-    if (!m_bAllPeriods && m_nColumn < 0)
+    if (!AllPeriods() && m_nColumn < 0)
         return;
     const size_t row = static_cast<size_t>(n);
     // Rows missing from the table start from the default in every column.
@@ -240,7 +239,7 @@ void CKlineDlgChangeIndexParam::StoreValue(int n, float value)
         m_pRecord->periodParams.push_back(filled);
     }
     float* values = m_pRecord->periodParams[row].values;
-    if (m_bAllPeriods)
+    if (AllPeriods())
         std::fill(values, values + kPeriodSlotCount, value);
     else
         values[m_nColumn] = value;
@@ -296,7 +295,7 @@ void CKlineDlgChangeIndexParam::OnRestoreDefaults()
     const int count = m_pRecord->ParamCount();
     for (int n = 0; n < count; ++n) {
         const float value = m_pRecord->fixed.paramDefault[n];
-        if (m_nChartMode == 0 && m_bAllPeriods)
+        if (m_nChartMode == 0 && AllPeriods())
             StoreValue(n, value);  // into all 16 columns
         m_edits[static_cast<size_t>(n)]->setText(ParamValueText(value));
     }
@@ -309,7 +308,7 @@ platform::LRESULT CKlineDlgChangeIndexParam::OnWindowMessage(const platform::Win
     case kOkMessage: OnOK(); return 1;
     case kCancelMessage: reject(); return 1;
     case kRestoreMessage: OnRestoreDefaults(); return 1;
-    case kAllPeriodsMessage: m_bAllPeriods = !m_bAllPeriods; return 1;
+    case kAllPeriodsMessage: return 1;  // the box keeps its own state
     default: return 0;
     }
 }
@@ -322,19 +321,6 @@ bool CKlineDlgChangeIndexParam::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void CKlineDlgChangeIndexParam::PlaceButtons()
-{
-    m_ok.setGeometry(ParamButtonSlot(0));
-    m_cancel.setGeometry(ParamButtonSlot(1));
-    m_restore.setGeometry(ParamButtonSlot(2));
-}
-
-void CKlineDlgChangeIndexParam::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    PlaceButtons();
 }
 
 void CKlineDlgChangeIndexParam::paintEvent(QPaintEvent*)

@@ -49,7 +49,7 @@ public:
     // Row n's rectangle (label, edit and arrows), 0-based.
     static QRect RowRect(int n);
     int Column() const { return m_nColumn; }
-    bool AllPeriods() const { return m_bAllPeriods; }
+    bool AllPeriods() const { return m_allPeriods.m_nCheck != 0; }
 
     std::array<QLabel*, kRowCount> m_labels{};
     std::array<QLineEdit*, kRowCount> m_edits{};
@@ -63,7 +63,6 @@ protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void LoadParams();
@@ -74,13 +73,11 @@ private:
     // The value row n shows when the dialog opens.
     float ShownValue(int n) const;
     void StoreValue(int n, float value);
-    void PlaceButtons();
 
     QString m_strName;
     CFormularContent* m_pRecord = nullptr;
     int m_nChartMode = 0;
     int m_nColumn = -1;
-    bool m_bAllPeriods = false;
     bool m_bEndedAtOpening = false;
     QFont m_font;
 };

@@ -5,8 +5,8 @@
 #include "dialogs/indicator/function_help_table.h"
 #include "dialogs/indicator/tools/indicator_gallery_pages.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/tools/gallery_menu_picture.h"
 
-#include <QMenu>
 #include <QPainter>
 #include <QTextCursor>
 
@@ -50,10 +50,7 @@ void RenderFormulaSourcePages(const IndicatorGalleryContext& context)
     selection.setPosition(20, QTextCursor::KeepAnchor);
     edit.setTextCursor(selection);
     if (std::unique_ptr<CPopupMenu> model = edit.BuildEditMenu()) {
-        QMenu menu;
-        model->FillQMenu(&menu, nullptr);
-        menu.resize(menu.sizeHint());
-        context.Save(WithPopup(edit.grab().toImage(), menu.grab().toImage(), QPoint(160, 40)),
+        context.Save(WithPopup(edit.grab().toImage(), GalleryMenuPicture(*model), QPoint(160, 40)),
                      QStringLiteral("formula-source-menu"));
     }
 

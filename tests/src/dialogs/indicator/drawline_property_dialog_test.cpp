@@ -121,7 +121,7 @@ TEST(DrawlinePropertyDialogTest, PricesShowAtMostSevenDecimals)
 {
     const std::pair<double, const char*> cases[] = {
         {1.123456789, "1.1234567"}, {1.25, "1.25"}, {1234.1234567, "1234.1234567"}, {0.00012345678, "0.0001234"},
-        {-2.5, "-2.5"},
+        {-2.5, "-2.5"}, {0.000012345678, "1.2345678e-05"}, {1.5e16, "1.5e+16"},
     };
     for (const auto& [price, shown] : cases) {
         DrawPropertiesDialogValues v = TwoPointValues();

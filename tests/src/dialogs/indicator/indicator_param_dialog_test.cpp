@@ -109,6 +109,21 @@ TEST_F(IndicatorParamDialogTest, OkStoresIntoTheColumnAllColumnsOrTheDefault)
     }
 }
 
+// A press on the box checks it even when the release is not over it (no
+// notice then): the dialog's choice is what the box shows.
+TEST_F(IndicatorParamDialogTest, AllPeriodsIsWhatTheBoxShows)
+{
+    m_formulas.Add(QStringLiteral("MACD"), 2);
+    CKlineDlgChangeIndexParam dialog(QStringLiteral("MACD"), 0, 2);
+    dialog.show();
+    Click(&dialog.m_allPeriods);  // not hovered: the release posts nothing
+    EXPECT_EQ(dialog.m_allPeriods.m_nCheck, 1);
+    EXPECT_TRUE(dialog.AllPeriods());
+    HoverClick(&dialog.m_allPeriods);
+    EXPECT_EQ(dialog.m_allPeriods.m_nCheck, 0);
+    EXPECT_FALSE(dialog.AllPeriods());
+}
+
 TEST_F(IndicatorParamDialogTest, OutOfRangeValuesAskBackOrClamp)
 {
     const QString question = LoadLangString(4758) + QStringLiteral("1") + LoadLangString(4759);
