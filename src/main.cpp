@@ -152,38 +152,23 @@ private:
 
 // The shell's dialogs of other subsystems, each entry to its owner: the
 // login's disclaimer page, the indicator and chart dialogs' period order,
-// the settings dialogs' system settings, and the placeholder's record and "cancelled" for the rest.
-class ShellDialogsRouter final : public IShellDialogs {
+// the settings dialogs' system settings; the placeholder's record and
+// "cancelled" for the entries whose owner is not built.
+class ShellDialogsRouter final : public PlaceholderShellDialogs {
 public:
     ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings) : m_indicator(indicator), m_settings(settings) {}
 
-    int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
-    {
-        return m_placeholder.RunLayoutManager(view, firstMode, saveAfterQuestion);
-    }
     int RunDisclaimerPage(QWidget* owner) override
     {
         RunDisclaimerPageDialog(owner);
         return 1;
     }
     int RunSystemSettings(QWidget* owner) override { return m_settings->RunSystemSettings(owner); }
-    int RunHotKeys(QWidget* owner) override { return m_placeholder.RunHotKeys(owner); }
-    int RunProductTable(QWidget* owner, int type) override { return m_placeholder.RunProductTable(owner, type); }
-    int RunFormulaManager(QWidget* owner, const QString& title) override
-    {
-        return m_placeholder.RunFormulaManager(owner, title);
-    }
-    int RunServerSpeedTest(QWidget* owner) override { return m_placeholder.RunServerSpeedTest(owner); }
-    void ShowTradeReport(int report) override { m_placeholder.ShowTradeReport(report); }
-    void ShowMessageCenter() override { m_placeholder.ShowMessageCenter(); }
-    int RunBlockEditor(QWidget* owner) override { return m_placeholder.RunBlockEditor(owner); }
-    int RunBlockName(QWidget* owner, QString* name) override { return m_placeholder.RunBlockName(owner, name); }
     int RunPeriodOrder(QWidget* owner) override { return m_indicator->RunPeriodOrder(owner); }
 
 private:
     IShellDialogs* m_indicator;
     IShellDialogs* m_settings;
-    PlaceholderShellDialogs m_placeholder;
 };
 
 // The chart views' dialogs, each entry to the subsystem that owns it: the
@@ -409,5 +394,7 @@ int main(int argc, char** argv)
     RegisterChartDialogs(nullptr);
     RegisterDrawObjectDialogs(nullptr);
     RegisterChartDrawManagerFactory(nullptr);
+    RegisterFirstLoginSettingsDialog(nullptr);
+    SetShellDialogs(nullptr);
     return code;
 }

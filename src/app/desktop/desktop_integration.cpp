@@ -253,6 +253,8 @@ bool CreateStartupShortcut(const QString& name)
     return QFileInfo::exists(path);
 }
 
+bool EnableAutorun(const QString& name) { return SetAutorunValue(name) || CreateStartupShortcut(name); }
+
 void DeleteStartupShortcut(const QString& name)
 {
     if (ValidEntryName(name))

@@ -44,3 +44,6 @@ bool CreateStartupShortcut(const QString& name);
 void DeleteStartupShortcut(const QString& name);
 // TRUE when a shortcut in the common autostart folder starts this executable.
 bool FindStartupShortcut();
+// Starting with the desktop session: the Run value, else the shortcut;
+// false when neither could be written.
+bool EnableAutorun(const QString& name);

@@ -203,11 +203,8 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     const int maxAnswerKb =
         platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni());
     GetHttpClient()->SetMaxAnswerBytes(int64_t(maxAnswerKb) * 1024);
-    if (CConfig::GetAutorun()) {
-        const QString name = CConfig::GetAutorunName();
-        if (!SetAutorunValue(name))
-            CreateStartupShortcut(name);
-    }
+    if (CConfig::GetAutorun())
+        EnableAutorun(CConfig::GetAutorunName());
 
     // Speed test.
     if (services.speedTest) {

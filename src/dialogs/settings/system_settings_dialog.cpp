@@ -35,7 +35,6 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
     setObjectName(QStringLiteral("systemSettings"));
     setModal(true);
     setWindowTitle(LoadLangString(kTextCaption));
-    m_font14 = paint::MakeFont(QStringLiteral("宋体"), 14);
     m_font13 = paint::MakeFont(QStringLiteral("宋体"), 13);
     CColorManager* colours = GetColorManager();
     const bool white = GetUserUsageHabit()->m_nTheme != 0;
@@ -48,13 +47,11 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
     m_cancel->Create(LoadLangString(kTextCancel), QRect(0, 0, 90, 26), this, kCancelId, kCancelMessage);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     for (CPngButtonEx* b : {m_ok, m_cancel}) {
-        b->m_image.SetImage(white ? 640 : 645, 3, 1);
-        b->m_pFont = &m_font13;
+        ApplyPngButtonSkin(&m_font13, b);
         b->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
-        b->m_crBack = back;
     }
 
-    m_checkImages = UncheckedFirstCheckImages(paint::LoadBitmapResource(white ? 53107 : 491));
+    const QImage checkImages = UncheckedFirstCheckImages(paint::LoadBitmapResource(white ? 53107 : 491));
     m_autorun = new CMySkinCheckBox(this);
     m_autorun->Create(QStringLiteral("开机自动启动"), QRect(40, 85, 140, 28), this, kAutorunId, kAutorunMessage);
     m_autorun->setObjectName(QStringLiteral("autorun"));
@@ -63,7 +60,7 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
                    kTrayMessage);
     m_tray->setObjectName(QStringLiteral("tray"));
     for (CMySkinCheckBox* box : {m_autorun, m_tray}) {
-        box->m_checkImages.Create(m_checkImages, 14, 14, paint::kKeyMagenta);
+        box->m_checkImages.Create(checkImages, 14, 14, paint::kKeyMagenta);
         box->m_pFont = &m_font13;
         box->m_crBack = box->m_crBackColor = back;
         box->m_crText = box->m_crTextColor = colours->GetColor(CLR_DIALOG_TEXT);
@@ -118,7 +115,7 @@ bool CDlgSysSetting::ApplyAutorun(bool on)
 {
     const QString name = CConfig::GetAutorunName();
     if (on)
-        return SetAutorunValue(name) || CreateStartupShortcut(name);
+        return EnableAutorun(name);
     DeleteAutorunValue(name);
     DeleteStartupShortcut(name);
     return true;
@@ -177,8 +174,6 @@ void CDlgSysSetting::resizeEvent(QResizeEvent* event)
         m_page->setGeometry(0, 46, w, h - 96);
     m_ok->setGeometry(w / 2 - 110, h - 35, 90, 26);
     m_cancel->setGeometry(w / 2 + 20, h - 35, 90, 26);
-    m_autorun->setGeometry(40, 85, 140, 28);
-    m_tray->setGeometry(40, 133, 350, 28);
 }
 
 void CDlgSysSetting::keyPressEvent(QKeyEvent* event)

@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <QImage>
 
 class CDlgDefaultSetting;
 class CMySkinCheckBox;
@@ -50,9 +49,7 @@ private:
     // Writes or removes the desktop-session entry; false when "on" could not be written.
     bool ApplyAutorun(bool on);
 
-    QFont m_font14;
     QFont m_font13;
-    QImage m_checkImages;
     CTabCtlBarEx* m_tabs = nullptr;
     CDlgDefaultSetting* m_page = nullptr;
     CMySkinCheckBox* m_autorun = nullptr;

@@ -15,12 +15,13 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <iterator>
 #include <vector>
 
 inline constexpr const char* kGallerySkinNames[] = {"dark", "light"};
 inline constexpr const char* kGalleryLangNames[] = {"zh_CN", "zh_TW", "en"};
-inline constexpr int kGallerySkinCount = 2;
-inline constexpr int kGalleryLangCount = 3;
+inline constexpr int kGallerySkinCount = int(std::size(kGallerySkinNames));
+inline constexpr int kGalleryLangCount = int(std::size(kGalleryLangNames));
 
 // DIR/<skin>/<language>.
 inline QString GallerySkinLanguageDir(const QString& out, int skin, int lang)

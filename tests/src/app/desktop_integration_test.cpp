@@ -29,7 +29,6 @@ protected:
     QTemporaryDir home;
 };
 
-}  // namespace
 
 TEST_F(DesktopIntegrationTest, SchemeRegistrationResults)
 {
@@ -131,3 +130,5 @@ TEST_F(DesktopIntegrationTest, EntriesEscapeWhatTheFormatNeedsAndRefuseControlCh
     EXPECT_FALSE(SetAutorunValue(QStringLiteral("Tra\nder")));
     EXPECT_FALSE(CreateStartupShortcut(QStringLiteral("Tra\nder")));
 }
+
+}  // namespace

@@ -179,7 +179,6 @@ TEST_F(LogWriterTest, ThreadsWriteWholeLinesInTheirOwnOrder)
     }
 }
 
-}  // namespace
 
 TEST_F(LogWriterTest, QtMessagesReachTheLogAtTheirLevels)
 {
@@ -204,3 +203,5 @@ TEST(LogMasks, PhoneKeepsItsFirstThreeAndLastTwoCharacters)
     for (auto [phone, masked] : cases)
         EXPECT_EQ(MaskPhone(phone), masked) << phone;
 }
+
+}  // namespace

@@ -60,9 +60,11 @@ TEST(QuoteListTextsTest, Menu181HoldsTheListCommandsWithTheChartsWhereTheTileMen
         const std::vector<int> ids = Commands(popup);
         EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), expected) << where;
         EXPECT_EQ(ids.size(), expected.size()) << where << ": a command twice";
-        for (const LangMenuItem& item : popup)
-            if (item.kind == LangMenuItem::Command)
+        for (const LangMenuItem& item : popup) {
+            if (item.kind == LangMenuItem::Command) {
                 EXPECT_FALSE(item.text.isEmpty()) << where << " " << item.commandId;
+            }
+        }
 
         // The tile menu removes 50008, 50012 and, by list, 50006 or 50007.
         for (int removedByList : {50006, 50007}) {

@@ -7,6 +7,7 @@
 #include "dialogs/indicator/common_dialogs.h"
 #include "platform/app_paths.h"
 #include "shell/business_wnd.h"
+#include "tests/support/scripted_message_box.h"
 #include "tests/support/stub_main_frame.h"
 #include "tests/support/widget_click.h"
 
@@ -103,29 +104,6 @@ public:
     }
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
-};
-
-// Answers each box with the next scripted answer (1 first button, 2 second;
-// 1 once the script is used up) and keeps the texts shown.
-class ScriptedMessageBox : public IMessageBoxService {
-public:
-    ScriptedMessageBox() { GetAppServices().messageBox = this; }
-    ~ScriptedMessageBox() override { GetAppServices().messageBox = nullptr; }
-    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
-    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
-
-    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
-    {
-        texts << text;
-        if (answers.empty())
-            return 1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<int> answers;
-    QStringList texts;
 };
 
 // Pins the process's time zone for one test.

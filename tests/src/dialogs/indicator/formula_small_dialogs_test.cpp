@@ -17,7 +17,6 @@ namespace {
 
 using dialogs_test::Click;
 using dialogs_test::LanguageScope;
-using dialogs_test::ScriptedMessageBox;
 
 void Type(QWidget* widget, const QString& text)
 {

@@ -19,7 +19,6 @@
 namespace {
 
 using dialogs_test::LanguageScope;
-using dialogs_test::ScriptedMessageBox;
 
 class FormulaSourceEditTest : public ::testing::Test {
 protected:

@@ -16,7 +16,6 @@ namespace {
 
 using dialogs_test::Click;
 using dialogs_test::LanguageScope;
-using dialogs_test::ScriptedMessageBox;
 
 class InsertFunctionDialogTest : public ::testing::Test {
 protected:

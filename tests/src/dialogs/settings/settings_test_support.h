@@ -10,6 +10,7 @@
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "tests/support/scripted_message_box.h"
 #include "tests/support/stub_main_frame.h"
 #include "tests/support/widget_click.h"
 
@@ -32,16 +33,6 @@ public:
     void ApplyColorScheme() override { ++colourSchemes; }
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     int colourSchemes = 0;
-};
-
-class RecordingMessageBox : public IMessageBoxService {
-public:
-    int DoModal(const QString& text, const QString&, uint32_t, QWidget*, const QString&, const QString&) override
-    {
-        texts << text;
-        return 1;
-    }
-    QStringList texts;
 };
 
 using test_input::Click;
@@ -68,12 +59,10 @@ protected:
         platform::WriteProfileString(QStringLiteral("system"), QStringLiteral("autorun_name"),
                                      QStringLiteral("TraderTest"), RuridPath());
         GetAppServices().mainFrame = &frame;
-        GetAppServices().messageBox = &messages;
     }
     void TearDown() override
     {
         GetAppServices().mainFrame = nullptr;
-        GetAppServices().messageBox = nullptr;
         DestroyUserUsageHabit();
         GetConfig()->m_nSkin = 0;
         GetColorManager()->m_nSkin = 0;
@@ -96,7 +85,7 @@ protected:
 
     QTemporaryDir m_data;
     RecordingFrame frame;
-    RecordingMessageBox messages;
+    ScriptedMessageBox messages;
 };
 
 }  // namespace settings_test
