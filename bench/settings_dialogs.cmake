@@ -8,3 +8,9 @@ if(TARGET settings)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
   add_dependencies(bench_settings trader_install_tree)
 endif()
+
+# The page manager over 100 pages, 150 ms; the product table over 2,000
+# products, first page drawn, 150 ms, and its next page, 20 ms.
+if(TARGET bench_settings)
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_page_product_bench.cpp)
+endif()

@@ -165,6 +165,11 @@ public:
     }
     int RunSystemSettings(QWidget* owner) override { return m_settings->RunSystemSettings(owner); }
     int RunPeriodOrder(QWidget* owner) override { return m_indicator->RunPeriodOrder(owner); }
+    int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
+    {
+        return m_settings->RunLayoutManager(view, firstMode, saveAfterQuestion);
+    }
+    int RunProductTable(QWidget* owner, int type) override { return m_settings->RunProductTable(owner, type); }
 
 private:
     IShellDialogs* m_indicator;
@@ -174,11 +179,17 @@ private:
 // The chart views' dialogs, each entry to the subsystem that owns it: the
 // indicator and chart dialogs' (formulas, indicator settings, reference
 // lines, custom period, the drawing palette); the product chooser is the
-// settings dialogs' (until they have one, the default "cancelled"); the day
-// chooser is the controls' own.
+// settings dialogs'; the day chooser is the controls' own.
 class ChartDialogsRouter final : public IChartDialogs {
 public:
-    explicit ChartDialogsRouter(IChartDialogs* indicator) : m_indicator(indicator) {}
+    ChartDialogsRouter(IChartDialogs* indicator, IChartDialogs* settings) : m_indicator(indicator), m_settings(settings)
+    {
+    }
+
+    bool ChooseProduct(QWidget* parent, int kind, ChartProductChoice* choice) override
+    {
+        return m_settings->ChooseProduct(parent, kind, choice);
+    }
 
     bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override
     {
@@ -213,6 +224,7 @@ public:
 
 private:
     IChartDialogs* m_indicator;
+    IChartDialogs* m_settings;
 };
 
 }  // namespace
@@ -354,7 +366,8 @@ int main(int argc, char** argv)
     IndicatorDrawObjectDialogs drawObjectDialogs;
     RegisterDrawObjectDialogs(&drawObjectDialogs);
     IndicatorChartDialogs indicatorChartDialogs;
-    ChartDialogsRouter chartDialogs(&indicatorChartDialogs);
+    SettingsChartDialogs settingsChartDialogs;
+    ChartDialogsRouter chartDialogs(&indicatorChartDialogs, &settingsChartDialogs);
     RegisterChartDialogs(&chartDialogs);
     // The palette's astronomical-marks button follows the marks.
     SetAstroCyclesListener([&mainFrame](bool on) {

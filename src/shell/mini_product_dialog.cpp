@@ -57,6 +57,17 @@ QString TradeCodeOf(int32_t code, const ProductTradeStatus& status, const TradeP
 
 }  // namespace
 
+QString ProductTradeCodeLabel(const SymbolInfo& info)
+{
+    const TradeProduct* product = GetTradeData()->FindProductBySourceText(CodeIdToString(info.codeId));
+    if (!product)
+        return info.code;
+    QString contract;
+    return MakeContractCode(info.names[2], &contract) && !contract.isEmpty()
+               ? contract
+               : GetNameAfterSlash(product->symbol ? product->symbol->Name : product->code);
+}
+
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable)
 {
     switch (productType) {
@@ -259,22 +270,12 @@ void CDlgMiniProduct::AddAllProductsRow(int32_t code)
 {
     ProductTradeStatus status;
     GetTradeData()->GetTradeStatus(code, &status);
-    const TradeProduct* product = nullptr;
-    const QString tradeCode = TradeCodeOf(code, status, &product);
+    const QString tradeCode = TradeCodeOf(code, status);
     const int row = m_allGrid->InsertRow(GetNameAfterSlash(tradeCode), -1);
     SymbolInfo info;
     GetData()->Dict().GetSymbolInfo(code, info);
     m_allGrid->SetItemText(row, 1, info.name);
-    QString label;
-    if (product) {
-        QString contract;
-        label = MakeContractCode(info.names[2], &contract) && !contract.isEmpty()
-                    ? contract
-                    : GetNameAfterSlash(product->symbol ? product->symbol->Name : product->code);
-    } else {
-        label = info.code;
-    }
-    m_allGrid->SetItemText(row, 0, label);
+    m_allGrid->SetItemText(row, 0, ProductTradeCodeLabel(info));
     ColourRow(m_allGrid, row);
     m_allGrid->SetItemData(row, 0, code);
 }

@@ -16,10 +16,16 @@
 class CGridCtrl;
 class CTabCtlBarEx;
 struct ProductTradeStatus;
+struct SymbolInfo;
 
 // Whether a [SELECTBLOCK] block id becomes a tab for this product type:
 // tradable means its classification has at least one tradable code.
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable);
+
+// The code a product list shows for a product: with a trade store product,
+// its current contract code, else its trade symbol after the last "/"; the
+// product's own code otherwise.
+QString ProductTradeCodeLabel(const SymbolInfo& info);
 
 class CDlgMiniProduct : public COkCancelSkinDialog {
 public:

@@ -1,12 +1,45 @@
 #include "dialogs/settings/settings_shell_dialogs.h"
 
 #include "dialogs/settings/default_setting_page.h"
+#include "dialogs/settings/page_manager_dlg.h"
+#include "dialogs/settings/product_table_dlg.h"
+#include "shell/main_view.h"
+
+#include <algorithm>
+#include <iterator>
 #include "dialogs/settings/system_settings_dialog.h"
 
 int SettingsShellDialogs::RunSystemSettings(QWidget* owner)
 {
     CDlgSysSetting dialog(owner);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int SettingsShellDialogs::RunLayoutManager(CMainView* view, bool firstMode, bool)
+{
+    if (!view)
+        return 0;
+    CPageManage dialog(view, firstMode, view->window());
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int SettingsShellDialogs::RunProductTable(QWidget* owner, int type)
+{
+    CDlgProduct dialog(type, owner);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+bool SettingsChartDialogs::ChooseProduct(QWidget* parent, int kind, ChartProductChoice* choice)
+{
+    CDlgProduct dialog(kind, parent);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
+        return false;
+    if (choice) {
+        const SymbolInfo& chosen = *dialog.Chosen();
+        choice->codeId = chosen.codeId;
+        std::copy(std::begin(chosen.market), std::end(chosen.market), std::begin(choice->marketKey));
+    }
+    return true;
 }
 
 void FirstLoginSettingsDialog::RunModal(QWidget* parent)

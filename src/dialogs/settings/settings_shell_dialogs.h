@@ -4,6 +4,7 @@
 // src/main.cpp routes the entries here and registers the dialog.
 // UI thread only.
 
+#include "chart/kline/chart_dialogs.h"
 #include "login/first_login_settings.h"
 #include "shell/shell_dialogs.h"
 
@@ -13,6 +14,15 @@ class QWidget;
 class SettingsShellDialogs : public PlaceholderShellDialogs {
 public:
     int RunSystemSettings(QWidget* owner) override;
+    // The page manager (save or manage form) and the product code table.
+    int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override;
+    int RunProductTable(QWidget* owner, int type) override;
+};
+
+// The chart views' product chooser: kind 2 another product, 3 an overlay.
+class SettingsChartDialogs : public IChartDialogs {
+public:
+    bool ChooseProduct(QWidget* parent, int kind, ChartProductChoice* choice) override;
 };
 
 class FirstLoginSettingsDialog : public IFirstLoginSettingsDialog {

@@ -2,10 +2,14 @@
 //   settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]
 //       writes DIR/<skin>/<language>/<page>.png
 //   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
+//   settings-gallery --dealer DIR [--account A --password P] --out OUT
+//       the dealer's pages (dark, English) and their rows on standard output
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/system_settings_dialog.h"
+#include "dialogs/settings/tools/page_product_gallery.h"
+#include "dialogs/settings/tools/settings_dealer_session.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "ui/controls/tab_bar.h"
@@ -56,6 +60,10 @@ const std::vector<Page>& Pages()
         {"default-setting-first", [] { return std::make_unique<CDlgDefaultSettingFirst>(); }, false},
         {"system-settings-tab0", [] { return SystemSettings(0); }, true},
         {"system-settings-tab1", [] { return SystemSettings(1); }, true},
+        {"page-manager-save", [] { return PageManagerGalleryPage(true); }, true},
+        {"page-manager-manage", [] { return PageManagerGalleryPage(false); }, true},
+        {"product-table", [] { return ProductTableGalleryPage(-1); }, true},
+        {"product-chooser", [] { return ProductTableGalleryPage(2); }, true},
     };
     return pages;
 }
@@ -69,16 +77,24 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
-    const char* usage = "settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME";
+    const char* usage = "settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME | "
+                        "--dealer DIR [--account A --password P] --out DIR";
     const std::vector<int> skins = GalleryChoice("--skin", kGallerySkinNames, kGallerySkinCount);
     const std::vector<int> langs = GalleryChoice("--lang", kGalleryLangNames, kGalleryLangCount);
-    if ((out.isEmpty() && show.isEmpty()) || skins.empty() || langs.empty()) {
+    if ((out.isEmpty() && show.isEmpty() && GalleryArgument("--dealer").isEmpty()) || skins.empty() ||
+        langs.empty()) {
         std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
     }
     QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     GetConfig()->SetCurrentUser(QStringLiteral("gallery"), QString(), 0);
+
+    // Each renderer of the dealer's pages runs over the one session.
+    if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(QCoreApplication::arguments(), dealer)) {
+        Apply(0, 2);
+        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages});
+    }
 
     if (!show.isEmpty()) {
         Apply(0, 0);
