@@ -137,7 +137,7 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
     make(m_searchButton, kSearchId, LoadLangString(kPtTextSearch), kSearchMessage, "searchButton");
     make(m_prev, kPrevId, LoadLangString(kPtTextPrev), kPrevMessage, "previous");
     make(m_next, kNextId, LoadLangString(kPtTextNext), kNextMessage, "next");
-    make(m_ok, kOkId, LoadTextRes(kPtTextOk), kOkMessage, "ok");
+    make(m_ok, kOkId, LoadLangString(kPtTextOk), kOkMessage, "ok");
     m_prev->EnableButton(false);
     m_next->EnableButton(false);
 

@@ -96,7 +96,10 @@ std::unique_ptr<QWidget> ProductTableGalleryPage(int mode)
     GetData()->Dict().SelectNameLanguage(GetLangPublic()->GetLanguage());
     auto dialog = std::make_unique<CDlgProduct>(mode);
     if (mode != CDlgProduct::kModeTable)
+    {
         dialog->Grid()->SetFocusCell(2, 0);
+        dialog->Grid()->SetSelectedRange(2, 0, 2, 2);
+    }
     dialog->resize(CDlgProduct::kWidth, 420);
     return dialog;
 }
