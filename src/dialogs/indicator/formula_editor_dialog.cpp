@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -173,6 +174,7 @@ void CKlineDlgEditScreenStock::CreateControls()
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(objectName));
         e->setGeometry(rect);
+        e->setMaxLength(std::numeric_limits<int>::max());  // texts from files are kept whole
         return e;
     };
     auto check = [&]<typename Box>(Box* box, const QRect& rect, const char* objectName) {

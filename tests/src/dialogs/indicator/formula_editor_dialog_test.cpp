@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTimer>
@@ -71,6 +72,15 @@ protected:
         return editor;
     }
     void PressOk(Editor& editor) { Click(&editor.m_buttons[Base::kOk]); }
+    // OK on a form that passes: no message at all (the scripted box would
+    // otherwise answer the test's question with OK).
+    void SaveQuietly(Base& editor)
+    {
+        m_box.texts.clear();
+        Click(&editor.m_buttons[Base::kOk]);
+        EXPECT_EQ(m_box.texts, QStringList{});
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
     // The tab bar takes the tab under the pointer.
     void ShowPage(Editor& editor, int page)
     {
@@ -167,7 +177,10 @@ TEST_F(FormulaEditorTest, ParameterRowsAndThePerPeriodTable)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             editor->Cell(r, c)->setText(QLatin1String(rows[r][c]));
+    // The test stops at row 3's missing name; saving anyway stores the rows.
+    m_box.answers = {1};
     PressOk(*editor);
+    EXPECT_EQ(m_box.texts, QStringList{LoadLangString(Base::kTextTestFailed)});
     ASSERT_EQ(editor->result(), QDialog::Accepted);
     EXPECT_EQ(record->fixed.paramCount, 2);
     EXPECT_EQ(record->paramNames[1], QStringLiteral("b"));
@@ -193,7 +206,7 @@ TEST_F(FormulaEditorTest, ParameterRowsAndThePerPeriodTable)
         EXPECT_EQ(again->Cell(0, 0)->text(), QStringLiteral("n"));
         if (!c.firstName.isNull())
             again->Cell(0, 0)->setText(c.firstName);
-        PressOk(*again);
+        SaveQuietly(*again);
         ASSERT_EQ(again->result(), QDialog::Accepted);
         EXPECT_EQ(record->paramNames[0], QStringLiteral("n"));
         EXPECT_EQ(record->periodParams[0].values[4], c.rebuilt ? 5.0f : 99.0f);
@@ -253,7 +266,7 @@ TEST_F(FormulaEditorTest, LineLevels)
     auto editor = Open(QStringLiteral("LINES"));
     EXPECT_EQ(editor->m_pLines->text(), QStringLiteral("20.00;80.00;"));
     editor->m_pLines->setText(QStringLiteral("30;70"));
-    PressOk(*editor);
+    SaveQuietly(*editor);
     ASSERT_EQ(editor->result(), QDialog::Accepted);
     EXPECT_EQ(record->fixed.lineLevels[1], 70.0f);
     EXPECT_EQ(record->fixed.lineLevels[2], kUnsetLineLevel);
@@ -324,7 +337,7 @@ TEST_F(FormulaEditorTest, FavouriteSubChartCountFollowsTheSave)
         editor->show();
         editor->m_pFavourite->setChecked(c.favourite);
         (c.main ? editor->m_pMain : editor->m_pSub)->setChecked(true);
-        PressOk(*editor);
+        SaveQuietly(*editor);
         ASSERT_EQ(editor->result(), QDialog::Accepted);
         EXPECT_EQ(editor->m_nFavouriteSubCount, 10 + c.change);
         EXPECT_EQ(record->fixed.showInKLineStrip, c.favourite ? 1 : 0);
@@ -374,7 +387,7 @@ TEST_F(FormulaEditorTest, TextsStoredInTheRecordAndTheLanguageCopies)
     editor->m_pHasPassword->setChecked(true);
     EXPECT_TRUE(editor->m_pPassword->isEnabled());
     editor->m_pPassword->setText(QStringLiteral("pw"));
-    PressOk(*editor);
+    SaveQuietly(*editor);
     formula::SetFormulaLanguageIndexForTesting(-1);
     ASSERT_EQ(editor->result(), QDialog::Accepted);
     EXPECT_EQ(record->fixed.isProtected, 1);
@@ -389,9 +402,53 @@ TEST_F(FormulaEditorTest, TextsStoredInTheRecordAndTheLanguageCopies)
     EXPECT_EQ(again->m_pPassword->text(), QStringLiteral("pw"));
     again->m_pHasPassword->setChecked(false);
     EXPECT_FALSE(again->m_pPassword->isEnabled());
-    PressOk(*again);
+    SaveQuietly(*again);
     EXPECT_EQ(record->fixed.isProtected, 0);
     EXPECT_TRUE(record->password.isEmpty());
+}
+
+// The second template: mode 0 adds the new formula to the list, mode 1
+// hands it back to the opener; neither takes line levels or placement.
+TEST_F(FormulaEditorTest, OtherKindsAreAddedOrHandedBack)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const QString name = QStringLiteral("KIND%1").arg(mode);
+        Forget(name);
+        const int count = ListCount();
+        CKlineDlgEditScreenStock editor(Base::kTemplateOther);
+        editor.m_nMode = mode;
+        editor.show();
+        EXPECT_TRUE(editor.m_pLines->isHidden());
+        EXPECT_FALSE(editor.m_pExplanation->isHidden());
+        editor.m_pName->setText(name);
+        editor.m_pSource->setPlainText(QStringLiteral("CLOSE>OPEN;"));
+        editor.m_pExplanation->setPlainText(QStringLiteral("rising bar"));
+        SaveQuietly(editor);
+        ASSERT_NE(editor.Record(), nullptr);
+        EXPECT_EQ(editor.Record()->annotation, QStringLiteral("rising bar"));
+        EXPECT_EQ(editor.Record()->fixed.lineLevels[0], 0.0f);  // untouched
+        std::unique_ptr<CFormularContent> handed = editor.TakeNewRecord();
+        EXPECT_EQ(handed != nullptr, mode == 1);
+        EXPECT_EQ(List().FindFormular(name) != nullptr, mode == 0);
+        EXPECT_EQ(ListCount(), count + (mode == 0 ? 1 : 0));
+    }
+}
+
+// Texts from files are shown and stored whole, whatever their length.
+TEST_F(FormulaEditorTest, LongTextsAreNotCut)
+{
+    CFormularContent* record = Add(QStringLiteral("LONG"));
+    const QString text(40000, QLatin1Char('x'));
+    record->description = text;
+    record->category = text;
+    auto editor = Open(QStringLiteral("LONG"));
+    EXPECT_EQ(editor->m_pDescription->text(), text);
+    SaveQuietly(*editor);
+    ASSERT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(record->description, text);
+    EXPECT_EQ(record->category, text);
+    formula::RemoveFormularCategory(text, 0);
 }
 
 TEST_F(FormulaEditorTest, ALockedFormulaShowsNoSourceAndIsNotSaved)
@@ -441,7 +498,7 @@ TEST_F(FormulaEditorTest, TheChartOpenerRunsThePasswordPromptFirst)
                 WhenModal<Editor>(
                     [this](Editor* editor) {
                         editor->Cell(0, 3)->setText(QStringLiteral("33"));
-                        PressOk(*editor);
+                        SaveQuietly(*editor);
                     },
                     &edited);
             },
