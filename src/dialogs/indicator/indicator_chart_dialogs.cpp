@@ -2,6 +2,7 @@
 
 #include "dialogs/indicator/custom_period_dialog.h"
 #include "dialogs/indicator/draw_tool_palette.h"
+#include "dialogs/indicator/formula_editor_dialog.h"
 #include "dialogs/indicator/formula_small_dialogs.h"
 #include "dialogs/indicator/indicator_param_dialog.h"
 #include "dialogs/indicator/reference_line_dialog.h"
@@ -99,4 +100,22 @@ void IndicatorChartDialogs::ShowAnnotation(QWidget* parent, const QString& formu
     CDialogLOGGSSM dialog(parent);
     dialog.SetText(content->description);
     dialog.exec();
+}
+
+bool IndicatorChartDialogs::EditFormula(QWidget* parent, const QString& formula)
+{
+    const CFormularContent* content = GetData()->KLineData().FindFormular(formula);
+    if (!content)
+        return false;
+    if (content->fixed.isProtected != 0) {
+        CDialogGSGLMM prompt(parent);
+        prompt.m_strExpected = content->password;
+        if (prompt.exec() != QDialog::Accepted)
+            return false;
+    }
+    CKlineDlgEditIndecator editor(parent);
+    editor.m_nMode = 2;
+    editor.m_strNameAtOpening = formula;
+    editor.m_nPeriodKey = -1;
+    return editor.exec() == QDialog::Accepted;
 }

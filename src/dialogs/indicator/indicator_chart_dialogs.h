@@ -1,9 +1,9 @@
 #pragma once
 // The chart views' dialogs that belong to the indicator and chart dialogs:
 // the drawing palette (one per chart view), the formula annotation viewer,
-// the indicator parameters, the custom period and the reference lines. The
-// other entries keep the interface's "cancelled" answers until their dialogs
-// come. UI thread only.
+// the formula editor, the indicator parameters, the custom period and the
+// reference lines. The other entries keep the interface's "cancelled"
+// answers until their dialogs come. UI thread only.
 
 #include "chart/kline/chart_dialogs.h"
 
@@ -28,6 +28,9 @@ public:
     void ShowAnnotation(QWidget* parent, const QString& formula) override;
 
     bool EditIndicatorParameters(QWidget* parent, const QString& formula, int mode, int periodKind) override;
+    // The formula editor on a listed formula, after its password prompt
+    // when it has one; true when it was saved.
+    bool EditFormula(QWidget* parent, const QString& formula) override;
     bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override;
     bool EditReferenceLines(QWidget* parent, int32_t codeId, std::vector<float>* prices) override;
 

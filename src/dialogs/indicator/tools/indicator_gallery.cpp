@@ -62,6 +62,7 @@ int main(int argc, char** argv)
             RenderChartSettingPages(context);
             RenderFormulaDialogPages(context);
             RenderFormulaSourcePages(context);
+            RenderFormulaEditorPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

@@ -26,3 +26,5 @@ void RenderChartSettingPages(const IndicatorGalleryContext& context);
 void RenderFormulaDialogPages(const IndicatorGalleryContext& context);
 // The formula source control: coloured, with its edit menu, with a tip.
 void RenderFormulaSourcePages(const IndicatorGalleryContext& context);
+// The formula editor: MACD, a failed test, and the second template.
+void RenderFormulaEditorPages(const IndicatorGalleryContext& context);

@@ -11,17 +11,40 @@
 #include "tests/support/stub_main_frame.h"
 #include "tests/support/widget_click.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <ctime>
 #include <deque>
+#include <functional>
 
 namespace dialogs_test {
 
 using test_input::Click;
+
+// Runs `act` on the modal dialog of type T as soon as it is up; a dialog
+// that never comes (or one of another type) is closed after a second, so a
+// failing test cannot hang.
+template <class T>
+void WhenModal(std::function<void(T*)> act, bool* ran, int triesLeft = 100)
+{
+    QTimer::singleShot(10, [act, ran, triesLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = dynamic_cast<T*>(modal)) {
+            act(dialog);
+            *ran = true;
+        } else if (triesLeft > 0) {
+            WhenModal<T>(act, ran, triesLeft - 1);
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();
+        }
+    });
+}
 
 // Answers every colour and font question with the values set here, and
 // counts the questions.

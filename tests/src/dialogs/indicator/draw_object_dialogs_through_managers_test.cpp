@@ -21,25 +21,7 @@ namespace draw_manager_test {
 namespace {
 
 using dialogs_test::Click;
-
-// Runs `act` on the modal dialog of type T as soon as it is up; a dialog
-// that never comes (or one of another type) is closed after a second, so a
-// failing test cannot hang.
-template <class T>
-void WhenModal(std::function<void(T*)> act, bool* ran, int triesLeft = 100)
-{
-    QTimer::singleShot(10, [act, ran, triesLeft] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = dynamic_cast<T*>(modal)) {
-            act(dialog);
-            *ran = true;
-        } else if (triesLeft > 0) {
-            WhenModal<T>(act, ran, triesLeft - 1);
-        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
-            other->reject();
-        }
-    });
-}
+using dialogs_test::WhenModal;
 
 class DrawObjectDialogsThroughManagersTest : public DrawManagerTest {
 protected:
