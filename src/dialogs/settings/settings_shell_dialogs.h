@@ -13,6 +13,8 @@ class QWidget;
 class SettingsShellDialogs : public PlaceholderShellDialogs {
 public:
     int RunSystemSettings(QWidget* owner) override;
+    int RunBlockEditor(QWidget* owner) override;
+    int RunBlockName(QWidget* owner, QString* name) override;
 };
 
 class FirstLoginSettingsDialog : public IFirstLoginSettingsDialog {
