@@ -10,6 +10,7 @@
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "platform/app_paths.h"
+#include "ui/grid/custom_list_ctrl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,7 @@ void BM_BlockManagerSearchKeystroke(benchmark::State& state)
     int n = 0;
     for (auto _ : state)
         dialog.m_pSearch->setText(texts[n++ % 2]);
+    state.counters["rows"] = dialog.m_pAvailable->topLevelItemCount();
     state.SetLabel("budget 5 ms");
 }
 BENCHMARK(BM_BlockManagerSearchKeystroke)->Unit(benchmark::kMillisecond);

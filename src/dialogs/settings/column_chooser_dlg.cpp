@@ -92,6 +92,7 @@ CEditColumn::CEditColumn(QWidget* parent, int tabIndex) : QDialog(parent), m_nCu
         palette.setColor(QPalette::Window, Qt::white);
         palette.setColor(QPalette::WindowText, Qt::black);
         l->setPalette(palette);
+        l->resize(std::min(l->sizeHint().width(), rect.width()), rect.height());
         return l;
     };
     label(LoadLangString(kColumnTextNameLabel), QRect(20, 50, 70, 22));
