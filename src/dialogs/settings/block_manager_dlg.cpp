@@ -204,7 +204,7 @@ CEditBlockStock::CEditBlockStock(QWidget* parent) : platform::MessageWindow<QDia
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     for (const QString& name : GetData()->ZiXuan().GetBlockNames())
-        m_working.emplace(name, ReadStoredBlock(name));
+        AddWorkingList(name);
     FillBlockList();
 
     m_categories = ReadBlockCategories();
@@ -239,6 +239,22 @@ CEditBlockStock::EntryList CEditBlockStock::ReadStoredBlock(const QString& block
         list.push_back(std::move(e));
     }
     return list;
+}
+
+void CEditBlockStock::AddWorkingList(const QString& block)
+{
+    EntryList list = ReadStoredBlock(block);
+    m_opened[block] = CodesOf(list);
+    m_working[block] = std::move(list);
+}
+
+std::vector<int32_t> CEditBlockStock::CodesOf(const EntryList& list)
+{
+    std::vector<int32_t> codes;
+    codes.reserve(list.size());
+    for (const Entry& e : list)
+        codes.push_back(e.code);
+    return codes;
 }
 
 QString CEditBlockStock::GetSelectedBlockName() const
@@ -531,16 +547,14 @@ bool CEditBlockStock::OnConfirm()
         if (!m_working.count(name))
             return false;
     for (const QString& name : names) {
-        std::vector<int32_t> codes;
-        for (const Entry& e : m_working[name])
-            codes.push_back(e.code);
-        std::vector<int32_t> stored;
-        store.GetBlockCodes(name, stored);
-        if (codes == stored)
+        const std::vector<int32_t> codes = CodesOf(m_working[name]);
+        if (codes == m_opened[name])
             continue;
         if (!codes.empty()) {
             store.SetBlockCodes(name, codes);
         } else {
+            std::vector<int32_t> stored;
+            store.GetBlockCodes(name, stored);
             for (int32_t code : stored)
                 store.RemoveCode(name, code);
         }
@@ -557,12 +571,14 @@ platform::LRESULT CEditBlockStock::OnWindowMessage(const platform::WindowMessage
     const std::vector<QString> names = GetData()->ZiXuan().GetBlockNames();
     // A copy left by a deleted or renamed block must not come back with a
     // new block of that name.
-    std::erase_if(m_working, [&names](const auto& entry) {
+    const auto gone = [&names](const auto& entry) {
         return std::find(names.begin(), names.end(), entry.first) == names.end();
-    });
+    };
+    std::erase_if(m_working, gone);
+    std::erase_if(m_opened, gone);
     for (const QString& name : names)
         if (!m_working.count(name))
-            m_working.emplace(name, ReadStoredBlock(name));
+            AddWorkingList(name);
     FillBlockList();
     return 0;
 }

@@ -114,8 +114,13 @@ private:
     void MoveRow(int from, int to);
     void SelectChosenRow(int row);
     EntryList ReadStoredBlock(const QString& block) const;
+    void AddWorkingList(const QString& block);
+    static std::vector<int32_t> CodesOf(const EntryList& list);
 
     std::map<QString, EntryList> m_working;
+    // The codes each copy was made from: a block the user left alone is not
+    // written back over what reached the store since (held products).
+    std::map<QString, std::vector<int32_t>> m_opened;
     std::vector<BlockCategory> m_categories;
     int m_nCategory = 0;
     QString m_strLastSearch;

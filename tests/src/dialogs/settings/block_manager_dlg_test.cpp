@@ -244,8 +244,10 @@ TEST_F(BlockManagerTest, ConfirmWritesTheWorkingOrderKeepsUnknownCodesAndSaves)
 {
     ASSERT_EQ(Blocks().AddBlock(QStringLiteral("Mine")), 0);
     Blocks().SetBlockCodes(QStringLiteral("Mine"), {Id(0), kUnknown, Id(1), Id(2)});
+    Blocks().SetBlockCodes(kHeld, {Id(41)});
     CEditBlockStock dialog;
     dialog.show();
+    Blocks().SetBlockCodes(kHeld, {Id(40), Id(41)});  // a position opened meanwhile
     SelectBlock(dialog, QStringLiteral("Mine"));
     ASSERT_EQ(Rows(dialog.m_pChosen), (std::vector<int32_t>{Id(0), Id(1), Id(2)})) << "the unknown code has no row";
     Select(dialog.m_pChosen, {2});
@@ -266,6 +268,7 @@ TEST_F(BlockManagerTest, ConfirmWritesTheWorkingOrderKeepsUnknownCodesAndSaves)
     const auto mine = std::find_if(saved.begin(), saved.end(), [](const FavouriteBlock& b) { return b.name == "Mine"; });
     ASSERT_NE(mine, saved.end());
     EXPECT_EQ(mine->codes, expected);
+    EXPECT_EQ(Codes(kHeld), (std::vector<int32_t>{Id(40), Id(41)})) << "an untouched block is not written back";
 }
 
 TEST_F(BlockManagerTest, ABlockWithoutAWorkingCopyStopsTheConfirmBeforeAnyWrite)
@@ -348,6 +351,21 @@ TEST_F(BlockManagerTest, SearchCategoryAndTheKeys)
 
     dialog.m_pSearch->clear();
     EXPECT_EQ(Rows(dialog.m_pAvailable), (std::vector<int32_t>{Id(60), Id(61)})) << "the sector comes back";
+}
+
+TEST_F(BlockManagerTest, ARebuiltDictionaryRefreshesTheSectors)
+{
+    {
+        CEditBlockStock dialog;
+        EXPECT_EQ(dialog.m_pAvailable->topLevelItemCount(), 60);
+    }
+    // A product more in the first sector, as a new dictionary brings it.
+    std::vector<SymbolInfo> symbols = GetData()->Dict().SymbolsInCodeOrder();
+    symbols.push_back(Symbol(Id(70), kForex, QStringLiteral("NEW")));
+    GetData()->FenLei().SaveOneStock(kForex, QStringLiteral("NEW"), Id(70));
+    GetData()->Dict().SetSymbols(symbols);
+    CEditBlockStock dialog;
+    EXPECT_EQ(dialog.m_pAvailable->topLevelItemCount(), 61);
 }
 
 TEST_F(BlockManagerTest, TheShellEntriesRunTheDialogs)

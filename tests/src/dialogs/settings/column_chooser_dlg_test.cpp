@@ -170,7 +170,10 @@ TEST_F(ColumnChooserTest, SavingTakesRecordedWidthsElseDefaults)
     auto dialog = Open({kForex});
     Select(dialog->m_pAvailable, {RowOf(dialog->m_pAvailable, 5), RowOf(dialog->m_pAvailable, 9)});
     Click(dialog->m_pAdd);
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter never closes it";
     Click(dialog->m_pOk);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     dialog->SaveColumns();
     EXPECT_EQ(List(kForex), (ColumnList{{8, 110}, {3, 65}, {5, 140}, {9, 80}}));
 }
