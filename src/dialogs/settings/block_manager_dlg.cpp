@@ -77,7 +77,10 @@ void AddBlockProductRow(CCustomListCtrl* list, const SymbolInfo& info)
     list->topLevelItem(row)->setData(0, kBlockCodeRole, info.codeId);
 }
 
-int32_t BlockRowCode(const CCustomListCtrl* list, int row) { return list->topLevelItem(row)->data(0, kBlockCodeRole).toInt(); }
+int32_t BlockRowCode(const CCustomListCtrl* list, int row)
+{
+    return list->topLevelItem(row)->data(0, kBlockCodeRole).toInt();
+}
 
 std::vector<int> SelectedBlockRows(const CCustomListCtrl* list)
 {
@@ -159,9 +162,10 @@ CEditBlockStock::CEditBlockStock(QWidget* parent) : platform::MessageWindow<QDia
 
     const int middle = 252, middleWidth = 96;
     m_pAdd = button(LoadLangString(kBlockTextAdd) + QStringLiteral("<-"), QRect(middle, 100, middleWidth, 26), "add");
-    m_pRemove = button(LoadLangString(kBlockTextRemove) + QStringLiteral("->"), QRect(middle, 134, middleWidth, 26), "remove");
-    m_pRemoveAll =
-        button(LoadLangString(kBlockTextRemoveAll) + QStringLiteral("->"), QRect(middle, 168, middleWidth, 26), "removeAll");
+    m_pRemove =
+        button(LoadLangString(kBlockTextRemove) + QStringLiteral("->"), QRect(middle, 134, middleWidth, 26), "remove");
+    m_pRemoveAll = button(LoadLangString(kBlockTextRemoveAll) + QStringLiteral("->"),
+                          QRect(middle, 168, middleWidth, 26), "removeAll");
     m_pTop = button(LoadLangString(kBlockTextTop), QRect(middle, 222, middleWidth, 26), "top");
     m_pUp = button(LoadLangString(kBlockTextUp), QRect(middle, 256, middleWidth, 26), "up");
     m_pDown = button(LoadLangString(kBlockTextDown), QRect(middle, 290, middleWidth, 26), "down");
@@ -221,7 +225,10 @@ CEditBlockStock::CEditBlockStock(QWidget* parent) : platform::MessageWindow<QDia
     GetData()->ZiXuan().AddObserver(this);
 }
 
-CEditBlockStock::~CEditBlockStock() { GetData()->ZiXuan().RemoveObserver(this); }
+CEditBlockStock::~CEditBlockStock()
+{
+    GetData()->ZiXuan().RemoveObserver(this);
+}
 
 CEditBlockStock::EntryList CEditBlockStock::ReadStoredBlock(const QString& block) const
 {
@@ -290,7 +297,8 @@ void CEditBlockStock::FillBlockList()
         for (const QString& name : names)
             m_pBlocks->addItem(BlockDisplayName(name));
         const int count = m_pBlocks->count();
-        m_pBlocks->setCurrentIndex(count == 0 ? -1 : (m_nRestoreSelection >= 0 && m_nRestoreSelection < count ? m_nRestoreSelection : 0));
+        m_pBlocks->setCurrentIndex(
+            count == 0 ? -1 : (m_nRestoreSelection >= 0 && m_nRestoreSelection < count ? m_nRestoreSelection : 0));
     }
     OnBlockSelected();
 }
@@ -383,9 +391,10 @@ void CEditBlockStock::OnAddProducts()
         if (std::any_of(list->begin(), list->end(), [code](const Entry& x) { return x.code == code; }))
             continue;
         if (int(list->size()) >= kBlockMaxCodes) {
-            ShowMessageBox(FormatLangText(QStringLiteral("%s%d,%s"), {LoadLangString(kBlockTextFillingUpHead), kBlockMaxCodes,
-                                                                      LoadLangString(kBlockTextFillingUpTail)}),
-                           0, this);
+            ShowMessageBox(
+                FormatLangText(QStringLiteral("%s%d,%s"), {LoadLangString(kBlockTextFillingUpHead), kBlockMaxCodes,
+                                                           LoadLangString(kBlockTextFillingUpTail)}),
+                0, this);
             break;
         }
         e.code = code;
@@ -596,7 +605,6 @@ void CEditBlockStock::keyPressEvent(QKeyEvent* event)
         event->accept();
         reject();
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }

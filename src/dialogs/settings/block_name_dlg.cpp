@@ -47,7 +47,8 @@ CDlgEditBlockName::CDlgEditBlockName(QWidget* parent, int mode, const QString& o
         m_pEdit->setText(oldName);
     connect(m_pEdit, &QLineEdit::textEdited, this, [this](const QString& text) { OnTextEdited(text); });
 
-    const PlainDialogButtons buttons = MakePlainDialogButtons(this, LoadLangString(kBlockNameTextOk), LoadLangString(kBlockNameTextCancel));
+    const PlainDialogButtons buttons =
+        MakePlainDialogButtons(this, LoadLangString(kBlockNameTextOk), LoadLangString(kBlockNameTextCancel));
     m_pOk = buttons.ok;
     m_pCancel = buttons.cancel;
     m_pOk->setGeometry(60, 62, 82, 26);

@@ -125,7 +125,8 @@ CEditColumn::CEditColumn(QWidget* parent, int tabIndex) : QDialog(parent), m_nCu
     m_pUp = button(LoadLangString(kColumnTextUp), 222, "up");
     m_pDown = button(LoadLangString(kColumnTextDown), 258, "down");
 
-    const PlainDialogButtons buttons = MakePlainDialogButtons(this, LoadLangString(kColumnTextOk), LoadLangString(kColumnTextCancel));
+    const PlainDialogButtons buttons =
+        MakePlainDialogButtons(this, LoadLangString(kColumnTextOk), LoadLangString(kColumnTextCancel));
     m_pOk = buttons.ok;
     m_pCancel = buttons.cancel;
     m_pOk->setAutoDefault(false);
@@ -212,7 +213,10 @@ void CEditColumn::ShowTab(int index)
     m_pName->setText(tab.info.name);
 }
 
-void CEditColumn::OnTabChanged(int index) { ShowTab(index); }
+void CEditColumn::OnTabChanged(int index)
+{
+    ShowTab(index);
+}
 
 void CEditColumn::CopyBack()
 {

@@ -202,7 +202,8 @@ TEST_F(BlockManagerTest, ProductEditsWaitForConfirmAndCancelDropsThem)
         ASSERT_EQ(dialog.m_pAvailable->topLevelItemCount(), 60);
         Select(dialog.m_pAvailable, {5, 1, 7});
         Click(dialog.m_pAdd);
-        EXPECT_EQ(Rows(dialog.m_pChosen), (std::vector<int32_t>{Id(0), Id(1), Id(5), Id(7)})) << "present codes skipped";
+        EXPECT_EQ(Rows(dialog.m_pChosen), (std::vector<int32_t>{Id(0), Id(1), Id(5), Id(7)}))
+            << "present codes skipped";
         Select(dialog.m_pChosen, {3, 1});
         Click(dialog.m_pTop);  // the first selected row only
         EXPECT_EQ(Rows(dialog.m_pChosen), (std::vector<int32_t>{Id(1), Id(0), Id(5), Id(7)}));
@@ -265,7 +266,8 @@ TEST_F(BlockManagerTest, ConfirmWritesTheWorkingOrderKeepsUnknownCodesAndSaves)
     ASSERT_TRUE(store.blobs.count(DB_CONFIG_FAVOURITES));
     std::vector<FavouriteBlock> saved;
     ASSERT_TRUE(DecodeFavourites(store.blobs[DB_CONFIG_FAVOURITES], saved));
-    const auto mine = std::find_if(saved.begin(), saved.end(), [](const FavouriteBlock& b) { return b.name == "Mine"; });
+    const auto mine =
+        std::find_if(saved.begin(), saved.end(), [](const FavouriteBlock& b) { return b.name == "Mine"; });
     ASSERT_NE(mine, saved.end());
     EXPECT_EQ(mine->codes, expected);
     EXPECT_EQ(Codes(kHeld), (std::vector<int32_t>{Id(40), Id(41)})) << "an untouched block is not written back";
