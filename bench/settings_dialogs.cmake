@@ -7,6 +7,8 @@ if(TARGET settings)
                        LIBS settings Qt6::Widgets)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
   add_dependencies(bench_settings trader_install_tree)
+  # The favourites block manager and the column chooser.
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_favourites_columns_bench.cpp)
 endif()
 
 # The page manager over 100 pages, 150 ms; the product table over 2,000

@@ -22,6 +22,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
@@ -170,6 +171,8 @@ public:
         return m_settings->RunLayoutManager(view, firstMode, saveAfterQuestion);
     }
     int RunProductTable(QWidget* owner, int type) override { return m_settings->RunProductTable(owner, type); }
+    int RunBlockEditor(QWidget* owner) override { return m_settings->RunBlockEditor(owner); }
+    int RunBlockName(QWidget* owner, QString* name) override { return m_settings->RunBlockName(owner, name); }
 
 private:
     IShellDialogs* m_indicator;
@@ -295,6 +298,9 @@ int main(int argc, char** argv)
     FirstLoginSettingsDialog firstLoginSettings;
     RegisterFirstLoginSettingsDialog(&firstLoginSettings);
     SetShellDialogs(&shellDialogs);
+    // The column chooser replaces the quote list's stand-in.
+    ColumnSettingsDialog columnSettingsDialog;
+    RegisterColumnSettingsDialog(&columnSettingsDialog);
     // The quote list replaces its placeholder.
     CReportView::Register();
     // The tick-list page replaces its placeholder.
@@ -408,6 +414,7 @@ int main(int argc, char** argv)
     RegisterDrawObjectDialogs(nullptr);
     RegisterChartDrawManagerFactory(nullptr);
     RegisterFirstLoginSettingsDialog(nullptr);
+    RegisterColumnSettingsDialog(nullptr);
     SetShellDialogs(nullptr);
     return code;
 }

@@ -17,6 +17,9 @@ public:
     // The page manager (save or manage form) and the product code table.
     int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override;
     int RunProductTable(QWidget* owner, int type) override;
+    // The favourites block manager and the new-block name.
+    int RunBlockEditor(QWidget* owner) override;
+    int RunBlockName(QWidget* owner, QString* name) override;
 };
 
 // The chart views' product chooser: kind 2 another product, 3 an overlay.

@@ -6,7 +6,13 @@
 //       the dealer's pages (dark, English) and their rows on standard output
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/catalogues/stock_public.h"
+#include "data/market_stores.h"
+#include "dialogs/settings/block_manager_dlg.h"
+#include "dialogs/settings/block_name_dlg.h"
+#include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/default_setting_page.h"
+#include "ui/grid/custom_list_ctrl.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
@@ -19,8 +25,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -47,6 +56,89 @@ std::unique_ptr<QWidget> SystemSettings(int tab)
     return dialog;
 }
 
+// The favourites and column pages: a small dictionary in the configured
+// sectors, three blocks, the default column lists.
+void FavouritesFixture()
+{
+    const int lang = std::clamp(GetLangPublic()->GetLanguage(), 0, 2);
+    struct Row {
+        const char* code;
+        uint32_t key;
+        const char* names[3];
+    };
+    static const Row rows[] = {
+        {"EURUSD", 0x080301, {"欧元美元", "歐元美元", "Euro / US Dollar"}},
+        {"GBPUSD", 0x080301, {"英镑美元", "英鎊美元", "Pound / US Dollar"}},
+        {"USDJPY", 0x080301, {"美元日元", "美元日圓", "US Dollar / Yen"}},
+        {"AUDUSD", 0x080301, {"澳元美元", "澳元美元", "Aussie / US Dollar"}},
+        {"USDCHF", 0x080301, {"美元瑞郎", "美元瑞郎", "US Dollar / Franc"}},
+        {"USDCAD", 0x080301, {"美元加元", "美元加元", "US Dollar / Loonie"}},
+        {"XAUUSD", 0x080302, {"现货黄金", "現貨黃金", "Spot Gold"}},
+        {"XAGUSD", 0x080302, {"现货白银", "現貨白銀", "Spot Silver"}},
+        {"USOIL", 0x080304, {"美国原油", "美國原油", "US Crude Oil"}},
+        {"HK50", 0x080305, {"香港恒生", "香港恆生", "Hong Kong 50"}},
+    };
+    std::vector<SymbolInfo> symbols;
+    CData* data = GetData();
+    data->FenLei().Clear();
+    int32_t id = 2001;
+    for (const Row& r : rows) {
+        SymbolInfo s;
+        s.codeId = id++;
+        s.SetMarketKey(r.key);
+        s.code = QLatin1String(r.code);
+        for (int i = 0; i < 3; ++i)
+            s.names[i] = QString::fromUtf8(r.names[i]);
+        s.name = s.names[lang];
+        s.companyMask = ~0ull;
+        data->FenLei().SaveOneStock(r.key, s.code, s.codeId);
+        symbols.push_back(s);
+    }
+    data->Dict().SetSymbols(symbols);
+    data->Dict().SelectNameLanguage(lang);
+    CZiXuan& blocks = data->ZiXuan();
+    blocks.RemoveAll();
+    blocks.Init();
+    blocks.AddBlock(QStringLiteral("Metals"));
+    blocks.SetBlockCodes(CZiXuan::DefaultBlockName(), {2001, 2007, 2002, 2009});
+    blocks.SetBlockCodes(CZiXuan::HeldBlockName(), {2007});
+    GetStockPublic()->Init();
+}
+
+std::unique_ptr<QWidget> BlockManager()
+{
+    FavouritesFixture();
+    auto dialog = std::make_unique<CEditBlockStock>();
+    dialog->m_pChosen->topLevelItem(1)->setSelected(true);
+    dialog->m_pAvailable->topLevelItem(2)->setSelected(true);
+    return dialog;
+}
+
+std::unique_ptr<QWidget> BlockName()
+{
+    FavouritesFixture();
+    auto dialog = std::make_unique<CDlgEditBlockName>(nullptr, CDlgEditBlockName::NewBlock);
+    dialog->m_pEdit->setText(QString::fromUtf8("我的板块"));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> Columns()
+{
+    FavouritesFixture();
+    const int lang = std::clamp(GetLangPublic()->GetLanguage(), 0, 2);
+    const char* names[][3] = {{"外汇", "外匯", "Forex"}, {"贵金属", "貴金屬", "Metals"}, {"能源", "能源", "Energy"},
+                              {"指数", "指數", "Indices"}, {"自选", "自選", "Favourites"}};
+    const int keys[] = {0x080301, 0x080302, 0x080304, 0x080305, 0xFF};
+    std::map<int, PageTabInfo> tabs;
+    for (int i = 0; i < 5; ++i)
+        tabs[i] = PageTabInfo{QString::fromUtf8(names[i][lang]), 0, keys[i]};
+    auto dialog = std::make_unique<CEditColumn>(nullptr, 1);
+    dialog->SetColumns(tabs);
+    dialog->show();
+    dialog->m_pChosen->item(2)->setSelected(true);
+    return dialog;
+}
+
 struct Page {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -64,6 +156,9 @@ const std::vector<Page>& Pages()
         {"page-manager-manage", [] { return PageManagerGalleryPage(false); }, true},
         {"product-table", [] { return ProductTableGalleryPage(-1); }, true},
         {"product-chooser", [] { return ProductTableGalleryPage(2); }, true},
+        {"block-manager", [] { return BlockManager(); }, true},
+        {"block-name", [] { return BlockName(); }, true},
+        {"columns", [] { return Columns(); }, true},
     };
     return pages;
 }
