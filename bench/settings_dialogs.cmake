@@ -8,3 +8,9 @@ if(TARGET settings)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
   add_dependencies(bench_settings trader_install_tree)
 endif()
+
+# The hot-key dialog, 150 ms, and the keyboard wizard's first letter over a
+# 2,000-product dictionary, 20 ms.
+if(TARGET bench_settings)
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_hot_keys_bench.cpp)
+endif()

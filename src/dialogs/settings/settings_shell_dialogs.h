@@ -13,6 +13,7 @@ class QWidget;
 class SettingsShellDialogs : public PlaceholderShellDialogs {
 public:
     int RunSystemSettings(QWidget* owner) override;
+    int RunHotKeys(QWidget* owner) override;
 };
 
 class FirstLoginSettingsDialog : public IFirstLoginSettingsDialog {

@@ -5,6 +5,13 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "dialogs/settings/default_setting_page.h"
+#include "dialogs/settings/hot_key_dialog.h"
+#include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/settings_page_view.h"
+#include "app/hotkeys/hot_key_table.h"
+#include "data/kb_wizard_market_searches.h"
+#include "data/market_stores.h"
+#include "login/tools/explorer_page_wait.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
@@ -43,6 +50,54 @@ std::unique_ptr<QWidget> SystemSettings(int tab)
     return dialog;
 }
 
+// The hot-key dialog over the default table, on its list or its help tab
+// (the default page view, waited for).
+std::unique_ptr<QWidget> HotKeys(int tab)
+{
+    HotKeyList& keys = GetConfig()->m_hotKeys;
+    LoadHotKeys(keys, nullptr);
+    LoadHotKeyNames(keys, {&LoadLangString, &LoadTextRes});
+    auto dialog = std::make_unique<CDlgHotKey>();
+    dialog->show();
+    dialog->SelectTab(tab);
+    if (ISettingsPageView* help = dialog->HelpView())
+        if (auto* page = dynamic_cast<CExplorer*>(help->Widget()); page && !WaitForExplorerPage(page))
+            std::fprintf(stderr, "settings-gallery: the help page did not load\n");
+    return dialog;
+}
+
+// The keyboard wizard with "E" typed over a small dictionary and a hot key.
+std::unique_ptr<QWidget> KeyboardWizard()
+{
+    std::vector<SymbolInfo> symbols;
+    const char* const products[][2] = {{"EURUSD", "欧元美元"}, {"EURJPY", "欧元日元"}, {"GBPUSD", "英镑美元"},
+                                       {"XAUUSD", "现货黄金"}, {"USOIL", "美国原油"}, {"HK50", "恒生指数"}};
+    int32_t id = 0x100100;
+    for (const auto& [code, name] : products) {
+        SymbolInfo s;
+        s.codeId = ++id;
+        s.code = QString::fromLatin1(code);
+        s.name = s.names[0] = s.names[1] = QString::fromUtf8(name);
+        s.names[2] = s.code;
+        s.SetMarketKey(0x080301);
+        symbols.push_back(s);
+    }
+    GetData()->Dict().SetSymbols(std::move(symbols));
+    SetKBWizardProductSearch(&FindWizardProducts);
+    SetKBWizardFormulaSearch([](const QString& text, std::vector<KBWizardFormula>& out) {
+        for (const char* name : {"EMA", "EXPMA", "ENE"})
+            if (QString::fromLatin1(name).contains(text))
+                out.push_back({QString::fromLatin1(name), QString()});
+    });
+    HotKeyItem key;
+    key.function = 13;
+    SetHotKeyText(key, QStringLiteral("E+ENTER"));
+    GetConfig()->m_hotKeys = {key};
+    auto popup = std::make_unique<CDLGKeyAngel>();
+    popup->ShowKeyboardWizard(QChar(u'E'));
+    return popup;
+}
+
 struct Page {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -56,6 +111,9 @@ const std::vector<Page>& Pages()
         {"default-setting-first", [] { return std::make_unique<CDlgDefaultSettingFirst>(); }, false},
         {"system-settings-tab0", [] { return SystemSettings(0); }, true},
         {"system-settings-tab1", [] { return SystemSettings(1); }, true},
+        {"hotkeys-list", [] { return HotKeys(CDlgHotKey::kListTab); }, true},
+        {"hotkeys-help", [] { return HotKeys(CDlgHotKey::kHelpTab); }, true},
+        {"keyboard-wizard", [] { return KeyboardWizard(); }, true},
     };
     return pages;
 }
@@ -66,6 +124,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngineBeforeApplication();  // the help page's view
     QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
