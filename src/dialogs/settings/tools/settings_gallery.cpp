@@ -70,19 +70,23 @@ std::unique_ptr<QWidget> HotKeys(int tab)
 std::unique_ptr<QWidget> KeyboardWizard()
 {
     std::vector<SymbolInfo> symbols;
-    const char* const products[][2] = {{"EURUSD", "欧元美元"}, {"EURJPY", "欧元日元"}, {"GBPUSD", "英镑美元"},
-                                       {"XAUUSD", "现货黄金"}, {"USOIL", "美国原油"}, {"HK50", "恒生指数"}};
+    const char* const products[][4] = {{"EURUSD", "欧元美元", "歐元美元", "Euro/Dollar"},
+                                       {"EURJPY", "欧元日元", "歐元日圓", "Euro/Yen"},
+                                       {"GBPUSD", "英镑美元", "英鎊美元", "Pound/Dollar"},
+                                       {"XAUUSD", "现货黄金", "現貨黃金", "Spot gold"}};
     int32_t id = 0x100100;
-    for (const auto& [code, name] : products) {
+    for (const auto& p : products) {
         SymbolInfo s;
         s.codeId = ++id;
-        s.code = QString::fromLatin1(code);
-        s.name = s.names[0] = s.names[1] = QString::fromUtf8(name);
-        s.names[2] = s.code;
+        s.code = QString::fromLatin1(p[0]);
+        for (int i = 0; i < 3; ++i)
+            s.names[i] = QString::fromUtf8(p[i + 1]);
+        s.name = s.names[0];
         s.SetMarketKey(0x080301);
         symbols.push_back(s);
     }
     GetData()->Dict().SetSymbols(std::move(symbols));
+    GetData()->Dict().SelectNameLanguage(GetLangPublic()->GetLanguage());
     SetKBWizardProductSearch(&FindWizardProducts);
     SetKBWizardFormulaSearch([](const QString& text, std::vector<KBWizardFormula>& out) {
         for (const char* name : {"EMA", "EXPMA", "ENE"})
