@@ -7,6 +7,7 @@
 #include "app/gui/morante_app.h"
 #include "app/hotkeys/hot_key_table.h"
 #include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
 #include "dialogs/settings/hot_key_text.h"
 #include "dialogs/settings/settings_page_view.h"
 #include "dialogs/settings/settings_window_rules.h"
@@ -184,7 +185,8 @@ void CDlgHotKey::OnOK()
             SetHotKeyText(*record, m_grid->GetItemText(r, 1));
     // Saved now rather than at logout, so a crash in between keeps the edits.
     if (IConfigStore* store = GetConfigStore())
-        WriteUserBlob(*store, DB_CONFIG_HOTKEYS, EncodeHotKeys(GetConfig()->m_hotKeys));
+        if (!WriteUserBlob(*store, DB_CONFIG_HOTKEYS, EncodeHotKeys(GetConfig()->m_hotKeys)))
+            WriteLog(1, "hot keys: the table could not be saved; it is saved again at logout");
     done(kOkId);
 }
 

@@ -2,6 +2,7 @@
 // OK and Cancel, the help tab, and a saved key pressed through the key dispatch.
 #include "dialogs/settings/hot_key_dialog.h"
 #include "dialogs/settings/settings_page_view.h"
+#include "dialogs/settings/settings_shell_dialogs.h"
 #include "settings_test_support.h"
 
 #include "app/config_blobs/config_store.h"
@@ -15,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 namespace hot_key_dialog_test {
 
@@ -158,6 +160,20 @@ TEST_F(HotKeyDialogTest, CancelKeepsTableAndStore)
     EXPECT_EQ(dialog.result(), CDlgHotKey::kCancelId);
     EXPECT_EQ(EncodeHotKeys(GetConfig()->m_hotKeys), before);
     EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(HotKeyDialogTest, ShellEntryRunsItModally)
+{
+    SettingsShellDialogs entries;
+    for (auto [button, answer] : {std::pair{"cancel", 0}, {"ok", 1}}) {
+        QTimer::singleShot(0, [button] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            Click(modal->findChild<QWidget*>(QLatin1String(button)));
+        });
+        EXPECT_EQ(entries.RunHotKeys(frame.window.get()), answer) << button;
+    }
+    EXPECT_EQ(store.writes, 1);
 }
 
 class RecordingPageView : public ISettingsPageView {
