@@ -16,3 +16,9 @@ endif()
 if(TARGET bench_settings)
   target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_page_product_bench.cpp)
 endif()
+
+# The hot-key dialog, 150 ms, and the keyboard wizard's first letter over a
+# 2,000-product dictionary, 20 ms.
+if(TARGET bench_settings)
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_hot_keys_bench.cpp)
+endif()

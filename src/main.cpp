@@ -23,7 +23,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/column_chooser_dlg.h"
-#include "dialogs/settings/keyboard_wizard_standin.h"
+#include "dialogs/settings/keyboard_wizard.h"
 #include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
@@ -165,6 +165,7 @@ public:
         return 1;
     }
     int RunSystemSettings(QWidget* owner) override { return m_settings->RunSystemSettings(owner); }
+    int RunHotKeys(QWidget* owner) override { return m_settings->RunHotKeys(owner); }
     int RunPeriodOrder(QWidget* owner) override { return m_indicator->RunPeriodOrder(owner); }
     int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
     {
@@ -313,7 +314,7 @@ int main(int argc, char** argv)
     // The module's one mini-mode window, created hidden when it opens.
     tradeSetup.makeMiniModeWindow = MakeMiniModeWindow;
     SetTradingModuleSetup(std::move(tradeSetup));
-    KeyboardWizardStandIn keyboardWizard;
+    KeyAngelService keyboardWizard;
     MarketDataAppService marketData;
     LocalStoreService localStore;
     CrashReportService crashReport;

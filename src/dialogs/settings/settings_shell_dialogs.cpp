@@ -3,6 +3,7 @@
 #include "dialogs/settings/block_manager_dlg.h"
 #include "dialogs/settings/block_name_dlg.h"
 #include "dialogs/settings/default_setting_page.h"
+#include "dialogs/settings/hot_key_dialog.h"
 #include "dialogs/settings/page_manager_dlg.h"
 #include "dialogs/settings/product_table_dlg.h"
 #include "dialogs/settings/system_settings_dialog.h"
@@ -64,4 +65,10 @@ void FirstLoginSettingsDialog::RunModal(QWidget* parent)
 {
     CDlgDefaultSettingFirst dialog(parent);
     dialog.exec();
+}
+
+int SettingsShellDialogs::RunHotKeys(QWidget* owner)
+{
+    CDlgHotKey dialog(owner);
+    return dialog.exec() == CDlgHotKey::kOkId ? 1 : 0;
 }

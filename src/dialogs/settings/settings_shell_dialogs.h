@@ -14,6 +14,7 @@ class QWidget;
 class SettingsShellDialogs : public PlaceholderShellDialogs {
 public:
     int RunSystemSettings(QWidget* owner) override;
+    int RunHotKeys(QWidget* owner) override;
     // The page manager (save or manage form) and the product code table.
     int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override;
     int RunProductTable(QWidget* owner, int type) override;

@@ -18,6 +18,7 @@
 #include "login/explorer.h"
 #include "login/login_dialog.h"
 #include "login/tools/binding_gallery_pages.h"
+#include "login/tools/explorer_page_wait.h"
 #include "login/tools/speed_gallery_pages.h"
 #include "login/login_disclaimer.h"
 #include "platform/app_paths.h"
@@ -116,44 +117,6 @@ QImage Snapshot(CDlgLogin& dialog)
     return out;
 }
 
-// Waits until the page control has drawn its page (or gives up after 10 s).
-// A real event loop: the web engine's browser side runs on this thread.
-bool WaitForPage(CExplorer* page)
-{
-    QWebEngineView* view = page->View();
-    if (!view)
-        return false;
-    bool ok = false;
-    QEventLoop loop;
-    QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool result) {
-        ok = result;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    // The first frame after the load comes later on a busy machine: wait
-    // until the view shows more than its background (at most 10 s).
-    auto drawn = [view] {
-        const QImage shot = view->grab().toImage();
-        if (shot.isNull())
-            return false;
-        const QRgb background = shot.pixel(0, 0);
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                if (shot.pixel(x, y) != background)
-                    return true;
-        return false;
-    };
-    for (int waited = 0; waited < 10000; waited += 100) {
-        QEventLoop frame;
-        QTimer::singleShot(100, &frame, &QEventLoop::quit);
-        frame.exec();
-        if (drawn())
-            break;
-    }
-    return ok && drawn();
-}
-
 bool SavePicture(const QImage& picture, const QString& path, int& written, int& failed)
 {
     if (picture.save(path)) {
@@ -181,7 +144,7 @@ void WriteDisclaimerPages(const QString& out, int& written, int& failed)
             QDir().mkpath(dir);
             disclaimer.ApplySkinAndPage();
             disclaimer.show();
-            if (!WaitForPage(disclaimer.Page())) {
+            if (!WaitForExplorerPage(disclaimer.Page())) {
                 std::fprintf(stderr, "no page drawn in the disclaimer (%s, %s)\n", skinNames[skin], langNames[lang]);
                 ++failed;
             }
@@ -189,7 +152,7 @@ void WriteDisclaimerPages(const QString& out, int& written, int& failed)
                         failed);
             CDialogMZSM page;
             page.show();
-            if (!WaitForPage(page.Page())) {
+            if (!WaitForExplorerPage(page.Page())) {
                 std::fprintf(stderr, "no page drawn in the page dialog (%s, %s)\n", skinNames[skin], langNames[lang]);
                 ++failed;
             }

@@ -4,21 +4,27 @@
 //   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
 //   settings-gallery --dealer DIR [--account A --password P] --out OUT
 //       the dealer's pages (dark, English) and their rows on standard output
+#include "app/catalogues/stock_public.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
-#include "app/catalogues/stock_public.h"
+#include "app/hotkeys/hot_key_table.h"
+#include "data/kb_wizard_market_searches.h"
 #include "data/market_stores.h"
 #include "dialogs/settings/block_manager_dlg.h"
 #include "dialogs/settings/block_name_dlg.h"
 #include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/default_setting_page.h"
-#include "ui/grid/custom_list_ctrl.h"
+#include "dialogs/settings/hot_key_dialog.h"
+#include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/settings_page_view.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
+#include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "ui/controls/tab_bar.h"
+#include "ui/grid/custom_list_ctrl.h"
 #include "ui/tools/gallery_out_dir.h"
 #include "ui/tools/gallery_picture_saver.h"
 #include "ui/tools/gallery_skin_language.h"
@@ -137,6 +143,56 @@ std::unique_ptr<QWidget> Columns()
     dialog->show();
     dialog->m_pChosen->item(2)->setSelected(true);
     return dialog;
+// The hot-key dialog over the default table, on its list or its help tab
+// (the default page view, waited for).
+std::unique_ptr<QWidget> HotKeys(int tab)
+{
+    HotKeyList& keys = GetConfig()->m_hotKeys;
+    LoadHotKeys(keys, nullptr);
+    LoadHotKeyNames(keys, {&LoadLangString, &LoadTextRes});
+    auto dialog = std::make_unique<CDlgHotKey>();
+    dialog->show();
+    dialog->SelectTab(tab);
+    if (ISettingsPageView* help = dialog->HelpView())
+        if (auto* page = dynamic_cast<CExplorer*>(help->Widget()); page && !WaitForExplorerPage(page))
+            std::fprintf(stderr, "settings-gallery: the help page did not load\n");
+    return dialog;
+}
+
+// The keyboard wizard with "E" typed over a small dictionary and a hot key.
+std::unique_ptr<QWidget> KeyboardWizard()
+{
+    std::vector<SymbolInfo> symbols;
+    const char* const products[][4] = {{"EURUSD", "欧元美元", "歐元美元", "Euro/Dollar"},
+                                       {"EURJPY", "欧元日元", "歐元日圓", "Euro/Yen"},
+                                       {"GBPUSD", "英镑美元", "英鎊美元", "Pound/Dollar"},
+                                       {"XAUUSD", "现货黄金", "現貨黃金", "Spot gold"}};
+    int32_t id = 0x100100;
+    for (const auto& p : products) {
+        SymbolInfo s;
+        s.codeId = ++id;
+        s.code = QString::fromLatin1(p[0]);
+        for (int i = 0; i < 3; ++i)
+            s.names[i] = QString::fromUtf8(p[i + 1]);
+        s.name = s.names[0];
+        s.SetMarketKey(0x080301);
+        symbols.push_back(s);
+    }
+    GetData()->Dict().SetSymbols(std::move(symbols));
+    GetData()->Dict().SelectNameLanguage(GetLangPublic()->GetLanguage());
+    SetKBWizardProductSearch(&FindWizardProducts);
+    SetKBWizardFormulaSearch([](const QString& text, std::vector<KBWizardFormula>& out) {
+        for (const char* name : {"EMA", "EXPMA", "ENE"})
+            if (QString::fromLatin1(name).contains(text))
+                out.push_back({QString::fromLatin1(name), QString()});
+    });
+    HotKeyItem key;
+    key.function = 13;
+    SetHotKeyText(key, QStringLiteral("E+ENTER"));
+    GetConfig()->m_hotKeys = {key};
+    auto popup = std::make_unique<CDLGKeyAngel>();
+    popup->ShowKeyboardWizard(QChar(u'E'));
+    return popup;
 }
 
 struct Page {
@@ -159,6 +215,9 @@ const std::vector<Page>& Pages()
         {"block-manager", [] { return BlockManager(); }, true},
         {"block-name", [] { return BlockName(); }, true},
         {"columns", [] { return Columns(); }, true},
+        {"hotkeys-list", [] { return HotKeys(CDlgHotKey::kListTab); }, true},
+        {"hotkeys-help", [] { return HotKeys(CDlgHotKey::kHelpTab); }, true},
+        {"keyboard-wizard", [] { return KeyboardWizard(); }, true},
     };
     return pages;
 }
@@ -169,6 +228,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngineBeforeApplication();  // the help page's view
     QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
