@@ -143,6 +143,8 @@ std::unique_ptr<QWidget> Columns()
     dialog->show();
     dialog->m_pChosen->item(2)->setSelected(true);
     return dialog;
+}
+
 // The hot-key dialog over the default table, on its list or its help tab
 // (the default page view, waited for).
 std::unique_ptr<QWidget> HotKeys(int tab)
