@@ -23,6 +23,9 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
+#include "dialogs/settings/proxy_dialog.h"
+#include "dialogs/settings/proxy_setting.h"
+#include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
@@ -271,7 +274,14 @@ int main(int argc, char** argv)
         hub.ReadServerCount();
         hub.SetShellCalls(&shellCalls);
         hub.SetTradeViews(&shellTradeViews);
+        // The proxy of [SetWeb], read again before every connect of both links.
+        hub.SetProxySource(LoadHubProxySettings);
     };
+    // The quick trade modes' disclaimer and the login window's network button.
+    class TradeDisclaimerDialog tradeDisclaimer;  // the class, not the seam's getter of that name
+    SetTradeDisclaimerDialog(&tradeDisclaimer);
+    NetworkSettingsDialogImpl networkSettings;
+    SetNetworkSettingsDialog(&networkSettings);
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
     // The chart tool strip replaces its placeholder.
@@ -396,5 +406,7 @@ int main(int argc, char** argv)
     RegisterChartDrawManagerFactory(nullptr);
     RegisterFirstLoginSettingsDialog(nullptr);
     SetShellDialogs(nullptr);
+    SetTradeDisclaimerDialog(nullptr);
+    SetNetworkSettingsDialog(nullptr);
     return code;
 }

@@ -8,6 +8,7 @@
 #include "trade/hub/live_schedule.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
+#include "trade/store/trade_setting_defaults.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
@@ -940,6 +941,8 @@ void CPelmoraDlg::ResetTradeSession()
     GetInterfaceSymbol()->Clear();
     tradeData_->ClearAll();
     tradeData_->Reset();
+    // The user's trade settings again, or a new user's defaults.
+    CDlgTradeSetting::LoadSettings(*tradeData_);
 }
 
 void CPelmoraDlg::LogoutAndReset()
