@@ -278,7 +278,7 @@ int main(int argc, char** argv)
         hub.SetProxySource(LoadHubProxySettings);
     };
     // The quick trade modes' disclaimer and the login window's network button.
-    class TradeDisclaimerDialog tradeDisclaimer;  // the class, not the seam's getter of that name
+    TradeDisclaimerDialogImpl tradeDisclaimer;
     SetTradeDisclaimerDialog(&tradeDisclaimer);
     NetworkSettingsDialogImpl networkSettings;
     SetNetworkSettingsDialog(&networkSettings);

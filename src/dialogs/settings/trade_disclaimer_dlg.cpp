@@ -9,6 +9,7 @@
 #include "login/explorer.h"
 #include "login/login_dialog.h"
 #include "platform/colorref_qcolor.h"
+#include "platform/notice_codes.h"
 #include "platform/paint/images.h"
 #include "ui/controls/log_font.h"
 #include "ui/controls/png_button.h"
@@ -124,7 +125,7 @@ platform::LRESULT CDlgTradeMZSM::OnWindowMessage(const platform::WindowMessage& 
     case kCheckBoxMessage:
         return 1;
     case kNoticeMessage:
-        if (m.wParam == kLanguageNotice) {
+        if (m.wParam == platform::notice::LanguageChanged) {
             GetDisclaimerPage();
             update();
         }
@@ -207,8 +208,10 @@ void CDlgTradeMZSM::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TradeDisclaimerDialog::RunModal()
+bool TradeDisclaimerDialogImpl::RunModal()
 {
+    if (GetUserUsageHabit()->m_bTradeDisclaimerAgreed)
+        return true;
     QWidget* owner = QApplication::activeWindow();
     if (!owner) {
         if (IMainFrameService* frame = GetAppServices().mainFrame)

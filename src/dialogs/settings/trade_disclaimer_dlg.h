@@ -3,7 +3,7 @@
 // switched on. Agreeing sets the in-memory agreement of the user's habits
 // from the "do not show again" box; disagreeing, Escape and closing leave it.
 // A language change reloads the page; the skin is read when it opens.
-// TradeDisclaimerDialog is what the quick-trade switches call. UI thread.
+// TradeDisclaimerDialogImpl is what the quick-trade switches call. UI thread.
 
 #include "chart/intraday/trade_disclaimer_dialog.h"
 #include "platform/window_message.h"
@@ -22,7 +22,6 @@ public:
     static constexpr uint32_t kDisagreeMessage = platform::WM_USER + 502;
     static constexpr uint32_t kCheckBoxMessage = platform::WM_USER + 503;  // nothing to do
     static constexpr uint32_t kNoticeMessage = platform::WM_USER + 1;
-    static constexpr int kLanguageNotice = 23;
     static constexpr int kPageControlId = 2010;
     static constexpr int kAgreeId = 110001, kDisagreeId = 110002, kCheckBoxId = 1003;
     static constexpr int kWidth = 650, kHeight = 550;
@@ -70,8 +69,9 @@ private:
     QPoint m_dragOffset;
 };
 
-// The quick-trade switches' disclaimer: one modal run, true on agreement.
-class TradeDisclaimerDialog : public ITradeDisclaimerDialog {
+// The quick-trade switches' disclaimer: true at once while the agreement
+// holds, else one modal run, true on agreement.
+class TradeDisclaimerDialogImpl : public ITradeDisclaimerDialog {
 public:
     bool RunModal() override;
 };
