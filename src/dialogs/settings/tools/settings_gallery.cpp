@@ -4,7 +4,11 @@
 //   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/secrets/secret_store.h"
 #include "dialogs/settings/default_setting_page.h"
+#include "dialogs/settings/proxy_dialog.h"
+#include "dialogs/settings/trade_disclaimer_dlg.h"
+#include "login/tools/explorer_page_wait.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
@@ -14,6 +18,8 @@
 #include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -43,6 +49,30 @@ std::unique_ptr<QWidget> SystemSettings(int tab)
     return dialog;
 }
 
+// The trade disclaimer with its page drawn.
+std::unique_ptr<QWidget> TradeDisclaimer()
+{
+    auto dialog = std::make_unique<CDlgTradeMZSM>();
+    dialog->show();
+    if (!WaitForPage(dialog->Page()))
+        std::fprintf(stderr, "no page drawn in the trade disclaimer\n");
+    return dialog;
+}
+
+// The proxy dialog with an HTTP proxy filled in (a store of its own: the
+// gallery never touches the desktop's).
+std::unique_ptr<QWidget> Proxy()
+{
+    SetSecretStore(std::make_unique<InMemorySecretStore>());
+    auto dialog = std::make_unique<CDlgSetWeb>();
+    dialog->KindList()->setCurrentIndex(2);
+    dialog->AddressEdit()->setText(QStringLiteral("proxy.example.net"));
+    dialog->PortEdit()->setText(QStringLiteral("3128"));
+    dialog->UserEdit()->setText(QStringLiteral("trader"));
+    dialog->PasswordEdit()->setText(QStringLiteral("example"));
+    return dialog;
+}
+
 struct Page {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -56,6 +86,8 @@ const std::vector<Page>& Pages()
         {"default-setting-first", [] { return std::make_unique<CDlgDefaultSettingFirst>(); }, false},
         {"system-settings-tab0", [] { return SystemSettings(0); }, true},
         {"system-settings-tab1", [] { return SystemSettings(1); }, true},
+        {"trade-disclaimer", TradeDisclaimer, false},
+        {"proxy", Proxy, true},
     };
     return pages;
 }
@@ -66,6 +98,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebEngineBeforeApplication();  // the trade disclaimer's page
     QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
