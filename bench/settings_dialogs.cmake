@@ -8,3 +8,8 @@ if(TARGET settings)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")
   add_dependencies(bench_settings trader_install_tree)
 endif()
+# The proxy dialog and the trade disclaimer (page control made, page
+# requested), 150 ms each.
+if(TARGET bench_settings)
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_proxy_disclaimer_bench.cpp)
+endif()
