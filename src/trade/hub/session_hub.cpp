@@ -306,6 +306,8 @@ void CPelmoraDlg::StartLogin(bool cancel)
     }
     if (sessionState_[0] != Idle)
         return;
+    // The first login of a run comes without a reset before it.
+    CDlgTradeSetting::LoadSettings(*tradeData_);
     serverEnded_ = false;
     endReason_ = 0;
     timers_.Kill(kTimerRelogin);

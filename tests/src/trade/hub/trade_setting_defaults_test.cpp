@@ -79,6 +79,14 @@ TEST_F(TradeSettingDefaultsTest, ANewUsersResetWritesTheDefaultsOnceAndLaterRese
     EXPECT_DOUBLE_EQ(tradeData_.Settings().fixedLotSize, 2.5);
 }
 
+TEST_F(TradeSettingDefaultsTest, TheFirstLoginOfARunWritesThemWithoutAResetBefore)
+{
+    hub_->SetTradeHosts({{QStringLiteral("127.0.0.1"), hubtest::ClosedPort()}});
+    hub_->StartLogin(false);
+    EXPECT_EQ(Value("VOLSet", "ConstVol"), QStringLiteral("1.00"));
+    hub_->StartLogin(true);
+}
+
 TEST_F(TradeSettingDefaultsTest, WithoutAValidUserNoFileIsWritten)
 {
     for (const QString& name : {QString(), QStringLiteral("..")}) {
