@@ -22,3 +22,8 @@ endif()
 if(TARGET bench_settings)
   target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_hot_keys_bench.cpp)
 endif()
+# The proxy dialog and the trade disclaimer (page control made, page
+# requested), 150 ms each.
+if(TARGET bench_settings)
+  target_sources(bench_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings_proxy_disclaimer_bench.cpp)
+endif()

@@ -24,6 +24,9 @@
 #include "data/server_clock.h"
 #include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/proxy_dialog.h"
+#include "dialogs/settings/proxy_setting.h"
+#include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_texts.h"
@@ -287,7 +290,14 @@ int main(int argc, char** argv)
         hub.ReadServerCount();
         hub.SetShellCalls(&shellCalls);
         hub.SetTradeViews(&shellTradeViews);
+        // The proxy of [SetWeb], read again before every connect of both links.
+        hub.SetProxySource(LoadHubProxySettings);
     };
+    // The quick trade modes' disclaimer and the login window's network button.
+    TradeDisclaimerDialogImpl tradeDisclaimer;
+    SetTradeDisclaimerDialog(&tradeDisclaimer);
+    NetworkSettingsDialogImpl networkSettings;
+    SetNetworkSettingsDialog(&networkSettings);
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
     // The chart tool strip replaces its placeholder.
@@ -417,5 +427,7 @@ int main(int argc, char** argv)
     RegisterFirstLoginSettingsDialog(nullptr);
     RegisterColumnSettingsDialog(nullptr);
     SetShellDialogs(nullptr);
+    SetTradeDisclaimerDialog(nullptr);
+    SetNetworkSettingsDialog(nullptr);
     return code;
 }

@@ -8,6 +8,7 @@
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "libs/controls/new_combo_box.h"
+#include "login/network_settings_dialog.h"
 #include "login/real_demo_logic.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
@@ -130,6 +131,7 @@ void CDlgLogin::LoadPictures()
         m_background = load(LoginPicturePath("login-bk", QStringLiteral("login_bk.png")));
         m_minimise = load(LoginPicturePath("login-min", QStringLiteral("login_min.png")));
         m_close = load(LoginPicturePath("login-close", QStringLiteral("login_close.png")));
+        m_network = load(LoginPicturePath("login-net", QStringLiteral("login_net.png")));
         m_exitStrip = load(LoginPicturePath("login-btn", QStringLiteral("login_btn.png")));
         m_langButton = load(ImageFile(QStringLiteral("login-lang.png")));
     }
@@ -175,7 +177,8 @@ void CDlgLogin::OnInitDialog()
         m_pRemember->setChecked(false);
     }
     LoadPhoneHint();
-    m_regions = m_bNewStyle ? LayoutNewStyle(width()) : LayoutClassic(width());
+    m_regions = m_bNewStyle ? LayoutNewStyle(width(), NetworkSettingsDialog() != nullptr)
+                            : LayoutClassic(width(), NetworkSettingsDialog() != nullptr);
     LayoutChildren();
     CreateLanguageMenu();
     LoadAccountCombo();
@@ -255,6 +258,11 @@ void CDlgLogin::CreateChildren()
         m_pCloseButton = new CPngButton2(this);
         m_pCloseButton->SetImage(ImageFile(QStringLiteral("btn-close.png")), 3);
         m_pCloseButton->Create(QString(), QRect(), this, kCloseButtonId, kCloseButtonMessage);
+        if (NetworkSettingsDialog()) {
+            m_pNetworkButton = new CPngButton2(this);
+            m_pNetworkButton->SetImage(ImageFile(QStringLiteral("btn-net.png")), 3);
+            m_pNetworkButton->Create(QString(), QRect(), this, kNetworkButtonId, kNetworkButtonMessage);
+        }
         m_pPassword->setFrame(false);
         m_pPassword->setFont(m_fontArial22);
         m_pAccount->setFont(m_fontArial22);
@@ -287,7 +295,8 @@ void CDlgLogin::CreateChildren()
     }
 
     for (QWidget* w : std::initializer_list<QWidget*>{this, m_pAccount, m_pAccount->lineEdit(), m_pPassword, m_pRemember,
-                                                     m_pLoginButton, m_pExitButton, m_pMinButton, m_pCloseButton})
+                                                     m_pLoginButton, m_pExitButton, m_pMinButton, m_pCloseButton,
+                                                     m_pNetworkButton})
         WatchInput(w);
 }
 
@@ -312,6 +321,8 @@ void CDlgLogin::LayoutChildren()
         m_pMinButton->setGeometry(m_regions[R::Minimise].ToQRect());
     if (m_pCloseButton)
         m_pCloseButton->setGeometry(m_regions[R::Close].ToQRect());
+    if (m_pNetworkButton)
+        m_pNetworkButton->setGeometry(m_regions[R::Network].ToQRect());
     if (m_pLangMenu)
         m_pLangMenu->m_rcAnchor = QRect(mapToGlobal(m_regions[R::Language].ToQRect().topLeft()),
                                         m_regions[R::Language].ToQRect().size());
@@ -319,7 +330,8 @@ void CDlgLogin::LayoutChildren()
 
 void CDlgLogin::resizeEvent(QResizeEvent*)
 {
-    m_regions = m_bNewStyle ? LayoutNewStyle(width()) : LayoutClassic(width());
+    m_regions = m_bNewStyle ? LayoutNewStyle(width(), NetworkSettingsDialog() != nullptr)
+                            : LayoutClassic(width(), NetworkSettingsDialog() != nullptr);
     LayoutChildren();
     update();
 }
@@ -657,6 +669,7 @@ void CDlgLogin::OnMouseMove(QPoint pos, bool onDialog)
         m_nHover = index;
         UpdateRegion(Minimise);
         UpdateRegion(Close);
+        UpdateRegion(Network);
         UpdateRegion(Language);
     }
     if (!onDialog)
@@ -683,6 +696,12 @@ void CDlgLogin::OnLeftButtonUp(QPoint pos)
         break;
     case Close:
         OnCancel();
+        break;
+    case Network:
+        if (INetworkSettingsDialog* dialog = NetworkSettingsDialog()) {
+            m_nHover = -1;
+            dialog->RunModal(this);
+        }
         break;
     case GuestLink:
         if (!m_bBusy) {

@@ -48,6 +48,7 @@ public:
     static constexpr uint32_t kArmReloginMessage = platform::WM_USER + 106;
     static constexpr uint32_t kMinButtonMessage = platform::WM_USER + 6457;    // does nothing
     static constexpr uint32_t kCloseButtonMessage = platform::WM_USER + 6459;  // does nothing
+    static constexpr uint32_t kNetworkButtonMessage = platform::WM_USER + 6461;  // does nothing
     static constexpr uint32_t kShowAccountControlsMessage = platform::WM_USER + 7788;
     static constexpr uint32_t kAdNoticeMessage = platform::WM_USER + 9400;
     static constexpr uint32_t kDeleteAccountMessage = platform::WM_USER + 12500;  // wParam the item
@@ -67,6 +68,7 @@ public:
     static constexpr int kLanguageMenuId = 100003;
     static constexpr int kMinButtonId = 7480;
     static constexpr int kCloseButtonId = 7482;
+    static constexpr int kNetworkButtonId = 7484;
     static constexpr int kGuestLoginCode = 888;
     // The account and the password take at most this many characters.
     static constexpr int kMaxInputLength = 64;
@@ -267,7 +269,7 @@ private:
     std::vector<AccountRecord> m_accounts;
 
     // Pictures; a missing one stays null and is not drawn.
-    QImage m_background, m_minimise, m_close, m_langButton, m_linkIcon;
+    QImage m_background, m_minimise, m_close, m_network, m_langButton, m_linkIcon;
     QImage m_flags[3];
     QImage m_labelAccount, m_labelPassword, m_checkbox, m_passwordBack, m_passwordBackDisabled;
     QImage m_comboBack, m_comboBackDisabled, m_passwordCue, m_comboClassicBack, m_exitStrip, m_adImage;
@@ -282,6 +284,7 @@ private:
     CSkinButtonEx* m_pExitButton = nullptr;
     CPngButton2* m_pMinButton = nullptr;
     CPngButton2* m_pCloseButton = nullptr;
+    CPngButton2* m_pNetworkButton = nullptr;  // new style, while a network dialog is registered
     std::unique_ptr<CPopMenuWnd> m_pLangMenu;
     std::unique_ptr<CGifImage> m_pProgress;
 

@@ -72,9 +72,10 @@ void CDlgLogin::PaintClassic(QPainter& p)
     p.drawText(QRect(textLeft, lang.top(), lang.right() - textLeft, lang.height()), kSingleLine | Qt::AlignLeft,
                LanguageName(flagIndex));
 
-    // Minimise and close pictures: normal and hovered side by side.
-    for (const auto& [index, picture] : {std::pair{Minimise, &m_minimise}, std::pair{Close, &m_close}}) {
-        if (picture->isNull())
+    // Caption pictures: normal and hovered side by side.
+    for (const auto& [index, picture] :
+         {std::pair{Minimise, &m_minimise}, std::pair{Close, &m_close}, std::pair{Network, &m_network}}) {
+        if (picture->isNull() || m_regions[index].IsEmpty())
             continue;
         p.drawImage(m_regions[index].ToQRect(), *picture, StateOf(*picture, 2, m_nHover == index ? 1 : 0));
     }

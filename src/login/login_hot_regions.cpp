@@ -1,6 +1,6 @@
 #include "login/login_hot_regions.h"
 
-HotRegions LayoutClassic(int w)
+HotRegions LayoutClassic(int w, bool withNetwork)
 {
     return {{
         {460, 10, 481, 31},    // 0 minimise
@@ -25,11 +25,11 @@ HotRegions LayoutClassic(int w)
         {220, 283, 305, 303},  // 19 first link
         {410, 283, 495, 303},  // 20 second link
         {},                    // 21
-        {},                    // 22
+        withNetwork ? HotRect{435, 10, 456, 31} : HotRect{},  // 22 network
     }};
 }
 
-HotRegions LayoutNewStyle(int w)
+HotRegions LayoutNewStyle(int w, bool withNetwork)
 {
     const int statusLeft = (w - 450) / 2;
     return {{
@@ -55,7 +55,7 @@ HotRegions LayoutNewStyle(int w)
         {390, 366, 450, 386},      // 19 first link
         {494, 212, 579, 242},      // 20 second link
         {7, 60, 647, 120},         // 21 advertisement
-        {},                        // 22
+        withNetwork ? HotRect{w - 111, 8, w - 77, 42} : HotRect{},  // 22 network
     }};
 }
 
@@ -75,5 +75,5 @@ int HitTest(const HotRegions& regions, QPoint point, bool newStyle)
 bool IsCaptionPoint(const HotRegions& regions, QPoint p)
 {
     return p.y() >= 0 && p.y() < login_region::kCaptionHeight && !regions[login_region::Minimise].Contains(p) &&
-           !regions[login_region::Close].Contains(p);
+           !regions[login_region::Close].Contains(p) && !regions[login_region::Network].Contains(p);
 }

@@ -27,6 +27,8 @@ constexpr int GuestLink = 18;
 constexpr int FirstLink = 19;
 constexpr int SecondLink = 20;
 constexpr int Advert = 21;
+// The network settings button, left of minimise, while a dialog is registered.
+constexpr int Network = 22;
 // The band at the top of the window that drags it.
 constexpr int kCaptionHeight = 40;
 }  // namespace login_region
@@ -43,12 +45,13 @@ struct HotRect {
 
 using HotRegions = std::array<HotRect, login_region::kCount>;
 
-HotRegions LayoutClassic(int width);
-HotRegions LayoutNewStyle(int width);
+// withNetwork: the caption's network button is there.
+HotRegions LayoutClassic(int width, bool withNetwork = false);
+HotRegions LayoutNewStyle(int width, bool withNetwork = false);
 
 // The first region containing the point, -1 for none; the new style reports
 // the language and environment regions (4, 16, 17) as the advertisement (21).
 int HitTest(const HotRegions& regions, QPoint point, bool newStyle);
 
-// True where a press drags the window: the top band, outside minimise and close.
+// True where a press drags the window: the top band, outside the caption buttons.
 bool IsCaptionPoint(const HotRegions& regions, QPoint clientPoint);

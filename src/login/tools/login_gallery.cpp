@@ -16,6 +16,7 @@
 #include "app/secrets/secret_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/explorer.h"
+#include "login/tools/explorer_page_wait.h"
 #include "login/login_dialog.h"
 #include "login/tools/binding_gallery_pages.h"
 #include "login/tools/explorer_page_wait.h"

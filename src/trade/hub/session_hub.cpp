@@ -8,6 +8,7 @@
 #include "trade/hub/live_schedule.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
+#include "trade/store/trade_setting_defaults.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
@@ -305,6 +306,8 @@ void CPelmoraDlg::StartLogin(bool cancel)
     }
     if (sessionState_[0] != Idle)
         return;
+    // The first login of a run comes without a reset before it.
+    CDlgTradeSetting::LoadSettings(*tradeData_);
     serverEnded_ = false;
     endReason_ = 0;
     timers_.Kill(kTimerRelogin);
@@ -940,6 +943,8 @@ void CPelmoraDlg::ResetTradeSession()
     GetInterfaceSymbol()->Clear();
     tradeData_->ClearAll();
     tradeData_->Reset();
+    // The user's trade settings again, or a new user's defaults.
+    CDlgTradeSetting::LoadSettings(*tradeData_);
 }
 
 void CPelmoraDlg::LogoutAndReset()

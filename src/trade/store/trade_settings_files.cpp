@@ -1,6 +1,7 @@
 // TradeSetting.ini and OrderInfo.ini of the current user.
 #include "trade/store/trade_data.h"
 #include "trade/store/order_info_section.h"
+#include "trade/store/trade_setting_defaults.h"
 
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
@@ -65,6 +66,25 @@ void CTradeData::SaveTradeSetting() const
     platform::WriteProfileString(kVolSet, QStringLiteral("IsConstVol"), m_settings.fixedLots ? QStringLiteral("1") : QStringLiteral("0"), file);
     platform::WriteProfileString(kVolSet, QStringLiteral("ConstVol"), NumberText(m_settings.fixedLotSize), file);
     platform::WriteProfileString(kVolSet, QStringLiteral("LastVol"), NumberText(m_settings.lastLots), file);
+}
+
+bool CDlgTradeSetting::LoadSettings(CTradeData& data)
+{
+    if (data.LoadTradeSetting())
+        return false;
+    // Under an empty or refused user name the file would land outside any
+    // user's folder.
+    if (GetConfig()->EnsureUserDir().isEmpty())
+        return false;
+    TradeSettings& s = data.Settings();
+    s.tradeMode = 0;
+    s.closeMode = 0;
+    s.fixedLots = false;
+    s.fixedLotSize = 1.0;
+    s.lastLots = 1.0;
+    s.thirdLots = 1.0;
+    data.SaveTradeSetting();
+    return true;
 }
 
 void SaveOrderHands(const QString& code, double lots)

@@ -194,6 +194,41 @@ QImage NewTitleButton(bool close)
     return image;
 }
 
+// The caption's network button: a globe, in the classic pair (normal,
+// hovered side by side) or the new style's three stacked states.
+void DrawGlobe(QPainter& p, QPointF c, qreal r, qreal width)
+{
+    p.setPen(QPen(Qt::white, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r, r);
+    p.drawEllipse(c, r * 0.45, r);
+    p.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+    p.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
+}
+
+QImage NetworkTitleButtons(bool newStyle)
+{
+    const int s = newStyle ? 34 : 21;
+    const int states = newStyle ? 3 : 2;
+    QImage image = newStyle ? Blank(s, s * states) : Blank(s * states, s);
+    QPainter p(&image);
+    Smooth(p);
+    for (int state = 0; state < states; ++state) {
+        const QRectF cell = newStyle ? QRectF(0, state * s, s, s) : QRectF(state * s, 0, s, s);
+        if (state > 0) {
+            QPainterPath back;
+            back.addRoundedRect(cell.adjusted(newStyle ? 3 : 1, newStyle ? 3 : 1, newStyle ? -3 : -1, newStyle ? -3 : -1),
+                                newStyle ? 5 : 3, newStyle ? 5 : 3);
+            QColor fill(255, 255, 255, newStyle ? 50 : 60);
+            if (state == 2)
+                fill = fill.darker(125);
+            p.fillPath(back, fill);
+        }
+        DrawGlobe(p, cell.center(), newStyle ? 7.5 : 5.5, newStyle ? 1.6 : 1.2);
+    }
+    return image;
+}
+
 // A push-button strip of four rows: normal, hovered, pressed, disabled.
 QImage ButtonStrip(int w, int rowHeight, QColor top, QColor bottom, qreal radius)
 {
@@ -434,6 +469,8 @@ std::vector<std::pair<QString, QImage>> LoginPictures()
         {img + QStringLiteral("login_close.png"), TitleButtons(true, Qt::white, QColor(255, 255, 255, 60))},
         {img + QStringLiteral("btn-min.png"), NewTitleButton(false)},
         {img + QStringLiteral("btn-close.png"), NewTitleButton(true)},
+        {img + QStringLiteral("login_net.png"), NetworkTitleButtons(false)},
+        {img + QStringLiteral("btn-net.png"), NetworkTitleButtons(true)},
         {img + QStringLiteral("login_btn.png"), ButtonStrip(62, 32, QColor(0xFD, 0xFE, 0xFF), QColor(0xDD, 0xE5, 0xEF), 4)},
         {img + QStringLiteral("login-btn.png"), ButtonStrip(193, 32, QColor(0xF7, 0xA3, 0x4B), kAccent.darker(108), 4)},
         {img + QStringLiteral("login-btn2.png"), ButtonStrip(320, 50, QColor(0xF7, 0xA3, 0x4B), kAccent.darker(108), 6)},

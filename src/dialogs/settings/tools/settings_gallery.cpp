@@ -8,6 +8,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/hotkeys/hot_key_table.h"
+#include "app/secrets/secret_store.h"
 #include "data/kb_wizard_market_searches.h"
 #include "data/market_stores.h"
 #include "dialogs/settings/block_manager_dlg.h"
@@ -16,10 +17,12 @@
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/hot_key_dialog.h"
 #include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/proxy_dialog.h"
 #include "dialogs/settings/settings_page_view.h"
 #include "dialogs/settings/system_settings_dialog.h"
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
+#include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
@@ -30,6 +33,7 @@
 #include "ui/tools/gallery_skin_language.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +201,30 @@ std::unique_ptr<QWidget> KeyboardWizard()
     return popup;
 }
 
+// The trade disclaimer with its page drawn.
+std::unique_ptr<QWidget> TradeDisclaimer()
+{
+    auto dialog = std::make_unique<CDlgTradeMZSM>();
+    dialog->show();
+    if (!WaitForExplorerPage(dialog->Page()))
+        std::fprintf(stderr, "no page drawn in the trade disclaimer\n");
+    return dialog;
+}
+
+// The proxy dialog with an HTTP proxy filled in (a store of its own: the
+// gallery never touches the desktop's).
+std::unique_ptr<QWidget> Proxy()
+{
+    SetSecretStore(std::make_unique<InMemorySecretStore>());
+    auto dialog = std::make_unique<CDlgSetWeb>();
+    dialog->KindList()->setCurrentIndex(2);
+    dialog->AddressEdit()->setText(QStringLiteral("proxy.example.net"));
+    dialog->PortEdit()->setText(QStringLiteral("3128"));
+    dialog->UserEdit()->setText(QStringLiteral("trader"));
+    dialog->PasswordEdit()->setText(QStringLiteral("example"));
+    return dialog;
+}
+
 struct Page {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -220,6 +248,8 @@ const std::vector<Page>& Pages()
         {"hotkeys-list", [] { return HotKeys(CDlgHotKey::kListTab); }, true},
         {"hotkeys-help", [] { return HotKeys(CDlgHotKey::kHelpTab); }, true},
         {"keyboard-wizard", [] { return KeyboardWizard(); }, true},
+        {"trade-disclaimer", TradeDisclaimer, false},
+        {"proxy", Proxy, true},
     };
     return pages;
 }
@@ -230,7 +260,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrepareWebEngineBeforeApplication();  // the help page's view
+    PrepareWebEngineBeforeApplication();  // the help page and the trade disclaimer
     QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");

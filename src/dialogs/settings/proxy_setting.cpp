@@ -1,0 +1,101 @@
+#include "dialogs/settings/proxy_setting.h"
+
+#include "app/config/config.h"
+#include "app/log/log_writer.h"
+#include "app/secrets/secret_store.h"
+#include "trade/hub/session_hub.h"
+#include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
+#include "platform/profile_ini.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+const QString kSetWebSection = QStringLiteral("SetWeb");
+
+QString SetWebServerFile() { return QStringLiteral("config/rurid%1.ini").arg(GetConfig()->EnvironmentWord()); }
+
+// A value no profile file can hold: tells an absent key from an empty one.
+const QString kSetWebAbsent = QStringLiteral("\n");
+
+bool SetWebHasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+}  // namespace
+
+QString ProxySettingWritePath() { return platform::ConfigPathForWrite(SetWebServerFile()); }
+
+QString ProxyPasswordKey() { return QStringLiteral("proxy/") + GetConfig()->EnvironmentWord(); }
+
+ProxySetting ProxySetting::Load()
+{
+    ProxySetting s;
+    const QString file = GetConfig()->GetServerIniPath();
+    const QString defaultAddress = platform::ReadProfileString(
+        kSetWebSection, QStringLiteral("DefaultAddr"), QString(), platform::InstallPath(SetWebServerFile()), kMaxAddress + 1);
+    s.kind = platform::ReadProfileInt(kSetWebSection, QStringLiteral("nType"), 0, file);
+    s.address = platform::ReadProfileString(kSetWebSection, QStringLiteral("Addr"), defaultAddress, file, kMaxAddress + 1);
+    // A present key without digits (an empty port included) reads 0.
+    const QString port = platform::ReadProfileString(kSetWebSection, QStringLiteral("Port"), kSetWebAbsent, file);
+    s.port = port == kSetWebAbsent ? kDefaultPort : platform::LeadingInt(port);
+    s.user = platform::ReadProfileString(kSetWebSection, QStringLiteral("Name"), QString(), file);
+    ISecretStore* store = GetSecretStore();
+    if (store && store->IsAvailable())
+        s.password = store->Load(ProxyPasswordKey()).value_or(QString());
+    // An older file kept the password in the clear: still used until saved.
+    if (s.password.isEmpty())
+        s.password = platform::ReadProfileString(kSetWebSection, QStringLiteral("Password"), QString(), file);
+    return s;
+}
+
+ProxySaveResult SaveProxySetting(const ProxySettingTexts& t)
+{
+    for (const QString* text : {&t.address, &t.port, &t.user, &t.password}) {
+        if (SetWebHasLineBreak(*text)) {
+            WriteLogText(1, QStringLiteral("[SetWeb]: a value with a line break refused, nothing written"));
+            return ProxySaveResult::Refused;
+        }
+    }
+    const QString target = ProxySettingWritePath();
+    const QString shipped = platform::InstallPath(SetWebServerFile());
+    // The rest of the installation's file is kept in the copy.
+    if (!QFile::exists(target) && QFile::exists(shipped) && !QFile::copy(shipped, target))
+        WriteLogText(1, QStringLiteral("[SetWeb]: the server file could not be copied to ") + target);
+
+    bool passwordKept = true;
+    ISecretStore* store = GetSecretStore();
+    if (store && store->IsAvailable()) {
+        passwordKept = t.password.isEmpty() ? store->Remove(ProxyPasswordKey())
+                                            : store->Store(ProxyPasswordKey(), t.password);
+    } else {
+        passwordKept = t.password.isEmpty();
+    }
+    if (!passwordKept)
+        WriteLogText(1, QStringLiteral("[SetWeb]: no usable secret store, the proxy password is not kept"));
+
+    const std::vector<platform::ProfileWrite> writes = {
+        {kSetWebSection, QStringLiteral("nWebType"), QString::number(t.webType)},
+        {kSetWebSection, QStringLiteral("nType"), QString::number(t.kind)},
+        {kSetWebSection, QStringLiteral("Addr"), t.address.isNull() ? QStringLiteral("") : t.address},
+        {kSetWebSection, QStringLiteral("Port"), t.port.isNull() ? QStringLiteral("") : t.port},
+        {kSetWebSection, QStringLiteral("Name"), t.user.isNull() ? QStringLiteral("") : t.user},
+        // Never the password itself: an older plain value is emptied here.
+        {kSetWebSection, QStringLiteral("Password"), QStringLiteral("")},
+    };
+    if (!platform::WriteProfileStrings(writes, target)) {
+        WriteLogText(1, QStringLiteral("[SetWeb]: not written to ") + target);
+        return ProxySaveResult::WriteFailed;
+    }
+    return passwordKept ? ProxySaveResult::Saved : ProxySaveResult::SavedWithoutPassword;
+}
+
+HubProxySettings LoadHubProxySettings()
+{
+    ProxySetting s = ProxySetting::Load();
+    return HubProxySettings{s.kind, s.address, s.port, s.user, std::move(s.password)};
+}
