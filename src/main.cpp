@@ -22,6 +22,8 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "dialogs/settings/account_summary_dlg.h"
+#include "dialogs/settings/contract_spec_dlg.h"
 #include "dialogs/settings/keyboard_wizard_standin.h"
 #include "dialogs/settings/settings_shell_dialogs.h"
 #include "formula/chart_entry/formular_compute_entry.h"
@@ -294,6 +296,11 @@ int main(int argc, char** argv)
     tradeSetup.layoutWindow = &paneLayout;
     // The module's one mini-mode window, created hidden when it opens.
     tradeSetup.makeMiniModeWindow = MakeMiniModeWindow;
+    // The contract specification and the account summary of the hub's commands.
+    ContractSpecDialogRunner contractSpec;
+    tradeSetup.specDialog = &contractSpec;
+    AccountSummaryWindowHost accountSummary;
+    tradeSetup.accountSummary = &accountSummary;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyboardWizardStandIn keyboardWizard;
     MarketDataAppService marketData;

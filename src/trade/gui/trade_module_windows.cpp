@@ -247,6 +247,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         owner->setVisible(!on);
     if (miniMode_)
         miniMode_->SetShown(on);
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->SetTopmost(on);
 }
 
 void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
@@ -291,6 +293,8 @@ void TradeModuleWindows::ReloadTexts()
         statusBox_->TradeWindow()->ChangeLange();
         statusBox_->Relayout();
     }
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateLangText();
 }
 
 void TradeModuleWindows::CloseTradeWindows()
@@ -298,6 +302,8 @@ void TradeModuleWindows::CloseTradeWindows()
     CloseForeignDialogs();
     if (orders_)
         orders_->HideAll();
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->HideWindow();
     if (panel_)
         panel_->ResetPanel();
     if (statusBox_) {
@@ -322,6 +328,24 @@ void TradeModuleWindows::SetSvrTime(uint64_t ms)
             wnd->SetTradeWnd(item);
         }
     }
+}
+
+void TradeModuleWindows::ShowAccountDialog()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->ShowCentred();
+}
+
+void TradeModuleWindows::RefreshAccountSummary()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateAccountInfo();
+}
+
+void TradeModuleWindows::RefreshTradeSkin()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateSkinColors();
 }
 
 void TradeModuleWindows::ShowTradeWindow()

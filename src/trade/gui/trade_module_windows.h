@@ -60,6 +60,8 @@ public:
     void ReadTradePanelFloatSize() override;
     void BringTradePanelToTop() override;
     void ShowTradePanelCentred() override;
+    // Forwarded to the setup's account summary; nothing without one.
+    void ShowAccountDialog() override;
 
     // IHubGui
     void CloseTradeWindows() override;
@@ -68,6 +70,8 @@ public:
     void BackToLogin(int textId) override;
     void SetSvrTime(uint64_t ms) override;
     void ShowTradeWindow() override;
+    void RefreshAccountSummary() override;
+    void RefreshTradeSkin() override;
 
     // IAccountLinkingUi
     void ShowWaitingBox(bool show) override;

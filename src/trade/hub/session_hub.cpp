@@ -580,6 +580,8 @@ void CPelmoraDlg::SetTradeViews(IHubTradeViews* views)
 void CPelmoraDlg::RefreshTradeDialogsSkin()
 {
     views_->ApplyTradeSkin();
+    if (gui_)
+        gui_->RefreshTradeSkin();
     shell_->RefreshTradeDialogsSkin();
 }
 
@@ -940,6 +942,8 @@ void CPelmoraDlg::ResetTradeSession()
     GetInterfaceSymbol()->Clear();
     tradeData_->ClearAll();
     tradeData_->Reset();
+    if (gui_)
+        gui_->RefreshAccountSummary();
 }
 
 void CPelmoraDlg::LogoutAndReset()

@@ -6,6 +6,7 @@
 #include "app/config/user_usage_habit.h"
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/system_settings_dialog.h"
+#include "dialogs/settings/tools/settings_gallery_account_pages.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "ui/controls/tab_bar.h"
@@ -56,6 +57,12 @@ const std::vector<Page>& Pages()
         {"default-setting-first", [] { return std::make_unique<CDlgDefaultSettingFirst>(); }, false},
         {"system-settings-tab0", [] { return SystemSettings(0); }, true},
         {"system-settings-tab1", [] { return SystemSettings(1); }, true},
+        {"account-summary", [] { return AccountSummaryGalleryPage(0); }, false},
+        {"account-summary-logged-out", [] { return AccountSummaryGalleryPage(1); }, false},
+        {"account-summary-warning", [] { return AccountSummaryGalleryPage(2); }, false},
+        {"contract-spec", [] { return ContractSpecGalleryPage(0); }, true},
+        {"contract-spec-levels", [] { return ContractSpecGalleryPage(1); }, true},
+        {"contract-spec-levels-folded", [] { return ContractSpecGalleryPage(2); }, true},
     };
     return pages;
 }
