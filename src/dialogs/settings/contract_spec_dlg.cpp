@@ -171,23 +171,39 @@ void CDlgSpecifications::FillRows()
     // Margins: from the store's levels of the product, or the text's figures.
     int hedged = static_cast<int>(SpecInteger(root, "marginHedged"));
     const bool cny = marginCurrency == QLatin1String("CNY");
-    if (SpecFlag(root, "useLevelMargin")) {
-        std::vector<QMR7_SYMBOL_MARGIN_LEVEL> levels;
+    // The product's own initial and holiday margins per lot in a unit.
+    auto productMargins = [&](const QString& unit) {
+        auto amount = [&](const char* key) {
+            double v = static_cast<double>(static_cast<uint32_t>(SpecInteger(root, key)));
+            if (cny)
+                v = ConvertUsdToAccountCurrency(v);
+            return QString::asprintf("%.2f", v) + unit + QStringLiteral("/手");
+        };
+        AddRow(LoadTextRes(kSpecTextMarginInitial), amount("marginInitial"));
+        AddRow(LoadTextRes(kSpecTextHolidayMargin), amount("holidayMarginInitial"));
+    };
+    QString unit;
+    if (marginCurrency == QLatin1String("USD"))
+        unit = LoadTextRes(kSpecTextUnitUsd);
+    else if (cny)
+        unit = LoadTextRes(kSpecTextUnitCny);
+    else if (marginCurrency == QLatin1String("HKD"))
+        unit = QStringLiteral("HKD");  // without levels listed like USD margins
+    std::vector<QMR7_SYMBOL_MARGIN_LEVEL> levels;
+    const bool byLevels = SpecFlag(root, "useLevelMargin");
+    if (byLevels)
         data->GetMarginLevels(symbolId, &levels);
-        if (!levels.empty())
-            hedged = levels.front().carried60;  // the first in the store's order
+    if (byLevels && levels.empty()) {
+        // The store marks every product for levels: one without any shows its
+        // own margins rather than a margin of 0.
+        productMargins(unit.isEmpty() ? data->GetCurrentGroup().Currency : unit);
+    } else if (byLevels) {
+        hedged = levels.front().carried60;  // the first in the store's order
         std::stable_sort(levels.begin(), levels.end(),
                          [](const auto& a, const auto& b) { return a.RangeMin < b.RangeMin; });
-        QString unit;
-        if (marginCurrency == QLatin1String("USD"))
-            unit = LoadTextRes(kSpecTextUnitUsd);
-        else if (cny)
-            unit = LoadTextRes(kSpecTextUnitCny);
-        else if (marginCurrency == QLatin1String("HKD"))
-            unit = QStringLiteral("HKD");
-        else
+        if (unit.isEmpty())
             unit = data->GetCurrentGroup().Currency;
-        double first = levels.empty() ? 0 : levels.front().MarginInit;
+        double first = levels.front().MarginInit;
         if (cny)
             first = ConvertUsdToAccountCurrency(first);
         const QString amount = QString::asprintf("%.2f", first) + unit + QStringLiteral("/手");
@@ -221,24 +237,8 @@ void CDlgSpecifications::FillRows()
                 levelRow(range + QLatin1Char('|') + QString::asprintf("%.2f", margin) + unit + QStringLiteral("/手"));
             }
         }
-    } else {
-        QString unit;
-        if (marginCurrency == QLatin1String("USD"))
-            unit = LoadTextRes(kSpecTextUnitUsd);
-        else if (cny)
-            unit = LoadTextRes(kSpecTextUnitCny);
-        else if (marginCurrency == QLatin1String("HKD"))
-            unit = QStringLiteral("HKD");  // listed like USD margins
-        if (!unit.isEmpty()) {
-            auto amount = [&](const char* key) {
-                double v = static_cast<double>(static_cast<uint32_t>(SpecInteger(root, key)));
-                if (cny)
-                    v = ConvertUsdToAccountCurrency(v);
-                return QString::asprintf("%.2f", v) + unit + QStringLiteral("/手");
-            };
-            AddRow(LoadTextRes(kSpecTextMarginInitial), amount("marginInitial"));
-            AddRow(LoadTextRes(kSpecTextHolidayMargin), amount("holidayMarginInitial"));
-        }
+    } else if (!unit.isEmpty()) {
+        productMargins(unit);
     }
     AddRow(LoadTextRes(kSpecTextHedged), LoadTextRes(kSpecTextHedgedPrefix) + QStringLiteral("%1%").arg(hedged));
     AddRow(LoadTextRes(kSpecTextRates), SpecText(root, "buyRate") + QStringLiteral(" / ") + SpecText(root, "saleRate"));

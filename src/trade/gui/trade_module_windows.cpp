@@ -76,6 +76,8 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
         if (panel_)
             hub->AddTradeViews(&panel_->Views());
     }
+    if (AccountSummaryWindow())
+        hub->AddTradeViews(&accountViews_);
     if (!miniMode_ && MiniModeWindowFactory()) {
         miniMode_ = MiniModeWindowFactory()(TradingModule().owner.data());
         if (miniMode_)
@@ -95,7 +97,10 @@ int TradeModuleWindows::TradePanelLayoutMode()
     return layout ? layout->State() : 0;
 }
 
-QObject* TradeModuleWindows::TradePanel() { return panel_ ? panel_->Panel() : nullptr; }
+QObject* TradeModuleWindows::TradePanel()
+{
+    return panel_ ? panel_->Panel() : nullptr;
+}
 
 void TradeModuleWindows::SelectTradePanelTab(int tab)
 {
@@ -103,7 +108,10 @@ void TradeModuleWindows::SelectTradePanelTab(int tab)
         panel_->SelectTab(tab);
 }
 
-bool TradeModuleWindows::TradePanelVisible() { return panel_ && panel_->IsVisible(); }
+bool TradeModuleWindows::TradePanelVisible()
+{
+    return panel_ && panel_->IsVisible();
+}
 
 void TradeModuleWindows::CentreTradePanelOnOwner()
 {
@@ -144,6 +152,8 @@ void TradeModuleWindows::CloseTradePane()
 
 void TradeModuleWindows::DestroyWindows()
 {
+    if (hub_)
+        hub_->RemoveTradeViews(&accountViews_);
     if (panel_ && hub_)
         hub_->RemoveTradeViews(&panel_->Views());
     panel_.reset();
@@ -174,7 +184,10 @@ bool TradeModuleWindows::AskOkCancel(const QString& text, const QString& caption
     return ConfirmQuestion(text, caption);
 }
 
-void TradeModuleWindows::OpenLink(const QString& url) { ::OpenLink(url); }
+void TradeModuleWindows::OpenLink(const QString& url)
+{
+    ::OpenLink(url);
+}
 
 void TradeModuleWindows::ShowMessageBox(const QString& text)
 {
@@ -208,7 +221,10 @@ void TradeModuleWindows::ShowWarningBox(const QString& text, const QString& capt
         box->DoModal(text, caption, kWarningIcon, OwnerWidget(), QString(), QString());
 }
 
-bool TradeModuleWindows::StatusBoxVisible() { return statusBox_ && statusBox_->isVisible(); }
+bool TradeModuleWindows::StatusBoxVisible()
+{
+    return statusBox_ && statusBox_->isVisible();
+}
 
 void TradeModuleWindows::ShowStatusBoxAtRightEdge()
 {
@@ -228,7 +244,10 @@ void TradeModuleWindows::RepaintStatusBox()
         statusBox_->Relayout();
 }
 
-int TradeModuleWindows::ForeignDialogCount() { return static_cast<int>(ForeignDialogs().size()); }
+int TradeModuleWindows::ForeignDialogCount()
+{
+    return static_cast<int>(ForeignDialogs().size());
+}
 
 void TradeModuleWindows::CloseForeignDialogs()
 {
@@ -275,7 +294,10 @@ void TradeModuleWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
         orders_->ShowCloseDialog(row);
 }
 
-bool TradeModuleWindows::AnyRequestDialogSubmitting() { return orders_ && orders_->AnyRequestDialogSubmitting(); }
+bool TradeModuleWindows::AnyRequestDialogSubmitting()
+{
+    return orders_ && orders_->AnyRequestDialogSubmitting();
+}
 
 void TradeModuleWindows::ShowBusyRequestDialog()
 {
@@ -342,6 +364,12 @@ void TradeModuleWindows::RefreshAccountSummary()
         account->UpdateAccountInfo();
 }
 
+void TradeModuleWindows::AccountSummaryViews::UpdateAccountDialog()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateAccountInfo();
+}
+
 void TradeModuleWindows::RefreshTradeSkin()
 {
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
@@ -357,7 +385,8 @@ void TradeModuleWindows::ShowTradeWindow()
     wnd->RemoveAllTradeWnd();
     for (const auto& [code, product] : data->ProductsByCode()) {
         const std::string key = code.toStdString();
-        wnd->SetTradeWnd({code, data->GetProductShowName(key), data->GetProductDigits(key), product->bid, product->ask});
+        wnd->SetTradeWnd(
+            {code, data->GetProductShowName(key), data->GetProductDigits(key), product->bid, product->ask});
     }
     wnd->SortAllTradeWnd();
     wnd->show();

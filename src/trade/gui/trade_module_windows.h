@@ -91,6 +91,10 @@ private:
     std::unique_ptr<IMiniModeWindow> miniMode_;
     std::unique_ptr<IOrderWindows> orders_;
     std::unique_ptr<ITradePanelWindow> panel_;
+    // The account summary's part of the hub's trade views: its figures follow the quotes.
+    struct AccountSummaryViews : IHubTradeViews {
+        void UpdateAccountDialog() override;
+    } accountViews_;
     CPelmoraDlg* hub_ = nullptr;
     bool modal_ = true;
     QStringList shownTexts_;

@@ -1,6 +1,7 @@
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 
 #include "app/common/login_user.h"
+#include "data/price_format.h"
 #include "dialogs/settings/account_summary_dlg.h"
 #include "dialogs/settings/contract_spec_dlg.h"
 #include "platform/window_message.h"
@@ -17,7 +18,7 @@
 #include <QDir>
 
 #include <cstdio>
-#include <map>
+#include <set>
 
 namespace {
 
@@ -109,24 +110,23 @@ int RenderDealerAccountPages(const QString& outDir)
     RegisterGridDrawingHandlers();
     GalleryPictureSaver save;
     const CTradeData* data = GetTradeData();
-    // The first product of each symbol group, by code.
-    std::map<uint32_t, const TradeProduct*> firsts;
+    // The first product of each symbol group, by code, that the dictionary knows.
+    std::set<uint32_t> done;
     for (const auto& [code, product] : data->ProductsByCode()) {
-        if (product->symbol && !firsts.count(product->symbol->Groupid))
-            firsts[product->symbol->Groupid] = product.get();
-    }
-    for (const auto& [group, product] : firsts) {
-        const auto codeId = static_cast<int32_t>(product->quoteCodeId);
+        if (!product->symbol || done.count(product->symbol->Groupid))
+            continue;
+        const auto codeId = CodeIdFromString(QString::fromStdString(product->source));
         const std::optional<std::string> text = BuildProductSpecJson(*data, codeId);
         if (!text)
             continue;
+        done.insert(product->symbol->Groupid);
         CDlgSpecifications dialog;
         dialog.SetSymbolId(codeId);
         dialog.SetSpecJson(*text);
         dialog.OnInitDialog();
-        save(FramedDialogPicture(dialog),
-             QDir(outDir).filePath(QStringLiteral("contract-spec-%1.png").arg(product->code)));
-        PrintRows(qPrintable(QStringLiteral("contract-spec-%1").arg(product->code)), dialog.Grid(), false);
+        const QString name = QStringLiteral("contract-spec-%1").arg(code);
+        save(FramedDialogPicture(dialog), QDir(outDir).filePath(name + QStringLiteral(".png")));
+        PrintRows(qPrintable(name), dialog.Grid(), false);
     }
     CDlgAccount account;
     account.UpdateLangText();

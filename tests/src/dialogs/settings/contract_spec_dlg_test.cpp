@@ -29,11 +29,12 @@ protected:
     {
         SettingsFixture::SetUp();
         RegisterGridDrawingHandlers();  // as the terminal's start-up does
+        savedSide_ = GetTradeData()->MarketSide();
     }
     void TearDown() override
     {
         GetTradeData()->RemoveMarginLevelsOfSymbol(kSymbol);
-        GetTradeData()->SetMarketSideForTesting({});
+        GetTradeData()->SetMarketSideForTesting(savedSide_);
         SettingsFixture::TearDown();
     }
     // The dialog opened on a text; its members after `symbolID` are `members`.
@@ -62,6 +63,7 @@ protected:
                 return value;
         return QStringLiteral("<none>");
     }
+    TradeMarketSide savedSide_;
     static void AddLevel(uint32_t id, double from, double to, double margin, uint16_t hedged)
     {
         QMR7_SYMBOL_MARGIN_LEVEL l;
@@ -153,6 +155,11 @@ TEST_F(ContractSpecTest, MarginRowsWithoutLevelsByCurrency)
     EXPECT_EQ(Value(usd, 64460), QStringLiteral("4294967295.00") + LoadTextRes(64463) + QStringLiteral("/手"));
     const Rows hkd = Shown(*Open(margins + QStringLiteral("\"HKD\"")));
     EXPECT_EQ(Value(hkd, 64457), QStringLiteral("1000.00HKD/手"));
+    // Marked for levels but holding none: the product's own margins, not 0.
+    const Rows noLevels =
+        Shown(*Open(QStringLiteral("\"marginInitial\": 1000, \"useLevelMargin\": true, "
+                                   "\"marginCurrency\": \"USD\"")));
+    EXPECT_EQ(Value(noLevels, 64457), QStringLiteral("1000.00") + LoadTextRes(64463) + QStringLiteral("/手"));
     const Rows eur = Shown(*Open(margins + QStringLiteral("\"EUR\"")));
     EXPECT_EQ(Value(eur, 64457), QStringLiteral("<none>"));
     EXPECT_EQ(Value(eur, 64460), QStringLiteral("<none>"));
