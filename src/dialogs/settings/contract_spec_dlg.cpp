@@ -302,9 +302,10 @@ void CDlgSpecifications::paintEvent(QPaintEvent*)
 
 void CDlgSpecifications::keyPressEvent(QKeyEvent* event)
 {
-    // Enter closes through the confirm button; Escape as any dialog.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
+    // As every settings dialog: only the confirm button and the close box end it.
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

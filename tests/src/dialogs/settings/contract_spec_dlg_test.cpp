@@ -11,6 +11,8 @@
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/grid_skin_handlers.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 #include <utility>
@@ -204,6 +206,22 @@ TEST_F(ContractSpecTest, ThreeLevelsFoldUnderTheExpander)
     settings_test::Click(grid, button);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(grid->GetRowHeight(expander + i), CDlgSpecifications::kRowHeight);
+}
+
+TEST_F(ContractSpecTest, OnlyTheConfirmButtonEndsTheDialog)
+{
+    auto dialog = Open(QStringLiteral("\"contractSize\": \"1\""));
+    dialog->show();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog.get(), &press);
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    QWidget* ok = dialog->findChild<QWidget*>(QStringLiteral("ok"));
+    ASSERT_NE(ok, nullptr);
+    settings_test::Click(ok);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(ContractSpecTest, OneLevelHasNoExpander)
