@@ -97,10 +97,7 @@ int TradeModuleWindows::TradePanelLayoutMode()
     return layout ? layout->State() : 0;
 }
 
-QObject* TradeModuleWindows::TradePanel()
-{
-    return panel_ ? panel_->Panel() : nullptr;
-}
+QObject* TradeModuleWindows::TradePanel() { return panel_ ? panel_->Panel() : nullptr; }
 
 void TradeModuleWindows::SelectTradePanelTab(int tab)
 {
@@ -108,10 +105,7 @@ void TradeModuleWindows::SelectTradePanelTab(int tab)
         panel_->SelectTab(tab);
 }
 
-bool TradeModuleWindows::TradePanelVisible()
-{
-    return panel_ && panel_->IsVisible();
-}
+bool TradeModuleWindows::TradePanelVisible() { return panel_ && panel_->IsVisible(); }
 
 void TradeModuleWindows::CentreTradePanelOnOwner()
 {
@@ -184,10 +178,7 @@ bool TradeModuleWindows::AskOkCancel(const QString& text, const QString& caption
     return ConfirmQuestion(text, caption);
 }
 
-void TradeModuleWindows::OpenLink(const QString& url)
-{
-    ::OpenLink(url);
-}
+void TradeModuleWindows::OpenLink(const QString& url) { ::OpenLink(url); }
 
 void TradeModuleWindows::ShowMessageBox(const QString& text)
 {
@@ -221,10 +212,7 @@ void TradeModuleWindows::ShowWarningBox(const QString& text, const QString& capt
         box->DoModal(text, caption, kWarningIcon, OwnerWidget(), QString(), QString());
 }
 
-bool TradeModuleWindows::StatusBoxVisible()
-{
-    return statusBox_ && statusBox_->isVisible();
-}
+bool TradeModuleWindows::StatusBoxVisible() { return statusBox_ && statusBox_->isVisible(); }
 
 void TradeModuleWindows::ShowStatusBoxAtRightEdge()
 {
@@ -244,10 +232,7 @@ void TradeModuleWindows::RepaintStatusBox()
         statusBox_->Relayout();
 }
 
-int TradeModuleWindows::ForeignDialogCount()
-{
-    return static_cast<int>(ForeignDialogs().size());
-}
+int TradeModuleWindows::ForeignDialogCount() { return static_cast<int>(ForeignDialogs().size()); }
 
 void TradeModuleWindows::CloseForeignDialogs()
 {
@@ -294,10 +279,7 @@ void TradeModuleWindows::ShowCloseDialog(const QMR7_CHICANG_INDENT& row)
         orders_->ShowCloseDialog(row);
 }
 
-bool TradeModuleWindows::AnyRequestDialogSubmitting()
-{
-    return orders_ && orders_->AnyRequestDialogSubmitting();
-}
+bool TradeModuleWindows::AnyRequestDialogSubmitting() { return orders_ && orders_->AnyRequestDialogSubmitting(); }
 
 void TradeModuleWindows::ShowBusyRequestDialog()
 {
