@@ -253,8 +253,9 @@ void CDlgSpecifications::FillRows()
         AddRow(i == 0 ? LoadTextRes(kSpecTextTradeTime) : QString(),
                QString::fromUtf8(kWeekdays[i]) + QLatin1Char(':') + time);
     }
-    const QString listTime = FormatDisplayTime(data->GetListTime());
-    AddRow(LoadTextRes(kSpecTextDealListTime), listTime.right(8));
+    // No time before today's deal list arrived, rather than the zone's midnight of 1970.
+    const int64_t listTime = data->GetListTime();
+    AddRow(LoadTextRes(kSpecTextDealListTime), listTime != 0 ? FormatDisplayTime(listTime).right(8) : QString());
     if (SpecFlag(root, "showEndTime") && symbolType == 2)
         AddRow(LoadTextRes(kSpecTextEndTime), SpecText(root, "endTime"));
     m_name = SpecText(root, "showName");

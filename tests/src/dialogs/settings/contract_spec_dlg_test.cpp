@@ -120,6 +120,7 @@ TEST_F(ContractSpecTest, RowsByProductType)
 
 TEST_F(ContractSpecTest, TradingTimesAndEndTime)
 {
+    GetTradeData()->SetListTime(0);  // no deal list yet
     const Rows rows = Shown(*Open(
         QStringLiteral("\"tradeTime\": [\"\", \"a\", \"b\", \"c\", \"d\"], \"showEndTime\": true, \"symbolType\": 1, "
                        "\"endTime\": \"2027-03-19 22:00:00\"")));
@@ -135,6 +136,7 @@ TEST_F(ContractSpecTest, TradingTimesAndEndTime)
             EXPECT_TRUE(first->first.isEmpty());
     }
     EXPECT_EQ(first->first, LoadTextRes(64503)) << "the deal-list time follows";
+    EXPECT_EQ(first->second, QString());
     EXPECT_EQ(Value(rows, 60748), QStringLiteral("<none>")) << "end time only for type 2";
 
     const QString withEnd = QStringLiteral(
