@@ -122,6 +122,7 @@ struct DealerAccountState {
     double freeMargin = 0;
     double marginLevel = 0;  // percent; 0 without margin
     double warningAmount = 0;  // margin-call equity: margin x the group's call level / 100
+    double stopOutAmount = 0;  // stop-out equity: margin x the group's stop-out level / 100
 };
 
 }  // namespace dealer

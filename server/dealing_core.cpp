@@ -274,6 +274,7 @@ DealerAccountState DealerCore::StateOf(const DealerAccount& a, int64_t now) cons
     s.freeMargin = s.equity - s.margin;
     s.marginLevel = s.margin > 0 ? s.equity / s.margin * 100.0 : 0;
     s.warningAmount = s.margin * table_.group().marginCallLevel / 100.0;
+    s.stopOutAmount = s.margin * table_.group().stopOutLevel / 100.0;
     return s;
 }
 

@@ -86,6 +86,7 @@ QMR7_ACCOUNT_INFO ToWire(const DealerAccountState& s)
     w.freeMargin = s.freeMargin;
     w.marginLevel = s.marginLevel;
     w.SetWarningAmount(s.warningAmount);
+    w.SetStopOutAmount(s.stopOutAmount);
     w.Status = s.account.enabled ? 1 : 0;
     w.lastDealId = s.account.lastDealId;
     w.name = Text(s.account.name);

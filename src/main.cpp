@@ -22,7 +22,9 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "dialogs/settings/account_summary_dlg.h"
 #include "dialogs/settings/column_chooser_dlg.h"
+#include "dialogs/settings/contract_spec_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
 #include "dialogs/settings/proxy_dialog.h"
 #include "dialogs/settings/proxy_setting.h"
@@ -323,6 +325,11 @@ int main(int argc, char** argv)
     tradeSetup.layoutWindow = &paneLayout;
     // The module's one mini-mode window, created hidden when it opens.
     tradeSetup.makeMiniModeWindow = MakeMiniModeWindow;
+    // The contract specification and the account summary of the hub's commands.
+    ContractSpecDialogRunner contractSpec;
+    tradeSetup.specDialog = &contractSpec;
+    AccountSummaryWindowHost accountSummary;
+    tradeSetup.accountSummary = &accountSummary;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyAngelService keyboardWizard;
     MarketDataAppService marketData;

@@ -200,6 +200,9 @@ struct QMR7_ACCOUNT_INFO {
     uint16_t carried163 = 0;
     QString carried165;
 
+    // Byte 66: the equity at which the dealer closes positions (0: none).
+    double StopOutAmount() const { return carried66[0]; }
+    void SetStopOutAmount(double amount) { carried66[0] = amount; }
     // Byte 74: the equity at which the dealer calls for margin (0: none).
     double WarningAmount() const { return carried66[1]; }
     void SetWarningAmount(double amount) { carried66[1] = amount; }

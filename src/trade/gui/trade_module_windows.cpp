@@ -76,6 +76,8 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
         if (panel_)
             hub->AddTradeViews(&panel_->Views());
     }
+    if (AccountSummaryWindow())
+        hub->AddTradeViews(&accountViews_);
     if (!miniMode_ && MiniModeWindowFactory()) {
         miniMode_ = MiniModeWindowFactory()(TradingModule().owner.data());
         if (miniMode_)
@@ -144,6 +146,8 @@ void TradeModuleWindows::CloseTradePane()
 
 void TradeModuleWindows::DestroyWindows()
 {
+    if (hub_)
+        hub_->RemoveTradeViews(&accountViews_);
     if (panel_ && hub_)
         hub_->RemoveTradeViews(&panel_->Views());
     panel_.reset();
@@ -247,6 +251,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         owner->setVisible(!on);
     if (miniMode_)
         miniMode_->SetShown(on);
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->SetTopmost(on);
 }
 
 void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
@@ -291,6 +297,8 @@ void TradeModuleWindows::ReloadTexts()
         statusBox_->TradeWindow()->ChangeLange();
         statusBox_->Relayout();
     }
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateLangText();
 }
 
 void TradeModuleWindows::CloseTradeWindows()
@@ -298,6 +306,8 @@ void TradeModuleWindows::CloseTradeWindows()
     CloseForeignDialogs();
     if (orders_)
         orders_->HideAll();
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->HideWindow();
     if (panel_)
         panel_->ResetPanel();
     if (statusBox_) {
@@ -324,6 +334,30 @@ void TradeModuleWindows::SetSvrTime(uint64_t ms)
     }
 }
 
+void TradeModuleWindows::ShowAccountDialog()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->ShowCentred();
+}
+
+void TradeModuleWindows::RefreshAccountSummary()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateAccountInfo();
+}
+
+void TradeModuleWindows::AccountSummaryViews::UpdateAccountDialog()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateAccountInfo();
+}
+
+void TradeModuleWindows::RefreshTradeSkin()
+{
+    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+        account->UpdateSkinColors();
+}
+
 void TradeModuleWindows::ShowTradeWindow()
 {
     if (!statusBox_)
@@ -333,7 +367,8 @@ void TradeModuleWindows::ShowTradeWindow()
     wnd->RemoveAllTradeWnd();
     for (const auto& [code, product] : data->ProductsByCode()) {
         const std::string key = code.toStdString();
-        wnd->SetTradeWnd({code, data->GetProductShowName(key), data->GetProductDigits(key), product->bid, product->ask});
+        wnd->SetTradeWnd(
+            {code, data->GetProductShowName(key), data->GetProductDigits(key), product->bid, product->ask});
     }
     wnd->SortAllTradeWnd();
     wnd->show();

@@ -60,6 +60,8 @@ public:
     void ReadTradePanelFloatSize() override;
     void BringTradePanelToTop() override;
     void ShowTradePanelCentred() override;
+    // Forwarded to the setup's account summary; nothing without one.
+    void ShowAccountDialog() override;
 
     // IHubGui
     void CloseTradeWindows() override;
@@ -68,6 +70,8 @@ public:
     void BackToLogin(int textId) override;
     void SetSvrTime(uint64_t ms) override;
     void ShowTradeWindow() override;
+    void RefreshAccountSummary() override;
+    void RefreshTradeSkin() override;
 
     // IAccountLinkingUi
     void ShowWaitingBox(bool show) override;
@@ -87,6 +91,10 @@ private:
     std::unique_ptr<IMiniModeWindow> miniMode_;
     std::unique_ptr<IOrderWindows> orders_;
     std::unique_ptr<ITradePanelWindow> panel_;
+    // The account summary's part of the hub's trade views: its figures follow the quotes.
+    struct AccountSummaryViews : IHubTradeViews {
+        void UpdateAccountDialog() override;
+    } accountViews_;
     CPelmoraDlg* hub_ = nullptr;
     bool modal_ = true;
     QStringList shownTexts_;

@@ -231,6 +231,8 @@ IOneClickOrderWindow& OneClickOrderWindow()
 
 IProductSpecDialog& ProductSpecDialog() { return Setup().specDialog ? *Setup().specDialog : OwnSpecDialog(); }
 
+IAccountSummaryWindow* AccountSummaryWindow() { return Setup().accountSummary; }
+
 int LanguageCodeForIndex(int index)
 {
     switch (index) {

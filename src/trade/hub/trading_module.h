@@ -248,6 +248,21 @@ public:
     int runs = 0;
 };
 
+// The account summary window, created hidden at start-up and kept for the
+// whole session; the module's windows show, hide and refresh it.
+class IAccountSummaryWindow {
+public:
+    virtual ~IAccountSummaryWindow() = default;
+    // Centred on the screen, shown and brought to the top.
+    virtual void ShowCentred() = 0;
+    virtual void HideWindow() = 0;
+    // The figures of the trade store again (and the margin warning checked).
+    virtual void UpdateAccountInfo() = 0;
+    virtual void UpdateLangText() = 0;
+    virtual void UpdateSkinColors() = 0;
+    virtual void SetTopmost(bool on) = 0;
+};
+
 // The window that docks the trade panel (WM_USER+620 with the panel as
 // lParam) and how it holds it: 1 floating, 2 docked, 3 closed; 0 and a null
 // window while it does not exist. The workspace shell supplies it.
@@ -274,6 +289,8 @@ struct TradingModuleSetup {
     IAccountReportViews* reportViews = nullptr;
     INoticePopupHost* noticeHost = nullptr;
     ILiveRoomPopup* liveRoom = nullptr;
+    // The account summary; none: the account commands show nothing.
+    IAccountSummaryWindow* accountSummary = nullptr;
     // The trading module's login window, made with the hub; none: TradeLoginWindow.
     std::function<std::unique_ptr<IHubLoginView>()> makeLoginWindow;
     // The account switch (bReal, account, password); none: the hub's own SwitchLoginEx.
@@ -301,6 +318,8 @@ ITradePanelLayoutWindow* TradePanelLayoutWindow();
 ITradeModuleUi& TradeModuleUi();
 IOneClickOrderWindow& OneClickOrderWindow();
 IProductSpecDialog& ProductSpecDialog();
+// The setup's account summary; null without one.
+IAccountSummaryWindow* AccountSummaryWindow();
 
 // Module language code of a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
 int LanguageCodeForIndex(int index);

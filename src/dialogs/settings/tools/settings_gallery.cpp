@@ -22,6 +22,7 @@
 #include "dialogs/settings/system_settings_dialog.h"
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
+#include "dialogs/settings/tools/settings_gallery_account_pages.h"
 #include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
@@ -250,6 +251,12 @@ const std::vector<Page>& Pages()
         {"keyboard-wizard", [] { return KeyboardWizard(); }, true},
         {"trade-disclaimer", TradeDisclaimer, false},
         {"proxy", Proxy, true},
+        {"account-summary", [] { return AccountSummaryGalleryPage(0); }, false},
+        {"account-summary-logged-out", [] { return AccountSummaryGalleryPage(1); }, false},
+        {"account-summary-warning", [] { return AccountSummaryGalleryPage(2); }, false},
+        {"contract-spec", [] { return ContractSpecGalleryPage(0); }, true},
+        {"contract-spec-levels", [] { return ContractSpecGalleryPage(1); }, true},
+        {"contract-spec-levels-folded", [] { return ContractSpecGalleryPage(2); }, true},
     };
     return pages;
 }
@@ -280,7 +287,11 @@ int main(int argc, char** argv)
     // Each renderer of the dealer's pages runs over the one session.
     if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(QCoreApplication::arguments(), dealer)) {
         Apply(0, 2);
-        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages});
+        // The account and specification pages need the logged-in trade store.
+        const SettingsDealerRenderer accountPages = [](SettingsDealerSession& session, const QString& outDir) {
+            return session.LoggedIn() ? RenderDealerAccountPages(outDir) : 0;
+        };
+        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages});
     }
 
     if (!show.isEmpty()) {

@@ -1,0 +1,79 @@
+// The account summary's refresh on an account notice (twenty cells and the
+// grid's repaint), budget 1 ms; opening the contract specification with
+// three margin levels, shown offscreen and painted once, budget 150 ms.
+#include "dialogs/settings/account_summary_dlg.h"
+#include "dialogs/settings/contract_spec_dlg.h"
+
+#include "app/common/login_user.h"
+#include "app/config/config.h"
+#include "app/lang/lang_public.h"
+#include "platform/app_paths.h"
+#include "trade/store/tools/trade_account_fixture.h"
+#include "trade/store/trade_data.h"
+#include "ui/grid/grid_ctrl.h"
+#include "ui/grid/grid_skin_handlers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+void PrepareAccountSpec()
+{
+    static QTemporaryDir data;
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    GetLangPublic()->SetLanguage(0);
+    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    RegisterGridDrawingHandlers();
+    GetLoginUser()->soundSwitch = 0;
+    SetTradeLoginUp(QStringLiteral("81000123"));
+}
+
+void BM_AccountSummaryUpdate(benchmark::State& state)
+{
+    PrepareAccountSpec();
+    CDlgAccount window;
+    window.UpdateSkinColors();
+    window.show();
+    int i = 0;
+    for (auto _ : state) {
+        // New figures each time, as the quotes move the floating profit.
+        SetTradeAccountFigures(10000, 1200, 600, -250 + (i++ % 100) * 3.17);
+        window.UpdateAccountInfo();
+        window.Grid()->repaint();
+    }
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_AccountSummaryUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenContractSpec(benchmark::State& state)
+{
+    PrepareAccountSpec();
+    CTradeData* data = GetTradeData();
+    for (uint32_t id = 1; id <= 3; ++id) {
+        QMR7_SYMBOL_MARGIN_LEVEL l;
+        l.uID = id;
+        l.symbolid = 7001;
+        l.RangeMin = (id - 1) * 10.0;
+        l.rangeMax = id * 10.0;
+        l.MarginInit = id * 1000.0;
+        data->AddMarginLevelRecord(l);
+    }
+    const std::string text = R"({"symbolID": 7001, "showName": "EURUSD", "contractSize": "100000.00",
+        "marginCurrency": "USD", "useLevelMargin": true, "symbolType": 0, "digits": 5, "minVolume": "0.01",
+        "maxVolume": "50.00", "volumeStep": "0.01", "tradeTime": ["", "a", "b", "c", "d", "e", ""]})";
+    for (auto _ : state) {
+        CDlgSpecifications dialog;
+        dialog.SetSpecJson(text);
+        dialog.OnInitDialog();
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab());
+    }
+    data->RemoveMarginLevelsOfSymbol(7001);
+    state.SetLabel("budget 150 ms");
+}
+BENCHMARK(BM_OpenContractSpec)->Unit(benchmark::kMillisecond);
+
+}  // namespace

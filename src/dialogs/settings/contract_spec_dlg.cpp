@@ -1,0 +1,322 @@
+#include "dialogs/settings/contract_spec_dlg.h"
+
+#include "app/color/color_manager.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/gui/shared_draw/grid_public.h"
+#include "app/lang/lang_public.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
+#include "login/trade_draw.h"
+#include "platform/paint/fonts.h"
+#include "trade/store/profit_conversion.h"
+#include "trade/store/trade_data.h"
+#include "ui/controls/draw_helpers.h"
+#include "ui/controls/png_button.h"
+#include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_ctrl.h"
+
+#include <json/json.h>
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSpecTextTitle = 7510, kSpecTextOk = 23711, kSpecTextNote = 64600;
+constexpr int kSpecTextLabelHeader = 63300, kSpecTextValueHeader = 63303;
+constexpr int kSpecTextPointDiff = 64400, kSpecTextMinStop = 64406, kSpecTextContractSize = 64409,
+              kSpecTextBaseCurrency = 64412, kSpecTextProfitCurrency = 64415, kSpecTextThreeDay = 64451,
+              kSpecTextMarginInitial = 64457, kSpecTextHolidayMargin = 64460, kSpecTextUnitUsd = 64463,
+              kSpecTextUnitCny = 64466, kSpecTextLevelPrefix = 64469, kSpecTextLevelRange = 64472,
+              kSpecTextLevelMargin = 64475, kSpecTextDealListTime = 64503, kSpecTextTradeTime = 64506,
+              kSpecTextRates = 64509, kSpecTextHedged = 64512, kSpecTextHedgedPrefix = 64515,
+              kSpecTextVolumeStep = 64518, kSpecTextVolumes = 64521, kSpecTextDigits = 64524,
+              kSpecTextMarginCurrency = 64527, kSpecTextEndTime = 60748, kSpecTextLots = 40621;
+constexpr uint32_t kSpecNoStopMarket = 0x080306;
+constexpr COLORREF kSpecLevelText = 0x333333;
+constexpr COLORREF kSpecNoteColour = 0x0001FE, kSpecMarginColour = 0xEE8541, kSpecLevelBack = 0xFFF0E6,
+                   kSpecSelectedBack = 0xFAD4BB;
+constexpr int kSpecLabelWidth = 105, kSpecValueWidth = 216;
+constexpr uint32_t kSpecCellFormat = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
+
+// Members of the outside text: a wrong type reads as the empty value.
+QString SpecText(const Json::Value& root, const char* key)
+{
+    const Json::Value& v = root[key];
+    return v.isString() ? QString::fromUtf8(v.asCString()) : QString();
+}
+int64_t SpecInteger(const Json::Value& root, const char* key)
+{
+    const Json::Value& v = root[key];
+    if (v.isInt64())
+        return v.asInt64();
+    if (v.isUInt64())
+        return static_cast<int64_t>(v.asUInt64());
+    return 0;
+}
+// The store writes its switches as 0 or 1.
+bool SpecFlag(const Json::Value& root, const char* key)
+{
+    const Json::Value& v = root[key];
+    return v.isBool() ? v.asBool() : (v.isIntegral() && SpecInteger(root, key) != 0);
+}
+
+}  // namespace
+
+CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindow<QDialog>(parent)
+{
+    setObjectName(QStringLiteral("contractSpec"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
+
+    CGridPublic* res = GetGridPublic() ? GetGridPublic() : CreateGridPublic();
+    if (res->CheckBoxStrip().isNull())
+        res->LoadResources();
+    m_grid = new CGridCtrl(0, 0, 0, 0);
+    m_grid->Create(QRect(5, 40, 340, 510), this, kGridId);
+    res->ApplyGridStyle({LoadTextRes(kSpecTextLabelHeader), LoadTextRes(kSpecTextValueHeader)}, m_grid);
+    m_grid->SetRowHeight(0, CGridPublic::kHeaderRowHeight);
+    CColorManager* colours = GetColorManager();
+    for (int i = 0; i < 4; ++i) {
+        const bool fixedRow = i & 2;
+        CGridDefaultCell* cell = m_grid->GetDefaultCell(fixedRow, i & 1);
+        cell->SetBackClr(colours->GetColor(fixedRow ? CLR_GRID_HEAD_BACK : CLR_GRID_ROW_BACK));
+        cell->SetTextClr(colours->GetColor(fixedRow ? CLR_GRID_HEAD_TEXT : CLR_GRID_TEXT));
+        cell->SetSelBackClr(kSpecSelectedBack);
+    }
+    m_grid->m_crGridLineColour = colours->GetColor(CLR_GRID_LINE);
+    m_grid->m_crFixedLineColour = colours->GetColor(CLR_GRID_LINE);
+    m_grid->SetGridFont(GetTradeDraw()->GetLogFont(CTradeDraw::kDefaultFont));
+    m_grid->SetListMode(true);
+    m_grid->m_bEditable = false;
+    m_grid->SetColumnWidth(0, kSpecLabelWidth);
+    m_grid->SetColumnWidth(1, kSpecValueWidth);
+
+    const int theme = GetUserUsageHabit()->m_nTheme;
+    m_expander = QImage(GetImageDir(theme != 0 ? 1 : 2) + QStringLiteral("cell-right-btn.bmp"));
+
+    m_ok = new CPngButtonEx(this);
+    m_ok->Create(QString(), QRect((kWidth - 90) / 2, kHeight - 36, 90, 26), this, kOkId, kOkMessage);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    ApplyPngButtonSkin(&m_font, m_ok);
+    m_ok->m_crText = theme != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+CDlgSpecifications::~CDlgSpecifications() = default;
+
+void CDlgSpecifications::OnInitDialog()
+{
+    m_ok->setWindowTitle(LoadLangString(kSpecTextOk));
+    m_note = LoadTextRes(kSpecTextNote);
+    FillRows();
+    setWindowTitle(LoadTextRes(kSpecTextTitle));
+    update();
+}
+
+int CDlgSpecifications::AddRow(const QString& label, const QString& value)
+{
+    const int row = m_grid->InsertRow(label);
+    m_grid->SetRowHeight(row, kRowHeight);
+    m_grid->SetItemText(row, 1, value);
+    for (int col = 0; col < 2; ++col) {
+        m_grid->SetItemFormat(row, col, kSpecCellFormat);
+        m_grid->SetItemSelectedBkColour(row, col, kSpecSelectedBack);
+    }
+    m_grid->SetItemTipText({row, 1, true, value, m_grid->m_nTipDelay});
+    return row;
+}
+
+void CDlgSpecifications::FillRows()
+{
+    m_grid->DeleteNonFixedRows();
+    m_expanderRow = -1;
+    m_name.clear();
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    const char* begin = m_json.data();
+    if (!reader->parse(begin, begin + m_json.size(), &root, &errors) || !root.isObject()) {
+        m_grid->Redraw();
+        return;
+    }
+    const auto symbolId = static_cast<uint32_t>(SpecInteger(root, "symbolID"));
+    const int symbolType = static_cast<int>(SpecInteger(root, "symbolType"));
+    const QString marginCurrency = SpecText(root, "marginCurrency");
+    const CTradeData* data = GetTradeData();
+    auto lots = [](const QString& v) { return v + QStringLiteral("手"); };
+
+    AddRow(LoadTextRes(kSpecTextContractSize), SpecText(root, "contractSize"));
+    if (symbolType == 0) {
+        AddRow(LoadTextRes(kSpecTextBaseCurrency), SpecText(root, "baseCurrency"));
+        AddRow(LoadTextRes(kSpecTextProfitCurrency), SpecText(root, "profitCurrency"));
+    } else {
+        AddRow(LoadTextRes(kSpecTextMarginCurrency), marginCurrency);
+    }
+    AddRow(LoadTextRes(kSpecTextDigits), QString::number(SpecInteger(root, "digits")));
+    AddRow(LoadTextRes(kSpecTextPointDiff), SpecText(root, "pointDiff"));
+    AddRow(LoadTextRes(kSpecTextVolumes),
+           lots(SpecText(root, "minVolume")) + QStringLiteral(" ~ ") + lots(SpecText(root, "maxVolume")));
+    SymbolInfo info;
+    if (!(data->LookupSymbolInfo(m_codeId, info) && info.MarketKey() == kSpecNoStopMarket))
+        AddRow(LoadTextRes(kSpecTextMinStop), SpecText(root, "minSLRange"));
+    AddRow(LoadTextRes(kSpecTextVolumeStep), lots(SpecText(root, "volumeStep")));
+
+    // Margins: from the store's levels of the product, or the text's figures.
+    int hedged = static_cast<int>(SpecInteger(root, "marginHedged"));
+    const bool cny = marginCurrency == QLatin1String("CNY");
+    // The product's own initial and holiday margins per lot in a unit.
+    auto productMargins = [&](const QString& unit) {
+        auto amount = [&](const char* key) {
+            double v = static_cast<double>(static_cast<uint32_t>(SpecInteger(root, key)));
+            if (cny)
+                v = ConvertUsdToAccountCurrency(v);
+            return QString::asprintf("%.2f", v) + unit + QStringLiteral("/手");
+        };
+        AddRow(LoadTextRes(kSpecTextMarginInitial), amount("marginInitial"));
+        AddRow(LoadTextRes(kSpecTextHolidayMargin), amount("holidayMarginInitial"));
+    };
+    QString unit;
+    if (marginCurrency == QLatin1String("USD"))
+        unit = LoadTextRes(kSpecTextUnitUsd);
+    else if (cny)
+        unit = LoadTextRes(kSpecTextUnitCny);
+    else if (marginCurrency == QLatin1String("HKD"))
+        unit = QStringLiteral("HKD");  // without levels listed like USD margins
+    std::vector<QMR7_SYMBOL_MARGIN_LEVEL> levels;
+    const bool byLevels = SpecFlag(root, "useLevelMargin");
+    if (byLevels)
+        data->GetMarginLevels(symbolId, &levels);
+    if (byLevels && levels.empty()) {
+        // The store marks every product for levels: one without any shows its
+        // own margins rather than a margin of 0.
+        productMargins(unit.isEmpty() ? data->GetCurrentGroup().Currency : unit);
+    } else if (byLevels) {
+        hedged = levels.front().carried60;  // the first in the store's order
+        std::stable_sort(levels.begin(), levels.end(),
+                         [](const auto& a, const auto& b) { return a.RangeMin < b.RangeMin; });
+        if (unit.isEmpty())
+            unit = data->GetCurrentGroup().Currency;
+        double first = levels.front().MarginInit;
+        if (cny)
+            first = ConvertUsdToAccountCurrency(first);
+        const QString amount = QString::asprintf("%.2f", first) + unit + QStringLiteral("/手");
+        const int row = AddRow(LoadTextRes(kSpecTextMarginInitial),
+                               levels.size() > 1 ? LoadTextRes(kSpecTextLevelPrefix) + amount : amount);
+        m_grid->SetItemFgColour(row, 1, kSpecMarginColour);
+        if (levels.size() > 1) {
+            m_expanderRow = row;
+            if (CGridCellBase* cell = m_grid->GetCell(row, 1)) {
+                cell->SetToggleImage(0, &m_expander, 2, true);
+                cell->SetData(static_cast<platform::LPARAM>(levels.size()));
+            }
+            const QString lotsText = LoadTextRes(kSpecTextLots);
+            auto levelRow = [&](const QString& value) {
+                const int r = AddRow(QString(), value);
+                m_grid->SetItemBkColour(r, -1, kSpecLevelBack);
+                // Dark text on the pale level background in either skin.
+                if (CGridCellBase* cell = m_grid->GetCell(r, 1))
+                    cell->SetSplitText(QStringLiteral("|"), kSpecLevelText, kSpecLevelText, kSpecCellFormat,
+                                       kSpecCellFormat);
+            };
+            levelRow(lotsText + LoadTextRes(kSpecTextLevelRange) + QLatin1Char('|') +
+                     LoadTextRes(kSpecTextLevelMargin));
+            const bool converted = marginCurrency != QLatin1String("USD") && marginCurrency != QLatin1String("HKD");
+            for (size_t i = 0; i < levels.size(); ++i) {
+                const QMR7_SYMBOL_MARGIN_LEVEL& l = levels[i];
+                const QString range = i + 1 < levels.size() ? QString::asprintf("%.2f<", l.RangeMin) + lotsText +
+                                                                  QString::asprintf("≤%.2f", l.rangeMax)
+                                                            : lotsText + QString::asprintf(">%.2f", l.RangeMin);
+                const double margin = converted ? ConvertUsdToAccountCurrency(l.MarginInit) : l.MarginInit;
+                levelRow(range + QLatin1Char('|') + QString::asprintf("%.2f", margin) + unit + QStringLiteral("/手"));
+            }
+        }
+    } else if (!unit.isEmpty()) {
+        productMargins(unit);
+    }
+    AddRow(LoadTextRes(kSpecTextHedged), LoadTextRes(kSpecTextHedgedPrefix) + QStringLiteral("%1%").arg(hedged));
+    AddRow(LoadTextRes(kSpecTextRates), SpecText(root, "buyRate") + QStringLiteral(" / ") + SpecText(root, "saleRate"));
+    AddRow(LoadTextRes(kSpecTextThreeDay), SpecText(root, "threeDayInterest"));
+
+    static const std::array<const char*, 7> kWeekdays = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+    const Json::Value& times = root["tradeTime"];
+    for (int i = 0; i < 7; ++i) {
+        QString time;
+        if (times.isArray() && static_cast<Json::ArrayIndex>(i) < times.size() && times[i].isString())
+            time = QString::fromUtf8(times[i].asCString());
+        AddRow(i == 0 ? LoadTextRes(kSpecTextTradeTime) : QString(),
+               QString::fromUtf8(kWeekdays[i]) + QLatin1Char(':') + time);
+    }
+    // No time before today's deal list arrived, rather than the zone's midnight of 1970.
+    const int64_t listTime = data->GetListTime();
+    AddRow(LoadTextRes(kSpecTextDealListTime), listTime != 0 ? FormatDisplayTime(listTime).right(8) : QString());
+    if (SpecFlag(root, "showEndTime") && symbolType == 2)
+        AddRow(LoadTextRes(kSpecTextEndTime), SpecText(root, "endTime"));
+    m_name = SpecText(root, "showName");
+    m_grid->ResetScrollBars();
+    m_grid->Redraw();
+}
+
+void CDlgSpecifications::ToggleLevelRows()
+{
+    if (m_expanderRow < 0)
+        return;
+    const auto count = static_cast<int>(m_grid->GetItemData(m_expanderRow, 1));
+    for (int row = m_expanderRow + 1; row <= m_expanderRow + 1 + count && row < m_grid->GetRowCount(); ++row)
+        m_grid->SetRowHeight(row, m_grid->GetRowHeight(row) > 0 ? 0 : kRowHeight);
+    m_grid->ResetScrollBars();
+    m_grid->update();
+}
+
+platform::LRESULT CDlgSpecifications::OnWindowMessage(const platform::WindowMessage& m)
+{
+    if (m.message == kOkMessage) {
+        accept();
+    } else if (m.message == gridmsg::WM_NOTIFY && m.lParam) {
+        const auto* record = reinterpret_cast<const GridNotifyRecord*>(m.lParam);
+        if (record->hdr.idFrom == kGridId && record->hdr.code == gridmsg::NmToggle && record->iRow == m_expanderRow)
+            ToggleLevelRows();
+    }
+    return 0;
+}
+
+void CDlgSpecifications::paintEvent(QPaintEvent*)
+{
+    CColorManager* colours = GetColorManager();
+    paint::Dc target(this);
+    CMemDCLy dc(&target, paint::Rect(0, 0, width(), height()));
+    dc.FillSolidRect(paint::Rect(0, 0, width(), height()), colours->GetColor(CLR_DIALOG_BACK));
+    dc.SetBkMode(paint::TRANSPARENT);
+    dc.SelectFont(m_font);
+    const uint32_t line = paint::DT_SINGLELINE | paint::DT_VCENTER | paint::DT_END_ELLIPSIS;
+    dc.SetTextColor(colours->GetColor(CLR_DIALOG_TEXT));
+    dc.DrawText(m_name, paint::Rect(8, 10, 170, 34), line | paint::DT_LEFT);
+    dc.SetTextColor(kSpecNoteColour);
+    dc.DrawText(m_note, paint::Rect(170, 10, width() - 8, 34), line | paint::DT_RIGHT);
+}
+
+void CDlgSpecifications::keyPressEvent(QKeyEvent* event)
+{
+    // As every settings dialog: only the confirm button and the close box end it.
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ContractSpecDialogRunner::RunModal(const std::string& specJson, int32_t codeId)
+{
+    CDlgSpecifications dialog;
+    dialog.SetSymbolId(codeId);
+    dialog.SetSpecJson(specJson);
+    dialog.OnInitDialog();
+    dialog.exec();
+}

@@ -1,0 +1,208 @@
+// End to end against the in-process demo dealer, through the trading
+// module's seams: the quote list's specification command shows EURUSD's
+// contract size and margins from the dealer's product table, and falling
+// quotes that take the equity to the dealer's stop-out margin give one
+// warning sound with the stop-out figure in the warning colour.
+#include "dialogs/settings/account_summary_dlg.h"
+#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/tools/settings_gallery_account_pages.h"
+
+#include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/recording_module_ui.h"
+
+#include "app/color/color_manager.h"
+#include "app/common/login_user.h"
+#include "app/gui/wave_player.h"
+#include "app/lang/lang_public.h"
+#include "data/quote_store.h"
+#include "platform/notice_codes.h"
+#include "trade/gui/trade_module_windows.h"
+#include "ui/grid/grid_cell.h"
+#include "ui/grid/grid_ctrl.h"
+#include "ui/grid/grid_skin_handlers.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The specification dialog made and filled as the module runs it, kept for
+// the test instead of running modally.
+struct KeptSpecDialog : IProductSpecDialog {
+    void RunModal(const std::string& specJson, int32_t codeId) override
+    {
+        dialog = std::make_unique<CDlgSpecifications>();
+        dialog->SetSymbolId(codeId);
+        dialog->SetSpecJson(specJson);
+        dialog->OnInitDialog();
+    }
+    QString Value(int labelId) const
+    {
+        CGridCtrl* grid = dialog->Grid();
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            if (grid->GetItemText(row, 0) == LoadTextRes(labelId))
+                return grid->GetItemText(row, 1);
+        return QStringLiteral("<none>");
+    }
+    std::unique_ptr<CDlgSpecifications> dialog;
+};
+
+// The quote the market-data link would store for the product, then the
+// hub's quote hook as on its quote notice.
+void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
+{
+    std::array<uint8_t, quote_record::kSize> r{};
+    using namespace quote_record;
+    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
+        PutF(r.data(), off, static_cast<float>(buy));
+    PutF(r.data(), kBuy, static_cast<float>(buy));
+    PutF(r.data(), kSell, static_cast<float>(sale));
+    PutU32(r.data(), kTime, 1700000000);
+    PutU32(r.data(), kMarketKey, 0x080301);
+    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
+    GetData()->MarketData().Clear();
+    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
+    hub->UpdateProductQuotes(codeId);
+}
+
+class AccountSpecAgainstDealer : public HubAgainstDealer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+        CTextRes::DestroyInstance();
+        RegisterGridDrawingHandlers();
+        HubAgainstDealer::SetUp();
+        windows_.SetModalBoxes(false);
+        TradingModuleSetup setup = ModuleSetup(&windows_);
+        setup.specDialog = &spec_;
+        setup.accountSummary = &summary_;
+        SetTradingModuleSetup(std::move(setup));
+        GetState()->m_nQuoteState.store(1);
+        SetWavePlayerHookForTesting([this](const QString& path) { sounds_.push_back(path); });
+        GetLoginUser()->soundSwitch = 1;
+        CDlgAccount::ResetMarginWarningForTesting();
+    }
+    void TearDown() override
+    {
+        SetWavePlayerHookForTesting({});
+        GetState()->m_nTradeLoginState = 0;
+        DestroyTradingModule();
+        SetTradingModuleSetup({});
+        GetData()->Dict().SetSymbols({});
+        GetData()->MarketData().Clear();
+        HubAgainstDealer::TearDown();
+        platform::SetDataDirForTesting({});
+        platform::SetInstallDirForTesting({});
+        SetLangRootDirForTesting({});
+        CTextRes::DestroyInstance();
+    }
+    dealer::DealerEvents Buy()
+    {
+        dealer::OrderRequest r;
+        r.accountId = account_;
+        r.symbol = "EURUSD";
+        r.type = dealer::kOrderMarket;
+        r.volume = 0.1;
+        return core_->SubmitOrder(r);
+    }
+    // Logged in, EURUSD offered by the dictionary with the dealer's prices.
+    void LogInWithEurUsd()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
+        GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
+        product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
+        ASSERT_NE(product_, nullptr);
+        codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
+        SymbolInfo offered;
+        offered.codeId = codeId_;
+        GetData()->Dict().SetSymbols({offered});
+        RefreshModulePrices(product_);
+        hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    }
+    QString Cell(int row, int col) { return summary_.Window().Grid()->GetItemText(row, col); }
+
+    QTemporaryDir dataDir_;
+    QObject owner_;
+    TradeModuleWindows windows_;
+    KeptSpecDialog spec_;
+    AccountSummaryWindowHost summary_;
+    CPelmoraDlg* hub_ = nullptr;
+    int32_t codeId_ = 0;
+    TradeProduct* product_ = nullptr;
+    QStringList sounds_;
+};
+
+TEST_F(AccountSpecAgainstDealer, SpecificationShowsTheDealersContractAndMargins)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInWithEurUsd());
+    ShowProductSpecification(codeId_);
+    ASSERT_NE(spec_.dialog, nullptr);
+    EXPECT_EQ(spec_.Value(64409), QStringLiteral("100000.00"));
+    EXPECT_EQ(spec_.Value(64412), QStringLiteral("EUR"));
+    EXPECT_EQ(spec_.Value(64415), QStringLiteral("USD"));
+    // No margin levels for the product: its initial and holiday margins per lot.
+    EXPECT_EQ(spec_.Value(64457), QStringLiteral("1000.00USD/手"));
+    EXPECT_EQ(spec_.Value(64460), QStringLiteral("2000.00USD/手"));
+
+    // settings-gallery's dealer pages: a picture per symbol group and the summary, rows printed.
+    QTemporaryDir out;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RenderDealerAccountPages(out.path()), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("account-summary.png"))));
+    EXPECT_FALSE(QDir(out.path()).entryList({QStringLiteral("contract-spec-*.png")}).isEmpty());
+    EXPECT_NE(printed.find((LoadTextRes(64409) + QStringLiteral(": 100000.00")).toStdString()), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find((LoadTextRes(16018) + QStringLiteral(": ") + view_.account).toStdString()),
+              std::string::npos)
+        << printed;
+}
+
+TEST_F(AccountSpecAgainstDealer, FallingEquityWarnsOnceAtTheStopOutMargin)
+{
+    Buy();
+    dealer::DealerAccountState state;
+    ASSERT_TRUE(core_->AccountState(account_, &state));
+    ASSERT_GT(state.margin, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInWithEurUsd());
+    ShowAccountDialog();
+    ASSERT_TRUE(summary_.Window().isVisible());
+    const CTradeData& td = *GetTradeData();
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(td.GetCurrentAccount().Margin - state.margin) < 0.01; }));
+    const double stopOut = td.GetCurrentAccount().StopOutAmount();
+    ASSERT_NEAR(stopOut, state.margin * 0.3, 0.01) << "the dealer's stop-out equity";
+    // A withdrawal leaves the equity just above the stop-out margin.
+    PushQuote(hub_, codeId_, product_->bid, product_->ask);
+    const double target = std::round(stopOut + 40 - td.m_openProfitTotal);
+    ASSERT_TRUE(core_->Deposit(account_, target - state.account.balance, "withdrawal"));
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(td.GetCurrentAccount().Balance - target) < 0.01; }));
+    EXPECT_EQ(Cell(0, 1), view_.account);
+    EXPECT_EQ(Cell(3, 1), FormatPriceOrDash(false, RoundPrice(2, stopOut), 2));
+    EXPECT_TRUE(sounds_.isEmpty());
+
+    double buy = product_->bid, sale = product_->ask;
+    int ticksAfterCrossing = -1;
+    for (int i = 0; i < 400 && ticksAfterCrossing < 3; ++i) {
+        buy *= 0.999;
+        sale *= 0.999;
+        PushQuote(hub_, codeId_, buy, sale);
+        const double equity = td.GetCurrentAccount().Balance + td.m_openProfitTotal;
+        EXPECT_EQ(
+            Cell(2, 1),
+            FormatPriceOrZero(RoundPrice(2, td.m_openProfitTotal) + RoundPrice(2, td.GetCurrentAccount().Balance), 2))
+            << i;
+        if (ticksAfterCrossing >= 0)
+            ++ticksAfterCrossing;
+        else if (equity <= stopOut)
+            ticksAfterCrossing = 0;
+        EXPECT_EQ(sounds_.size(), ticksAfterCrossing >= 0 ? 1 : 0) << i << ": equity " << equity;
+    }
+    EXPECT_GE(ticksAfterCrossing, 3) << "the equity never reached the stop-out margin";
+    EXPECT_EQ(GetLoginUser()->lastTradeEvent, 4);
+    EXPECT_EQ(summary_.Window().Grid()->GetCell(3, 1)->GetTextClr(), GetColorManager()->GetColor(CLR_ACCOUNT_4));
+}
+
+}  // namespace
