@@ -78,12 +78,6 @@ constexpr std::array<int, CKlineDlgEditScreenStock::kButtonCount> kIndicatorButt
 constexpr std::array<int, 3> kFieldLabelTexts = {4059, 4060, 4062};
 constexpr std::array<int, 4> kHeaderTexts = {4068, 4069, 4070, 4071};
 
-float ParamNumber(const QString& text)
-{
-    const double value = platform::LeadingDouble(text);
-    return std::isnan(value) ? 0.0f : static_cast<float>(value);
-}
-
 }  // namespace
 
 QString FormulaInsertText(const QString& functionTitle)
@@ -103,12 +97,8 @@ QString FormulaParamCellText(float value)
 {
     if (value == kNoParamValue || !std::isfinite(value))
         return QString();
-    QString text = QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value)));
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    // "%.4f" of a finite value always has its point.
+    return WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value))));
 }
 
 QString FormulaLineLevelsText(const float* levels)
@@ -131,7 +121,7 @@ std::array<float, 7> ParseFormulaLineLevels(const QString& text)
             continue;
         if (stored == levels.size())
             break;
-        levels[stored++] = ParamNumber(piece);
+        levels[stored++] = FormulaCellNumber(piece);
     }
     return levels;
 }
@@ -217,13 +207,7 @@ void CKlineDlgEditScreenStock::CreateControls()
     m_pTabs->setObjectName(QStringLiteral("pages"));
     m_pTabs->setGeometry(kTabLeft, kTabTop, kTabWidth, kTabHeight);
     m_pTabs->m_nNotifyMessage = kPageMessage;
-    m_pTabs->m_crBack = colours->GetColor(CLR_DIALOG_BACK);
-    m_pTabs->m_crText = colours->GetColor(CLR_DIALOG_TEXT);
-    m_pTabs->m_crSelText = colours->GetColor(CLR_PAGE_TAB_TEXT_ACTIVE);
-    m_pTabs->m_crSelFill = colours->GetColor(CLR_DIALOG_PANEL);
-    m_pTabs->m_crSelUnderline = 0xE99A25;
-    m_pTabs->m_crLine = colours->GetColor(CLR_BORDER);
-    m_pTabs->m_crStyle2Fill = colours->GetColor(CLR_DIALOG_BACK);
+    ApplyDialogTabSkin(m_pTabs, colours->GetColor(CLR_DIALOG_BACK));
     m_pTabs->AddTab(LoadLangString(kTextTabFirst), false);
     m_pTabs->AddTab(LoadLangString(kTextTabSecond), false);
     m_pTabs->Layout();
@@ -262,7 +246,7 @@ void CKlineDlgEditScreenStock::CreateControls()
     for (size_t b = 0; b < kButtonCount; ++b) {
         CPngButtonEx& button = m_buttons[b];
         button.Create(LoadLangString(kBaseButtonTexts[b]), kButtonRects[b], this, kButtonIds[b],
-                      kPageMessage + 11 + static_cast<uint32_t>(b));
+                      kOkMessage + static_cast<uint32_t>(b));
         button.setObjectName(QLatin1String(buttonNames[b]));
         ApplyPngButtonSkin(&m_font, &button);
     }
@@ -284,9 +268,9 @@ QLineEdit* CKlineDlgEditScreenStock::Cell(int r, int c) const
 
 bool CKlineDlgEditScreenStock::Locked() const
 {
-    // Either sealed text hides the source; saving then would replace the
-    // hidden source with the empty control.
-    return m_pRecord && (!m_pRecord->sealedTextA.isEmpty() || !m_pRecord->sealedTextB.isEmpty());
+    // A sealed source is hidden; saving then would replace it with the
+    // empty control.
+    return m_pRecord && IsFormularSealed(*m_pRecord);
 }
 
 int CKlineDlgEditScreenStock::CountFavouriteSubCharts() const
@@ -322,16 +306,9 @@ void CKlineDlgEditScreenStock::InitDialog()
         m_nFavouriteSubCount = CountFavouriteSubCharts();
     if (m_nMode == 2 && !m_strNameAtOpening.isEmpty())
         m_pRecord = GetData()->KLineData().FindFormular(m_strNameAtOpening);
-    m_strTerm = LoadLangString(kTextDefaultTerm);
-    if (m_pRecord)
-        LoadFromRecord();
-    else if (m_nMode == 2)
-        LoadNew();
+    OnRestoreDefaults();
     if (!m_strPresetCategory.isEmpty() && !m_pRecord)
         m_pCategory->setText(m_strPresetCategory);
-    if (Locked())
-        m_pSource->clear();
-    m_pSource->ColourAsTyped(&m_params);
     LayoutSource();
 }
 
@@ -432,19 +409,21 @@ void CKlineDlgEditScreenStock::OnPage(int page)
 {
     if (page == m_nPage || page < 0 || page > 1)
         return;
-    if (page == 0) {
-        StoreRows(kGridRows);
-        ShowRows(0);
-    } else {
+    if (page == 1) {
         for (int r = 0; r < kGridRows; ++r) {
             if (Cell(r, 0)->text().isEmpty()) {
                 m_pTabs->SetCurSel(0);
                 return;
             }
         }
-        StoreRows(0);
-        ShowRows(kGridRows);
     }
+    SwitchToPage(page);
+}
+
+void CKlineDlgEditScreenStock::SwitchToPage(int page)
+{
+    StoreRows(m_nPage * kGridRows);
+    ShowRows(page * kGridRows);
     m_nPage = page;
     m_pTabs->SetCurSel(page);
 }
@@ -516,12 +495,8 @@ FormulaTestResult CKlineDlgEditScreenStock::RunTest()
     targets.lineEdit = m_nMode == 2 ? m_pLines : nullptr;
     targets.focusCell = [this](int row, int column) {
         const int page = row / kGridRows;
-        if (page != m_nPage) {
-            StoreRows(m_nPage * kGridRows);
-            ShowRows(page * kGridRows);
-            m_nPage = page;
-            m_pTabs->SetCurSel(page);
-        }
+        if (page != m_nPage)
+            SwitchToPage(page);
         QLineEdit* cell = Cell(row % kGridRows, column);
         cell->setFocus();
         cell->selectAll();
@@ -614,10 +589,10 @@ bool CKlineDlgEditScreenStock::SaveRecord()
         const FormulaTestRow& row = m_params[static_cast<size_t>(n)];
         renamed = renamed || record.paramNames[n] != row.name;
         record.paramNames[n] = row.name.toLower();
-        record.fixed.paramMax[n] = ParamNumber(row.maximum);
-        record.fixed.paramMin[n] = ParamNumber(row.minimum);
+        record.fixed.paramMax[n] = FormulaCellNumber(row.maximum);
+        record.fixed.paramMin[n] = FormulaCellNumber(row.minimum);
         if (m_nPeriodKey == -1)
-            record.fixed.paramDefault[n] = ParamNumber(row.defaultValue);
+            record.fixed.paramDefault[n] = FormulaCellNumber(row.defaultValue);
     }
 
     record.source = m_pSource->toPlainText();
@@ -647,8 +622,6 @@ bool CKlineDlgEditScreenStock::SaveRecord()
     const int before = m_bWasFavourite && !m_bWasMain ? 1 : 0;
     const int after = favourite && !main ? 1 : 0;
     m_nFavouriteSubCount += after - before;
-    m_bWasFavourite = favourite;
-    m_bWasMain = main;
 
     if (count != oldRows || renamed)
         record.InitPeriodParams();
@@ -738,8 +711,8 @@ platform::LRESULT CKlineDlgEditScreenStock::OnWindowMessage(const platform::Wind
     }
 }
 
-CKlineDlgEditIndecator::CKlineDlgEditIndecator(QWidget* parent, int templateId)
-    : CKlineDlgEditScreenStock(templateId, parent)
+CKlineDlgEditIndecator::CKlineDlgEditIndecator(QWidget* parent)
+    : CKlineDlgEditScreenStock(kTemplateIndicator, parent)
 {
     ApplyTexts();
 }

@@ -62,7 +62,9 @@ public:
     static constexpr uint32_t kColourMessage = platform::WM_USER + 117;
     static constexpr uint32_t kExplanationMessage = platform::WM_USER + 118;
 
+    // Button b sends kOkMessage + b.
     enum Button { kOk, kCancel, kInsertFunction, kTest, kOther, kNotes, kColour, kExplanation, kButtonCount };
+    static_assert(kOkMessage + kExplanation == kExplanationMessage);
 
     // Message texts.
     static constexpr int kTextBadName = 4713, kTextTestFailed = 4714, kTextNameUsed = 4715;
@@ -89,11 +91,8 @@ public:
     // After OK: the record (a new one in mode 1 is the dialog's until taken).
     CFormularContent* Record() const { return m_pRecord; }
     std::unique_ptr<CFormularContent> TakeNewRecord() { return std::move(m_pNewRecord); }
-    int TemplateId() const { return m_nTemplate; }
     int Page() const { return m_nPage; }
     const FormulaSourceParams& ParamTable() const { return m_params; }
-    const std::array<uint8_t, 16>& PeriodFlags() const { return m_periodFlags; }
-    const QString& Notes() const { return m_strNotes; }
 
     // The grid cell of row r (0-3 on screen) and table column c (0 name,
     // 1 maximum, 2 minimum, 3 default).
@@ -102,8 +101,6 @@ public:
     void InsertFunction(const QString& functionTitle);
     // Restore defaults: everything loaded again from the record.
     void OnRestoreDefaults();
-    // Lays the source out; grid row 4's bottom is its top reference.
-    void LayoutSource();
     // The template's size.
     QSize sizeHint() const override;
 
@@ -143,6 +140,10 @@ private:
     void ShowRows(int firstRow);
     void StoreRows(int firstRow);
     void OnPage(int page);
+    // Rows of the shown page kept, those of `page` shown, the tab selected.
+    void SwitchToPage(int page);
+    // Lays the source out; grid row 4's bottom is its top reference.
+    void LayoutSource();
     void OnOK();
     bool SaveRecord();
     void OnTest();
@@ -176,7 +177,7 @@ private:
 // the UI language.
 class CKlineDlgEditIndecator : public CKlineDlgEditScreenStock {
 public:
-    explicit CKlineDlgEditIndecator(QWidget* parent = nullptr, int templateId = kTemplateIndicator);
+    explicit CKlineDlgEditIndecator(QWidget* parent = nullptr);
 
 private:
     void ApplyTexts();

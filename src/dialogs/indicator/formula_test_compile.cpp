@@ -5,6 +5,8 @@
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "platform/locale_numbers.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace formula_test;
@@ -15,10 +17,6 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsNameRange(QChar c) { return c.unicode() >= 0x41 && c.unicode() <= 0x7A; }
 
 QString WithoutSpaces(QString text) { return text.remove(QLatin1Char(' ')); }
-
-// The cell texts are compared as the editor reads them: the leading number,
-// 0 when there is none.
-float CellValue(const QString& text) { return float(platform::LeadingDouble(text)); }
 
 class FormulaTest {
 public:
@@ -94,8 +92,8 @@ private:
             }
             if (!numbers)
                 continue;
-            const float maximum = CellValue(row.maximum), minimum = CellValue(row.minimum),
-                        value = CellValue(row.defaultValue);
+            const float maximum = FormulaCellNumber(row.maximum), minimum = FormulaCellNumber(row.minimum),
+                        value = FormulaCellNumber(row.defaultValue);
             if (value > maximum || minimum > value)
                 Fail(kRangeError, kTextOutOfRange, FormulaTestFocus::ParamCell, 0, 3);
         }
@@ -202,7 +200,7 @@ int AddTableParameter(CFormularCompute& engine, QString& name, const QString& de
     if (name.isEmpty() || defaultValue.isEmpty())
         return 0;
     name = name.toLower();
-    return engine.AddParameter(name, CellValue(defaultValue));
+    return engine.AddParameter(name, FormulaCellNumber(defaultValue));
 }
 
 bool CheckParamName(const QString& name, int& textId)
@@ -221,6 +219,23 @@ bool CheckParamName(const QString& name, int& textId)
         }
     }
     return true;
+}
+
+float FormulaCellNumber(const QString& text)
+{
+    const double value = platform::LeadingDouble(text);
+    return std::isnan(value) ? 0.0f : static_cast<float>(value);
+}
+
+QString WithoutTrailingZeros(QString text)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
 }
 
 bool IsNumberText(const QString& text)

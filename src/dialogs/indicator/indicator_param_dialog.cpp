@@ -6,6 +6,7 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
+#include "dialogs/indicator/formula_test_compile.h"
 #include "formula/records/formular_content.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
@@ -47,14 +48,7 @@ QRect ParamButtonSlot(int index)
 // "%f" without trailing zeros, then without a trailing point.
 QString ParamValueText(float value)
 {
-    QString text = QString::fromStdString(platform::FormatC("%f", static_cast<double>(value)));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%f", static_cast<double>(value))));
 }
 
 // A limit as the arrows take it: cut to an int, held at the int range.

@@ -71,13 +71,7 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
     m_tabs->setObjectName(QStringLiteral("tabs"));
     m_tabs->setGeometry(0, 0, 200, 24);
     m_tabs->m_nNotifyMessage = kTabMessage;
-    m_tabs->m_crBack = colours->GetColor(CLR_DIALOG_FRAME);
-    m_tabs->m_crText = colours->GetColor(CLR_DIALOG_TEXT);
-    m_tabs->m_crSelText = colours->GetColor(CLR_PAGE_TAB_TEXT_ACTIVE);
-    m_tabs->m_crSelFill = colours->GetColor(CLR_DIALOG_PANEL);
-    m_tabs->m_crSelUnderline = 0xE99A25;
-    m_tabs->m_crLine = colours->GetColor(CLR_BORDER);
-    m_tabs->m_crStyle2Fill = back;
+    ApplyDialogTabSkin(m_tabs, colours->GetColor(CLR_DIALOG_FRAME));
     m_tabs->AddTab(LoadTextRes(kTextDefaultTab), false);
     m_tabs->AddTab(QStringLiteral("常规     "), false);
     m_tabs->Layout();

@@ -343,9 +343,14 @@ float GetFormularParamValue(int n, int periodCode, const CFormularContent& f)
     return f.periodParams[static_cast<size_t>(n)].values[column];
 }
 
+bool IsFormularSealed(const CFormularContent& f)
+{
+    return !f.sealedTextA.isEmpty() || !f.sealedTextB.isEmpty();
+}
+
 QString GetFormularDisplaySource(const CFormularContent& f)
 {
-    if (!f.sealedTextA.isEmpty() || !f.sealedTextB.isEmpty())
+    if (IsFormularSealed(f))
         return QString();
     if (f.fixed.isProtected)
         return FormulaText(kProtectedSourceTextId);

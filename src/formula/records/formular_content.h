@@ -143,6 +143,8 @@ public:
 // Throws std::invalid_argument for a negative n or one beyond the 8 slots.
 float GetFormularParamValue(int n, int periodCode, const CFormularContent& f);
 
+// Either sealed text hides the formula's source.
+bool IsFormularSealed(const CFormularContent& f);
 // What the dialogs show as a formula's source.
 QString GetFormularDisplaySource(const CFormularContent& f);
 

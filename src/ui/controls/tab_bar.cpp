@@ -1,5 +1,6 @@
 #include "ui/controls/tab_bar.h"
 
+#include "app/color/color_manager.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/images.h"
 #include "ui/controls/log_font.h"
@@ -178,4 +179,16 @@ void CTabCtlBarEx::mousePressEvent(QMouseEvent* e)
         return;
     setFocus(Qt::MouseFocusReason);
     SetCurSel(m_nHover);
+}
+
+void ApplyDialogTabSkin(CTabCtlBarEx* tabs, COLORREF back)
+{
+    CColorManager* colours = GetColorManager();
+    tabs->m_crBack = back;
+    tabs->m_crText = colours->GetColor(CLR_DIALOG_TEXT);
+    tabs->m_crSelText = colours->GetColor(CLR_PAGE_TAB_TEXT_ACTIVE);
+    tabs->m_crSelFill = colours->GetColor(CLR_DIALOG_PANEL);
+    tabs->m_crSelUnderline = 0xE99A25;
+    tabs->m_crLine = colours->GetColor(CLR_BORDER);
+    tabs->m_crStyle2Fill = colours->GetColor(CLR_DIALOG_BACK);
 }

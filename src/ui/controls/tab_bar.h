@@ -71,3 +71,7 @@ private:
 // ends as they are with magenta transparent, the column after the left cap
 // stretched across the middle.
 void DrawThreeSlices(paint::Dc& dc, const QImage& bitmap, const QRect& dst, int cap, int srcTop);
+
+// The dialog colours of a tab row (texts, selected tab, its orange underline,
+// lines) over the given background.
+void ApplyDialogTabSkin(CTabCtlBarEx* tabs, COLORREF back);

@@ -435,19 +435,24 @@ TEST_F(FormulaEditorTest, OtherKindsAreAddedOrHandedBack)
     }
 }
 
-// Texts from files are shown and stored whole, whatever their length.
+// Texts from files are shown and stored whole, whatever their length; the
+// indicator editor's explanation keeps its CR LF and no-break spaces, which
+// a text control would turn into LF and spaces.
 TEST_F(FormulaEditorTest, LongTextsAreNotCut)
 {
     CFormularContent* record = Add(QStringLiteral("LONG"));
     const QString text(40000, QLatin1Char('x'));
+    const QString explanation = QStringLiteral("first\r\nsecond\u00A0line");
     record->description = text;
     record->category = text;
+    record->annotation = explanation;
     auto editor = Open(QStringLiteral("LONG"));
     EXPECT_EQ(editor->m_pDescription->text(), text);
     SaveQuietly(*editor);
     ASSERT_EQ(editor->result(), QDialog::Accepted);
     EXPECT_EQ(record->description, text);
     EXPECT_EQ(record->category, text);
+    EXPECT_EQ(record->annotation, explanation);
     formula::RemoveFormularCategory(text, 0);
 }
 
