@@ -44,7 +44,7 @@ void ConfigStoreSteps::SaveUserSettings(CConfig& config)
     SaveOptionsBlob(*store, config.m_options);
     SaveIndicatorNamesBlob(*store, config.m_indicatorNames);
     GetStockPublic()->SaveCataloguePairs(*store, GetData()->Markets());
-    WriteUserBlob(*store, DB_CONFIG_HOTKEYS, EncodeHotKeys(config.m_hotKeys));
+    SaveHotKeysBlob(*store, config.m_hotKeys);
     SavePeriodOrderBlob(*store, config.m_periodOrder);
     config.m_hotKeys.clear();
     SaveConfigVersionBlob(*store, config.m_nSettingsVersion >= kCurrentSettingsVersion ? config.m_nSettingsVersion

@@ -61,6 +61,11 @@ void SavePeriodOrderBlob(IConfigStore& store, const std::vector<PeriodOrderItem>
         WriteUserBlob(store, DB_CONFIG_PERIOD_ORDER, EncodePeriodOrder(order));
 }
 
+bool SaveHotKeysBlob(IConfigStore& store, const HotKeyList& keys)
+{
+    return WriteUserBlob(store, DB_CONFIG_HOTKEYS, EncodeHotKeys(keys)) != 0;
+}
+
 int LoadConfigVersionBlob(IConfigStore& store, int32_t& version, int32_t& storedVersion)
 {
     Bytes bytes;

@@ -5,6 +5,7 @@
 
 #include "app/config_blobs/config_blobs.h"
 #include "app/config_blobs/config_store.h"
+#include "app/hotkeys/hot_key_table.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,9 @@ int SaveIndicatorNamesBlob(IConfigStore& store, const IndicatorNames& names);
 // Always leaves a non-empty order (the default when nothing usable is stored).
 void LoadPeriodOrderBlob(IConfigStore& store, std::vector<PeriodOrderItem>& order);
 void SavePeriodOrderBlob(IConfigStore& store, const std::vector<PeriodOrderItem>& order);
+
+// Blob 101; false when the store refused it.
+bool SaveHotKeysBlob(IConfigStore& store, const HotKeyList& keys);
 
 // Returns 1 when the stored version predates kCurrentSettingsVersion (the
 // caller then wipes the account's store); version becomes the current one.

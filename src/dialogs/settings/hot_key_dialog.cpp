@@ -3,6 +3,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/config_blobs/config_blob_io.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/morante_app.h"
 #include "app/hotkeys/hot_key_table.h"
@@ -11,7 +12,7 @@
 #include "dialogs/settings/hot_key_text.h"
 #include "dialogs/settings/settings_page_view.h"
 #include "dialogs/settings/settings_window_rules.h"
-#include "platform/app_paths.h"
+#include "login/explorer.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 #include "platform/paint/fonts.h"
@@ -21,6 +22,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <limits>
 
 namespace {
 
@@ -42,6 +45,8 @@ CDlgHotKey::CDlgHotKey(QWidget* parent) : platform::MessageWindow<QDialog>(paren
     setWindowTitle(LoadLangString(kTextHotKeyCaption));
     setMouseTracking(true);
     m_font13 = paint::MakeFont(QStringLiteral("宋体"), 13);
+    m_tabTexts[kListTab] = LoadLangString(kTextHotKeyListTab);
+    m_tabTexts[kHelpTab] = LoadLangString(kTextHotKeyHelpTab);
 
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(), this, kGridId);
@@ -60,7 +65,6 @@ CDlgHotKey::CDlgHotKey(QWidget* parent) : platform::MessageWindow<QDialog>(paren
     ApplyPngButtonSkin(&m_font13, m_cancel);
     m_cancel->m_image.SetImage(white ? 641 : 644, 3, 1, QStringLiteral("png"));
 
-    resize(kWidth, kHeight);
     setFixedSize(kWidth, kHeight);
 }
 
@@ -80,7 +84,6 @@ void CDlgHotKey::SetupGrid()
     grid->m_bTitleTips = false;
     grid->m_crGridBkColour = HotKeySkinColor(CLR_GRID_BACK);
     grid->setFont(m_font13);
-    grid->SetRowCount(0);
     grid->SetColumnCount(2);
     grid->SetRowCount(1);
     grid->SetFixedRowCount(1);
@@ -92,8 +95,11 @@ void CDlgHotKey::SetupGrid()
     grid->SetItemBkColour(0, -1, HotKeySkinColor(CLR_GRID_HEAD_BACK));
     grid->SetItemFgColour(0, -1, HotKeySkinColor(CLR_GRID_HEAD_TEXT));
     grid->SetRowHeight(0, kHotKeyHeaderHeight);
-    // The key column takes free text: the rules check it at the end of the edit.
+    // The key column takes free text: the rules check it at the end of the
+    // edit, so the number range lets every number ("7", "12") through to them.
     grid->SetNumericColumn(1);
+    grid->m_fNumberMin = -std::numeric_limits<float>::infinity();
+    grid->m_fNumberMax = std::numeric_limits<float>::infinity();
     grid->SetColumnWidth(0, 240);
     grid->SetColumnWidth(1, 248);
 }
@@ -147,7 +153,7 @@ void CDlgHotKey::SelectTab(int tab)
         // Made on first use, so opening the list never waits for a page view.
         m_help = CreateSettingsPageView(SettingsPageKind::HotKeyHelp, this);
         m_help->Widget()->setGeometry(ContentRect());
-        m_help->Navigate(platform::InstallPath(QStringLiteral("htmlpage/") + HelpPageName(GetLangPublic()->GetLanguage())));
+        m_help->Navigate(CExplorer::PageFolder() + HelpPageName(GetLangPublic()->GetLanguage()));
     }
     m_nTab = tab;
     m_grid->setVisible(tab == kListTab);
@@ -185,7 +191,7 @@ void CDlgHotKey::OnOK()
             SetHotKeyText(*record, m_grid->GetItemText(r, 1));
     // Saved now rather than at logout, so a crash in between keeps the edits.
     if (IConfigStore* store = GetConfigStore())
-        if (!WriteUserBlob(*store, DB_CONFIG_HOTKEYS, EncodeHotKeys(GetConfig()->m_hotKeys)))
+        if (!SaveHotKeysBlob(*store, GetConfig()->m_hotKeys))
             WriteLog(1, "hot keys: the table could not be saved; it is saved again at logout");
     done(kOkId);
 }
@@ -219,7 +225,6 @@ void CDlgHotKey::paintEvent(QPaintEvent*)
     const QRect strip = TabRect(kListTab).united(TabRect(kHelpTab));
     p.fillRect(strip, platform::ToQColor(HotKeySkinColor(CLR_DIALOG_FRAME)));
     p.setFont(m_font13);
-    const int texts[] = {kTextHotKeyListTab, kTextHotKeyHelpTab};
     for (int tab : {kListTab, kHelpTab}) {
         const QRect r = TabRect(tab);
         if (tab == m_nTab)
@@ -227,7 +232,7 @@ void CDlgHotKey::paintEvent(QPaintEvent*)
         else if (tab == m_nHoverTab)
             p.fillRect(r, platform::ToQColor(HotKeySkinColor(CLR_SETTING_BACK)));
         p.setPen(platform::ToQColor(HotKeySkinColor(tab == m_nTab ? CLR_PAGE_TAB_TEXT_ACTIVE : CLR_DIALOG_TEXT)));
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, LoadLangString(texts[tab]));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_tabTexts[tab]);
     }
     p.setPen(platform::ToQColor(HotKeySkinColor(CLR_BORDER)));
     p.drawRect(ContentRect().adjusted(-1, -1, 0, 0));

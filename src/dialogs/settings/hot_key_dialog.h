@@ -35,7 +35,6 @@ public:
     CPngButtonEx* CancelButton() const { return m_cancel; }
     // Null until the help tab was first chosen.
     ISettingsPageView* HelpView() const { return m_help.get(); }
-    int CurrentTab() const { return m_nTab; }
     QRect TabRect(int tab) const;
     QRect ContentRect() const;
     void SelectTab(int tab);
@@ -64,6 +63,7 @@ private:
     int TabAt(const QPoint& pos) const;
 
     QFont m_font13;
+    QString m_tabTexts[2];
     CGridCtrl* m_grid = nullptr;
     std::unique_ptr<ISettingsPageView> m_help;
     CPngButtonEx* m_ok = nullptr;

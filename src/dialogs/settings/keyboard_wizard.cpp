@@ -79,7 +79,6 @@ void CDLGKeyAngel::ShowKeyboardWizard(QChar character)
             area.moveTopLeft(corner - QPoint(kWidth, kHeight));
         }
     setGeometry(area);
-    m_bHidden = false;
     show();
     activateWindow();
     m_wizard->Edit()->setFocus();
@@ -110,8 +109,6 @@ void CDLGKeyAngel::OnProductRow(int32_t codeId)
     if (!active || !Page().IsOnCurrentPage(active))
         return;
     std::unique_ptr<PageParam> record = ChartPageParam::Make(0, active->m_bMaximized, active->m_bLinked);
-    if (!record)
-        return;
     ChartPageParam::SetProduct(*record, codeId, info.MarketKey());
     Page().SetProductToAll(std::move(record), active);
 }
@@ -128,13 +125,11 @@ void CDLGKeyAngel::OnFormulaRow(const QString& name)
 void CDLGKeyAngel::OnHotKeyRow(const QString& text, bool row)
 {
     CConfig* config = GetConfig();
-    if (!config || text.isEmpty())
+    if (!row || !config)
         return;
-    int function = FindHotKey(config->m_hotKeys, text);
-    // A row shows only the characters typed before "+ENTER".
-    if (function == 0 && row)
-        function = FindHotKey(config->m_hotKeys, text + QStringLiteral("+ENTER"));
-    if (function != 0)
+    // A row shows only the characters typed before "+ENTER"; the bare
+    // characters could match a function's name instead.
+    if (const int function = FindHotKey(config->m_hotKeys, text + QStringLiteral("+ENTER")))
         RunHotKeyCommand(function);
 }
 
@@ -153,12 +148,6 @@ void CDLGKeyAngel::changeEvent(QEvent* event)
             active->setFocus();
     }
     QWidget::changeEvent(event);
-}
-
-void CDLGKeyAngel::hideEvent(QHideEvent* event)
-{
-    m_bHidden = true;
-    QWidget::hideEvent(event);
 }
 
 void CDLGKeyAngel::resizeEvent(QResizeEvent* event)

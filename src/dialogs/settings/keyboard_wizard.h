@@ -39,7 +39,7 @@ public:
     CDLGKeyAngel();
 
     CKBWizard* Wizard() const { return m_wizard; }
-    bool IsHiddenFlag() const { return m_bHidden; }
+    bool IsHiddenFlag() const { return isHidden(); }
     void ShowKeyboardWizard(QChar character);
     // The wizard's confirmation (Enter, a double click); 1.
     int OnWizardResult();
@@ -47,7 +47,6 @@ public:
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
     void changeEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -56,7 +55,6 @@ private:
     void OnHotKeyRow(const QString& text, bool row);
 
     CKBWizard* m_wizard = nullptr;
-    bool m_bHidden = true;
 };
 
 // The application's keyboard wizard service over the one pop-up.

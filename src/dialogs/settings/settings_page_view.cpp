@@ -32,15 +32,10 @@ SettingsPageViewFactory& Registered()
 
 void SetSettingsPageViewFactory(SettingsPageViewFactory factory) { Registered() = std::move(factory); }
 
-std::unique_ptr<ISettingsPageView> CreateDefaultSettingsPageView(QWidget* parent)
-{
-    return std::make_unique<ExplorerPageView>(parent);
-}
-
 std::unique_ptr<ISettingsPageView> CreateSettingsPageView(SettingsPageKind kind, QWidget* parent)
 {
     if (const SettingsPageViewFactory& factory = Registered())
         if (std::unique_ptr<ISettingsPageView> view = factory(kind, parent))
             return view;
-    return CreateDefaultSettingsPageView(parent);
+    return std::make_unique<ExplorerPageView>(parent);
 }

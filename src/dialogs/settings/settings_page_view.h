@@ -29,5 +29,3 @@ using SettingsPageViewFactory =
 // An empty factory brings back the default view.
 void SetSettingsPageViewFactory(SettingsPageViewFactory factory);
 std::unique_ptr<ISettingsPageView> CreateSettingsPageView(SettingsPageKind kind, QWidget* parent);
-// The default view, whatever is registered.
-std::unique_ptr<ISettingsPageView> CreateDefaultSettingsPageView(QWidget* parent);

@@ -111,6 +111,8 @@ TEST_F(HotKeyDialogTest, EditsPassTheRulesAndTheOtherRows)
         {3, "ctrl+q", "", used},              // another row has it
         {2, "CTRL+Q", "CTRL+Q", {}},          // its own text again
         {1, "ctrl+enter", "0+ENTER", bad},    // refused by the rules, the old text back
+        {1, "7", "0+ENTER", bad},             // numbers reach the rules too
+        {1, "12", "0+ENTER", bad},
         {1, "", "", {}},                      // empty next to another empty row
         {3, "shift+f8", "SHIFT+F8", {}},
         {4, "7+enter", "7+ENTER", {}},

@@ -212,6 +212,11 @@ TEST_F(KeyboardWizardTest, FormulaRowOnlyOnAChart)
 
 TEST_F(KeyboardWizardTest, HotKeyRowRunsItsFunction)
 {
+    // An earlier entry named as the row's characters is not the row's.
+    HotKeyItem named;
+    named.function = 1;
+    SetHotKeyName(named, QStringLiteral("7"));
+    GetConfig()->m_hotKeys.insert(GetConfig()->m_hotKeys.begin(), named);
     Open(QStringLiteral("7"));
     ASSERT_EQ(Wizard()->GetSelectionState(), CKBWizard::kHotKeyRow);
     Enter();
