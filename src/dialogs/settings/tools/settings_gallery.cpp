@@ -278,7 +278,7 @@ int main(int argc, char** argv)
     GetConfig()->SetCurrentUser(QStringLiteral("gallery"), QString(), 0);
 
     // Each renderer of the dealer's pages runs over the one session.
-    if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(QCoreApplication::arguments(), dealer)) {
+    if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(dealer)) {
         Apply(0, 2);
         return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages});
     }
