@@ -30,7 +30,7 @@ constexpr int kCompanyMode = 1;
 constexpr uint32_t kChooserAllCodes = 255;
 constexpr int kSortByBlockPosition = 26;
 constexpr int kMaxTabKeys = 1000;  // a runaway [SELECTBLOCK] stops here
-constexpr int32_t kBlockFx = 525057, kBlockMetals = 525058, kBlockIndices = 525062;
+constexpr int32_t kBlockIndices = 525062;
 
 // Below the caption strip the layout's client coordinates start.
 constexpr int kTop = IBaseSkinDialog::kCaptionHeight + 1;
@@ -45,27 +45,32 @@ const QRect kStaticRect(274, kTop + 10, 180, 25);
 
 COLORREF SkinColor(int id) { return GetColorManager()->GetColor(id); }
 
+const TradeProduct* TradeProductOf(int32_t code)
+{
+    return GetTradeData()->FindProductBySourceText(CodeIdToString(code));
+}
+
 // The trade side's product code of a quote code (the product's own when
 // the trade side knows it, else the trade status's symbol).
-QString TradeCodeOf(int32_t code, const ProductTradeStatus& status, const TradeProduct** productOut = nullptr)
+QString TradeCodeOf(int32_t code, const ProductTradeStatus& status)
 {
-    const TradeProduct* product = GetTradeData()->FindProductBySourceText(CodeIdToString(code));
-    if (productOut)
-        *productOut = product;
+    const TradeProduct* product = TradeProductOf(code);
     return product ? product->code : status.symbolName;
 }
 
 }  // namespace
 
-QString ProductTradeCodeLabel(const SymbolInfo& info)
+int64_t ProductCompanyMode() { return static_cast<int32_t>(GetClientConfig()->GetConfigInt(kCompanyMode)); }
+
+void SkinChooserTabs(CTabCtlBarEx* tabs)
 {
-    const TradeProduct* product = GetTradeData()->FindProductBySourceText(CodeIdToString(info.codeId));
-    if (!product)
-        return info.code;
-    QString contract;
-    return MakeContractCode(info.names[2], &contract) && !contract.isEmpty()
-               ? contract
-               : GetNameAfterSlash(product->symbol ? product->symbol->Name : product->code);
+    tabs->m_crBack = SkinColor(CLR_DIALOG_FRAME);
+    tabs->m_crText = SkinColor(CLR_DIALOG_TEXT);
+    tabs->m_crSelFill = SkinColor(CLR_SETTING_BACK);
+    tabs->m_crSelText = SkinColor(CLR_SETTING_5);
+    tabs->m_crSelUnderline = SkinColor(CLR_SETTING_6);
+    tabs->m_crLine = SkinColor(CLR_DEFSET_1);
+    tabs->m_nFixedHeight = 25;
 }
 
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable)
@@ -95,13 +100,7 @@ CDlgMiniProduct::CDlgMiniProduct(QWidget* parent) : COkCancelSkinDialog(kTemplat
     m_tabs = new CTabCtlBarEx(this);
     m_tabs->setObjectName(QStringLiteral("chooserTabs"));
     m_tabs->m_nNotifyMessage = kTabMessage;
-    m_tabs->m_crBack = SkinColor(CLR_DIALOG_FRAME);
-    m_tabs->m_crText = SkinColor(CLR_DIALOG_TEXT);
-    m_tabs->m_crSelFill = SkinColor(CLR_SETTING_BACK);
-    m_tabs->m_crSelText = SkinColor(CLR_SETTING_5);
-    m_tabs->m_crSelUnderline = SkinColor(CLR_SETTING_6);
-    m_tabs->m_crLine = SkinColor(CLR_DEFSET_1);
-    m_tabs->m_nFixedHeight = 25;
+    SkinChooserTabs(m_tabs);
 
     m_ok.Create(LoadLangString(kTextOk), kOkRect, this, 1, kOkMessage);
     m_cancel.Create(LoadLangString(kTextCancel), kCancelRect, this, 2, kCancelMessage);
@@ -118,8 +117,8 @@ CDlgMiniProduct::CDlgMiniProduct(QWidget* parent) : COkCancelSkinDialog(kTemplat
     m_chosenGrid->Create(QRect(), this, kChosenGridId);
     m_allGrid->setObjectName(QStringLiteral("chooserAll"));
     m_chosenGrid->setObjectName(QStringLiteral("chooserChosen"));
-    SetupProductGrid(m_allGrid);
-    SetupProductGrid(m_chosenGrid);
+    for (CGridCtrl* grid : {m_allGrid, m_chosenGrid})
+        SetupProductGrid(grid, m_font, {{kTextCodeHeader, 70}, {kTextNameHeader, 100}}, 26);
     LoadChosenProducts();
     Layout();
     // Choosing the first tab posts the notice that fills the left list.
@@ -148,7 +147,8 @@ void CDlgMiniProduct::ReadTabs()
     }
 }
 
-void CDlgMiniProduct::SetupProductGrid(CGridCtrl* grid)
+void SetupProductGrid(CGridCtrl* grid, const QFont& font, std::initializer_list<ProductGridColumn> columns,
+                      int headerHeight)
 {
     grid->SetListMode(true);
     grid->m_bSingleRowSelection = true;
@@ -156,22 +156,23 @@ void CDlgMiniProduct::SetupProductGrid(CGridCtrl* grid)
     grid->m_bSortOnClick = false;
     grid->m_bTitleTips = false;
     grid->m_crGridBkColour = SkinColor(CLR_GRID_BACK);
-    grid->setFont(m_font);
+    grid->setFont(font);
     grid->SetRowCount(0);
-    grid->SetColumnCount(2);
+    grid->SetColumnCount(static_cast<int>(columns.size()));
     grid->SetRowCount(1);
     grid->SetFixedRowCount(1);
     grid->SetFixedColumnCount(0);
-    grid->SetItemText(0, 0, LoadLangString(kTextCodeHeader));
-    grid->SetItemText(0, 1, LoadLangString(kTextNameHeader));
+    int c = 0;
+    for (const ProductGridColumn& column : columns) {
+        grid->SetItemText(0, c, LoadLangString(column.header));
+        grid->SetColumnWidth(c++, column.width);
+    }
     grid->GetDefaultCell(false, false)->SetHeight(22);
-    grid->SetRowHeight(0, 26);
-    grid->SetColumnWidth(0, 70);
-    grid->SetColumnWidth(1, 100);
-    ColourRow(grid, 0);
+    grid->SetRowHeight(0, headerHeight);
+    ColourProductRow(grid, 0);
 }
 
-void CDlgMiniProduct::ColourRow(CGridCtrl* grid, int row)
+void ColourProductRow(CGridCtrl* grid, int row)
 {
     grid->SetItemBkColour(row, -1, SkinColor(CLR_GRID_BACK));
     grid->SetItemFgColour(row, -1, SkinColor(CLR_GRID_TEXT));
@@ -241,8 +242,7 @@ void CDlgMiniProduct::ReloadAllProducts()
     for (const auto& [id, record] : GetInterfaceSymbol()->Records())
         if (record)
             symbols.emplace(CodeIdFromString(record->Name), record.get());
-    // The company mode widened with its sign: -1 offers everything.
-    const int64_t mask = static_cast<int32_t>(GetClientConfig()->GetConfigInt(kCompanyMode));
+    const int64_t mask = ProductCompanyMode();
 
     if (m_nCurrentTab >= 0 && m_nCurrentTab < static_cast<int>(m_tabBlocks.size())) {
         const uint32_t key = static_cast<uint32_t>(m_tabBlocks[static_cast<size_t>(m_nCurrentTab)]) & CFenLei::kKeyMask;
@@ -268,15 +268,11 @@ void CDlgMiniProduct::ReloadAllProducts()
 
 void CDlgMiniProduct::AddAllProductsRow(int32_t code)
 {
-    ProductTradeStatus status;
-    GetTradeData()->GetTradeStatus(code, &status);
-    const QString tradeCode = TradeCodeOf(code, status);
-    const int row = m_allGrid->InsertRow(GetNameAfterSlash(tradeCode), -1);
     SymbolInfo info;
     GetData()->Dict().GetSymbolInfo(code, info);
+    const int row = m_allGrid->InsertRow(ProductTradeCodeLabel(info, TradeProductOf(code)), -1);
     m_allGrid->SetItemText(row, 1, info.name);
-    m_allGrid->SetItemText(row, 0, ProductTradeCodeLabel(info));
-    ColourRow(m_allGrid, row);
+    ColourProductRow(m_allGrid, row);
     m_allGrid->SetItemData(row, 0, code);
 }
 
@@ -288,7 +284,7 @@ void CDlgMiniProduct::AppendChosenRow(int32_t code, const ProductTradeStatus& st
     SymbolInfo info;
     m_chosenGrid->SetItemText(row, 0, GetData()->Dict().GetSymbolInfo(code, info) ? info.names[2]
                                                                                   : GetNameAfterSlash(tradeCode));
-    ColourRow(m_chosenGrid, row);
+    ColourProductRow(m_chosenGrid, row);
     m_chosenGrid->SetItemData(row, 0, code);
 }
 

@@ -11,6 +11,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class CGridCtrl;
@@ -22,10 +23,24 @@ struct SymbolInfo;
 // tradable means its classification has at least one tradable code.
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable);
 
-// The code a product list shows for a product: with a trade store product,
-// its current contract code, else its trade symbol after the last "/"; the
-// product's own code otherwise.
-QString ProductTradeCodeLabel(const SymbolInfo& info);
+// The [SELECTBLOCK] ids of the currency and the metals classifications:
+// their tabs stand even without a tradable code.
+inline constexpr int32_t kBlockFx = 525057, kBlockMetals = 525058;
+
+// The company mode of the client configuration widened with its sign: -1
+// offers everything.
+int64_t ProductCompanyMode();
+
+// The product lists' look, shared with the product code table: the tab bar's
+// skin colours, a list grid with one header row, a product row's colours.
+struct ProductGridColumn {
+    int header;  // text id
+    int width;
+};
+void SkinChooserTabs(CTabCtlBarEx* tabs);
+void SetupProductGrid(CGridCtrl* grid, const QFont& font, std::initializer_list<ProductGridColumn> columns,
+                      int headerHeight);
+void ColourProductRow(CGridCtrl* grid, int row);
 
 class CDlgMiniProduct : public COkCancelSkinDialog {
 public:
@@ -74,8 +89,6 @@ protected:
 
 private:
     void ReadTabs();
-    void SetupProductGrid(CGridCtrl* grid);
-    void ColourRow(CGridCtrl* grid, int row);
     void AddAllProductsRow(int32_t code);
     void AppendChosenRow(int32_t code, const ProductTradeStatus& status);
     // The left list's product row into the chosen list; false when it stays.

@@ -26,7 +26,7 @@ constexpr int kPmTextUp = 4037, kPmTextDown = 4038, kPmTextDelete = 4036, kPmTex
 constexpr int kPmTextSave = 4649, kPmTextClose = 4046, kPmTextCancel = 2062;
 constexpr int kPmTextNameHasMark = 4634, kPmTextNameBuiltIn = 4741, kPmTextNameLatest = 4635, kPmTextNameNew = 4636,
               kPmTextNameEmpty = 4742;
-constexpr int kPmTextAskReplace = 4743, kPmTextAskCaption = 4744, kPmTextStoreFailed = 4745, kPmTextTooMany = 4746;
+constexpr int kPmTextAskReplace = 4743, kPmTextStoreFailed = 4745, kPmTextTooMany = 4746;
 constexpr int kPmTextAskReplaceSelected = 5078, kPmTextAskReplaceSelectedEnd = 5079;
 constexpr int kPmTextDeleteMarked = 4631, kPmTextDeleteBuiltIn = 4632, kPmTextDeleteLatest = 4633,
               kPmTextDeleteShown = 4738, kPmTextAskDelete = 4739, kPmTextAskDeleteEnd = 4740;
@@ -65,10 +65,11 @@ public:
         painter->fillRect(option.rect, selected ? platform::ToQColor(kSelectedBack) : QColor(Qt::white));
         const int row = index.row();
         const bool marked = m_dialog->IsMarked(row);
+        const QString name = m_dialog->RowName(row);
         painter->setFont(m_dialog->m_font);
         painter->setPen(marked ? platform::ToQColor(kMarkText) : QColor(Qt::black));
         painter->drawText(option.rect.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          m_dialog->RowText(row));
+                          marked ? name + m_dialog->m_markText : name);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kPmItemHeight}; }
 
@@ -83,6 +84,7 @@ CPageManage::CPageManage(CMainView* view, bool saveMode, QWidget* parent)
     setModal(true);
     setWindowTitle(PmText(saveMode ? kPmTextSaveCaption : kPmTextManageCaption));
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
+    m_markText = PmText(kTextMark);
     const bool white = GetUserUsageHabit()->m_nTheme != 0;
 
     m_edit = new QLineEdit(this);
@@ -188,7 +190,13 @@ bool CPageManage::IsMarked(int row) const
 
 QString CPageManage::RowText(int row) const
 {
-    return IsMarked(row) ? RowName(row) + PmText(kTextMark) : RowName(row);
+    return IsMarked(row) ? RowName(row) + m_markText : RowName(row);
+}
+
+int CPageManage::SelectedRow() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? m_list->row(item) : -1;
 }
 
 bool CPageManage::HasSavedPage(const QString& name) const
@@ -206,9 +214,9 @@ int CPageManage::CheckPageName(const QString& name)
         return kPmTextNameHasMark;
     if (name == PmText(kTextBuiltIn))
         return kPmTextNameBuiltIn;
-    if (name == PmText(kTextLatest))
+    if (name == PmText(CMainView::kTextLatestPage))
         return kPmTextNameLatest;
-    if (name == PmText(kTextNewPage))
+    if (name == PmText(CMainView::kTextNewPage))
         return kPmTextNameNew;
     if (name.isEmpty())
         return kPmTextNameEmpty;
@@ -226,8 +234,8 @@ bool CPageManage::CheckName(const QString& name)
 
 void CPageManage::OnSelectionChanged()
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || !m_list->item(row)->isSelected())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
     m_edit->setText(RowName(row));
     if (m_bSaveMode) {
@@ -253,7 +261,6 @@ bool CPageManage::Replace(const QString& oldName, const QString& newName)
     for (_LayoutInfo& entry : list)
         if (entry.name == oldName) {
             entry.name = newName;
-            entry.first = order;
             break;
         }
     m_view->SetLayoutList(list);
@@ -320,19 +327,17 @@ void CPageManage::OnConfirm()
     if (!CheckName(name))
         return;
     if (HasSavedPage(name)) {
-        if (ShowMessageBoxWithCaption(PmText(kPmTextAskReplace), PmText(kPmTextAskCaption), kPmYesNo) != kPmYes)
+        if (ShowMessageBoxWithCaption(PmText(kPmTextAskReplace), PmText(CMainView::kTextAskSaveCaption), kPmYesNo) != kPmYes)
             return;
         if (Replace(name, name))
             Saved(name);
         return;
     }
-    const int row = m_list->currentRow();
-    const bool selected = row >= 0 && m_list->item(row)->isSelected();
-    if (selected) {
+    if (const int row = SelectedRow(); row >= 0) {
         const QString old = RowName(row);
         const QString question = QStringLiteral("%1%2，%3。").arg(PmText(kPmTextAskReplaceSelected), old,
                                                                    PmText(kPmTextAskReplaceSelectedEnd));
-        if (ShowMessageBoxWithCaption(question, PmText(kPmTextAskCaption), kPmYesNo) == kPmYes) {
+        if (ShowMessageBoxWithCaption(question, PmText(CMainView::kTextAskSaveCaption), kPmYesNo) == kPmYes) {
             if (!CheckName(old))
                 return;
             if (Replace(old, name))
@@ -353,21 +358,21 @@ void CPageManage::Swap(int row, int other)
 
 void CPageManage::OnMoveUp()
 {
-    const int row = m_list->currentRow();
+    const int row = SelectedRow();
     if (row > 0)
         Swap(row, row - 1);
 }
 
 void CPageManage::OnMoveDown()
 {
-    const int row = m_list->currentRow();
+    const int row = SelectedRow();
     if (row >= 0 && row + 1 < m_list->count())
         Swap(row, row + 1);
 }
 
 void CPageManage::OnDelete()
 {
-    const int row = m_list->currentRow();
+    const int row = SelectedRow();
     if (row < 0 || !m_view)
         return;
     const QString name = RowName(row);
@@ -376,7 +381,7 @@ void CPageManage::OnDelete()
         refusal = kPmTextDeleteMarked;
     else if (IsBuiltIn(row))
         refusal = kPmTextDeleteBuiltIn;
-    else if (name == PmText(kTextLatest))
+    else if (name == PmText(CMainView::kTextLatestPage))
         refusal = kPmTextDeleteLatest;
     else if (name == CurrentPageName())
         refusal = kPmTextDeleteShown;
@@ -399,18 +404,14 @@ void CPageManage::OnDelete()
 
 void CPageManage::OnSetDefault()
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || !m_list->item(row)->isSelected()) {
+    const int row = SelectedRow();
+    if (row < 0) {
         ShowMessageBox(PmText(kPmTextNoSelection), 0, this);
         return;
     }
-    QString name = RowText(row);
-    const QString mark = PmText(kTextMark);
-    if (const int at = mark.isEmpty() ? -1 : name.indexOf(mark); at >= 0)
-        name.truncate(at);
     // No saved page of that name clears every mark: the built-in page carries it.
     if (m_view)
-        m_view->MarkCurrentLayout(name.trimmed());
+        m_view->MarkCurrentLayout(RowName(row).trimmed());
     m_list->viewport()->update();
 }
 

@@ -29,13 +29,12 @@ public:
     static constexpr int kWidth = 330, kHeight = 330;
     // The list's colours (COLORREF).
     static constexpr uint32_t kSelectedBack = 0xFF9933, kMarkText = 0xFF0000;
-    static constexpr int kTextMark = 4627, kTextNewPage = 4628, kTextBuiltIn = 4629, kTextLatest = 4630;
+    static constexpr int kTextMark = 4627, kTextBuiltIn = 4629;
 
     // saveMode: the save-layout command's form; else the manage form.
     CPageManage(CMainView* view, bool saveMode, QWidget* parent = nullptr);
     ~CPageManage() override;
 
-    bool SaveMode() const { return m_bSaveMode; }
     QLineEdit* NameEdit() const { return m_edit; }
     QListWidget* List() const { return m_list; }
     CPngButtonEx* Button(int id) const;
@@ -54,6 +53,9 @@ public:
     QString RowText(int row) const;
     bool IsBuiltIn(int row) const;
     bool IsMarked(int row) const;
+    // The current row when it is selected, else -1: a list that takes the
+    // focus makes its first row current without anyone choosing it.
+    int SelectedRow() const;
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -78,6 +80,7 @@ private:
     bool m_bChanged = false;
     bool m_bCentred = false;
     QFont m_font;
+    QString m_markText;
     QLineEdit* m_edit = nullptr;
     QListWidget* m_list = nullptr;
     CPngButtonEx* m_up = nullptr;

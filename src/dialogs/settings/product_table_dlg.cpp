@@ -26,28 +26,21 @@ namespace {
 constexpr int kPtTextCodeHeader = 101, kPtTextNameHeader = 102, kPtTextInitialsHeader = 103;
 constexpr int kPtTextTable = 107, kPtTextSearch = 108, kPtTextChange = 4941, kPtTextOverlay = 4942;
 constexpr int kPtTextPrev = 33547, kPtTextNext = 33548, kPtTextOk = 23711;
-constexpr int kPtCompanyMode = 1;
-constexpr uint32_t kPtFxSector = 0x080301, kPtFxSector2 = 0x080302;
 constexpr int kPtBottomBand = 84;
 
 COLORREF PtSkinColor(int id) { return GetColorManager()->GetColor(id); }
-
-// The company mode widened with its sign: -1 offers everything.
-int64_t PtCompanyMode() { return static_cast<int32_t>(GetClientConfig()->GetConfigInt(kPtCompanyMode)); }
 
 const TradeProduct* PtTradeProductOf(const SymbolInfo& info)
 {
     return GetTradeData()->FindProductBySourceText(CodeIdToString(info.codeId));
 }
 
-// Market kind 3 trades when the trade store holds the product with its
-// symbol; the others as the quote side's rules say.
-bool PtIsTradable(const SymbolInfo& info)
+// Market kind 3 trades when the trade store holds the product (its look-up
+// given) with its symbol; the others as the quote side's rules say.
+bool PtIsTradable(const SymbolInfo& info, const TradeProduct* product)
 {
-    if (info.market[0] == 3) {
-        const TradeProduct* product = PtTradeProductOf(info);
+    if (info.market[0] == 3)
         return product && product->symbol;
-    }
     return IsQuoteTradable(info.codeId, nullptr);
 }
 
@@ -66,7 +59,8 @@ std::vector<ProductSector> ReadProductSectors()
         if (config->ReadInt(section, QStringLiteral("blockshow%1").arg(n), 1) == 0)
             continue;
         const uint32_t key = static_cast<uint32_t>(id) & CFenLei::kKeyMask;
-        if (key != kPtFxSector && key != kPtFxSector2 && classes.GetTradableCount(key) <= 0)
+        if (key != static_cast<uint32_t>(kBlockFx) && key != static_cast<uint32_t>(kBlockMetals) &&
+            classes.GetTradableCount(key) <= 0)
             continue;
         sectors.push_back({key, n});
     }
@@ -85,13 +79,7 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
     m_tabs = new CTabCtlBarEx(this);
     m_tabs->setObjectName(QStringLiteral("sectors"));
     m_tabs->m_nNotifyMessage = kTabMessage;
-    m_tabs->m_crBack = PtSkinColor(CLR_DIALOG_FRAME);
-    m_tabs->m_crText = PtSkinColor(CLR_DIALOG_TEXT);
-    m_tabs->m_crSelFill = PtSkinColor(CLR_SETTING_BACK);
-    m_tabs->m_crSelText = PtSkinColor(CLR_SETTING_5);
-    m_tabs->m_crSelUnderline = PtSkinColor(CLR_SETTING_6);
-    m_tabs->m_crLine = PtSkinColor(CLR_DEFSET_1);
-    m_tabs->m_nFixedHeight = 25;
+    SkinChooserTabs(m_tabs);
     m_sectors = ReadProductSectors();
     CClientConfig* config = GetClientConfig();
     for (const ProductSector& sector : m_sectors)
@@ -101,27 +89,8 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
     m_grid = new CGridCtrl;
     m_grid->Create(QRect(), this, kGridId);
     m_grid->setObjectName(QStringLiteral("products"));
-    m_grid->SetListMode(true);
-    m_grid->m_bSingleRowSelection = true;
-    m_grid->m_bEditable = false;
-    m_grid->m_bSortOnClick = false;
-    m_grid->m_bTitleTips = false;
-    m_grid->m_crGridBkColour = PtSkinColor(CLR_GRID_BACK);
-    m_grid->setFont(m_font);
-    m_grid->SetColumnCount(3);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(0);
-    const int headers[] = {kPtTextCodeHeader, kPtTextNameHeader, kPtTextInitialsHeader};
-    const int widths[] = {80, 150, 150};
-    for (int c = 0; c < 3; ++c) {
-        m_grid->SetItemText(0, c, LoadLangString(headers[c]));
-        m_grid->SetColumnWidth(c, widths[c]);
-    }
-    m_grid->GetDefaultCell(false, false)->SetHeight(22);
-    m_grid->SetRowHeight(0, 24);
-    m_grid->SetItemBkColour(0, -1, PtSkinColor(CLR_GRID_BACK));
-    m_grid->SetItemFgColour(0, -1, PtSkinColor(CLR_GRID_TEXT));
+    SetupProductGrid(m_grid, m_font, {{kPtTextCodeHeader, 80}, {kPtTextNameHeader, 150}, {kPtTextInitialsHeader, 150}},
+                     24);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("search"));
@@ -166,16 +135,13 @@ void CDlgProduct::ClearRows()
     m_rows.clear();
 }
 
-void CDlgProduct::AddRow(const SymbolInfo& info)
+// Rows are only appended and never sorted: grid row r shows m_rows[r - 1].
+void CDlgProduct::AddRow(const SymbolInfo& info, const TradeProduct* product)
 {
-    const int row = m_grid->InsertRow(ProductTradeCodeLabel(info), -1);
+    const int row = m_grid->InsertRow(ProductTradeCodeLabel(info, product), -1);
     m_grid->SetItemText(row, 1, info.name);
     m_grid->SetItemText(row, 2, pinyin::GetPinyinInitials(info.names[0]));
-    m_grid->SetItemBkColour(row, -1, PtSkinColor(CLR_GRID_BACK));
-    m_grid->SetItemFgColour(row, -1, PtSkinColor(CLR_GRID_TEXT));
-    m_grid->SetItemSelectedBkColour(row, -1, PtSkinColor(CLR_GRID_SELECT_BACK));
-    m_grid->SetRowHeight(row, 22);
-    m_grid->SetItemData(row, 0, static_cast<platform::LPARAM>(m_rows.size()));
+    ColourProductRow(m_grid, row);
     m_rows.push_back(info);
 }
 
@@ -185,15 +151,16 @@ void CDlgProduct::ListPage(bool filtered)
     if (m_nSector >= 0 && m_nSector < static_cast<int>(m_sectors.size())) {
         const uint32_t key = m_sectors[static_cast<size_t>(m_nSector)].key;
         CData* data = GetData();
-        const int64_t mode = PtCompanyMode();
+        const int64_t mode = ProductCompanyMode();
         const int end = std::min(m_nPageStart + kPageRows, data->FenLei().GetCount(key));
         for (int i = m_nPageStart; i < end; ++i) {
             SymbolInfo info;
             if (!data->Dict().GetSymbolInfo(data->FenLei().GetCodeAt(key, i), info))
                 continue;
-            if (filtered && (!info.PassesCompanyTest(mode) || !PtIsTradable(info)))
+            const TradeProduct* product = PtTradeProductOf(info);
+            if (filtered && (!info.PassesCompanyTest(mode) || !PtIsTradable(info, product)))
                 continue;
-            AddRow(info);
+            AddRow(info, product);
         }
     }
     m_grid->OnVScroll(SB_TOP);
@@ -252,10 +219,10 @@ void CDlgProduct::OnSearch()
     ClearRows();
     std::multimap<int, SymbolInfo> found;
     GetData()->Dict().SearchSymbols(text, found);
-    const int64_t mode = PtCompanyMode();
+    const int64_t mode = ProductCompanyMode();
     for (const auto& [key, info] : found)
-        if (PtTradeProductOf(info) && info.PassesCompanyTest(mode))
-            AddRow(info);
+        if (const TradeProduct* product = PtTradeProductOf(info); product && info.PassesCompanyTest(mode))
+            AddRow(info, product);
     m_grid->OnVScroll(SB_TOP);
     m_grid->SetRedraw(true, true);
     m_prev->EnableButton(false);
@@ -265,7 +232,7 @@ void CDlgProduct::OnSearch()
 void CDlgProduct::OnTabChanged()
 {
     const int tab = m_tabs->GetCurSel();
-    if (tab == m_nSector && m_nPageStart == 0)
+    if (tab == m_nSector)
         return;  // the notice of ShowSector's own choice
     m_nSector = tab;
     ShowSector();
@@ -287,12 +254,7 @@ void CDlgProduct::OnConfirm()
         ShowMessageBox(LoadLangString(kTextNoRow), 0, this);
         return;
     }
-    const auto index = static_cast<size_t>(m_grid->GetItemData(row, 0));
-    if (index >= m_rows.size()) {
-        ShowMessageBox(LoadLangString(kTextNoRow), 0, this);
-        return;
-    }
-    m_chosen = m_rows[index];
+    m_chosen = m_rows[static_cast<size_t>(row - 1)];
     accept();
 }
 

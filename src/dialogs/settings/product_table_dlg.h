@@ -20,6 +20,7 @@ class CGridCtrl;
 class CPngButtonEx;
 class CTabCtlBarEx;
 class QLineEdit;
+class TradeProduct;
 
 // The sector keys of the product table, in tab order, with their [SELECTBLOCK]
 // numbers: the list ends at the first blockid that is 0 or missing; hidden
@@ -46,7 +47,6 @@ public:
     explicit CDlgProduct(int mode, QWidget* parent = nullptr);
     ~CDlgProduct() override;
 
-    int Mode() const { return m_nMode; }
     const std::vector<ProductSector>& Sectors() const { return m_sectors; }
     int CurrentSector() const { return m_nSector; }
     int PageStart() const { return m_nPageStart; }
@@ -80,7 +80,8 @@ private:
     // Positions [start, start + 100) of the current sector; filtered: the
     // company and tradability tests too.
     void ListPage(bool filtered);
-    void AddRow(const SymbolInfo& info);
+    // product: the info's trade store product, null when none.
+    void AddRow(const SymbolInfo& info, const TradeProduct* product);
     QRect GridRect() const;
 
     int m_nMode;

@@ -324,6 +324,16 @@ bool MakeContractCodeForYear(const QString& code, int clockYear, QString* out)
 
 bool MakeContractCode(const QString& code, QString* out) { return MakeContractCodeForYear(code, TradeClockYear(), out); }
 
+QString ProductTradeCodeLabel(const SymbolInfo& info, const TradeProduct* product)
+{
+    if (!product)
+        return info.code;
+    QString contract;
+    return MakeContractCode(info.names[2], &contract) && !contract.isEmpty()
+               ? contract
+               : GetNameAfterSlash(product->symbol ? product->symbol->Name : product->code);
+}
+
 QString CodeToCString(const std::string& code) { return code.empty() ? QString() : FromStd(code); }
 
 bool IsQuoteDictionaryLoaded()

@@ -1,25 +1,18 @@
 #include "dialogs/settings/tools/settings_dealer_session.h"
 
 #include "quote/tiles/tools/tool_trade_session.h"
+#include "ui/tools/gallery_out_dir.h"
 
 #include <QDir>
 
 #include <cstdio>
 
-bool ParseSettingsDealerOptions(const QStringList& args, SettingsDealerOptions& options)
+bool ParseSettingsDealerOptions(SettingsDealerOptions& options)
 {
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        const QString& name = args[i];
-        const QString& value = args[i + 1];
-        if (name == QLatin1String("--dealer"))
-            options.dealerDir = value;
-        else if (name == QLatin1String("--account"))
-            options.account = value;
-        else if (name == QLatin1String("--password"))
-            options.password = value;
-        else if (name == QLatin1String("--out"))
-            options.outDir = value;
-    }
+    options.dealerDir = GalleryArgument("--dealer");
+    options.account = GalleryArgument("--account");
+    options.password = GalleryArgument("--password");
+    options.outDir = GalleryArgument("--out");
     return !options.dealerDir.isEmpty();
 }
 
@@ -48,8 +41,6 @@ bool SettingsDealerSession::Open(const SettingsDealerOptions& options, QString& 
     m_trade = std::move(trade);
     return true;
 }
-
-CPelmoraDlg* SettingsDealerSession::Hub() const { return m_trade ? m_trade->Hub() : nullptr; }
 
 int RunSettingsDealerPages(const SettingsDealerOptions& options, const std::vector<SettingsDealerRenderer>& renderers)
 {

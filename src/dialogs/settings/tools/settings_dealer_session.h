@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class CPelmoraDlg;
 class ToolTradeSession;
 
 struct SettingsDealerOptions {
@@ -24,7 +23,7 @@ struct SettingsDealerOptions {
 
 // --dealer, --account, --password and --out of the command line; false
 // without --dealer.
-bool ParseSettingsDealerOptions(const QStringList& args, SettingsDealerOptions& options);
+bool ParseSettingsDealerOptions(SettingsDealerOptions& options);
 
 class SettingsDealerSession {
 public:
@@ -37,8 +36,6 @@ public:
     // name an account. False with error set.
     bool Open(const SettingsDealerOptions& options, QString& error);
     bool LoggedIn() const { return m_trade != nullptr; }
-    // The logged-in module's hub; null without a login.
-    CPelmoraDlg* Hub() const;
 
 private:
     headless::StoreSession m_store;

@@ -285,7 +285,7 @@ int main(int argc, char** argv)
     GetConfig()->SetCurrentUser(QStringLiteral("gallery"), QString(), 0);
 
     // Each renderer of the dealer's pages runs over the one session.
-    if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(QCoreApplication::arguments(), dealer)) {
+    if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(dealer)) {
         Apply(0, 2);
         // The account and specification pages need the logged-in trade store.
         const SettingsDealerRenderer accountPages = [](SettingsDealerSession& session, const QString& outDir) {

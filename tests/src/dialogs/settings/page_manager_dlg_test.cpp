@@ -269,6 +269,30 @@ TEST_F(PageManagerTest, DeleteRefusesProtectedPagesAndAsksForTheOthers)
     EXPECT_EQ(m_view->LayoutList().size(), 3u);
 }
 
+// The list takes the focus at opening and makes its first row current
+// without selecting it: the buttons act on nothing until a row is chosen.
+TEST_F(PageManagerTest, ButtonsRightAfterOpeningActOnNoRow)
+{
+    Pages({QStringLiteral("A"), QStringLiteral("B")});
+    Open(false);
+    QListWidget* list = m_dialog->List();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(list->currentRow(), 0);
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(m_dialog->SelectedRow(), -1);
+
+    const QStringList before = Rows();
+    m_dialog->OnDelete();
+    m_dialog->OnMoveDown();
+    m_dialog->OnMoveUp();
+    EXPECT_TRUE(m_messages.texts.isEmpty());
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(m_dialog->NameEdit()->text().isEmpty());
+    m_dialog->OnConfirm();
+    EXPECT_EQ(ViewNames(), (QStringList{QStringLiteral("A:1:0"), QStringLiteral("B:2:0")}));
+}
+
 TEST_F(PageManagerTest, EscapeDiscardsMovesButKeepsADeletion)
 {
     Pages({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});

@@ -219,6 +219,13 @@ TEST_F(ProductTableTest, TheFirstPageIsFilteredTheOthersNotAndATabStartsAtItsFir
     EXPECT_EQ(Codes(), (QStringList{QStringLiteral("G000"), QStringLiteral("G001"), QStringLiteral("G002")}));
     EXPECT_FALSE(Enabled(CDlgProduct::kPrevId));
     EXPECT_FALSE(Enabled(CDlgProduct::kNextId));
+
+    // The opening's own tab notice, arriving after a page turn, keeps that page.
+    m_dialog = std::make_unique<CDlgProduct>(CDlgProduct::kModeTable);
+    m_dialog->OnNextPage();
+    PumpEvents();
+    EXPECT_EQ(m_dialog->PageStart(), CDlgProduct::kPageRows);
+    EXPECT_EQ(m_dialog->Rows().size(), 50u);
 }
 
 TEST_F(ProductTableTest, SearchListsKnownProductsAndRefusesWideCharacters)
