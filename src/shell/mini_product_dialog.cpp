@@ -134,17 +134,13 @@ void CDlgMiniProduct::ReadTabs()
     CClientConfig* config = GetClientConfig();
     const int productType = GetConfig()->m_nProductType;
     CFenLei& classes = GetData()->FenLei();
-    for (int n = 1; n <= kMaxTabKeys; ++n) {
-        const int32_t id = config->ReadInt(QStringLiteral("SELECTBLOCK"), QStringLiteral("blockid%1").arg(n), 0);
-        if (id == 0)
-            break;
-        if (id < 0)
-            continue;  // no classification has such a key
+    for (const CClientConfig::SelectBlock& block : config->GetSelectBlocks()) {
+        const int32_t id = block.id;
         const bool tradable = classes.GetTradableCount(static_cast<uint32_t>(id) & CFenLei::kKeyMask) >= 1;
         if (!AcceptChooserBlock(productType, id, tradable))
             continue;
         m_tabBlocks.push_back(id);
-        m_tabs->AddTab(config->GetSelectBlockName(n), true);
+        m_tabs->AddTab(config->GetSelectBlockName(block.n), true);
     }
 }
 
