@@ -37,6 +37,12 @@ public:
     // The three id bytes of the current list (low byte first), or 0.
     virtual uint32_t GetCurrentListId() = 0;
     virtual void SelectProduct(int32_t codeId) = 0;
+    // Whether the list's tab strip has a tab of this caption (none without a strip).
+    virtual bool HasTab(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return false;
+    }
 };
 
 class IChartViewWnd : public IBusinessWnd {

@@ -29,7 +29,6 @@ constexpr int kTextStatic = 60778, kTextTooMany = 60779;
 constexpr int kCompanyMode = 1;
 constexpr uint32_t kChooserAllCodes = 255;
 constexpr int kSortByBlockPosition = 26;
-constexpr int kMaxTabKeys = 1000;  // a runaway [SELECTBLOCK] stops here
 constexpr int32_t kBlockIndices = 525062;
 
 // Below the caption strip the layout's client coordinates start.
@@ -133,17 +132,13 @@ void CDlgMiniProduct::ReadTabs()
     CClientConfig* config = GetClientConfig();
     const int productType = GetConfig()->m_nProductType;
     CFenLei& classes = GetData()->FenLei();
-    for (int n = 1; n <= kMaxTabKeys; ++n) {
-        const int32_t id = config->ReadInt(QStringLiteral("SELECTBLOCK"), QStringLiteral("blockid%1").arg(n), 0);
-        if (id == 0)
-            break;
-        if (id < 0)
-            continue;  // no classification has such a key
+    for (const CClientConfig::SelectBlock& block : config->GetSelectBlocks()) {
+        const int32_t id = block.id;
         const bool tradable = classes.GetTradableCount(static_cast<uint32_t>(id) & CFenLei::kKeyMask) >= 1;
         if (!AcceptChooserBlock(productType, id, tradable))
             continue;
         m_tabBlocks.push_back(id);
-        m_tabs->AddTab(config->GetSelectBlockName(n), true);
+        m_tabs->AddTab(config->GetSelectBlockName(block.n), true);
     }
 }
 

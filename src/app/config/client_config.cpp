@@ -215,6 +215,21 @@ QString CClientConfig::GetSelectBlockName(int index) const
     return ReadString(QStringLiteral("SELECTBLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index));
 }
 
+std::vector<CClientConfig::SelectBlock> CClientConfig::GetSelectBlocks() const
+{
+    const QString section = QStringLiteral("SELECTBLOCK");
+    std::vector<SelectBlock> out;
+    for (int n = 1; n <= kMaxSelectBlocks; ++n) {
+        const int id = ReadInt(section, QStringLiteral("blockid%1").arg(n), 0);
+        if (id == 0)
+            break;
+        if (id < 0)
+            continue;
+        out.push_back({n, id, ReadInt(section, QStringLiteral("blockshow%1").arg(n), 1) != 0});
+    }
+    return out;
+}
+
 QString CClientConfig::GetSkinDir() const { return ReadString(QStringLiteral("skin"), QStringLiteral("dir"), QStringLiteral(".")); }
 
 int CClientConfig::GetSkinEntry(int n, QString& displayName, QString& fileName, QString& iniName) const

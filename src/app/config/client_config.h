@@ -44,6 +44,15 @@ public:
     QString GetBlockName(int index) const;
     QString GetBlockNameById(int id) const;
     QString GetSelectBlockName(int index) const;
+    // The [SELECTBLOCK] entries: blockid<n> from 1 up to the first 0 (at most
+    // kMaxSelectBlocks), negative ids left out (no classification has one).
+    struct SelectBlock {
+        int n = 0;
+        int id = 0;
+        bool show = true;  // blockshow<n>, 1 when missing
+    };
+    static constexpr int kMaxSelectBlocks = 1000;  // a runaway section stops here
+    std::vector<SelectBlock> GetSelectBlocks() const;
     QString GetSkinDir() const;
     int GetSkinEntry(int n, QString& displayName, QString& fileName, QString& iniName) const;
     void GetDefaultFavourites(std::vector<int>& codes) const;

@@ -91,24 +91,25 @@ std::vector<int> SelectedBlockRows(const CCustomListCtrl* list)
     return rows;
 }
 
-}  // namespace
+// A sector of the category combo: its caption and classification key.
+struct BlockCategory {
+    QString name;
+    uint32_t key = 0;
+};
 
+// The configured product sectors, those with blockshow<n> 0 left out.
 std::vector<BlockCategory> ReadBlockCategories()
 {
     std::vector<BlockCategory> out;
     CClientConfig* config = GetClientConfig();
-    const QString section = QStringLiteral("SELECTBLOCK");
-    for (int n = 1;; ++n) {
-        const int id = config->ReadInt(section, QStringLiteral("blockid%1").arg(n), 0);
-        if (id == 0)
-            break;
-        if (config->ReadInt(section, QStringLiteral("blockshow%1").arg(n), 1) == 0)
-            continue;
-        out.push_back({config->GetSelectBlockName(n), static_cast<uint32_t>(id) & CFenLei::kKeyMask});
-    }
+    for (const CClientConfig::SelectBlock& block : config->GetSelectBlocks())
+        if (block.show)
+            out.push_back({config->GetSelectBlockName(block.n), static_cast<uint32_t>(block.id) & CFenLei::kKeyMask});
     return out;
 }
 
+// The codes of a sector, kept for the process and read again once the
+// dictionary changed.
 const std::vector<int32_t>& CategoryCodes(uint32_t key)
 {
     BlockCategoryCache& cache = BlockCategoryCacheOf();
@@ -125,6 +126,35 @@ const std::vector<int32_t>& CategoryCodes(uint32_t key)
     }
     return it->second;
 }
+
+std::vector<int32_t> BlockEntryCodes(const CEditBlockStock::EntryList& list)
+{
+    std::vector<int32_t> codes;
+    codes.reserve(list.size());
+    for (const CEditBlockStock::Entry& e : list)
+        codes.push_back(e.code);
+    return codes;
+}
+
+// Rows of the chosen list map to the shown entries of the list in order.
+std::vector<size_t> ShownBlockPositions(const CEditBlockStock::EntryList& list)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].shown)
+            at.push_back(i);
+    return at;
+}
+
+// Puts the shown entries in a new order; hidden ones keep their places.
+void ReorderShownEntries(CEditBlockStock::EntryList& list, const std::vector<CEditBlockStock::Entry>& shownOrder)
+{
+    const std::vector<size_t> at = ShownBlockPositions(list);
+    for (size_t i = 0; i < at.size() && i < shownOrder.size(); ++i)
+        list[at[i]] = shownOrder[i];
+}
+
+}  // namespace
 
 CEditBlockStock::CEditBlockStock(QWidget* parent) : platform::MessageWindow<QDialog>(parent)
 {
@@ -211,12 +241,13 @@ CEditBlockStock::CEditBlockStock(QWidget* parent) : platform::MessageWindow<QDia
         AddWorkingList(name);
     FillBlockList();
 
-    m_categories = ReadBlockCategories();
     {
         const QSignalBlocker block(m_pCategories);
-        for (const BlockCategory& c : m_categories)
+        for (const BlockCategory& c : ReadBlockCategories()) {
             m_pCategories->addItem(c.name);
-        m_pCategories->setCurrentIndex(m_categories.empty() ? -1 : 0);
+            m_categoryKeys.push_back(c.key);
+        }
+        m_pCategories->setCurrentIndex(m_categoryKeys.empty() ? -1 : 0);
     }
     FillAvailableFromCategory();
 
@@ -251,17 +282,8 @@ CEditBlockStock::EntryList CEditBlockStock::ReadStoredBlock(const QString& block
 void CEditBlockStock::AddWorkingList(const QString& block)
 {
     EntryList list = ReadStoredBlock(block);
-    m_opened[block] = CodesOf(list);
+    m_opened[block] = BlockEntryCodes(list);
     m_working[block] = std::move(list);
-}
-
-std::vector<int32_t> CEditBlockStock::CodesOf(const EntryList& list)
-{
-    std::vector<int32_t> codes;
-    codes.reserve(list.size());
-    for (const Entry& e : list)
-        codes.push_back(e.code);
-    return codes;
 }
 
 QString CEditBlockStock::GetSelectedBlockName() const
@@ -271,12 +293,6 @@ QString CEditBlockStock::GetSelectedBlockName() const
         return QString();
     const std::vector<QString> names = GetData()->ZiXuan().GetBlockNames();
     return size_t(index) < names.size() ? names[size_t(index)] : QString();
-}
-
-const CEditBlockStock::EntryList* CEditBlockStock::WorkingList(const QString& block) const
-{
-    const auto it = m_working.find(block);
-    return it == m_working.end() ? nullptr : &it->second;
 }
 
 CEditBlockStock::EntryList* CEditBlockStock::SelectedList()
@@ -333,12 +349,12 @@ void CEditBlockStock::FillChosenList()
 void CEditBlockStock::FillAvailableFromCategory()
 {
     m_pAvailable->clear();
-    if (m_nCategory < 0 || size_t(m_nCategory) >= m_categories.size())
+    if (m_nCategory < 0 || size_t(m_nCategory) >= m_categoryKeys.size())
         return;
     const CDict& dict = GetData()->Dict();
     m_pAvailable->setUpdatesEnabled(false);
     SymbolInfo info;
-    for (int32_t code : CategoryCodes(m_categories[size_t(m_nCategory)].key))
+    for (int32_t code : CategoryCodes(m_categoryKeys[size_t(m_nCategory)]))
         if (code != 0 && dict.GetSymbolInfo(code, info))
             AddBlockProductRow(m_pAvailable, info);
     m_pAvailable->setUpdatesEnabled(true);
@@ -347,20 +363,20 @@ void CEditBlockStock::FillAvailableFromCategory()
 void CEditBlockStock::OnCategorySelected(int index)
 {
     m_nCategory = index;
-    m_pSearch->clear();
+    {
+        // The search's own refill would only be replaced by this one.
+        const QSignalBlocker block(m_pSearch);
+        m_pSearch->clear();
+    }
     FillAvailableFromCategory();
 }
 
 void CEditBlockStock::OnSearchChanged(const QString& text)
 {
     if (text.isEmpty()) {
-        if (text == m_strLastSearch)
-            return;
-        m_strLastSearch = text;
         FillAvailableFromCategory();
         return;
     }
-    m_strLastSearch = text;
     m_pAvailable->clear();
     std::multimap<int, SymbolInfo> found;
     GetData()->Dict().SearchSymbols(text, found);
@@ -429,22 +445,6 @@ void CEditBlockStock::OnRemoveAll()
     }
 }
 
-std::vector<size_t> CEditBlockStock::ShownPositions(const EntryList& list) const
-{
-    std::vector<size_t> at;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].shown)
-            at.push_back(i);
-    return at;
-}
-
-void CEditBlockStock::ReorderShown(EntryList& list, const std::vector<Entry>& shownOrder)
-{
-    const std::vector<size_t> at = ShownPositions(list);
-    for (size_t i = 0; i < at.size() && i < shownOrder.size(); ++i)
-        list[at[i]] = shownOrder[i];
-}
-
 int CEditBlockStock::FirstSelectedChosenRow() const
 {
     const std::vector<int> rows = SelectedBlockRows(m_pChosen);
@@ -457,14 +457,14 @@ void CEditBlockStock::MoveRow(int from, int to)
     if (!list)
         return;
     std::vector<Entry> shown;
-    for (size_t i : ShownPositions(*list))
+    for (size_t i : ShownBlockPositions(*list))
         shown.push_back((*list)[i]);
     if (from < 0 || to < 0 || size_t(from) >= shown.size() || size_t(to) >= shown.size() || from == to)
         return;
     Entry moved = std::move(shown[size_t(from)]);
     shown.erase(shown.begin() + from);
     shown.insert(shown.begin() + to, std::move(moved));
-    ReorderShown(*list, shown);
+    ReorderShownEntries(*list, shown);
     FillChosenList();
     SelectChosenRow(to);
 }
@@ -556,17 +556,10 @@ bool CEditBlockStock::OnConfirm()
         if (!m_working.count(name))
             return false;
     for (const QString& name : names) {
-        const std::vector<int32_t> codes = CodesOf(m_working[name]);
+        const std::vector<int32_t> codes = BlockEntryCodes(m_working[name]);
         if (codes == m_opened[name])
             continue;
-        if (!codes.empty()) {
-            store.SetBlockCodes(name, codes);
-        } else {
-            std::vector<int32_t> stored;
-            store.GetBlockCodes(name, stored);
-            for (int32_t code : stored)
-                store.RemoveCode(name, code);
-        }
+        store.SetBlockCodes(name, codes);
     }
     store.SaveToStore();
     accept();
@@ -600,10 +593,6 @@ void CEditBlockStock::keyPressEvent(QKeyEvent* event)
         if (focusWidget() == m_pSearch)
             OnAddProducts();
         event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        reject();
         return;
     default: QDialog::keyPressEvent(event);
     }

@@ -23,19 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// A sector of the category combo: its caption and classification key.
-struct BlockCategory {
-    QString name;
-    uint32_t key = 0;
-};
-
-// The configured product sectors: [SELECTBLOCK] blockid<n> of the client
-// configuration up to the first 0, those with blockshow<n> 0 left out.
-std::vector<BlockCategory> ReadBlockCategories();
-// The codes of a sector, kept for the process and read again once the
-// dictionary changed.
-const std::vector<int32_t>& CategoryCodes(uint32_t key);
-
 class CEditBlockStock : public platform::MessageWindow<QDialog> {
 public:
     static constexpr int kBlockComboId = 2060, kNewId = 2057, kDeleteId = 2058, kRenameId = 1229;
@@ -57,10 +44,6 @@ public:
     // The stored name of the selected block (by position in the store's
     // list); empty without a selection.
     QString GetSelectedBlockName() const;
-    // The working copy of a block; null when it has none.
-    const EntryList* WorkingList(const QString& block) const;
-    // The working copy of a block, for tests that take one away.
-    void DropWorkingList(const QString& block) { m_working.erase(block); }
 
     void OnNewBlock();
     void OnDeleteBlock();
@@ -106,23 +89,17 @@ private:
     void OnCategorySelected(int index);
     void OnSearchChanged(const QString& text);
     EntryList* SelectedList();
-    // Rows of the chosen list map to the shown entries of the list in order.
-    std::vector<size_t> ShownPositions(const EntryList& list) const;
-    // Puts the shown entries in a new order; hidden ones keep their places.
-    void ReorderShown(EntryList& list, const std::vector<Entry>& shownOrder);
     int FirstSelectedChosenRow() const;
     void MoveRow(int from, int to);
     void SelectChosenRow(int row);
     EntryList ReadStoredBlock(const QString& block) const;
     void AddWorkingList(const QString& block);
-    static std::vector<int32_t> CodesOf(const EntryList& list);
 
     std::map<QString, EntryList> m_working;
     // The codes each copy was made from: a block the user left alone is not
     // written back over what reached the store since (held products).
     std::map<QString, std::vector<int32_t>> m_opened;
-    std::vector<BlockCategory> m_categories;
+    std::vector<uint32_t> m_categoryKeys;  // the category combo's sectors
     int m_nCategory = 0;
-    QString m_strLastSearch;
     int m_nRestoreSelection = 0;
 };

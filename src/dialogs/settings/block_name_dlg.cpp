@@ -7,9 +7,7 @@
 #include "dialogs/indicator/plain_dialog_buttons.h"
 #include "dialogs/settings/settings_window_rules.h"
 #include "platform/paint/fonts.h"
-#include "quote/view/report_view.h"
-#include "shell/business_wnd.h"
-#include "ui/controls/page_wnd.h"
+#include "shell/business_views.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,8 +72,8 @@ bool CDlgEditBlockName::IsQuoteListTab(const QString& name)
     IBusinessWnd* active = ActiveBusinessWnd();
     if (!active || active->GetType() != BusinessWindowType::QuoteList)
         return false;
-    auto* list = dynamic_cast<CReportView*>(active);
-    return list && list->TabStrip() && list->TabStrip()->HasPage(name);
+    auto* list = dynamic_cast<IQuoteListWnd*>(active);
+    return list && list->HasTab(name);
 }
 
 int CDlgEditBlockName::CheckName(const QString& name, int mode, const QString& oldName)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -105,7 +106,9 @@ CEditColumn::CEditColumn(QWidget* parent, int tabIndex) : QDialog(parent), m_nCu
         list->setObjectName(QLatin1String(name));
         list->setGeometry(rect);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Clicks reach the viewport, keys the list.
         list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
         return list;
     };
     label(LoadTextRes(kColumnTextChosenLabel), QRect(20, 82, 160, 20));
@@ -204,13 +207,14 @@ void CEditColumn::ShowTab(int index)
         m_pChosen->clear();
         m_pAvailable->clear();
         m_pName->clear();
-        return;
+    } else {
+        m_nCurrent = index;
+        const Tab& tab = m_tabs[size_t(index)];
+        FillList(m_pChosen, tab.chosen);
+        FillList(m_pAvailable, tab.available);
+        m_pName->setText(tab.info.name);
     }
-    m_nCurrent = index;
-    const Tab& tab = m_tabs[size_t(index)];
-    FillList(m_pChosen, tab.chosen);
-    FillList(m_pAvailable, tab.available);
-    m_pName->setText(tab.info.name);
+    OnChosenSelected();  // not the previous tab's state
 }
 
 void CEditColumn::OnTabChanged(int index)
@@ -311,7 +315,7 @@ void CEditColumn::SetMoveButtons(bool enabled)
         b->setEnabled(enabled);
 }
 
-void CEditColumn::OnChosenClicked()
+void CEditColumn::OnChosenSelected()
 {
     const QString code = LoadLangString(kColumnTextCodeCaption), name = LoadLangString(kColumnTextNameCaption);
     bool fixed = false;
@@ -322,7 +326,7 @@ void CEditColumn::OnChosenClicked()
     SetMoveButtons(!fixed);
 }
 
-void CEditColumn::OnAvailableClicked()
+void CEditColumn::OnAvailableSelected()
 {
     bool volume = false;
     for (int row : SelectedColumnRows(m_pChosen))
@@ -332,11 +336,11 @@ void CEditColumn::OnAvailableClicked()
 
 bool CEditColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_pChosen->viewport())
-            OnChosenClicked();
-        else if (watched == m_pAvailable->viewport())
-            OnAvailableClicked();
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) {
+        if (watched == m_pChosen->viewport() || watched == m_pChosen)
+            OnChosenSelected();
+        else if (watched == m_pAvailable->viewport() || watched == m_pAvailable)
+            OnAvailableSelected();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -352,17 +356,23 @@ void CEditColumn::keyPressEvent(QKeyEvent* event)
 
 void CEditColumn::SaveColumns()
 {
+    SaveChosenColumns(m_tabs);
+}
+
+void SaveChosenColumns(const std::vector<CEditColumn::Tab>& tabs)
+{
+    using Column = CEditColumn::Column;
     CStockPublic* columns = GetStockPublic();
     // Widths as recorded before this save: tabs may share one list.
     std::map<int, std::map<int, int>> recorded;
-    for (const Tab& tab : m_tabs) {
+    for (const CEditColumn::Tab& tab : tabs) {
         if (recorded.count(tab.info.key))
             continue;
         std::map<int, int>& widths = recorded[tab.info.key];
         for (const CataloguePair& p : columns->GetColumnList(tab.info.key))
             widths.emplace(p.column, p.width);
     }
-    for (const Tab& tab : m_tabs) {
+    for (const CEditColumn::Tab& tab : tabs) {
         if (tab.chosen == tab.stored)
             continue;
         const std::map<int, int>& widths = recorded[tab.info.key];
@@ -377,24 +387,24 @@ void CEditColumn::SaveColumns()
     }
 }
 
-ColumnSettingsDialog::ColumnSettingsDialog() = default;
-ColumnSettingsDialog::~ColumnSettingsDialog() = default;
-
 int ColumnSettingsDialog::RunModal(QWidget* parent, int tabIndex, std::map<int, PageTabInfo> tabs)
 {
     m_confirmed.reset();
-    auto dialog = std::make_unique<CEditColumn>(parent, tabIndex);
+    // Guarded: the owner going during exec takes the dialog with it.
+    QPointer<CEditColumn> dialog = new CEditColumn(parent, tabIndex);
     dialog->SetColumns(tabs);
-    if (dialog->exec() != QDialog::Accepted)
+    const int result = dialog->exec();
+    if (!dialog)
         return 2;
-    dialog->hide();
-    m_confirmed = std::move(dialog);
-    return 1;
+    if (result == QDialog::Accepted)
+        m_confirmed = dialog->Tabs();
+    delete dialog;
+    return m_confirmed ? 1 : 2;
 }
 
 void ColumnSettingsDialog::SaveColumns()
 {
     if (m_confirmed)
-        m_confirmed->SaveColumns();
+        SaveChosenColumns(*m_confirmed);
     m_confirmed.reset();
 }

@@ -2,7 +2,7 @@
 // The column chooser of the quote list: per tab of the list's strip, which
 // columns of the tab's catalogue it shows and in which order. Each tab
 // starts from its own key's stored column list; nothing is stored until the
-// owner calls SaveColumns after a confirmation. The trade-volume column
+// owner saves the confirmed tabs. The trade-volume column
 // (id 30) is neither added nor removed, the chosen list never empties and
 // no move up passes the first two rows. Enter never closes it.
 // UI thread only, modal.
@@ -13,7 +13,7 @@
 #include <QString>
 
 #include <map>
-#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -43,8 +43,7 @@ public:
 
     // Replaces the tabs with a copy of the map and fills their lists.
     void SetColumns(const std::map<int, PageTabInfo>& tabs);
-    // Writes the chosen columns of each changed tab into its key's column
-    // list (tabs may share a list: an unchanged one must not undo another).
+    // SaveChosenColumns over this dialog's tabs.
     void SaveColumns();
 
     const std::vector<Tab>& Tabs() const { return m_tabs; }
@@ -82,8 +81,9 @@ private:
     // the volume column is among them and refused is set.
     std::vector<Column> Collect(QListWidget* source, bool refuseVolume, bool* refused);
     void InsertBlock(QListWidget* list, int row, const std::vector<Column>& block);
-    void OnChosenClicked();
-    void OnAvailableClicked();
+    // The move buttons after the rows selected by mouse or key changed.
+    void OnChosenSelected();
+    void OnAvailableSelected();
     void SetMoveButtons(bool enabled);
 
     std::vector<Tab> m_tabs;
@@ -91,15 +91,18 @@ private:
     bool m_bPrepared = false;
 };
 
-// The registered column chooser: runs CEditColumn and keeps a confirmed
-// one until its columns are saved.
+// Writes the chosen columns of each changed tab into its key's column list
+// (tabs may share a list: an unchanged one must not undo another).
+void SaveChosenColumns(const std::vector<CEditColumn::Tab>& tabs);
+
+// The registered column chooser: runs CEditColumn and keeps the tabs of a
+// confirmed one until they are saved (the dialog itself goes with exec: its
+// parent, the quote list, may go first).
 class ColumnSettingsDialog : public IColumnSettingsDialog {
 public:
-    ColumnSettingsDialog();
-    ~ColumnSettingsDialog() override;
     int RunModal(QWidget* parent, int tabIndex, std::map<int, PageTabInfo> tabs) override;
     void SaveColumns() override;
 
 private:
-    std::unique_ptr<CEditColumn> m_confirmed;
+    std::optional<std::vector<CEditColumn::Tab>> m_confirmed;
 };

@@ -48,21 +48,16 @@ bool PtIsTradable(const SymbolInfo& info, const TradeProduct* product)
 
 std::vector<ProductSector> ReadProductSectors()
 {
-    CClientConfig* config = GetClientConfig();
     const CFenLei& classes = GetData()->FenLei();
-    const QString section = QStringLiteral("SELECTBLOCK");
     std::vector<ProductSector> sectors;
-    for (int n = 1;; ++n) {
-        const int id = config->ReadInt(section, QStringLiteral("blockid%1").arg(n), 0);
-        if (id == 0)
-            break;
-        if (config->ReadInt(section, QStringLiteral("blockshow%1").arg(n), 1) == 0)
+    for (const CClientConfig::SelectBlock& block : GetClientConfig()->GetSelectBlocks()) {
+        if (!block.show)
             continue;
-        const uint32_t key = static_cast<uint32_t>(id) & CFenLei::kKeyMask;
+        const uint32_t key = static_cast<uint32_t>(block.id) & CFenLei::kKeyMask;
         if (key != static_cast<uint32_t>(kBlockFx) && key != static_cast<uint32_t>(kBlockMetals) &&
             classes.GetTradableCount(key) <= 0)
             continue;
-        sectors.push_back({key, n});
+        sectors.push_back({key, block.n});
     }
     return sectors;
 }

@@ -128,6 +128,7 @@ public:
     QuoteListDescriptor GetCurrentList() override;
     uint32_t GetCurrentListId() override;
     void SelectProduct(int32_t codeId) override;
+    bool HasTab(const QString& name) const override;
     bool KeepsKey(QObject* receiver) override;
 
     // ---- the view's own operations

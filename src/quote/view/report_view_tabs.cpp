@@ -220,6 +220,11 @@ void CReportView::OnLanguageChanged()
     RefreshRows(0);
 }
 
+bool CReportView::HasTab(const QString& name) const
+{
+    return m_pTabs && m_pTabs->HasPage(name);
+}
+
 void CReportView::SelectProduct(int32_t codeId)
 {
     const PageTabInfo before = CurrentTab();

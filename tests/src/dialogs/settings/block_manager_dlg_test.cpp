@@ -275,12 +275,12 @@ TEST_F(BlockManagerTest, ConfirmWritesTheWorkingOrderKeepsUnknownCodesAndSaves)
 
 TEST_F(BlockManagerTest, ABlockWithoutAWorkingCopyStopsTheConfirmBeforeAnyWrite)
 {
-    ASSERT_EQ(Blocks().AddBlock(QStringLiteral("Mine")), 0);
     CEditBlockStock dialog;
     dialog.show();
     Select(dialog.m_pAvailable, {0, 1});
     Click(dialog.m_pAdd);  // into the first block, which comes before the broken one
-    dialog.DropWorkingList(QStringLiteral("Mine"));
+    // A block added behind the dialog's back: its notice is still queued.
+    ASSERT_EQ(Blocks().AddBlock(QStringLiteral("Late")), 0);
     EXPECT_FALSE(dialog.OnConfirm());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(Codes(kFav).empty());

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 using namespace settings_test;
 
@@ -142,8 +143,8 @@ TEST_F(ColumnChooserTest, Moves)
 
 TEST_F(ColumnChooserTest, ButtonsFollowTheClickedRows)
 {
-    SetIds(kForex, {8, 3, 30, 2});
-    auto dialog = Open({kForex});
+    SetIds(kForex, {8, 3, 30, 2, 0});
+    auto dialog = Open({kForex, kMetals});
     const auto clickRow = [](QListWidget* list, int row) {
         Click(list->viewport(), list->visualItemRect(list->item(row)).center());
     };
@@ -161,6 +162,20 @@ TEST_F(ColumnChooserTest, ButtonsFollowTheClickedRows)
     EXPECT_FALSE(enabled());
     Select(dialog->m_pChosen, {1});
     clickRow(dialog->m_pAvailable, 0);
+    EXPECT_TRUE(enabled());
+
+    // Keys select as well as clicks; another tab starts from no selection.
+    clickRow(dialog->m_pChosen, 3);
+    ASSERT_TRUE(enabled());
+    QTest::keyClick(dialog->m_pChosen, Qt::Key_Down);  // the code column
+    ASSERT_EQ(RowOf(dialog->m_pChosen, 0), 4);
+    EXPECT_TRUE(dialog->m_pChosen->item(4)->isSelected());
+    EXPECT_FALSE(dialog->m_pRemove->isEnabled());
+    QTest::keyClick(dialog->m_pChosen, Qt::Key_Up);
+    EXPECT_TRUE(enabled());
+    QTest::keyClick(dialog->m_pChosen, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(enabled());
+    dialog->m_pTabBar->setCurrentIndex(1);
     EXPECT_TRUE(enabled());
 }
 
@@ -209,8 +224,11 @@ TEST_F(ColumnChooserTest, CancelThroughTheQuoteListSeamLeavesEveryList)
             Click(d->m_pUp);
             Click(confirm ? d->m_pOk : d->m_pCancel);
         });
-        const int result = seam.RunModal(nullptr, 0, Tabs({kForex, kMetals}));
+        // The quote list owns the dialog and may close before the save.
+        auto owner = std::make_unique<QWidget>();
+        const int result = seam.RunModal(owner.get(), 0, Tabs({kForex, kMetals}));
         EXPECT_EQ(result, confirm ? 1 : 2);
+        owner.reset();
         if (result == 1)
             seam.SaveColumns();
         EXPECT_EQ(List(kMetals), metals);
