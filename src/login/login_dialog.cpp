@@ -177,8 +177,7 @@ void CDlgLogin::OnInitDialog()
         m_pRemember->setChecked(false);
     }
     LoadPhoneHint();
-    m_regions = m_bNewStyle ? LayoutNewStyle(width(), NetworkSettingsDialog() != nullptr)
-                            : LayoutClassic(width(), NetworkSettingsDialog() != nullptr);
+    m_regions = m_bNewStyle ? LayoutNewStyle(width(), m_bNetworkButton) : LayoutClassic(width(), m_bNetworkButton);
     LayoutChildren();
     CreateLanguageMenu();
     LoadAccountCombo();
@@ -190,6 +189,8 @@ void CDlgLogin::OnInitDialog()
 
 void CDlgLogin::CreateChildren()
 {
+    // Whether a network dialog is registered is fixed for this window.
+    m_bNetworkButton = NetworkSettingsDialog() != nullptr;
     m_pAccount = new CNewComboBox(this);
     m_pAccount->setObjectName(QStringLiteral("account"));
     m_pAccount->lineEdit()->setMaxLength(kMaxInputLength);
@@ -258,7 +259,7 @@ void CDlgLogin::CreateChildren()
         m_pCloseButton = new CPngButton2(this);
         m_pCloseButton->SetImage(ImageFile(QStringLiteral("btn-close.png")), 3);
         m_pCloseButton->Create(QString(), QRect(), this, kCloseButtonId, kCloseButtonMessage);
-        if (NetworkSettingsDialog()) {
+        if (m_bNetworkButton) {
             m_pNetworkButton = new CPngButton2(this);
             m_pNetworkButton->SetImage(ImageFile(QStringLiteral("btn-net.png")), 3);
             m_pNetworkButton->Create(QString(), QRect(), this, kNetworkButtonId, kNetworkButtonMessage);
@@ -330,8 +331,7 @@ void CDlgLogin::LayoutChildren()
 
 void CDlgLogin::resizeEvent(QResizeEvent*)
 {
-    m_regions = m_bNewStyle ? LayoutNewStyle(width(), NetworkSettingsDialog() != nullptr)
-                            : LayoutClassic(width(), NetworkSettingsDialog() != nullptr);
+    m_regions = m_bNewStyle ? LayoutNewStyle(width(), m_bNetworkButton) : LayoutClassic(width(), m_bNetworkButton);
     LayoutChildren();
     update();
 }

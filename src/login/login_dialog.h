@@ -252,6 +252,7 @@ private:
     void DrawTextIn(QPainter& p, const QRect& rect, const QString& text, int flags);
 
     bool m_bNewStyle = false;
+    bool m_bNetworkButton = false;  // a network dialog is registered
     HotRegions m_regions{};
     int m_nHover = -1;
     int m_nLangIndex = 0;

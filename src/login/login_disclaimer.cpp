@@ -32,14 +32,23 @@ constexpr int kDisclaimerSkinWhite = 1;
 constexpr int kDisclaimerCheckBitmapKind = 19;  // the colour table's check box (white skin)
 constexpr int kDisclaimerDarkCheckBitmap = 635;
 
+int DisclaimerSkin() { return GetColorManager()->m_nSkin == kDisclaimerSkinWhite ? 1 : 0; }
+
+int DisclaimerLanguage() { return GetLangPublic()->GetLanguage(); }
+
+void SetDisclaimerIcon(QWidget* window)
+{
+    const QString icon = LoginPicturePath("main-ico", QStringLiteral("main.ico"));
+    if (QFileInfo::exists(icon))
+        window->setWindowIcon(QIcon(icon));
+}
+
+}  // namespace
+
 QFont DisclaimerFont(int height, int weight)
 {
     return FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), height, weight));
 }
-
-int DisclaimerSkin() { return GetColorManager()->m_nSkin == kDisclaimerSkinWhite ? 1 : 0; }
-
-int DisclaimerLanguage() { return GetLangPublic()->GetLanguage(); }
 
 void SkinDisclaimerButton(CPngButtonEx* button, int pngId, COLORREF back)
 {
@@ -51,14 +60,32 @@ void SkinDisclaimerButton(CPngButtonEx* button, int pngId, COLORREF back)
     button->update();
 }
 
-void SetDisclaimerIcon(QWidget* window)
+QImage LoadDisclaimerBackground(int skin)
 {
-    const QString icon = LoginPicturePath("main-ico", QStringLiteral("main.ico"));
-    if (QFileInfo::exists(icon))
-        window->setWindowIcon(QIcon(icon));
+    const QString picture = skin == kDisclaimerSkinWhite
+                                ? LoginPicturePath("mzsm-bk-white", QStringLiteral("mianzeshengming-white-bk.bmp"))
+                                : LoginPicturePath("mzsm-bk", QStringLiteral("mianzeshengming-bk.bmp"));
+    QImage background = paint::LoadImageFile(picture);
+    if (background.isNull())
+        WriteLog(2, "no disclaimer background %s.", qPrintable(picture));
+    return background;
 }
 
-}  // namespace
+void PressToMove::Press(QWidget* window, QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
+        return;
+    m_bDragging = true;
+    m_offset = event->globalPosition().toPoint() - window->pos();
+}
+
+void PressToMove::Move(QWidget* window, QMouseEvent* event) const
+{
+    if (m_bDragging)
+        window->move(event->globalPosition().toPoint() - m_offset);
+}
 
 // --- CDlgLoginSM ---
 
@@ -106,12 +133,7 @@ void CDlgLoginSM::OnInitDialog()
 void CDlgLoginSM::ApplySkinAndPage()
 {
     const int skin = DisclaimerSkin();
-    const QString picture = skin == kDisclaimerSkinWhite
-                                ? LoginPicturePath("mzsm-bk-white", QStringLiteral("mianzeshengming-white-bk.bmp"))
-                                : LoginPicturePath("mzsm-bk", QStringLiteral("mianzeshengming-bk.bmp"));
-    m_background = paint::LoadImageFile(picture);
-    if (m_background.isNull())
-        WriteLog(2, "[login]: no disclaimer background %s.", qPrintable(picture));
+    m_background = LoadDisclaimerBackground(skin);
 
     CColorManager* colors = GetColorManager();
     const QImage checks = skin == kDisclaimerSkinWhite
@@ -210,23 +232,11 @@ void CDlgLoginSM::paintEvent(QPaintEvent*)
                LoadLangString(33664));
 }
 
-void CDlgLoginSM::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (QWindow* window = windowHandle(); window && window->startSystemMove())
-        return;
-    m_bDragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
+void CDlgLoginSM::mousePressEvent(QMouseEvent* event) { m_mover.Press(this, event); }
 
-void CDlgLoginSM::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging)
-        move(event->globalPosition().toPoint() - m_dragOffset);
-}
+void CDlgLoginSM::mouseMoveEvent(QMouseEvent* event) { m_mover.Move(this, event); }
 
-void CDlgLoginSM::mouseReleaseEvent(QMouseEvent*) { m_bDragging = false; }
+void CDlgLoginSM::mouseReleaseEvent(QMouseEvent*) { m_mover.Release(); }
 
 void CDlgLoginSM::keyPressEvent(QKeyEvent* event)
 {

@@ -5,6 +5,7 @@
 // application. CDialogMZSM shows the disclaimer page at any time during work,
 // modally. UI thread only.
 
+#include "platform/colorref.h"
 #include "platform/window_message.h"
 
 #include <QDialog>
@@ -16,6 +17,28 @@
 class CExplorer;
 class CMySkinCheckBox;
 class CPngButtonEx;
+class QMouseEvent;
+
+// What the disclaimer windows share (this one and the trade disclaimer):
+// the bold or plain Song face of a pixel height, a strip button in the
+// current skin's text colour over back, and the background picture of the
+// skin (1 white), null when missing (logged).
+QFont DisclaimerFont(int height, int weight);
+void SkinDisclaimerButton(CPngButtonEx* button, int pngId, COLORREF back);
+QImage LoadDisclaimerBackground(int skin);
+
+// A press off the controls moves a frameless window: through the window
+// system when it can, otherwise by following the pointer.
+class PressToMove {
+public:
+    void Press(QWidget* window, QMouseEvent* event);
+    void Move(QWidget* window, QMouseEvent* event) const;
+    void Release() { m_bDragging = false; }
+
+private:
+    bool m_bDragging = false;
+    QPoint m_offset;
+};
 
 class CDlgLoginSM : public platform::MessageWindow<QWidget> {
 public:
@@ -77,10 +100,7 @@ private:
     QFont m_buttonFont;
     QFont m_checkFont;
     QImage m_background;
-    // A press off the controls moves the window: through the window system
-    // when it can, otherwise by following the pointer.
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
+    PressToMove m_mover;
 };
 
 class CDialogMZSM : public platform::MessageWindow<QDialog> {

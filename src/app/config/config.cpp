@@ -6,6 +6,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 
@@ -208,10 +209,9 @@ QString CConfig::GetEnvConfigDir() const
     return platform::InstallPath(QStringLiteral("config/%1/").arg(EnvironmentWord()));
 }
 
-QString CConfig::GetServerIniPath() const
-{
-    return platform::ConfigPathForRead(QStringLiteral("config/rurid%1.ini").arg(EnvironmentWord()));
-}
+QString CConfig::ServerIniName() const { return QStringLiteral("config/rurid%1.ini").arg(EnvironmentWord()); }
+
+QString CConfig::GetServerIniPath() const { return platform::ConfigPathForRead(ServerIniName()); }
 
 int CConfig::ReadServerIniInt(const QString& section, const QString& key) const
 {
@@ -253,20 +253,19 @@ void CConfig::SetEnvironment(bool demo)
 
 void CConfig::ApplyTrustedCaFile() const { GetHttpClient()->SetTrustedCaFile(GetTrustedCaFile()); }
 
-namespace {
-QString InstallIniForRead() { return platform::ConfigPathForRead(QStringLiteral("config/rurid.ini")); }
-
-// The first write of a shipped file starts from the installation's copy, so
-// the rest of the file is kept.
-QString InstallIniForWrite()
+QString InstallIniForWrite(const QString& relative)
 {
-    const QString rel = QStringLiteral("config/rurid.ini");
-    const QString target = platform::ConfigPathForWrite(rel);
-    const QString shipped = platform::InstallPath(rel);
-    if (!QFile::exists(target) && QFile::exists(shipped))
-        QFile::copy(shipped, target);
+    const QString target = platform::ConfigPathForWrite(relative);
+    const QString shipped = platform::InstallPath(relative);
+    if (!QFile::exists(target) && QFile::exists(shipped) && !QFile::copy(shipped, target))
+        WriteLogText(1, QStringLiteral("config: the installed file could not be copied to ") + target);
     return target;
 }
+
+namespace {
+const QString kInstallIni = QStringLiteral("config/rurid.ini");
+
+QString InstallIniForRead() { return platform::ConfigPathForRead(kInstallIni); }
 }  // namespace
 
 void CConfig::LoadTradeServers()
@@ -313,13 +312,13 @@ void DeleteBackupServerIni()
 void CConfig::SetAutorun(bool on)
 {
     platform::WriteProfileString(QStringLiteral("system"), QStringLiteral("autorun"), on ? QStringLiteral("1") : QStringLiteral("0"),
-                                 InstallIniForWrite());
+                                 InstallIniForWrite(kInstallIni));
 }
 
 void CConfig::SetTrayMode(bool on)
 {
     platform::WriteProfileString(QStringLiteral("system"), QStringLiteral("tray"), on ? QStringLiteral("1") : QStringLiteral("0"),
-                                 InstallIniForWrite());
+                                 InstallIniForWrite(kInstallIni));
 }
 
 bool CConfig::GetAutorun()

@@ -179,7 +179,8 @@ public:
 
     // --- environments and server lists ---
     QString GetEnvConfigDir() const;  // config/<env>/ for reading
-    QString GetServerIniPath() const; // config/rurid<env>.ini
+    QString ServerIniName() const;    // "config/rurid<env>.ini", relative
+    QString GetServerIniPath() const; // ServerIniName() for reading
     // An integer of the environment's server file; 0 when absent.
     int ReadServerIniInt(const QString& section, const QString& key) const;
     // The per-user server list "config/<user>/rurid.ini" the login dialog
@@ -321,6 +322,10 @@ const std::array<COLORREF, kChartColorCount>& DefaultChartColors();
 // "%sconfig/rurid%s.ini" of the real environment: web API link and company id.
 void ReadRealNewsLink(QString& link, QString& companyId);
 void DeleteBackupServerIni();
+// The data copy of an installed file (relative, e.g. "config/rurid.ini") for
+// writing; its first write starts from the installation's copy, so the rest
+// of the file is kept.
+QString InstallIniForWrite(const QString& relative);
 int GetLockMode();
 // "img/", "img/white/", "img/black/" under the installation, for kind 0, 1, 2.
 QString GetImageDir(int kind);

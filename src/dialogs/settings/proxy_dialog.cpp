@@ -23,8 +23,8 @@ constexpr int kProxyTextCaption = 7978, kProxyTextBrowser = 7981, kProxyTextCust
 constexpr int kProxyTextKindNone = 7987, kProxyTextKindFirst = 8012, kProxyTextKindSecond = 7990;
 constexpr int kProxyTextKind = 8015, kProxyTextAddress = 7996, kProxyTextPort = 7999, kProxyTextUser = 8002, kProxyTextPassword = 8005;
 constexpr int kProxyTextOk = 7730, kProxyTextCancel = 7956, kProxyTextSet = 8009;
-// Ours: no usable secret store, the password was not kept.
-constexpr int kProxyTextNoSecretStore = 61012;
+// Ours: the store did not keep the password; nothing could be saved.
+constexpr int kProxyTextNoSecretStore = 61012, kProxyTextNotSaved = 61013;
 
 constexpr int kProxyLabelLeft = 20, kProxyLabelWidth = 85, kProxyFieldLeft = 110, kProxyFieldWidth = 195, kProxyRowHeight = 24;
 constexpr int kProxyFirstRow = 20, kProxyRowStep = 34;
@@ -121,7 +121,6 @@ void CDlgSetWeb::LoadSettings()
     m_pBrowser->setChecked(s.custom != 1);
     m_pBrowser->hide();
     m_pCustom->hide();
-    m_nWebType = 1;
     m_pKind->setEnabled(true);
     // A kind outside the list selects nothing.
     m_pKind->setCurrentIndex(s.kind >= 0 && s.kind < m_pKind->count() ? s.kind : -1);
@@ -139,29 +138,38 @@ void CDlgSetWeb::OnKindChange()
         edit->setEnabled(on);
 }
 
-void CDlgSetWeb::OnSave()
+bool CDlgSetWeb::OnSave()
 {
     ProxySettingTexts t;
-    t.webType = m_nWebType;
     t.kind = m_pKind->currentIndex();
     t.address = m_pAddress->text();
     t.port = m_pPort->text();
     t.user = m_pUser->text();
     t.password = m_pPassword->text();
-    const ProxySaveResult result = SaveProxySetting(t);
-    t.password.fill(QLatin1Char('\0'));
-    if (result == ProxySaveResult::SavedWithoutPassword && !m_bToldNoStore) {
-        m_bToldNoStore = true;
-        ShowMessageBox(LoadTextRes(kProxyTextNoSecretStore), 0, this);
+    switch (SaveProxySetting(t)) {
+    case ProxySaveResult::Saved:
+        return true;
+    case ProxySaveResult::SavedWithoutPassword:
+        if (!m_bToldNoStore) {
+            m_bToldNoStore = true;
+            ShowMessageBox(LoadTextRes(kProxyTextNoSecretStore), 0, this);
+        }
+        return true;
+    case ProxySaveResult::Refused:
+    case ProxySaveResult::WriteFailed:
+        break;
     }
+    ShowMessageBox(LoadTextRes(kProxyTextNotSaved), 0, this);
+    return false;
 }
 
 platform::LRESULT CDlgSetWeb::OnWindowMessage(const platform::WindowMessage& m)
 {
     switch (m.message) {
     case kOkMessage:
-        OnSave();
-        accept();
+        // A failed save keeps the dialog open with the texts as typed.
+        if (OnSave())
+            accept();
         return 1;
     case kCancelMessage:
         reject();

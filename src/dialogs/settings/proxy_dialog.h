@@ -2,7 +2,7 @@
 // CDlgSetWeb: the network settings dialog of the login window's caption
 // strip. It edits the proxy of [SetWeb] (ProxySetting): the kind, address,
 // port, user and password; kind 0 greys the four edits and keeps their
-// texts. OK saves and closes, Set saves and stays, Cancel closes; Enter and
+// texts. OK saves and closes (stays when nothing could be saved), Set saves and stays, Cancel closes; Enter and
 // Escape stay with the focused control. UI thread only.
 
 #include "login/network_settings_dialog.h"
@@ -19,8 +19,6 @@ class QRadioButton;
 
 class CDlgSetWeb : public platform::MessageWindow<QDialog> {
 public:
-    static constexpr int kBrowserRadioId = 1317, kCustomRadioId = 1318, kKindListId = 993;
-    static constexpr int kAddressId = 1310, kPortId = 1312, kUserId = 986, kPasswordId = 1313;
     static constexpr int kOkId = 1314, kCancelId = 1315, kSetId = 1316;
     static constexpr uint32_t kOkMessage = platform::WM_USER + 111;
     static constexpr uint32_t kCancelMessage = platform::WM_USER + 112;
@@ -34,8 +32,9 @@ public:
     void LoadSettings();
     // Kind 0 (or none) greys the four edits; their texts stay.
     void OnKindChange();
-    // Writes [SetWeb]; says once when the password could not be kept.
-    void OnSave();
+    // Writes [SetWeb]; says once when the password could not be kept, and
+    // each time nothing could be saved (false then).
+    bool OnSave();
 
     QComboBox* KindList() const { return m_pKind; }
     QLineEdit* AddressEdit() const { return m_pAddress; }
@@ -59,7 +58,6 @@ private:
     QLineEdit* MakeEdit(const char* name, const QRect& rect);
 
     QFont m_font;
-    int m_nWebType = 1;
     QRadioButton* m_pBrowser = nullptr;
     QRadioButton* m_pCustom = nullptr;
     QComboBox* m_pKind = nullptr;

@@ -8,15 +8,11 @@
 #include "platform/locale_numbers.h"
 #include "platform/profile_ini.h"
 
-#include <QFile>
-
 #include <vector>
 
 namespace {
 
 const QString kSetWebSection = QStringLiteral("SetWeb");
-
-QString SetWebServerFile() { return QStringLiteral("config/rurid%1.ini").arg(GetConfig()->EnvironmentWord()); }
 
 // A value no profile file can hold: tells an absent key from an empty one.
 const QString kSetWebAbsent = QStringLiteral("\n");
@@ -28,29 +24,44 @@ bool SetWebHasLineBreak(const QString& text)
 
 }  // namespace
 
-QString ProxySettingWritePath() { return platform::ConfigPathForWrite(SetWebServerFile()); }
+QString ProxySettingWritePath() { return platform::ConfigPathForWrite(GetConfig()->ServerIniName()); }
 
 QString ProxyPasswordKey() { return QStringLiteral("proxy/") + GetConfig()->EnvironmentWord(); }
 
-ProxySetting ProxySetting::Load()
+ProxySetting ProxySetting::LoadWithoutPassword()
 {
     ProxySetting s;
     const QString file = GetConfig()->GetServerIniPath();
-    const QString defaultAddress = platform::ReadProfileString(
-        kSetWebSection, QStringLiteral("DefaultAddr"), QString(), platform::InstallPath(SetWebServerFile()), kMaxAddress + 1);
+    const QString defaultAddress = platform::ReadProfileString(kSetWebSection, QStringLiteral("DefaultAddr"), QString(),
+                                                               platform::InstallPath(GetConfig()->ServerIniName()),
+                                                               kMaxAddress + 1);
     s.kind = platform::ReadProfileInt(kSetWebSection, QStringLiteral("nType"), 0, file);
     s.address = platform::ReadProfileString(kSetWebSection, QStringLiteral("Addr"), defaultAddress, file, kMaxAddress + 1);
     // A present key without digits (an empty port included) reads 0.
     const QString port = platform::ReadProfileString(kSetWebSection, QStringLiteral("Port"), kSetWebAbsent, file);
     s.port = port == kSetWebAbsent ? kDefaultPort : platform::LeadingInt(port);
     s.user = platform::ReadProfileString(kSetWebSection, QStringLiteral("Name"), QString(), file);
+    return s;
+}
+
+ProxySetting ProxySetting::Load()
+{
+    ProxySetting s = LoadWithoutPassword();
+    s.password = LoadPassword();
+    return s;
+}
+
+QString ProxySetting::LoadPassword()
+{
+    QString password;
     ISecretStore* store = GetSecretStore();
     if (store && store->IsAvailable())
-        s.password = store->Load(ProxyPasswordKey()).value_or(QString());
+        password = store->Load(ProxyPasswordKey()).value_or(QString());
     // An older file kept the password in the clear: still used until saved.
-    if (s.password.isEmpty())
-        s.password = platform::ReadProfileString(kSetWebSection, QStringLiteral("Password"), QString(), file);
-    return s;
+    if (password.isEmpty())
+        password = platform::ReadProfileString(kSetWebSection, QStringLiteral("Password"), QString(),
+                                               GetConfig()->GetServerIniPath());
+    return password;
 }
 
 ProxySaveResult SaveProxySetting(const ProxySettingTexts& t)
@@ -61,25 +72,24 @@ ProxySaveResult SaveProxySetting(const ProxySettingTexts& t)
             return ProxySaveResult::Refused;
         }
     }
-    const QString target = ProxySettingWritePath();
-    const QString shipped = platform::InstallPath(SetWebServerFile());
-    // The rest of the installation's file is kept in the copy.
-    if (!QFile::exists(target) && QFile::exists(shipped) && !QFile::copy(shipped, target))
-        WriteLogText(1, QStringLiteral("[SetWeb]: the server file could not be copied to ") + target);
+    const QString target = InstallIniForWrite(GetConfig()->ServerIniName());
 
     bool passwordKept = true;
     ISecretStore* store = GetSecretStore();
     if (store && store->IsAvailable()) {
         passwordKept = t.password.isEmpty() ? store->Remove(ProxyPasswordKey())
                                             : store->Store(ProxyPasswordKey(), t.password);
+        // A refused store must not leave the older password in use.
+        if (!passwordKept && !t.password.isEmpty())
+            store->Remove(ProxyPasswordKey());
     } else {
         passwordKept = t.password.isEmpty();
     }
     if (!passwordKept)
-        WriteLogText(1, QStringLiteral("[SetWeb]: no usable secret store, the proxy password is not kept"));
+        WriteLogText(1, QStringLiteral("[SetWeb]: the secret store did not keep the proxy password"));
 
     const std::vector<platform::ProfileWrite> writes = {
-        {kSetWebSection, QStringLiteral("nWebType"), QString::number(t.webType)},
+        {kSetWebSection, QStringLiteral("nWebType"), QStringLiteral("1")},
         {kSetWebSection, QStringLiteral("nType"), QString::number(t.kind)},
         {kSetWebSection, QStringLiteral("Addr"), t.address.isNull() ? QStringLiteral("") : t.address},
         {kSetWebSection, QStringLiteral("Port"), t.port.isNull() ? QStringLiteral("") : t.port},
@@ -96,6 +106,9 @@ ProxySaveResult SaveProxySetting(const ProxySettingTexts& t)
 
 HubProxySettings LoadHubProxySettings()
 {
-    ProxySetting s = ProxySetting::Load();
+    ProxySetting s = ProxySetting::LoadWithoutPassword();
+    // Only a proxy that is used needs the store (asked at every connect).
+    if (s.kind == PROXY_SOCKS5 || s.kind == PROXY_HTTP)
+        s.password = ProxySetting::LoadPassword();
     return HubProxySettings{s.kind, s.address, s.port, s.user, std::move(s.password)};
 }

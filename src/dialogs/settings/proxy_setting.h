@@ -22,14 +22,20 @@ struct ProxySetting {
     QString user;
     QString password;
 
-    // Reads [SetWeb] of the current environment; absent keys give the
-    // defaults (the address: [SetWeb] DefaultAddr of the installed file).
+    // Reads [SetWeb] of the current environment with its password; absent
+    // keys give the defaults (the address: [SetWeb] DefaultAddr of the
+    // installed file).
     static ProxySetting Load();
+    // The same without the password.
+    static ProxySetting LoadWithoutPassword();
+    // The password alone: the secret store's, else an older file's plain
+    // value. The desktop store may run a nested event loop, so callers ask
+    // for it only when a proxy is used.
+    static QString LoadPassword();
 };
 
 // What the dialog writes: the edit texts as they stand.
 struct ProxySettingTexts {
-    int webType = 1;
     int kind = 0;  // -1 without a selection
     QString address;
     QString port;
@@ -47,7 +53,8 @@ enum class ProxySaveResult {
 };
 
 // Writes [SetWeb] of the current environment's data copy of the server file
-// (started from the installation's copy the first time).
+// (started from the installation's copy the first time). A password the
+// store refuses leaves no older one behind.
 ProxySaveResult SaveProxySetting(const ProxySettingTexts& texts);
 
 // The environment's server file as written ("config/rurid<env>.ini" under

@@ -4,14 +4,12 @@
 #include "app/config/user_usage_habit.h"
 #include "app/gui/app_services.h"
 #include "app/lang/lang_public.h"
-#include "app/log/log_writer.h"
 #include "dialogs/settings/settings_window_rules.h"
 #include "login/explorer.h"
 #include "login/login_dialog.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"
-#include "ui/controls/log_font.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/skin_button.h"
 
@@ -19,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace {
 
@@ -27,17 +24,6 @@ constexpr int kMzsmSkinWhite = 1;
 constexpr int kMzsmTextCaption = 4637;                       // language module
 constexpr int kMzsmTextAgreeModule = 33665, kMzsmTextDisagree = 33666;  // language module
 constexpr int kMzsmTextAgree = 60997, kMzsmTextFirstLine = 61000, kMzsmTextSecondLine = 61003, kMzsmTextNoShowAgain = 64105;
-
-QFont MzsmBoldSong(int height) { return FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), height, 700)); }
-
-void MzsmSkinButton(CPngButtonEx* button, int pngId)
-{
-    CColorManager* colours = GetColorManager();
-    button->m_image.SetImage(pngId, 3, 1, QStringLiteral("png"));
-    button->m_crText = colours->GetColor(CLR_BUTTON_TEXT);
-    button->m_crDisabledText = colours->GetColor(CLR_BUTTON_TEXT);
-    button->m_crBack = colours->GetColor(CLR_NOTICE_BACK);
-}
 
 }  // namespace
 
@@ -49,13 +35,9 @@ CDlgTradeMZSM::CDlgTradeMZSM(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_nSkin = GetColorManager()->m_nSkin == kMzsmSkinWhite ? kMzsmSkinWhite : 0;
     const bool white = m_nSkin == kMzsmSkinWhite;
-    const QString picture = white ? LoginPicturePath("mzsm-bk-white", QStringLiteral("mianzeshengming-white-bk.bmp"))
-                                  : LoginPicturePath("mzsm-bk", QStringLiteral("mianzeshengming-bk.bmp"));
-    m_background = paint::LoadImageFile(picture);
-    if (m_background.isNull())
-        WriteLog(2, "[trade]: no disclaimer background %s.", qPrintable(picture));
-    m_boldFont = MzsmBoldSong(13);
-    m_titleFont = MzsmBoldSong(14);
+    m_background = LoadDisclaimerBackground(m_nSkin);
+    m_boldFont = DisclaimerFont(13, 700);
+    m_titleFont = DisclaimerFont(14, 700);
 
     m_pPage = new CExplorer(this, kPageControlId);
     GetDisclaimerPage();
@@ -69,10 +51,10 @@ CDlgTradeMZSM::CDlgTradeMZSM(QWidget* parent)
     m_pDisagree->setObjectName(QStringLiteral("disagree"));
     for (CPngButtonEx* b : {m_pAgree, m_pDisagree})
         b->m_pFont = &m_boldFont;
-    MzsmSkinButton(m_pAgree, white ? 640 : 645);
-    MzsmSkinButton(m_pDisagree, white ? 641 : 644);
-
     CColorManager* colours = GetColorManager();
+    SkinDisclaimerButton(m_pAgree, white ? 640 : 645, colours->GetColor(CLR_NOTICE_BACK));
+    SkinDisclaimerButton(m_pDisagree, white ? 641 : 644, colours->GetColor(CLR_NOTICE_BACK));
+
     m_pNoShowAgain = new CMySkinCheckBox(this);
     m_pNoShowAgain->Create(LoadTextRes(kMzsmTextNoShowAgain), QRect(), this, kCheckBoxId, kCheckBoxMessage);
     m_pNoShowAgain->setObjectName(QStringLiteral("noShowAgain"));
@@ -124,7 +106,7 @@ platform::LRESULT CDlgTradeMZSM::OnWindowMessage(const platform::WindowMessage& 
         return 0;
     case kCheckBoxMessage:
         return 1;
-    case kNoticeMessage:
+    case platform::msg::Notify:
         if (m.wParam == platform::notice::LanguageChanged) {
             GetDisclaimerPage();
             update();
@@ -179,23 +161,11 @@ void CDlgTradeMZSM::paintEvent(QPaintEvent*)
     }
 }
 
-void CDlgTradeMZSM::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (QWindow* window = windowHandle(); window && window->startSystemMove())
-        return;
-    m_bDragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
+void CDlgTradeMZSM::mousePressEvent(QMouseEvent* event) { m_mover.Press(this, event); }
 
-void CDlgTradeMZSM::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging)
-        move(event->globalPosition().toPoint() - m_dragOffset);
-}
+void CDlgTradeMZSM::mouseMoveEvent(QMouseEvent* event) { m_mover.Move(this, event); }
 
-void CDlgTradeMZSM::mouseReleaseEvent(QMouseEvent*) { m_bDragging = false; }
+void CDlgTradeMZSM::mouseReleaseEvent(QMouseEvent*) { m_mover.Release(); }
 
 void CDlgTradeMZSM::keyPressEvent(QKeyEvent* event)
 {

@@ -6,6 +6,7 @@
 // TradeDisclaimerDialogImpl is what the quick-trade switches call. UI thread.
 
 #include "chart/intraday/trade_disclaimer_dialog.h"
+#include "login/login_disclaimer.h"
 #include "platform/window_message.h"
 
 #include <QDialog>
@@ -21,7 +22,6 @@ public:
     static constexpr uint32_t kAgreeMessage = platform::WM_USER + 501;
     static constexpr uint32_t kDisagreeMessage = platform::WM_USER + 502;
     static constexpr uint32_t kCheckBoxMessage = platform::WM_USER + 503;  // nothing to do
-    static constexpr uint32_t kNoticeMessage = platform::WM_USER + 1;
     static constexpr int kPageControlId = 2010;
     static constexpr int kAgreeId = 110001, kDisagreeId = 110002, kCheckBoxId = 1003;
     static constexpr int kWidth = 650, kHeight = 550;
@@ -41,7 +41,6 @@ public:
     CPngButtonEx* AgreeButton() const { return m_pAgree; }
     CPngButtonEx* DisagreeButton() const { return m_pDisagree; }
     CMySkinCheckBox* NoShowAgainBox() const { return m_pNoShowAgain; }
-    bool HasBackground() const { return !m_background.isNull(); }
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -65,8 +64,7 @@ private:
     QFont m_boldFont;   // buttons and box: bold 13 px
     QFont m_titleFont;  // painted texts: bold 14 px
     bool m_bCentred = false;
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
+    PressToMove m_mover;
 };
 
 // The quick-trade switches' disclaimer: true at once while the agreement

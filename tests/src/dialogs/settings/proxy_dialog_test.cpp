@@ -5,6 +5,7 @@
 #include "dialogs/settings/proxy_setting.h"
 
 #include "app/secrets/secret_store.h"
+#include "trade/hub/session_hub.h"
 #include "ui/controls/png_button.h"
 
 #include <QComboBox>
@@ -228,4 +229,66 @@ TEST_F(ProxyDialogTest, WithoutAUsableStoreThePasswordIsNotKeptAndTheUserIsToldO
     EXPECT_FALSE(ReadAll(DataFile("demo")).contains("s3cr3t"));
     EXPECT_EQ(Key("Addr"), QStringLiteral("10.0.0.5"));
     EXPECT_TRUE(ProxySetting::Load().password.isEmpty());
+}
+
+namespace {
+// Available, keeps what it already holds, refuses every new secret, and
+// counts the reads.
+class RefusingSecretStore : public InMemorySecretStore {
+public:
+    bool Store(const QString&, const QString&) override { return false; }
+    std::optional<QString> Load(const QString& key) const override
+    {
+        ++loads;
+        return InMemorySecretStore::Load(key);
+    }
+    bool Seed(const QString& key, const QString& secret) { return InMemorySecretStore::Store(key, secret); }
+    mutable int loads = 0;
+};
+}  // namespace
+
+TEST_F(ProxyDialogTest, ARefusedStoreLeavesNoOlderPasswordInUse)
+{
+    auto owned = std::make_unique<RefusingSecretStore>();
+    RefusingSecretStore* store = owned.get();
+    ASSERT_TRUE(store->Seed(ProxyPasswordKey(), QStringLiteral("old-pw")));
+    SetSecretStore(std::move(owned));
+    ProxySettingTexts t;
+    t.kind = 1;
+    t.address = QStringLiteral("10.0.0.5");
+    t.password = QStringLiteral("new-pw");
+    EXPECT_EQ(SaveProxySetting(t), ProxySaveResult::SavedWithoutPassword);
+    EXPECT_FALSE(store->Load(ProxyPasswordKey()).has_value());
+    EXPECT_TRUE(LoadHubProxySettings().password.isEmpty());
+    EXPECT_FALSE(ReadAll(DataFile("demo")).contains("pw"));
+}
+
+TEST_F(ProxyDialogTest, TheHubAsksTheStoreOnlyForAProxyInUse)
+{
+    auto owned = std::make_unique<RefusingSecretStore>();
+    RefusingSecretStore* store = owned.get();
+    ASSERT_TRUE(store->Seed(ProxyPasswordKey(), QStringLiteral("pw")));
+    SetSecretStore(std::move(owned));
+    for (const auto& [kind, reads] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}, std::pair{9, 0}}) {
+        WriteSetWeb(QStringLiteral("nType"), QString::number(kind));
+        store->loads = 0;
+        const HubProxySettings hub = LoadHubProxySettings();
+        EXPECT_EQ(hub.type, kind);
+        EXPECT_EQ(store->loads, reads) << kind;
+        EXPECT_EQ(hub.password, reads ? QStringLiteral("pw") : QString()) << kind;
+    }
+}
+
+TEST_F(ProxyDialogTest, OkStaysOpenAndSaysSoWhenNothingCouldBeSaved)
+{
+    // A folder where the file should be: the write fails.
+    ASSERT_TRUE(QDir().mkpath(ProxySettingWritePath()));
+    CDlgSetWeb dialog;
+    dialog.show();
+    Fill(dialog, 1, QStringLiteral("10.0.0.5"), QStringLiteral("1080"), QString(), QString());
+    Click(dialog.OkButton());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(dialog.AddressEdit()->text(), QStringLiteral("10.0.0.5"));
 }
