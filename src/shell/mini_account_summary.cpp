@@ -17,16 +17,22 @@ const QString kDash = QStringLiteral("---");
 
 bool g_marginWarned = false;
 
-double R(double x) { return RoundPrice(2, x); }
+}  // namespace
 
-bool Finite(double a, double b = 0, double c = 0) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+double AccountCents(double x)
+{
+    return RoundPrice(2, x);
+}
 
-QString OrZero(double exact, double shown)
+bool AccountFinite(double a, double b, double c)
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+QString AccountCentsOrZero(double exact, double shown)
 {
     return std::fabs(exact) < 1e-4 ? QStringLiteral("0.00") : FormatPriceOrZero(shown, 2);
 }
-
-}  // namespace
 
 bool MiniAccountFiguresValid(int tradeLoginState, int quoteState)
 {
@@ -41,6 +47,7 @@ MiniAccountFigures ReadMiniAccountFigures()
     f.balance = account.Balance;
     f.margin = account.Margin;
     f.warning = account.WarningAmount();
+    f.stopOut = account.StopOutAmount();
     f.profit = data->m_openProfitTotal;
     const TradeLoginRecord& user = data->GetLoginRecord();
     f.userName = user.texts20[0];
@@ -57,26 +64,28 @@ MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& f)
     const double B = f.balance, M = f.margin, W = f.warning, P = f.profit;
     s.values[kRowAccount] = f.userName.isEmpty() ? QStringLiteral("%1(%2)").arg(f.userNumber).arg(f.currency)
                                                  : QStringLiteral("%1(%2)").arg(f.userName, f.currency);
-    s.values[kRowBalance] = Finite(B) ? QString::asprintf("%.2f", R(B)) : kDash;
-    if (Finite(B, P)) {
-        s.values[kRowEquity] = FormatPriceOrZero(R(P) + R(B), 2);
-        s.equityColor = GetChangeColor(R(P) + R(B) - B);
+    s.values[kRowBalance] = AccountFinite(B) ? QString::asprintf("%.2f", AccountCents(B)) : kDash;
+    if (AccountFinite(B, P)) {
+        s.values[kRowEquity] = FormatPriceOrZero(AccountCents(P) + AccountCents(B), 2);
+        s.equityColor = GetChangeColor(AccountCents(P) + AccountCents(B) - B);
     } else {
         s.values[kRowEquity] = kDash;
         s.equityColor = GetChangeColor(0);
     }
-    s.values[kRowMargin] = Finite(M) ? OrZero(M, R(M)) : kDash;
-    s.values[kRowWarning] = Finite(W) ? FormatPriceOrDash(false, R(W), 2) : kDash;
-    s.values[kRowFreeMargin] = Finite(B, P, M) ? OrZero(B + P - M, R(B) + R(P) - R(M)) : kDash;
-    if (Finite(P)) {
-        s.values[kRowProfit] = OrZero(P, R(P));
+    s.values[kRowMargin] = AccountFinite(M) ? AccountCentsOrZero(M, AccountCents(M)) : kDash;
+    s.values[kRowWarning] = AccountFinite(W) ? FormatPriceOrDash(false, AccountCents(W), 2) : kDash;
+    s.values[kRowFreeMargin] = AccountFinite(B, P, M)
+                                   ? AccountCentsOrZero(B + P - M, AccountCents(B) + AccountCents(P) - AccountCents(M))
+                                   : kDash;
+    if (AccountFinite(P)) {
+        s.values[kRowProfit] = AccountCentsOrZero(P, AccountCents(P));
         s.profitColor = GetChangeColor(P);
     } else {
         s.values[kRowProfit] = kDash;
         s.profitColor = GetChangeColor(0);
     }
     s.values[kRowMarginLevel] = kDash;
-    if (Finite(B, P, M) && M > 1e-6) {
+    if (AccountFinite(B, P, M) && M > 1e-6) {
         const double level = (B + P) / M;
         const double hundredths = std::trunc(level * 10000 + 0.5) / 100;
         if (std::isfinite(hundredths))
@@ -96,9 +105,9 @@ bool CheckMarginWarning(const MiniAccountFigures& f)
     // Figures that cannot be judged leave the warned state as it is, so a
     // short loss of the quote link does not sound the warning again.
     const double equity = f.balance + f.profit;
-    if (!f.valid || !Finite(f.warning, equity))
+    if (!f.valid || !AccountFinite(f.warning, equity))
         return false;
-    if (R(f.warning) == 0 || f.warning < equity) {
+    if (AccountCents(f.warning) == 0 || f.warning < equity) {
         g_marginWarned = false;
         return false;
     }

@@ -17,6 +17,7 @@ struct MiniAccountFigures {
     double balance = 0;
     double margin = 0;
     double warning = 0;  // the dealer's margin-call equity; 0 none
+    double stopOut = 0;  // the dealer's stop-out equity; 0 none
     double profit = 0;   // floating profit of the open positions
     QString userName;
     uint32_t userNumber = 0;
@@ -49,6 +50,13 @@ bool MiniAccountFiguresValid(int tradeLoginState, int quoteState);
 // user record and the group's currency, with the validity of CState.
 MiniAccountFigures ReadMiniAccountFigures();
 MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& figures);
+
+// The account figures' shared formatting: a figure rounded to cents; all
+// given figures finite; the shown cents, or "0.00" when the exact figure is
+// under a hundredth of a cent.
+double AccountCents(double x);
+bool AccountFinite(double a, double b = 0, double c = 0);
+QString AccountCentsOrZero(double exact, double shown);
 
 // The warning is due when the warning amount is set (rounds to a non-zero
 // cent) and the equity is at or below it. The first check that finds it due

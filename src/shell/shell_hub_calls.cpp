@@ -10,6 +10,7 @@
 #include "shell/title_bar.h"
 #include "shell/tool_bar.h"
 #include "shell/top_strip.h"
+#include "trade/hub/trading_module.h"
 
 void ShellHubCalls::RefreshAllChartViews()
 {
@@ -131,6 +132,9 @@ void ShellTradeViews::NotifyMiniModeDictionary()
 
 void ShellTradeViews::UpdateAccountDialog()
 {
+    // The account summary's own refresh runs the mini window's: once per tick.
+    if (AccountSummaryWindow())
+        return;
     if (IMiniModeWindow* mini = GetMiniModeWindow())
         mini->RefreshAccountInfo();
 }

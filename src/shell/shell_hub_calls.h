@@ -41,6 +41,7 @@ public:
     void OnTradeNotice(const TradeNoticeItem& item) override;
     // The dictionary arrived: notice 13 posted to the mini-mode window.
     void NotifyMiniModeDictionary() override;
-    // The account summary's refresh runs the mini window's first.
+    // The mini window's account figures, while no account summary is set up
+    // (the summary's refresh runs the mini window's first).
     void UpdateAccountDialog() override;
 };

@@ -59,19 +59,6 @@ COLORREF AcctColour(int id)
 {
     return GetColorManager()->GetColor(id);
 }
-double AcctRound(double x)
-{
-    return RoundPrice(2, x);
-}
-bool AcctFinite(double a, double b = 0, double c = 0)
-{
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
-}
-QString AcctOrZero(double exact, double shown)
-{
-    return std::fabs(exact) < 1e-4 ? QStringLiteral("0.00") : FormatPriceOrZero(shown, 2);
-}
-
 const TradeDialogResources& AcctFonts()
 {
     if (!GetTradeDialogResources().loaded)
@@ -80,24 +67,6 @@ const TradeDialogResources& AcctFonts()
 }
 
 }  // namespace
-
-AccountSummaryFigures ReadAccountSummaryFigures()
-{
-    AccountSummaryFigures f;
-    const CTradeData* data = GetTradeData();
-    const QMR7_ACCOUNT_INFO& account = data->GetCurrentAccount();
-    f.balance = account.Balance;
-    f.margin = account.Margin;
-    f.warning = account.WarningAmount();
-    f.stopOut = account.StopOutAmount();
-    f.profit = data->m_openProfitTotal;
-    const TradeLoginRecord& user = data->GetLoginRecord();
-    f.account = user.texts20[0].isEmpty() ? QString::asprintf("%d", static_cast<int>(user.userId)) : user.texts20[0];
-    f.currency = data->GetCurrentGroup().Currency;
-    const CState* state = GetState();
-    f.loggedIn = MiniAccountFiguresValid(state->m_nTradeLoginState.load(), state->m_nQuoteState.load());
-    return f;
-}
 
 CDlgAccount::CDlgAccount(QWidget* parent) : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
 {
@@ -135,11 +104,7 @@ CDlgAccount::CDlgAccount(QWidget* parent) : platform::MessageWindow<IBaseSkinDia
     for (const AcctLabelCell& l : kAcctLabels)
         grid_->SetItemText(l.row, l.col, LoadTextRes(l.firstId));
     grid_->SetItemText(0, 3, QString());  // the account row has one value
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    Centre();
     setWindowTitle(LoadTextRes(kAcctTextFirstTitle));
 }
 
@@ -169,13 +134,18 @@ void CDlgAccount::paintEvent(QPaintEvent*)
     mem.LineTo(width() - 22, 24);
 }
 
-void CDlgAccount::ShowCentred()
+void CDlgAccount::Centre()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = geometry();
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }
+}
+
+void CDlgAccount::ShowCentred()
+{
+    Centre();
     show();
     raise();
     activateWindow();
@@ -224,14 +194,14 @@ void CDlgAccount::ResetMarginWarningForTesting()
     g_acctMarginWarned = false;
 }
 
-void CDlgAccount::CheckMarginWarning(const AccountSummaryFigures& f)
+void CDlgAccount::CheckMarginWarning(const MiniAccountFigures& f, double equity)
 {
-    const double equity = f.balance + f.profit;
-    // Figures that cannot be judged, a logged-out store's zeros and an
-    // account without a stop-out level decide nothing.
-    if (!f.loggedIn || !AcctFinite(equity, f.stopOut) || f.stopOut <= 1e-6)
+    // Figures that cannot be judged and a logged-out store's zeros decide nothing.
+    if (!f.valid || !AccountFinite(equity, f.stopOut))
         return;
-    if (f.stopOut < equity) {
+    // No stop-out level (a stop-out closed every position) or the equity
+    // above it: the next fall warns again.
+    if (f.stopOut <= 1e-6 || f.stopOut < equity) {
         g_acctMarginWarned = false;
         return;
     }
@@ -245,43 +215,40 @@ void CDlgAccount::UpdateAccountInfo()
 {
     if (IMiniModeWindow* mini = GetMiniModeWindow())
         mini->RefreshAccountInfo();
-    ShowFigures(ReadAccountSummaryFigures());
+    ShowFigures(ReadMiniAccountFigures());
 }
 
-void CDlgAccount::ShowFigures(const AccountSummaryFigures& f)
+void CDlgAccount::ShowFigures(const MiniAccountFigures& f)
 {
-    const double B = f.balance, M = f.margin, W = f.warning, S = f.stopOut, F = f.profit;
-    const double E = B + F;
+    const double M = f.margin, W = f.warning, S = f.stopOut, F = f.profit;
+    const double E = f.balance + F;
+    const MiniAccountSummary texts = ComputeMiniAccountSummary(f);
     grid_->SetRedraw(false);
-    grid_->SetItemText(0, 1, f.account);
-    grid_->SetItemText(1, 1, f.currency);
-    grid_->SetItemText(1, 3, AcctFinite(B) ? QString::asprintf("%.2f", AcctRound(B)) : kAcctDash);
-    grid_->SetItemText(2, 1, AcctFinite(B, F) ? FormatPriceOrZero(AcctRound(F) + AcctRound(B), 2) : kAcctDash);
-    CheckMarginWarning(f);
-    grid_->SetItemText(2, 3, AcctFinite(M) ? AcctOrZero(M, AcctRound(M)) : kAcctDash);
-    grid_->SetItemText(3, 1, AcctFinite(S) ? FormatPriceOrDash(false, AcctRound(S), 2) : kAcctDash);
-    const bool warned = f.loggedIn && AcctFinite(W, E) && W >= E && W > 1e-6;
+    grid_->SetItemText(0, 1,
+                       f.userName.isEmpty() ? QString::asprintf("%d", static_cast<int>(f.userNumber)) : f.userName);
+    grid_->SetItemText(1, 1, f.valid ? f.currency : kAcctDash);
+    grid_->SetItemText(1, 3, texts.values[kRowBalance]);
+    grid_->SetItemText(2, 1, texts.values[kRowEquity]);
+    CheckMarginWarning(f, E);
+    grid_->SetItemText(2, 3, texts.values[kRowMargin]);
+    grid_->SetItemText(3, 1, f.valid && AccountFinite(S) ? FormatPriceOrDash(false, AccountCents(S), 2) : kAcctDash);
+    const bool warned = f.valid && AccountFinite(W, E) && W >= E && W > 1e-6;
     grid_->SetItemFgColour(3, 1, AcctColour(warned ? kAcctClrNegative : kAcctClrNormal));
-    grid_->SetItemText(
-        3, 3, AcctFinite(B, F, M) ? AcctOrZero(B + F - M, AcctRound(B) + AcctRound(F) - AcctRound(M)) : kAcctDash);
-    grid_->SetItemText(4, 1, AcctFinite(F) ? AcctOrZero(F, AcctRound(F)) : kAcctDash);
+    grid_->SetItemText(3, 3, texts.values[kRowFreeMargin]);
+    grid_->SetItemText(4, 1, texts.values[kRowProfit]);
     grid_->SetItemFgColour(4, 1,
                            AcctColour(F > 1e-4    ? kAcctClrPositive
                                       : F < -1e-4 ? kAcctClrNegative
                                                   : kAcctClrNormal));
+    // The summary's own level rounds down where the mini window's truncates.
     QString level = kAcctDash;
-    if (AcctFinite(E, M) && M > 1e-6) {
+    if (f.valid && AccountFinite(E, M) && M > 1e-6) {
         const double hundredths = std::floor(E / M * 100 * 100 + 0.5) / 100;
         if (std::isfinite(hundredths))
             level = QString::asprintf("%.2f%%", hundredths);
     }
     grid_->SetItemText(4, 3, level);
-    if (!f.loggedIn) {
-        for (auto [row, col] : {std::pair{1, 1}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {4, 1}, {4, 3}})
-            grid_->SetItemText(row, col, kAcctDash);
-    }
     grid_->SetRedraw(true, true);
-    grid_->update();
 }
 
 platform::LRESULT CDlgAccount::OnWindowMessage(const platform::WindowMessage& m)

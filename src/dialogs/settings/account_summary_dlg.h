@@ -10,20 +10,11 @@
 #include "trade/hub/trading_module.h"
 #include "ui/controls/skin_dialog.h"
 
-#include <QString>
+#include "shell/mini_account_summary.h"
 
 #include <memory>
 
 class CGridCtrl;
-
-// What the grid shows, read from the trade store and CState.
-struct AccountSummaryFigures {
-    QString account;   // the login's account text, or its number
-    QString currency;  // the account group's currency
-    double balance = 0, margin = 0, warning = 0, stopOut = 0, profit = 0;
-    bool loggedIn = false;  // trade login past its first steps and the quote link up
-};
-AccountSummaryFigures ReadAccountSummaryFigures();
 
 class CDlgAccount : public platform::MessageWindow<IBaseSkinDialog>, public IAccountSummaryWindow {
 public:
@@ -43,8 +34,9 @@ public:
     void UpdateSkinColors() override;
     void SetTopmost(bool on) override;
 
-    // The grid filled from given figures (UpdateAccountInfo reads them first).
-    void ShowFigures(const AccountSummaryFigures& figures);
+    // The grid filled from given figures (UpdateAccountInfo reads the trade
+    // store's first); the mini window's texts where the cells are the same.
+    void ShowFigures(const MiniAccountFigures& figures);
     CGridCtrl* Grid() const { return grid_; }
 
     // The process-wide mark of a given warning.
@@ -60,7 +52,8 @@ protected:
 
 private:
     void Layout();
-    void CheckMarginWarning(const AccountSummaryFigures& f);
+    void Centre();
+    void CheckMarginWarning(const MiniAccountFigures& f, double equity);
 
     CGridCtrl* grid_ = nullptr;
 };

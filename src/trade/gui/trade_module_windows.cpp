@@ -336,14 +336,11 @@ void TradeModuleWindows::SetSvrTime(uint64_t ms)
 
 void TradeModuleWindows::ShowAccountDialog()
 {
-    if (IAccountSummaryWindow* account = AccountSummaryWindow())
-        account->ShowCentred();
-}
-
-void TradeModuleWindows::RefreshAccountSummary()
-{
-    if (IAccountSummaryWindow* account = AccountSummaryWindow())
+    // The window is made at its first call: filled before it is seen.
+    if (IAccountSummaryWindow* account = AccountSummaryWindow()) {
         account->UpdateAccountInfo();
+        account->ShowCentred();
+    }
 }
 
 void TradeModuleWindows::AccountSummaryViews::UpdateAccountDialog()
@@ -352,7 +349,7 @@ void TradeModuleWindows::AccountSummaryViews::UpdateAccountDialog()
         account->UpdateAccountInfo();
 }
 
-void TradeModuleWindows::RefreshTradeSkin()
+void TradeModuleWindows::AccountSummaryViews::ApplyTradeSkin()
 {
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->UpdateSkinColors();

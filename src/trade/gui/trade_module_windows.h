@@ -70,8 +70,6 @@ public:
     void BackToLogin(int textId) override;
     void SetSvrTime(uint64_t ms) override;
     void ShowTradeWindow() override;
-    void RefreshAccountSummary() override;
-    void RefreshTradeSkin() override;
 
     // IAccountLinkingUi
     void ShowWaitingBox(bool show) override;
@@ -91,9 +89,11 @@ private:
     std::unique_ptr<IMiniModeWindow> miniMode_;
     std::unique_ptr<IOrderWindows> orders_;
     std::unique_ptr<ITradePanelWindow> panel_;
-    // The account summary's part of the hub's trade views: its figures follow the quotes.
+    // The account summary's part of the hub's trade views: its figures follow the quotes and
+    // the session's reset, its colours the skin.
     struct AccountSummaryViews : IHubTradeViews {
         void UpdateAccountDialog() override;
+        void ApplyTradeSkin() override;
     } accountViews_;
     CPelmoraDlg* hub_ = nullptr;
     bool modal_ = true;

@@ -583,8 +583,6 @@ void CPelmoraDlg::SetTradeViews(IHubTradeViews* views)
 void CPelmoraDlg::RefreshTradeDialogsSkin()
 {
     views_->ApplyTradeSkin();
-    if (gui_)
-        gui_->RefreshTradeSkin();
     shell_->RefreshTradeDialogsSkin();
 }
 
@@ -947,8 +945,7 @@ void CPelmoraDlg::ResetTradeSession()
     tradeData_->Reset();
     // The user's trade settings again, or a new user's defaults.
     CDlgTradeSetting::LoadSettings(*tradeData_);
-    if (gui_)
-        gui_->RefreshAccountSummary();
+    views_->UpdateAccountDialog();
 }
 
 void CPelmoraDlg::LogoutAndReset()

@@ -122,10 +122,6 @@ public:
     virtual void SetSvrTime(uint64_t ms) { (void)ms; }
     // The trade window with one sorted tile per product, shown once the lists are in.
     virtual void ShowTradeWindow() {}
-    // The trade store's account figures changed or were reset.
-    virtual void RefreshAccountSummary() {}
-    // The hub's windows take the current skin's colours.
-    virtual void RefreshTradeSkin() {}
 };
 
 // The first network adapter's hardware address as "XX-XX-XX-XX-XX-XX";

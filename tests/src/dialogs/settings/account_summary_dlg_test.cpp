@@ -129,13 +129,20 @@ TEST_F(AccountSummaryTest, WarningSoundsOncePerFallToTheStopOutMargin)
     Figures(1000, -250, 300, 800);
     window->UpdateAccountInfo();
     EXPECT_EQ(sounds.size(), 2);
+    // A stop-out closed every position (no stop-out level left): the next fall warns again.
+    Figures(750, 0, 0, 0);
+    window->UpdateAccountInfo();
+    EXPECT_FALSE(CDlgAccount::MarginWarningGiven());
+    Figures(750, -700, 200, 60);
+    window->UpdateAccountInfo();
+    EXPECT_EQ(sounds.size(), 3);
 
     // The user's sound switch off: the state still records the warning.
     CDlgAccount::ResetMarginWarningForTesting();
     GetLoginUser()->soundSwitch = 0;
     GetLoginUser()->lastTradeEvent = -1;
     window->UpdateAccountInfo();
-    EXPECT_EQ(sounds.size(), 2);
+    EXPECT_EQ(sounds.size(), 3);
     EXPECT_EQ(GetLoginUser()->lastTradeEvent, 4);
 }
 

@@ -1,0 +1,124 @@
+// The account summary through the hub's trade views as the terminal wires
+// them (the shell's views first, the module's windows after): a price tick
+// refreshes the mini window once, the skin and the session's reset reach
+// the summary, and the account command fills it before showing it.
+#include "shell/shell_hub_calls.h"
+#include "trade/gui/trade_module_windows.h"
+#include "trade/hub/hub_small_handlers.h"
+#include "trade/hub/hub_trade_views.h"
+#include "trade/hub/session_hub.h"
+#include "trade/hub/trading_module.h"
+#include "trade/store/trade_data.h"
+
+#include "libs/langtext/text_res.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CountingMiniWindow : IMiniModeWindow {
+    void SetShown(bool on) override { shown = on; }
+    bool IsShown() const override { return shown; }
+    void RefreshCustomProductList() override {}
+    void NotifySwitchAccount() override {}
+    void RefreshAccountInfo() override { ++refreshes; }
+    int OnDataUpdate(int, intptr_t) override { return 0; }
+    void ApplyMiniModeSkin() override {}
+    bool shown = false;
+    int refreshes = 0;
+};
+
+// Records the calls; its refresh runs the mini window's first, as the window does.
+struct RecordingSummary : IAccountSummaryWindow {
+    void ShowCentred() override { calls.push_back("show"); }
+    void HideWindow() override {}
+    void UpdateAccountInfo() override
+    {
+        if (IMiniModeWindow* mini = GetMiniModeWindow())
+            mini->RefreshAccountInfo();
+        calls.push_back("update");
+    }
+    void UpdateLangText() override {}
+    void UpdateSkinColors() override { calls.push_back("skin"); }
+    void SetTopmost(bool) override {}
+    std::vector<std::string> calls;
+};
+
+class AccountSummarySeams : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+        windows_.SetModalBoxes(false);
+        TradingModule().owner = &owner_;
+        TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData_, &login_);
+        hub_ = TradingModule().hub.get();
+        handlers_ = std::make_unique<HubSmallHandlers>(hub_);
+        TradingModule().smallHandlers = handlers_.get();
+    }
+    void Wire(IAccountSummaryWindow* summary)
+    {
+        TradingModuleSetup setup;
+        setup.ui = &windows_;
+        setup.accountSummary = summary;
+        setup.makeMiniModeWindow = [this](QObject*) {
+            auto window = std::make_unique<CountingMiniWindow>();
+            mini_ = window.get();
+            return std::unique_ptr<IMiniModeWindow>(std::move(window));
+        };
+        SetTradingModuleSetup(std::move(setup));
+        hub_->SetTradeViews(&shellViews_);
+        windows_.CreateWindows(hub_);
+        ASSERT_NE(mini_, nullptr);
+    }
+    void TearDown() override
+    {
+        windows_.DestroyWindows();
+        TradingModule().smallHandlers = nullptr;
+        TradingModule().owner = nullptr;
+        handlers_.reset();
+        TradingModule().hub.reset();
+        SetTradingModuleSetup({});
+        SetLangRootDirForTesting(QString());
+    }
+
+    QObject owner_;
+    CTradeData tradeData_;
+    TradeLoginWindow login_;
+    TradeModuleWindows windows_;
+    ShellTradeViews shellViews_;
+    CPelmoraDlg* hub_ = nullptr;
+    std::unique_ptr<HubSmallHandlers> handlers_;
+    CountingMiniWindow* mini_ = nullptr;
+    RecordingSummary summary_;
+};
+
+TEST_F(AccountSummarySeams, ATickRefreshesTheMiniWindowOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Wire(&summary_));
+    hub_->TradeViews().UpdateAccountDialog();
+    EXPECT_EQ(summary_.calls, std::vector<std::string>{"update"});
+    EXPECT_EQ(mini_->refreshes, 1);
+}
+
+TEST_F(AccountSummarySeams, WithoutASummaryTheShellsViewsRefreshTheMiniWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Wire(nullptr));
+    hub_->TradeViews().UpdateAccountDialog();
+    EXPECT_EQ(mini_->refreshes, 1);
+}
+
+TEST_F(AccountSummarySeams, SkinResetAndTheAccountCommandReachTheSummary)
+{
+    ASSERT_NO_FATAL_FAILURE(Wire(&summary_));
+    hub_->RefreshTradeDialogsSkin();
+    EXPECT_EQ(summary_.calls, std::vector<std::string>{"skin"});
+    summary_.calls.clear();
+    hub_->ResetTradeSession();
+    EXPECT_EQ(summary_.calls, std::vector<std::string>{"update"});
+    summary_.calls.clear();
+    windows_.ShowAccountDialog();
+    EXPECT_EQ(summary_.calls, (std::vector<std::string>{"update", "show"})) << "filled before it is seen";
+}
+
+}  // namespace
