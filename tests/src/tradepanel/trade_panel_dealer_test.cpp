@@ -11,6 +11,7 @@
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/hub_quote_push.h"
 #include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/common/login_user.h"
@@ -309,25 +310,6 @@ TEST_F(TradePanelAgainstDealer, ActionsCloseCancelAndOpenTheirDialogsAtTheDealer
     EXPECT_EQ(views_->OrderRow(working), -1);
     hub_->RemoveTradeViews(&windows_->Views());
     panel_.SetActionServices({});
-}
-
-// The quote the market-data link would store for the product (a fresh page:
-// without the trade side's spreads a stored quote keeps its old prices),
-// then the hub's quote hook as on its quote notice.
-void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
-{
-    std::array<uint8_t, quote_record::kSize> r{};
-    using namespace quote_record;
-    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
-        PutF(r.data(), off, static_cast<float>(buy));
-    PutF(r.data(), kBuy, static_cast<float>(buy));
-    PutF(r.data(), kSell, static_cast<float>(sale));
-    PutU32(r.data(), kTime, 1700000000);
-    PutU32(r.data(), kMarketKey, 0x080301);
-    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
-    GetData()->MarketData().Clear();
-    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
-    hub->UpdateProductQuotes(codeId);
 }
 
 TEST_F(TradePanelAgainstDealer, EquityFallingToTheWarningAmountWarnsOnceAndTheFiguresFollowTheQuotes)

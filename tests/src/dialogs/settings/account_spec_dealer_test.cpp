@@ -8,6 +8,7 @@
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/hub_quote_push.h"
 #include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/color/color_manager.h"
@@ -46,24 +47,6 @@ struct KeptSpecDialog : IProductSpecDialog {
     }
     std::unique_ptr<CDlgSpecifications> dialog;
 };
-
-// The quote the market-data link would store for the product, then the
-// hub's quote hook as on its quote notice.
-void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
-{
-    std::array<uint8_t, quote_record::kSize> r{};
-    using namespace quote_record;
-    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
-        PutF(r.data(), off, static_cast<float>(buy));
-    PutF(r.data(), kBuy, static_cast<float>(buy));
-    PutF(r.data(), kSell, static_cast<float>(sale));
-    PutU32(r.data(), kTime, 1700000000);
-    PutU32(r.data(), kMarketKey, 0x080301);
-    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
-    GetData()->MarketData().Clear();
-    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
-    hub->UpdateProductQuotes(codeId);
-}
 
 class AccountSpecAgainstDealer : public HubAgainstDealer {
 protected:
