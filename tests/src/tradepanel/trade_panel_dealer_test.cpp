@@ -324,17 +324,8 @@ TEST_F(TradePanelAgainstDealer, EquityFallingToTheWarningAmountWarnsOnceAndTheFi
     dealer::DealerAccountState state;
     ASSERT_TRUE(core_->AccountState(account_, &state));
     ASSERT_GT(state.margin, 0);
-    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
-    GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
     // The position's product quoted as the market-data link would.
-    product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
-    ASSERT_NE(product_, nullptr);
-    codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
-    SymbolInfo offered;
-    offered.codeId = codeId_;
-    GetData()->Dict().SetSymbols({offered});
-    RefreshModulePrices(product_);
-    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_));
     const CTradeData& td = *GetTradeData();
     ASSERT_TRUE(WaitFor([&] {
         return Rows(CDlgIndent::kGridPositions) == 1 && std::fabs(td.GetCurrentAccount().Margin - state.margin) < 0.01;

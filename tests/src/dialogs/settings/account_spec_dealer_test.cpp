@@ -94,16 +94,7 @@ protected:
     // Logged in, EURUSD offered by the dictionary with the dealer's prices.
     void LogInWithEurUsd()
     {
-        ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
-        GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
-        product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
-        ASSERT_NE(product_, nullptr);
-        codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
-        SymbolInfo offered;
-        offered.codeId = codeId_;
-        GetData()->Dict().SetSymbols({offered});
-        RefreshModulePrices(product_);
-        hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_));
     }
     QString Cell(int row, int col) { return summary_.Window().Grid()->GetItemText(row, col); }
 
