@@ -11,7 +11,6 @@
 #include "platform/app_paths.h"
 #include "shell/main_view.h"
 #include "shell/tools/mini_grid_fixture.h"
-#include "trade/store/tools/trade_time_fixture.h"
 #include "ui/controls/png_button.h"
 #include "ui/grid/grid_ctrl.h"
 
@@ -46,9 +45,7 @@ void FillProducts()
             const QString code = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
             products.push_back(Product{code, QStringLiteral("欧元美元") + code, code, 5, kForexKey});
         }
-    AddProducts(products);
-    for (const auto& [id, record] : GetInterfaceSymbol()->Records())
-        OpenTradingAllWeek(*GetTradeData(), id);
+    AddProductsTradingAllWeek(products);
 }
 
 void BM_OpenProductTable(benchmark::State& state)

@@ -263,9 +263,7 @@ void CDlgDefaultSetting::mouseReleaseEvent(QMouseEvent* event)
 
 void CDlgDefaultSetting::showEvent(QShowEvent* event)
 {
-    if (IsPopup() && !m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    if (IsPopup())
+        CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }

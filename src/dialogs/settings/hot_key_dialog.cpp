@@ -298,9 +298,6 @@ void CDlgHotKey::keyPressEvent(QKeyEvent* event)
 
 void CDlgHotKey::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }

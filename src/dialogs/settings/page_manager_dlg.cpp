@@ -452,9 +452,6 @@ void CPageManage::paintEvent(QPaintEvent*)
 
 void CPageManage::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }

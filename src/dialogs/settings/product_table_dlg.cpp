@@ -314,9 +314,6 @@ void CDlgProduct::paintEvent(QPaintEvent*)
 
 void CDlgProduct::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }

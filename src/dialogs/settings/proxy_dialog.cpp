@@ -196,10 +196,7 @@ void CDlgSetWeb::keyPressEvent(QKeyEvent* event)
 
 void CDlgSetWeb::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }
 

@@ -16,6 +16,14 @@ void CentreOverOwner(QWidget* window)
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+void CentreOverOwnerOnce(QWidget* window, bool& centred)
+{
+    if (centred)
+        return;
+    centred = true;
+    CentreOverOwner(window);
+}
+
 bool SwallowCloseKey(QKeyEvent* event)
 {
     switch (event->key()) {

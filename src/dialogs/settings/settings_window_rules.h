@@ -7,5 +7,7 @@ class QKeyEvent;
 class QWidget;
 
 void CentreOverOwner(QWidget* window);
+// Centres the window on its first show only; `centred` remembers it.
+void CentreOverOwnerOnce(QWidget* window, bool& centred);
 // True (and the event taken) for Enter and Escape.
 bool SwallowCloseKey(QKeyEvent* event);

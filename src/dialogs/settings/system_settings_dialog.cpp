@@ -178,9 +178,6 @@ void CDlgSysSetting::keyPressEvent(QKeyEvent* event)
 
 void CDlgSysSetting::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }

@@ -137,10 +137,7 @@ void CDlgTradeMZSM::resizeEvent(QResizeEvent* event)
 
 void CDlgTradeMZSM::showEvent(QShowEvent* event)
 {
-    if (!m_bCentred) {
-        m_bCentred = true;
-        CentreOverOwner(this);
-    }
+    CentreOverOwnerOnce(this, m_bCentred);
     QDialog::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_side_link_impl.h"
+#include "trade/store/tools/trade_time_fixture.h"
 
 #include <QString>
 
@@ -33,6 +34,13 @@ struct Product {
     QString traditional{};  // the simplified name when empty
     int32_t Id() const { return CodeIdFromString(code); }
 };
+
+// A product whose code, names and English name are PREFIX and three digits.
+inline Product Numbered(const char* prefix, int i, uint32_t key = kForexKey)
+{
+    const QString code = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    return Product{code, code, code, 4, key};
+}
 
 struct Quote {
     float sell = 0, buy = 0, prevClose = 0, high = 0, low = 0;
@@ -116,6 +124,15 @@ inline void AddProducts(const std::vector<Product>& products)
     GetData()->Dict().SetSymbols(std::move(symbols));
     if (Link())
         Link()->Publish();
+}
+
+// The products, then every stored product open for trading all week, so the
+// trade rules never refuse one for the clock.
+inline void AddProductsTradingAllWeek(const std::vector<Product>& products)
+{
+    AddProducts(products);
+    for (const auto& [id, record] : GetInterfaceSymbol()->Records())
+        OpenTradingAllWeek(*GetTradeData(), id);
 }
 
 // Stores a quote as a market page entry would (no tick or bar stores).

@@ -37,12 +37,6 @@ public:
     QStringList texts;
 };
 
-Product Numbered(const char* prefix, int i, uint32_t key = kForexKey)
-{
-    const QString code = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-    return Product{code, code, code, 4, key};
-}
-
 class MiniProductDialogTest : public ::testing::Test {
 protected:
     void SetUp() override

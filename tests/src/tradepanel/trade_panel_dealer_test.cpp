@@ -11,6 +11,7 @@
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "orders/gui/tools/order_dialog_fixture.h"
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/hub_quote_push.h"
 #include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/common/login_user.h"
@@ -311,25 +312,6 @@ TEST_F(TradePanelAgainstDealer, ActionsCloseCancelAndOpenTheirDialogsAtTheDealer
     panel_.SetActionServices({});
 }
 
-// The quote the market-data link would store for the product (a fresh page:
-// without the trade side's spreads a stored quote keeps its old prices),
-// then the hub's quote hook as on its quote notice.
-void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
-{
-    std::array<uint8_t, quote_record::kSize> r{};
-    using namespace quote_record;
-    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
-        PutF(r.data(), off, static_cast<float>(buy));
-    PutF(r.data(), kBuy, static_cast<float>(buy));
-    PutF(r.data(), kSell, static_cast<float>(sale));
-    PutU32(r.data(), kTime, 1700000000);
-    PutU32(r.data(), kMarketKey, 0x080301);
-    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
-    GetData()->MarketData().Clear();
-    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
-    hub->UpdateProductQuotes(codeId);
-}
-
 TEST_F(TradePanelAgainstDealer, EquityFallingToTheWarningAmountWarnsOnceAndTheFiguresFollowTheQuotes)
 {
     std::vector<QString> played;
@@ -342,17 +324,8 @@ TEST_F(TradePanelAgainstDealer, EquityFallingToTheWarningAmountWarnsOnceAndTheFi
     dealer::DealerAccountState state;
     ASSERT_TRUE(core_->AccountState(account_, &state));
     ASSERT_GT(state.margin, 0);
-    ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
-    GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
     // The position's product quoted as the market-data link would.
-    product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
-    ASSERT_NE(product_, nullptr);
-    codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
-    SymbolInfo offered;
-    offered.codeId = codeId_;
-    GetData()->Dict().SetSymbols({offered});
-    RefreshModulePrices(product_);
-    hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_));
     const CTradeData& td = *GetTradeData();
     ASSERT_TRUE(WaitFor([&] {
         return Rows(CDlgIndent::kGridPositions) == 1 && std::fabs(td.GetCurrentAccount().Margin - state.margin) < 0.01;

@@ -4,6 +4,7 @@
 #include "data/market_stores.h"
 #include "dialogs/indicator/formula_editor_dialog.h"
 #include "dialogs/indicator/tools/indicator_gallery_pages.h"
+#include "dialogs/indicator/tools/macd_fixture.h"
 #include "formula/records/formular_content.h"
 #include "formula/store/bar_store_formulas.h"
 #include "ui/controls/tab_bar.h"
@@ -18,22 +19,10 @@ const QString kMacdName = QStringLiteral("MACD");
 
 void AddMacd(bool english)
 {
-    auto record = CFormularContent::CreateObject();
-    record->name = kMacdName;
+    auto record = NewMacdFixtureRecord(kMacdName);
     record->description = english ? QStringLiteral("Moving average convergence divergence")
                                   : QStringLiteral("平滑异同移动平均线");
     record->category = english ? QStringLiteral("Trend") : QStringLiteral("趋势型");
-    record->source = QStringLiteral("DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\nDEA:EMA(DIF,MID);\n"
-                                    "MACD:(DIF-DEA)*2,COLORSTICK;");
-    const char* names[] = {"SHORT", "LONG", "MID"};
-    const float limits[][3] = {{5, 40, 12}, {10, 100, 26}, {2, 40, 9}};
-    record->fixed.paramCount = 3;
-    for (int n = 0; n < 3; ++n) {
-        record->paramNames[n] = QLatin1String(names[n]);
-        record->fixed.paramMin[n] = limits[n][0];
-        record->fixed.paramMax[n] = limits[n][1];
-        record->fixed.paramDefault[n] = limits[n][2];
-    }
     std::fill(std::begin(record->fixed.lineLevels), std::end(record->fixed.lineLevels), kUnsetLineLevel);
     record->fixed.lineLevels[0] = 0;
     record->fixed.showInKLineStrip = 1;

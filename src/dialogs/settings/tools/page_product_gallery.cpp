@@ -8,7 +8,6 @@
 #include "dialogs/settings/tools/settings_dealer_session.h"
 #include "shell/main_view.h"
 #include "shell/tools/mini_grid_fixture.h"
-#include "trade/store/tools/trade_time_fixture.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/tab_bar.h"
 #include "ui/grid/grid_ctrl.h"
@@ -63,9 +62,7 @@ void FillProductStores()
         {QStringLiteral("HSI"), QStringLiteral("恒生指数"), QStringLiteral("Hang Seng"), 0, 0x080305, true, ~0ull,
          QStringLiteral("恆生指數")},
     };
-    AddProducts(products);
-    for (const auto& [id, record] : GetInterfaceSymbol()->Records())
-        OpenTradingAllWeek(*GetTradeData(), id);
+    AddProductsTradingAllWeek(products);
 }
 
 void PrintRows(const CDlgProduct& dialog)

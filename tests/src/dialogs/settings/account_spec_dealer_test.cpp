@@ -8,6 +8,7 @@
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/trade/hub/hub_quote_push.h"
 #include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/color/color_manager.h"
@@ -46,24 +47,6 @@ struct KeptSpecDialog : IProductSpecDialog {
     }
     std::unique_ptr<CDlgSpecifications> dialog;
 };
-
-// The quote the market-data link would store for the product, then the
-// hub's quote hook as on its quote notice.
-void PushQuote(CPelmoraDlg* hub, int32_t codeId, double buy, double sale)
-{
-    std::array<uint8_t, quote_record::kSize> r{};
-    using namespace quote_record;
-    for (size_t off : {kPrevClose, kOpen, kHigh, kLow, kLast})
-        PutF(r.data(), off, static_cast<float>(buy));
-    PutF(r.data(), kBuy, static_cast<float>(buy));
-    PutF(r.data(), kSell, static_cast<float>(sale));
-    PutU32(r.data(), kTime, 1700000000);
-    PutU32(r.data(), kMarketKey, 0x080301);
-    PutU32(r.data(), kCodeId, static_cast<uint32_t>(codeId));
-    GetData()->MarketData().Clear();
-    GetData()->MarketData().SaveOneMarket(codeId, r.data(), r.size(), 1);
-    hub->UpdateProductQuotes(codeId);
-}
 
 class AccountSpecAgainstDealer : public HubAgainstDealer {
 protected:
@@ -111,16 +94,7 @@ protected:
     // Logged in, EURUSD offered by the dictionary with the dealer's prices.
     void LogInWithEurUsd()
     {
-        ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(&owner_, &hub_, &codeId_, &product_));
-        GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
-        product_ = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
-        ASSERT_NE(product_, nullptr);
-        codeId_ = CodeIdFromString(QString::fromStdString(product_->source));
-        SymbolInfo offered;
-        offered.codeId = codeId_;
-        GetData()->Dict().SetSymbols({offered});
-        RefreshModulePrices(product_);
-        hub_->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+        ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_));
     }
     QString Cell(int row, int col) { return summary_.Window().Grid()->GetItemText(row, col); }
 

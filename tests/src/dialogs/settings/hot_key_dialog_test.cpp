@@ -228,23 +228,12 @@ TEST_F(HotKeyDialogTest, HelpTabMakesItsViewOnFirstUse)
 }
 
 // The key typed in the dialog acts as soon as OK returns.
-class RecordingMain : public platform::MessageWindow<QWidget> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == appmsg::WM_COMMAND)
-            commands.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    std::vector<int> commands;
-};
-
 class KeyFrame : public StubMainFrame {
 public:
     QWidget* MainWindow() override { return &main; }
     QObject* ActiveBusinessWindow() override { return &business; }
     int ActiveBusinessType() override { return BusinessWindowType::ChartView; }
-    RecordingMain main;
+    CommandRecordingMain main;
     QObject business;
 };
 

@@ -28,23 +28,12 @@ public:
     QStringList applied;
 };
 
-class Main : public platform::MessageWindow<QWidget> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == appmsg::WM_COMMAND)
-            commands.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    std::vector<int> commands;
-};
-
 class WizardFrame : public StubMainFrame {
 public:
     QWidget* MainWindow() override { return &main; }
     QObject* ActiveBusinessWindow() override { return active; }
     int ActiveBusinessType() override { return active ? active->GetType() : BusinessWindowType::Empty; }
-    Main main;
+    CommandRecordingMain main;
     IBusinessWnd* active = nullptr;
 };
 

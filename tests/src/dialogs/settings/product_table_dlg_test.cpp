@@ -13,7 +13,6 @@
 #include "shell/tools/mini_grid_fixture.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/wait_for.h"
-#include "trade/store/tools/trade_time_fixture.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/tab_bar.h"
 #include "ui/grid/grid_ctrl.h"
@@ -31,12 +30,6 @@ namespace {
 using namespace mini_grid_fixture;
 
 constexpr uint32_t kFx = 0x080301;
-
-Product Numbered(const char* prefix, int i, uint32_t key = kFx)
-{
-    const QString code = QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-    return Product{code, code, code, 4, key};
-}
 
 std::vector<Product> Sector(const char* prefix, int count, uint32_t key = kFx)
 {
@@ -94,9 +87,7 @@ protected:
     // Products in the stores; the trade side's ones trade all week.
     static void Add(const std::vector<Product>& products)
     {
-        AddProducts(products);
-        for (const auto& [id, record] : GetInterfaceSymbol()->Records())
-            OpenTradingAllWeek(*GetTradeData(), id);
+        AddProductsTradingAllWeek(products);
     }
     CDlgProduct& Open(int mode = CDlgProduct::kModeTable)
     {

@@ -6,10 +6,12 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/gui/app_services.h"
+#include "app/gui/keyboard_dispatch.h"
 #include "app/lang/lang_public.h"
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/window_message.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/stub_main_frame.h"
 #include "tests/support/widget_click.h"
@@ -24,6 +26,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace settings_test {
 
@@ -86,6 +89,18 @@ protected:
     QTemporaryDir m_data;
     RecordingFrame frame;
     ScriptedMessageBox messages;
+};
+
+// A main window that keeps the command ids posted to it.
+class CommandRecordingMain : public platform::MessageWindow<QWidget> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == appmsg::WM_COMMAND)
+            commands.push_back(static_cast<int>(m.wParam));
+        return 0;
+    }
+    std::vector<int> commands;
 };
 
 }  // namespace settings_test

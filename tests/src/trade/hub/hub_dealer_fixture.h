@@ -12,6 +12,7 @@
 #include "app/log/log_writer.h"
 #include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
+#include "platform/notice_codes.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
@@ -197,6 +198,21 @@ protected:
         offered.codeId = *codeId;
         GetData()->Dict().SetSymbols({offered});
         RefreshModulePrices(*product);
+    }
+    // Logged in with EURUSD as the product, offered by the dictionary at the
+    // dealer's prices and announced to the hub as a rebuilt dictionary.
+    void LogInModuleWithEurUsd(QObject* owner, CPelmoraDlg** hub, int32_t* codeId, TradeProduct** product)
+    {
+        ASSERT_NO_FATAL_FAILURE(LogInModuleWithTradableProduct(owner, hub, codeId, product));
+        GetState()->m_nTradeLoginState = 3;  // the login state machine's, logged in
+        *product = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
+        ASSERT_NE(*product, nullptr);
+        *codeId = CodeIdFromString(QString::fromStdString((*product)->source));
+        SymbolInfo offered;
+        offered.codeId = *codeId;
+        GetData()->Dict().SetSymbols({offered});
+        RefreshModulePrices(*product);
+        (*hub)->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
     }
     void RefreshModulePrices(TradeProduct* product)
     {
