@@ -24,7 +24,7 @@
 #include "data/server_clock.h"
 #include "dialogs/settings/account_summary_dlg.h"
 #include "dialogs/settings/column_chooser_dlg.h"
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
 #include "dialogs/settings/proxy_dialog.h"
 #include "dialogs/settings/proxy_setting.h"
@@ -325,9 +325,9 @@ int main(int argc, char** argv)
     tradeSetup.layoutWindow = &paneLayout;
     // The module's one mini-mode window, created hidden when it opens.
     tradeSetup.makeMiniModeWindow = MakeMiniModeWindow;
-    // The contract specification and the account summary of the hub's commands.
-    ContractSpecDialogRunner contractSpec;
-    tradeSetup.specDialog = &contractSpec;
+    // The contract terms and the account summary of the hub's commands.
+    ContractTermsDialogRunner contractTerms;
+    tradeSetup.specDialog = &contractTerms;
     AccountSummaryWindowHost accountSummary;
     tradeSetup.accountSummary = &accountSummary;
     SetTradingModuleSetup(std::move(tradeSetup));

@@ -227,7 +227,7 @@ struct TradingModuleState {
 };
 TradingModuleState& TradingModule();
 
-// The contract specification dialog, run modally with the product's text.
+// The contract terms dialog, run modally with the product's text.
 class IProductSpecDialog {
 public:
     virtual ~IProductSpecDialog() = default;
@@ -280,7 +280,7 @@ struct TradingModuleSetup {
     ITradeModuleUi* ui = nullptr;
     // The order dialogs' one-click window; the module's stand-in without one.
     IOneClickOrderWindow* oneClick = nullptr;
-    // The contract specification dialog; a recording stand-in without one.
+    // The contract terms dialog; a recording stand-in without one.
     IProductSpecDialog* specDialog = nullptr;
     // Prepares a newly created hub (hosts, timings, trusted certificates).
     std::function<void(CPelmoraDlg&)> prepareHub;
@@ -350,7 +350,7 @@ void ShowTradePanelTab0();
 void ShowTradePanelTab1();
 void ShowTradePanelTab3();
 void DockTradePanel();
-// The contract specification dialog of a product; nothing for a product
+// The contract terms dialog of a product; nothing for a product
 // the trade store does not hold.
 void ShowProductSpecification(int32_t codeId);
 // The account summary for the main window's commands; nothing before the hub.

@@ -274,7 +274,7 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(File(dir + QStringLiteral("KLineOrderFrame.png"), 100, 20, skin, Panel));
         t.push_back(Tone_(File(dir + QStringLiteral("KLineOrderFrameMove.png"), 100, 20, skin, Panel), Tone::Accent));
     }
-    // The specification table's margin-level expander: unfolded, folded.
+    // The contract terms table's margin-level expander: unfolded, folded.
     for (Skin skin : {D, L}) {
         const QString dir = skin == D ? QStringLiteral("img/black/") : QStringLiteral("img/white/");
         t.push_back(PerState(File(dir + QStringLiteral("cell-right-btn.bmp"), 12, 24, skin, Glyphs, Key::White), true,

@@ -254,9 +254,9 @@ const std::vector<Page>& Pages()
         {"account-summary", [] { return AccountSummaryGalleryPage(0); }, false},
         {"account-summary-logged-out", [] { return AccountSummaryGalleryPage(1); }, false},
         {"account-summary-warning", [] { return AccountSummaryGalleryPage(2); }, false},
-        {"contract-spec", [] { return ContractSpecGalleryPage(0); }, true},
-        {"contract-spec-levels", [] { return ContractSpecGalleryPage(1); }, true},
-        {"contract-spec-levels-folded", [] { return ContractSpecGalleryPage(2); }, true},
+        {"contract-terms", [] { return ContractTermsGalleryPage(0); }, true},
+        {"contract-terms-levels", [] { return ContractTermsGalleryPage(1); }, true},
+        {"contract-terms-levels-folded", [] { return ContractTermsGalleryPage(2); }, true},
     };
     return pages;
 }
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     // Each renderer of the dealer's pages runs over the one session.
     if (SettingsDealerOptions dealer; ParseSettingsDealerOptions(dealer)) {
         Apply(0, 2);
-        // The account and specification pages need the logged-in trade store.
+        // The account and contract terms pages need the logged-in trade store.
         const SettingsDealerRenderer accountPages = [](SettingsDealerSession& session, const QString& outDir) {
             return session.LoggedIn() ? RenderDealerAccountPages(outDir) : 0;
         };

@@ -3,7 +3,7 @@
 #include "app/common/login_user.h"
 #include "data/price_format.h"
 #include "dialogs/settings/account_summary_dlg.h"
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 #include "platform/window_message.h"
 #include "trade/hub/contract_terms_json.h"
 #include "trade/store/tools/trade_account_fixture.h"
@@ -36,7 +36,7 @@ void AddLevel(uint32_t id, double from, double to, double margin)
     GetTradeData()->AddMarginLevelRecord(l);
 }
 
-const char* kSpecText = R"({"symbolID": 7001, "showName": "欧元美元 EURUSD", "pointDiff": "浮动", "digits": 5,
+const char* kTermsText = R"({"symbolID": 7001, "showName": "欧元美元 EURUSD", "pointDiff": "浮动", "digits": 5,
  "minSLRange": "3.0点", "contractSize": "100000.00", "baseCurrency": "EUR", "profitCurrency": "USD",
  "marginCurrency": "USD", "marginInitial": 1000, "holidayMarginInitial": 2000, "marginHedged": 50,
  "minVolume": "0.01", "maxVolume": "50.00", "volumeStep": "0.01", "buyRate": "-6.50%", "saleRate": "1.20%",
@@ -80,7 +80,7 @@ std::unique_ptr<QWidget> AccountSummaryGalleryPage(int state)
     return window;
 }
 
-std::unique_ptr<QWidget> ContractSpecGalleryPage(int state)
+std::unique_ptr<QWidget> ContractTermsGalleryPage(int state)
 {
     RegisterGridDrawingHandlers();  // as the terminal's start-up does
     CTradeData* data = GetTradeData();
@@ -94,7 +94,7 @@ std::unique_ptr<QWidget> ContractSpecGalleryPage(int state)
     }
     data->SetListTime(1700000000);
     auto dialog = std::make_unique<CDlgSpecifications>();
-    dialog->SetSpecJson(kSpecText);
+    dialog->SetTermsJson(kTermsText);
     dialog->OnInitDialog();
     // Folded as a click on the expander folds it: the cell shows its folded picture.
     CGridCtrl* grid = dialog->Grid();
@@ -122,9 +122,9 @@ int RenderDealerAccountPages(const QString& outDir)
         done.insert(product->symbol->Groupid);
         CDlgSpecifications dialog;
         dialog.SetSymbolId(codeId);
-        dialog.SetSpecJson(*text);
+        dialog.SetTermsJson(*text);
         dialog.OnInitDialog();
-        const QString name = QStringLiteral("contract-spec-%1").arg(code);
+        const QString name = QStringLiteral("contract-terms-%1").arg(code);
         save(FramedDialogPicture(dialog), QDir(outDir).filePath(name + QStringLiteral(".png")));
         PrintRows(qPrintable(name), dialog.Grid(), false);
     }

@@ -1,8 +1,8 @@
-// The contract specification table from small specification texts: the
+// The contract terms table from small texts: the
 // rows by product type, trading times, margin rows with and without levels,
 // folding the levels with a real click on the expander, the end-time row and
 // texts that are not JSON or carry wrong types.
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 
 #include "data/market_stores.h"
 #include "tests/src/dialogs/settings/settings_test_support.h"
@@ -25,7 +25,7 @@ using Rows = std::vector<std::pair<QString, QString>>;
 
 constexpr uint32_t kSymbol = 9001;
 
-class ContractSpecTest : public SettingsFixture {
+class ContractTermsTest : public SettingsFixture {
 protected:
     void SetUp() override
     {
@@ -44,7 +44,7 @@ protected:
     {
         auto dialog = std::make_unique<CDlgSpecifications>();
         dialog->SetSymbolId(codeId);
-        dialog->SetSpecJson(QStringLiteral("{\"symbolID\": %1, %2}").arg(kSymbol).arg(members).toStdString());
+        dialog->SetTermsJson(QStringLiteral("{\"symbolID\": %1, %2}").arg(kSymbol).arg(members).toStdString());
         dialog->OnInitDialog();
         return dialog;
     }
@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(ContractSpecTest, RowsByProductType)
+TEST_F(ContractTermsTest, RowsByProductType)
 {
     const QString common = QStringLiteral(
         "\"contractSize\": \"100000.00\", \"baseCurrency\": \"EUR\", \"profitCurrency\": \"USD\", "
@@ -118,7 +118,7 @@ TEST_F(ContractSpecTest, RowsByProductType)
     EXPECT_EQ(Value(Shown(*Open(common, 77)), 64406), QStringLiteral("<none>"));
 }
 
-TEST_F(ContractSpecTest, TradingTimesAndEndTime)
+TEST_F(ContractTermsTest, TradingTimesAndEndTime)
 {
     GetTradeData()->SetListTime(0);  // no deal list yet
     const Rows rows = Shown(*Open(
@@ -132,8 +132,9 @@ TEST_F(ContractSpecTest, TradingTimesAndEndTime)
     for (int i = 0; i < 7; ++i, ++first) {
         ASSERT_NE(first, rows.end());
         EXPECT_EQ(first->second, days[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_TRUE(first->first.isEmpty());
+        }
     }
     EXPECT_EQ(first->first, LoadTextRes(64503)) << "the deal-list time follows";
     EXPECT_EQ(first->second, QString());
@@ -149,7 +150,7 @@ TEST_F(ContractSpecTest, TradingTimesAndEndTime)
               7);
 }
 
-TEST_F(ContractSpecTest, MarginRowsWithoutLevelsByCurrency)
+TEST_F(ContractTermsTest, MarginRowsWithoutLevelsByCurrency)
 {
     const QString margins = QStringLiteral(
         "\"marginInitial\": 1000, \"holidayMarginInitial\": 4294967295, "
@@ -169,7 +170,7 @@ TEST_F(ContractSpecTest, MarginRowsWithoutLevelsByCurrency)
     EXPECT_EQ(Value(eur, 64460), QStringLiteral("<none>"));
 }
 
-TEST_F(ContractSpecTest, ThreeLevelsFoldUnderTheExpander)
+TEST_F(ContractTermsTest, ThreeLevelsFoldUnderTheExpander)
 {
     // The store keeps its levels by id: the first there (not the lowest range)
     // gives the hedged share, the rows go by range.
@@ -210,7 +211,7 @@ TEST_F(ContractSpecTest, ThreeLevelsFoldUnderTheExpander)
         EXPECT_EQ(grid->GetRowHeight(expander + i), CDlgSpecifications::kRowHeight);
 }
 
-TEST_F(ContractSpecTest, OnlyTheConfirmButtonEndsTheDialog)
+TEST_F(ContractTermsTest, OnlyTheConfirmButtonEndsTheDialog)
 {
     auto dialog = Open(QStringLiteral("\"contractSize\": \"1\""));
     dialog->show();
@@ -226,7 +227,7 @@ TEST_F(ContractSpecTest, OnlyTheConfirmButtonEndsTheDialog)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
-TEST_F(ContractSpecTest, OneLevelHasNoExpander)
+TEST_F(ContractTermsTest, OneLevelHasNoExpander)
 {
     AddLevel(1, 0, 100, 800, 50);
     auto dialog = Open(QStringLiteral("\"useLevelMargin\": true, \"marginCurrency\": \"HKD\""));
@@ -234,11 +235,11 @@ TEST_F(ContractSpecTest, OneLevelHasNoExpander)
     EXPECT_EQ(Value(Shown(*dialog), 64457), QStringLiteral("800.00HKD/手"));
 }
 
-TEST_F(ContractSpecTest, BadTextsLeaveEmptyOrDefaultRows)
+TEST_F(ContractTermsTest, BadTextsLeaveEmptyOrDefaultRows)
 {
     for (const char* text : {"", "not json", "[1, 2]", "{\"symbolID\": 1,"}) {
         CDlgSpecifications dialog;
-        dialog.SetSpecJson(text);
+        dialog.SetTermsJson(text);
         dialog.OnInitDialog();
         EXPECT_EQ(dialog.Grid()->GetRowCount(), 1) << text;
         EXPECT_EQ(dialog.windowTitle(), LoadTextRes(7510)) << text;

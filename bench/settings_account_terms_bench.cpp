@@ -1,8 +1,8 @@
 // The account summary's refresh on an account notice (twenty cells and the
-// grid's repaint), budget 1 ms; opening the contract specification with
+// grid's repaint), budget 1 ms; opening the contract terms with
 // three margin levels, shown offscreen and painted once, budget 150 ms.
 #include "dialogs/settings/account_summary_dlg.h"
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-void PrepareAccountSpec()
+void PrepareAccountTerms()
 {
     static QTemporaryDir data;
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
@@ -33,7 +33,7 @@ void PrepareAccountSpec()
 
 void BM_AccountSummaryUpdate(benchmark::State& state)
 {
-    PrepareAccountSpec();
+    PrepareAccountTerms();
     CDlgAccount window;
     window.UpdateSkinColors();
     window.show();
@@ -50,7 +50,7 @@ BENCHMARK(BM_AccountSummaryUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenContractSpec(benchmark::State& state)
 {
-    PrepareAccountSpec();
+    PrepareAccountTerms();
     CTradeData* data = GetTradeData();
     for (uint32_t id = 1; id <= 3; ++id) {
         QMR7_SYMBOL_MARGIN_LEVEL l;
@@ -66,7 +66,7 @@ void BM_OpenContractSpec(benchmark::State& state)
         "maxVolume": "50.00", "volumeStep": "0.01", "tradeTime": ["", "a", "b", "c", "d", "e", ""]})";
     for (auto _ : state) {
         CDlgSpecifications dialog;
-        dialog.SetSpecJson(text);
+        dialog.SetTermsJson(text);
         dialog.OnInitDialog();
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab());

@@ -1,6 +1,6 @@
 #pragma once
-// The contract specification of one product: a modal two-column table
-// (label, value) built from the trade store's specification text, with the
+// The contract terms of one product: a modal two-column table
+// (label, value) built from the trade store's contract terms text, with the
 // margin levels of the product folded under an expander row. The text is
 // outside input: members of the wrong type read as 0, false or "", and a
 // text that is not JSON leaves the table empty. UI thread only.
@@ -33,7 +33,7 @@ public:
     ~CDlgSpecifications() override;
 
     void SetSymbolId(int32_t codeId) { m_codeId = codeId; }
-    void SetSpecJson(std::string text) { m_json = std::move(text); }
+    void SetTermsJson(std::string text) { m_json = std::move(text); }
     // Texts, the table from the text, the title. Run once before showing.
     void OnInitDialog();
 
@@ -65,7 +65,7 @@ private:
 };
 
 // Runs the dialog for the trading module's ShowProductSpecification.
-class ContractSpecDialogRunner : public IProductSpecDialog {
+class ContractTermsDialogRunner : public IProductSpecDialog {
 public:
     void RunModal(const std::string& specJson, int32_t codeId) override;
 };

@@ -1,4 +1,4 @@
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -27,30 +27,31 @@
 
 namespace {
 
-constexpr int kSpecTextTitle = 7510, kSpecTextOk = 23711, kSpecTextNote = 64600;
-constexpr int kSpecTextLabelHeader = 63300, kSpecTextValueHeader = 63303;
-constexpr int kSpecTextPointDiff = 64400, kSpecTextMinStop = 64406, kSpecTextContractSize = 64409,
-              kSpecTextBaseCurrency = 64412, kSpecTextProfitCurrency = 64415, kSpecTextThreeDay = 64451,
-              kSpecTextMarginInitial = 64457, kSpecTextHolidayMargin = 64460, kSpecTextUnitUsd = 64463,
-              kSpecTextUnitCny = 64466, kSpecTextLevelPrefix = 64469, kSpecTextLevelRange = 64472,
-              kSpecTextLevelMargin = 64475, kSpecTextDealListTime = 64503, kSpecTextTradeTime = 64506,
-              kSpecTextRates = 64509, kSpecTextHedged = 64512, kSpecTextHedgedPrefix = 64515,
-              kSpecTextVolumeStep = 64518, kSpecTextVolumes = 64521, kSpecTextDigits = 64524,
-              kSpecTextMarginCurrency = 64527, kSpecTextEndTime = 60748, kSpecTextLots = 40621;
-constexpr uint32_t kSpecNoStopMarket = 0x080306;
-constexpr COLORREF kSpecLevelText = 0x333333;
-constexpr COLORREF kSpecNoteColour = 0x0001FE, kSpecMarginColour = 0xEE8541, kSpecLevelBack = 0xFFF0E6,
-                   kSpecSelectedBack = 0xFAD4BB;
-constexpr int kSpecLabelWidth = 105, kSpecValueWidth = 216;
-constexpr uint32_t kSpecCellFormat = paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
+constexpr int kTermsTextTitle = 7510, kTermsTextOk = 23711, kTermsTextNote = 64600;
+constexpr int kTermsTextLabelHeader = 63300, kTermsTextValueHeader = 63303;
+constexpr int kTermsTextPointDiff = 64400, kTermsTextMinStop = 64406, kTermsTextContractSize = 64409,
+              kTermsTextBaseCurrency = 64412, kTermsTextProfitCurrency = 64415, kTermsTextThreeDay = 64451,
+              kTermsTextMarginInitial = 64457, kTermsTextHolidayMargin = 64460, kTermsTextUnitUsd = 64463,
+              kTermsTextUnitCny = 64466, kTermsTextLevelPrefix = 64469, kTermsTextLevelRange = 64472,
+              kTermsTextLevelMargin = 64475, kTermsTextDealListTime = 64503, kTermsTextTradeTime = 64506,
+              kTermsTextRates = 64509, kTermsTextHedged = 64512, kTermsTextHedgedPrefix = 64515,
+              kTermsTextVolumeStep = 64518, kTermsTextVolumes = 64521, kTermsTextDigits = 64524,
+              kTermsTextMarginCurrency = 64527, kTermsTextEndTime = 60748, kTermsTextLots = 40621;
+constexpr uint32_t kTermsNoStopMarket = 0x080306;
+constexpr COLORREF kTermsLevelText = 0x333333;
+constexpr COLORREF kTermsNoteColour = 0x0001FE, kTermsMarginColour = 0xEE8541, kTermsLevelBack = 0xFFF0E6,
+                   kTermsSelectedBack = 0xFAD4BB;
+constexpr int kTermsLabelWidth = 105, kTermsValueWidth = 216;
+constexpr uint32_t kTermsCellFormat =
+    paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
 
 // Members of the outside text: a wrong type reads as the empty value.
-QString SpecText(const Json::Value& root, const char* key)
+QString TermsText(const Json::Value& root, const char* key)
 {
     const Json::Value& v = root[key];
     return v.isString() ? QString::fromUtf8(v.asCString()) : QString();
 }
-int64_t SpecInteger(const Json::Value& root, const char* key)
+int64_t TermsInteger(const Json::Value& root, const char* key)
 {
     const Json::Value& v = root[key];
     if (v.isInt64())
@@ -60,17 +61,17 @@ int64_t SpecInteger(const Json::Value& root, const char* key)
     return 0;
 }
 // The store writes its switches as 0 or 1.
-bool SpecFlag(const Json::Value& root, const char* key)
+bool TermsFlag(const Json::Value& root, const char* key)
 {
     const Json::Value& v = root[key];
-    return v.isBool() ? v.asBool() : (v.isIntegral() && SpecInteger(root, key) != 0);
+    return v.isBool() ? v.asBool() : (v.isIntegral() && TermsInteger(root, key) != 0);
 }
 
 }  // namespace
 
 CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindow<QDialog>(parent)
 {
-    setObjectName(QStringLiteral("contractSpec"));
+    setObjectName(QStringLiteral("contractTerms"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
@@ -80,7 +81,7 @@ CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindo
         res->LoadResources();
     m_grid = new CGridCtrl(0, 0, 0, 0);
     m_grid->Create(QRect(5, 40, 340, 510), this, kGridId);
-    res->ApplyGridStyle({LoadTextRes(kSpecTextLabelHeader), LoadTextRes(kSpecTextValueHeader)}, m_grid);
+    res->ApplyGridStyle({LoadTextRes(kTermsTextLabelHeader), LoadTextRes(kTermsTextValueHeader)}, m_grid);
     m_grid->SetRowHeight(0, CGridPublic::kHeaderRowHeight);
     CColorManager* colours = GetColorManager();
     for (int i = 0; i < 4; ++i) {
@@ -88,15 +89,15 @@ CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindo
         CGridDefaultCell* cell = m_grid->GetDefaultCell(fixedRow, i & 1);
         cell->SetBackClr(colours->GetColor(fixedRow ? CLR_GRID_HEAD_BACK : CLR_GRID_ROW_BACK));
         cell->SetTextClr(colours->GetColor(fixedRow ? CLR_GRID_HEAD_TEXT : CLR_GRID_TEXT));
-        cell->SetSelBackClr(kSpecSelectedBack);
+        cell->SetSelBackClr(kTermsSelectedBack);
     }
     m_grid->m_crGridLineColour = colours->GetColor(CLR_GRID_LINE);
     m_grid->m_crFixedLineColour = colours->GetColor(CLR_GRID_LINE);
     m_grid->SetGridFont(GetTradeDraw()->GetLogFont(CTradeDraw::kDefaultFont));
     m_grid->SetListMode(true);
     m_grid->m_bEditable = false;
-    m_grid->SetColumnWidth(0, kSpecLabelWidth);
-    m_grid->SetColumnWidth(1, kSpecValueWidth);
+    m_grid->SetColumnWidth(0, kTermsLabelWidth);
+    m_grid->SetColumnWidth(1, kTermsValueWidth);
 
     const int theme = GetUserUsageHabit()->m_nTheme;
     m_expander = QImage(GetImageDir(theme != 0 ? 1 : 2) + QStringLiteral("cell-right-btn.bmp"));
@@ -112,10 +113,10 @@ CDlgSpecifications::~CDlgSpecifications() = default;
 
 void CDlgSpecifications::OnInitDialog()
 {
-    m_ok->setWindowTitle(LoadLangString(kSpecTextOk));
-    m_note = LoadTextRes(kSpecTextNote);
+    m_ok->setWindowTitle(LoadLangString(kTermsTextOk));
+    m_note = LoadTextRes(kTermsTextNote);
     FillRows();
-    setWindowTitle(LoadTextRes(kSpecTextTitle));
+    setWindowTitle(LoadTextRes(kTermsTextTitle));
     update();
 }
 
@@ -125,8 +126,8 @@ int CDlgSpecifications::AddRow(const QString& label, const QString& value)
     m_grid->SetRowHeight(row, kRowHeight);
     m_grid->SetItemText(row, 1, value);
     for (int col = 0; col < 2; ++col) {
-        m_grid->SetItemFormat(row, col, kSpecCellFormat);
-        m_grid->SetItemSelectedBkColour(row, col, kSpecSelectedBack);
+        m_grid->SetItemFormat(row, col, kTermsCellFormat);
+        m_grid->SetItemSelectedBkColour(row, col, kTermsSelectedBack);
     }
     m_grid->SetItemTipText({row, 1, true, value, m_grid->m_nTipDelay});
     return row;
@@ -146,51 +147,51 @@ void CDlgSpecifications::FillRows()
         m_grid->Redraw();
         return;
     }
-    const auto symbolId = static_cast<uint32_t>(SpecInteger(root, "symbolID"));
-    const int symbolType = static_cast<int>(SpecInteger(root, "symbolType"));
-    const QString marginCurrency = SpecText(root, "marginCurrency");
+    const auto symbolId = static_cast<uint32_t>(TermsInteger(root, "symbolID"));
+    const int symbolType = static_cast<int>(TermsInteger(root, "symbolType"));
+    const QString marginCurrency = TermsText(root, "marginCurrency");
     const CTradeData* data = GetTradeData();
     auto lots = [](const QString& v) { return v + QStringLiteral("手"); };
 
-    AddRow(LoadTextRes(kSpecTextContractSize), SpecText(root, "contractSize"));
+    AddRow(LoadTextRes(kTermsTextContractSize), TermsText(root, "contractSize"));
     if (symbolType == 0) {
-        AddRow(LoadTextRes(kSpecTextBaseCurrency), SpecText(root, "baseCurrency"));
-        AddRow(LoadTextRes(kSpecTextProfitCurrency), SpecText(root, "profitCurrency"));
+        AddRow(LoadTextRes(kTermsTextBaseCurrency), TermsText(root, "baseCurrency"));
+        AddRow(LoadTextRes(kTermsTextProfitCurrency), TermsText(root, "profitCurrency"));
     } else {
-        AddRow(LoadTextRes(kSpecTextMarginCurrency), marginCurrency);
+        AddRow(LoadTextRes(kTermsTextMarginCurrency), marginCurrency);
     }
-    AddRow(LoadTextRes(kSpecTextDigits), QString::number(SpecInteger(root, "digits")));
-    AddRow(LoadTextRes(kSpecTextPointDiff), SpecText(root, "pointDiff"));
-    AddRow(LoadTextRes(kSpecTextVolumes),
-           lots(SpecText(root, "minVolume")) + QStringLiteral(" ~ ") + lots(SpecText(root, "maxVolume")));
+    AddRow(LoadTextRes(kTermsTextDigits), QString::number(TermsInteger(root, "digits")));
+    AddRow(LoadTextRes(kTermsTextPointDiff), TermsText(root, "pointDiff"));
+    AddRow(LoadTextRes(kTermsTextVolumes),
+           lots(TermsText(root, "minVolume")) + QStringLiteral(" ~ ") + lots(TermsText(root, "maxVolume")));
     SymbolInfo info;
-    if (!(data->LookupSymbolInfo(m_codeId, info) && info.MarketKey() == kSpecNoStopMarket))
-        AddRow(LoadTextRes(kSpecTextMinStop), SpecText(root, "minSLRange"));
-    AddRow(LoadTextRes(kSpecTextVolumeStep), lots(SpecText(root, "volumeStep")));
+    if (!(data->LookupSymbolInfo(m_codeId, info) && info.MarketKey() == kTermsNoStopMarket))
+        AddRow(LoadTextRes(kTermsTextMinStop), TermsText(root, "minSLRange"));
+    AddRow(LoadTextRes(kTermsTextVolumeStep), lots(TermsText(root, "volumeStep")));
 
     // Margins: from the store's levels of the product, or the text's figures.
-    int hedged = static_cast<int>(SpecInteger(root, "marginHedged"));
+    int hedged = static_cast<int>(TermsInteger(root, "marginHedged"));
     const bool cny = marginCurrency == QLatin1String("CNY");
     // The product's own initial and holiday margins per lot in a unit.
     auto productMargins = [&](const QString& unit) {
         auto amount = [&](const char* key) {
-            double v = static_cast<double>(static_cast<uint32_t>(SpecInteger(root, key)));
+            double v = static_cast<double>(static_cast<uint32_t>(TermsInteger(root, key)));
             if (cny)
                 v = ConvertUsdToAccountCurrency(v);
             return QString::asprintf("%.2f", v) + unit + QStringLiteral("/手");
         };
-        AddRow(LoadTextRes(kSpecTextMarginInitial), amount("marginInitial"));
-        AddRow(LoadTextRes(kSpecTextHolidayMargin), amount("holidayMarginInitial"));
+        AddRow(LoadTextRes(kTermsTextMarginInitial), amount("marginInitial"));
+        AddRow(LoadTextRes(kTermsTextHolidayMargin), amount("holidayMarginInitial"));
     };
     QString unit;
     if (marginCurrency == QLatin1String("USD"))
-        unit = LoadTextRes(kSpecTextUnitUsd);
+        unit = LoadTextRes(kTermsTextUnitUsd);
     else if (cny)
-        unit = LoadTextRes(kSpecTextUnitCny);
+        unit = LoadTextRes(kTermsTextUnitCny);
     else if (marginCurrency == QLatin1String("HKD"))
         unit = QStringLiteral("HKD");  // without levels listed like USD margins
     std::vector<QMR7_SYMBOL_MARGIN_LEVEL> levels;
-    const bool byLevels = SpecFlag(root, "useLevelMargin");
+    const bool byLevels = TermsFlag(root, "useLevelMargin");
     if (byLevels)
         data->GetMarginLevels(symbolId, &levels);
     if (byLevels && levels.empty()) {
@@ -207,26 +208,26 @@ void CDlgSpecifications::FillRows()
         if (cny)
             first = ConvertUsdToAccountCurrency(first);
         const QString amount = QString::asprintf("%.2f", first) + unit + QStringLiteral("/手");
-        const int row = AddRow(LoadTextRes(kSpecTextMarginInitial),
-                               levels.size() > 1 ? LoadTextRes(kSpecTextLevelPrefix) + amount : amount);
-        m_grid->SetItemFgColour(row, 1, kSpecMarginColour);
+        const int row = AddRow(LoadTextRes(kTermsTextMarginInitial),
+                               levels.size() > 1 ? LoadTextRes(kTermsTextLevelPrefix) + amount : amount);
+        m_grid->SetItemFgColour(row, 1, kTermsMarginColour);
         if (levels.size() > 1) {
             m_expanderRow = row;
             if (CGridCellBase* cell = m_grid->GetCell(row, 1)) {
                 cell->SetToggleImage(0, &m_expander, 2, true);
                 cell->SetData(static_cast<platform::LPARAM>(levels.size()));
             }
-            const QString lotsText = LoadTextRes(kSpecTextLots);
+            const QString lotsText = LoadTextRes(kTermsTextLots);
             auto levelRow = [&](const QString& value) {
                 const int r = AddRow(QString(), value);
-                m_grid->SetItemBkColour(r, -1, kSpecLevelBack);
+                m_grid->SetItemBkColour(r, -1, kTermsLevelBack);
                 // Dark text on the pale level background in either skin.
                 if (CGridCellBase* cell = m_grid->GetCell(r, 1))
-                    cell->SetSplitText(QStringLiteral("|"), kSpecLevelText, kSpecLevelText, kSpecCellFormat,
-                                       kSpecCellFormat);
+                    cell->SetSplitText(QStringLiteral("|"), kTermsLevelText, kTermsLevelText, kTermsCellFormat,
+                                       kTermsCellFormat);
             };
-            levelRow(lotsText + LoadTextRes(kSpecTextLevelRange) + QLatin1Char('|') +
-                     LoadTextRes(kSpecTextLevelMargin));
+            levelRow(lotsText + LoadTextRes(kTermsTextLevelRange) + QLatin1Char('|') +
+                     LoadTextRes(kTermsTextLevelMargin));
             const bool converted = marginCurrency != QLatin1String("USD") && marginCurrency != QLatin1String("HKD");
             for (size_t i = 0; i < levels.size(); ++i) {
                 const QMR7_SYMBOL_MARGIN_LEVEL& l = levels[i];
@@ -240,9 +241,10 @@ void CDlgSpecifications::FillRows()
     } else if (!unit.isEmpty()) {
         productMargins(unit);
     }
-    AddRow(LoadTextRes(kSpecTextHedged), LoadTextRes(kSpecTextHedgedPrefix) + QStringLiteral("%1%").arg(hedged));
-    AddRow(LoadTextRes(kSpecTextRates), SpecText(root, "buyRate") + QStringLiteral(" / ") + SpecText(root, "saleRate"));
-    AddRow(LoadTextRes(kSpecTextThreeDay), SpecText(root, "threeDayInterest"));
+    AddRow(LoadTextRes(kTermsTextHedged), LoadTextRes(kTermsTextHedgedPrefix) + QStringLiteral("%1%").arg(hedged));
+    AddRow(LoadTextRes(kTermsTextRates),
+           TermsText(root, "buyRate") + QStringLiteral(" / ") + TermsText(root, "saleRate"));
+    AddRow(LoadTextRes(kTermsTextThreeDay), TermsText(root, "threeDayInterest"));
 
     static const std::array<const char*, 7> kWeekdays = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
     const Json::Value& times = root["tradeTime"];
@@ -250,15 +252,15 @@ void CDlgSpecifications::FillRows()
         QString time;
         if (times.isArray() && static_cast<Json::ArrayIndex>(i) < times.size() && times[i].isString())
             time = QString::fromUtf8(times[i].asCString());
-        AddRow(i == 0 ? LoadTextRes(kSpecTextTradeTime) : QString(),
+        AddRow(i == 0 ? LoadTextRes(kTermsTextTradeTime) : QString(),
                QString::fromUtf8(kWeekdays[i]) + QLatin1Char(':') + time);
     }
     // No time before today's deal list arrived, rather than the zone's midnight of 1970.
     const int64_t listTime = data->GetListTime();
-    AddRow(LoadTextRes(kSpecTextDealListTime), listTime != 0 ? FormatDisplayTime(listTime).right(8) : QString());
-    if (SpecFlag(root, "showEndTime") && symbolType == 2)
-        AddRow(LoadTextRes(kSpecTextEndTime), SpecText(root, "endTime"));
-    m_name = SpecText(root, "showName");
+    AddRow(LoadTextRes(kTermsTextDealListTime), listTime != 0 ? FormatDisplayTime(listTime).right(8) : QString());
+    if (TermsFlag(root, "showEndTime") && symbolType == 2)
+        AddRow(LoadTextRes(kTermsTextEndTime), TermsText(root, "endTime"));
+    m_name = TermsText(root, "showName");
     m_grid->ResetScrollBars();
     m_grid->Redraw();
 }
@@ -297,7 +299,7 @@ void CDlgSpecifications::paintEvent(QPaintEvent*)
     const uint32_t line = paint::DT_SINGLELINE | paint::DT_VCENTER | paint::DT_END_ELLIPSIS;
     dc.SetTextColor(colours->GetColor(CLR_DIALOG_TEXT));
     dc.DrawText(m_name, paint::Rect(8, 10, 170, 34), line | paint::DT_LEFT);
-    dc.SetTextColor(kSpecNoteColour);
+    dc.SetTextColor(kTermsNoteColour);
     dc.DrawText(m_note, paint::Rect(170, 10, width() - 8, 34), line | paint::DT_RIGHT);
 }
 
@@ -312,11 +314,11 @@ void CDlgSpecifications::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ContractSpecDialogRunner::RunModal(const std::string& specJson, int32_t codeId)
+void ContractTermsDialogRunner::RunModal(const std::string& specJson, int32_t codeId)
 {
     CDlgSpecifications dialog;
     dialog.SetSymbolId(codeId);
-    dialog.SetSpecJson(specJson);
+    dialog.SetTermsJson(specJson);
     dialog.OnInitDialog();
     dialog.exec();
 }

@@ -1,10 +1,10 @@
 // End to end against the in-process demo dealer, through the trading
-// module's seams: the quote list's specification command shows EURUSD's
+// module's seams: the quote list's contract terms command shows EURUSD's
 // contract size and margins from the dealer's product table, and falling
 // quotes that take the equity to the dealer's stop-out margin give one
 // warning sound with the stop-out figure in the warning colour.
 #include "dialogs/settings/account_summary_dlg.h"
-#include "dialogs/settings/contract_spec_dlg.h"
+#include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
@@ -27,14 +27,14 @@
 
 namespace {
 
-// The specification dialog made and filled as the module runs it, kept for
+// The contract terms dialog made and filled as the module runs it, kept for
 // the test instead of running modally.
-struct KeptSpecDialog : IProductSpecDialog {
+struct KeptTermsDialog : IProductSpecDialog {
     void RunModal(const std::string& specJson, int32_t codeId) override
     {
         dialog = std::make_unique<CDlgSpecifications>();
         dialog->SetSymbolId(codeId);
-        dialog->SetSpecJson(specJson);
+        dialog->SetTermsJson(specJson);
         dialog->OnInitDialog();
     }
     QString Value(int labelId) const
@@ -48,7 +48,7 @@ struct KeptSpecDialog : IProductSpecDialog {
     std::unique_ptr<CDlgSpecifications> dialog;
 };
 
-class AccountSpecAgainstDealer : public HubAgainstDealer {
+class AccountTermsAgainstDealer : public HubAgainstDealer {
 protected:
     void SetUp() override
     {
@@ -60,7 +60,7 @@ protected:
         HubAgainstDealer::SetUp();
         windows_.SetModalBoxes(false);
         TradingModuleSetup setup = ModuleSetup(&windows_);
-        setup.specDialog = &spec_;
+        setup.specDialog = &terms_;
         setup.accountSummary = &summary_;
         SetTradingModuleSetup(std::move(setup));
         GetState()->m_nQuoteState.store(1);
@@ -92,16 +92,13 @@ protected:
         return core_->SubmitOrder(r);
     }
     // Logged in, EURUSD offered by the dictionary with the dealer's prices.
-    void LogInWithEurUsd()
-    {
-        ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_));
-    }
+    void LogInWithEurUsd() { ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_)); }
     QString Cell(int row, int col) { return summary_.Window().Grid()->GetItemText(row, col); }
 
     QTemporaryDir dataDir_;
     QObject owner_;
     TradeModuleWindows windows_;
-    KeptSpecDialog spec_;
+    KeptTermsDialog terms_;
     AccountSummaryWindowHost summary_;
     CPelmoraDlg* hub_ = nullptr;
     int32_t codeId_ = 0;
@@ -109,17 +106,17 @@ protected:
     QStringList sounds_;
 };
 
-TEST_F(AccountSpecAgainstDealer, SpecificationShowsTheDealersContractAndMargins)
+TEST_F(AccountTermsAgainstDealer, ContractTermsShowTheDealersContractAndMargins)
 {
     ASSERT_NO_FATAL_FAILURE(LogInWithEurUsd());
     ShowProductSpecification(codeId_);
-    ASSERT_NE(spec_.dialog, nullptr);
-    EXPECT_EQ(spec_.Value(64409), QStringLiteral("100000.00"));
-    EXPECT_EQ(spec_.Value(64412), QStringLiteral("EUR"));
-    EXPECT_EQ(spec_.Value(64415), QStringLiteral("USD"));
+    ASSERT_NE(terms_.dialog, nullptr);
+    EXPECT_EQ(terms_.Value(64409), QStringLiteral("100000.00"));
+    EXPECT_EQ(terms_.Value(64412), QStringLiteral("EUR"));
+    EXPECT_EQ(terms_.Value(64415), QStringLiteral("USD"));
     // No margin levels for the product: its initial and holiday margins per lot.
-    EXPECT_EQ(spec_.Value(64457), QStringLiteral("1000.00USD/手"));
-    EXPECT_EQ(spec_.Value(64460), QStringLiteral("2000.00USD/手"));
+    EXPECT_EQ(terms_.Value(64457), QStringLiteral("1000.00USD/手"));
+    EXPECT_EQ(terms_.Value(64460), QStringLiteral("2000.00USD/手"));
 
     // settings-gallery's dealer pages: a picture per symbol group and the summary, rows printed.
     QTemporaryDir out;
@@ -127,7 +124,7 @@ TEST_F(AccountSpecAgainstDealer, SpecificationShowsTheDealersContractAndMargins)
     EXPECT_EQ(RenderDealerAccountPages(out.path()), 0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("account-summary.png"))));
-    EXPECT_FALSE(QDir(out.path()).entryList({QStringLiteral("contract-spec-*.png")}).isEmpty());
+    EXPECT_FALSE(QDir(out.path()).entryList({QStringLiteral("contract-terms-*.png")}).isEmpty());
     EXPECT_NE(printed.find((LoadTextRes(64409) + QStringLiteral(": 100000.00")).toStdString()), std::string::npos)
         << printed;
     EXPECT_NE(printed.find((LoadTextRes(16018) + QStringLiteral(": ") + view_.account).toStdString()),
@@ -135,7 +132,7 @@ TEST_F(AccountSpecAgainstDealer, SpecificationShowsTheDealersContractAndMargins)
         << printed;
 }
 
-TEST_F(AccountSpecAgainstDealer, FallingEquityWarnsOnceAtTheStopOutMargin)
+TEST_F(AccountTermsAgainstDealer, FallingEquityWarnsOnceAtTheStopOutMargin)
 {
     Buy();
     dealer::DealerAccountState state;
