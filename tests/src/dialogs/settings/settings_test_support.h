@@ -8,6 +8,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
 #include "app/lang/lang_public.h"
+#include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
@@ -54,6 +55,9 @@ protected:
         platform::SetDataDirForTesting(m_data.path() + QLatin1Char('/'));
         platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
         SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
+        // Every case starts in the default language, whatever an earlier case chose.
+        GetLangPublic()->SetLanguage(0);
+        CTextRes::GetInstance()->SetLangType(0);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-home"))));
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-common"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.filePath(QStringLiteral("xdg-data"))));
