@@ -33,13 +33,11 @@ private:
     std::unique_ptr<CMainView> m_view;
 };
 
+// Filled again for every picture: the favourites and wizard pages replace the
+// dictionary between the skins and languages.
 void FillProductStores()
 {
     using namespace mini_grid_fixture;
-    static bool filled = false;
-    if (filled)
-        return;
-    filled = true;
     ResetStores();
     SetTradeServerTime(1700000000);  // a Tuesday
     const std::vector<Product> products = {
