@@ -100,22 +100,28 @@ MiniAccountSummary ComputeMiniAccountSummary(const MiniAccountFigures& f)
 
 QString MarginWarningSoundPath() { return platform::InstallPath(QStringLiteral("sound/margin_warn.wav")); }
 
-bool CheckMarginWarning(const MiniAccountFigures& f)
+bool CheckMarginWarningAt(const MiniAccountFigures& f, double level, MarginLevelUnset unset, bool& warned)
 {
     // Figures that cannot be judged leave the warned state as it is, so a
     // short loss of the quote link does not sound the warning again.
     const double equity = f.balance + f.profit;
-    if (!f.valid || !AccountFinite(f.warning, equity))
+    if (!f.valid || !AccountFinite(level, equity))
         return false;
-    if (AccountCents(f.warning) == 0 || f.warning < equity) {
-        g_marginWarned = false;
+    const bool none = unset == MarginLevelUnset::AtMostMillionth ? level <= 1e-6 : AccountCents(level) == 0;
+    if (none || level < equity) {
+        warned = false;
         return false;
     }
-    if (g_marginWarned)
+    if (warned)
         return false;
+    warned = true;
     SoundMarginWarning();
-    g_marginWarned = true;
     return true;
+}
+
+bool CheckMarginWarning(const MiniAccountFigures& f)
+{
+    return CheckMarginWarningAt(f, f.warning, MarginLevelUnset::RoundsToZeroCents, g_marginWarned);
 }
 
 void SoundMarginWarning()

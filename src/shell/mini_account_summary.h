@@ -66,6 +66,12 @@ QString AccountCentsOrZero(double exact, double shown);
 // state is process-wide.
 bool CheckMarginWarning(const MiniAccountFigures& figures);
 void ResetMarginWarningForTesting();
+// The check itself against a given level (the mini window's warning amount,
+// the account summary's stop-out level), with the caller's warned state: a
+// level that is not set either is at most a millionth or rounds to zero
+// cents, the equity is the balance plus the floating profit.
+enum class MarginLevelUnset { AtMostMillionth, RoundsToZeroCents };
+bool CheckMarginWarningAt(const MiniAccountFigures& figures, double level, MarginLevelUnset unset, bool& warned);
 QString MarginWarningSoundPath();
 // The warning itself: the login's alert state 4 and, while the user's
 // sounds are on, sound/margin_warn.wav (the trade panel warns too).

@@ -194,21 +194,11 @@ void CDlgAccount::ResetMarginWarningForTesting()
     g_acctMarginWarned = false;
 }
 
-void CDlgAccount::CheckMarginWarning(const MiniAccountFigures& f, double equity)
+void CDlgAccount::CheckMarginWarning(const MiniAccountFigures& f)
 {
-    // Figures that cannot be judged and a logged-out store's zeros decide nothing.
-    if (!f.valid || !AccountFinite(equity, f.stopOut))
-        return;
     // No stop-out level (a stop-out closed every position) or the equity
     // above it: the next fall warns again.
-    if (f.stopOut <= 1e-6 || f.stopOut < equity) {
-        g_acctMarginWarned = false;
-        return;
-    }
-    if (g_acctMarginWarned)
-        return;
-    g_acctMarginWarned = true;
-    SoundMarginWarning();
+    CheckMarginWarningAt(f, f.stopOut, MarginLevelUnset::AtMostMillionth, g_acctMarginWarned);
 }
 
 void CDlgAccount::UpdateAccountInfo()
@@ -229,7 +219,7 @@ void CDlgAccount::ShowFigures(const MiniAccountFigures& f)
     grid_->SetItemText(1, 1, f.valid ? f.currency : kAcctDash);
     grid_->SetItemText(1, 3, texts.values[kRowBalance]);
     grid_->SetItemText(2, 1, texts.values[kRowEquity]);
-    CheckMarginWarning(f, E);
+    CheckMarginWarning(f);
     grid_->SetItemText(2, 3, texts.values[kRowMargin]);
     grid_->SetItemText(3, 1, f.valid && AccountFinite(S) ? FormatPriceOrDash(false, AccountCents(S), 2) : kAcctDash);
     const bool warned = f.valid && AccountFinite(W, E) && W >= E && W > 1e-6;

@@ -53,7 +53,7 @@ protected:
 private:
     void Layout();
     void Centre();
-    void CheckMarginWarning(const MiniAccountFigures& f, double equity);
+    void CheckMarginWarning(const MiniAccountFigures& f);
 
     CGridCtrl* grid_ = nullptr;
 };
