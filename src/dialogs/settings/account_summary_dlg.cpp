@@ -22,7 +22,7 @@ constexpr int kAcctRowHeight = 35;
 constexpr int kAcctLabelWidth = 100, kAcctValueWidth = 150;
 constexpr uint32_t kAcctCellFormat =
     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
-constexpr COLORREF kAcctFirstBack = 0x111111, kAcctFirstValueText = 0xDDDDDD, kAcctFirstLabelText = 0x777777;
+constexpr COLORREF kAcctFirstValueText = 0xDDDDDD, kAcctFirstLabelText = 0x777777;
 constexpr COLORREF kAcctSeparator = 0x777777;
 // The colour table's account-summary entries: background, value text, label
 // text, negative or warning, positive, plain value.
@@ -93,7 +93,6 @@ CDlgAccount::CDlgAccount(QWidget* parent) : platform::MessageWindow<IBaseSkinDia
         for (int col = 0; col < kCols; ++col) {
             const bool value = col % 2 == 1;
             grid_->SetItemFormat(row, col, kAcctCellFormat);
-            grid_->SetItemBkColour(row, col, kAcctFirstBack);
             grid_->SetItemFgColour(row, col, value ? kAcctFirstValueText : kAcctFirstLabelText);
             grid_->SetItemFont(row, col, value ? &fonts.textLogFont : &fonts.textLogFont2);
             if (value)

@@ -20,10 +20,7 @@ class CPngButtonEx;
 
 class CDlgSpecifications : public platform::MessageWindow<QDialog> {
 public:
-    static constexpr int kTemplateId = 33800;
     static constexpr int kGridId = 10001;
-    static constexpr int kNameStaticId = 33801;
-    static constexpr int kNoteStaticId = 2062;
     static constexpr int kOkId = 1;
     static constexpr uint32_t kOkMessage = platform::WM_USER + 111;
     static constexpr int kRowHeight = 26;

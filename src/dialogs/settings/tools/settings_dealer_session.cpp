@@ -18,12 +18,7 @@ bool ParseSettingsDealerOptions(SettingsDealerOptions& options)
 
 SettingsDealerSession::SettingsDealerSession() = default;
 
-SettingsDealerSession::~SettingsDealerSession()
-{
-    // The module logs out before the store's callbacks stop.
-    m_trade.reset();
-    m_store.Unbind();
-}
+SettingsDealerSession::~SettingsDealerSession() = default;
 
 bool SettingsDealerSession::Open(const SettingsDealerOptions& options, QString& error)
 {

@@ -38,6 +38,8 @@ public:
     bool LoggedIn() const { return m_trade != nullptr; }
 
 private:
+    // Declared in this order so the module logs out before the store's
+    // callbacks stop.
     headless::StoreSession m_store;
     std::unique_ptr<ToolTradeSession> m_trade;
 };
