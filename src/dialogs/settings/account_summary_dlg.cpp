@@ -229,7 +229,8 @@ void CDlgAccount::ShowFigures(const MiniAccountFigures& f)
                            AcctColour(F > 1e-4    ? kAcctClrPositive
                                       : F < -1e-4 ? kAcctClrNegative
                                                   : kAcctClrNormal));
-    // The summary's own level rounds down where the mini window's truncates.
+    // Both levels add a half to the hundredths of a percent, this one then
+    // floors where the mini window's truncates: they differ for a negative level only.
     QString level = kAcctDash;
     if (f.valid && AccountFinite(E, M) && M > 1e-6) {
         const double hundredths = std::floor(E / M * 100 * 100 + 0.5) / 100;
@@ -242,7 +243,7 @@ void CDlgAccount::ShowFigures(const MiniAccountFigures& f)
 
 platform::LRESULT CDlgAccount::OnWindowMessage(const platform::WindowMessage& m)
 {
-    if (m.message == platform::msg::Notify && static_cast<int>(m.wParam) == trade_notice::AccountChanged)
+    if (m.message == platform::msg::Notify && static_cast<int>(m.wParam) == platform::notice::TradeAccountUpdated)
         UpdateAccountInfo();
     return 0;
 }
