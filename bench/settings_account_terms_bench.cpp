@@ -66,8 +66,7 @@ void BM_OpenContractSpec(benchmark::State& state)
         "maxVolume": "50.00", "volumeStep": "0.01", "tradeTime": ["", "a", "b", "c", "d", "e", ""]})";
     for (auto _ : state) {
         CDlgSpecifications dialog;
-        dialog.SetTermsJson(text);
-        dialog.OnInitDialog();
+        dialog.Fill(text);
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab());
     }

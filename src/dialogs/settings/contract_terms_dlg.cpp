@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,13 @@ CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindo
 }
 
 CDlgSpecifications::~CDlgSpecifications() = default;
+
+void CDlgSpecifications::Fill(std::string text, int32_t codeId)
+{
+    m_json = std::move(text);
+    m_codeId = codeId;
+    OnInitDialog();
+}
 
 void CDlgSpecifications::OnInitDialog()
 {
@@ -317,8 +325,6 @@ void CDlgSpecifications::keyPressEvent(QKeyEvent* event)
 void ContractTermsDialogRunner::RunModal(const std::string& specJson, int32_t codeId)
 {
     CDlgSpecifications dialog;
-    dialog.SetSymbolId(codeId);
-    dialog.SetTermsJson(specJson);
-    dialog.OnInitDialog();
+    dialog.Fill(specJson, codeId);
     dialog.exec();
 }

@@ -29,10 +29,9 @@ public:
     explicit CDlgSpecifications(QWidget* parent = nullptr);
     ~CDlgSpecifications() override;
 
-    void SetSymbolId(int32_t codeId) { m_codeId = codeId; }
-    void SetTermsJson(std::string text) { m_json = std::move(text); }
-    // Texts, the table from the text, the title. Run once before showing.
-    void OnInitDialog();
+    // The product's contract terms text and code, then the texts, the table
+    // from the text and the title. Run once before showing.
+    void Fill(std::string text, int32_t codeId = 0);
 
     CGridCtrl* Grid() const { return m_grid; }
     QString NameText() const { return m_name; }
@@ -48,6 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void OnInitDialog();
     void FillRows();
     int AddRow(const QString& label, const QString& value);
 

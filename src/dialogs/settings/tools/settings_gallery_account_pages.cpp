@@ -94,8 +94,7 @@ std::unique_ptr<QWidget> ContractTermsGalleryPage(int state)
     }
     data->SetListTime(1700000000);
     auto dialog = std::make_unique<CDlgSpecifications>();
-    dialog->SetTermsJson(kTermsText);
-    dialog->OnInitDialog();
+    dialog->Fill(kTermsText);
     // Folded as a click on the expander folds it: the cell shows its folded picture.
     CGridCtrl* grid = dialog->Grid();
     paint::Rect cell;
@@ -121,9 +120,7 @@ int RenderDealerAccountPages(const QString& outDir)
             continue;
         done.insert(product->symbol->Groupid);
         CDlgSpecifications dialog;
-        dialog.SetSymbolId(codeId);
-        dialog.SetTermsJson(*text);
-        dialog.OnInitDialog();
+        dialog.Fill(*text, codeId);
         const QString name = QStringLiteral("contract-terms-%1").arg(code);
         save(FramedDialogPicture(dialog), QDir(outDir).filePath(name + QStringLiteral(".png")));
         PrintRows(qPrintable(name), dialog.Grid(), false);

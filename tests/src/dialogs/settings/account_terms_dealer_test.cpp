@@ -33,9 +33,7 @@ struct KeptTermsDialog : IProductSpecDialog {
     void RunModal(const std::string& specJson, int32_t codeId) override
     {
         dialog = std::make_unique<CDlgSpecifications>();
-        dialog->SetSymbolId(codeId);
-        dialog->SetTermsJson(specJson);
-        dialog->OnInitDialog();
+        dialog->Fill(specJson, codeId);
     }
     QString Value(int labelId) const
     {

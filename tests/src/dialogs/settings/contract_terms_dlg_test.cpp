@@ -43,9 +43,7 @@ protected:
     std::unique_ptr<CDlgSpecifications> Open(const QString& members, int32_t codeId = 0)
     {
         auto dialog = std::make_unique<CDlgSpecifications>();
-        dialog->SetSymbolId(codeId);
-        dialog->SetTermsJson(QStringLiteral("{\"symbolID\": %1, %2}").arg(kSymbol).arg(members).toStdString());
-        dialog->OnInitDialog();
+        dialog->Fill(QStringLiteral("{\"symbolID\": %1, %2}").arg(kSymbol).arg(members).toStdString(), codeId);
         return dialog;
     }
     static Rows Shown(const CDlgSpecifications& dialog)
@@ -239,8 +237,7 @@ TEST_F(ContractTermsTest, BadTextsLeaveEmptyOrDefaultRows)
 {
     for (const char* text : {"", "not json", "[1, 2]", "{\"symbolID\": 1,"}) {
         CDlgSpecifications dialog;
-        dialog.SetTermsJson(text);
-        dialog.OnInitDialog();
+        dialog.Fill(text);
         EXPECT_EQ(dialog.Grid()->GetRowCount(), 1) << text;
         EXPECT_EQ(dialog.windowTitle(), LoadTextRes(7510)) << text;
     }
