@@ -17,6 +17,7 @@
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/hot_key_dialog.h"
 #include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/product_table_dlg.h"
 #include "dialogs/settings/proxy_dialog.h"
 #include "dialogs/settings/settings_page_view.h"
 #include "dialogs/settings/system_settings_dialog.h"
@@ -241,8 +242,8 @@ const std::vector<Page>& Pages()
         {"system-settings-tab1", [] { return SystemSettings(1); }, true},
         {"page-manager-save", [] { return PageManagerGalleryPage(true); }, true},
         {"page-manager-manage", [] { return PageManagerGalleryPage(false); }, true},
-        {"product-table", [] { return ProductTableGalleryPage(-1); }, true},
-        {"product-chooser", [] { return ProductTableGalleryPage(2); }, true},
+        {"product-table", [] { return ProductTableGalleryPage(CDlgProduct::kModeTable); }, true},
+        {"product-chooser", [] { return ProductTableGalleryPage(CDlgProduct::kModeChange); }, true},
         {"block-manager", [] { return BlockManager(); }, true},
         {"block-name", [] { return BlockName(); }, true},
         {"columns", [] { return Columns(); }, true},

@@ -105,7 +105,6 @@ std::unique_ptr<QWidget> ContractTermsGalleryPage(int state)
 
 int RenderDealerAccountPages(const QString& outDir)
 {
-    QDir().mkpath(outDir);
     RegisterGridDrawingHandlers();
     GalleryPictureSaver save;
     const CTradeData* data = GetTradeData();
