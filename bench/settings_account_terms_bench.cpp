@@ -5,27 +5,18 @@
 #include "dialogs/settings/contract_terms_dlg.h"
 
 #include "app/common/login_user.h"
-#include "app/config/config.h"
-#include "app/lang/lang_public.h"
-#include "platform/app_paths.h"
+#include "settings_bench_support.h"
 #include "trade/store/tools/trade_account_fixture.h"
 #include "trade/store/trade_data.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/grid_skin_handlers.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 namespace {
 
 void PrepareAccountTerms()
 {
     static QTemporaryDir data;
-    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-    GetLangPublic()->SetLanguage(0);
-    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    settings_bench::UseFolders(data);
     RegisterGridDrawingHandlers();
     GetLoginUser()->soundSwitch = 0;
     SetTradeLoginUp(QStringLiteral("81000123"));
@@ -64,14 +55,8 @@ void BM_OpenContractSpec(benchmark::State& state)
     const std::string text = R"({"symbolID": 7001, "showName": "EURUSD", "contractSize": "100000.00",
         "marginCurrency": "USD", "useLevelMargin": true, "symbolType": 0, "digits": 5, "minVolume": "0.01",
         "maxVolume": "50.00", "volumeStep": "0.01", "tradeTime": ["", "a", "b", "c", "d", "e", ""]})";
-    for (auto _ : state) {
-        CDlgSpecifications dialog;
-        dialog.Fill(text);
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
+    settings_bench::OpenAndPaint<CDlgSpecifications>(state, [&text](CDlgSpecifications& dialog) { dialog.Fill(text); });
     data->RemoveMarginLevelsOfSymbol(7001);
-    state.SetLabel("budget 150 ms");
 }
 BENCHMARK(BM_OpenContractSpec)->Unit(benchmark::kMillisecond);
 

@@ -4,13 +4,7 @@
 #include "dialogs/settings/default_setting_page.h"
 #include "dialogs/settings/system_settings_dialog.h"
 
-#include "app/config/config.h"
-#include "app/lang/lang_public.h"
-#include "platform/app_paths.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
+#include "settings_bench_support.h"
 
 namespace {
 
@@ -18,28 +12,21 @@ namespace {
 void Prepare()
 {
     static QTemporaryDir data;
-    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-    GetLangPublic()->SetLanguage(0);
-    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    settings_bench::UseFolders(data);
 }
 
-template <class Dialog>
-void OpenAndPaint(benchmark::State& state)
+void BM_OpenSystemSettings(benchmark::State& state)
 {
     Prepare();
-    for (auto _ : state) {
-        Dialog dialog;
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
-    state.SetLabel("budget 150 ms");
+    settings_bench::OpenAndPaint<CDlgSysSetting>(state, {});
 }
-
-void BM_OpenSystemSettings(benchmark::State& state) { OpenAndPaint<CDlgSysSetting>(state); }
 BENCHMARK(BM_OpenSystemSettings)->Unit(benchmark::kMillisecond);
 
-void BM_OpenFirstLoginSettings(benchmark::State& state) { OpenAndPaint<CDlgDefaultSettingFirst>(state); }
+void BM_OpenFirstLoginSettings(benchmark::State& state)
+{
+    Prepare();
+    settings_bench::OpenAndPaint<CDlgDefaultSettingFirst>(state, {});
+}
 BENCHMARK(BM_OpenFirstLoginSettings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,16 +6,11 @@
 #include "dialogs/settings/column_chooser_dlg.h"
 
 #include "app/catalogues/stock_public.h"
-#include "app/config/config.h"
-#include "app/lang/lang_public.h"
 #include "data/market_stores.h"
-#include "platform/app_paths.h"
+#include "settings_bench_support.h"
 #include "ui/grid/custom_list_ctrl.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -31,10 +26,7 @@ void PrepareFavourites()
         return;
     done = true;
     static QTemporaryDir data;
-    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-    GetLangPublic()->SetLanguage(0);
-    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    settings_bench::UseFolders(data);
     CData* d = GetData();
     std::vector<SymbolInfo> symbols;
     for (int i = 0; i < kProducts; ++i) {
@@ -65,12 +57,7 @@ void PrepareFavourites()
 void BM_OpenBlockManager(benchmark::State& state)
 {
     PrepareFavourites();
-    for (auto _ : state) {
-        CEditBlockStock dialog;
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
-    state.SetLabel("budget 150 ms");
+    settings_bench::OpenAndPaint<CEditBlockStock>(state, {});
 }
 BENCHMARK(BM_OpenBlockManager)->Unit(benchmark::kMillisecond);
 
@@ -98,13 +85,8 @@ void BM_OpenColumnChooser(benchmark::State& state)
                         0x010101, 0x020101, 0x030101, 0x040101, 0xFF};
     for (int i = 0; i < 11; ++i)
         tabs[i] = PageTabInfo{QStringLiteral("Tab %1").arg(i), 0, keys[i]};
-    for (auto _ : state) {
-        CEditColumn dialog(nullptr, 0);
-        dialog.SetColumns(tabs);
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
-    state.SetLabel("budget 150 ms");
+    settings_bench::OpenAndPaint<CEditColumn>(
+        state, [&tabs](CEditColumn& dialog) { dialog.SetColumns(tabs); }, nullptr, 0);
 }
 BENCHMARK(BM_OpenColumnChooser)->Unit(benchmark::kMillisecond);
 

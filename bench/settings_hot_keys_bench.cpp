@@ -6,30 +6,22 @@
 #include "dialogs/settings/hot_key_dialog.h"
 #include "dialogs/settings/keyboard_wizard.h"
 
-#include "app/config/config.h"
 #include "app/gui/app_services.h"
 #include "app/hotkeys/hot_key_table.h"
-#include "app/lang/lang_public.h"
 #include "data/kb_wizard_market_searches.h"
 #include "data/market_stores.h"
-#include "platform/app_paths.h"
+#include "settings_bench_support.h"
 #include "ui/controls/kb_wizard.h"
 #include "ui/grid/custom_list_ctrl.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
 void PrepareHotKeyBench()
 {
     static QTemporaryDir data;
-    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-    GetLangPublic()->SetLanguage(0);
-    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    settings_bench::UseFolders(data);
 }
 
 void BM_OpenHotKeyDialog(benchmark::State& state)
@@ -46,13 +38,8 @@ void BM_OpenHotKeyDialog(benchmark::State& state)
     for (int i = 0; i < 57; ++i)
         SetHotKeyText(keys[static_cast<size_t>(i)], i < 36 ? QStringLiteral("CTRL+%1").arg(QChar(i < 10 ? '0' + i : 'A' + i - 10))
                                                            : QStringLiteral("F%1").arg(i % 12 + 1));
-    for (auto _ : state) {
-        CDlgHotKey dialog;
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
+    settings_bench::OpenAndPaint<CDlgHotKey>(state, {});
     keys.clear();
-    state.SetLabel("budget 150 ms");
 }
 BENCHMARK(BM_OpenHotKeyDialog)->Unit(benchmark::kMillisecond);
 

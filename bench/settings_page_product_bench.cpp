@@ -5,28 +5,19 @@
 #include "dialogs/settings/page_manager_dlg.h"
 #include "dialogs/settings/product_table_dlg.h"
 
-#include "app/config/config.h"
-#include "app/lang/lang_public.h"
 #include "data/server_clock.h"
-#include "platform/app_paths.h"
+#include "settings_bench_support.h"
 #include "shell/main_view.h"
 #include "shell/tools/mini_grid_fixture.h"
 #include "ui/controls/png_button.h"
 #include "ui/grid/grid_ctrl.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 namespace {
 
 void PreparePageProduct()
 {
     static QTemporaryDir data;
-    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
-    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-    GetLangPublic()->SetLanguage(0);
-    GetConfig()->SetCurrentUser(QStringLiteral("bench"), QString(), 0);
+    settings_bench::UseFolders(data);
 }
 
 // 2,000 tradable products in the shipped currency sector, once.
@@ -91,12 +82,7 @@ void BM_OpenPageManager(benchmark::State& state)
     for (int i = 0; i < CPageManage::kMaxPages; ++i)
         pages.push_back({QStringLiteral("页面 %1").arg(i), i, i == 3 ? 1 : 0});
     view.SetLayoutList(pages);
-    for (auto _ : state) {
-        CPageManage dialog(&view, false);
-        dialog.show();
-        benchmark::DoNotOptimize(dialog.grab());
-    }
-    state.SetLabel("budget 150 ms");
+    settings_bench::OpenAndPaint<CPageManage>(state, {}, &view, false);
 }
 BENCHMARK(BM_OpenPageManager)->Unit(benchmark::kMillisecond);
 
