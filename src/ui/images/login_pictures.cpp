@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace images {
 
 namespace {
@@ -140,8 +142,44 @@ QImage NewStyleBackground()
     return image;
 }
 
-// Normal and hovered side by side: a minimise bar or a close cross.
-QImage TitleButtons(bool close, QColor glyph, QColor hoverBack)
+// A caption button's glyph, drawn about the centre of its cell.
+using TitleGlyph = std::function<void(QPainter& p, QPointF centre)>;
+
+// White round-capped strokes of `width`: a minimise bar `half` either side
+// of the centre and `drop` below it; a close cross `half` from it each way.
+TitleGlyph MinimiseBar(qreal half, qreal drop, qreal width)
+{
+    return [=](QPainter& p, QPointF c) {
+        p.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-half, drop), c + QPointF(half, drop));
+    };
+}
+TitleGlyph CloseCross(qreal half, qreal width)
+{
+    return [=](QPainter& p, QPointF c) {
+        p.setPen(QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
+        p.drawLine(c + QPointF(half, -half), c + QPointF(-half, half));
+    };
+}
+
+// The caption's network button: a globe.
+void DrawGlobe(QPainter& p, QPointF c, qreal r, qreal width)
+{
+    p.setPen(QPen(Qt::white, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r, r);
+    p.drawEllipse(c, r * 0.45, r);
+    p.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+    p.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
+}
+TitleGlyph Globe(qreal r, qreal width)
+{
+    return [=](QPainter& p, QPointF c) { DrawGlobe(p, c, r, width); };
+}
+
+// Classic caption buttons: normal and hovered (on `hoverBack`) side by side.
+QImage TitleButtons(QColor hoverBack, const TitleGlyph& glyph)
 {
     QImage image = Blank(42, 21);
     QPainter p(&image);
@@ -151,22 +189,16 @@ QImage TitleButtons(bool close, QColor glyph, QColor hoverBack)
         if (state == 1) {
             QPainterPath back;
             back.addRoundedRect(cell.adjusted(1, 1, -1, -1), 3, 3);
-            p.fillPath(back, close ? QColor(0xD9, 0x4B, 0x4B) : hoverBack);
+            p.fillPath(back, hoverBack);
         }
-        p.setPen(QPen(glyph, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = cell.center();
-        if (close) {
-            p.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
-            p.drawLine(c + QPointF(4.5, -4.5), c + QPointF(-4.5, 4.5));
-        } else {
-            p.drawLine(c + QPointF(-5, 3), c + QPointF(5, 3));
-        }
+        glyph(p, cell.center());
     }
     return image;
 }
 
-// Picture buttons of the new style: idle, hovered, pressed stacked.
-QImage NewTitleButton(bool close)
+// Caption buttons of the new style: idle, hovered (on `hoverBack`) and
+// pressed (on it darkened) stacked.
+QImage NewTitleButton(QColor hoverBack, const TitleGlyph& glyph)
 {
     const int s = 34;
     QImage image = Blank(s, s * 3);
@@ -177,54 +209,9 @@ QImage NewTitleButton(bool close)
         if (state > 0) {
             QPainterPath back;
             back.addRoundedRect(cell.adjusted(3, 3, -3, -3), 5, 5);
-            QColor fill = close ? QColor(0xD9, 0x4B, 0x4B) : QColor(255, 255, 255, 50);
-            if (state == 2)
-                fill = fill.darker(125);
-            p.fillPath(back, fill);
+            p.fillPath(back, state == 2 ? hoverBack.darker(125) : hoverBack);
         }
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = cell.center();
-        if (close) {
-            p.drawLine(c + QPointF(-6, -6), c + QPointF(6, 6));
-            p.drawLine(c + QPointF(6, -6), c + QPointF(-6, 6));
-        } else {
-            p.drawLine(c + QPointF(-7, 5), c + QPointF(7, 5));
-        }
-    }
-    return image;
-}
-
-// The caption's network button: a globe, in the classic pair (normal,
-// hovered side by side) or the new style's three stacked states.
-void DrawGlobe(QPainter& p, QPointF c, qreal r, qreal width)
-{
-    p.setPen(QPen(Qt::white, width));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, r, r);
-    p.drawEllipse(c, r * 0.45, r);
-    p.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
-    p.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
-}
-
-QImage NetworkTitleButtons(bool newStyle)
-{
-    const int s = newStyle ? 34 : 21;
-    const int states = newStyle ? 3 : 2;
-    QImage image = newStyle ? Blank(s, s * states) : Blank(s * states, s);
-    QPainter p(&image);
-    Smooth(p);
-    for (int state = 0; state < states; ++state) {
-        const QRectF cell = newStyle ? QRectF(0, state * s, s, s) : QRectF(state * s, 0, s, s);
-        if (state > 0) {
-            QPainterPath back;
-            back.addRoundedRect(cell.adjusted(newStyle ? 3 : 1, newStyle ? 3 : 1, newStyle ? -3 : -1, newStyle ? -3 : -1),
-                                newStyle ? 5 : 3, newStyle ? 5 : 3);
-            QColor fill(255, 255, 255, newStyle ? 50 : 60);
-            if (state == 2)
-                fill = fill.darker(125);
-            p.fillPath(back, fill);
-        }
-        DrawGlobe(p, cell.center(), newStyle ? 7.5 : 5.5, newStyle ? 1.6 : 1.2);
+        glyph(p, cell.center());
     }
     return image;
 }
@@ -460,17 +447,18 @@ std::vector<std::pair<QString, QImage>> LoginPictures()
 {
     const QString img = QStringLiteral("img/");
     const QString skin = QStringLiteral("res/img/skin/");
+    const QColor kClassicHover(255, 255, 255, 60), kNewHover(255, 255, 255, 50), kCloseHover(0xD9, 0x4B, 0x4B);
     return {
         {img + QStringLiteral("login_bk.png"), ClassicBackground()},
         {img + QStringLiteral("new_login_bk.png"), NewStyleBackground()},
         {img + QStringLiteral("mzsm_bk.png"), DisclaimerBackground(false)},
         {img + QStringLiteral("mzsm_bk_white.png"), DisclaimerBackground(true)},
-        {img + QStringLiteral("login_min.png"), TitleButtons(false, Qt::white, QColor(255, 255, 255, 60))},
-        {img + QStringLiteral("login_close.png"), TitleButtons(true, Qt::white, QColor(255, 255, 255, 60))},
-        {img + QStringLiteral("btn-min.png"), NewTitleButton(false)},
-        {img + QStringLiteral("btn-close.png"), NewTitleButton(true)},
-        {img + QStringLiteral("login_net.png"), NetworkTitleButtons(false)},
-        {img + QStringLiteral("btn-net.png"), NetworkTitleButtons(true)},
+        {img + QStringLiteral("login_min.png"), TitleButtons(kClassicHover, MinimiseBar(5, 3, 1.6))},
+        {img + QStringLiteral("login_close.png"), TitleButtons(kCloseHover, CloseCross(4.5, 1.6))},
+        {img + QStringLiteral("btn-min.png"), NewTitleButton(kNewHover, MinimiseBar(7, 5, 2))},
+        {img + QStringLiteral("btn-close.png"), NewTitleButton(kCloseHover, CloseCross(6, 2))},
+        {img + QStringLiteral("login_net.png"), TitleButtons(kClassicHover, Globe(5.5, 1.2))},
+        {img + QStringLiteral("btn-net.png"), NewTitleButton(kNewHover, Globe(7.5, 1.6))},
         {img + QStringLiteral("login_btn.png"), ButtonStrip(62, 32, QColor(0xFD, 0xFE, 0xFF), QColor(0xDD, 0xE5, 0xEF), 4)},
         {img + QStringLiteral("login-btn.png"), ButtonStrip(193, 32, QColor(0xF7, 0xA3, 0x4B), kAccent.darker(108), 4)},
         {img + QStringLiteral("login-btn2.png"), ButtonStrip(320, 50, QColor(0xF7, 0xA3, 0x4B), kAccent.darker(108), 6)},
