@@ -98,7 +98,8 @@ QString FormulaParamCellText(float value)
     if (value == kNoParamValue || !std::isfinite(value))
         return QString();
     // "%.4f" of a finite value always has its point.
-    return WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value))));
+    return platform::WithoutTrailingZeros(
+        QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value))));
 }
 
 QString FormulaLineLevelsText(const float* levels)

@@ -227,17 +227,6 @@ float FormulaCellNumber(const QString& text)
     return std::isnan(value) ? 0.0f : static_cast<float>(value);
 }
 
-QString WithoutTrailingZeros(QString text)
-{
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
-
 bool IsNumberText(const QString& text)
 {
     for (QChar c : text) {

@@ -105,10 +105,6 @@ bool IsNumberText(const QString& text);
 // A parameter cell or line level as a number: the C-locale leading number,
 // 0 when there is none or it is no number ("nan").
 float FormulaCellNumber(const QString& text);
-// A number formatted with a point without the zeros ending its fraction,
-// nor the point when nothing is left after it; a text without a point
-// ("inf") stays as it is.
-QString WithoutTrailingZeros(QString text);
 
 // The status line's text for a result: 4918 when it passed, else the error
 // text in the current language.
