@@ -2,7 +2,6 @@
 
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
-#include "data/kline_item.h"
 #include "dialogs/indicator/function_help_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
 #include "platform/locale_numbers.h"
@@ -128,9 +127,8 @@ SourceColouring ComputeSourceColours(const QString& text, FormulaSourceParams& p
 {
     if (text.isEmpty())
         return SourceColouring::Empty;
-    RegisterExtFunctions();
-    static const KLineItem dummy{};
-    CFormularCompute engine(0, 0, &dummy, text.toLower());
+    BarlessFormulaEngine barless(text.toLower());
+    CFormularCompute& engine = barless.engine;
     engine.wantTokenInfo = 1;
     for (FormulaTestRow& row : params) {
         if (AddTableParameter(engine, row.name, row.defaultValue) != 0)
