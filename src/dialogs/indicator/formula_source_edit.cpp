@@ -4,13 +4,10 @@
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/function_help_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
-#include "platform/locale_numbers.h"
 #include "ui/controls/popup_menu.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
