@@ -285,11 +285,11 @@ CRichEditFormular::CRichEditFormular(QWidget* parent) : CAutoRichEditCtrl(parent
     m_tip.Create(this);
     viewport()->setMouseTracking(true);
     // Spans move with the text before the highlighter redraws the changed
-    // block, so a compile error keeps the colours where they were.
+    // block (this connection is made before the highlighter's), so a compile
+    // error keeps the colours where they were.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { OnContentsChange(pos, removed, added); });
-    m_highlighter = new FormulaSourceHighlighter(static_cast<QObject*>(this));
-    m_highlighter->setDocument(document());
+    m_highlighter = new FormulaSourceHighlighter(document());
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (m_params)
             ColorizeSource(*m_params);
