@@ -2,6 +2,7 @@
 // and two line levels, as after an edit: the compile cache of the thread is
 // emptied before each run (budget 1 ms).
 #include "dialogs/indicator/formula_test_compile.h"
+#include "dialogs/indicator/tools/macd_fixture.h"
 #include "formula/formular_compute.h"
 
 #include <benchmark/benchmark.h>
@@ -11,14 +12,13 @@ namespace {
 void BM_TestFormularMacd(benchmark::State& state)
 {
     FormulaTestInput input;
-    input.rows[0] = {QStringLiteral("SHORT"), QStringLiteral("40"), QStringLiteral("5"), QStringLiteral("12")};
-    input.rows[1] = {QStringLiteral("LONG"), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("26")};
-    input.rows[2] = {QStringLiteral("MID"), QStringLiteral("40"), QStringLiteral("2"), QStringLiteral("9")};
+    for (size_t n = 0; n < std::size(kMacdFixtureParams); ++n) {
+        const MacdFixtureParam& param = kMacdFixtureParams[n];
+        input.rows[n] = {QLatin1String(param.name), QString::number(param.maximum), QString::number(param.minimum),
+                         QString::number(param.defaultValue)};
+    }
     input.lineText = QStringLiteral("0.00;");
-    input.source = QStringLiteral(
-        "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\n"
-        "DEA:EMA(DIF,MID);\n"
-        "MACD:(DIF-DEA)*2,COLORSTICK;");
+    input.source = QString::fromUtf16(kMacdFixtureSource);
     for (auto _ : state) {
         state.PauseTiming();
         ResetFormulaThreadState();

@@ -83,6 +83,17 @@ std::string FormatC(const char* format, ...)
     return out;
 }
 
+QString WithoutTrailingZeros(QString text)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 std::optional<double> ParseDouble(std::string_view text)
 {
     text = SkipPlus(Trim(text));

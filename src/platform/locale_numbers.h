@@ -17,6 +17,10 @@ std::string FormatFixed(double value, int decimals);
 std::string FormatShortest(double value);
 // printf-style formatting in the C locale (vsnprintf under uselocale("C")).
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A number formatted with a point without the zeros ending its fraction,
+// nor the point when nothing is left after it; a text without a point
+// ("inf") stays as it is.
+QString WithoutTrailingZeros(QString text);
 
 // Whole text must be a finite number (surrounding blanks and a leading '+'
 // allowed); nullopt otherwise, also when out of range.

@@ -8,7 +8,6 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
-#include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/bitmap_file.h"
 #include "shell/draw_tool_palette.h"
@@ -40,7 +39,6 @@
 namespace {
 
 constexpr int kTextMainTitle = 3;
-constexpr int kPicMainIcon = 9;
 constexpr int kTextSaveFailed = 90465;
 constexpr int kTitleMaxLength = 120;
 
@@ -79,10 +77,7 @@ CMainFrame::CMainFrame() : m_choosePath(&ChooseBitmapPath)
         m_nLanguage = lang->GetLanguage();
     WriteLog(1, "cmainframe construct...");
     // The icon is the configured file's; a missing one leaves the default.
-    QString icon = GetClientConfig()->GetPicPath(kPicMainIcon);
-    if (icon.isEmpty())
-        icon = platform::InstallPath(QStringLiteral("img/main.ico"));
-    const QIcon loaded(icon);
+    const QIcon loaded(MainIconPath());
     if (!loaded.availableSizes().isEmpty())
         setWindowIcon(loaded);
     WriteLog(1, "cmainframe construct end...");

@@ -50,7 +50,7 @@ constexpr int kLabelTexts[kMiniSummaryRows] = {16018, 16021, 16024, 46156, 16036
 constexpr int kRowTop = 33, kRowHeight = 24, kLabelLeft = 8, kValueLeft = 93;
 constexpr int kCollapsedRows = 3;
 
-constexpr int kPicMiniLogo = 6, kPicMiniLogoWhite = 7, kPicMainIcon = 9;
+constexpr int kPicMiniLogo = 6, kPicMiniLogoWhite = 7;
 constexpr int kTextMainTitle = 3, kTextMiniTitle = 9;
 constexpr int kSwitchLogoShown = 3;
 
@@ -222,10 +222,7 @@ bool CDlgMiniMode::WhiteSkin() const { return GetConfig()->m_nSkin == 1; }
 
 void CDlgMiniMode::LoadIcon()
 {
-    QString path = GetClientConfig() ? GetClientConfig()->GetPicPath(kPicMainIcon) : QString();
-    if (path.isEmpty())
-        path = platform::InstallPath(QStringLiteral("img/main.ico"));
-    const QIcon icon(path);
+    const QIcon icon(MainIconPath());
     if (!icon.isNull())
         setWindowIcon(icon);
 }

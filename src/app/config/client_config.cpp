@@ -9,6 +9,7 @@
 namespace {
 CClientConfig* g_clientConfig = nullptr;
 constexpr int kMaxText = 260;
+constexpr int kPicMainIcon = 9;  // "main-ico"
 
 const char* const kTextKeys[] = {"about-tip", "statusbar-tip", "main-title", "wndclass-name", "realtime-title",
                                  "commission-name", "face-stylename", "face-name", "minidlg-title", "fenbilist-title"};
@@ -49,6 +50,12 @@ void DestroyClientConfig()
 }
 
 QString GetModuleDir() { return platform::InstallDir(); }
+
+QString MainIconPath()
+{
+    const QString icon = GetClientConfig()->GetPicPath(kPicMainIcon);
+    return icon.isEmpty() ? platform::InstallPath(QStringLiteral("img/main.ico")) : icon;
+}
 
 QString CClientConfig::ClientIniPath() { return platform::InstallPath(QStringLiteral("config/ziver.ini")); }
 

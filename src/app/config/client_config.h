@@ -105,3 +105,6 @@ CClientConfig* GetClientConfig();
 void DestroyClientConfig();
 // The executable's folder with a trailing '/' (the installation directory).
 QString GetModuleDir();
+// The windows' icon: the configured main-ico picture, else img/main.ico of
+// the installation.
+QString MainIconPath();

@@ -13,7 +13,6 @@
 #include "dialogs/indicator/insert_function_dialog.h"
 #include "formula/records/formular_content.h"
 #include "formula/store/formula_categories.h"
-#include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
 #include "platform/paint/fonts.h"
@@ -37,7 +36,6 @@
 
 namespace {
 
-constexpr int kPicMainIcon = 9;
 constexpr float kNoParamValue = -1000.0f;
 constexpr float kFirstLineLevel = -1.0e20f;
 constexpr int kLineLevelCount = 7;
@@ -98,7 +96,8 @@ QString FormulaParamCellText(float value)
     if (value == kNoParamValue || !std::isfinite(value))
         return QString();
     // "%.4f" of a finite value always has its point.
-    return WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value))));
+    return platform::WithoutTrailingZeros(
+        QString::fromStdString(platform::FormatC("%.4f", static_cast<double>(value))));
 }
 
 QString FormulaLineLevelsText(const float* levels)
@@ -295,10 +294,7 @@ void CKlineDlgEditScreenStock::InitDialog()
     if (m_bInitialised)
         return;
     m_bInitialised = true;
-    QString icon = GetClientConfig() ? GetClientConfig()->GetPicPath(kPicMainIcon) : QString();
-    if (icon.isEmpty())
-        icon = platform::InstallPath(QStringLiteral("img/main.ico"));
-    const QIcon loaded(icon);
+    const QIcon loaded(MainIconPath());
     if (!loaded.availableSizes().isEmpty())
         setWindowIcon(loaded);
     LocalizeFunctionHelp();

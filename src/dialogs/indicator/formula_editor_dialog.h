@@ -16,7 +16,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <QRect>
 #include <QString>
 
 #include <array>

@@ -2,16 +2,12 @@
 
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
-#include "data/kline_item.h"
 #include "dialogs/indicator/function_help_table.h"
 #include "formula/chart_entry/formular_compute_entry.h"
-#include "platform/locale_numbers.h"
 #include "ui/controls/popup_menu.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -128,9 +124,8 @@ SourceColouring ComputeSourceColours(const QString& text, FormulaSourceParams& p
 {
     if (text.isEmpty())
         return SourceColouring::Empty;
-    RegisterExtFunctions();
-    static const KLineItem dummy{};
-    CFormularCompute engine(0, 0, &dummy, text.toLower());
+    BarlessFormulaEngine barless(text.toLower());
+    CFormularCompute& engine = barless.engine;
     engine.wantTokenInfo = 1;
     for (FormulaTestRow& row : params) {
         if (AddTableParameter(engine, row.name, row.defaultValue) != 0)
@@ -290,11 +285,11 @@ CRichEditFormular::CRichEditFormular(QWidget* parent) : CAutoRichEditCtrl(parent
     m_tip.Create(this);
     viewport()->setMouseTracking(true);
     // Spans move with the text before the highlighter redraws the changed
-    // block, so a compile error keeps the colours where they were.
+    // block (this connection is made before the highlighter's), so a compile
+    // error keeps the colours where they were.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int pos, int removed, int added) { OnContentsChange(pos, removed, added); });
-    m_highlighter = new FormulaSourceHighlighter(static_cast<QObject*>(this));
-    m_highlighter->setDocument(document());
+    m_highlighter = new FormulaSourceHighlighter(document());
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (m_params)
             ColorizeSource(*m_params);

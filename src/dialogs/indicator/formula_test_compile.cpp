@@ -1,8 +1,6 @@
 #include "dialogs/indicator/formula_test_compile.h"
 
 #include "app/lang/lang_public.h"
-#include "data/kline_item.h"
-#include "formula/chart_entry/formular_compute_entry.h"
 #include "platform/locale_numbers.h"
 
 #include <cmath>
@@ -136,9 +134,8 @@ private:
 
     void Compile(const QString& text)
     {
-        KLineItem dummy{};
-        CFormularCompute engine(0, 0, &dummy, text);
-        RegisterExtFunctions();
+        BarlessFormulaEngine barless(text);
+        CFormularCompute& engine = barless.engine;
         for (int r = 0; r < FormulaTestInput::kRows; ++r) {
             const int refused = AddTableParameter(engine, r_.names[size_t(r)], input_.rows[size_t(r)].defaultValue);
             if (refused)
@@ -195,6 +192,11 @@ private:
 
 FormulaTestResult TestFormular(const FormulaTestInput& input) { return FormulaTest(input).Run(); }
 
+BarlessFormulaEngine::BarlessFormulaEngine(const QString& text) : engine(0, 0, &dummy, text)
+{
+    RegisterExtFunctions();
+}
+
 int AddTableParameter(CFormularCompute& engine, QString& name, const QString& defaultValue)
 {
     if (name.isEmpty() || defaultValue.isEmpty())
@@ -225,17 +227,6 @@ float FormulaCellNumber(const QString& text)
 {
     const double value = platform::LeadingDouble(text);
     return std::isnan(value) ? 0.0f : static_cast<float>(value);
-}
-
-QString WithoutTrailingZeros(QString text)
-{
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
 }
 
 bool IsNumberText(const QString& text)

@@ -6,11 +6,12 @@
 // Model code: no widget, so the command-line probe and the benchmark run the
 // same routine as the editor.
 
+#include "data/kline_item.h"
+#include "formula/chart_entry/formular_compute_entry.h"
+
 #include <QString>
 
 #include <array>
-
-class CFormularCompute;
 
 struct FormulaTestRow {
     QString name{}, maximum{}, minimum{}, defaultValue{};  // any left out of an initializer stays empty
@@ -92,6 +93,19 @@ FormulaTestResult TestFormular(const FormulaTestInput& input);
 // for an empty name) or 4930 (a later one).
 bool CheckParamName(const QString& name, int& textId);
 
+// A text-only engine for `text` (the caller lower-cases it) over one blank
+// bar it owns, the extension words registered: the test's and the
+// colouring's compile without bars. Built in place; it cannot move, the
+// engine points at the bar.
+struct BarlessFormulaEngine {
+    explicit BarlessFormulaEngine(const QString& text);
+    BarlessFormulaEngine(const BarlessFormulaEngine&) = delete;
+    BarlessFormulaEngine& operator=(const BarlessFormulaEngine&) = delete;
+
+    const KLineItem dummy{};
+    CFormularCompute engine;
+};
+
 // One row of the editor's parameter table to an engine: a row without a
 // name or a default is left out (0); otherwise the name is lowered in place
 // and the engine's answer returned (0 added, 1 eight held, else a keyword
@@ -105,10 +119,6 @@ bool IsNumberText(const QString& text);
 // A parameter cell or line level as a number: the C-locale leading number,
 // 0 when there is none or it is no number ("nan").
 float FormulaCellNumber(const QString& text);
-// A number formatted with a point without the zeros ending its fraction,
-// nor the point when nothing is left after it; a text without a point
-// ("inf") stays as it is.
-QString WithoutTrailingZeros(QString text);
 
 // The status line's text for a result: 4918 when it passed, else the error
 // text in the current language.

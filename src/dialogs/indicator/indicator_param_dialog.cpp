@@ -6,7 +6,6 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
-#include "dialogs/indicator/formula_test_compile.h"
 #include "formula/records/formular_content.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/locale_numbers.h"
@@ -48,7 +47,7 @@ QRect ParamButtonSlot(int index)
 // "%f" without trailing zeros, then without a trailing point.
 QString ParamValueText(float value)
 {
-    return WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%f", static_cast<double>(value))));
+    return platform::WithoutTrailingZeros(QString::fromStdString(platform::FormatC("%f", static_cast<double>(value))));
 }
 
 // A limit as the arrows take it: cut to an int, held at the int range.

@@ -4,6 +4,7 @@
 #include "dialogs/indicator/formula_source_edit.h"
 #include "dialogs/indicator/function_help_table.h"
 #include "dialogs/indicator/tools/indicator_gallery_pages.h"
+#include "dialogs/indicator/tools/macd_fixture.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/tools/gallery_menu_picture.h"
 
@@ -11,10 +12,6 @@
 #include <QTextCursor>
 
 namespace {
-
-const char16_t kMacd[] = u"DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\n"
-                         u"DEA:EMA(DIF,MID);\n"
-                         u"MACD:(DIF-DEA)*2,COLORSTICK;\n";
 
 // The control's picture with a pop-up's picture drawn at a point of it.
 QImage WithPopup(const QImage& control, const QImage& popup, QPoint at)
@@ -34,13 +31,14 @@ void RenderFormulaSourcePages(const IndicatorGalleryContext& context)
 {
     LocalizeFunctionHelp();
     FormulaSourceParams params;
-    params[0] = {.name = QStringLiteral("SHORT"), .defaultValue = QStringLiteral("12")};
-    params[1] = {.name = QStringLiteral("LONG"), .defaultValue = QStringLiteral("26")};
-    params[2] = {.name = QStringLiteral("MID"), .defaultValue = QStringLiteral("9")};
+    for (size_t n = 0; n < std::size(kMacdFixtureParams); ++n) {
+        const MacdFixtureParam& param = kMacdFixtureParams[n];
+        params[n] = {.name = QLatin1String(param.name), .defaultValue = QString::number(param.defaultValue)};
+    }
     CRichEditFormular edit;
     edit.setAttribute(Qt::WA_DontShowOnScreen);
     edit.resize(420, 150);
-    edit.setPlainText(QString::fromUtf16(kMacd));
+    edit.setPlainText(QString::fromUtf16(kMacdFixtureSource) + QLatin1Char('\n'));
     edit.ColourAsTyped(&params);
     edit.show();
     context.Save(edit.grab().toImage(), QStringLiteral("formula-source"));
