@@ -10,7 +10,7 @@
 #include "dialogs/settings/settings_window_rules.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
-#include "shell/mini_product_dialog.h"
+#include "shell/product_list_look.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/tab_bar.h"
