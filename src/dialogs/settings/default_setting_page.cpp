@@ -162,7 +162,7 @@ void CDlgDefaultSetting::OnConfigNotice()
     m_confirm->m_image.SetImage(GetImageDir(white ? 1 : 2) + QStringLiteral("default-setting-ok.png"), 3, 1);
     m_confirm->setWindowTitle(LoadLangString(kTextConfirm));
     CColorManager* colours = GetColorManager();
-    m_confirm->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    m_confirm->m_crText = SettingsButtonTextColour(white);
     m_confirm->m_crBack = colours->GetColor(CLR_DEFSET_3);
     for (int i = 0; i < kBoxCount; ++i) {
         CPngCheckBox* box = m_boxes[static_cast<size_t>(i)];

@@ -2,7 +2,6 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
-#include "app/config/user_usage_habit.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/pinyin_initials.h"
@@ -69,7 +68,6 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
     const int title = mode == kModeChange ? kPtTextChange : mode == kModeOverlay ? kPtTextOverlay : kPtTextTable;
     setWindowTitle(LoadLangString(title));
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
-    const bool white = GetUserUsageHabit()->m_nTheme != 0;
 
     m_tabs = new CTabCtlBarEx(this);
     m_tabs->setObjectName(QStringLiteral("sectors"));
@@ -95,8 +93,7 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
         button = new CPngButtonEx(this);
         button->Create(text, QRect(0, 0, 80, 26), this, id, message);
         button->setObjectName(QLatin1String(name));
-        ApplyPngButtonSkin(&m_font, button);
-        button->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        ApplySettingsButtonSkin(&m_font, button);
     };
     make(m_searchButton, kSearchId, LoadLangString(kPtTextSearch), kSearchMessage, "searchButton");
     make(m_prev, kPrevId, LoadLangString(kPtTextPrev), kPrevMessage, "previous");
