@@ -45,16 +45,11 @@ const QRect kStaticRect(274, kTop + 10, 180, 25);
 
 COLORREF SkinColor(int id) { return GetColorManager()->GetColor(id); }
 
-const TradeProduct* TradeProductOf(int32_t code)
-{
-    return GetTradeData()->FindProductBySourceText(CodeIdToString(code));
-}
-
 // The trade side's product code of a quote code (the product's own when
 // the trade side knows it, else the trade status's symbol).
 QString TradeCodeOf(int32_t code, const ProductTradeStatus& status)
 {
-    const TradeProduct* product = TradeProductOf(code);
+    const TradeProduct* product = FindTradeProductOfQuoteCode(code);
     return product ? product->code : status.symbolName;
 }
 
@@ -219,7 +214,7 @@ void CDlgMiniProduct::AddAllProductsRow(int32_t code)
 {
     SymbolInfo info;
     GetData()->Dict().GetSymbolInfo(code, info);
-    const int row = m_allGrid->InsertRow(ProductTradeCodeLabel(info, TradeProductOf(code)), -1);
+    const int row = m_allGrid->InsertRow(ProductTradeCodeLabel(info, FindTradeProductOfQuoteCode(code)), -1);
     m_allGrid->SetItemText(row, 1, info.name);
     ColourProductRow(m_allGrid, row);
     m_allGrid->SetItemData(row, 0, code);

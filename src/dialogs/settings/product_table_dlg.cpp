@@ -5,7 +5,6 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/pinyin_initials.h"
-#include "data/price_format.h"
 #include "dialogs/settings/settings_window_rules.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
@@ -28,11 +27,6 @@ constexpr int kPtTextPrev = 33547, kPtTextNext = 33548, kPtTextOk = 23711;
 constexpr int kPtBottomBand = 84;
 
 COLORREF PtSkinColor(int id) { return GetColorManager()->GetColor(id); }
-
-const TradeProduct* PtTradeProductOf(const SymbolInfo& info)
-{
-    return GetTradeData()->FindProductBySourceText(CodeIdToString(info.codeId));
-}
 
 // Market kind 3 trades when the trade store holds the product (its look-up
 // given) with its symbol; the others as the quote side's rules say.
@@ -149,7 +143,7 @@ void CDlgProduct::ListPage(bool filtered)
             SymbolInfo info;
             if (!data->Dict().GetSymbolInfo(data->FenLei().GetCodeAt(key, i), info))
                 continue;
-            const TradeProduct* product = PtTradeProductOf(info);
+            const TradeProduct* product = FindTradeProductOfQuoteCode(info.codeId);
             if (filtered && (!info.PassesCompanyTest(mode) || !PtIsTradable(info, product)))
                 continue;
             AddRow(info, product);
@@ -213,7 +207,8 @@ void CDlgProduct::OnSearch()
     GetData()->Dict().SearchSymbols(text, found);
     const int64_t mode = ProductCompanyMode();
     for (const auto& [key, info] : found)
-        if (const TradeProduct* product = PtTradeProductOf(info); product && info.PassesCompanyTest(mode))
+        if (const TradeProduct* product = FindTradeProductOfQuoteCode(info.codeId);
+            product && info.PassesCompanyTest(mode))
             AddRow(info, product);
     m_grid->OnVScroll(SB_TOP);
     m_grid->SetRedraw(true, true);

@@ -400,6 +400,8 @@ bool MakeContractCodeForYear(const QString& code, int clockYear, QString* out);
 // (the caller's look-up, null when none), the current contract code, else
 // the trade symbol after the last "/"; the product's own code otherwise.
 QString ProductTradeCodeLabel(const SymbolInfo& info, const TradeProduct* product);
+// The trade store's product of a quote code, or null.
+const TradeProduct* FindTradeProductOfQuoteCode(int32_t codeId);
 QString CodeToCString(const std::string& code);
 bool IsQuoteDictionaryLoaded();
 
