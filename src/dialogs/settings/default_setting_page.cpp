@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace {
 
@@ -236,11 +235,7 @@ void CDlgDefaultSetting::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (IsPopup() && event->button() == Qt::LeftButton && !IsOnControl(pos)) {
-        QWindow* window = windowHandle();
-        if (!window || !window->startSystemMove()) {
-            m_bDragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        m_mover.Press(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -248,16 +243,13 @@ void CDlgDefaultSetting::mousePressEvent(QMouseEvent* event)
 
 void CDlgDefaultSetting::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bDragging) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
+    m_mover.Move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void CDlgDefaultSetting::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bDragging = false;
+    m_mover.Release();
     QDialog::mouseReleaseEvent(event);
 }
 
