@@ -9,6 +9,7 @@
 #include "data/price_format.h"
 #include "platform/colorref_qcolor.h"
 #include "shell/mini_quote_grid.h"
+#include "shell/product_list_look.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/draw_helpers.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace {
@@ -26,7 +28,6 @@ namespace {
 constexpr int kTextTitle = 4941, kTextCodeHeader = 101, kTextNameHeader = 102;
 constexpr int kTextOk = 23711, kTextCancel = 23714;
 constexpr int kTextStatic = 60778, kTextTooMany = 60779;
-constexpr int kCompanyMode = 1;
 constexpr uint32_t kChooserAllCodes = 255;
 constexpr int kSortByBlockPosition = 26;
 constexpr int32_t kBlockIndices = 525062;
@@ -44,33 +45,15 @@ const QRect kStaticRect(274, kTop + 10, 180, 25);
 
 COLORREF SkinColor(int id) { return GetColorManager()->GetColor(id); }
 
-const TradeProduct* TradeProductOf(int32_t code)
-{
-    return GetTradeData()->FindProductBySourceText(CodeIdToString(code));
-}
-
 // The trade side's product code of a quote code (the product's own when
 // the trade side knows it, else the trade status's symbol).
 QString TradeCodeOf(int32_t code, const ProductTradeStatus& status)
 {
-    const TradeProduct* product = TradeProductOf(code);
+    const TradeProduct* product = FindTradeProductOfQuoteCode(code);
     return product ? product->code : status.symbolName;
 }
 
 }  // namespace
-
-int64_t ProductCompanyMode() { return static_cast<int32_t>(GetClientConfig()->GetConfigInt(kCompanyMode)); }
-
-void SkinChooserTabs(CTabCtlBarEx* tabs)
-{
-    tabs->m_crBack = SkinColor(CLR_DIALOG_FRAME);
-    tabs->m_crText = SkinColor(CLR_DIALOG_TEXT);
-    tabs->m_crSelFill = SkinColor(CLR_SETTING_BACK);
-    tabs->m_crSelText = SkinColor(CLR_SETTING_5);
-    tabs->m_crSelUnderline = SkinColor(CLR_SETTING_6);
-    tabs->m_crLine = SkinColor(CLR_DEFSET_1);
-    tabs->m_nFixedHeight = 25;
-}
 
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable)
 {
@@ -140,40 +123,6 @@ void CDlgMiniProduct::ReadTabs()
         m_tabBlocks.push_back(id);
         m_tabs->AddTab(config->GetSelectBlockName(block.n), true);
     }
-}
-
-void SetupProductGrid(CGridCtrl* grid, const QFont& font, std::initializer_list<ProductGridColumn> columns,
-                      int headerHeight)
-{
-    grid->SetListMode(true);
-    grid->m_bSingleRowSelection = true;
-    grid->m_bEditable = false;
-    grid->m_bSortOnClick = false;
-    grid->m_bTitleTips = false;
-    grid->m_crGridBkColour = SkinColor(CLR_GRID_BACK);
-    grid->setFont(font);
-    grid->SetRowCount(0);
-    grid->SetColumnCount(static_cast<int>(columns.size()));
-    grid->SetRowCount(1);
-    grid->SetFixedRowCount(1);
-    grid->SetFixedColumnCount(0);
-    int c = 0;
-    for (const ProductGridColumn& column : columns) {
-        grid->SetItemText(0, c, LoadLangString(column.header));
-        grid->SetColumnWidth(c++, column.width);
-    }
-    grid->GetDefaultCell(false, false)->SetHeight(22);
-    grid->SetRowHeight(0, headerHeight);
-    ColourProductRow(grid, 0);
-}
-
-void ColourProductRow(CGridCtrl* grid, int row)
-{
-    grid->SetItemBkColour(row, -1, SkinColor(CLR_GRID_BACK));
-    grid->SetItemFgColour(row, -1, SkinColor(CLR_GRID_TEXT));
-    grid->SetItemSelectedBkColour(row, -1, SkinColor(CLR_GRID_SELECT_BACK));
-    if (row > 0)
-        grid->SetRowHeight(row, 22);
 }
 
 void CDlgMiniProduct::Layout()
@@ -265,7 +214,7 @@ void CDlgMiniProduct::AddAllProductsRow(int32_t code)
 {
     SymbolInfo info;
     GetData()->Dict().GetSymbolInfo(code, info);
-    const int row = m_allGrid->InsertRow(ProductTradeCodeLabel(info, TradeProductOf(code)), -1);
+    const int row = m_allGrid->InsertRow(ProductTradeCodeLabel(info, FindTradeProductOfQuoteCode(code)), -1);
     m_allGrid->SetItemText(row, 1, info.name);
     ColourProductRow(m_allGrid, row);
     m_allGrid->SetItemData(row, 0, code);

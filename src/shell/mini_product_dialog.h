@@ -11,36 +11,15 @@
 #include <QFont>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 class CGridCtrl;
 class CTabCtlBarEx;
 struct ProductTradeStatus;
-struct SymbolInfo;
 
 // Whether a [SELECTBLOCK] block id becomes a tab for this product type:
 // tradable means its classification has at least one tradable code.
 bool AcceptChooserBlock(int productType, int32_t blockId, bool tradable);
-
-// The [SELECTBLOCK] ids of the currency and the metals classifications:
-// their tabs stand even without a tradable code.
-inline constexpr int32_t kBlockFx = 525057, kBlockMetals = 525058;
-
-// The company mode of the client configuration widened with its sign: -1
-// offers everything.
-int64_t ProductCompanyMode();
-
-// The product lists' look, shared with the product code table: the tab bar's
-// skin colours, a list grid with one header row, a product row's colours.
-struct ProductGridColumn {
-    int header;  // text id
-    int width;
-};
-void SkinChooserTabs(CTabCtlBarEx* tabs);
-void SetupProductGrid(CGridCtrl* grid, const QFont& font, std::initializer_list<ProductGridColumn> columns,
-                      int headerHeight);
-void ColourProductRow(CGridCtrl* grid, int row);
 
 class CDlgMiniProduct : public COkCancelSkinDialog {
 public:

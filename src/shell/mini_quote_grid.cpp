@@ -73,7 +73,7 @@ QString PriceText(float v, int digits) { return Usable(v) ? FormatPriceOrDash(fa
 // The trade side's symbol record of a quote code, or null.
 const QMR7_DATA_SYMBOL* SymbolOf(int32_t code, const TradeProduct** productOut = nullptr)
 {
-    const TradeProduct* product = GetTradeData()->FindProductBySourceText(CodeIdToString(code));
+    const TradeProduct* product = FindTradeProductOfQuoteCode(code);
     if (productOut)
         *productOut = product;
     return product ? product->symbol : nullptr;

@@ -7,6 +7,7 @@
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "data/server_clock.h"
+#include "dialogs/settings/settings_window_rules.h"
 #include "login/trade_draw.h"
 #include "platform/paint/fonts.h"
 #include "trade/store/profit_conversion.h"
@@ -106,8 +107,7 @@ CDlgSpecifications::CDlgSpecifications(QWidget* parent) : platform::MessageWindo
     m_ok = new CPngButtonEx(this);
     m_ok->Create(QString(), QRect((kWidth - 90) / 2, kHeight - 36, 90, 26), this, kOkId, kOkMessage);
     m_ok->setObjectName(QStringLiteral("ok"));
-    ApplyPngButtonSkin(&m_font, m_ok);
-    m_ok->m_crText = theme != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    ApplySettingsButtonSkin(&m_font, m_ok);
 }
 
 CDlgSpecifications::~CDlgSpecifications() = default;

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace {
 
@@ -162,7 +161,7 @@ void CDlgDefaultSetting::OnConfigNotice()
     m_confirm->m_image.SetImage(GetImageDir(white ? 1 : 2) + QStringLiteral("default-setting-ok.png"), 3, 1);
     m_confirm->setWindowTitle(LoadLangString(kTextConfirm));
     CColorManager* colours = GetColorManager();
-    m_confirm->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    m_confirm->m_crText = SettingsButtonTextColour(white);
     m_confirm->m_crBack = colours->GetColor(CLR_DEFSET_3);
     for (int i = 0; i < kBoxCount; ++i) {
         CPngCheckBox* box = m_boxes[static_cast<size_t>(i)];
@@ -236,11 +235,7 @@ void CDlgDefaultSetting::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (IsPopup() && event->button() == Qt::LeftButton && !IsOnControl(pos)) {
-        QWindow* window = windowHandle();
-        if (!window || !window->startSystemMove()) {
-            m_bDragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        m_mover.Press(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -248,16 +243,13 @@ void CDlgDefaultSetting::mousePressEvent(QMouseEvent* event)
 
 void CDlgDefaultSetting::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bDragging) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
+    m_mover.Move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void CDlgDefaultSetting::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bDragging = false;
+    m_mover.Release();
     QDialog::mouseReleaseEvent(event);
 }
 

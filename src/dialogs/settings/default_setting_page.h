@@ -5,6 +5,7 @@
 // first-login popup (flag 1: frameless, moved by its body, with its own
 // confirm button). Enter and Escape never close it. UI thread only.
 
+#include "login/login_disclaimer.h"
 #include "platform/colorref.h"
 #include "platform/window_message.h"
 
@@ -59,9 +60,8 @@ private:
     QFont m_font;
     std::array<CPngCheckBox*, kBoxCount> m_boxes{};
     CPngButtonEx* m_confirm = nullptr;
-    bool m_bDragging = false;
+    PressToMove m_mover;
     bool m_bCentred = false;
-    QPoint m_dragOffset;
 };
 
 // The first-login form: the same page with the popup flag set.

@@ -11,7 +11,6 @@
 #include "shell/page_param.h"
 #include "ui/controls/kb_wizard.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 

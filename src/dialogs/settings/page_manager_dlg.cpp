@@ -1,7 +1,6 @@
 #include "dialogs/settings/page_manager_dlg.h"
 
 #include "app/color/color_manager.h"
-#include "app/config/user_usage_habit.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
@@ -85,7 +84,6 @@ CPageManage::CPageManage(CMainView* view, bool saveMode, QWidget* parent)
     setWindowTitle(PmText(saveMode ? kPmTextSaveCaption : kPmTextManageCaption));
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
     m_markText = PmText(kTextMark);
-    const bool white = GetUserUsageHabit()->m_nTheme != 0;
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("pageName"));
@@ -107,8 +105,7 @@ CPageManage::CPageManage(CMainView* view, bool saveMode, QWidget* parent)
         button = new CPngButtonEx(this);
         button->Create(PmText(text), rect, this, id, message);
         button->setObjectName(QLatin1String(name));
-        ApplyPngButtonSkin(&m_font, button);
-        button->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        ApplySettingsButtonSkin(&m_font, button);
     };
     make(m_up, kUpId, kPmTextUp, kUpMessage, kPmUpRect, "up");
     make(m_down, kDownId, kPmTextDown, kDownMessage, kPmDownRect, "down");

@@ -2,15 +2,13 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
-#include "app/config/user_usage_habit.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "data/pinyin_initials.h"
-#include "data/price_format.h"
 #include "dialogs/settings/settings_window_rules.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
-#include "shell/mini_product_dialog.h"
+#include "shell/product_list_look.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/tab_bar.h"
@@ -29,11 +27,6 @@ constexpr int kPtTextPrev = 33547, kPtTextNext = 33548, kPtTextOk = 23711;
 constexpr int kPtBottomBand = 84;
 
 COLORREF PtSkinColor(int id) { return GetColorManager()->GetColor(id); }
-
-const TradeProduct* PtTradeProductOf(const SymbolInfo& info)
-{
-    return GetTradeData()->FindProductBySourceText(CodeIdToString(info.codeId));
-}
 
 // Market kind 3 trades when the trade store holds the product (its look-up
 // given) with its symbol; the others as the quote side's rules say.
@@ -69,7 +62,6 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
     const int title = mode == kModeChange ? kPtTextChange : mode == kModeOverlay ? kPtTextOverlay : kPtTextTable;
     setWindowTitle(LoadLangString(title));
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
-    const bool white = GetUserUsageHabit()->m_nTheme != 0;
 
     m_tabs = new CTabCtlBarEx(this);
     m_tabs->setObjectName(QStringLiteral("sectors"));
@@ -95,8 +87,7 @@ CDlgProduct::CDlgProduct(int mode, QWidget* parent) : platform::MessageWindow<QD
         button = new CPngButtonEx(this);
         button->Create(text, QRect(0, 0, 80, 26), this, id, message);
         button->setObjectName(QLatin1String(name));
-        ApplyPngButtonSkin(&m_font, button);
-        button->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        ApplySettingsButtonSkin(&m_font, button);
     };
     make(m_searchButton, kSearchId, LoadLangString(kPtTextSearch), kSearchMessage, "searchButton");
     make(m_prev, kPrevId, LoadLangString(kPtTextPrev), kPrevMessage, "previous");
@@ -152,7 +143,7 @@ void CDlgProduct::ListPage(bool filtered)
             SymbolInfo info;
             if (!data->Dict().GetSymbolInfo(data->FenLei().GetCodeAt(key, i), info))
                 continue;
-            const TradeProduct* product = PtTradeProductOf(info);
+            const TradeProduct* product = FindTradeProductOfQuoteCode(info.codeId);
             if (filtered && (!info.PassesCompanyTest(mode) || !PtIsTradable(info, product)))
                 continue;
             AddRow(info, product);
@@ -216,7 +207,8 @@ void CDlgProduct::OnSearch()
     GetData()->Dict().SearchSymbols(text, found);
     const int64_t mode = ProductCompanyMode();
     for (const auto& [key, info] : found)
-        if (const TradeProduct* product = PtTradeProductOf(info); product && info.PassesCompanyTest(mode))
+        if (const TradeProduct* product = FindTradeProductOfQuoteCode(info.codeId);
+            product && info.PassesCompanyTest(mode))
             AddRow(info, product);
     m_grid->OnVScroll(SB_TOP);
     m_grid->SetRedraw(true, true);

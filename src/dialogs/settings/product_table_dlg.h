@@ -24,8 +24,8 @@ class TradeProduct;
 
 // The sector keys of the product table, in tab order, with their [SELECTBLOCK]
 // numbers: the list ends at the first blockid that is 0 or missing; hidden
-// sectors and sectors without a tradable code (but for the two currency
-// sectors) are left out.
+// sectors and sectors without a tradable code (but for the currency and the
+// metals sectors) are left out.
 struct ProductSector {
     uint32_t key = 0;
     int number = 0;

@@ -1,5 +1,8 @@
 #include "dialogs/settings/settings_window_rules.h"
 
+#include "app/config/user_usage_habit.h"
+#include "ui/controls/png_button.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -35,4 +38,15 @@ bool SwallowCloseKey(QKeyEvent* event)
     default:
         return false;
     }
+}
+
+COLORREF SettingsButtonTextColour(bool whiteTheme)
+{
+    return whiteTheme ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+void ApplySettingsButtonSkin(const QFont* font, CPngButtonEx* button)
+{
+    ApplyPngButtonSkin(font, button);
+    button->m_crText = SettingsButtonTextColour(GetUserUsageHabit()->m_nTheme != 0);
 }

@@ -46,10 +46,8 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
     m_cancel = new CPngButtonEx(this);
     m_cancel->Create(LoadLangString(kTextCancel), QRect(0, 0, 90, 26), this, kCancelId, kCancelMessage);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    for (CPngButtonEx* b : {m_ok, m_cancel}) {
-        ApplyPngButtonSkin(&m_font13, b);
-        b->m_crText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
-    }
+    for (CPngButtonEx* b : {m_ok, m_cancel})
+        ApplySettingsButtonSkin(&m_font13, b);
 
     const QImage checkImages = UncheckedFirstCheckImages(paint::LoadBitmapResource(white ? 53107 : 491));
     m_autorun = new CMySkinCheckBox(this);

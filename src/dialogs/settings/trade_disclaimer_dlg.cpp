@@ -6,7 +6,6 @@
 #include "app/lang/lang_public.h"
 #include "dialogs/settings/settings_window_rules.h"
 #include "login/explorer.h"
-#include "login/login_dialog.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"

@@ -16,7 +16,6 @@
 #include "app/secrets/secret_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/explorer.h"
-#include "login/tools/explorer_page_wait.h"
 #include "login/login_dialog.h"
 #include "login/tools/binding_gallery_pages.h"
 #include "login/tools/explorer_page_wait.h"
@@ -30,14 +29,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
-#include <QWebEngineView>
 
 #include <cstdio>
 #include <functional>

@@ -8,7 +8,6 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
-#include "data/price_format.h"
 #include "data/quote_request_counter.h"
 #include "libs/protocol/trade_records.h"
 #include "trade/store/trade_data.h"
@@ -340,7 +339,7 @@ MarketInfo* CGridManager::GetSelectedQuote()
         }
     if (!found)
         return nullptr;
-    const TradeProduct* product = GetTradeData()->FindProductBySourceText(CodeIdToString(code));
+    const TradeProduct* product = FindTradeProductOfQuoteCode(code);
     if (product && product->symbol) {
         m_pGrid->m_fNumberMin = static_cast<float>(product->symbol->minVolume);
         m_pGrid->m_fNumberMax = static_cast<float>(product->symbol->maxVolume);

@@ -394,12 +394,14 @@ bool LookupQuoteCodeId(const std::string& code, int32_t* codeId);
 bool GetSymbolQuote(const std::string& code, QuotePrices* out);
 void SplitCodeLettersDigits(const std::string& code, std::string* letters, std::string* digits);
 bool MakeContractCode(const QString& code, QString* out);
+// The same against a given year of the trade clock.
+bool MakeContractCodeForYear(const QString& code, int clockYear, QString* out);
 // The code a product list shows for a product: with its trade store product
 // (the caller's look-up, null when none), the current contract code, else
 // the trade symbol after the last "/"; the product's own code otherwise.
 QString ProductTradeCodeLabel(const SymbolInfo& info, const TradeProduct* product);
-// The same against a given year of the trade clock.
-bool MakeContractCodeForYear(const QString& code, int clockYear, QString* out);
+// The trade store's product of a quote code, or null.
+const TradeProduct* FindTradeProductOfQuoteCode(int32_t codeId);
 QString CodeToCString(const std::string& code);
 bool IsQuoteDictionaryLoaded();
 

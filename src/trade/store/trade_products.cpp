@@ -334,6 +334,11 @@ QString ProductTradeCodeLabel(const SymbolInfo& info, const TradeProduct* produc
                : GetNameAfterSlash(product->symbol ? product->symbol->Name : product->code);
 }
 
+const TradeProduct* FindTradeProductOfQuoteCode(int32_t codeId)
+{
+    return GetTradeData()->FindProductBySourceText(CodeIdToString(codeId));
+}
+
 QString CodeToCString(const std::string& code) { return code.empty() ? QString() : FromStd(code); }
 
 bool IsQuoteDictionaryLoaded()

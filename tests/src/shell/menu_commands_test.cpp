@@ -22,6 +22,7 @@
 #include "shell/shell_dialogs.h"
 #include "shell/skin_manager.h"
 #include "shell/title_bar.h"
+#include "tests/support/notice_recorder.h"
 #include "tests/support/wait_for.h"
 
 #include <QDir>
@@ -84,17 +85,6 @@ public:
         return 1;
     }
     QStringList texts, captions;
-};
-
-class NoticeReceiver : public platform::MessageWindow<QObject> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == platform::msg::Notify)
-            codes.push_back(int(m.wParam));
-        return 0;
-    }
-    std::vector<int> codes;
 };
 
 class MenuCommandsTest : public testing::Test {
@@ -233,7 +223,7 @@ TEST_F(MenuCommandsTest, TradeReportOnlyForARealAccountAndNotTheGuest)
 
 TEST_F(MenuCommandsTest, LanguageSwitchOnlyForAnotherLanguage)
 {
-    NoticeReceiver receiver;
+    NoticeRecorder receiver;
     GetLangPublic()->AddObserver(&receiver);
     Run(32862);  // English is shown
     EXPECT_EQ(GetLangPublic()->GetLanguage(), 2);
@@ -372,7 +362,7 @@ TEST_F(MenuCommandsTest, ColourSchemes)
     config->m_defaultSchemes.assign(3, ColorScheme());
     for (size_t i = 0; i < 3; ++i)
         config->m_defaultSchemes[i].colors.fill(COLORREF(0x101010 * (i + 1)));
-    NoticeReceiver receiver;
+    NoticeRecorder receiver;
     config->AddObserver(&receiver);
 
     Run(33211);

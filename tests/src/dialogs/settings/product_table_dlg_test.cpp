@@ -118,7 +118,7 @@ TEST_F(ProductTableTest, SectorsFollowTheConfigurationUntilTheFirstZero)
     std::vector<Product> untraded = Sector("D", 1, 0x080308);
     untraded[0].tradable = false;
     Add(untraded);
-    // The currency sectors stay without products; a hidden sector, one
+    // The metals sector stands without products; a hidden sector, one
     // without a tradable code and a non-numeric id, which ends the list.
     WriteZiver({{0x080302, 1}, {0x080307, 0}, {0x080308, 1}, {0x080309, 1}},
                "blockid5=abc\nblockid6=" + QByteArray::number(0x08030A) + "\n");
