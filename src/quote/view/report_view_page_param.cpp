@@ -161,6 +161,9 @@ void CReportView::OnWheelStep(int steps)
 
 bool CReportView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid's children still send events while the destructor deletes it.
+    if (m_bDestroying)
+        return false;
     CGridCtrl* grid = m_grid.Grid();
     if (event->type() == QEvent::Wheel && grid && watched == grid && m_nShowType != 0) {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
