@@ -530,7 +530,7 @@ std::unique_ptr<CSkinMenu> MiniQuoteGrid::BuildGridMenu(QWidget* owner) const
         if (row >= 1 && row < m_grid->GetRowCount()) {
             SymbolInfo info;
             const int32_t code = static_cast<int32_t>(m_grid->GetItemData(row, 0));
-            // Kind 3 products have no specification page.
+            // Kind 3 products have no contract terms page.
             enabled = !(GetData()->Dict().GetSymbolInfo(code, info) && info.market[0] == 3);
         }
     }
