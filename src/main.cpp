@@ -26,6 +26,7 @@
 #include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/live_room_popup.h"
 #include "dialogs/settings/proxy_dialog.h"
 #include "dialogs/settings/proxy_setting.h"
 #include "dialogs/settings/trade_disclaimer_dlg.h"
@@ -330,6 +331,9 @@ int main(int argc, char** argv)
     tradeSetup.specDialog = &contractTerms;
     AccountSummaryWindowHost accountSummary;
     tradeSetup.accountSummary = &accountSummary;
+    // The live room the hub announces the dealer's programmes in.
+    LiveRoomPopupHost liveRoom;
+    tradeSetup.liveRoom = &liveRoom;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyAngelService keyboardWizard;
     MarketDataAppService marketData;

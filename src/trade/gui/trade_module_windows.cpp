@@ -253,6 +253,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         miniMode_->SetShown(on);
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->SetTopmost(on);
+    if (ILiveRoomPopup* liveRoom = LiveRoomPopup())
+        liveRoom->SetTopmost(on);
 }
 
 void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
@@ -308,6 +310,8 @@ void TradeModuleWindows::CloseTradeWindows()
         orders_->HideAll();
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->HideWindow();
+    if (ILiveRoomPopup* liveRoom = LiveRoomPopup())
+        liveRoom->HideWindow();
     if (panel_)
         panel_->ResetPanel();
     if (statusBox_) {

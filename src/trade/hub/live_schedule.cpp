@@ -144,6 +144,8 @@ void LiveProgrammeSchedule::AnnounceNextProgramme()
     m_popup->ApplyExpandState(false);
     m_popup->Repaint();
     m_popup->SetLiveRoomInfo(m_next, true, true);
+    // Handed over to a hidden popup the notice would never be seen.
+    m_popup->ShowOnTop();
 }
 
 void LiveProgrammeSchedule::ShowLiveRoomCollapsed()

@@ -33,6 +33,10 @@ public:
     virtual void Repaint() = 0;
     virtual void ShowOnTop() = 0;
     virtual void SetLiveRoomInfo(const LiveRoomInfo& info, bool announce, bool live) = 0;
+    // The module's windows hide it with the trade windows and change only
+    // its z-order in the mini mode.
+    virtual void HideWindow() = 0;
+    virtual void SetTopmost(bool on) = 0;
 };
 
 // "hh:mm" to minutes of the day; texts of 4 characters or fewer give 0.
@@ -60,6 +64,8 @@ public:
     bool FindCurrentProgramme(LiveRoomInfo& out) const;
     bool FindNextProgramme(LiveRoomInfo& out) const;
     void AnnounceNextProgramme();
+    // Timer 300 fired now, for the tools and tests that do not wait for the programme.
+    void FireNextProgrammeTimer() { OnTimer(kTimerNextProgramme); }
     void ShowLiveRoomCollapsed();
 
     const std::vector<LiveRoomInfo>& List() const { return m_list; }

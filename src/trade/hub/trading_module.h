@@ -320,6 +320,8 @@ IOneClickOrderWindow& OneClickOrderWindow();
 IProductSpecDialog& ProductSpecDialog();
 // The setup's account summary; null without one.
 IAccountSummaryWindow* AccountSummaryWindow();
+// The setup's live-room popup; null without one.
+ILiveRoomPopup* LiveRoomPopup();
 
 // Module language code of a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
 int LanguageCodeForIndex(int index);

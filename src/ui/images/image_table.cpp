@@ -190,6 +190,11 @@ std::vector<ImageSpec> BuildTable()
     t.push_back(With(Bmp(33522, 48, 14, C, Glyphs, Key::White), 3, false, G::Cross));
     // The connection balloon's close button: three states stacked.
     t.push_back(With(Bmp(440, 12, 36, C, Glyphs), 3, true, G::Cross, Tone::Accent));
+    // The live room's toggle (collapsed: expand, expanded: shrink) and close
+    // buttons: four states of 23 x 23 stacked, on its white body.
+    t.push_back(With(Bmp(771, 23, 92, C, Glyphs), 4, true, G::Maximize, Tone::Accent));
+    t.push_back(With(Bmp(774, 23, 92, C, Glyphs), 4, true, G::Minus, Tone::Accent));
+    t.push_back(With(Bmp(775, 23, 92, C, Glyphs), 4, true, G::Cross, Tone::Accent));
     t.push_back(With(Bmp(643, 24, 12, C, Glyphs, Key::Black), 2, false, G::ArrowUp, Tone::Up));
     t.push_back(With(Bmp(642, 24, 11, C, Glyphs, Key::Black), 2, false, G::ArrowDown, Tone::Down));
 

@@ -3,7 +3,8 @@
 //       writes DIR/<skin>/<language>/<page>.png
 //   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
 //   settings-gallery --dealer DIR [--account A --password P] --out OUT
-//       the dealer's pages (dark, English) and their rows on standard output
+//       the dealer's pages (dark, English) and their rows on standard output,
+//       with the start notice of a programme set to begin in the next minute
 #include "app/catalogues/stock_public.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -24,6 +25,7 @@
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
+#include "dialogs/settings/tools/settings_gallery_live_room_pages.h"
 #include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
@@ -258,6 +260,10 @@ const std::vector<Page>& Pages()
         {"contract-terms", [] { return ContractTermsGalleryPage(0); }, true},
         {"contract-terms-levels", [] { return ContractTermsGalleryPage(1); }, true},
         {"contract-terms-levels-folded", [] { return ContractTermsGalleryPage(2); }, true},
+        {"live-room-collapsed", [] { return LiveRoomGalleryPage(0); }, false},
+        {"live-room-expanded", [] { return LiveRoomGalleryPage(1); }, false},
+        {"live-room-notice", [] { return LiveRoomGalleryPage(2); }, false},
+        {"live-room-notice-collapsed", [] { return LiveRoomGalleryPage(3); }, false},
     };
     return pages;
 }
@@ -292,7 +298,11 @@ int main(int argc, char** argv)
         const SettingsDealerRenderer accountPages = [](SettingsDealerSession& session, const QString& outDir) {
             return session.LoggedIn() ? RenderDealerAccountPages(outDir) : 0;
         };
-        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages});
+        // The live room's start notice needs the logged-in hub's schedule.
+        const SettingsDealerRenderer liveRoom = [&dealer](SettingsDealerSession& session, const QString& outDir) {
+            return session.LoggedIn() ? RenderDealerLiveRoomNotice(dealer.dealerDir, outDir) : 0;
+        };
+        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages, liveRoom});
     }
 
     if (!show.isEmpty()) {

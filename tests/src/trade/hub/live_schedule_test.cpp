@@ -26,6 +26,8 @@ struct RecordingPopup : ILiveRoomPopup {
     void Repaint() override { calls.push_back("repaint"); }
     void ShowOnTop() override { calls.push_back("show"); }
     void SetLiveRoomInfo(const LiveRoomInfo& info, bool, bool) override { calls.push_back("info " + info.title); }
+    void HideWindow() override { calls.push_back("hide"); }
+    void SetTopmost(bool) override { calls.push_back("topmost"); }
     std::vector<std::string> calls;
 };
 
@@ -131,7 +133,7 @@ TEST_F(LiveScheduleAgainstDealer, NextProgrammeArmsTheTimerAndIsAnnounced)
     EXPECT_TRUE(popup_.calls.empty());
 
     schedule_.AnnounceNextProgramme();
-    EXPECT_EQ(popup_.calls, (std::vector<std::string>{"collapse", "repaint", "info Afternoon"}));
+    EXPECT_EQ(popup_.calls, (std::vector<std::string>{"collapse", "repaint", "info Afternoon", "show"}));
 }
 
 TEST_F(LiveScheduleAgainstDealer, AllOverShowsThePopupCollapsedAndBadListsArmNothing)
