@@ -6,13 +6,13 @@
 #include "platform/paint/dc_shapes.h"
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
-#include "platform/paint/memory_dc.h"
 #include "ui/controls/skin_button.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
@@ -317,9 +317,17 @@ void CDlgLiveRoom::resizeEvent(QResizeEvent* event)
 
 void CDlgLiveRoom::paintEvent(QPaintEvent*)
 {
-    paint::Dc target(this);
-    paint::MemoryDc mem(&target, paint::Rect(0, 0, width(), height()));
-    Paint(mem);
+    // The off-screen buffer is kept between paints: a new one of the
+    // expanded size costs more than the drawing.
+    if (m_buffer.size() != size())
+        m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&m_buffer);
+        paint::Dc buffer(&painter);
+        Paint(buffer);
+    }
+    QPainter target(this);
+    target.drawImage(0, 0, m_buffer);
 }
 
 void CDlgLiveRoom::Paint(paint::Dc& dc)

@@ -139,6 +139,7 @@ private:
     QFont m_boldFont, m_normalFont;
     QImage m_imgCollapsed, m_imgExpanded, m_imgClose;
     int m_toggleImageId = 0, m_closeImageId = 0;
+    QImage m_buffer;
     // A move or resize carried out here where the window system has none.
     DragZone m_drag = DragZone::None;
     QPoint m_dragStart;
