@@ -162,8 +162,6 @@ CDlgLiveRoom::CDlgLiveRoom(QWidget* parent)
     m_toggle->Create(QString(), QRect(), this, kToggleId, kToggleMessage);
     m_close = new LiveRoomButton(this);
     m_close->Create(QString(), QRect(), this, kCloseId, kCloseMessage);
-    for (CSkinButton* b : {m_toggle, m_close})
-        b->m_crBack = kLiveBack;
     SetButtonImages(true);
 
     m_view = CreateSettingsPageView(SettingsPageKind::LiveRoom, this);
@@ -266,7 +264,7 @@ void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bo
         m_collapsed = false;
         ApplyExpandState();
     }
-    update();
+    LayoutControls();
 }
 
 void CDlgLiveRoom::ShowBlankPage()
@@ -298,6 +296,11 @@ platform::LRESULT CDlgLiveRoom::OnWindowMessage(const platform::WindowMessage& m
 void CDlgLiveRoom::LayoutControls()
 {
     const Layout l = LayoutFor(width(), height());
+    // The buttons stand on the caption strip while a start notice is up.
+    for (CSkinButton* b : {m_toggle, m_close}) {
+        b->m_crBack = m_startNotice ? kLiveStrip : kLiveBack;
+        b->update();
+    }
     m_toggle->setGeometry(l.toggle.ToQRect());
     m_toggle->show();
     m_close->setGeometry(l.close.ToQRect());
