@@ -14,34 +14,48 @@ bool IsAsciiSpace(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The text with every unpaired surrogate as U+FFFD (the converter would
+// write '?'); the text itself when it has none.
+QString ReplaceLoneSurrogates(const QString& text)
+{
+    const QChar* c = text.constData();
+    const qsizetype n = text.size();
+    QString clean;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!c[i].isSurrogate())
+            continue;
+        if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (clean.isNull())
+            clean = text;
+        clean[i] = QChar::ReplacementCharacter;
+    }
+    return clean.isNull() ? text : clean;
+}
+
 }  // namespace
 
 std::string UrlEncodeUtf8(const QString& text)
 {
-    // An unpaired surrogate becomes U+FFFD (the converter would write '?').
-    QString clean = text;
-    for (qsizetype i = 0; i < clean.size(); ++i) {
-        if (clean[i].isHighSurrogate() && i + 1 < clean.size() && clean[i + 1].isLowSurrogate())
-            ++i;
-        else if (clean[i].isSurrogate())
-            clean[i] = QChar::ReplacementCharacter;
-    }
-    const QByteArray utf8 = clean.toUtf8();
+    const QByteArray utf8 = ReplaceLoneSurrogates(text).toUtf8();
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(static_cast<size_t>(utf8.size()) * 3);
+    std::string out(static_cast<size_t>(utf8.size()) * 3, '\0');
+    char* o = out.data();
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         if (IsAsciiAlnum(c)) {
-            out.push_back(ch);
+            *o++ = ch;
         } else if (IsAsciiSpace(c)) {
-            out.push_back('+');
+            *o++ = '+';
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
+            *o++ = '%';
+            *o++ = kHex[c >> 4];
+            *o++ = kHex[c & 0x0F];
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
