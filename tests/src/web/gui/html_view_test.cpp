@@ -2,6 +2,8 @@
 // the page bridge, page message boxes, context menus and the pages a view
 // may load.
 #include "app/gui/morante_app.h"
+#include "app/lang/lang_public.h"
+#include "dialogs/settings/hot_key_dialog.h"
 #include "web/gui/settings_page_views.h"
 #include "web_views_fixture.h"
 
@@ -9,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QUrl>
 #include <QWebEngineHistory>
 
@@ -378,6 +381,35 @@ TEST_F(WebViewTest, ViewsTakeThePlaceholdersPlaceAndServeTheSettingsPages)
     EXPECT_EQ(qobject_cast<CCjrlView*>(live->Widget()), nullptr);
     EXPECT_TRUE(liveView->m_bOpenLinkInBrowser);
     EXPECT_EQ(liveView->m_nContextMenuMode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's registration: the hot-key dialog's help tab is a calendar
+// view showing the installed help page.
+TEST_F(WebViewTest, HotKeyHelpTabIsACalendarView)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/htmlpage/hotkeyhelppage.html"),
+                            TestInstallDir() + QStringLiteral("htmlpage/hotkeyhelppage.html")) ||
+                QFile::exists(TestInstallDir() + QStringLiteral("htmlpage/hotkeyhelppage.html")));
+    GetLangPublic()->SetLanguage(0);
+    SetSettingsPageViewFactory(CreateWebSettingsPageView);
+    {
+        CDlgHotKey dialog;
+        dialog.show();
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, dialog.TabRect(CDlgHotKey::kHelpTab).center());
+        ASSERT_NE(dialog.HelpView(), nullptr);
+        auto* help = qobject_cast<CCjrlView*>(dialog.HelpView()->Widget());
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->m_nContextMenuMode, 0);
+        ASSERT_TRUE(
+            web_driver::WaitUntil([&] { return !help->page()->isLoading() && !help->title().isEmpty(); }, 15000));
+        EXPECT_TRUE(help->url().toString().endsWith(QLatin1String("/htmlpage/hotkeyhelppage.html")));
+    }
+    SetSettingsPageViewFactory({});
 }
 
 }  // namespace
