@@ -50,6 +50,7 @@
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
+#include "web/gui/settings_page_views.h"
 #include "web/web_views_standin.h"
 #include "platform/command_ids.h"
 #include "shell/draw_tool_palette.h"
@@ -312,6 +313,8 @@ int main(int argc, char** argv)
     FirstLoginSettingsDialog firstLoginSettings;
     RegisterFirstLoginSettingsDialog(&firstLoginSettings);
     SetShellDialogs(&shellDialogs);
+    // The hot-key help and the live room show their pages in the web views.
+    SetSettingsPageViewFactory(CreateWebSettingsPageView);
     // The column chooser replaces the quote list's stand-in.
     ColumnSettingsDialog columnSettingsDialog;
     RegisterColumnSettingsDialog(&columnSettingsDialog);
@@ -438,6 +441,7 @@ int main(int argc, char** argv)
     RegisterFirstLoginSettingsDialog(nullptr);
     RegisterColumnSettingsDialog(nullptr);
     SetShellDialogs(nullptr);
+    SetSettingsPageViewFactory({});
     SetTradeDisclaimerDialog(nullptr);
     SetNetworkSettingsDialog(nullptr);
     return code;
