@@ -153,6 +153,7 @@ bool LoadUserFormulas(const QMap<QString, QString>& options)
     if (data.isEmpty() || !platform::IsValidAccountName(user))
         return false;
     platform::SetDataDirForTesting(data.endsWith(QLatin1Char('/')) ? data : data + QLatin1Char('/'));
+    GetLangPublic()->Init();
     SetFormulaTextLookup([](int id) { return LoadLangString(id); });
     formula::SetFormularUserFolder(user);
     formula::LoadOrSaveFormulars(true);
