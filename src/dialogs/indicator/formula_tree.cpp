@@ -14,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -70,6 +71,9 @@ CKlineColorTreeCtrl::CKlineColorTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
+    // Long texts scroll sideways rather than being cut.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setItemDelegate(new ColourItemDelegate(this));
