@@ -395,8 +395,7 @@ bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForInt
 }
 
 bool ExportFormularFile(QString path, bool protect, const QString& protectPassword,
-                        const std::vector<CFormularContent*>& kind0,
-                        const std::vector<CFormularContent*>& kind1,
+                        const std::vector<CFormularContent*>& kind0, const std::vector<CFormularContent*>& kind1,
                         const std::vector<CFormularContent*>& kind2, int* written)
 {
     if (written)
