@@ -15,6 +15,7 @@
 #include "chart/intraday/tick_list_view.h"
 #include "data/kb_wizard_market_searches.h"
 #include "dialogs/indicator/draw_object_dialog_service.h"
+#include "dialogs/indicator/formula_import_export.h"
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 #include "dialogs/indicator/indicator_shell_dialogs.h"
 #include "data/kdata_cache_reader.h"
@@ -386,6 +387,9 @@ int main(int argc, char** argv)
     RegisterExtFunctions();
     // The bar store's formula list and computations are the engine's.
     formula::RegisterBarStoreFormulas();
+    // The formula store asks through the skinned boxes and the import prompt.
+    FormulaStoreDialogs formulaStoreDialogs;
+    formula::SetFormulaStoreUi(&formulaStoreDialogs);
     // The chart views' intraday panes.
     IntradayChartPaneFactory intradayPanes;
     RegisterChartViewPaneFactory(&intradayPanes);
@@ -437,6 +441,7 @@ int main(int argc, char** argv)
     SetAstroCyclesListener({});
     RegisterChartDialogs(nullptr);
     RegisterDrawObjectDialogs(nullptr);
+    formula::SetFormulaStoreUi(nullptr);
     RegisterChartDrawManagerFactory(nullptr);
     RegisterFirstLoginSettingsDialog(nullptr);
     RegisterColumnSettingsDialog(nullptr);

@@ -133,6 +133,23 @@ void SetAsideDamagedUserFile(const QString& path)
     }
 }
 
+// Everything the exchange file holds of a record (Copy leaves the language
+// copies of the texts behind).
+std::unique_ptr<CFormularContent> ExchangeCopy(CFormularContent& record)
+{
+    ArchiveWriter out;
+    record.StoreNew(out);
+    auto copy = CFormularContent::CreateObject();
+    try {
+        ArchiveReader in(out.Bytes());
+        copy->LoadNew(in);
+    } catch (const ArchiveError&) {
+        copy = CFormularContent::CreateObject();
+        copy->Copy(&record);
+    }
+    return copy;
+}
+
 }  // namespace
 
 // --- Codecs ----------------------------------------------------------------------
@@ -330,8 +347,10 @@ bool LoadOrSaveFormulars(bool load)
 
 // --- Exchange files ----------------------------------------------------------------
 
-bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForIntradayStrip)
+bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForIntradayStrip, int* importedCount)
 {
+    if (importedCount)
+        *importedCount = 0;
     FormulaStoreUi& ui = GetFormulaStoreUi();
     QByteArray bytes;
     if (!ReadWholeFile(path, bytes)) {
@@ -366,6 +385,8 @@ bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForInt
         catalogue.AddFormular(std::move(record));
         ++imported;
     }
+    if (importedCount)
+        *importedCount = imported;
     if (imported > 0) {
         ui.ShowResult(FormulaText(kImportedPrefix) + QString::number(imported) + FormulaText(kImportedSuffix) +
                       QLatin1Char('!'));
@@ -374,10 +395,11 @@ bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForInt
 }
 
 bool ExportFormularFile(QString path, bool protect, const QString& protectPassword,
-                        const std::vector<CFormularContent*>& kind0,
-                        const std::vector<CFormularContent*>& kind1,
-                        const std::vector<CFormularContent*>& kind2)
+                        const std::vector<CFormularContent*>& kind0, const std::vector<CFormularContent*>& kind1,
+                        const std::vector<CFormularContent*>& kind2, int* written)
 {
+    if (written)
+        *written = 0;
     const size_t total = kind0.size() + kind1.size() + kind2.size();
     if (total == 0)
         return false;
@@ -395,10 +417,18 @@ bool ExportFormularFile(QString path, bool protect, const QString& protectPasswo
                 toWrite.push_back(r);
         }
     }
-    for (CFormularContent* r : toWrite) {
-        if (protect && r->fixed.isProtected == 0) {
-            r->fixed.isProtected = 1;
-            r->password = protectPassword;
+    // The password goes on the written copies only: the user's own records
+    // (and formular.dat) stay as they were.
+    std::vector<std::unique_ptr<CFormularContent>> protectedCopies;
+    if (protect) {
+        for (CFormularContent*& r : toWrite) {
+            if (r->fixed.isProtected != 0)
+                continue;
+            auto copy = ExchangeCopy(*r);
+            copy->fixed.isProtected = 1;
+            copy->password = protectPassword;
+            r = copy.get();
+            protectedCopies.push_back(std::move(copy));
         }
     }
     if (toWrite.size() < total)
@@ -408,6 +438,8 @@ bool ExportFormularFile(QString path, bool protect, const QString& protectPasswo
         ui.ShowMessage(path + FormulaText(kWriteFailed));
         return false;
     }
+    if (written)
+        *written = static_cast<int>(toWrite.size());
     ui.ShowResult(FormulaText(kExportedPrefix) + QString::number(toWrite.size()) + FormulaText(kExportedSuffix));
     return !toWrite.empty();
 }

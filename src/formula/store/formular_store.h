@@ -60,12 +60,15 @@ void ResetFormularFileVersionForTesting();
 // Returns false when nothing was loaded or the file could not be written.
 bool LoadOrSaveFormulars(bool load);
 
-bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForIntradayStrip);
+// `imported` (when given) receives the number of formulas added.
+bool ImportFormularFile(const QString& path, bool askOnConflict, bool markForIntradayStrip, int* imported = nullptr);
 
+// With `protect`, the written copies of formulas without a password carry
+// `protectPassword`; the records themselves are left as they are. `written`
+// (when given) receives the number of formulas written.
 bool ExportFormularFile(QString path, bool protect, const QString& protectPassword,
-                        const std::vector<CFormularContent*>& kind0,
-                        const std::vector<CFormularContent*>& kind1,
-                        const std::vector<CFormularContent*>& kind2);
+                        const std::vector<CFormularContent*>& kind0, const std::vector<CFormularContent*>& kind1,
+                        const std::vector<CFormularContent*>& kind2, int* written = nullptr);
 
 bool IsOldFormularFile();
 

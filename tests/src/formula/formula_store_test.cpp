@@ -361,22 +361,39 @@ TEST_F(FormulaStoreTest, ExportThenImportGivesSameRecord)
     a->fixed.paramCount = 1;
     a->fixed.paramDefault[0] = 12;
     a->InitPeriodParams();
+    a->descriptionByLang[2] = QStringLiteral("in English");  // kept in the protected copy too
     auto sealed = Record(QStringLiteral("SEALED"));
     sealed->sealedTextB = QStringLiteral("x");
     const QString path = dir.filePath(QStringLiteral("out"));
 
-    ASSERT_TRUE(ExportFormularFile(path, true, QStringLiteral("pw"), {a.get()}, {sealed.get()}, {}));
-    EXPECT_EQ(a->fixed.isProtected, 1) << "protection stays on the formula in memory";
-    EXPECT_EQ(a->password, QStringLiteral("pw"));
+    auto locked = Record(QStringLiteral("OWNPW"));
+    locked->fixed.isProtected = 1;
+    locked->password = QStringLiteral("own");
+    ASSERT_TRUE(ExportFormularFile(path, true, QStringLiteral("pw"), {a.get(), locked.get()}, {sealed.get()}, {}));
+    EXPECT_EQ(a->fixed.isProtected, 0) << "the password goes on the written copy only";
+    EXPECT_EQ(a->password, QString());
     EXPECT_EQ(ui.messages, QStringList{QStringLiteral("<4704>")});
-    EXPECT_EQ(ui.results, QStringList{QStringLiteral("<4705>1<4706>")});
+    EXPECT_EQ(ui.results, QStringList{QStringLiteral("<4705>2<4706>")});
 
     const QByteArray file = ReadFile(path + QStringLiteral(".fnc"));
-    EXPECT_EQ(file.left(8).toHex(), QByteArray("0100000000000000"));
+    EXPECT_EQ(file.left(8).toHex(), QByteArray("0200000000000000"));
     ASSERT_TRUE(ImportFormularFile(path + QStringLiteral(".fnc"), true, false));
     CFormularContent* back = GetFormulaCatalogue().FindFormular(QStringLiteral("MACD"));
     ASSERT_TRUE(back);
+    a->fixed.isProtected = 1;
+    a->password = QStringLiteral("pw");
     EXPECT_EQ(Bytes(*back), Bytes(*a));
+    CFormularContent* own = GetFormulaCatalogue().FindFormular(QStringLiteral("OWNPW"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->password, QStringLiteral("own")) << "a formula with a password keeps its own";
+    a->fixed.isProtected = 0;
+    a->password.clear();
+
+    // Only the file's own name decides whether ".fnc" is added.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.b")));
+    const QString dotted = dir.filePath(QStringLiteral("a.b/mine"));
+    ASSERT_TRUE(ExportFormularFile(dotted, false, {}, {a.get()}, {}, {}));
+    EXPECT_TRUE(QFileInfo::exists(dotted + QStringLiteral(".fnc")));
 
     // Overwrite refused, then a failing write reported.
     ui.yes = false;

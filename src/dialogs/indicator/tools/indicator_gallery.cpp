@@ -63,6 +63,7 @@ int main(int argc, char** argv)
             RenderFormulaDialogPages(context);
             RenderFormulaSourcePages(context);
             RenderFormulaEditorPages(context);
+            RenderFormulaTreePages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

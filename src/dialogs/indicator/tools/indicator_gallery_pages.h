@@ -28,3 +28,6 @@ void RenderFormulaDialogPages(const IndicatorGalleryContext& context);
 void RenderFormulaSourcePages(const IndicatorGalleryContext& context);
 // The formula editor: MACD, a failed test, and the second template.
 void RenderFormulaEditorPages(const IndicatorGalleryContext& context);
+// The formula tree in its four views, the export dialog and the
+// formula-exists prompt.
+void RenderFormulaTreePages(const IndicatorGalleryContext& context);

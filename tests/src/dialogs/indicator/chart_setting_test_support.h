@@ -95,6 +95,8 @@ public:
         m_names << name;
         return GetData()->KLineData().FindFormular(name);
     }
+    // A formula a test adds some other way, deleted after it as well.
+    void Forget(const QString& name) { m_names << name; }
 
 private:
     QStringList m_names;

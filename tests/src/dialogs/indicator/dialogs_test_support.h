@@ -75,9 +75,18 @@ public:
     {
         return {};
     }
-    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    // The next scripted path (empty: Cancel); the folder and filter asked with.
+    QString PickSaveFile(QWidget*, const QString&, const QString& filter, const QString& folder,
+                         const QString&) override
     {
-        return {};
+        ++saveAsked;
+        saveFilter = filter;
+        saveFolder = folder;
+        if (saveAnswers.empty())
+            return {};
+        const QString path = saveAnswers.front();
+        saveAnswers.pop_front();
+        return path;
     }
 
     bool ok = true;
@@ -87,6 +96,10 @@ public:
     COLORREF colourShown = 0;
     int colourAsked = 0;
     int fontAsked = 0;
+    std::deque<QString> saveAnswers;
+    QString saveFilter;
+    QString saveFolder;
+    int saveAsked = 0;
 };
 
 // The frame's active business window as the dialogs ask for it: the one
