@@ -23,6 +23,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/account_summary_dlg.h"
+#include "dialogs/settings/swap_report_dlg.h"
 #include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
@@ -330,6 +331,8 @@ int main(int argc, char** argv)
     tradeSetup.specDialog = &contractTerms;
     AccountSummaryWindowHost accountSummary;
     tradeSetup.accountSummary = &accountSummary;
+    SwapReportWindowHost swapReport;
+    tradeSetup.swapReport = &swapReport;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyAngelService keyboardWizard;
     MarketDataAppService marketData;

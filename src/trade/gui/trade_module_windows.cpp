@@ -137,6 +137,12 @@ void TradeModuleWindows::ShowTradePanelCentred()
         panel_->ShowCentred();
 }
 
+void TradeModuleWindows::ShowSwapReportCentred()
+{
+    if (ISwapReportWindow* report = SwapReportWindow(); report && !report->IsShown())
+        report->ShowCentred();
+}
+
 void TradeModuleWindows::CloseTradePane()
 {
     constexpr platform::WPARAM kClosePane = 3;
@@ -253,6 +259,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         miniMode_->SetShown(on);
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->SetTopmost(on);
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->SetTopmost(on);
 }
 
 void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
@@ -299,6 +307,8 @@ void TradeModuleWindows::ReloadTexts()
     }
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->UpdateLangText();
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->UpdateLangText();
 }
 
 void TradeModuleWindows::CloseTradeWindows()
@@ -308,6 +318,8 @@ void TradeModuleWindows::CloseTradeWindows()
         orders_->HideAll();
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->HideWindow();
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->HideWindow();
     if (panel_)
         panel_->ResetPanel();
     if (statusBox_) {

@@ -232,6 +232,7 @@ IOneClickOrderWindow& OneClickOrderWindow()
 IProductSpecDialog& ProductSpecDialog() { return Setup().specDialog ? *Setup().specDialog : OwnSpecDialog(); }
 
 IAccountSummaryWindow* AccountSummaryWindow() { return Setup().accountSummary; }
+ISwapReportWindow* SwapReportWindow() { return Setup().swapReport; }
 
 int LanguageCodeForIndex(int index)
 {

@@ -24,6 +24,7 @@
 #include "dialogs/settings/tools/page_product_gallery.h"
 #include "dialogs/settings/tools/settings_dealer_session.h"
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
+#include "dialogs/settings/tools/settings_gallery_swap_pages.h"
 #include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
@@ -258,6 +259,8 @@ const std::vector<Page>& Pages()
         {"contract-terms", [] { return ContractTermsGalleryPage(0); }, true},
         {"contract-terms-levels", [] { return ContractTermsGalleryPage(1); }, true},
         {"contract-terms-levels-folded", [] { return ContractTermsGalleryPage(2); }, true},
+        {"swap-report", [] { return SwapReportGalleryPage(0); }, false},
+        {"swap-report-busy", [] { return SwapReportGalleryPage(1); }, false},
     };
     return pages;
 }
@@ -292,7 +295,11 @@ int main(int argc, char** argv)
         const SettingsDealerRenderer accountPages = [](SettingsDealerSession& session, const QString& outDir) {
             return session.LoggedIn() ? RenderDealerAccountPages(outDir) : 0;
         };
-        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages});
+        const SettingsDealerRenderer swapReport = [dir = dealer.dealerDir](SettingsDealerSession& session,
+                                                                           const QString& outDir) {
+            return session.LoggedIn() ? RenderDealerSwapReport(dir, outDir) : 0;
+        };
+        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages, swapReport});
     }
 
     if (!show.isEmpty()) {
