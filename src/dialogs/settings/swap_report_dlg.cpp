@@ -62,10 +62,15 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
     m_btnQuery->m_pFont = &m_fontBold;
 
     const QDate today = QDate::currentDate();
+    // A whole date fits the 80-pixel picker in the 12-pixel face with a narrow arrow.
+    m_fontPicker = FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 12, 400));
     for (QDateEdit** picker : {&m_first, &m_last}) {
         *picker = new QDateEdit(today, this);
         (*picker)->setCalendarPopup(true);
         (*picker)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        (*picker)->setFont(m_fontPicker);
+        (*picker)->setStyleSheet(QStringLiteral("QDateEdit { padding: 0px 0px 0px 2px; }"
+                                                "QDateEdit::drop-down { width: 12px; }"));
     }
     m_first->setObjectName(QStringLiteral("picker%1").arg(kFirstDayId));
     m_last->setObjectName(QStringLiteral("picker%1").arg(kLastDayId));

@@ -89,6 +89,7 @@ private:
     QDateEdit* m_last = nullptr;
     CDlgQueryPage* m_bar = nullptr;
     QFont m_fontBold;
+    QFont m_fontPicker;
     QImage m_bmpQuery;
     CUrlDownloader m_downloader;
     Fetch m_fetch;

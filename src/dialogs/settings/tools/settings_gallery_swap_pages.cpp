@@ -51,6 +51,9 @@ void PrintRows(CDlgIntrest& window)
 std::unique_ptr<QWidget> SwapReportGalleryPage(int state)
 {
     TradingModule().languageCode = LanguageCodeForIndex(GetLangPublic()->GetLanguage());
+    // Any address: the fixture's fetch asks nothing of it.
+    if (GetConfig()->m_strReportUrl.isEmpty())
+        GetConfig()->m_strReportUrl = QStringLiteral("https://reports.example/report");
     auto window = std::make_unique<CDlgIntrest>();
     window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 10));
     window->UpdateLangText();
