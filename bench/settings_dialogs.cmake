@@ -7,6 +7,7 @@
 # next page, 20 ms. The hot-key dialog, 150 ms, and the keyboard wizard's
 # first letter over a 2,000-product dictionary, 20 ms. The proxy dialog and
 # the trade disclaimer (page control made, page requested), 150 ms each.
+# The swap report's ten-row answer into its grid, 2 ms.
 if(TARGET settings)
   trader_add_benchmark(
     bench_settings
@@ -16,6 +17,7 @@ if(TARGET settings)
             ${CMAKE_CURRENT_LIST_DIR}/settings_page_product_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/settings_hot_keys_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/settings_proxy_disclaimer_bench.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/settings_swap_report_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
     LIBS settings Qt6::Widgets)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")

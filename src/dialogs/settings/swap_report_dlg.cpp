@@ -69,8 +69,9 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
         (*picker)->setCalendarPopup(true);
         (*picker)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         (*picker)->setFont(m_fontPicker);
-        (*picker)->setStyleSheet(QStringLiteral("QDateEdit { padding: 0px 0px 0px 2px; }"
-                                                "QDateEdit::drop-down { width: 12px; }"));
+        (*picker)->setStyleSheet(
+            QStringLiteral("QDateEdit { padding: 0px 0px 0px 2px; }"
+                           "QDateEdit::drop-down { width: 12px; }"));
     }
     m_first->setObjectName(QStringLiteral("picker%1").arg(kFirstDayId));
     m_last->setObjectName(QStringLiteral("picker%1").arg(kLastDayId));
