@@ -207,8 +207,9 @@ BENCHMARK(BM_DealerMemoryUnderWebSoak)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; swap report page <= 5 ms; statistics sink >= 2,000 requests/s; "
-                "admin notice to a client <= 10 ms median; memory growth over the web soak <= 32 MiB\n");
+    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; swap report page <= 5 ms; "
+                "statistics sink >= 2,000 requests/s; admin notice to a client <= 10 ms median; "
+                "memory growth over the web soak <= 32 MiB\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
