@@ -1,5 +1,6 @@
 // Budget: a web login answer at most 5 ms median (scrypt at its test minimum)
-// and an account page at most 1 ms, each on a kept-alive HTTPS connection;
+// and an account page at most 1 ms, the swap report's page of a 366-day range
+// at most 5 ms, each on a kept-alive HTTPS connection;
 // the statistics sink at least 2,000 requests/s from 8 kept-alive clients;
 // an admin notice from its call to a logged-in message client at most 10 ms
 // median; the dealer's memory over the web soak (100,000 mixed web and admin
@@ -98,6 +99,23 @@ void BM_AccountPage(benchmark::State& state)
 }
 BENCHMARK(BM_AccountPage)->Unit(benchmark::kMicrosecond);
 
+// The swap report's first page of a 366-day range on a kept-alive connection.
+void BM_SwapReportPage(benchmark::State& state)
+{
+    WebDealer d;
+    if (!d.Start()) return state.SkipWithError(qPrintable(d.error));
+    auto client = d.Client();
+    const std::string path = "/report/rpt_swap.ucs?Login=" + std::to_string(d.account) +
+                             "&page_no=1&page_count=10&BeginTime=2025-12-10&EndTime=2026-12-11&by=desc";
+    for (auto _ : state) {
+        const auto r = client->Get(path.c_str());
+        if (!r || r->status != 200 || r->body.find("QM_RET_OK") == std::string::npos)
+            return state.SkipWithError("the report was refused");
+    }
+    state.SetLabel("budget 5 ms");
+}
+BENCHMARK(BM_SwapReportPage)->Unit(benchmark::kMicrosecond);
+
 void BM_StatisticsSinkEightClients(benchmark::State& state)
 {
     WebDealer d;
@@ -189,8 +207,9 @@ BENCHMARK(BM_DealerMemoryUnderWebSoak)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; statistics sink >= 2,000 requests/s; "
-                "admin notice to a client <= 10 ms median; memory growth over the web soak <= 32 MiB\n");
+    std::printf("budget: web login <= 5 ms median; account page <= 1 ms; swap report page <= 5 ms; "
+                "statistics sink >= 2,000 requests/s; admin notice to a client <= 10 ms median; "
+                "memory growth over the web soak <= 32 MiB\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 # first letter over a 2,000-product dictionary, 20 ms. The proxy dialog and
 # the trade disclaimer (page control made, page requested), 150 ms each.
 # The live-room popup's repaint, expanded with a start notice, 2 ms.
+# The swap report's ten-row answer into its grid, 2 ms.
 if(TARGET settings)
   trader_add_benchmark(
     bench_settings
@@ -18,6 +19,7 @@ if(TARGET settings)
             ${CMAKE_CURRENT_LIST_DIR}/settings_hot_keys_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/settings_proxy_disclaimer_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/settings_live_room_bench.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/settings_swap_report_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
     LIBS settings Qt6::Widgets)
   target_compile_definitions(bench_settings PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")

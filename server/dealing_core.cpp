@@ -201,6 +201,14 @@ const DealerAccount* DealerCore::FindLoginLocked(const std::string& login, std::
     return found;
 }
 
+uint32_t DealerCore::AccountOfLogin(const std::string& login) const
+{
+    std::lock_guard lock(mutex_);
+    std::string key;
+    const DealerAccount* found = FindLoginLocked(login, &key);
+    return found ? found->id : 0;
+}
+
 int64_t DealerCore::ReserveLoginCheck(const std::string& login, bool mayWait)
 {
     std::lock_guard lock(mutex_);

@@ -201,6 +201,8 @@ public:
     // turn has not come is refused with kTooManyAttempts.
     DealResult Login(const std::string& login, const QByteArray& password, uint32_t* accountId);
     bool AccountState(uint32_t accountId, DealerAccountState* out) const;
+    // The account a login names (as Login takes it), 0 when none; no password.
+    uint32_t AccountOfLogin(const std::string& login) const;
     std::vector<DealerAccountState> Accounts() const;
     std::vector<DealerOrder> WorkingOrders(uint32_t accountId) const;
     std::vector<DealerPosition> OpenPositions(uint32_t accountId) const;

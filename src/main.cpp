@@ -24,6 +24,7 @@
 #include "data/price_format.h"
 #include "data/server_clock.h"
 #include "dialogs/settings/account_summary_dlg.h"
+#include "dialogs/settings/swap_report_dlg.h"
 #include "dialogs/settings/column_chooser_dlg.h"
 #include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/keyboard_wizard.h"
@@ -338,6 +339,8 @@ int main(int argc, char** argv)
     // The live room the hub announces the dealer's programmes in.
     LiveRoomPopupHost liveRoom;
     tradeSetup.liveRoom = &liveRoom;
+    SwapReportWindowHost swapReport;
+    tradeSetup.swapReport = &swapReport;
     SetTradingModuleSetup(std::move(tradeSetup));
     KeyAngelService keyboardWizard;
     MarketDataAppService marketData;

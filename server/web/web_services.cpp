@@ -26,6 +26,7 @@
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
 #include "server/tls_listener.h"
+#include "server/web/swap_report.h"
 #include "server/web/web_request_helpers.h"
 
 namespace dealer::web {
@@ -135,6 +136,7 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     RouteWeb();
     pages_->Route(*web_);
     centre_->Route(*web_);
+    RouteSwapReport(*web_, core_);
     RouteAdmin();
 
     auto bind = [error](httplib::Server& s, const QString& path) {

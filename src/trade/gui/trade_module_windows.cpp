@@ -137,6 +137,12 @@ void TradeModuleWindows::ShowTradePanelCentred()
         panel_->ShowCentred();
 }
 
+void TradeModuleWindows::ShowSwapReportCentred()
+{
+    if (ISwapReportWindow* report = SwapReportWindow(); report && !report->IsShown())
+        report->ShowCentred();
+}
+
 void TradeModuleWindows::CloseTradePane()
 {
     constexpr platform::WPARAM kClosePane = 3;
@@ -255,6 +261,8 @@ void TradeModuleWindows::ApplyMiniMode(bool on)
         account->SetTopmost(on);
     if (ILiveRoomPopup* liveRoom = LiveRoomPopup())
         liveRoom->SetTopmost(on);
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->SetTopmost(on);
 }
 
 void TradeModuleWindows::OpenOrderDialog(const OrderDialogParams& params)
@@ -301,6 +309,8 @@ void TradeModuleWindows::ReloadTexts()
     }
     if (IAccountSummaryWindow* account = AccountSummaryWindow())
         account->UpdateLangText();
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->UpdateLangText();
 }
 
 void TradeModuleWindows::CloseTradeWindows()
@@ -312,6 +322,8 @@ void TradeModuleWindows::CloseTradeWindows()
         account->HideWindow();
     if (ILiveRoomPopup* liveRoom = LiveRoomPopup())
         liveRoom->HideWindow();
+    if (ISwapReportWindow* report = SwapReportWindow())
+        report->HideWindow();
     if (panel_)
         panel_->ResetPanel();
     if (statusBox_) {

@@ -60,6 +60,7 @@ public:
     void ReadTradePanelFloatSize() override;
     void BringTradePanelToTop() override;
     void ShowTradePanelCentred() override;
+    void ShowSwapReportCentred() override;
     // Forwarded to the setup's account summary; nothing without one.
     void ShowAccountDialog() override;
 

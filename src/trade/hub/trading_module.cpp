@@ -233,6 +233,7 @@ IProductSpecDialog& ProductSpecDialog() { return Setup().specDialog ? *Setup().s
 
 IAccountSummaryWindow* AccountSummaryWindow() { return Setup().accountSummary; }
 ILiveRoomPopup* LiveRoomPopup() { return Setup().liveRoom; }
+ISwapReportWindow* SwapReportWindow() { return Setup().swapReport; }
 
 int LanguageCodeForIndex(int index)
 {

@@ -263,6 +263,19 @@ public:
     virtual void SetTopmost(bool on) = 0;
 };
 
+// The swap report, created hidden at start-up and kept for the session;
+// copy-data command 5 shows it, the trade windows' close hides it.
+class ISwapReportWindow {
+public:
+    virtual ~ISwapReportWindow() = default;
+    // Centred on the desktop, shown and brought to the top.
+    virtual void ShowCentred() = 0;
+    virtual bool IsShown() const = 0;
+    virtual void HideWindow() = 0;
+    virtual void SetTopmost(bool on) = 0;
+    virtual void UpdateLangText() = 0;
+};
+
 // The window that docks the trade panel (WM_USER+620 with the panel as
 // lParam) and how it holds it: 1 floating, 2 docked, 3 closed; 0 and a null
 // window while it does not exist. The workspace shell supplies it.
@@ -291,6 +304,8 @@ struct TradingModuleSetup {
     ILiveRoomPopup* liveRoom = nullptr;
     // The account summary; none: the account commands show nothing.
     IAccountSummaryWindow* accountSummary = nullptr;
+    // The swap report; none: copy-data command 5 shows nothing.
+    ISwapReportWindow* swapReport = nullptr;
     // The trading module's login window, made with the hub; none: TradeLoginWindow.
     std::function<std::unique_ptr<IHubLoginView>()> makeLoginWindow;
     // The account switch (bReal, account, password); none: the hub's own SwitchLoginEx.
@@ -322,6 +337,8 @@ IProductSpecDialog& ProductSpecDialog();
 IAccountSummaryWindow* AccountSummaryWindow();
 // The setup's live-room popup; null without one.
 ILiveRoomPopup* LiveRoomPopup();
+// The setup's swap report; null without one.
+ISwapReportWindow* SwapReportWindow();
 
 // Module language code of a UI language index: 0 -> 2, 1 -> 3, 2 -> 1.
 int LanguageCodeForIndex(int index);

@@ -166,6 +166,10 @@ std::vector<ImageSpec> BuildTable()
         t.push_back(yellow);
     }
 
+    // The swap report's query button and its paging bar's go button (four states).
+    t.push_back(With(Bmp(1679, 60, 80, C, Buttons), 4, true));
+    t.push_back(With(Bmp(1681, 60, 72, C, Buttons), 4, true));
+
     // Grid: button-face strip (three states) and check boxes.
     t.push_back(With(Bmp(187, 103, 75, C, Buttons), 3, true));
     t.push_back(With(Bmp(219, 39, 13, C, Check), 3, false));

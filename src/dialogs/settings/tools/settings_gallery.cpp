@@ -26,6 +26,7 @@
 #include "dialogs/settings/tools/settings_dealer_session.h"
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 #include "dialogs/settings/tools/settings_gallery_live_room_pages.h"
+#include "dialogs/settings/tools/settings_gallery_swap_pages.h"
 #include "dialogs/settings/trade_disclaimer_dlg.h"
 #include "login/tools/explorer_page_wait.h"
 #include "platform/app_paths.h"
@@ -264,6 +265,8 @@ const std::vector<Page>& Pages()
         {"live-room-expanded", [] { return LiveRoomGalleryPage(1); }, false},
         {"live-room-notice", [] { return LiveRoomGalleryPage(2); }, false},
         {"live-room-notice-collapsed", [] { return LiveRoomGalleryPage(3); }, false},
+        {"swap-report", [] { return SwapReportGalleryPage(0); }, false},
+        {"swap-report-busy", [] { return SwapReportGalleryPage(1); }, false},
     };
     return pages;
 }
@@ -302,7 +305,11 @@ int main(int argc, char** argv)
         const SettingsDealerRenderer liveRoom = [&dealer](SettingsDealerSession& session, const QString& outDir) {
             return session.LoggedIn() ? RenderDealerLiveRoomNotice(dealer.dealerDir, outDir) : 0;
         };
-        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages, liveRoom});
+        const SettingsDealerRenderer swapReport = [dir = dealer.dealerDir](SettingsDealerSession& session,
+                                                                           const QString& outDir) {
+            return session.LoggedIn() ? RenderDealerSwapReport(dir, outDir) : 0;
+        };
+        return RunSettingsDealerPages(dealer, {RenderProductTableDealerPages, accountPages, liveRoom, swapReport});
     }
 
     if (!show.isEmpty()) {
