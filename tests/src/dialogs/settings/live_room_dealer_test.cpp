@@ -14,8 +14,6 @@
 #include "platform/colorref_qcolor.h"
 #include "trade/gui/trade_module_windows.h"
 
-#include <QTest>
-
 namespace {
 
 class LiveRoomAgainstDealer : public HubAgainstDealer {
