@@ -7,6 +7,7 @@
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/window_stays_on_top.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -246,9 +247,7 @@ void CDlgLiveRoom::ShowOnTop()
 
 void CDlgLiveRoom::SetTopmost(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setVisible(shown);  // changing the flag hides the window
+    SetStaysOnTop(this, on);
 }
 
 void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bool startNotice)
