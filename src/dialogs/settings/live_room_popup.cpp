@@ -50,19 +50,23 @@ QRegion LiveRoomRegion(const QSize& size)
     return region;
 }
 
-// The strips leave the face around their glyph transparent: the popup's
-// white shows through.
+// The strips leave the face around their glyph transparent: it is filled
+// with the popup's back there, white, or the caption strip's colour while a
+// start notice is up.
 class LiveRoomButton : public CSkinButton {
 public:
-    using CSkinButton::CSkinButton;
+    explicit LiveRoomButton(CDlgLiveRoom* popup) : CSkinButton(popup), m_popup(popup) {}
 
 protected:
     void Paint(paint::Dc& dc) override
     {
         if (HasStrip())
-            dc.FillSolidRect(ClientRect(), m_crBack);
+            dc.FillSolidRect(ClientRect(), m_popup->StartNotice() ? kLiveStrip : kLiveBack);
         CSkinButton::Paint(dc);
     }
+
+private:
+    const CDlgLiveRoom* m_popup;
 };
 
 }  // namespace
@@ -263,7 +267,7 @@ void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bo
         m_collapsed = false;
         ApplyExpandState();
     }
-    LayoutControls();
+    update();
 }
 
 void CDlgLiveRoom::ShowBlankPage()
@@ -295,11 +299,6 @@ platform::LRESULT CDlgLiveRoom::OnWindowMessage(const platform::WindowMessage& m
 void CDlgLiveRoom::LayoutControls()
 {
     const Layout l = LayoutFor(width(), height());
-    // The buttons stand on the caption strip while a start notice is up.
-    for (CSkinButton* b : {m_toggle, m_close}) {
-        b->m_crBack = m_startNotice ? kLiveStrip : kLiveBack;
-        b->update();
-    }
     m_toggle->setGeometry(l.toggle.ToQRect());
     m_toggle->show();
     m_close->setGeometry(l.close.ToQRect());
