@@ -260,7 +260,6 @@ void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bo
     m_linkHidden = linkHidden;
     m_startNotice = startNotice;
     m_startTime = QString::fromStdString(info.startTime);
-    m_lecturer = QString::fromStdString(info.lecturer);
     m_title = QString::fromStdString(info.title);
     m_titleStatic->setText(m_title);
     if (startNotice) {
