@@ -132,7 +132,7 @@ QRect CDlgLiveRoom::CalcWindowRect(bool collapsed, const QRect& available)
     const int h = collapsed ? kCollapsedHeight : kExpandedHeight;
     // The task bar is what the screen's bottom loses to the available area.
     const int bottom = available.y() + available.height();
-    return QRect(kLiveLeft, bottom - h - kLiveScreenGap, w, h);
+    return QRect(available.x() + kLiveLeft, bottom - h - kLiveScreenGap, w, h);
 }
 
 QRect CDlgLiveRoom::AvailableScreenArea()
