@@ -8,6 +8,7 @@
 #include "shell/mini_account_summary.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/draw_helpers.h"
+#include "ui/controls/window_stays_on_top.h"
 #include "ui/grid/grid_ctrl.h"
 
 #include <QGuiApplication>
@@ -152,9 +153,7 @@ void CDlgAccount::ShowCentred()
 
 void CDlgAccount::SetTopmost(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setVisible(shown);  // changing the flag hides the window
+    SetStaysOnTop(this, on);
 }
 
 void CDlgAccount::UpdateLangText()

@@ -7,6 +7,7 @@
 #include "platform/paint/fonts.h"
 #include "platform/paint/images.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/window_stays_on_top.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,19 +50,23 @@ QRegion LiveRoomRegion(const QSize& size)
     return region;
 }
 
-// The strips leave the face around their glyph transparent: the popup's
-// white shows through.
+// The strips leave the face around their glyph transparent: it is filled
+// with the popup's back there, white, or the caption strip's colour while a
+// start notice is up.
 class LiveRoomButton : public CSkinButton {
 public:
-    using CSkinButton::CSkinButton;
+    explicit LiveRoomButton(CDlgLiveRoom* popup) : CSkinButton(popup), m_popup(popup) {}
 
 protected:
     void Paint(paint::Dc& dc) override
     {
         if (HasStrip())
-            dc.FillSolidRect(ClientRect(), m_crBack);
+            dc.FillSolidRect(ClientRect(), m_popup->StartNotice() ? kLiveStrip : kLiveBack);
         CSkinButton::Paint(dc);
     }
+
+private:
+    const CDlgLiveRoom* m_popup;
 };
 
 }  // namespace
@@ -127,7 +132,7 @@ QRect CDlgLiveRoom::CalcWindowRect(bool collapsed, const QRect& available)
     const int h = collapsed ? kCollapsedHeight : kExpandedHeight;
     // The task bar is what the screen's bottom loses to the available area.
     const int bottom = available.y() + available.height();
-    return QRect(kLiveLeft, bottom - h - kLiveScreenGap, w, h);
+    return QRect(available.x() + kLiveLeft, bottom - h - kLiveScreenGap, w, h);
 }
 
 QRect CDlgLiveRoom::AvailableScreenArea()
@@ -246,9 +251,7 @@ void CDlgLiveRoom::ShowOnTop()
 
 void CDlgLiveRoom::SetTopmost(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setVisible(shown);  // changing the flag hides the window
+    SetStaysOnTop(this, on);
 }
 
 void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bool startNotice)
@@ -257,14 +260,13 @@ void CDlgLiveRoom::SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bo
     m_linkHidden = linkHidden;
     m_startNotice = startNotice;
     m_startTime = QString::fromStdString(info.startTime);
-    m_lecturer = QString::fromStdString(info.lecturer);
     m_title = QString::fromStdString(info.title);
     m_titleStatic->setText(m_title);
     if (startNotice) {
         m_collapsed = false;
         ApplyExpandState();
     }
-    LayoutControls();
+    update();
 }
 
 void CDlgLiveRoom::ShowBlankPage()
@@ -296,11 +298,6 @@ platform::LRESULT CDlgLiveRoom::OnWindowMessage(const platform::WindowMessage& m
 void CDlgLiveRoom::LayoutControls()
 {
     const Layout l = LayoutFor(width(), height());
-    // The buttons stand on the caption strip while a start notice is up.
-    for (CSkinButton* b : {m_toggle, m_close}) {
-        b->m_crBack = m_startNotice ? kLiveStrip : kLiveBack;
-        b->update();
-    }
     m_toggle->setGeometry(l.toggle.ToQRect());
     m_toggle->show();
     m_close->setGeometry(l.close.ToQRect());

@@ -29,7 +29,6 @@ class Dc;
 
 class CDlgLiveRoom : public platform::MessageWindow<QWidget>, public ILiveRoomPopup {
 public:
-    static constexpr int kTemplateId = 770;
     static constexpr int kToggleId = 2001, kCloseId = 2002;
     static constexpr uint32_t kToggleMessage = platform::WM_USER + 3101;
     static constexpr uint32_t kCloseMessage = platform::WM_USER + 3102;
@@ -130,7 +129,7 @@ private:
     bool m_linkHidden = false;
     bool m_startNotice = false;
     LiveRoomInfo m_info;
-    QString m_startTime, m_lecturer, m_title;
+    QString m_startTime, m_title;
     CSkinButton* m_toggle = nullptr;
     CSkinButton* m_close = nullptr;
     std::unique_ptr<ISettingsPageView> m_view;

@@ -11,6 +11,7 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "libs/controls/trade_window.h"
+#include "ui/controls/window_stays_on_top.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -248,11 +249,8 @@ void TradeModuleWindows::CloseForeignDialogs()
 
 void TradeModuleWindows::ApplyMiniMode(bool on)
 {
-    if (statusBox_) {
-        const bool shown = statusBox_->isVisible();
-        statusBox_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        statusBox_->setVisible(shown);  // changing the flag hides the window
-    }
+    if (statusBox_)
+        SetStaysOnTop(statusBox_.get(), on);
     if (QWidget* owner = qobject_cast<QWidget*>(TradingModule().owner.data()))
         owner->setVisible(!on);
     if (miniMode_)

@@ -108,6 +108,17 @@ bool AnnounceDealerProgramme(const QString& dealerDir, ILiveRoomPopup* popup, in
         return false;
     }
 
+    // The schedule announces to the caller's popup at the given minute for
+    // this call only: the setup's popup and the clock come back on every return.
+    struct Restore {
+        LiveProgrammeSchedule* schedule;
+        ILiveRoomPopup* popup;
+        ~Restore()
+        {
+            schedule->SetPopup(popup);
+            schedule->SetNowMinutes(GetLiveNowMinutes);
+        }
+    } restore{schedule, LiveRoomPopup()};
     schedule->SetPopup(popup);
     schedule->SetNowMinutes([nowMinutes] { return nowMinutes; });
     DownloadLiveList();
@@ -126,10 +137,7 @@ int RenderDealerLiveRoomNotice(const QString& dealerDir, const QString& outDir)
     CDlgLiveRoom popup;
     const QString title = QStringLiteral("Gold and the dollar before the close");
     QString error;
-    const bool announced = AnnounceDealerProgramme(dealerDir, &popup, GetLiveNowMinutes(), title, error);
-    if (LiveProgrammeSchedule* schedule = TradingModule().liveSchedule.get())
-        schedule->SetPopup(LiveRoomPopup());
-    if (!announced) {
+    if (!AnnounceDealerProgramme(dealerDir, &popup, GetLiveNowMinutes(), title, error)) {
         std::fprintf(stderr, "settings-gallery: %s\n", qPrintable(error));
         return 1;
     }

@@ -178,20 +178,6 @@ TEST_F(HotKeyDialogTest, ShellEntryRunsItModally)
     EXPECT_EQ(store.writes, 1);
 }
 
-class RecordingPageView : public ISettingsPageView {
-public:
-    explicit RecordingPageView(QWidget* parent) : widget(new QWidget(parent)) {}
-    QWidget* Widget() override { return widget; }
-    bool Navigate(const QString& url) override
-    {
-        urls << url;
-        return true;
-    }
-    void Stop() override {}
-    QWidget* widget;
-    QStringList urls;
-};
-
 TEST_F(HotKeyDialogTest, HelpTabMakesItsViewOnFirstUse)
 {
     std::vector<SettingsPageKind> kinds;

@@ -4,6 +4,7 @@
 // the programme's start notice; closing the trade windows hides it.
 #include "dialogs/settings/live_room_popup.h"
 #include "dialogs/settings/tools/settings_gallery_live_room_pages.h"
+#include "settings_test_support.h"
 
 #include "tests/src/trade/hub/hub_dealer_fixture.h"
 #include "tests/src/trade/hub/recording_module_ui.h"
@@ -12,8 +13,6 @@
 #include "app/lang/lang_public.h"
 #include "platform/colorref_qcolor.h"
 #include "trade/gui/trade_module_windows.h"
-
-#include <QTest>
 
 namespace {
 
@@ -30,14 +29,7 @@ protected:
         CDlgLiveRoom::SetAvailableScreenAreaForTesting(QRect(0, 0, 1920, 1040));
         // The page view stays empty: no page is fetched.
         SetSettingsPageViewFactory([](SettingsPageKind, QWidget* parent) {
-            struct Empty : ISettingsPageView {
-                explicit Empty(QWidget* p) : w(new QWidget(p)) {}
-                QWidget* Widget() override { return w; }
-                bool Navigate(const QString&) override { return true; }
-                void Stop() override {}
-                QWidget* w;
-            };
-            return std::make_unique<Empty>(parent);
+            return std::make_unique<settings_test::RecordingPageView>(parent);
         });
         popup_ = std::make_unique<CDlgLiveRoom>();
         TradingModuleSetup setup = ModuleSetup(&windows_);

@@ -15,21 +15,8 @@
 
 namespace {
 
+using settings_test::RecordingPageView;
 using settings_test::SettingsFixture;
-
-class RecordingPageView : public ISettingsPageView {
-public:
-    explicit RecordingPageView(QWidget* parent) : widget(new QWidget(parent)) {}
-    QWidget* Widget() override { return widget; }
-    bool Navigate(const QString& url) override
-    {
-        urls << url;
-        return true;
-    }
-    void Stop() override {}
-    QWidget* widget;
-    QStringList urls;
-};
 
 // A task bar of 40 px under a 1920 x 1080 screen.
 const QRect kWithTaskBar(0, 0, 1920, 1040);

@@ -8,6 +8,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
 #include "app/lang/lang_public.h"
+#include "dialogs/settings/settings_page_view.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -105,6 +107,21 @@ public:
         return 0;
     }
     std::vector<int> commands;
+};
+
+// A page view that loads nothing and keeps the addresses it was sent to.
+class RecordingPageView : public ISettingsPageView {
+public:
+    explicit RecordingPageView(QWidget* parent) : widget(new QWidget(parent)) {}
+    QWidget* Widget() override { return widget; }
+    bool Navigate(const QString& url) override
+    {
+        urls << url;
+        return true;
+    }
+    void Stop() override {}
+    QWidget* widget;
+    QStringList urls;
 };
 
 }  // namespace settings_test
