@@ -272,14 +272,19 @@ void CQVHtmlView::Stop()
 
 bool CQVHtmlView::IsWebAddress(const QString& address)
 {
-    const QString scheme = QUrl(address).scheme().toLower();
+    return IsWebAddress(QUrl(address));
+}
+
+bool CQVHtmlView::IsWebAddress(const QUrl& url)
+{
+    // QUrl keeps the scheme in lower case.
+    const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 bool CQVHtmlView::IsAllowedPage(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (IsWebAddress(url))
         return !url.host().isEmpty();
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;

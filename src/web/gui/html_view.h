@@ -82,6 +82,7 @@ public:
 
     // http or https by the parsed scheme.
     static bool IsWebAddress(const QString& address);
+    static bool IsWebAddress(const QUrl& url);
     // What a view may load: http and https, the installation's htmlpage/ and
     // webdlg/ pages and the data folder's generated webdlg/ pages.
     static bool IsAllowedPage(const QUrl& url);
