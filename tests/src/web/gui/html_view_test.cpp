@@ -395,10 +395,6 @@ TEST_F(WebViewTest, ViewsTakeThePlaceholdersPlaceAndServeTheSettingsPages)
     EXPECT_EQ(liveView->m_nContextMenuMode, 1);
 }
 
-}  // namespace
-
-namespace {
-
 // The terminal's registration: the hot-key dialog's help tab is a calendar
 // view showing the installed help page.
 TEST_F(WebViewTest, HotKeyHelpTabIsACalendarView)

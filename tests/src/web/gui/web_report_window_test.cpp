@@ -10,7 +10,6 @@
 #include "web_views_fixture.h"
 
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTest>
 #include <QWebEngineView>
 
