@@ -195,14 +195,25 @@ TEST_F(WebViewTest, BridgeOffersClickItemAndGetMoreNews)
     EXPECT_EQ(calls.back(), QStringLiteral("GetMoreNews()"));
     EXPECT_TRUE(view->url().toString().endsWith(QLatin1String("/htmlpage/cjrl.html")));
 
-    // Without the main window the call does nothing.
+    // Without the main window the call does nothing: a load it started would
+    // show before the one asked for next.
     frame.window = nullptr;
     calls.clear();
-    ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("window.external.GetMoreNews(); 1")));
-    ASSERT_TRUE(web_driver::WaitUntil([&] { return !calls.isEmpty(); }, 5000));
-    web_driver::Pump(200);
-    EXPECT_EQ(loads.finished, 2);
-    EXPECT_FALSE(view->page()->isLoading());
+    QStringList started;
+    {
+        QObject scope;
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope,
+                         [&started](const QWebEngineLoadingInfo& i) {
+                             if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                                 started << i.url().toString();
+                         });
+        ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("window.external.GetMoreNews(); 1")));
+        ASSERT_TRUE(web_driver::WaitUntil([&] { return !calls.isEmpty(); }, 5000));
+        EXPECT_EQ(loads.finished, 2);
+        EXPECT_FALSE(view->page()->isLoading());
+        ASSERT_TRUE(Load(view, LinksPage()));
+    }
+    EXPECT_EQ(started, QStringList{QUrl::fromLocalFile(LinksPage()).toString()});
 
     // The calendar view has the same bridge; the plain view has none.
     auto* cjrl = MakeView<CCjrlView>();
@@ -355,9 +366,14 @@ TEST_F(WebViewTest, OnlyWebAddressesAndInstalledPagesLoad)
     auto* view = MakeView<CQVHtmlView>();
     ASSERT_TRUE(Load(view, LinksPage()));
     EXPECT_FALSE(view->Navigate(install + QStringLiteral("outside.html")));
-    ASSERT_TRUE(web_driver::RunJs(
-        view, QStringLiteral("location.href='%1'; 1").arg(QUrl::fromLocalFile(install + "outside.html").toString())));
-    web_driver::Pump(300);
+    const QUrl outside = QUrl::fromLocalFile(install + "outside.html");
+    bool ended = false;  // the page's navigation came to its end, whichever
+    QObject scope;
+    QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& i) {
+        ended = ended || (i.url() == outside && i.status() != QWebEngineLoadingInfo::LoadStartedStatus);
+    });
+    ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("location.href='%1'; 1").arg(outside.toString())));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return ended; }, 5000));
     EXPECT_TRUE(view->url().toString().endsWith(QLatin1String("/htmlpage/links.html")))
         << view->url().toString().toStdString();
 }
