@@ -24,10 +24,11 @@ namespace {
 
 constexpr int kTextMainTitle = 3;
 
-// Clicks are caught in the capture phase, before the page's own handlers:
-// the nearest anchor's default is cancelled whatever its address, and a
-// non-empty href goes to the view. window.external exists at once and
-// queues calls until the channel is up.
+// The click sink runs in the application world, out of the page scripts'
+// reach, with the only channel transport. Clicks are caught in the capture
+// phase, before the page's own handlers: the nearest anchor's default is
+// cancelled whatever its address, and a non-empty href of a click the user
+// made goes to the view; a click a script made goes nowhere.
 constexpr char kClickSinkScript[] = R"JS(
 (function () {
   if (window.__qvClickSink) return;
@@ -53,18 +54,34 @@ constexpr char kClickSinkScript[] = R"JS(
     if (!n) return;
     e.preventDefault();
     var href = n.getAttribute('href');
-    if (href) later(function () { objects.qvLinkSink.Link(String(href)); });
+    if (href && e.isTrusted) later(function () { objects.qvLinkSink.Link(String(href)); });
   }, true);
   if (%1) {
-    var external = {
-      GetMoreNews: function () { later(function () { objects.qvExternal.GetMoreNews(); }); },
-      ClickItem: function (n) {
-        var v = Number(n);
-        later(function () { objects.qvExternal.ClickItem(isFinite(v) ? v : 0); });
-      }
-    };
-    Object.defineProperty(window, 'external', { value: external, configurable: false, writable: false });
+    document.addEventListener('qvGetMoreNews', function () {
+      later(function () { objects.qvExternal.GetMoreNews(); });
+    });
+    document.addEventListener('qvClickItem', function (e) {
+      var v = Number(e.detail);
+      later(function () { objects.qvExternal.ClickItem(isFinite(v) ? v : 0); });
+    });
   }
+})();
+)JS";
+
+// window.external of the page's own world: exists at once and hands its
+// calls to the click sink's world as document events.
+constexpr char kExternalScript[] = R"JS(
+(function () {
+  var dispatch = EventTarget.prototype.dispatchEvent, Custom = CustomEvent, doc = document;
+  function send(type, detail) { dispatch.call(doc, new Custom(type, { detail: detail })); }
+  var external = {
+    GetMoreNews: function () { send('qvGetMoreNews', 0); },
+    ClickItem: function (n) {
+      var v = Number(n);
+      send('qvClickItem', isFinite(v) ? v : 0);
+    }
+  };
+  Object.defineProperty(window, 'external', { value: external, configurable: false, writable: false });
 })();
 )JS";
 
@@ -165,7 +182,7 @@ CQVHtmlView::CQVHtmlView(QWidget* parent)
     m_channel = new QWebChannel(this);
     m_linkSink = new HtmlViewLinkSink(this);
     m_channel->registerObject(QStringLiteral("qvLinkSink"), m_linkSink);
-    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     InstallClickSink();
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
         if (m_clearHistoryOnLoad) {
@@ -185,17 +202,23 @@ CQVHtmlView::~CQVHtmlView()
 void CQVHtmlView::InstallClickSink()
 {
     QWebEngineScriptCollection& scripts = m_page->scripts();
-    for (const QWebEngineScript& old : scripts.find(QStringLiteral("qvClickSink")))
-        scripts.remove(old);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("qvClickSink"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(
+    for (const QString& name : {QStringLiteral("qvClickSink"), QStringLiteral("qvExternal")})
+        for (const QWebEngineScript& old : scripts.find(name))
+            scripts.remove(old);
+    const auto add = [&scripts](const QString& name, quint32 world, const QString& source) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(source);
+        scripts.insert(script);
+    };
+    add(QStringLiteral("qvClickSink"), QWebEngineScript::ApplicationWorld,
         ChannelLibrary() +
-        QString::fromLatin1(kClickSinkScript).arg(m_external ? QStringLiteral("true") : QStringLiteral("false")));
-    scripts.insert(script);
+            QString::fromLatin1(kClickSinkScript).arg(m_external ? QStringLiteral("true") : QStringLiteral("false")));
+    if (m_external)
+        add(QStringLiteral("qvExternal"), QWebEngineScript::MainWorld, QString::fromLatin1(kExternalScript));
 }
 
 void CQVHtmlView::EnableExternal()
@@ -249,14 +272,19 @@ void CQVHtmlView::Stop()
 
 bool CQVHtmlView::IsWebAddress(const QString& address)
 {
-    const QString scheme = QUrl(address).scheme().toLower();
+    return IsWebAddress(QUrl(address));
+}
+
+bool CQVHtmlView::IsWebAddress(const QUrl& url)
+{
+    // QUrl keeps the scheme in lower case.
+    const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 bool CQVHtmlView::IsAllowedPage(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (IsWebAddress(url))
         return !url.host().isEmpty();
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The web-page views of the dialogs. Every view loads through the shared
-// web profile; a script injected into each document takes link clicks away
-// from the page and hands the address to the view, whose OnLink decides by
-// the view's kind:
+// web profile; a script injected into each document, in a world of its own
+// the page's scripts cannot reach, takes link clicks away from the page and
+// hands the address of those the user made to the view, whose OnLink decides
+// by the view's kind:
 //   CQVHtmlView      opens web links in the desktop's browser when the owner
 //                    set m_bOpenLinkInBrowser, else drops them;
 //   CCjrlView        posts web links to its parent (msg::HtmlViewLink);
@@ -81,6 +82,7 @@ public:
 
     // http or https by the parsed scheme.
     static bool IsWebAddress(const QString& address);
+    static bool IsWebAddress(const QUrl& url);
     // What a view may load: http and https, the installation's htmlpage/ and
     // webdlg/ pages and the data folder's generated webdlg/ pages.
     static bool IsAllowedPage(const QUrl& url);

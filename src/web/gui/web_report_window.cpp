@@ -29,10 +29,8 @@ CDlgWkeReport::CDlgWkeReport(QWidget* parent) : QDialog(parent)
 
 void CDlgWkeReport::showEvent(QShowEvent* event)
 {
-    if (!m_initialised) {
-        m_initialised = true;
+    if (!m_view)
         OnInitDialog();
-    }
     QDialog::showEvent(event);
 }
 

@@ -26,5 +26,4 @@ private:
     void OnInitDialog();
 
     QWebEngineView* m_view = nullptr;
-    bool m_initialised = false;
 };

@@ -10,8 +10,6 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPoint>
-#include <QPointer>
-#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>

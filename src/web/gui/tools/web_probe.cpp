@@ -10,6 +10,7 @@
 #include "web/gui/tools/web_page_driver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -139,11 +140,21 @@ int main(int argc, char** argv)
         } else {
             Print(QStringLiteral("click: %1 at %2,%3").arg(click).arg(at->x()).arg(at->y()));
             const int before = loads.finished;
-            bool started = false;
-            QObject::connect(view, &QWebEngineView::loadStarted, view, [&started] { started = true; });
+            bool started = false, handled = false;
+            QElapsedTimer quiet;  // since the last link or bridge call
+            QObject scope;        // the watchers go with the click
+            const auto sign = [&handled, &quiet] {
+                handled = true;
+                quiet.start();
+            };
+            QObject::connect(view, &QWebEngineView::loadStarted, &scope, [&started] { started = true; });
+            QObject::connect(view, &CQVHtmlView::linkRouted, &scope, sign);
+            QObject::connect(view, &CQVHtmlView::bridgeCalled, &scope, sign);
             web_driver::ClickAt(view, *at);
-            // What the click starts shows within a moment; a load it starts is waited for.
-            web_driver::Pump(1000);
+            // The click shows as a load, a routed link or a bridge call; a load
+            // the link or the call starts follows within a moment, and is waited for.
+            web_driver::WaitUntil([&] { return started || handled; }, 10000);
+            web_driver::WaitUntil([&] { return started || !handled || quiet.elapsed() > 1000; }, 10000);
             if (started)
                 loads.WaitFor(before + 1);
         }

@@ -54,13 +54,15 @@ struct LinkCase {
     const char* routed;  // "" when nothing reaches the view
     bool web;            // opened, posted and loaded by the three kinds
     bool postedOnly;     // a web address too short for the browser and without a host to load
+    bool scripted = false;  // clicked by the page's script (a.click()), not the user
 };
 
 // Clicks one element of the links page in a fresh view of kind and checks
 // what reached the view and what the view did with it.
 void CheckLinkCase(RecordingParent* parent, QStringList* opened, Kind kind, const LinkCase& c, CQVHtmlView* view)
 {
-    SCOPED_TRACE(std::string(c.selector) + " kind " + std::to_string(static_cast<int>(kind)));
+    SCOPED_TRACE(std::string(c.selector) + (c.scripted ? " scripted" : "") + " kind " +
+                 std::to_string(static_cast<int>(kind)));
     parent->posted.clear();
     opened->clear();
     QStringList routed, started;
@@ -72,7 +74,11 @@ void CheckLinkCase(RecordingParent* parent, QStringList* opened, Kind kind, cons
     });
     const QString expected = QString::fromUtf8(c.routed);
     const bool loads = kind == Kind::Report && c.web;
-    ASSERT_TRUE(WebViewTest::Click(view, QString::fromLatin1(c.selector)));
+    if (c.scripted)
+        ASSERT_TRUE(web_driver::RunJs(
+            view, QStringLiteral("document.querySelector('%1').click(); 1").arg(QString::fromLatin1(c.selector))));
+    else
+        ASSERT_TRUE(WebViewTest::Click(view, QString::fromLatin1(c.selector)));
     if (loads) {
         ASSERT_TRUE(web_driver::WaitUntil([&] { return !started.isEmpty(); }, 5000));
         EXPECT_EQ(QUrl(started.front()), QUrl(expected));
@@ -108,6 +114,7 @@ TEST_F(WebViewTest, ClickedLinksAreRoutedByTheViewsKind)
         {"#httpx", "httpx://y", false, false},
         {"#nohref", "", false, false},
         {"#outside", "", false, false},
+        {"#https", "", false, false, true},
     };
     for (Kind kind : {Kind::Qv, Kind::Cjrl, Kind::Report}) {
         CQVHtmlView* view = kind == Kind::Qv     ? MakeView<CQVHtmlView>()
@@ -188,14 +195,25 @@ TEST_F(WebViewTest, BridgeOffersClickItemAndGetMoreNews)
     EXPECT_EQ(calls.back(), QStringLiteral("GetMoreNews()"));
     EXPECT_TRUE(view->url().toString().endsWith(QLatin1String("/htmlpage/cjrl.html")));
 
-    // Without the main window the call does nothing.
+    // Without the main window the call does nothing: a load it started would
+    // show before the one asked for next.
     frame.window = nullptr;
     calls.clear();
-    ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("window.external.GetMoreNews(); 1")));
-    ASSERT_TRUE(web_driver::WaitUntil([&] { return !calls.isEmpty(); }, 5000));
-    web_driver::Pump(200);
-    EXPECT_EQ(loads.finished, 2);
-    EXPECT_FALSE(view->page()->isLoading());
+    QStringList started;
+    {
+        QObject scope;
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope,
+                         [&started](const QWebEngineLoadingInfo& i) {
+                             if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                                 started << i.url().toString();
+                         });
+        ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("window.external.GetMoreNews(); 1")));
+        ASSERT_TRUE(web_driver::WaitUntil([&] { return !calls.isEmpty(); }, 5000));
+        EXPECT_EQ(loads.finished, 2);
+        EXPECT_FALSE(view->page()->isLoading());
+        ASSERT_TRUE(Load(view, LinksPage()));
+    }
+    EXPECT_EQ(started, QStringList{QUrl::fromLocalFile(LinksPage()).toString()});
 
     // The calendar view has the same bridge; the plain view has none.
     auto* cjrl = MakeView<CCjrlView>();
@@ -204,6 +222,11 @@ TEST_F(WebViewTest, BridgeOffersClickItemAndGetMoreNews)
         cjrl, QStringLiteral("typeof window.external.ClickItem + typeof window.external.GetMoreNews"));
     ASSERT_TRUE(kind);
     EXPECT_EQ(kind->toString(), QStringLiteral("functionfunction"));
+    // The channel itself is out of the page's reach.
+    const std::optional<QVariant> channel =
+        web_driver::RunJs(cjrl, QStringLiteral("typeof qt + ' ' + typeof QWebChannel"));
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->toString(), QStringLiteral("undefined undefined"));
     auto* plain = MakeView<CQVHtmlView>();
     ASSERT_TRUE(Load(plain, CQVHtmlView::CalendarPageUrl()));
     const std::optional<QVariant> none =
@@ -343,9 +366,14 @@ TEST_F(WebViewTest, OnlyWebAddressesAndInstalledPagesLoad)
     auto* view = MakeView<CQVHtmlView>();
     ASSERT_TRUE(Load(view, LinksPage()));
     EXPECT_FALSE(view->Navigate(install + QStringLiteral("outside.html")));
-    ASSERT_TRUE(web_driver::RunJs(
-        view, QStringLiteral("location.href='%1'; 1").arg(QUrl::fromLocalFile(install + "outside.html").toString())));
-    web_driver::Pump(300);
+    const QUrl outside = QUrl::fromLocalFile(install + "outside.html");
+    bool ended = false;  // the page's navigation came to its end, whichever
+    QObject scope;
+    QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& i) {
+        ended = ended || (i.url() == outside && i.status() != QWebEngineLoadingInfo::LoadStartedStatus);
+    });
+    ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("location.href='%1'; 1").arg(outside.toString())));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return ended; }, 5000));
     EXPECT_TRUE(view->url().toString().endsWith(QLatin1String("/htmlpage/links.html")))
         << view->url().toString().toStdString();
 }
@@ -382,10 +410,6 @@ TEST_F(WebViewTest, ViewsTakeThePlaceholdersPlaceAndServeTheSettingsPages)
     EXPECT_TRUE(liveView->m_bOpenLinkInBrowser);
     EXPECT_EQ(liveView->m_nContextMenuMode, 1);
 }
-
-}  // namespace
-
-namespace {
 
 // The terminal's registration: the hot-key dialog's help tab is a calendar
 // view showing the installed help page.

@@ -10,7 +10,6 @@
 #include "web_views_fixture.h"
 
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -80,7 +79,7 @@ TEST_F(DealerPagesTest, OnlyTheConfiguredCertificateOpensTheDealersPages)
         EXPECT_EQ(dialog.View()->geometry(), dialog.rect());
         EXPECT_TRUE(dialog.isModal());
         if (escape) {
-            // Pressed in the page: the engine hands the key it does not use back to the dialog.
+            // Pressed in the page: the window's Escape shortcut takes the key.
             QWidget* page = dialog.View()->focusProxy() ? dialog.View()->focusProxy() : dialog.View();
             QApplication::setActiveWindow(&dialog);
             page->setFocus();

@@ -67,18 +67,18 @@ public:
 // pages, webdlg/; made once per program.
 inline QString TestInstallDir()
 {
-    static QTemporaryDir* dir = [] {
-        auto* d = new QTemporaryDir();
-        QDir root(d->path());
+    static QTemporaryDir dir;
+    [[maybe_unused]] static const bool made = [] {
+        QDir root(dir.path());
         root.mkpath(QStringLiteral("htmlpage"));
         root.mkpath(QStringLiteral("webdlg"));
         root.mkpath(QStringLiteral("config"));
         root.mkpath(QStringLiteral("data"));
         QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/htmlpage/cjrl.html"),
                     root.filePath(QStringLiteral("htmlpage/cjrl.html")));
-        return d;
+        return true;
     }();
-    return dir->path() + QLatin1Char('/');
+    return dir.path() + QLatin1Char('/');
 }
 
 inline QString WritePage(const QString& relative, const QByteArray& html)
