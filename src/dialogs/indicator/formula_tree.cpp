@@ -300,7 +300,6 @@ bool CKlineTreeCtl::NewFormula()
     if (editor.exec() != QDialog::Accepted || !editor.Record())
         return false;
     CFormularContent& record = *editor.Record();
-    formula::AddFormularCategory(record.category, 0);
 
     // Under the selected formula's node or the selected node; else at the top.
     QTreeWidgetItem* parent = selected ? (Record(selected) ? selected->parent() : selected) : nullptr;
@@ -310,7 +309,7 @@ bool CKlineTreeCtl::NewFormula()
     else
         addTopLevelItem(item);
     SortUnder(parent);
-    RecountFavouriteSubCharts();
+    m_nFavouriteSubCount = editor.m_nFavouriteSubCount;
     return true;
 }
 
@@ -334,11 +333,10 @@ bool CKlineTreeCtl::EditFormula()
     if (editor.exec() != QDialog::Accepted || !editor.Record())
         return false;
     CFormularContent& record = *editor.Record();
-    formula::AddFormularCategory(record.category, 0);
     SetFormulaItem(item, record, m_nView == kByCategory);
     if (QTreeWidgetItem* parent = item->parent())
         SortUnder(parent);
-    RecountFavouriteSubCharts();
+    m_nFavouriteSubCount = editor.m_nFavouriteSubCount;
     return true;
 }
 
@@ -396,13 +394,6 @@ bool CKlineTreeCtl::ExportChecked(bool setPassword, const QString& password)
         path += QStringLiteral(".xj");
     formula::ExportFormularFile(path, setPassword, password, checked, {}, {});
     return true;
-}
-
-void CKlineTreeCtl::RecountFavouriteSubCharts()
-{
-    int count = 0;
-    GetData()->KLineData().ForEachFormular([&count](CFormularContent& f) { count += IsFavouriteSubChart(f) ? 1 : 0; });
-    m_nFavouriteSubCount = count;
 }
 
 void CKlineTreeCtl::mousePressEvent(QMouseEvent* event)

@@ -98,7 +98,6 @@ private:
     QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory) const;
     void SetFormulaItem(QTreeWidgetItem* item, CFormularContent& formula, bool underCategory);
     void SortUnder(QTreeWidgetItem* parent);
-    void RecountFavouriteSubCharts();
 
     std::vector<int> m_kinds;
     int m_nFavouriteSubCount = 0;
