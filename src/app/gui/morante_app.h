@@ -17,6 +17,7 @@
 #include <vector>
 
 class KeyboardDispatcher;
+class QIcon;
 class SingleInstanceListener;
 class QWidget;
 
@@ -35,6 +36,8 @@ class CStockDoc {
 public:
     CStockDoc();
     static const std::vector<QImage>& FormulaTreeImages();
+    // Image n as an icon; an empty icon for an n out of range.
+    static QIcon FormulaTreeIcon(int image);
 };
 
 // Crash-report switch and options, read from config/rurid.ini.

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -50,13 +49,6 @@ protected:
             option->palette.setColor(QPalette::Text, platform::ToQColor(colour.toUInt()));
     }
 };
-
-QIcon FormulaTreeIcon(int index)
-{
-    const std::vector<QImage>& images = CStockDoc::FormulaTreeImages();
-    return static_cast<size_t>(index) < images.size() ? QIcon(QPixmap::fromImage(images[static_cast<size_t>(index)]))
-                                                      : QIcon();
-}
 
 QString DefaultFormulaCategory()
 {
@@ -155,10 +147,10 @@ COLORREF CKlineTreeCtl::FormulaColour(const CFormularContent& formula)
     return formula.fixed.showInKLineStrip != 0 ? kFavouriteColour : kFormulaColour;
 }
 
-QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory) const
+QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon) const
 {
     auto* item = new QTreeWidgetItem;
-    item->setIcon(0, FormulaTreeIcon(kFormulaImage));
+    item->setIcon(0, icon);
     if (m_bCheckBoxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -202,10 +194,11 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
 
     if (formula::FormularCategories(0).isEmpty())
         formula::AddFormularCategory(DefaultFormulaCategory(), 0);
+    const QIcon formulaIcon = CStockDoc::FormulaTreeIcon(kFormulaImage);
 
     if (view == kByCategory) {
         const QStringList categories = formula::FormularCategories(0);
-        const QIcon nodeIcon = FormulaTreeIcon(kCategoryImage);
+        const QIcon nodeIcon = CStockDoc::FormulaTreeIcon(kCategoryImage);
         std::vector<QTreeWidgetItem*> nodes;
         std::vector<QList<QTreeWidgetItem*>> children(static_cast<size_t>(categories.size()));
         for (const QString& name : categories) {
@@ -226,7 +219,7 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
             qsizetype at = categories.indexOf(f->category);
             if (at < 0)
                 at = categories.size() - 1;
-            children[static_cast<size_t>(at)].append(NewFormulaItem(*f, true));
+            children[static_cast<size_t>(at)].append(NewFormulaItem(*f, true, formulaIcon));
             m_nFavouriteSubCount += IsFavouriteSubChart(*f) ? 1 : 0;
         }
         for (size_t i = 0; i < nodes.size(); ++i)
@@ -245,7 +238,7 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
         const bool shown = view == kAll || (view == kFavourites && f->fixed.showInKLineStrip != 0) ||
                            (view == kOwn && f->fixed.isSystem == 0);
         if (shown)
-            items.append(NewFormulaItem(*f, false));
+            items.append(NewFormulaItem(*f, false, formulaIcon));
     }
     addTopLevelItems(items);
 }
@@ -303,7 +296,7 @@ bool CKlineTreeCtl::NewFormula()
 
     // Under the selected formula's node or the selected node; else at the top.
     QTreeWidgetItem* parent = selected ? (Record(selected) ? selected->parent() : selected) : nullptr;
-    QTreeWidgetItem* item = NewFormulaItem(record, parent != nullptr);
+    QTreeWidgetItem* item = NewFormulaItem(record, parent != nullptr, CStockDoc::FormulaTreeIcon(kFormulaImage));
     if (parent)
         parent->addChild(item);
     else
