@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kTreeIconQuestion = 0x20;
 // A category node's check state before its last change.
 constexpr int kTreeLastCheckRole = Qt::UserRole + 4;
 
@@ -351,7 +350,7 @@ bool CKlineTreeCtl::DeleteFormula(QTreeWidgetItem* item)
         return false;
     }
     if (selected &&
-        ShowMessageBox(LoadLangString(kTextConfirmDelete), kMessageBoxTwoButtons | kTreeIconQuestion, this) != 1)
+        ShowMessageBox(LoadLangString(kTextConfirmDelete), kMessageBoxTwoButtons | kMessageBoxIconQuestion, this) != 1)
         return false;
     if (!GetData()->KLineData().DeleteFormular(formula)) {
         ShowMessageBox(LoadLangString(kTextDeleteFailed), 0, this);
