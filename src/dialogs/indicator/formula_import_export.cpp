@@ -193,8 +193,6 @@ CExportFormular::CExportFormular(QWidget* parent) : platform::MessageWindow<QDia
         ApplyPngButtonSkin(&m_font, button);
 }
 
-CExportFormular::~CExportFormular() = default;
-
 void CExportFormular::ShowSelected()
 {
     // The typed password and the options are left as they are.

@@ -255,11 +255,9 @@ void CKlineTreeCtl::Refill(int view)
 
 QTreeWidgetItem* CKlineTreeCtl::SelectedItem() const
 {
+    // Single selection: the selected item, if any, is the current one.
     QTreeWidgetItem* item = currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? nullptr : selected.front();
+    return item && item->isSelected() ? item : nullptr;
 }
 
 bool CKlineTreeCtl::GetSelectedInfo(int& rootKind, int& categoryFlag, CFormularContent*& formula) const
