@@ -27,8 +27,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -125,6 +127,14 @@ const std::vector<QImage>& CStockDoc::FormulaTreeImages()
         return list;
     }();
     return images;
+}
+
+QIcon CStockDoc::FormulaTreeIcon(int image)
+{
+    const std::vector<QImage>& images = FormulaTreeImages();
+    return image >= 0 && static_cast<size_t>(image) < images.size()
+               ? QIcon(QPixmap::fromImage(images[static_cast<size_t>(image)]))
+               : QIcon();
 }
 
 CrashReportSettings ReadCrashReportSettings()

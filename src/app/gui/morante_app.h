@@ -17,6 +17,7 @@
 #include <vector>
 
 class KeyboardDispatcher;
+class QIcon;
 class SingleInstanceListener;
 class QWidget;
 
@@ -35,6 +36,8 @@ class CStockDoc {
 public:
     CStockDoc();
     static const std::vector<QImage>& FormulaTreeImages();
+    // Image n as an icon; an empty icon for an n out of range.
+    static QIcon FormulaTreeIcon(int image);
 };
 
 // Crash-report switch and options, read from config/rurid.ini.
@@ -90,6 +93,8 @@ CMoranteApp* GetMoranteApp();
 // is not registered). Results: 1 first button or Enter, 2 second button or
 // Escape, 8 close box.
 constexpr uint32_t kMessageBoxTwoButtons = 4;
+// The question icon, with either of the two-button styles.
+constexpr uint32_t kMessageBoxIconQuestion = 0x20;
 // OK and Cancel (with or without an icon bit): also two buttons.
 constexpr uint32_t kMessageBoxOkCancel = 1;
 int ShowMessageBox(const QString& text, uint32_t style = 0, QWidget* owner = nullptr);

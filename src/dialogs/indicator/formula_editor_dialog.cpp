@@ -40,7 +40,6 @@ constexpr float kNoParamValue = -1000.0f;
 constexpr float kFirstLineLevel = -1.0e20f;
 constexpr int kLineLevelCount = 7;
 constexpr int kEditedPeriodFlags = CKlineDlgCanUsedPeriod::kPeriodCount;
-constexpr uint32_t kIconQuestion = 0x20;
 
 constexpr int kTextTabFirst = 4066, kTextTabSecond = 4067, kTextDefaultTerm = 4910;
 constexpr int kTitleSwitchNotes = 0, kTitleSwitchExplanation = 1;
@@ -534,7 +533,7 @@ bool CKlineDlgEditScreenStock::SaveRecord()
         return false;
     }
     if (!RunTest().Passed() &&
-        ShowMessageBox(LoadLangString(kTextTestFailed), kMessageBoxOkCancel | kIconQuestion, this) != 1)
+        ShowMessageBox(LoadLangString(kTextTestFailed), kMessageBoxOkCancel | kMessageBoxIconQuestion, this) != 1)
         return false;
 
     auto& list = GetData()->KLineData();

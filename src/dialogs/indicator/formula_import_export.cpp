@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kExchangeIconQuestion = 0x20;
-
 // The prompt's client area; the overwrite-all button is the leftmost, the
 // question is written above it.
 constexpr int kPromptWidth = 400, kPromptHeight = 110;
@@ -195,8 +193,6 @@ CExportFormular::CExportFormular(QWidget* parent) : platform::MessageWindow<QDia
         ApplyPngButtonSkin(&m_font, button);
 }
 
-CExportFormular::~CExportFormular() = default;
-
 void CExportFormular::ShowSelected()
 {
     // The typed password and the options are left as they are.
@@ -240,7 +236,7 @@ void FormulaStoreDialogs::ShowMessage(const QString& text)
 
 bool FormulaStoreDialogs::AskYesNo(const QString& text)
 {
-    return ShowMessageBox(text, kMessageBoxTwoButtons | kExchangeIconQuestion, StoreDialogOwner()) == 1;
+    return ShowMessageBox(text, kMessageBoxTwoButtons | kMessageBoxIconQuestion, StoreDialogOwner()) == 1;
 }
 
 void FormulaStoreDialogs::ShowResult(const QString& text)

@@ -17,7 +17,6 @@
 
 class CKlineTreeCtl;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -67,7 +66,6 @@ public:
     static constexpr int kTextNoneChecked = 4940;
 
     explicit CExportFormular(QWidget* parent = nullptr);
-    ~CExportFormular() override;
 
     QCheckBox* m_pSetPassword = nullptr;       // 1086
     QLineEdit* m_pPassword = nullptr;          // 1000

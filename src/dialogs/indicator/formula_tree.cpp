@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -25,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kTreeIconQuestion = 0x20;
 // A category node's check state before its last change.
 constexpr int kTreeLastCheckRole = Qt::UserRole + 4;
 
@@ -50,13 +48,6 @@ protected:
             option->palette.setColor(QPalette::Text, platform::ToQColor(colour.toUInt()));
     }
 };
-
-QIcon FormulaTreeIcon(int index)
-{
-    const std::vector<QImage>& images = CStockDoc::FormulaTreeImages();
-    return static_cast<size_t>(index) < images.size() ? QIcon(QPixmap::fromImage(images[static_cast<size_t>(index)]))
-                                                      : QIcon();
-}
 
 QString DefaultFormulaCategory()
 {
@@ -155,10 +146,10 @@ COLORREF CKlineTreeCtl::FormulaColour(const CFormularContent& formula)
     return formula.fixed.showInKLineStrip != 0 ? kFavouriteColour : kFormulaColour;
 }
 
-QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory) const
+QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon) const
 {
     auto* item = new QTreeWidgetItem;
-    item->setIcon(0, FormulaTreeIcon(kFormulaImage));
+    item->setIcon(0, icon);
     if (m_bCheckBoxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -202,10 +193,11 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
 
     if (formula::FormularCategories(0).isEmpty())
         formula::AddFormularCategory(DefaultFormulaCategory(), 0);
+    const QIcon formulaIcon = CStockDoc::FormulaTreeIcon(kFormulaImage);
 
     if (view == kByCategory) {
         const QStringList categories = formula::FormularCategories(0);
-        const QIcon nodeIcon = FormulaTreeIcon(kCategoryImage);
+        const QIcon nodeIcon = CStockDoc::FormulaTreeIcon(kCategoryImage);
         std::vector<QTreeWidgetItem*> nodes;
         std::vector<QList<QTreeWidgetItem*>> children(static_cast<size_t>(categories.size()));
         for (const QString& name : categories) {
@@ -226,7 +218,7 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
             qsizetype at = categories.indexOf(f->category);
             if (at < 0)
                 at = categories.size() - 1;
-            children[static_cast<size_t>(at)].append(NewFormulaItem(*f, true));
+            children[static_cast<size_t>(at)].append(NewFormulaItem(*f, true, formulaIcon));
             m_nFavouriteSubCount += IsFavouriteSubChart(*f) ? 1 : 0;
         }
         for (size_t i = 0; i < nodes.size(); ++i)
@@ -245,7 +237,7 @@ void CKlineTreeCtl::FillFormulars(int kind, bool expand, int view)
         const bool shown = view == kAll || (view == kFavourites && f->fixed.showInKLineStrip != 0) ||
                            (view == kOwn && f->fixed.isSystem == 0);
         if (shown)
-            items.append(NewFormulaItem(*f, false));
+            items.append(NewFormulaItem(*f, false, formulaIcon));
     }
     addTopLevelItems(items);
 }
@@ -263,11 +255,9 @@ void CKlineTreeCtl::Refill(int view)
 
 QTreeWidgetItem* CKlineTreeCtl::SelectedItem() const
 {
+    // Single selection: the selected item, if any, is the current one.
     QTreeWidgetItem* item = currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? nullptr : selected.front();
+    return item && item->isSelected() ? item : nullptr;
 }
 
 bool CKlineTreeCtl::GetSelectedInfo(int& rootKind, int& categoryFlag, CFormularContent*& formula) const
@@ -300,17 +290,16 @@ bool CKlineTreeCtl::NewFormula()
     if (editor.exec() != QDialog::Accepted || !editor.Record())
         return false;
     CFormularContent& record = *editor.Record();
-    formula::AddFormularCategory(record.category, 0);
 
     // Under the selected formula's node or the selected node; else at the top.
     QTreeWidgetItem* parent = selected ? (Record(selected) ? selected->parent() : selected) : nullptr;
-    QTreeWidgetItem* item = NewFormulaItem(record, parent != nullptr);
+    QTreeWidgetItem* item = NewFormulaItem(record, parent != nullptr, CStockDoc::FormulaTreeIcon(kFormulaImage));
     if (parent)
         parent->addChild(item);
     else
         addTopLevelItem(item);
     SortUnder(parent);
-    RecountFavouriteSubCharts();
+    m_nFavouriteSubCount = editor.m_nFavouriteSubCount;
     return true;
 }
 
@@ -334,11 +323,10 @@ bool CKlineTreeCtl::EditFormula()
     if (editor.exec() != QDialog::Accepted || !editor.Record())
         return false;
     CFormularContent& record = *editor.Record();
-    formula::AddFormularCategory(record.category, 0);
     SetFormulaItem(item, record, m_nView == kByCategory);
     if (QTreeWidgetItem* parent = item->parent())
         SortUnder(parent);
-    RecountFavouriteSubCharts();
+    m_nFavouriteSubCount = editor.m_nFavouriteSubCount;
     return true;
 }
 
@@ -360,7 +348,7 @@ bool CKlineTreeCtl::DeleteFormula(QTreeWidgetItem* item)
         return false;
     }
     if (selected &&
-        ShowMessageBox(LoadLangString(kTextConfirmDelete), kMessageBoxTwoButtons | kTreeIconQuestion, this) != 1)
+        ShowMessageBox(LoadLangString(kTextConfirmDelete), kMessageBoxTwoButtons | kMessageBoxIconQuestion, this) != 1)
         return false;
     if (!GetData()->KLineData().DeleteFormular(formula)) {
         ShowMessageBox(LoadLangString(kTextDeleteFailed), 0, this);
@@ -396,13 +384,6 @@ bool CKlineTreeCtl::ExportChecked(bool setPassword, const QString& password)
         path += QStringLiteral(".xj");
     formula::ExportFormularFile(path, setPassword, password, checked, {}, {});
     return true;
-}
-
-void CKlineTreeCtl::RecountFavouriteSubCharts()
-{
-    int count = 0;
-    GetData()->KLineData().ForEachFormular([&count](CFormularContent& f) { count += IsFavouriteSubChart(f) ? 1 : 0; });
-    m_nFavouriteSubCount = count;
 }
 
 void CKlineTreeCtl::mousePressEvent(QMouseEvent* event)

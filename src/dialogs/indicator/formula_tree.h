@@ -15,6 +15,7 @@
 #include <vector>
 
 class CFormularContent;
+class QIcon;
 
 // A tree whose items keep their own text colour, font face and bold state,
 // drawn in them while the item is not selected.
@@ -95,10 +96,9 @@ protected:
 
 private:
     QTreeWidgetItem* SelectedItem() const;
-    QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory) const;
+    QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon) const;
     void SetFormulaItem(QTreeWidgetItem* item, CFormularContent& formula, bool underCategory);
     void SortUnder(QTreeWidgetItem* parent);
-    void RecountFavouriteSubCharts();
 
     std::vector<int> m_kinds;
     int m_nFavouriteSubCount = 0;

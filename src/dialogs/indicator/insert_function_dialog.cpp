@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -30,12 +29,6 @@ const QRect kInsertTreeRect(10, 10, 270, 320);
 const QRect kInsertHelpRect(290, 10, 260, 320);
 const QRect kInsertOkSlot(360, 342, 90, 26);
 const QRect kInsertCancelSlot(460, 342, 90, 26);
-
-QIcon TreeIcon(int image)
-{
-    const std::vector<QImage>& images = CStockDoc::FormulaTreeImages();
-    return image < static_cast<int>(images.size()) ? QIcon(QPixmap::fromImage(images[image])) : QIcon();
-}
 
 QTreeWidgetItem* MakeItem(const QString& text, int record, const QIcon& icon)
 {
@@ -90,7 +83,8 @@ CDialogEDITZBGSHS::~CDialogEDITZBGSHS() = default;
 void CDialogEDITZBGSHS::FillTree()
 {
     const FunctionHelpRecords& table = FunctionHelpTable();
-    const QIcon category = TreeIcon(kCategoryImage), function = TreeIcon(kFunctionImage);
+    const QIcon category = CStockDoc::FormulaTreeIcon(kCategoryImage),
+                function = CStockDoc::FormulaTreeIcon(kFunctionImage);
 
     // The all-functions root, sorted on the title without regard to case or
     // locale, so the order is the same everywhere.

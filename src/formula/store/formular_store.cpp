@@ -134,19 +134,15 @@ void SetAsideDamagedUserFile(const QString& path)
 }
 
 // Everything the exchange file holds of a record (Copy leaves the language
-// copies of the texts behind).
+// copies of the texts behind). LoadNew reads exactly what StoreNew wrote,
+// so the read cannot run out of bytes.
 std::unique_ptr<CFormularContent> ExchangeCopy(CFormularContent& record)
 {
     ArchiveWriter out;
     record.StoreNew(out);
     auto copy = CFormularContent::CreateObject();
-    try {
-        ArchiveReader in(out.Bytes());
-        copy->LoadNew(in);
-    } catch (const ArchiveError&) {
-        copy = CFormularContent::CreateObject();
-        copy->Copy(&record);
-    }
+    ArchiveReader in(out.Bytes());
+    copy->LoadNew(in);
     return copy;
 }
 

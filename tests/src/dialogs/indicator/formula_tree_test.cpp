@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,10 @@ TEST_F(FormulaTreeTest, FillGivesTheDefaultCategoryAndShowsAnEqualNameOnce)
     CKlineTreeCtl flat;
     flat.FillFormulars(0, false, CKlineTreeCtl::kAll);
     EXPECT_EQ(none->category, QString()) << "only the category view names the category";
-    EXPECT_EQ(FindItem(flat, QStringLiteral("TWIN")), FindItem(flat, QStringLiteral("TWIN")));
+    int twins = 0;
+    for (QTreeWidgetItemIterator it(&flat); *it; ++it)
+        twins += CKlineTreeCtl::Record(*it)->name == QLatin1String("TWIN") ? 1 : 0;
+    EXPECT_EQ(twins, 1);
     EXPECT_EQ(CKlineTreeCtl::Record(FindItem(flat, QStringLiteral("TWIN"))), first);
     EXPECT_EQ(Dump(flat).filter(QStringLiteral("second")), QStringList{});
 
