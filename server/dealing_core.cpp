@@ -885,13 +885,12 @@ void DealerCore::Rollover(Trade& trade, int64_t at)
 {
     const int64_t local = at + table_.timeZoneMinutes() * 60;
     const int weekday = static_cast<int>(((local >= 0 ? local / 86400 : (local - 86399) / 86400) + 4) % 7);
-    // No swap for the nights of the weekend: the rollover of Saturday and
-    // Sunday morning charges nothing; the triple day pays for them.
-    const bool weekendMorning = weekday == 0 || weekday == 6;
+    // The morning's rollover settles the night that began the evening before.
+    const int nightWeekday = (weekday + 6) % 7;
     for (auto& [id, pos] : positions_) {
         const Product* p = table_.Find(pos.symbol);
-        if (!p || weekendMorning) continue;
-        const int nights = weekday == p->tripleSwapWeekday + 1 ? 3 : 1;
+        const int nights = p ? SwapNights(*p, nightWeekday) : 0;
+        if (nights == 0) continue;
         const double swap = std::round((IsBuy(pos.dir) ? p->swapBuy : p->swapSell) * pos.volume * nights * 100.0) / 100.0;
         if (swap == 0) continue;
         DealerAccount& a = accounts_[pos.accountId];
