@@ -10,13 +10,12 @@
 #include "ui/controls/draw_helpers.h"
 #include "ui/controls/log_font.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/window_stays_on_top.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/trade_grid_setup.h"
 
 #include <QDateEdit>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -137,21 +136,12 @@ void CDlgIntrest::paintEvent(QPaintEvent*)
 
 void CDlgIntrest::ShowCentred()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOnScreen();
 }
 
 void CDlgIntrest::SetTopmost(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setVisible(shown);  // changing the flag hides the window
+    SetStaysOnTop(this, on);
 }
 
 void CDlgIntrest::UpdateLangText()
