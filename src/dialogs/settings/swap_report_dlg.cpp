@@ -15,7 +15,9 @@
 #include "ui/grid/trade_grid_setup.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -38,6 +40,16 @@ constexpr int kSwapEnglishCode = 1;
 void RemoveAnswer(int request)
 {
     QFile::remove(CDlgIntrest::AnswerFile(request));
+}
+
+// The answer files a former window left behind: a download that ended after
+// its window, or a late answer that never came.
+void RemoveLeftoverAnswers()
+{
+    const QFileInfo any(CDlgIntrest::AnswerFile(0));
+    QDir folder = any.absoluteDir();
+    for (const QString& name : folder.entryList({QStringLiteral("swap-report-*.xml")}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
 }
 
 }  // namespace
@@ -86,14 +98,10 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
     };
     resize(kWidth, kHeight);
     Layout();
+    RemoveLeftoverAnswers();
 }
 
-CDlgIntrest::~CDlgIntrest()
-{
-    // A download still running answers nobody: its file goes now.
-    if (m_nRunning)
-        RemoveAnswer(m_nRunning);
-}
+CDlgIntrest::~CDlgIntrest() = default;
 
 QString CDlgIntrest::AnswerFile(int request)
 {
