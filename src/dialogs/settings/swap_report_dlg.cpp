@@ -187,17 +187,15 @@ void CDlgIntrest::OnQuery(platform::WPARAM wParam)
 {
     if (m_bBusy)
         return;
-    SetBusy(true);
-    m_timers.Set(kTimeoutTimer, m_timeoutMs);
     if (wParam != 1) {
         m_bar->SetCurrentPage(1);
         if (m_first->date() > m_last->date()) {
             ShowMessageBoxWithCaption(LoadTextRes(kSwapTextBadRange), LoadTextRes(kSwapTextCaption), kSwapExclamation);
-            SetBusy(false);
-            m_timers.Kill(kTimeoutTimer);
             return;
         }
     }
+    SetBusy(true);
+    m_timers.Set(kTimeoutTimer, m_timeoutMs);
     m_bar->SetStatusText(QString());
     const QString url = BuildReportUrl();
     const int request = ++m_nRequest;
