@@ -88,9 +88,6 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
     m_last->setObjectName(QStringLiteral("picker%1").arg(kLastDayId));
 
     m_bar = new CDlgQueryPage(this);
-    m_bar->SetCurrentPage(1);
-    m_bar->SetStatusText(QString());
-    m_bar->SetPageCount(1);
     m_bar->show();
 
     m_fetch = [this](const QString& url, const QString& file, int request, QObject* window) {
@@ -249,7 +246,7 @@ void CDlgIntrest::ParseReport(const QString& path)
             m_bar->SetCurrentPage(*answer.pageCount);
     }
     for (const SwapReportRow& cells : answer.rows) {
-        const int row = m_grid->InsertRow(cells[0]);
+        const int row = m_grid->InsertRow(QString());
         if (row < 0)
             break;
         for (int c = 0; c < kSwapColumns; ++c) {
@@ -261,7 +258,6 @@ void CDlgIntrest::ParseReport(const QString& path)
     }
     m_grid->SetRedraw(true, true);
     m_grid->OnVScroll(SB_TOP);
-    m_grid->Redraw();
 }
 
 platform::LRESULT CDlgIntrest::OnWindowMessage(const platform::WindowMessage& m)
