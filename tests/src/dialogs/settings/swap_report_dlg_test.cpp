@@ -237,7 +237,7 @@ TEST_F(SwapReportTest, AnswersSetThePageCountAndRowsWithoutTouchingTheLocale)
 
 TEST_F(SwapReportTest, RequestsKeepOnlyTheRunningAnswer)
 {
-    // A new query asks page 1 even with the bar elsewhere; paging keeps the dates shown.
+    // A new query asks page 1 even with the bar elsewhere; paging asks the bar's page of the pickers' days.
     Bar()->SetPageCount(4);
     Bar()->SetCurrentPage(3);
     PressButton(window->QueryButton());
