@@ -33,7 +33,8 @@ bool ReadAccountNumber(const std::string& login, uint32_t* number, std::string* 
 {
     const bool numeric = !login.empty() && login.size() <= 20 &&
                          std::all_of(login.begin(), login.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!numeric) return false;
+    if (!numeric)
+        return false;
     const std::size_t digits = login.find_first_not_of('0');
     *significant = digits == std::string::npos ? "0" : login.substr(digits);
     *number = 0;
@@ -217,7 +218,8 @@ uint32_t DealerCore::AccountOfLogin(const std::string& login) const
     // Account numbers only: the phone logins stay unknown to a caller without a session.
     uint32_t number = 0;
     std::string significant;
-    if (!ReadAccountNumber(login, &number, &significant) || number == 0) return 0;
+    if (!ReadAccountNumber(login, &number, &significant) || number == 0)
+        return 0;
     std::lock_guard lock(mutex_);
     return accounts_.count(number) != 0 ? number : 0;
 }
@@ -903,7 +905,8 @@ void DealerCore::Rollover(Trade& trade, int64_t at)
     for (auto& [id, pos] : positions_) {
         const Product* p = table_.Find(pos.symbol);
         const int nights = p ? SwapNights(*p, nightWeekday) : 0;
-        if (nights == 0) continue;
+        if (nights == 0)
+            continue;
         const double swap = std::round((IsBuy(pos.dir) ? p->swapBuy : p->swapSell) * pos.volume * nights * 100.0) / 100.0;
         if (swap == 0) continue;
         DealerAccount& a = accounts_[pos.accountId];
