@@ -26,6 +26,23 @@ int64_t SteadyMs()
         .count();
 }
 
+// A login of digits (leading zeros ignored) as an account number: false for
+// any other login; the number is 0 for none, significant the digits without
+// their leading zeros.
+bool ReadAccountNumber(const std::string& login, uint32_t* number, std::string* significant)
+{
+    const bool numeric = !login.empty() && login.size() <= 20 &&
+                         std::all_of(login.begin(), login.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!numeric)
+        return false;
+    const std::size_t digits = login.find_first_not_of('0');
+    *significant = digits == std::string::npos ? "0" : login.substr(digits);
+    *number = 0;
+    if (significant->size() <= 10)
+        *number = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(*significant), UINT32_MAX));
+    return true;
+}
+
 bool IsBuy(uint8_t dir) { return dir == kBuy; }
 double Sign(uint8_t dir) { return IsBuy(dir) ? 1.0 : -1.0; }
 
@@ -180,13 +197,8 @@ const DealerAccount* DealerCore::FindLoginLocked(const std::string& login, std::
 {
     const DealerAccount* found = nullptr;
     uint32_t number = 0;
-    const bool numeric = !login.empty() && login.size() <= 20 &&
-                         std::all_of(login.begin(), login.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (numeric) {
-        const std::size_t digits = login.find_first_not_of('0');
-        const std::string significant = digits == std::string::npos ? "0" : login.substr(digits);
-        if (significant.size() <= 10)
-            number = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(significant), UINT32_MAX));
+    std::string significant;
+    if (ReadAccountNumber(login, &number, &significant)) {
         if (auto it = accounts_.find(number); number != 0 && it != accounts_.end()) found = &it->second;
         *key = significant;
     } else {
@@ -203,10 +215,13 @@ const DealerAccount* DealerCore::FindLoginLocked(const std::string& login, std::
 
 uint32_t DealerCore::AccountOfLogin(const std::string& login) const
 {
+    // Account numbers only: the phone logins stay unknown to a caller without a session.
+    uint32_t number = 0;
+    std::string significant;
+    if (!ReadAccountNumber(login, &number, &significant) || number == 0)
+        return 0;
     std::lock_guard lock(mutex_);
-    std::string key;
-    const DealerAccount* found = FindLoginLocked(login, &key);
-    return found ? found->id : 0;
+    return accounts_.count(number) != 0 ? number : 0;
 }
 
 int64_t DealerCore::ReserveLoginCheck(const std::string& login, bool mayWait)
@@ -885,13 +900,13 @@ void DealerCore::Rollover(Trade& trade, int64_t at)
 {
     const int64_t local = at + table_.timeZoneMinutes() * 60;
     const int weekday = static_cast<int>(((local >= 0 ? local / 86400 : (local - 86399) / 86400) + 4) % 7);
-    // No swap for the nights of the weekend: the rollover of Saturday and
-    // Sunday morning charges nothing; the triple day pays for them.
-    const bool weekendMorning = weekday == 0 || weekday == 6;
+    // The morning's rollover settles the night that began the evening before.
+    const int nightWeekday = (weekday + 6) % 7;
     for (auto& [id, pos] : positions_) {
         const Product* p = table_.Find(pos.symbol);
-        if (!p || weekendMorning) continue;
-        const int nights = weekday == p->tripleSwapWeekday + 1 ? 3 : 1;
+        const int nights = p ? SwapNights(*p, nightWeekday) : 0;
+        if (nights == 0)
+            continue;
         const double swap = std::round((IsBuy(pos.dir) ? p->swapBuy : p->swapSell) * pos.volume * nights * 100.0) / 100.0;
         if (swap == 0) continue;
         DealerAccount& a = accounts_[pos.accountId];

@@ -201,7 +201,8 @@ public:
     // turn has not come is refused with kTooManyAttempts.
     DealResult Login(const std::string& login, const QByteArray& password, uint32_t* accountId);
     bool AccountState(uint32_t accountId, DealerAccountState* out) const;
-    // The account a login names (as Login takes it), 0 when none; no password.
+    // The account an account-number login names (leading zeros ignored), 0
+    // when none; no password and no phone login.
     uint32_t AccountOfLogin(const std::string& login) const;
     std::vector<DealerAccountState> Accounts() const;
     std::vector<DealerOrder> WorkingOrders(uint32_t accountId) const;

@@ -74,6 +74,22 @@ struct Product {
     bool quoteOnly() const { return tradeState == 0; }
 };
 
+// The swap a night carries, in nights' worth: nightWeekday is the weekday of
+// the evening the night begins (0 Sunday .. 6 Saturday), so the rollover on
+// Tuesday morning settles Monday's night. The nights of Friday and Saturday
+// carry none; the product's triple-swap weekday carries three, paying for them.
+inline bool IsSwapNight(int nightWeekday)
+{
+    return nightWeekday != 5 && nightWeekday != 6;
+}
+
+inline int SwapNights(const Product& p, int nightWeekday)
+{
+    if (!IsSwapNight(nightWeekday))
+        return 0;
+    return nightWeekday == p.tripleSwapWeekday ? 3 : 1;
+}
+
 struct GroupInfo {
     uint32_t id = 1;
     std::string name, currency, company;

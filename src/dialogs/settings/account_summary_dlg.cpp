@@ -11,9 +11,7 @@
 #include "ui/controls/window_stays_on_top.h"
 #include "ui/grid/grid_ctrl.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <cmath>
 
@@ -104,7 +102,7 @@ CDlgAccount::CDlgAccount(QWidget* parent) : platform::MessageWindow<IBaseSkinDia
     for (const AcctLabelCell& l : kAcctLabels)
         grid_->SetItemText(l.row, l.col, LoadTextRes(l.firstId));
     grid_->SetItemText(0, 3, QString());  // the account row has one value
-    Centre();
+    CentreOnScreen();
     setWindowTitle(LoadTextRes(kAcctTextFirstTitle));
 }
 
@@ -134,21 +132,9 @@ void CDlgAccount::paintEvent(QPaintEvent*)
     mem.LineTo(width() - 22, 24);
 }
 
-void CDlgAccount::Centre()
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
-}
-
 void CDlgAccount::ShowCentred()
 {
-    Centre();
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOnScreen();
 }
 
 void CDlgAccount::SetTopmost(bool on)

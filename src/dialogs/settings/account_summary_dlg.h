@@ -52,7 +52,6 @@ protected:
 
 private:
     void Layout();
-    void Centre();
     void CheckMarginWarning(const MiniAccountFigures& f);
 
     CGridCtrl* grid_ = nullptr;

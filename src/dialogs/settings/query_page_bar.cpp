@@ -119,12 +119,13 @@ bool CDlgQueryPage::UpdateHover(const QPoint& pos)
         m_hover[i] = over;
         any |= over;
     }
-    if (any)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
-    if (changed)
+    if (changed) {
+        if (any)
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
         update();
+    }
     return any;
 }
 

@@ -2,11 +2,12 @@
 
 #include "app/xml/xml_document.h"
 
+#include <QByteArray>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 QString BuildSwapReportAddress(const QString& base, const QString& login, int page, const QDate& first,
                                const QDate& last)
@@ -14,17 +15,24 @@ QString BuildSwapReportAddress(const QString& base, const QString& login, int pa
     if (base.isEmpty())
         return {};
     const QString day = QStringLiteral("yyyy-MM-dd");
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("Login"), login);
-    query.addQueryItem(QStringLiteral("page_no"), QString::number(page));
-    query.addQueryItem(QStringLiteral("page_count"), QString::number(kSwapReportPageRows));
-    query.addQueryItem(QStringLiteral("BeginTime"), first.toString(day));
-    query.addQueryItem(QStringLiteral("EndTime"), last.toString(day));
-    query.addQueryItem(QStringLiteral("by"), QStringLiteral("desc"));
-    // The query keeps a literal "+", which a server reads as a space.
-    QString text = query.toString(QUrl::FullyEncoded);
-    text.replace(QLatin1Char('+'), QLatin1String("%2B"));
-    return base + QStringLiteral("/rpt_swap.ucs?") + text;
+    const std::pair<const char*, QString> items[] = {
+        {"Login", login},
+        {"page_no", QString::number(page)},
+        {"page_count", QString::number(kSwapReportPageRows)},
+        {"BeginTime", first.toString(day)},
+        {"EndTime", last.toString(day)},
+        {"by", QStringLiteral("desc")},
+    };
+    // Every value encoded whole: a "%41" or "+" typed in a login stays what it is.
+    QByteArray query;
+    for (const auto& [name, value] : items) {
+        if (!query.isEmpty())
+            query += '&';
+        query += name;
+        query += '=';
+        query += QUrl::toPercentEncoding(value);
+    }
+    return base + QStringLiteral("/rpt_swap.ucs?") + QString::fromLatin1(query);
 }
 
 SwapReportAnswer ReadSwapReportAnswer(const QString& path)

@@ -10,13 +10,14 @@
 #include "ui/controls/draw_helpers.h"
 #include "ui/controls/log_font.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/window_stays_on_top.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/grid/trade_grid_setup.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QFileInfo>
 
 namespace {
 
@@ -39,6 +40,16 @@ constexpr int kSwapEnglishCode = 1;
 void RemoveAnswer(int request)
 {
     QFile::remove(CDlgIntrest::AnswerFile(request));
+}
+
+// The answer files a former window left behind: a download that ended after
+// its window, or a late answer that never came.
+void RemoveLeftoverAnswers()
+{
+    const QFileInfo any(CDlgIntrest::AnswerFile(0));
+    QDir folder = any.absoluteDir();
+    for (const QString& name : folder.entryList({QStringLiteral("swap-report-*.xml")}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
 }
 
 }  // namespace
@@ -77,9 +88,6 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
     m_last->setObjectName(QStringLiteral("picker%1").arg(kLastDayId));
 
     m_bar = new CDlgQueryPage(this);
-    m_bar->SetCurrentPage(1);
-    m_bar->SetStatusText(QString());
-    m_bar->SetPageCount(1);
     m_bar->show();
 
     m_fetch = [this](const QString& url, const QString& file, int request, QObject* window) {
@@ -87,14 +95,10 @@ CDlgIntrest::CDlgIntrest(QWidget* parent)
     };
     resize(kWidth, kHeight);
     Layout();
+    RemoveLeftoverAnswers();
 }
 
-CDlgIntrest::~CDlgIntrest()
-{
-    // A download still running answers nobody: its file goes now.
-    if (m_nRunning)
-        RemoveAnswer(m_nRunning);
-}
+CDlgIntrest::~CDlgIntrest() = default;
 
 QString CDlgIntrest::AnswerFile(int request)
 {
@@ -137,21 +141,12 @@ void CDlgIntrest::paintEvent(QPaintEvent*)
 
 void CDlgIntrest::ShowCentred()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOnScreen();
 }
 
 void CDlgIntrest::SetTopmost(bool on)
 {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setVisible(shown);  // changing the flag hides the window
+    SetStaysOnTop(this, on);
 }
 
 void CDlgIntrest::UpdateLangText()
@@ -189,17 +184,15 @@ void CDlgIntrest::OnQuery(platform::WPARAM wParam)
 {
     if (m_bBusy)
         return;
-    SetBusy(true);
-    m_timers.Set(kTimeoutTimer, m_timeoutMs);
     if (wParam != 1) {
         m_bar->SetCurrentPage(1);
         if (m_first->date() > m_last->date()) {
             ShowMessageBoxWithCaption(LoadTextRes(kSwapTextBadRange), LoadTextRes(kSwapTextCaption), kSwapExclamation);
-            SetBusy(false);
-            m_timers.Kill(kTimeoutTimer);
             return;
         }
     }
+    SetBusy(true);
+    m_timers.Set(kTimeoutTimer, m_timeoutMs);
     m_bar->SetStatusText(QString());
     const QString url = BuildReportUrl();
     const int request = ++m_nRequest;
@@ -253,7 +246,7 @@ void CDlgIntrest::ParseReport(const QString& path)
             m_bar->SetCurrentPage(*answer.pageCount);
     }
     for (const SwapReportRow& cells : answer.rows) {
-        const int row = m_grid->InsertRow(cells[0]);
+        const int row = m_grid->InsertRow(QString());
         if (row < 0)
             break;
         for (int c = 0; c < kSwapColumns; ++c) {
@@ -265,7 +258,6 @@ void CDlgIntrest::ParseReport(const QString& path)
     }
     m_grid->SetRedraw(true, true);
     m_grid->OnVScroll(SB_TOP);
-    m_grid->Redraw();
 }
 
 platform::LRESULT CDlgIntrest::OnWindowMessage(const platform::WindowMessage& m)

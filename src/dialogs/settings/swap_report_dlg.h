@@ -48,7 +48,7 @@ public:
     void SetTopmost(bool on) override;
     void UpdateLangText() override;
 
-    // wParam 1: the bar's current page of the shown range; else a new query at page 1.
+    // wParam 1: the bar's current page of the pickers' days; else a new query at page 1.
     void OnQuery(platform::WPARAM wParam);
     // The request address of the bar's current page and the pickers' days.
     QString BuildReportUrl() const;

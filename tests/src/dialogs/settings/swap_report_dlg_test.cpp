@@ -142,6 +142,9 @@ TEST_F(SwapReportTest, AddressEncodesEveryValueAndNeedsABase)
         {QStringLiteral("账户#1"), 3, QDate(2025, 12, 31), QDate(2026, 1, 1),
          "https://r.example/report/rpt_swap.ucs?Login=%E8%B4%A6%E6%88%B7%231&page_no=3&page_count=10&"
          "BeginTime=2025-12-31&EndTime=2026-01-01&by=desc"},
+        {QStringLiteral("a%41b"), 1, QDate(2026, 12, 1), QDate(2026, 12, 1),
+         "https://r.example/report/rpt_swap.ucs?Login=a%2541b&page_no=1&page_count=10&BeginTime=2026-12-01&"
+         "EndTime=2026-12-01&by=desc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildSwapReportAddress(QStringLiteral("https://r.example/report"), c.login, c.page, c.first, c.last),
@@ -234,7 +237,7 @@ TEST_F(SwapReportTest, AnswersSetThePageCountAndRowsWithoutTouchingTheLocale)
 
 TEST_F(SwapReportTest, RequestsKeepOnlyTheRunningAnswer)
 {
-    // A new query asks page 1 even with the bar elsewhere; paging keeps the dates shown.
+    // A new query asks page 1 even with the bar elsewhere; paging asks the bar's page of the pickers' days.
     Bar()->SetPageCount(4);
     Bar()->SetCurrentPage(3);
     PressButton(window->QueryButton());

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,9 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (answer.pageCount) {
         Check(*answer.pageCount >= 1 && *answer.pageCount <= 214748365);
         Check(answer.totalCount > 0);
-        int current = 214748365;
-        current = std::min(current, *answer.pageCount);
-        Check(current >= 1);
     }
     return 0;
 }
