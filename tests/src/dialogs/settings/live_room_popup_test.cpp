@@ -10,8 +10,10 @@
 #include "platform/colorref_qcolor.h"
 #include "ui/controls/skin_button.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -26,6 +28,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        ReleaseHeldButtons();
         CDlgLiveRoom::SetAvailableScreenAreaForTesting(kWithTaskBar);
         SetSettingsPageViewFactory([this](SettingsPageKind kind, QWidget* parent) {
             kinds.push_back(kind);
@@ -45,6 +48,20 @@ protected:
         SetSettingsPageViewFactory({});
         CDlgLiveRoom::SetAvailableScreenAreaForTesting(std::nullopt);
         SettingsFixture::TearDown();
+    }
+
+    // Clicks an earlier case sent straight to its widgets can leave the
+    // application believing the left button is held; the moves here would
+    // then be drags of the popup.
+    static void ReleaseHeldButtons()
+    {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            return;
+        QWindow window;
+        window.resize(1, 1);
+        window.show();
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint());
+        ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     }
 
     // The popup's own painting, without its buttons and view.
