@@ -7,9 +7,8 @@
 #include "dialogs/settings/contract_terms_dlg.h"
 #include "dialogs/settings/tools/settings_gallery_account_pages.h"
 
-#include "tests/src/trade/hub/hub_dealer_fixture.h"
+#include "tests/src/dialogs/settings/settings_dealer_fixture.h"
 #include "tests/src/trade/hub/hub_quote_push.h"
-#include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/login_user.h"
@@ -46,18 +45,13 @@ struct KeptTermsDialog : IProductSpecDialog {
     std::unique_ptr<CDlgSpecifications> dialog;
 };
 
-class AccountTermsAgainstDealer : public HubAgainstDealer {
+class AccountTermsAgainstDealer : public SettingsWindowsAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
         RegisterGridDrawingHandlers();
-        HubAgainstDealer::SetUp();
-        windows_.SetModalBoxes(false);
-        TradingModuleSetup setup = ModuleSetup(&windows_);
+        ASSERT_NO_FATAL_FAILURE(SettingsWindowsAgainstDealer::SetUp());
+        TradingModuleSetup setup = WindowsSetup();
         setup.specDialog = &terms_;
         setup.accountSummary = &summary_;
         SetTradingModuleSetup(std::move(setup));
@@ -74,11 +68,7 @@ protected:
         SetTradingModuleSetup({});
         GetData()->Dict().SetSymbols({});
         GetData()->MarketData().Clear();
-        HubAgainstDealer::TearDown();
-        platform::SetDataDirForTesting({});
-        platform::SetInstallDirForTesting({});
-        SetLangRootDirForTesting({});
-        CTextRes::DestroyInstance();
+        SettingsWindowsAgainstDealer::TearDown();
     }
     dealer::DealerEvents Buy()
     {
@@ -93,9 +83,6 @@ protected:
     void LogInWithEurUsd() { ASSERT_NO_FATAL_FAILURE(LogInModuleWithEurUsd(&owner_, &hub_, &codeId_, &product_)); }
     QString Cell(int row, int col) { return summary_.Window().Grid()->GetItemText(row, col); }
 
-    QTemporaryDir dataDir_;
-    QObject owner_;
-    TradeModuleWindows windows_;
     KeptTermsDialog terms_;
     AccountSummaryWindowHost summary_;
     CPelmoraDlg* hub_ = nullptr;

@@ -6,8 +6,7 @@
 #include "dialogs/settings/tools/settings_gallery_live_room_pages.h"
 #include "settings_test_support.h"
 
-#include "tests/src/trade/hub/hub_dealer_fixture.h"
-#include "tests/src/trade/hub/recording_module_ui.h"
+#include "tests/src/dialogs/settings/settings_dealer_fixture.h"
 
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
@@ -16,23 +15,18 @@
 
 namespace {
 
-class LiveRoomAgainstDealer : public HubAgainstDealer {
+class LiveRoomAgainstDealer : public SettingsWindowsAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
-        HubAgainstDealer::SetUp();
-        windows_.SetModalBoxes(false);
+        ASSERT_NO_FATAL_FAILURE(SettingsWindowsAgainstDealer::SetUp());
         CDlgLiveRoom::SetAvailableScreenAreaForTesting(QRect(0, 0, 1920, 1040));
         // The page view stays empty: no page is fetched.
         SetSettingsPageViewFactory([](SettingsPageKind, QWidget* parent) {
             return std::make_unique<settings_test::RecordingPageView>(parent);
         });
         popup_ = std::make_unique<CDlgLiveRoom>();
-        TradingModuleSetup setup = ModuleSetup(&windows_);
+        TradingModuleSetup setup = WindowsSetup();
         setup.liveRoom = popup_.get();
         SetTradingModuleSetup(std::move(setup));
         GetState()->m_nQuoteState.store(1);
@@ -46,16 +40,9 @@ protected:
         CDlgLiveRoom::SetAvailableScreenAreaForTesting(std::nullopt);
         GetHttpClient()->SetTrustedCaFile({});
         GetData()->Dict().SetSymbols({});
-        HubAgainstDealer::TearDown();
-        platform::SetDataDirForTesting({});
-        platform::SetInstallDirForTesting({});
-        SetLangRootDirForTesting({});
-        CTextRes::DestroyInstance();
+        SettingsWindowsAgainstDealer::TearDown();
     }
 
-    QTemporaryDir dataDir_;
-    QObject owner_;
-    TradeModuleWindows windows_;
     std::unique_ptr<CDlgLiveRoom> popup_;
 };
 

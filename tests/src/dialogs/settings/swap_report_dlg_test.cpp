@@ -6,9 +6,8 @@
 #include "dialogs/settings/query_page_bar.h"
 #include "dialogs/settings/tools/settings_gallery_swap_pages.h"
 
+#include "tests/src/dialogs/settings/settings_dealer_fixture.h"
 #include "tests/src/dialogs/settings/settings_test_support.h"
-#include "tests/src/trade/hub/hub_dealer_fixture.h"
-#include "tests/src/trade/hub/recording_module_ui.h"
 
 #include "app/http/http_client.h"
 #include "libs/controls/trade_edit.h"
@@ -111,8 +110,9 @@ protected:
     // The answer of a recorded fetch: its file written, then the window told.
     void Answer(const Fetch& f, const QByteArray& xml, bool ok = true)
     {
-        if (ok)
+        if (ok) {
             ASSERT_TRUE(WriteFile(f.file, xml));
+        }
         platform::SendWindowMessage(window.get(), platform::msg::DownloadDone, ok ? 1 : 0, f.request);
     }
     QString PageNo(const Fetch& f) const { return QUrlQuery(QUrl(f.url)).queryItemValue(QStringLiteral("page_no")); }
@@ -198,8 +198,9 @@ TEST_F(SwapReportTest, AnswersSetThePageCountAndRowsWithoutTouchingTheLocale)
     };
     for (const Case& c : cases) {
         QFile::remove(path);
-        if (!c.xml.isNull())
+        if (!c.xml.isNull()) {
             ASSERT_TRUE(WriteFile(path, c.xml));
+        }
         Bar()->SetPageCount(7);
         Bar()->SetCurrentPage(1);
         window->ParseReport(path);
@@ -419,17 +420,12 @@ TEST_F(PagingBarTest, EnglishWidensTheLinksAndMovesThePickers)
 }
 
 // Against the dealer, the trading module logged in.
-class SwapReportAgainstDealer : public HubAgainstDealer {
+class SwapReportAgainstDealer : public SettingsWindowsAgainstDealer {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(UseOwnDataFolder(dataDir_));
-        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        CTextRes::DestroyInstance();
-        HubAgainstDealer::SetUp();
-        windows_.SetModalBoxes(false);
-        TradingModuleSetup setup = ModuleSetup(&windows_);
+        ASSERT_NO_FATAL_FAILURE(SettingsWindowsAgainstDealer::SetUp());
+        TradingModuleSetup setup = WindowsSetup();
         setup.swapReport = &report_;
         SetTradingModuleSetup(std::move(setup));
         GetConfig()->m_strReportUrl = QStringLiteral("https://127.0.0.1:%1/report").arg(server_->ports().web);
@@ -439,13 +435,7 @@ protected:
     {
         GetHttpClient()->SetTrustedCaFile({});
         GetConfig()->m_strReportUrl.clear();
-        DestroyTradingModule();
-        SetTradingModuleSetup({});
-        HubAgainstDealer::TearDown();
-        platform::SetDataDirForTesting({});
-        platform::SetInstallDirForTesting({});
-        SetLangRootDirForTesting({});
-        CTextRes::DestroyInstance();
+        SettingsWindowsAgainstDealer::TearDown();
     }
     void LogIn()
     {
@@ -457,9 +447,6 @@ protected:
         return WaitFor([&] { return !w.Busy(); }, 20000);
     }
 
-    QTemporaryDir dataDir_;
-    QObject owner_;
-    TradeModuleWindows windows_;
     SwapReportWindowHost report_;
 };
 
