@@ -3,16 +3,9 @@
 // refreshes the mini window once, the skin and the session's reset reach
 // the summary, and the account command fills it before showing it.
 #include "shell/shell_hub_calls.h"
-#include "trade/gui/trade_module_windows.h"
-#include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/hub_trade_views.h"
-#include "trade/hub/session_hub.h"
-#include "trade/hub/trading_module.h"
-#include "trade/store/trade_data.h"
 
-#include "libs/langtext/text_res.h"
-
-#include <gtest/gtest.h>
+#include "tests/src/trade/gui/hub_module_windows_fixture.h"
 
 namespace {
 
@@ -44,18 +37,8 @@ struct RecordingSummary : IAccountSummaryWindow {
     std::vector<std::string> calls;
 };
 
-class AccountSummarySeams : public ::testing::Test {
+class AccountSummarySeams : public HubModuleWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        windows_.SetModalBoxes(false);
-        TradingModule().owner = &owner_;
-        TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData_, &login_);
-        hub_ = TradingModule().hub.get();
-        handlers_ = std::make_unique<HubSmallHandlers>(hub_);
-        TradingModule().smallHandlers = handlers_.get();
-    }
     void Wire(IAccountSummaryWindow* summary)
     {
         TradingModuleSetup setup;
@@ -71,24 +54,7 @@ protected:
         windows_.CreateWindows(hub_);
         ASSERT_NE(mini_, nullptr);
     }
-    void TearDown() override
-    {
-        windows_.DestroyWindows();
-        TradingModule().smallHandlers = nullptr;
-        TradingModule().owner = nullptr;
-        handlers_.reset();
-        TradingModule().hub.reset();
-        SetTradingModuleSetup({});
-        SetLangRootDirForTesting(QString());
-    }
-
-    QObject owner_;
-    CTradeData tradeData_;
-    TradeLoginWindow login_;
-    TradeModuleWindows windows_;
     ShellTradeViews shellViews_;
-    CPelmoraDlg* hub_ = nullptr;
-    std::unique_ptr<HubSmallHandlers> handlers_;
     CountingMiniWindow* mini_ = nullptr;
     RecordingSummary summary_;
 };

@@ -1,18 +1,11 @@
 // The module's mini-mode window through the hub's seam: made once, hidden,
 // by the setup's factory when the windows are created; shown and hidden with
 // the hub's switch, which refuses to enter while a foreign dialog is open.
-#include "trade/gui/trade_module_windows.h"
-#include "trade/hub/hub_small_handlers.h"
-#include "trade/hub/session_hub.h"
-#include "trade/hub/trading_module.h"
-#include "trade/store/trade_data.h"
+#include "tests/src/trade/gui/hub_module_windows_fixture.h"
 
 #include "libs/langtext/text_res.h"
-#include "libs/langtext/text_table.h"
 
 #include <QMessageBox>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,14 +21,10 @@ struct RecordingMiniWindow : IMiniModeWindow {
     std::vector<bool> shows;
 };
 
-class TradeModuleMiniModeTest : public ::testing::Test {
+class TradeModuleMiniModeTest : public HubModuleWindowsFixture {
 protected:
     void SetUp() override
     {
-        // The status box made with the windows reads the text tables: the
-        // installation's, as the other tests here load them.
-        SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
-        windows_.SetModalBoxes(false);
         TradingModuleSetup setup;
         setup.ui = &windows_;
         setup.makeMiniModeWindow = [this](QObject* owner) {
@@ -46,31 +35,9 @@ protected:
             return std::unique_ptr<IMiniModeWindow>(std::move(window));
         };
         SetTradingModuleSetup(std::move(setup));
-        TradingModule().miniMode = false;
-        TradingModule().owner = &owner_;
-        TradingModule().hub = std::make_unique<CPelmoraDlg>(&tradeData_, &login_);
-        hub_ = TradingModule().hub.get();
-        handlers_ = std::make_unique<HubSmallHandlers>(hub_);
-        TradingModule().smallHandlers = handlers_.get();
-    }
-    void TearDown() override
-    {
-        windows_.DestroyWindows();
-        TradingModule().smallHandlers = nullptr;
-        TradingModule().owner = nullptr;
-        TradingModule().miniMode = false;
-        handlers_.reset();
-        TradingModule().hub.reset();
-        SetTradingModuleSetup({});
-        SetLangRootDirForTesting(QString());
+        HubModuleWindowsFixture::SetUp();
     }
 
-    QObject owner_;
-    CTradeData tradeData_;
-    TradeLoginWindow login_;
-    TradeModuleWindows windows_;
-    CPelmoraDlg* hub_ = nullptr;
-    std::unique_ptr<HubSmallHandlers> handlers_;
     RecordingMiniWindow* window_ = nullptr;
     int made_ = 0;
     std::vector<QObject*> owners_;
