@@ -478,7 +478,7 @@ TEST_F(SwapReportAgainstDealer, CopyDataOpensItAndItPagesThroughTheDealersRates)
     EXPECT_EQ(grid->GetItemText(1, 1), QString::fromStdString(newest.code));
     EXPECT_EQ(grid->GetItemText(1, 2), QString::asprintf("%.2f", newest.swapBuy));
     EXPECT_EQ(grid->GetItemText(1, 3), QString::asprintf("%.2f", newest.swapSell));
-    const QString tenth = grid->GetItemText(10, 1);
+    const QString tenth = grid->GetItemText(10, 1) + grid->GetItemText(10, 0);
 
     // The next page continues where the first ended.
     bar->SetCurrentPage(2);
