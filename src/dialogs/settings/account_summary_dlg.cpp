@@ -4,6 +4,7 @@
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
+#include "dialogs/settings/settings_window_rules.h"
 #include "platform/notice_codes.h"
 #include "shell/mini_account_summary.h"
 #include "trade/store/trade_data.h"
@@ -102,7 +103,7 @@ CDlgAccount::CDlgAccount(QWidget* parent) : platform::MessageWindow<IBaseSkinDia
     for (const AcctLabelCell& l : kAcctLabels)
         grid_->SetItemText(l.row, l.col, LoadTextRes(l.firstId));
     grid_->SetItemText(0, 3, QString());  // the account row has one value
-    CentreOnScreen();
+    CentreOverOwner(this);
     setWindowTitle(LoadTextRes(kAcctTextFirstTitle));
 }
 
@@ -134,7 +135,7 @@ void CDlgAccount::paintEvent(QPaintEvent*)
 
 void CDlgAccount::ShowCentred()
 {
-    ShowCentredOnScreen();
+    ShowCentredOverOwner(this);
 }
 
 void CDlgAccount::SetTopmost(bool on)

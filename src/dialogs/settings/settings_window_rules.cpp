@@ -19,6 +19,14 @@ void CentreOverOwner(QWidget* window)
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+void ShowCentredOverOwner(QWidget* window)
+{
+    CentreOverOwner(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void CentreOverOwnerOnce(QWidget* window, bool& centred)
 {
     if (centred)

@@ -11,6 +11,8 @@ class QKeyEvent;
 class QWidget;
 
 void CentreOverOwner(QWidget* window);
+// Centred over the owner, shown, raised and activated.
+void ShowCentredOverOwner(QWidget* window);
 // Centres the window on its first show only; `centred` remembers it.
 void CentreOverOwnerOnce(QWidget* window, bool& centred);
 // True (and the event taken) for Enter and Escape.

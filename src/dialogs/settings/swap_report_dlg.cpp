@@ -4,6 +4,7 @@
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
 #include "dialogs/settings/query_page_bar.h"
+#include "dialogs/settings/settings_window_rules.h"
 #include "platform/app_paths.h"
 #include "platform/paint/images.h"
 #include "trade/store/trade_data.h"
@@ -141,7 +142,7 @@ void CDlgIntrest::paintEvent(QPaintEvent*)
 
 void CDlgIntrest::ShowCentred()
 {
-    ShowCentredOnScreen();
+    ShowCentredOverOwner(this);
 }
 
 void CDlgIntrest::SetTopmost(bool on)

@@ -5,10 +5,8 @@
 #include "ui/controls/draw_helpers.h"
 #include "ui/controls/log_font.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -41,23 +39,6 @@ IBaseSkinDialog::IBaseSkinDialog(int templateId, QWidget* parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void IBaseSkinDialog::CentreOnScreen()
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
-}
-
-void IBaseSkinDialog::ShowCentredOnScreen()
-{
-    CentreOnScreen();
-    show();
-    raise();
-    activateWindow();
 }
 
 void IBaseSkinDialog::OnInitDialog()

@@ -49,11 +49,6 @@ public:
 
     int TemplateId() const { return templateId_; }
 
-    // Centred on the primary screen's available area.
-    void CentreOnScreen();
-    // Centred, shown, raised and activated.
-    void ShowCentredOnScreen();
-
     // Enter and Escape hide: the dialog lives on for its owner.
     void accept() override { hide(); }
     void reject() override { hide(); }
