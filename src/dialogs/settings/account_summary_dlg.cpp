@@ -257,9 +257,19 @@ bool CDlgAccount::eventFilter(QObject* watched, QEvent* event)
 AccountSummaryWindowHost::AccountSummaryWindowHost() = default;
 AccountSummaryWindowHost::~AccountSummaryWindowHost() = default;
 
+void AccountSummaryWindowHost::SetTopmost(bool on)
+{
+    topmost_ = on;
+    if (window_)
+        window_->SetTopmost(on);
+}
+
 CDlgAccount& AccountSummaryWindowHost::Window()
 {
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<CDlgAccount>();
+        if (topmost_)
+            window_->SetTopmost(true);
+    }
     return *window_;
 }

@@ -72,9 +72,11 @@ public:
     void UpdateAccountInfo() override { Window().UpdateAccountInfo(); }
     void UpdateLangText() override { Window().UpdateLangText(); }
     void UpdateSkinColors() override { Window().UpdateSkinColors(); }
-    void SetTopmost(bool on) override { Window().SetTopmost(on); }
+    // Remembered, and applied when the window is made.
+    void SetTopmost(bool on) override;
     CDlgAccount& Window();
 
 private:
     std::unique_ptr<CDlgAccount> window_;
+    bool topmost_ = false;
 };

@@ -273,9 +273,19 @@ platform::LRESULT CDlgIntrest::OnWindowMessage(const platform::WindowMessage& m)
 SwapReportWindowHost::SwapReportWindowHost() = default;
 SwapReportWindowHost::~SwapReportWindowHost() = default;
 
+void SwapReportWindowHost::SetTopmost(bool on)
+{
+    topmost_ = on;
+    if (window_)
+        window_->SetTopmost(on);
+}
+
 CDlgIntrest& SwapReportWindowHost::Window()
 {
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<CDlgIntrest>();
+        if (topmost_)
+            window_->SetTopmost(true);
+    }
     return *window_;
 }

@@ -114,7 +114,8 @@ public:
         if (window_)
             window_->HideWindow();
     }
-    void SetTopmost(bool on) override { Window().SetTopmost(on); }
+    // Remembered, and applied when the window is made.
+    void SetTopmost(bool on) override;
     void UpdateLangText() override
     {
         if (window_)
@@ -124,4 +125,5 @@ public:
 
 private:
     std::unique_ptr<CDlgIntrest> window_;
+    bool topmost_ = false;
 };
