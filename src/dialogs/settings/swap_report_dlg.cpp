@@ -38,15 +38,24 @@ constexpr int kSwapQueryBitmap = 1679;
 // The client language code of English: its pickers and button stand further left.
 constexpr int kSwapEnglishCode = 1;
 
+// Requests are numbered across the process, so two windows never share an
+// answer file.
+int g_lastRequest = 0;
+
 void RemoveAnswer(int request)
 {
     QFile::remove(CDlgIntrest::AnswerFile(request));
 }
 
-// The answer files a former window left behind: a download that ended after
-// its window, or a late answer that never came.
+// The answer files a former run left behind: a download that ended after
+// its window, or a late answer that never came. Once a process, so a new
+// window never removes another live window's answers.
 void RemoveLeftoverAnswers()
 {
+    static bool cleared = false;
+    if (cleared)
+        return;
+    cleared = true;
     const QFileInfo any(CDlgIntrest::AnswerFile(0));
     QDir folder = any.absoluteDir();
     for (const QString& name : folder.entryList({QStringLiteral("swap-report-*.xml")}, QDir::Files | QDir::Hidden))
@@ -196,7 +205,7 @@ void CDlgIntrest::OnQuery(platform::WPARAM wParam)
     m_timers.Set(kTimeoutTimer, m_timeoutMs);
     m_bar->SetStatusText(QString());
     const QString url = BuildReportUrl();
-    const int request = ++m_nRequest;
+    const int request = ++g_lastRequest;
     m_nRunning = request;
     if (url.isEmpty()) {
         // No report address configured: nothing to ask.

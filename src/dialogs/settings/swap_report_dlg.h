@@ -95,7 +95,6 @@ private:
     Fetch m_fetch;
     platform::IdTimers m_timers;
     bool m_bBusy = false;
-    int m_nRequest = 0;
     int m_nRunning = 0;
     int m_timeoutMs = kTimeoutMs;
     int64_t m_lastTotal = -1;
