@@ -42,14 +42,11 @@ SwapReportAnswer ReadSwapReportAnswer(const QString& path)
     QString result;
     if (!ReadXmlTextFile(doc, &result, path))
         return answer;
-    answer.read = true;
     // An ill-formed answer is indexed as far as it goes: what arrived is shown.
     doc.ParseDoc();
     if (doc.FindElem(QStringLiteral("Result"))) {
-        if (doc.GetAttrib(QStringLiteral("Code")) != QLatin1String("QM_RET_OK")) {
-            answer.refused = true;
+        if (doc.GetAttrib(QStringLiteral("Code")) != QLatin1String("QM_RET_OK"))
             return answer;
-        }
         bool ok = false;
         const qlonglong total = doc.GetAttrib(QStringLiteral("TotalCount")).toLongLong(&ok);
         if (ok)

@@ -29,8 +29,6 @@ struct SwapReportAnswer {
     std::optional<int> pageCount;
     // TotalCount as a number; -1 when it is none.
     int64_t totalCount = -1;
-    bool read = false;     // the file could be read
-    bool refused = false;  // "Result" with a code other than "QM_RET_OK"
 };
 
 // The answer file as the window shows it: with a "Result" root its code is

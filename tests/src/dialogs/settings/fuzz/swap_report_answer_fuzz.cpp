@@ -31,9 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     const SwapReportAnswer answer = ReadSwapReportAnswer(path);
-    // The grid model: each row five cells, none on a refusal.
-    Check(answer.read);
-    Check(!answer.refused || answer.rows.empty());
+    // The grid model: each row five cells.
     for (const SwapReportRow& row : answer.rows)
         Check(row.size() == 5);
     // The bar: a page count given is one of the pages a 32-bit TotalCount makes.
