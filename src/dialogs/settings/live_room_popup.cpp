@@ -195,8 +195,6 @@ void CDlgLiveRoom::SetButtonImages(bool collapsed)
     const QImage& toggle = collapsed ? m_imgCollapsed : m_imgExpanded;
     m_toggle->SetBitmap(&toggle, 0, 0, true);
     m_close->SetBitmap(&m_imgClose, 0, 0, true);
-    m_toggleImageId = collapsed ? kBitmapCollapsed : kBitmapExpanded;
-    m_closeImageId = kBitmapClose;
     m_toggle->update();
     m_close->update();
 }

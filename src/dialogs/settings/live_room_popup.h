@@ -105,9 +105,9 @@ public:
     ISettingsPageView* View() const { return m_view.get(); }
     QLabel* LinkStatic() const { return m_linkStatic; }
     QLabel* TitleStatic() const { return m_titleStatic; }
-    // The bitmaps the two buttons were last given.
-    int ToggleImageId() const { return m_toggleImageId; }
-    int CloseImageId() const { return m_closeImageId; }
+    // The bitmaps the two buttons show: the toggle's follows the state.
+    int ToggleImageId() const { return m_collapsed ? kBitmapCollapsed : kBitmapExpanded; }
+    int CloseImageId() const { return kBitmapClose; }
 
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 
@@ -137,7 +137,6 @@ private:
     QLabel* m_titleStatic = nullptr;
     QFont m_boldFont, m_normalFont;
     QImage m_imgCollapsed, m_imgExpanded, m_imgClose;
-    int m_toggleImageId = 0, m_closeImageId = 0;
     QImage m_buffer;
     // A move or resize carried out here where the window system has none.
     DragZone m_drag = DragZone::None;
