@@ -5,6 +5,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/log/log_writer.h"
+#include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "web/gui/web_profile.h"
@@ -12,7 +13,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
@@ -92,21 +92,6 @@ QString ChannelLibrary()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
     return text;
-}
-
-bool IsInsideFolder(const QString& path, const QString& folder)
-{
-    const QFileInfo folderInfo(folder);
-    const QString root = folderInfo.exists() ? folderInfo.canonicalFilePath() : QDir::cleanPath(folder);
-    const QFileInfo info(path);
-    // A path inside the folder must not lead out of it through a link.
-    const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(path);
-    return real.startsWith(root + QLatin1Char('/'));
-}
-
-QUrl ToUrl(const QString& address)
-{
-    return address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address);
 }
 
 }  // namespace
@@ -248,7 +233,7 @@ bool CQVHtmlView::CreateFromControl(QWidget* placeholder)
 
 bool CQVHtmlView::Navigate(const QString& address)
 {
-    const QUrl url = ToUrl(address);
+    const QUrl url = CExplorer::AddressToUrl(address);
     if (!IsAllowedPage(url)) {
         WriteLog(2, "[web]: view refused %s.", qPrintable(url.toDisplayString()));
         return false;
@@ -289,14 +274,14 @@ bool CQVHtmlView::IsAllowedPage(const QUrl& url)
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
     const QString path = QDir::cleanPath(url.toLocalFile());
-    return IsInsideFolder(path, platform::InstallPath(QStringLiteral("htmlpage"))) ||
-           IsInsideFolder(path, platform::InstallPath(QStringLiteral("webdlg"))) ||
-           IsInsideFolder(path, platform::DataPath(QStringLiteral("webdlg")));
+    return CExplorer::IsPathInsideFolder(path, platform::InstallPath(QStringLiteral("htmlpage"))) ||
+           CExplorer::IsPathInsideFolder(path, platform::InstallPath(QStringLiteral("webdlg"))) ||
+           CExplorer::IsPathInsideFolder(path, platform::DataPath(QStringLiteral("webdlg")));
 }
 
 QString CQVHtmlView::CalendarPageUrl()
 {
-    return QUrl::fromLocalFile(platform::InstallPath(QStringLiteral("htmlpage/cjrl.html"))).toString();
+    return CExplorer::PageUrl(QStringLiteral("cjrl.html"));
 }
 
 void CQVHtmlView::RouteLink(const QString& href)

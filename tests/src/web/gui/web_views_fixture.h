@@ -7,6 +7,7 @@
 #include "app/gui/app_services.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
+#include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "web/gui/html_view.h"
@@ -137,7 +138,7 @@ public:
     static bool Load(CQVHtmlView* view, const QString& address)
     {
         // The end of this load, not of one the view was still busy with.
-        const QUrl target = address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address);
+        const QUrl target = CExplorer::AddressToUrl(address);
         int status = -1;
         QObject scope;
         QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& info) {
