@@ -159,7 +159,9 @@ void CQVHtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
         WriteLog(3, "[web]: script error %s:%d: %s", qPrintable(source), line, qPrintable(message));
 }
 
-CQVHtmlView::CQVHtmlView(QWidget* parent)
+CQVHtmlView::CQVHtmlView(QWidget* parent) : CQVHtmlView(parent, false) {}
+
+CQVHtmlView::CQVHtmlView(QWidget* parent, bool external)
     : QWebEngineView(parent), m_strTitle(GetClientConfig()->GetText(kTextMainTitle))
 {
     m_page = new CQVHtmlPage(this);
@@ -167,6 +169,10 @@ CQVHtmlView::CQVHtmlView(QWidget* parent)
     m_channel = new QWebChannel(this);
     m_linkSink = new HtmlViewLinkSink(this);
     m_channel->registerObject(QStringLiteral("qvLinkSink"), m_linkSink);
+    if (external) {
+        m_external = new HtmlViewExternal(this);
+        m_channel->registerObject(QStringLiteral("qvExternal"), m_external);
+    }
     m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     InstallClickSink();
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
@@ -187,9 +193,6 @@ CQVHtmlView::~CQVHtmlView()
 void CQVHtmlView::InstallClickSink()
 {
     QWebEngineScriptCollection& scripts = m_page->scripts();
-    for (const QString& name : {QStringLiteral("qvClickSink"), QStringLiteral("qvExternal")})
-        for (const QWebEngineScript& old : scripts.find(name))
-            scripts.remove(old);
     const auto add = [&scripts](const QString& name, quint32 world, const QString& source) {
         QWebEngineScript script;
         script.setName(name);
@@ -204,15 +207,6 @@ void CQVHtmlView::InstallClickSink()
             QString::fromLatin1(kClickSinkScript).arg(m_external ? QStringLiteral("true") : QStringLiteral("false")));
     if (m_external)
         add(QStringLiteral("qvExternal"), QWebEngineScript::MainWorld, QString::fromLatin1(kExternalScript));
-}
-
-void CQVHtmlView::EnableExternal()
-{
-    if (m_external)
-        return;
-    m_external = new HtmlViewExternal(this);
-    m_channel->registerObject(QStringLiteral("qvExternal"), m_external);
-    InstallClickSink();
 }
 
 bool CQVHtmlView::CreateFromControl(QWidget* placeholder)
@@ -350,10 +344,9 @@ void CQVHtmlView::ShowStandardMenu(const QPoint& pos)
     menu->popup(pos);
 }
 
-CCjrlView::CCjrlView(QWidget* parent) : CQVHtmlView(parent)
+CCjrlView::CCjrlView(QWidget* parent) : CQVHtmlView(parent, true)
 {
     m_nContextMenuMode = 0;
-    EnableExternal();
 }
 
 void CCjrlView::OnInitialUpdate()
@@ -368,10 +361,9 @@ void CCjrlView::OnLink(const QString& address)
                                     std::make_unique<platform::ValuePayload<QString>>(address));
 }
 
-CReportHtmlView::CReportHtmlView(QWidget* parent) : CQVHtmlView(parent)
+CReportHtmlView::CReportHtmlView(QWidget* parent) : CQVHtmlView(parent, true)
 {
     m_nContextMenuMode = 0;
-    EnableExternal();
 }
 
 void CReportHtmlView::OnInitialUpdate()
