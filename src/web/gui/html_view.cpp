@@ -167,8 +167,7 @@ CQVHtmlView::CQVHtmlView(QWidget* parent, bool external)
     m_page = new CQVHtmlPage(this);
     setPage(m_page);
     m_channel = new QWebChannel(this);
-    m_linkSink = new HtmlViewLinkSink(this);
-    m_channel->registerObject(QStringLiteral("qvLinkSink"), m_linkSink);
+    m_channel->registerObject(QStringLiteral("qvLinkSink"), new HtmlViewLinkSink(this));
     if (external) {
         m_external = new HtmlViewExternal(this);
         m_channel->registerObject(QStringLiteral("qvExternal"), m_external);

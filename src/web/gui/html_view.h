@@ -116,7 +116,6 @@ private:
 
     CQVHtmlPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
-    QObject* m_linkSink = nullptr;
     QObject* m_external = nullptr;
     bool m_clearHistoryOnLoad = false;
 };
