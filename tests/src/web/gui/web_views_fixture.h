@@ -10,6 +10,8 @@
 #include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/stub_main_frame.h"
 #include "web/gui/html_view.h"
 #include "web/gui/tools/web_page_driver.h"
 
@@ -37,30 +39,10 @@ public:
     QStringList posted;
 };
 
-class RecordingMessageBox : public IMessageBoxService {
+// A main frame whose window the case chooses.
+class WindowMainFrame : public StubMainFrame {
 public:
-    int DoModal(const QString& text, const QString& caption, uint32_t style, QWidget*, const QString&,
-                const QString&) override
-    {
-        texts << text;
-        captions << caption;
-        styles << style;
-        return answer;
-    }
-    QStringList texts, captions;
-    QList<uint32_t> styles;
-    int answer = 1;
-};
-
-class WindowMainFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
     QWidget* MainWindow() override { return window; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     QWidget* window = nullptr;
 };
 
@@ -100,7 +82,6 @@ protected:
         platform::SetDataDirForTesting(TestInstallDir() + QStringLiteral("data/"));
         SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
         CTextRes::DestroyInstance();
-        GetAppServices().messageBox = &box;
         GetAppServices().mainFrame = &frame;
         SetLinkLauncherForTesting([this](const QString& link) {
             opened << link;
@@ -115,7 +96,6 @@ protected:
         parent.reset();
         SetLinkLauncherForTesting({});
         GetAppServices().mainFrame = nullptr;
-        GetAppServices().messageBox = nullptr;
         CTextRes::DestroyInstance();
         SetLangRootDirForTesting(QString());
         platform::SetDataDirForTesting(QString());
@@ -159,7 +139,7 @@ public:
     }
 
 protected:
-    RecordingMessageBox box;
+    ScriptedMessageBox box;
     WindowMainFrame frame;
     std::unique_ptr<RecordingParent> parent;
     QStringList opened;
