@@ -89,18 +89,26 @@ bool CExplorer::IsInstalledPage(const QUrl& url)
 {
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
-    const QFileInfo folderInfo(PageFolder());
-    const QString folder = folderInfo.exists() ? folderInfo.canonicalFilePath() : QDir::cleanPath(PageFolder());
-    const QString path = QDir::cleanPath(url.toLocalFile());
+    return IsPathInsideFolder(QDir::cleanPath(url.toLocalFile()), PageFolder());
+}
+
+bool CExplorer::IsPathInsideFolder(const QString& path, const QString& folder)
+{
+    const QFileInfo folderInfo(folder);
+    const QString root = folderInfo.exists() ? folderInfo.canonicalFilePath() : QDir::cleanPath(folder);
     const QFileInfo info(path);
-    // A link inside the folder must not lead out of it.
-    const QString real = info.exists() ? info.canonicalFilePath() : path;
-    return real.startsWith(folder + QLatin1Char('/'));
+    const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(path);
+    return real.startsWith(root + QLatin1Char('/'));
+}
+
+QUrl CExplorer::AddressToUrl(const QString& address)
+{
+    return address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address);
 }
 
 bool CExplorer::Navigate(const QString& url)
 {
-    const QUrl target = url.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(url) : QUrl(url);
+    const QUrl target = AddressToUrl(url);
     if (!IsInstalledPage(target)) {
         WriteLog(2, "[web]: page control %d refused %s.", m_nId, qPrintable(url));
         return false;

@@ -32,6 +32,11 @@ public:
     static QString PageUrl(const QString& name);
     // True for a file URL naming an existing file inside PageFolder().
     static bool IsInstalledPage(const QUrl& url);
+    // True when the clean path lies inside the folder once links are
+    // resolved, so a link inside it cannot lead out.
+    static bool IsPathInsideFolder(const QString& path, const QString& folder);
+    // An address as a URL: an absolute path as a file URL, anything else as written.
+    static QUrl AddressToUrl(const QString& address);
 
     // Tests that do not look at the page keep the web engine's start-up
     // cost out: Navigate then only records the URL.

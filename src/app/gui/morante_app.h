@@ -35,9 +35,11 @@ QStringList DefaultChartIndicators();
 class CStockDoc {
 public:
     CStockDoc();
-    static const std::vector<QImage>& FormulaTreeImages();
     // Image n as an icon; an empty icon for an n out of range.
     static QIcon FormulaTreeIcon(int image);
+
+private:
+    static const std::vector<QImage>& FormulaTreeImages();
 };
 
 // Crash-report switch and options, read from config/rurid.ini.

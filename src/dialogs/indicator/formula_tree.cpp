@@ -146,7 +146,7 @@ COLORREF CKlineTreeCtl::FormulaColour(const CFormularContent& formula)
     return formula.fixed.showInKLineStrip != 0 ? kFavouriteColour : kFormulaColour;
 }
 
-QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon) const
+QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon)
 {
     auto* item = new QTreeWidgetItem;
     item->setIcon(0, icon);
@@ -154,9 +154,7 @@ QTreeWidgetItem* CKlineTreeCtl::NewFormulaItem(CFormularContent& formula, bool u
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
-    item->setText(0, ItemText(formula, underCategory));
-    item->setData(0, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(&formula)));
-    item->setData(0, kColourRole, QVariant::fromValue<uint32_t>(FormulaColour(formula)));
+    SetFormulaItem(item, formula, underCategory);
     return item;
 }
 

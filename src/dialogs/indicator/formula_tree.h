@@ -96,7 +96,7 @@ protected:
 
 private:
     QTreeWidgetItem* SelectedItem() const;
-    QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon) const;
+    QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon);
     void SetFormulaItem(QTreeWidgetItem* item, CFormularContent& formula, bool underCategory);
     void SortUnder(QTreeWidgetItem* parent);
 

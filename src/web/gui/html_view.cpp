@@ -5,6 +5,7 @@
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/log/log_writer.h"
+#include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
 #include "web/gui/web_profile.h"
@@ -12,7 +13,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
@@ -94,21 +94,6 @@ QString ChannelLibrary()
     return text;
 }
 
-bool IsInsideFolder(const QString& path, const QString& folder)
-{
-    const QFileInfo folderInfo(folder);
-    const QString root = folderInfo.exists() ? folderInfo.canonicalFilePath() : QDir::cleanPath(folder);
-    const QFileInfo info(path);
-    // A path inside the folder must not lead out of it through a link.
-    const QString real = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(path);
-    return real.startsWith(root + QLatin1Char('/'));
-}
-
-QUrl ToUrl(const QString& address)
-{
-    return address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address);
-}
-
 }  // namespace
 
 // The channel objects the injected script talks to. Their slots are all a
@@ -174,14 +159,19 @@ void CQVHtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
         WriteLog(3, "[web]: script error %s:%d: %s", qPrintable(source), line, qPrintable(message));
 }
 
-CQVHtmlView::CQVHtmlView(QWidget* parent)
+CQVHtmlView::CQVHtmlView(QWidget* parent) : CQVHtmlView(parent, false) {}
+
+CQVHtmlView::CQVHtmlView(QWidget* parent, bool external)
     : QWebEngineView(parent), m_strTitle(GetClientConfig()->GetText(kTextMainTitle))
 {
     m_page = new CQVHtmlPage(this);
     setPage(m_page);
     m_channel = new QWebChannel(this);
-    m_linkSink = new HtmlViewLinkSink(this);
-    m_channel->registerObject(QStringLiteral("qvLinkSink"), m_linkSink);
+    m_channel->registerObject(QStringLiteral("qvLinkSink"), new HtmlViewLinkSink(this));
+    if (external) {
+        m_external = new HtmlViewExternal(this);
+        m_channel->registerObject(QStringLiteral("qvExternal"), m_external);
+    }
     m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     InstallClickSink();
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
@@ -202,9 +192,6 @@ CQVHtmlView::~CQVHtmlView()
 void CQVHtmlView::InstallClickSink()
 {
     QWebEngineScriptCollection& scripts = m_page->scripts();
-    for (const QString& name : {QStringLiteral("qvClickSink"), QStringLiteral("qvExternal")})
-        for (const QWebEngineScript& old : scripts.find(name))
-            scripts.remove(old);
     const auto add = [&scripts](const QString& name, quint32 world, const QString& source) {
         QWebEngineScript script;
         script.setName(name);
@@ -219,15 +206,6 @@ void CQVHtmlView::InstallClickSink()
             QString::fromLatin1(kClickSinkScript).arg(m_external ? QStringLiteral("true") : QStringLiteral("false")));
     if (m_external)
         add(QStringLiteral("qvExternal"), QWebEngineScript::MainWorld, QString::fromLatin1(kExternalScript));
-}
-
-void CQVHtmlView::EnableExternal()
-{
-    if (m_external)
-        return;
-    m_external = new HtmlViewExternal(this);
-    m_channel->registerObject(QStringLiteral("qvExternal"), m_external);
-    InstallClickSink();
 }
 
 bool CQVHtmlView::CreateFromControl(QWidget* placeholder)
@@ -248,7 +226,7 @@ bool CQVHtmlView::CreateFromControl(QWidget* placeholder)
 
 bool CQVHtmlView::Navigate(const QString& address)
 {
-    const QUrl url = ToUrl(address);
+    const QUrl url = CExplorer::AddressToUrl(address);
     if (!IsAllowedPage(url)) {
         WriteLog(2, "[web]: view refused %s.", qPrintable(url.toDisplayString()));
         return false;
@@ -289,14 +267,14 @@ bool CQVHtmlView::IsAllowedPage(const QUrl& url)
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
     const QString path = QDir::cleanPath(url.toLocalFile());
-    return IsInsideFolder(path, platform::InstallPath(QStringLiteral("htmlpage"))) ||
-           IsInsideFolder(path, platform::InstallPath(QStringLiteral("webdlg"))) ||
-           IsInsideFolder(path, platform::DataPath(QStringLiteral("webdlg")));
+    return CExplorer::IsPathInsideFolder(path, platform::InstallPath(QStringLiteral("htmlpage"))) ||
+           CExplorer::IsPathInsideFolder(path, platform::InstallPath(QStringLiteral("webdlg"))) ||
+           CExplorer::IsPathInsideFolder(path, platform::DataPath(QStringLiteral("webdlg")));
 }
 
 QString CQVHtmlView::CalendarPageUrl()
 {
-    return QUrl::fromLocalFile(platform::InstallPath(QStringLiteral("htmlpage/cjrl.html"))).toString();
+    return CExplorer::PageUrl(QStringLiteral("cjrl.html"));
 }
 
 void CQVHtmlView::RouteLink(const QString& href)
@@ -365,10 +343,9 @@ void CQVHtmlView::ShowStandardMenu(const QPoint& pos)
     menu->popup(pos);
 }
 
-CCjrlView::CCjrlView(QWidget* parent) : CQVHtmlView(parent)
+CCjrlView::CCjrlView(QWidget* parent) : CQVHtmlView(parent, true)
 {
     m_nContextMenuMode = 0;
-    EnableExternal();
 }
 
 void CCjrlView::OnInitialUpdate()
@@ -383,10 +360,9 @@ void CCjrlView::OnLink(const QString& address)
                                     std::make_unique<platform::ValuePayload<QString>>(address));
 }
 
-CReportHtmlView::CReportHtmlView(QWidget* parent) : CQVHtmlView(parent)
+CReportHtmlView::CReportHtmlView(QWidget* parent) : CQVHtmlView(parent, true)
 {
     m_nContextMenuMode = 0;
-    EnableExternal();
 }
 
 void CReportHtmlView::OnInitialUpdate()

@@ -96,8 +96,8 @@ signals:
     void bridgeCalled(const QString& call);
 
 protected:
-    // Offers window.external to the pages from the next document on.
-    void EnableExternal();
+    // external: window.external offered to the pages.
+    CQVHtmlView(QWidget* parent, bool external);
     virtual void OnLink(const QString& address);
     // Mode 3's menu for anything but selected text; true when one was shown.
     virtual bool OnShowCustomContextMenu(const QPoint& pos, QWebEngineContextMenuRequest* request);
@@ -116,7 +116,6 @@ private:
 
     CQVHtmlPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
-    QObject* m_linkSink = nullptr;
     QObject* m_external = nullptr;
     bool m_clearHistoryOnLoad = false;
 };

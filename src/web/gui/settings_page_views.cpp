@@ -32,6 +32,5 @@ std::unique_ptr<ISettingsPageView> CreateWebSettingsPageView(SettingsPageKind ki
         view = new CQVHtmlView(parent);
         view->m_bOpenLinkInBrowser = true;
     }
-    view->OnInitialUpdate();
     return std::make_unique<WebSettingsPageView>(view);
 }

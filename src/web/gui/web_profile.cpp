@@ -4,6 +4,9 @@
 #include "app/log/log_writer.h"
 
 #include <QCoreApplication>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -27,6 +30,9 @@ QWebEngineProfile* WebViewsProfile()
     return profile;
 }
 
+namespace {
+
+// True when the chain's leaf is one of the certificates in the PEM file.
 bool IsTrustedCertificateChain(const QList<QSslCertificate>& chain, const QString& pemFile)
 {
     if (chain.isEmpty() || pemFile.isEmpty())
@@ -35,6 +41,7 @@ bool IsTrustedCertificateChain(const QList<QSslCertificate>& chain, const QStrin
     return !chain.front().isNull() && trusted.contains(chain.front());
 }
 
+// Accepts the error when its chain is trusted, else refuses it; true when accepted.
 bool AnswerCertificateError(QWebEngineCertificateError error)
 {
     const QString caFile = GetConfig()->GetTrustedCaFile();
@@ -47,6 +54,8 @@ bool AnswerCertificateError(QWebEngineCertificateError error)
     error.rejectCertificate();
     return false;
 }
+
+}  // namespace
 
 void WatchCertificateErrors(QWebEnginePage* page)
 {

@@ -5,23 +5,12 @@
 // the environment's trusted certificate (the dealer's own); any other error
 // refuses the page. UI thread only.
 
-#include <QList>
-#include <QSslCertificate>
-#include <QString>
-
-class QWebEngineCertificateError;
 class QWebEnginePage;
 class QWebEngineProfile;
 
 // Made at the first call, deleted with the application.
 QWebEngineProfile* WebViewsProfile();
 
-// The page's certificate errors are answered by AnswerCertificateError.
+// The page's certificate errors are accepted when the chain is trusted by
+// the configured certificate (CConfig::GetTrustedCaFile), else refused.
 void WatchCertificateErrors(QWebEnginePage* page);
-
-// True when the chain's leaf is one of the certificates in the PEM file.
-bool IsTrustedCertificateChain(const QList<QSslCertificate>& chain, const QString& pemFile);
-
-// Accepts the error when its chain is trusted by the configured certificate
-// (CConfig::GetTrustedCaFile), else refuses it; true when accepted.
-bool AnswerCertificateError(QWebEngineCertificateError error);

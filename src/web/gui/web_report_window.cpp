@@ -1,6 +1,7 @@
 #include "web/gui/web_report_window.h"
 
 #include "app/lang/lang_public.h"
+#include "login/explorer.h"
 #include "web/gui/web_profile.h"
 
 #include <QKeySequence>
@@ -44,5 +45,5 @@ void CDlgWkeReport::OnInitDialog()
     m_view->setGeometry(rect());
     m_view->show();
     if (!m_strUrl.isEmpty())
-        m_view->load(QUrl(m_strUrl));
+        m_view->load(CExplorer::AddressToUrl(m_strUrl));
 }

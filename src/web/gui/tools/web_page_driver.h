@@ -15,6 +15,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace web_driver {
@@ -41,15 +42,19 @@ inline void Pump(int ms)
 // The script's value; nullopt on timeout.
 inline std::optional<QVariant> RunJs(QWebEngineView* view, const QString& script, int timeoutMs = 5000)
 {
-    bool done = false;
-    QVariant value;
-    view->page()->runJavaScript(script, [&](const QVariant& v) {
-        value = v;
-        done = true;
+    // On the heap: a result that comes after the timeout still has somewhere to go.
+    struct Result {
+        bool done = false;
+        QVariant value;
+    };
+    auto result = std::make_shared<Result>();
+    view->page()->runJavaScript(script, [result](const QVariant& v) {
+        result->value = v;
+        result->done = true;
     });
-    if (!WaitUntil([&] { return done; }, timeoutMs))
+    if (!WaitUntil([&result] { return result->done; }, timeoutMs))
         return std::nullopt;
-    return value;
+    return result->value;
 }
 
 // Counts the view's finished loads from now on. Not the view's child: it

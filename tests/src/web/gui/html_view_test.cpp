@@ -243,9 +243,8 @@ TEST_F(WebViewTest, PageMessageBoxesUseTheViewsTitle)
     ASSERT_TRUE(web_driver::RunJs(view, QStringLiteral("alert('<b>margin</b> call'); 1")));
     ASSERT_EQ(box.texts, QStringList{"<b>margin</b> call"});
     EXPECT_EQ(box.captions, QStringList{"Trade report"});
-    box.answer = 1;
+    box.answers = {1, 2};
     std::optional<QVariant> yes = web_driver::RunJs(view, QStringLiteral("confirm('sure?')"));
-    box.answer = 2;
     std::optional<QVariant> no = web_driver::RunJs(view, QStringLiteral("confirm('sure?')"));
     ASSERT_TRUE(yes && no);
     EXPECT_TRUE(yes->toBool());

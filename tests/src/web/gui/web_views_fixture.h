@@ -7,8 +7,11 @@
 #include "app/gui/app_services.h"
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
+#include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "platform/window_message.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/stub_main_frame.h"
 #include "web/gui/html_view.h"
 #include "web/gui/tools/web_page_driver.h"
 
@@ -36,30 +39,10 @@ public:
     QStringList posted;
 };
 
-class RecordingMessageBox : public IMessageBoxService {
+// A main frame whose window the case chooses.
+class WindowMainFrame : public StubMainFrame {
 public:
-    int DoModal(const QString& text, const QString& caption, uint32_t style, QWidget*, const QString&,
-                const QString&) override
-    {
-        texts << text;
-        captions << caption;
-        styles << style;
-        return answer;
-    }
-    QStringList texts, captions;
-    QList<uint32_t> styles;
-    int answer = 1;
-};
-
-class WindowMainFrame : public IMainFrameService {
-public:
-    bool CreateFrame() override { return true; }
     QWidget* MainWindow() override { return window; }
-    void Hide() override {}
-    void ShowMaximized() override {}
-    void Activate() override {}
-    void ShowReLoginDlg(const QString&) override {}
-    void SetShownMarker(int) override {}
     QWidget* window = nullptr;
 };
 
@@ -99,7 +82,6 @@ protected:
         platform::SetDataDirForTesting(TestInstallDir() + QStringLiteral("data/"));
         SetLangRootDirForTesting(QStringLiteral(TRADER_SOURCE_DIR "/res/lang"));
         CTextRes::DestroyInstance();
-        GetAppServices().messageBox = &box;
         GetAppServices().mainFrame = &frame;
         SetLinkLauncherForTesting([this](const QString& link) {
             opened << link;
@@ -114,7 +96,6 @@ protected:
         parent.reset();
         SetLinkLauncherForTesting({});
         GetAppServices().mainFrame = nullptr;
-        GetAppServices().messageBox = nullptr;
         CTextRes::DestroyInstance();
         SetLangRootDirForTesting(QString());
         platform::SetDataDirForTesting(QString());
@@ -137,7 +118,7 @@ public:
     static bool Load(CQVHtmlView* view, const QString& address)
     {
         // The end of this load, not of one the view was still busy with.
-        const QUrl target = address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address);
+        const QUrl target = CExplorer::AddressToUrl(address);
         int status = -1;
         QObject scope;
         QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& info) {
@@ -158,7 +139,7 @@ public:
     }
 
 protected:
-    RecordingMessageBox box;
+    ScriptedMessageBox box;
     WindowMainFrame frame;
     std::unique_ptr<RecordingParent> parent;
     QStringList opened;
