@@ -24,7 +24,6 @@
 #include <QPalette>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 namespace {
 
@@ -69,22 +68,6 @@ QImage LoadDisclaimerBackground(int skin)
     if (background.isNull())
         WriteLog(2, "no disclaimer background %s.", qPrintable(picture));
     return background;
-}
-
-void PressToMove::Press(QWidget* window, QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
-        return;
-    m_bDragging = true;
-    m_offset = event->globalPosition().toPoint() - window->pos();
-}
-
-void PressToMove::Move(QWidget* window, QMouseEvent* event) const
-{
-    if (m_bDragging)
-        window->move(event->globalPosition().toPoint() - m_offset);
 }
 
 // --- CDlgLoginSM ---

@@ -7,11 +7,11 @@
 
 #include "platform/colorref.h"
 #include "platform/window_message.h"
+#include "ui/controls/press_to_move.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QImage>
-#include <QPoint>
 #include <QWidget>
 
 class CExplorer;
@@ -26,19 +26,6 @@ class QMouseEvent;
 QFont DisclaimerFont(int height, int weight);
 void SkinDisclaimerButton(CPngButtonEx* button, int pngId, COLORREF back);
 QImage LoadDisclaimerBackground(int skin);
-
-// A press off the controls moves a frameless window: through the window
-// system when it can, otherwise by following the pointer.
-class PressToMove {
-public:
-    void Press(QWidget* window, QMouseEvent* event);
-    void Move(QWidget* window, QMouseEvent* event) const;
-    void Release() { m_bDragging = false; }
-
-private:
-    bool m_bDragging = false;
-    QPoint m_offset;
-};
 
 class CDlgLoginSM : public platform::MessageWindow<QWidget> {
 public:

@@ -474,10 +474,10 @@ void CKLineView::NextProduct(int forward)
             next = forward ? data->FenLei().GetNextTradableCode(current, m_nMarketKey)
                            : data->FenLei().GetPrevTradableCode(current, m_nMarketKey);
         m_nCodeId = next;
-        if (next == current || next == start || GetTradeData()->FindProductBySourceText(CodeIdToString(next)))
+        if (next == current || next == start || FindTradeProductOfQuoteCode(next))
             break;
     }
-    if (m_nCodeId != start && !GetTradeData()->FindProductBySourceText(CodeIdToString(m_nCodeId)))
+    if (m_nCodeId != start && !FindTradeProductOfQuoteCode(m_nCodeId))
         m_nCodeId = start;
     if (m_nCodeId == 0)
         m_nCodeId = GetDataSettings().firstQueryId;

@@ -5,9 +5,9 @@
 // first-login popup (flag 1: frameless, moved by its body, with its own
 // confirm button). Enter and Escape never close it. UI thread only.
 
-#include "login/login_disclaimer.h"
 #include "platform/colorref.h"
 #include "platform/window_message.h"
+#include "ui/controls/press_to_move.h"
 
 #include <QDialog>
 #include <QFont>

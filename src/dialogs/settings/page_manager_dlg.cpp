@@ -63,12 +63,10 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, selected ? platform::ToQColor(kSelectedBack) : QColor(Qt::white));
         const int row = index.row();
-        const bool marked = m_dialog->IsMarked(row);
-        const QString name = m_dialog->RowName(row);
         painter->setFont(m_dialog->m_font);
-        painter->setPen(marked ? platform::ToQColor(kMarkText) : QColor(Qt::black));
+        painter->setPen(m_dialog->IsMarked(row) ? platform::ToQColor(kMarkText) : QColor(Qt::black));
         painter->drawText(option.rect.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          marked ? name + m_dialog->m_markText : name);
+                          m_dialog->RowText(row));
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kPmItemHeight}; }
 

@@ -146,7 +146,9 @@ bool CDlgSetWeb::OnSave()
     t.port = m_pPort->text();
     t.user = m_pUser->text();
     t.password = m_pPassword->text();
-    switch (SaveProxySetting(t)) {
+    const ProxySaveResult result = SaveProxySetting(t);
+    t.password.fill(QLatin1Char('\0'));
+    switch (result) {
     case ProxySaveResult::Saved:
         return true;
     case ProxySaveResult::SavedWithoutPassword:

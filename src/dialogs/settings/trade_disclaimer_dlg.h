@@ -8,6 +8,7 @@
 #include "chart/intraday/trade_disclaimer_dialog.h"
 #include "login/login_disclaimer.h"
 #include "platform/window_message.h"
+#include "ui/controls/press_to_move.h"
 
 #include <QDialog>
 #include <QFont>

@@ -9,14 +9,6 @@
 
 #include <cmath>
 
-namespace {
-std::string ToStd(const QString& s) { return s.toStdString(); }
-const TradeProduct* ProductOfQuote(int32_t codeId)
-{
-    return GetTradeData()->FindProductBySource(ToStd(CodeIdToString(codeId)));
-}
-}  // namespace
-
 int CTradeData::GetProductDigits(const std::string& code) const
 {
     if (m_digitsBatch) {
@@ -48,7 +40,7 @@ void CTradeData::EndDigitsBatch()
 
 int GetQuoteDigits(int32_t codeId)
 {
-    if (const TradeProduct* p = ProductOfQuote(codeId); p && p->symbol)
+    if (const TradeProduct* p = FindTradeProductOfQuoteCode(codeId); p && p->symbol)
         return p->symbol->Digits;
     SymbolInfo entry;
     return GetTradeData()->LookupSymbolInfo(codeId, entry) ? entry.digits : 2;

@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace {
 
@@ -95,19 +94,15 @@ void IBaseSkinDialog::mousePressEvent(QMouseEvent* event)
         m_bPressed = true;
         update();
     } else if (IsCaptionPoint(pos)) {
-        QWindow* window = windowHandle();
-        if (!window || !window->startSystemMove()) {
-            dragging_ = true;
-            dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        mover_.Press(this, event);
     }
     QDialog::mousePressEvent(event);
 }
 
 void IBaseSkinDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_) {
-        move(event->globalPosition().toPoint() - dragOffset_);
+    if (mover_.IsDragging()) {
+        mover_.Move(this, event);
         return;
     }
     if (!m_bTracked) {
@@ -124,7 +119,7 @@ void IBaseSkinDialog::mouseMoveEvent(QMouseEvent* event)
 
 void IBaseSkinDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    dragging_ = false;
+    mover_.Release();
     if (event->button() == Qt::LeftButton && m_bPressed) {
         m_bPressed = false;
         update();

@@ -10,6 +10,7 @@
 #include "platform/colorref.h"
 #include "platform/paint/dc.h"
 #include "platform/paint/gdi_rect.h"
+#include "ui/controls/press_to_move.h"
 #include "ui/controls/skin_image_list.h"
 
 #include <QDialog>
@@ -92,6 +93,5 @@ private:
 
     int templateId_;
     bool initialised_ = false;
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    PressToMove mover_;
 };

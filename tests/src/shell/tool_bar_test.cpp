@@ -10,6 +10,7 @@
 #include "platform/profile_ini.h"
 #include "platform/window_message.h"
 #include "shell/tool_bar.h"
+#include "tests/support/command_recording_main.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -249,16 +250,7 @@ TEST_F(ToolBarTest, ReloadReadsTheEnvironmentOfTheAccountKind)
 // runs itself; a held button shows the lower half of the skin's button bitmap.
 TEST_F(ToolBarTest, ClicksPostTheCommandToTheFrameAndAHeldButtonLooksPressed)
 {
-    class Frame : public platform::MessageWindow<QWidget> {
-    public:
-        platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-        {
-            if (m.message == appmsg::WM_COMMAND)
-                commands.push_back(int(m.wParam));
-            return 0;
-        }
-        std::vector<int> commands;
-    } frame;
+    CommandRecordingMain frame;
     frame.setAttribute(Qt::WA_DontShowOnScreen);
     QDir().mkpath(m_install.filePath(QStringLiteral("res/img/skin")));
     QImage pressed(40, 40, QImage::Format_RGB32);

@@ -14,6 +14,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "platform/window_message.h"
+#include "tests/support/command_recording_main.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/stub_main_frame.h"
 #include "tests/support/widget_click.h"
@@ -95,18 +96,6 @@ protected:
     QTemporaryDir m_data;
     RecordingFrame frame;
     ScriptedMessageBox messages;
-};
-
-// A main window that keeps the command ids posted to it.
-class CommandRecordingMain : public platform::MessageWindow<QWidget> {
-public:
-    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
-    {
-        if (m.message == appmsg::WM_COMMAND)
-            commands.push_back(static_cast<int>(m.wParam));
-        return 0;
-    }
-    std::vector<int> commands;
 };
 
 // A page view that loads nothing and keeps the addresses it was sent to.

@@ -194,10 +194,7 @@ protected:
         }
         ASSERT_NE(*product, nullptr) << "the dealer trades nothing now";
         GetState()->m_nQuoteState.store(3);  // the login resets the quote link's state
-        SymbolInfo offered;
-        offered.codeId = *codeId;
-        GetData()->Dict().SetSymbols({offered});
-        RefreshModulePrices(*product);
+        OfferProduct(*codeId, *product);
     }
     // Logged in with EURUSD as the product, offered by the dictionary at the
     // dealer's prices and announced to the hub as a rebuilt dictionary.
@@ -208,11 +205,16 @@ protected:
         *product = GetTradeData()->GetProductOfSymbol(QStringLiteral("EURUSD"));
         ASSERT_NE(*product, nullptr);
         *codeId = CodeIdFromString(QString::fromStdString((*product)->source));
-        SymbolInfo offered;
-        offered.codeId = *codeId;
-        GetData()->Dict().SetSymbols({offered});
-        RefreshModulePrices(*product);
+        OfferProduct(*codeId, *product);
         (*hub)->OnDataUpdate(platform::notice::DictionaryRebuilt, 0);
+    }
+    // The product offered by the dictionary alone, at the dealer's prices.
+    void OfferProduct(int32_t codeId, TradeProduct* product)
+    {
+        SymbolInfo offered;
+        offered.codeId = codeId;
+        GetData()->Dict().SetSymbols({offered});
+        RefreshModulePrices(product);
     }
     void RefreshModulePrices(TradeProduct* product)
     {
