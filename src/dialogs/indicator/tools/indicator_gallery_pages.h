@@ -31,3 +31,5 @@ void RenderFormulaEditorPages(const IndicatorGalleryContext& context);
 // The formula tree in its four views, the export dialog and the
 // formula-exists prompt.
 void RenderFormulaTreePages(const IndicatorGalleryContext& context);
+// The indicator strip's settings on its favourites and on its own formulas.
+void RenderStripSettingsPages(const IndicatorGalleryContext& context);
