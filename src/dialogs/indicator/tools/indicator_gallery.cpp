@@ -65,6 +65,7 @@ int main(int argc, char** argv)
             RenderFormulaEditorPages(context);
             RenderFormulaTreePages(context);
             RenderFormulaManagerPages(context);
+            RenderStripSettingsPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

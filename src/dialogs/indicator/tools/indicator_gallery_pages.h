@@ -39,3 +39,6 @@ void RenderFormulaManagerPages(const IndicatorGalleryContext& context);
 // panes, one without a category and one protected; the names added.
 QStringList AddGalleryFormulas(bool english);
 void RemoveGalleryFormulas(const QStringList& names);
+
+// The indicator strip's settings on its favourites and on its own formulas.
+void RenderStripSettingsPages(const IndicatorGalleryContext& context);
