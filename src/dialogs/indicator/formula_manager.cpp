@@ -12,6 +12,7 @@
 #include "formula/store/formular_store.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
+#include "shell/frame_commands.h"
 #include "ui/controls/tab_bar.h"
 
 #include <QKeyEvent>
@@ -62,9 +63,9 @@ CKlineIndicatorsManage::Mode CKlineIndicatorsManage::ModeOfTitle(const QString& 
     // The full manager's text first: it wins should texts coincide.
     if (title.isEmpty() || title == LoadTextRes(kTextResFullTitle))
         return kFull;
-    if (title == LoadLangString(kTextAddTitle))
+    if (title == LoadLangString(FrameCommands::kTextAddFavouriteIndicators))
         return kAddFavourites;
-    if (title == LoadLangString(kTextRemoveTitle))
+    if (title == LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators))
         return kRemoveFavourites;
     return kFull;
 }

@@ -26,9 +26,9 @@ class QTreeWidgetItem;
 class CKlineIndicatorsManage : public platform::MessageWindow<QDialog> {
 public:
     enum Mode { kFull, kAddFavourites, kRemoveFavourites };
-    // Title texts: the full manager's of the text library, the others module texts.
+    // The full manager's title, of the text library; the favourite modes'
+    // titles are the frame's (FrameCommands).
     static constexpr int kTextResFullTitle = 63513;
-    static constexpr int kTextAddTitle = 4151, kTextRemoveTitle = 4154;
     // Tabs: categories, all, favourites, own.
     static constexpr int kTextTabFirst = 4048;
     static constexpr int kTextOk = 4046, kTextAddOk = 4152, kTextCancel = 4153, kTextMark = 4055;

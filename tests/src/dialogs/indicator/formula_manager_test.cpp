@@ -5,6 +5,7 @@
 #include "dialogs/indicator/formula_manager.h"
 #include "app/config/config.h"
 #include "formula/store/formular_store.h"
+#include "shell/frame_commands.h"
 #include "tests/src/dialogs/indicator/formula_tree_test_support.h"
 #include "ui/controls/tab_bar.h"
 
@@ -90,14 +91,14 @@ TEST_F(FormulaManagerTest, TitlePicksTheMode)
         {"the full title", LoadTextRes(Manager::kTextResFullTitle), Manager::kFull, 4, 0, true, all},
         {"none of the three", QStringLiteral("anything"), Manager::kFull, 4, 0, true, all},
         {"add favourites",
-         LoadLangString(Manager::kTextAddTitle),
+         LoadLangString(FrameCommands::kTextAddFavouriteIndicators),
          Manager::kAddFavourites,
          1,
          1,
          false,
          {"ok", "cancel"}},
         {"remove favourites",
-         LoadLangString(Manager::kTextRemoveTitle),
+         LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators),
          Manager::kRemoveFavourites,
          1,
          2,
@@ -142,7 +143,7 @@ TEST_F(FormulaManagerTest, AddFavouritesStaysOpenAndTellsWhyNot)
     CFormularContent* fav = AddFormula({"FAV", "A", true});
     CFormularContent* one = AddFormula({"ONE", "A"});
     CFormularContent* two = AddFormula({"TWO", "A", false, true});
-    auto dialog = Open(Manager::kTextAddTitle);
+    auto dialog = Open(FrameCommands::kTextAddFavouriteIndicators);
 
     dialog->Tree()->setCurrentItem(nullptr);
     Press(*dialog, Manager::kOk);
@@ -247,7 +248,7 @@ TEST_F(FormulaManagerTest, RuleOfFourHoldsForTheToggleAndTheRemoveMode)
         EXPECT_EQ(fifth->fixed.showInKLineStrip, 1);
     }
     m_box.texts.clear();
-    auto dialog = Open(Manager::kTextRemoveTitle);
+    auto dialog = Open(FrameCommands::kTextRemoveFavouriteIndicators);
     const int before = m_notices.Count();
     Select(*dialog, QStringLiteral("S2"));
     Press(*dialog, Manager::kDelete);
@@ -314,7 +315,7 @@ TEST_F(FormulaManagerTest, EnterAndDoubleClickEditInTheFullManagerOnly)
 {
     SetCategories({"A"});
     AddFormula({"F", "A"});
-    for (int title : {0, Manager::kTextAddTitle}) {
+    for (int title : {0, FrameCommands::kTextAddFavouriteIndicators}) {
         SCOPED_TRACE(title);
         m_modals.shown.clear();
         auto dialog = Open(title);
