@@ -34,7 +34,7 @@ public:
     static constexpr int kTextOk = 4046, kTextAddOk = 4152, kTextCancel = 4153, kTextMark = 4055;
     static constexpr int kTextUnmark = 4748, kTextEdit = 4053, kTextNew = 4052, kTextDelete = 4054;
     static constexpr int kTextRemove = 4036, kTextImport = 4057, kTextExport = 4056;
-    static constexpr int kTextLastFavourites = 4719, kTextNoFormula = 4720, kTextAlreadyFavourite = 4721;
+    static constexpr int kTextNoFormula = 4720, kTextAlreadyFavourite = 4721;
     static constexpr int kTextCategorySelected = 4722;
 
     static constexpr uint32_t kTabMessage = platform::WM_USER + 100;
@@ -79,11 +79,6 @@ private:
     void CreateControls();
     void AddFavourite();
     void UnmarkFavourite();
-    // The favourite rule: false (and message 4719) when un-marking this
-    // formula would leave fewer than four favourite sub-chart formulas.
-    bool MayUnmark(const CFormularContent& formula);
-    QTreeWidgetItem* SelectedItem() const;
-    CFormularContent* SelectedFormula() const;
     void SelectFirst();
     void EnableSelectionButtons(bool enable);
 
