@@ -37,8 +37,6 @@ constexpr std::array<int, Manager::kButtonCount> kButtonTops = {250, 288, 130, 6
 constexpr std::array<const char*, Manager::kButtonCount> kButtonNames = {"ok",  "cancel", "favourite", "edit",
                                                                          "new", "delete", "import",    "export"};
 
-int g_nCurrentView = 0;
-
 int ViewOfMode(Manager::Mode mode)
 {
     return mode == Manager::kAddFavourites      ? CKlineTreeCtl::kAll
@@ -52,11 +50,6 @@ QRect ButtonRect(int top)
 }
 
 }  // namespace
-
-int CKlineIndicatorsManage::CurrentView()
-{
-    return g_nCurrentView;
-}
 
 CKlineIndicatorsManage::Mode CKlineIndicatorsManage::ModeOfTitle(const QString& title)
 {
@@ -130,9 +123,7 @@ void CKlineIndicatorsManage::CreateControls()
         ApplyPngButtonSkin(&m_font, &button);
     }
 
-    const int view = ViewOfMode(m_nMode);
-    g_nCurrentView = view;
-    m_pTree->FillFormulars(0, false, view);
+    m_pTree->FillFormulars(0, false, ViewOfMode(m_nMode));
     if (m_nMode == kFull) {
         // Delete and edit follow the selection.
         for (Button b : {kNew, kExport})
@@ -289,9 +280,7 @@ void CKlineIndicatorsManage::OnExport()
 void CKlineIndicatorsManage::OnTabChanged(int tab)
 {
     // The favourite modes' one tab stands for their own view.
-    const int view = m_nMode == kFull ? tab : ViewOfMode(m_nMode);
-    g_nCurrentView = view;
-    m_pTree->Refill(view);
+    m_pTree->Refill(m_nMode == kFull ? tab : ViewOfMode(m_nMode));
     OnSelectionChanged();
 }
 

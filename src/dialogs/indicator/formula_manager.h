@@ -46,9 +46,6 @@ public:
     // An empty title is the full manager's.
     explicit CKlineIndicatorsManage(const QString& title = QString(), QWidget* parent = nullptr);
 
-    // The view the manager shows (the tree's views); the formula editor
-    // reads it. 0 at every opening.
-    static int CurrentView();
     static Mode ModeOfTitle(const QString& title);
 
     Mode GetMode() const { return m_nMode; }

@@ -116,7 +116,6 @@ TEST_F(FormulaManagerTest, TitlePicksTheMode)
         EXPECT_EQ(static_cast<int>(dialog.Tabs()->Tabs().size()), c.tabs);
         EXPECT_EQ(dialog.Tabs()->Tabs().front().text, LoadLangString(Manager::kTextTabFirst + c.view));
         EXPECT_EQ(dialog.Tree()->CurrentView(), c.view) << "after the posted tab selection too";
-        EXPECT_EQ(Manager::CurrentView(), c.view);
         EXPECT_EQ(dialog.Tree()->currentItem(), dialog.Tree()->topLevelItem(0));
         dialog.OnTabChanged(0);  // a favourite mode's one tab is its own view
         EXPECT_EQ(dialog.Tree()->CurrentView(), c.view);
@@ -189,7 +188,7 @@ TEST_F(FormulaManagerTest, ToggleKeepsEachViewsTextAndTheFavouritesViewDropsTheR
         auto dialog = Open();
         dialog->Tabs()->SetCurSel(c.tab);
         QCoreApplication::processEvents();
-        ASSERT_EQ(Manager::CurrentView(), c.tab);
+        ASSERT_EQ(dialog->Tree()->CurrentView(), c.tab);
         if (c.underCategory)
             dialog->Tree()->topLevelItem(0)->setExpanded(true);
         QTreeWidgetItem* item = Select(*dialog, QStringLiteral("P"));
@@ -273,11 +272,11 @@ TEST_F(FormulaManagerTest, EveryOpeningStartsInTheCategoryView)
         auto dialog = Open();
         dialog->Tabs()->SetCurSel(CKlineTreeCtl::kFavourites);
         QCoreApplication::processEvents();
-        EXPECT_EQ(Manager::CurrentView(), CKlineTreeCtl::kFavourites);
+        EXPECT_EQ(dialog->Tree()->CurrentView(), CKlineTreeCtl::kFavourites);
         Press(*dialog, Manager::kCancel);
     }
     auto dialog = Open();
-    EXPECT_EQ(Manager::CurrentView(), CKlineTreeCtl::kByCategory);
+    EXPECT_EQ(dialog->Tree()->CurrentView(), CKlineTreeCtl::kByCategory);
     EXPECT_EQ(dialog->Tabs()->GetCurSel(), 0);
     ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(CKlineTreeCtl::Record(dialog->Tree()->topLevelItem(0)), nullptr) << "a category node";
