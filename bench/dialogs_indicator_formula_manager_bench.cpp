@@ -4,9 +4,7 @@
 #include "dialogs/indicator/formula_manager.h"
 
 #include "app/lang/lang_public.h"
-#include "formula/records/formular_content.h"
-#include "formula/store/bar_store_formulas.h"
-#include "formula/store/formula_categories.h"
+#include "bench/bench_formula_tree_list.h"
 #include "platform/app_paths.h"
 
 #include <QCoreApplication>
@@ -15,20 +13,11 @@
 
 namespace {
 
-constexpr int kFormulas = 1000, kCategories = 30;
-
 void BM_OpenManager1000(benchmark::State& state)
 {
     platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
     GetLangPublic()->SetLanguage(0);
-    for (int i = 0; i < kFormulas; ++i) {
-        auto record = CFormularContent::CreateObject();
-        record->name = QStringLiteral("M%1").arg((i * 7919) % kFormulas, 4, 10, QLatin1Char('0'));
-        record->description = QStringLiteral("指标 %1").arg(i);
-        record->category = QStringLiteral("分类%1").arg(i % kCategories, 2, 10, QLatin1Char('0'));
-        record->fixed.showInKLineStrip = i % 10 == 0 ? 1 : 0;
-        formula::RegisterBarStoreFormulas().AddFormular(record);
-    }
+    AddTreeBenchFormulas();
     formula::RefreshFormularCategories();
     for (auto _ : state) {
         CKlineIndicatorsManage dialog;

@@ -12,6 +12,7 @@
 #include "formula/store/formular_store.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
+#include "shell/frame_commands.h"
 #include "ui/controls/tab_bar.h"
 
 #include <QKeyEvent>
@@ -36,8 +37,6 @@ constexpr std::array<int, Manager::kButtonCount> kButtonTops = {250, 288, 130, 6
 constexpr std::array<const char*, Manager::kButtonCount> kButtonNames = {"ok",  "cancel", "favourite", "edit",
                                                                          "new", "delete", "import",    "export"};
 
-int g_nCurrentView = 0;
-
 int ViewOfMode(Manager::Mode mode)
 {
     return mode == Manager::kAddFavourites      ? CKlineTreeCtl::kAll
@@ -52,19 +51,14 @@ QRect ButtonRect(int top)
 
 }  // namespace
 
-int CKlineIndicatorsManage::CurrentView()
-{
-    return g_nCurrentView;
-}
-
 CKlineIndicatorsManage::Mode CKlineIndicatorsManage::ModeOfTitle(const QString& title)
 {
     // The full manager's text first: it wins should texts coincide.
     if (title.isEmpty() || title == LoadTextRes(kTextResFullTitle))
         return kFull;
-    if (title == LoadLangString(kTextAddTitle))
+    if (title == LoadLangString(FrameCommands::kTextAddFavouriteIndicators))
         return kAddFavourites;
-    if (title == LoadLangString(kTextRemoveTitle))
+    if (title == LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators))
         return kRemoveFavourites;
     return kFull;
 }
@@ -129,11 +123,10 @@ void CKlineIndicatorsManage::CreateControls()
         ApplyPngButtonSkin(&m_font, &button);
     }
 
-    const int view = ViewOfMode(m_nMode);
-    g_nCurrentView = view;
-    m_pTree->FillFormulars(0, false, view);
+    m_pTree->FillFormulars(0, false, ViewOfMode(m_nMode));
     if (m_nMode == kFull) {
-        for (Button b : {kDelete, kEdit, kNew, kExport})
+        // Delete and edit follow the selection.
+        for (Button b : {kNew, kExport})
             m_buttons[b].EnableButton(true);
         setFixedSize(kWidth, kHeight);
     } else {
@@ -145,20 +138,10 @@ void CKlineIndicatorsManage::CreateControls()
         m_buttons[kCancel].setGeometry(ButtonRect(kButtonTops[kNew] + kCancelBelowOk));
         setFixedSize(kWidth, kHeight - kFavouriteModeCut);
     }
+    // A selection made calls OnSelectionChanged through the tree's signal.
     SelectFirst();
-    OnSelectionChanged();
-}
-
-QTreeWidgetItem* CKlineIndicatorsManage::SelectedItem() const
-{
-    QTreeWidgetItem* item = m_pTree->currentItem();
-    return item && item->isSelected() ? item : nullptr;
-}
-
-CFormularContent* CKlineIndicatorsManage::SelectedFormula() const
-{
-    QTreeWidgetItem* item = SelectedItem();
-    return CKlineTreeCtl::IsFormulaLeaf(item) ? CKlineTreeCtl::Record(item) : nullptr;
+    if (!m_pTree->SelectedItem())
+        OnSelectionChanged();
 }
 
 void CKlineIndicatorsManage::SelectFirst()
@@ -177,7 +160,7 @@ void CKlineIndicatorsManage::OnSelectionChanged()
 {
     if (m_bSuspendSelection)
         return;
-    const CFormularContent* formula = SelectedFormula();
+    const CFormularContent* formula = m_pTree->SelectedFormula();
     if (!formula) {
         EnableSelectionButtons(false);
         m_pExplanation->clear();
@@ -200,23 +183,14 @@ void CKlineIndicatorsManage::OnOK()
     accept();
 }
 
-bool CKlineIndicatorsManage::MayUnmark(const CFormularContent& formula)
-{
-    if (formula.fixed.drawOnMainChart == 0 && m_pTree->FavouriteSubCount() <= CKlineTreeCtl::kMinFavouriteSubCharts) {
-        ShowMessageBox(LoadLangString(kTextLastFavourites), 0, this);
-        return false;
-    }
-    return true;
-}
-
 void CKlineIndicatorsManage::AddFavourite()
 {
-    QTreeWidgetItem* item = SelectedItem();
+    QTreeWidgetItem* item = m_pTree->SelectedItem();
     if (!item) {
         ShowMessageBox(LoadLangString(kTextNoFormula), 0, this);
         return;
     }
-    CFormularContent* formula = SelectedFormula();
+    const CFormularContent* formula = m_pTree->SelectedFormula();
     if (!formula) {
         ShowMessageBox(LoadLangString(kTextCategorySelected), 0, this);
         return;
@@ -225,70 +199,41 @@ void CKlineIndicatorsManage::AddFavourite()
         ShowMessageBox(LoadLangString(kTextAlreadyFavourite), 0, this);
         return;
     }
-    formula->fixed.showInKLineStrip = 1;
-    if (formula->fixed.drawOnMainChart == 0)
-        m_pTree->SetFavouriteSubCount(m_pTree->FavouriteSubCount() + 1);
-    item->setText(0, CKlineTreeCtl::ItemText(*formula, false));
-    m_pTree->SetItemColor(item, CKlineTreeCtl::kFavouriteColour);
+    m_pTree->SetFavourite(item, true);
     GetConfig()->NotifyObservers24();
 }
 
 void CKlineIndicatorsManage::OnToggleFavourite()
 {
-    QTreeWidgetItem* item = SelectedItem();
+    QTreeWidgetItem* item = m_pTree->SelectedItem();
     if (!item)
         return;
-    CFormularContent* formula = SelectedFormula();
+    const CFormularContent* formula = m_pTree->SelectedFormula();
     if (!formula) {
         ShowMessageBox(LoadLangString(kTextNoFormula), 0, this);
         return;
     }
-    const bool sub = formula->fixed.drawOnMainChart == 0;
-    const int view = m_pTree->CurrentView();
-    if (formula->fixed.showInKLineStrip != 0) {
-        if (!MayUnmark(*formula))
-            return;
-        formula->fixed.showInKLineStrip = 0;
-        if (sub)
-            m_pTree->SetFavouriteSubCount(m_pTree->FavouriteSubCount() - 1);
-        if (view == CKlineTreeCtl::kFavourites) {
-            delete item;
-            item = nullptr;
-            OnSelectionChanged();
-        } else {
-            item->setText(0, CKlineTreeCtl::ItemText(*formula, view == CKlineTreeCtl::kByCategory));
-            m_buttons[kFavourite].setWindowTitle(LoadLangString(kTextMark));
-        }
-    } else {
-        formula->fixed.showInKLineStrip = 1;
-        if (sub)
-            m_pTree->SetFavouriteSubCount(m_pTree->FavouriteSubCount() + 1);
-        item->setText(0, CKlineTreeCtl::ItemText(*formula, view == CKlineTreeCtl::kByCategory));
-        m_buttons[kFavourite].setWindowTitle(LoadLangString(kTextUnmark));
-    }
+    const bool on = formula->fixed.showInKLineStrip == 0;
+    if (!m_pTree->SetFavourite(item, on))
+        return;
+    if (!on && m_pTree->CurrentView() == CKlineTreeCtl::kFavourites)
+        OnSelectionChanged();  // the row went
+    else
+        m_buttons[kFavourite].setWindowTitle(LoadLangString(on ? kTextUnmark : kTextMark));
     GetConfig()->NotifyObservers24();
-    if (item)
-        m_pTree->SetItemColor(item, CKlineTreeCtl::FormulaColour(*formula));
 }
 
 void CKlineIndicatorsManage::UnmarkFavourite()
 {
-    QTreeWidgetItem* item = SelectedItem();
-    CFormularContent* formula = SelectedFormula();
-    if (!formula || formula->fixed.showInKLineStrip == 0 || !MayUnmark(*formula))
+    // The remove mode shows the favourites view: the row goes.
+    if (!m_pTree->SetFavourite(m_pTree->SelectedItem(), false))
         return;
-    if (formula->fixed.drawOnMainChart == 0)
-        m_pTree->SetFavouriteSubCount(m_pTree->FavouriteSubCount() - 1);
-    formula->fixed.showInKLineStrip = 0;
-    delete item;
     OnSelectionChanged();
     GetConfig()->NotifyObservers24();
 }
 
 void CKlineIndicatorsManage::OnEdit()
 {
-    if (!SelectedFormula())
-        return;
     if (m_pTree->EditFormula())
         OnSelectionChanged();  // the explanation may have changed
 }
@@ -335,13 +280,8 @@ void CKlineIndicatorsManage::OnExport()
 void CKlineIndicatorsManage::OnTabChanged(int tab)
 {
     // The favourite modes' one tab stands for their own view.
-    const int view = m_nMode == kFull ? tab : ViewOfMode(m_nMode);
-    g_nCurrentView = view;
-    m_pTree->Refill(view);
-    if (m_pTree->topLevelItemCount() == 0)
-        m_pExplanation->clear();
-    if (!SelectedItem())
-        EnableSelectionButtons(false);
+    m_pTree->Refill(m_nMode == kFull ? tab : ViewOfMode(m_nMode));
+    OnSelectionChanged();
 }
 
 platform::LRESULT CKlineIndicatorsManage::OnWindowMessage(const platform::WindowMessage& m)

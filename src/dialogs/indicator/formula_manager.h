@@ -26,15 +26,15 @@ class QTreeWidgetItem;
 class CKlineIndicatorsManage : public platform::MessageWindow<QDialog> {
 public:
     enum Mode { kFull, kAddFavourites, kRemoveFavourites };
-    // Title texts: the full manager's of the text library, the others module texts.
+    // The full manager's title, of the text library; the favourite modes'
+    // titles are the frame's (FrameCommands).
     static constexpr int kTextResFullTitle = 63513;
-    static constexpr int kTextAddTitle = 4151, kTextRemoveTitle = 4154;
     // Tabs: categories, all, favourites, own.
     static constexpr int kTextTabFirst = 4048;
     static constexpr int kTextOk = 4046, kTextAddOk = 4152, kTextCancel = 4153, kTextMark = 4055;
     static constexpr int kTextUnmark = 4748, kTextEdit = 4053, kTextNew = 4052, kTextDelete = 4054;
     static constexpr int kTextRemove = 4036, kTextImport = 4057, kTextExport = 4056;
-    static constexpr int kTextLastFavourites = 4719, kTextNoFormula = 4720, kTextAlreadyFavourite = 4721;
+    static constexpr int kTextNoFormula = 4720, kTextAlreadyFavourite = 4721;
     static constexpr int kTextCategorySelected = 4722;
 
     static constexpr uint32_t kTabMessage = platform::WM_USER + 100;
@@ -46,9 +46,6 @@ public:
     // An empty title is the full manager's.
     explicit CKlineIndicatorsManage(const QString& title = QString(), QWidget* parent = nullptr);
 
-    // The view the manager shows (the tree's views); the formula editor
-    // reads it. 0 at every opening.
-    static int CurrentView();
     static Mode ModeOfTitle(const QString& title);
 
     Mode GetMode() const { return m_nMode; }
@@ -79,11 +76,6 @@ private:
     void CreateControls();
     void AddFavourite();
     void UnmarkFavourite();
-    // The favourite rule: false (and message 4719) when un-marking this
-    // formula would leave fewer than four favourite sub-chart formulas.
-    bool MayUnmark(const CFormularContent& formula);
-    QTreeWidgetItem* SelectedItem() const;
-    CFormularContent* SelectedFormula() const;
     void SelectFirst();
     void EnableSelectionButtons(bool enable);
 

@@ -253,9 +253,14 @@ void CKlineTreeCtl::Refill(int view)
 
 QTreeWidgetItem* CKlineTreeCtl::SelectedItem() const
 {
-    // Single selection: the selected item, if any, is the current one.
     QTreeWidgetItem* item = currentItem();
     return item && item->isSelected() ? item : nullptr;
+}
+
+CFormularContent* CKlineTreeCtl::SelectedFormula() const
+{
+    QTreeWidgetItem* item = SelectedItem();
+    return IsFormulaLeaf(item) ? Record(item) : nullptr;
 }
 
 bool CKlineTreeCtl::GetSelectedInfo(int& rootKind, int& categoryFlag, CFormularContent*& formula) const
@@ -340,11 +345,9 @@ bool CKlineTreeCtl::DeleteFormula(QTreeWidgetItem* item)
         ShowMessageBox(LoadLangString(kTextBuiltIn), 0, this);
         return false;
     }
-    const bool favouriteSub = IsFavouriteSubChart(*formula);
-    if (favouriteSub && m_nFavouriteSubCount <= kMinFavouriteSubCharts) {
-        ShowMessageBox(LoadLangString(kTextLastFavourites), 0, this);
+    if (!MayLoseFavourite(*formula))
         return false;
-    }
+    const bool favouriteSub = IsFavouriteSubChart(*formula);
     if (selected &&
         ShowMessageBox(LoadLangString(kTextConfirmDelete), kMessageBoxTwoButtons | kMessageBoxIconQuestion, this) != 1)
         return false;
@@ -356,6 +359,32 @@ bool CKlineTreeCtl::DeleteFormula(QTreeWidgetItem* item)
     if (favouriteSub)
         --m_nFavouriteSubCount;
     GetConfig()->NotifyObservers24();
+    return true;
+}
+
+bool CKlineTreeCtl::MayLoseFavourite(const CFormularContent& formula)
+{
+    if (IsFavouriteSubChart(formula) && m_nFavouriteSubCount <= kMinFavouriteSubCharts) {
+        ShowMessageBox(LoadLangString(kTextLastFavourites), 0, this);
+        return false;
+    }
+    return true;
+}
+
+bool CKlineTreeCtl::SetFavourite(QTreeWidgetItem* item, bool on)
+{
+    CFormularContent* formula = IsFormulaLeaf(item) ? Record(item) : nullptr;
+    if (!formula || (formula->fixed.showInKLineStrip != 0) == on)
+        return false;
+    if (!on && !MayLoseFavourite(*formula))
+        return false;
+    const bool subBefore = IsFavouriteSubChart(*formula);
+    formula->fixed.showInKLineStrip = on ? 1 : 0;
+    m_nFavouriteSubCount += int(IsFavouriteSubChart(*formula)) - int(subBefore);
+    if (!on && m_nView == kFavourites)
+        delete item;
+    else
+        SetFormulaItem(item, *formula, m_nView == kByCategory);
     return true;
 }
 

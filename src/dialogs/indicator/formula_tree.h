@@ -60,6 +60,10 @@ public:
     // Empties the tree, fills every kind filled before in `view` and selects
     // the first top-level item.
     void Refill(int view);
+    // Single selection: the selected item, if any, is the current one.
+    QTreeWidgetItem* SelectedItem() const;
+    // The record of the selected formula leaf, else null.
+    CFormularContent* SelectedFormula() const;
     // For the selection: the formula of a formula leaf (else null), 0 for a
     // category node (else -1) and the kind of its root. False when nothing
     // is selected.
@@ -70,6 +74,12 @@ public:
     bool EditFormula();
     // The selected item (with the delete confirmation) or the given one.
     bool DeleteFormula(QTreeWidgetItem* item = nullptr);
+    // Marks or un-marks the formula of a leaf as a favourite, keeping the
+    // favourite sub-chart count, and re-texts the item; un-marked in the
+    // favourites view, the item goes. False (and message 4719) when
+    // un-marking would leave fewer than four favourite sub-chart formulas,
+    // and when the leaf already is as asked.
+    bool SetFavourite(QTreeWidgetItem* item, bool on);
     // Exports the checked formulas of a category view with check boxes to
     // a file the user chooses; false when none is checked (true after a
     // cancelled file choice). With `setPassword` the exported copies of
@@ -81,8 +91,6 @@ public:
     // The view last filled; new and edited items take its text form.
     int CurrentView() const { return m_nView; }
     int FavouriteSubCount() const { return m_nFavouriteSubCount; }
-    // The manager's favourite toggles keep the count.
-    void SetFavouriteSubCount(int count) { m_nFavouriteSubCount = count; }
 
     static CFormularContent* Record(const QTreeWidgetItem* item);
     static bool IsFormulaLeaf(const QTreeWidgetItem* item);
@@ -97,7 +105,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QTreeWidgetItem* SelectedItem() const;
+    // False (and message 4719) when losing this formula as a favourite
+    // would leave fewer than four favourite sub-chart formulas.
+    bool MayLoseFavourite(const CFormularContent& formula);
     QTreeWidgetItem* NewFormulaItem(CFormularContent& formula, bool underCategory, const QIcon& icon);
     void SetFormulaItem(QTreeWidgetItem* item, CFormularContent& formula, bool underCategory);
     void SortUnder(QTreeWidgetItem* parent);

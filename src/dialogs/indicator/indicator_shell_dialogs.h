@@ -10,6 +10,7 @@ class IndicatorShellDialogs : public PlaceholderShellDialogs {
 public:
     // 1 after OK (the order is replaced), 0 after Cancel.
     int RunPeriodOrder(QWidget* owner) override;
-    // The title picks the mode; one of none of the three is the full manager.
+    // The title picks the mode; a title matching none of the three opens the
+    // full manager.
     int RunFormulaManager(QWidget* owner, const QString& title) override;
 };

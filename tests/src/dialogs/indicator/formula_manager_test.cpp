@@ -5,6 +5,7 @@
 #include "dialogs/indicator/formula_manager.h"
 #include "app/config/config.h"
 #include "formula/store/formular_store.h"
+#include "shell/frame_commands.h"
 #include "tests/src/dialogs/indicator/formula_tree_test_support.h"
 #include "ui/controls/tab_bar.h"
 
@@ -90,14 +91,14 @@ TEST_F(FormulaManagerTest, TitlePicksTheMode)
         {"the full title", LoadTextRes(Manager::kTextResFullTitle), Manager::kFull, 4, 0, true, all},
         {"none of the three", QStringLiteral("anything"), Manager::kFull, 4, 0, true, all},
         {"add favourites",
-         LoadLangString(Manager::kTextAddTitle),
+         LoadLangString(FrameCommands::kTextAddFavouriteIndicators),
          Manager::kAddFavourites,
          1,
          1,
          false,
          {"ok", "cancel"}},
         {"remove favourites",
-         LoadLangString(Manager::kTextRemoveTitle),
+         LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators),
          Manager::kRemoveFavourites,
          1,
          2,
@@ -115,7 +116,6 @@ TEST_F(FormulaManagerTest, TitlePicksTheMode)
         EXPECT_EQ(static_cast<int>(dialog.Tabs()->Tabs().size()), c.tabs);
         EXPECT_EQ(dialog.Tabs()->Tabs().front().text, LoadLangString(Manager::kTextTabFirst + c.view));
         EXPECT_EQ(dialog.Tree()->CurrentView(), c.view) << "after the posted tab selection too";
-        EXPECT_EQ(Manager::CurrentView(), c.view);
         EXPECT_EQ(dialog.Tree()->currentItem(), dialog.Tree()->topLevelItem(0));
         dialog.OnTabChanged(0);  // a favourite mode's one tab is its own view
         EXPECT_EQ(dialog.Tree()->CurrentView(), c.view);
@@ -142,7 +142,7 @@ TEST_F(FormulaManagerTest, AddFavouritesStaysOpenAndTellsWhyNot)
     CFormularContent* fav = AddFormula({"FAV", "A", true});
     CFormularContent* one = AddFormula({"ONE", "A"});
     CFormularContent* two = AddFormula({"TWO", "A", false, true});
-    auto dialog = Open(Manager::kTextAddTitle);
+    auto dialog = Open(FrameCommands::kTextAddFavouriteIndicators);
 
     dialog->Tree()->setCurrentItem(nullptr);
     Press(*dialog, Manager::kOk);
@@ -188,7 +188,7 @@ TEST_F(FormulaManagerTest, ToggleKeepsEachViewsTextAndTheFavouritesViewDropsTheR
         auto dialog = Open();
         dialog->Tabs()->SetCurSel(c.tab);
         QCoreApplication::processEvents();
-        ASSERT_EQ(Manager::CurrentView(), c.tab);
+        ASSERT_EQ(dialog->Tree()->CurrentView(), c.tab);
         if (c.underCategory)
             dialog->Tree()->topLevelItem(0)->setExpanded(true);
         QTreeWidgetItem* item = Select(*dialog, QStringLiteral("P"));
@@ -247,7 +247,7 @@ TEST_F(FormulaManagerTest, RuleOfFourHoldsForTheToggleAndTheRemoveMode)
         EXPECT_EQ(fifth->fixed.showInKLineStrip, 1);
     }
     m_box.texts.clear();
-    auto dialog = Open(Manager::kTextRemoveTitle);
+    auto dialog = Open(FrameCommands::kTextRemoveFavouriteIndicators);
     const int before = m_notices.Count();
     Select(*dialog, QStringLiteral("S2"));
     Press(*dialog, Manager::kDelete);
@@ -272,11 +272,11 @@ TEST_F(FormulaManagerTest, EveryOpeningStartsInTheCategoryView)
         auto dialog = Open();
         dialog->Tabs()->SetCurSel(CKlineTreeCtl::kFavourites);
         QCoreApplication::processEvents();
-        EXPECT_EQ(Manager::CurrentView(), CKlineTreeCtl::kFavourites);
+        EXPECT_EQ(dialog->Tree()->CurrentView(), CKlineTreeCtl::kFavourites);
         Press(*dialog, Manager::kCancel);
     }
     auto dialog = Open();
-    EXPECT_EQ(Manager::CurrentView(), CKlineTreeCtl::kByCategory);
+    EXPECT_EQ(dialog->Tree()->CurrentView(), CKlineTreeCtl::kByCategory);
     EXPECT_EQ(dialog->Tabs()->GetCurSel(), 0);
     ASSERT_EQ(dialog->Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(CKlineTreeCtl::Record(dialog->Tree()->topLevelItem(0)), nullptr) << "a category node";
@@ -314,7 +314,7 @@ TEST_F(FormulaManagerTest, EnterAndDoubleClickEditInTheFullManagerOnly)
 {
     SetCategories({"A"});
     AddFormula({"F", "A"});
-    for (int title : {0, Manager::kTextAddTitle}) {
+    for (int title : {0, FrameCommands::kTextAddFavouriteIndicators}) {
         SCOPED_TRACE(title);
         m_modals.shown.clear();
         auto dialog = Open(title);
