@@ -32,13 +32,13 @@ constexpr char kPolicy[] =
     "form-action 'none'";
 constexpr char kHtml[] = "text/html; charset=utf-8";
 
-enum Text {
+enum NewsText {
     kMovesTitle,
     kCalendarTitle,
     kCommentTitle,
     kVideoTitle,
     kLiveTitle,
-    kProduct,
+    kProductHeading,
     kCode,
     kLast,
     kChange,
@@ -59,7 +59,7 @@ enum Text {
     kOverview,
     kBiggest,
     kNoProducts,
-    kTime,
+    kTimeHeading,
     kProgramme,
     kLecturer,
     kStatus,
@@ -75,11 +75,11 @@ enum Text {
     kThursday,
     kFriday,
     kSaturday,
-    kTextCount
+    kNewsTextCount
 };
 
 // zh_CN, zh_TW, en. {n} marks the n-th value of Fill.
-const char* const kTexts[kTextCount][3] = {
+const char* const kNewsTexts[kNewsTextCount][3] = {
     {"今日行情", "今日行情", "Today's moves"},
     {"本周交易时间", "本週交易時間", "This week's trading hours"},
     {"市场评论", "市場評論", "Market commentary"},
@@ -141,9 +141,9 @@ const char* LangWord(NewsLanguage lang)
     }
 }
 
-std::string T(NewsLanguage lang, Text text)
+std::string T(NewsLanguage lang, NewsText text)
 {
-    return kTexts[text][Index(lang)];
+    return kNewsTexts[text][Index(lang)];
 }
 
 // The template with {1} … {9} replaced in one pass, so a value that holds
@@ -219,7 +219,7 @@ const std::string& NameOf(const Product& p, NewsLanguage lang)
     return p.names.en.empty() ? p.code : p.names.en;
 }
 
-std::string Document(NewsLanguage lang, Text title, const std::string& subtitle, const std::string& body)
+std::string Document(NewsLanguage lang, NewsText title, const std::string& subtitle, const std::string& body)
 {
     const std::string heading = HtmlEscape(T(lang, title));
     return "<!DOCTYPE html><html lang=\"" + std::string(LangWord(lang)) + "\"><head><meta charset=\"utf-8\"><title>" +
@@ -449,10 +449,10 @@ std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment)
 
 std::string DayMovesPage(NewsLanguage lang, const std::vector<DayMove>& moves, int64_t now, int timeZoneMinutes)
 {
-    auto th = [&](Text t, bool number = false) {
+    auto th = [&](NewsText t, bool number = false) {
         return std::string(number ? "<th class=\"n\">" : "<th>") + HtmlEscape(T(lang, t)) + "</th>";
     };
-    std::string body = "<table><tr>" + th(kProduct) + th(kCode) + th(kLast, true) + th(kChange, true) +
+    std::string body = "<table><tr>" + th(kProductHeading) + th(kCode) + th(kLast, true) + th(kChange, true) +
                        th(kChangePercent, true) + th(kOpen, true) + th(kHigh, true) + th(kLow, true) +
                        th(kPrevClose, true) + "</tr>";
     for (const DayMove& m : moves) {
@@ -484,7 +484,8 @@ std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t n
         const int64_t dayLocal = monday + d * kDay;
         const int weekday = (d + 1) % 7;
         body += std::string("<tr class=\"day") + (dayLocal == today ? " today" : "") + "\"><th colspan=\"2\">" +
-                LocalDate(dayLocal, 0) + " " + HtmlEscape(T(lang, static_cast<Text>(kSunday + weekday))) + "</th></tr>";
+                LocalDate(dayLocal, 0) + " " + HtmlEscape(T(lang, static_cast<NewsText>(kSunday + weekday))) +
+                "</th></tr>";
         for (const Holiday& h : table.holidays())
             if (auto o = Overlap(h.from, h.to, dayLocal, zone))
                 body += ItemRow(++item, " holiday", Clock(o->first) + "–" + Clock(o->second),
@@ -534,7 +535,7 @@ std::string CommentaryPage(NewsLanguage lang, const std::vector<DayMove>& moves,
     for (size_t i = 0; i < ranked.size() && i < kTopMoves; ++i) {
         const DayMove& m = *ranked[i].first;
         const MoveFigures& f = ranked[i].second;
-        const Text sentence = f.change > 0 ? kRose : f.change < 0 ? kFell : kFlat;
+        const NewsText sentence = f.change > 0 ? kRose : f.change < 0 ? kFell : kFlat;
         const std::string text =
             Fill(T(lang, sentence), {NameOf(*m.product, lang), m.product->code, Fixed(std::abs(f.percent), 2),
                                      Fixed(m.last, f.digits), Fixed(m.high, f.digits), Fixed(m.low, f.digits)});
@@ -571,9 +572,9 @@ std::string VideoListPage(NewsLanguage lang, const std::string& liveList, int64_
 std::string LiveRoomPage(NewsLanguage lang, const std::string& liveList, int64_t now)
 {
     const int minute = LiveMinute(now);
-    std::string body = "<table><tr><th>" + HtmlEscape(T(lang, kTime)) + "</th><th>" + HtmlEscape(T(lang, kProgramme)) +
-                       "</th><th>" + HtmlEscape(T(lang, kLecturer)) + "</th><th>" + HtmlEscape(T(lang, kStatus)) +
-                       "</th></tr>";
+    std::string body = "<table><tr><th>" + HtmlEscape(T(lang, kTimeHeading)) + "</th><th>" +
+                       HtmlEscape(T(lang, kProgramme)) + "</th><th>" + HtmlEscape(T(lang, kLecturer)) + "</th><th>" +
+                       HtmlEscape(T(lang, kStatus)) + "</th></tr>";
     const std::vector<Programme> programmes = ParseSchedule(liveList);
     for (const Programme& p : programmes) {
         const Airing a = AiringOf(p, minute);
