@@ -268,64 +268,7 @@ std::string DaySubtitle(NewsLanguage lang, int64_t now, int zoneMinutes)
 
 // ---- the week's calendar --------------------------------------------------
 
-using Windows = std::vector<std::pair<int, int>>;  // minutes of the day, both ends inclusive
-
-// The minutes of a local day [dayLocal, dayLocal + kDay) that [fromUtc, toUtc) covers, inclusive.
-std::optional<std::pair<int, int>> Overlap(int64_t fromUtc, int64_t toUtc, int64_t dayLocal, int64_t zoneSeconds)
-{
-    const int64_t dayUtc = dayLocal - zoneSeconds;
-    const int64_t from = std::max(fromUtc, dayUtc), to = std::min(toUtc, dayUtc + kDay);
-    if (from >= to)
-        return std::nullopt;
-    const int first = static_cast<int>((from - dayUtc) / 60);
-    const int last = static_cast<int>((to - dayUtc + 59) / 60) - 1;
-    return std::make_pair(first, last);
-}
-
-void Subtract(Windows& windows, std::pair<int, int> closed)
-{
-    Windows out;
-    for (const auto& w : windows) {
-        if (w.second < closed.first || w.first > closed.second) {
-            out.push_back(w);
-            continue;
-        }
-        if (w.first < closed.first)
-            out.emplace_back(w.first, closed.first - 1);
-        if (w.second > closed.second)
-            out.emplace_back(closed.second + 1, w.second);
-    }
-    windows = std::move(out);
-}
-
-Windows OpenWindows(const ProductTable& table, const Product& p, int64_t dayLocal, int weekday)
-{
-    Windows windows;
-    for (const TradingSession& s : p.sessions)
-        if (s.weekday == weekday)
-            windows.emplace_back(s.startMinute, s.endMinute);
-    std::sort(windows.begin(), windows.end());
-    // Touching or overlapping windows read as one.
-    Windows merged;
-    for (const auto& w : windows) {
-        if (!merged.empty() && w.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, w.second);
-        else
-            merged.push_back(w);
-    }
-    const int64_t zone = int64_t{table.timeZoneMinutes()} * 60;
-    if (p.keepsHolidays)
-        for (const Holiday& h : table.holidays())
-            if (auto o = Overlap(h.from, h.to, dayLocal, zone))
-                Subtract(merged, *o);
-    if (p.symbolType == 2) {
-        if (auto o = Overlap(INT64_MIN / 4, p.startTime, dayLocal, zone))
-            Subtract(merged, *o);
-        if (auto o = Overlap(p.endTime, INT64_MAX / 4, dayLocal, zone))
-            Subtract(merged, *o);
-    }
-    return merged;
-}
+using Windows = std::vector<MinuteRange>;
 
 std::string WindowsText(NewsLanguage lang, const Windows& windows)
 {
@@ -355,11 +298,6 @@ std::string ItemRow(int item, const char* cls, const std::string& first, const s
 {
     return "<tr class=\"item" + std::string(cls) + "\" onclick=\"window.external.ClickItem(" + std::to_string(item) +
            ")\"><td>" + first + "</td><td>" + second + "</td></tr>";
-}
-
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 // ---- the live schedule ----------------------------------------------------
@@ -472,9 +410,8 @@ std::string DayMovesPage(NewsLanguage lang, const std::vector<DayMove>& moves, i
 
 std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t now)
 {
-    const int64_t zone = int64_t{table.timeZoneMinutes()} * 60;
-    const int64_t today = FloorDiv(now + zone, kDay) * kDay;
-    const int todayWeekday = static_cast<int>(((FloorDiv(today, kDay) + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+    const int64_t today = table.LocalDayOf(now);
+    const int todayWeekday = ProductTable::WeekdayOfLocal(today);
     const int64_t monday = today - int64_t{(todayWeekday + 6) % 7} * kDay;
 
     std::string body =
@@ -487,13 +424,13 @@ std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t n
                 LocalDate(dayLocal, 0) + " " + HtmlEscape(T(lang, static_cast<NewsText>(kSunday + weekday))) +
                 "</th></tr>";
         for (const Holiday& h : table.holidays())
-            if (auto o = Overlap(h.from, h.to, dayLocal, zone))
+            if (auto o = table.MinutesOn(h.from, h.to, dayLocal))
                 body += ItemRow(++item, " holiday", Clock(o->first) + "–" + Clock(o->second),
                                 HtmlEscape(Fill(T(lang, kHoliday), {h.name})));
         // Products with the same hours that day share a row; the closed ones come last.
         std::vector<std::pair<Windows, std::vector<const Product*>>> groups;
         for (const Product& p : table.products()) {
-            Windows w = OpenWindows(table, p, dayLocal, weekday);
+            Windows w = table.OpenMinutesOn(p, dayLocal);
             auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == w; });
             if (it == groups.end())
                 groups.push_back({std::move(w), {&p}});
