@@ -261,9 +261,11 @@ const char* Trend(double change)
     return change > 0 ? "up" : change < 0 ? "down" : "flat";
 }
 
+// Dated by the trading date the figures belong to, not the local calendar date.
 std::string DaySubtitle(NewsLanguage lang, int64_t now, int zoneMinutes)
 {
-    return LocalDate(now, zoneMinutes) + " · " + HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(zoneMinutes)}));
+    return LocalDate(market::TradingDate(now), 0) + " · " +
+           HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(zoneMinutes)}));
 }
 
 // ---- the week's calendar --------------------------------------------------
