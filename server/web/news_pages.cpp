@@ -235,7 +235,7 @@ std::string Document(NewsLanguage lang, NewsText title, const std::string& subti
            "tr.onair td{background:#fff4e0;font-weight:bold}ul.videos{list-style:none;padding:0;margin:0}"
            "ul.videos li{border-bottom:1px solid #e2e2e2;padding:6px 0}.tag{color:#fff;background:#8a94a6;"
            "border-radius:3px;padding:1px 5px;margin-left:8px}.tag.onair{background:#d83b3b}"
-           "#more{display:inline-block;margin-top:8px;color:#2f6fd6;text-decoration:none}"
+           "#more{display:inline-block;margin-top:8px;color:#2f6fd6;text-decoration:none;cursor:pointer}"
            "</style></head><body><h1>" +
            heading + "</h1><p class=\"note\">" + subtitle + "</p>" + body + "</body></html>";
 }
@@ -448,8 +448,7 @@ std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t n
             body += ItemRow(++item, windows.empty() ? " closed" : "", WindowsText(lang, windows),
                             ProductList(lang, products));
     }
-    body += "</table><a id=\"more\" href=\"#\" onclick=\"window.external.GetMoreNews(); return false;\">" +
-            HtmlEscape(T(lang, kMore)) + "</a>";
+    body += "</table><a id=\"more\" onclick=\"window.external.GetMoreNews()\">" + HtmlEscape(T(lang, kMore)) + "</a>";
     const std::string subtitle = LocalDate(monday, 0) + " – " + LocalDate(monday + 6 * kDay, 0) + " · " +
                                  HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(table.timeZoneMinutes())}));
     return Document(lang, kCalendarTitle, subtitle, body);
