@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "server/dealing_core.h"
@@ -374,8 +376,7 @@ void NotFound(httplib::Response& res)
         kHtml);
 }
 
-}  // namespace
-
+// The language of a path segment: "zh_CN", "zh_TW" or "en".
 std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment)
 {
     if (segment == "zh_CN")
@@ -386,6 +387,8 @@ std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment)
         return NewsLanguage::kEnglish;
     return std::nullopt;
 }
+
+}  // namespace
 
 std::string DayMovesPage(NewsLanguage lang, const std::vector<DayMove>& moves, int64_t now, int timeZoneMinutes)
 {
