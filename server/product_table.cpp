@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dealer {
@@ -14,8 +15,6 @@ namespace {
 constexpr int64_t kDay = 86400;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-int WeekdayOfLocal(int64_t local) { return static_cast<int>((FloorDiv(local, kDay) + 4) % 7); }
 
 bool ParseMinute(const QString& hhmm, uint16_t* out)
 {
@@ -125,6 +124,23 @@ bool Validate(const Product& p, QString* error)
 }
 
 const char kMonthLetters[] = "FGHJKMNQUVXZ";
+
+// The ranges with the minutes of `closed` taken out.
+void Subtract(std::vector<MinuteRange>& ranges, MinuteRange closed)
+{
+    std::vector<MinuteRange> out;
+    for (const MinuteRange& r : ranges) {
+        if (r.second < closed.first || r.first > closed.second) {
+            out.push_back(r);
+            continue;
+        }
+        if (r.first < closed.first)
+            out.emplace_back(r.first, closed.first - 1);
+        if (r.second > closed.second)
+            out.emplace_back(closed.second + 1, r.second);
+    }
+    ranges = std::move(out);
+}
 
 }  // namespace
 
@@ -390,6 +406,56 @@ int64_t ProductTable::LastTradingMoment(const Product& p, int64_t utc) const
         t = best - timeZoneMinutes_ * 60;
     }
     return t;
+}
+
+int64_t ProductTable::LocalDayOf(int64_t utc) const
+{
+    return FloorDiv(utc + int64_t{timeZoneMinutes_} * 60, kDay) * kDay;
+}
+
+int ProductTable::WeekdayOfLocal(int64_t local)
+{
+    return static_cast<int>(((FloorDiv(local, kDay) + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+}
+
+std::optional<MinuteRange> ProductTable::MinutesOn(int64_t fromUtc, int64_t toUtc, int64_t dayLocal) const
+{
+    const int64_t dayUtc = dayLocal - int64_t{timeZoneMinutes_} * 60;
+    const int64_t from = std::max(fromUtc, dayUtc), to = std::min(toUtc, dayUtc + kDay);
+    if (from >= to)
+        return std::nullopt;
+    const int first = static_cast<int>((from - dayUtc) / 60);
+    const int last = static_cast<int>((to - dayUtc + 59) / 60) - 1;
+    return MinuteRange{first, last};
+}
+
+std::vector<MinuteRange> ProductTable::OpenMinutesOn(const Product& p, int64_t dayLocal) const
+{
+    const int weekday = WeekdayOfLocal(dayLocal);
+    std::vector<MinuteRange> sessions;
+    for (const TradingSession& s : p.sessions)
+        if (s.weekday == weekday)
+            sessions.emplace_back(s.startMinute, s.endMinute);
+    std::sort(sessions.begin(), sessions.end());
+    // Touching or overlapping sessions read as one.
+    std::vector<MinuteRange> open;
+    for (const MinuteRange& s : sessions) {
+        if (!open.empty() && s.first <= open.back().second + 1)
+            open.back().second = std::max(open.back().second, s.second);
+        else
+            open.push_back(s);
+    }
+    if (p.keepsHolidays)
+        for (const Holiday& h : holidays_)
+            if (auto closed = MinutesOn(h.from, h.to, dayLocal))
+                Subtract(open, *closed);
+    if (p.symbolType == 2) {
+        if (auto closed = MinutesOn(INT64_MIN / 4, p.startTime, dayLocal))
+            Subtract(open, *closed);
+        if (auto closed = MinutesOn(p.endTime, INT64_MAX / 4, dayLocal))
+            Subtract(open, *closed);
+    }
+    return open;
 }
 
 }  // namespace dealer

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dealer {
@@ -20,6 +22,9 @@ struct TradingSession {
     uint16_t startMinute = 0;
     uint16_t endMinute = 0;
 };
+
+// Minutes of a day in the table's time zone, both ends inclusive.
+using MinuteRange = std::pair<int, int>;
 
 struct MarginTier {
     double rangeMin = 0;  // lots
@@ -133,6 +138,17 @@ public:
     bool IsOpen(const Product& p, int64_t utc) const;
     // The latest moment <= utc at which the product was trading (utc when it is).
     int64_t LastTradingMoment(const Product& p, int64_t utc) const;
+
+    // The start of the day in the table's time zone that holds utc, in local
+    // seconds (UTC seconds shifted by the zone).
+    int64_t LocalDayOf(int64_t utc) const;
+    // 0 Sunday .. 6 Saturday of a moment in local seconds.
+    static int WeekdayOfLocal(int64_t local);
+    // The minutes of the local day starting at dayLocal that [fromUtc, toUtc) covers.
+    std::optional<MinuteRange> MinutesOn(int64_t fromUtc, int64_t toUtc, int64_t dayLocal) const;
+    // The minutes of the local day starting at dayLocal in which IsOpen holds
+    // for the product, in order, touching ranges joined.
+    std::vector<MinuteRange> OpenMinutesOn(const Product& p, int64_t dayLocal) const;
 
     // Bumped by changes of the symbol and trading-time lists.
     uint32_t symbolListVersion() const { return 1; }

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "server/dealing_core.h"
@@ -32,13 +34,13 @@ constexpr char kPolicy[] =
     "form-action 'none'";
 constexpr char kHtml[] = "text/html; charset=utf-8";
 
-enum Text {
+enum NewsText {
     kMovesTitle,
     kCalendarTitle,
     kCommentTitle,
     kVideoTitle,
     kLiveTitle,
-    kProduct,
+    kProductHeading,
     kCode,
     kLast,
     kChange,
@@ -59,7 +61,7 @@ enum Text {
     kOverview,
     kBiggest,
     kNoProducts,
-    kTime,
+    kTimeHeading,
     kProgramme,
     kLecturer,
     kStatus,
@@ -75,11 +77,11 @@ enum Text {
     kThursday,
     kFriday,
     kSaturday,
-    kTextCount
+    kNewsTextCount
 };
 
 // zh_CN, zh_TW, en. {n} marks the n-th value of Fill.
-const char* const kTexts[kTextCount][3] = {
+const char* const kNewsTexts[kNewsTextCount][3] = {
     {"今日行情", "今日行情", "Today's moves"},
     {"本周交易时间", "本週交易時間", "This week's trading hours"},
     {"市场评论", "市場評論", "Market commentary"},
@@ -141,9 +143,9 @@ const char* LangWord(NewsLanguage lang)
     }
 }
 
-std::string T(NewsLanguage lang, Text text)
+std::string T(NewsLanguage lang, NewsText text)
 {
-    return kTexts[text][Index(lang)];
+    return kNewsTexts[text][Index(lang)];
 }
 
 // The template with {1} … {9} replaced in one pass, so a value that holds
@@ -219,7 +221,7 @@ const std::string& NameOf(const Product& p, NewsLanguage lang)
     return p.names.en.empty() ? p.code : p.names.en;
 }
 
-std::string Document(NewsLanguage lang, Text title, const std::string& subtitle, const std::string& body)
+std::string Document(NewsLanguage lang, NewsText title, const std::string& subtitle, const std::string& body)
 {
     const std::string heading = HtmlEscape(T(lang, title));
     return "<!DOCTYPE html><html lang=\"" + std::string(LangWord(lang)) + "\"><head><meta charset=\"utf-8\"><title>" +
@@ -235,7 +237,7 @@ std::string Document(NewsLanguage lang, Text title, const std::string& subtitle,
            "tr.onair td{background:#fff4e0;font-weight:bold}ul.videos{list-style:none;padding:0;margin:0}"
            "ul.videos li{border-bottom:1px solid #e2e2e2;padding:6px 0}.tag{color:#fff;background:#8a94a6;"
            "border-radius:3px;padding:1px 5px;margin-left:8px}.tag.onair{background:#d83b3b}"
-           "#more{display:inline-block;margin-top:8px;color:#2f6fd6;text-decoration:none}"
+           "#more{display:inline-block;margin-top:8px;color:#2f6fd6;text-decoration:none;cursor:pointer}"
            "</style></head><body><h1>" +
            heading + "</h1><p class=\"note\">" + subtitle + "</p>" + body + "</body></html>";
 }
@@ -261,71 +263,16 @@ const char* Trend(double change)
     return change > 0 ? "up" : change < 0 ? "down" : "flat";
 }
 
+// Dated by the trading date the figures belong to, not the local calendar date.
 std::string DaySubtitle(NewsLanguage lang, int64_t now, int zoneMinutes)
 {
-    return LocalDate(now, zoneMinutes) + " · " + HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(zoneMinutes)}));
+    return LocalDate(market::TradingDate(now), 0) + " · " +
+           HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(zoneMinutes)}));
 }
 
 // ---- the week's calendar --------------------------------------------------
 
-using Windows = std::vector<std::pair<int, int>>;  // minutes of the day, both ends inclusive
-
-// The minutes of a local day [dayLocal, dayLocal + kDay) that [fromUtc, toUtc) covers, inclusive.
-std::optional<std::pair<int, int>> Overlap(int64_t fromUtc, int64_t toUtc, int64_t dayLocal, int64_t zoneSeconds)
-{
-    const int64_t dayUtc = dayLocal - zoneSeconds;
-    const int64_t from = std::max(fromUtc, dayUtc), to = std::min(toUtc, dayUtc + kDay);
-    if (from >= to)
-        return std::nullopt;
-    const int first = static_cast<int>((from - dayUtc) / 60);
-    const int last = static_cast<int>((to - dayUtc + 59) / 60) - 1;
-    return std::make_pair(first, last);
-}
-
-void Subtract(Windows& windows, std::pair<int, int> closed)
-{
-    Windows out;
-    for (const auto& w : windows) {
-        if (w.second < closed.first || w.first > closed.second) {
-            out.push_back(w);
-            continue;
-        }
-        if (w.first < closed.first)
-            out.emplace_back(w.first, closed.first - 1);
-        if (w.second > closed.second)
-            out.emplace_back(closed.second + 1, w.second);
-    }
-    windows = std::move(out);
-}
-
-Windows OpenWindows(const ProductTable& table, const Product& p, int64_t dayLocal, int weekday)
-{
-    Windows windows;
-    for (const TradingSession& s : p.sessions)
-        if (s.weekday == weekday)
-            windows.emplace_back(s.startMinute, s.endMinute);
-    std::sort(windows.begin(), windows.end());
-    // Touching or overlapping windows read as one.
-    Windows merged;
-    for (const auto& w : windows) {
-        if (!merged.empty() && w.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, w.second);
-        else
-            merged.push_back(w);
-    }
-    const int64_t zone = int64_t{table.timeZoneMinutes()} * 60;
-    if (p.keepsHolidays)
-        for (const Holiday& h : table.holidays())
-            if (auto o = Overlap(h.from, h.to, dayLocal, zone))
-                Subtract(merged, *o);
-    if (p.symbolType == 2) {
-        if (auto o = Overlap(INT64_MIN / 4, p.startTime, dayLocal, zone))
-            Subtract(merged, *o);
-        if (auto o = Overlap(p.endTime, INT64_MAX / 4, dayLocal, zone))
-            Subtract(merged, *o);
-    }
-    return merged;
-}
+using Windows = std::vector<MinuteRange>;
 
 std::string WindowsText(NewsLanguage lang, const Windows& windows)
 {
@@ -355,11 +302,6 @@ std::string ItemRow(int item, const char* cls, const std::string& first, const s
 {
     return "<tr class=\"item" + std::string(cls) + "\" onclick=\"window.external.ClickItem(" + std::to_string(item) +
            ")\"><td>" + first + "</td><td>" + second + "</td></tr>";
-}
-
-int64_t FloorDiv(int64_t a, int64_t b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 // ---- the live schedule ----------------------------------------------------
@@ -434,8 +376,7 @@ void NotFound(httplib::Response& res)
         kHtml);
 }
 
-}  // namespace
-
+// The language of a path segment: "zh_CN", "zh_TW" or "en".
 std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment)
 {
     if (segment == "zh_CN")
@@ -447,12 +388,14 @@ std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment)
     return std::nullopt;
 }
 
+}  // namespace
+
 std::string DayMovesPage(NewsLanguage lang, const std::vector<DayMove>& moves, int64_t now, int timeZoneMinutes)
 {
-    auto th = [&](Text t, bool number = false) {
+    auto th = [&](NewsText t, bool number = false) {
         return std::string(number ? "<th class=\"n\">" : "<th>") + HtmlEscape(T(lang, t)) + "</th>";
     };
-    std::string body = "<table><tr>" + th(kProduct) + th(kCode) + th(kLast, true) + th(kChange, true) +
+    std::string body = "<table><tr>" + th(kProductHeading) + th(kCode) + th(kLast, true) + th(kChange, true) +
                        th(kChangePercent, true) + th(kOpen, true) + th(kHigh, true) + th(kLow, true) +
                        th(kPrevClose, true) + "</tr>";
     for (const DayMove& m : moves) {
@@ -472,9 +415,8 @@ std::string DayMovesPage(NewsLanguage lang, const std::vector<DayMove>& moves, i
 
 std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t now)
 {
-    const int64_t zone = int64_t{table.timeZoneMinutes()} * 60;
-    const int64_t today = FloorDiv(now + zone, kDay) * kDay;
-    const int todayWeekday = static_cast<int>(((FloorDiv(today, kDay) + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+    const int64_t today = table.LocalDayOf(now);
+    const int todayWeekday = ProductTable::WeekdayOfLocal(today);
     const int64_t monday = today - int64_t{(todayWeekday + 6) % 7} * kDay;
 
     std::string body =
@@ -484,15 +426,16 @@ std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t n
         const int64_t dayLocal = monday + d * kDay;
         const int weekday = (d + 1) % 7;
         body += std::string("<tr class=\"day") + (dayLocal == today ? " today" : "") + "\"><th colspan=\"2\">" +
-                LocalDate(dayLocal, 0) + " " + HtmlEscape(T(lang, static_cast<Text>(kSunday + weekday))) + "</th></tr>";
+                LocalDate(dayLocal, 0) + " " + HtmlEscape(T(lang, static_cast<NewsText>(kSunday + weekday))) +
+                "</th></tr>";
         for (const Holiday& h : table.holidays())
-            if (auto o = Overlap(h.from, h.to, dayLocal, zone))
+            if (auto o = table.MinutesOn(h.from, h.to, dayLocal))
                 body += ItemRow(++item, " holiday", Clock(o->first) + "–" + Clock(o->second),
                                 HtmlEscape(Fill(T(lang, kHoliday), {h.name})));
         // Products with the same hours that day share a row; the closed ones come last.
         std::vector<std::pair<Windows, std::vector<const Product*>>> groups;
         for (const Product& p : table.products()) {
-            Windows w = OpenWindows(table, p, dayLocal, weekday);
+            Windows w = table.OpenMinutesOn(p, dayLocal);
             auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == w; });
             if (it == groups.end())
                 groups.push_back({std::move(w), {&p}});
@@ -508,8 +451,7 @@ std::string CalendarPage(NewsLanguage lang, const ProductTable& table, int64_t n
             body += ItemRow(++item, windows.empty() ? " closed" : "", WindowsText(lang, windows),
                             ProductList(lang, products));
     }
-    body += "</table><a id=\"more\" href=\"#\" onclick=\"window.external.GetMoreNews(); return false;\">" +
-            HtmlEscape(T(lang, kMore)) + "</a>";
+    body += "</table><a id=\"more\" onclick=\"window.external.GetMoreNews()\">" + HtmlEscape(T(lang, kMore)) + "</a>";
     const std::string subtitle = LocalDate(monday, 0) + " – " + LocalDate(monday + 6 * kDay, 0) + " · " +
                                  HtmlEscape(Fill(T(lang, kTimesNote), {ZoneText(table.timeZoneMinutes())}));
     return Document(lang, kCalendarTitle, subtitle, body);
@@ -534,7 +476,7 @@ std::string CommentaryPage(NewsLanguage lang, const std::vector<DayMove>& moves,
     for (size_t i = 0; i < ranked.size() && i < kTopMoves; ++i) {
         const DayMove& m = *ranked[i].first;
         const MoveFigures& f = ranked[i].second;
-        const Text sentence = f.change > 0 ? kRose : f.change < 0 ? kFell : kFlat;
+        const NewsText sentence = f.change > 0 ? kRose : f.change < 0 ? kFell : kFlat;
         const std::string text =
             Fill(T(lang, sentence), {NameOf(*m.product, lang), m.product->code, Fixed(std::abs(f.percent), 2),
                                      Fixed(m.last, f.digits), Fixed(m.high, f.digits), Fixed(m.low, f.digits)});
@@ -571,9 +513,9 @@ std::string VideoListPage(NewsLanguage lang, const std::string& liveList, int64_
 std::string LiveRoomPage(NewsLanguage lang, const std::string& liveList, int64_t now)
 {
     const int minute = LiveMinute(now);
-    std::string body = "<table><tr><th>" + HtmlEscape(T(lang, kTime)) + "</th><th>" + HtmlEscape(T(lang, kProgramme)) +
-                       "</th><th>" + HtmlEscape(T(lang, kLecturer)) + "</th><th>" + HtmlEscape(T(lang, kStatus)) +
-                       "</th></tr>";
+    std::string body = "<table><tr><th>" + HtmlEscape(T(lang, kTimeHeading)) + "</th><th>" +
+                       HtmlEscape(T(lang, kProgramme)) + "</th><th>" + HtmlEscape(T(lang, kLecturer)) + "</th><th>" +
+                       HtmlEscape(T(lang, kStatus)) + "</th></tr>";
     const std::vector<Programme> programmes = ParseSchedule(liveList);
     for (const Programme& p : programmes) {
         const Airing a = AiringOf(p, minute);

@@ -8,9 +8,7 @@
 // each request from the dealer's own data, never cached.
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "server/product_table.h"
@@ -31,9 +29,6 @@ namespace dealer::web {
 class WebStore;
 
 enum class NewsLanguage { kSimplified, kTraditional, kEnglish };
-
-// The language of a path segment: "zh_CN", "zh_TW" or "en".
-std::optional<NewsLanguage> NewsLanguageOf(std::string_view segment);
 
 // One product's day as the quote list shows it.
 struct DayMove {

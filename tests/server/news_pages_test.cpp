@@ -165,6 +165,13 @@ TEST(NewsPages, MovesAndCommentaryRoundSignAndRankTheDay)
     EXPECT_NE(en.find("<td class=\"n flat\">0.00</td><td class=\"n flat\">0.00%"), std::string::npos);
     EXPECT_EQ(en.find("-0.00"), std::string::npos);
     EXPECT_NE(en.find("2026-12-16"), std::string::npos);
+    // At 17:00 UTC it is already the 17th in UTC+8, but the figures are still the 16th's trading date.
+    const int64_t lateUtc = kWednesday + 15 * 3600;
+    for (const std::string& page : {web::DayMovesPage(NewsLanguage::kEnglish, moves, lateUtc, 480),
+                                    web::CommentaryPage(NewsLanguage::kEnglish, moves, lateUtc, 480)}) {
+        EXPECT_NE(page.find("2026-12-16"), std::string::npos);
+        EXPECT_EQ(page.find("2026-12-17"), std::string::npos);
+    }
     // A table without names falls back on the English one.
     EXPECT_NE(web::DayMovesPage(NewsLanguage::kSimplified, moves, kWednesday, 480).find("<td>Odd {2} name</td>"),
               std::string::npos);
