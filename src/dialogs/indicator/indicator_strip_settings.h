@@ -87,9 +87,10 @@ protected:
 private:
     bool Flag(const CFormularContent& formula) const;
     void SetFlag(CFormularContent& formula, bool on) const;
-    // The formulas the mode edits: every copy, or the own formulas' copies.
-    const std::vector<CFormularContent*>& ModeList() const;
-    void TakeCopies(std::vector<std::unique_ptr<CFormularContent>> copies);
+    // Whether the mode edits a copy: every one, or the own formulas only.
+    bool InMode(const CFormularContent& formula) const;
+    // Appends a working copy of `formula`.
+    void AddCopy(const CFormularContent& formula);
     // Sets or clears the flag of the first copy called `name`.
     void SetNamedFlag(const QString& name, bool on);
     // Sets or clears the flag of the selected rows of `from` (the first one
@@ -99,8 +100,6 @@ private:
     static void SelectRowsBeginningWith(QListWidget* list, const QString& name);
 
     int m_nMode = kFavouritesMode;
-    std::vector<std::unique_ptr<CFormularContent>> m_copies;
-    std::vector<CFormularContent*> m_all;  // m_copies in order
-    std::vector<CFormularContent*> m_own;  // the copies whose built-in flag is clear
+    std::vector<std::unique_ptr<CFormularContent>> m_copies;  // the whole formula list, in order
     QFont m_font;
 };
