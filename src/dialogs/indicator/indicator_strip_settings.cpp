@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 
@@ -111,25 +112,25 @@ CDlgZhibiaoSetting::CDlgZhibiaoSetting(int mode, QWidget* parent)
     connect(m_pShown, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem*) { MoveSelected(m_pShown, false, true); });
 
-    auto button = [&](CPngButtonEx& b, int text, const QRect& rect, int id, uint32_t message, const char* name) {
-        b.Create(LoadTextRes(text), rect, this, id, message);
+    auto button = [&](CPngButtonEx& b, const QString& text, const QRect& rect, int id, uint32_t message,
+                      const char* name) {
+        b.Create(text, rect, this, id, message);
         b.setObjectName(QLatin1String(name));
         ApplyPngButtonSkin(&m_font, &b);
     };
-    m_ok.Create(LoadLangString(kStripTextOk), kStripOkRect, this, kOkId, kOkMessage);
-    m_ok.setObjectName(QStringLiteral("ok"));
-    ApplyPngButtonSkin(&m_font, &m_ok);
-    m_cancel.Create(LoadLangString(kStripTextCancel), kStripCancelRect, this, kCancelId, kCancelMessage);
-    m_cancel.setObjectName(QStringLiteral("cancel"));
-    ApplyPngButtonSkin(&m_font, &m_cancel);
-    button(m_searchButton, kStripTextSearch, kStripSearchButtonRect, kSearchId, kSearchMessage, "searchButton");
-    button(m_showAll, texts.showAll, StripMiddleButtonRect(110), kShowAllId, kShowAllMessage, "showAll");
-    button(m_showSelected, texts.showSelected, StripMiddleButtonRect(150), kShowSelectedId, kShowSelectedMessage,
-           "showSelected");
-    button(m_hideSelected, texts.hideSelected, StripMiddleButtonRect(190), kHideSelectedId, kHideSelectedMessage,
-           "hideSelected");
-    button(m_hideAll, kStripTextHideAll, StripMiddleButtonRect(230), kHideAllId, kHideAllMessage, "hideAll");
-    button(m_restore, kStripTextRestore, StripMiddleButtonRect(290), kRestoreId, kRestoreMessage, "restore");
+    button(m_ok, LoadLangString(kStripTextOk), kStripOkRect, kOkId, kOkMessage, "ok");
+    button(m_cancel, LoadLangString(kStripTextCancel), kStripCancelRect, kCancelId, kCancelMessage, "cancel");
+    button(m_searchButton, LoadTextRes(kStripTextSearch), kStripSearchButtonRect, kSearchId, kSearchMessage,
+           "searchButton");
+    button(m_showAll, LoadTextRes(texts.showAll), StripMiddleButtonRect(110), kShowAllId, kShowAllMessage, "showAll");
+    button(m_showSelected, LoadTextRes(texts.showSelected), StripMiddleButtonRect(150), kShowSelectedId,
+           kShowSelectedMessage, "showSelected");
+    button(m_hideSelected, LoadTextRes(texts.hideSelected), StripMiddleButtonRect(190), kHideSelectedId,
+           kHideSelectedMessage, "hideSelected");
+    button(m_hideAll, LoadTextRes(kStripTextHideAll), StripMiddleButtonRect(230), kHideAllId, kHideAllMessage,
+           "hideAll");
+    button(m_restore, LoadTextRes(kStripTextRestore), StripMiddleButtonRect(290), kRestoreId, kRestoreMessage,
+           "restore");
     m_restore.setVisible(m_nMode == kFavouritesMode);
 
     setWindowTitle(LoadTextRes(m_nMode == kFavouritesMode ? kStripTextTitleFavourites : kStripTextTitleOwn));

@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +21,6 @@ class CFormularContent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 
 class CDlgZhibiaoSetting : public platform::MessageWindow<QDialog> {
 public:
