@@ -6,7 +6,6 @@
 #include "app/lang/lang_public.h"
 #include "formula/records/formular_content.h"
 #include "formula/store/bar_store_formulas.h"
-#include "formula/store/formula_catalogue.h"
 #include "platform/app_paths.h"
 
 #include <QListWidget>
@@ -33,7 +32,7 @@ void BM_StripRefill500(benchmark::State& state)
     platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
     GetLangPublic()->SetLanguage(0);
     // Only these formulas: the other benchmarks of the program add their own.
-    formula::GetFormulaCatalogue().Clear();
+    formula::RegisterBarStoreFormulas().ClearFormulars();
     AddStripBenchFormulas(500);
     CDlgZhibiaoSetting dialog(CDlgZhibiaoSetting::kFavouritesMode);
     for (auto _ : state) {
@@ -42,6 +41,7 @@ void BM_StripRefill500(benchmark::State& state)
     }
     state.counters["rows"] = dialog.m_pNotShown->count() + dialog.m_pShown->count();
     state.SetLabel("budget 10 ms");
+    formula::RegisterBarStoreFormulas().ClearFormulars();
 }
 BENCHMARK(BM_StripRefill500)->Unit(benchmark::kMillisecond);
 

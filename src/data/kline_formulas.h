@@ -35,6 +35,7 @@ public:
     virtual bool DeleteFormular(const CFormularContent* formula) = 0;
     virtual CFormularContent* GetFirstUsableFormular() const = 0;
     virtual void SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const = 0;
+    // Both walks visit in list order and let the visitor look formulas up.
     virtual void ForEachFormular(const std::function<void(CFormularContent&)>& fn) const = 0;
     // The copies of the records as the formula file held them when loaded.
     virtual void ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const = 0;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 
@@ -111,37 +112,31 @@ CDlgZhibiaoSetting::CDlgZhibiaoSetting(int mode, QWidget* parent)
     connect(m_pShown, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem*) { MoveSelected(m_pShown, false, true); });
 
-    auto button = [&](CPngButtonEx& b, int text, const QRect& rect, int id, uint32_t message, const char* name) {
-        b.Create(LoadTextRes(text), rect, this, id, message);
+    auto button = [&](CPngButtonEx& b, const QString& text, const QRect& rect, int id, uint32_t message,
+                      const char* name) {
+        b.Create(text, rect, this, id, message);
         b.setObjectName(QLatin1String(name));
         ApplyPngButtonSkin(&m_font, &b);
     };
-    m_ok.Create(LoadLangString(kStripTextOk), kStripOkRect, this, kOkId, kOkMessage);
-    m_ok.setObjectName(QStringLiteral("ok"));
-    ApplyPngButtonSkin(&m_font, &m_ok);
-    m_cancel.Create(LoadLangString(kStripTextCancel), kStripCancelRect, this, kCancelId, kCancelMessage);
-    m_cancel.setObjectName(QStringLiteral("cancel"));
-    ApplyPngButtonSkin(&m_font, &m_cancel);
-    button(m_searchButton, kStripTextSearch, kStripSearchButtonRect, kSearchId, kSearchMessage, "searchButton");
-    button(m_showAll, texts.showAll, StripMiddleButtonRect(110), kShowAllId, kShowAllMessage, "showAll");
-    button(m_showSelected, texts.showSelected, StripMiddleButtonRect(150), kShowSelectedId, kShowSelectedMessage,
-           "showSelected");
-    button(m_hideSelected, texts.hideSelected, StripMiddleButtonRect(190), kHideSelectedId, kHideSelectedMessage,
-           "hideSelected");
-    button(m_hideAll, kStripTextHideAll, StripMiddleButtonRect(230), kHideAllId, kHideAllMessage, "hideAll");
-    button(m_restore, kStripTextRestore, StripMiddleButtonRect(290), kRestoreId, kRestoreMessage, "restore");
+    button(m_ok, LoadLangString(kStripTextOk), kStripOkRect, kOkId, kOkMessage, "ok");
+    button(m_cancel, LoadLangString(kStripTextCancel), kStripCancelRect, kCancelId, kCancelMessage, "cancel");
+    button(m_searchButton, LoadTextRes(kStripTextSearch), kStripSearchButtonRect, kSearchId, kSearchMessage,
+           "searchButton");
+    button(m_showAll, LoadTextRes(texts.showAll), StripMiddleButtonRect(110), kShowAllId, kShowAllMessage, "showAll");
+    button(m_showSelected, LoadTextRes(texts.showSelected), StripMiddleButtonRect(150), kShowSelectedId,
+           kShowSelectedMessage, "showSelected");
+    button(m_hideSelected, LoadTextRes(texts.hideSelected), StripMiddleButtonRect(190), kHideSelectedId,
+           kHideSelectedMessage, "hideSelected");
+    button(m_hideAll, LoadTextRes(kStripTextHideAll), StripMiddleButtonRect(230), kHideAllId, kHideAllMessage,
+           "hideAll");
+    button(m_restore, LoadTextRes(kStripTextRestore), StripMiddleButtonRect(290), kRestoreId, kRestoreMessage,
+           "restore");
     m_restore.setVisible(m_nMode == kFavouritesMode);
 
     setWindowTitle(LoadTextRes(m_nMode == kFavouritesMode ? kStripTextTitleFavourites : kStripTextTitleOwn));
     setFixedSize(kStripWidth, kStripHeight);
 
-    std::vector<std::unique_ptr<CFormularContent>> copies;
-    GetData()->KLineData().ForEachFormular([&copies](CFormularContent& f) {
-        auto copy = CFormularContent::CreateObject();
-        copy->Copy(&f);
-        copies.push_back(std::move(copy));
-    });
-    TakeCopies(std::move(copies));
+    GetData()->KLineData().ForEachFormular([this](CFormularContent& f) { AddCopy(f); });
     FillLists();
     if (m_pNotShown->count() > 0)
         m_pNotShown->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
@@ -150,21 +145,16 @@ CDlgZhibiaoSetting::CDlgZhibiaoSetting(int mode, QWidget* parent)
 
 CDlgZhibiaoSetting::~CDlgZhibiaoSetting() = default;
 
-void CDlgZhibiaoSetting::TakeCopies(std::vector<std::unique_ptr<CFormularContent>> copies)
+void CDlgZhibiaoSetting::AddCopy(const CFormularContent& formula)
 {
-    m_copies = std::move(copies);
-    m_all.clear();
-    m_own.clear();
-    for (const auto& copy : m_copies) {
-        m_all.push_back(copy.get());
-        if (copy->fixed.isSystem == 0)
-            m_own.push_back(copy.get());
-    }
+    auto copy = CFormularContent::CreateObject();
+    copy->Copy(&formula);
+    m_copies.push_back(std::move(copy));
 }
 
-const std::vector<CFormularContent*>& CDlgZhibiaoSetting::ModeList() const
+bool CDlgZhibiaoSetting::InMode(const CFormularContent& formula) const
 {
-    return m_nMode == kFavouritesMode ? m_all : m_own;
+    return m_nMode == kFavouritesMode || formula.fixed.isSystem == 0;
 }
 
 bool CDlgZhibiaoSetting::Flag(const CFormularContent& formula) const
@@ -214,28 +204,33 @@ void CDlgZhibiaoSetting::FillLists()
     m_pShown->setUpdatesEnabled(false);
     m_pNotShown->clear();
     m_pShown->clear();
+    // One column wider than the list: long rows scroll sideways.
+    auto add = [](QListWidget* list, const QSize& row, const QString& text) {
+        auto* item = new QListWidgetItem(text);
+        item->setSizeHint(row);
+        list->addItem(item);
+    };
+    const QSize shownRow(kStripColumnWidth, m_pShown->fontMetrics().height() + 2);
+    const QSize notShownRow(kStripColumnWidth, m_pNotShown->fontMetrics().height() + 2);
     QStringList notShown;
-    for (const CFormularContent* formula : ModeList()) {
+    for (const auto& formula : m_copies) {
+        if (!InMode(*formula))
+            continue;
         if (Flag(*formula))
-            m_pShown->addItem(RowText(*formula));
+            add(m_pShown, shownRow, RowText(*formula));
         else
             notShown << RowText(*formula);
     }
     std::stable_sort(notShown.begin(), notShown.end(), StripRowTextLess);
-    m_pNotShown->addItems(notShown);
-    // One column wider than the list: long rows scroll sideways.
-    for (QListWidget* list : {m_pNotShown, m_pShown}) {
-        const QSize row(kStripColumnWidth, list->fontMetrics().height() + 2);
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setSizeHint(row);
-    }
+    for (const QString& text : notShown)
+        add(m_pNotShown, notShownRow, text);
     m_pNotShown->setUpdatesEnabled(true);
     m_pShown->setUpdatesEnabled(true);
 }
 
 void CDlgZhibiaoSetting::SetNamedFlag(const QString& name, bool on)
 {
-    for (CFormularContent* formula : m_all)
+    for (const auto& formula : m_copies)
         if (formula->name == name) {
             SetFlag(*formula, on);
             return;
@@ -277,10 +272,11 @@ void CDlgZhibiaoSetting::MoveSelected(QListWidget* from, bool on, bool firstOnly
 
 void CDlgZhibiaoSetting::OnOK()
 {
-    // The first copy of each name stands for it.
+    // The first copy of each name stands for it, as in SetNamedFlag.
     QHash<QString, const CFormularContent*> copies;
-    for (auto it = ModeList().rbegin(); it != ModeList().rend(); ++it)
-        copies.insert((*it)->name, *it);
+    for (const auto& copy : m_copies)
+        if (InMode(*copy) && !copies.contains(copy->name))
+            copies.insert(copy->name, copy.get());
     const bool favourites = m_nMode == kFavouritesMode;
     GetData()->KLineData().ForEachFormular([&](CFormularContent& record) {
         const auto it = copies.constFind(record.name);
@@ -301,10 +297,9 @@ void CDlgZhibiaoSetting::OnSearch()
         ShowMessageBox(LoadTextRes(kStripTextSearchEmpty), 0, this);
         return;
     }
-    const auto found = std::find_if(m_all.begin(), m_all.end(), [&](const CFormularContent* f) {
-        return f->name.compare(text, Qt::CaseInsensitive) == 0;
-    });
-    if (found == m_all.end()) {
+    const auto found = std::find_if(m_copies.begin(), m_copies.end(),
+                                    [&](const auto& f) { return f->name.compare(text, Qt::CaseInsensitive) == 0; });
+    if (found == m_copies.end()) {
         ShowMessageBox(LoadTextRes(kStripTextSearchUnknown), 0, this);
         return;
     }
@@ -329,8 +324,9 @@ void CDlgZhibiaoSetting::OnShowAll()
         ShowMessageBox(QStringLiteral("显示数量超过 30 个."), 0, this);
         return;
     }
-    for (CFormularContent* formula : ModeList())
-        SetFlag(*formula, true);
+    for (const auto& formula : m_copies)
+        if (InMode(*formula))
+            SetFlag(*formula, true);
     FillLists();
 }
 
@@ -346,8 +342,9 @@ void CDlgZhibiaoSetting::OnHideSelected()
 
 void CDlgZhibiaoSetting::OnHideAll()
 {
-    for (CFormularContent* formula : ModeList())
-        SetFlag(*formula, false);
+    for (const auto& formula : m_copies)
+        if (InMode(*formula))
+            SetFlag(*formula, false);
     FillLists();
 }
 
@@ -355,13 +352,8 @@ void CDlgZhibiaoSetting::OnRestore()
 {
     if (m_nMode != kFavouritesMode)
         return;
-    std::vector<std::unique_ptr<CFormularContent>> copies;
-    GetData()->KLineData().ForEachFormularCopy([&copies](const CFormularContent& f) {
-        auto copy = CFormularContent::CreateObject();
-        copy->Copy(&f);
-        copies.push_back(std::move(copy));
-    });
-    TakeCopies(std::move(copies));
+    m_copies.clear();
+    GetData()->KLineData().ForEachFormularCopy([this](const CFormularContent& f) { AddCopy(f); });
     FillLists();
 }
 

@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +21,6 @@ class CFormularContent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 
 class CDlgZhibiaoSetting : public platform::MessageWindow<QDialog> {
 public:
@@ -87,9 +85,10 @@ protected:
 private:
     bool Flag(const CFormularContent& formula) const;
     void SetFlag(CFormularContent& formula, bool on) const;
-    // The formulas the mode edits: every copy, or the own formulas' copies.
-    const std::vector<CFormularContent*>& ModeList() const;
-    void TakeCopies(std::vector<std::unique_ptr<CFormularContent>> copies);
+    // Whether the mode edits a copy: every one, or the own formulas only.
+    bool InMode(const CFormularContent& formula) const;
+    // Appends a working copy of `formula`.
+    void AddCopy(const CFormularContent& formula);
     // Sets or clears the flag of the first copy called `name`.
     void SetNamedFlag(const QString& name, bool on);
     // Sets or clears the flag of the selected rows of `from` (the first one
@@ -99,8 +98,6 @@ private:
     static void SelectRowsBeginningWith(QListWidget* list, const QString& name);
 
     int m_nMode = kFavouritesMode;
-    std::vector<std::unique_ptr<CFormularContent>> m_copies;
-    std::vector<CFormularContent*> m_all;  // m_copies in order
-    std::vector<CFormularContent*> m_own;  // the copies whose built-in flag is clear
+    std::vector<std::unique_ptr<CFormularContent>> m_copies;  // the whole formula list, in order
     QFont m_font;
 };

@@ -84,7 +84,7 @@ void BarStoreFormulas::SearchFormulars(const QString& text, std::vector<FormulaN
     }
 }
 
-// The walk runs over a snapshot without the catalogue's lock: a dialog may
+// The walks run over a snapshot without the catalogue's lock: a dialog may
 // look formulas up while it walks.
 void BarStoreFormulas::ForEachFormular(const std::function<void(CFormularContent&)>& fn) const
 {
@@ -94,7 +94,8 @@ void BarStoreFormulas::ForEachFormular(const std::function<void(CFormularContent
 
 void BarStoreFormulas::ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const
 {
-    GetFormulaCatalogue().ForEachFormularCopy(fn);
+    for (const CFormularContent* f : GetFormulaCatalogue().CopiesSnapshot())
+        fn(*f);
 }
 
 int BarStoreFormulas::FormularCount() const

@@ -63,19 +63,22 @@ void FormulaCatalogue::ForEach(const std::function<void(CFormularContent&)>& fn)
         fn(*r);
 }
 
-void FormulaCatalogue::ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const
-{
-    QMutexLocker lock(&mutex_);
-    for (const auto& r : copies_)
-        fn(*r);
-}
-
 std::vector<CFormularContent*> FormulaCatalogue::Snapshot() const
 {
     QMutexLocker lock(&mutex_);
     std::vector<CFormularContent*> out;
     out.reserve(formulas_.size());
     for (const auto& r : formulas_)
+        out.push_back(r.get());
+    return out;
+}
+
+std::vector<const CFormularContent*> FormulaCatalogue::CopiesSnapshot() const
+{
+    QMutexLocker lock(&mutex_);
+    std::vector<const CFormularContent*> out;
+    out.reserve(copies_.size());
+    for (const auto& r : copies_)
         out.push_back(r.get());
     return out;
 }

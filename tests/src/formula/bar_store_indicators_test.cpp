@@ -103,6 +103,13 @@ TEST_F(BarStoreIndicators, ListOperationsGoByName)
         EXPECT_NE(Store().FindFormular(f.name), nullptr);  // a walk may look up
     });
     EXPECT_EQ(walked, (std::vector<QString>{QStringLiteral("B"), QStringLiteral("A")}));
+    Store().AddFormularCopy(Formula(QStringLiteral("A")));
+    walked.clear();
+    Store().ForEachFormularCopy([&](const CFormularContent& f) {
+        walked.push_back(f.name);
+        EXPECT_NE(Store().FindFormular(f.name), nullptr);  // so may the copies' walk
+    });
+    EXPECT_EQ(walked, std::vector<QString>{QStringLiteral("A")});
 
     EXPECT_TRUE(Store().DeleteFormular(a));
     EXPECT_EQ(Store().FindFormular(QStringLiteral("A")), nullptr);

@@ -4,15 +4,19 @@
 #include "dialogs/indicator/indicator_strip_settings.h"
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 
+#include "data/market_stores.h"
+#include "formula/records/formular_content.h"
+#include "formula/store/bar_store_formulas.h"
 #include "formula/store/formula_catalogue.h"
-#include "tests/src/dialogs/indicator/chart_setting_test_support.h"
 #include "tests/src/dialogs/indicator/dialogs_test_support.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +46,7 @@ protected:
 
     // Category "c", description the name in lower case; an untouched copy
     // is kept as loading keeps one.
-    static CFormularContent* Add(const StripTestFormula& f)
+    static void Add(const StripTestFormula& f)
     {
         auto record = CFormularContent::CreateObject();
         record->name = QString::fromUtf8(f.name);
@@ -55,7 +59,6 @@ protected:
         copy->Copy(record.get());
         formula::RegisterBarStoreFormulas().AddFormular(record);
         formula::RegisterBarStoreFormulas().AddFormularCopy(copy);
-        return GetData()->KLineData().FindFormular(QString::fromUtf8(f.name));
     }
     static void AddAll(std::initializer_list<StripTestFormula> formulas)
     {
