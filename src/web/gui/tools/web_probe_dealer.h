@@ -1,0 +1,9 @@
+#pragma once
+// web-probe's dealer mode: logs the trading module in to a dealer folder and
+// runs the hub's report windows against it.
+//   web-probe --dealer DIR --account A --password P report KIND [--click CSS]
+//   web-probe --dealer DIR --account A --password P trade-record
+//   web-probe --dealer DIR --account A --password P account CODE
+#include <QStringList>
+
+int RunWebDealerProbe(const QStringList& args);
