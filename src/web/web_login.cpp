@@ -66,8 +66,13 @@ std::optional<Json::Value> SuccessObject(std::string_view bytes)
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) || !root.isObject())
+    // The reader throws past its nesting limit rather than failing.
+    try {
+        if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) || !root.isObject())
+            return std::nullopt;
+    } catch (const Json::Exception&) {
         return std::nullopt;
+    }
     const Json::Value& code = root["code"];
     if (!code.isString() || code.asString() != "success")
         return std::nullopt;

@@ -250,7 +250,10 @@ void CDlgReportHtml::StartWebLogin(int code)
     in.webApiBase = config->GetWebApiUrl();
     in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
     in.account = trade ? trade->GetLoginAccount() : QString();
+    // The trade store forgets the password once logged in; the module's login record keeps it.
     in.password = trade ? trade->GetPassword() : QString();
+    if (in.password.isEmpty() && TradingModule().loginWindow)
+        in.password = TradingModule().loginWindow->PasswordText();
     in.companyId = config->GetCompanyId();
     in.languageIndex = UiLanguage();
     in.demo = config->m_bDemo;

@@ -188,6 +188,7 @@ TEST(WebLoginAnswers, FirstAnswerIsReadWholeOrRefused)
         {R"([{"code":"success"}])", false},
         {"", false},
         {huge, false},
+        {std::string(200, '[') + std::string(200, ']'), false},
     };
     for (const auto& row : table) {
         const auto answer = weblogin::ParseLoginAnswer(row.text);

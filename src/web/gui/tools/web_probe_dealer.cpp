@@ -1,11 +1,16 @@
 #include "web/gui/tools/web_probe_dealer.h"
 
+#include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/desktop/link_opener.h"
 #include "app/gui/app_services.h"
+#include "app/lang/lang_public.h"
+#include "libs/langtext/text_res.h"
 #include "platform/profile_ini.h"
 #include "quote/tiles/tools/tool_trade_session.h"
+#include "trade/hub/account_web_pages.h"
+#include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
@@ -103,6 +108,7 @@ int RunWebDealerProbe(const QStringList& args)
 {
     using namespace web_dealer_probe;
     QString dealer, account, password, command, argument, click;
+    int language = 0;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -114,6 +120,8 @@ int RunWebDealerProbe(const QStringList& args)
             password = args[++i];
         else if (a == QLatin1String("--click") && hasValue)
             click = args[++i];
+        else if (a == QLatin1String("--lang") && hasValue)
+            language = args[++i].toInt();
         else if (command.isEmpty())
             command = a;
         else if (argument.isEmpty())
@@ -134,8 +142,15 @@ int RunWebDealerProbe(const QStringList& args)
 
     QString error;
     ToolTradeSession session;
-    if (!session.Open(dealer, account, password, error) || !PointAtDealer(dealer, error))
+    if (!session.Open(dealer, account, password, error))
         return Fail(error);
+    // The demo dealer's environment and the terminal's language, as the login dialog leaves them.
+    GetConfig()->SetEnvironment(true);
+    if (!PointAtDealer(dealer, error))
+        return Fail(error);
+    GetLangPublic()->SetLanguage(language);
+    CTextRes::GetInstance()->SetLangType(language);
+    GetClientConfig()->SetLinkLanguageFromUi(language);
 
     // The report windows' hand-overs, shown here instead of modally or in the browser.
     std::unique_ptr<CDlgWkeReport> record;
@@ -153,6 +168,17 @@ int RunWebDealerProbe(const QStringList& args)
         record->m_strUrl = url;
         record->show();
     };
+    // The tool's module has no configuration: its account pages read this one's, as the terminal's do.
+    AccountWebSources sources;
+    sources.token = [] { return GetConfig()->m_strWebData; };
+    sources.reportBase = [] { return GetConfig()->GetReportUrl(); };
+    sources.language = [language] { return LanguageCodeForIndex(language); };
+    sources.webLink = [](const QString& key) { return GetClientConfig()->ReadWebUrl(key); };
+    sources.accountSessionId = [] { return GetTradeData()->GetAccountSessionId(); };
+    sources.open = [](const QString& url) { return ::OpenLink(url); };
+    sources.reportEvent = [](const QString&, const QString&, const QString&, const QString&) {};
+    AccountWebPages pages(std::move(sources), &views, QDir::tempPath());
+    services.openAccountPage = [&pages](int code) { pages.OpenAccountWebPage(code); };
     views.SetServices(services);
 
     int status = 0;
