@@ -307,4 +307,48 @@ TEST_F(ReportWebLoginTest, RefusedLoginStoresNothingAndLeavesNoFile)
     EXPECT_FALSE(window->Busy());
 }
 
+// The dealer's news and calendar pages in the window, the calendar's "more"
+// link through the bridge. Skipped where the dealer serves no such page.
+TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
+{
+    const QString server = GetConfig()->GetServerIniPath();
+    for (const auto& [key, page] : {std::pair{"NewsSsjp", "newsssjp"}, std::pair{"NewsCjrl", "newscjrl"}})
+        ASSERT_TRUE(platform::WriteProfileString(QStringLiteral("URL"), QString::fromLatin1(key),
+                                                 m_base + QStringLiteral("/zh_CN/") + QString::fromLatin1(page),
+                                                 server));
+    QDir().mkpath(QFileInfo(ClientIni()).path());
+    platform::WriteProfileString(QStringLiteral("CONFIGVALUE"), QStringLiteral("calendar-shellopen"),
+                                 QStringLiteral("1"), ClientIni());
+    const auto shownAndLoaded = [](CDlgReportHtml& window, int kind, const QString& address) {
+        int status = -1;
+        QObject scope;
+        QObject::connect(
+            window.View()->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& info) {
+                if (info.url() == QUrl(address) && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                    status = info.status();
+            });
+        window.ShowReport(kind);
+        EXPECT_TRUE(window.isVisible());
+        return web_driver::WaitUntil([&] { return status >= 0; }, 20000) &&
+               status == QWebEngineLoadingInfo::LoadSucceededStatus &&
+               window.View()->page()->contentsSize().height() > 0;
+    };
+    auto news = MakeLiveWindow();
+    const QString newsPage = m_base + QStringLiteral("/zh_CN/newsssjp");
+    if (!shownAndLoaded(*news, 3, newsPage))
+        GTEST_SKIP() << "the dealer serves no news page";
+    EXPECT_EQ(news->windowTitle(), QStringLiteral("实时快讯"));
+
+    auto calendar = MakeLiveWindow();
+    ASSERT_TRUE(shownAndLoaded(*calendar, 4, m_base + QStringLiteral("/zh_CN/newscjrl")));
+    EXPECT_EQ(calendar->windowTitle(), QStringLiteral("财经日历"));
+    EXPECT_EQ(calendar->size(), QSize(770, 628));
+    QStringList calls;
+    QObject::connect(calendar->View(), &CQVHtmlView::bridgeCalled, calendar.get(),
+                     [&calls](const QString& call) { calls << call; });
+    ASSERT_TRUE(Click(calendar->View(), QStringLiteral("#more")));
+    EXPECT_TRUE(web_driver::WaitUntil([&] { return calls.contains(QStringLiteral("GetMoreNews()")); }, 5000))
+        << calls.join(QLatin1Char(',')).toStdString();
+}
+
 }  // namespace
