@@ -319,19 +319,20 @@ TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
     QDir().mkpath(QFileInfo(ClientIni()).path());
     platform::WriteProfileString(QStringLiteral("CONFIGVALUE"), QStringLiteral("calendar-shellopen"),
                                  QStringLiteral("1"), ClientIni());
+    // Shown, then settled on the address with a document that has content.
     const auto shownAndLoaded = [](CDlgReportHtml& window, int kind, const QString& address) {
-        int status = -1;
-        QObject scope;
-        QObject::connect(
-            window.View()->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& info) {
-                if (info.url() == QUrl(address) && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                    status = info.status();
-            });
         window.ShowReport(kind);
         EXPECT_TRUE(window.isVisible());
-        return web_driver::WaitUntil([&] { return status >= 0; }, 20000) &&
-               status == QWebEngineLoadingInfo::LoadSucceededStatus &&
-               window.View()->page()->contentsSize().height() > 0;
+        CReportHtmlView* view = window.View();
+        return web_driver::WaitUntil(
+            [&] {
+                if (view->url() != QUrl(address) || view->page()->isLoading())
+                    return false;
+                const auto items =
+                    web_driver::RunJs(view, QStringLiteral("document.querySelectorAll('table,li,tr').length"));
+                return items && items->toInt() > 0;
+            },
+            20000);
     };
     auto news = MakeLiveWindow();
     const QString newsPage = m_base + QStringLiteral("/zh_CN/newsssjp");
