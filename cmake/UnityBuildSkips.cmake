@@ -32,6 +32,7 @@ trader_unity_skip(data
 trader_unity_skip(dealer
   server/market/market_feeds.cpp
   server/product_table.cpp
+  server/web/news_pages.cpp
   server/web/web_store.cpp
   server/wire_records.cpp
 )

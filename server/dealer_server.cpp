@@ -60,6 +60,7 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
         quote->DropAndRefuse(seconds);
         history->DropAndRefuse(seconds);
     });
+    web_->SetMarketFeeds(feeds_.get());
     web_->SetListedServers(trade_->port(), quote_->port(), history_->port());
     if (!web_->Start(dataDir, ports.web, ports.admin, error)) return false;
     const QString path = platform::JoinPath(dataDir, QStringLiteral("ports.json"));

@@ -162,7 +162,8 @@ private:
 };
 
 // The shell's dialogs of other subsystems, each entry to its owner: the
-// login's disclaimer page, the indicator and chart dialogs' period order,
+// login's disclaimer page, the indicator and chart dialogs' period order and
+// formula manager,
 // the settings dialogs' system settings; the placeholder's record and
 // "cancelled" for the entries whose owner is not built.
 class ShellDialogsRouter final : public PlaceholderShellDialogs {
@@ -180,6 +181,10 @@ public:
     int RunSystemSettings(QWidget* owner) override { return m_settings->RunSystemSettings(owner); }
     int RunHotKeys(QWidget* owner) override { return m_settings->RunHotKeys(owner); }
     int RunPeriodOrder(QWidget* owner) override { return m_indicator->RunPeriodOrder(owner); }
+    int RunFormulaManager(QWidget* owner, const QString& title) override
+    {
+        return m_indicator->RunFormulaManager(owner, title);
+    }
     int RunLayoutManager(CMainView* view, bool firstMode, bool saveAfterQuestion) override
     {
         return m_settings->RunLayoutManager(view, firstMode, saveAfterQuestion);

@@ -97,10 +97,7 @@ bool Printable(const std::string& s)
 
 void NoStore(httplib::Response& res)
 {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("X-Frame-Options", "DENY");
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+    SetNoStoreHeaders(res, "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
 }
 
 std::string Document(int lang, const std::string& title, const std::string& body)

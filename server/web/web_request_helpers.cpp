@@ -21,6 +21,15 @@ void ReplyJson(httplib::Response& res, int status, const std::string& body)
     res.set_content(body, "application/json");
 }
 
+void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy)
+{
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Content-Security-Policy", contentSecurityPolicy);
+}
+
 bool ToUInt32(const std::string& s, uint32_t* out)
 {
     if (s.empty() || s.size() > 10) return false;

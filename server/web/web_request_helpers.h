@@ -16,6 +16,9 @@ namespace dealer::web {
 
 std::string Compact(const QJsonObject& o);
 void ReplyJson(httplib::Response& res, int status, const std::string& body);
+// Headers of a page that no cache keeps, no frame holds and no referrer names,
+// under the content policy given.
+void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy);
 bool ToUInt32(const std::string& s, uint32_t* out);
 bool ToInt64(const std::string& s, int64_t* out);
 // A value of the query or, for a POST with a form body, of the body.

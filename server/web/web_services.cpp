@@ -133,9 +133,11 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     configure(*admin_, limits_.maxAdminBody, limits_.adminThreads);
     pages_ = std::make_unique<AccountPages>(core_, store_, [this](const std::string& url) { return OwnPage(url); });
     centre_ = std::make_unique<ConfigCentre>(core_, store_, rsa_, replays_, settings.web);
+    news_ = std::make_unique<NewsPages>(core_, store_, feeds_);
     RouteWeb();
     pages_->Route(*web_);
     centre_->Route(*web_);
+    news_->Route(*web_);
     RouteSwapReport(*web_, core_);
     RouteAdmin();
 

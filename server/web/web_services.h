@@ -18,6 +18,7 @@
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
 #include "server/web/config_centre.h"
+#include "server/web/news_pages.h"
 #include "server/web/web_front.h"
 #include "server/web/web_limits.h"
 #include "server/web/web_login_param.h"
@@ -53,6 +54,8 @@ public:
     // What the admin's drop-market does: the market-data servers drop their
     // clients and refuse new ones for the seconds given.
     void SetMarketDrop(std::function<void(int seconds)> drop) { marketDrop_ = std::move(drop); }
+    // The feeds the news pages take the day's moves from (before Start; they outlive the services).
+    void SetMarketFeeds(const market::MarketFeeds* feeds) { feeds_ = feeds; }
     // The servers the server-list service names: the trade server, then the
     // quote and the history server (0 until set: none is named).
     void SetListedServers(quint16 trade, quint16 quote, quint16 history)
@@ -94,6 +97,8 @@ private:
     ReplayGuard replays_;
     std::unique_ptr<AccountPages> pages_;
     std::unique_ptr<ConfigCentre> centre_;
+    const market::MarketFeeds* feeds_ = nullptr;
+    std::unique_ptr<NewsPages> news_;
     // The HTTP servers behind the fronts, on local sockets in <data>/run.
     std::unique_ptr<httplib::Server> web_;
     std::unique_ptr<httplib::Server> admin_;

@@ -36,6 +36,8 @@ public:
     virtual CFormularContent* GetFirstUsableFormular() const = 0;
     virtual void SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const = 0;
     virtual void ForEachFormular(const std::function<void(CFormularContent&)>& fn) const = 0;
+    // The copies of the records as the formula file held them when loaded.
+    virtual void ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const = 0;
     virtual int FormularCount() const = 0;
     // Reads (load) or writes the user's formula file; false when nothing
     // was read or the file could not be written.

@@ -824,6 +824,12 @@ void CKLineData::ForEachFormular(const std::function<void(CFormularContent&)>& f
         f->ForEachFormular(fn);
 }
 
+void CKLineData::ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const
+{
+    if (IKLineFormulas* f = RegisteredKLineFormulas())
+        f->ForEachFormularCopy(fn);
+}
+
 bool CKLineData::ComputeFormular(const QString& name, const KLineItem* bars, uint32_t kind, int firstValid,
                                  int count, int start, IndicatorLines& result) const
 {

@@ -114,6 +114,8 @@ public:
     bool SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const;
     // Visits the list in order (the formula dialogs).
     void ForEachFormular(const std::function<void(CFormularContent&)>& fn) const;
+    // Visits the untouched copies kept from loading (the strip settings' restore).
+    void ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const;
     // Computes formula `name` over bars [start, count) of `bars` for period
     // `kind` into the caller's lines; no line starts before `firstValid`.
     bool ComputeFormular(const QString& name, const KLineItem* bars, uint32_t kind, int firstValid, int count,

@@ -81,6 +81,8 @@ public:
     // The view last filled; new and edited items take its text form.
     int CurrentView() const { return m_nView; }
     int FavouriteSubCount() const { return m_nFavouriteSubCount; }
+    // The manager's favourite toggles keep the count.
+    void SetFavouriteSubCount(int count) { m_nFavouriteSubCount = count; }
 
     static CFormularContent* Record(const QTreeWidgetItem* item);
     static bool IsFormulaLeaf(const QTreeWidgetItem* item);

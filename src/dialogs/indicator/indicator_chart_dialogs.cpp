@@ -5,6 +5,7 @@
 #include "dialogs/indicator/formula_editor_dialog.h"
 #include "dialogs/indicator/formula_small_dialogs.h"
 #include "dialogs/indicator/indicator_param_dialog.h"
+#include "dialogs/indicator/indicator_strip_settings.h"
 #include "dialogs/indicator/reference_line_dialog.h"
 
 #include "data/market_stores.h"
@@ -118,4 +119,10 @@ bool IndicatorChartDialogs::EditFormula(QWidget* parent, const QString& formula)
     editor.m_strNameAtOpening = formula;
     editor.m_nPeriodKey = -1;
     return editor.exec() == QDialog::Accepted;
+}
+
+bool IndicatorChartDialogs::EditStripSettings(QWidget* parent, int mode)
+{
+    CDlgZhibiaoSetting dialog(mode, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The chart views' dialogs that belong to the indicator and chart dialogs:
 // the drawing palette (one per chart view), the formula annotation viewer,
-// the formula editor, the indicator parameters, the custom period and the
-// reference lines. The other entries keep the interface's "cancelled"
+// the formula editor, the indicator parameters, the custom period, the
+// reference lines and the indicator strip's settings. The other entries keep the interface's "cancelled"
 // answers until their dialogs come. UI thread only.
 
 #include "chart/kline/chart_dialogs.h"
@@ -33,6 +33,9 @@ public:
     bool EditFormula(QWidget* parent, const QString& formula) override;
     bool ChooseCustomPeriod(QWidget* parent, int* periodCode) override;
     bool EditReferenceLines(QWidget* parent, int32_t codeId, std::vector<float>* prices) override;
+    // The strip settings on its favourites (0) or own formulas (1); true
+    // after OK, when the records' flags were written.
+    bool EditStripSettings(QWidget* parent, int mode) override;
 
     // The view's palette; null when it has none (or it went with the view).
     CDlgDrawTool* Palette(const QWidget* view) const;

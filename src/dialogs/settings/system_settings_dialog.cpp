@@ -26,7 +26,7 @@ constexpr int kTextCaption = 2034;   // language module
 constexpr int kTextOk = 23711, kTextCancel = 23714;  // language module
 constexpr int kTextDefaultTab = 63511;
 // Ours: the desktop-session entry could not be written.
-constexpr int kTextAutorunFailed = 60790;
+constexpr int kTextAutorunFailed = 60791;
 
 }  // namespace
 

@@ -92,6 +92,11 @@ void BarStoreFormulas::ForEachFormular(const std::function<void(CFormularContent
         fn(*f);
 }
 
+void BarStoreFormulas::ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const
+{
+    GetFormulaCatalogue().ForEachFormularCopy(fn);
+}
+
 int BarStoreFormulas::FormularCount() const
 {
     return GetFormulaCatalogue().Count();

@@ -20,6 +20,7 @@ public:
     CFormularContent* GetFirstUsableFormular() const override;
     void SearchFormulars(const QString& text, std::vector<FormulaNameText>& results) const override;
     void ForEachFormular(const std::function<void(CFormularContent&)>& fn) const override;
+    void ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const override;
     int FormularCount() const override;
     bool LoadOrSaveFormulars(bool load) override;
     void ClearFormulars() override;

@@ -63,6 +63,13 @@ void FormulaCatalogue::ForEach(const std::function<void(CFormularContent&)>& fn)
         fn(*r);
 }
 
+void FormulaCatalogue::ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const
+{
+    QMutexLocker lock(&mutex_);
+    for (const auto& r : copies_)
+        fn(*r);
+}
+
 std::vector<CFormularContent*> FormulaCatalogue::Snapshot() const
 {
     QMutexLocker lock(&mutex_);

@@ -30,6 +30,8 @@ public:
     int Count() const;
     // Visits the records in list order under the lock.
     void ForEach(const std::function<void(CFormularContent&)>& fn) const;
+    // Visits the untouched copies (as loaded) in their order under the lock.
+    void ForEachFormularCopy(const std::function<void(const CFormularContent&)>& fn) const;
     std::vector<CFormularContent*> Snapshot() const;
     void Clear();
 

@@ -237,7 +237,7 @@ TEST_F(ConfigTest, ShippedFilesGiveTheDemoDealer)
     EXPECT_EQ(c->m_nVersion, 65536 * 100);
     ASSERT_TRUE(c->SetCurrentUser("demo", "", 0));
     EXPECT_TRUE(c->GetWebApiUrl().startsWith("https://127.0.0.1:17080"));
-    EXPECT_TRUE(GetClientConfig()->GetWebUrl(1).startsWith("http://127.0.0.1:17080"));
+    EXPECT_TRUE(GetClientConfig()->GetWebUrl(1).startsWith("https://127.0.0.1:17080"));
     EXPECT_EQ(GetClientConfig()->FindDepositButton(), -1);  // the demo tool bar has no deposit button
     EXPECT_FALSE(GetClientConfig()->GetText(3).isEmpty());
     c->m_bDemo = 0;

@@ -41,7 +41,22 @@ constexpr TreeFixture kFormulas[] = {
     {"MYTREND", "趋势线", "Trend line", "", "", false, true, false, false},
 };
 
-QStringList AddFormulas(bool english)
+QImage TreePicture(int view)
+{
+    CKlineTreeCtl tree;
+    tree.resize(260, 300);
+    tree.FillFormulars(0, true, view);
+    if (QTreeWidgetItem* first = tree.topLevelItem(0))
+        tree.setCurrentItem(view == CKlineTreeCtl::kByCategory && first->childCount() ? first->child(0) : first);
+    tree.setAttribute(Qt::WA_DontShowOnScreen);
+    tree.show();
+    QCoreApplication::processEvents();
+    return tree.grab().toImage();
+}
+
+}  // namespace
+
+QStringList AddGalleryFormulas(bool english)
 {
     QStringList names;
     for (const TreeFixture& f : kFormulas) {
@@ -65,27 +80,20 @@ QStringList AddFormulas(bool english)
     return names;
 }
 
-QImage TreePicture(int view)
+void RemoveGalleryFormulas(const QStringList& names)
 {
-    CKlineTreeCtl tree;
-    tree.resize(260, 300);
-    tree.FillFormulars(0, true, view);
-    if (QTreeWidgetItem* first = tree.topLevelItem(0))
-        tree.setCurrentItem(view == CKlineTreeCtl::kByCategory && first->childCount() ? first->child(0) : first);
-    tree.setAttribute(Qt::WA_DontShowOnScreen);
-    tree.show();
-    QCoreApplication::processEvents();
-    return tree.grab().toImage();
+    for (const QString& name : names)
+        if (CFormularContent* record = GetData()->KLineData().FindFormular(name))
+            GetData()->KLineData().DeleteFormular(record);
+    formula::RefreshFormularCategories();
 }
-
-}  // namespace
 
 void RenderFormulaTreePages(const IndicatorGalleryContext& context)
 {
     const bool english = context.lang == 2;
     // The default category's name as the terminal has it.
     SetFormulaTextLookup([](int id) { return LoadLangString(id); });
-    const QStringList names = AddFormulas(english);
+    const QStringList names = AddGalleryFormulas(english);
 
     const char* const views[] = {"formula-tree-categories", "formula-tree-all", "formula-tree-favourites",
                                  "formula-tree-own"};
@@ -121,9 +129,6 @@ void RenderFormulaTreePages(const IndicatorGalleryContext& context)
         context.Save(FramedDialogPicture(prompt), QStringLiteral("formula-exists-long-name"));
     }
 
-    for (const QString& name : names)
-        if (CFormularContent* record = GetData()->KLineData().FindFormular(name))
-            GetData()->KLineData().DeleteFormular(record);
-    formula::RefreshFormularCategories();
+    RemoveGalleryFormulas(names);
     SetFormulaTextLookup({});
 }

@@ -64,6 +64,8 @@ int main(int argc, char** argv)
             RenderFormulaSourcePages(context);
             RenderFormulaEditorPages(context);
             RenderFormulaTreePages(context);
+            RenderFormulaManagerPages(context);
+            RenderStripSettingsPages(context);
         }
     }
     std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);

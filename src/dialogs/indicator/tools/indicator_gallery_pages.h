@@ -6,6 +6,7 @@
 #include "ui/tools/gallery_skin_language.h"
 
 #include <QString>
+#include <QStringList>
 
 struct IndicatorGalleryContext {
     QString dir;  // DIR/<skin>/<language>
@@ -31,3 +32,13 @@ void RenderFormulaEditorPages(const IndicatorGalleryContext& context);
 // The formula tree in its four views, the export dialog and the
 // formula-exists prompt.
 void RenderFormulaTreePages(const IndicatorGalleryContext& context);
+// The formula manager in its three modes.
+void RenderFormulaManagerPages(const IndicatorGalleryContext& context);
+
+// The pages' formula list: built-in and own formulas, favourites on both
+// panes, one without a category and one protected; the names added.
+QStringList AddGalleryFormulas(bool english);
+void RemoveGalleryFormulas(const QStringList& names);
+
+// The indicator strip's settings on its favourites and on its own formulas.
+void RenderStripSettingsPages(const IndicatorGalleryContext& context);

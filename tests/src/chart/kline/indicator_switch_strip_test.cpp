@@ -62,6 +62,7 @@ public:
         for (const auto& f : list)
             fn(*f);
     }
+    void ForEachFormularCopy(const std::function<void(const CFormularContent&)>&) const override {}
     int FormularCount() const override { return static_cast<int>(list.size()); }
     bool LoadOrSaveFormulars(bool) override { return false; }
     void ClearFormulars() override { list.clear(); }

@@ -134,7 +134,7 @@ TEST_F(SystemSettingsDialogTest, UnwritableAutostartRecordsOffAndSaysSo)
         Click(dialog.OkButton());
         EXPECT_EQ(Autorun(), QStringLiteral("0"));
         ASSERT_EQ(messages.texts.size(), 1);
-        EXPECT_EQ(messages.texts[0], LoadTextRes(60790));
+        EXPECT_EQ(messages.texts[0], LoadTextRes(60791));
         QFile::remove(UserAutostart());
     }
 }
