@@ -107,7 +107,7 @@ bool PrintSettledPage(QWebEngineView* view, const QString& away)
 int RunWebDealerProbe(const QStringList& args)
 {
     using namespace web_dealer_probe;
-    QString dealer, account, password, command, argument, click;
+    QString dealer, account, password, command, argument, click, shot;
     int language = 0;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -120,6 +120,8 @@ int RunWebDealerProbe(const QStringList& args)
             password = args[++i];
         else if (a == QLatin1String("--click") && hasValue)
             click = args[++i];
+        else if (a == QLatin1String("--shot") && hasValue)
+            shot = args[++i];
         else if (a == QLatin1String("--lang") && hasValue)
             language = args[++i].toInt();
         else if (command.isEmpty())
@@ -136,7 +138,7 @@ int RunWebDealerProbe(const QStringList& args)
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
         std::fprintf(stderr,
                      "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] | trade-record | account CODE)\n");
+                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE)\n");
         return 2;
     }
 
@@ -205,6 +207,10 @@ int RunWebDealerProbe(const QStringList& args)
                     web_driver::Pump(1500);
                 }
             }
+        }
+        if (!shot.isEmpty() && window->isVisible()) {
+            web_driver::Pump(300);
+            Say(window->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
         }
     } else {
         if (command == QLatin1String("trade-record"))
