@@ -52,6 +52,7 @@
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
+#include "web/gui/report_views.h"
 #include "web/gui/settings_page_views.h"
 #include "web/web_views_standin.h"
 #include "platform/command_ids.h"
@@ -167,7 +168,10 @@ private:
 // "cancelled" for the entries whose owner is not built.
 class ShellDialogsRouter final : public PlaceholderShellDialogs {
 public:
-    ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings) : m_indicator(indicator), m_settings(settings) {}
+    ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings, IAccountReportViews* reports)
+        : m_indicator(indicator), m_settings(settings), m_reports(reports)
+    {
+    }
 
     int RunDisclaimerPage(QWidget* owner) override
     {
@@ -188,10 +192,13 @@ public:
     int RunProductTable(QWidget* owner, int type) override { return m_settings->RunProductTable(owner, type); }
     int RunBlockEditor(QWidget* owner) override { return m_settings->RunBlockEditor(owner); }
     int RunBlockName(QWidget* owner, QString* name) override { return m_settings->RunBlockName(owner, name); }
+    // The trade record: the web login of the hub's first report window.
+    void ShowTradeReport(int) override { m_reports->ShowReport(0, 0); }
 
 private:
     IShellDialogs* m_indicator;
     IShellDialogs* m_settings;
+    IAccountReportViews* m_reports;
 };
 
 // The chart views' dialogs, each entry to the subsystem that owns it: the
@@ -284,8 +291,8 @@ int main(int argc, char** argv)
     };
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;
-    // The web views' stand-ins: report views, message centre, notice dialog and popups.
-    ReportViewsStandIn reportViews;
+    // The hub's report windows; the notice popups are still stand-ins.
+    ReportViews reportViews;
     NoticePopupHostStandIn noticePopups;
     tradeSetup.reportViews = &reportViews;
     tradeSetup.noticeHost = &noticePopups;
@@ -303,6 +310,11 @@ int main(int argc, char** argv)
         hub.SetTradeViews(&shellTradeViews);
         // The proxy of [SetWeb], read again before every connect of both links.
         hub.SetProxySource(LoadHubProxySettings);
+        // The message server's login follows the web login's token.
+        hub.SetWebTokenSource([] {
+            const CConfig* config = GetConfig();
+            return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
+        });
     };
     // The quick trade modes' disclaimer and the login window's network button.
     TradeDisclaimerDialogImpl tradeDisclaimer;
@@ -315,7 +327,7 @@ int main(int argc, char** argv)
     RegisterToolsView();
     IndicatorShellDialogs indicatorShellDialogs;
     SettingsShellDialogs settingsShellDialogs;
-    ShellDialogsRouter shellDialogs(&indicatorShellDialogs, &settingsShellDialogs);
+    ShellDialogsRouter shellDialogs(&indicatorShellDialogs, &settingsShellDialogs, &reportViews);
     // A new user meets the default-setting popup at the end of the login.
     FirstLoginSettingsDialog firstLoginSettings;
     RegisterFirstLoginSettingsDialog(&firstLoginSettings);

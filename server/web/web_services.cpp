@@ -236,6 +236,8 @@ void WebServices::LoginApi(const httplib::Request& req, httplib::Response& res)
     o.insert(QStringLiteral("token"), QString::fromLatin1(token));
     o.insert(QStringLiteral("sid"), QString::fromStdString(sid));
     o.insert(QStringLiteral("qmr7CustomerId"), static_cast<qint64>(account));
+    // When the session ends, in milliseconds since 1970.
+    o.insert(QStringLiteral("expireTime"), static_cast<qint64>((core_.Now() + DealerCore::kWebTokenSeconds) * 1000));
     // An account bound to a phone answers for that phone and its demo account;
     // any other account of this demo dealer is its own demo customer.
     uint32_t demo = account;

@@ -88,6 +88,7 @@ struct CRealDemoLogic::Carried {
     CurrentAccounts current;
     std::string uuid;
     uint32_t platformCustomerId = 0;
+    int64_t customerNumber[2] = {0, 0};  // real, demo
     int activated = 0;
     BindCustomerResult bind;
     NewDemoAnswer newDemo;
@@ -211,6 +212,18 @@ uint32_t CRealDemoLogic::PlatformCustomerId() const
 {
     std::lock_guard lock(m_lock);
     return m_carried->platformCustomerId;
+}
+
+void CRealDemoLogic::SetCustomerNumber(bool demo, int64_t number)
+{
+    std::lock_guard lock(m_lock);
+    m_carried->customerNumber[demo ? 1 : 0] = number;
+}
+
+int64_t CRealDemoLogic::CustomerNumber(bool demo) const
+{
+    std::lock_guard lock(m_lock);
+    return m_carried->customerNumber[demo ? 1 : 0];
 }
 
 // ---------------------------------------------------------------- the centre

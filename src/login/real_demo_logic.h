@@ -76,6 +76,9 @@ public:
     bool CheckAccountActivateTime(std::function<void(int result)> done = {});
     bool IsAccountActivated() const;
     uint32_t PlatformCustomerId() const;
+    // The customer numbers the web login answers with, by environment.
+    void SetCustomerNumber(bool demo, int64_t number);
+    int64_t CustomerNumber(bool demo) const;
 
     // Requests still running.
     int Running() const { return m_running.load(); }

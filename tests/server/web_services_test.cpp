@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -165,6 +166,9 @@ TEST_F(WebServicesTest, WebLoginAnswersTheTerminalsFieldsAndItsTokenOpensTheMess
     EXPECT_EQ(o.value(QStringLiteral("relatedCustomer")).toObject().value(QStringLiteral("demoCustomerNumber")).toInteger(),
               account_);
     EXPECT_TRUE(o.value(QStringLiteral("errors")).toArray().isEmpty());
+    // The session's end in milliseconds: a day on from now.
+    const qint64 expire = o.value(QStringLiteral("expireTime")).toInteger();
+    EXPECT_NEAR(static_cast<double>(expire / 1000 - QDateTime::currentSecsSinceEpoch()), 24 * 3600, 60);
     const QString token = o.value(QStringLiteral("token")).toString();
     const std::string sid = o.value(QStringLiteral("sid")).toString().toStdString();
     ASSERT_FALSE(token.isEmpty());

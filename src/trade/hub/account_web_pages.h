@@ -20,6 +20,8 @@ public:
     // Hides the message centre and asks the notice dialog for the latest
     // notices, when both dialogs exist.
     virtual void RefreshWebDialogs() = 0;
+    // The open windows' titles and pages again, after a change of language.
+    virtual void ReloadReports() {}
 };
 
 struct AccountWebSources {

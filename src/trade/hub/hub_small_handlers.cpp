@@ -172,6 +172,8 @@ void HubSmallHandlers::ApplyLanguage()
     CTextRes::GetInstance()->SetLangType(m.languageIndex);
     TradeModuleUi().ReloadTexts();
     TradeModuleUi().RepaintStatusBox();
+    if (IAccountReportViews* views = AccountReportViews())
+        views->ReloadReports();
 }
 
 void HubSmallHandlers::ReconnectWithChosenServers(bool chosenServersSet)

@@ -85,7 +85,8 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
         logic->SetResultCallbacks(HubRealDemoCallbacks());
 
     AccountWebSources web;
-    web.token = [config] { return config ? config->m_strWebToken : QString(); };
+    // The account pages' rgsLogin.rgs redeems the web login's ticket.
+    web.token = [config] { return config ? config->m_strWebData : QString(); };
     web.reportBase = [config] { return config ? config->GetReportUrl() : QString(); };
     web.language = [] { return TradingModule().languageCode; };
     web.webLink = [](const QString& key) { return GetClientConfig()->ReadWebUrl(key); };
@@ -232,6 +233,7 @@ IOneClickOrderWindow& OneClickOrderWindow()
 IProductSpecDialog& ProductSpecDialog() { return Setup().specDialog ? *Setup().specDialog : OwnSpecDialog(); }
 
 IAccountSummaryWindow* AccountSummaryWindow() { return Setup().accountSummary; }
+IAccountReportViews* AccountReportViews() { return Setup().reportViews; }
 ILiveRoomPopup* LiveRoomPopup() { return Setup().liveRoom; }
 ISwapReportWindow* SwapReportWindow() { return Setup().swapReport; }
 

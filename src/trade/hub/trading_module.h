@@ -335,6 +335,8 @@ IOneClickOrderWindow& OneClickOrderWindow();
 IProductSpecDialog& ProductSpecDialog();
 // The setup's account summary; null without one.
 IAccountSummaryWindow* AccountSummaryWindow();
+// The setup's report views; null without one.
+IAccountReportViews* AccountReportViews();
 // The setup's live-room popup; null without one.
 ILiveRoomPopup* LiveRoomPopup();
 // The setup's swap report; null without one.

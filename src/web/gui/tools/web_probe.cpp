@@ -2,12 +2,14 @@
 // a person checks: each load with its title, every link the view routed (and
 // what the view did with it) and every bridge call.
 //   web-probe --page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]
+// With --dealer it runs the hub's report windows instead (web_probe_dealer.h).
 #include "app/desktop/link_opener.h"
 #include "app/gui/app_services.h"
 #include "login/explorer.h"
 #include "platform/window_message.h"
 #include "web/gui/html_view.h"
 #include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_dealer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +69,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--dealer")))
+        return RunWebDealerProbe(app.arguments());
     QString page, kind = QStringLiteral("qv"), click, js, shot;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

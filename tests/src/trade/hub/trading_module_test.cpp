@@ -489,8 +489,8 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
         return true;
     });
     CConfig* config = GetConfig();
-    const QString token = config->m_strWebToken, base = config->m_strReportPagesUrl;
-    config->m_strWebToken = QStringLiteral("t&k+1");
+    const QString token = config->m_strWebData, base = config->m_strReportPagesUrl;
+    config->m_strWebData = QStringLiteral("t&k+1");
     config->m_strReportPagesUrl = QStringLiteral("https://127.0.0.1:%1/reports").arg(server_->ports().web);
 
     OpenTradingModule(&mainWindow_, {}, {}, 0, false, QStringLiteral("Demo"));
@@ -505,7 +505,7 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
     // Another scheme is never opened, with or without a token.
     config->m_strReportPagesUrl = QStringLiteral("file:///etc/passwd");
     AccountPages()->OpenAccountWebPage(101);
-    config->m_strWebToken.clear();
+    config->m_strWebData.clear();
     AccountPages()->OpenAccountWebPage(101);
     EXPECT_EQ(opened.size(), 1u);
 
@@ -513,7 +513,7 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
     AccountPages()->OpenAccountMenuLink(QStringLiteral("取款"));
     EXPECT_EQ(views.calls, (std::vector<QString>{QStringLiteral("report 1 4"), QStringLiteral("login 0 200")}));
 
-    config->m_strWebToken = token;
+    config->m_strWebData = token;
     config->m_strReportPagesUrl = base;
     SetLinkLauncherForTesting({});
 }

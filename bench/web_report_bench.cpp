@@ -1,0 +1,146 @@
+// The report window against the demo dealer on loopback: the two-step web
+// login from its start to the stored ticket, budget 150 ms; the news page
+// from ShowReport(3) to the dealer's page loaded, budget 1 s.
+#include "app/config/config.h"
+#include "app/crypto/crypto_keys.h"
+#include "app/http/http_client.h"
+#include "bench/served_dealer.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "trade/store/trade_data.h"
+#include "web/gui/html_view.h"
+#include "web/gui/report_window.h"
+#include "web/gui/tools/web_page_driver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWebEngineLoadingInfo>
+
+#include <memory>
+
+namespace {
+
+// The dealer, the terminal's configuration pointed at it, one window.
+struct ReportBench {
+    bench::ServedDealer dealer;
+    QTemporaryDir data;
+    CryptoKeys keys;
+    std::unique_ptr<CDlgReportHtml> window;
+    QString error;
+
+    bool Start()
+    {
+        if (!dealer.Start(10000)) {
+            error = dealer.error;
+            return false;
+        }
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+        QFile pem(dealer.dir.filePath(QStringLiteral("secrets/rsa_public.pem")));
+        QFile ports(dealer.dir.filePath(QStringLiteral("ports.json")));
+        if (!pem.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("no RSA key");
+            return false;
+        }
+        keys.rsaPublicKeyPem = pem.readAll().toStdString();
+        SetCryptoKeysForTesting(&keys);
+        GetHttpClient()->SetTrustedCaFile(dealer.certificate());
+        const int web = dealer.server->ports().web;
+        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(web);
+        CConfig* config = GetConfig();
+        config->m_strWebApiUrl = base;
+        config->m_strReportPagesUrl = base + QStringLiteral("/reports");
+        config->m_bDemo = true;
+        const QString ini = platform::ConfigPathForWrite(config->ServerIniName());
+        QDir().mkpath(QFileInfo(ini).path());
+        platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), dealer.certificate(), ini);
+        platform::WriteProfileString(QStringLiteral("URL"), QStringLiteral("NewsSsjp"),
+                                     base + QStringLiteral("/zh_CN/newsssjp"), ini);
+        GetTradeData()->SetLoginAccount(QString::number(dealer.account));
+        GetTradeData()->SetPassword(QString::fromUtf8(dealer.password));
+        window = std::make_unique<CDlgReportHtml>();
+        CDlgReportHtml::Services s;
+        s.runTradeRecord = [](const QString&) {};
+        window->SetServices(s);
+        return true;
+    }
+    ~ReportBench()
+    {
+        window.reset();
+        SetCryptoKeysForTesting(nullptr);
+        GetHttpClient()->SetTrustedCaFile({});
+        platform::SetDataDirForTesting(QString());
+    }
+};
+
+ReportBench* Bench(benchmark::State& state)
+{
+    static ReportBench* bench = [] {
+        auto* b = new ReportBench;
+        b->Start();
+        return b;
+    }();
+    if (!bench->window) {
+        state.SkipWithError(qPrintable(bench->error));
+        return nullptr;
+    }
+    return bench;
+}
+
+void BM_WebLoginExchange(benchmark::State& state)
+{
+    ReportBench* b = Bench(state);
+    if (!b)
+        return;
+    CConfig* config = GetConfig();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        b->window->m_nReportKind = 0;
+        b->window->StartWebLogin(0);
+        if (!web_driver::WaitUntil([&] { return !config->m_strWebData.isEmpty(); }, 10000)) {
+            state.SkipWithError("no ticket stored");
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        // Let the window's hand-over run before the next exchange.
+        web_driver::WaitUntil([&] { return !b->window->Busy(); }, 1000);
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel("budget 150 ms");
+}
+BENCHMARK(BM_WebLoginExchange)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_NewsPageShown(benchmark::State& state)
+{
+    ReportBench* b = Bench(state);
+    if (!b)
+        return;
+    CReportHtmlView* view = b->window->View();
+    for (auto _ : state) {
+        b->window->hide();
+        int status = -1;
+        QObject scope;
+        QElapsedTimer clock;
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo& info) {
+            if (info.url().path().endsWith(QLatin1String("newsssjp")) &&
+                info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                status = info.status();
+        });
+        clock.start();
+        b->window->ShowReport(3);
+        if (!web_driver::WaitUntil([&] { return status >= 0; }, 20000) ||
+            status != QWebEngineLoadingInfo::LoadSucceededStatus) {
+            state.SkipWithError("the news page did not load");
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    state.SetLabel("budget 1 s");
+}
+BENCHMARK(BM_NewsPageShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

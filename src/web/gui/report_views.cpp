@@ -1,0 +1,46 @@
+#include "web/gui/report_views.h"
+
+ReportViews::ReportViews() = default;
+ReportViews::~ReportViews() = default;
+
+CDlgReportHtml* ReportViews::Window(int view)
+{
+    if (view < 0 || view >= static_cast<int>(m_windows.size()))
+        return nullptr;
+    if (!m_windows[view]) {
+        m_windows[view] = std::make_unique<CDlgReportHtml>();
+        m_windows[view]->SetServices(m_services);
+    }
+    return m_windows[view].get();
+}
+
+void ReportViews::StartWebLogin(int view, int page)
+{
+    if (CDlgReportHtml* window = Window(view))
+        window->StartWebLogin(page);
+}
+
+void ReportViews::MarkView(int view)
+{
+    // The ticket's answer opens the trade record only for kind 0.
+    if (CDlgReportHtml* window = Window(view))
+        window->m_nReportKind = 0;
+}
+
+void ReportViews::ShowReport(int view, int report)
+{
+    if (CDlgReportHtml* window = Window(view))
+        window->ShowReport(report);
+}
+
+bool ReportViews::ViewExists(int view) const
+{
+    return view >= 0 && view < static_cast<int>(m_windows.size()) && m_windows[view];
+}
+
+void ReportViews::ReloadReports()
+{
+    for (const auto& window : m_windows)
+        if (window)
+            window->ReloadReport();
+}

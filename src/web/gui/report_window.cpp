@@ -1,0 +1,377 @@
+#include "web/gui/report_window.h"
+
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/desktop/link_opener.h"
+#include "app/lang/lang_public.h"
+#include "app/log/log_writer.h"
+#include "app/stats/behavior_stats.h"
+#include "data/server_clock.h"
+#include "libs/langtext/text_res.h"
+#include "login/explorer.h"
+#include "login/real_demo_logic.h"
+#include "platform/app_paths.h"
+#include "trade/hub/trading_module.h"
+#include "trade/store/trade_data.h"
+#include "web/gui/html_view.h"
+#include "web/gui/web_report_window.h"
+#include "web/web_login.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kTextTradeReport = 15003;
+constexpr int kTextViewTitle = 33348;
+constexpr int kTextNews = 46282;
+constexpr int kTextCommentary = 46285;
+constexpr int kTextVideo = 46288;
+constexpr int kTextCalendar = 62100;
+constexpr int kPicLogo = 13;
+constexpr int kPicCalendarLogo = 15;
+constexpr int kLinkNews = 6, kLinkCalendar = 7, kLinkCommentary = 8, kLinkVideo = 9;
+constexpr int kSwitchVideo = 1;
+
+bool IsFirstStep(int code)
+{
+    return code == 0 || (code >= 100 && code <= 600 && code % 100 == 0);
+}
+
+bool IsTicketStep(int code)
+{
+    return code == 1 || (code >= 101 && code <= 601 && code % 100 == 1);
+}
+
+int UiLanguage()
+{
+    return CTextRes::GetInstance()->GetLangType();
+}
+
+void CentreOnDesktop(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+}  // namespace
+
+CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
+{
+    static std::atomic<int> windows{0};
+    m_number = ++windows;
+    setMinimumSize(300, 200);
+
+    m_services.openLink = [](const QString& link) { return ::OpenLink(link); };
+    m_services.openAccountPage = [](int code) {
+        if (AccountWebPages* pages = AccountPages())
+            pages->OpenAccountWebPage(code);
+    };
+    m_services.runTradeRecord = [](const QString& url) {
+        CDlgWkeReport report;
+        report.m_strUrl = url;
+        report.exec();
+    };
+    m_services.fetch = [this](const QString& url, const QString& file, int code, QObject* window) {
+        m_downloader.StartHttp(url, file, code, 0, window);
+    };
+
+    auto* placeholder = new QWidget(this);
+    placeholder->setObjectName(QString::number(kViewPlaceholderId));
+    auto* view = new CReportHtmlView;
+    if (view->CreateFromControl(placeholder)) {
+        m_view = view;
+        m_view->m_strTitle = LoadLangString(kTextViewTitle);
+    } else {
+        delete view;
+    }
+    setWindowTitle(LoadLangString(kTextViewTitle));
+    const QString logo = GetClientConfig()->GetPicPath(kPicLogo);
+    m_mainIcon = QIcon(!logo.isEmpty() ? logo : platform::InstallPath(QStringLiteral("img/html-logo.ico")));
+    const QString calendarLogo = GetClientConfig()->GetPicPath(kPicCalendarLogo);
+    if (!calendarLogo.isEmpty())
+        m_calendarIcon = QIcon(calendarLogo);
+    SetIcons(m_mainIcon);
+    resize(900, 320);
+    CentreOnDesktop(this);
+    if (m_view)
+        m_view->NavigateNoCache(BusyPage());
+}
+
+CDlgReportHtml::~CDlgReportHtml()
+{
+    QFile::remove(AnswerFile(1));
+    QFile::remove(AnswerFile(2));
+}
+
+void CDlgReportHtml::SetServices(Services services)
+{
+    if (services.openLink)
+        m_services.openLink = std::move(services.openLink);
+    if (services.openAccountPage)
+        m_services.openAccountPage = std::move(services.openAccountPage);
+    if (services.runTradeRecord)
+        m_services.runTradeRecord = std::move(services.runTradeRecord);
+    if (services.fetch)
+        m_services.fetch = std::move(services.fetch);
+}
+
+QString CDlgReportHtml::AnswerFile(int step) const
+{
+    return platform::DataPath(QStringLiteral("config/weblogin-%1-%2.txt").arg(m_number).arg(step));
+}
+
+QString CDlgReportHtml::BusyPage() const
+{
+    const CConfig* config = GetConfig();
+    return CExplorer::PageUrl(config && config->IsWhiteSkin() ? QStringLiteral("busy_white.html")
+                                                              : QStringLiteral("busy.html"));
+}
+
+void CDlgReportHtml::SetIcons(const QIcon& icon)
+{
+    setWindowIcon(icon);
+}
+
+bool CDlgReportHtml::VideoEnabled() const
+{
+    return GetClientConfig()->ReadFeatureSwitch(kSwitchVideo);
+}
+
+void CDlgReportHtml::Load(const QString& address, bool busyFirst)
+{
+    if (!m_view)
+        return;
+    if (busyFirst)
+        m_view->NavigateNoCache(BusyPage());
+    m_lastAddress = address;
+    m_view->NavigateNoCache(address);
+}
+
+void CDlgReportHtml::ShowSized(int kind)
+{
+    resize(kind == 4 ? kNarrowWidth : kWideWidth, kPageHeight);
+    CentreOnDesktop(this);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CDlgReportHtml::ShowReport(int kind)
+{
+    m_nReportKind = kind;
+    switch (kind) {
+    case 0:
+        setWindowTitle(LoadLangString(kTextTradeReport));
+        StartWebLogin(0);
+        GetBehaviorStats()->ReportEvent("RiskControl", "ClickTradeReport", "1", "");
+        hide();
+        return;
+    case 3:
+    case 6: {
+        setWindowTitle(LoadLangString(kind == 3 ? kTextNews : kTextVideo));
+        if (!VideoEnabled())
+            return;
+        const QString address = GetClientConfig()->GetWebUrl(kind == 3 ? kLinkNews : kLinkVideo);
+        if (!address.isEmpty())
+            Load(address, true);
+        ShowSized(kind);
+        return;
+    }
+    case 4: {
+        const int mode =
+            GetClientConfig()->ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("calendar-shellopen"), 0);
+        if (mode == 0) {
+            m_services.openLink(GetClientConfig()->GetWebUrl(kLinkCalendar));
+            return;
+        }
+        if (mode == 1) {
+            if (!m_calendarIcon.isNull())
+                SetIcons(m_calendarIcon);
+            setWindowTitle(LoadLangString(kTextCalendar));
+            Load(GetClientConfig()->GetWebUrl(kLinkCalendar), true);
+        }
+        ShowSized(kind);
+        return;
+    }
+    case 5:
+        setWindowTitle(LoadLangString(kTextCommentary));
+        Load(GetClientConfig()->GetWebUrl(kLinkCommentary), false);
+        ShowSized(kind);
+        return;
+    default: return;
+    }
+}
+
+void CDlgReportHtml::ReloadReport()
+{
+    struct KindPage {
+        int kind, text, link;
+        bool needsVideo;
+    };
+    static constexpr KindPage kPages[] = {{3, kTextNews, kLinkNews, true},
+                                          {4, kTextCalendar, kLinkCalendar, false},
+                                          {5, kTextCommentary, kLinkCommentary, false},
+                                          {6, kTextVideo, kLinkVideo, true}};
+    if (m_view)
+        m_view->m_strTitle = LoadLangString(kTextViewTitle);
+    if (m_nReportKind == 0) {
+        setWindowTitle(LoadLangString(kTextTradeReport));
+        StartWebLogin(0);
+    }
+    for (const KindPage& p : kPages) {
+        if (p.kind != m_nReportKind)
+            continue;
+        setWindowTitle(LoadLangString(p.text));
+        if (p.needsVideo && !VideoEnabled())
+            return;
+        Load(GetClientConfig()->GetWebUrl(p.link), false);
+    }
+    update();
+}
+
+void CDlgReportHtml::StartWebLogin(int code)
+{
+    CConfig* config = GetConfig();
+    if (!config)
+        return;
+    weblogin::ClearSession(*config);
+    CTradeData* trade = GetTradeData();
+    weblogin::LoginInputs in;
+    in.webApiBase = config->GetWebApiUrl();
+    in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
+    in.account = trade ? trade->GetLoginAccount() : QString();
+    // The trade store forgets the password once logged in; the module's login record keeps it.
+    in.password = trade ? trade->GetPassword() : QString();
+    if (in.password.isEmpty() && TradingModule().loginWindow)
+        in.password = TradingModule().loginWindow->PasswordText();
+    in.companyId = config->GetCompanyId();
+    in.languageIndex = UiLanguage();
+    in.demo = config->m_bDemo;
+    in.nowSeconds = QDateTime::currentSecsSinceEpoch();
+    const QString url = weblogin::BuildLoginUrl(in);
+    if (url.isEmpty())
+        return;
+    QDir().mkpath(platform::DataPath(QStringLiteral("config")));
+    QFile::remove(AnswerFile(1));
+    m_services.fetch(url, AnswerFile(1), code, this);
+}
+
+void CDlgReportHtml::OnFirstAnswer(int code)
+{
+    const std::optional<std::string> bytes = weblogin::TakeAnswerFile(AnswerFile(1));
+    const std::optional<weblogin::LoginAnswer> answer = bytes ? weblogin::ParseLoginAnswer(*bytes) : std::nullopt;
+    CConfig* config = GetConfig();
+    if (!answer || !config) {
+        WriteLogText(1, QStringLiteral("Web login: no usable login answer"));
+        return;
+    }
+    if (answer->hasCustomerId)
+        CRealDemoLogic::Instance().SetCustomerNumber(config->m_bDemo, answer->customerId);
+    if (!weblogin::StoreSession(*config, *answer, QDateTime::currentSecsSinceEpoch()))
+        return;
+    const QString url =
+        weblogin::BuildSsoRegisterUrl(config->GetWebApiUrl(), answer->sid, answer->customerId, config->GetReportUrl());
+    QFile::remove(AnswerFile(2));
+    m_services.fetch(url, AnswerFile(2), code == 0 ? 1 : code + 1, this);
+}
+
+void CDlgReportHtml::OnTicketAnswer(int code)
+{
+    const std::optional<std::string> bytes = weblogin::TakeAnswerFile(AnswerFile(2));
+    const std::optional<QString> ticket = bytes ? weblogin::ParseTicketAnswer(*bytes) : std::nullopt;
+    CConfig* config = GetConfig();
+    if (!ticket || !config) {
+        WriteLogText(1, QStringLiteral("Web login: no usable ticket answer"));
+        return;
+    }
+    config->m_strWebData = *ticket;
+    if (code > 100) {
+        m_services.openAccountPage(code);
+        return;
+    }
+    if (m_nReportKind == 0 && m_view) {
+        // Not inside the answer: the downloader's worker waits until it is handled.
+        QMetaObject::invokeMethod(
+            this, [this] { OpenTradeRecord(); }, Qt::QueuedConnection);
+    }
+}
+
+void CDlgReportHtml::OpenTradeRecord()
+{
+    const CConfig* config = GetConfig();
+    if (!config || config->m_strWebData.isEmpty())
+        return;
+    weblogin::TradeRecordInputs in;
+    in.reportBase = config->GetReportUrl();
+    if (!CQVHtmlView::IsWebAddress(in.reportBase)) {
+        WriteLogText(1, QStringLiteral("Trade report: the report base is not a web address"));
+        return;
+    }
+    in.ticket = config->m_strWebData;
+    in.languageIndex = UiLanguage();
+    in.timeZoneHours = GetDisplayTimeZone();
+    if (const CTradeData* trade = GetTradeData())
+        in.accountSessionId = trade->GetAccountSessionId();
+    const QString url = weblogin::BuildTradeRecordUrl(in);
+    WriteLogText(1, QStringLiteral("Trade report: %1").arg(weblogin::MaskTicket(url)));
+    m_bReportOpened = true;
+    m_services.runTradeRecord(url);
+    m_nReportKind = -1;
+}
+
+platform::LRESULT CDlgReportHtml::OnWindowMessage(const platform::WindowMessage& m)
+{
+    if (m.message != platform::msg::DownloadDone)
+        return 0;
+    const int code = static_cast<int>(m.lParam);
+    if (m.wParam == 0) {
+        QFile::remove(AnswerFile(IsFirstStep(code) ? 1 : 2));
+        return 0;
+    }
+    if (IsFirstStep(code))
+        OnFirstAnswer(code);
+    else if (IsTicketStep(code))
+        OnTicketAnswer(code);
+    return 0;
+}
+
+void CDlgReportHtml::resizeEvent(QResizeEvent* event)
+{
+    IBaseSkinDialog::resizeEvent(event);
+    // The caption strip stays uncovered: the window is dragged and closed there.
+    if (m_view)
+        m_view->setGeometry(0, kCaptionHeight, width(), std::max(0, height() - kCaptionHeight));
+    update();
+}
+
+void CDlgReportHtml::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_view) {
+        m_view->Stop();
+        m_view->NavigateNoCache(CExplorer::PageUrl(QStringLiteral("busy.html")));
+    }
+    hide();
+}
+
+void CDlgReportHtml::accept()
+{
+    if (m_nReportKind != 0)
+        hide();
+}
+
+void CDlgReportHtml::reject()
+{
+    if (m_nReportKind != 0)
+        hide();
+}

@@ -1,0 +1,237 @@
+#include "web/gui/tools/web_probe_dealer.h"
+
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/crypto/crypto_keys.h"
+#include "app/desktop/link_opener.h"
+#include "app/gui/app_services.h"
+#include "app/lang/lang_public.h"
+#include "libs/langtext/text_res.h"
+#include "platform/profile_ini.h"
+#include "quote/tiles/tools/tool_trade_session.h"
+#include "trade/hub/account_web_pages.h"
+#include "trade/store/trade_data.h"
+#include "web/gui/html_view.h"
+#include "web/gui/report_views.h"
+#include "web/gui/tools/web_page_driver.h"
+#include "web/gui/web_report_window.h"
+#include "web/web_login.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <memory>
+
+namespace web_dealer_probe {
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+// The hub's report windows reach the dealer of this folder: its web port,
+// certificate and RSA key. Loopback page links of the server file follow
+// the dealer's web port.
+bool PointAtDealer(const QString& dealerDir, QString& error)
+{
+    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
+    QFile pem(QDir(dealerDir).filePath(QStringLiteral("secrets/rsa_public.pem")));
+    const QString cert = QDir(dealerDir).absoluteFilePath(QStringLiteral("secrets/tls_cert.pem"));
+    if (!portsFile.open(QIODevice::ReadOnly) || !pem.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("no ports.json or RSA key in %1").arg(dealerDir);
+        return false;
+    }
+    const int web = QJsonDocument::fromJson(portsFile.readAll()).object().value(QStringLiteral("web")).toInt();
+    if (web <= 0 || web > 65535) {
+        error = QStringLiteral("ports.json names no web port");
+        return false;
+    }
+    static CryptoKeys keys = GetCryptoKeys();
+    keys.rsaPublicKeyPem = pem.readAll().toStdString();
+    SetCryptoKeysForTesting(&keys);
+
+    CConfig* config = GetConfig();
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(web);
+    config->m_strWebApiUrl = base;
+    config->m_strReportPagesUrl = base + QStringLiteral("/reports");
+    const QString ini = InstallIniForWrite(config->ServerIniName());
+    platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), cert, ini);
+    for (const char* section : {"URL", "URL2", "URL3"})
+        for (const char* key : {"NewsSsjp", "NewsCjrl", "NewsComment", "NewsVideo"}) {
+            QUrl link(platform::ReadProfileString(QString::fromLatin1(section), QString::fromLatin1(key), QString(),
+                                                  ini, 2048));
+            if (link.isValid() &&
+                (link.host() == QLatin1String("127.0.0.1") || link.host() == QLatin1String("localhost"))) {
+                link.setPort(web);
+                platform::WriteProfileString(QString::fromLatin1(section), QString::fromLatin1(key), link.toString(),
+                                             ini);
+            }
+        }
+    config->ApplyTrustedCaFile();
+    return true;
+}
+
+// Waits for the view to settle on a page that is not the busy page, then
+// prints where it is and its title.
+bool PrintSettledPage(QWebEngineView* view, const QString& away)
+{
+    const bool settled = web_driver::WaitUntil(
+        [&] {
+            return !view->url().isEmpty() && view->url().fileName() != away && !view->page()->isLoading() &&
+                   view->url().scheme() != QLatin1String("file");
+        },
+        20000);
+    if (!settled) {
+        Say(QStringLiteral("timeout: the page did not finish loading (at %1)").arg(view->url().toString()));
+        return false;
+    }
+    Say(QStringLiteral("load: %1").arg(weblogin::MaskTicket(view->url().toString())));
+    Say(QStringLiteral("title: %1").arg(view->title()));
+    return true;
+}
+
+}  // namespace web_dealer_probe
+
+int RunWebDealerProbe(const QStringList& args)
+{
+    using namespace web_dealer_probe;
+    QString dealer, account, password, command, argument, click, shot;
+    int language = 0;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--dealer") && hasValue)
+            dealer = args[++i];
+        else if (a == QLatin1String("--account") && hasValue)
+            account = args[++i];
+        else if (a == QLatin1String("--password") && hasValue)
+            password = args[++i];
+        else if (a == QLatin1String("--click") && hasValue)
+            click = args[++i];
+        else if (a == QLatin1String("--shot") && hasValue)
+            shot = args[++i];
+        else if (a == QLatin1String("--lang") && hasValue)
+            language = args[++i].toInt();
+        else if (command.isEmpty())
+            command = a;
+        else if (argument.isEmpty())
+            argument = a;
+        else
+            return Fail(QStringLiteral("unexpected argument %1").arg(a));
+    }
+    bool numberOk = true;
+    const int number = argument.toInt(&numberOk);
+    const bool known = command == QLatin1String("trade-record") ||
+                       ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
+    if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
+        std::fprintf(stderr,
+                     "usage: web-probe --dealer DIR --account A --password P "
+                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE)\n");
+        return 2;
+    }
+
+    QString error;
+    ToolTradeSession session;
+    if (!session.Open(dealer, account, password, error))
+        return Fail(error);
+    // The demo dealer's environment and the terminal's language, as the login dialog leaves them.
+    GetConfig()->SetEnvironment(true);
+    if (!PointAtDealer(dealer, error))
+        return Fail(error);
+    GetLangPublic()->SetLanguage(language);
+    CTextRes::GetInstance()->SetLangType(language);
+    GetClientConfig()->SetLinkLanguageFromUi(language);
+
+    // The report windows' hand-overs, shown here instead of modally or in the browser.
+    std::unique_ptr<CDlgWkeReport> record;
+    QString opened;
+    SetLinkLauncherForTesting([&opened](const QString& link) {
+        opened = link;
+        Say(QStringLiteral("open: %1").arg(weblogin::MaskTicket(link)));
+        return true;
+    });
+    ReportViews views;
+    CDlgReportHtml::Services services;
+    services.runTradeRecord = [&record](const QString& url) {
+        Say(QStringLiteral("address: %1").arg(weblogin::MaskTicket(url)));
+        record = std::make_unique<CDlgWkeReport>();
+        record->m_strUrl = url;
+        record->show();
+    };
+    // The tool's module has no configuration: its account pages read this one's, as the terminal's do.
+    AccountWebSources sources;
+    sources.token = [] { return GetConfig()->m_strWebData; };
+    sources.reportBase = [] { return GetConfig()->GetReportUrl(); };
+    sources.language = [language] { return LanguageCodeForIndex(language); };
+    sources.webLink = [](const QString& key) { return GetClientConfig()->ReadWebUrl(key); };
+    sources.accountSessionId = [] { return GetTradeData()->GetAccountSessionId(); };
+    sources.open = [](const QString& url) { return ::OpenLink(url); };
+    sources.reportEvent = [](const QString&, const QString&, const QString&, const QString&) {};
+    AccountWebPages pages(std::move(sources), &views, QDir::tempPath());
+    services.openAccountPage = [&pages](int code) { pages.OpenAccountWebPage(code); };
+    views.SetServices(services);
+
+    int status = 0;
+    if (command == QLatin1String("report")) {
+        const int view = number == 0 ? 0 : number == 4 ? 1 : 2;
+        CDlgReportHtml* window = views.Window(view);
+        QObject::connect(window->View(), &CQVHtmlView::bridgeCalled, window,
+                         [](const QString& call) { Say(QStringLiteral("bridge: %1").arg(call)); });
+        views.ShowReport(view, number);
+        Say(QStringLiteral("window: %1 %2 %3x%4")
+                .arg(window->windowTitle(), window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                .arg(window->width())
+                .arg(window->height()));
+        if (window->isVisible() && !window->LastAddress().isEmpty()) {
+            if (!PrintSettledPage(window->View(), QStringLiteral("busy.html")))
+                status = 1;
+            else if (!click.isEmpty()) {
+                const std::optional<QPoint> at = web_driver::ElementCentre(window->View(), click);
+                if (!at) {
+                    Say(QStringLiteral("click: no element %1").arg(click));
+                    status = 1;
+                } else {
+                    web_driver::ClickAt(window->View(), *at);
+                    web_driver::Pump(1500);
+                }
+            }
+        }
+        if (!shot.isEmpty() && window->isVisible()) {
+            web_driver::Pump(300);
+            Say(window->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
+        }
+    } else {
+        if (command == QLatin1String("trade-record"))
+            views.ShowReport(0, 0);
+        else
+            views.StartWebLogin(0, number);
+        if (!web_driver::WaitUntil([&] { return record || !opened.isEmpty(); }, 20000)) {
+            Say(QStringLiteral("timeout: the web login gave no page"));
+            status = 1;
+        } else {
+            if (!record) {
+                record = std::make_unique<CDlgWkeReport>();
+                record->m_strUrl = opened;
+                record->show();
+            }
+            if (!PrintSettledPage(record->View(), QString()))
+                status = 1;
+        }
+    }
+    record.reset();
+    SetLinkLauncherForTesting({});
+    SetCryptoKeysForTesting(nullptr);
+    return status;
+}

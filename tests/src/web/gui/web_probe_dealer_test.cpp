@@ -1,0 +1,87 @@
+// web-probe against trader-dealer as a person runs it: the trade report and
+// an account page after the two-step web login, and the dealer's calendar
+// in the report window with its "more" link reaching the bridge.
+#include "tests/server/dealer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class WebProbeDealerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dealer.CreateAccount(&m_account, &m_password));
+        ASSERT_TRUE(m_dealer.Start());
+    }
+
+    // The probe's standard output; empty when it did not end in time.
+    QString Run(const QStringList& command, int* exitCode)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TRADER_INSTALL_TREE "/web-probe"),
+                QStringList{QStringLiteral("--dealer"), m_dealer.dir(), QStringLiteral("--account"), m_account,
+                            QStringLiteral("--password"), m_password} +
+                    command);
+        if (!p.waitForFinished(120000))
+            return {};
+        *exitCode = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir m_home;
+    dealer::test::DealerProcess m_dealer;
+    QString m_account, m_password;
+};
+
+TEST_F(WebProbeDealerTest, TradeRecordAndAccountPageLoadAfterTheWebLoginWithTheTicketMasked)
+{
+    const struct {
+        QStringList command;
+        const char* address;  // what the printed address holds
+        const char* loaded;   // the page the dealer sent the view on to
+    } table[] = {
+        {{QStringLiteral("trade-record")}, "/reports/rgsLogin.rgs?token=***&", "/reports/tradeRecord.do?locale=zh_CN"},
+        {{QStringLiteral("account"), QStringLiteral("300")}, "/reports/rgsLogin.rgs?", "/reports/updatePassWord.do"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.command.join(QLatin1Char(' ')).toStdString());
+        int exitCode = -1;
+        const QString out = Run(row.command, &exitCode);
+        EXPECT_EQ(exitCode, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromLatin1(row.address))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("load: https://127.0.0.1:%1%2")
+                                     .arg(m_dealer.ports().web)
+                                     .arg(QString::fromLatin1(row.loaded))))
+            << out.toStdString();
+        // No ticket-like value after "token=" anywhere in the output.
+        EXPECT_FALSE(out.contains(QRegularExpression(QStringLiteral("token=[^*&\\s]")))) << out.toStdString();
+    }
+}
+
+TEST_F(WebProbeDealerTest, CalendarShowsInTheReportWindowAndItsMoreLinkReachesTheBridge)
+{
+    int exitCode = -1;
+    const QString out = Run(
+        {QStringLiteral("report"), QStringLiteral("4"), QStringLiteral("--click"), QStringLiteral("#more")}, &exitCode);
+    if (out.contains(QStringLiteral("open: ")) || out.contains(QStringLiteral("did not finish loading")))
+        GTEST_SKIP() << "this installation opens the calendar in the browser or its dealer has no calendar page";
+    EXPECT_EQ(exitCode, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("window: 财经日历 shown 770x628"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("load: https://127.0.0.1:%1/zh_CN/newscjrl").arg(m_dealer.ports().web)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("bridge: GetMoreNews()"))) << out.toStdString();
+}
+
+}  // namespace
