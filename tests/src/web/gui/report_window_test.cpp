@@ -308,7 +308,7 @@ TEST_F(ReportWebLoginTest, RefusedLoginStoresNothingAndLeavesNoFile)
 }
 
 // The dealer's news and calendar pages in the window, the calendar's "more"
-// link through the bridge. Skipped where the dealer serves no such page.
+// link through the bridge.
 TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
 {
     const QString server = GetConfig()->GetServerIniPath();
@@ -336,8 +336,7 @@ TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
     };
     auto news = MakeLiveWindow();
     const QString newsPage = m_base + QStringLiteral("/zh_CN/newsssjp");
-    if (!shownAndLoaded(*news, 3, newsPage))
-        GTEST_SKIP() << "the dealer serves no news page";
+    ASSERT_TRUE(shownAndLoaded(*news, 3, newsPage)) << "the dealer served no news page";
     EXPECT_EQ(news->windowTitle(), QStringLiteral("实时快讯"));
 
     auto calendar = MakeLiveWindow();
