@@ -7,6 +7,7 @@
 #include "bench/served_dealer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
 #include "web/gui/report_window.h"
@@ -40,7 +41,6 @@ struct ReportBench {
         platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
         platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
         QFile pem(dealer.dir.filePath(QStringLiteral("secrets/rsa_public.pem")));
-        QFile ports(dealer.dir.filePath(QStringLiteral("ports.json")));
         if (!pem.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("no RSA key");
             return false;
@@ -60,22 +60,20 @@ struct ReportBench {
         platform::WriteProfileString(QStringLiteral("URL"), QStringLiteral("NewsSsjp"),
                                      base + QStringLiteral("/zh_CN/newsssjp"), ini);
         GetTradeData()->SetLoginAccount(QString::number(dealer.account));
-        GetTradeData()->SetPassword(QString::fromUtf8(dealer.password));
+        // The password as the module's login window keeps it after the login.
+        TradingModule().loginWindow = std::make_unique<TradeLoginWindow>();
+        TradingModule().loginWindow->SetLoginFields(QString::number(dealer.account),
+                                                    QString::fromUtf8(dealer.password));
         window = std::make_unique<CDlgReportHtml>();
         CDlgReportHtml::Services s;
         s.runTradeRecord = [](const QString&) {};
         window->SetServices(s);
         return true;
     }
-    ~ReportBench()
-    {
-        window.reset();
-        SetCryptoKeysForTesting(nullptr);
-        GetHttpClient()->SetTrustedCaFile({});
-        platform::SetDataDirForTesting(QString());
-    }
 };
 
+// Made at the first benchmark and left to the end of the process, which
+// ends the dealer and the window with it.
 ReportBench* Bench(benchmark::State& state)
 {
     static ReportBench* bench = [] {
@@ -99,16 +97,14 @@ void BM_WebLoginExchange(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        b->window->m_nReportKind = 0;
         b->window->StartWebLogin(0);
         if (!web_driver::WaitUntil([&] { return !config->m_strWebData.isEmpty(); }, 10000)) {
             state.SkipWithError("no ticket stored");
             break;
         }
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        // Let the window's hand-over run before the next exchange.
+        // The ticket's download ends before the next exchange starts.
         web_driver::WaitUntil([&] { return !b->window->Busy(); }, 1000);
-        QCoreApplication::processEvents();
     }
     state.SetLabel("budget 150 ms");
 }

@@ -40,7 +40,8 @@ bool ReportViews::ViewExists(int view) const
 
 void ReportViews::ReloadReports()
 {
+    // Hidden ones wait for their next ShowReport: one left in kind 0 would log in again.
     for (const auto& window : m_windows)
-        if (window)
+        if (window && window->isVisible())
             window->ReloadReport();
 }

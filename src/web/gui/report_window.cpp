@@ -24,8 +24,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <atomic>
-
 namespace {
 
 constexpr int kTextTradeReport = 15003;
@@ -38,6 +36,25 @@ constexpr int kPicLogo = 13;
 constexpr int kPicCalendarLogo = 15;
 constexpr int kLinkNews = 6, kLinkCalendar = 7, kLinkCommentary = 8, kLinkVideo = 9;
 constexpr int kSwitchVideo = 1;
+
+// The page kinds: title, link, whether the video switch gates them, whether
+// ShowReport puts the busy page first and loads only a non-empty address.
+struct KindPage {
+    int kind, text, link;
+    bool needsVideo, busyFirst, skipsEmpty;
+};
+constexpr KindPage kPages[] = {{3, kTextNews, kLinkNews, true, true, true},
+                               {4, kTextCalendar, kLinkCalendar, false, true, false},
+                               {5, kTextCommentary, kLinkCommentary, false, false, false},
+                               {6, kTextVideo, kLinkVideo, true, true, true}};
+
+const KindPage* PageOfKind(int kind)
+{
+    for (const KindPage& p : kPages)
+        if (p.kind == kind)
+            return &p;
+    return nullptr;
+}
 
 bool IsFirstStep(int code)
 {
@@ -67,7 +84,7 @@ void CentreOnDesktop(QWidget* window)
 
 CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
 {
-    static std::atomic<int> windows{0};
+    static int windows = 0;
     m_number = ++windows;
     setMinimumSize(300, 200);
 
@@ -90,17 +107,17 @@ CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseS
     auto* view = new CReportHtmlView;
     if (view->CreateFromControl(placeholder)) {
         m_view = view;
-        m_view->m_strTitle = LoadLangString(kTextViewTitle);
+        m_view->m_strTitle = LoadTextRes(kTextViewTitle);
     } else {
         delete view;
     }
-    setWindowTitle(LoadLangString(kTextViewTitle));
+    setWindowTitle(LoadTextRes(kTextViewTitle));
     const QString logo = GetClientConfig()->GetPicPath(kPicLogo);
     m_mainIcon = QIcon(!logo.isEmpty() ? logo : platform::InstallPath(QStringLiteral("img/html-logo.ico")));
     const QString calendarLogo = GetClientConfig()->GetPicPath(kPicCalendarLogo);
     if (!calendarLogo.isEmpty())
         m_calendarIcon = QIcon(calendarLogo);
-    SetIcons(m_mainIcon);
+    setWindowIcon(m_mainIcon);
     resize(900, 320);
     CentreOnDesktop(this);
     if (m_view)
@@ -137,11 +154,6 @@ QString CDlgReportHtml::BusyPage() const
                                                               : QStringLiteral("busy.html"));
 }
 
-void CDlgReportHtml::SetIcons(const QIcon& icon)
-{
-    setWindowIcon(icon);
-}
-
 bool CDlgReportHtml::VideoEnabled() const
 {
     return GetClientConfig()->ReadFeatureSwitch(kSwitchVideo);
@@ -169,72 +181,51 @@ void CDlgReportHtml::ShowSized(int kind)
 void CDlgReportHtml::ShowReport(int kind)
 {
     m_nReportKind = kind;
-    switch (kind) {
-    case 0:
-        setWindowTitle(LoadLangString(kTextTradeReport));
+    if (kind == 0) {
+        setWindowTitle(LoadTextRes(kTextTradeReport));
         StartWebLogin(0);
         GetBehaviorStats()->ReportEvent("RiskControl", "ClickTradeReport", "1", "");
         hide();
         return;
-    case 3:
-    case 6: {
-        setWindowTitle(LoadLangString(kind == 3 ? kTextNews : kTextVideo));
-        if (!VideoEnabled())
-            return;
-        const QString address = GetClientConfig()->GetWebUrl(kind == 3 ? kLinkNews : kLinkVideo);
-        if (!address.isEmpty())
-            Load(address, true);
-        ShowSized(kind);
-        return;
     }
-    case 4: {
+    const KindPage* page = PageOfKind(kind);
+    if (!page)
+        return;
+    if (kind == 4) {
         const int mode =
             GetClientConfig()->ReadInt(QStringLiteral("CONFIGVALUE"), QStringLiteral("calendar-shellopen"), 0);
         if (mode == 0) {
             m_services.openLink(GetClientConfig()->GetWebUrl(kLinkCalendar));
             return;
         }
-        if (mode == 1) {
-            if (!m_calendarIcon.isNull())
-                SetIcons(m_calendarIcon);
-            setWindowTitle(LoadLangString(kTextCalendar));
-            Load(GetClientConfig()->GetWebUrl(kLinkCalendar), true);
+        if (mode != 1) {
+            ShowSized(kind);
+            return;
         }
-        ShowSized(kind);
-        return;
+        if (!m_calendarIcon.isNull())
+            setWindowIcon(m_calendarIcon);
     }
-    case 5:
-        setWindowTitle(LoadLangString(kTextCommentary));
-        Load(GetClientConfig()->GetWebUrl(kLinkCommentary), false);
-        ShowSized(kind);
+    setWindowTitle(LoadTextRes(page->text));
+    if (page->needsVideo && !VideoEnabled())
         return;
-    default: return;
-    }
+    const QString address = GetClientConfig()->GetWebUrl(page->link);
+    if (!page->skipsEmpty || !address.isEmpty())
+        Load(address, page->busyFirst);
+    ShowSized(kind);
 }
 
 void CDlgReportHtml::ReloadReport()
 {
-    struct KindPage {
-        int kind, text, link;
-        bool needsVideo;
-    };
-    static constexpr KindPage kPages[] = {{3, kTextNews, kLinkNews, true},
-                                          {4, kTextCalendar, kLinkCalendar, false},
-                                          {5, kTextCommentary, kLinkCommentary, false},
-                                          {6, kTextVideo, kLinkVideo, true}};
     if (m_view)
-        m_view->m_strTitle = LoadLangString(kTextViewTitle);
+        m_view->m_strTitle = LoadTextRes(kTextViewTitle);
     if (m_nReportKind == 0) {
-        setWindowTitle(LoadLangString(kTextTradeReport));
+        setWindowTitle(LoadTextRes(kTextTradeReport));
         StartWebLogin(0);
-    }
-    for (const KindPage& p : kPages) {
-        if (p.kind != m_nReportKind)
-            continue;
-        setWindowTitle(LoadLangString(p.text));
-        if (p.needsVideo && !VideoEnabled())
+    } else if (const KindPage* page = PageOfKind(m_nReportKind)) {
+        setWindowTitle(LoadTextRes(page->text));
+        if (page->needsVideo && !VideoEnabled())
             return;
-        Load(GetClientConfig()->GetWebUrl(p.link), false);
+        Load(GetClientConfig()->GetWebUrl(page->link), false);
     }
     update();
 }
@@ -245,20 +236,21 @@ void CDlgReportHtml::StartWebLogin(int code)
     if (!config)
         return;
     weblogin::ClearSession(*config);
-    CTradeData* trade = GetTradeData();
+    const CTradeData* trade = GetTradeData();
     weblogin::LoginInputs in;
     in.webApiBase = config->GetWebApiUrl();
     in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
     in.account = trade ? trade->GetLoginAccount() : QString();
-    // The trade store forgets the password once logged in; the module's login record keeps it.
-    in.password = trade ? trade->GetPassword() : QString();
-    if (in.password.isEmpty() && TradingModule().loginWindow)
+    // The trade store wipes its password after the login; the module's login window keeps what was typed.
+    if (TradingModule().loginWindow)
         in.password = TradingModule().loginWindow->PasswordText();
     in.companyId = config->GetCompanyId();
     in.languageIndex = UiLanguage();
     in.demo = config->m_bDemo;
     in.nowSeconds = QDateTime::currentSecsSinceEpoch();
     const QString url = weblogin::BuildLoginUrl(in);
+    in.password.fill(QChar());
+    in.password.clear();
     if (url.isEmpty())
         return;
     QDir().mkpath(platform::DataPath(QStringLiteral("config")));
@@ -282,7 +274,7 @@ void CDlgReportHtml::OnFirstAnswer(int code)
     const QString url =
         weblogin::BuildSsoRegisterUrl(config->GetWebApiUrl(), answer->sid, answer->customerId, config->GetReportUrl());
     QFile::remove(AnswerFile(2));
-    m_services.fetch(url, AnswerFile(2), code == 0 ? 1 : code + 1, this);
+    m_services.fetch(url, AnswerFile(2), code + 1, this);
 }
 
 void CDlgReportHtml::OnTicketAnswer(int code)

@@ -72,7 +72,6 @@ private:
     QString BusyPage() const;
     void Load(const QString& address, bool busyFirst);
     void ShowSized(int kind);
-    void SetIcons(const QIcon& icon);
     bool VideoEnabled() const;
 
     CReportHtmlView* m_view = nullptr;

@@ -9,10 +9,10 @@
 #include "platform/window_message.h"
 #include "web/gui/html_view.h"
 #include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_dealer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -21,11 +21,7 @@
 
 namespace {
 
-void Print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using web_probe::Print;
 
 // The dialog the view stands in: prints the links its view posts.
 class ProbeDialog : public platform::MessageWindow<QWidget> {
@@ -136,33 +132,8 @@ int main(int argc, char** argv)
         const std::optional<QVariant> value = web_driver::RunJs(view, js);
         Print(value ? QStringLiteral("js: %1").arg(value->toString()) : QStringLiteral("js: timeout"));
     }
-    if (!click.isEmpty()) {
-        const std::optional<QPoint> at = web_driver::ElementCentre(view, click);
-        if (!at) {
-            Print(QStringLiteral("click: no element %1").arg(click));
-            status = 1;
-        } else {
-            Print(QStringLiteral("click: %1 at %2,%3").arg(click).arg(at->x()).arg(at->y()));
-            const int before = loads.finished;
-            bool started = false, handled = false;
-            QElapsedTimer quiet;  // since the last link or bridge call
-            QObject scope;        // the watchers go with the click
-            const auto sign = [&handled, &quiet] {
-                handled = true;
-                quiet.start();
-            };
-            QObject::connect(view, &QWebEngineView::loadStarted, &scope, [&started] { started = true; });
-            QObject::connect(view, &CQVHtmlView::linkRouted, &scope, sign);
-            QObject::connect(view, &CQVHtmlView::bridgeCalled, &scope, sign);
-            web_driver::ClickAt(view, *at);
-            // The click shows as a load, a routed link or a bridge call; a load
-            // the link or the call starts follows within a moment, and is waited for.
-            web_driver::WaitUntil([&] { return started || handled; }, 10000);
-            web_driver::WaitUntil([&] { return started || !handled || quiet.elapsed() > 1000; }, 10000);
-            if (started)
-                loads.WaitFor(before + 1);
-        }
-    }
+    if (!click.isEmpty() && !web_probe::ClickAndWait(view, click))
+        status = 1;
     if (!shot.isEmpty()) {
         web_driver::Pump(300);
         Print(view->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));

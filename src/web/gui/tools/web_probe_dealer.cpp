@@ -4,9 +4,7 @@
 #include "app/config/config.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/desktop/link_opener.h"
-#include "app/gui/app_services.h"
 #include "app/lang/lang_public.h"
-#include "libs/langtext/text_res.h"
 #include "platform/profile_ini.h"
 #include "quote/tiles/tools/tool_trade_session.h"
 #include "trade/hub/account_web_pages.h"
@@ -14,6 +12,7 @@
 #include "web/gui/html_view.h"
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_click.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -29,11 +28,7 @@
 
 namespace web_dealer_probe {
 
-void Say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using web_probe::Print;
 
 int Fail(const QString& why)
 {
@@ -94,11 +89,11 @@ bool PrintSettledPage(QWebEngineView* view, const QString& away)
         },
         20000);
     if (!settled) {
-        Say(QStringLiteral("timeout: the page did not finish loading (at %1)").arg(view->url().toString()));
+        Print(QStringLiteral("timeout: the page did not finish loading (at %1)").arg(view->url().toString()));
         return false;
     }
-    Say(QStringLiteral("load: %1").arg(weblogin::MaskTicket(view->url().toString())));
-    Say(QStringLiteral("title: %1").arg(view->title()));
+    Print(QStringLiteral("load: %1").arg(weblogin::MaskTicket(view->url().toString())));
+    Print(QStringLiteral("title: %1").arg(view->title()));
     return true;
 }
 
@@ -151,7 +146,6 @@ int RunWebDealerProbe(const QStringList& args)
     if (!PointAtDealer(dealer, error))
         return Fail(error);
     GetLangPublic()->SetLanguage(language);
-    CTextRes::GetInstance()->SetLangType(language);
     GetClientConfig()->SetLinkLanguageFromUi(language);
 
     // The report windows' hand-overs, shown here instead of modally or in the browser.
@@ -159,13 +153,13 @@ int RunWebDealerProbe(const QStringList& args)
     QString opened;
     SetLinkLauncherForTesting([&opened](const QString& link) {
         opened = link;
-        Say(QStringLiteral("open: %1").arg(weblogin::MaskTicket(link)));
+        Print(QStringLiteral("open: %1").arg(weblogin::MaskTicket(link)));
         return true;
     });
     ReportViews views;
     CDlgReportHtml::Services services;
     services.runTradeRecord = [&record](const QString& url) {
-        Say(QStringLiteral("address: %1").arg(weblogin::MaskTicket(url)));
+        Print(QStringLiteral("address: %1").arg(weblogin::MaskTicket(url)));
         record = std::make_unique<CDlgWkeReport>();
         record->m_strUrl = url;
         record->show();
@@ -188,29 +182,21 @@ int RunWebDealerProbe(const QStringList& args)
         const int view = number == 0 ? 0 : number == 4 ? 1 : 2;
         CDlgReportHtml* window = views.Window(view);
         QObject::connect(window->View(), &CQVHtmlView::bridgeCalled, window,
-                         [](const QString& call) { Say(QStringLiteral("bridge: %1").arg(call)); });
+                         [](const QString& call) { Print(QStringLiteral("bridge: %1").arg(call)); });
         views.ShowReport(view, number);
-        Say(QStringLiteral("window: %1 %2 %3x%4")
-                .arg(window->windowTitle(), window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
-                .arg(window->width())
-                .arg(window->height()));
+        Print(QStringLiteral("window: %1 %2 %3x%4")
+                  .arg(window->windowTitle(), window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                  .arg(window->width())
+                  .arg(window->height()));
         if (window->isVisible() && !window->LastAddress().isEmpty()) {
             if (!PrintSettledPage(window->View(), QStringLiteral("busy.html")))
                 status = 1;
-            else if (!click.isEmpty()) {
-                const std::optional<QPoint> at = web_driver::ElementCentre(window->View(), click);
-                if (!at) {
-                    Say(QStringLiteral("click: no element %1").arg(click));
-                    status = 1;
-                } else {
-                    web_driver::ClickAt(window->View(), *at);
-                    web_driver::Pump(1500);
-                }
-            }
+            else if (!click.isEmpty() && !web_probe::ClickAndWait(window->View(), click))
+                status = 1;
         }
         if (!shot.isEmpty() && window->isVisible()) {
             web_driver::Pump(300);
-            Say(window->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
+            Print(window->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
         }
     } else {
         if (command == QLatin1String("trade-record"))
@@ -218,7 +204,7 @@ int RunWebDealerProbe(const QStringList& args)
         else
             views.StartWebLogin(0, number);
         if (!web_driver::WaitUntil([&] { return record || !opened.isEmpty(); }, 20000)) {
-            Say(QStringLiteral("timeout: the web login gave no page"));
+            Print(QStringLiteral("timeout: the web login gave no page"));
             status = 1;
         } else {
             if (!record) {

@@ -13,6 +13,7 @@
 #include "server/dealer_secrets.h"
 #include "tests/support/in_process_dealer.h"
 #include "trade/hub/account_web_pages.h"
+#include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/report_views.h"
 #include "web/gui/web_report_window.h"
@@ -52,9 +53,6 @@ protected:
     void SetUp() override
     {
         WebViewTest::SetUp();
-        for (const char* page : {"busy.html", "busy_white.html"})
-            QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/htmlpage/") + QString::fromLatin1(page),
-                        TestInstallDir() + QStringLiteral("htmlpage/") + QString::fromLatin1(page));
         GetLangPublic()->SetLanguage(0);
         GetClientConfig()->SetLinkLanguageFromUi(0);
     }
@@ -143,12 +141,28 @@ TEST_F(ReportWindowTest, EscapeHidesUnlessTheKindIsTheTradeRecordAndCloseParksOn
         web_driver::WaitUntil([&] { return window->View()->url().fileName() == QStringLiteral("busy.html"); }, 5000));
 }
 
-// The demo dealer over https, its RSA key the installation's, and a logged-in account.
+TEST_F(ReportWindowTest, LanguageReloadRedoesOnlyTheShownWindows)
+{
+    Configure(1, 1);
+    ReportViews views;
+    views.MarkView(0);  // hidden, left in kind 0: a reload would log in again
+    views.ShowReport(2, 5);
+    GetLangPublic()->SetLanguage(2);
+    views.ReloadReports();
+    EXPECT_EQ(views.Window(0)->windowTitle(), QStringLiteral("报表"));
+    EXPECT_EQ(views.Window(2)->windowTitle(), QStringLiteral("Market commentary"));
+    GetLangPublic()->SetLanguage(0);
+}
+
+// The demo dealer over https, its RSA key the installation's, and a logged-in account
+// whose password the module's login window keeps.
 class ReportWebLoginTest : public ReportWindowTest {
 protected:
     void SetUp() override
     {
         ReportWindowTest::SetUp();
+        m_savedLoginWindow = std::move(TradingModule().loginWindow);
+        TradingModule().loginWindow = std::make_unique<TradeLoginWindow>();
         ASSERT_TRUE(m_dealerDir.isValid());
         QByteArray password;
         ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(m_dealerDir.path(), m_core, m_server, &m_account, &password));
@@ -170,7 +184,7 @@ protected:
         config->m_strWebApiUrl = m_base;
         config->m_strReportPagesUrl = m_base + QStringLiteral("/reports");
         GetTradeData()->SetLoginAccount(QString::number(m_account));
-        GetTradeData()->SetPassword(QString::fromUtf8(password));
+        SetLoginPassword(QString::fromUtf8(password));
     }
     void TearDown() override
     {
@@ -179,7 +193,7 @@ protected:
         config->m_strReportPagesUrl.clear();
         weblogin::ClearSession(*config);
         GetTradeData()->SetLoginAccount(QString());
-        GetTradeData()->SetPassword(QString());
+        TradingModule().loginWindow = std::move(m_savedLoginWindow);
         SetCryptoKeysForTesting(nullptr);
         GetHttpClient()->SetTrustedCaFile({});
         platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QString(),
@@ -205,6 +219,11 @@ protected:
         return window;
     }
 
+    void SetLoginPassword(const QString& password)
+    {
+        TradingModule().loginWindow->SetLoginFields(QString::number(m_account), password);
+    }
+
     bool NoAnswerFileLeft(const CDlgReportHtml& window) const
     {
         return !QFile::exists(window.AnswerFile(1)) && !QFile::exists(window.AnswerFile(2));
@@ -219,6 +238,7 @@ protected:
     QString m_base;
     std::unique_ptr<CDlgWkeReport> m_record;
     QList<int> pageCodes;
+    std::unique_ptr<IHubLoginView> m_savedLoginWindow;
 };
 
 TEST_F(ReportWebLoginTest, TradeReportLogsInTwiceAndShowsTheAccountsTradeRecord)
@@ -289,7 +309,7 @@ TEST_F(ReportWebLoginTest, AccountPageCodeEndsInThatPageThroughTheTicket)
 
 TEST_F(ReportWebLoginTest, RefusedLoginStoresNothingAndLeavesNoFile)
 {
-    GetTradeData()->SetPassword(QStringLiteral("wrong"));
+    SetLoginPassword(QStringLiteral("wrong"));
     GetConfig()->m_strWebData = QStringLiteral("old");
     auto window = MakeLiveWindow();
     window->ShowReport(0);
@@ -301,14 +321,14 @@ TEST_F(ReportWebLoginTest, RefusedLoginStoresNothingAndLeavesNoFile)
     EXPECT_TRUE(NoAnswerFileLeft(*window));
 
     // An http base never carries the credentials.
-    GetTradeData()->SetPassword(QStringLiteral("x"));
+    SetLoginPassword(QStringLiteral("x"));
     GetConfig()->m_strWebApiUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_server->ports().web);
     window->StartWebLogin(0);
     EXPECT_FALSE(window->Busy());
 }
 
 // The dealer's news and calendar pages in the window, the calendar's "more"
-// link through the bridge. Skipped where the dealer serves no such page.
+// link through the bridge.
 TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
 {
     const QString server = GetConfig()->GetServerIniPath();
@@ -336,8 +356,7 @@ TEST_F(ReportWebLoginTest, NewsAndCalendarPagesOfTheDealerShowWithTheirBridge)
     };
     auto news = MakeLiveWindow();
     const QString newsPage = m_base + QStringLiteral("/zh_CN/newsssjp");
-    if (!shownAndLoaded(*news, 3, newsPage))
-        GTEST_SKIP() << "the dealer serves no news page";
+    ASSERT_TRUE(shownAndLoaded(*news, 3, newsPage)) << "the dealer served no news page";
     EXPECT_EQ(news->windowTitle(), QStringLiteral("实时快讯"));
 
     auto calendar = MakeLiveWindow();

@@ -75,8 +75,9 @@ TEST_F(WebProbeDealerTest, CalendarShowsInTheReportWindowAndItsMoreLinkReachesTh
     int exitCode = -1;
     const QString out = Run(
         {QStringLiteral("report"), QStringLiteral("4"), QStringLiteral("--click"), QStringLiteral("#more")}, &exitCode);
-    if (out.contains(QStringLiteral("open: ")) || out.contains(QStringLiteral("did not finish loading")))
-        GTEST_SKIP() << "this installation opens the calendar in the browser or its dealer has no calendar page";
+    // The installation shows the calendar in the window (calendar-shellopen=1) and the dealer serves it.
+    ASSERT_FALSE(out.contains(QStringLiteral("open: "))) << out.toStdString();
+    ASSERT_FALSE(out.contains(QStringLiteral("did not finish loading"))) << out.toStdString();
     EXPECT_EQ(exitCode, 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("window: 财经日历 shown 770x628"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("load: https://127.0.0.1:%1/zh_CN/newscjrl").arg(m_dealer.ports().web)))

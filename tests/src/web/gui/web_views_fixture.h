@@ -46,8 +46,8 @@ public:
     QWidget* window = nullptr;
 };
 
-// The installation: htmlpage/ with the shipped calendar page and the test
-// pages, webdlg/; made once per program.
+// The installation: htmlpage/ with the shipped calendar and busy pages and
+// the test pages, webdlg/; made once per program.
 inline QString TestInstallDir()
 {
     static QTemporaryDir dir;
@@ -57,8 +57,9 @@ inline QString TestInstallDir()
         root.mkpath(QStringLiteral("webdlg"));
         root.mkpath(QStringLiteral("config"));
         root.mkpath(QStringLiteral("data"));
-        QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/htmlpage/cjrl.html"),
-                    root.filePath(QStringLiteral("htmlpage/cjrl.html")));
+        for (const char* page : {"cjrl.html", "busy.html", "busy_white.html"})
+            QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/htmlpage/") + QString::fromLatin1(page),
+                        root.filePath(QStringLiteral("htmlpage/") + QString::fromLatin1(page)));
         return true;
     }();
     return dir.path() + QLatin1Char('/');
