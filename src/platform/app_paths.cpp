@@ -157,6 +157,13 @@ QString DataPath(const QString& relative)
     return JoinPath(DataDir(), Relative(relative));
 }
 
+void RemoveDataFiles(const QString& folder, const QString& pattern)
+{
+    QDir dir(DataPath(folder));
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
 QString ConfigPathForRead(const QString& relative)
 {
     const QString written = DataPath(relative);

@@ -41,6 +41,11 @@ QString ConfigPathForWrite(const QString& relative);
 // Creates a folder (and parents) with owner-only permissions.
 bool MakeOwnerOnlyDir(const QString& path);
 
+// Removes the files of a data folder (relative, e.g. "config"; empty for the
+// data folder itself) whose names
+// match pattern: download answers a former run left behind.
+void RemoveDataFiles(const QString& folder, const QString& pattern);
+
 // The one rule for account names, which name a folder under UserData/, the
 // account's store and a value in User.ini: refused when empty or blank,
 // longer than 64 characters, "." or "..", starting with '.', beginning or

@@ -16,9 +16,7 @@
 #include "ui/grid/trade_grid_setup.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -56,10 +54,7 @@ void RemoveLeftoverAnswers()
     if (cleared)
         return;
     cleared = true;
-    const QFileInfo any(CDlgIntrest::AnswerFile(0));
-    QDir folder = any.absoluteDir();
-    for (const QString& name : folder.entryList({QStringLiteral("swap-report-*.xml")}, QDir::Files | QDir::Hidden))
-        folder.remove(name);
+    platform::RemoveDataFiles(QString(), QStringLiteral("swap-report-*.xml"));
 }
 
 }  // namespace

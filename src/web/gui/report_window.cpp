@@ -85,6 +85,10 @@ void CentreOnDesktop(QWidget* window)
 CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
 {
     static int windows = 0;
+    // Answers a former run left (a download that ended after its window):
+    // once a process, so no live window's answer is taken away.
+    if (windows == 0)
+        platform::RemoveDataFiles(QStringLiteral("config"), QStringLiteral("weblogin-*.txt"));
     m_number = ++windows;
     setMinimumSize(300, 200);
 

@@ -93,6 +93,27 @@ TEST_F(AppPaths, ConfigFilesAreReadFromDataOnceWrittenThere)
     EXPECT_EQ(ConfigPathForRead("config/client.ini"), m_install + "/config/client.ini");
 }
 
+// Only the matching files of the named folder go; other folders and other
+// names stay.
+TEST_F(AppPaths, RemoveDataFilesTakesOnlyMatchingNamesOfTheFolder)
+{
+    SetDataDirForTesting(m_data);
+    QDir().mkpath(m_data + "/config/sub");
+    for (const char* name : {"/weblogin-1-1.txt", "/config/weblogin-1-1.txt", "/config/.weblogin-2-2.txt",
+                             "/config/weblogin.ini", "/config/sub/weblogin-3-1.txt"})
+        Touch(m_data + name);
+
+    RemoveDataFiles("config", "*weblogin-*.txt");
+    EXPECT_FALSE(QFile::exists(m_data + "/config/weblogin-1-1.txt"));
+    EXPECT_FALSE(QFile::exists(m_data + "/config/.weblogin-2-2.txt"));
+    EXPECT_TRUE(QFile::exists(m_data + "/config/weblogin.ini"));
+    EXPECT_TRUE(QFile::exists(m_data + "/config/sub/weblogin-3-1.txt"));
+    EXPECT_TRUE(QFile::exists(m_data + "/weblogin-1-1.txt"));
+
+    RemoveDataFiles({}, "weblogin-*.txt");
+    EXPECT_FALSE(QFile::exists(m_data + "/weblogin-1-1.txt"));
+}
+
 // A log folder that exists but cannot be written makes the layout unusable,
 // as a folder that cannot be made does. Checked in a child that runs as an
 // unprivileged user when the tests run as root (root writes anywhere).
