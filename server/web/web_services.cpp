@@ -229,7 +229,8 @@ void WebServices::LoginApi(const httplib::Request& req, httplib::Response& res)
         return refuse();
     DealerAccountState state;
     const QByteArray token = core_.IssueWebToken(account);
-    const std::string sid = store_.IssueSecret("sid", account, core_.Now() + DealerCore::kWebTokenSeconds);
+    const int64_t expires = core_.Now() + DealerCore::kWebTokenSeconds;
+    const std::string sid = store_.IssueSecret("sid", account, expires);
     if (token.isEmpty() || sid.empty() || !core_.AccountState(account, &state)) return refuse();
     QJsonObject o;
     o.insert(QStringLiteral("code"), QStringLiteral("success"));
@@ -237,7 +238,7 @@ void WebServices::LoginApi(const httplib::Request& req, httplib::Response& res)
     o.insert(QStringLiteral("sid"), QString::fromStdString(sid));
     o.insert(QStringLiteral("qmr7CustomerId"), static_cast<qint64>(account));
     // When the session ends, in milliseconds since 1970.
-    o.insert(QStringLiteral("expireTime"), static_cast<qint64>((core_.Now() + DealerCore::kWebTokenSeconds) * 1000));
+    o.insert(QStringLiteral("expireTime"), static_cast<qint64>(expires * 1000));
     // An account bound to a phone answers for that phone and its demo account;
     // any other account of this demo dealer is its own demo customer.
     uint32_t demo = account;

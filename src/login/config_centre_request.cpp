@@ -3,19 +3,11 @@
 #include "app/crypto/aes.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/crypto/digest.h"
+#include "app/crypto/rsa.h"
 #include "app/lang/lang_public.h"
 #include "platform/app_paths.h"
 
 #include <QUrl>
-
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
-#include <climits>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -58,57 +50,6 @@ std::string ReadKeyFile(const QString& path)
     return bytes ? bytes->toStdString() : std::string();
 }
 
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-KeyPtr DecodePublicKey(const std::string& pem)
-{
-    KeyPtr key(nullptr, EVP_PKEY_free);
-    if (pem.empty() || pem.size() > static_cast<size_t>(INT_MAX))
-        return key;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    if (!bio)
-        return key;
-    key.reset(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
-        key.reset();
-    return key;
-}
-
-// Decoding a PEM key costs far more than encrypting with it: the last key
-// decoded is kept, found again by its text (a changed file is decoded anew).
-KeyPtr ReadPublicKey(const std::string& pem)
-{
-    static std::mutex lock;
-    static std::string cachedPem;
-    static KeyPtr cached(nullptr, EVP_PKEY_free);
-    {
-        std::lock_guard guard(lock);
-        if (cached && pem == cachedPem && EVP_PKEY_up_ref(cached.get()) == 1)
-            return KeyPtr(cached.get(), EVP_PKEY_free);
-    }
-    KeyPtr key = DecodePublicKey(pem);
-    if (key && EVP_PKEY_up_ref(key.get()) == 1) {
-        std::lock_guard guard(lock);
-        cached.reset(key.get());
-        cachedPem = pem;
-    }
-    return key;
-}
-
-bool EncryptBlock(EVP_PKEY_CTX* ctx, std::string_view bytes, std::string& out)
-{
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t length = 0;
-    if (EVP_PKEY_encrypt(ctx, nullptr, &length, in, bytes.size()) != 1)
-        return false;
-    const size_t at = out.size();
-    out.resize(at + length);
-    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data() + at), &length, in, bytes.size()) != 1)
-        return false;
-    out.resize(at + length);
-    return true;
-}
-
 }  // namespace
 
 std::string BuildCentreParamText(const std::vector<std::pair<std::string, std::string>>& fields)
@@ -128,31 +69,6 @@ std::string BuildInvokeParamText(std::vector<std::pair<std::string, std::string>
     fields.emplace_back("_url", apiPath);
     fields.emplace_back("_timestamp", std::to_string(utcSeconds) + "000");
     return BuildCentreParamText(fields);
-}
-
-std::optional<std::string> EncryptChunksStrict(const std::string& publicKeyPem, std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    KeyPtr key = ReadPublicKey(publicKeyPem);
-    if (!key)
-        return std::nullopt;
-    const int keySize = EVP_PKEY_get_size(key.get());
-    if (keySize <= 11)
-        return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                    EVP_PKEY_CTX_free);
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
-        return std::nullopt;
-    const size_t maxChunk = static_cast<size_t>(keySize - 11);
-    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
-    const size_t chunk = (text.size() + count - 1) / count;
-    std::string out;
-    out.reserve(count * static_cast<size_t>(keySize));
-    for (size_t offset = 0; offset < text.size(); offset += chunk)
-        if (!EncryptBlock(ctx.get(), text.substr(offset, chunk), out))
-            return std::nullopt;
-    return out;
 }
 
 std::string UrlEncodeText(std::string_view bytes)

@@ -22,12 +22,6 @@ std::string BuildCentreParamText(const std::vector<std::pair<std::string, std::s
 std::string BuildInvokeParamText(std::vector<std::pair<std::string, std::string>> fields, const std::string& apiPath,
                                  int64_t utcSeconds);
 
-// The text cut into n = ceil(length / (key bytes - 11)) chunks of
-// ceil(length / n) bytes (the last takes the rest), each encrypted with the
-// PEM public key (PKCS#1 v1.5) and joined. nullopt when the text is empty,
-// the key unreadable or any chunk fails: nothing half-encrypted is sent.
-std::optional<std::string> EncryptChunksStrict(const std::string& publicKeyPem, std::string_view text);
-
 // ASCII letters and digits kept, blanks as '+', every other byte "%XX".
 std::string UrlEncodeText(std::string_view bytes);
 

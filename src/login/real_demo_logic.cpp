@@ -179,9 +179,11 @@ void CRealDemoLogic::SetLoginInfo(const QString& phone, const QString& account, 
 {
     GetRealDemoSwitchState().SetCurrentLogin(phone, account, password, real, byPhone);
     if (phone.isEmpty()) {
-        // An account-number login: no phone identity, no activation check.
+        // An account-number login: no phone identity, no activation check,
+        // and no customer number of the account logged in before.
         std::lock_guard lock(m_lock);
         m_carried->platformCustomerId = 0;
+        m_carried->customerNumber[0] = m_carried->customerNumber[1] = 0;
     }
 }
 

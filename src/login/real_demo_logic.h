@@ -46,7 +46,8 @@ public:
     // --- login data (UI thread) ---
     void SetLoginMode(int mode, const QString& text);
     // phone, account, password, real flag, login-by-phone flag. A login
-    // without a phone forgets the platform customer id of an earlier phone.
+    // without a phone forgets the platform customer id of an earlier phone
+    // and the customer numbers of the earlier account.
     void SetLoginInfo(const QString& phone, const QString& account, const QString& password, int real = 1,
                       int byPhone = 0);
     QString GetPhone() const override;

@@ -1,47 +1,26 @@
 #include "web/web_login.h"
 
 #include "app/config/config.h"
+#include "app/crypto/crypto_keys.h"
 #include "app/crypto/digest.h"
 #include "app/crypto/rsa.h"
 #include "app/log/log_writer.h"
+#include "trade/hub/hub_json_text.h"
 #include "web/web_text.h"
 
 #include <QFile>
 #include <QUrl>
 
-#include <json/json.h>
+#include <json/value.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace weblogin {
 
 namespace {
-
-std::string Utf8(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return {bytes.constData(), static_cast<size_t>(bytes.size())};
-}
-
-// A value of the parameter text: every byte but ASCII letters, digits and
-// "-._~" as "%XX", so '&', '=', '+' and blanks inside a value stay in it.
-std::string ParamValue(const std::string& value)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : value) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 QString Encoded(const QString& text)
 {
@@ -60,19 +39,9 @@ std::optional<Json::Value> SuccessObject(std::string_view bytes)
 {
     if (bytes.empty() || static_cast<qsizetype>(bytes.size()) > kMaxAnswerBytes)
         return std::nullopt;
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    // The reader throws past its nesting limit rather than failing.
-    try {
-        if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors) || !root.isObject())
-            return std::nullopt;
-    } catch (const Json::Exception&) {
+    if (!ParseOutsideJson(bytes, root) || !root.isObject())
         return std::nullopt;
-    }
     const Json::Value& code = root["code"];
     if (!code.isString() || code.asString() != "success")
         return std::nullopt;
@@ -98,7 +67,7 @@ bool ReadInt64(const Json::Value& root, const char* key, int64_t& out, bool* pre
     if (!root.isMember(key))
         return true;
     const Json::Value& v = root[key];
-    if (!v.isIntegral() || !v.isInt64())
+    if (!v.isInt64())
         return false;
     out = v.asInt64();
     if (present)
@@ -110,16 +79,32 @@ bool ReadInt64(const Json::Value& root, const char* key, int64_t& out, bool* pre
 
 std::string BuildParamText(const LoginInputs& in)
 {
-    const std::pair<const char*, std::string> fields[] = {{"userId", Utf8(in.account)},
-                                                          {"password", Utf8(in.password)},
-                                                          {"lang", in.languageIndex == 0 ? "zh_CN" : "zh_TW"},
-                                                          {"userType", in.demo ? "demo" : "real"},
-                                                          {"companyId", Utf8(in.companyId)},
-                                                          {"platTypeKey", "zeva"},
-                                                          {"timeStamp", std::to_string(in.nowSeconds) + "000"}};
+    const std::pair<const char*, QString> fields[] = {
+        {"userId", in.account},
+        {"password", in.password},
+        {"lang", in.languageIndex == 0 ? QStringLiteral("zh_CN") : QStringLiteral("zh_TW")},
+        {"userType", in.demo ? QStringLiteral("demo") : QStringLiteral("real")},
+        {"companyId", in.companyId},
+        {"platTypeKey", QStringLiteral("zeva")},
+        {"timeStamp", QString::number(in.nowSeconds) + QStringLiteral("000")}};
+    // Every byte but ASCII letters, digits and "-._~" as "%XX", so '&', '=',
+    // '+' and blanks inside a value stay in it. The text is sized once and
+    // the encoded values zeroed, so no stray copy of the password is left.
+    QByteArray encoded[std::size(fields)];
+    size_t size = 0;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        encoded[i] = QUrl::toPercentEncoding(fields[i].second);
+        size += std::strlen(fields[i].first) + 2 + static_cast<size_t>(encoded[i].size());
+    }
     std::string text;
-    for (const auto& [name, value] : fields)
-        text += (text.empty() ? "" : "&") + std::string(name) + '=' + ParamValue(value);
+    text.reserve(size);
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        if (i > 0)
+            text += '&';
+        text.append(fields[i].first).append(1, '=');
+        text.append(encoded[i].constData(), static_cast<size_t>(encoded[i].size()));
+        encoded[i].fill('\0');
+    }
     return text;
 }
 
@@ -129,15 +114,17 @@ QString BuildLoginUrl(const LoginInputs& in, const std::string& publicKeyPem)
         WriteLogText(1, QStringLiteral("Web login: refused, the web API base is not https"));
         return {};
     }
-    const std::string text = BuildParamText(in);
-    const std::string cipher = publicKeyPem.empty() ? RsaEncryptChunks(text) : RsaEncryptChunks(publicKeyPem, text);
-    if (cipher.empty()) {
+    std::string text = BuildParamText(in);
+    const std::optional<std::string> cipher =
+        EncryptChunksStrict(publicKeyPem.empty() ? GetCryptoKeys().rsaPublicKeyPem : publicKeyPem, text);
+    // The plain text holds the password: gone before anything else happens.
+    std::fill(text.begin(), text.end(), '\0');
+    if (!cipher) {
         WriteLogText(1, QStringLiteral("Web login: the parameter could not be encrypted"));
         return {};
     }
     return QStringLiteral("%1/loginApi?apiUser=%2&param=%3")
-        .arg(in.webApiBase, Encoded(in.apiUser),
-             Utf8ToCString(UrlEncodeUtf8(QString::fromLatin1(Base64EncodeToString(cipher).c_str()))));
+        .arg(in.webApiBase, Encoded(in.apiUser), Encoded(QString::fromLatin1(Base64EncodeToString(*cipher).c_str())));
 }
 
 std::optional<LoginAnswer> ParseLoginAnswer(std::string_view bytes)

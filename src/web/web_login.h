@@ -4,7 +4,8 @@
 // ticket, the trade-record address the ticket opens, and the reading of both
 // answers. Credentials go over https only. Answers are outside bytes: they
 // are read with jsoncpp from at most kMaxAnswerBytes, and anything but the
-// expected shape is refused whole. Pure functions, any thread.
+// expected shape is refused whole. The builders and parsers are pure (any
+// thread); the answer-file and configuration helpers run on the UI thread.
 
 #include <QString>
 
@@ -36,7 +37,8 @@ std::string BuildParamText(const LoginInputs& in);
 
 // "<base>/loginApi?apiUser=…&param=…" with the parameter RSA-encrypted under
 // the PEM key (the installation's when empty), Base64- and URL-encoded.
-// Empty (and a log line) when the base is not https or encryption fails.
+// Empty (and a log line) when the base is not https or any chunk fails to
+// encrypt. The plain parameter text is zeroed before returning.
 QString BuildLoginUrl(const LoginInputs& in, const std::string& publicKeyPem = {});
 
 struct LoginAnswer {

@@ -11,13 +11,14 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 // The RSA public key of a PEM text (SubjectPublicKeyInfo), or null.
-KeyPtr ReadPublicKey(const std::string& pem)
+KeyPtr DecodePublicKey(const std::string& pem)
 {
     KeyPtr key(nullptr, EVP_PKEY_free);
     if (pem.empty() || pem.size() > static_cast<size_t>(INT_MAX))
@@ -29,6 +30,27 @@ KeyPtr ReadPublicKey(const std::string& pem)
     key.reset(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
         key.reset();
+    return key;
+}
+
+// Decoding a PEM key costs far more than encrypting with it: the last key
+// decoded is kept, found again by its text (a changed file is decoded anew).
+KeyPtr ReadPublicKey(const std::string& pem)
+{
+    static std::mutex lock;
+    static std::string cachedPem;
+    static KeyPtr cached(nullptr, EVP_PKEY_free);
+    {
+        std::lock_guard guard(lock);
+        if (cached && pem == cachedPem && EVP_PKEY_up_ref(cached.get()) == 1)
+            return KeyPtr(cached.get(), EVP_PKEY_free);
+    }
+    KeyPtr key = DecodePublicKey(pem);
+    if (key && EVP_PKEY_up_ref(key.get()) == 1) {
+        std::lock_guard guard(lock);
+        cached.reset(key.get());
+        cachedPem = pem;
+    }
     return key;
 }
 
@@ -49,6 +71,21 @@ std::string EncryptBlock(EVP_PKEY* key, std::string_view bytes)
         return {};
     out.resize(outLength);
     return out;
+}
+
+// One block appended to `out`; false when it does not fit or fails.
+bool AppendBlock(EVP_PKEY_CTX* ctx, std::string_view bytes, std::string& out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t length = 0;
+    if (EVP_PKEY_encrypt(ctx, nullptr, &length, in, bytes.size()) != 1)
+        return false;
+    const size_t at = out.size();
+    out.resize(at + length);
+    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data() + at), &length, in, bytes.size()) != 1)
+        return false;
+    out.resize(at + length);
+    return true;
 }
 
 std::string_view UpToZero(std::string_view text)
@@ -94,6 +131,32 @@ std::string RsaEncryptChunks(const std::string& publicKeyPem, std::string_view t
 std::string RsaEncryptChunks(std::string_view text)
 {
     return RsaEncryptChunks(GetCryptoKeys().rsaPublicKeyPem, text);
+}
+
+std::optional<std::string> EncryptChunksStrict(const std::string& publicKeyPem, std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    KeyPtr key = ReadPublicKey(publicKeyPem);
+    if (!key)
+        return std::nullopt;
+    const int keySize = EVP_PKEY_get_size(key.get());
+    if (keySize <= 11)
+        return std::nullopt;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                    EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+        return std::nullopt;
+    const size_t maxChunk = static_cast<size_t>(keySize - 11);
+    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
+    const size_t chunk = (text.size() + count - 1) / count;
+    std::string out;
+    out.reserve(count * static_cast<size_t>(keySize));
+    for (size_t offset = 0; offset < text.size(); offset += chunk)
+        if (!AppendBlock(ctx.get(), text.substr(offset, chunk), out))
+            return std::nullopt;
+    return out;
 }
 
 std::string RsaEncryptWithKeyFile(const QString& pemPath, std::string_view text)

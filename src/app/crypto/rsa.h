@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ std::string RsaEncryptBlock(std::string_view bytes);
 // adds nothing. "" for an empty text or an unreadable key.
 std::string RsaEncryptChunks(const std::string& publicKeyPem, std::string_view text);
 std::string RsaEncryptChunks(std::string_view text);
+
+// The whole text (zero bytes included) in the same chunks, each encrypted
+// and joined. nullopt when the text is empty, the key unreadable or any
+// chunk fails: nothing half-encrypted is sent.
+std::optional<std::string> EncryptChunksStrict(const std::string& publicKeyPem, std::string_view text);
 
 // The whole text in one block under the key of a PEM file; "" when the path
 // or text is empty, the file holds no public key or the text is too long.
