@@ -7,6 +7,7 @@
 #include "app/log/log_writer.h"
 #include "app/stats/behavior_stats.h"
 #include "data/server_clock.h"
+#include "dialogs/settings/settings_window_rules.h"
 #include "libs/langtext/text_res.h"
 #include "login/explorer.h"
 #include "login/real_demo_logic.h"
@@ -21,8 +22,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -71,15 +70,6 @@ int UiLanguage()
     return CTextRes::GetInstance()->GetLangType();
 }
 
-void CentreOnDesktop(QWidget* window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
 }  // namespace
 
 CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseSkinDialog>(kTemplateId, parent)
@@ -123,7 +113,7 @@ CDlgReportHtml::CDlgReportHtml(QWidget* parent) : platform::MessageWindow<IBaseS
         m_calendarIcon = QIcon(calendarLogo);
     setWindowIcon(m_mainIcon);
     resize(900, 320);
-    CentreOnDesktop(this);
+    CentreOverOwner(this);
     if (m_view)
         m_view->NavigateNoCache(BusyPage());
 }
@@ -176,10 +166,7 @@ void CDlgReportHtml::Load(const QString& address, bool busyFirst)
 void CDlgReportHtml::ShowSized(int kind)
 {
     resize(kind == 4 ? kNarrowWidth : kWideWidth, kPageHeight);
-    CentreOnDesktop(this);
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOverOwner(this);
 }
 
 void CDlgReportHtml::ShowReport(int kind)
