@@ -167,9 +167,9 @@ void FrameCommands::OnFormulaManager(int id)
 {
     QString title;
     if (id == 33265)
-        title = LoadLangString(kTextAddFavouriteIndicators);
+        title = LoadLangString(IShellDialogs::kTextAddFavouriteIndicators);
     else if (id == 33266)
-        title = LoadLangString(kTextRemoveFavouriteIndicators);
+        title = LoadLangString(IShellDialogs::kTextRemoveFavouriteIndicators);
     GetShellDialogs()->RunFormulaManager(&m_frame, title);
     // The formulas may have changed: a K-line chart rebuilds its menus.
     IBusinessWnd* active = ActiveBusinessWnd();

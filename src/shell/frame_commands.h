@@ -15,8 +15,6 @@ public:
     // Web links by number (ziver.ini / the server file's links).
     static constexpr int kLinkRegReal = 1, kLinkNewsComment = 8, kLinkCommonQuestion = 10, kLinkLiveRoom = 11,
                          kLinkOnlineService = 12, kLinkQQService = 13;
-    // The formula manager's titles for its favourite modes.
-    static constexpr int kTextAddFavouriteIndicators = 4151, kTextRemoveFavouriteIndicators = 4154;
     static constexpr int kCmdUploadLogs = 40026;
 
     explicit FrameCommands(CMainFrame& frame) : m_frame(frame) {}

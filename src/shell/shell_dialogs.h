@@ -27,7 +27,9 @@ public:
     virtual int RunHotKeys(QWidget* owner) = 0;
     // type -1 lists every product.
     virtual int RunProductTable(QWidget* owner, int type) = 0;
-    // title empty: the dialog's own title.
+    // title empty: the dialog's own title; the favourite modes' titles open
+    // it adding to or removing from the favourite indicators.
+    static constexpr int kTextAddFavouriteIndicators = 4151, kTextRemoveFavouriteIndicators = 4154;
     virtual int RunFormulaManager(QWidget* owner, const QString& title) = 0;
     virtual int RunServerSpeedTest(QWidget* owner) = 0;
     virtual void ShowTradeReport(int report) = 0;

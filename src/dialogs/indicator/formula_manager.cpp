@@ -12,7 +12,7 @@
 #include "formula/store/formular_store.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/fonts.h"
-#include "shell/frame_commands.h"
+#include "shell/shell_dialogs.h"
 #include "ui/controls/tab_bar.h"
 
 #include <QKeyEvent>
@@ -56,9 +56,9 @@ CKlineIndicatorsManage::Mode CKlineIndicatorsManage::ModeOfTitle(const QString& 
     // The full manager's text first: it wins should texts coincide.
     if (title.isEmpty() || title == LoadTextRes(kTextResFullTitle))
         return kFull;
-    if (title == LoadLangString(FrameCommands::kTextAddFavouriteIndicators))
+    if (title == LoadLangString(IShellDialogs::kTextAddFavouriteIndicators))
         return kAddFavourites;
-    if (title == LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators))
+    if (title == LoadLangString(IShellDialogs::kTextRemoveFavouriteIndicators))
         return kRemoveFavourites;
     return kFull;
 }

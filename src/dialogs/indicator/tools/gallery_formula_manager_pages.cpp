@@ -7,7 +7,7 @@
 #include "dialogs/indicator/tools/indicator_gallery_pages.h"
 #include "formula/formula_texts.h"
 #include "formula/records/formular_content.h"
-#include "shell/frame_commands.h"
+#include "shell/shell_dialogs.h"
 
 #include <QCoreApplication>
 #include <QTreeWidgetItemIterator>
@@ -48,12 +48,12 @@ void RenderFormulaManagerPages(const IndicatorGalleryContext& context)
         context.Save(ManagerPicture(dialog), QStringLiteral("formula-manager"));
     }
     {
-        CKlineIndicatorsManage dialog(LoadLangString(FrameCommands::kTextAddFavouriteIndicators));
+        CKlineIndicatorsManage dialog(LoadLangString(IShellDialogs::kTextAddFavouriteIndicators));
         SelectFormula(dialog, "DMA");
         context.Save(ManagerPicture(dialog), QStringLiteral("formula-manager-add-favourites"));
     }
     {
-        CKlineIndicatorsManage dialog(LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators));
+        CKlineIndicatorsManage dialog(LoadLangString(IShellDialogs::kTextRemoveFavouriteIndicators));
         context.Save(ManagerPicture(dialog), QStringLiteral("formula-manager-remove-favourites"));
     }
     RemoveGalleryFormulas(names);

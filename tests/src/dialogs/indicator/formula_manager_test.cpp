@@ -5,7 +5,7 @@
 #include "dialogs/indicator/formula_manager.h"
 #include "app/config/config.h"
 #include "formula/store/formular_store.h"
-#include "shell/frame_commands.h"
+#include "shell/shell_dialogs.h"
 #include "tests/src/dialogs/indicator/formula_tree_test_support.h"
 #include "ui/controls/tab_bar.h"
 
@@ -91,14 +91,14 @@ TEST_F(FormulaManagerTest, TitlePicksTheMode)
         {"the full title", LoadTextRes(Manager::kTextResFullTitle), Manager::kFull, 4, 0, true, all},
         {"none of the three", QStringLiteral("anything"), Manager::kFull, 4, 0, true, all},
         {"add favourites",
-         LoadLangString(FrameCommands::kTextAddFavouriteIndicators),
+         LoadLangString(IShellDialogs::kTextAddFavouriteIndicators),
          Manager::kAddFavourites,
          1,
          1,
          false,
          {"ok", "cancel"}},
         {"remove favourites",
-         LoadLangString(FrameCommands::kTextRemoveFavouriteIndicators),
+         LoadLangString(IShellDialogs::kTextRemoveFavouriteIndicators),
          Manager::kRemoveFavourites,
          1,
          2,
@@ -142,7 +142,7 @@ TEST_F(FormulaManagerTest, AddFavouritesStaysOpenAndTellsWhyNot)
     CFormularContent* fav = AddFormula({"FAV", "A", true});
     CFormularContent* one = AddFormula({"ONE", "A"});
     CFormularContent* two = AddFormula({"TWO", "A", false, true});
-    auto dialog = Open(FrameCommands::kTextAddFavouriteIndicators);
+    auto dialog = Open(IShellDialogs::kTextAddFavouriteIndicators);
 
     dialog->Tree()->setCurrentItem(nullptr);
     Press(*dialog, Manager::kOk);
@@ -247,7 +247,7 @@ TEST_F(FormulaManagerTest, RuleOfFourHoldsForTheToggleAndTheRemoveMode)
         EXPECT_EQ(fifth->fixed.showInKLineStrip, 1);
     }
     m_box.texts.clear();
-    auto dialog = Open(FrameCommands::kTextRemoveFavouriteIndicators);
+    auto dialog = Open(IShellDialogs::kTextRemoveFavouriteIndicators);
     const int before = m_notices.Count();
     Select(*dialog, QStringLiteral("S2"));
     Press(*dialog, Manager::kDelete);
@@ -314,7 +314,7 @@ TEST_F(FormulaManagerTest, EnterAndDoubleClickEditInTheFullManagerOnly)
 {
     SetCategories({"A"});
     AddFormula({"F", "A"});
-    for (int title : {0, FrameCommands::kTextAddFavouriteIndicators}) {
+    for (int title : {0, IShellDialogs::kTextAddFavouriteIndicators}) {
         SCOPED_TRACE(title);
         m_modals.shown.clear();
         auto dialog = Open(title);
