@@ -166,6 +166,8 @@ QString BuildSsoRegisterUrl(const QString& webApiBase, const QString& sid, int64
 
 QString BuildTradeRecordUrl(const TradeRecordInputs& in)
 {
+    if (!IsHttps(in.reportBase))
+        return {};
     const QString lang = in.languageIndex == 0 ? QStringLiteral("zh_CN") : QStringLiteral("zh_TW");
     const QString zone = in.timeZoneHours >= 0 ? QStringLiteral("GMT+%1").arg(in.timeZoneHours)
                                                : QStringLiteral("GMT%1").arg(in.timeZoneHours);

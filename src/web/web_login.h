@@ -75,6 +75,7 @@ struct TradeRecordInputs {
 
 // "<report>/rgsLogin.rgs?token=…&lang=…&platform=QMR7&service=…", the service
 // being "<report>/tradeRecord.do?locale=zh_CN&timeZones=GMT±h[&AccountSessionID=md5]&deviceType=ZEVA".
+// Empty unless the report base is https: the ticket never goes out in clear.
 QString BuildTradeRecordUrl(const TradeRecordInputs& in);
 // The same address with the ticket's value replaced by "***", for the log.
 QString MaskTicket(const QString& url);

@@ -306,6 +306,10 @@ void CDlgReportHtml::OpenTradeRecord()
     if (const CTradeData* trade = GetTradeData())
         in.accountSessionId = trade->GetAccountSessionId();
     const QString url = weblogin::BuildTradeRecordUrl(in);
+    if (url.isEmpty()) {
+        WriteLogText(1, QStringLiteral("Trade report: the report base is not https"));
+        return;
+    }
     WriteLogText(1, QStringLiteral("Trade report: %1").arg(weblogin::MaskTicket(url)));
     m_bReportOpened = true;
     m_services.runTradeRecord(url);

@@ -154,6 +154,35 @@ TEST_F(ReportWindowTest, LanguageReloadRedoesOnlyTheShownWindows)
     GetLangPublic()->SetLanguage(0);
 }
 
+// The ticket answer opens the trade record only under an https report base.
+TEST_F(ReportWindowTest, TicketGoesOnlyToAnHttpsReportBase)
+{
+    CConfig* config = GetConfig();
+    for (const auto& [base, opened] :
+         {std::pair{"https://127.0.0.1:9/reports", true}, std::pair{"http://127.0.0.1:9/reports", false}}) {
+        SCOPED_TRACE(base);
+        config->m_strReportPagesUrl = QString::fromLatin1(base);
+        auto window = MakeWindow();
+        QStringList records;
+        CDlgReportHtml::Services s;
+        s.runTradeRecord = [&records](const QString& url) { records << url; };
+        window->SetServices(s);
+        window->m_nReportKind = 0;
+        QDir().mkpath(QFileInfo(window->AnswerFile(2)).path());
+        QFile answer(window->AnswerFile(2));
+        ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
+        answer.write(R"({"code":"success","data":"TK-1"})");
+        answer.close();
+        platform::SendWindowMessage(window.get(), platform::msg::DownloadDone, 1, 1);
+        web_driver::Pump(50);
+        EXPECT_EQ(config->m_strWebData, QStringLiteral("TK-1"));
+        EXPECT_EQ(records.size(), opened ? 1 : 0);
+        EXPECT_EQ(window->m_bReportOpened, opened);
+    }
+    config->m_strReportPagesUrl.clear();
+    config->m_strWebData.clear();
+}
+
 // The demo dealer over https, its RSA key the installation's, and a logged-in account
 // whose password the module's login window keeps.
 class ReportWebLoginTest : public ReportWindowTest {
