@@ -313,6 +313,8 @@ int main(int argc, char** argv)
         // The message server's login follows the web login's token.
         hub.SetWebTokenSource([] {
             const CConfig* config = GetConfig();
+            if (!config)
+                return WebLoginToken{};
             return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
         });
     };
