@@ -6,6 +6,7 @@
 #include "data/headless_store_session.h"
 #include "dialogs/settings/live_room_popup.h"
 #include "platform/profile_ini.h"
+#include "quote/tiles/tools/tool_trade_session.h"
 #include "trade/hub/live_schedule.h"
 #include "trade/hub/trading_module.h"
 #include "ui/tools/gallery_picture_saver.h"
@@ -72,15 +73,16 @@ bool AnnounceDealerProgramme(const QString& dealerDir, ILiveRoomPopup* popup, in
         error = QStringLiteral("no minute left today for a programme: try again after midnight (UTC+8)");
         return false;
     }
-    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
+    const int web = DealerWebPort(dealerDir, error);
+    const int admin = web != 0 ? DealerPort(dealerDir, QStringLiteral("admin"), error) : 0;
+    if (admin == 0)
+        return false;
     QFile tokenFile(QDir(dealerDir).filePath(QStringLiteral("secrets/admin_token")));
     const QString cert = QDir(dealerDir).filePath(QStringLiteral("secrets/tls_cert.pem"));
-    if (!portsFile.open(QIODevice::ReadOnly) || !tokenFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no ports.json or admin token in %1").arg(dealerDir);
+    if (!tokenFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("no admin token in %1").arg(dealerDir);
         return false;
     }
-    const QJsonObject ports = QJsonDocument::fromJson(portsFile.readAll()).object();
-    const int web = ports.value(QStringLiteral("web")).toInt(), admin = ports.value(QStringLiteral("admin")).toInt();
     const QByteArray token = tokenFile.readAll().trimmed();
 
     // The hub reads the schedule's address and the trusted certificate from

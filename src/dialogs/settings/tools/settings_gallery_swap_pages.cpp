@@ -5,6 +5,7 @@
 #include "app/lang/lang_public.h"
 #include "dialogs/settings/query_page_bar.h"
 #include "dialogs/settings/swap_report_dlg.h"
+#include "quote/tiles/tools/tool_trade_session.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/tools/gallery_picture_saver.h"
 
@@ -12,8 +13,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cstdio>
 
@@ -73,12 +72,10 @@ std::unique_ptr<QWidget> SwapReportGalleryPage(int state)
 
 int RenderDealerSwapReport(const QString& dealerDir, const QString& outDir)
 {
-    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
-    const int web = portsFile.open(QIODevice::ReadOnly)
-                        ? QJsonDocument::fromJson(portsFile.readAll()).object().value(QStringLiteral("web")).toInt()
-                        : 0;
-    if (web <= 0 || web > 65535) {
-        std::fprintf(stderr, "settings-gallery: ports.json names no web port\n");
+    QString error;
+    const int web = DealerWebPort(dealerDir, error);
+    if (web == 0) {
+        std::fprintf(stderr, "settings-gallery: %s\n", qPrintable(error));
         return 1;
     }
     // The dealer's report address and certificate, as the demo configuration names them.

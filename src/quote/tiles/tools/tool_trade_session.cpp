@@ -23,21 +23,34 @@ void ToolTradeSession::StderrModuleUi::ShowWarningBox(const QString& text, const
     std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
 }
 
+int DealerPort(const QString& dealerDir, const QString& key, QString& error)
+{
+    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
+    if (!portsFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("no ports.json in %1: is the dealer running?").arg(dealerDir);
+        return 0;
+    }
+    const int port = QJsonDocument::fromJson(portsFile.readAll()).object().value(key).toInt();
+    if (port <= 0 || port > 65535) {
+        error = QStringLiteral("ports.json names no %1 port").arg(key);
+        return 0;
+    }
+    return port;
+}
+
+int DealerWebPort(const QString& dealerDir, QString& error)
+{
+    return DealerPort(dealerDir, QStringLiteral("web"), error);
+}
+
 ToolTradeSession::~ToolTradeSession() { Close(); }
 
 bool ToolTradeSession::Open(const QString& dealerDir, const QString& account, const QString& password,
                             QString& error)
 {
-    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
-    if (!portsFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no ports.json in %1: is the dealer running?").arg(dealerDir);
+    const int port = DealerPort(dealerDir, QStringLiteral("trade"), error);
+    if (port == 0)
         return false;
-    }
-    const int port = QJsonDocument::fromJson(portsFile.readAll()).object().value(QStringLiteral("trade")).toInt();
-    if (port <= 0 || port > 65535) {
-        error = QStringLiteral("ports.json names no trade port");
-        return false;
-    }
     m_tradePort = static_cast<quint16>(port);
     QFile cert(QDir(dealerDir).filePath(QStringLiteral("secrets/tls_cert.pem")));
     if (!cert.open(QIODevice::ReadOnly)) {

@@ -12,6 +12,12 @@
 
 #include <memory>
 
+// The port ports.json in the dealer's folder names under key (1 … 65535);
+// 0 with error set when the file or the port is missing.
+int DealerPort(const QString& dealerDir, const QString& key, QString& error);
+// The dealer's web (https) port.
+int DealerWebPort(const QString& dealerDir, QString& error);
+
 class ToolTradeSession {
 public:
     ToolTradeSession() = default;

@@ -18,8 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -41,16 +39,13 @@ int Fail(const QString& why)
 // the dealer's web port.
 bool PointAtDealer(const QString& dealerDir, QString& error)
 {
-    QFile portsFile(QDir(dealerDir).filePath(QStringLiteral("ports.json")));
+    const int web = DealerWebPort(dealerDir, error);
+    if (web == 0)
+        return false;
     QFile pem(QDir(dealerDir).filePath(QStringLiteral("secrets/rsa_public.pem")));
     const QString cert = QDir(dealerDir).absoluteFilePath(QStringLiteral("secrets/tls_cert.pem"));
-    if (!portsFile.open(QIODevice::ReadOnly) || !pem.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no ports.json or RSA key in %1").arg(dealerDir);
-        return false;
-    }
-    const int web = QJsonDocument::fromJson(portsFile.readAll()).object().value(QStringLiteral("web")).toInt();
-    if (web <= 0 || web > 65535) {
-        error = QStringLiteral("ports.json names no web port");
+    if (!pem.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("no RSA key in %1").arg(dealerDir);
         return false;
     }
     static CryptoKeys keys = GetCryptoKeys();
