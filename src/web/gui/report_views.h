@@ -7,7 +7,6 @@
 #include "web/gui/report_window.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class ReportViews : public IAccountReportViews {
