@@ -10,6 +10,37 @@
 #include <cmath>
 
 namespace dealer {
+
+std::optional<int> ParseMinuteOfDay(const QString& text, ClockTimeForm form)
+{
+    int h = -1, m = -1;
+    if (form == ClockTimeForm::kTwoDigits) {
+        const auto digit = [&text](qsizetype i) {
+            const char16_t c = text[i].unicode();
+            return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+        };
+        if (text.size() != 5 || text[2] != QLatin1Char(':'))
+            return std::nullopt;
+        for (qsizetype i : {0, 1, 3, 4})
+            if (digit(i) < 0)
+                return std::nullopt;
+        h = digit(0) * 10 + digit(1);
+        m = digit(3) * 10 + digit(4);
+    } else {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() < 2)
+            return std::nullopt;
+        bool okH = false, okM = false;
+        h = parts[0].toInt(&okH);
+        m = parts[1].toInt(&okM);
+        if (!okH || !okM)
+            return std::nullopt;
+    }
+    if (h < 0 || h > 23 || m < 0 || m > 59)
+        return std::nullopt;
+    return h * 60 + m;
+}
+
 namespace {
 
 constexpr int64_t kDay = 86400;
@@ -18,12 +49,10 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 bool ParseMinute(const QString& hhmm, uint16_t* out)
 {
-    const QStringList parts = hhmm.split(QLatin1Char(':'));
-    if (parts.size() < 2) return false;
-    bool okH = false, okM = false;
-    const int h = parts[0].toInt(&okH), m = parts[1].toInt(&okM);
-    if (!okH || !okM || h < 0 || h > 23 || m < 0 || m > 59) return false;
-    *out = static_cast<uint16_t>(h * 60 + m);
+    const std::optional<int> minute = ParseMinuteOfDay(hhmm, ClockTimeForm::kLoose);
+    if (!minute)
+        return false;
+    *out = static_cast<uint16_t>(*minute);
     return true;
 }
 

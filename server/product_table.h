@@ -79,6 +79,14 @@ struct Product {
     bool quoteOnly() const { return tradeState == 0; }
 };
 
+// The minute of the day (0 .. 1439) of a clock time "hours:minutes", hours
+// 0-23 and minutes 0-59; nullopt otherwise.
+// kTwoDigits: exactly "HH:MM", two ASCII digits each side ("09:30").
+// kLoose: as the product table is read: the text split at ':' (anything after
+// a second ':' ignored), each side a whole number ("9:5", " 09:30:00").
+enum class ClockTimeForm { kTwoDigits, kLoose };
+std::optional<int> ParseMinuteOfDay(const QString& text, ClockTimeForm form);
+
 // The swap a night carries, in nights' worth: nightWeekday is the weekday of
 // the evening the night begins (0 Sunday .. 6 Saturday), so the rollover on
 // Tuesday morning settles Monday's night. The nights of Friday and Saturday

@@ -17,6 +17,7 @@
 
 #include "server/dealing_core.h"
 #include "server/market/market_feeds.h"
+#include "server/product_table.h"
 #include "server/web/account_pages.h"
 #include "server/web/web_request_helpers.h"
 #include "server/web/web_store.h"
@@ -313,13 +314,7 @@ struct Programme {
 
 int MinuteOf(const std::string& text)
 {
-    if (text.size() != 5 || text[2] != ':')
-        return -1;
-    for (int i : {0, 1, 3, 4})
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-    const int h = (text[0] - '0') * 10 + (text[1] - '0'), m = (text[3] - '0') * 10 + (text[4] - '0');
-    return h < 24 && m < 60 ? h * 60 + m : -1;
+    return ParseMinuteOfDay(QString::fromStdString(text), ClockTimeForm::kTwoDigits).value_or(-1);
 }
 
 // As the terminal reads it: a non-zero result gives nothing, programmes without a lecturer are left out.

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "server/market/market_feeds.h"
@@ -147,6 +148,34 @@ TEST(ProductTable, RefusesBadTables)
         QString error;
         EXPECT_FALSE(ProductTable::Load(c.json, kWednesday, &t, &error)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+// The product table reads its session times loosely; the live schedule takes
+// exactly "HH:MM" and shows any other text as it is.
+TEST(ProductTable, ClockTimesInTheLooseAndTheTwoDigitForm)
+{
+    const struct {
+        const char* text;
+        std::optional<int> loose, twoDigits;
+    } cases[] = {
+        {"00:00", 0, 0},
+        {"23:59", 1439, 1439},
+        {"09:30", 570, 570},
+        {"9:30", 570, std::nullopt},
+        {"09:30:15", 570, std::nullopt},
+        {" 09:30", 570, std::nullopt},
+        {"24:00", std::nullopt, std::nullopt},
+        {"12:60", std::nullopt, std::nullopt},
+        {"-1:00", std::nullopt, std::nullopt},
+        {"0930", std::nullopt, std::nullopt},
+        {"ab:cd", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(ParseMinuteOfDay(text, ClockTimeForm::kLoose), c.loose) << c.text;
+        EXPECT_EQ(ParseMinuteOfDay(text, ClockTimeForm::kTwoDigits), c.twoDigits) << c.text;
     }
 }
 

@@ -54,38 +54,75 @@ KeyPtr ReadPublicKey(const std::string& pem)
     return key;
 }
 
-// One PKCS#1 v1.5 block; "" when the input does not fit or anything fails.
-std::string EncryptBlock(EVP_PKEY* key, std::string_view bytes)
+using ContextPtr = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+
+// A context that encrypts with PKCS#1 v1.5 padding under `key`, or null.
+ContextPtr NewEncryptContext(EVP_PKEY* key)
 {
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key, nullptr),
-                                                                    EVP_PKEY_CTX_free);
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
-        return {};
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t outLength = 0;
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLength, in, bytes.size()) != 1)
-        return {};
-    std::string out(outLength, '\0');
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &outLength, in, bytes.size()) != 1)
-        return {};
-    out.resize(outLength);
-    return out;
+    ContextPtr ctx(EVP_PKEY_CTX_new(key, nullptr), EVP_PKEY_CTX_free);
+    if (ctx &&
+        (EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1))
+        ctx.reset();
+    return ctx;
 }
 
-// One block appended to `out`; false when it does not fit or fails.
+// One block appended to `out`; false, with `out` unchanged, when it does not
+// fit or fails.
 bool AppendBlock(EVP_PKEY_CTX* ctx, std::string_view bytes, std::string& out)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t at = out.size();
     size_t length = 0;
     if (EVP_PKEY_encrypt(ctx, nullptr, &length, in, bytes.size()) != 1)
         return false;
-    const size_t at = out.size();
     out.resize(at + length);
-    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data() + at), &length, in, bytes.size()) != 1)
+    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data() + at), &length, in, bytes.size()) != 1) {
+        out.resize(at);
         return false;
+    }
     out.resize(at + length);
     return true;
+}
+
+// One PKCS#1 v1.5 block; "" when the input does not fit or anything fails.
+std::string EncryptBlock(EVP_PKEY* key, std::string_view bytes)
+{
+    std::string out;
+    ContextPtr ctx = NewEncryptContext(key);
+    if (!ctx || !AppendBlock(ctx.get(), bytes, out))
+        return {};
+    return out;
+}
+
+enum class FailedChunk { Skip, Abort };
+
+// The text in c = ceil(n / m) chunks of ceil(n / c) bytes (m = key size - 11,
+// the most PKCS#1 v1.5 carries per block: 117 for 1024 bits), each encrypted
+// and appended. nullopt for an empty text, an unreadable key, or a failing
+// chunk under FailedChunk::Abort; under Skip a failing chunk adds nothing.
+std::optional<std::string> EncryptInChunks(const std::string& publicKeyPem, std::string_view text,
+                                           FailedChunk onFailure)
+{
+    if (text.empty())
+        return std::nullopt;
+    KeyPtr key = ReadPublicKey(publicKeyPem);
+    if (!key)
+        return std::nullopt;
+    const int keySize = EVP_PKEY_get_size(key.get());
+    if (keySize <= 11)
+        return std::nullopt;
+    ContextPtr ctx = NewEncryptContext(key.get());
+    if (!ctx)
+        return std::nullopt;
+    const size_t maxChunk = static_cast<size_t>(keySize - 11);
+    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
+    const size_t chunk = (text.size() + count - 1) / count;
+    std::string out;
+    out.reserve(count * static_cast<size_t>(keySize));
+    for (size_t offset = 0; offset < text.size(); offset += chunk)
+        if (!AppendBlock(ctx.get(), text.substr(offset, chunk), out) && onFailure == FailedChunk::Abort)
+            return std::nullopt;
+    return out;
 }
 
 std::string_view UpToZero(std::string_view text)
@@ -108,24 +145,7 @@ std::string RsaEncryptBlock(std::string_view bytes)
 
 std::string RsaEncryptChunks(const std::string& publicKeyPem, std::string_view text)
 {
-    text = UpToZero(text);
-    if (text.empty())
-        return {};
-    KeyPtr key = ReadPublicKey(publicKeyPem);
-    if (!key)
-        return {};
-    const int keySize = EVP_PKEY_get_size(key.get());
-    if (keySize <= 11)
-        return {};
-    // PKCS#1 v1.5 carries at most key size - 11 bytes per block (117 for 1024 bits).
-    const size_t maxChunk = static_cast<size_t>(keySize - 11);
-    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
-    const size_t chunk = (text.size() + count - 1) / count;
-    std::string out;
-    out.reserve(count * static_cast<size_t>(keySize));
-    for (size_t offset = 0; offset < text.size(); offset += chunk)
-        out += EncryptBlock(key.get(), text.substr(offset, chunk));
-    return out;
+    return EncryptInChunks(publicKeyPem, UpToZero(text), FailedChunk::Skip).value_or(std::string());
 }
 
 std::string RsaEncryptChunks(std::string_view text)
@@ -135,28 +155,7 @@ std::string RsaEncryptChunks(std::string_view text)
 
 std::optional<std::string> EncryptChunksStrict(const std::string& publicKeyPem, std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
-    KeyPtr key = ReadPublicKey(publicKeyPem);
-    if (!key)
-        return std::nullopt;
-    const int keySize = EVP_PKEY_get_size(key.get());
-    if (keySize <= 11)
-        return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                    EVP_PKEY_CTX_free);
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
-        return std::nullopt;
-    const size_t maxChunk = static_cast<size_t>(keySize - 11);
-    const size_t count = (text.size() + maxChunk - 1) / maxChunk;
-    const size_t chunk = (text.size() + count - 1) / count;
-    std::string out;
-    out.reserve(count * static_cast<size_t>(keySize));
-    for (size_t offset = 0; offset < text.size(); offset += chunk)
-        if (!AppendBlock(ctx.get(), text.substr(offset, chunk), out))
-            return std::nullopt;
-    return out;
+    return EncryptInChunks(publicKeyPem, text, FailedChunk::Abort);
 }
 
 std::string RsaEncryptWithKeyFile(const QString& pemPath, std::string_view text)

@@ -6,17 +6,13 @@
 #include "app/crypto/rsa.h"
 
 #include "platform/app_paths.h"
+#include "tests/support/rsa_test_key.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 #include <cctype>
 #include <cstring>
@@ -253,40 +249,27 @@ class CryptoRsaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_key = EVP_RSA_gen(1024);
-        ASSERT_NE(s_key, nullptr);
-        BIO* bio = BIO_new(BIO_s_mem());
-        ASSERT_EQ(PEM_write_bio_PUBKEY(bio, s_key), 1);
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        s_pem.assign(data, static_cast<size_t>(size));
-        BIO_free(bio);
+        s_key = new RsaTestKey;
+        s_pem = s_key->PublicPem();
+        ASSERT_FALSE(s_pem.empty());
     }
     static void TearDownTestSuite()
     {
-        EVP_PKEY_free(s_key);
+        delete s_key;
         s_key = nullptr;
     }
 
     static std::string Decrypt(std::string_view block)
     {
-        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(s_key, nullptr),
-                                                                        EVP_PKEY_CTX_free);
-        EXPECT_EQ(EVP_PKEY_decrypt_init(ctx.get()), 1);
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
-        std::string out(256, '\0');
-        size_t length = out.size();
-        EXPECT_EQ(EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                                   reinterpret_cast<const unsigned char*>(block.data()), block.size()),
-                  1);
-        out.resize(length);
-        return out;
+        const std::optional<std::string> plain = s_key->DecryptBlock(block);
+        EXPECT_TRUE(plain.has_value());
+        return plain.value_or(std::string());
     }
 
-    static EVP_PKEY* s_key;
+    static RsaTestKey* s_key;
     static std::string s_pem;
 };
-EVP_PKEY* CryptoRsaTest::s_key = nullptr;
+RsaTestKey* CryptoRsaTest::s_key = nullptr;
 std::string CryptoRsaTest::s_pem;
 
 TEST_F(CryptoRsaTest, ChunksSplitEvenlyAndDecryptBack)

@@ -18,6 +18,7 @@
 #include "server/web/web_login_param.h"
 #include "server/web/web_services.h"
 #include "tests/support/in_process_dealer.h"
+#include "tests/support/rsa_test_key.h"
 #include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 #include <functional>
 
@@ -315,40 +312,22 @@ TEST(CentreParamText, ValuesSurviveTheDealerParser)
 
 // A 1024-bit key pair of the test's own.
 struct TestKey {
-    TestKey()
-    {
-        key = EVP_RSA_gen(1024);
-        BIO* bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, key);
-        char* data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        publicPem.assign(data, static_cast<size_t>(n));
-        BIO_free(bio);
-    }
-    ~TestKey() { EVP_PKEY_free(key); }
     // Each 128-byte block decrypted; its plain length.
     std::vector<size_t> BlockSizes(const std::string& urlEncoded, std::string* plain) const
     {
         const QByteArray base64 = QByteArray::fromPercentEncoding(QByteArray::fromStdString(urlEncoded));
         const QByteArray cipher = QByteArray::fromBase64(base64);
         std::vector<size_t> sizes;
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
-        EVP_PKEY_decrypt_init(ctx);
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
         for (qsizetype at = 0; at + 128 <= cipher.size(); at += 128) {
-            unsigned char out[128];
-            size_t length = sizeof out;
-            if (EVP_PKEY_decrypt(ctx, out, &length, reinterpret_cast<const unsigned char*>(cipher.constData() + at),
-                                 128) != 1)
+            const auto block = rsa.DecryptBlock(std::string_view(cipher.constData() + at, 128));
+            if (!block)
                 break;
-            sizes.push_back(length);
-            plain->append(reinterpret_cast<const char*>(out), length);
+            sizes.push_back(block->size());
+            plain->append(*block);
         }
-        EVP_PKEY_CTX_free(ctx);
         return sizes;
     }
-    EVP_PKEY* key = nullptr;
-    std::string publicPem;
+    RsaTestKey rsa;
 };
 
 TEST(CentreParamEncryption, ChunksOfATestKeyDecryptBack)
@@ -359,7 +338,8 @@ TEST(CentreParamEncryption, ChunksOfATestKeyDecryptBack)
     const TestKey key;
     QFile pem(install.filePath(QStringLiteral("QMR7_RW_APP.pem")));
     ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
-    pem.write(key.publicPem.data(), static_cast<qint64>(key.publicPem.size()));
+    const std::string& publicPem = key.rsa.PublicPem();
+    pem.write(publicPem.data(), static_cast<qint64>(publicPem.size()));
     pem.close();
 
     // 3000 bytes: 26 chunks of 116, the last 100 (past the old 4096-character Base64 buffer).

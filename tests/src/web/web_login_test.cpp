@@ -1,6 +1,7 @@
 // The web login's requests, decrypted with a test key, and its answers.
 #include "web/web_login.h"
 #include "app/config/config.h"
+#include "tests/support/rsa_test_key.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
-#include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,41 +20,28 @@ class WebLoginRequestTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_key = EVP_RSA_gen(1024);
-        ASSERT_NE(s_key, nullptr);
-        BIO* bio = BIO_new(BIO_s_mem());
-        ASSERT_EQ(PEM_write_bio_PUBKEY(bio, s_key), 1);
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        s_pem.assign(data, static_cast<size_t>(size));
-        BIO_free(bio);
+        s_key = new RsaTestKey;
+        s_pem = s_key->PublicPem();
+        ASSERT_FALSE(s_pem.empty());
     }
-    static void TearDownTestSuite() { EVP_PKEY_free(s_key); }
+    static void TearDownTestSuite()
+    {
+        delete s_key;
+        s_key = nullptr;
+    }
 
     // The plain text of a Base64 parameter of 128-byte blocks.
     static std::string Decrypt(const QByteArray& base64)
     {
         const QByteArray cipher = QByteArray::fromBase64(base64);
-        std::string text;
-        for (qsizetype at = 0; at < cipher.size(); at += 128) {
-            std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(s_key, nullptr),
-                                                                            EVP_PKEY_CTX_free);
-            EVP_PKEY_decrypt_init(ctx.get());
-            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
-            std::string out(256, '\0');
-            size_t length = out.size();
-            if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length,
-                                 reinterpret_cast<const unsigned char*>(cipher.constData() + at), 128) != 1)
-                return "<decrypt failed>";
-            text += out.substr(0, length);
-        }
-        return text;
+        return s_key->DecryptBlocks(std::string_view(cipher.constData(), static_cast<size_t>(cipher.size())))
+            .value_or("<decrypt failed>");
     }
 
-    static EVP_PKEY* s_key;
+    static RsaTestKey* s_key;
     static std::string s_pem;
 };
-EVP_PKEY* WebLoginRequestTest::s_key = nullptr;
+RsaTestKey* WebLoginRequestTest::s_key = nullptr;
 std::string WebLoginRequestTest::s_pem;
 
 TEST_F(WebLoginRequestTest, ParameterDecryptsToTheLoginTextWithEachValueKept)
