@@ -8,6 +8,7 @@
 #include "app/gui/morante_app.h"
 #include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
+#include "libs/langtext/text_table.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
 #include "platform/app_paths.h"
@@ -314,9 +315,12 @@ TEST_F(MainFrameTest, MissingPicturesAndALongTitleGiveNoIconNoLogoAndAnElidedTit
     platform::WriteProfileString(QStringLiteral("PIC"), QStringLiteral("main-logo"), QStringLiteral("none.png"), ini);
     platform::WriteProfileString(QStringLiteral("PIC"), QStringLiteral("main-ico"), QStringLiteral("none.ico"), ini);
     platform::WriteProfileString(QStringLiteral("TEXT"), QStringLiteral("main-titlew"), QString(500, QLatin1Char('T')), ini);
+    // The texts stay the installed ones, so no empty table is kept for later tests.
+    SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
     platform::SetInstallDirForTesting(install.path() + QLatin1Char('/'));
     auto frame = Shown();
     platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    SetLangRootDirForTesting(QString());
     EXPECT_TRUE(frame->windowIcon().isNull());
     EXPECT_LT(frame->windowTitle().size(), 500);
     EXPECT_TRUE(frame->windowTitle().endsWith(QChar(0x2026)));

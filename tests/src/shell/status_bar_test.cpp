@@ -9,6 +9,7 @@
 #include "data/server_clock.h"
 #include "libs/controls/trade_combobox_ex.h"
 #include "libs/langtext/text_res.h"
+#include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "shell/status_bar.h"
@@ -55,6 +56,7 @@ protected:
         DestroyUserUsageHabit();
         GetConfig()->m_strUserName.clear();
         platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+        SetLangRootDirForTesting(QString());
     }
 
     static void SetLinks(int tradeLogin, int quote, int history)
@@ -90,6 +92,8 @@ TEST_F(StatusBarTest, BackgroundIsStretchedInTwoHalvesFrom1501Pixels)
     bitmap.setPixel(0, 0, qRgb(255, 0, 0));
     bitmap.setPixel(1, 0, qRgb(0, 0, 255));
     ASSERT_TRUE(bitmap.save(install.filePath(QStringLiteral("res/img/skin/483.png"))));
+    // The texts stay the installed ones, so no empty table is kept for later tests.
+    SetLangRootDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/res/lang"));
     platform::SetInstallDirForTesting(install.path() + QLatin1Char('/'));
 
     const struct {
