@@ -58,6 +58,7 @@ protected:
     void TearDown() override
     {
         product_dictionary::SetFirstQuoteRequester(nullptr);
+        GetState()->m_nQuoteState = 0;  // a later test's first dictionary is not a re-login
         DestroyData();
     }
     void Receive(const std::vector<DictRecord>& records)
