@@ -1,0 +1,626 @@
+#include "web/message_centre_model.h"
+
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "trade/hub/hub_json_text.h"
+#include "web/message_centre_html.h"
+#include "web/web_text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace msgcentre {
+
+namespace {
+
+constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
+
+// Leading blanks, a sign and digits, as strtoll reads them, saturated.
+int64_t LeadingInt64(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
+            return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+// A number however the dealer sent it; 0 for anything else.
+int64_t LenientInt64(const Json::Value& v)
+{
+    if (v.isInt64())
+        return v.asInt64();
+    if (v.isUInt64())
+        return std::numeric_limits<int64_t>::max();
+    if (v.isDouble()) {
+        const double d = v.asDouble();
+        if (!std::isfinite(d))
+            return 0;
+        if (d >= 9.2e18)
+            return std::numeric_limits<int64_t>::max();
+        if (d <= -9.2e18)
+            return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(d);
+    }
+    if (v.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        v.getString(&begin, &end);
+        return LeadingInt64(std::string_view(begin, static_cast<size_t>(end - begin)));
+    }
+    if (v.isBool())
+        return v.asBool() ? 1 : 0;
+    return 0;
+}
+
+// atoi of the member read as text: saturated to int.
+int LenientInt(const Json::Value& v)
+{
+    const int64_t n = LenientInt64(v);
+    return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+QString LenientText(const Json::Value& v)
+{
+    if (v.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        v.getString(&begin, &end);
+        return Utf8ToCString(std::string_view(begin, static_cast<size_t>(end - begin)));
+    }
+    if (v.isInt64())
+        return QString::number(v.asInt64());
+    if (v.isUInt64())
+        return QString::number(v.asUInt64());
+    return {};
+}
+
+// "deleted": true / "isvalid": false, as flag, number or text.
+bool Flag(const Json::Value& v, bool whenMissing)
+{
+    if (v.isBool())
+        return v.asBool();
+    if (v.isNumeric())
+        return LenientInt64(v) != 0;
+    if (v.isString()) {
+        const QString s = LenientText(v).trimmed();
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
+            return false;
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
+            return true;
+    }
+    return whenMissing;
+}
+
+const Json::Value& Member(const Json::Value& object, const char* key)
+{
+    static const Json::Value kNull;
+    if (!object.isObject())
+        return kNull;
+    const Json::Value* v = object.find(key, key + std::strlen(key));
+    return v ? *v : kNull;
+}
+
+NoticeRecord RecordOf(const Json::Value& e, int timeZoneHours)
+{
+    NoticeRecord r;
+    r.timeText = FormatMessageTime(LenientInt64(Member(e, "updatetimestamp")), timeZoneHours);
+    r.dataId = LenientInt64(Member(e, "dataid"));
+    r.content = LenientText(Member(e, "content"));
+    r.link = LenientText(Member(e, "url"));
+    r.title = LenientText(Member(e, "title"));
+    const Json::Value& type = Member(e, "type");
+    r.column = LenientInt(Member(type, "column"));
+    const Json::Value& sub = Member(type, "subcolumn");
+    r.subcolumn = sub.isNull() ? 0 : LenientInt(sub);
+    return r;
+}
+
+// The answer's root object, or nothing.
+std::optional<Json::Value> SuccessRoot(std::string_view bytes)
+{
+    if (!BeginsWithSuccess(bytes) || static_cast<qsizetype>(bytes.size()) > kMaxAnswerBytes)
+        return std::nullopt;
+    Json::Value root;
+    if (!ParseOutsideJson(bytes, root) || !root.isObject())
+        return std::nullopt;
+    return root;
+}
+
+std::string JsonText(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+QString Encoded(const std::string& text)
+{
+    return Utf8ToCString(UrlEncodeUtf8(Utf8ToCString(text)));
+}
+
+QString Encoded(const QString& text)
+{
+    return Utf8ToCString(UrlEncodeUtf8(text));
+}
+
+const char* const kTitlesZh[] = {"【重要公告】", "【交易时间安排】", "【系统维护公告】",
+                                 "【最新优惠】", "【存取款通知】",   "【新闻早班车】",
+                                 "【行情提醒】", "【服务提示】",     "【直播间快讯】"};
+const char* const kTitlesTw[] = {"【重要公告】", "【交易時間安排】", "【系統維護公告】",
+                                 "【最新優惠】", "【存取款通知】",   "【新聞早班車】",
+                                 "【行情提醒】", "【服務提示】",     "【直播間快訊】"};
+
+}  // namespace
+
+RequestKind KindOfRequest(int type)
+{
+    if (type == 0 || (type > 0 && type % 100 == 0))
+        return RequestKind::Login;
+    if (type == 1 || type > 100)
+        return RequestKind::Detail;
+    if (type == 2)
+        return RequestKind::PrivateList;
+    if (type == 3)
+        return RequestKind::NoticePage;
+    return RequestKind::Ignored;
+}
+
+bool BeginsWithSuccess(std::string_view bytes)
+{
+    return bytes.substr(0, kSuccessPrefix.size()) == kSuccessPrefix;
+}
+
+ParsedList ParseMessageList(std::string_view bytes, bool privateVariant, const QString& readIds, int64_t openId,
+                            int timeZoneHours, int maxRecords)
+{
+    ParsedList out;
+    const std::optional<Json::Value> root = SuccessRoot(bytes);
+    if (!root)
+        return out;
+    out.parsed = true;
+    const Json::Value& data = Member(*root, "data");
+    if (!data.isArray())
+        return out;
+    out.elementCount = static_cast<int>(std::min<Json::ArrayIndex>(data.size(), std::numeric_limits<int>::max()));
+    for (const Json::Value& e : data) {
+        if (static_cast<int>(out.records.size()) >= maxRecords)
+            break;
+        if (!e.isObject())
+            continue;
+        if (privateVariant && Flag(Member(e, "deleted"), false))
+            continue;
+        if (!Flag(Member(e, "isvalid"), true))
+            continue;
+        NoticeRecord r = RecordOf(e, timeZoneHours);
+        r.unread = !HasReadId(readIds, r.dataId);
+        if (r.unread && std::find(out.newIds.begin(), out.newIds.end(), r.dataId) == out.newIds.end())
+            out.newIds.push_back(r.dataId);
+        if (openId != 0 && r.dataId == openId && out.pendingIndex == 0)
+            out.pendingIndex = static_cast<int>(out.records.size()) + 1;
+        out.records.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::optional<NoticeRecord> ParseMessageDetail(std::string_view bytes, int timeZoneHours)
+{
+    const std::optional<Json::Value> root = SuccessRoot(bytes);
+    if (!root)
+        return std::nullopt;
+    const Json::Value& data = Member(*root, "data");
+    if (!data.isArray() || data.empty() || !data[0].isObject())
+        return NoticeRecord{};
+    return RecordOf(data[0], timeZoneHours);
+}
+
+QString FormatMessageTime(int64_t ms, int timeZoneHours)
+{
+    const int64_t seconds = ms / 1000;
+    if (seconds >= kNoTimeFromSeconds)
+        return {};
+    // Before year 1 the calendar text means nothing.
+    if (seconds < -62135596800LL)
+        return {};
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds + int64_t{timeZoneHours} * 3600, QTimeZone::utc());
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QString CategoryTitle(int subcolumn, const QString& pageLanguage)
+{
+    const bool zh = pageLanguage == QLatin1String("zh");
+    const bool tw = pageLanguage == QLatin1String("tw");
+    if (!zh && !tw)
+        return {};
+    if (subcolumn >= 1 && subcolumn <= 9)
+        return QString::fromUtf8((zh ? kTitlesZh : kTitlesTw)[subcolumn - 1]);
+    if (subcolumn == 99)
+        return QStringLiteral("【我的消息】");
+    return zh ? QStringLiteral("目前没有公告或消息") : QStringLiteral("目前沒有公告或消息");
+}
+
+bool HasReadId(const QString& readIds, int64_t id)
+{
+    return readIds.contains(QStringLiteral("|%1|").arg(id));
+}
+
+QString AppendReadIds(const QString& readIds, const std::vector<int64_t>& ids)
+{
+    QString text = readIds;
+    for (const int64_t id : ids)
+        text += QStringLiteral("|%1|").arg(id);
+    if (text.size() <= kReadIdChars)
+        return text;
+    // Drop whole entries from the front: the cut starts where an entry does.
+    qsizetype from = text.size() - kReadIdChars;
+    while (from < text.size()) {
+        if (text.at(from) == QLatin1Char('|') && (from == 0 || text.at(from - 1) == QLatin1Char('|')))
+            break;
+        ++from;
+    }
+    return text.mid(from);
+}
+
+MessageCentreModel::MessageCentreModel(MessageCentreContext context) : m_ctx(std::move(context))
+{
+    m_sid = m_ctx.sessionId;
+}
+
+void MessageCentreModel::SetContext(const MessageCentreContext& context)
+{
+    const bool userChanged = context.userName != m_ctx.userName;
+    m_ctx = context;
+    if (!context.sessionId.isEmpty())
+        m_sid = context.sessionId;
+    if (userChanged)
+        m_readIds.clear();
+}
+
+QString MessageCentreModel::ReadIdFile() const
+{
+    return platform::DataPath(QStringLiteral("config/webmsg_account.ini"));
+}
+
+void MessageCentreModel::LoadReadIds()
+{
+    if (!m_readIds.isEmpty() || m_ctx.userName.isEmpty())
+        return;
+    m_readIds = platform::ReadProfileString(m_ctx.userName, QStringLiteral("LastReadId1"), QString(), ReadIdFile(),
+                                            kReadIdChars + 1);
+}
+
+void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
+{
+    if (ids.empty())
+        return;
+    const QString stored = AppendReadIds(m_readIds, ids);
+    for (const int64_t id : ids)
+        m_readIds += QStringLiteral("|%1|").arg(id);
+    if (m_ctx.userName.isEmpty())
+        return;
+    const QString file = ReadIdFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!platform::WriteProfileString(m_ctx.userName, QStringLiteral("LastReadId1"), stored, file))
+        WriteLogText(1, QStringLiteral("Message centre: the read ids could not be written"));
+}
+
+QString MessageCentreModel::AnswerFile(int type)
+{
+    switch (KindOfRequest(type)) {
+    case RequestKind::Login: return platform::DataPath(QStringLiteral("config/redirect.txt"));
+    case RequestKind::Detail: return platform::DataPath(QStringLiteral("config/webmsgD.txt"));
+    case RequestKind::PrivateList:
+    case RequestKind::NoticePage: return platform::DataPath(QStringLiteral("config/webmsg.txt"));
+    case RequestKind::Ignored: break;
+    }
+    return {};
+}
+
+MessageCentreUpdate MessageCentreModel::StartLogin(int64_t openId, const weblogin::LoginInputs& inputs,
+                                                   bool listAfterLogin)
+{
+    MessageCentreUpdate u;
+    m_pendingIndex = 0;
+    m_openId = openId;
+    m_openIdOutstanding = openId != 0;
+    m_pendingNotice = 0;
+    m_listAfterLogin = m_listAfterLogin || listAfterLogin;
+    u.detailHtml = DetailPane(nullptr, false);
+    const QString url = weblogin::BuildLoginUrl(inputs);
+    if (!url.isEmpty())
+        u.requests.push_back({kTypeLogin, url, AnswerFile(kTypeLogin), 0});
+    return u;
+}
+
+MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, int64_t nowMs)
+{
+    const QString file = AnswerFile(type);
+    if (file.isEmpty())
+        return {};
+    if (!written) {
+        QFile::remove(file);
+        return {};
+    }
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+    QFile::remove(file);
+    if (!bytes) {
+        WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
+        return {};
+    }
+    return OnAnswer(type, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), nowMs);
+}
+
+MessageCentreUpdate MessageCentreModel::OnAnswer(int type, std::string_view bytes, int64_t nowMs)
+{
+    switch (KindOfRequest(type)) {
+    case RequestKind::Login: return OnLoginAnswer(bytes);
+    case RequestKind::PrivateList:
+        if (!BeginsWithSuccess(bytes)) {
+            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) fail ！").arg(type));
+            return {};
+        }
+        return OnPrivateAnswer(bytes, nowMs);
+    case RequestKind::NoticePage:
+        if (!BeginsWithSuccess(bytes)) {
+            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) fail ！").arg(type));
+            return {};
+        }
+        return OnNoticeAnswer(bytes, nowMs);
+    case RequestKind::Detail:
+        if (!BeginsWithSuccess(bytes)) {
+            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowDetail type(%1) fail ！").arg(type));
+            return {};
+        }
+        return OnDetailAnswer(bytes);
+    case RequestKind::Ignored: break;
+    }
+    return {};
+}
+
+MessageCentreUpdate MessageCentreModel::OnLoginAnswer(std::string_view bytes)
+{
+    MessageCentreUpdate u;
+    const std::optional<weblogin::LoginAnswer> answer = weblogin::ParseLoginAnswer(bytes);
+    if (!answer)
+        return u;
+    if (answer->expireTimeMs != 0)
+        m_expireMs = answer->expireTimeMs;
+    if (answer->token.isEmpty() || answer->sid.isEmpty())
+        return u;
+    m_sid = answer->sid;
+    u.sessionToStore = *answer;
+    if (m_listAfterLogin) {
+        m_listAfterLogin = false;
+        u.requests.push_back(PrivateListRequest());
+    }
+    return u;
+}
+
+MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, int64_t nowMs)
+{
+    MessageCentreUpdate u;
+    ParsedList list = ParseMessageList(bytes, true, m_readIds, m_openId, m_ctx.timeZoneHours, kMaxPrivateRecords);
+    if (!list.parsed) {
+        WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) error ！").arg(kTypePrivateList));
+        u.listHtml = ListHtml(true, nowMs);
+        u.detailHtml = DetailPane(nullptr, true);
+        return u;
+    }
+    m_private = std::move(list.records);
+    m_privateElements = list.elementCount;
+    if (list.pendingIndex > 0) {
+        m_pendingIndex = list.pendingIndex;
+        m_openIdOutstanding = false;
+    }
+    u.listHtml = ListHtml(true, nowMs);
+    if (!m_private.empty() && !list.newIds.empty())
+        RememberNewIds(list.newIds);
+    // A notice to open waits for the notice page, which is asked for even without private messages.
+    if (m_openIdOutstanding) {
+        u.requests.push_back(NoticePageRequest());
+        u.requests.back().delayMs = 100;
+        if (m_private.empty())
+            u.detailHtml = DetailPane(nullptr, true);
+        return u;
+    }
+    if (m_private.empty()) {
+        u.detailHtml = DetailPane(nullptr, true);
+        return u;
+    }
+    const int entry = std::max(m_pendingIndex, 1);
+    m_pendingIndex = -1;
+    MessageCentreUpdate detail = RequestDetail(entry, nowMs);
+    u.requests = std::move(detail.requests);
+    u.loginNeeded = detail.loginNeeded;
+    u.requests.push_back(NoticePageRequest());
+    u.requests.back().delayMs = 100;
+    return u;
+}
+
+MessageCentreUpdate MessageCentreModel::OnNoticeAnswer(std::string_view bytes, int64_t nowMs)
+{
+    MessageCentreUpdate u;
+    ParsedList list = ParseMessageList(bytes, false, m_readIds, m_openIdOutstanding ? m_openId : 0, m_ctx.timeZoneHours,
+                                       kMaxNoticeRecords);
+    if (!list.parsed) {
+        WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) error ！").arg(kTypeNoticePage));
+        u.listHtml = ListHtml(false, nowMs);
+        return u;
+    }
+    m_notices = std::move(list.records);
+    u.listHtml = ListHtml(false, nowMs);
+    if (m_private.size() + m_notices.size() > 0)
+        RememberNewIds(list.newIds);
+    if (m_openIdOutstanding) {
+        m_openIdOutstanding = false;
+        // The notice the centre was opened for; else the first entry, as without one.
+        int entry = 0;
+        if (list.pendingIndex > 0)
+            entry = static_cast<int>(m_private.size()) + list.pendingIndex;
+        else if (!m_private.empty())
+            entry = 1;
+        if (entry > 0) {
+            MessageCentreUpdate detail = RequestDetail(entry, nowMs);
+            u.requests = std::move(detail.requests);
+            u.loginNeeded = detail.loginNeeded;
+        }
+    }
+    return u;
+}
+
+MessageCentreUpdate MessageCentreModel::OnDetailAnswer(std::string_view bytes)
+{
+    MessageCentreUpdate u;
+    const std::optional<NoticeRecord> record = ParseMessageDetail(bytes, m_ctx.timeZoneHours);
+    if (!record) {
+        WriteLogText(1, QStringLiteral("CWebPageDlg1::ShowDetail error ！"));
+        return u;
+    }
+    u.detailHtml = DetailPane(&*record, false);
+    return u;
+}
+
+MessageRequest MessageCentreModel::PrivateListRequest() const
+{
+    Json::Value channel(Json::objectValue);
+    channel["ZEVA"] = 1;
+    Json::Value platform(Json::objectValue);
+    platform["QMR7"] = 1;
+    const QString url =
+        QStringLiteral(
+            "%1/queryPrivateMsg/queryAll?_sid=%2&_trunc=-1&_limit=20&_skip=0"
+            "&timeField=updatetime&sort=-1&orderByWeight=false&channel=%3&platform=%4")
+            .arg(m_ctx.webApiBase, Encoded(m_sid), Encoded(JsonText(channel)), Encoded(JsonText(platform)));
+    return {kTypePrivateList, url, AnswerFile(kTypePrivateList), 0};
+}
+
+MessageRequest MessageCentreModel::NoticePageRequest() const
+{
+    Json::Value doc(Json::objectValue);
+    bool numeric = false;
+    const qlonglong company = m_ctx.companyId.toLongLong(&numeric);
+    if (numeric)
+        doc["companyId"] = Json::Int64(company);
+    else
+        doc["companyId"] = m_ctx.companyId.toStdString();
+    doc["lang"] = m_ctx.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
+    Json::Value exists(Json::objectValue);
+    exists["$exists"] = true;
+    doc["channel.ZEVA"] = exists;
+    Json::Value sort(Json::objectValue);
+    sort["updatetime"] = -1;
+    // The page from its start: skipping as many notices as there were private
+    // messages would hide the newest notices.
+    const QString url = QStringLiteral("%1/queryMsg/query?_limit=100&_skip=0&_doc=%2&_sort=%3")
+                            .arg(m_ctx.webApiBase, Encoded(JsonText(doc)), Encoded(JsonText(sort)));
+    return {kTypeNoticePage, url, AnswerFile(kTypeNoticePage), 0};
+}
+
+const NoticeRecord* MessageCentreModel::Entry(int entry) const
+{
+    if (entry < 1)
+        return nullptr;
+    const auto privateCount = static_cast<int64_t>(m_private.size());
+    if (entry > privateCount) {
+        const int64_t i = entry - privateCount - 1;
+        return i < static_cast<int64_t>(m_notices.size()) ? &m_notices[static_cast<size_t>(i)] : nullptr;
+    }
+    return &m_private[static_cast<size_t>(entry - 1)];
+}
+
+MessageCentreUpdate MessageCentreModel::RequestDetail(int entry, int64_t nowMs)
+{
+    MessageCentreUpdate u;
+    if (!weblogin::IsSessionValid(nowMs / 1000, m_expireMs)) {
+        u.loginNeeded = true;
+        return u;
+    }
+    const NoticeRecord* record = Entry(std::max(entry, 1));
+    if (!record)
+        return u;
+    QString url;
+    if (record->column == kPrivateColumn) {
+        url = QStringLiteral("%1/queryPrivateMsg/queryById?_sid=%2&dataid=%3")
+                  .arg(m_ctx.webApiBase, Encoded(m_sid), QString::number(record->dataId));
+    } else {
+        Json::Value doc(Json::objectValue);
+        doc["dataid"] = Json::Int64(record->dataId);
+        Json::Value sort(Json::objectValue);
+        sort["updatetime"] = -1;
+        url = QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=10&_skip=0&_doc=%3&_sort=%4")
+                  .arg(m_ctx.webApiBase, Encoded(m_sid), Encoded(JsonText(doc)), Encoded(JsonText(sort)));
+    }
+    u.requests.push_back({kTypeDetail, url, AnswerFile(kTypeDetail), 0});
+    return u;
+}
+
+std::optional<ElementHtml> MessageCentreModel::MarkAsRead(int entry)
+{
+    const NoticeRecord* found = Entry(entry);
+    if (!found || !found->unread)
+        return std::nullopt;
+    auto* record = const_cast<NoticeRecord*>(found);
+    record->unread = false;
+    return ElementHtml{QStringLiteral("ButtonList%1").arg(entry), EntryTextAfterReading(*record, m_ctx.pageLanguage)};
+}
+
+QString MessageCentreModel::PlaceholderListHtml(int64_t nowMs) const
+{
+    return BuildPlaceholderListHtml(m_ctx.pageLanguage, FormatMessageTime(nowMs, m_ctx.timeZoneHours));
+}
+
+QString MessageCentreModel::ListHtml(bool privateOnly, int64_t nowMs) const
+{
+    ListHtmlInputs in;
+    in.privateRecords = &m_private;
+    in.noticeRecords = privateOnly ? nullptr : &m_notices;
+    in.pageLanguage = m_ctx.pageLanguage;
+    in.newMarkSrc = QUrl::fromLocalFile(platform::InstallPath(QStringLiteral("webdlg/images/new.png"))).toString();
+    in.nowText = FormatMessageTime(nowMs, m_ctx.timeZoneHours);
+    return BuildListHtml(in);
+}
+
+std::optional<QString> MessageCentreModel::DetailPane(const NoticeRecord* record, bool noNews)
+{
+    const bool white = m_ctx.whiteSkin;
+    DetailFiles files;
+    files.templatePath = platform::InstallPath(white ? QStringLiteral("webdlg/right_template_white.html")
+                                                     : QStringLiteral("webdlg/right_template.html"));
+    files.pagePath =
+        platform::DataPath(white ? QStringLiteral("webdlg/right_white.html") : QStringLiteral("webdlg/right.html"));
+    files.noNewsPath = platform::InstallPath(white ? QStringLiteral("webdlg/right_noNews_white.html")
+                                                   : QStringLiteral("webdlg/right_noNews.html"));
+    files.busyPath = platform::InstallPath(white ? QStringLiteral("htmlpage/busy_white.html")
+                                                 : QStringLiteral("htmlpage/busy.html"));
+    const std::optional<DetailPaneResult> pane = BuildDetailPane(record, noNews, files, ++m_detailSerial);
+    if (!pane)
+        return std::nullopt;
+    if (!pane->writtenFile.isEmpty())
+        m_lastDetailFile = pane->writtenFile;
+    return pane->html;
+}
+
+}  // namespace msgcentre
