@@ -7,6 +7,7 @@
 #include "ui/images/login_pictures.h"
 #include "ui/images/settings_pictures.h"
 #include "ui/images/sounds.h"
+#include "ui/images/web_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     for (auto& picture : images::DrawToolPictures())
         pictures.push_back(std::move(picture));
     for (auto& picture : images::SettingsPictures())
+        pictures.push_back(std::move(picture));
+    for (auto& picture : images::WebPictures())
         pictures.push_back(std::move(picture));
     for (const auto& [file, image] : pictures) {
         const QString path = root.filePath(file);
