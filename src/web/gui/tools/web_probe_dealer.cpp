@@ -13,6 +13,7 @@
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
+#include "web/gui/tools/web_probe_messages.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -123,12 +124,12 @@ int RunWebDealerProbe(const QStringList& args)
     }
     bool numberOk = true;
     const int number = argument.toInt(&numberOk);
-    const bool known = command == QLatin1String("trade-record") ||
+    const bool known = command == QLatin1String("trade-record") || command == QLatin1String("messages") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
         std::fprintf(stderr,
                      "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE)\n");
+                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages)\n");
         return 2;
     }
 
@@ -142,6 +143,11 @@ int RunWebDealerProbe(const QStringList& args)
         return Fail(error);
     GetLangPublic()->SetLanguage(language);
     GetClientConfig()->SetLinkLanguageFromUi(language);
+    if (command == QLatin1String("messages")) {
+        const int status = RunMessagesProbe(account, password, language);
+        SetCryptoKeysForTesting(nullptr);
+        return status;
+    }
 
     // The report windows' hand-overs, shown here instead of modally or in the browser.
     std::unique_ptr<CDlgWkeReport> record;

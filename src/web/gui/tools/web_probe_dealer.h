@@ -5,6 +5,7 @@
 //   web-probe --dealer DIR --account A --password P report KIND [--click CSS] [--shot PNG]
 //   web-probe --dealer DIR --account A --password P trade-record
 //   web-probe --dealer DIR --account A --password P account CODE
+//   web-probe --dealer DIR --account A --password P messages
 #include <QStringList>
 
 int RunWebDealerProbe(const QStringList& args);

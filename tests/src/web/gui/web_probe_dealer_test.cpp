@@ -1,14 +1,26 @@
 // web-probe against trader-dealer as a person runs it: the trade report and
 // an account page after the two-step web login, and the dealer's calendar
-// in the report window with its "more" link reaching the bridge.
+// in the report window with its "more" link reaching the bridge; the
+// message centre's model listing the dealer's notices and messages.
+#include "server/dealer_secrets.h"
 #include "tests/server/dealer_process.h"
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +50,27 @@ protected:
             return {};
         *exitCode = p.exitCode();
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // An admin action of the dealer; its HTTP status, 0 when there was no answer.
+    int Admin(const QString& action, const QJsonObject& body)
+    {
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(m_dealer.ports().admin).arg(action)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(m_dealer.dir()).trimmed());
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_dealer.certificate()));
+        request.setSslConfiguration(tls);
+        QNetworkAccessManager net;
+        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
     }
 
     QTemporaryDir m_home;
@@ -83,6 +116,36 @@ TEST_F(WebProbeDealerTest, CalendarShowsInTheReportWindowAndItsMoreLinkReachesTh
     EXPECT_TRUE(out.contains(QStringLiteral("load: https://127.0.0.1:%1/zh_CN/newscjrl").arg(m_dealer.ports().web)))
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("bridge: GetMoreNews()"))) << out.toStdString();
+}
+
+TEST_F(WebProbeDealerTest, MessageCentreListsTheDealersMessagesAndNoticesAndWritesTheFirstDetail)
+{
+    for (const char* title : {"Notice one", "Notice two", "Notice three"})
+        ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
+                                                   {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                   {QStringLiteral("column"), 1},
+                                                   {QStringLiteral("subcolumn"), 1}}),
+                  200);
+    for (const char* text : {"Message one\nfirst body", "Message two\nsecond body"})
+        ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), m_account.toLongLong()},
+                                                    {QStringLiteral("text"), QString::fromLatin1(text)}}),
+                  200);
+    int exitCode = -1;
+    const QString out = Run({QStringLiteral("messages")}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("private: 2 notices: 3"))) << out.toStdString();
+    for (const char* title : {"Notice one", "Notice two", "Notice three", "Message one", "Message two"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(title))) << title << "\n" << out.toStdString();
+    // Every entry is new to this user: "N 1 title time".
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("\\n5 1 [^\\n]+ \\d{4}-\\d\\d-\\d\\d "))))
+        << out.toStdString();
+    const QRegularExpressionMatch detail = QRegularExpression(QStringLiteral("detail: (\\S+right\\.html)")).match(out);
+    ASSERT_TRUE(detail.hasMatch()) << out.toStdString();
+    QFile page(detail.captured(1));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("Message")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<!--QV_")) << html.toStdString();
 }
 
 }  // namespace

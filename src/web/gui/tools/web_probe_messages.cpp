@@ -1,0 +1,128 @@
+#include "web/gui/tools/web_probe_messages.h"
+
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "data/server_clock.h"
+#include "platform/window_message.h"
+#include "trade/hub/url_downloader.h"
+#include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_click.h"
+#include "web/message_centre_model.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using web_probe::Print;
+
+// Stands in for the centre's window: starts what the model asks for and
+// hands each finished download back to it.
+class ProbeCentre : public platform::MessageWindow<QObject> {
+public:
+    explicit ProbeCentre(msgcentre::MessageCentreModel& model) : m_model(model) {}
+
+    void Apply(const msgcentre::MessageCentreUpdate& u)
+    {
+        if (u.sessionToStore)
+            weblogin::StoreSession(*GetConfig(), *u.sessionToStore, QDateTime::currentSecsSinceEpoch());
+        if (u.listHtml)
+            ++lists;
+        for (const msgcentre::MessageRequest& r : u.requests) {
+            ++started;
+            if (r.delayMs > 0)
+                QTimer::singleShot(r.delayMs, this,
+                                   [this, r] { m_downloader.StartHttp(r.url, r.file, r.type, 0, this); });
+            else
+                m_downloader.StartHttp(r.url, r.file, r.type, 0, this);
+        }
+        if (u.loginNeeded)
+            Print(QStringLiteral("login needed"));
+    }
+
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message != platform::msg::DownloadDone)
+            return 0;
+        const int type = static_cast<int>(m.lParam);
+        if (m.wParam == 0) {
+            Print(QStringLiteral("download failed: type %1").arg(type));
+            failed = true;
+        }
+        if (msgcentre::KindOfRequest(type) == msgcentre::RequestKind::NoticePage)
+            answeredNotices = true;
+        ++answered;
+        Apply(m_model.OnDownloadDone(type, m.wParam != 0, QDateTime::currentMSecsSinceEpoch()));
+        return 0;
+    }
+
+    int started = 0;
+    int answered = 0;
+    int lists = 0;
+    bool answeredNotices = false;
+    bool failed = false;
+
+private:
+    msgcentre::MessageCentreModel& m_model;
+    CUrlDownloader m_downloader;
+};
+
+}  // namespace
+
+int RunMessagesProbe(const QString& account, const QString& password, int language)
+{
+    CConfig* config = GetConfig();
+    msgcentre::MessageCentreContext ctx;
+    ctx.webApiBase = config->GetWebApiUrl();
+    ctx.companyId = config->GetCompanyId();
+    ctx.uiLanguageIndex = language;
+    ctx.pageLanguage = language == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
+    ctx.userName = account;
+    ctx.timeZoneHours = GetDisplayTimeZone();
+    ctx.whiteSkin = config->IsWhiteSkin();
+    msgcentre::MessageCentreModel model(ctx);
+    model.LoadReadIds();
+    ProbeCentre centre(model);
+
+    weblogin::ClearSession(*config);
+    weblogin::LoginInputs in;
+    in.webApiBase = ctx.webApiBase;
+    in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
+    in.account = account;
+    in.password = password;
+    in.companyId = ctx.companyId;
+    in.languageIndex = language;
+    in.demo = config->m_bDemo;
+    in.nowSeconds = QDateTime::currentSecsSinceEpoch();
+    centre.Apply(model.StartLogin(0, in, true));
+    if (centre.started == 0) {
+        Print(QStringLiteral("no login address"));
+        return 1;
+    }
+    // Done when every request has answered, the notice page among them.
+    const bool settled = web_driver::WaitUntil(
+        [&] {
+            return centre.answered == centre.started &&
+                   (centre.answeredNotices || centre.failed || (centre.lists > 0 && model.PrivateRecords().empty()));
+        },
+        20000);
+    if (!settled) {
+        Print(QStringLiteral("timeout: %1 of %2 requests answered").arg(centre.answered).arg(centre.started));
+        return 1;
+    }
+    if (centre.failed)
+        return 1;
+    const int count = static_cast<int>(model.PrivateRecords().size() + model.NoticeRecords().size());
+    Print(
+        QStringLiteral("private: %1 notices: %2").arg(model.PrivateRecords().size()).arg(model.NoticeRecords().size()));
+    for (int i = 1; i <= count; ++i) {
+        const msgcentre::NoticeRecord* r = model.Entry(i);
+        Print(QStringLiteral("%1 %2 %3 %4").arg(i).arg(r->unread ? 1 : 0).arg(r->title, r->timeText));
+    }
+    Print(QStringLiteral("detail: %1")
+              .arg(model.LastDetailFile().isEmpty() ? QStringLiteral("none") : model.LastDetailFile()));
+    return 0;
+}
