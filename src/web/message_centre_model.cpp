@@ -1,5 +1,6 @@
 #include "web/message_centre_model.h"
 
+#include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
@@ -284,6 +285,20 @@ QString AppendReadIds(const QString& readIds, const std::vector<int64_t>& ids)
     return text.mid(from);
 }
 
+MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours)
+{
+    MessageCentreContext c;
+    c.webApiBase = config.GetWebApiUrl();
+    c.companyId = config.GetCompanyId();
+    c.sessionId = config.m_strWebSessionId;
+    c.uiLanguageIndex = uiLanguageIndex;
+    c.pageLanguage = uiLanguageIndex == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
+    c.userName = config.GetUserName();
+    c.timeZoneHours = timeZoneHours;
+    c.whiteSkin = config.IsWhiteSkin();
+    return c;
+}
+
 MessageCentreModel::MessageCentreModel(MessageCentreContext context) : m_ctx(std::move(context))
 {
     m_sid = m_ctx.sessionId;
@@ -332,8 +347,10 @@ QString MessageCentreModel::AnswerFile(int type)
     switch (KindOfRequest(type)) {
     case RequestKind::Login: return platform::DataPath(QStringLiteral("config/redirect.txt"));
     case RequestKind::Detail: return platform::DataPath(QStringLiteral("config/webmsgD.txt"));
-    case RequestKind::PrivateList:
-    case RequestKind::NoticePage: return platform::DataPath(QStringLiteral("config/webmsg.txt"));
+    case RequestKind::PrivateList: return platform::DataPath(QStringLiteral("config/webmsg.txt"));
+    // Its own file: a private list asked for again while the notice page is
+    // on its way never reads the other's answer.
+    case RequestKind::NoticePage: return platform::DataPath(QStringLiteral("config/webmsgN.txt"));
     case RequestKind::Ignored: break;
     }
     return {};
@@ -346,7 +363,6 @@ MessageCentreUpdate MessageCentreModel::StartLogin(int64_t openId, const weblogi
     m_pendingIndex = 0;
     m_openId = openId;
     m_openIdOutstanding = openId != 0;
-    m_pendingNotice = 0;
     m_listAfterLogin = m_listAfterLogin || listAfterLogin;
     u.detailHtml = DetailPane(nullptr, false);
     const QString url = weblogin::BuildLoginUrl(inputs);
@@ -579,10 +595,9 @@ MessageCentreUpdate MessageCentreModel::RequestDetail(int entry, int64_t nowMs)
 
 std::optional<ElementHtml> MessageCentreModel::MarkAsRead(int entry)
 {
-    const NoticeRecord* found = Entry(entry);
-    if (!found || !found->unread)
+    auto* record = const_cast<NoticeRecord*>(Entry(entry));  // one of this model's own records
+    if (!record || !record->unread)
         return std::nullopt;
-    auto* record = const_cast<NoticeRecord*>(found);
     record->unread = false;
     return ElementHtml{QStringLiteral("ButtonList%1").arg(entry), EntryTextAfterReading(*record, m_ctx.pageLanguage)};
 }

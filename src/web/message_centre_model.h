@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+class CConfig;
+
 namespace msgcentre {
 
 constexpr qsizetype kMaxAnswerBytes = 8 * 1024 * 1024;
@@ -91,6 +93,10 @@ struct MessageCentreContext {
     int timeZoneHours = 0;                        // display time zone
     bool whiteSkin = false;
 };
+
+// The context as the configuration holds it; the page language follows the
+// UI language ("zh" for simplified Chinese, "tw" otherwise).
+MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
 
 // "|id|" entries a list brought that the read-id text lacks, and the parsed list.
 struct ParsedList {
@@ -185,7 +191,6 @@ private:
     std::vector<NoticeRecord> m_private;
     std::vector<NoticeRecord> m_notices;
     int m_pendingIndex = -1;
-    int m_pendingNotice = 0;  // the notice to open, once the notice page lists it
     bool m_openIdOutstanding = false;
     int64_t m_openId = 0;
     int64_t m_expireMs = 0;

@@ -75,14 +75,9 @@ private:
 int RunMessagesProbe(const QString& account, const QString& password, int language)
 {
     CConfig* config = GetConfig();
-    msgcentre::MessageCentreContext ctx;
-    ctx.webApiBase = config->GetWebApiUrl();
-    ctx.companyId = config->GetCompanyId();
-    ctx.uiLanguageIndex = language;
-    ctx.pageLanguage = language == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
+    msgcentre::MessageCentreContext ctx = msgcentre::ContextFromConfig(*config, language, GetDisplayTimeZone());
+    // The tool's user is the account it logged in with.
     ctx.userName = account;
-    ctx.timeZoneHours = GetDisplayTimeZone();
-    ctx.whiteSkin = config->IsWhiteSkin();
     msgcentre::MessageCentreModel model(ctx);
     model.LoadReadIds();
     ProbeCentre centre(model);
