@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dealer::web::ParseNoticeDocument(input);
     dealer::web::ParseSortDocument(input);
     const int64_t n = dealer::web::ClampedCount(input, 100, 1, 100);
-    if (n < 1 || n > 100) std::abort();
+    if (n < 1 || n > 100)
+        std::abort();
     dealer::web::PlainTextHtml(input);
     return 0;
 }
