@@ -26,6 +26,7 @@
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
 #include "server/tls_listener.h"
+#include "server/web/message_queries.h"
 #include "server/web/swap_report.h"
 #include "server/web/web_request_helpers.h"
 
@@ -139,6 +140,8 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
     centre_->Route(*web_);
     news_->Route(*web_);
     RouteSwapReport(*web_, core_);
+    messages_ = std::make_unique<MessageQueries>(core_, store_);
+    messages_->Route(*web_);
     RouteAdmin();
 
     auto bind = [error](httplib::Server& s, const QString& path) {
@@ -457,21 +460,40 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         if (lang != QLatin1String("zh_CN") && lang != QLatin1String("zh_TW") && lang != QLatin1String("en"))
             return Refuse(res, 400, "lang is zh_CN, zh_TW or en");
         if (text("title").empty()) return Refuse(res, 400, "a notice needs a title");
-        static std::atomic<int> nextId{1};
-        QJsonObject data{
-            {QStringLiteral("dataid"), nextId++},
-            {QStringLiteral("type"),
-             QJsonObject{{QStringLiteral("column"), QString::number(in.value(QStringLiteral("column")).toInt())},
-                         {QStringLiteral("subcolumn"), QString::number(in.value(QStringLiteral("subcolumn")).toInt())}}},
-            {QStringLiteral("lang"), lang},
-            {QStringLiteral("title"), in.value(QStringLiteral("title")).toString()},
-            {QStringLiteral("description"), in.value(QStringLiteral("description")).toString()},
-            {QStringLiteral("updatetime"), in.value(QStringLiteral("updatetime")).toString()},
-            {QStringLiteral("url"), in.value(QStringLiteral("url")).toString()}};
-        const std::string notice = Compact(QJsonObject{{QStringLiteral("data"), data}});
-        if (!FitsMessageFrame(notice)) return Refuse(res, 400, "the notice is longer than a message frame carries");
-        core_.PushNotice(notice);
-        return Reply(res, 200, ok);
+        WebMessage stored;
+        stored.companyId = in.value(QStringLiteral("companyId")).toInteger(1);
+        stored.lang = lang.toStdString();
+        stored.column = in.value(QStringLiteral("column")).toInt();
+        stored.subcolumn = in.value(QStringLiteral("subcolumn")).toInt();
+        // The terminal opens column 9 as a private message.
+        if (stored.column == kPrivateMessageColumn)
+            return Refuse(res, 400, "column 9 is for private messages");
+        stored.title = text("title");
+        stored.content = PlainTextHtml(text("description"));
+        stored.url = text("url");
+        stored.createdMs = stored.updatedMs = core_.Now() * 1000;
+        // Pushed with the id it is listed under, so the pop-up opens that notice.
+        auto pushed = [&](int64_t dataId) {
+            const QJsonObject data{
+                {QStringLiteral("dataid"), static_cast<qint64>(dataId)},
+                {QStringLiteral("type"), QJsonObject{{QStringLiteral("column"), QString::number(stored.column)},
+                                                     {QStringLiteral("subcolumn"), QString::number(stored.subcolumn)}}},
+                {QStringLiteral("lang"), lang},
+                {QStringLiteral("title"), in.value(QStringLiteral("title")).toString()},
+                {QStringLiteral("description"), in.value(QStringLiteral("description")).toString()},
+                {QStringLiteral("updatetime"), MessageTimeText(stored.updatedMs)},
+                {QStringLiteral("url"), in.value(QStringLiteral("url")).toString()}};
+            return Compact(QJsonObject{{QStringLiteral("data"), data}});
+        };
+        if (!FitsMessageFrame(pushed(INT64_MAX)))
+            return Refuse(res, 400, "the notice is longer than a message frame carries");
+        const int64_t dataId = store_.AddMessage(stored);
+        if (dataId == 0)
+            return Refuse(res, 500, "not stored");
+        core_.PushNotice(pushed(dataId));
+        return Reply(res, 200,
+                     Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
+                                         {QStringLiteral("dataid"), static_cast<qint64>(dataId)}}));
     }
     if (action == "message") {
         uint32_t account = 0;
@@ -479,8 +501,23 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         if (text("text").empty()) return Refuse(res, 400, "a message needs a text");
         if (!FitsMessageFrame(text("text")))
             return Refuse(res, 400, "the message is longer than a message frame carries");
-        core_.PushMessage(account, text("text"));
-        return Reply(res, 200, ok);
+        WebMessage stored;
+        stored.account = account;
+        stored.column = kPrivateMessageColumn;
+        stored.subcolumn = kPrivateMessageSubcolumn;
+        const std::string body = text("text");
+        stored.title = body.substr(0, body.find('\n'));
+        if (!stored.title.empty() && stored.title.back() == '\r')
+            stored.title.pop_back();
+        stored.content = PlainTextHtml(body);
+        stored.createdMs = stored.updatedMs = core_.Now() * 1000;
+        const int64_t dataId = store_.AddMessage(stored);
+        if (dataId == 0)
+            return Refuse(res, 500, "not stored");
+        core_.PushMessage(account, body);
+        return Reply(res, 200,
+                     Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
+                                         {QStringLiteral("dataid"), static_cast<qint64>(dataId)}}));
     }
     if (action == "logout" || action == "drop") {
         uint32_t account = 0;

@@ -18,6 +18,7 @@
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
 #include "server/web/config_centre.h"
+#include "server/web/message_queries.h"
 #include "server/web/news_pages.h"
 #include "server/web/web_front.h"
 #include "server/web/web_limits.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<ConfigCentre> centre_;
     const market::MarketFeeds* feeds_ = nullptr;
     std::unique_ptr<NewsPages> news_;
+    std::unique_ptr<MessageQueries> messages_;
     // The HTTP servers behind the fronts, on local sockets in <data>/run.
     std::unique_ptr<httplib::Server> web_;
     std::unique_ptr<httplib::Server> admin_;

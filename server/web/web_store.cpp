@@ -22,6 +22,12 @@ CREATE TABLE IF NOT EXISTS phones(uuid TEXT PRIMARY KEY, phone TEXT NOT NULL UNI
                                   created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS phone_links(account INTEGER PRIMARY KEY, uuid TEXT NOT NULL, kind INTEGER NOT NULL,
                                        UNIQUE(uuid, kind));
+CREATE TABLE IF NOT EXISTS messages(dataid INTEGER PRIMARY KEY AUTOINCREMENT, company INTEGER NOT NULL,
+                                    lang TEXT NOT NULL, col INTEGER NOT NULL, subcol INTEGER NOT NULL,
+                                    title TEXT NOT NULL, content TEXT NOT NULL, url TEXT NOT NULL,
+                                    created INTEGER NOT NULL, updated INTEGER NOT NULL, valid INTEGER NOT NULL,
+                                    deleted INTEGER NOT NULL, account INTEGER);
+CREATE INDEX IF NOT EXISTS messages_account ON messages(account, updated);
 )";
 
 QByteArray Hash(const std::string& value)
@@ -291,6 +297,111 @@ LinkResult WebStore::Link(const std::string& uuid, uint32_t accountId, LinkKind 
     q.Text(2, uuid);
     q.Int(3, static_cast<int>(kind));
     return q.Step() == SQLITE_DONE ? LinkResult::kLinked : LinkResult::kFailed;
+}
+
+int64_t WebStore::AddMessage(const WebMessage& m)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_,
+                "INSERT INTO messages(company, lang, col, subcol, title, content, url, created, updated, valid, "
+                "deleted, account) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.Int(1, m.companyId);
+    q.Text(2, m.lang);
+    q.Int(3, m.column);
+    q.Int(4, m.subcolumn);
+    q.Text(5, m.title);
+    q.Text(6, m.content);
+    q.Text(7, m.url);
+    q.Int(8, m.createdMs);
+    q.Int(9, m.updatedMs);
+    q.Int(10, m.valid ? 1 : 0);
+    q.Int(11, m.deleted ? 1 : 0);
+    if (m.account != 0)
+        q.Int(12, m.account);
+    else
+        sqlite3_bind_null(q.stmt, 12);
+    return q.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+// `where` is one of this file's fixed texts; the values go in as parameters,
+// the texts first, then the numbers.
+std::vector<WebMessage> WebStore::MessagesWhere(const std::string& where, const std::vector<std::string>& texts,
+                                                const std::vector<int64_t>& numbers, MessageOrder order, int limit,
+                                                int64_t skip)
+{
+    const char* orderBy =
+        order.byCreated
+            ? (order.ascending ? " ORDER BY created ASC, dataid ASC" : " ORDER BY created DESC, dataid DESC")
+            : (order.ascending ? " ORDER BY updated ASC, dataid ASC" : " ORDER BY updated DESC, dataid DESC");
+    const std::string sql =
+        "SELECT dataid, company, lang, col, subcol, title, content, url, created, updated, valid, "
+        "deleted, COALESCE(account, 0) FROM messages WHERE deleted = 0 AND " +
+        where + orderBy + " LIMIT ? OFFSET ?";
+    std::lock_guard lock(mutex_);
+    Statement q(db_, sql.c_str());
+    int i = 1;
+    for (const std::string& t : texts)
+        q.Text(i++, t);
+    for (int64_t n : numbers)
+        q.Int(i++, n);
+    q.Int(i++, limit);
+    q.Int(i, skip);
+    auto text = [&q](int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, c));
+        return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q.stmt, c)));
+    };
+    std::vector<WebMessage> out;
+    while (q.Step() == SQLITE_ROW) {
+        WebMessage m;
+        m.dataId = sqlite3_column_int64(q.stmt, 0);
+        m.companyId = sqlite3_column_int64(q.stmt, 1);
+        m.lang = text(2);
+        m.column = sqlite3_column_int(q.stmt, 3);
+        m.subcolumn = sqlite3_column_int(q.stmt, 4);
+        m.title = text(5);
+        m.content = text(6);
+        m.url = text(7);
+        m.createdMs = sqlite3_column_int64(q.stmt, 8);
+        m.updatedMs = sqlite3_column_int64(q.stmt, 9);
+        m.valid = sqlite3_column_int(q.stmt, 10) != 0;
+        m.deleted = sqlite3_column_int(q.stmt, 11) != 0;
+        m.account = static_cast<uint32_t>(sqlite3_column_int64(q.stmt, 12));
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<WebMessage> WebStore::Notices(const NoticeFilter& filter, MessageOrder order, int limit, int64_t skip)
+{
+    std::string where = "account IS NULL";
+    std::vector<std::string> texts;
+    std::vector<int64_t> numbers;
+    if (filter.lang) {
+        where += " AND lang = ?";
+        texts.push_back(*filter.lang);
+    }
+    if (filter.companyId) {
+        where += " AND company = ?";
+        numbers.push_back(*filter.companyId);
+    }
+    if (filter.column) {
+        where += " AND col = ?";
+        numbers.push_back(*filter.column);
+    }
+    if (filter.dataId) {
+        where += " AND dataid = ?";
+        numbers.push_back(*filter.dataId);
+    }
+    return MessagesWhere(where, texts, numbers, order, limit, skip);
+}
+
+std::vector<WebMessage> WebStore::AccountMessages(uint32_t account, std::optional<int64_t> dataId, MessageOrder order,
+                                                  int limit, int64_t skip)
+{
+    std::vector<int64_t> numbers{account};
+    if (dataId)
+        numbers.push_back(*dataId);
+    return MessagesWhere(dataId ? "account = ? AND dataid = ?" : "account = ?", {}, numbers, order, limit, skip);
 }
 
 }  // namespace dealer::web

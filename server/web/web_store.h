@@ -3,7 +3,8 @@
 // and start-log sinks, device reports, web sessions and single-use tickets
 // (as SHA-256 of the random value, with an expiry), the answers an admin
 // sets (version, live schedule) and the phone identities of the
-// configuration centre with the accounts linked to them.
+// configuration centre with the accounts linked to them, and the notices and
+// private messages of the message centre.
 
 #include <QString>
 
@@ -38,6 +39,40 @@ struct PhoneIdentity {
 };
 
 enum class LinkResult { kLinked, kAccountTaken, kKindTaken, kFailed };
+
+inline constexpr int kPrivateMessageColumn = 9;
+inline constexpr int kPrivateMessageSubcolumn = 99;  // "my messages"
+
+// A notice (account 0, for every terminal of its company and language) or a
+// private message of one account. Content is HTML; times in ms since 1970.
+struct WebMessage {
+    int64_t dataId = 0;
+    int64_t companyId = 1;
+    std::string lang;
+    int column = 0;
+    int subcolumn = 0;
+    std::string title;
+    std::string content;
+    std::string url;
+    int64_t createdMs = 0;
+    int64_t updatedMs = 0;
+    bool valid = true;
+    bool deleted = false;
+    uint32_t account = 0;
+};
+
+// Which notices a query asks for: each field set narrows the list.
+struct NoticeFilter {
+    std::optional<int64_t> companyId;
+    std::optional<std::string> lang;
+    std::optional<int64_t> column;
+    std::optional<int64_t> dataId;
+};
+
+struct MessageOrder {
+    bool byCreated = false;  // else by update time
+    bool ascending = false;
+};
 
 class WebStore {
 public:
@@ -78,10 +113,20 @@ public:
     bool AddIdentity(const PhoneIdentity& identity);
     LinkResult Link(const std::string& uuid, uint32_t accountId, LinkKind kind);
 
+    // Notices and private messages. AddMessage returns the new data id, 0 on failure.
+    int64_t AddMessage(const WebMessage& message);
+    // Deleted rows are never listed.
+    std::vector<WebMessage> Notices(const NoticeFilter& filter, MessageOrder order, int limit, int64_t skip);
+    std::vector<WebMessage> AccountMessages(uint32_t account, std::optional<int64_t> dataId, MessageOrder order,
+                                            int limit, int64_t skip);
+
 private:
     bool Exec(const char* sql);
     std::optional<PhoneIdentity> IdentityWhere(const char* sql, const std::string& value);
     int64_t SumRecordBytesLocked();
+    std::vector<WebMessage> MessagesWhere(const std::string& where, const std::vector<std::string>& texts,
+                                          const std::vector<int64_t>& numbers, MessageOrder order, int limit,
+                                          int64_t skip);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;

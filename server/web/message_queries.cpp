@@ -1,0 +1,204 @@
+#include "server/web/message_queries.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "server/dealing_core.h"
+#include "server/web/account_pages.h"
+#include "server/web/web_request_helpers.h"
+
+namespace dealer::web {
+namespace {
+
+constexpr int64_t kMaxSkip = INT32_MAX;
+constexpr qsizetype kMaxLangText = 16;
+
+// An integral JSON number, or a text of decimal digits.
+std::optional<int64_t> IntegerOf(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        // Integral only when both defaults give the same value.
+        const qint64 a = v.toInteger(0);
+        if (a == v.toInteger(1))
+            return a;
+        return std::nullopt;
+    }
+    int64_t n = 0;
+    if (v.isString() && ToInt64(v.toString().toStdString(), &n))
+        return n;
+    return std::nullopt;
+}
+
+void Fail(httplib::Response& res, const char* what)
+{
+    ReplyJson(res, 200,
+              Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("fail")},
+                                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}}));
+}
+
+std::string Param(const httplib::Request& req, const char* name)
+{
+    return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+}  // namespace
+
+std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document)
+{
+    NoticeFilter filter;
+    if (document.empty())
+        return filter;
+    if (document.size() > kMaxQueryDocument)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(document), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    filter.companyId = IntegerOf(o.value(QStringLiteral("companyId")));
+    filter.column = IntegerOf(o.value(QStringLiteral("type.column")));
+    filter.dataId = IntegerOf(o.value(QStringLiteral("dataid")));
+    const QJsonValue lang = o.value(QStringLiteral("lang"));
+    if (lang.isString() && lang.toString().size() <= kMaxLangText)
+        filter.lang = lang.toString().toStdString();
+    // "channel.ZEVA": every notice this dealer keeps is of that channel, so
+    // {"$exists":true} narrows nothing and no other form is understood.
+    return filter;
+}
+
+MessageOrder ParseSortDocument(const std::string& document)
+{
+    MessageOrder order;
+    if (document.empty() || document.size() > kMaxQueryDocument)
+        return order;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(document)).object();
+    for (const char* field : {"updatetime", "createtime"}) {
+        const auto direction = IntegerOf(o.value(QLatin1String(field)));
+        if (!o.value(QLatin1String(field)).isDouble() || !direction || (*direction != 1 && *direction != -1))
+            continue;
+        order.byCreated = std::string(field) == "createtime";
+        order.ascending = *direction == 1;
+        break;
+    }
+    return order;
+}
+
+int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int64_t high)
+{
+    // Digits past what an int64 holds saturate rather than fail.
+    if (text.empty() || text.size() > 64)
+        return std::clamp(fallback, low, high);
+    size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at == text.size())
+        return std::clamp(fallback, low, high);
+    int64_t n = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::clamp(fallback, low, high);
+        n = n > (INT64_MAX - 9) / 10 ? INT64_MAX : n * 10 + (text[at] - '0');
+    }
+    return std::clamp(text[0] == '-' ? -n : n, low, high);
+}
+
+std::string PlainTextHtml(const std::string& text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out += (at == 0 ? "" : "<br>") + HtmlEscape(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+QString MessageTimeText(int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::string MessageListAnswer(const std::vector<WebMessage>& messages)
+{
+    QJsonArray data;
+    for (const WebMessage& m : messages) {
+        data.append(QJsonObject{
+            {QStringLiteral("dataid"), static_cast<qint64>(m.dataId)},
+            {QStringLiteral("title"), QString::fromStdString(m.title)},
+            {QStringLiteral("content"), QString::fromStdString(m.content)},
+            {QStringLiteral("url"), QString::fromStdString(m.url)},
+            {QStringLiteral("updatetime"), MessageTimeText(m.updatedMs)},
+            {QStringLiteral("updatetimestamp"), static_cast<qint64>(m.updatedMs)},
+            {QStringLiteral("type"), QJsonObject{{QStringLiteral("column"), QString::number(m.column)},
+                                                 {QStringLiteral("subcolumn"), QString::number(m.subcolumn)}}},
+            {QStringLiteral("isvalid"), m.valid},
+            {QStringLiteral("deleted"), m.deleted}});
+    }
+    // Keys in order: "code" first, as the terminal checks the first bytes.
+    return Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
+void MessageQueries::Route(httplib::Server& server)
+{
+    server.Get("/queryMsg/query", [this](const auto& req, auto& res) { Notices(req, res); });
+    server.Get("/queryPrivateMsg/queryAll", [this](const auto& req, auto& res) { PrivateList(req, res); });
+    server.Get("/queryPrivateMsg/queryById", [this](const auto& req, auto& res) { PrivateById(req, res); });
+}
+
+std::optional<uint32_t> MessageQueries::SessionAccount(const httplib::Request& req)
+{
+    return store_.Redeem("sid", Param(req, "_sid"), core_.Now());
+}
+
+void MessageQueries::Notices(const httplib::Request& req, httplib::Response& res)
+{
+    SetNoStoreHeaders(res, "default-src 'none'");
+    const auto filter = ParseNoticeDocument(Param(req, "_doc"));
+    if (!filter)
+        return Fail(res, "bad query document");
+    const MessageOrder order = ParseSortDocument(Param(req, "_sort"));
+    const int64_t limit = ClampedCount(Param(req, "_limit"), kMaxMessagesPerAnswer, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+    ReplyJson(res, 200, MessageListAnswer(store_.Notices(*filter, order, static_cast<int>(limit), skip)));
+}
+
+void MessageQueries::PrivateList(const httplib::Request& req, httplib::Response& res)
+{
+    SetNoStoreHeaders(res, "default-src 'none'");
+    const auto account = SessionAccount(req);
+    if (!account)
+        return Fail(res, "no web session");
+    MessageOrder order;
+    order.byCreated = Param(req, "timeField") == "createtime";
+    order.ascending = Param(req, "sort") == "1";
+    const int64_t limit = ClampedCount(Param(req, "_limit"), 20, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+    ReplyJson(res, 200,
+              MessageListAnswer(store_.AccountMessages(*account, std::nullopt, order, static_cast<int>(limit), skip)));
+}
+
+void MessageQueries::PrivateById(const httplib::Request& req, httplib::Response& res)
+{
+    SetNoStoreHeaders(res, "default-src 'none'");
+    const auto account = SessionAccount(req);
+    if (!account)
+        return Fail(res, "no web session");
+    int64_t dataId = 0;
+    if (!ToInt64(Param(req, "dataid"), &dataId) || dataId <= 0)
+        return Fail(res, "bad dataid");
+    ReplyJson(res, 200, MessageListAnswer(store_.AccountMessages(*account, dataId, {}, 1, 0)));
+}
+
+}  // namespace dealer::web
