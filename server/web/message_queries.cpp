@@ -9,7 +9,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
@@ -35,18 +34,6 @@ std::optional<int64_t> IntegerOf(const QJsonValue& v)
     if (v.isString() && ToInt64(v.toString().toStdString(), &n))
         return n;
     return std::nullopt;
-}
-
-void Fail(httplib::Response& res, const char* what)
-{
-    ReplyJson(res, 200,
-              Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("fail")},
-                                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}}));
-}
-
-std::string Param(const httplib::Request& req, const char* name)
-{
-    return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
 }  // namespace
@@ -159,18 +146,18 @@ void MessageQueries::Route(httplib::Server& server)
 
 std::optional<uint32_t> MessageQueries::SessionAccount(const httplib::Request& req)
 {
-    return store_.Redeem("sid", Param(req, "_sid"), core_.Now());
+    return store_.Redeem("sid", ParamOf(req, "_sid"), core_.Now());
 }
 
 void MessageQueries::Notices(const httplib::Request& req, httplib::Response& res)
 {
     SetNoStoreHeaders(res, "default-src 'none'");
-    const auto filter = ParseNoticeDocument(Param(req, "_doc"));
+    const auto filter = ParseNoticeDocument(ParamOf(req, "_doc"));
     if (!filter)
-        return Fail(res, "bad query document");
-    const MessageOrder order = ParseSortDocument(Param(req, "_sort"));
-    const int64_t limit = ClampedCount(Param(req, "_limit"), kMaxMessagesPerAnswer, 1, kMaxMessagesPerAnswer);
-    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+        return Refuse(res, 200, "bad query document");
+    const MessageOrder order = ParseSortDocument(ParamOf(req, "_sort"));
+    const int64_t limit = ClampedCount(ParamOf(req, "_limit"), kMaxMessagesPerAnswer, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(ParamOf(req, "_skip"), 0, 0, kMaxSkip);
     ReplyJson(res, 200, MessageListAnswer(store_.Notices(*filter, order, static_cast<int>(limit), skip)));
 }
 
@@ -179,12 +166,12 @@ void MessageQueries::PrivateList(const httplib::Request& req, httplib::Response&
     SetNoStoreHeaders(res, "default-src 'none'");
     const auto account = SessionAccount(req);
     if (!account)
-        return Fail(res, "no web session");
+        return Refuse(res, 200, "no web session");
     MessageOrder order;
-    order.byCreated = Param(req, "timeField") == "createtime";
-    order.ascending = Param(req, "sort") == "1";
-    const int64_t limit = ClampedCount(Param(req, "_limit"), 20, 1, kMaxMessagesPerAnswer);
-    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+    order.byCreated = ParamOf(req, "timeField") == "createtime";
+    order.ascending = ParamOf(req, "sort") == "1";
+    const int64_t limit = ClampedCount(ParamOf(req, "_limit"), 20, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(ParamOf(req, "_skip"), 0, 0, kMaxSkip);
     ReplyJson(res, 200,
               MessageListAnswer(store_.AccountMessages(*account, std::nullopt, order, static_cast<int>(limit), skip)));
 }
@@ -194,10 +181,10 @@ void MessageQueries::PrivateById(const httplib::Request& req, httplib::Response&
     SetNoStoreHeaders(res, "default-src 'none'");
     const auto account = SessionAccount(req);
     if (!account)
-        return Fail(res, "no web session");
+        return Refuse(res, 200, "no web session");
     int64_t dataId = 0;
-    if (!ToInt64(Param(req, "dataid"), &dataId) || dataId <= 0)
-        return Fail(res, "bad dataid");
+    if (!ToInt64(ParamOf(req, "dataid"), &dataId) || dataId <= 0)
+        return Refuse(res, 200, "bad dataid");
     ReplyJson(res, 200, MessageListAnswer(store_.AccountMessages(*account, dataId, {}, 1, 0)));
 }
 

@@ -26,7 +26,6 @@
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
 #include "server/tls_listener.h"
-#include "server/web/message_queries.h"
 #include "server/web/swap_report.h"
 #include "server/web/web_request_helpers.h"
 
@@ -37,13 +36,6 @@ constexpr int64_t kTicketSeconds = 60;
 constexpr size_t kMaxSinkText = 4096;
 
 void Reply(httplib::Response& res, int status, const std::string& body) { ReplyJson(res, status, body); }
-
-void Refuse(httplib::Response& res, int status, const char* what)
-{
-    QJsonObject o{{QStringLiteral("code"), QStringLiteral("fail")},
-                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}};
-    Reply(res, status, Compact(o));
-}
 
 QByteArray Digest(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
 
