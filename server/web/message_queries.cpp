@@ -56,8 +56,9 @@ std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document)
     const QJsonValue lang = o.value(QStringLiteral("lang"));
     if (lang.isString() && lang.toString().size() <= kMaxLangText)
         filter.lang = lang.toString().toStdString();
-    // "channel.ZEVA": every notice this dealer keeps is of that channel, so
-    // {"$exists":true} narrows nothing and no other form is understood.
+    // A lang over kMaxLangText characters is ignored, so the list spans every
+    // language. "channel.ZEVA" is ignored in any form: every notice this dealer
+    // keeps is of that channel, so it narrows nothing.
     return filter;
 }
 

@@ -30,9 +30,10 @@ inline constexpr int kMaxMessagesPerAnswer = 100;
 inline constexpr size_t kMaxQueryDocument = 4096;
 
 // The filter a query document asks for: companyId, lang, "type.column" and
-// dataid narrow the list, "channel.ZEVA" with {"$exists":true} matches every
-// stored notice; any other key, operator or type is left out. Nullopt when
-// the text is too long or not a JSON object.
+// dataid narrow the list; a lang over 16 characters is ignored, widening the
+// list to every language. "channel.ZEVA" is ignored in any form, as every
+// stored notice is of that channel; any other key, operator or type is left
+// out. Nullopt when the text is too long or not a JSON object.
 std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document);
 // {"updatetime"|"createtime": -1|1}; anything else is the newest update first.
 MessageOrder ParseSortDocument(const std::string& document);
