@@ -69,11 +69,11 @@ MessageOrder ParseSortDocument(const std::string& document)
         return order;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(document)).object();
     for (const char* field : {"updatetime", "createtime"}) {
-        const auto direction = IntegerOf(o.value(QLatin1String(field)));
-        if (!o.value(QLatin1String(field)).isDouble() || !direction || (*direction != 1 && *direction != -1))
+        const QJsonValue direction = o.value(QLatin1String(field));
+        if (!direction.isDouble() || (direction.toDouble() != 1 && direction.toDouble() != -1))
             continue;
         order.byCreated = std::string(field) == "createtime";
-        order.ascending = *direction == 1;
+        order.ascending = direction.toDouble() == 1;
         break;
     }
     return order;
