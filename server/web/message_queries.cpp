@@ -82,7 +82,7 @@ MessageOrder ParseSortDocument(const std::string& document)
 int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int64_t high)
 {
     // Digits past what an int64 holds saturate rather than fail.
-    if (text.empty() || text.size() > 64)
+    if (text.empty())
         return std::clamp(fallback, low, high);
     size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
     if (at == text.size())
