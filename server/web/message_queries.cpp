@@ -96,19 +96,21 @@ int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int
     return std::clamp(text[0] == '-' ? -n : n, low, high);
 }
 
+std::string_view FirstLine(std::string_view text)
+{
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
 std::string PlainTextHtml(const std::string& text)
 {
     std::string out;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        out += (at == 0 ? "" : "<br>") + HtmlEscape(line);
-        at = end + 1;
+    for (size_t at = 0; at <= text.size();) {
+        out += (at == 0 ? "" : "<br>") + HtmlEscape(std::string(FirstLine(std::string_view(text).substr(at))));
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() + 1 : end + 1;
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/web/web_store.h"
@@ -39,6 +40,8 @@ std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document);
 MessageOrder ParseSortDocument(const std::string& document);
 // A count given as text: not a number gives `fallback`; the result is in [low, high].
 int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int64_t high);
+// The first line of a text, without its "\n" or "\r\n" end.
+std::string_view FirstLine(std::string_view text);
 // Plain text as message-centre HTML: escaped, line breaks kept.
 std::string PlainTextHtml(const std::string& text);
 // "yyyy-MM-dd HH:mm:ss" in UTC, as the answers and the pushed notices give it.
