@@ -9,7 +9,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
@@ -37,18 +36,6 @@ std::optional<int64_t> IntegerOf(const QJsonValue& v)
     return std::nullopt;
 }
 
-void Fail(httplib::Response& res, const char* what)
-{
-    ReplyJson(res, 200,
-              Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("fail")},
-                                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}}));
-}
-
-std::string Param(const httplib::Request& req, const char* name)
-{
-    return req.has_param(name) ? req.get_param_value(name) : std::string();
-}
-
 }  // namespace
 
 std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document)
@@ -69,8 +56,9 @@ std::optional<NoticeFilter> ParseNoticeDocument(const std::string& document)
     const QJsonValue lang = o.value(QStringLiteral("lang"));
     if (lang.isString() && lang.toString().size() <= kMaxLangText)
         filter.lang = lang.toString().toStdString();
-    // "channel.ZEVA": every notice this dealer keeps is of that channel, so
-    // {"$exists":true} narrows nothing and no other form is understood.
+    // A lang over kMaxLangText characters is ignored, so the list spans every
+    // language. "channel.ZEVA" is ignored in any form: every notice this dealer
+    // keeps is of that channel, so it narrows nothing.
     return filter;
 }
 
@@ -81,11 +69,11 @@ MessageOrder ParseSortDocument(const std::string& document)
         return order;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(document)).object();
     for (const char* field : {"updatetime", "createtime"}) {
-        const auto direction = IntegerOf(o.value(QLatin1String(field)));
-        if (!o.value(QLatin1String(field)).isDouble() || !direction || (*direction != 1 && *direction != -1))
+        const QJsonValue direction = o.value(QLatin1String(field));
+        if (!direction.isDouble() || (direction.toDouble() != 1 && direction.toDouble() != -1))
             continue;
         order.byCreated = std::string(field) == "createtime";
-        order.ascending = *direction == 1;
+        order.ascending = direction.toDouble() == 1;
         break;
     }
     return order;
@@ -94,7 +82,7 @@ MessageOrder ParseSortDocument(const std::string& document)
 int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int64_t high)
 {
     // Digits past what an int64 holds saturate rather than fail.
-    if (text.empty() || text.size() > 64)
+    if (text.empty())
         return std::clamp(fallback, low, high);
     size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
     if (at == text.size())
@@ -108,19 +96,21 @@ int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int
     return std::clamp(text[0] == '-' ? -n : n, low, high);
 }
 
+std::string_view FirstLine(std::string_view text)
+{
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
 std::string PlainTextHtml(const std::string& text)
 {
     std::string out;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        out += (at == 0 ? "" : "<br>") + HtmlEscape(line);
-        at = end + 1;
+    for (size_t at = 0; at <= text.size();) {
+        out += (at == 0 ? "" : "<br>") + HtmlEscape(std::string(FirstLine(std::string_view(text).substr(at))));
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() + 1 : end + 1;
     }
     return out;
 }
@@ -159,18 +149,18 @@ void MessageQueries::Route(httplib::Server& server)
 
 std::optional<uint32_t> MessageQueries::SessionAccount(const httplib::Request& req)
 {
-    return store_.Redeem("sid", Param(req, "_sid"), core_.Now());
+    return store_.Redeem("sid", ParamOf(req, "_sid"), core_.Now());
 }
 
 void MessageQueries::Notices(const httplib::Request& req, httplib::Response& res)
 {
     SetNoStoreHeaders(res, "default-src 'none'");
-    const auto filter = ParseNoticeDocument(Param(req, "_doc"));
+    const auto filter = ParseNoticeDocument(ParamOf(req, "_doc"));
     if (!filter)
-        return Fail(res, "bad query document");
-    const MessageOrder order = ParseSortDocument(Param(req, "_sort"));
-    const int64_t limit = ClampedCount(Param(req, "_limit"), kMaxMessagesPerAnswer, 1, kMaxMessagesPerAnswer);
-    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+        return Refuse(res, 200, "bad query document");
+    const MessageOrder order = ParseSortDocument(ParamOf(req, "_sort"));
+    const int64_t limit = ClampedCount(ParamOf(req, "_limit"), kMaxMessagesPerAnswer, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(ParamOf(req, "_skip"), 0, 0, kMaxSkip);
     ReplyJson(res, 200, MessageListAnswer(store_.Notices(*filter, order, static_cast<int>(limit), skip)));
 }
 
@@ -179,12 +169,12 @@ void MessageQueries::PrivateList(const httplib::Request& req, httplib::Response&
     SetNoStoreHeaders(res, "default-src 'none'");
     const auto account = SessionAccount(req);
     if (!account)
-        return Fail(res, "no web session");
+        return Refuse(res, 200, "no web session");
     MessageOrder order;
-    order.byCreated = Param(req, "timeField") == "createtime";
-    order.ascending = Param(req, "sort") == "1";
-    const int64_t limit = ClampedCount(Param(req, "_limit"), 20, 1, kMaxMessagesPerAnswer);
-    const int64_t skip = ClampedCount(Param(req, "_skip"), 0, 0, kMaxSkip);
+    order.byCreated = ParamOf(req, "timeField") == "createtime";
+    order.ascending = ParamOf(req, "sort") == "1";
+    const int64_t limit = ClampedCount(ParamOf(req, "_limit"), 20, 1, kMaxMessagesPerAnswer);
+    const int64_t skip = ClampedCount(ParamOf(req, "_skip"), 0, 0, kMaxSkip);
     ReplyJson(res, 200,
               MessageListAnswer(store_.AccountMessages(*account, std::nullopt, order, static_cast<int>(limit), skip)));
 }
@@ -194,10 +184,10 @@ void MessageQueries::PrivateById(const httplib::Request& req, httplib::Response&
     SetNoStoreHeaders(res, "default-src 'none'");
     const auto account = SessionAccount(req);
     if (!account)
-        return Fail(res, "no web session");
+        return Refuse(res, 200, "no web session");
     int64_t dataId = 0;
-    if (!ToInt64(Param(req, "dataid"), &dataId) || dataId <= 0)
-        return Fail(res, "bad dataid");
+    if (!ToInt64(ParamOf(req, "dataid"), &dataId) || dataId <= 0)
+        return Refuse(res, 200, "bad dataid");
     ReplyJson(res, 200, MessageListAnswer(store_.AccountMessages(*account, dataId, {}, 1, 0)));
 }
 

@@ -1,6 +1,7 @@
 #include "server/web/web_request_helpers.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <httplib.h>
@@ -19,6 +20,13 @@ void ReplyJson(httplib::Response& res, int status, const std::string& body)
 {
     res.status = status;
     res.set_content(body, "application/json");
+}
+
+void Refuse(httplib::Response& res, int status, const char* what)
+{
+    ReplyJson(res, status,
+              Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("fail")},
+                                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}}));
 }
 
 void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy)

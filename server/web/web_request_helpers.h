@@ -16,6 +16,8 @@ namespace dealer::web {
 
 std::string Compact(const QJsonObject& o);
 void ReplyJson(httplib::Response& res, int status, const std::string& body);
+// {"code":"fail","errors":[what]} with the status given.
+void Refuse(httplib::Response& res, int status, const char* what);
 // Headers of a page that no cache keeps, no frame holds and no referrer names,
 // under the content policy given.
 void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy);

@@ -26,7 +26,6 @@
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
 #include "server/tls_listener.h"
-#include "server/web/message_queries.h"
 #include "server/web/swap_report.h"
 #include "server/web/web_request_helpers.h"
 
@@ -37,13 +36,6 @@ constexpr int64_t kTicketSeconds = 60;
 constexpr size_t kMaxSinkText = 4096;
 
 void Reply(httplib::Response& res, int status, const std::string& body) { ReplyJson(res, status, body); }
-
-void Refuse(httplib::Response& res, int status, const char* what)
-{
-    QJsonObject o{{QStringLiteral("code"), QStringLiteral("fail")},
-                  {QStringLiteral("errors"), QJsonArray{QString::fromLatin1(what)}}};
-    Reply(res, status, Compact(o));
-}
 
 QByteArray Digest(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
 
@@ -455,12 +447,33 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
     const std::string action = req.matches[1].str();
     const std::string ok = R"({"code":"success"})";
 
+    // A notice or message stamped now, stored, pushed with the id it is listed
+    // under (so the pop-up opens it) and answered with that id.
+    auto newMessage = [&] {
+        WebMessage m;
+        m.createdMs = m.updatedMs = core_.Now() * 1000;
+        return m;
+    };
+    auto storeAndPush = [&](const WebMessage& stored, const auto& push) {
+        const int64_t dataId = store_.AddMessage(stored);
+        if (dataId == 0)
+            return Refuse(res, 500, "not stored");
+        push(dataId);
+        return Reply(res, 200,
+                     Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
+                                         {QStringLiteral("dataid"), static_cast<qint64>(dataId)}}));
+    };
+
     if (action == "notice") {
         const QString lang = in.value(QStringLiteral("lang")).toString(QStringLiteral("zh_CN"));
         if (lang != QLatin1String("zh_CN") && lang != QLatin1String("zh_TW") && lang != QLatin1String("en"))
             return Refuse(res, 400, "lang is zh_CN, zh_TW or en");
-        if (text("title").empty()) return Refuse(res, 400, "a notice needs a title");
-        WebMessage stored;
+        const std::string title = text("title");
+        const std::string description = text("description");
+        const std::string url = text("url");
+        if (title.empty())
+            return Refuse(res, 400, "a notice needs a title");
+        WebMessage stored = newMessage();
         stored.companyId = in.value(QStringLiteral("companyId")).toInteger(1);
         stored.lang = lang.toStdString();
         stored.column = in.value(QStringLiteral("column")).toInt();
@@ -468,56 +481,40 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         // The terminal opens column 9 as a private message.
         if (stored.column == kPrivateMessageColumn)
             return Refuse(res, 400, "column 9 is for private messages");
-        stored.title = text("title");
-        stored.content = PlainTextHtml(text("description"));
-        stored.url = text("url");
-        stored.createdMs = stored.updatedMs = core_.Now() * 1000;
-        // Pushed with the id it is listed under, so the pop-up opens that notice.
+        stored.title = title;
+        stored.content = PlainTextHtml(description);
+        stored.url = url;
         auto pushed = [&](int64_t dataId) {
             const QJsonObject data{
                 {QStringLiteral("dataid"), static_cast<qint64>(dataId)},
                 {QStringLiteral("type"), QJsonObject{{QStringLiteral("column"), QString::number(stored.column)},
                                                      {QStringLiteral("subcolumn"), QString::number(stored.subcolumn)}}},
                 {QStringLiteral("lang"), lang},
-                {QStringLiteral("title"), in.value(QStringLiteral("title")).toString()},
-                {QStringLiteral("description"), in.value(QStringLiteral("description")).toString()},
+                {QStringLiteral("title"), QString::fromStdString(title)},
+                {QStringLiteral("description"), QString::fromStdString(description)},
                 {QStringLiteral("updatetime"), MessageTimeText(stored.updatedMs)},
-                {QStringLiteral("url"), in.value(QStringLiteral("url")).toString()}};
+                {QStringLiteral("url"), QString::fromStdString(url)}};
             return Compact(QJsonObject{{QStringLiteral("data"), data}});
         };
         if (!FitsMessageFrame(pushed(INT64_MAX)))
             return Refuse(res, 400, "the notice is longer than a message frame carries");
-        const int64_t dataId = store_.AddMessage(stored);
-        if (dataId == 0)
-            return Refuse(res, 500, "not stored");
-        core_.PushNotice(pushed(dataId));
-        return Reply(res, 200,
-                     Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
-                                         {QStringLiteral("dataid"), static_cast<qint64>(dataId)}}));
+        return storeAndPush(stored, [&](int64_t dataId) { core_.PushNotice(pushed(dataId)); });
     }
     if (action == "message") {
         uint32_t account = 0;
         if (!accountOf(&account)) return Refuse(res, 404, "unknown account");
-        if (text("text").empty()) return Refuse(res, 400, "a message needs a text");
-        if (!FitsMessageFrame(text("text")))
+        const std::string body = text("text");
+        if (body.empty())
+            return Refuse(res, 400, "a message needs a text");
+        if (!FitsMessageFrame(body))
             return Refuse(res, 400, "the message is longer than a message frame carries");
-        WebMessage stored;
+        WebMessage stored = newMessage();
         stored.account = account;
         stored.column = kPrivateMessageColumn;
         stored.subcolumn = kPrivateMessageSubcolumn;
-        const std::string body = text("text");
-        stored.title = body.substr(0, body.find('\n'));
-        if (!stored.title.empty() && stored.title.back() == '\r')
-            stored.title.pop_back();
+        stored.title = FirstLine(body);
         stored.content = PlainTextHtml(body);
-        stored.createdMs = stored.updatedMs = core_.Now() * 1000;
-        const int64_t dataId = store_.AddMessage(stored);
-        if (dataId == 0)
-            return Refuse(res, 500, "not stored");
-        core_.PushMessage(account, body);
-        return Reply(res, 200,
-                     Compact(QJsonObject{{QStringLiteral("code"), QStringLiteral("success")},
-                                         {QStringLiteral("dataid"), static_cast<qint64>(dataId)}}));
+        return storeAndPush(stored, [&](int64_t) { core_.PushMessage(account, body); });
     }
     if (action == "logout" || action == "drop") {
         uint32_t account = 0;

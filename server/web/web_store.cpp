@@ -324,26 +324,25 @@ int64_t WebStore::AddMessage(const WebMessage& m)
 }
 
 // `where` is one of this file's fixed texts; the values go in as parameters,
-// the texts first, then the numbers.
-std::vector<WebMessage> WebStore::MessagesWhere(const std::string& where, const std::vector<std::string>& texts,
-                                                const std::vector<int64_t>& numbers, MessageOrder order, int limit,
-                                                int64_t skip)
+// in the order of the clauses that name them.
+std::vector<WebMessage> WebStore::MessagesWhere(const std::string& where, const std::vector<SqlValue>& values,
+                                                MessageOrder order, int limit, int64_t skip)
 {
-    const char* orderBy =
-        order.byCreated
-            ? (order.ascending ? " ORDER BY created ASC, dataid ASC" : " ORDER BY created DESC, dataid DESC")
-            : (order.ascending ? " ORDER BY updated ASC, dataid ASC" : " ORDER BY updated DESC, dataid DESC");
+    const char* column = order.byCreated ? "created" : "updated";
+    const char* direction = order.ascending ? " ASC" : " DESC";
     const std::string sql =
         "SELECT dataid, company, lang, col, subcol, title, content, url, created, updated, valid, "
         "deleted, COALESCE(account, 0) FROM messages WHERE deleted = 0 AND " +
-        where + orderBy + " LIMIT ? OFFSET ?";
+        where + " ORDER BY " + column + direction + ", dataid" + direction + " LIMIT ? OFFSET ?";
     std::lock_guard lock(mutex_);
     Statement q(db_, sql.c_str());
     int i = 1;
-    for (const std::string& t : texts)
-        q.Text(i++, t);
-    for (int64_t n : numbers)
-        q.Int(i++, n);
+    for (const SqlValue& v : values) {
+        if (const auto* n = std::get_if<int64_t>(&v))
+            q.Int(i++, *n);
+        else
+            q.Text(i++, std::get<std::string>(v));
+    }
     q.Int(i++, limit);
     q.Int(i, skip);
     auto text = [&q](int c) {
@@ -374,34 +373,33 @@ std::vector<WebMessage> WebStore::MessagesWhere(const std::string& where, const 
 std::vector<WebMessage> WebStore::Notices(const NoticeFilter& filter, MessageOrder order, int limit, int64_t skip)
 {
     std::string where = "account IS NULL";
-    std::vector<std::string> texts;
-    std::vector<int64_t> numbers;
+    std::vector<SqlValue> values;
     if (filter.lang) {
         where += " AND lang = ?";
-        texts.push_back(*filter.lang);
+        values.emplace_back(*filter.lang);
     }
     if (filter.companyId) {
         where += " AND company = ?";
-        numbers.push_back(*filter.companyId);
+        values.emplace_back(*filter.companyId);
     }
     if (filter.column) {
         where += " AND col = ?";
-        numbers.push_back(*filter.column);
+        values.emplace_back(*filter.column);
     }
     if (filter.dataId) {
         where += " AND dataid = ?";
-        numbers.push_back(*filter.dataId);
+        values.emplace_back(*filter.dataId);
     }
-    return MessagesWhere(where, texts, numbers, order, limit, skip);
+    return MessagesWhere(where, values, order, limit, skip);
 }
 
 std::vector<WebMessage> WebStore::AccountMessages(uint32_t account, std::optional<int64_t> dataId, MessageOrder order,
                                                   int limit, int64_t skip)
 {
-    std::vector<int64_t> numbers{account};
+    std::vector<SqlValue> values{int64_t{account}};
     if (dataId)
-        numbers.push_back(*dataId);
-    return MessagesWhere(dataId ? "account = ? AND dataid = ?" : "account = ?", {}, numbers, order, limit, skip);
+        values.emplace_back(*dataId);
+    return MessagesWhere(dataId ? "account = ? AND dataid = ?" : "account = ?", values, order, limit, skip);
 }
 
 }  // namespace dealer::web

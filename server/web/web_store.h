@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QByteArray>
@@ -124,9 +125,10 @@ private:
     bool Exec(const char* sql);
     std::optional<PhoneIdentity> IdentityWhere(const char* sql, const std::string& value);
     int64_t SumRecordBytesLocked();
-    std::vector<WebMessage> MessagesWhere(const std::string& where, const std::vector<std::string>& texts,
-                                          const std::vector<int64_t>& numbers, MessageOrder order, int limit,
-                                          int64_t skip);
+    // A value bound to one "?" of a query.
+    using SqlValue = std::variant<int64_t, std::string>;
+    std::vector<WebMessage> MessagesWhere(const std::string& where, const std::vector<SqlValue>& values,
+                                          MessageOrder order, int limit, int64_t skip);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
