@@ -1,14 +1,12 @@
 // The message centre's model: a 100-notice and a 20-message answer parsed and
 // both lists' HTML built, budget 5 ms; one message's detail page from the
 // template to the written file, budget 2 ms.
-#include "platform/app_paths.h"
 #include "web/message_centre_html.h"
 #include "web/message_centre_model.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <string>

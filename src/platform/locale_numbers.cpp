@@ -1,5 +1,6 @@
 #include "platform/locale_numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -118,26 +119,46 @@ std::optional<long long> ParseInt64(std::string_view text)
     return value;
 }
 
-int LeadingInt(std::string_view text)
+namespace {
+
+// The magnitude of the leading number (blanks, a sign, digits), capped at cap.
+uint64_t LeadingMagnitude(std::string_view text, uint64_t cap, bool& negative)
 {
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    // Saturates instead of overflowing: a stored "99999999999" reads as INT_MAX.
-    long long value = 0;
+    uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            value = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        value = value > (cap - digit) / 10 ? cap : value * 10 + digit;
     }
+    return value;
+}
+
+}  // namespace
+
+int LeadingInt(std::string_view text)
+{
+    // Saturates instead of overflowing: a stored "99999999999" reads as INT_MAX.
+    bool negative = false;
+    const auto value = static_cast<long long>(
+        LeadingMagnitude(text, static_cast<uint64_t>(std::numeric_limits<int>::max()) + 1, negative));
     if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
+        return static_cast<int>(-value);
+    return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
+}
+
+int64_t LeadingInt64(std::string_view text)
+{
+    bool negative = false;
+    const uint64_t value =
+        LeadingMagnitude(text, static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1, negative);
+    if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
 }
 
 double LeadingDouble(std::string_view text)

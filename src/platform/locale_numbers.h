@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ std::optional<double> ParseDouble(std::string_view text);
 std::optional<long long> ParseInt64(std::string_view text);
 // atoi/atof semantics: leading blanks, optional sign, leading digits; 0 when
 // none. Used where stored files rely on the lenient reading. LeadingInt
-// saturates at the int range instead of overflowing.
+// and LeadingInt64 saturate at their range instead of overflowing.
 int LeadingInt(std::string_view text);
+int64_t LeadingInt64(std::string_view text);
 double LeadingDouble(std::string_view text);
 
 inline int LeadingInt(const QString& text) { return LeadingInt(text.toStdString()); }

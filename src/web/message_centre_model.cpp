@@ -3,6 +3,7 @@
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
 #include "web/message_centre_html.h"
@@ -19,7 +20,6 @@
 #include <json/writer.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,25 +29,6 @@ namespace msgcentre {
 namespace {
 
 constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
-
-// Leading blanks, a sign and digits, as strtoll reads them, saturated.
-int64_t LeadingInt64(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
-            return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
 
 // A number however the dealer sent it; 0 for anything else.
 int64_t LenientInt64(const Json::Value& v)
@@ -70,7 +51,7 @@ int64_t LenientInt64(const Json::Value& v)
         const char* begin = nullptr;
         const char* end = nullptr;
         v.getString(&begin, &end);
-        return LeadingInt64(std::string_view(begin, static_cast<size_t>(end - begin)));
+        return platform::LeadingInt64(std::string_view(begin, static_cast<size_t>(end - begin)));
     }
     if (v.isBool())
         return v.asBool() ? 1 : 0;
@@ -206,7 +187,6 @@ ParsedList ParseMessageList(std::string_view bytes, bool privateVariant, const Q
     const Json::Value& data = Member(*root, "data");
     if (!data.isArray())
         return out;
-    out.elementCount = static_cast<int>(std::min<Json::ArrayIndex>(data.size(), std::numeric_limits<int>::max()));
     for (const Json::Value& e : data) {
         if (static_cast<int>(out.records.size()) >= maxRecords)
             break;
@@ -275,14 +255,34 @@ QString AppendReadIds(const QString& readIds, const std::vector<int64_t>& ids)
         text += QStringLiteral("|%1|").arg(id);
     if (text.size() <= kReadIdChars)
         return text;
-    // Drop whole entries from the front: the cut starts where an entry does.
+    // Drop whole entries from the front: the cut starts where an entry does,
+    // the first new one included whatever an edited text ends with.
     qsizetype from = text.size() - kReadIdChars;
     while (from < text.size()) {
-        if (text.at(from) == QLatin1Char('|') && (from == 0 || text.at(from - 1) == QLatin1Char('|')))
-            break;
+        if (text.at(from) == QLatin1Char('|') &&
+            (from == 0 || from == readIds.size() || text.at(from - 1) == QLatin1Char('|')))
+            return text.mid(from);
         ++from;
     }
-    return text.mid(from);
+    // No entry starts past the cut (an edited text and no new ids): nothing is kept.
+    return {};
+}
+
+QString WithoutPartialReadId(const QString& readIds)
+{
+    qsizetype end = 0;
+    for (qsizetype open = readIds.indexOf(QLatin1Char('|')); open >= 0; open = readIds.indexOf(QLatin1Char('|'), end)) {
+        const qsizetype close = readIds.indexOf(QLatin1Char('|'), open + 1);
+        if (close < 0)
+            break;
+        end = close + 1;
+    }
+    return readIds.left(end);
+}
+
+QString PageLanguage(int uiLanguageIndex)
+{
+    return uiLanguageIndex == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
 }
 
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours)
@@ -292,7 +292,6 @@ MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageInde
     c.companyId = config.GetCompanyId();
     c.sessionId = config.m_strWebSessionId;
     c.uiLanguageIndex = uiLanguageIndex;
-    c.pageLanguage = uiLanguageIndex == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
     c.userName = config.GetUserName();
     c.timeZoneHours = timeZoneHours;
     c.whiteSkin = config.IsWhiteSkin();
@@ -323,16 +322,19 @@ void MessageCentreModel::LoadReadIds()
 {
     if (!m_readIds.isEmpty() || m_ctx.userName.isEmpty())
         return;
-    m_readIds = platform::ReadProfileString(m_ctx.userName, QStringLiteral("LastReadId1"), QString(), ReadIdFile(),
-                                            kReadIdChars + 1);
+    // A text cut at the length limit may end inside an entry: "|12" of "|123|" must not read as 12.
+    m_readIds = WithoutPartialReadId(platform::ReadProfileString(m_ctx.userName, QStringLiteral("LastReadId1"),
+                                                                 QString(), ReadIdFile(), kReadIdChars + 1));
 }
 
 void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
 {
     if (ids.empty())
         return;
-    const QString stored = AppendReadIds(m_readIds, ids);
-    for (const int64_t id : ids)
+    // Lists come newest first: appended oldest first, the cut drops the oldest.
+    const std::vector<int64_t> oldestFirst(ids.rbegin(), ids.rend());
+    const QString stored = AppendReadIds(m_readIds, oldestFirst);
+    for (const int64_t id : oldestFirst)
         m_readIds += QStringLiteral("|%1|").arg(id);
     if (m_ctx.userName.isEmpty())
         return;
@@ -376,41 +378,37 @@ MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, i
     const QString file = AnswerFile(type);
     if (file.isEmpty())
         return {};
+    const bool noticePage = KindOfRequest(type) == RequestKind::NoticePage;
     if (!written) {
         QFile::remove(file);
-        return {};
+        return noticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
     }
     const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
     QFile::remove(file);
     if (!bytes) {
         WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
-        return {};
+        return noticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
     }
     return OnAnswer(type, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), nowMs);
 }
 
 MessageCentreUpdate MessageCentreModel::OnAnswer(int type, std::string_view bytes, int64_t nowMs)
 {
-    switch (KindOfRequest(type)) {
-    case RequestKind::Login: return OnLoginAnswer(bytes);
-    case RequestKind::PrivateList:
-        if (!BeginsWithSuccess(bytes)) {
-            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) fail ！").arg(type));
-            return {};
-        }
-        return OnPrivateAnswer(bytes, nowMs);
-    case RequestKind::NoticePage:
-        if (!BeginsWithSuccess(bytes)) {
-            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) fail ！").arg(type));
-            return {};
-        }
-        return OnNoticeAnswer(bytes, nowMs);
-    case RequestKind::Detail:
-        if (!BeginsWithSuccess(bytes)) {
-            WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowDetail type(%1) fail ！").arg(type));
-            return {};
-        }
-        return OnDetailAnswer(bytes);
+    const RequestKind kind = KindOfRequest(type);
+    if (kind == RequestKind::Ignored)
+        return {};
+    if (kind == RequestKind::Login)
+        return OnLoginAnswer(bytes);
+    if (!BeginsWithSuccess(bytes)) {
+        const QString what = kind == RequestKind::Detail ? QStringLiteral("ShowDetail") : QStringLiteral("ShowNotice2");
+        WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb %1 type(%2) fail ！").arg(what, QString::number(type)));
+        return kind == RequestKind::NoticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
+    }
+    switch (kind) {
+    case RequestKind::PrivateList: return OnPrivateAnswer(bytes, nowMs);
+    case RequestKind::NoticePage: return OnNoticeAnswer(bytes, nowMs);
+    case RequestKind::Detail: return OnDetailAnswer(bytes);
+    case RequestKind::Login:
     case RequestKind::Ignored: break;
     }
     return {};
@@ -446,7 +444,6 @@ MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, 
         return u;
     }
     m_private = std::move(list.records);
-    m_privateElements = list.elementCount;
     if (list.pendingIndex > 0) {
         m_pendingIndex = list.pendingIndex;
         m_openIdOutstanding = false;
@@ -478,31 +475,38 @@ MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, 
 
 MessageCentreUpdate MessageCentreModel::OnNoticeAnswer(std::string_view bytes, int64_t nowMs)
 {
-    MessageCentreUpdate u;
     ParsedList list = ParseMessageList(bytes, false, m_readIds, m_openIdOutstanding ? m_openId : 0, m_ctx.timeZoneHours,
                                        kMaxNoticeRecords);
     if (!list.parsed) {
         WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) error ！").arg(kTypeNoticePage));
+        MessageCentreUpdate u = AfterNoticePage(0, nowMs);
         u.listHtml = ListHtml(false, nowMs);
         return u;
     }
     m_notices = std::move(list.records);
-    u.listHtml = ListHtml(false, nowMs);
     if (m_private.size() + m_notices.size() > 0)
         RememberNewIds(list.newIds);
-    if (m_openIdOutstanding) {
-        m_openIdOutstanding = false;
-        // The notice the centre was opened for; else the first entry, as without one.
-        int entry = 0;
-        if (list.pendingIndex > 0)
-            entry = static_cast<int>(m_private.size()) + list.pendingIndex;
-        else if (!m_private.empty())
-            entry = 1;
-        if (entry > 0) {
-            MessageCentreUpdate detail = RequestDetail(entry, nowMs);
-            u.requests = std::move(detail.requests);
-            u.loginNeeded = detail.loginNeeded;
-        }
+    MessageCentreUpdate u = AfterNoticePage(list.pendingIndex, nowMs);
+    u.listHtml = ListHtml(false, nowMs);
+    return u;
+}
+
+MessageCentreUpdate MessageCentreModel::AfterNoticePage(int noticeIndex, int64_t nowMs)
+{
+    MessageCentreUpdate u;
+    if (!m_openIdOutstanding)
+        return u;
+    m_openIdOutstanding = false;
+    // The notice the centre was opened for; else the first entry, as without one.
+    int entry = 0;
+    if (noticeIndex > 0)
+        entry = static_cast<int>(m_private.size()) + noticeIndex;
+    else if (!m_private.empty())
+        entry = 1;
+    if (entry > 0) {
+        MessageCentreUpdate detail = RequestDetail(entry, nowMs);
+        u.requests = std::move(detail.requests);
+        u.loginNeeded = detail.loginNeeded;
     }
     return u;
 }
@@ -599,12 +603,13 @@ std::optional<ElementHtml> MessageCentreModel::MarkAsRead(int entry)
     if (!record || !record->unread)
         return std::nullopt;
     record->unread = false;
-    return ElementHtml{QStringLiteral("ButtonList%1").arg(entry), EntryTextAfterReading(*record, m_ctx.pageLanguage)};
+    return ElementHtml{QStringLiteral("ButtonList%1").arg(entry),
+                       EntryTextAfterReading(*record, PageLanguage(m_ctx.uiLanguageIndex))};
 }
 
 QString MessageCentreModel::PlaceholderListHtml(int64_t nowMs) const
 {
-    return BuildPlaceholderListHtml(m_ctx.pageLanguage, FormatMessageTime(nowMs, m_ctx.timeZoneHours));
+    return BuildPlaceholderListHtml(PageLanguage(m_ctx.uiLanguageIndex), FormatMessageTime(nowMs, m_ctx.timeZoneHours));
 }
 
 QString MessageCentreModel::ListHtml(bool privateOnly, int64_t nowMs) const
@@ -612,7 +617,7 @@ QString MessageCentreModel::ListHtml(bool privateOnly, int64_t nowMs) const
     ListHtmlInputs in;
     in.privateRecords = &m_private;
     in.noticeRecords = privateOnly ? nullptr : &m_notices;
-    in.pageLanguage = m_ctx.pageLanguage;
+    in.pageLanguage = PageLanguage(m_ctx.uiLanguageIndex);
     in.newMarkSrc = QUrl::fromLocalFile(platform::InstallPath(QStringLiteral("webdlg/images/new.png"))).toString();
     in.nowText = FormatMessageTime(nowMs, m_ctx.timeZoneHours);
     return BuildListHtml(in);

@@ -87,21 +87,20 @@ struct MessageCentreContext {
     QString webApiBase;  // no trailing '/'
     QString companyId;
     QString sessionId;                            // the stored web session, used until a login gives another
-    int uiLanguageIndex = 0;                      // 0 asks for "zh_CN", any other "zh_TW"
-    QString pageLanguage = QStringLiteral("zh");  // "zh" or "tw": the category titles
+    int uiLanguageIndex = 0;                      // 0: "zh_CN" and "zh" titles; any other "zh_TW" and "tw"
     QString userName;                             // the read ids' section
     int timeZoneHours = 0;                        // display time zone
     bool whiteSkin = false;
 };
 
-// The context as the configuration holds it; the page language follows the
-// UI language ("zh" for simplified Chinese, "tw" otherwise).
+// The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
+// The category titles' language of a UI language: "zh" for simplified Chinese, "tw" otherwise.
+QString PageLanguage(int uiLanguageIndex);
 
 // "|id|" entries a list brought that the read-id text lacks, and the parsed list.
 struct ParsedList {
     bool parsed = false;
-    int elementCount = 0;  // "data" elements, skipped ones included
     std::vector<NoticeRecord> records;
     std::vector<int64_t> newIds;
     int pendingIndex = 0;  // 1-based position of the id to open, 0 when not listed
@@ -123,9 +122,12 @@ QString FormatMessageTime(int64_t ms, int timeZoneHours);
 QString CategoryTitle(int subcolumn, const QString& pageLanguage);
 // "|id|" is in the read-id text.
 bool HasReadId(const QString& readIds, int64_t id);
-// The read-id text with the new ids appended, cut at the front to whole
-// entries so it fits kReadIdChars: the newest ids are the ones kept.
+// The read-id text with the new ids (oldest first) appended, cut at the
+// front to whole entries so it fits kReadIdChars: the newest ids are the
+// ones kept. A text with no entry start past the cut keeps the new ids alone.
 QString AppendReadIds(const QString& readIds, const std::vector<int64_t>& ids);
+// The read-id text without what follows its last whole "|id|" entry.
+QString WithoutPartialReadId(const QString& readIds);
 
 class MessageCentreModel {
 public:
@@ -182,6 +184,9 @@ private:
     MessageCentreUpdate OnPrivateAnswer(std::string_view bytes, int64_t nowMs);
     MessageCentreUpdate OnNoticeAnswer(std::string_view bytes, int64_t nowMs);
     MessageCentreUpdate OnDetailAnswer(std::string_view bytes);
+    // Every outcome of the notice page, failures too (noticeIndex 0): the
+    // detail the centre was opened for, else entry 1, once.
+    MessageCentreUpdate AfterNoticePage(int noticeIndex, int64_t nowMs);
     void RememberNewIds(const std::vector<int64_t>& ids);
     QString ReadIdFile() const;
 
@@ -195,7 +200,6 @@ private:
     int64_t m_openId = 0;
     int64_t m_expireMs = 0;
     bool m_listAfterLogin = false;
-    int m_privateElements = 0;
     unsigned m_detailSerial = 0;
     QString m_lastDetailFile;
 };

@@ -16,6 +16,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -156,22 +157,26 @@ TEST(PlatformNumbers, ParsingTable)
         const char* text;
         std::optional<long long> strict;
         int lenient;
+        int64_t lenient64;
     };
     const I ints[] = {
-        {"42", 42, 42},
-        {" -17 ", -17, -17},
-        {"+8", 8, 8},
-        {"12abc", std::nullopt, 12},
-        {"abc", std::nullopt, 0},
-        {"", std::nullopt, 0},
-        {"9223372036854775807", 9223372036854775807LL, INT_MAX},
-        {"9223372036854775808", std::nullopt, INT_MAX},
-        {"-99999999999", -99999999999LL, INT_MIN},
-        {"1.9", std::nullopt, 1},
+        {"42", 42, 42, 42},
+        {" -17 ", -17, -17, -17},
+        {"+8", 8, 8, 8},
+        {"12abc", std::nullopt, 12, 12},
+        {"abc", std::nullopt, 0, 0},
+        {"", std::nullopt, 0, 0},
+        {"9223372036854775807", 9223372036854775807LL, INT_MAX, INT64_MAX},
+        {"9223372036854775808", std::nullopt, INT_MAX, INT64_MAX},
+        {"-9223372036854775808", INT64_MIN, INT_MIN, INT64_MIN},
+        {"-99999999999999999999", std::nullopt, INT_MIN, INT64_MIN},
+        {"-99999999999", -99999999999LL, INT_MIN, -99999999999LL},
+        {"1.9", std::nullopt, 1, 1},
     };
     for (const I& i : ints) {
         EXPECT_EQ(ParseInt64(i.text), i.strict) << i.text;
         EXPECT_EQ(LeadingInt(std::string_view(i.text)), i.lenient) << i.text;
+        EXPECT_EQ(LeadingInt64(i.text), i.lenient64) << i.text;
     }
 }
 

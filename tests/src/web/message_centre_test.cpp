@@ -4,7 +4,6 @@
 #include "web/message_centre_model.h"
 
 #include "platform/app_paths.h"
-#include "platform/profile_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -150,6 +149,19 @@ TEST(MessageReadIds, TheTextKeepsTheNewestWholeEntriesThatFit)
     EXPECT_FALSE(HasReadId(text, 1));
     EXPECT_FALSE(HasReadId(text, ids.front()));
     EXPECT_EQ(AppendReadIds(QStringLiteral("|1|"), {2}), QStringLiteral("|1||2|"));
+}
+
+TEST(MessageReadIds, AnEditedOrCutTextLosesOnlyItsBrokenPart)
+{
+    // No entry starts past the cut: the new ids are kept.
+    EXPECT_EQ(AppendReadIds(QString(kReadIdChars + 100, QLatin1Char('x')), {5, 6}), QStringLiteral("|5||6|"));
+    // A text read up to the limit may end inside an entry: "|12" must not later read as id 12.
+    const struct {
+        const char* text;
+        const char* kept;
+    } cuts[] = {{"|1||123", "|1|"}, {"|1||2|", "|1||2|"}, {"|1||", "|1|"}, {"|12", ""}};
+    for (const auto& c : cuts)
+        EXPECT_EQ(WithoutPartialReadId(QString::fromLatin1(c.text)), QString::fromLatin1(c.kept)) << c.text;
 }
 
 TEST(MessageText, TimesAndTitles)
@@ -308,6 +320,20 @@ TEST_F(MessageCentreFiles, AnswersDriveTheRequestsAndTheReadMarks)
     EXPECT_TRUE(m.RequestDetail(1, 99999999999000).loginNeeded);
 }
 
+TEST_F(MessageCentreFiles, TheStoredReadIdsKeepTheNewestOfALongList)
+{
+    // 100 notices, newest first, of 12 characters each: one more than the text holds.
+    std::vector<std::string> elements;
+    for (int64_t id = 5000000100LL; id > 5000000000LL; --id)
+        elements.push_back(Element(std::to_string(id)));
+    MessageCentreModel m(Context());
+    m.OnAnswer(kTypeNoticePage, Answer(elements), 0);
+    MessageCentreModel again(Context());
+    again.LoadReadIds();
+    EXPECT_TRUE(HasReadId(again.ReadIds(), 5000000100LL));
+    EXPECT_FALSE(HasReadId(again.ReadIds(), 5000000001LL));
+}
+
 TEST_F(MessageCentreFiles, OpeningOnANoticeShowsThatNotice)
 {
     MessageCentreModel m(Context());
@@ -319,6 +345,29 @@ TEST_F(MessageCentreFiles, OpeningOnANoticeShowsThatNotice)
     u = m.OnAnswer(kTypeNoticePage, Answer({Element("21"), Element("22")}), 0);
     ASSERT_EQ(u.requests.size(), 1u);
     EXPECT_EQ(QUrlQuery(QUrl(u.requests[0].url)).queryItemValue("_doc", QUrl::FullyDecoded), R"({"dataid":22})");
+}
+
+TEST_F(MessageCentreFiles, AFailedNoticePageStillShowsTheFirstMessage)
+{
+    const struct {
+        const char* name;
+        std::function<MessageCentreUpdate(MessageCentreModel&)> noticePage;
+    } outcomes[] = {
+        {"not downloaded", [](MessageCentreModel& m) { return m.OnDownloadDone(kTypeNoticePage, false, 0); }},
+        {"refused", [](MessageCentreModel& m) { return m.OnAnswer(kTypeNoticePage, R"({"code":"fail"})", 0); }},
+        {"broken", [](MessageCentreModel& m) { return m.OnAnswer(kTypeNoticePage, R"({"code":"success",)", 0); }},
+    };
+    for (const auto& o : outcomes) {
+        SCOPED_TRACE(o.name);
+        MessageCentreModel m(Context());
+        m.StartLogin(22, weblogin::LoginInputs{}, true);
+        m.OnAnswer(kTypeLogin, R"({"code":"success","token":"t","sid":"s","expireTime":99999999999000})", 0);
+        ASSERT_EQ(m.OnAnswer(kTypePrivateList, Answer({Element("11", {}, "\"9\"")}), 0).requests.size(), 1u);
+        const MessageCentreUpdate u = o.noticePage(m);
+        ASSERT_EQ(u.requests.size(), 1u);
+        EXPECT_TRUE(u.requests[0].url.endsWith(QLatin1String("/queryPrivateMsg/queryById?_sid=s&dataid=11")));
+        EXPECT_TRUE(o.noticePage(m).requests.empty()) << "asked once";
+    }
 }
 
 TEST_F(MessageCentreFiles, DetailPane)

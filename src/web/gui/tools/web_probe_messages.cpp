@@ -13,8 +13,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <memory>
-
 namespace {
 
 using web_probe::Print;
@@ -54,6 +52,7 @@ public:
         }
         if (msgcentre::KindOfRequest(type) == msgcentre::RequestKind::NoticePage)
             answeredNotices = true;
+        lastType = type;
         ++answered;
         Apply(m_model.OnDownloadDone(type, m.wParam != 0, QDateTime::currentMSecsSinceEpoch()));
         return 0;
@@ -62,6 +61,7 @@ public:
     int started = 0;
     int answered = 0;
     int lists = 0;
+    int lastType = 0;  // the request answered last
     bool answeredNotices = false;
     bool failed = false;
 
@@ -97,19 +97,24 @@ int RunMessagesProbe(const QString& account, const QString& password, int langua
         Print(QStringLiteral("no login address"));
         return 1;
     }
-    // Done when every request has answered, the notice page among them.
-    const bool settled = web_driver::WaitUntil(
-        [&] {
-            return centre.answered == centre.started &&
-                   (centre.answeredNotices || centre.failed || (centre.lists > 0 && model.PrivateRecords().empty()));
-        },
-        20000);
+    // Done when every request has answered: the model asks for the next one
+    // as an answer comes, so nothing more will come.
+    const bool settled = web_driver::WaitUntil([&] { return centre.answered == centre.started; }, 20000);
     if (!settled) {
         Print(QStringLiteral("timeout: %1 of %2 requests answered").arg(centre.answered).arg(centre.started));
         return 1;
     }
     if (centre.failed)
         return 1;
+    // Complete when the notice page came, or the private list showed there is nothing to open.
+    if (!centre.answeredNotices && !(centre.lists > 0 && model.PrivateRecords().empty())) {
+        const msgcentre::RequestKind kind = msgcentre::KindOfRequest(centre.lastType);
+        Print(QStringLiteral("refused: the %1 answer")
+                  .arg(kind == msgcentre::RequestKind::Login         ? QStringLiteral("login")
+                       : kind == msgcentre::RequestKind::PrivateList ? QStringLiteral("private list")
+                                                                     : QStringLiteral("type %1").arg(centre.lastType)));
+        return 1;
+    }
     const int count = static_cast<int>(model.PrivateRecords().size() + model.NoticeRecords().size());
     Print(
         QStringLiteral("private: %1 notices: %2").arg(model.PrivateRecords().size()).arg(model.NoticeRecords().size()));

@@ -2,25 +2,16 @@
 // an account page after the two-step web login, and the dealer's calendar
 // in the report window with its "more" link reaching the bridge; the
 // message centre's model listing the dealer's notices and messages.
-#include "server/dealer_secrets.h"
 #include "tests/server/dealer_process.h"
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -50,27 +41,6 @@ protected:
             return {};
         *exitCode = p.exitCode();
         return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    // An admin action of the dealer; its HTTP status, 0 when there was no answer.
-    int Admin(const QString& action, const QJsonObject& body)
-    {
-        QNetworkRequest request(
-            QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(m_dealer.ports().admin).arg(action)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(m_dealer.dir()).trimmed());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslCertificate::fromPath(m_dealer.certificate()));
-        request.setSslConfiguration(tls);
-        QNetworkAccessManager net;
-        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
     }
 
     QTemporaryDir m_home;
@@ -121,14 +91,14 @@ TEST_F(WebProbeDealerTest, CalendarShowsInTheReportWindowAndItsMoreLinkReachesTh
 TEST_F(WebProbeDealerTest, MessageCentreListsTheDealersMessagesAndNoticesAndWritesTheFirstDetail)
 {
     for (const char* title : {"Notice one", "Notice two", "Notice three"})
-        ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
-                                                   {QStringLiteral("lang"), QStringLiteral("zh_CN")},
-                                                   {QStringLiteral("column"), 1},
-                                                   {QStringLiteral("subcolumn"), 1}}),
+        ASSERT_EQ(m_dealer.Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
+                                                            {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                            {QStringLiteral("column"), 1},
+                                                            {QStringLiteral("subcolumn"), 1}}),
                   200);
     for (const char* text : {"Message one\nfirst body", "Message two\nsecond body"})
-        ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), m_account.toLongLong()},
-                                                    {QStringLiteral("text"), QString::fromLatin1(text)}}),
+        ASSERT_EQ(m_dealer.Admin(QStringLiteral("message"), {{QStringLiteral("account"), m_account.toLongLong()},
+                                                             {QStringLiteral("text"), QString::fromLatin1(text)}}),
                   200);
     int exitCode = -1;
     const QString out = Run({QStringLiteral("messages")}, &exitCode);
