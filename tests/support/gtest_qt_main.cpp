@@ -25,7 +25,8 @@ std::string UseFreshHome()
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/trader-test-home-XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     setenv("HOME", pattern.c_str(), 1);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) unsetenv(name);
+    for (const char* name : {"TRADER_DATA_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(name);
     return pattern;
 }
 
