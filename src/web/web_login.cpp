@@ -1,5 +1,6 @@
 #include "web/web_login.h"
 
+#include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/crypto/digest.h"
@@ -200,6 +201,21 @@ std::optional<std::string> TakeAnswerFile(const QString& path)
     }
     QFile::remove(path);
     return bytes;
+}
+
+LoginInputs LoginInputsFromConfig(const CConfig& config, const QString& account, QString password, int languageIndex,
+                                  int64_t nowSeconds)
+{
+    LoginInputs in;
+    in.webApiBase = config.GetWebApiUrl();
+    in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
+    in.account = account;
+    in.password = std::move(password);
+    in.companyId = config.GetCompanyId();
+    in.languageIndex = languageIndex;
+    in.demo = config.m_bDemo;
+    in.nowSeconds = nowSeconds;
+    return in;
 }
 
 bool StoreSession(CConfig& config, const LoginAnswer& answer, int64_t nowSeconds)

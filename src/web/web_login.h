@@ -31,6 +31,11 @@ struct LoginInputs {
     int64_t nowSeconds = 0;
 };
 
+// The inputs with the web API base, company and demo flag from the
+// configuration and the API user from [PhoneAccount] LoginName (UI thread).
+LoginInputs LoginInputsFromConfig(const CConfig& config, const QString& account, QString password, int languageIndex,
+                                  int64_t nowSeconds);
+
 // "userId=…&password=…&lang=…&userType=…&companyId=…&platTypeKey=zeva&timeStamp=<s>000",
 // each value percent-encoded so a password holding '&' or '=' stays one value.
 std::string BuildParamText(const LoginInputs& in);

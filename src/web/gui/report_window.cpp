@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 constexpr int kTextTradeReport = 15003;
@@ -228,17 +230,13 @@ void CDlgReportHtml::StartWebLogin(int code)
         return;
     weblogin::ClearSession(*config);
     const CTradeData* trade = GetTradeData();
-    weblogin::LoginInputs in;
-    in.webApiBase = config->GetWebApiUrl();
-    in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
-    in.account = trade ? trade->GetLoginAccount() : QString();
     // The trade store wipes its password after the login; the module's login window keeps what was typed.
+    QString password;
     if (TradingModule().loginWindow)
-        in.password = TradingModule().loginWindow->PasswordText();
-    in.companyId = config->GetCompanyId();
-    in.languageIndex = UiLanguage();
-    in.demo = config->m_bDemo;
-    in.nowSeconds = QDateTime::currentSecsSinceEpoch();
+        password = TradingModule().loginWindow->PasswordText();
+    weblogin::LoginInputs in =
+        weblogin::LoginInputsFromConfig(*config, trade ? trade->GetLoginAccount() : QString(), std::move(password),
+                                        UiLanguage(), QDateTime::currentSecsSinceEpoch());
     const QString url = weblogin::BuildLoginUrl(in);
     in.password.fill(QChar());
     in.password.clear();

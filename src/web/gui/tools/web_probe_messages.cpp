@@ -1,6 +1,5 @@
 #include "web/gui/tools/web_probe_messages.h"
 
-#include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "data/server_clock.h"
 #include "platform/window_message.h"
@@ -83,15 +82,8 @@ int RunMessagesProbe(const QString& account, const QString& password, int langua
     ProbeCentre centre(model);
 
     weblogin::ClearSession(*config);
-    weblogin::LoginInputs in;
-    in.webApiBase = ctx.webApiBase;
-    in.apiUser = GetClientConfig()->ReadString(QStringLiteral("PhoneAccount"), QStringLiteral("LoginName"));
-    in.account = account;
-    in.password = password;
-    in.companyId = ctx.companyId;
-    in.languageIndex = language;
-    in.demo = config->m_bDemo;
-    in.nowSeconds = QDateTime::currentSecsSinceEpoch();
+    weblogin::LoginInputs in =
+        weblogin::LoginInputsFromConfig(*config, account, password, language, QDateTime::currentSecsSinceEpoch());
     centre.Apply(model.StartLogin(0, in, true));
     if (centre.started == 0) {
         Print(QStringLiteral("no login address"));
