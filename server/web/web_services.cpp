@@ -474,7 +474,10 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         if (title.empty())
             return Refuse(res, 400, "a notice needs a title");
         WebMessage stored = newMessage();
-        stored.companyId = in.value(QStringLiteral("companyId")).toInteger(1);
+        // Without a company, the notice goes to the terminals of this dealer's
+        // company, the one the configuration centre hands them.
+        stored.companyId =
+            in.value(QStringLiteral("companyId")).toInteger(static_cast<int>(core_.products().group().companyId));
         stored.lang = lang.toStdString();
         stored.column = in.value(QStringLiteral("column")).toInt();
         stored.subcolumn = in.value(QStringLiteral("subcolumn")).toInt();
