@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/locale_numbers.h"
 #include "server/dealing_core.h"
 #include "server/web/account_pages.h"
 #include "server/web/web_request_helpers.h"
@@ -81,19 +82,13 @@ MessageOrder ParseSortDocument(const std::string& document)
 
 int64_t ClampedCount(const std::string& text, int64_t fallback, int64_t low, int64_t high)
 {
-    // Digits past what an int64 holds saturate rather than fail.
-    if (text.empty())
+    // A sign and digits only, else the fallback; digits past what an int64
+    // holds saturate rather than fail.
+    const size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (at == text.size() || !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; }))
         return std::clamp(fallback, low, high);
-    size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (at == text.size())
-        return std::clamp(fallback, low, high);
-    int64_t n = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return std::clamp(fallback, low, high);
-        n = n > (INT64_MAX - 9) / 10 ? INT64_MAX : n * 10 + (text[at] - '0');
-    }
-    return std::clamp(text[0] == '-' ? -n : n, low, high);
+    return std::clamp(platform::LeadingInt64(text), low, high);
 }
 
 std::string_view FirstLine(std::string_view text)
