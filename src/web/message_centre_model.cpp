@@ -449,8 +449,7 @@ MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, 
         m_openIdOutstanding = false;
     }
     u.listHtml = ListHtml(true, nowMs);
-    if (!m_private.empty() && !list.newIds.empty())
-        RememberNewIds(list.newIds);
+    RememberNewIds(list.newIds);
     // A notice to open waits for the notice page, which is asked for even without private messages.
     if (m_openIdOutstanding) {
         u.requests.push_back(NoticePageRequest());
@@ -484,8 +483,7 @@ MessageCentreUpdate MessageCentreModel::OnNoticeAnswer(std::string_view bytes, i
         return u;
     }
     m_notices = std::move(list.records);
-    if (m_private.size() + m_notices.size() > 0)
-        RememberNewIds(list.newIds);
+    RememberNewIds(list.newIds);
     MessageCentreUpdate u = AfterNoticePage(list.pendingIndex, nowMs);
     u.listHtml = ListHtml(false, nowMs);
     return u;
