@@ -381,13 +381,13 @@ MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, i
     const bool noticePage = KindOfRequest(type) == RequestKind::NoticePage;
     if (!written) {
         QFile::remove(file);
-        return noticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
+        return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
     }
     const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
     QFile::remove(file);
     if (!bytes) {
         WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
-        return noticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
+        return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
     }
     return OnAnswer(type, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), nowMs);
 }
@@ -402,7 +402,7 @@ MessageCentreUpdate MessageCentreModel::OnAnswer(int type, std::string_view byte
     if (!BeginsWithSuccess(bytes)) {
         const QString what = kind == RequestKind::Detail ? QStringLiteral("ShowDetail") : QStringLiteral("ShowNotice2");
         WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb %1 type(%2) fail ！").arg(what, QString::number(type)));
-        return kind == RequestKind::NoticePage ? AfterNoticePage(0, nowMs) : MessageCentreUpdate{};
+        return kind == RequestKind::NoticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
     }
     switch (kind) {
     case RequestKind::PrivateList: return OnPrivateAnswer(bytes, nowMs);
@@ -478,23 +478,32 @@ MessageCentreUpdate MessageCentreModel::OnNoticeAnswer(std::string_view bytes, i
                                        kMaxNoticeRecords);
     if (!list.parsed) {
         WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb ShowNotice2 type(%1) error ！").arg(kTypeNoticePage));
-        MessageCentreUpdate u = AfterNoticePage(0, nowMs);
+        MessageCentreUpdate u = AfterNoticePage(0, false, nowMs);
         u.listHtml = ListHtml(false, nowMs);
         return u;
     }
     m_notices = std::move(list.records);
     RememberNewIds(list.newIds);
-    MessageCentreUpdate u = AfterNoticePage(list.pendingIndex, nowMs);
+    MessageCentreUpdate u = AfterNoticePage(list.pendingIndex, true, nowMs);
     u.listHtml = ListHtml(false, nowMs);
     return u;
 }
 
-MessageCentreUpdate MessageCentreModel::AfterNoticePage(int noticeIndex, int64_t nowMs)
+MessageCentreUpdate MessageCentreModel::AfterNoticePage(int noticeIndex, bool pageArrived, int64_t nowMs)
 {
     MessageCentreUpdate u;
     if (!m_openIdOutstanding)
         return u;
     m_openIdOutstanding = false;
+    // A notice the page does not list (another language, or past its first
+    // entries) is asked for by its id.
+    if (pageArrived && noticeIndex == 0 && m_openId != 0) {
+        if (!weblogin::IsSessionValid(nowMs / 1000, m_expireMs))
+            u.loginNeeded = true;
+        else
+            u.requests.push_back(NoticeDetailRequest(m_openId));
+        return u;
+    }
     // The notice the centre was opened for; else the first entry, as without one.
     int entry = 0;
     if (noticeIndex > 0)
@@ -579,20 +588,25 @@ MessageCentreUpdate MessageCentreModel::RequestDetail(int entry, int64_t nowMs)
     const NoticeRecord* record = Entry(std::max(entry, 1));
     if (!record)
         return u;
-    QString url;
-    if (record->column == kPrivateColumn) {
-        url = QStringLiteral("%1/queryPrivateMsg/queryById?_sid=%2&dataid=%3")
-                  .arg(m_ctx.webApiBase, Encoded(m_sid), QString::number(record->dataId));
-    } else {
-        Json::Value doc(Json::objectValue);
-        doc["dataid"] = Json::Int64(record->dataId);
-        Json::Value sort(Json::objectValue);
-        sort["updatetime"] = -1;
-        url = QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=10&_skip=0&_doc=%3&_sort=%4")
-                  .arg(m_ctx.webApiBase, Encoded(m_sid), Encoded(JsonText(doc)), Encoded(JsonText(sort)));
+    if (record->column != kPrivateColumn) {
+        u.requests.push_back(NoticeDetailRequest(record->dataId));
+        return u;
     }
+    const QString url = QStringLiteral("%1/queryPrivateMsg/queryById?_sid=%2&dataid=%3")
+                            .arg(m_ctx.webApiBase, Encoded(m_sid), QString::number(record->dataId));
     u.requests.push_back({kTypeDetail, url, AnswerFile(kTypeDetail), 0});
     return u;
+}
+
+MessageRequest MessageCentreModel::NoticeDetailRequest(int64_t dataId) const
+{
+    Json::Value doc(Json::objectValue);
+    doc["dataid"] = Json::Int64(dataId);
+    Json::Value sort(Json::objectValue);
+    sort["updatetime"] = -1;
+    const QString url = QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=10&_skip=0&_doc=%3&_sort=%4")
+                            .arg(m_ctx.webApiBase, Encoded(m_sid), Encoded(JsonText(doc)), Encoded(JsonText(sort)));
+    return {kTypeDetail, url, AnswerFile(kTypeDetail), 0};
 }
 
 std::optional<ElementHtml> MessageCentreModel::MarkAsRead(int entry)

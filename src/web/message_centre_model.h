@@ -156,6 +156,8 @@ public:
     MessageCentreUpdate RequestDetail(int entry, int64_t nowMs);
     MessageRequest PrivateListRequest() const;
     MessageRequest NoticePageRequest() const;
+    // The detail of the notice with this id, from the notice query.
+    MessageRequest NoticeDetailRequest(int64_t dataId) const;
 
     // Entry N shown as read; nullopt when there is no such unread entry.
     std::optional<ElementHtml> MarkAsRead(int entry);
@@ -184,9 +186,10 @@ private:
     MessageCentreUpdate OnPrivateAnswer(std::string_view bytes, int64_t nowMs);
     MessageCentreUpdate OnNoticeAnswer(std::string_view bytes, int64_t nowMs);
     MessageCentreUpdate OnDetailAnswer(std::string_view bytes);
-    // Every outcome of the notice page, failures too (noticeIndex 0): the
-    // detail the centre was opened for, else entry 1, once.
-    MessageCentreUpdate AfterNoticePage(int noticeIndex, int64_t nowMs);
+    // Every outcome of the notice page, failures too (noticeIndex 0, not
+    // arrived): the detail the centre was opened for, asked by its id when
+    // the page came without it; else entry 1; once.
+    MessageCentreUpdate AfterNoticePage(int noticeIndex, bool pageArrived, int64_t nowMs);
     void RememberNewIds(const std::vector<int64_t>& ids);
     QString ReadIdFile() const;
 

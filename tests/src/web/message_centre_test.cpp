@@ -345,6 +345,17 @@ TEST_F(MessageCentreFiles, OpeningOnANoticeShowsThatNotice)
     u = m.OnAnswer(kTypeNoticePage, Answer({Element("21"), Element("22")}), 0);
     ASSERT_EQ(u.requests.size(), 1u);
     EXPECT_EQ(QUrlQuery(QUrl(u.requests[0].url)).queryItemValue("_doc", QUrl::FullyDecoded), R"({"dataid":22})");
+
+    // A notice the page does not list is asked for by its id, not the first message.
+    MessageCentreModel off(Context());
+    off.StartLogin(33, weblogin::LoginInputs{}, true);
+    off.OnAnswer(kTypeLogin, R"({"code":"success","token":"t","sid":"s","expireTime":99999999999000})", 0);
+    off.OnAnswer(kTypePrivateList, Answer({Element("11", {}, "\"9\"")}), 0);
+    u = off.OnAnswer(kTypeNoticePage, Answer({Element("21"), Element("22")}), 0);
+    ASSERT_EQ(u.requests.size(), 1u);
+    EXPECT_EQ(u.requests[0].type, kTypeDetail);
+    EXPECT_EQ(QUrl(u.requests[0].url).path(), "/queryMsg/query");
+    EXPECT_EQ(QUrlQuery(QUrl(u.requests[0].url)).queryItemValue("_doc", QUrl::FullyDecoded), R"({"dataid":33})");
 }
 
 TEST_F(MessageCentreFiles, AFailedNoticePageStillShowsTheFirstMessage)
