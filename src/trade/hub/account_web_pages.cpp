@@ -145,6 +145,7 @@ void AccountWebPages::ClearWebMessageCache()
     const QDir dir(m_cacheDir);
     QFile::remove(dir.filePath(QStringLiteral("webmsg.txt")));
     QFile::remove(dir.filePath(QStringLiteral("webmsgD.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("webmsgN.txt")));
     if (m_views)
         m_views->RefreshWebDialogs();
 }

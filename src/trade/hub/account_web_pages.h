@@ -52,5 +52,5 @@ private:
 
     AccountWebSources m_sources;
     IAccountReportViews* m_views;
-    QString m_cacheDir;  // where webmsg.txt and webmsgD.txt are kept
+    QString m_cacheDir;  // where webmsg.txt, webmsgD.txt and webmsgN.txt are kept
 };

@@ -122,9 +122,9 @@ TEST_F(AccountWebPagesTest, PagesMenuCaptionsAndInfoPages)
                                              QStringLiteral("Advisory/Begin/Live800")}));
 }
 
-TEST_F(AccountWebPagesTest, ClearingTheCacheDeletesBothFilesAndRefreshes)
+TEST_F(AccountWebPagesTest, ClearingTheCacheDeletesTheAnswerFilesAndRefreshes)
 {
-    for (const char* name : {"webmsg.txt", "webmsgD.txt"}) {
+    for (const char* name : {"webmsg.txt", "webmsgD.txt", "webmsgN.txt"}) {
         QFile f(dir_.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -132,6 +132,7 @@ TEST_F(AccountWebPagesTest, ClearingTheCacheDeletesBothFilesAndRefreshes)
     pages.ClearWebMessageCache();
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsg.txt"))));
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsgD.txt"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsgN.txt"))));
     EXPECT_EQ(views_.calls, (std::vector<std::string>{"login 0 0", "refresh"}));
 }
 
