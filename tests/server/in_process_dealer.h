@@ -6,8 +6,17 @@
 
 #include <QThread>
 
+#include <memory>
+#include <string>
+
 #include "server/dealer_server.h"
 #include "tests/server/dealer_fixture.h"
+
+class QJsonObject;
+namespace httplib {
+class Result;
+class SSLClient;
+}  // namespace httplib
 
 namespace dealer::test {
 
@@ -63,6 +72,12 @@ protected:
     }
 
     QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+
+    // Defined in in_process_dealer.cpp, for the programs that link the HTTPS client.
+    // A client of one of the dealer's HTTPS ports that checks the dealer's certificate.
+    std::unique_ptr<httplib::SSLClient> Client(quint16 port);
+    // POST /admin/<action> with the JSON body, under the bearer token when one is given.
+    httplib::Result AdminCall(const std::string& action, const QJsonObject& body, const std::string& token);
     QString account() const { return QString::number(account_); }
     QString password() const { return QString::fromUtf8(password_); }
 

@@ -34,25 +34,12 @@ QJsonObject JsonOf(const httplib::Result& r)
 
 class MessageQueriesTest : public InProcessDealer {
 protected:
-    std::unique_ptr<httplib::SSLClient> Client(quint16 port)
-    {
-        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
-        c->set_ca_cert_path(certificate().toLocal8Bit().constData());
-        c->enable_server_certificate_verification(true);
-        c->set_read_timeout(10, 0);
-        return c;
-    }
-
     web::WebStore& store() { return server_->web()->store(); }
 
     // The admin's answer: its "dataid", or -1 when refused.
     qint64 Admin(const std::string& action, const QJsonObject& body)
     {
-        const auto r =
-            Client(ports_.admin)
-                ->Post(("/admin/" + action).c_str(),
-                       httplib::Headers{{"Authorization", "Bearer " + ReadAdminToken(dir_.path()).toStdString()}},
-                       QJsonDocument(body).toJson().toStdString(), "application/json");
+        const auto r = AdminCall(action, body, ReadAdminToken(dir_.path()).toStdString());
         if (!r || r->status != 200)
             return -1;
         return JsonOf(r).value(QStringLiteral("dataid")).toInteger(-1);

@@ -87,15 +87,6 @@ protected:
     // The fixture runs at the real time: every product trades around the clock.
     QString ProductsPath() override { return WriteAlwaysOpenProducts(dir_.path()); }
 
-    std::unique_ptr<httplib::SSLClient> Client(quint16 port)
-    {
-        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
-        c->set_ca_cert_path(certificate().toLocal8Bit().constData());
-        c->enable_server_certificate_verification(true);
-        c->set_read_timeout(10, 0);
-        return c;
-    }
-
     std::string LoginText(const std::string& password, int64_t stamp = 0)
     {
         return "userId=" + account().toStdString() + "&password=" + password +
@@ -111,14 +102,6 @@ protected:
     httplib::Result LoginApi(const std::string& param)
     {
         return Client(ports_.web)->Get(("/loginApi?apiUser=&param=" + Encode(param)).c_str());
-    }
-
-    httplib::Result AdminCall(const std::string& action, const QJsonObject& body, const std::string& token)
-    {
-        httplib::Headers headers;
-        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        return Client(ports_.admin)->Post(("/admin/" + action).c_str(), headers,
-                                          QJsonDocument(body).toJson().toStdString(), "application/json");
     }
 
     int Admin(const std::string& action, const QJsonObject& body)
