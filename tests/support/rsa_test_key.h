@@ -1,6 +1,7 @@
 #pragma once
 // A fresh 1024-bit RSA key pair of a test's own: its public key as PEM for the
 // code under test, and PKCS#1 v1.5 decryption of what that code encrypted.
+#include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -69,4 +70,23 @@ public:
 private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
     std::string publicPem_;
+};
+
+// A suite whose tests share one key pair (making one takes a while).
+class RsaKeySuiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_key = new RsaTestKey;
+        s_pem = s_key->PublicPem();
+        ASSERT_FALSE(s_pem.empty());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_key;
+        s_key = nullptr;
+    }
+
+    static inline RsaTestKey* s_key = nullptr;
+    static inline std::string s_pem;
 };

@@ -245,32 +245,15 @@ TEST(CryptoDigestTest, Base64CountsAndPadding)
 
 // --- RSA -------------------------------------------------------------------
 
-class CryptoRsaTest : public ::testing::Test {
+class CryptoRsaTest : public RsaKeySuiteTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_key = new RsaTestKey;
-        s_pem = s_key->PublicPem();
-        ASSERT_FALSE(s_pem.empty());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_key;
-        s_key = nullptr;
-    }
-
     static std::string Decrypt(std::string_view block)
     {
         const std::optional<std::string> plain = s_key->DecryptBlock(block);
         EXPECT_TRUE(plain.has_value());
         return plain.value_or(std::string());
     }
-
-    static RsaTestKey* s_key;
-    static std::string s_pem;
 };
-RsaTestKey* CryptoRsaTest::s_key = nullptr;
-std::string CryptoRsaTest::s_pem;
 
 TEST_F(CryptoRsaTest, ChunksSplitEvenlyAndDecryptBack)
 {

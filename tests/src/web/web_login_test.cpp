@@ -16,20 +16,8 @@
 
 namespace {
 
-class WebLoginRequestTest : public ::testing::Test {
+class WebLoginRequestTest : public RsaKeySuiteTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_key = new RsaTestKey;
-        s_pem = s_key->PublicPem();
-        ASSERT_FALSE(s_pem.empty());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_key;
-        s_key = nullptr;
-    }
-
     // The plain text of a Base64 parameter of 128-byte blocks.
     static std::string Decrypt(const QByteArray& base64)
     {
@@ -37,12 +25,7 @@ protected:
         return s_key->DecryptBlocks(std::string_view(cipher.constData(), static_cast<size_t>(cipher.size())))
             .value_or("<decrypt failed>");
     }
-
-    static RsaTestKey* s_key;
-    static std::string s_pem;
 };
-RsaTestKey* WebLoginRequestTest::s_key = nullptr;
-std::string WebLoginRequestTest::s_pem;
 
 TEST_F(WebLoginRequestTest, ParameterDecryptsToTheLoginTextWithEachValueKept)
 {
