@@ -7,6 +7,8 @@
 #include "platform/thread_signal_stack.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <curl/curl.h>
 
@@ -80,7 +82,9 @@ void Run(std::function<bool(std::string&)> fetch, QString file, int lParam, QPoi
     std::thread([fetch = std::move(fetch), file, lParam, window, running] {
         platform::EnsureThreadSignalStack();
         std::string body;
-        const bool ok = fetch(body) && platform::WriteFileAtomically(file, QByteArray::fromStdString(body));
+        // The answer's folder may not exist yet in a fresh data folder.
+        const bool ok = fetch(body) && QDir().mkpath(QFileInfo(file).absolutePath()) &&
+                        platform::WriteFileAtomically(file, QByteArray::fromStdString(body));
         // The window is looked at on its own thread only, where it cannot go
         // away while the answer is handled; this worker waits meanwhile.
         if (QObject* context = QCoreApplication::instance()) {

@@ -9,9 +9,7 @@
 #include "web/gui/html_view.h"
 #include "web/page_commands.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -30,8 +28,6 @@ CWebPageDlg::CWebPageDlg(QWidget* owner) : CPageDialog(owner, kNoticeClickIds, o
 {
     m_openLink = [](const QString& link) { return ::OpenLink(link); };
     m_fetch = [this](const msgcentre::MessageRequest& r) {
-        // The answer is written only into an existing folder.
-        QDir().mkpath(QFileInfo(r.file).absolutePath());
         m_downloader.StartHttp(r.url, r.file, r.type, 0, this);
     };
     resize(kWidth, kHeight);

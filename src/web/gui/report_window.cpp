@@ -20,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <utility>
@@ -242,7 +241,6 @@ void CDlgReportHtml::StartWebLogin(int code)
     in.password.clear();
     if (url.isEmpty())
         return;
-    QDir().mkpath(platform::DataPath(QStringLiteral("config")));
     QFile::remove(AnswerFile(1));
     m_services.fetch(url, AnswerFile(1), code, this);
 }

@@ -147,11 +147,15 @@ TEST_F(UrlDownloaderTest, PlainVariantWritesOnlyAWholeDeclaredOkBody)
     }
 }
 
-TEST_F(UrlDownloaderTest, FailuresBeforeTheWriteKeepTheOldFile)
+TEST_F(UrlDownloaderTest, FailuresKeepTheOldFileAndAMissingFolderIsMade)
 {
-    ScriptedHttpServer server({Reply(200, "new"), Reply(200, "new")});
-    // A folder that does not exist: the write fails and the answer says so.
-    EXPECT_EQ(DownloadPlain(server.Url(), dir_.filePath("no/such/dir/file")).wParam, 0u);
+    ScriptedHttpServer server({Reply(200, "new"), Reply(200, "new"), Reply(200, "new")});
+    // A target that is a folder: the write fails and the answer says so.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("taken")));
+    EXPECT_EQ(DownloadPlain(server.Url(), dir_.filePath("taken")).wParam, 0u);
+    // A folder that does not exist yet is made (a fresh data folder).
+    EXPECT_EQ(DownloadPlain(server.Url(), dir_.filePath("no/such/dir/file")).wParam, 1u);
+    EXPECT_EQ(ReadAll(dir_.filePath("no/such/dir/file")), "new");
     // Only web addresses are fetched.
     EXPECT_EQ(DownloadPlain(QStringLiteral("file:///etc/passwd"), target_).wParam, 0u);
     EXPECT_EQ(ReadAll(target_), "old");
