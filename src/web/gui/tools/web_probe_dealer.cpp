@@ -125,11 +125,13 @@ int RunWebDealerProbe(const QStringList& args)
     bool numberOk = true;
     const int number = argument.toInt(&numberOk);
     const bool known = command == QLatin1String("trade-record") || command == QLatin1String("messages") ||
+                       command == QLatin1String("message-centre") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
         std::fprintf(stderr,
                      "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages)\n");
+                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
+                     "  message-centre [--click ELEMENT-ID] [--shot PNG])\n");
         return 2;
     }
 
@@ -143,8 +145,10 @@ int RunWebDealerProbe(const QStringList& args)
         return Fail(error);
     GetLangPublic()->SetLanguage(language);
     GetClientConfig()->SetLinkLanguageFromUi(language);
-    if (command == QLatin1String("messages")) {
-        const int status = RunMessagesProbe(account, password, language);
+    if (command == QLatin1String("messages") || command == QLatin1String("message-centre")) {
+        const int status = command == QLatin1String("messages")
+                               ? RunMessagesProbe(account, password, language)
+                               : RunMessageCentreProbe(account, password, click, shot);
         SetCryptoKeysForTesting(nullptr);
         return status;
     }
