@@ -48,6 +48,8 @@ constexpr char kClickSinkScript[] = R"JS(
     });
   }
   connect(0);
+  // Other scripts of this world (a page dialog's element events) share the channel.
+  window.__qvLater = function (f) { later(function () { f(objects); }); };
   document.addEventListener('click', function (e) {
     var n = e.target;
     while (n && !(n.nodeType === 1 && n.tagName && n.tagName.toLowerCase() === 'a')) n = n.parentNode;
@@ -128,6 +130,8 @@ CQVHtmlPage::CQVHtmlPage(CQVHtmlView* view) : QWebEnginePage(WebViewsProfile(), 
 
 bool CQVHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (!m_view->OnNavigationRequest(url, isMainFrame))
+        return false;
     if (!isMainFrame && !url.isLocalFile())
         return true;
     if (CQVHtmlView::IsAllowedPage(url))
@@ -294,6 +298,11 @@ void CQVHtmlView::OnLink(const QString& address)
 {
     if (m_bOpenLinkInBrowser && address.size() > 7 && IsWebAddress(address))
         OpenLink(address);
+}
+
+bool CQVHtmlView::OnNavigationRequest(const QUrl&, bool)
+{
+    return true;
 }
 
 void CQVHtmlView::GetMoreNews()

@@ -99,6 +99,9 @@ protected:
     // external: window.external offered to the pages.
     CQVHtmlView(QWidget* parent, bool external);
     virtual void OnLink(const QString& address);
+    // Asked first for every navigation of the page and of its frames; false
+    // refuses it, true leaves it to the view's own rules.
+    virtual bool OnNavigationRequest(const QUrl& url, bool isMainFrame);
     // Mode 3's menu for anything but selected text; true when one was shown.
     virtual bool OnShowCustomContextMenu(const QPoint& pos, QWebEngineContextMenuRequest* request);
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,0 +1,230 @@
+#include "web/gui/page_dialog.h"
+
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
+#include "web/gui/html_view.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <utility>
+
+namespace {
+
+// Runs beside the view's click sink, in its world and on its channel. The
+// nearest element from the click target up whose id is in the table is the
+// one reported; clicks a script made are not.
+constexpr char kElementEventsScript[] = R"JS(
+(function () {
+  if (window.__qvElementEvents) return;
+  window.__qvElementEvents = true;
+  var table = Object.create(null);
+  %1.forEach(function (id) { table[id] = true; });
+  document.addEventListener('click', function (e) {
+    if (!e.isTrusted) return;
+    for (var n = e.target; n; n = n.parentNode) {
+      if (n.nodeType === 1 && n.id && table[n.id] === true) {
+        var id = String(n.id);
+        if (window.__qvLater) window.__qvLater(function (o) { if (o.qvPageDialog) o.qvPageDialog.Click(id); });
+        return;
+      }
+    }
+  }, true);
+})();
+)JS";
+
+// A JavaScript string literal of any text: JSON's quoting, which leaves
+// nothing of the text outside the quotes.
+QString StringLiteral(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace
+
+// The dialog's view: user links and navigations go to the dialog first.
+class PageDialogView : public CQVHtmlView {
+public:
+    PageDialogView(CPageDialog* dialog) : CQVHtmlView(dialog), m_dialog(dialog) { m_nContextMenuMode = 0; }
+
+protected:
+    void OnLink(const QString& address) override { m_dialog->UserLink(address); }
+    bool OnNavigationRequest(const QUrl& url, bool isMainFrame) override
+    {
+        return m_dialog->DecideNavigation(url, isMainFrame, false);
+    }
+
+private:
+    CPageDialog* m_dialog;
+};
+
+// The channel object of the element events: one slot, ids checked again here.
+class PageDialogEvents : public QObject {
+    Q_OBJECT
+public:
+    explicit PageDialogEvents(CPageDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+public slots:
+    void Click(const QString& id) { m_dialog->ElementClicked(id); }
+
+private:
+    CPageDialog* m_dialog;
+};
+
+CPageDialog::CPageDialog(QWidget* owner, QStringList clickIds, QWidget* parent)
+    : platform::MessageWindow<QDialog>(parent), m_owner(owner), m_clickIds(std::move(clickIds))
+{
+    m_view = new PageDialogView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    InstallElementEvents();
+    QWebEnginePage* page = m_view->page();
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
+    connect(page, &QWebEnginePage::loadFinished, this, &CPageDialog::LoadFinished);
+}
+
+CPageDialog::~CPageDialog() = default;
+
+void CPageDialog::InstallElementEvents()
+{
+    QWebEnginePage* page = m_view->page();
+    // Registered before the first page, so every page's channel knows it.
+    if (QWebChannel* channel = page->webChannel())
+        channel->registerObject(QStringLiteral("qvPageDialog"), new PageDialogEvents(this));
+    QJsonArray ids;
+    for (const QString& id : m_clickIds)
+        ids.append(id);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("qvElementEvents"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(kElementEventsScript)
+                             .arg(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))));
+    page->scripts().insert(script);
+}
+
+CQVHtmlView* CPageDialog::View() const
+{
+    return m_view;
+}
+
+bool CPageDialog::LoadPage(const QString& pathOrUrl)
+{
+    QString address = pathOrUrl;
+    if (QUrl(pathOrUrl).scheme().isEmpty() && QDir::isRelativePath(pathOrUrl))
+        address = platform::InstallPath(pathOrUrl);
+    m_loaded = false;
+    return m_view->Navigate(address);
+}
+
+QUrl CPageDialog::PageUrl() const
+{
+    return m_view->url();
+}
+
+void CPageDialog::SetElementHtml(const QString& id, const QString& html)
+{
+    RunScript(QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
+                  .arg(StringLiteral(id), StringLiteral(html)));
+}
+
+void CPageDialog::RunScript(const QString& script)
+{
+    if (!m_loaded) {
+        m_pendingScripts.append(script);
+        return;
+    }
+    m_view->page()->runJavaScript(script);
+}
+
+void CPageDialog::LoadFinished(bool ok)
+{
+    m_loaded = true;
+    const QStringList pending = std::exchange(m_pendingScripts, {});
+    for (const QString& script : pending)
+        m_view->page()->runJavaScript(script);
+    OnDocumentComplete(ok);
+    emit pageLoaded(ok);
+}
+
+void CPageDialog::ElementClicked(const QString& id)
+{
+    if (!m_clickIds.contains(id))
+        return;
+    emit elementClicked(id);
+    OnElementClick(id);
+}
+
+bool CPageDialog::DecideNavigation(const QUrl& url, bool mainFrame, bool userLink)
+{
+    // The load of a link already allowed as the user's is not asked again.
+    if (!userLink && mainFrame && !m_allowedLink.isEmpty() && url == m_allowedLink) {
+        m_allowedLink = QUrl();
+        return true;
+    }
+    const bool allowed = OnBeforeNavigate(url, mainFrame, userLink);
+    emit navigationDecided(url, allowed);
+    return allowed;
+}
+
+void CPageDialog::UserLink(const QString& address)
+{
+    const QUrl url(address);
+    if (!DecideNavigation(url, true, true))
+        return;
+    m_allowedLink = url;
+    if (!m_view->Navigate(address))
+        m_allowedLink = QUrl();
+}
+
+void CPageDialog::OnElementClick(const QString&) {}
+
+bool CPageDialog::OnBeforeNavigate(const QUrl&, bool, bool)
+{
+    return true;
+}
+
+void CPageDialog::OnDocumentComplete(bool) {}
+
+void CPageDialog::OnClose()
+{
+    CloseToOwner();
+}
+
+void CPageDialog::CloseToOwner()
+{
+    QWidget* front = m_owner ? m_owner.data() : parentWidget();
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
+    hide();
+}
+
+void CPageDialog::accept()
+{
+    OnClose();
+}
+
+void CPageDialog::reject()
+{
+    OnClose();
+}
+
+void CPageDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    OnClose();
+}
+
+#include "page_dialog.moc"

@@ -1,0 +1,86 @@
+#pragma once
+// CPageDialog: a top-level dialog whose client area is one web view of the
+// shared profile showing an installation page. What the dialogs built on it
+// get from the page:
+//   - clicks on elements whose id is in the dialog's table (the nearest such
+//     element from the click up), user clicks only, as OnElementClick;
+//   - every navigation of the page and of its frames, and every link the
+//     user clicks, as OnBeforeNavigate (false cancels); a link allowed there
+//     is loaded in the main frame;
+//   - OnDocumentComplete after each load of the page;
+//   - SetElementHtml / RunScript, held back until the current page has
+//     loaded so nothing sent early is lost.
+// The close box, Escape and accept end in OnClose, which by default brings
+// the owner (else the parent) to the front and hides the dialog. Script
+// errors go to the log only; no context menu. UI thread only.
+
+#include "platform/window_message.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class CQVHtmlView;
+class PageDialogView;
+
+class CPageDialog : public platform::MessageWindow<QDialog> {
+    Q_OBJECT
+public:
+    CPageDialog(QWidget* owner, QStringList clickIds, QWidget* parent = nullptr);
+    ~CPageDialog() override;
+
+    CQVHtmlView* View() const;
+    // A page of the installation or the data folder: a path relative to the
+    // installation, an absolute path or a URL. False (and logged) when the
+    // view refuses it.
+    bool LoadPage(const QString& pathOrUrl);
+    QUrl PageUrl() const;
+
+    // The element's inner HTML; nothing when the page has no such element.
+    // The HTML goes to the page as a string literal, never as script.
+    void SetElementHtml(const QString& id, const QString& html);
+    void RunScript(const QString& script);
+
+    // The owner, else the parent, to the front; then hide.
+    void CloseToOwner();
+
+    const QStringList& ClickIds() const { return m_clickIds; }
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+signals:
+    void elementClicked(const QString& id);
+    void pageLoaded(bool ok);
+    void navigationDecided(const QUrl& url, bool allowed);
+
+protected:
+    virtual void OnElementClick(const QString& id);
+    // Every navigation of the main frame and its frames (userLink false) and
+    // every link the user clicked (userLink true, mainFrame true).
+    virtual bool OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink);
+    virtual void OnDocumentComplete(bool ok);
+    virtual void OnClose();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class PageDialogView;
+    friend class PageDialogEvents;
+
+    void ElementClicked(const QString& id);
+    bool DecideNavigation(const QUrl& url, bool mainFrame, bool userLink);
+    void UserLink(const QString& address);
+    void LoadFinished(bool ok);
+    void InstallElementEvents();
+
+    PageDialogView* m_view = nullptr;
+    QPointer<QWidget> m_owner;
+    QStringList m_clickIds;
+    QStringList m_pendingScripts;
+    QUrl m_allowedLink;
+    bool m_loaded = false;
+};
