@@ -27,7 +27,7 @@
 
 namespace {
 
-QStringList ClickIds()
+QStringList CentreClickIds()
 {
     QStringList ids{QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonType1"),
                     QStringLiteral("ButtonType2"), QStringLiteral("ButtonType3")};
@@ -72,7 +72,7 @@ bool Names(const QString& address, QLatin1String command)
 
 }  // namespace
 
-CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner, ClickIds(), parent)
+CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner, CentreClickIds(), parent)
 {
     m_services.openLink = [](const QString& link) { return ::OpenLink(link); };
     m_services.fetch = [this](const QString& url, const QString& file, int type, QObject* window) {

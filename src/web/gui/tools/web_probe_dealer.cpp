@@ -146,9 +146,8 @@ int RunWebDealerProbe(const QStringList& args)
     GetLangPublic()->SetLanguage(language);
     GetClientConfig()->SetLinkLanguageFromUi(language);
     if (command == QLatin1String("messages") || command == QLatin1String("message-centre")) {
-        const int status = command == QLatin1String("messages")
-                               ? RunMessagesProbe(account, password, language)
-                               : RunMessageCentreProbe(account, password, click, shot);
+        const int status = command == QLatin1String("messages") ? RunMessagesProbe(account, password, language)
+                                                                : RunMessageCentreProbe(account, password, click, shot);
         SetCryptoKeysForTesting(nullptr);
         return status;
     }

@@ -3,18 +3,18 @@
 #include "app/config/config.h"
 #include "data/server_clock.h"
 #include "platform/window_message.h"
-#include "trade/hub/url_downloader.h"
-#include "web/gui/tools/web_page_driver.h"
-#include "web/gui/tools/web_probe_click.h"
 #include "trade/hub/trading_module.h"
+#include "trade/hub/url_downloader.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/message_centre_window.h"
 #include "web/gui/report_views.h"
+#include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_click.h"
 #include "web/message_centre_model.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QFile>
+#include <QObject>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
@@ -176,8 +176,7 @@ void PrintCentre(CWebPageDlg1* centre)
 
 }  // namespace
 
-int RunMessageCentreProbe(const QString& account, const QString& password, const QString& clickId,
-                          const QString& shot)
+int RunMessageCentreProbe(const QString& account, const QString& password, const QString& clickId, const QString& shot)
 {
     // The centre logs in with what the module's login window keeps.
     std::unique_ptr<IHubLoginView> savedLogin = std::move(TradingModule().loginWindow);
@@ -208,8 +207,7 @@ int RunMessageCentreProbe(const QString& account, const QString& password, const
         }
         PrintCentre(centre);
         if (status == 0 && !clickId.isEmpty()) {
-            const std::optional<QPoint> at =
-                web_driver::ElementCentre(centre->View(), QStringLiteral("#") + clickId);
+            const std::optional<QPoint> at = web_driver::ElementCentre(centre->View(), QStringLiteral("#") + clickId);
             if (!at) {
                 Print(QStringLiteral("click: no element %1").arg(clickId));
                 status = 1;

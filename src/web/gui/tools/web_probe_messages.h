@@ -11,5 +11,4 @@ int RunMessagesProbe(const QString& account, const QString& password, int langua
 // dialog host, waited for until every request answered; prints the list
 // entries and the detail frame's address and title; --click clicks a list
 // entry (an element id) as a user would, --shot saves the window.
-int RunMessageCentreProbe(const QString& account, const QString& password, const QString& clickId,
-                          const QString& shot);
+int RunMessageCentreProbe(const QString& account, const QString& password, const QString& clickId, const QString& shot);
