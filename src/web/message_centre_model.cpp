@@ -313,9 +313,14 @@ void MessageCentreModel::SetContext(const MessageCentreContext& context)
         m_readIds.clear();
 }
 
-QString MessageCentreModel::ReadIdFile() const
+QString AccountSettingsFile()
 {
     return platform::DataPath(QStringLiteral("config/webmsg_account.ini"));
+}
+
+QString MessageCentreModel::ReadIdFile() const
+{
+    return AccountSettingsFile();
 }
 
 void MessageCentreModel::LoadReadIds()
@@ -653,6 +658,109 @@ std::optional<QString> MessageCentreModel::DetailPane(const NoticeRecord* record
     if (!pane->writtenFile.isEmpty())
         m_lastDetailFile = pane->writtenFile;
     return pane->html;
+}
+
+QString LatestNoticesAnswerFile(int type)
+{
+    switch (KindOfRequest(type)) {
+    case RequestKind::Detail: return platform::DataPath(QStringLiteral("config/webmsgLD.txt"));
+    case RequestKind::PrivateList: return platform::DataPath(QStringLiteral("config/webmsgL.txt"));
+    default: break;
+    }
+    return {};
+}
+
+namespace {
+
+std::string CreateTimeSort()
+{
+    Json::Value sort(Json::objectValue);
+    sort["createtime"] = -1;
+    return JsonText(sort);
+}
+
+}  // namespace
+
+MessageRequest LatestNoticesRequest(const MessageCentreContext& context)
+{
+    Json::Value doc(Json::objectValue);
+    bool numeric = false;
+    const qlonglong company = context.companyId.toLongLong(&numeric);
+    if (numeric)
+        doc["companyId"] = Json::Int64(company);
+    else
+        doc["companyId"] = context.companyId.toStdString();
+    doc["type.column"] = "4";
+    doc["lang"] = context.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
+    Json::Value exists(Json::objectValue);
+    exists["$exists"] = true;
+    doc["channel.ZEVA"] = exists;
+    const QString url = QStringLiteral("%1/queryMsg/query?_limit=%2&_skip=0&_doc=%3&_sort=%4")
+                            .arg(context.webApiBase, QString::number(kLatestNoticeLimit), Encoded(JsonText(doc)),
+                                 Encoded(CreateTimeSort()));
+    return {kTypePrivateList, url, LatestNoticesAnswerFile(kTypePrivateList), 0};
+}
+
+MessageRequest LatestNoticeDetailRequest(const MessageCentreContext& context, int64_t dataId)
+{
+    Json::Value doc(Json::objectValue);
+    doc["dataid"] = Json::Int64(dataId);
+    const QString url =
+        QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=1&_skip=0&_doc=%3&_sort=%4")
+            .arg(context.webApiBase, Encoded(context.sessionId), Encoded(JsonText(doc)), Encoded(CreateTimeSort()));
+    return {kTypeDetail, url, LatestNoticesAnswerFile(kTypeDetail), 0};
+}
+
+std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view bytes)
+{
+    const std::optional<Json::Value> root = SuccessRoot(bytes);
+    if (!root)
+        return std::nullopt;
+    std::vector<NoticeRecord> records;
+    const auto add = [&records](const Json::Value& e) {
+        NoticeRecord r = RecordOf(e, 0);
+        r.timeText = LenientText(Member(e, "updatetime"));
+        r.column = 4;
+        records.push_back(std::move(r));
+    };
+    const Json::Value& data = Member(*root, "data");
+    if (data.isObject()) {
+        if (Flag(Member(data, "isvalid"), true))
+            add(data);
+    } else if (data.isArray()) {
+        for (const Json::Value& e : data) {
+            if (static_cast<int>(records.size()) >= kMaxNoticeRecords)
+                break;
+            if (e.isObject() && Flag(Member(e, "isvalid"), false))
+                add(e);
+        }
+    }
+    return records;
+}
+
+QString SkipOldMsgCheckboxHtml(int uiLanguageIndex, int skipOldMsg)
+{
+    const QString text =
+        uiLanguageIndex == 0 ? QStringLiteral("没有新消息时不再提示") : QStringLiteral("沒有新消息時不再提示");
+    return QStringLiteral("<div> <input type=\"checkbox\" class=\"vcen\" id=\"qv_chk1\" %1/>%2</div>")
+        .arg(skipOldMsg == 1 ? QStringLiteral("checked ") : QString(), text);
+}
+
+int ReadSkipOldMsg(const QString& userName)
+{
+    if (userName.isEmpty())
+        return 0;
+    return platform::ReadProfileInt(userName, QStringLiteral("SkipOldMsg"), 0, AccountSettingsFile()) != 0 ? 1 : 0;
+}
+
+bool WriteSkipOldMsg(const QString& userName, int skipOldMsg)
+{
+    if (userName.isEmpty())
+        return false;
+    const QString file = AccountSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return platform::WriteProfileString(userName, QStringLiteral("SkipOldMsg"),
+                                        skipOldMsg ? QStringLiteral("1") : QStringLiteral("0"), file);
 }
 
 }  // namespace msgcentre

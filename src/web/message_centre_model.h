@@ -93,6 +93,11 @@ struct MessageCentreContext {
     bool whiteSkin = false;
 };
 
+// The per-user settings file of the data folder (config/webmsg_account.ini):
+// the read ids of the centre and the notice dialog's SkipOldMsg, one section
+// per user.
+QString AccountSettingsFile();
+
 // The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
 // The category titles' language of a UI language: "zh" for simplified Chinese, "tw" otherwise.
@@ -206,5 +211,26 @@ private:
     unsigned m_detailSerial = 0;
     QString m_lastDetailFile;
 };
+
+// The latest-notices dialog: its own requests and answer files (the centre
+// may be fetching at the same time), read by the same rules as the centre's.
+constexpr int kLatestNoticeLimit = 10;
+// The dialog's answer files: the list (type 2) and the detail (type 1).
+QString LatestNoticesAnswerFile(int type);
+// The company's ten newest notices of column 4 in the page language.
+MessageRequest LatestNoticesRequest(const MessageCentreContext& context);
+// The first notice's detail, with the stored session.
+MessageRequest LatestNoticeDetailRequest(const MessageCentreContext& context, int64_t dataId);
+// The notices of a list answer: "data" as an array (elements whose "isvalid"
+// is true) or as one object (unless "isvalid" is false); the time text is
+// "updatetime" as received, the column 4. nullopt when the answer is refused.
+std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view bytes);
+// The reminder checkbox for qv_text1: simplified for UI language 0,
+// traditional otherwise; checked when skip is 1.
+QString SkipOldMsgCheckboxHtml(int uiLanguageIndex, int skipOldMsg);
+// SkipOldMsg of the user's section, 0 or 1 (a hand-edited value by its
+// leading digits, anything but 0 counting as 1); 0 without a user.
+int ReadSkipOldMsg(const QString& userName);
+bool WriteSkipOldMsg(const QString& userName, int skipOldMsg);
 
 }  // namespace msgcentre

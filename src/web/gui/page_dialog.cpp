@@ -42,7 +42,7 @@ constexpr char kElementEventsScript[] = R"JS(
 
 // A JavaScript string literal of any text: JSON's quoting, which leaves
 // nothing of the text outside the quotes.
-QString StringLiteral(const QString& text)
+QString JsStringLiteral(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
@@ -135,7 +135,7 @@ QUrl CPageDialog::PageUrl() const
 void CPageDialog::SetElementHtml(const QString& id, const QString& html)
 {
     RunScript(QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
-                  .arg(StringLiteral(id), StringLiteral(html)));
+                  .arg(JsStringLiteral(id), JsStringLiteral(html)));
 }
 
 void CPageDialog::RunScript(const QString& script)
@@ -219,6 +219,11 @@ void CPageDialog::accept()
 void CPageDialog::reject()
 {
     OnClose();
+}
+
+platform::LRESULT CPageDialog::OnWindowMessage(const platform::WindowMessage&)
+{
+    return 0;
 }
 
 void CPageDialog::closeEvent(QCloseEvent* event)

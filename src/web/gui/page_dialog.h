@@ -66,6 +66,8 @@ protected:
     virtual void OnClose();
 
     void closeEvent(QCloseEvent* event) override;
+    // Nothing by default; dialogs with downloads take their answers here.
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
 
 private:
     friend class PageDialogView;

@@ -4,6 +4,7 @@
 #include "web/message_centre_model.h"
 
 #include "platform/app_paths.h"
+#include "platform/profile_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +428,50 @@ TEST_F(MessageCentreFiles, TitlesWithMarkupShowAsText)
     const QString html = m.ListHtml(true, 0);
     EXPECT_TRUE(html.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt;")));
     EXPECT_FALSE(html.contains(QLatin1String("<b>")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LatestNotices, TheFourCheckboxTexts)
+{
+    const struct {
+        int language, skip;
+        const char* html;
+    } table[] = {
+        {0, 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />没有新消息时不再提示</div>)"},
+        {0, 1, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" checked />没有新消息时不再提示</div>)"},
+        {1, 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />沒有新消息時不再提示</div>)"},
+        {2, 1, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" checked />沒有新消息時不再提示</div>)"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(SkipOldMsgCheckboxHtml(row.language, row.skip), QString::fromUtf8(row.html))
+            << row.language << " " << row.skip;
+}
+
+TEST_F(MessageCentreFiles, SkipOldMsgSharesTheUsersSectionWithTheReadIds)
+{
+    MessageCentreModel m(Context());
+    m.OnAnswer(kTypeNoticePage, Answer({Element("21")}), 0);
+    EXPECT_EQ(ReadSkipOldMsg(QStringLiteral("u1")), 0);
+    ASSERT_TRUE(WriteSkipOldMsg(QStringLiteral("u1"), 1));
+    EXPECT_EQ(ReadSkipOldMsg(QStringLiteral("u1")), 1);
+    EXPECT_EQ(ReadSkipOldMsg(QStringLiteral("u2")), 0);
+    MessageCentreModel again(Context());
+    again.LoadReadIds();
+    EXPECT_TRUE(HasReadId(again.ReadIds(), 21));
+    // Hand-edited values by their leading digits.
+    for (const auto& [text, value] : std::vector<std::pair<QString, int>>{{QStringLiteral("0"), 0},
+                                                                          {QStringLiteral("1 "), 1},
+                                                                          {QStringLiteral("7"), 1},
+                                                                          {QStringLiteral("x1"), 0}}) {
+        ASSERT_TRUE(platform::WriteProfileString(QStringLiteral("u1"), QStringLiteral("SkipOldMsg"), text,
+                                                 AccountSettingsFile()));
+        EXPECT_EQ(ReadSkipOldMsg(QStringLiteral("u1")), value) << text.toStdString();
+    }
+    EXPECT_FALSE(WriteSkipOldMsg(QString(), 1));
+    EXPECT_EQ(ReadSkipOldMsg(QString()), 0);
 }
 
 }  // namespace
