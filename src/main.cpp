@@ -163,9 +163,9 @@ private:
 
 // The shell's dialogs of other subsystems, each entry to its owner: the
 // login's disclaimer page, the indicator and chart dialogs' period order and
-// formula manager,
-// the settings dialogs' system settings; the placeholder's record and
-// "cancelled" for the entries whose owner is not built.
+// formula manager, the settings dialogs' system settings, the trading
+// module's message centre; the placeholder's record and "cancelled" for the
+// entries whose owner is not built.
 class ShellDialogsRouter final : public PlaceholderShellDialogs {
 public:
     ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings, IAccountReportViews* reports)
@@ -194,6 +194,8 @@ public:
     int RunBlockName(QWidget* owner, QString* name) override { return m_settings->RunBlockName(owner, name); }
     // The trade record: the web login of the hub's first report window.
     void ShowTradeReport(int) override { m_reports->ShowReport(0, 0); }
+    // The message centre of the trading module, on no particular message.
+    void ShowMessageCenter() override { ::ShowMessageCenter(0); }
 
 private:
     IShellDialogs* m_indicator;

@@ -146,6 +146,8 @@ void AccountWebPages::ClearWebMessageCache()
     QFile::remove(dir.filePath(QStringLiteral("webmsg.txt")));
     QFile::remove(dir.filePath(QStringLiteral("webmsgD.txt")));
     QFile::remove(dir.filePath(QStringLiteral("webmsgN.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("webmsgL.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("webmsgLD.txt")));
     if (m_views)
         m_views->RefreshWebDialogs();
 }

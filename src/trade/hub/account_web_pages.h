@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // The report views and web dialogs (the web views implement this).
@@ -22,6 +23,11 @@ public:
     virtual void RefreshWebDialogs() = 0;
     // The open windows' titles and pages again, after a change of language.
     virtual void ReloadReports() {}
+    // The message centre shown, logged in to the web and opened on a
+    // message (0: none), when the web dialogs exist.
+    virtual void ShowMessageCenter(int64_t messageId) { (void)messageId; }
+    // The visible web dialogs' texts again, after a change of language.
+    virtual void RefreshMessageCenter() {}
 };
 
 struct AccountWebSources {
@@ -52,5 +58,5 @@ private:
 
     AccountWebSources m_sources;
     IAccountReportViews* m_views;
-    QString m_cacheDir;  // where webmsg.txt, webmsgD.txt and webmsgN.txt are kept
+    QString m_cacheDir;  // where the message centre's and the notice dialog's answers are kept
 };

@@ -172,8 +172,10 @@ void HubSmallHandlers::ApplyLanguage()
     CTextRes::GetInstance()->SetLangType(m.languageIndex);
     TradeModuleUi().ReloadTexts();
     TradeModuleUi().RepaintStatusBox();
-    if (IAccountReportViews* views = AccountReportViews())
+    if (IAccountReportViews* views = AccountReportViews()) {
         views->ReloadReports();
+        views->RefreshMessageCenter();
+    }
 }
 
 void HubSmallHandlers::ReconnectWithChosenServers(bool chosenServersSet)

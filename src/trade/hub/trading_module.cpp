@@ -536,6 +536,13 @@ void ShowAccountDialog()
         TradeModuleUi().ShowAccountDialog();
 }
 
+void ShowMessageCenter(int64_t messageId)
+{
+    if (TradingModule().hub)
+        if (IAccountReportViews* views = AccountReportViews())
+            views->ShowMessageCenter(messageId);
+}
+
 void RefreshTradeViews()
 {
     CPelmoraDlg* hub = TradingModule().hub.get();

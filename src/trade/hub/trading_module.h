@@ -376,6 +376,8 @@ void DockTradePanel();
 void ShowProductSpecification(int32_t codeId);
 // The account summary for the main window's commands; nothing before the hub.
 void ShowAccountDialog();
+// The message centre opened on a message (0: none), while the module is open.
+void ShowMessageCenter(int64_t messageId);
 // Posts WM_USER+399 with the text library's text to the hub.
 void PostHubText(int textId);
 // After a language or dictionary change: the workspace's product names

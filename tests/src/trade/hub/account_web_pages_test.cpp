@@ -124,15 +124,15 @@ TEST_F(AccountWebPagesTest, PagesMenuCaptionsAndInfoPages)
 
 TEST_F(AccountWebPagesTest, ClearingTheCacheDeletesTheAnswerFilesAndRefreshes)
 {
-    for (const char* name : {"webmsg.txt", "webmsgD.txt", "webmsgN.txt"}) {
+    const char* const names[] = {"webmsg.txt", "webmsgD.txt", "webmsgN.txt", "webmsgL.txt", "webmsgLD.txt"};
+    for (const char* name : names) {
         QFile f(dir_.filePath(QLatin1String(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     AccountWebPages pages(sources_, &views_, dir_.path());
     pages.ClearWebMessageCache();
-    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsg.txt"))));
-    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsgD.txt"))));
-    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("webmsgN.txt"))));
+    for (const char* name : names)
+        EXPECT_FALSE(QFile::exists(dir_.filePath(QLatin1String(name)))) << name;
     EXPECT_EQ(views_.calls, (std::vector<std::string>{"login 0 0", "refresh"}));
 }
 

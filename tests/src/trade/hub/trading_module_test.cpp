@@ -468,6 +468,9 @@ struct RecordingReportViews : IAccountReportViews {
     void ShowReport(int view, int report) override { calls.push_back(QStringLiteral("report %1 %2").arg(view).arg(report)); }
     bool ViewExists(int) const override { return false; }
     void RefreshWebDialogs() override { calls.push_back(QStringLiteral("refresh")); }
+    void ReloadReports() override { calls.push_back(QStringLiteral("reload")); }
+    void ShowMessageCenter(int64_t id) override { calls.push_back(QStringLiteral("centre %1").arg(id)); }
+    void RefreshMessageCenter() override { calls.push_back(QStringLiteral("refresh centre")); }
     std::vector<QString> calls;
 };
 
@@ -495,6 +498,7 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
 
     OpenTradingModule(&mainWindow_, {}, {}, 0, false, QStringLiteral("Demo"));
     ASSERT_NE(AccountPages(), nullptr);
+    views.calls.clear();  // the language the module opened with
     AccountPages()->OpenAccountWebPage(301);
     ASSERT_EQ(opened.size(), 1u);
     const QUrlQuery query{QUrl(opened[0])};
@@ -516,6 +520,30 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
     config->m_strWebData = token;
     config->m_strReportPagesUrl = base;
     SetLinkLauncherForTesting({});
+}
+
+// The message centre is the open module's: opened on a message with a 64-bit
+// id, and its texts follow the module's language.
+TEST_F(TradingModuleTest, MessageCentreOpensOnlyWithTheModuleAndFollowsItsLanguage)
+{
+    RecordingReportViews views;
+    TradingModuleSetup setup;
+    setup.tradeData = GetTradeData();
+    setup.ui = &ui_;
+    setup.config = GetConfig();
+    setup.reportViews = &views;
+    SetTradingModuleSetup(std::move(setup));
+
+    ShowMessageCenter(7);
+    EXPECT_TRUE(views.calls.empty());
+
+    OpenTradingModule(&mainWindow_, {}, {}, 0, false, QStringLiteral("Demo"));
+    views.calls.clear();
+    ShowMessageCenter(5000000000LL);
+    ASSERT_NE(TradingModule().smallHandlers, nullptr);
+    TradingModule().smallHandlers->ApplyLanguage();
+    EXPECT_EQ(views.calls, (std::vector<QString>{QStringLiteral("centre 5000000000"), QStringLiteral("reload"),
+                                                 QStringLiteral("refresh centre")}));
 }
 
 }  // namespace
