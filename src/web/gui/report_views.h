@@ -22,8 +22,8 @@ public:
     bool ViewExists(int view) const override;
     void RefreshWebDialogs() override;
     void ReloadReports() override;
-    void ShowMessageCenter(int64_t messageId);
-    void RefreshMessageCenter();
+    void ShowMessageCenter(int64_t messageId) override;
+    void RefreshMessageCenter() override;
 
     // The notice dialog and the message centre, hidden; once.
     void CreateWebDialogs(QWidget* owner = nullptr);
