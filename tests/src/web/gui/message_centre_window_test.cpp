@@ -408,7 +408,22 @@ TEST_F(MessageCentreDealerTest, HostShowsTheDealersListsAndTheFirstDetailAndACli
     QFile detail(centre->FrameAddress().toLocalFile());
     ASSERT_TRUE(detail.open(QIODevice::ReadOnly));
     EXPECT_TRUE(detail.readAll().contains(secondTitle.toUtf8())) << secondTitle.toStdString();
+    detail.close();
     EXPECT_TRUE(links.isEmpty());
+
+    // Opened on a notice (as its pop-up does): that notice's detail, not the message's.
+    int64_t noticeOne = 0;
+    for (const msgcentre::NoticeRecord& r : centre->Model().NoticeRecords())
+        if (r.title == QLatin1String("Notice one"))
+            noticeOne = r.dataId;
+    ASSERT_NE(noticeOne, 0);
+    host.ShowMessageCenter(noticeOne);
+    ASSERT_TRUE(Settled(*centre));
+    QFile opened(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QByteArray page = opened.readAll();
+    EXPECT_TRUE(page.contains("Notice one")) << page.toStdString();
+    EXPECT_FALSE(page.contains("Message one"));
 }
 
 }  // namespace
