@@ -9,12 +9,15 @@
 #include "web/gui/html_view.h"
 #include "web/page_commands.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
 constexpr int kTextNoticeCaption = 96201;
-const QStringList kNoticeClickIds{QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"), QStringLiteral("qv_chk1")};
+const QStringList kNoticeClickIds{QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"),
+                                  QStringLiteral("qv_chk1")};
 
 int NoticeUiLanguage()
 {
@@ -26,7 +29,11 @@ int NoticeUiLanguage()
 CWebPageDlg::CWebPageDlg(QWidget* owner) : CPageDialog(owner, kNoticeClickIds, owner)
 {
     m_openLink = [](const QString& link) { return ::OpenLink(link); };
-    m_fetch = [this](const msgcentre::MessageRequest& r) { m_downloader.StartHttp(r.url, r.file, r.type, 0, this); };
+    m_fetch = [this](const msgcentre::MessageRequest& r) {
+        // The answer is written only into an existing folder.
+        QDir().mkpath(QFileInfo(r.file).absolutePath());
+        m_downloader.StartHttp(r.url, r.file, r.type, 0, this);
+    };
     resize(kWidth, kHeight);
     setWindowTitle(LoadLangString(kTextNoticeCaption));
     View()->m_strTitle = windowTitle();

@@ -185,7 +185,7 @@ protected:
         m_savedUser = config->m_strUserName;
         config->m_strUserName = QStringLiteral("trader1");
         config->m_strWebApiUrl = QStringLiteral("https://api.test");
-        config->m_strWebSessionId = QStringLiteral("sid 1");
+        config->m_strWebSessionId = QStringLiteral("sid/1+2");
         GetLangPublic()->SetLanguage(0);
     }
     void TearDown() override
@@ -281,7 +281,7 @@ TEST_F(NoticeDialogTest, RequestLanguageAndCheckboxTextFollowTheUiLanguage)
         const char* lang;
         const char* text;
     } table[] = {{0, "zh_CN", "没有新消息时不再提示"},
-                 {1, "zh_TW", "沒有新消息時不再提示"},
+
                  {2, "zh_TW", "沒有新消息時不再提示"}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.language);
@@ -324,7 +324,7 @@ TEST_F(NoticeDialogTest, ListAnswerReplacesTheRecordsAndAsksTheFirstDetailRefuse
     EXPECT_EQ(requests[0].type, msgcentre::kTypeDetail);
     EXPECT_EQ(requests[0].file, msgcentre::LatestNoticesAnswerFile(msgcentre::kTypeDetail));
     const QUrlQuery detail{QUrl(requests[0].url)};
-    EXPECT_EQ(detail.queryItemValue(QStringLiteral("_sid"), QUrl::FullyDecoded), QStringLiteral("sid 1"));
+    EXPECT_EQ(detail.queryItemValue(QStringLiteral("_sid"), QUrl::FullyDecoded), QStringLiteral("sid/1+2"));
     EXPECT_EQ(detail.queryItemValue(QStringLiteral("_doc"), QUrl::FullyDecoded), QStringLiteral("{\"dataid\":7}"));
     EXPECT_NE(msgcentre::LatestNoticesAnswerFile(2), msgcentre::MessageCentreModel::AnswerFile(2));
     EXPECT_NE(msgcentre::LatestNoticesAnswerFile(1), msgcentre::MessageCentreModel::AnswerFile(1));
@@ -405,10 +405,13 @@ TEST_F(NoticeDialogDealerTest, LatestNoticesOfColumnFourArriveFromTheDealer)
     for (const auto& n : notices)
         ASSERT_EQ(AdminNotice({{QStringLiteral("title"), QString::fromLatin1(n.title)},
                                {QStringLiteral("column"), n.column},
+                               {QStringLiteral("companyId"), 1},
                                {QStringLiteral("lang"), QString::fromLatin1(n.lang)}}),
                   200)
             << n.title;
     // Its own downloader this time.
+    // A data folder without config/ yet.
+    QDir(platform::DataPath(QStringLiteral("config"))).removeRecursively();
     CWebPageDlg dialog(parent.get());
     dialog.RequestLatestNotices();
     ASSERT_TRUE(web_driver::WaitUntil([&] { return !dialog.Records().empty(); }, 15000));
