@@ -311,8 +311,9 @@ bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLi
         OpenLinkOutside(url);
         return false;
     }
-    // A list entry's "#" is its click, not a page to go to.
-    if (userLink && (url.isRelative() || SameAddress(url, PageUrl())))
+    // A list entry's "#" is its click, not a page to go to; a local file
+    // linked from a dealer's message is neither shown nor opened.
+    if (userLink && (url.isRelative() || url.isLocalFile() || SameAddress(url, PageUrl())))
         return false;
     return true;
 }

@@ -1,9 +1,10 @@
 // The message centre window in the real engine: opened through the web
-// dialog host against the demo dealer (login, both lists, the first detail,
-// a click that marks an entry read), and on answers handed to its model:
-// the no-news pane without private messages, web links leaving for the
-// browser while the frame keeps its own loads, the page's command links,
-// and a skin change while hidden.
+// dialog host and through the trading module against the demo dealer
+// (login, both lists, the first detail, a click that marks an entry read,
+// the request an entry's click starts, the dialog's buttons), and on answers
+// handed to its model: the no-news pane without private messages, web links
+// leaving for the browser and local files refused while the frame keeps its
+// own loads, the page's command links, and a skin change while hidden.
 #include "web/gui/message_centre_window.h"
 
 #include "app/config/config.h"
@@ -13,10 +14,12 @@
 #include "app/lang/lang_public.h"
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
+#include "tests/src/shell/idle_hub.h"
 #include "tests/support/in_process_dealer.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/notice_dialog.h"
+#include "web/gui/report_views.h"
 #include "web/gui/web_dialog_host.h"
 #include "web/page_commands.h"
 #include "web/web_login.h"
@@ -191,6 +194,28 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
     EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), detail);
     EXPECT_EQ(centre->View()->url(), centre->PageUrl());
 
+    // A local file linked from the dealer's message: refused, neither loaded nor opened.
+    const QUrl local = QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html"));
+    Feed(*centre, 1,
+         Answer({Record(23, QStringLiteral("Local"), 9,
+                        QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0\">x</a>")
+                            .arg(local.toString()))}));
+    QString localDetail;
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            localDetail = FrameSrc(*centre, QStringLiteral("right.html"));
+            return localDetail != detail;
+        },
+        5000));
+    web_driver::Pump(300);
+    decided.clear();
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
+    web_driver::Pump(500);
+    for (const auto& d : decided)
+        EXPECT_FALSE(d.first == local && d.second);
+    EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), localDetail);
+    EXPECT_EQ(links, QStringList{link});
+
     // A message whose content is an address is shown in the frame: that load is the centre's own.
     decided.clear();
     const QString address = QStringLiteral("https://127.0.0.1:9/notice-page");
@@ -222,6 +247,7 @@ TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
         {QString(pagecmd::kInternalAddress), false, true},
         {QString(pagecmd::kTypeAddress), false, true},
         {QStringLiteral("https://example.invalid/news"), true, true},
+        {QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html")).toString(), false, true},
         {QString(pagecmd::kCloseAddress), false, false},
     };
     for (const auto& row : table) {
@@ -274,6 +300,9 @@ protected:
     void SetUp() override
     {
         MessageCentreWindowTest::SetUp();
+        // A data folder of its own: the read marks of one test's account are not the next one's.
+        ASSERT_TRUE(m_dataDir.isValid());
+        platform::SetDataDirForTesting(m_dataDir.path() + QLatin1Char('/'));
         m_savedLoginWindow = std::move(TradingModule().loginWindow);
         TradingModule().loginWindow = std::make_unique<TradeLoginWindow>();
         ASSERT_TRUE(m_dealerDir.isValid());
@@ -334,6 +363,23 @@ protected:
         return status;
     }
 
+    // Notices of the terminal's company and private messages of the account, by title.
+    void PostNoticesAndMessages(const QStringList& notices, const QStringList& messages)
+    {
+        const int company = GetConfig()->GetCompanyId().toInt();
+        for (const QString& title : notices)
+            ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), title},
+                                                       {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                       {QStringLiteral("companyId"), company},
+                                                       {QStringLiteral("column"), 1},
+                                                       {QStringLiteral("subcolumn"), 1}}),
+                      200);
+        for (const QString& text : messages)
+            ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), static_cast<qint64>(m_account)},
+                                                        {QStringLiteral("text"), text}}),
+                      200);
+    }
+
     // Every request answered and the frame off the loading page.
     static bool Settled(CWebPageDlg1& centre)
     {
@@ -343,7 +389,7 @@ protected:
         return idle;
     }
 
-    QTemporaryDir m_dealerDir;
+    QTemporaryDir m_dealerDir, m_dataDir;
     std::unique_ptr<dealer::DealerCore> m_core;
     std::unique_ptr<dealer::DealerServer> m_server;
     uint32_t m_account = 0;
@@ -424,6 +470,85 @@ TEST_F(MessageCentreDealerTest, HostShowsTheDealersListsAndTheFirstDetailAndACli
     const QByteArray page = opened.readAll();
     EXPECT_TRUE(page.contains("Notice one")) << page.toStdString();
     EXPECT_FALSE(page.contains("Message one"));
+}
+
+TEST_F(MessageCentreDealerTest, ModuleOpensTheCentreAndClicksAtEntriesAndButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages(
+        {QStringLiteral("Notice one"), QStringLiteral("Notice two"), QStringLiteral("Notice three")},
+        {QStringLiteral("Message one"), QStringLiteral("Message two")}));
+    // The module's report views are the web ones, its hub open.
+    ReportViews views;
+    views.CreateWebDialogs();
+    struct SetupGuard {
+        explicit SetupGuard(ReportViews* v)
+        {
+            TradingModuleSetup setup;
+            setup.reportViews = v;
+            SetTradingModuleSetup(std::move(setup));
+        }
+        ~SetupGuard() { SetTradingModuleSetup({}); }
+    } guard(&views);
+    ScopedIdleHub hub;
+    CWebPageDlg1* centre = views.WebDialogs()->MessageCentre();
+    centre->SetServices({[this](const QString& link) {
+                             links << link;
+                             return true;
+                         },
+                         {},
+                         {}});
+
+    ShowMessageCenter(0);
+    EXPECT_TRUE(centre->isVisible());
+    ASSERT_TRUE(Settled(*centre));
+    const QString list = Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"));
+    for (const char* title : {"Message one", "Message two", "Notice one", "Notice two", "Notice three"})
+        EXPECT_TRUE(list.contains(QString::fromLatin1(title))) << title << "\n" << list.toStdString();
+    ASSERT_EQ(centre->Model().PrivateRecords().size(), 2u);
+    ASSERT_EQ(centre->Model().NoticeRecords().size(), 3u);
+    QFile first(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << centre->FrameAddress().toString().toStdString();
+    EXPECT_TRUE(first.readAll().contains(centre->Model().PrivateRecords()[0].title.toUtf8()));
+
+    // From here the requests are recorded, not sent.
+    QStringList requests;
+    centre->SetServices({{},
+                         [&requests](const QString& url, const QString&, int type, QObject*) {
+                             requests << QStringLiteral("%1 %2").arg(type).arg(QUrl::fromPercentEncoding(url.toUtf8()));
+                         },
+                         {}});
+    // Entry 4 is the second notice: its detail is asked for.
+    const int64_t secondNotice = centre->Model().NoticeRecords()[1].dataId;
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList4")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !requests.isEmpty(); }, 5000));
+    ASSERT_EQ(requests.size(), 1) << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(requests[0].startsWith(QStringLiteral("%1 ").arg(msgcentre::kTypeDetail)));
+    EXPECT_TRUE(requests[0].contains(QStringLiteral("/queryMsg/query?")));
+    EXPECT_TRUE(requests[0].contains(QStringLiteral("\"dataid\":%1").arg(secondNotice))) << requests[0].toStdString();
+
+    // The dialog's buttons, clicked where they stand.
+    ASSERT_TRUE(web_driver::RunJs(
+        centre->View(),
+        QStringLiteral("document.body.insertAdjacentHTML('beforeend',"
+                       "'<div style=\"position:fixed;left:0;top:0;z-index:9\">"
+                       "<a id=\"ButtonType2\">type</a> <a id=\"ButtonOK\">ok</a> <a id=\"ButtonCancel\">x</a></div>');"
+                       "true")));
+    requests.clear();
+    const QUrl frame = centre->FrameAddress();
+    const QString listHtml = Js(*centre, QStringLiteral("document.getElementById('content-i3').innerHTML"));
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonType2")));
+    web_driver::Pump(500);
+    EXPECT_TRUE(requests.isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(centre->FrameAddress(), frame);
+    EXPECT_EQ(Js(*centre, QStringLiteral("document.getElementById('content-i3').innerHTML")), listHtml);
+    EXPECT_TRUE(centre->isVisible());
+    for (const char* button : {"#ButtonOK", "#ButtonCancel"}) {
+        SCOPED_TRACE(button);
+        centre->show();
+        ASSERT_TRUE(Click(centre->View(), QString::fromLatin1(button)));
+        EXPECT_TRUE(web_driver::WaitUntil([&] { return !centre->isVisible(); }, 5000));
+    }
+    EXPECT_TRUE(links.isEmpty());
 }
 
 }  // namespace
