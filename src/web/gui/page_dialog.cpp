@@ -123,8 +123,11 @@ bool CPageDialog::LoadPage(const QString& pathOrUrl)
     QString address = pathOrUrl;
     if (QUrl(pathOrUrl).scheme().isEmpty() && QDir::isRelativePath(pathOrUrl))
         address = platform::InstallPath(pathOrUrl);
+    if (!m_view->Navigate(address))
+        return false;
+    // Scripts sent from now on are for the new page.
     m_loaded = false;
-    return m_view->Navigate(address);
+    return true;
 }
 
 QUrl CPageDialog::PageUrl() const
