@@ -1,23 +1,37 @@
 // The report window against the demo dealer on loopback: the two-step web
 // login from its start to the stored ticket, budget 150 ms; the news page
-// from ShowReport(3) to the dealer's page loaded, budget 1 s.
+// from ShowReport(3) to the dealer's page loaded, budget 1 s. The message
+// centre from ShowMessageCenter(0) to both lists drawn (two private messages,
+// three notices), budget 1 s.
 #include "app/config/config.h"
 #include "app/crypto/crypto_keys.h"
 #include "app/http/http_client.h"
+#include "app/lang/lang_public.h"
 #include "bench/served_dealer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "server/dealer_secrets.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/message_centre_window.h"
 #include "web/gui/report_window.h"
 #include "web/gui/tools/web_page_driver.h"
+#include "web/gui/web_dialog_host.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 #include <memory>
@@ -138,5 +152,102 @@ void BM_NewsPageShown(benchmark::State& state)
     state.SetLabel("budget 1 s");
 }
 BENCHMARK(BM_NewsPageShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// POST /admin/<action> to the dealer under its admin token; true on 200.
+bool PostAdmin(ReportBench& b, const QString& action, const QJsonObject& body)
+{
+    QNetworkRequest request(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(b.dealer.server->ports().admin).arg(action)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(b.dealer.dir.path()).trimmed());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(b.dealer.certificate()));
+    request.setSslConfiguration(tls);
+    QNetworkAccessManager net;
+    QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status == 200;
+}
+
+// Two private messages and three notices, posted once: the benchmark's
+// function runs more than once.
+bool PostMessagesOnce(ReportBench& b)
+{
+    static bool posted = false;
+    if (posted)
+        return true;
+    const int company = GetConfig()->GetCompanyId().toInt();
+    // Notices in the language the centre asks for.
+    const QString lang = GetLangPublic()->GetLanguage() == 0 ? QStringLiteral("zh_CN") : QStringLiteral("zh_TW");
+    for (const char* title : {"Notice one", "Notice two", "Notice three"})
+        if (!PostAdmin(b, QStringLiteral("notice"),
+                       {{QStringLiteral("title"), QString::fromLatin1(title)},
+                        {QStringLiteral("lang"), lang},
+                        {QStringLiteral("companyId"), company},
+                        {QStringLiteral("column"), 1},
+                        {QStringLiteral("subcolumn"), 1}}))
+            return false;
+    for (const char* text : {"Message one", "Message two"})
+        if (!PostAdmin(b, QStringLiteral("message"),
+                       {{QStringLiteral("account"), static_cast<qint64>(b.dealer.account)},
+                        {QStringLiteral("text"), QString::fromLatin1(text)}}))
+            return false;
+    posted = true;
+    return true;
+}
+
+void BM_OpenMessageCentre(benchmark::State& state)
+{
+    ReportBench* b = Bench(state);
+    if (!b)
+        return;
+    if (!PostMessagesOnce(*b)) {
+        state.SkipWithError("the messages were not posted");
+        return;
+    }
+    WebDialogHost host;
+    CWebPageDlg1* centre = host.MessageCentre();
+    CWebPageDlg1::Services s;
+    s.openLink = [](const QString&) { return true; };
+    centre->SetServices(s);
+    auto js = [&](const QString& script) {
+        const auto v = web_driver::RunJs(centre->View(), script);
+        return v ? v->toString() : QString();
+    };
+    // The page loaded (and so the engine started) before any timing.
+    if (!web_driver::WaitUntil([&] { return js(QStringLiteral("document.readyState")) == QLatin1String("complete"); },
+                               20000)) {
+        state.SkipWithError("the centre's page did not load");
+        return;
+    }
+    const QString entries = QStringLiteral("String(document.querySelectorAll('#content-i3 [id^=ButtonList]').length)");
+    for (auto _ : state) {
+        centre->hide();
+        centre->SetElementHtml(QStringLiteral("content-i3"), QString());
+        if (!web_driver::WaitUntil([&] { return js(entries) == QLatin1String("0") && !centre->Busy(); }, 10000)) {
+            state.SkipWithError("the list was not cleared");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        host.ShowMessageCenter(0);
+        if (!web_driver::WaitUntil([&] { return js(entries) == QLatin1String("5"); }, 20000)) {
+            state.SkipWithError(qPrintable(QStringLiteral("the lists were not drawn: ") + js(entries) +
+                                           QLatin1Char(' ') +
+                                           js(QStringLiteral("document.getElementById('content-i3').innerText"))));
+            break;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    centre->hide();
+    web_driver::WaitUntil([&] { return !centre->Busy(); }, 5000);
+    state.SetLabel("budget 1 s");
+}
+BENCHMARK(BM_OpenMessageCentre)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 # process's first view (the engine's start) shown beside the later ones,
 # 1 s; a 2 KB query value percent-encoded, 20 us. The report window against
 # the loopback dealer: the web login to the ticket, 150 ms; the news page
-# shown, 1 s. The message centre: both lists from their answers, 5 ms; a
+# shown, 1 s; the message centre opened to both lists drawn, 1 s. The
+# message centre's model: both lists from their answers, 5 ms; a
 # detail page written, 2 ms.
 if(TARGET web_gui AND TARGET dealer)
   trader_add_benchmark(

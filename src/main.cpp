@@ -306,8 +306,10 @@ int main(int argc, char** argv)
     // The workspace's side of the hub: frame flags, chart refreshes, trade lines.
     ShellHubCalls shellCalls(mainFrame);
     ShellTradeViews shellTradeViews;
-    tradeSetup.prepareHub = [&shellCalls, &shellTradeViews](CPelmoraDlg& hub) {
+    tradeSetup.prepareHub = [&shellCalls, &shellTradeViews, &reportViews, &mainFrame](CPelmoraDlg& hub) {
         hub.ReadServerCount();
+        // The notice dialog and the message centre live as long as the session.
+        reportViews.CreateWebDialogs(mainFrame.MainWindow());
         hub.SetShellCalls(&shellCalls);
         hub.SetTradeViews(&shellTradeViews);
         // The proxy of [SetWeb], read again before every connect of both links.

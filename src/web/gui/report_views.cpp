@@ -45,3 +45,27 @@ void ReportViews::ReloadReports()
         if (window && window->isVisible())
             window->ReloadReport();
 }
+
+void ReportViews::CreateWebDialogs(QWidget* owner)
+{
+    if (!m_webDialogs)
+        m_webDialogs = std::make_unique<WebDialogHost>(owner);
+}
+
+void ReportViews::ShowMessageCenter(int64_t messageId)
+{
+    if (m_webDialogs)
+        m_webDialogs->ShowMessageCenter(messageId);
+}
+
+void ReportViews::RefreshMessageCenter()
+{
+    if (m_webDialogs)
+        m_webDialogs->RefreshMessageCenter();
+}
+
+void ReportViews::RefreshWebDialogs()
+{
+    if (m_webDialogs)
+        m_webDialogs->RefreshWebDialogs();
+}

@@ -100,6 +100,7 @@ int RunWebDealerProbe(const QStringList& args)
     using namespace web_dealer_probe;
     QString dealer, account, password, command, argument, click, shot;
     int language = 0;
+    int skin = -1;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -115,6 +116,8 @@ int RunWebDealerProbe(const QStringList& args)
             shot = args[++i];
         else if (a == QLatin1String("--lang") && hasValue)
             language = args[++i].toInt();
+        else if (a == QLatin1String("--skin") && hasValue)
+            skin = args[++i].toInt();
         else if (command.isEmpty())
             command = a;
         else if (argument.isEmpty())
@@ -125,11 +128,13 @@ int RunWebDealerProbe(const QStringList& args)
     bool numberOk = true;
     const int number = argument.toInt(&numberOk);
     const bool known = command == QLatin1String("trade-record") || command == QLatin1String("messages") ||
+                       command == QLatin1String("message-centre") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
         std::fprintf(stderr,
                      "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages)\n");
+                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
+                     "  message-centre [--click ELEMENT-ID] [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
         return 2;
     }
 
@@ -143,8 +148,11 @@ int RunWebDealerProbe(const QStringList& args)
         return Fail(error);
     GetLangPublic()->SetLanguage(language);
     GetClientConfig()->SetLinkLanguageFromUi(language);
-    if (command == QLatin1String("messages")) {
-        const int status = RunMessagesProbe(account, password, language);
+    if (skin >= 0)
+        GetConfig()->m_nSkin = skin == 1 ? 1 : 0;
+    if (command == QLatin1String("messages") || command == QLatin1String("message-centre")) {
+        const int status = command == QLatin1String("messages") ? RunMessagesProbe(account, password, language)
+                                                                : RunMessageCentreProbe(account, password, click, shot);
         SetCryptoKeysForTesting(nullptr);
         return status;
     }

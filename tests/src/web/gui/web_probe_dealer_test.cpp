@@ -118,4 +118,36 @@ TEST_F(WebProbeDealerTest, MessageCentreListsTheDealersMessagesAndNoticesAndWrit
     EXPECT_FALSE(html.contains("<!--QV_")) << html.toStdString();
 }
 
+TEST_F(WebProbeDealerTest, MessageCentreWindowShowsTheDealersEntriesAndAClickedEntrysDetail)
+{
+    for (const char* title : {"Notice one", "Notice two"})
+        ASSERT_EQ(m_dealer.Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
+                                                            {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                            {QStringLiteral("column"), 1},
+                                                            {QStringLiteral("subcolumn"), 1}}),
+                  200);
+    ASSERT_EQ(
+        m_dealer.Admin(QStringLiteral("message"), {{QStringLiteral("account"), m_account.toLongLong()},
+                                                   {QStringLiteral("text"), QStringLiteral("Message one\nbody")}}),
+        200);
+    int exitCode = -1;
+    const QString out =
+        Run({QStringLiteral("message-centre"), QStringLiteral("--click"), QStringLiteral("ButtonList2")}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("window: 消息中心 shown 1275x575"))) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("entries: 3")), 2) << out.toStdString();
+    for (const char* title : {"Message one", "Notice one", "Notice two"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(title))) << title << "\n" << out.toStdString();
+    // The private message first in the frame; the clicked notice then, read.
+    QStringList shown;
+    for (auto it = QRegularExpression(QStringLiteral("detail title: ([^\n]*)")).globalMatch(out); it.hasNext();)
+        shown << it.next().captured(1);
+    ASSERT_EQ(shown.size(), 2) << out.toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Message one"));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Notice"))) << out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QRegularExpression(QStringLiteral("click: ButtonList2[^\n]*\n(.*\n)*entry: ButtonList2 【"))))
+        << out.toStdString();
+}
+
 }  // namespace

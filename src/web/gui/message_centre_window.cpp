@@ -1,0 +1,325 @@
+#include "web/gui/message_centre_window.h"
+
+#include "app/config/client_config.h"
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/desktop/link_opener.h"
+#include "app/lang/lang_public.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
+#include "libs/langtext/text_res.h"
+#include "platform/app_paths.h"
+#include "platform/id_timers.h"
+#include "platform/notice_codes.h"
+#include "trade/hub/trading_module.h"
+#include "trade/store/trade_data.h"
+#include "web/gui/html_view.h"
+#include "web/message_centre_html.h"
+#include "web/page_commands.h"
+#include "web/web_login.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace {
+
+QStringList CentreClickIds()
+{
+    QStringList ids{QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonType1"),
+                    QStringLiteral("ButtonType2"), QStringLiteral("ButtonType3")};
+    for (int n = 1; n <= CWebPageDlg1::kListEntries; ++n)
+        ids << QStringLiteral("ButtonList%1").arg(n);
+    return ids;
+}
+
+int64_t NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The frame's address as the model wrote it into the pane (HTML-escaped).
+QUrl FrameSource(const QString& paneHtml)
+{
+    static const QRegularExpression src(QStringLiteral("\\bsrc=\"([^\"]*)\""));
+    const QRegularExpressionMatch m = src.match(paneHtml);
+    if (!m.hasMatch())
+        return {};
+    QString text = m.captured(1);
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&#39;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return QUrl(text);
+}
+
+bool SameAddress(const QUrl& a, const QUrl& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto plain = QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+    return a.adjusted(plain) == b.adjusted(plain);
+}
+
+bool Names(const QString& address, QLatin1String command)
+{
+    return address.contains(command, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner, CentreClickIds(), parent)
+{
+    m_services.openLink = [](const QString& link) { return ::OpenLink(link); };
+    m_services.fetch = [this](const QString& url, const QString& file, int type, QObject* window) {
+        m_downloader.StartHttp(url, file, type, 0, window);
+    };
+    m_timers = std::make_unique<platform::IdTimers>([this](int id) { OnTimer(id); });
+
+    setWindowTitle(LoadTextRes(kCaptionText));
+    resize(kWidth, kHeight);
+    if (CData* data = GetData())
+        data->AddObserver(this);
+    GetUserUsageHabit()->AddObserver(this);
+    GetConfig()->AddObserver(this);
+    GetLangPublic()->AddObserver(this);
+
+    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
+    RefreshContext();
+    m_model.LoadReadIds();
+    LoadSkinPage();
+    SetElementHtml(QStringLiteral("content-i3"), m_model.PlaceholderListHtml(NowMs()));
+}
+
+CWebPageDlg1::~CWebPageDlg1()
+{
+    m_timers.reset();
+}
+
+void CWebPageDlg1::SetServices(Services services)
+{
+    if (services.openLink)
+        m_services.openLink = std::move(services.openLink);
+    if (services.fetch)
+        m_services.fetch = std::move(services.fetch);
+    if (services.showMessageCenter)
+        m_services.showMessageCenter = std::move(services.showMessageCenter);
+}
+
+QString CWebPageDlg1::SkinPage(bool white)
+{
+    return platform::InstallPath(white ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
+                                       : QStringLiteral("webdlg/WebPageDlg1.htm"));
+}
+
+void CWebPageDlg1::LoadSkinPage()
+{
+    const CConfig* config = GetConfig();
+    const bool white = config && config->IsWhiteSkin();
+    msgcentre::MessageCentreContext ctx = m_model.Context();
+    ctx.whiteSkin = white;
+    m_model.SetContext(ctx);
+    m_frameAddress.clear();
+    LoadPage(SkinPage(white));
+}
+
+void CWebPageDlg1::RefreshContext()
+{
+    const CConfig* config = GetConfig();
+    if (!config)
+        return;
+    msgcentre::MessageCentreContext ctx =
+        msgcentre::ContextFromConfig(*config, GetLangPublic()->GetLanguage(), GetDisplayTimeZone());
+    // Before the configuration knows its user, the read marks go under the logged-in account.
+    if (ctx.userName.isEmpty())
+        if (const CTradeData* trade = GetTradeData())
+            ctx.userName = trade->GetLoginAccount();
+    m_model.SetContext(ctx);
+}
+
+void CWebPageDlg1::LoadReadIds()
+{
+    RefreshContext();
+    m_model.LoadReadIds();
+}
+
+void CWebPageDlg1::LoginWeb(int64_t messageId)
+{
+    CConfig* config = GetConfig();
+    if (!config)
+        return;
+    // The token and the report window's ticket go; the session id stays until a login replaces it.
+    config->m_strWebToken.clear();
+    config->m_strWebData.clear();
+    RefreshContext();
+    const CTradeData* trade = GetTradeData();
+    // The trade store wipes its password after the login; the module's login window keeps what was typed.
+    QString password;
+    if (TradingModule().loginWindow)
+        password = TradingModule().loginWindow->PasswordText();
+    weblogin::LoginInputs in =
+        weblogin::LoginInputsFromConfig(*config, trade ? trade->GetLoginAccount() : QString(), std::move(password),
+                                        GetLangPublic()->GetLanguage(), QDateTime::currentSecsSinceEpoch());
+    const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, m_listAfterLogin);
+    in.password.fill(QChar());
+    in.password.clear();
+    m_listAfterLogin = false;
+    Apply(update);
+}
+
+void CWebPageDlg1::Apply(const msgcentre::MessageCentreUpdate& update)
+{
+    if (update.sessionToStore)
+        if (CConfig* config = GetConfig())
+            weblogin::StoreSession(*config, *update.sessionToStore, QDateTime::currentSecsSinceEpoch());
+    if (update.listHtml)
+        SetElementHtml(QStringLiteral("content-i3"), *update.listHtml);
+    if (update.detailHtml) {
+        m_frameAddress = FrameSource(*update.detailHtml);
+        SetElementHtml(QStringLiteral("qv_right"), *update.detailHtml);
+        RunScript(msgcentre::ReloadScript());
+    }
+    for (const msgcentre::MessageRequest& r : update.requests)
+        StartRequest(r);
+    if (update.loginNeeded)
+        LoginWeb(0);
+}
+
+void CWebPageDlg1::StartRequest(const msgcentre::MessageRequest& request)
+{
+    if (request.url.isEmpty())
+        return;
+    if (request.delayMs > 0) {
+        m_delayed.push_back(request);
+        m_timers->Set(kNoticePageTimer, request.delayMs);
+        return;
+    }
+    QDir().mkpath(QFileInfo(request.file).absolutePath());
+    m_services.fetch(request.url, request.file, request.type, this);
+}
+
+void CWebPageDlg1::OnTimer(int id)
+{
+    if (id != kNoticePageTimer)
+        return;
+    m_timers->Kill(kNoticePageTimer);
+    std::vector<msgcentre::MessageRequest> due;
+    due.swap(m_delayed);
+    for (msgcentre::MessageRequest& r : due) {
+        r.delayMs = 0;
+        StartRequest(r);
+    }
+}
+
+void CWebPageDlg1::RefreshLanguage()
+{
+    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
+    setWindowTitle(LoadTextRes(kCaptionText));
+    RefreshContext();
+    if (isVisible())
+        ShowAgain();
+}
+
+void CWebPageDlg1::ShowAgain()
+{
+    RefreshContext();
+    if (m_services.showMessageCenter)
+        m_services.showMessageCenter(0);
+}
+
+platform::LRESULT CWebPageDlg1::OnWindowMessage(const platform::WindowMessage& m)
+{
+    if (m.message == platform::msg::DownloadDone) {
+        Apply(m_model.OnDownloadDone(static_cast<int>(m.lParam), m.wParam != 0, NowMs()));
+        return 0;
+    }
+    if (m.message != platform::msg::Notify)
+        return 0;
+    switch (static_cast<int>(m.wParam)) {
+    case platform::notice::LanguageChanged:
+    case platform::notice::TimesRedraw:
+        if (isVisible())
+            ShowAgain();
+        break;
+    case platform::notice::ThemeChanged:
+        LoadSkinPage();
+        if (isVisible())
+            ShowAgain();
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void CWebPageDlg1::OnElementClick(const QString& id)
+{
+    if (id == QLatin1String("ButtonOK") || id == QLatin1String("ButtonCancel")) {
+        OnClose();
+        return;
+    }
+    if (!id.startsWith(QLatin1String("ButtonList")))
+        return;  // the type buttons do nothing
+    bool ok = false;
+    const int entry = id.mid(10).toInt(&ok);
+    if (!ok || entry < 1 || entry > kListEntries)
+        return;
+    if (m_model.PrivateRecords().empty()) {
+        // Notices alone are read in the pop-ups: the pane says there is no news.
+        msgcentre::MessageCentreUpdate u;
+        u.detailHtml = m_model.DetailPane(nullptr, true);
+        Apply(u);
+        return;
+    }
+    if (const std::optional<msgcentre::ElementHtml> read = m_model.MarkAsRead(entry))
+        SetElementHtml(read->elementId, read->html);
+    Apply(m_model.RequestDetail(entry, NowMs()));
+}
+
+bool CWebPageDlg1::IsShareWidget(const QString& address) const
+{
+    const QString widget =
+        GetClientConfig()->ReadServerString(QStringLiteral("URL"), QStringLiteral("ShareWidget")).trimmed();
+    return !widget.isEmpty() && address.contains(widget, Qt::CaseInsensitive);
+}
+
+bool CWebPageDlg1::OpenLinkOutside(const QUrl& url)
+{
+    return m_services.openLink && m_services.openLink(url.toString(QUrl::FullyEncoded));
+}
+
+bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink)
+{
+    const QString address = url.toString();
+    if (Names(address, pagecmd::kInternalAddress))
+        return false;
+    if (Names(address, pagecmd::kCloseAddress)) {
+        OnClose();
+        return false;
+    }
+    if (Names(address, pagecmd::kTypeAddress))
+        return false;
+    if (IsShareWidget(address))
+        return false;
+    if (CQVHtmlView::IsWebAddress(url)) {
+        // The detail frame loads what the centre itself put there: the message's own address.
+        if (!mainFrame && !userLink && SameAddress(url, m_frameAddress))
+            return true;
+        OpenLinkOutside(url);
+        return false;
+    }
+    // A list entry's "#" is its click, not a page to go to; a local file
+    // linked from a dealer's message is neither shown nor opened.
+    if (userLink && (url.isRelative() || url.isLocalFile() || SameAddress(url, PageUrl())))
+        return false;
+    return true;
+}
+
+void CWebPageDlg1::OnClose()
+{
+    m_model.Close();
+    CloseToOwner();
+}

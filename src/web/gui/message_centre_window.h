@@ -1,0 +1,97 @@
+#pragma once
+// CWebPageDlg1: the message centre. A page dialog with the list of the
+// user's private messages and the dealer's notices on the left
+// ("content-i3") and the selected message in the frame "mainiframe" of
+// "qv_right". It owns the message-centre model and its downloader, and
+// applies every update the model returns in the model's order. Web links
+// leave for the desktop's browser; the frame may load only what the dialog
+// itself put there. Created hidden by the web dialog host and kept; UI
+// thread only.
+
+#include "trade/hub/url_downloader.h"
+#include "web/gui/page_dialog.h"
+#include "web/message_centre_model.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class IdTimers;
+}
+
+class CWebPageDlg1 : public CPageDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 584;
+    static constexpr int kWidth = 1275, kHeight = 575;
+    static constexpr int kCaptionText = 61489;
+    static constexpr int kNoticePageTimer = 20151021;
+    static constexpr int kListEntries = 120;
+
+    // What the window reaches outside itself; each has a working default.
+    struct Services {
+        // Opens a web link in the desktop's browser.
+        std::function<bool(const QString&)> openLink;
+        // Starts a download of url into file, answering window with
+        // msg::DownloadDone and type.
+        std::function<void(const QString& url, const QString& file, int type, QObject* window)> fetch;
+        // Opens the centre again for a message (the hub's ShowMessageCenter).
+        std::function<void(int64_t)> showMessageCenter;
+    };
+
+    explicit CWebPageDlg1(QWidget* owner = nullptr, QWidget* parent = nullptr);
+    ~CWebPageDlg1() override;
+
+    void SetServices(Services services);
+
+    // The web login of the centre; the private list follows when the
+    // list-after-login flag is set.
+    void LoginWeb(int64_t messageId);
+    void SetListAfterLogin(bool on) { m_listAfterLogin = on; }
+    bool ListAfterLogin() const { return m_listAfterLogin; }
+    // The read ids of the current user, when none are loaded yet.
+    void LoadReadIds();
+    // Page language and caption again; when shown, the centre anew.
+    void RefreshLanguage();
+    // The skin page of the current skin (dark or light).
+    void LoadSkinPage();
+
+    // Does what the model said, in its order.
+    void Apply(const msgcentre::MessageCentreUpdate& update);
+
+    msgcentre::MessageCentreModel& Model() { return m_model; }
+    QString PageLanguage() const { return m_pageLanguage; }
+    // The address the dialog last gave the detail frame.
+    QUrl FrameAddress() const { return m_frameAddress; }
+    // Requests not answered yet, the delayed ones included.
+    bool Busy() const { return m_downloader.Running() > 0 || !m_delayed.empty(); }
+    static QString SkinPage(bool white);
+
+protected:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
+    void OnElementClick(const QString& id) override;
+    bool OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink) override;
+    void OnClose() override;
+
+private:
+    void RefreshContext();
+    void ShowAgain();
+    void OnTimer(int id);
+    void StartRequest(const msgcentre::MessageRequest& request);
+    bool OpenLinkOutside(const QUrl& url);
+    bool IsShareWidget(const QString& address) const;
+
+    msgcentre::MessageCentreModel m_model;
+    CUrlDownloader m_downloader;
+    Services m_services;
+    std::unique_ptr<platform::IdTimers> m_timers;
+    std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
+    QString m_pageLanguage = QStringLiteral("zh");
+    QUrl m_frameAddress;
+    bool m_listAfterLogin = false;
+};

@@ -1,0 +1,554 @@
+// The message centre window in the real engine: opened through the web
+// dialog host and through the trading module against the demo dealer
+// (login, both lists, the first detail, a click that marks an entry read,
+// the request an entry's click starts, the dialog's buttons), and on answers
+// handed to its model: the no-news pane without private messages, web links
+// leaving for the browser and local files refused while the frame keeps its
+// own loads, the page's command links, and a skin change while hidden.
+#include "web/gui/message_centre_window.h"
+
+#include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
+#include "app/crypto/crypto_keys.h"
+#include "app/http/http_client.h"
+#include "app/lang/lang_public.h"
+#include "platform/profile_ini.h"
+#include "server/dealer_secrets.h"
+#include "tests/src/shell/idle_hub.h"
+#include "tests/support/in_process_dealer.h"
+#include "trade/hub/trading_module.h"
+#include "trade/store/trade_data.h"
+#include "web/gui/notice_dialog.h"
+#include "web/gui/report_views.h"
+#include "web/gui/web_dialog_host.h"
+#include "web/page_commands.h"
+#include "web/web_login.h"
+#include "web_views_fixture.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace {
+
+// The installation's message-centre pages beside the fixture's others.
+void InstallCentrePages()
+{
+    QDir(TestInstallDir()).mkpath(QStringLiteral("webdlg"));
+    for (const char* page : {"WebPageDlg1.htm", "WebPageDlg1_white.htm", "right_template.html",
+                             "right_template_white.html", "right_noNews.html", "right_noNews_white.html"}) {
+        const QString target = TestInstallDir() + QStringLiteral("webdlg/") + QString::fromLatin1(page);
+        QFile::remove(target);
+        QFile::copy(QStringLiteral(TRADER_SOURCE_DIR "/res/webdlg/") + QString::fromLatin1(page), target);
+    }
+}
+
+std::string Answer(const QJsonArray& data)
+{
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("code"), QStringLiteral("success")}, {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
+QJsonObject Record(qint64 id, const QString& title, int column, const QString& content = QStringLiteral("body"))
+{
+    return QJsonObject{{QStringLiteral("dataid"), id},
+                       {QStringLiteral("title"), title},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("updatetimestamp"), 1700000000000LL},
+                       {QStringLiteral("type"), QJsonObject{{QStringLiteral("column"), QString::number(column)},
+                                                            {QStringLiteral("subcolumn"), QStringLiteral("1")}}}};
+}
+
+class MessageCentreWindowTest : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        InstallCentrePages();
+        GetLangPublic()->SetLanguage(0);
+        m_wasSkin = GetConfig()->m_nSkin;
+        GetConfig()->m_nSkin = 0;
+    }
+    void TearDown() override
+    {
+        GetConfig()->m_nSkin = m_wasSkin;
+        WebViewTest::TearDown();
+    }
+
+    // A centre whose downloads and openings are recorded, its page loaded.
+    std::unique_ptr<CWebPageDlg1> MakeCentre(bool shown = true)
+    {
+        auto centre = std::make_unique<CWebPageDlg1>();
+        CWebPageDlg1::Services s;
+        s.openLink = [this](const QString& link) {
+            links << link;
+            return true;
+        };
+        s.fetch = [this](const QString& url, const QString&, int type, QObject*) {
+            fetched << QStringLiteral("%1 %2").arg(type).arg(url.section(QLatin1Char('?'), 0, 0));
+        };
+        s.showMessageCenter = [this](int64_t id) { reopened << id; };
+        centre->SetServices(s);
+        if (shown)
+            centre->show();
+        WaitForPage(*centre);
+        return centre;
+    }
+
+    static void WaitForPage(CWebPageDlg1& centre)
+    {
+        ASSERT_TRUE(web_driver::WaitUntil(
+            [&] {
+                const auto ready = web_driver::RunJs(centre.View(), QStringLiteral("document.readyState"));
+                return ready && ready->toString() == QLatin1String("complete") &&
+                       centre.View()->url() == centre.PageUrl();
+            },
+            15000));
+    }
+
+    // The answers of a private list, a notice page and a detail, in the model's order.
+    static void Feed(CWebPageDlg1& centre, int type, const std::string& answer)
+    {
+        centre.Apply(centre.Model().OnAnswer(type, answer, QDateTime::currentMSecsSinceEpoch()));
+    }
+
+    static QString Js(CWebPageDlg1& centre, const QString& script)
+    {
+        const auto v = web_driver::RunJs(centre.View(), script);
+        return v ? v->toString() : QStringLiteral("<timeout>");
+    }
+
+    // The frame's src as the page holds it, once the page has it.
+    static QString FrameSrc(CWebPageDlg1& centre, const QString& expectedPart)
+    {
+        QString src;
+        web_driver::WaitUntil(
+            [&] {
+                src = Js(centre, QStringLiteral("document.getElementById('mainiframe').src"));
+                return src.contains(expectedPart);
+            },
+            5000);
+        return src;
+    }
+
+    QStringList links, fetched;
+    QList<int64_t> reopened;
+    int m_wasSkin = 0;
+};
+
+TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsNoNewsEvenWithNoticesListed)
+{
+    auto centre = MakeCentre();
+    Feed(*centre, 2, Answer({}));
+    Feed(*centre, 3, Answer({Record(11, QStringLiteral("Notice A"), 1), Record(12, QStringLiteral("Notice B"), 1)}));
+    // A notice's detail in the pane first, so the click has something to replace.
+    Feed(*centre, 1, Answer({Record(12, QStringLiteral("Notice B"), 1)}));
+    EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right.html")).contains(QStringLiteral("right.html")));
+    ASSERT_TRUE(Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"))
+                    .contains(QStringLiteral("Notice B")));
+    fetched.clear();
+
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
+    EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right_noNews.html")).contains(QStringLiteral("right_noNews.html")));
+    EXPECT_TRUE(fetched.isEmpty()) << fetched.join(QLatin1Char('\n')).toStdString();
+    // Still listed, the page not left.
+    EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+}
+
+TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeepsItsOwnLoads)
+{
+    auto centre = MakeCentre();
+    QList<QPair<QUrl, bool>> decided;
+    QObject::connect(centre.get(), &CPageDialog::navigationDecided, centre.get(),
+                     [&decided](const QUrl& url, bool allowed) { decided << qMakePair(url, allowed); });
+    // A link over the whole frame, so a click at its centre lands on it.
+    const QString link = QStringLiteral("https://example.invalid/offer?a=1");
+    Feed(
+        *centre, 1,
+        Answer({Record(
+            21, QStringLiteral("Offer"), 9,
+            QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0\">x</a>").arg(link))}));
+    const QString detail = FrameSrc(*centre, QStringLiteral("right.html"));
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            for (const auto& d : decided)
+                if (d.first.path().endsWith(QLatin1String("right.html")) && d.second)
+                    return true;
+            return false;
+        },
+        5000));
+    web_driver::Pump(300);
+
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 5000));
+    EXPECT_EQ(links, QStringList{link});
+    web_driver::Pump(300);
+    EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), detail);
+    EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+
+    // A local file linked from the dealer's message: refused, neither loaded nor opened.
+    const QUrl local = QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html"));
+    Feed(*centre, 1,
+         Answer({Record(23, QStringLiteral("Local"), 9,
+                        QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0\">x</a>")
+                            .arg(local.toString()))}));
+    QString localDetail;
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            localDetail = FrameSrc(*centre, QStringLiteral("right.html"));
+            return localDetail != detail;
+        },
+        5000));
+    web_driver::Pump(300);
+    decided.clear();
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
+    web_driver::Pump(500);
+    for (const auto& d : decided)
+        EXPECT_FALSE(d.first == local && d.second);
+    EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), localDetail);
+    EXPECT_EQ(links, QStringList{link});
+
+    // A message whose content is an address is shown in the frame: that load is the centre's own.
+    decided.clear();
+    const QString address = QStringLiteral("https://127.0.0.1:9/notice-page");
+    Feed(*centre, 1, Answer({Record(22, QStringLiteral("Page"), 1, address)}));
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            for (const auto& d : decided)
+                if (d.first == QUrl(address))
+                    return true;
+            return false;
+        },
+        5000));
+    for (const auto& d : decided) {
+        if (d.first == QUrl(address)) {
+            EXPECT_TRUE(d.second);
+        }
+    }
+    EXPECT_EQ(links, QStringList{link});
+}
+
+TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
+{
+    auto centre = MakeCentre();
+    const struct {
+        QString href;
+        bool opened;   // handed to the browser
+        bool visible;  // the centre after the click
+    } table[] = {
+        {QString(pagecmd::kInternalAddress), false, true},
+        {QString(pagecmd::kTypeAddress), false, true},
+        {QStringLiteral("https://example.invalid/news"), true, true},
+        {QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html")).toString(), false, true},
+        {QString(pagecmd::kCloseAddress), false, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.href.toStdString());
+        links.clear();
+        bool decided = false;
+        QObject scope;
+        QObject::connect(centre.get(), &CPageDialog::navigationDecided, &scope, [&](const QUrl& url, bool allowed) {
+            if (url == QUrl(row.href)) {
+                decided = true;
+                EXPECT_FALSE(allowed);
+            }
+        });
+        centre->SetElementHtml(QStringLiteral("content-i3"),
+                               QStringLiteral("<a id=\"probe\" href=\"%1\">link</a>").arg(row.href));
+        ASSERT_TRUE(web_driver::WaitUntil(
+            [&] { return Js(*centre, QStringLiteral("!!document.getElementById('probe')")) == QLatin1String("true"); },
+            5000));
+        ASSERT_TRUE(Click(centre->View(), QStringLiteral("#probe")));
+        ASSERT_TRUE(web_driver::WaitUntil([&] { return decided; }, 5000));
+        EXPECT_EQ(!links.isEmpty(), row.opened);
+        EXPECT_EQ(centre->isVisible(), row.visible);
+        EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+    }
+}
+
+TEST_F(MessageCentreWindowTest, SkinChangeWhileHiddenReplacesThePageWithoutALogin)
+{
+    auto centre = MakeCentre(false);
+    ASSERT_TRUE(centre->PageUrl().path().endsWith(QLatin1String("/webdlg/WebPageDlg1.htm")));
+    GetConfig()->m_nSkin = 1;
+    GetUserUsageHabit()->NotifyObservers(platform::notice::ThemeChanged, 0);
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] { return centre->PageUrl().path().endsWith(QLatin1String("/webdlg/WebPageDlg1_white.htm")); }, 5000));
+    WaitForPage(*centre);
+    EXPECT_FALSE(centre->isVisible());
+    EXPECT_TRUE(fetched.isEmpty()) << fetched.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reopened.isEmpty());
+    // Shown, the same notice opens the centre anew.
+    centre->show();
+    GetUserUsageHabit()->NotifyObservers(platform::notice::ThemeChanged, 0);
+    EXPECT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
+    EXPECT_EQ(reopened.value(0, -1), 0);
+}
+
+// The demo dealer over https, its RSA key the installation's, and a logged-in
+// account whose password the module's login window keeps.
+class MessageCentreDealerTest : public MessageCentreWindowTest {
+protected:
+    void SetUp() override
+    {
+        MessageCentreWindowTest::SetUp();
+        // A data folder of its own: the read marks of one test's account are not the next one's.
+        ASSERT_TRUE(m_dataDir.isValid());
+        platform::SetDataDirForTesting(m_dataDir.path() + QLatin1Char('/'));
+        m_savedLoginWindow = std::move(TradingModule().loginWindow);
+        TradingModule().loginWindow = std::make_unique<TradeLoginWindow>();
+        ASSERT_TRUE(m_dealerDir.isValid());
+        QByteArray password;
+        ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(m_dealerDir.path(), m_core, m_server, &m_account, &password));
+        const dealer::DealerSecrets secrets = dealer::SecretsIn(m_dealerDir.path());
+        m_cert = secrets.tlsCertPath;
+        GetHttpClient()->SetTrustedCaFile(secrets.tlsCertPath);
+        m_wasDemo = GetConfig()->m_bDemo;
+        GetConfig()->m_bDemo = true;
+        const QString server = GetConfig()->GetServerIniPath();
+        QDir().mkpath(QFileInfo(server).path());
+        ASSERT_TRUE(
+            platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), secrets.tlsCertPath, server));
+        QFile pem(secrets.rsaPublicPath);
+        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+        m_keys.rsaPublicKeyPem = pem.readAll().toStdString();
+        SetCryptoKeysForTesting(&m_keys);
+        GetConfig()->m_strWebApiUrl = QStringLiteral("https://127.0.0.1:%1").arg(m_server->ports().web);
+        GetTradeData()->SetLoginAccount(QString::number(m_account));
+        TradingModule().loginWindow->SetLoginFields(QString::number(m_account), QString::fromUtf8(password));
+    }
+    void TearDown() override
+    {
+        CConfig* config = GetConfig();
+        config->m_strWebApiUrl.clear();
+        weblogin::ClearSession(*config);
+        GetTradeData()->SetLoginAccount(QString());
+        TradingModule().loginWindow = std::move(m_savedLoginWindow);
+        SetCryptoKeysForTesting(nullptr);
+        GetHttpClient()->SetTrustedCaFile({});
+        platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QString(),
+                                     GetConfig()->GetServerIniPath());
+        config->m_bDemo = m_wasDemo;
+        m_server.reset();
+        m_core.reset();
+        MessageCentreWindowTest::TearDown();
+    }
+
+    // POST /admin/<action> under the dealer's admin token; the HTTP status.
+    int Admin(const QString& action, const QJsonObject& body)
+    {
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(m_server->ports().admin).arg(action)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(m_dealerDir.path()).trimmed());
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_cert));
+        request.setSslConfiguration(tls);
+        QNetworkAccessManager net;
+        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
+
+    // Notices of the terminal's company and private messages of the account, by title.
+    void PostNoticesAndMessages(const QStringList& notices, const QStringList& messages)
+    {
+        const int company = GetConfig()->GetCompanyId().toInt();
+        for (const QString& title : notices)
+            ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), title},
+                                                       {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                       {QStringLiteral("companyId"), company},
+                                                       {QStringLiteral("column"), 1},
+                                                       {QStringLiteral("subcolumn"), 1}}),
+                      200);
+        for (const QString& text : messages)
+            ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), static_cast<qint64>(m_account)},
+                                                        {QStringLiteral("text"), text}}),
+                      200);
+    }
+
+    // Every request answered and the frame off the loading page.
+    static bool Settled(CWebPageDlg1& centre)
+    {
+        const bool idle = web_driver::WaitUntil(
+            [&] { return !centre.Busy() && !centre.FrameAddress().path().contains(QLatin1String("busy")); }, 20000);
+        web_driver::Pump(300);
+        return idle;
+    }
+
+    QTemporaryDir m_dealerDir, m_dataDir;
+    std::unique_ptr<dealer::DealerCore> m_core;
+    std::unique_ptr<dealer::DealerServer> m_server;
+    uint32_t m_account = 0;
+    uint8_t m_wasDemo = 0;
+    CryptoKeys m_keys;
+    QString m_cert;
+    std::unique_ptr<IHubLoginView> m_savedLoginWindow;
+};
+
+TEST_F(MessageCentreDealerTest, HostShowsTheDealersListsAndTheFirstDetailAndAClickMarksAnEntryRead)
+{
+    const int company = GetConfig()->GetCompanyId().toInt();
+    for (const char* title : {"Notice one", "Notice two"})
+        ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
+                                                   {QStringLiteral("lang"), QStringLiteral("zh_CN")},
+                                                   {QStringLiteral("companyId"), company},
+                                                   {QStringLiteral("column"), 1},
+                                                   {QStringLiteral("subcolumn"), 1}}),
+                  200);
+    ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), static_cast<qint64>(m_account)},
+                                                {QStringLiteral("text"), QStringLiteral("Message one\nits body")}}),
+              200);
+
+    WebDialogHost host;
+    CWebPageDlg1* centre = host.MessageCentre();
+    centre->SetServices({[this](const QString& link) {
+                             links << link;
+                             return true;
+                         },
+                         {},
+                         {}});
+    host.NoticeDialog()->show();
+    host.ShowMessageCenter(0);
+    EXPECT_FALSE(host.NoticeDialogVisible());
+    EXPECT_TRUE(centre->isVisible());
+    ASSERT_TRUE(Settled(*centre));
+
+    const QString list = Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"));
+    for (const char* title : {"Message one", "Notice one", "Notice two"})
+        EXPECT_TRUE(list.contains(QString::fromLatin1(title))) << title << "\n" << list.toStdString();
+    EXPECT_EQ(Js(*centre, QStringLiteral("String(document.querySelectorAll('#content-i3 [id^=ButtonList]').length)")),
+              QStringLiteral("3"));
+    EXPECT_FALSE(GetConfig()->m_strWebSessionId.isEmpty());
+    // The private message's detail in the frame.
+    QFile first(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << centre->FrameAddress().toString().toStdString();
+    EXPECT_TRUE(first.readAll().contains("Message one"));
+    first.close();
+    EXPECT_EQ(Js(*centre, QStringLiteral("String(!!document.querySelector('#ButtonList2 img'))")),
+              QStringLiteral("true"));
+
+    // A user's click on the second entry: read, and its notice in the frame.
+    const msgcentre::NoticeRecord* second = centre->Model().Entry(2);
+    ASSERT_NE(second, nullptr);
+    const QString secondTitle = second->title;
+    const QUrl before = centre->FrameAddress();
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return centre->FrameAddress() != before; }, 10000));
+    ASSERT_TRUE(Settled(*centre));
+    EXPECT_EQ(Js(*centre, QStringLiteral("String(!!document.querySelector('#ButtonList2 img'))")),
+              QStringLiteral("false"));
+    QFile detail(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(detail.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(detail.readAll().contains(secondTitle.toUtf8())) << secondTitle.toStdString();
+    detail.close();
+    EXPECT_TRUE(links.isEmpty());
+
+    // Opened on a notice (as its pop-up does): that notice's detail, not the message's.
+    int64_t noticeOne = 0;
+    for (const msgcentre::NoticeRecord& r : centre->Model().NoticeRecords())
+        if (r.title == QLatin1String("Notice one"))
+            noticeOne = r.dataId;
+    ASSERT_NE(noticeOne, 0);
+    host.ShowMessageCenter(noticeOne);
+    ASSERT_TRUE(Settled(*centre));
+    QFile opened(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QByteArray page = opened.readAll();
+    EXPECT_TRUE(page.contains("Notice one")) << page.toStdString();
+    EXPECT_FALSE(page.contains("Message one"));
+}
+
+TEST_F(MessageCentreDealerTest, ModuleOpensTheCentreAndClicksAtEntriesAndButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages(
+        {QStringLiteral("Notice one"), QStringLiteral("Notice two"), QStringLiteral("Notice three")},
+        {QStringLiteral("Message one"), QStringLiteral("Message two")}));
+    // The module's report views are the web ones, its hub open.
+    ReportViews views;
+    views.CreateWebDialogs();
+    struct SetupGuard {
+        explicit SetupGuard(ReportViews* v)
+        {
+            TradingModuleSetup setup;
+            setup.reportViews = v;
+            SetTradingModuleSetup(std::move(setup));
+        }
+        ~SetupGuard() { SetTradingModuleSetup({}); }
+    } guard(&views);
+    ScopedIdleHub hub;
+    CWebPageDlg1* centre = views.WebDialogs()->MessageCentre();
+    centre->SetServices({[this](const QString& link) {
+                             links << link;
+                             return true;
+                         },
+                         {},
+                         {}});
+
+    ShowMessageCenter(0);
+    EXPECT_TRUE(centre->isVisible());
+    ASSERT_TRUE(Settled(*centre));
+    const QString list = Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"));
+    for (const char* title : {"Message one", "Message two", "Notice one", "Notice two", "Notice three"})
+        EXPECT_TRUE(list.contains(QString::fromLatin1(title))) << title << "\n" << list.toStdString();
+    ASSERT_EQ(centre->Model().PrivateRecords().size(), 2u);
+    ASSERT_EQ(centre->Model().NoticeRecords().size(), 3u);
+    QFile first(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << centre->FrameAddress().toString().toStdString();
+    EXPECT_TRUE(first.readAll().contains(centre->Model().PrivateRecords()[0].title.toUtf8()));
+
+    // From here the requests are recorded, not sent.
+    QStringList requests;
+    centre->SetServices({{},
+                         [&requests](const QString& url, const QString&, int type, QObject*) {
+                             requests << QStringLiteral("%1 %2").arg(type).arg(QUrl::fromPercentEncoding(url.toUtf8()));
+                         },
+                         {}});
+    // Entry 4 is the second notice: its detail is asked for.
+    const int64_t secondNotice = centre->Model().NoticeRecords()[1].dataId;
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList4")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !requests.isEmpty(); }, 5000));
+    ASSERT_EQ(requests.size(), 1) << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(requests[0].startsWith(QStringLiteral("%1 ").arg(msgcentre::kTypeDetail)));
+    EXPECT_TRUE(requests[0].contains(QStringLiteral("/queryMsg/query?")));
+    EXPECT_TRUE(requests[0].contains(QStringLiteral("\"dataid\":%1").arg(secondNotice))) << requests[0].toStdString();
+
+    // The dialog's buttons, clicked where they stand.
+    ASSERT_TRUE(web_driver::RunJs(
+        centre->View(),
+        QStringLiteral("document.body.insertAdjacentHTML('beforeend',"
+                       "'<div style=\"position:fixed;left:0;top:0;z-index:9\">"
+                       "<a id=\"ButtonType2\">type</a> <a id=\"ButtonOK\">ok</a> <a id=\"ButtonCancel\">x</a></div>');"
+                       "true")));
+    requests.clear();
+    const QUrl frame = centre->FrameAddress();
+    const QString listHtml = Js(*centre, QStringLiteral("document.getElementById('content-i3').innerHTML"));
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonType2")));
+    web_driver::Pump(500);
+    EXPECT_TRUE(requests.isEmpty()) << requests.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(centre->FrameAddress(), frame);
+    EXPECT_EQ(Js(*centre, QStringLiteral("document.getElementById('content-i3').innerHTML")), listHtml);
+    EXPECT_TRUE(centre->isVisible());
+    for (const char* button : {"#ButtonOK", "#ButtonCancel"}) {
+        SCOPED_TRACE(button);
+        centre->show();
+        ASSERT_TRUE(Click(centre->View(), QString::fromLatin1(button)));
+        EXPECT_TRUE(web_driver::WaitUntil([&] { return !centre->isVisible(); }, 5000));
+    }
+    EXPECT_TRUE(links.isEmpty());
+}
+
+}  // namespace
