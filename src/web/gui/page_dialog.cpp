@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -88,8 +89,7 @@ CPageDialog::CPageDialog(QWidget* owner, QStringList clickIds, QWidget* parent)
     layout->addWidget(m_view);
     InstallElementEvents();
     QWebEnginePage* page = m_view->page();
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
-    connect(page, &QWebEnginePage::loadFinished, this, &CPageDialog::LoadFinished);
+    connect(page, &QWebEnginePage::loadingChanged, this, &CPageDialog::LoadingChanged);
 }
 
 CPageDialog::~CPageDialog() = default;
@@ -150,14 +150,28 @@ void CPageDialog::RunScript(const QString& script)
     m_view->page()->runJavaScript(script);
 }
 
-void CPageDialog::LoadFinished(bool ok)
+void CPageDialog::LoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus: m_loaded = false; return;
+    // A refused or stopped load: the page before it stays and takes the
+    // scripts, but nothing was loaded.
+    case QWebEngineLoadingInfo::LoadStoppedStatus: RunPendingScripts(); return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus: break;
+    }
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    RunPendingScripts();
+    OnDocumentComplete(ok);
+    emit pageLoaded(ok);
+}
+
+void CPageDialog::RunPendingScripts()
 {
     m_loaded = true;
     const QStringList pending = std::exchange(m_pendingScripts, {});
     for (const QString& script : pending)
         m_view->page()->runJavaScript(script);
-    OnDocumentComplete(ok);
-    emit pageLoaded(ok);
 }
 
 void CPageDialog::ElementClicked(const QString& id)

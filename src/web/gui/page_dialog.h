@@ -23,6 +23,7 @@
 #include <QUrl>
 
 class CQVHtmlView;
+class QWebEngineLoadingInfo;
 class PageDialogView;
 
 class CPageDialog : public platform::MessageWindow<QDialog> {
@@ -76,7 +77,8 @@ private:
     void ElementClicked(const QString& id);
     bool DecideNavigation(const QUrl& url, bool mainFrame, bool userLink);
     void UserLink(const QString& address);
-    void LoadFinished(bool ok);
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void RunPendingScripts();
     void InstallElementEvents();
 
     PageDialogView* m_view = nullptr;

@@ -22,6 +22,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -104,6 +106,33 @@ TEST_F(PageDialogTest, ElementHtmlSentBeforeTheLoadArrivesAsTextNotScript)
     // Once loaded, a call goes straight in.
     dialog.SetElementHtml(QStringLiteral("target"), QStringLiteral("<b>now</b>"));
     EXPECT_EQ(Js(dialog, QStringLiteral("document.getElementById('target').innerHTML")), QStringLiteral("<b>now</b>"));
+}
+
+TEST_F(PageDialogTest, RefusedPageLoadReportsNoLoadAndTheOldPageTakesTheHeldScripts)
+{
+    WritePage(QStringLiteral("webdlg/target.htm"), "<html><body><div id='target'>old</div></body></html>");
+    RecordingPageDialog dialog(parent.get(), {});
+    ASSERT_TRUE(LoadAndWait(dialog, QStringLiteral("webdlg/target.htm")));
+    const QUrl page = dialog.PageUrl();
+    const QUrl refused(QStringLiteral("https://example.invalid/refused"));
+    QSignalSpy loaded(&dialog, &CPageDialog::pageLoaded);
+    bool ended = false;
+    QObject scope;
+    QObject::connect(dialog.View()->page(), &QWebEnginePage::loadingChanged, &scope,
+                     [&](const QWebEngineLoadingInfo& i) {
+                         if (i.url() != refused)
+                             return;
+                         if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             dialog.RunScript(QStringLiteral("document.title = 'held';"));
+                         else
+                             ended = true;
+                     });
+    ASSERT_TRUE(web_driver::RunJs(dialog.View(), QStringLiteral("location.href='%1'; 1").arg(refused.toString())));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return ended; }, 5000));
+    web_driver::Pump(100);
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_EQ(dialog.PageUrl(), page);
+    EXPECT_EQ(Js(dialog, QStringLiteral("document.title")), QStringLiteral("held"));
 }
 
 TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
