@@ -184,11 +184,10 @@ void CPageDialog::ElementClicked(const QString& id)
 
 bool CPageDialog::DecideNavigation(const QUrl& url, bool mainFrame, bool userLink)
 {
-    // The load of a link already allowed as the user's is not asked again.
-    if (!userLink && mainFrame && !m_allowedLink.isEmpty() && url == m_allowedLink) {
-        m_allowedLink = QUrl();
+    // The load of a link already allowed as the user's is not asked again;
+    // any other main-frame load ends that allowance.
+    if (!userLink && mainFrame && !m_allowedLink.isEmpty() && url == std::exchange(m_allowedLink, QUrl()))
         return true;
-    }
     const bool allowed = OnBeforeNavigate(url, mainFrame, userLink);
     emit navigationDecided(url, allowed);
     return allowed;
@@ -197,10 +196,14 @@ bool CPageDialog::DecideNavigation(const QUrl& url, bool mainFrame, bool userLin
 void CPageDialog::UserLink(const QString& address)
 {
     const QUrl url(address);
+    // The view resolved every relative link but an in-page one ("#..."),
+    // which stays in the page.
+    if (url.isRelative())
+        return;
     if (!DecideNavigation(url, true, true))
         return;
     m_allowedLink = url;
-    if (!m_view->Navigate(address))
+    if (!LoadPage(address))
         m_allowedLink = QUrl();
 }
 

@@ -144,6 +144,7 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
               "<a id='cmd' href='page-command:close' style='display:block;height:30px'>c</a>"
               "<a id='web' href='https://example.invalid/x' style='display:block;height:30px'>w</a>"
               "<a id='local' href='second.htm' style='display:block;height:30px'>l</a>"
+              "<a id='anchor' href='#top' style='display:block;height:30px'>a</a>"
               "<iframe id='frame' src='framed.htm'></iframe></body></html>");
     RecordingPageDialog dialog(parent.get(), {});
     dialog.resize(400, 300);
@@ -159,6 +160,21 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
     EXPECT_FALSE(decided(QStringLiteral("framed.htm"))->mainFrame);
     EXPECT_FALSE(decided(QStringLiteral("framed.htm"))->userLink);
 
+    // An in-page link stays in the page without asking.
+    dialog.decisions.clear();
+    ASSERT_TRUE(Click(dialog.View(), QStringLiteral("#anchor")));
+    web_driver::Pump(200);
+    EXPECT_TRUE(dialog.decisions.empty());
+
+    // A script sent once a link is allowed is for the page it loads.
+    QObject scope;
+    QObject::connect(
+        &dialog, &CPageDialog::navigationDecided, &scope,
+        [&](const QUrl&, bool allowed) {
+            if (allowed)
+                dialog.RunScript(QStringLiteral("document.title = 'for the link';"));
+        },
+        Qt::QueuedConnection);
     const QUrl page = dialog.PageUrl();
     const struct {
         const char* selector;
@@ -184,6 +200,8 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
         }
     }
     EXPECT_TRUE(web_driver::WaitUntil([&] { return dialog.PageUrl().toString().endsWith("second.htm"); }, 5000));
+    EXPECT_TRUE(web_driver::WaitUntil(
+        [&] { return Js(dialog, QStringLiteral("document.title")) == QLatin1String("for the link"); }, 5000));
     // The allowed link's own load is not asked a second time.
     EXPECT_EQ(dialog.decisions.size(), 1u);
 }
