@@ -1,6 +1,5 @@
 #include "web/gui/page_dialog.h"
 
-#include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "web/gui/html_view.h"
 
