@@ -140,7 +140,8 @@ bool CWebPageDlg::OnBeforeNavigate(const QUrl& url, bool, bool userLink)
             m_openLink(url.toString());
         return false;
     }
-    return true;
+    // Else only the installation's own pages.
+    return url.isLocalFile();
 }
 
 void CWebPageDlg::OnDocumentComplete(bool)

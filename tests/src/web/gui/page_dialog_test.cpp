@@ -308,13 +308,21 @@ TEST_F(NoticeDialogTest, CloseLinkHidesAndWebLinkOpensTheBrowserLeavingThePage)
     dialog->show();
     const QUrl page = dialog->PageUrl();
     dialog->SetElementHtml(QStringLiteral("qv_msg_list"),
-                           QStringLiteral("<a id='web' href='https://example.invalid/n?a=1'>web</a>"));
+                           QStringLiteral("<a id='web' href='https://example.invalid/n?a=1'>web</a> "
+                                          "<a id='mail' href='mailto:a@example.invalid'>mail</a>"));
     ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#web")));
     ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 5000));
     EXPECT_EQ(links, QStringList{QStringLiteral("https://example.invalid/n?a=1")});
     web_driver::Pump(200);
     EXPECT_EQ(dialog->PageUrl(), page);
     EXPECT_TRUE(dialog->isVisible());
+    // Any other scheme than a local page's is refused.
+    QSignalSpy decided(dialog.get(), &CPageDialog::navigationDecided);
+    ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#mail")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !decided.isEmpty(); }, 5000));
+    EXPECT_EQ(decided.first().at(0).toUrl(), QUrl(QStringLiteral("mailto:a@example.invalid")));
+    EXPECT_FALSE(decided.first().at(1).toBool());
+    EXPECT_EQ(links.size(), 1);
 
     ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#qv_text2")));
     EXPECT_TRUE(web_driver::WaitUntil([&] { return !dialog->isVisible(); }, 5000));
