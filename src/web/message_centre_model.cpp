@@ -355,9 +355,25 @@ QString AccountSettingsFile()
     return platform::DataPath(QStringLiteral("config/webmsg_account.ini"));
 }
 
-QString MessageCentreModel::ReadIdFile() const
+namespace {
+
+// One value of the user's section; the data folder may not have config/ yet.
+bool WriteAccountSetting(const QString& userName, const QString& key, const QString& value)
 {
-    return AccountSettingsFile();
+    const QString file = AccountSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return platform::WriteProfileString(userName, key, value, file);
+}
+
+}  // namespace
+
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written)
+{
+    std::optional<QByteArray> bytes;
+    if (written)
+        bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+    QFile::remove(file);
+    return bytes;
 }
 
 void MessageCentreModel::LoadReadIds()
@@ -366,7 +382,7 @@ void MessageCentreModel::LoadReadIds()
         return;
     // A text cut at the length limit may end inside an entry: "|12" of "|123|" must not read as 12.
     m_readIds = WithoutPartialReadId(platform::ReadProfileString(m_ctx.userName, QStringLiteral("LastReadId1"),
-                                                                 QString(), ReadIdFile(), kReadIdChars + 1));
+                                                                 QString(), AccountSettingsFile(), kReadIdChars + 1));
 }
 
 void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
@@ -380,9 +396,7 @@ void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
         m_readIds += QStringLiteral("|%1|").arg(id);
     if (m_ctx.userName.isEmpty())
         return;
-    const QString file = ReadIdFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!platform::WriteProfileString(m_ctx.userName, QStringLiteral("LastReadId1"), stored, file))
+    if (!WriteAccountSetting(m_ctx.userName, QStringLiteral("LastReadId1"), stored))
         WriteLogText(1, QStringLiteral("Message centre: the read ids could not be written"));
 }
 
@@ -421,14 +435,10 @@ MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, i
     if (file.isEmpty())
         return {};
     const bool noticePage = KindOfRequest(type) == RequestKind::NoticePage;
-    if (!written) {
-        QFile::remove(file);
-        return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
-    }
-    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
-    QFile::remove(file);
+    const std::optional<QByteArray> bytes = TakeAnswerFile(file, written);
     if (!bytes) {
-        WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
+        if (written)
+            WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
         return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
     }
     return OnAnswer(type, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), nowMs);
@@ -752,10 +762,8 @@ bool WriteSkipOldMsg(const QString& userName, int skipOldMsg)
 {
     if (userName.isEmpty())
         return false;
-    const QString file = AccountSettingsFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    return platform::WriteProfileString(userName, QStringLiteral("SkipOldMsg"),
-                                        skipOldMsg ? QStringLiteral("1") : QStringLiteral("0"), file);
+    return WriteAccountSetting(userName, QStringLiteral("SkipOldMsg"),
+                               skipOldMsg ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 }  // namespace msgcentre
