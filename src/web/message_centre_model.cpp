@@ -149,6 +149,43 @@ QString Encoded(const QString& text)
     return Utf8ToCString(UrlEncodeUtf8(text));
 }
 
+// The company's notices in the page language: the query of the notice page
+// and of the latest notices. The company id goes as a number when it is one.
+Json::Value NoticeQueryDoc(const MessageCentreContext& context)
+{
+    Json::Value doc(Json::objectValue);
+    bool numeric = false;
+    const qlonglong company = context.companyId.toLongLong(&numeric);
+    if (numeric)
+        doc["companyId"] = Json::Int64(company);
+    else
+        doc["companyId"] = context.companyId.toStdString();
+    doc["lang"] = context.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
+    Json::Value exists(Json::objectValue);
+    exists["$exists"] = true;
+    doc["channel.ZEVA"] = exists;
+    return doc;
+}
+
+// Newest first by the field.
+std::string SortBy(const char* field)
+{
+    Json::Value sort(Json::objectValue);
+    sort[field] = -1;
+    return JsonText(sort);
+}
+
+// One notice by its id from the notice query.
+QString NoticeDetailUrl(const QString& webApiBase, const QString& sessionId, int limit, int64_t dataId,
+                        const char* sortField)
+{
+    Json::Value doc(Json::objectValue);
+    doc["dataid"] = Json::Int64(dataId);
+    return QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=%3&_skip=0&_doc=%4&_sort=%5")
+        .arg(webApiBase, Encoded(sessionId), QString::number(limit), Encoded(JsonText(doc)),
+             Encoded(SortBy(sortField)));
+}
+
 const char* const kTitlesZh[] = {"【重要公告】", "【交易时间安排】", "【系统维护公告】",
                                  "【最新优惠】", "【存取款通知】",   "【新闻早班车】",
                                  "【行情提醒】", "【服务提示】",     "【直播间快讯】"};
@@ -318,9 +355,25 @@ QString AccountSettingsFile()
     return platform::DataPath(QStringLiteral("config/webmsg_account.ini"));
 }
 
-QString MessageCentreModel::ReadIdFile() const
+namespace {
+
+// One value of the user's section; the data folder may not have config/ yet.
+bool WriteAccountSetting(const QString& userName, const QString& key, const QString& value)
 {
-    return AccountSettingsFile();
+    const QString file = AccountSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return platform::WriteProfileString(userName, key, value, file);
+}
+
+}  // namespace
+
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written)
+{
+    std::optional<QByteArray> bytes;
+    if (written)
+        bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+    QFile::remove(file);
+    return bytes;
 }
 
 void MessageCentreModel::LoadReadIds()
@@ -329,7 +382,7 @@ void MessageCentreModel::LoadReadIds()
         return;
     // A text cut at the length limit may end inside an entry: "|12" of "|123|" must not read as 12.
     m_readIds = WithoutPartialReadId(platform::ReadProfileString(m_ctx.userName, QStringLiteral("LastReadId1"),
-                                                                 QString(), ReadIdFile(), kReadIdChars + 1));
+                                                                 QString(), AccountSettingsFile(), kReadIdChars + 1));
 }
 
 void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
@@ -343,9 +396,7 @@ void MessageCentreModel::RememberNewIds(const std::vector<int64_t>& ids)
         m_readIds += QStringLiteral("|%1|").arg(id);
     if (m_ctx.userName.isEmpty())
         return;
-    const QString file = ReadIdFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!platform::WriteProfileString(m_ctx.userName, QStringLiteral("LastReadId1"), stored, file))
+    if (!WriteAccountSetting(m_ctx.userName, QStringLiteral("LastReadId1"), stored))
         WriteLogText(1, QStringLiteral("Message centre: the read ids could not be written"));
 }
 
@@ -384,14 +435,10 @@ MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, i
     if (file.isEmpty())
         return {};
     const bool noticePage = KindOfRequest(type) == RequestKind::NoticePage;
-    if (!written) {
-        QFile::remove(file);
-        return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
-    }
-    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
-    QFile::remove(file);
+    const std::optional<QByteArray> bytes = TakeAnswerFile(file, written);
     if (!bytes) {
-        WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
+        if (written)
+            WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
         return noticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};
     }
     return OnAnswer(type, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), nowMs);
@@ -551,23 +598,11 @@ MessageRequest MessageCentreModel::PrivateListRequest() const
 
 MessageRequest MessageCentreModel::NoticePageRequest() const
 {
-    Json::Value doc(Json::objectValue);
-    bool numeric = false;
-    const qlonglong company = m_ctx.companyId.toLongLong(&numeric);
-    if (numeric)
-        doc["companyId"] = Json::Int64(company);
-    else
-        doc["companyId"] = m_ctx.companyId.toStdString();
-    doc["lang"] = m_ctx.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
-    Json::Value exists(Json::objectValue);
-    exists["$exists"] = true;
-    doc["channel.ZEVA"] = exists;
-    Json::Value sort(Json::objectValue);
-    sort["updatetime"] = -1;
     // The page from its start: skipping as many notices as there were private
     // messages would hide the newest notices.
-    const QString url = QStringLiteral("%1/queryMsg/query?_limit=100&_skip=0&_doc=%2&_sort=%3")
-                            .arg(m_ctx.webApiBase, Encoded(JsonText(doc)), Encoded(JsonText(sort)));
+    const QString url =
+        QStringLiteral("%1/queryMsg/query?_limit=100&_skip=0&_doc=%2&_sort=%3")
+            .arg(m_ctx.webApiBase, Encoded(JsonText(NoticeQueryDoc(m_ctx))), Encoded(SortBy("updatetime")));
     return {kTypeNoticePage, url, AnswerFile(kTypeNoticePage), 0};
 }
 
@@ -605,13 +640,8 @@ MessageCentreUpdate MessageCentreModel::RequestDetail(int entry, int64_t nowMs)
 
 MessageRequest MessageCentreModel::NoticeDetailRequest(int64_t dataId) const
 {
-    Json::Value doc(Json::objectValue);
-    doc["dataid"] = Json::Int64(dataId);
-    Json::Value sort(Json::objectValue);
-    sort["updatetime"] = -1;
-    const QString url = QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=10&_skip=0&_doc=%3&_sort=%4")
-                            .arg(m_ctx.webApiBase, Encoded(m_sid), Encoded(JsonText(doc)), Encoded(JsonText(sort)));
-    return {kTypeDetail, url, AnswerFile(kTypeDetail), 0};
+    return {kTypeDetail, NoticeDetailUrl(m_ctx.webApiBase, m_sid, 10, dataId, "updatetime"), AnswerFile(kTypeDetail),
+            0};
 }
 
 std::optional<ElementHtml> MessageCentreModel::MarkAsRead(int entry)
@@ -670,45 +700,20 @@ QString LatestNoticesAnswerFile(int type)
     return {};
 }
 
-namespace {
-
-std::string CreateTimeSort()
-{
-    Json::Value sort(Json::objectValue);
-    sort["createtime"] = -1;
-    return JsonText(sort);
-}
-
-}  // namespace
-
 MessageRequest LatestNoticesRequest(const MessageCentreContext& context)
 {
-    Json::Value doc(Json::objectValue);
-    bool numeric = false;
-    const qlonglong company = context.companyId.toLongLong(&numeric);
-    if (numeric)
-        doc["companyId"] = Json::Int64(company);
-    else
-        doc["companyId"] = context.companyId.toStdString();
+    Json::Value doc = NoticeQueryDoc(context);
     doc["type.column"] = "4";
-    doc["lang"] = context.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
-    Json::Value exists(Json::objectValue);
-    exists["$exists"] = true;
-    doc["channel.ZEVA"] = exists;
     const QString url = QStringLiteral("%1/queryMsg/query?_limit=%2&_skip=0&_doc=%3&_sort=%4")
                             .arg(context.webApiBase, QString::number(kLatestNoticeLimit), Encoded(JsonText(doc)),
-                                 Encoded(CreateTimeSort()));
+                                 Encoded(SortBy("createtime")));
     return {kTypePrivateList, url, LatestNoticesAnswerFile(kTypePrivateList), 0};
 }
 
 MessageRequest LatestNoticeDetailRequest(const MessageCentreContext& context, int64_t dataId)
 {
-    Json::Value doc(Json::objectValue);
-    doc["dataid"] = Json::Int64(dataId);
-    const QString url =
-        QStringLiteral("%1/queryMsg/query?_sid=%2&_limit=1&_skip=0&_doc=%3&_sort=%4")
-            .arg(context.webApiBase, Encoded(context.sessionId), Encoded(JsonText(doc)), Encoded(CreateTimeSort()));
-    return {kTypeDetail, url, LatestNoticesAnswerFile(kTypeDetail), 0};
+    return {kTypeDetail, NoticeDetailUrl(context.webApiBase, context.sessionId, 1, dataId, "createtime"),
+            LatestNoticesAnswerFile(kTypeDetail), 0};
 }
 
 std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view bytes)
@@ -757,10 +762,8 @@ bool WriteSkipOldMsg(const QString& userName, int skipOldMsg)
 {
     if (userName.isEmpty())
         return false;
-    const QString file = AccountSettingsFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    return platform::WriteProfileString(userName, QStringLiteral("SkipOldMsg"),
-                                        skipOldMsg ? QStringLiteral("1") : QStringLiteral("0"), file);
+    return WriteAccountSetting(userName, QStringLiteral("SkipOldMsg"),
+                               skipOldMsg ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 }  // namespace msgcentre

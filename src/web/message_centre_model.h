@@ -98,6 +98,10 @@ struct MessageCentreContext {
 // per user.
 QString AccountSettingsFile();
 
+// The answer file of a finished download, read from at most kMaxAnswerBytes,
+// then removed; nothing when it was not written or cannot be read.
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written);
+
 // The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
 // The category titles' language of a UI language: "zh" for simplified Chinese, "tw" otherwise.
@@ -196,7 +200,6 @@ private:
     // the page came without it; else entry 1; once.
     MessageCentreUpdate AfterNoticePage(int noticeIndex, bool pageArrived, int64_t nowMs);
     void RememberNewIds(const std::vector<int64_t>& ids);
-    QString ReadIdFile() const;
 
     MessageCentreContext m_ctx;
     QString m_sid;

@@ -5,11 +5,8 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "libs/langtext/text_res.h"
-#include "platform/app_paths.h"
 #include "web/gui/html_view.h"
 #include "web/page_commands.h"
-
-#include <QFile>
 
 namespace {
 
@@ -83,10 +80,7 @@ void CWebPageDlg::OnDownloadDone(int type, bool written)
     const QString file = msgcentre::LatestNoticesAnswerFile(type);
     if (file.isEmpty())
         return;
-    std::optional<QByteArray> bytes;
-    if (written)
-        bytes = platform::ReadRegularFile(file, msgcentre::kMaxAnswerBytes);
-    QFile::remove(file);
+    const std::optional<QByteArray> bytes = msgcentre::TakeAnswerFile(file, written);
     if (!bytes)
         return;
     const std::string_view answer(bytes->constData(), static_cast<size_t>(bytes->size()));
@@ -140,7 +134,8 @@ bool CWebPageDlg::OnBeforeNavigate(const QUrl& url, bool, bool userLink)
             m_openLink(url.toString());
         return false;
     }
-    return true;
+    // Else only the installation's own pages.
+    return url.isLocalFile();
 }
 
 void CWebPageDlg::OnDocumentComplete(bool)

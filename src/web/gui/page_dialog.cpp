@@ -1,6 +1,5 @@
 #include "web/gui/page_dialog.h"
 
-#include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "web/gui/html_view.h"
 
@@ -10,6 +9,7 @@
 #include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -88,8 +88,7 @@ CPageDialog::CPageDialog(QWidget* owner, QStringList clickIds, QWidget* parent)
     layout->addWidget(m_view);
     InstallElementEvents();
     QWebEnginePage* page = m_view->page();
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loaded = false; });
-    connect(page, &QWebEnginePage::loadFinished, this, &CPageDialog::LoadFinished);
+    connect(page, &QWebEnginePage::loadingChanged, this, &CPageDialog::LoadingChanged);
 }
 
 CPageDialog::~CPageDialog() = default;
@@ -150,14 +149,28 @@ void CPageDialog::RunScript(const QString& script)
     m_view->page()->runJavaScript(script);
 }
 
-void CPageDialog::LoadFinished(bool ok)
+void CPageDialog::LoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus: m_loaded = false; return;
+    // A refused or stopped load: the page before it stays and takes the
+    // scripts, but nothing was loaded.
+    case QWebEngineLoadingInfo::LoadStoppedStatus: RunPendingScripts(); return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus: break;
+    }
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    RunPendingScripts();
+    OnDocumentComplete(ok);
+    emit pageLoaded(ok);
+}
+
+void CPageDialog::RunPendingScripts()
 {
     m_loaded = true;
     const QStringList pending = std::exchange(m_pendingScripts, {});
     for (const QString& script : pending)
         m_view->page()->runJavaScript(script);
-    OnDocumentComplete(ok);
-    emit pageLoaded(ok);
 }
 
 void CPageDialog::ElementClicked(const QString& id)
@@ -170,11 +183,10 @@ void CPageDialog::ElementClicked(const QString& id)
 
 bool CPageDialog::DecideNavigation(const QUrl& url, bool mainFrame, bool userLink)
 {
-    // The load of a link already allowed as the user's is not asked again.
-    if (!userLink && mainFrame && !m_allowedLink.isEmpty() && url == m_allowedLink) {
-        m_allowedLink = QUrl();
+    // The load of a link already allowed as the user's is not asked again;
+    // any other main-frame load ends that allowance.
+    if (!userLink && mainFrame && !m_allowedLink.isEmpty() && url == std::exchange(m_allowedLink, QUrl()))
         return true;
-    }
     const bool allowed = OnBeforeNavigate(url, mainFrame, userLink);
     emit navigationDecided(url, allowed);
     return allowed;
@@ -183,10 +195,14 @@ bool CPageDialog::DecideNavigation(const QUrl& url, bool mainFrame, bool userLin
 void CPageDialog::UserLink(const QString& address)
 {
     const QUrl url(address);
+    // The view resolved every relative link but an in-page one ("#..."),
+    // which stays in the page.
+    if (url.isRelative())
+        return;
     if (!DecideNavigation(url, true, true))
         return;
     m_allowedLink = url;
-    if (!m_view->Navigate(address))
+    if (!LoadPage(address))
         m_allowedLink = QUrl();
 }
 

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 class CQVHtmlView;
+class QWebEngineLoadingInfo;
 class PageDialogView;
 
 class CPageDialog : public platform::MessageWindow<QDialog> {
@@ -39,14 +40,14 @@ public:
     QUrl PageUrl() const;
 
     // The element's inner HTML; nothing when the page has no such element.
-    // The HTML goes to the page as a string literal, never as script.
+    // The HTML reaches the page as a string literal, but innerHTML runs the
+    // event-handler attributes it holds: callers pass escaped or trusted
+    // HTML (such as the model's escaped text).
     void SetElementHtml(const QString& id, const QString& html);
     void RunScript(const QString& script);
 
     // The owner, else the parent, to the front; then hide.
     void CloseToOwner();
-
-    const QStringList& ClickIds() const { return m_clickIds; }
 
 public slots:
     void accept() override;
@@ -76,7 +77,8 @@ private:
     void ElementClicked(const QString& id);
     bool DecideNavigation(const QUrl& url, bool mainFrame, bool userLink);
     void UserLink(const QString& address);
-    void LoadFinished(bool ok);
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void RunPendingScripts();
     void InstallElementEvents();
 
     PageDialogView* m_view = nullptr;

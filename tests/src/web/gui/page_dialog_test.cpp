@@ -22,6 +22,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -106,6 +108,33 @@ TEST_F(PageDialogTest, ElementHtmlSentBeforeTheLoadArrivesAsTextNotScript)
     EXPECT_EQ(Js(dialog, QStringLiteral("document.getElementById('target').innerHTML")), QStringLiteral("<b>now</b>"));
 }
 
+TEST_F(PageDialogTest, RefusedPageLoadReportsNoLoadAndTheOldPageTakesTheHeldScripts)
+{
+    WritePage(QStringLiteral("webdlg/target.htm"), "<html><body><div id='target'>old</div></body></html>");
+    RecordingPageDialog dialog(parent.get(), {});
+    ASSERT_TRUE(LoadAndWait(dialog, QStringLiteral("webdlg/target.htm")));
+    const QUrl page = dialog.PageUrl();
+    const QUrl refused(QStringLiteral("https://example.invalid/refused"));
+    QSignalSpy loaded(&dialog, &CPageDialog::pageLoaded);
+    bool ended = false;
+    QObject scope;
+    QObject::connect(dialog.View()->page(), &QWebEnginePage::loadingChanged, &scope,
+                     [&](const QWebEngineLoadingInfo& i) {
+                         if (i.url() != refused)
+                             return;
+                         if (i.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             dialog.RunScript(QStringLiteral("document.title = 'held';"));
+                         else
+                             ended = true;
+                     });
+    ASSERT_TRUE(web_driver::RunJs(dialog.View(), QStringLiteral("location.href='%1'; 1").arg(refused.toString())));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return ended; }, 5000));
+    web_driver::Pump(100);
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_EQ(dialog.PageUrl(), page);
+    EXPECT_EQ(Js(dialog, QStringLiteral("document.title")), QStringLiteral("held"));
+}
+
 TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
 {
     WritePage(QStringLiteral("webdlg/second.htm"), "<html><body>second</body></html>");
@@ -115,6 +144,7 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
               "<a id='cmd' href='page-command:close' style='display:block;height:30px'>c</a>"
               "<a id='web' href='https://example.invalid/x' style='display:block;height:30px'>w</a>"
               "<a id='local' href='second.htm' style='display:block;height:30px'>l</a>"
+              "<a id='anchor' href='#top' style='display:block;height:30px'>a</a>"
               "<iframe id='frame' src='framed.htm'></iframe></body></html>");
     RecordingPageDialog dialog(parent.get(), {});
     dialog.resize(400, 300);
@@ -130,6 +160,21 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
     EXPECT_FALSE(decided(QStringLiteral("framed.htm"))->mainFrame);
     EXPECT_FALSE(decided(QStringLiteral("framed.htm"))->userLink);
 
+    // An in-page link stays in the page without asking.
+    dialog.decisions.clear();
+    ASSERT_TRUE(Click(dialog.View(), QStringLiteral("#anchor")));
+    web_driver::Pump(200);
+    EXPECT_TRUE(dialog.decisions.empty());
+
+    // A script sent once a link is allowed is for the page it loads.
+    QObject scope;
+    QObject::connect(
+        &dialog, &CPageDialog::navigationDecided, &scope,
+        [&](const QUrl&, bool allowed) {
+            if (allowed)
+                dialog.RunScript(QStringLiteral("document.title = 'for the link';"));
+        },
+        Qt::QueuedConnection);
     const QUrl page = dialog.PageUrl();
     const struct {
         const char* selector;
@@ -155,6 +200,8 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
         }
     }
     EXPECT_TRUE(web_driver::WaitUntil([&] { return dialog.PageUrl().toString().endsWith("second.htm"); }, 5000));
+    EXPECT_TRUE(web_driver::WaitUntil(
+        [&] { return Js(dialog, QStringLiteral("document.title")) == QLatin1String("for the link"); }, 5000));
     // The allowed link's own load is not asked a second time.
     EXPECT_EQ(dialog.decisions.size(), 1u);
 }
@@ -261,13 +308,21 @@ TEST_F(NoticeDialogTest, CloseLinkHidesAndWebLinkOpensTheBrowserLeavingThePage)
     dialog->show();
     const QUrl page = dialog->PageUrl();
     dialog->SetElementHtml(QStringLiteral("qv_msg_list"),
-                           QStringLiteral("<a id='web' href='https://example.invalid/n?a=1'>web</a>"));
+                           QStringLiteral("<a id='web' href='https://example.invalid/n?a=1'>web</a> "
+                                          "<a id='mail' href='mailto:a@example.invalid'>mail</a>"));
     ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#web")));
     ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 5000));
     EXPECT_EQ(links, QStringList{QStringLiteral("https://example.invalid/n?a=1")});
     web_driver::Pump(200);
     EXPECT_EQ(dialog->PageUrl(), page);
     EXPECT_TRUE(dialog->isVisible());
+    // Any other scheme than a local page's is refused.
+    QSignalSpy decided(dialog.get(), &CPageDialog::navigationDecided);
+    ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#mail")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !decided.isEmpty(); }, 5000));
+    EXPECT_EQ(decided.first().at(0).toUrl(), QUrl(QStringLiteral("mailto:a@example.invalid")));
+    EXPECT_FALSE(decided.first().at(1).toBool());
+    EXPECT_EQ(links.size(), 1);
 
     ASSERT_TRUE(Click(dialog->View(), QStringLiteral("#qv_text2")));
     EXPECT_TRUE(web_driver::WaitUntil([&] { return !dialog->isVisible(); }, 5000));
