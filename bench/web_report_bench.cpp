@@ -11,6 +11,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
+#include "tests/support/dealer_admin_post.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
@@ -23,15 +24,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 #include <memory>
@@ -156,22 +150,7 @@ BENCHMARK(BM_NewsPageShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 // POST /admin/<action> to the dealer under its admin token; true on 200.
 bool PostAdmin(ReportBench& b, const QString& action, const QJsonObject& body)
 {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(b.dealer.server->ports().admin).arg(action)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(b.dealer.dir.path()).trimmed());
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(b.dealer.certificate()));
-    request.setSslConfiguration(tls);
-    QNetworkAccessManager net;
-    QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status == 200;
+    return PostDealerAdmin(b.dealer.server->ports().admin, b.dealer.dir.path(), action, body) == 200;
 }
 
 // Two private messages and three notices, posted once: the benchmark's

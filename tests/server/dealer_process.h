@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <csignal>
 
 #include "server/dealer_secrets.h"
+#include "tests/support/dealer_admin_post.h"
 #include "server/dealer_server.h"
 
 namespace dealer::test {
@@ -85,21 +78,7 @@ public:
     // status, 0 when there was no answer within 10 s.
     int Admin(const QString& action, const QJsonObject& body) const
     {
-        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(ports_.admin).arg(action)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + ReadAdminToken(dir()).trimmed());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslCertificate::fromPath(certificate()));
-        request.setSslConfiguration(tls);
-        QNetworkAccessManager net;
-        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
+        return PostDealerAdmin(ports_.admin, dir(), action, body);
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
 #include "tests/src/shell/idle_hub.h"
+#include "tests/support/dealer_admin_post.h"
 #include "tests/support/in_process_dealer.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
@@ -25,15 +26,9 @@
 #include "web/web_login.h"
 #include "web_views_fixture.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTimer>
 
 namespace {
 
@@ -309,7 +304,6 @@ protected:
         QByteArray password;
         ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(m_dealerDir.path(), m_core, m_server, &m_account, &password));
         const dealer::DealerSecrets secrets = dealer::SecretsIn(m_dealerDir.path());
-        m_cert = secrets.tlsCertPath;
         GetHttpClient()->SetTrustedCaFile(secrets.tlsCertPath);
         m_wasDemo = GetConfig()->m_bDemo;
         GetConfig()->m_bDemo = true;
@@ -345,22 +339,7 @@ protected:
     // POST /admin/<action> under the dealer's admin token; the HTTP status.
     int Admin(const QString& action, const QJsonObject& body)
     {
-        QNetworkRequest request(
-            QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(m_server->ports().admin).arg(action)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(m_dealerDir.path()).trimmed());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslCertificate::fromPath(m_cert));
-        request.setSslConfiguration(tls);
-        QNetworkAccessManager net;
-        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
+        return PostDealerAdmin(m_server->ports().admin, m_dealerDir.path(), action, body);
     }
 
     // Notices of the terminal's company and private messages of the account, by title.
@@ -395,7 +374,6 @@ protected:
     uint32_t m_account = 0;
     uint8_t m_wasDemo = 0;
     CryptoKeys m_keys;
-    QString m_cert;
     std::unique_ptr<IHubLoginView> m_savedLoginWindow;
 };
 

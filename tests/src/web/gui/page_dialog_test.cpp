@@ -7,20 +7,15 @@
 #include "app/lang/lang_public.h"
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
+#include "tests/support/dealer_admin_post.h"
 #include "tests/support/in_process_dealer.h"
 #include "web/gui/notice_dialog.h"
 #include "web/page_commands.h"
 #include "web_views_fixture.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -425,21 +420,7 @@ protected:
     // POST /admin/notice; the HTTP status.
     int AdminNotice(const QJsonObject& body)
     {
-        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/admin/notice").arg(m_server->ports().admin)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(m_dir.path()).trimmed());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslCertificate::fromPath(dealer::SecretsIn(m_dir.path()).tlsCertPath));
-        request.setSslConfiguration(tls);
-        QNetworkAccessManager net;
-        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        return status;
+        return PostDealerAdmin(m_server->ports().admin, m_dir.path(), QStringLiteral("notice"), body);
     }
 
     QTemporaryDir m_dir;
