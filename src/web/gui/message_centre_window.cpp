@@ -21,7 +21,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -39,30 +38,6 @@ QStringList CentreClickIds()
 int64_t NowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// The frame's address as the model wrote it into the pane (HTML-escaped).
-QUrl FrameSource(const QString& paneHtml)
-{
-    static const QRegularExpression src(QStringLiteral("\\bsrc=\"([^\"]*)\""));
-    const QRegularExpressionMatch m = src.match(paneHtml);
-    if (!m.hasMatch())
-        return {};
-    QString text = m.captured(1);
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&#39;"), QLatin1String("'"))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return QUrl(text);
-}
-
-bool SameAddress(const QUrl& a, const QUrl& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const auto plain = QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
-    return a.adjusted(plain) == b.adjusted(plain);
 }
 
 bool Names(const QString& address, QLatin1String command)
@@ -179,7 +154,7 @@ void CWebPageDlg1::Apply(const msgcentre::MessageCentreUpdate& update)
     if (update.listHtml)
         SetElementHtml(QStringLiteral("content-i3"), *update.listHtml);
     if (update.detailHtml) {
-        m_frameAddress = FrameSource(*update.detailHtml);
+        m_frameAddress = m_model.FrameAddress();
         SetElementHtml(QStringLiteral("qv_right"), *update.detailHtml);
         RunScript(msgcentre::ReloadScript());
     }
@@ -304,16 +279,23 @@ bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLi
         return false;
     if (IsShareWidget(address))
         return false;
+    if (!mainFrame) {
+        // A link in the detail frame: a web one leaves for the browser,
+        // anything else stays unopened. The frame's own loads (its address,
+        // redirects, refreshes) stay on the web or the view's local pages.
+        if (!userLink)
+            return CQVHtmlView::IsAllowedPage(url);
+        if (CQVHtmlView::IsWebAddress(url))
+            OpenLinkOutside(url);
+        return false;
+    }
     if (CQVHtmlView::IsWebAddress(url)) {
-        // The detail frame loads what the centre itself put there: the message's own address.
-        if (!mainFrame && !userLink && SameAddress(url, m_frameAddress))
-            return true;
         OpenLinkOutside(url);
         return false;
     }
     // A list entry's "#" is its click, not a page to go to; a local file
-    // linked from a dealer's message is neither shown nor opened.
-    if (userLink && (url.isRelative() || url.isLocalFile() || SameAddress(url, PageUrl())))
+    // linked from the page is neither shown nor opened.
+    if (userLink && (url.isRelative() || url.isLocalFile()))
         return false;
     return true;
 }

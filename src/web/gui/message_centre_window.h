@@ -3,10 +3,11 @@
 // user's private messages and the dealer's notices on the left
 // ("content-i3") and the selected message in the frame "mainiframe" of
 // "qv_right". It owns the message-centre model and its downloader, and
-// applies every update the model returns in the model's order. Web links
-// leave for the desktop's browser; the frame may load only what the dialog
-// itself put there. Created hidden by the web dialog host and kept; UI
-// thread only.
+// applies every update the model returns in the model's order. Web links,
+// of the page or clicked in the frame, leave for the desktop's browser and
+// other links stay unopened; the frame's own loads may go to the web or to
+// the local pages the view allows. Created hidden by the web dialog host and
+// kept; UI thread only.
 
 #include "trade/hub/url_downloader.h"
 #include "web/gui/page_dialog.h"
