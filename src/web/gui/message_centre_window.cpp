@@ -40,11 +40,6 @@ int64_t NowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-bool Names(const QString& address, QLatin1String command)
-{
-    return address.contains(command, Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner, CentreClickIds(), parent)
@@ -268,16 +263,11 @@ bool CWebPageDlg1::OpenLinkOutside(const QUrl& url)
 
 bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink)
 {
-    const QString address = url.toString();
-    if (Names(address, pagecmd::kInternalAddress))
-        return false;
-    if (Names(address, pagecmd::kCloseAddress)) {
+    if (pagecmd::Is(url, pagecmd::kCloseAddress)) {
         OnClose();
         return false;
     }
-    if (Names(address, pagecmd::kTypeAddress))
-        return false;
-    if (IsShareWidget(address))
+    if (pagecmd::IsCommand(url) || IsShareWidget(url.toString()))
         return false;
     if (!mainFrame) {
         // A link in the detail frame: a web one leaves for the browser,

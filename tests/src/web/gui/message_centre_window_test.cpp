@@ -259,6 +259,7 @@ TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
         {QString(pagecmd::kInternalAddress), false, true},
         {QString(pagecmd::kTypeAddress), false, true},
         {QStringLiteral("https://example.invalid/news"), true, true},
+        {QStringLiteral("https://example.invalid/news?next=page-command:close"), true, true},
         {QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html")).toString(), false, true},
         {QString(pagecmd::kCloseAddress), false, false},
     };
