@@ -211,8 +211,12 @@ platform::LRESULT CWebPageDlg1::OnWindowMessage(const platform::WindowMessage& m
         return 0;
     switch (static_cast<int>(m.wParam)) {
     case platform::notice::LanguageChanged:
-    case platform::notice::TimesRedraw:
         if (isVisible())
+            ShowAgain();
+        break;
+    case platform::notice::TimesRedraw:
+        // Also posted for every dropped tick block: only a new display zone is the centre's.
+        if (isVisible() && GetDisplayTimeZone() != m_model.Context().timeZoneHours)
             ShowAgain();
         break;
     case platform::notice::ThemeChanged:

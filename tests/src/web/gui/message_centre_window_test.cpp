@@ -4,7 +4,8 @@
 // the request an entry's click starts, the dialog's buttons), and on answers
 // handed to its model: the no-news pane without private messages, web links
 // leaving for the browser and local files refused while the frame keeps its
-// own loads, the page's command links, and a skin change while hidden.
+// own loads, the page's command links, a skin change while hidden, and the
+// time notice that only a new display zone acts on.
 #include "web/gui/message_centre_window.h"
 
 #include "app/config/config.h"
@@ -12,6 +13,8 @@
 #include "app/crypto/crypto_keys.h"
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
 #include "tests/src/shell/idle_hub.h"
@@ -304,6 +307,19 @@ TEST_F(MessageCentreWindowTest, SkinChangeWhileHiddenReplacesThePageWithoutALogi
     GetUserUsageHabit()->NotifyObservers(platform::notice::ThemeChanged, 0);
     EXPECT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
     EXPECT_EQ(reopened.value(0, -1), 0);
+}
+
+TEST_F(MessageCentreWindowTest, TimesRedrawOpensTheCentreAnewOnlyForANewDisplayZone)
+{
+    auto centre = MakeCentre();
+    // As every dropped tick block posts it: the zone is the same.
+    GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
+    web_driver::Pump(300);
+    EXPECT_TRUE(reopened.isEmpty());
+    const int zone = GetDisplayTimeZone();
+    SetDisplayTimeZone(zone == 8 ? 9 : 8);
+    EXPECT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
+    SetDisplayTimeZone(zone);
 }
 
 // The demo dealer over https, its RSA key the installation's, and a logged-in
