@@ -11,9 +11,9 @@
 #include "platform/app_paths.h"
 #include "platform/id_timers.h"
 #include "platform/notice_codes.h"
-#include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/web_login_inputs.h"
 #include "web/message_centre_html.h"
 #include "web/page_commands.h"
 #include "web/web_login.h"
@@ -126,17 +126,9 @@ void CWebPageDlg1::LoginWeb(int64_t messageId)
     config->m_strWebToken.clear();
     config->m_strWebData.clear();
     RefreshContext();
-    const CTradeData* trade = GetTradeData();
-    // The trade store wipes its password after the login; the module's login window keeps what was typed.
-    QString password;
-    if (TradingModule().loginWindow)
-        password = TradingModule().loginWindow->PasswordText();
-    weblogin::LoginInputs in =
-        weblogin::LoginInputsFromConfig(*config, trade ? trade->GetLoginAccount() : QString(), std::move(password),
-                                        GetLangPublic()->GetLanguage(), QDateTime::currentSecsSinceEpoch());
+    weblogin::LoginInputs in = CurrentWebLoginInputs(*config, GetLangPublic()->GetLanguage());
     const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, m_listAfterLogin);
-    in.password.fill(QChar());
-    in.password.clear();
+    WipeLoginPassword(in);
     m_listAfterLogin = false;
     Apply(update);
 }
