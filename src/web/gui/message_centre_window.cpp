@@ -8,7 +8,6 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "libs/langtext/text_res.h"
-#include "platform/app_paths.h"
 #include "platform/id_timers.h"
 #include "platform/notice_codes.h"
 #include "trade/store/trade_data.h"
@@ -58,10 +57,8 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     GetConfig()->AddObserver(this);
     GetLangPublic()->AddObserver(this);
 
-    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
-    RefreshContext();
-    m_model.LoadReadIds();
     LoadSkinPage();
+    m_model.LoadReadIds();
     SetElementHtml(QStringLiteral("content-i3"), m_model.PlaceholderListHtml(NowMs()));
 }
 
@@ -80,21 +77,12 @@ void CWebPageDlg1::SetServices(Services services)
         m_services.showMessageCenter = std::move(services.showMessageCenter);
 }
 
-QString CWebPageDlg1::SkinPage(bool white)
-{
-    return platform::InstallPath(white ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
-                                       : QStringLiteral("webdlg/WebPageDlg1.htm"));
-}
-
 void CWebPageDlg1::LoadSkinPage()
 {
-    const CConfig* config = GetConfig();
-    const bool white = config && config->IsWhiteSkin();
-    msgcentre::MessageCentreContext ctx = m_model.Context();
-    ctx.whiteSkin = white;
-    m_model.SetContext(ctx);
+    RefreshContext();
     m_frameAddress.clear();
-    LoadPage(SkinPage(white));
+    LoadPage(m_model.Context().whiteSkin ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
+                                         : QStringLiteral("webdlg/WebPageDlg1.htm"));
 }
 
 void CWebPageDlg1::RefreshContext()
@@ -179,7 +167,6 @@ void CWebPageDlg1::OnTimer(int id)
 
 void CWebPageDlg1::RefreshLanguage()
 {
-    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
     setWindowTitle(LoadTextRes(kCaptionText));
     RefreshContext();
     if (isVisible())

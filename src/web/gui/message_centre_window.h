@@ -28,7 +28,6 @@ class IdTimers;
 class CWebPageDlg1 : public CPageDialog {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 584;
     static constexpr int kWidth = 1275, kHeight = 575;
     static constexpr int kCaptionText = 61489;
     static constexpr int kNoticePageTimer = 20151021;
@@ -54,7 +53,6 @@ public:
     // list-after-login flag is set.
     void LoginWeb(int64_t messageId);
     void SetListAfterLogin(bool on) { m_listAfterLogin = on; }
-    bool ListAfterLogin() const { return m_listAfterLogin; }
     // The read ids of the current user, when none are loaded yet.
     void LoadReadIds();
     // Page language and caption again; when shown, the centre anew.
@@ -66,12 +64,10 @@ public:
     void Apply(const msgcentre::MessageCentreUpdate& update);
 
     msgcentre::MessageCentreModel& Model() { return m_model; }
-    QString PageLanguage() const { return m_pageLanguage; }
     // The address the dialog last gave the detail frame.
     QUrl FrameAddress() const { return m_frameAddress; }
     // Requests not answered yet, the delayed ones included.
     bool Busy() const { return m_downloader.Running() > 0 || !m_delayed.empty(); }
-    static QString SkinPage(bool white);
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -92,7 +88,6 @@ private:
     Services m_services;
     std::unique_ptr<platform::IdTimers> m_timers;
     std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
-    QString m_pageLanguage = QStringLiteral("zh");
     QUrl m_frameAddress;
     bool m_listAfterLogin = false;
 };
