@@ -113,7 +113,6 @@ void CWebPageDlg1::LoginWeb(int64_t messageId)
     // The token and the report window's ticket go; the session id stays until a login replaces it.
     config->m_strWebToken.clear();
     config->m_strWebData.clear();
-    RefreshContext();
     weblogin::LoginInputs in = CurrentWebLoginInputs(*config, GetLangPublic()->GetLanguage());
     const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, m_listAfterLogin);
     WipeLoginPassword(in);
@@ -168,14 +167,12 @@ void CWebPageDlg1::OnTimer(int id)
 void CWebPageDlg1::RefreshLanguage()
 {
     setWindowTitle(LoadTextRes(kCaptionText));
-    RefreshContext();
     if (isVisible())
         ShowAgain();
 }
 
 void CWebPageDlg1::ShowAgain()
 {
-    RefreshContext();
     if (m_services.showMessageCenter)
         m_services.showMessageCenter(0);
 }

@@ -53,7 +53,8 @@ public:
     // list-after-login flag is set.
     void LoginWeb(int64_t messageId);
     void SetListAfterLogin(bool on) { m_listAfterLogin = on; }
-    // The read ids of the current user, when none are loaded yet.
+    // The context from the terminal again, then the read ids of the current
+    // user when none are loaded yet. The host calls it on every show.
     void LoadReadIds();
     // Page language and caption again; when shown, the centre anew.
     void RefreshLanguage();
@@ -77,6 +78,7 @@ protected:
 
 private:
     void RefreshContext();
+    // The centre anew through the host, whose LoadReadIds refreshes the context.
     void ShowAgain();
     void OnTimer(int id);
     void StartRequest(const msgcentre::MessageRequest& request);
