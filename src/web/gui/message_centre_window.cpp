@@ -8,7 +8,6 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "libs/langtext/text_res.h"
-#include "platform/id_timers.h"
 #include "platform/notice_codes.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
@@ -47,7 +46,6 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     m_services.fetch = [this](const QString& url, const QString& file, int type, QObject* window) {
         m_downloader.StartHttp(url, file, type, 0, window);
     };
-    m_timers = std::make_unique<platform::IdTimers>([this](int id) { OnTimer(id); });
 
     setWindowTitle(LoadTextRes(kCaptionText));
     resize(kWidth, kHeight);
@@ -60,11 +58,6 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     LoadSkinPage();
     m_model.LoadReadIds();
     SetElementHtml(QStringLiteral("content-i3"), m_model.PlaceholderListHtml(NowMs()));
-}
-
-CWebPageDlg1::~CWebPageDlg1()
-{
-    m_timers.reset();
 }
 
 void CWebPageDlg1::SetServices(Services services)
@@ -144,7 +137,7 @@ void CWebPageDlg1::StartRequest(const msgcentre::MessageRequest& request)
         return;
     if (request.delayMs > 0) {
         m_delayed.push_back(request);
-        m_timers->Set(kNoticePageTimer, request.delayMs);
+        m_timers.Set(kNoticePageTimer, request.delayMs);
         return;
     }
     QDir().mkpath(QFileInfo(request.file).absolutePath());
@@ -155,7 +148,7 @@ void CWebPageDlg1::OnTimer(int id)
 {
     if (id != kNoticePageTimer)
         return;
-    m_timers->Kill(kNoticePageTimer);
+    m_timers.Kill(kNoticePageTimer);
     std::vector<msgcentre::MessageRequest> due;
     due.swap(m_delayed);
     for (msgcentre::MessageRequest& r : due) {

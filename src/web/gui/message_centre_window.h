@@ -9,6 +9,7 @@
 // the local pages the view allows. Created hidden by the web dialog host and
 // kept; UI thread only.
 
+#include "platform/id_timers.h"
 #include "trade/hub/url_downloader.h"
 #include "web/gui/page_dialog.h"
 #include "web/message_centre_model.h"
@@ -18,12 +19,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
-
-namespace platform {
-class IdTimers;
-}
 
 class CWebPageDlg1 : public CPageDialog {
     Q_OBJECT
@@ -45,7 +41,6 @@ public:
     };
 
     explicit CWebPageDlg1(QWidget* owner = nullptr, QWidget* parent = nullptr);
-    ~CWebPageDlg1() override;
 
     void SetServices(Services services);
 
@@ -88,7 +83,7 @@ private:
     msgcentre::MessageCentreModel m_model;
     CUrlDownloader m_downloader;
     Services m_services;
-    std::unique_ptr<platform::IdTimers> m_timers;
+    platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
     std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
     QUrl m_frameAddress;
     bool m_listAfterLogin = false;
