@@ -17,8 +17,6 @@
 #include "web/web_login.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -140,7 +138,6 @@ void CWebPageDlg1::StartRequest(const msgcentre::MessageRequest& request)
         m_timers.Set(kNoticePageTimer, request.delayMs);
         return;
     }
-    QDir().mkpath(QFileInfo(request.file).absolutePath());
     m_services.fetch(request.url, request.file, request.type, this);
 }
 
