@@ -253,9 +253,9 @@ bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLi
         OpenLinkOutside(url);
         return false;
     }
-    // A list entry's "#" is its click, not a page to go to; a local file
-    // linked from the page is neither shown nor opened.
-    if (userLink && (url.isRelative() || url.isLocalFile()))
+    // A local file linked from the page is neither shown nor opened (an
+    // in-page link never gets here).
+    if (userLink && url.isLocalFile())
         return false;
     return true;
 }
