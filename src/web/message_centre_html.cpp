@@ -46,6 +46,16 @@ QString Frame(const QString& src)
         .arg(Escaped(src));
 }
 
+QString LocalFrameSrc(const QString& path, unsigned serial)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?r=%1").arg(serial);
+}
+
+DetailPaneResult FramePane(const QString& src, const QString& writtenFile)
+{
+    return DetailPaneResult{Frame(src), writtenFile, QUrl(src)};
+}
+
 bool IsAddress(const QString& content)
 {
     return content.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -105,7 +115,7 @@ QString EntryTextAfterReading(const NoticeRecord& record, const QString& pageLan
 
 QString LocalFrameHtml(const QString& path, unsigned serial)
 {
-    return Frame(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?r=%1").arg(serial));
+    return Frame(LocalFrameSrc(path, serial));
 }
 
 QString AddressFrameHtml(const QString& address)
@@ -128,18 +138,18 @@ std::optional<DetailPaneResult> BuildDetailPane(const NoticeRecord* record, bool
 {
     if (record && record->dataId > 0) {
         if (IsAddress(record->content))
-            return DetailPaneResult{AddressFrameHtml(record->content), QString()};
+            return FramePane(record->content, QString());
         const std::optional<QByteArray> templ = platform::ReadRegularFile(files.templatePath, kMaxTemplateBytes);
         if (!templ)
             return std::nullopt;
         QDir().mkpath(QFileInfo(files.pagePath).absolutePath());
         if (!platform::WriteFileAtomically(files.pagePath, FillDetailTemplate(*templ, *record)))
             return std::nullopt;
-        return DetailPaneResult{LocalFrameHtml(files.pagePath, serial), files.pagePath};
+        return FramePane(LocalFrameSrc(files.pagePath, serial), files.pagePath);
     }
     if (noNews || record)
-        return DetailPaneResult{LocalFrameHtml(files.noNewsPath, serial), QString()};
-    return DetailPaneResult{LocalFrameHtml(files.busyPath, serial), QString()};
+        return FramePane(LocalFrameSrc(files.noNewsPath, serial), QString());
+    return FramePane(LocalFrameSrc(files.busyPath, serial), QString());
 }
 
 QString ReloadScript()

@@ -8,6 +8,7 @@
 #include "web/message_centre_model.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <vector>
@@ -51,6 +52,7 @@ struct DetailFiles {
 struct DetailPaneResult {
     QString html;
     QString writtenFile;  // empty when no page was written
+    QUrl frameAddress;    // the iframe's src
 };
 // The iframe for a record, the no-news page or the loading page; nullopt
 // when the template is missing or the page cannot be written.

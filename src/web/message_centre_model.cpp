@@ -687,6 +687,7 @@ std::optional<QString> MessageCentreModel::DetailPane(const NoticeRecord* record
         return std::nullopt;
     if (!pane->writtenFile.isEmpty())
         m_lastDetailFile = pane->writtenFile;
+    m_frameAddress = pane->frameAddress;
     return pane->html;
 }
 

@@ -16,6 +16,7 @@
 #include "web/web_login.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <optional>
@@ -187,6 +188,8 @@ public:
     QString SessionId() const { return m_sid; }
     // The detail page last written (data folder), empty before.
     QString LastDetailFile() const { return m_lastDetailFile; }
+    // The frame's address in the detail pane last made, empty before.
+    QUrl FrameAddress() const { return m_frameAddress; }
 
     static QString AnswerFile(int type);
 
@@ -213,6 +216,7 @@ private:
     bool m_listAfterLogin = false;
     unsigned m_detailSerial = 0;
     QString m_lastDetailFile;
+    QUrl m_frameAddress;
 };
 
 // The latest-notices dialog: its own requests and answer files (the centre

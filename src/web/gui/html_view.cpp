@@ -130,7 +130,7 @@ CQVHtmlPage::CQVHtmlPage(CQVHtmlView* view) : QWebEnginePage(WebViewsProfile(), 
 
 bool CQVHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    if (!m_view->OnNavigationRequest(url, isMainFrame))
+    if (!m_view->OnNavigationRequest(url, type, isMainFrame))
         return false;
     if (!isMainFrame && !url.isLocalFile())
         return true;
@@ -300,7 +300,7 @@ void CQVHtmlView::OnLink(const QString& address)
         OpenLink(address);
 }
 
-bool CQVHtmlView::OnNavigationRequest(const QUrl&, bool)
+bool CQVHtmlView::OnNavigationRequest(const QUrl&, QWebEnginePage::NavigationType, bool)
 {
     return true;
 }

@@ -99,9 +99,10 @@ protected:
     // external: window.external offered to the pages.
     CQVHtmlView(QWidget* parent, bool external);
     virtual void OnLink(const QString& address);
-    // Asked first for every navigation of the page and of its frames; false
-    // refuses it, true leaves it to the view's own rules.
-    virtual bool OnNavigationRequest(const QUrl& url, bool isMainFrame);
+    // Asked first for every navigation of the page and of its frames, with
+    // the engine's kind of it (a link clicked in a frame is LinkClicked);
+    // false refuses it, true leaves it to the view's own rules.
+    virtual bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
     // Mode 3's menu for anything but selected text; true when one was shown.
     virtual bool OnShowCustomContextMenu(const QPoint& pos, QWebEngineContextMenuRequest* request);
     void contextMenuEvent(QContextMenuEvent* event) override;

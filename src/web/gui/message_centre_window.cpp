@@ -8,20 +8,15 @@
 #include "data/market_stores.h"
 #include "data/server_clock.h"
 #include "libs/langtext/text_res.h"
-#include "platform/app_paths.h"
-#include "platform/id_timers.h"
 #include "platform/notice_codes.h"
-#include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/web_login_inputs.h"
 #include "web/message_centre_html.h"
 #include "web/page_commands.h"
 #include "web/web_login.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -41,35 +36,6 @@ int64_t NowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// The frame's address as the model wrote it into the pane (HTML-escaped).
-QUrl FrameSource(const QString& paneHtml)
-{
-    static const QRegularExpression src(QStringLiteral("\\bsrc=\"([^\"]*)\""));
-    const QRegularExpressionMatch m = src.match(paneHtml);
-    if (!m.hasMatch())
-        return {};
-    QString text = m.captured(1);
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&#39;"), QLatin1String("'"))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return QUrl(text);
-}
-
-bool SameAddress(const QUrl& a, const QUrl& b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const auto plain = QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
-    return a.adjusted(plain) == b.adjusted(plain);
-}
-
-bool Names(const QString& address, QLatin1String command)
-{
-    return address.contains(command, Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner, CentreClickIds(), parent)
@@ -78,7 +44,6 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     m_services.fetch = [this](const QString& url, const QString& file, int type, QObject* window) {
         m_downloader.StartHttp(url, file, type, 0, window);
     };
-    m_timers = std::make_unique<platform::IdTimers>([this](int id) { OnTimer(id); });
 
     setWindowTitle(LoadTextRes(kCaptionText));
     resize(kWidth, kHeight);
@@ -88,16 +53,9 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     GetConfig()->AddObserver(this);
     GetLangPublic()->AddObserver(this);
 
-    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
-    RefreshContext();
-    m_model.LoadReadIds();
     LoadSkinPage();
+    m_model.LoadReadIds();
     SetElementHtml(QStringLiteral("content-i3"), m_model.PlaceholderListHtml(NowMs()));
-}
-
-CWebPageDlg1::~CWebPageDlg1()
-{
-    m_timers.reset();
 }
 
 void CWebPageDlg1::SetServices(Services services)
@@ -110,21 +68,12 @@ void CWebPageDlg1::SetServices(Services services)
         m_services.showMessageCenter = std::move(services.showMessageCenter);
 }
 
-QString CWebPageDlg1::SkinPage(bool white)
-{
-    return platform::InstallPath(white ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
-                                       : QStringLiteral("webdlg/WebPageDlg1.htm"));
-}
-
 void CWebPageDlg1::LoadSkinPage()
 {
-    const CConfig* config = GetConfig();
-    const bool white = config && config->IsWhiteSkin();
-    msgcentre::MessageCentreContext ctx = m_model.Context();
-    ctx.whiteSkin = white;
-    m_model.SetContext(ctx);
+    RefreshContext();
     m_frameAddress.clear();
-    LoadPage(SkinPage(white));
+    LoadPage(m_model.Context().whiteSkin ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
+                                         : QStringLiteral("webdlg/WebPageDlg1.htm"));
 }
 
 void CWebPageDlg1::RefreshContext()
@@ -155,18 +104,9 @@ void CWebPageDlg1::LoginWeb(int64_t messageId)
     // The token and the report window's ticket go; the session id stays until a login replaces it.
     config->m_strWebToken.clear();
     config->m_strWebData.clear();
-    RefreshContext();
-    const CTradeData* trade = GetTradeData();
-    // The trade store wipes its password after the login; the module's login window keeps what was typed.
-    QString password;
-    if (TradingModule().loginWindow)
-        password = TradingModule().loginWindow->PasswordText();
-    weblogin::LoginInputs in =
-        weblogin::LoginInputsFromConfig(*config, trade ? trade->GetLoginAccount() : QString(), std::move(password),
-                                        GetLangPublic()->GetLanguage(), QDateTime::currentSecsSinceEpoch());
+    weblogin::LoginInputs in = CurrentWebLoginInputs(*config, GetLangPublic()->GetLanguage());
     const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, m_listAfterLogin);
-    in.password.fill(QChar());
-    in.password.clear();
+    WipeLoginPassword(in);
     m_listAfterLogin = false;
     Apply(update);
 }
@@ -179,7 +119,7 @@ void CWebPageDlg1::Apply(const msgcentre::MessageCentreUpdate& update)
     if (update.listHtml)
         SetElementHtml(QStringLiteral("content-i3"), *update.listHtml);
     if (update.detailHtml) {
-        m_frameAddress = FrameSource(*update.detailHtml);
+        m_frameAddress = m_model.FrameAddress();
         SetElementHtml(QStringLiteral("qv_right"), *update.detailHtml);
         RunScript(msgcentre::ReloadScript());
     }
@@ -195,10 +135,9 @@ void CWebPageDlg1::StartRequest(const msgcentre::MessageRequest& request)
         return;
     if (request.delayMs > 0) {
         m_delayed.push_back(request);
-        m_timers->Set(kNoticePageTimer, request.delayMs);
+        m_timers.Set(kNoticePageTimer, request.delayMs);
         return;
     }
-    QDir().mkpath(QFileInfo(request.file).absolutePath());
     m_services.fetch(request.url, request.file, request.type, this);
 }
 
@@ -206,7 +145,7 @@ void CWebPageDlg1::OnTimer(int id)
 {
     if (id != kNoticePageTimer)
         return;
-    m_timers->Kill(kNoticePageTimer);
+    m_timers.Kill(kNoticePageTimer);
     std::vector<msgcentre::MessageRequest> due;
     due.swap(m_delayed);
     for (msgcentre::MessageRequest& r : due) {
@@ -217,16 +156,13 @@ void CWebPageDlg1::OnTimer(int id)
 
 void CWebPageDlg1::RefreshLanguage()
 {
-    m_pageLanguage = msgcentre::PageLanguage(GetLangPublic()->GetLanguage());
     setWindowTitle(LoadTextRes(kCaptionText));
-    RefreshContext();
     if (isVisible())
         ShowAgain();
 }
 
 void CWebPageDlg1::ShowAgain()
 {
-    RefreshContext();
     if (m_services.showMessageCenter)
         m_services.showMessageCenter(0);
 }
@@ -241,8 +177,12 @@ platform::LRESULT CWebPageDlg1::OnWindowMessage(const platform::WindowMessage& m
         return 0;
     switch (static_cast<int>(m.wParam)) {
     case platform::notice::LanguageChanged:
-    case platform::notice::TimesRedraw:
         if (isVisible())
+            ShowAgain();
+        break;
+    case platform::notice::TimesRedraw:
+        // Also posted for every dropped tick block: only a new display zone is the centre's.
+        if (isVisible() && GetDisplayTimeZone() != m_model.Context().timeZoneHours)
             ShowAgain();
         break;
     case platform::notice::ThemeChanged:
@@ -293,27 +233,29 @@ bool CWebPageDlg1::OpenLinkOutside(const QUrl& url)
 
 bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink)
 {
-    const QString address = url.toString();
-    if (Names(address, pagecmd::kInternalAddress))
-        return false;
-    if (Names(address, pagecmd::kCloseAddress)) {
+    if (pagecmd::Is(url, pagecmd::kCloseAddress)) {
         OnClose();
         return false;
     }
-    if (Names(address, pagecmd::kTypeAddress))
+    if (pagecmd::IsCommand(url) || IsShareWidget(url.toString()))
         return false;
-    if (IsShareWidget(address))
+    if (!mainFrame) {
+        // A link in the detail frame: a web one leaves for the browser,
+        // anything else stays unopened. The frame's own loads (its address,
+        // redirects, refreshes) stay on the web or the view's local pages.
+        if (!userLink)
+            return CQVHtmlView::IsAllowedPage(url);
+        if (CQVHtmlView::IsWebAddress(url))
+            OpenLinkOutside(url);
         return false;
+    }
     if (CQVHtmlView::IsWebAddress(url)) {
-        // The detail frame loads what the centre itself put there: the message's own address.
-        if (!mainFrame && !userLink && SameAddress(url, m_frameAddress))
-            return true;
         OpenLinkOutside(url);
         return false;
     }
-    // A list entry's "#" is its click, not a page to go to; a local file
-    // linked from a dealer's message is neither shown nor opened.
-    if (userLink && (url.isRelative() || url.isLocalFile() || SameAddress(url, PageUrl())))
+    // A local file linked from the page is neither shown nor opened (an
+    // in-page link never gets here).
+    if (userLink && url.isLocalFile())
         return false;
     return true;
 }

@@ -3,11 +3,13 @@
 // user's private messages and the dealer's notices on the left
 // ("content-i3") and the selected message in the frame "mainiframe" of
 // "qv_right". It owns the message-centre model and its downloader, and
-// applies every update the model returns in the model's order. Web links
-// leave for the desktop's browser; the frame may load only what the dialog
-// itself put there. Created hidden by the web dialog host and kept; UI
-// thread only.
+// applies every update the model returns in the model's order. Web links,
+// of the page or clicked in the frame, leave for the desktop's browser and
+// other links stay unopened; the frame's own loads may go to the web or to
+// the local pages the view allows. Created hidden by the web dialog host and
+// kept; UI thread only.
 
+#include "platform/id_timers.h"
 #include "trade/hub/url_downloader.h"
 #include "web/gui/page_dialog.h"
 #include "web/message_centre_model.h"
@@ -17,17 +19,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
-
-namespace platform {
-class IdTimers;
-}
 
 class CWebPageDlg1 : public CPageDialog {
     Q_OBJECT
 public:
-    static constexpr int kTemplateId = 584;
     static constexpr int kWidth = 1275, kHeight = 575;
     static constexpr int kCaptionText = 61489;
     static constexpr int kNoticePageTimer = 20151021;
@@ -45,7 +41,6 @@ public:
     };
 
     explicit CWebPageDlg1(QWidget* owner = nullptr, QWidget* parent = nullptr);
-    ~CWebPageDlg1() override;
 
     void SetServices(Services services);
 
@@ -53,8 +48,8 @@ public:
     // list-after-login flag is set.
     void LoginWeb(int64_t messageId);
     void SetListAfterLogin(bool on) { m_listAfterLogin = on; }
-    bool ListAfterLogin() const { return m_listAfterLogin; }
-    // The read ids of the current user, when none are loaded yet.
+    // The context from the terminal again, then the read ids of the current
+    // user when none are loaded yet. The host calls it on every show.
     void LoadReadIds();
     // Page language and caption again; when shown, the centre anew.
     void RefreshLanguage();
@@ -65,12 +60,10 @@ public:
     void Apply(const msgcentre::MessageCentreUpdate& update);
 
     msgcentre::MessageCentreModel& Model() { return m_model; }
-    QString PageLanguage() const { return m_pageLanguage; }
     // The address the dialog last gave the detail frame.
     QUrl FrameAddress() const { return m_frameAddress; }
     // Requests not answered yet, the delayed ones included.
     bool Busy() const { return m_downloader.Running() > 0 || !m_delayed.empty(); }
-    static QString SkinPage(bool white);
 
 protected:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override;
@@ -80,6 +73,7 @@ protected:
 
 private:
     void RefreshContext();
+    // The centre anew through the host, whose LoadReadIds refreshes the context.
     void ShowAgain();
     void OnTimer(int id);
     void StartRequest(const msgcentre::MessageRequest& request);
@@ -89,9 +83,8 @@ private:
     msgcentre::MessageCentreModel m_model;
     CUrlDownloader m_downloader;
     Services m_services;
-    std::unique_ptr<platform::IdTimers> m_timers;
+    platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
     std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
-    QString m_pageLanguage = QStringLiteral("zh");
     QUrl m_frameAddress;
     bool m_listAfterLogin = false;
 };

@@ -57,9 +57,12 @@ public:
 
 protected:
     void OnLink(const QString& address) override { m_dialog->UserLink(address); }
-    bool OnNavigationRequest(const QUrl& url, bool isMainFrame) override
+    // A link clicked in a frame is the user's; the main frame's links come
+    // from the click sink (OnLink).
+    bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) override
     {
-        return m_dialog->DecideNavigation(url, isMainFrame, false);
+        return m_dialog->DecideNavigation(url, isMainFrame,
+                                          !isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked);
     }
 
 private:

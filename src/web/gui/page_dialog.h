@@ -5,8 +5,8 @@
 //   - clicks on elements whose id is in the dialog's table (the nearest such
 //     element from the click up), user clicks only, as OnElementClick;
 //   - every navigation of the page and of its frames, and every link the
-//     user clicks, as OnBeforeNavigate (false cancels); a link allowed there
-//     is loaded in the main frame;
+//     user clicks, as OnBeforeNavigate (false cancels); a link of the page
+//     allowed there is loaded in the main frame, one in a frame in that frame;
 //   - OnDocumentComplete after each load of the page;
 //   - SetElementHtml / RunScript, held back until the current page has
 //     loaded so nothing sent early is lost.
@@ -61,7 +61,8 @@ signals:
 protected:
     virtual void OnElementClick(const QString& id);
     // Every navigation of the main frame and its frames (userLink false) and
-    // every link the user clicked (userLink true, mainFrame true).
+    // every link the user clicked (userLink true; mainFrame false for a link
+    // in a frame).
     virtual bool OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLink);
     virtual void OnDocumentComplete(bool ok);
     virtual void OnClose();

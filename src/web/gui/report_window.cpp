@@ -15,6 +15,7 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/web_login_inputs.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -228,17 +229,9 @@ void CDlgReportHtml::StartWebLogin(int code)
     if (!config)
         return;
     weblogin::ClearSession(*config);
-    const CTradeData* trade = GetTradeData();
-    // The trade store wipes its password after the login; the module's login window keeps what was typed.
-    QString password;
-    if (TradingModule().loginWindow)
-        password = TradingModule().loginWindow->PasswordText();
-    weblogin::LoginInputs in =
-        weblogin::LoginInputsFromConfig(*config, trade ? trade->GetLoginAccount() : QString(), std::move(password),
-                                        UiLanguage(), QDateTime::currentSecsSinceEpoch());
+    weblogin::LoginInputs in = CurrentWebLoginInputs(*config, UiLanguage());
     const QString url = weblogin::BuildLoginUrl(in);
-    in.password.fill(QChar());
-    in.password.clear();
+    WipeLoginPassword(in);
     if (url.isEmpty())
         return;
     QFile::remove(AnswerFile(1));

@@ -4,7 +4,8 @@
 // the request an entry's click starts, the dialog's buttons), and on answers
 // handed to its model: the no-news pane without private messages, web links
 // leaving for the browser and local files refused while the frame keeps its
-// own loads, the page's command links, and a skin change while hidden.
+// own loads, the page's command links, a skin change while hidden, and the
+// time notice that only a new display zone acts on.
 #include "web/gui/message_centre_window.h"
 
 #include "app/config/config.h"
@@ -12,6 +13,8 @@
 #include "app/crypto/crypto_keys.h"
 #include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
+#include "data/market_stores.h"
+#include "data/server_clock.h"
 #include "platform/profile_ini.h"
 #include "server/dealer_secrets.h"
 #include "tests/src/shell/idle_hub.h"
@@ -189,46 +192,58 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
     EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), detail);
     EXPECT_EQ(centre->View()->url(), centre->PageUrl());
 
-    // A local file linked from the dealer's message: refused, neither loaded nor opened.
+    // A local file and a relative link in the dealer's message: refused, neither loaded nor opened.
     const QUrl local = QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html"));
-    Feed(*centre, 1,
-         Answer({Record(23, QStringLiteral("Local"), 9,
-                        QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0\">x</a>")
-                            .arg(local.toString()))}));
-    QString localDetail;
-    ASSERT_TRUE(web_driver::WaitUntil(
-        [&] {
-            localDetail = FrameSrc(*centre, QStringLiteral("right.html"));
-            return localDetail != detail;
-        },
-        5000));
-    web_driver::Pump(300);
-    decided.clear();
-    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
-    web_driver::Pump(500);
-    for (const auto& d : decided)
-        EXPECT_FALSE(d.first == local && d.second);
-    EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), localDetail);
-    EXPECT_EQ(links, QStringList{link});
-
-    // A message whose content is an address is shown in the frame: that load is the centre's own.
-    decided.clear();
-    const QString address = QStringLiteral("https://127.0.0.1:9/notice-page");
-    Feed(*centre, 1, Answer({Record(22, QStringLiteral("Page"), 1, address)}));
-    ASSERT_TRUE(web_driver::WaitUntil(
-        [&] {
-            for (const auto& d : decided)
-                if (d.first == QUrl(address))
-                    return true;
-            return false;
-        },
-        5000));
-    for (const auto& d : decided) {
-        if (d.first == QUrl(address)) {
-            EXPECT_TRUE(d.second);
-        }
+    int recordId = 23;
+    for (const QString& href : {local.toString(), QStringLiteral("right_noNews.html")}) {
+        SCOPED_TRACE(href.toStdString());
+        Feed(
+            *centre, 1,
+            Answer({Record(recordId++, QStringLiteral("Local"), 9,
+                           QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0\">x</a>")
+                               .arg(href))}));
+        QString localDetail;
+        ASSERT_TRUE(web_driver::WaitUntil(
+            [&] {
+                localDetail = FrameSrc(*centre, QStringLiteral("right.html"));
+                return localDetail != detail;
+            },
+            5000));
+        web_driver::Pump(300);
+        decided.clear();
+        ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
+        web_driver::Pump(500);
+        for (const auto& d : decided)
+            EXPECT_FALSE(d.first.fileName() == QLatin1String("right_noNews.html") && d.second);
+        EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), localDetail);
+        EXPECT_EQ(links, QStringList{link});
     }
-    EXPECT_EQ(links, QStringList{link});
+
+    // A message whose content is an address is shown in the frame, the
+    // address as the engine writes it too (a bare host gains its "/").
+    for (const QString& address :
+         {QStringLiteral("https://127.0.0.1:9/notice-page"), QStringLiteral("http://127.0.0.1:9")}) {
+        SCOPED_TRACE(address.toStdString());
+        decided.clear();
+        Feed(*centre, 1, Answer({Record(recordId++, QStringLiteral("Page"), 1, address)}));
+        const auto isAddress = [&](const QUrl& url) {
+            return url == QUrl(address) || url == QUrl(address + QLatin1Char('/'));
+        };
+        ASSERT_TRUE(web_driver::WaitUntil(
+            [&] {
+                for (const auto& d : decided)
+                    if (isAddress(d.first))
+                        return true;
+                return false;
+            },
+            5000));
+        for (const auto& d : decided) {
+            if (isAddress(d.first)) {
+                EXPECT_TRUE(d.second);
+            }
+        }
+        EXPECT_EQ(links, QStringList{link});
+    }
 }
 
 TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
@@ -242,6 +257,7 @@ TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
         {QString(pagecmd::kInternalAddress), false, true},
         {QString(pagecmd::kTypeAddress), false, true},
         {QStringLiteral("https://example.invalid/news"), true, true},
+        {QStringLiteral("https://example.invalid/news?next=page-command:close"), true, true},
         {QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html")).toString(), false, true},
         {QString(pagecmd::kCloseAddress), false, false},
     };
@@ -286,6 +302,19 @@ TEST_F(MessageCentreWindowTest, SkinChangeWhileHiddenReplacesThePageWithoutALogi
     GetUserUsageHabit()->NotifyObservers(platform::notice::ThemeChanged, 0);
     EXPECT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
     EXPECT_EQ(reopened.value(0, -1), 0);
+}
+
+TEST_F(MessageCentreWindowTest, TimesRedrawOpensTheCentreAnewOnlyForANewDisplayZone)
+{
+    auto centre = MakeCentre();
+    // As every dropped tick block posts it: the zone is the same.
+    GetData()->NotifyObservers(platform::notice::TimesRedraw, 0);
+    web_driver::Pump(300);
+    EXPECT_TRUE(reopened.isEmpty());
+    const int zone = GetDisplayTimeZone();
+    SetDisplayTimeZone(zone == 8 ? 9 : 8);
+    EXPECT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
+    SetDisplayTimeZone(zone);
 }
 
 // The demo dealer over https, its RSA key the installation's, and a logged-in

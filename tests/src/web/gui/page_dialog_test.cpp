@@ -133,7 +133,9 @@ TEST_F(PageDialogTest, RefusedPageLoadReportsNoLoadAndTheOldPageTakesTheHeldScri
 TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
 {
     WritePage(QStringLiteral("webdlg/second.htm"), "<html><body>second</body></html>");
-    WritePage(QStringLiteral("webdlg/framed.htm"), "<html><body>framed</body></html>");
+    WritePage(QStringLiteral("webdlg/framed.htm"),
+              "<html><body><a href='second.htm' style='position:fixed;left:0;top:0;right:0;bottom:0'>framed</a>"
+              "</body></html>");
     WritePage(QStringLiteral("webdlg/links.htm"),
               "<html><body style='margin:0'>"
               "<a id='cmd' href='page-command:close' style='display:block;height:30px'>c</a>"
@@ -160,6 +162,13 @@ TEST_F(PageDialogTest, LinksAndFrameLoadsReachTheHookAndOnlyAllowedLinksLoad)
     ASSERT_TRUE(Click(dialog.View(), QStringLiteral("#anchor")));
     web_driver::Pump(200);
     EXPECT_TRUE(dialog.decisions.empty());
+
+    // A link clicked in the frame is the user's, for the frame.
+    ASSERT_TRUE(Click(dialog.View(), QStringLiteral("#frame")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return decided(QStringLiteral("second.htm")).has_value(); }, 5000));
+    EXPECT_FALSE(decided(QStringLiteral("second.htm"))->mainFrame);
+    EXPECT_TRUE(decided(QStringLiteral("second.htm"))->userLink);
+    web_driver::Pump(200);
 
     // A script sent once a link is allowed is for the page it loads.
     QObject scope;
