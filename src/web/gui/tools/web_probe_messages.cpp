@@ -6,6 +6,7 @@
 #include "trade/hub/trading_module.h"
 #include "trade/hub/url_downloader.h"
 #include "trade/store/trade_data.h"
+#include "web/gui/html_view.h"
 #include "web/gui/message_centre_window.h"
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
