@@ -1,5 +1,6 @@
-// Outside bytes through the message centre's list and detail readers: a
-// refusal or records, never a crash; what is kept holds the reader's limits.
+// Outside bytes through the message centre's list and detail readers and the
+// latest notices' reader: a refusal or records, never a crash; what is kept
+// holds the reader's limits.
 #include "web/message_centre_html.h"
 #include "web/message_centre_model.h"
 
@@ -26,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray page = msgcentre::FillDetailTemplate("<!--QV_TITLE--><!--QV_DATETIME-->", *record);
         if (page.contains('<'))
             std::abort();
+    }
+    if (const auto notices = msgcentre::ParseLatestNotices(bytes)) {
+        if (notices->size() > static_cast<size_t>(msgcentre::kMaxNoticeRecords))
+            std::abort();
+        for (const msgcentre::NoticeRecord& r : *notices)
+            if (r.column != 4)
+                std::abort();
     }
     return 0;
 }
