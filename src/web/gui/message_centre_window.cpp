@@ -156,9 +156,9 @@ void CWebPageDlg1::OnTimer(int id)
 
 void CWebPageDlg1::RefreshLanguage()
 {
+    // The centre's own language notice opens it anew when shown.
+    RefreshContext();
     setWindowTitle(LoadTextRes(kCaptionText));
-    if (isVisible())
-        ShowAgain();
 }
 
 void CWebPageDlg1::ShowAgain()

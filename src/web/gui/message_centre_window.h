@@ -51,7 +51,7 @@ public:
     // The context from the terminal again, then the read ids of the current
     // user when none are loaded yet. The host calls it on every show.
     void LoadReadIds();
-    // Page language and caption again; when shown, the centre anew.
+    // Page language and caption again; opens nothing.
     void RefreshLanguage();
     // The skin page of the current skin (dark or light).
     void LoadSkinPage();

@@ -29,10 +29,9 @@ void WebDialogHost::ShowMessageCenter(int64_t messageId)
 
 void WebDialogHost::RefreshMessageCenter()
 {
-    if (m_notice->isVisible())
-        m_notice->RefreshLanguage();
-    if (m_centre->isVisible())
-        m_centre->RefreshLanguage();
+    // Hidden ones too, so each shows its caption when shown again; neither reopens.
+    m_notice->RefreshLanguage();
+    m_centre->RefreshLanguage();
 }
 
 void WebDialogHost::RefreshWebDialogs()

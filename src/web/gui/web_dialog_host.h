@@ -23,7 +23,7 @@ public:
     // Hides the notice dialog, shows the centre and logs it in; the private
     // list follows the login and messageId (0 none) is opened when listed.
     void ShowMessageCenter(int64_t messageId);
-    // The language of each dialog that is shown.
+    // The caption and page language of both dialogs, shown or hidden.
     void RefreshMessageCenter();
     // Hides the centre and asks the notice dialog for the latest notices.
     void RefreshWebDialogs();

@@ -304,6 +304,44 @@ TEST_F(MessageCentreWindowTest, SkinChangeWhileHiddenReplacesThePageWithoutALogi
     EXPECT_EQ(reopened.value(0, -1), 0);
 }
 
+TEST_F(MessageCentreWindowTest, LanguageSwitchOpensAShownCentreOnceAndRecaptionsHiddenDialogs)
+{
+    WebDialogHost host;
+    CWebPageDlg1* centre = host.MessageCentre();
+    CWebPageDlg* notice = host.NoticeDialog();
+    CWebPageDlg1::Services s;
+    s.fetch = [this](const QString& url, const QString&, int type, QObject*) {
+        fetched << QStringLiteral("%1 %2").arg(type).arg(url.section(QLatin1Char('?'), 0, 0));
+    };
+    // Each reopening is one login of the centre through the host.
+    s.showMessageCenter = [this, &host](int64_t id) {
+        reopened << id;
+        host.ShowMessageCenter(id);
+    };
+    centre->SetServices(s);
+    const QString centreCaption = centre->windowTitle(), noticeCaption = notice->windowTitle();
+
+    // Both hidden: the hub's refresh after the switch gives both the new caption and opens nothing.
+    ASSERT_TRUE(GetLangPublic()->SetLanguage(2));
+    host.RefreshMessageCenter();
+    web_driver::Pump(300);
+    EXPECT_TRUE(reopened.isEmpty());
+    EXPECT_FALSE(centre->isVisible());
+    EXPECT_EQ(centre->windowTitle(), QStringLiteral("Message centre"));
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("Latest notices"));
+
+    // Shown: the language notice and the hub's refresh together open it anew once.
+    centre->show();
+    WaitForPage(*centre);
+    ASSERT_TRUE(GetLangPublic()->SetLanguage(0));
+    host.RefreshMessageCenter();
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !reopened.isEmpty(); }, 5000));
+    web_driver::Pump(300);
+    EXPECT_EQ(reopened, QList<int64_t>{0});
+    EXPECT_EQ(centre->windowTitle(), centreCaption);
+    EXPECT_EQ(notice->windowTitle(), noticeCaption);
+}
+
 TEST_F(MessageCentreWindowTest, TimesRedrawOpensTheCentreAnewOnlyForANewDisplayZone)
 {
     auto centre = MakeCentre();
