@@ -106,8 +106,9 @@ protected:
         ASSERT_TRUE(web_driver::WaitUntil(
             [&] {
                 const auto ready = web_driver::RunJs(centre.View(), QStringLiteral("document.readyState"));
-                return ready && ready->toString() == QLatin1String("complete") &&
-                       centre.View()->url() == centre.PageUrl();
+                const auto address = web_driver::RunJs(centre.View(), QStringLiteral("location.href"));
+                return ready && ready->toString() == QLatin1String("complete") && address &&
+                       QUrl(address->toString()) == centre.PageUrl();
             },
             15000));
     }
@@ -153,12 +154,13 @@ TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsNoNewsEvenWithNo
     ASSERT_TRUE(Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"))
                     .contains(QStringLiteral("Notice B")));
     fetched.clear();
+    const QUrl page = centre->PageUrl();
 
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
     EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right_noNews.html")).contains(QStringLiteral("right_noNews.html")));
     EXPECT_TRUE(fetched.isEmpty()) << fetched.join(QLatin1Char('\n')).toStdString();
     // Still listed, the page not left.
-    EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+    EXPECT_EQ(centre->View()->url(), page);
 }
 
 TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeepsItsOwnLoads)
@@ -184,13 +186,14 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
         },
         5000));
     web_driver::Pump(300);
+    const QUrl page = centre->PageUrl();
 
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
     ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 5000));
     EXPECT_EQ(links, QStringList{link});
     web_driver::Pump(300);
     EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), detail);
-    EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+    EXPECT_EQ(centre->View()->url(), page);
 
     // A local file and a relative link in the dealer's message: refused, neither loaded nor opened.
     const QUrl local = QUrl::fromLocalFile(TestInstallDir() + QStringLiteral("webdlg/right_noNews.html"));
@@ -249,6 +252,7 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
 TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
 {
     auto centre = MakeCentre();
+    const QUrl page = centre->PageUrl();
     const struct {
         QString href;
         bool opened;   // handed to the browser
@@ -281,7 +285,7 @@ TEST_F(MessageCentreWindowTest, PageCommandLinksAndWebLinksOfThePage)
         ASSERT_TRUE(web_driver::WaitUntil([&] { return decided; }, 5000));
         EXPECT_EQ(!links.isEmpty(), row.opened);
         EXPECT_EQ(centre->isVisible(), row.visible);
-        EXPECT_EQ(centre->View()->url(), centre->PageUrl());
+        EXPECT_EQ(centre->View()->url(), page);
     }
 }
 
