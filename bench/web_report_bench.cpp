@@ -10,7 +10,6 @@
 #include "bench/served_dealer.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
-#include "server/dealer_secrets.h"
 #include "tests/support/dealer_admin_post.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"

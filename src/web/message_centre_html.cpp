@@ -113,16 +113,6 @@ QString EntryTextAfterReading(const NoticeRecord& record, const QString& pageLan
         .arg(Escaped(EntryTitle(record, pageLanguage)), Escaped(record.timeText));
 }
 
-QString LocalFrameHtml(const QString& path, unsigned serial)
-{
-    return Frame(LocalFrameSrc(path, serial));
-}
-
-QString AddressFrameHtml(const QString& address)
-{
-    return Frame(address);
-}
-
 QByteArray FillDetailTemplate(const QByteArray& templ, const NoticeRecord& record)
 {
     // Title and time first: escaped, they can hold no placeholder for the content to land in.

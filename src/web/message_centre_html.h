@@ -35,10 +35,6 @@ QString BuildPlaceholderListHtml(const QString& pageLanguage, const QString& now
 // An entry's text once read: the new mark gone.
 QString EntryTextAfterReading(const NoticeRecord& record, const QString& pageLanguage);
 
-// The iframe on a local file (a changing query part loads it anew) or on an address.
-QString LocalFrameHtml(const QString& path, unsigned serial);
-QString AddressFrameHtml(const QString& address);
-
 // The template with every placeholder replaced: title and time escaped,
 // content as the dealer's HTML.
 QByteArray FillDetailTemplate(const QByteArray& templ, const NoticeRecord& record);

@@ -3,12 +3,10 @@
 // session, both made hidden when the host is made and kept until it goes.
 // The hub reaches them through the report views. UI thread only.
 
-#include <QPointer>
-#include <QWidget>
-
 #include <cstdint>
 #include <memory>
 
+class QWidget;
 class CWebPageDlg;
 class CWebPageDlg1;
 
