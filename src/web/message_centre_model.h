@@ -190,6 +190,8 @@ public:
     QString LastDetailFile() const { return m_lastDetailFile; }
     // The frame's address in the detail pane last made, empty before.
     QUrl FrameAddress() const { return m_frameAddress; }
+    // A new page replaced the pane: no frame address until the next pane.
+    void ForgetFrameAddress() { m_frameAddress.clear(); }
 
     static QString AnswerFile(int type);
 

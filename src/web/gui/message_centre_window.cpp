@@ -71,7 +71,7 @@ void CWebPageDlg1::SetServices(Services services)
 void CWebPageDlg1::LoadSkinPage()
 {
     RefreshContext();
-    m_frameAddress.clear();
+    m_model.ForgetFrameAddress();
     LoadPage(m_model.Context().whiteSkin ? QStringLiteral("webdlg/WebPageDlg1_white.htm")
                                          : QStringLiteral("webdlg/WebPageDlg1.htm"));
 }
@@ -119,7 +119,6 @@ void CWebPageDlg1::Apply(const msgcentre::MessageCentreUpdate& update)
     if (update.listHtml)
         SetElementHtml(QStringLiteral("content-i3"), *update.listHtml);
     if (update.detailHtml) {
-        m_frameAddress = m_model.FrameAddress();
         SetElementHtml(QStringLiteral("qv_right"), *update.detailHtml);
         RunScript(msgcentre::ReloadScript());
     }

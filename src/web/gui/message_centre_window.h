@@ -61,7 +61,7 @@ public:
 
     msgcentre::MessageCentreModel& Model() { return m_model; }
     // The address the dialog last gave the detail frame.
-    QUrl FrameAddress() const { return m_frameAddress; }
+    QUrl FrameAddress() const { return m_model.FrameAddress(); }
     // Requests not answered yet, the delayed ones included.
     bool Busy() const { return m_downloader.Running() > 0 || !m_delayed.empty(); }
 
@@ -85,6 +85,5 @@ private:
     Services m_services;
     platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
     std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
-    QUrl m_frameAddress;
     bool m_listAfterLogin = false;
 };
