@@ -96,7 +96,7 @@ void CWebPageDlg1::LoadReadIds()
     m_model.LoadReadIds();
 }
 
-void CWebPageDlg1::LoginWeb(int64_t messageId)
+void CWebPageDlg1::LoginWeb(int64_t messageId, bool listAfterLogin)
 {
     CConfig* config = GetConfig();
     if (!config)
@@ -105,9 +105,8 @@ void CWebPageDlg1::LoginWeb(int64_t messageId)
     config->m_strWebToken.clear();
     config->m_strWebData.clear();
     weblogin::LoginInputs in = CurrentWebLoginInputs(*config, GetLangPublic()->GetLanguage());
-    const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, m_listAfterLogin);
+    const msgcentre::MessageCentreUpdate update = m_model.StartLogin(messageId, in, listAfterLogin);
     WipeLoginPassword(in);
-    m_listAfterLogin = false;
     Apply(update);
 }
 

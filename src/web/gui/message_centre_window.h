@@ -44,10 +44,9 @@ public:
 
     void SetServices(Services services);
 
-    // The web login of the centre; the private list follows when the
-    // list-after-login flag is set.
-    void LoginWeb(int64_t messageId);
-    void SetListAfterLogin(bool on) { m_listAfterLogin = on; }
+    // The web login of the centre; the private list follows when
+    // listAfterLogin is set.
+    void LoginWeb(int64_t messageId, bool listAfterLogin = false);
     // The context from the terminal again, then the read ids of the current
     // user when none are loaded yet. The host calls it on every show.
     void LoadReadIds();
@@ -85,5 +84,4 @@ private:
     Services m_services;
     platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
     std::vector<msgcentre::MessageRequest> m_delayed;  // wait for the timer
-    bool m_listAfterLogin = false;
 };

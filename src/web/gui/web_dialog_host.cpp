@@ -23,8 +23,7 @@ void WebDialogHost::ShowMessageCenter(int64_t messageId)
     m_centre->raise();
     m_centre->activateWindow();
     m_centre->LoadReadIds();
-    m_centre->SetListAfterLogin(true);
-    m_centre->LoginWeb(messageId);
+    m_centre->LoginWeb(messageId, true);
 }
 
 void WebDialogHost::RefreshMessageCenter()
