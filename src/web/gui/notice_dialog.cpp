@@ -21,7 +21,7 @@ int NoticeUiLanguage()
 
 }  // namespace
 
-CWebPageDlg::CWebPageDlg(QWidget* owner) : CPageDialog(owner, kNoticeClickIds, owner)
+CWebPageDlg::CWebPageDlg(QWidget* owner) : CPageDialog(owner, kNoticeClickIds)
 {
     m_openLink = [](const QString& link) { return ::OpenLink(link); };
     m_fetch = [this](const msgcentre::MessageRequest& r) {
