@@ -248,7 +248,10 @@ bool CWebPageDlg1::OnBeforeNavigate(const QUrl& url, bool mainFrame, bool userLi
         return false;
     }
     if (CQVHtmlView::IsWebAddress(url)) {
-        OpenLinkOutside(url);
+        // Only a link the user clicked opens the browser; a page's own
+        // navigation to the web just stops.
+        if (userLink)
+            OpenLinkOutside(url);
         return false;
     }
     // A local file linked from the page is neither shown nor opened (an
