@@ -94,7 +94,13 @@ CPageDialog::CPageDialog(QWidget* owner, QStringList clickIds, QWidget* parent)
     connect(page, &QWebEnginePage::loadingChanged, this, &CPageDialog::LoadingChanged);
 }
 
-CPageDialog::~CPageDialog() = default;
+CPageDialog::~CPageDialog()
+{
+    // The view and its page go before the rest of the dialog, so none of
+    // their signals or navigations reaches a dialog half destroyed.
+    disconnect(m_view->page(), nullptr, this, nullptr);
+    delete std::exchange(m_view, nullptr);
+}
 
 void CPageDialog::InstallElementEvents()
 {
