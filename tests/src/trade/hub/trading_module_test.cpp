@@ -474,18 +474,24 @@ struct RecordingReportViews : IAccountReportViews {
     std::vector<QString> calls;
 };
 
+// The module's setup with these report views.
+void SetUpWithReportViews(IAccountReportViews* views, ITradeModuleUi* ui)
+{
+    TradingModuleSetup setup;
+    setup.tradeData = GetTradeData();
+    setup.ui = ui;
+    setup.config = GetConfig();
+    setup.reportViews = views;
+    SetTradingModuleSetup(std::move(setup));
+}
+
 // The open module's account pages: the configuration's token and report
 // address, opened through the desktop's one open function; the info pages
 // through the report views.
 TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
 {
     RecordingReportViews views;
-    TradingModuleSetup setup;
-    setup.tradeData = GetTradeData();
-    setup.ui = &ui_;
-    setup.config = GetConfig();
-    setup.reportViews = &views;
-    SetTradingModuleSetup(std::move(setup));
+    SetUpWithReportViews(&views, &ui_);
     std::vector<QString> opened;
     SetLinkLauncherForTesting([&](const QString& url) {
         opened.push_back(url);
@@ -527,12 +533,7 @@ TEST_F(TradingModuleTest, AccountPagesOpenThroughTheDesktopAndTheReportViews)
 TEST_F(TradingModuleTest, MessageCentreOpensOnlyWithTheModuleAndFollowsItsLanguage)
 {
     RecordingReportViews views;
-    TradingModuleSetup setup;
-    setup.tradeData = GetTradeData();
-    setup.ui = &ui_;
-    setup.config = GetConfig();
-    setup.reportViews = &views;
-    SetTradingModuleSetup(std::move(setup));
+    SetUpWithReportViews(&views, &ui_);
 
     ShowMessageCenter(7);
     EXPECT_TRUE(views.calls.empty());
