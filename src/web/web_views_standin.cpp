@@ -20,7 +20,7 @@ INoticePopup* NoticePopupHostStandIn::CreateNoticePopup()
     return popups.back().get();
 }
 
-void NoticePopupHostStandIn::CloseNoticePopup(int dataId)
+void NoticePopupHostStandIn::CloseNoticePopup(int64_t dataId)
 {
     std::erase_if(popups, [dataId](const auto& p) { return p->shown.dataId == dataId; });
 }

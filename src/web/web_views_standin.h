@@ -24,7 +24,8 @@ public:
     bool NoticeDialogVisible() const override { return noticeDialogVisible; }
     INoticePopup* FindOldestNoticePopup() override;
     INoticePopup* CreateNoticePopup() override;
-    void CloseNoticePopup(int dataId) override;
+    void CloseNoticePopup(int64_t dataId) override;
+    void CloseAllNoticePopups() override { popups.clear(); }
 
     // Open popups, oldest first.
     std::vector<std::unique_ptr<NoticePopupStandIn>> popups;

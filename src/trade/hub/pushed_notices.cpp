@@ -64,7 +64,7 @@ bool ParsePushNotice(std::string_view text, PushNoticeRecord& out)
     if (!root.isObject() || !root["data"].isObject())
         return true;
     const Json::Value& data = root["data"];
-    out.dataId = data["dataid"].isInt() ? data["dataid"].asInt() : 0;
+    out.dataId = data["dataid"].isInt64() ? data["dataid"].asInt64() : 0;
     if (data["type"].isObject()) {
         out.column = Number(data["type"]["column"]);
         out.subcolumn = Number(data["type"]["subcolumn"]);
@@ -78,7 +78,7 @@ bool ParsePushNotice(std::string_view text, PushNoticeRecord& out)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         out.url = url;
     else if (!url.isEmpty())
-        WriteLog(2, "Notice %d: link of scheme '%s' refused", out.dataId, qPrintable(scheme));
+        WriteLog(2, "Notice %lld: link of scheme '%s' refused", static_cast<long long>(out.dataId), qPrintable(scheme));
     return true;
 }
 
@@ -110,8 +110,14 @@ bool PushedNoticeCenter::OnPushNotice(int type, std::string_view text)
     return true;
 }
 
-void PushedNoticeCenter::OnClosePopup(int dataId)
+void PushedNoticeCenter::OnClosePopup(int64_t dataId)
 {
     if (m_host)
         m_host->CloseNoticePopup(dataId);
+}
+
+void PushedNoticeCenter::CloseAllPopups()
+{
+    if (m_host)
+        m_host->CloseAllNoticePopups();
 }

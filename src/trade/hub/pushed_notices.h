@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -28,7 +29,8 @@ public:
     virtual bool NoticeDialogVisible() const = 0;
     virtual INoticePopup* FindOldestNoticePopup() = 0;  // null when none is open
     virtual INoticePopup* CreateNoticePopup() = 0;       // hidden until shown
-    virtual void CloseNoticePopup(int dataId) = 0;       // the popup showing that notice, if any
+    virtual void CloseNoticePopup(int64_t dataId) = 0;   // the popup showing that notice, if any
+    virtual void CloseAllNoticePopups() = 0;
 };
 
 class PushedNoticeCenter {
@@ -41,7 +43,9 @@ public:
 
     // A pushed text of message type `type`; true when a popup showed it.
     bool OnPushNotice(int type, std::string_view text);
-    void OnClosePopup(int dataId);
+    void OnClosePopup(int64_t dataId);
+    // The trading module ends: no popup outlives it.
+    void CloseAllPopups();
 
 private:
     INoticePopupHost* m_host;

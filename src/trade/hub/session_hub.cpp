@@ -265,7 +265,7 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
         return 0;
     case platform::msg::ClosePopupNotice:
         if (pushedNotices_)
-            pushedNotices_->OnClosePopup(static_cast<int>(m.wParam));
+            pushedNotices_->OnClosePopup(static_cast<int64_t>(m.wParam));
         return 0;
     case platform::msg::SwitchLoginReal:
     case platform::msg::SwitchLoginDemo:

@@ -293,6 +293,12 @@ void PostHubText(int textId)
                                     std::make_unique<platform::ValuePayload<QString>>(LoadTextRes(textId)));
 }
 
+void PostClosePopupNotice(int64_t dataId)
+{
+    if (CPelmoraDlg* hub = TradingModule().hub.get())
+        platform::PostWindowMessage(hub, platform::msg::ClosePopupNotice, static_cast<platform::WPARAM>(dataId));
+}
+
 CPelmoraDlg* OpenTradingModule(QObject* owner, const QString& account, const QString& password, int languageIndex,
                                bool start, const QString& environment)
 {
@@ -390,6 +396,8 @@ void DestroyTradingModule()
     m.hub->SetWorkspaceShownHook({});
     m.linking.reset();
     m.webPages.reset();
+    if (m.pushedNotices)
+        m.pushedNotices->CloseAllPopups();
     m.pushedNotices.reset();
     m.liveSchedule.reset();
     m.liveListDownloader.reset();

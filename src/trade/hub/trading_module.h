@@ -380,6 +380,9 @@ void ShowAccountDialog();
 void ShowMessageCenter(int64_t messageId);
 // Posts WM_USER+399 with the text library's text to the hub.
 void PostHubText(int textId);
+// A notice popup closes: the hub closes it through the popup host; nothing
+// without a hub.
+void PostClosePopupNotice(int64_t dataId);
 // After a language or dictionary change: the workspace's product names
 // again (mini mode, tick pages, the status bar's notice); nothing before the hub.
 void RefreshTradeViews();

@@ -107,7 +107,7 @@ struct TradeSettings {
 
 // A notice pushed by the server, as the notice popup shows it.
 struct PushNoticeRecord {
-    int dataId = 0;
+    int64_t dataId = 0;
     int column = 0;
     int subcolumn = 0;
     int language = 0;  // 0 simplified Chinese, 1 traditional Chinese, 2 English

@@ -26,19 +26,20 @@ struct RecordingPopupHost : INoticePopupHost {
         popups.push_back(std::make_unique<RecordingPopup>());
         return popups.back().get();
     }
-    void CloseNoticePopup(int dataId) override { closed.push_back(dataId); }
+    void CloseNoticePopup(int64_t dataId) override { closed.push_back(dataId); }
+    void CloseAllNoticePopups() override { popups.clear(); }
     bool dialogVisible = false;
     std::vector<std::unique_ptr<RecordingPopup>> popups;
-    std::vector<int> closed;
+    std::vector<int64_t> closed;
 };
 
 TEST(PushNoticeParsing, MembersLanguagesAndBadTexts)
 {
     PushNoticeRecord r;
-    ASSERT_TRUE(ParsePushNotice(R"({"data":{"dataid":7,"type":{"column":"12","subcolumn":" 3"},"lang":"zh_TW",
+    ASSERT_TRUE(ParsePushNotice(R"({"data":{"dataid":5000000007,"type":{"column":"12","subcolumn":" 3"},"lang":"zh_TW",
         "title":"标题","description":"d","updatetime":"2026-12-14","url":"https://dealer.test/n?a=1"}})",
                                 r));
-    EXPECT_EQ(r.dataId, 7);
+    EXPECT_EQ(r.dataId, 5000000007);
     EXPECT_EQ(r.column, 12);
     EXPECT_EQ(r.subcolumn, 3);
     EXPECT_EQ(r.language, 1);
@@ -140,8 +141,9 @@ TEST_F(PushedNoticesAgainstDealer, ShownOnlyInTheClientsLanguageReusingTheOldest
     Push(R"({"lang":"en","title":"hidden behind the dialog"})");
     EXPECT_EQ(Shown(), 2u);
 
-    platform::SendWindowMessage(hub_.get(), platform::msg::ClosePopupNotice, 4);
-    EXPECT_EQ(host_.closed, (std::vector<int>{4}));
+    // Ids past 32 bits reach the host whole.
+    platform::SendWindowMessage(hub_.get(), platform::msg::ClosePopupNotice, 5000000004);
+    EXPECT_EQ(host_.closed, (std::vector<int64_t>{5000000004}));
 }
 
 TEST(PushedNoticeCenterTest, OtherTypesAndMalformedTextsOpenNothing)
