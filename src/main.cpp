@@ -54,6 +54,7 @@
 #include "quote/view/report_view.h"
 #include "web/gui/report_views.h"
 #include "web/gui/settings_page_views.h"
+#include "web/gui/version_info_service.h"
 #include "web/web_views_standin.h"
 #include "platform/command_ids.h"
 #include "shell/draw_tool_palette.h"
@@ -327,6 +328,9 @@ int main(int argc, char** argv)
     SetTradeDisclaimerDialog(&tradeDisclaimer);
     NetworkSettingsDialogImpl networkSettings;
     SetNetworkSettingsDialog(&networkSettings);
+    // The login window's version check, against the real environment's web API.
+    VersionInfoService versionInfo;
+    RegisterVersionInfoService(&versionInfo);
     // The workspace's panes stand in for the views not built yet.
     RegisterPlaceholderViews();
     // The chart tool strip replaces its placeholder.

@@ -13,8 +13,8 @@ public:
     // has ended (and may get lParam 0 before that).
     virtual void RequestVersionInfo(QObject* window) = 0;
     // Reads the downloaded answer of request type lParam: false (force 0)
-    // unless it is a version answer. `comment` becomes the file name of the
-    // release-notes page written next to the executable.
+    // unless it is a version answer. `comment` becomes the path of the
+    // release-notes page written in the data folder.
     virtual bool ParseVersionInfo(int lParam, QString& version, QString& comment, QString& url, int& force) = 0;
 };
 

@@ -3,6 +3,7 @@
 // what the view did with it) and every bridge call.
 //   web-probe --page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]
 // With --dealer it runs the hub's report windows instead (web_probe_dealer.h).
+// With --dealer DIR version it runs the login window's version check (web_probe_version.h).
 #include "app/desktop/link_opener.h"
 #include "app/gui/app_services.h"
 #include "login/explorer.h"
@@ -11,6 +12,7 @@
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_dealer.h"
+#include "web/gui/tools/web_probe_version.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,6 +67,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
+    if (IsWebVersionProbe(app.arguments()))
+        return RunWebVersionProbe(app.arguments());
     if (app.arguments().contains(QStringLiteral("--dealer")))
         return RunWebDealerProbe(app.arguments());
     QString page, kind = QStringLiteral("qv"), click, js, shot;

@@ -1,0 +1,112 @@
+#include "web/gui/tools/web_probe_version.h"
+
+#include "app/config/config.h"
+#include "platform/app_paths.h"
+#include "platform/profile_ini.h"
+#include "platform/window_message.h"
+#include "quote/tiles/tools/tool_trade_session.h"
+#include "web/gui/tools/web_page_driver.h"
+#include "web/gui/tools/web_probe_click.h"
+#include "web/gui/version_info_service.h"
+#include "web/version_notice.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using web_probe::Print;
+
+// The login window's part: keeps the download's answer.
+class VersionReceiver : public platform::MessageWindow<QObject> {
+public:
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == platform::msg::DownloadDone && m.lParam != 0)
+            done = {static_cast<int>(m.wParam), static_cast<int>(m.lParam)};
+        return 0;
+    }
+    struct Done {
+        int written;
+        int type;
+    };
+    std::optional<Done> done;
+};
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
+// The positional words of the command line (option values skipped).
+QStringList Words(const QStringList& args)
+{
+    QStringList words;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--")))
+            ++i;
+        else
+            words << args[i];
+    }
+    return words;
+}
+
+}  // namespace
+
+bool IsWebVersionProbe(const QStringList& args)
+{
+    return args.contains(QStringLiteral("--dealer")) && Words(args) == QStringList{QStringLiteral("version")};
+}
+
+int RunWebVersionProbe(const QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--dealer"));
+    const QString dealer = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    if (dealer.isEmpty() || args.size() != 4) {
+        std::fprintf(stderr, "usage: web-probe --dealer DIR version\n");
+        return 2;
+    }
+    QString error;
+    const int web = DealerWebPort(dealer, error);
+    if (web == 0)
+        return Fail(error);
+    // Kept after the run, so the page can be opened; its path is printed.
+    QTemporaryDir data(QDir::temp().filePath(QStringLiteral("web-probe-version-XXXXXX")));
+    if (!data.isValid())
+        return Fail(QStringLiteral("no temporary data folder"));
+    data.setAutoRemove(false);
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    platform::EnsureDataLayout();
+    // The real environment's server file names the dealer and trusts its certificate.
+    const QString server = platform::ConfigPathForWrite(QStringLiteral("config/ruridreal.ini"));
+    const QString cert = QDir(dealer).absoluteFilePath(QStringLiteral("secrets/tls_cert.pem"));
+    if (!platform::WriteProfileString(QStringLiteral("NEWS"), QStringLiteral("redirect"),
+                                      QStringLiteral("https://127.0.0.1:%1").arg(web), server) ||
+        !platform::WriteProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), cert, server))
+        return Fail(QStringLiteral("%1 could not be written").arg(server));
+    GetConfig()->SetEnvironment(false);
+
+    VersionReceiver window;
+    VersionInfoService service;
+    service.RequestVersionInfo(&window);
+    if (!web_driver::WaitUntil([&] { return window.done.has_value(); }, 30000)) {
+        Print(QStringLiteral("timeout: no version answer"));
+        return 1;
+    }
+    Print(QStringLiteral("data: %1").arg(data.path()));
+    QString version, page, url;
+    int force = 0;
+    if (!service.ParseVersionInfo(window.done->type, version, page, url, force)) {
+        Print(QStringLiteral("refused: the version answer (downloaded: %1)").arg(window.done->written));
+        return 1;
+    }
+    Print(QStringLiteral("version: %1").arg(version));
+    Print(QStringLiteral("force: %1").arg(force));
+    Print(QStringLiteral("url: %1").arg(url));
+    Print(QStringLiteral("page: %1").arg(page));
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "web/version_notice.h"
+
+#include "app/log/log_writer.h"
+#include "platform/app_paths.h"
+#include "platform/locale_numbers.h"
+#include "trade/hub/hub_json_text.h"
+#include "web/web_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace versionnotice {
+
+namespace {
+
+constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
+
+const Json::Value* Member(const Json::Value& object, const char* key)
+{
+    return object.find(key, key + std::strlen(key));
+}
+
+std::string_view StringOf(const Json::Value& v)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    v.getString(&begin, &end);
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+// The member as the dealer's text; whole numbers as their digits, anything else empty.
+QString TextOf(const Json::Value* v)
+{
+    if (!v)
+        return {};
+    if (v->isString())
+        return Utf8ToCString(StringOf(*v));
+    if (v->isInt64())
+        return QString::number(v->asInt64());
+    if (v->isUInt64())
+        return QString::number(v->asUInt64());
+    return {};
+}
+
+// atoi of the member's text, saturated; a number as the dealer sent it.
+int ForceOf(const Json::Value* v)
+{
+    if (!v)
+        return 0;
+    if (v->isString())
+        return platform::LeadingInt(StringOf(*v));
+    if (v->isNumeric() && !v->isBool()) {
+        const double d = v->asDouble();
+        if (!std::isfinite(d))
+            return 0;
+        return static_cast<int>(
+            std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString VersionQueryUrl(const QString& link, const QString& companyId)
+{
+    return QStringLiteral("%1/queryVersion?plat_type_key=zeva2&company_id=%2").arg(link, companyId);
+}
+
+bool ReadVersionAnswer(std::string_view bytes, VersionAnswer& out)
+{
+    if (!bytes.starts_with(kSuccessPrefix))
+        return false;
+    Json::Value root;
+    if (!ParseOutsideJson(bytes, root) || !root.isObject())
+        return false;
+    const Json::Value* data = Member(root, "data");
+    if (!data || !data->isObject())
+        return false;
+    VersionAnswer answer;
+    answer.force = ForceOf(Member(*data, "isForce"));
+    answer.version = TextOf(Member(*data, "version"));
+    answer.comment = TextOf(Member(*data, "comment"));
+    answer.url = TextOf(Member(*data, "url"));
+    out = std::move(answer);
+    return true;
+}
+
+QByteArray BuildVersionPage(const QString& version, const QString& comment)
+{
+    // The dealer's texts are escaped before the line breaks become markup:
+    // the login window shows this page.
+    QString notes = comment.toHtmlEscaped();
+    notes.replace(QLatin1String("\r\n"), QLatin1String("<p/>"));
+    QString page = QStringLiteral(
+        "<html>\r\n"
+        "<head>\r\n"
+        "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\r\n"
+        "<title>无标题文档</title>\r\n"
+        // No style rule keeps the context menu away in this engine.
+        "<script>document.oncontextmenu=function(){return false;};</script>\r\n"
+        "<style>\r\n"
+        "body {\r\n"
+        "scrollbar-face-color: #cfb35d;\r\n"
+        "scrollbar-highlight-color: #cfb35d;\r\n"
+        "scrollbar-shadow-color: #cfb35d;\r\n"
+        "scrollbar-base-color: #cfb35d;\r\n"
+        "scrollbar-3dlight-color: #e7cd7c;\r\n"
+        "scrollbar-track-color: #e7cd7c;\r\n"
+        "scrollbar-darkshadow-color: #e7cd7c;\r\n"
+        "scrollbar-arrow-color: black;\r\n"
+        "-webkit-user-select: none;\r\n"
+        "user-select: none;\r\n"
+        "overflow: auto;\r\n"
+        "font-family: \"宋体\";\r\n"
+        "}\r\n"
+        "::-webkit-scrollbar { width: 16px; height: 16px; background-color: #e7cd7c; }\r\n"
+        "::-webkit-scrollbar-thumb { background-color: #cfb35d; }\r\n"
+        "</style>\r\n"
+        "</head>\r\n"
+        "<body bgcolor=\"#FFF5D9\" lang=ZH-CN style='tab-interval:21.0pt'>\r\n"
+        "<div class=Section1>\r\n"
+        "<p>版本号：<span lang=EN-US>\r\n");
+    page += version.toHtmlEscaped();
+    page += QStringLiteral(
+        "</span></p>\r\n"
+        "<p><span lang=EN-US>-------------------------------------------------</span></p>\r\n"
+        "<p>");
+    page += notes;
+    page += QStringLiteral("<o:p></o:p></span></p>\r\n</div>\r\n</body>\r\n</html>\r\n");
+    return page.toUtf8();
+}
+
+QString VersionAnswerFile()
+{
+    return platform::DataPath(QStringLiteral("config/MsgVersion.txt"));
+}
+
+QString VersionPageFile()
+{
+    return platform::DataPath(QStringLiteral("updateInfo.html"));
+}
+
+bool ParseVersionInfo(int type, QString& version, QString& page, QString& url, int& force)
+{
+    force = 0;
+    if (type != kVersionRequestType)
+        return false;
+    const QString file = VersionAnswerFile();
+    if (!QFileInfo::exists(file))
+        return false;
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+    QFile::remove(file);
+    VersionAnswer answer;
+    if (!bytes ||
+        !ReadVersionAnswer(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), answer)) {
+        WriteLog(1, "Version check: the version answer was refused.");
+        return false;
+    }
+    const QString pagePath = VersionPageFile();
+    if (!QDir().mkpath(QFileInfo(pagePath).absolutePath()) ||
+        !platform::WriteFileAtomically(pagePath, BuildVersionPage(answer.version, answer.comment))) {
+        WriteLogText(1, QStringLiteral("Version check: the page %1 could not be written.").arg(pagePath));
+        return false;
+    }
+    version = answer.version;
+    page = QFileInfo(pagePath).absoluteFilePath();
+    url = answer.url;
+    force = answer.force;
+    return true;
+}
+
+}  // namespace versionnotice
