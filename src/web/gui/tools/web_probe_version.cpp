@@ -20,7 +20,7 @@ namespace {
 
 using web_probe::Print;
 
-// The login window's part: keeps the download's answer.
+// Stands in for the login window: keeps the download's answer.
 class VersionReceiver : public platform::MessageWindow<QObject> {
 public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override

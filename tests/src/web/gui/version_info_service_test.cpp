@@ -27,7 +27,7 @@
 
 namespace {
 
-// The login window's part: the download's answer.
+// Stands in for the login window: keeps the download's answers.
 class DownloadReceiver : public platform::MessageWindow<QObject> {
 public:
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
