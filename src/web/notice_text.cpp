@@ -97,8 +97,17 @@ int NoticeCaptionTextId(int category)
     return kTextLatestNotices;
 }
 
-QString NoticeCaption(int category) { return LoadLangString(NoticeCaptionTextId(category)); }
+QString NoticeCaption(int category)
+{
+    return LoadLangString(NoticeCaptionTextId(category));
+}
 
-QString NoticeButtonText() { return LoadLangString(kTextNoticePopupButton); }
+QString NoticeButtonText()
+{
+    return LoadLangString(kTextNoticePopupButton);
+}
 
-QString NoticeIdleCaption() { return LoadLangString(kTextNoticePopupIdleCaption); }
+QString NoticeIdleCaption()
+{
+    return LoadLangString(kTextNoticePopupIdleCaption);
+}

@@ -89,7 +89,10 @@ CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
         }
 }
 
-CNewPopDlg::~CNewPopDlg() { m_creationOrder = -1; }
+CNewPopDlg::~CNewPopDlg()
+{
+    m_creationOrder = -1;
+}
 
 void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record)
 {

@@ -53,4 +53,7 @@ void NoticePopupHost::CloseNoticePopup(int64_t dataId)
     std::erase_if(m_popups, [dataId](const auto& popup) { return popup->NoticeId() == dataId; });
 }
 
-void NoticePopupHost::CloseAllNoticePopups() { m_popups.clear(); }
+void NoticePopupHost::CloseAllNoticePopups()
+{
+    m_popups.clear();
+}

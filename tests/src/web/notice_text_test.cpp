@@ -25,7 +25,8 @@ TEST(NoticeTextTest, ReductionInItsOrder)
         // Line breaks come first: a "<br/>" does not close an image.
         {"<img<br/>x", "<img\nx"},
         // The first link's tag is cut and every "</a>" deleted; later tags stay.
-        {"see <a href=\"http://a\">here</a> and <a href=\"http://b\">there</a>", "see here and <a href=\"http://b\">there"},
+        {"see <a href=\"http://a\">here</a> and <a href=\"http://b\">there</a>",
+         "see here and <a href=\"http://b\">there"},
         {"open <a href=x without end", "open <a href=x without end"},
         {"a <a href=x>b</a></a>", "a b"},
         {"", ""},
@@ -56,7 +57,7 @@ TEST(NoticeTextTest, ThirdLineCutAndLineEnds)
         {"", "..."},
         {"eleven char is here and more", "eleven char is here..."},  // last space of 20 at 19
         {"0123456789A cdefghijklmn", "0123456789A..."},              // at 11
-        {"0123456789 bcdefghijklmn", "0123456789 bcdefghij..."},      // at 10: no cut at the space
+        {"0123456789 bcdefghijklmn", "0123456789 bcdefghij..."},     // at 10: no cut at the space
         {"中文没有空格的一行文字一直写到二十个字以后", "中文没有空格的一行文字一直写到二十个字以..."},
     };
     for (const auto& c : cases) {
