@@ -22,8 +22,9 @@ void BM_NoticePopupShow(benchmark::State& state)
     r.title = QStringLiteral("关于周五提前收市及下周交易时间安排的通知");
     QString html;
     while (html.size() < 4096 / 2)
-        html += QStringLiteral("<p>尊敬的客户：&nbsp;受节假日影响，黄金、白银于周五提前收市。<br/>"
-                               "<img src=\"https://dealer.test/a.png\"/><a href=\"https://dealer.test/n\">详情</a></p>");
+        html += QStringLiteral(
+            "<p>尊敬的客户：&nbsp;受节假日影响，黄金、白银于周五提前收市。<br/>"
+            "<img src=\"https://dealer.test/a.png\"/><a href=\"https://dealer.test/n\">详情</a></p>");
     r.description = html;
     NoticePopupActions actions;
     CNewPopDlg popup(0, &actions);

@@ -10,12 +10,12 @@
 #include "trade/hub/account_web_pages.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/notice_popup_host.h"
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_messages.h"
 #include "web/gui/tools/web_probe_popup.h"
-#include "web/gui/notice_popup_host.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -133,10 +133,11 @@ int RunWebDealerProbe(const QStringList& args)
                        command == QLatin1String("message-centre") || command == QLatin1String("popup") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
-        std::fprintf(stderr,
-                     "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
-                     "  message-centre [--click ELEMENT-ID] [--shot PNG] | popup [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
+        std::fprintf(
+            stderr,
+            "usage: web-probe --dealer DIR --account A --password P "
+            "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
+            "  message-centre [--click ELEMENT-ID] [--shot PNG] | popup [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
         return 2;
     }
 
