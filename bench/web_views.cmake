@@ -5,13 +5,15 @@
 # shown, 1 s; the message centre opened to both lists drawn, 1 s. The
 # message centre's model: both lists from their answers, 5 ms; a
 # detail page written, 2 ms. The version notice: an answer with a few KB
-# of release notes read and its page written, 2 ms.
+# of release notes read and its page written, 2 ms. The pushed-notice popup:
+# a 4 KB notice reduced, laid out and painted offscreen, 5 ms.
 if(TARGET web_gui AND TARGET dealer)
   trader_add_benchmark(
     bench_web
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_views_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/web_report_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/web_message_centre_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/web_version_notice_bench.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/web_notice_popup_bench.cpp
             ${CMAKE_CURRENT_LIST_DIR}/qt_widgets_benchmark_main.cpp
     LIBS web_gui dealer Qt6::Widgets)
   target_compile_definitions(bench_web PRIVATE TRADER_INSTALL_TREE="${TRADER_INSTALL_TREE}")

@@ -52,10 +52,10 @@
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
+#include "web/gui/notice_popup_host.h"
 #include "web/gui/report_views.h"
 #include "web/gui/settings_page_views.h"
 #include "web/gui/version_info_service.h"
-#include "web/web_views_standin.h"
 #include "platform/command_ids.h"
 #include "shell/draw_tool_palette.h"
 #include "shell/main_frame.h"
@@ -294,9 +294,9 @@ int main(int argc, char** argv)
     };
     tradeSetup.ui = &tradeWindows;
     tradeSetup.linkingUi = &tradeWindows;
-    // The hub's report windows; the notice popups are still stand-ins.
+    // The hub's report windows and the pushed notices' popups.
     ReportViews reportViews;
-    NoticePopupHostStandIn noticePopups;
+    NoticePopupHost noticePopups(&reportViews);
     tradeSetup.reportViews = &reportViews;
     tradeSetup.noticeHost = &noticePopups;
     // The configuration centre's answers reach the hub through the real/demo account service.

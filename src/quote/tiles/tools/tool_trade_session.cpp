@@ -62,6 +62,7 @@ bool ToolTradeSession::Open(const QString& dealerDir, const QString& account, co
     TradingModuleSetup setup;
     setup.tradeData = GetTradeData();
     setup.ui = &m_ui;
+    setup.noticeHost = m_noticeHost;
     setup.prepareHub = [this](CPelmoraDlg& hub) {
         hub.SetTrustedCertificates(m_certificate);
         hub.SetTradeHosts({{QStringLiteral("127.0.0.1"), m_tradePort}});

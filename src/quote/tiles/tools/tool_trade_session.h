@@ -32,6 +32,8 @@ public:
     // The order windows the module's calls reach (the one-click entry among
     // them); none by default, so the module's stand-ins serve.
     void SetOrderWindows(IOrderWindows* windows) { m_ui.windows = windows; }
+    // The pushed notices' popups; none by default. Set before Open.
+    void SetNoticeHost(INoticePopupHost* host) { m_noticeHost = host; }
 
 private:
     struct StderrModuleUi : ITradeModuleUi {
@@ -45,6 +47,7 @@ private:
     QObject m_owner;
     QByteArray m_certificate;
     quint16 m_tradePort = 0;
+    INoticePopupHost* m_noticeHost = nullptr;
     CPelmoraDlg* m_hub = nullptr;
     bool m_open = false;
     // The market-data store reads the trade side's spreads and products

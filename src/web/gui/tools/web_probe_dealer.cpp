@@ -10,10 +10,12 @@
 #include "trade/hub/account_web_pages.h"
 #include "trade/store/trade_data.h"
 #include "web/gui/html_view.h"
+#include "web/gui/notice_popup_host.h"
 #include "web/gui/report_views.h"
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_messages.h"
+#include "web/gui/tools/web_probe_popup.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -128,18 +130,21 @@ int RunWebDealerProbe(const QStringList& args)
     bool numberOk = true;
     const int number = argument.toInt(&numberOk);
     const bool known = command == QLatin1String("trade-record") || command == QLatin1String("messages") ||
-                       command == QLatin1String("message-centre") ||
+                       command == QLatin1String("message-centre") || command == QLatin1String("popup") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
-        std::fprintf(stderr,
-                     "usage: web-probe --dealer DIR --account A --password P "
-                     "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
-                     "  message-centre [--click ELEMENT-ID] [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
+        std::fprintf(
+            stderr,
+            "usage: web-probe --dealer DIR --account A --password P "
+            "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
+            "  message-centre [--click ELEMENT-ID] [--shot PNG] | popup [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
         return 2;
     }
 
     QString error;
+    NoticePopupHost popups(nullptr);
     ToolTradeSession session;
+    session.SetNoticeHost(&popups);
     if (!session.Open(dealer, account, password, error))
         return Fail(error);
     // The demo dealer's environment and the terminal's language, as the login dialog leaves them.
@@ -150,6 +155,11 @@ int RunWebDealerProbe(const QStringList& args)
     GetClientConfig()->SetLinkLanguageFromUi(language);
     if (skin >= 0)
         GetConfig()->m_nSkin = skin == 1 ? 1 : 0;
+    if (command == QLatin1String("popup")) {
+        const int status = RunPopupProbe(dealer, account, password, language, popups, shot);
+        SetCryptoKeysForTesting(nullptr);
+        return status;
+    }
     if (command == QLatin1String("messages") || command == QLatin1String("message-centre")) {
         const int status = command == QLatin1String("messages") ? RunMessagesProbe(account, password, language)
                                                                 : RunMessageCentreProbe(account, password, click, shot);

@@ -6,6 +6,7 @@
 //   web-probe --dealer DIR --account A --password P trade-record
 //   web-probe --dealer DIR --account A --password P account CODE
 //   web-probe --dealer DIR --account A --password P messages
+//   web-probe --dealer DIR --account A --password P popup [--shot PNG]
 #include <QStringList>
 
 int RunWebDealerProbe(const QStringList& args);

@@ -1,7 +1,8 @@
 // web-probe against trader-dealer as a person runs it: the trade report and
 // an account page after the two-step web login, and the dealer's calendar
 // in the report window with its "more" link reaching the bridge; the
-// message centre's model listing the dealer's notices and messages.
+// message centre's model listing the dealer's notices and messages; a
+// pushed notice in the popup.
 #include "tests/server/dealer_process.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,25 @@ TEST_F(WebProbeDealerTest, MessageCentreWindowShowsTheDealersEntriesAndAClickedE
     EXPECT_TRUE(
         out.contains(QRegularExpression(QStringLiteral("click: ButtonList2[^\n]*\n(.*\n)*entry: ButtonList2 【"))))
         << out.toStdString();
+}
+
+// The dealer pushes a notice through its admin interface while the probe's
+// module is logged in to its message server: the real popup shows it at
+// the bottom right of the screen.
+TEST_F(WebProbeDealerTest, PushedNoticePopsUpWithCaptionTitleAndThreeLines)
+{
+    QTemporaryDir shots;
+    const QString shot = shots.filePath(QStringLiteral("popup.png"));
+    int exitCode = -1;
+    const QString out = Run({QStringLiteral("popup"), QStringLiteral("--shot"), shot}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("caption: 交易时间安排\ntitle: 周五黄金白银提前收市\nline: ")))
+        << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("line: ")), 3) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(QStringLiteral("line: [^\n]*\\.\\.\\.\nbutton: 查看详情\nat: \\d+,\\d+ 300x165"))))
+        << out.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
 }
 
 }  // namespace
