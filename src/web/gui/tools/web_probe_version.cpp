@@ -53,6 +53,7 @@ int RunWebVersionProbe(const QString& dealer, const QStringList& args)
     if (!data.isValid())
         return Fail(QStringLiteral("no temporary data folder"));
     data.setAutoRemove(false);
+    Print(QStringLiteral("data: %1").arg(data.path()));
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     platform::EnsureDataLayout();
     // The real environment's server file names the dealer and trusts its certificate.
@@ -71,7 +72,6 @@ int RunWebVersionProbe(const QString& dealer, const QStringList& args)
         Print(QStringLiteral("timeout: no version answer"));
         return 1;
     }
-    Print(QStringLiteral("data: %1").arg(data.path()));
     QString version, page, url;
     int force = 0;
     if (!service.ParseVersionInfo(window.done->type, version, page, url, force)) {
