@@ -25,7 +25,7 @@ struct UpdaterLaunch {
     QString version;
     QString url;
     QString restartExe;  // the file name of the running executable
-    QString comment;     // the release-notes page's file name
+    QString comment;     // the release-notes page's path
 };
 std::optional<QStringList> UpdaterArguments(const UpdaterLaunch& launch);
 

@@ -6,6 +6,7 @@
 #include "platform/locale_numbers.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
+#include "web/json_fields.h"
 #include "web/message_centre_html.h"
 #include "web/web_text.h"
 
@@ -21,10 +22,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace msgcentre {
+
+using jsonfields::LenientText;
+using jsonfields::Member;
+using jsonfields::StringBytes;
 
 namespace {
 
@@ -47,12 +51,8 @@ int64_t LenientInt64(const Json::Value& v)
             return std::numeric_limits<int64_t>::min();
         return static_cast<int64_t>(d);
     }
-    if (v.isString()) {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        v.getString(&begin, &end);
-        return platform::LeadingInt64(std::string_view(begin, static_cast<size_t>(end - begin)));
-    }
+    if (v.isString())
+        return platform::LeadingInt64(StringBytes(v));
     if (v.isBool())
         return v.asBool() ? 1 : 0;
     return 0;
@@ -63,21 +63,6 @@ int LenientInt(const Json::Value& v)
 {
     const int64_t n = LenientInt64(v);
     return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-QString LenientText(const Json::Value& v)
-{
-    if (v.isString()) {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        v.getString(&begin, &end);
-        return Utf8ToCString(std::string_view(begin, static_cast<size_t>(end - begin)));
-    }
-    if (v.isInt64())
-        return QString::number(v.asInt64());
-    if (v.isUInt64())
-        return QString::number(v.asUInt64());
-    return {};
 }
 
 // "deleted": true / "isvalid": false, as flag, number or text.
@@ -95,15 +80,6 @@ bool Flag(const Json::Value& v, bool whenMissing)
             return true;
     }
     return whenMissing;
-}
-
-const Json::Value& Member(const Json::Value& object, const char* key)
-{
-    static const Json::Value kNull;
-    if (!object.isObject())
-        return kNull;
-    const Json::Value* v = object.find(key, key + std::strlen(key));
-    return v ? *v : kNull;
 }
 
 NoticeRecord RecordOf(const Json::Value& e, int timeZoneHours)

@@ -4,7 +4,8 @@
 #include "platform/app_paths.h"
 #include "platform/locale_numbers.h"
 #include "trade/hub/hub_json_text.h"
-#include "web/web_text.h"
+#include "web/json_fields.h"
+#include "web/message_centre_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -22,44 +22,13 @@ namespace versionnotice {
 
 namespace {
 
-constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
-
-const Json::Value* Member(const Json::Value& object, const char* key)
-{
-    return object.find(key, key + std::strlen(key));
-}
-
-std::string_view StringOf(const Json::Value& v)
-{
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    v.getString(&begin, &end);
-    return std::string_view(begin, static_cast<size_t>(end - begin));
-}
-
-// The member as the dealer's text; whole numbers as their digits, anything else empty.
-QString TextOf(const Json::Value* v)
-{
-    if (!v)
-        return {};
-    if (v->isString())
-        return Utf8ToCString(StringOf(*v));
-    if (v->isInt64())
-        return QString::number(v->asInt64());
-    if (v->isUInt64())
-        return QString::number(v->asUInt64());
-    return {};
-}
-
 // atoi of the member's text, saturated; a number as the dealer sent it.
-int ForceOf(const Json::Value* v)
+int ForceOf(const Json::Value& v)
 {
-    if (!v)
-        return 0;
-    if (v->isString())
-        return platform::LeadingInt(StringOf(*v));
-    if (v->isNumeric() && !v->isBool()) {
-        const double d = v->asDouble();
+    if (v.isString())
+        return platform::LeadingInt(jsonfields::StringBytes(v));
+    if (v.isNumeric() && !v.isBool()) {
+        const double d = v.asDouble();
         if (!std::isfinite(d))
             return 0;
         return static_cast<int>(
@@ -77,19 +46,19 @@ QString VersionQueryUrl(const QString& link, const QString& companyId)
 
 bool ReadVersionAnswer(std::string_view bytes, VersionAnswer& out)
 {
-    if (!bytes.starts_with(kSuccessPrefix))
+    if (!msgcentre::BeginsWithSuccess(bytes))
         return false;
     Json::Value root;
     if (!ParseOutsideJson(bytes, root) || !root.isObject())
         return false;
-    const Json::Value* data = Member(root, "data");
-    if (!data || !data->isObject())
+    const Json::Value& data = jsonfields::Member(root, "data");
+    if (!data.isObject())
         return false;
     VersionAnswer answer;
-    answer.force = ForceOf(Member(*data, "isForce"));
-    answer.version = TextOf(Member(*data, "version"));
-    answer.comment = TextOf(Member(*data, "comment"));
-    answer.url = TextOf(Member(*data, "url"));
+    answer.force = ForceOf(jsonfields::Member(data, "isForce"));
+    answer.version = jsonfields::LenientText(jsonfields::Member(data, "version"));
+    answer.comment = jsonfields::LenientText(jsonfields::Member(data, "comment"));
+    answer.url = jsonfields::LenientText(jsonfields::Member(data, "url"));
     out = std::move(answer);
     return true;
 }

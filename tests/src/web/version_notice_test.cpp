@@ -165,20 +165,22 @@ TEST_F(VersionInfoFiles, APageThatCannotBeWrittenGivesFalseWithForceZero)
 {
     const std::string answer =
         AnswerText(R"({"version":"2.1.6","isForce":"2","comment":")" + std::string(2000, 'x') + "\"}");
+    // The answer is written before the folder is made unwritable, so only the page fails.
     const auto parseUnwritable = [&](const char* how) {
-        PutAnswer(answer);
         Outputs o;
         EXPECT_FALSE(Parse(o)) << how;
         EXPECT_EQ(o.force, 0) << how;
         EXPECT_TRUE(o.Untouched()) << how;
         EXPECT_FALSE(QFileInfo::exists(versionnotice::VersionAnswerFile())) << how;
     };
+    PutAnswer(answer);
     {
         const FileSizeLimit diskFull(512);
         parseUnwritable("a full disk");
     }
     EXPECT_FALSE(QFileInfo::exists(versionnotice::VersionPageFile()));
     if (geteuid() != 0) {  // root writes into read-only folders anyway
+        PutAnswer(answer);
         ASSERT_TRUE(QFile::setPermissions(m_dir.filePath(QStringLiteral("data")), QFile::ReadOwner | QFile::ExeOwner));
         parseUnwritable("a read-only data folder");
     }

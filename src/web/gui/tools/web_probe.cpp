@@ -12,7 +12,6 @@
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_dealer.h"
-#include "web/gui/tools/web_probe_version.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -67,8 +66,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
-    if (IsWebVersionProbe(app.arguments()))
-        return RunWebVersionProbe(app.arguments());
     if (app.arguments().contains(QStringLiteral("--dealer")))
         return RunWebDealerProbe(app.arguments());
     QString page, kind = QStringLiteral("qv"), click, js, shot;

@@ -15,6 +15,12 @@ void Print(const QString& line)
     std::fflush(stdout);
 }
 
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
+    return 1;
+}
+
 bool ClickAndWait(CQVHtmlView* view, const QString& selector)
 {
     const std::optional<QPoint> at = web_driver::ElementCentre(view, selector);

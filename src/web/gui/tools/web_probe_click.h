@@ -1,6 +1,6 @@
 #pragma once
-// web-probe's output lines and its click: both modes print through Print
-// and click through ClickAndWait.
+// web-probe's output lines and its click: both modes print through Print,
+// report a failure through Fail and click through ClickAndWait.
 #include <QString>
 
 class CQVHtmlView;
@@ -9,6 +9,9 @@ namespace web_probe {
 
 // One line on standard output, flushed at once.
 void Print(const QString& line);
+
+// "web-probe: why" on standard error; 1, the exit status of a failed run.
+int Fail(const QString& why);
 
 // Clicks the first element matching selector and waits for what the click
 // does: a load, a routed link or a bridge call (and a load either starts).

@@ -16,6 +16,7 @@
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/tools/web_probe_messages.h"
 #include "web/gui/tools/web_probe_popup.h"
+#include "web/gui/tools/web_probe_version.h"
 #include "web/gui/web_report_window.h"
 #include "web/web_login.h"
 
@@ -29,13 +30,8 @@
 
 namespace web_dealer_probe {
 
+using web_probe::Fail;
 using web_probe::Print;
-
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
-    return 1;
-}
 
 // The hub's report windows reach the dealer of this folder: its web port,
 // certificate and RSA key. Loopback page links of the server file follow
@@ -127,6 +123,8 @@ int RunWebDealerProbe(const QStringList& args)
         else
             return Fail(QStringLiteral("unexpected argument %1").arg(a));
     }
+    if (command == QLatin1String("version"))
+        return RunWebVersionProbe(dealer, args);
     bool numberOk = true;
     const int number = argument.toInt(&numberOk);
     const bool known = command == QLatin1String("trade-record") || command == QLatin1String("messages") ||

@@ -8,7 +8,6 @@
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
 #include "web/gui/version_info_service.h"
-#include "web/version_notice.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 
 namespace {
 
+using web_probe::Fail;
 using web_probe::Print;
 
 // Stands in for the login window: keeps the download's answer.
@@ -36,36 +36,10 @@ public:
     std::optional<Done> done;
 };
 
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
-    return 1;
-}
-
-// The positional words of the command line (option values skipped).
-QStringList Words(const QStringList& args)
-{
-    QStringList words;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i].startsWith(QLatin1String("--")))
-            ++i;
-        else
-            words << args[i];
-    }
-    return words;
-}
-
 }  // namespace
 
-bool IsWebVersionProbe(const QStringList& args)
+int RunWebVersionProbe(const QString& dealer, const QStringList& args)
 {
-    return args.contains(QStringLiteral("--dealer")) && Words(args) == QStringList{QStringLiteral("version")};
-}
-
-int RunWebVersionProbe(const QStringList& args)
-{
-    const qsizetype at = args.indexOf(QStringLiteral("--dealer"));
-    const QString dealer = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
     if (dealer.isEmpty() || args.size() != 4) {
         std::fprintf(stderr, "usage: web-probe --dealer DIR version\n");
         return 2;
@@ -79,6 +53,7 @@ int RunWebVersionProbe(const QStringList& args)
     if (!data.isValid())
         return Fail(QStringLiteral("no temporary data folder"));
     data.setAutoRemove(false);
+    Print(QStringLiteral("data: %1").arg(data.path()));
     platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
     platform::EnsureDataLayout();
     // The real environment's server file names the dealer and trusts its certificate.
@@ -97,7 +72,6 @@ int RunWebVersionProbe(const QStringList& args)
         Print(QStringLiteral("timeout: no version answer"));
         return 1;
     }
-    Print(QStringLiteral("data: %1").arg(data.path()));
     QString version, page, url;
     int force = 0;
     if (!service.ParseVersionInfo(window.done->type, version, page, url, force)) {

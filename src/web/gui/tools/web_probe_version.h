@@ -3,8 +3,9 @@
 // dealer folder, in a data folder of its own whose real environment names
 // the dealer's web API; prints what the window is handed.
 //   web-probe --dealer DIR version
+#include <QString>
 #include <QStringList>
 
-// True when the command line asks for this mode.
-bool IsWebVersionProbe(const QStringList& args);
-int RunWebVersionProbe(const QStringList& args);
+// dealer is the folder given with --dealer; args the whole command line,
+// which holds nothing else.
+int RunWebVersionProbe(const QString& dealer, const QStringList& args);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,13 +35,13 @@ TEST(WebProbeVersionTest, PrintsTheDealersDefaultVersionAnswerAndWritesItsPage)
     const QRegularExpressionMatch data = QRegularExpression(QStringLiteral("data: ([^\n]+)")).match(out);
     ASSERT_TRUE(data.hasMatch()) << out.toStdString();
     QDir kept(data.captured(1));
+    const auto removeKept = qScopeGuard([&] { kept.removeRecursively(); });
     const QRegularExpressionMatch page = QRegularExpression(QStringLiteral("page: ([^\n]+)")).match(out);
     ASSERT_TRUE(page.hasMatch()) << out.toStdString();
     EXPECT_EQ(page.captured(1), kept.filePath(QStringLiteral("updateInfo.html")));
     QFile html(page.captured(1));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     EXPECT_TRUE(html.readAll().contains("<span lang=EN-US>\r\n1.0.0</span>"));
-    kept.removeRecursively();
 }
 
 }  // namespace
