@@ -72,7 +72,8 @@ QStringList LayoutNoticeLines(const QString& text, const QFont& font, int width)
 }
 
 CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       m_actions(actions),
       m_creationOrder(creationOrder),
       m_tick(platform::TickCount()),
@@ -107,9 +108,18 @@ void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord
     m_buttonText = NoticeButtonText();
     m_link = record.url;
     m_lines = LayoutNoticeLines(m_text, m_textFont, kLineRects[0].width());
+    const bool mapping = !isVisible();
     raise();
     update();
     show();
+    // The frame is known once the window is mapped: the first popup's frame,
+    // not its client area, ends at the work area's bottom right.
+    if (mapping && m_creationOrder < 1)
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect work = screen->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(work.right() + 1 - frame.width(), work.bottom() + 1 - frame.height());
+        }
 }
 
 void CNewPopDlg::BringToTopAndActivate()

@@ -120,7 +120,9 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
     for (const QString& line : popup->TextLines())
         Print(QStringLiteral("line: %1").arg(line));
     Print(QStringLiteral("button: %1").arg(popup->ButtonText()));
-    Print(QStringLiteral("at: %1,%2 %3x%4").arg(popup->x()).arg(popup->y()).arg(popup->width()).arg(popup->height()));
+    // Where the window's frame stands, and its client area's size.
+    const QRect frame = popup->frameGeometry();
+    Print(QStringLiteral("at: %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(popup->width()).arg(popup->height()));
     if (!shot.isEmpty())
         Print(popup->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
     return 0;

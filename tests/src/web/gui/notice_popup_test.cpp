@@ -206,7 +206,13 @@ TEST_F(NoticePopupTest, FirstPopupAtTheWorkAreasBottomRightAndReusedForTheNext)
     CNewPopDlg* popup = host.Popups()[0].get();
     EXPECT_TRUE(popup->isVisible());
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(popup->geometry(), QRect(work.right() - 299, work.bottom() - 164, 300, 165));
+    EXPECT_EQ(popup->frameGeometry().bottomRight(), work.bottomRight());
+    EXPECT_EQ(popup->size(), QSize(300, 165));
+    // A caption and a close box, neither minimise nor maximise.
+    const Qt::WindowFlags flags = popup->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
     ASSERT_TRUE(center.OnPushNotice(2, R"({"data":{"dataid":8,"title":"second"}})"));
     ASSERT_EQ(host.Popups().size(), 1u);
     EXPECT_EQ(popup->Title(), QStringLiteral("second"));
