@@ -59,8 +59,13 @@ QStringList LayoutNoticeLines(const QString& text, const QFont& font, int width)
     qsizetype pos = 0;
     for (int row = 0; row < 3 && pos < end; ++row) {
         QString rest = text.mid(pos, std::min(end - pos, kLineWindow));
-        if (row == 2)
-            rest = CutThirdNoticeLine(rest);
+        if (row == 2) {
+            // The third row ends at a line break and still ends in "...".
+            qsizetype lineEnd = 0;
+            while (lineEnd < rest.size() && rest[lineEnd] != u'\r' && rest[lineEnd] != u'\n')
+                ++lineEnd;
+            rest = CutThirdNoticeLine(rest.left(lineEnd));
+        }
         const qsizetype n = FirstLineLength(rest, font, width);
         lines << TrimNoticeLineEnd(rest.left(n));
         pos += n;
