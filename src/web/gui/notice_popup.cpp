@@ -95,18 +95,12 @@ CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
         }
 }
 
-CNewPopDlg::~CNewPopDlg()
-{
-    m_creationOrder = -1;
-}
-
 void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record)
 {
     // The hub's category text names all notices alike; the record's own category picks the caption.
     (void)categoryTitle;
     m_tick = platform::TickCount();
     setWindowTitle(NoticeCaption(record.subcolumn));
-    m_language = record.language;
     m_id = record.dataId;
     m_title = record.title;
     m_text = ReduceNoticeHtml(record.description);
