@@ -11,9 +11,6 @@
 #include "web/web_login.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <string>
@@ -42,30 +39,6 @@ bool WebLogin(const QString& account, const QString& password, int language, QSt
     const std::optional<weblogin::LoginAnswer> login = weblogin::ParseLoginAnswer(answer);
     if (!login || !weblogin::StoreSession(*config, *login, now)) {
         error = QStringLiteral("the web login was refused");
-        return false;
-    }
-    return true;
-}
-
-// POST /admin/notice under the dealer's admin token.
-bool PushNotice(const QString& dealerDir, const QJsonObject& notice, QString& error)
-{
-    const int admin = DealerPort(dealerDir, QStringLiteral("admin"), error);
-    if (admin == 0)
-        return false;
-    QFile tokenFile(QDir(dealerDir).filePath(QStringLiteral("secrets/admin_token")));
-    if (!tokenFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no admin token in %1").arg(dealerDir);
-        return false;
-    }
-    std::string answer;
-    int length = 0;
-    const int code = GetHttpClient()->HttpRequest(
-        "Authorization: Bearer " + tokenFile.readAll().trimmed().toStdString(),
-        QStringLiteral("https://127.0.0.1:%1/admin/notice").arg(admin).toStdString(),
-        QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString(), answer, length, true, false, true);
-    if (code != 0) {
-        error = QStringLiteral("the dealer refused the notice (%1): %2").arg(code).arg(QString::fromStdString(answer));
         return false;
     }
     return true;
@@ -105,7 +78,7 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
                         "下周一恢复正常交易时间，请提前做好持仓安排。</p>"
                         "<p>如有疑问，请联系客服 Service desk is open until 22:00 every day.</p>")},
         {QStringLiteral("url"), QStringLiteral("https://127.0.0.1/notices/1")}};
-    if (!PushNotice(dealerDir, notice, error)) {
+    if (!PostDealerAdminAction(dealerDir, QStringLiteral("notice"), notice, error)) {
         Print(QStringLiteral("error: %1").arg(error));
         return 1;
     }
