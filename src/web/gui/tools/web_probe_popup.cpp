@@ -59,10 +59,7 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
         return 1;
     }
     // The terminal's link to the message server: the dealer's, with the web login's token.
-    hub->SetWebTokenSource([] {
-        const CConfig* config = GetConfig();
-        return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
-    });
+    hub->SetWebTokenSource(weblogin::WebLoginTokenFromConfig);
     hub->SetMessageHosts({{QStringLiteral("127.0.0.1"), static_cast<quint16>(message)}});
     hub->ConnectMessageServer();
     if (!web_driver::WaitUntil([&] { return hub->sessionState(1) == LoggedIn; }, 20000)) {
