@@ -52,6 +52,7 @@
 #include "login/real_demo_logic.h"
 #include "login/trade_login_relay.h"
 #include "quote/view/report_view.h"
+#include "web/web_login.h"
 #include "web/gui/notice_popup_host.h"
 #include "web/gui/report_views.h"
 #include "web/gui/settings_page_views.h"
@@ -316,12 +317,7 @@ int main(int argc, char** argv)
         // The proxy of [SetWeb], read again before every connect of both links.
         hub.SetProxySource(LoadHubProxySettings);
         // The message server's login follows the web login's token.
-        hub.SetWebTokenSource([] {
-            const CConfig* config = GetConfig();
-            if (!config)
-                return WebLoginToken{};
-            return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
-        });
+        hub.SetWebTokenSource(weblogin::WebLoginTokenFromConfig);
     };
     // The quick trade modes' disclaimer and the login window's network button.
     TradeDisclaimerDialogImpl tradeDisclaimer;

@@ -7,6 +7,7 @@
 #include "app/crypto/rsa.h"
 #include "app/log/log_writer.h"
 #include "trade/hub/hub_json_text.h"
+#include "trade/hub/session_hub.h"
 #include "web/web_text.h"
 
 #include <QFile>
@@ -232,6 +233,14 @@ void ClearSession(CConfig& config)
     config.SetWebSession(QString(), 0);
     config.m_strWebToken.clear();
     config.m_strWebData.clear();
+}
+
+WebLoginToken WebLoginTokenFromConfig()
+{
+    const CConfig* config = GetConfig();
+    if (!config)
+        return WebLoginToken{};
+    return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
 }
 
 }  // namespace weblogin

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class CConfig;
+struct WebLoginToken;
 
 namespace weblogin {
 
@@ -94,5 +95,8 @@ std::optional<std::string> TakeAnswerFile(const QString& path);
 bool StoreSession(CConfig& config, const LoginAnswer& answer, int64_t nowSeconds);
 // Empties the stored session id, time, token and ticket.
 void ClearSession(CConfig& config);
+// The stored session's time and token for the message server's login;
+// empty without a configuration (UI thread).
+WebLoginToken WebLoginTokenFromConfig();
 
 }  // namespace weblogin

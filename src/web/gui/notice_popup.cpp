@@ -59,8 +59,13 @@ QStringList LayoutNoticeLines(const QString& text, const QFont& font, int width)
     qsizetype pos = 0;
     for (int row = 0; row < 3 && pos < end; ++row) {
         QString rest = text.mid(pos, std::min(end - pos, kLineWindow));
-        if (row == 2)
-            rest = CutThirdNoticeLine(rest);
+        if (row == 2) {
+            // The third row ends at a line break and still ends in "...".
+            qsizetype lineEnd = 0;
+            while (lineEnd < rest.size() && rest[lineEnd] != u'\r' && rest[lineEnd] != u'\n')
+                ++lineEnd;
+            rest = CutThirdNoticeLine(rest.left(lineEnd));
+        }
         const qsizetype n = FirstLineLength(rest, font, width);
         lines << TrimNoticeLineEnd(rest.left(n));
         pos += n;
@@ -72,7 +77,8 @@ QStringList LayoutNoticeLines(const QString& text, const QFont& font, int width)
 }
 
 CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       m_actions(actions),
       m_creationOrder(creationOrder),
       m_tick(platform::TickCount()),
@@ -89,27 +95,30 @@ CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
         }
 }
 
-CNewPopDlg::~CNewPopDlg()
-{
-    m_creationOrder = -1;
-}
-
 void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record)
 {
     // The hub's category text names all notices alike; the record's own category picks the caption.
     (void)categoryTitle;
     m_tick = platform::TickCount();
     setWindowTitle(NoticeCaption(record.subcolumn));
-    m_language = record.language;
     m_id = record.dataId;
     m_title = record.title;
     m_text = ReduceNoticeHtml(record.description);
     m_buttonText = NoticeButtonText();
     m_link = record.url;
     m_lines = LayoutNoticeLines(m_text, m_textFont, kLineRects[0].width());
+    const bool mapping = !isVisible();
     raise();
     update();
     show();
+    // The frame is known once the window is mapped: the first popup's frame,
+    // not its client area, ends at the work area's bottom right.
+    if (mapping && m_creationOrder < 1)
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect work = screen->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(work.right() + 1 - frame.width(), work.bottom() + 1 - frame.height());
+        }
 }
 
 void CNewPopDlg::BringToTopAndActivate()

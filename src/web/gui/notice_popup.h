@@ -36,7 +36,6 @@ public:
     // creationOrder: the number of popups open before this one; the first
     // stands at the bottom right of the primary screen's work area.
     CNewPopDlg(int creationOrder, const NoticePopupActions* actions);
-    ~CNewPopDlg() override;
 
     void ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record) override;
     void BringToTopAndActivate() override;
@@ -69,7 +68,6 @@ private:
     int m_creationOrder;
     uint32_t m_tick;
     int64_t m_id = 0;
-    int m_language = 0;
     QString m_title;
     QString m_text;
     QString m_buttonText;

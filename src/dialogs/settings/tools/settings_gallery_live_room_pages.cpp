@@ -1,7 +1,6 @@
 #include "dialogs/settings/tools/settings_gallery_live_room_pages.h"
 
 #include "app/config/config.h"
-#include "app/http/http_client.h"
 #include "app/lang/lang_public.h"
 #include "data/headless_store_session.h"
 #include "dialogs/settings/live_room_popup.h"
@@ -12,9 +11,7 @@
 #include "ui/tools/gallery_picture_saver.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -74,16 +71,9 @@ bool AnnounceDealerProgramme(const QString& dealerDir, ILiveRoomPopup* popup, in
         return false;
     }
     const int web = DealerWebPort(dealerDir, error);
-    const int admin = web != 0 ? DealerPort(dealerDir, QStringLiteral("admin"), error) : 0;
-    if (admin == 0)
+    if (web == 0)
         return false;
-    QFile tokenFile(QDir(dealerDir).filePath(QStringLiteral("secrets/admin_token")));
     const QString cert = QDir(dealerDir).filePath(QStringLiteral("secrets/tls_cert.pem"));
-    if (!tokenFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no admin token in %1").arg(dealerDir);
-        return false;
-    }
-    const QByteArray token = tokenFile.readAll().trimmed();
 
     // The hub reads the schedule's address and the trusted certificate from
     // the environment's server file.
@@ -98,17 +88,8 @@ bool AnnounceDealerProgramme(const QString& dealerDir, ILiveRoomPopup* popup, in
                                 {QStringLiteral("lecturer"), QStringLiteral("Li")},
                                 {QStringLiteral("title"), title}};
     const QJsonObject body{{QStringLiteral("data"), QJsonArray{programme}}};
-    std::string answer;
-    int length = 0;
-    const int code = GetHttpClient()->HttpRequest(
-        "Authorization: Bearer " + token.toStdString(),
-        QStringLiteral("https://127.0.0.1:%1/admin/livelist").arg(admin).toStdString(),
-        QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), answer, length, true, false, true);
-    if (code != 0) {
-        error =
-            QStringLiteral("the dealer refused the programme (%1): %2").arg(code).arg(QString::fromStdString(answer));
+    if (!PostDealerAdminAction(dealerDir, QStringLiteral("livelist"), body, error))
         return false;
-    }
 
     // The schedule announces to the caller's popup at the given minute for
     // this call only: the setup's popup and the clock come back on every return.

@@ -1,5 +1,6 @@
 #include "quote/tiles/tools/tool_trade_session.h"
 
+#include "app/http/http_client.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "data/trade_side_link.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <string>
 
 void ToolTradeSession::StderrModuleUi::ShowMessageBox(const QString& text)
 {
@@ -41,6 +43,32 @@ int DealerPort(const QString& dealerDir, const QString& key, QString& error)
 int DealerWebPort(const QString& dealerDir, QString& error)
 {
     return DealerPort(dealerDir, QStringLiteral("web"), error);
+}
+
+bool PostDealerAdminAction(const QString& dealerDir, const QString& action, const QJsonObject& body, QString& error)
+{
+    const int admin = DealerPort(dealerDir, QStringLiteral("admin"), error);
+    if (admin == 0)
+        return false;
+    QFile tokenFile(QDir(dealerDir).filePath(QStringLiteral("secrets/admin_token")));
+    if (!tokenFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("no admin token in %1").arg(dealerDir);
+        return false;
+    }
+    std::string answer;
+    int length = 0;
+    const int code = GetHttpClient()->HttpRequest(
+        "Authorization: Bearer " + tokenFile.readAll().trimmed().toStdString(),
+        QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(admin).arg(action).toStdString(),
+        QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), answer, length, true, false, true);
+    if (code != 0) {
+        error = QStringLiteral("the dealer refused /admin/%1 (%2): %3")
+                    .arg(action)
+                    .arg(code)
+                    .arg(QString::fromStdString(answer));
+        return false;
+    }
+    return true;
 }
 
 ToolTradeSession::~ToolTradeSession() { Close(); }

@@ -7,6 +7,7 @@
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_side_link_impl.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +18,11 @@
 int DealerPort(const QString& dealerDir, const QString& key, QString& error);
 // The dealer's web (https) port.
 int DealerWebPort(const QString& dealerDir, QString& error);
+// POSTs body to the dealer's https://127.0.0.1:<admin>/admin/<action> under
+// the admin token of secrets/admin_token; false with error set when the
+// port or the token is missing or the dealer refuses. The https client must
+// already trust the dealer's certificate.
+bool PostDealerAdminAction(const QString& dealerDir, const QString& action, const QJsonObject& body, QString& error);
 
 class ToolTradeSession {
 public:

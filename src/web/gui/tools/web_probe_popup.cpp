@@ -11,9 +11,6 @@
 #include "web/web_login.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <string>
@@ -47,30 +44,6 @@ bool WebLogin(const QString& account, const QString& password, int language, QSt
     return true;
 }
 
-// POST /admin/notice under the dealer's admin token.
-bool PushNotice(const QString& dealerDir, const QJsonObject& notice, QString& error)
-{
-    const int admin = DealerPort(dealerDir, QStringLiteral("admin"), error);
-    if (admin == 0)
-        return false;
-    QFile tokenFile(QDir(dealerDir).filePath(QStringLiteral("secrets/admin_token")));
-    if (!tokenFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("no admin token in %1").arg(dealerDir);
-        return false;
-    }
-    std::string answer;
-    int length = 0;
-    const int code = GetHttpClient()->HttpRequest(
-        "Authorization: Bearer " + tokenFile.readAll().trimmed().toStdString(),
-        QStringLiteral("https://127.0.0.1:%1/admin/notice").arg(admin).toStdString(),
-        QJsonDocument(notice).toJson(QJsonDocument::Compact).toStdString(), answer, length, true, false, true);
-    if (code != 0) {
-        error = QStringLiteral("the dealer refused the notice (%1): %2").arg(code).arg(QString::fromStdString(answer));
-        return false;
-    }
-    return true;
-}
-
 const char* const kLanguageCodes[] = {"zh_CN", "zh_TW", "en"};
 
 }  // namespace
@@ -86,10 +59,7 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
         return 1;
     }
     // The terminal's link to the message server: the dealer's, with the web login's token.
-    hub->SetWebTokenSource([] {
-        const CConfig* config = GetConfig();
-        return WebLoginToken{config->m_nWebSessionTime, config->m_strWebToken.toUtf8()};
-    });
+    hub->SetWebTokenSource(weblogin::WebLoginTokenFromConfig);
     hub->SetMessageHosts({{QStringLiteral("127.0.0.1"), static_cast<quint16>(message)}});
     hub->ConnectMessageServer();
     if (!web_driver::WaitUntil([&] { return hub->sessionState(1) == LoggedIn; }, 20000)) {
@@ -105,7 +75,7 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
                         "下周一恢复正常交易时间，请提前做好持仓安排。</p>"
                         "<p>如有疑问，请联系客服 Service desk is open until 22:00 every day.</p>")},
         {QStringLiteral("url"), QStringLiteral("https://127.0.0.1/notices/1")}};
-    if (!PushNotice(dealerDir, notice, error)) {
+    if (!PostDealerAdminAction(dealerDir, QStringLiteral("notice"), notice, error)) {
         Print(QStringLiteral("error: %1").arg(error));
         return 1;
     }
@@ -120,7 +90,9 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
     for (const QString& line : popup->TextLines())
         Print(QStringLiteral("line: %1").arg(line));
     Print(QStringLiteral("button: %1").arg(popup->ButtonText()));
-    Print(QStringLiteral("at: %1,%2 %3x%4").arg(popup->x()).arg(popup->y()).arg(popup->width()).arg(popup->height()));
+    // Where the window's frame stands, and its client area's size.
+    const QRect frame = popup->frameGeometry();
+    Print(QStringLiteral("at: %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(popup->width()).arg(popup->height()));
     if (!shot.isEmpty())
         Print(popup->grab().save(shot) ? QStringLiteral("shot: %1").arg(shot) : QStringLiteral("shot: failed"));
     return 0;

@@ -114,6 +114,9 @@ TEST_F(NoticePopupTest, ThreeLinesLaidOutWithTheRealFont)
         {"third line cut before its last space at 11-19",
          QStringLiteral("one\ntwo\neleven char is here and more"),
          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("eleven char is here...")}},
+        {"third line ends in ... at a line break",
+         QStringLiteral("one\ntwo\nthree\nfour"),
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three...")}},
         {"images and the link's tag are not text",
          QStringLiteral("<img src=\"x.png\"/>see <a href=\"https://a\">the page</a>"),
          {QStringLiteral("see the page")}},
@@ -206,7 +209,13 @@ TEST_F(NoticePopupTest, FirstPopupAtTheWorkAreasBottomRightAndReusedForTheNext)
     CNewPopDlg* popup = host.Popups()[0].get();
     EXPECT_TRUE(popup->isVisible());
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(popup->geometry(), QRect(work.right() - 299, work.bottom() - 164, 300, 165));
+    EXPECT_EQ(popup->frameGeometry().bottomRight(), work.bottomRight());
+    EXPECT_EQ(popup->size(), QSize(300, 165));
+    // A caption and a close box, neither minimise nor maximise.
+    const Qt::WindowFlags flags = popup->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
     ASSERT_TRUE(center.OnPushNotice(2, R"({"data":{"dataid":8,"title":"second"}})"));
     ASSERT_EQ(host.Popups().size(), 1u);
     EXPECT_EQ(popup->Title(), QStringLiteral("second"));
