@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int kTextNoticePopupButton = 96301;
+constexpr int kTextNoticePopupIdleCaption = 96302;
 constexpr int kTextLatestNotices = 96303;
 constexpr int kTextMyMessages = 96320;
 constexpr int kTextFirstCategory = 96311;  // categories 1-9: 96311-96319

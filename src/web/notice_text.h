@@ -20,11 +20,9 @@ QString CutThirdNoticeLine(const QString& line);
 // The text without its trailing carriage returns and line feeds.
 QString TrimNoticeLineEnd(const QString& text);
 
-// Module text ids of the captions by notice category (1-9, 99; any other
-// the latest-notices caption) and of the popup's own texts.
+// Module text id of the caption by notice category (1-9, 99; any other the
+// latest-notices caption).
 int NoticeCaptionTextId(int category);
-inline constexpr int kTextNoticePopupButton = 96301;
-inline constexpr int kTextNoticePopupIdleCaption = 96302;
 
 // The caption and button texts in the UI language (the hub shows only
 // notices in the UI language).

@@ -103,10 +103,9 @@ void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord
     setWindowTitle(NoticeCaption(record.subcolumn));
     m_id = record.dataId;
     m_title = record.title;
-    m_text = ReduceNoticeHtml(record.description);
     m_buttonText = NoticeButtonText();
     m_link = record.url;
-    m_lines = LayoutNoticeLines(m_text, m_textFont, kLineRects[0].width());
+    m_lines = LayoutNoticeLines(ReduceNoticeHtml(record.description), m_textFont, kLineRects[0].width());
     const bool mapping = !isVisible();
     raise();
     update();

@@ -45,9 +45,7 @@ public:
     uint32_t ShownTick() const { return m_tick; }
     void SetShownTickForTesting(uint32_t tick) { m_tick = tick; }
     const QString& Title() const { return m_title; }
-    const QString& PlainText() const { return m_text; }
     const QString& ButtonText() const { return m_buttonText; }
-    const QString& Link() const { return m_link; }
     // The three text lines as laid out for the window (fewer when the text ends).
     const QStringList& TextLines() const { return m_lines; }
 
@@ -69,7 +67,6 @@ private:
     uint32_t m_tick;
     int64_t m_id = 0;
     QString m_title;
-    QString m_text;
     QString m_buttonText;
     QString m_link;
     QStringList m_lines;
