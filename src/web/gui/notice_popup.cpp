@@ -171,16 +171,12 @@ void CNewPopDlg::mouseReleaseEvent(QMouseEvent* event)
 void CNewPopDlg::OnButton()
 {
     const int64_t id = m_id;
-    if (!m_link.isEmpty()) {
+    if (!m_link.isEmpty())
         OpenLink(m_link);
-        if (m_actions && m_actions->reportClick)
-            m_actions->reportClick(id, m_link);
-    } else {
-        if (m_actions && m_actions->webDialogsExist && m_actions->webDialogsExist() && m_actions->showMessageCenter)
-            m_actions->showMessageCenter(id);
-        if (m_actions && m_actions->reportClick)
-            m_actions->reportClick(id, QString());
-    }
+    else if (m_actions && m_actions->webDialogsExist && m_actions->webDialogsExist() && m_actions->showMessageCenter)
+        m_actions->showMessageCenter(id);
+    if (m_actions && m_actions->reportClick)
+        m_actions->reportClick(id, m_link);
     close();
 }
 
