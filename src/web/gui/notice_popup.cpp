@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
@@ -89,10 +90,30 @@ CNewPopDlg::CNewPopDlg(int creationOrder, const NoticePopupActions* actions)
     setMouseTracking(true);
     setWindowTitle(NoticeIdleCaption());
     if (m_creationOrder < 1)
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect work = screen->availableGeometry();
-            move(work.right() + 1 - kWidth, work.bottom() + 1 - kHeight);
-        }
+        PlaceAtWorkAreaCorner();
+}
+
+void CNewPopDlg::PlaceAtWorkAreaCorner()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    // The client area's geometry until the window system reports the frame.
+    m_placedFrameSize = frameGeometry().size();
+    m_placedPos = QPoint(work.right() + 1 - m_placedFrameSize.width(), work.bottom() + 1 - m_placedFrameSize.height());
+    m_keptAtCorner = true;
+    move(m_placedPos);
+}
+
+void CNewPopDlg::FollowFrameChange()
+{
+    if (!m_keptAtCorner)
+        return;
+    if (pos() != m_placedPos)
+        m_keptAtCorner = false;  // the trader moved it
+    else if (frameGeometry().size() != m_placedFrameSize)
+        PlaceAtWorkAreaCorner();
 }
 
 void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record)
@@ -106,18 +127,12 @@ void CNewPopDlg::ShowNotice(const QString& categoryTitle, const PushNoticeRecord
     m_buttonText = NoticeButtonText();
     m_link = record.url;
     m_lines = LayoutNoticeLines(ReduceNoticeHtml(record.description), m_textFont, kLineRects[0].width());
-    const bool mapping = !isVisible();
     raise();
     update();
     show();
-    // The frame is known once the window is mapped: the first popup's frame,
-    // not its client area, ends at the work area's bottom right.
-    if (mapping && m_creationOrder < 1)
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect work = screen->availableGeometry();
-            const QRect frame = frameGeometry();
-            move(work.right() + 1 - frame.width(), work.bottom() + 1 - frame.height());
-        }
+    // Some window systems know the frame once the window is shown; others
+    // report it later with a move.
+    FollowFrameChange();
 }
 
 void CNewPopDlg::BringToTopAndActivate()
@@ -151,6 +166,12 @@ void CNewPopDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     Paint(p);
+}
+
+void CNewPopDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    FollowFrameChange();
 }
 
 void CNewPopDlg::mouseMoveEvent(QMouseEvent* event)

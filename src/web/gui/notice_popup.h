@@ -9,7 +9,9 @@
 #include "trade/hub/pushed_notices.h"
 
 #include <QFont>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -54,12 +56,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The frame's bottom right at the primary screen's work area's bottom right.
+    void PlaceAtWorkAreaCorner();
+    // Places the popup again when its frame changes size while it stands where it was placed.
+    void FollowFrameChange();
     void OnButton();
 
     const NoticePopupActions* m_actions;
@@ -70,6 +77,9 @@ private:
     QString m_buttonText;
     QString m_link;
     QStringList m_lines;
+    bool m_keptAtCorner = false;
+    QPoint m_placedPos;
+    QSize m_placedFrameSize;
     QFont m_titleFont;
     QFont m_textFont;
 };
