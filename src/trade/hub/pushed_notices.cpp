@@ -20,20 +20,31 @@ QString Text(const Json::Value& object, const char* name)
     return v.isString() ? QString::fromUtf8(v.asCString()) : QString();
 }
 
-// A number written as text, as atoi reads it; numbers are taken as they are.
-int Number(const Json::Value& v)
+// The number a text starts with, after spaces, as atoi reads it; 0 when it
+// has none or the number is out of range.
+template <typename T>
+T TextNumber(const Json::Value& v)
 {
-    if (v.isInt())
-        return v.asInt();
     if (!v.isString())
         return 0;
     const std::string s = v.asString();
     const char* begin = s.c_str();
     while (*begin == ' ')
         ++begin;
-    int value = 0;
+    T value = 0;
     std::from_chars(begin, s.c_str() + s.size(), value);
     return value;
+}
+
+// A number written as text or taken as it is.
+int Number(const Json::Value& v)
+{
+    return v.isInt() ? v.asInt() : TextNumber<int>(v);
+}
+
+int64_t Number64(const Json::Value& v)
+{
+    return v.isInt64() ? v.asInt64() : TextNumber<int64_t>(v);
 }
 
 int LanguageOf(const Json::Value& v)
@@ -64,7 +75,7 @@ bool ParsePushNotice(std::string_view text, PushNoticeRecord& out)
     if (!root.isObject() || !root["data"].isObject())
         return true;
     const Json::Value& data = root["data"];
-    out.dataId = data["dataid"].isInt64() ? data["dataid"].asInt64() : 0;
+    out.dataId = Number64(data["dataid"]);
     if (data["type"].isObject()) {
         out.column = Number(data["type"]["column"]);
         out.subcolumn = Number(data["type"]["subcolumn"]);

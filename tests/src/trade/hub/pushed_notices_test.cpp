@@ -51,8 +51,11 @@ TEST(PushNoticeParsing, MembersLanguagesAndBadTexts)
         bool parsed;
         int language;
         QString url;
+        int64_t dataId = 0;
     } cases[] = {
         {R"({"data":{"lang":"en"}})", true, 2, {}},
+        {R"({"data":{"dataid":"5000000007"}})", true, 0, {}, 5000000007},
+        {R"({"data":{"dataid":"99999999999999999999"}})", true, 0, {}},
         {R"({"data":{"title":"no lang"}})", true, 0, {}},
         {R"({"data":{"lang":"fr"}})", true, 0, {}},
         {R"({"data":{"lang":2,"dataid":"x","type":"y","title":5}})", true, 0, {}},
@@ -67,6 +70,7 @@ TEST(PushNoticeParsing, MembersLanguagesAndBadTexts)
         EXPECT_EQ(ParsePushNotice(c.text, r), c.parsed);
         EXPECT_EQ(r.language, c.language);
         EXPECT_EQ(r.url, c.url);
+        EXPECT_EQ(r.dataId, c.dataId);
     }
     // Nesting past the reader's limit is refused like any bad text, not thrown.
     const std::string deep = R"({"data":)" + std::string(100, '[') + std::string(100, ']') + "}";
