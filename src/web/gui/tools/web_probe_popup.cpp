@@ -5,6 +5,7 @@
 #include "quote/tiles/tools/tool_trade_session.h"
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
+#include "ui/tools/gallery_skin_language.h"
 #include "web/gui/notice_popup_host.h"
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
@@ -44,8 +45,6 @@ bool WebLogin(const QString& account, const QString& password, int language, QSt
     return true;
 }
 
-const char* const kLanguageCodes[] = {"zh_CN", "zh_TW", "en"};
-
 }  // namespace
 
 int RunPopupProbe(const QString& dealerDir, const QString& account, const QString& password, int language,
@@ -67,7 +66,8 @@ int RunPopupProbe(const QString& dealerDir, const QString& account, const QStrin
         return 1;
     }
     const QJsonObject notice{
-        {QStringLiteral("lang"), QString::fromLatin1(kLanguageCodes[language >= 0 && language <= 2 ? language : 0])},
+        {QStringLiteral("lang"),
+         QString::fromLatin1(kGalleryLangNames[language >= 0 && language < kGalleryLangCount ? language : 0])},
         {QStringLiteral("subcolumn"), 2},
         {QStringLiteral("title"), QStringLiteral("周五黄金白银提前收市")},
         {QStringLiteral("description"),
