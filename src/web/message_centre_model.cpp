@@ -310,11 +310,11 @@ bool WriteAccountSetting(const QString& userName, const QString& key, const QStr
 
 }  // namespace
 
-std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written)
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written, qint64 maxBytes)
 {
     std::optional<QByteArray> bytes;
     if (written)
-        bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+        bytes = platform::ReadRegularFile(file, maxBytes);
     QFile::remove(file);
     return bytes;
 }

@@ -7,7 +7,6 @@
 #include "web/message_centre_model.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <json/value.h>
@@ -103,8 +102,7 @@ bool ParseVersionInfo(int type, QString& version, QString& page, QString& url, i
     const QString file = VersionAnswerFile();
     if (!QFileInfo::exists(file))
         return false;
-    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
-    QFile::remove(file);
+    const std::optional<QByteArray> bytes = msgcentre::TakeAnswerFile(file, true, kMaxAnswerBytes);
     VersionAnswer answer;
     if (!bytes ||
         !ReadVersionAnswer(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), answer)) {
