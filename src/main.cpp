@@ -475,5 +475,6 @@ int main(int argc, char** argv)
     SetSettingsPageViewFactory({});
     SetTradeDisclaimerDialog(nullptr);
     SetNetworkSettingsDialog(nullptr);
+    RegisterVersionInfoService(nullptr);
     return code;
 }

@@ -1,8 +1,12 @@
 #include "web/json_fields.h"
 
+#include "platform/locale_numbers.h"
 #include "web/web_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace jsonfields {
 
@@ -34,6 +38,35 @@ QString LenientText(const Json::Value& v)
     if (v.isUInt64())
         return QString::number(v.asUInt64());
     return {};
+}
+
+int64_t LenientInt64(const Json::Value& v)
+{
+    if (v.isInt64())
+        return v.asInt64();
+    if (v.isUInt64())
+        return std::numeric_limits<int64_t>::max();
+    if (v.isDouble()) {
+        const double d = v.asDouble();
+        if (!std::isfinite(d))
+            return 0;
+        if (d >= 9.2e18)
+            return std::numeric_limits<int64_t>::max();
+        if (d <= -9.2e18)
+            return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(d);
+    }
+    if (v.isString())
+        return platform::LeadingInt64(StringBytes(v));
+    if (v.isBool())
+        return v.asBool() ? 1 : 0;
+    return 0;
+}
+
+int LenientInt(const Json::Value& v)
+{
+    const int64_t n = LenientInt64(v);
+    return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace jsonfields

@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace jsonfields {
@@ -19,5 +20,12 @@ std::string_view StringBytes(const Json::Value& v);
 // The member as the dealer's text: a text as its UTF-8 (invalid sequences
 // become U+FFFD), whole numbers as their digits, anything else empty.
 QString LenientText(const Json::Value& v);
+
+// A number however the dealer sent it: whole or fractional (cut toward zero),
+// a text's leading digits, true as 1; saturated, 0 for anything else.
+int64_t LenientInt64(const Json::Value& v);
+
+// LenientInt64 saturated to int: atoi of the member read as text.
+int LenientInt(const Json::Value& v);
 
 }  // namespace jsonfields

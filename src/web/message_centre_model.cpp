@@ -3,7 +3,6 @@
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
-#include "platform/locale_numbers.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
 #include "web/json_fields.h"
@@ -21,49 +20,17 @@
 #include <json/writer.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace msgcentre {
 
+using jsonfields::LenientInt;
+using jsonfields::LenientInt64;
 using jsonfields::LenientText;
 using jsonfields::Member;
-using jsonfields::StringBytes;
 
 namespace {
 
 constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
-
-// A number however the dealer sent it; 0 for anything else.
-int64_t LenientInt64(const Json::Value& v)
-{
-    if (v.isInt64())
-        return v.asInt64();
-    if (v.isUInt64())
-        return std::numeric_limits<int64_t>::max();
-    if (v.isDouble()) {
-        const double d = v.asDouble();
-        if (!std::isfinite(d))
-            return 0;
-        if (d >= 9.2e18)
-            return std::numeric_limits<int64_t>::max();
-        if (d <= -9.2e18)
-            return std::numeric_limits<int64_t>::min();
-        return static_cast<int64_t>(d);
-    }
-    if (v.isString())
-        return platform::LeadingInt64(StringBytes(v));
-    if (v.isBool())
-        return v.asBool() ? 1 : 0;
-    return 0;
-}
-
-// atoi of the member read as text: saturated to int.
-int LenientInt(const Json::Value& v)
-{
-    const int64_t n = LenientInt64(v);
-    return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // "deleted": true / "isvalid": false, as flag, number or text.
 bool Flag(const Json::Value& v, bool whenMissing)
@@ -343,11 +310,11 @@ bool WriteAccountSetting(const QString& userName, const QString& key, const QStr
 
 }  // namespace
 
-std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written)
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written, qint64 maxBytes)
 {
     std::optional<QByteArray> bytes;
     if (written)
-        bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
+        bytes = platform::ReadRegularFile(file, maxBytes);
     QFile::remove(file);
     return bytes;
 }

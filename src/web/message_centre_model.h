@@ -99,9 +99,9 @@ struct MessageCentreContext {
 // per user.
 QString AccountSettingsFile();
 
-// The answer file of a finished download, read from at most kMaxAnswerBytes,
-// then removed; nothing when it was not written or cannot be read.
-std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written);
+// The answer file of a finished download, read from at most maxBytes, then
+// removed; nothing when it was not written or cannot be read.
+std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written, qint64 maxBytes = kMaxAnswerBytes);
 
 // The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);

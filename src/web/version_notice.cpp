@@ -2,42 +2,18 @@
 
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
-#include "platform/locale_numbers.h"
 #include "trade/hub/hub_json_text.h"
 #include "web/json_fields.h"
 #include "web/message_centre_model.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <json/value.h>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace versionnotice {
-
-namespace {
-
-// atoi of the member's text, saturated; a number as the dealer sent it.
-int ForceOf(const Json::Value& v)
-{
-    if (v.isString())
-        return platform::LeadingInt(jsonfields::StringBytes(v));
-    if (v.isNumeric() && !v.isBool()) {
-        const double d = v.asDouble();
-        if (!std::isfinite(d))
-            return 0;
-        return static_cast<int>(
-            std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    }
-    return 0;
-}
-
-}  // namespace
 
 QString VersionQueryUrl(const QString& link, const QString& companyId)
 {
@@ -55,7 +31,7 @@ bool ReadVersionAnswer(std::string_view bytes, VersionAnswer& out)
     if (!data.isObject())
         return false;
     VersionAnswer answer;
-    answer.force = ForceOf(jsonfields::Member(data, "isForce"));
+    answer.force = jsonfields::LenientInt(jsonfields::Member(data, "isForce"));
     answer.version = jsonfields::LenientText(jsonfields::Member(data, "version"));
     answer.comment = jsonfields::LenientText(jsonfields::Member(data, "comment"));
     answer.url = jsonfields::LenientText(jsonfields::Member(data, "url"));
@@ -126,8 +102,7 @@ bool ParseVersionInfo(int type, QString& version, QString& page, QString& url, i
     const QString file = VersionAnswerFile();
     if (!QFileInfo::exists(file))
         return false;
-    const std::optional<QByteArray> bytes = platform::ReadRegularFile(file, kMaxAnswerBytes);
-    QFile::remove(file);
+    const std::optional<QByteArray> bytes = msgcentre::TakeAnswerFile(file, true, kMaxAnswerBytes);
     VersionAnswer answer;
     if (!bytes ||
         !ReadVersionAnswer(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), answer)) {

@@ -280,10 +280,7 @@ void DownloadLiveList()
     }
     const QString file = platform::DataPath(QStringLiteral("livelist"));
     // The downloader refuses any scheme but http and https.
-    if (url.startsWith(QLatin1String("http://")))
-        m.liveListDownloader->StartWinInet(url, file, LiveProgrammeSchedule::kListReadyParam, m.hub.get());
-    else
-        m.liveListDownloader->StartHttp(url, file, LiveProgrammeSchedule::kListReadyParam, 0, m.hub.get());
+    m.liveListDownloader->Start(url, file, LiveProgrammeSchedule::kListReadyParam, m.hub.get());
 }
 
 void PostHubText(int textId)

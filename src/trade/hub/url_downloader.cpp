@@ -116,3 +116,11 @@ void CUrlDownloader::StartHttp(const QString& url, const QString& file, int lPar
     Run([address, post](std::string& body) { return IsWebAddress(address) && FetchHelper(address, post, body); },
         file, lParam, window, m_running);
 }
+
+void CUrlDownloader::Start(const QString& url, const QString& file, int lParam, QObject* window)
+{
+    if (url.startsWith(QLatin1String("http://")))
+        StartWinInet(url, file, lParam, window);
+    else
+        StartHttp(url, file, lParam, 0, window);
+}

@@ -23,6 +23,8 @@ public:
     // As the HTTP helper does it (cookies kept); methodFlag non-zero posts an
     // empty body.
     void StartHttp(const QString& url, const QString& file, int lParam, int methodFlag, QObject* window);
+    // An http:// address the plain way, any other through the HTTP helper (a GET).
+    void Start(const QString& url, const QString& file, int lParam, QObject* window);
 
     // Downloads of this object not answered yet.
     int Running() const { return m_running ? m_running->load() : 0; }

@@ -18,10 +18,7 @@ void VersionInfoService::RequestVersionInfo(QObject* window)
     const QString file = versionnotice::VersionAnswerFile();
     // A failed download leaves the file alone: an answer of an earlier run must not be read as this one's.
     QFile::remove(file);
-    if (url.startsWith(QLatin1String("http://")))
-        m_downloader.StartWinInet(url, file, versionnotice::kVersionRequestType, window);
-    else
-        m_downloader.StartHttp(url, file, versionnotice::kVersionRequestType, 0, window);
+    m_downloader.Start(url, file, versionnotice::kVersionRequestType, window);
 }
 
 bool VersionInfoService::ParseVersionInfo(int lParam, QString& version, QString& page, QString& url, int& force)
