@@ -25,7 +25,7 @@ QString LenientText(const Json::Value& v);
 // a text's leading digits, true as 1; saturated, 0 for anything else.
 int64_t LenientInt64(const Json::Value& v);
 
-// LenientInt64 saturated to int: atoi of the member read as text.
+// LenientInt64 saturated to int.
 int LenientInt(const Json::Value& v);
 
 }  // namespace jsonfields

@@ -5,6 +5,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
+#include "web/dealer_answer.h"
 #include "web/json_fields.h"
 #include "web/message_centre_html.h"
 #include "web/web_text.h"
@@ -30,7 +31,6 @@ using jsonfields::Member;
 
 namespace {
 
-constexpr std::string_view kSuccessPrefix = "{\"code\":\"success\"";
 
 // "deleted": true / "isvalid": false, as flag, number or text.
 bool Flag(const Json::Value& v, bool whenMissing)
@@ -67,7 +67,7 @@ NoticeRecord RecordOf(const Json::Value& e, int timeZoneHours)
 // The answer's root object, or nothing.
 std::optional<Json::Value> SuccessRoot(std::string_view bytes)
 {
-    if (!BeginsWithSuccess(bytes) || static_cast<qsizetype>(bytes.size()) > kMaxAnswerBytes)
+    if (!dealeranswer::BeginsWithSuccess(bytes) || static_cast<qsizetype>(bytes.size()) > kMaxAnswerBytes)
         return std::nullopt;
     Json::Value root;
     if (!ParseOutsideJson(bytes, root) || !root.isObject())
@@ -149,11 +149,6 @@ RequestKind KindOfRequest(int type)
     if (type == 3)
         return RequestKind::NoticePage;
     return RequestKind::Ignored;
-}
-
-bool BeginsWithSuccess(std::string_view bytes)
-{
-    return bytes.substr(0, kSuccessPrefix.size()) == kSuccessPrefix;
 }
 
 ParsedList ParseMessageList(std::string_view bytes, bool privateVariant, const QString& readIds, int64_t openId,
@@ -310,15 +305,6 @@ bool WriteAccountSetting(const QString& userName, const QString& key, const QStr
 
 }  // namespace
 
-std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written, qint64 maxBytes)
-{
-    std::optional<QByteArray> bytes;
-    if (written)
-        bytes = platform::ReadRegularFile(file, maxBytes);
-    QFile::remove(file);
-    return bytes;
-}
-
 void MessageCentreModel::LoadReadIds()
 {
     if (!m_readIds.isEmpty() || m_ctx.userName.isEmpty())
@@ -378,7 +364,7 @@ MessageCentreUpdate MessageCentreModel::OnDownloadDone(int type, bool written, i
     if (file.isEmpty())
         return {};
     const bool noticePage = KindOfRequest(type) == RequestKind::NoticePage;
-    const std::optional<QByteArray> bytes = TakeAnswerFile(file, written);
+    const std::optional<QByteArray> bytes = dealeranswer::TakeAnswerFile(file, written, kMaxAnswerBytes);
     if (!bytes) {
         if (written)
             WriteLogText(1, QStringLiteral("Message centre: answer of type %1 unreadable or too large").arg(type));
@@ -394,7 +380,7 @@ MessageCentreUpdate MessageCentreModel::OnAnswer(int type, std::string_view byte
         return {};
     if (kind == RequestKind::Login)
         return OnLoginAnswer(bytes);
-    if (!BeginsWithSuccess(bytes)) {
+    if (!dealeranswer::BeginsWithSuccess(bytes)) {
         const QString what = kind == RequestKind::Detail ? QStringLiteral("ShowDetail") : QStringLiteral("ShowNotice2");
         WriteLogText(1, QStringLiteral("CWebPageDlg1::LoginWeb %1 type(%2) fail ！").arg(what, QString::number(type)));
         return kind == RequestKind::NoticePage ? AfterNoticePage(0, false, nowMs) : MessageCentreUpdate{};

@@ -99,10 +99,6 @@ struct MessageCentreContext {
 // per user.
 QString AccountSettingsFile();
 
-// The answer file of a finished download, read from at most maxBytes, then
-// removed; nothing when it was not written or cannot be read.
-std::optional<QByteArray> TakeAnswerFile(const QString& file, bool written, qint64 maxBytes = kMaxAnswerBytes);
-
 // The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
 // The category titles' language of a UI language: "zh" for simplified Chinese, "tw" otherwise.
@@ -116,8 +112,6 @@ struct ParsedList {
     int pendingIndex = 0;  // 1-based position of the id to open, 0 when not listed
 };
 
-// The answer is usable: its first 17 bytes are {"code":"success".
-bool BeginsWithSuccess(std::string_view bytes);
 // The list of an answer (private: deleted elements skipped too); at most
 // maxRecords records.
 ParsedList ParseMessageList(std::string_view bytes, bool privateVariant, const QString& readIds, int64_t openId,

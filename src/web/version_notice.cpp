@@ -3,8 +3,8 @@
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "trade/hub/hub_json_text.h"
+#include "web/dealer_answer.h"
 #include "web/json_fields.h"
-#include "web/message_centre_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,7 @@ QString VersionQueryUrl(const QString& link, const QString& companyId)
 
 bool ReadVersionAnswer(std::string_view bytes, VersionAnswer& out)
 {
-    if (!msgcentre::BeginsWithSuccess(bytes))
+    if (!dealeranswer::BeginsWithSuccess(bytes))
         return false;
     Json::Value root;
     if (!ParseOutsideJson(bytes, root) || !root.isObject())
@@ -102,7 +102,7 @@ bool ParseVersionInfo(int type, QString& version, QString& page, QString& url, i
     const QString file = VersionAnswerFile();
     if (!QFileInfo::exists(file))
         return false;
-    const std::optional<QByteArray> bytes = msgcentre::TakeAnswerFile(file, true, kMaxAnswerBytes);
+    const std::optional<QByteArray> bytes = dealeranswer::TakeAnswerFile(file, true, kMaxAnswerBytes);
     VersionAnswer answer;
     if (!bytes ||
         !ReadVersionAnswer(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), answer)) {

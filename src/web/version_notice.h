@@ -27,8 +27,9 @@ struct VersionAnswer {
 QString VersionQueryUrl(const QString& link, const QString& companyId);
 
 // The answer: it begins with {"code":"success", parses as JSON and its
-// "data" is an object. isForce reads as atoi reads its text (absent or not
-// a number: 0); version, comment and url are its UTF-8 texts. False leaves
+// "data" is an object. isForce is read by jsonfields::LenientInt (a text's
+// leading digits; absent or not a number: 0); version, comment and url are
+// its UTF-8 texts. False leaves
 // out untouched. Pure: no files, no globals.
 bool ReadVersionAnswer(std::string_view bytes, VersionAnswer& out);
 

@@ -24,7 +24,7 @@ inline int PostDealerAdmin(quint16 adminPort, const QString& dealerDir, const QS
 {
     QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/admin/%2").arg(adminPort).arg(action)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(dealerDir).trimmed());
+    request.setRawHeader("Authorization", "Bearer " + dealer::ReadAdminToken(dealerDir));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(dealer::SecretsIn(dealerDir).tlsCertPath));
     request.setSslConfiguration(tls);

@@ -19,6 +19,7 @@ bool ParsePushNotice(std::string_view text, PushNoticeRecord& out);
 class INoticePopup {
 public:
     virtual ~INoticePopup() = default;
+    // The popup may caption itself by the record's own category instead.
     virtual void ShowNotice(const QString& categoryTitle, const PushNoticeRecord& record) = 0;
     virtual void BringToTopAndActivate() = 0;
 };

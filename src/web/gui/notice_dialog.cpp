@@ -5,6 +5,7 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "libs/langtext/text_res.h"
+#include "web/dealer_answer.h"
 #include "web/gui/html_view.h"
 #include "web/page_commands.h"
 
@@ -80,12 +81,12 @@ void CWebPageDlg::OnDownloadDone(int type, bool written)
     const QString file = msgcentre::LatestNoticesAnswerFile(type);
     if (file.isEmpty())
         return;
-    const std::optional<QByteArray> bytes = msgcentre::TakeAnswerFile(file, written);
+    const std::optional<QByteArray> bytes = dealeranswer::TakeAnswerFile(file, written, msgcentre::kMaxAnswerBytes);
     if (!bytes)
         return;
     const std::string_view answer(bytes->constData(), static_cast<size_t>(bytes->size()));
     if (msgcentre::KindOfRequest(type) == msgcentre::RequestKind::Detail) {
-        if (!msgcentre::BeginsWithSuccess(answer))
+        if (!dealeranswer::BeginsWithSuccess(answer))
             WriteLogText(1, QStringLiteral("Latest notices: the detail was refused"));
         return;
     }

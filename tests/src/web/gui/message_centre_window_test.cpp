@@ -450,17 +450,8 @@ protected:
 
 TEST_F(MessageCentreDealerTest, HostShowsTheDealersListsAndTheFirstDetailAndAClickMarksAnEntryRead)
 {
-    const int company = GetConfig()->GetCompanyId().toInt();
-    for (const char* title : {"Notice one", "Notice two"})
-        ASSERT_EQ(Admin(QStringLiteral("notice"), {{QStringLiteral("title"), QString::fromLatin1(title)},
-                                                   {QStringLiteral("lang"), QStringLiteral("zh_CN")},
-                                                   {QStringLiteral("companyId"), company},
-                                                   {QStringLiteral("column"), 1},
-                                                   {QStringLiteral("subcolumn"), 1}}),
-                  200);
-    ASSERT_EQ(Admin(QStringLiteral("message"), {{QStringLiteral("account"), static_cast<qint64>(m_account)},
-                                                {QStringLiteral("text"), QStringLiteral("Message one\nits body")}}),
-              200);
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages({QStringLiteral("Notice one"), QStringLiteral("Notice two")},
+                                                   {QStringLiteral("Message one\nits body")}));
 
     WebDialogHost host;
     CWebPageDlg1* centre = host.MessageCentre();
