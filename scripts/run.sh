@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the demo dealer on loopback (its
 # data in build/dealer-data), shows a demo account at the first start and
-# opens the terminal. The dealer stops when the terminal exits.
+# opens the terminal. The dealer stops when the terminal exits. It builds only
+# the terminal and the dealer, in the configuration the test command uses, so
+# either command after the other finds those objects built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+source scripts/test-config.sh
+TRADER_TARGETS="trader trader-dealer" scripts/build.sh
+[[ -n ${TRADER_DRY_RUN:-} ]] && exit 0
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 BIN="$PWD/$BUILD_DIR/bin"
 DATA="$PWD/$BUILD_DIR/dealer-data"

@@ -12,7 +12,10 @@ BUILD_DIR=${TRADER_SANITIZE_DIR:-build-sanitize}
 # "undefined" group: named on its own, it is checked with either compiler.
 checks="address,undefined,float-cast-overflow"
 flags="-fsanitize=$checks -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
+# Batched sources and line tables, as the test build: a report still names
+# file and line, and the build is a few times cheaper.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRADER_BENCH=OFF \
+  -DTRADER_DEBUG_INFO=lines -DTRADER_UNITY_BUILD=ON -DTRADER_TEST_EACH_CASE=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$checks" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=$checks" >/dev/null

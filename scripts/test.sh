@@ -1,23 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
-# The test build has line tables only and compiles sources in batches, the
-# cheapest build that still gives a backtrace; a developer who wants full
-# debug information sets TRADER_DEBUG_INFO=full (see scripts/build.sh).
+# It builds in the configuration of scripts/test-config.sh, as scripts/run.sh
+# does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
-export TRADER_DEBUG_INFO=${TRADER_DEBUG_INFO:-lines}
-export TRADER_UNITY_BUILD=${TRADER_UNITY_BUILD:-ON}
-# The benchmark programs are a fifth of a cold build and no test runs them:
-# built alongside on a machine with cores to spare, which keeps them
-# compiling, left out on a small one (scripts/build.sh always builds them).
-if [[ -z ${TRADER_BENCH:-} ]]; then
-  if (($(nproc) >= 4)); then TRADER_BENCH=ON; else TRADER_BENCH=OFF; fi
-fi
-export TRADER_BENCH
-# Each test program runs in a few shards rather than once per case: a test
-# process's start-up was most of the suite's time.
-export TRADER_TEST_EACH_CASE=${TRADER_TEST_EACH_CASE:-OFF}
+source scripts/test-config.sh
 scripts/build.sh
+[[ -n ${TRADER_DRY_RUN:-} ]] && exit 0
 BUILD_DIR=${TRADER_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TRADER_JOBS:-$(nproc)}" --timeout 600 "$@"
