@@ -56,7 +56,7 @@ void BM_ComputeMaOverBars(benchmark::State& state)
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(lines.lines[2].value.values[2999]);
     }
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_ComputeMaOverBars)->Unit(benchmark::kMicrosecond);
 
@@ -73,7 +73,7 @@ void BM_ComputeMaAfterStoreChange(benchmark::State& state)
                                                                lines);
         benchmark::DoNotOptimize(ok);
     }
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_ComputeMaAfterStoreChange)->Unit(benchmark::kMicrosecond);
 

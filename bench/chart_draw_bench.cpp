@@ -40,7 +40,7 @@ void BM_DispatchEmpty200(benchmark::State& state)
         renderer.DrawAll(&dc);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_DispatchEmpty200)->Unit(benchmark::kMicrosecond);
 
@@ -100,7 +100,7 @@ void BM_HoverMiss200(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.HitTest(miss.x(), miss.y()));
-    state.SetLabel("budget 150 us");
+    state.counters["budget_us"] = 150;
 }
 BENCHMARK(BM_HoverMiss200)->Unit(benchmark::kMicrosecond);
 
@@ -134,7 +134,7 @@ void BM_Marks50(benchmark::State& state)
         renderer.DrawAll(&dc);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 250 us");
+    state.counters["budget_us"] = 250;
 }
 BENCHMARK(BM_Marks50)->Unit(benchmark::kMicrosecond);
 
@@ -159,7 +159,7 @@ void BM_GoldenSection(benchmark::State& state)
         renderer.DrawObject(&dc, shape);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 40 us");
+    state.counters["budget_us"] = 40;
 }
 BENCHMARK(BM_GoldenSection)->Unit(benchmark::kMicrosecond);
 

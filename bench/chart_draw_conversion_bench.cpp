@@ -65,7 +65,7 @@ void BM_UpdatePixelCoords200(benchmark::State& state)
         benchmark::DoNotOptimize(renderer.Shapes().data());
     }
     state.counters["shown"] = double(renderer.Shapes().size());
-    state.SetLabel("budget 150 us");
+    state.counters["budget_us"] = 150;
 }
 BENCHMARK(BM_UpdatePixelCoords200)->Unit(benchmark::kMicrosecond);
 
@@ -103,7 +103,7 @@ void BM_LoadFivePanes(benchmark::State& state)
         benchmark::DoNotOptimize(read);
     }
     state.counters["objects"] = double(read);
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_LoadFivePanes)->Unit(benchmark::kMillisecond);
 

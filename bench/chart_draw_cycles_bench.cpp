@@ -34,7 +34,7 @@ void BM_AstroTable(benchmark::State& state)
         renderer.DrawAstroCycles(&dc, kAstroBenchStart, 0xCCCCCC);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 60 us");
+    state.counters["budget_us"] = 60;
 }
 BENCHMARK(BM_AstroTable)->Unit(benchmark::kMicrosecond);
 
@@ -56,7 +56,7 @@ void BM_AstroTableNewStart(benchmark::State& state)
         start += 86400;
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 60 us");
+    state.counters["budget_us"] = 60;
 }
 BENCHMARK(BM_AstroTableNewStart)->Unit(benchmark::kMicrosecond);
 
@@ -79,7 +79,7 @@ void BM_SineCurve(benchmark::State& state)
         renderer.DrawObject(&dc, shape);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("budget 30 us");
+    state.counters["budget_us"] = 30;
 }
 BENCHMARK(BM_SineCurve)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -96,7 +96,7 @@ void BM_DrawLayer200(benchmark::State& state)
     }
     if (pane.manager->Renderer().Shapes().size() != 200)
         state.SkipWithError("not every object is shown");
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_DrawLayer200)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +118,7 @@ void BM_HoverMove200(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(m.MouseMove(miss.x(), miss.y()));
-    state.SetLabel("budget 200 us");
+    state.counters["budget_us"] = 200;
 }
 BENCHMARK(BM_HoverMove200)->Unit(benchmark::kMicrosecond);
 
@@ -145,7 +145,7 @@ void BM_SkinChange(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     GetColorManager()->m_nSkin = 0;
-    state.SetLabel("budget 3 ms");
+    state.counters["budget_ms"] = 3;
 }
 BENCHMARK(BM_SkinChange)->Unit(benchmark::kMillisecond);
 

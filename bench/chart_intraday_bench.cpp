@@ -165,7 +165,7 @@ IntradayCharts& SharedIntradayCharts()
     return KeptUntilBenchmarkEnd<IntradayCharts>();
 }
 
-void RunRequestData(benchmark::State& state, CFenShiWnd& chart, int days, const char* budget)
+void RunRequestData(benchmark::State& state, CFenShiWnd& chart, int days, double budgetUs)
 {
     if (chart.m_nDaysLoaded != days || chart.m_shownPoints.size() < size_t(days) * 1400 ||
         chart.m_subIndicators[1].LineCount() != 3) {
@@ -177,18 +177,18 @@ void RunRequestData(benchmark::State& state, CFenShiWnd& chart, int days, const 
         benchmark::DoNotOptimize(chart.m_stack[2].maxValue);
     }
     state.counters["minutes"] = double(chart.m_shownPoints.size());
-    state.SetLabel(budget);
+    state.counters["budget_us"] = budgetUs;
 }
 
 void BM_RequestDataOneDay(benchmark::State& state)
 {
-    RunRequestData(state, SharedIntradayCharts().oneDay, 1, "budget 100 us");
+    RunRequestData(state, SharedIntradayCharts().oneDay, 1, 100);
 }
 BENCHMARK(BM_RequestDataOneDay)->Unit(benchmark::kMicrosecond);
 
 void BM_RequestDataSixDays(benchmark::State& state)
 {
-    RunRequestData(state, SharedIntradayCharts().sixDays, 6, "budget 400 us");
+    RunRequestData(state, SharedIntradayCharts().sixDays, 6, 400);
 }
 BENCHMARK(BM_RequestDataSixDays)->Unit(benchmark::kMicrosecond);
 
@@ -205,7 +205,7 @@ void BM_ReloadFormulasFourSubPanesTwoMain(benchmark::State& state)
         benchmark::DoNotOptimize(chart.m_stack[4].maxValue);
     }
     state.counters["minutes"] = double(chart.m_shownPoints.size());
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_ReloadFormulasFourSubPanesTwoMain)->Unit(benchmark::kMicrosecond);
 
@@ -225,7 +225,7 @@ void BM_SaveAndLoadStateFiftyDrawings(benchmark::State& state)
     if (loaded != 50)
         state.SkipWithError("the loaded chart did not get the 50 drawings");
     state.counters["bytes"] = double(charts.saving.GetStateSize(true));
-    state.SetLabel("budget 20 us");
+    state.counters["budget_us"] = 20;
 }
 BENCHMARK(BM_SaveAndLoadStateFiftyDrawings)->Unit(benchmark::kMicrosecond);
 
@@ -264,7 +264,7 @@ RepaintChart& SharedRepaintChart(int days)
     return *c;
 }
 
-void RunFullRepaint(benchmark::State& state, int days, const char* budget)
+void RunFullRepaint(benchmark::State& state, int days, double budgetMs)
 {
     RepaintChart& c = SharedRepaintChart(days);
     CFenShiWnd& chart = c.chart;
@@ -282,13 +282,13 @@ void RunFullRepaint(benchmark::State& state, int days, const char* budget)
         QCoreApplication::sendPostedEvents(&c.host, QEvent::UpdateRequest);
     }
     state.counters["minutes"] = double(chart.m_shownPoints.size());
-    state.SetLabel(budget);
+    state.counters["budget_ms"] = budgetMs;
 }
 
-void BM_FullRepaintOneDay(benchmark::State& state) { RunFullRepaint(state, 1, "budget 3 ms"); }
+void BM_FullRepaintOneDay(benchmark::State& state) { RunFullRepaint(state, 1, 3); }
 BENCHMARK(BM_FullRepaintOneDay)->Unit(benchmark::kMicrosecond);
 
-void BM_FullRepaintSixDays(benchmark::State& state) { RunFullRepaint(state, 6, "budget 8 ms"); }
+void BM_FullRepaintSixDays(benchmark::State& state) { RunFullRepaint(state, 6, 8); }
 BENCHMARK(BM_FullRepaintSixDays)->Unit(benchmark::kMicrosecond);
 
 // A chart of one day with VOL and MACD alone on its shown host, as the view
@@ -353,7 +353,7 @@ void BM_Tick(benchmark::State& state)
     c.chart.UpdateData(kIntradayCode, false);
     state.counters["partial"] = c.host.IsLayerRectDirty(0, paint::Rect(100, 50, 110, 60)) ? 0.0 : 1.0;
     c.Flush();
-    state.SetLabel("budget 600 us");
+    state.counters["budget_us"] = 600;
 }
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 
@@ -373,7 +373,7 @@ void BM_MouseMove(benchmark::State& state)
     if (c.chart.m_cursorInfo.empty())
         state.SkipWithError("no data box under the cross cursor");
     c.chart.m_bCrossCursor = false;
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_MouseMove)->Unit(benchmark::kMicrosecond);
 

@@ -80,7 +80,7 @@ void BM_QuickTradeQuote(benchmark::State& state)
     }
     if (p.panel->m_quote.F(quote_record::kLast) != p.quotes.Last())
         state.SkipWithError("the panel did not show the pushed quote");
-    state.SetLabel("budget 200 us");
+    state.counters["budget_us"] = 200;
 }
 BENCHMARK(BM_QuickTradeQuote)->Unit(benchmark::kMicrosecond);
 

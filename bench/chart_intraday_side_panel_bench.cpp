@@ -183,7 +183,7 @@ void BM_TickWithSidePanel(benchmark::State& state)
     if (newest != c.time)
         state.SkipWithError("the small list did not show the pushed tick");
     state.counters["rows"] = c.side.list->m_ticks.count;
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_TickWithSidePanel)->Unit(benchmark::kMicrosecond);
 
@@ -196,7 +196,7 @@ void BM_FullRepaintWithSidePanel(benchmark::State& state)
         c.host->InvalidateLayerRect(0, paint::Rect(0, 0, kWidth, kHeight));
         c.Flush();
     }
-    state.SetLabel("budget 4 ms");
+    state.counters["budget_ms"] = 4;
 }
 BENCHMARK(BM_FullRepaintWithSidePanel)->Unit(benchmark::kMicrosecond);
 

@@ -71,7 +71,7 @@ void BM_TickChartLoadTicks(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(b.chart->LoadTicks(0, false));
     state.counters["ticks"] = b.chart->Count();
-    state.SetLabel("budget 150 us");
+    state.counters["budget_us"] = 150;
 }
 BENCHMARK(BM_TickChartLoadTicks)->Unit(benchmark::kMicrosecond);
 
@@ -87,7 +87,7 @@ void BM_TickChartZoomIn(benchmark::State& state)
         b.chart->ZoomIn();
     }
     state.counters["ticks"] = b.chart->Count();
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
     b.chart->m_dPixelsPerTick = 1.0;
     b.chart->LoadTicks(0, false);
 }
@@ -169,7 +169,7 @@ void BM_TickChartNewTick(benchmark::State& state)
     if (after <= before)
         state.SkipWithError("the chart did not show the appended ticks");
     state.counters["ticks"] = b.chart->Count();
-    state.SetLabel("budget 3 ms");
+    state.counters["budget_ms"] = 3;
 }
 BENCHMARK(BM_TickChartNewTick)->Unit(benchmark::kMillisecond);
 
@@ -192,7 +192,7 @@ void BM_TickChartMouseMove(benchmark::State& state)
     }
     if (b.chart->m_cursorInfo.empty())
         state.SkipWithError("the cursor shows no data box");
-    state.SetLabel("budget 0.3 ms");
+    state.counters["budget_ms"] = 0.3;
 }
 BENCHMARK(BM_TickChartMouseMove)->Unit(benchmark::kMicrosecond);
 

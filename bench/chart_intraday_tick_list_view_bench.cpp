@@ -89,7 +89,7 @@ void BM_TickListViewQuote(benchmark::State& state)
     }
     if (p.view->TradePanel().m_quote.F(quote_record::kLast) != p.quotes.Last())
         state.SkipWithError("the panel did not show the pushed quote");
-    state.SetLabel("budget 500 us");
+    state.counters["budget_us"] = 500;
 }
 BENCHMARK(BM_TickListViewQuote)->Unit(benchmark::kMicrosecond);
 

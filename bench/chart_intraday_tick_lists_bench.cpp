@@ -96,7 +96,7 @@ void BM_SmallListTick(benchmark::State& state)
         p.small->OnDraw(0, &dc);
     }
     state.counters["rows"] = p.small->m_ticks.count;
-    state.SetLabel("budget 150 us");
+    state.counters["budget_us"] = 150;
 }
 BENCHMARK(BM_SmallListTick)->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +112,7 @@ void BM_FullListPage(benchmark::State& state)
         p.full->OnDraw(0, &dc);
     }
     state.counters["ticks"] = p.full->m_ticks.count;
-    state.SetLabel("budget 4 ms");
+    state.counters["budget_ms"] = 4;
 }
 BENCHMARK(BM_FullListPage)->Unit(benchmark::kMicrosecond);
 

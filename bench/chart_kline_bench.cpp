@@ -145,7 +145,7 @@ void BM_UpdateDataModel(benchmark::State& state)
         c.chart.UpdateData(kCode, 1);
         benchmark::DoNotOptimize(c.chart.m_panes[0].repaintFrom);
     }
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_UpdateDataModel)->Unit(benchmark::kMicrosecond);
 
@@ -163,7 +163,7 @@ void BM_PageScroll(benchmark::State& state)
     }
     if (c.chart.m_buffer.count != 919)
         state.SkipWithError("a page scroll did not show 919 bars");
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMicrosecond);
 
@@ -182,7 +182,7 @@ void BM_HoverMove(benchmark::State& state)
     c.chart.m_bCrossCursor = 0;
     if (c.chart.m_cursorInfo.size() != 19 || c.chart.m_mainTitleItems.empty())
         state.SkipWithError("the hover did not build the data box over laid-out titles");
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_HoverMove)->Unit(benchmark::kMicrosecond);
 
@@ -202,7 +202,7 @@ void BM_SaveLoadState(benchmark::State& state)
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_SaveLoadState)->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +237,7 @@ void BM_PaintFull(benchmark::State& state)
     }
     if (c.chart.m_buffer.count != 919)
         state.SkipWithError("the chart does not show 919 bars");
-    state.SetLabel("budget 4 ms");
+    state.counters["budget_ms"] = 4;
 }
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMicrosecond);
 
@@ -264,7 +264,7 @@ void BM_PaintTick(benchmark::State& state)
     }
     if (!partial)
         state.SkipWithError("a tick repainted the whole price pane");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_PaintTick)->Unit(benchmark::kMicrosecond);
 
@@ -352,7 +352,7 @@ void BM_FullRepaint(benchmark::State& state)
     if (c.chart.m_panes[0].repaintFrom != -2)
         state.SkipWithError("the host did not paint the chart");
     state.counters["bars"] = c.chart.m_buffer.count;
-    state.SetLabel("budget 4 ms");
+    state.counters["budget_ms"] = 4;
 }
 BENCHMARK(BM_FullRepaint)->Apply(HostArgs);
 
@@ -374,7 +374,7 @@ void BM_TickRepaint(benchmark::State& state)
     }
     if (!partial)
         state.SkipWithError("a tick repainted the whole price pane");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_TickRepaint)->Apply(HostArgs);
 
@@ -394,7 +394,7 @@ void BM_CursorMove(benchmark::State& state)
     }
     if (c.chart.m_cursorInfo.empty())
         state.SkipWithError("the move built no data box");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_CursorMove)->Apply(HostArgs);
 
@@ -421,7 +421,7 @@ void BM_DragStep(benchmark::State& state)
     if (moves == 0)
         state.SkipWithError("no drag step moved the chart");
     state.counters["moved"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
-    state.SetLabel("budget 4 ms");
+    state.counters["budget_ms"] = 4;
 }
 BENCHMARK(BM_DragStep)->Apply(HostArgs);
 

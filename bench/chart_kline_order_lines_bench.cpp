@@ -127,7 +127,7 @@ void BM_OrderLinesRebuild(benchmark::State& state)
         benchmark::DoNotOptimize(b.lines.Lines().size());
     }
     state.counters["lines"] = double(b.lines.Lines().size());
-    state.SetLabel("budget 200 us");
+    state.counters["budget_us"] = 200;
 }
 BENCHMARK(BM_OrderLinesRebuild)->Unit(benchmark::kMicrosecond);
 
@@ -168,7 +168,7 @@ void BM_OrderLinesDragMove(benchmark::State& state)
     b.lines.OnRButtonUp(x, y);
     QCoreApplication::sendPostedEvents(&b.host, QEvent::UpdateRequest);
     CPopupMenu::SetTrackHookForTesting({});
-    state.SetLabel("budget 0.5 ms");
+    state.counters["budget_ms"] = 0.5;
 }
 BENCHMARK(BM_OrderLinesDragMove)->Unit(benchmark::kMicrosecond);
 

@@ -113,7 +113,7 @@ void BM_BuildProductLists(benchmark::State& state)
     for (const auto& [key, list] : b.titleStrip.ProductBlocks().Ordered())
         listed += list.size();
     state.counters["listed"] = double(listed);
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_BuildProductLists)->Unit(benchmark::kMicrosecond);
 
@@ -125,7 +125,7 @@ void BM_UpdateIndicatorList(benchmark::State& state)
         benchmark::DoNotOptimize(b.indicatorStrip.Items().size());
     }
     state.counters["items"] = double(b.indicatorStrip.Items().size());
-    state.SetLabel("budget 200 us");
+    state.counters["budget_us"] = 200;
 }
 BENCHMARK(BM_UpdateIndicatorList)->Unit(benchmark::kMicrosecond);
 

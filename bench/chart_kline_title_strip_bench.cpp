@@ -73,7 +73,7 @@ void BM_TitleStripLayout(benchmark::State& state)
         b.Resize(width);
         benchmark::DoNotOptimize(b.strip.HiddenCount());
     }
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_TitleStripLayout)->Unit(benchmark::kMicrosecond);
 
@@ -84,7 +84,7 @@ void BM_TitleStripPeriodMenu(benchmark::State& state)
         std::unique_ptr<CPopupMenu> menu = b.strip.BuildPeriodMenu();
         benchmark::DoNotOptimize(menu->ItemCount());
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_TitleStripPeriodMenu)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +97,7 @@ void BM_TitleStripOverflowMenu(benchmark::State& state)
         benchmark::DoNotOptimize(menu->ItemCount());
     }
     b.Resize(700);
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_TitleStripOverflowMenu)->Unit(benchmark::kMicrosecond);
 

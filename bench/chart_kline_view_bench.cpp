@@ -77,7 +77,7 @@ void BM_ChartViewSetProduct(benchmark::State& state)
         b.view->SetProduct(code, 0x010203, -1, false);
         b.view->Host()->repaint();
     }
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_ChartViewSetProduct)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +93,7 @@ void BM_ChartViewPageRecord(benchmark::State& state)
                                       size_t(d.snapshots[0].size()));
         benchmark::DoNotOptimize(d);
     }
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_ChartViewPageRecord)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +116,7 @@ void BM_ContextMenu(benchmark::State& state)
     }
     formula::RegisterBarStoreFormulas().ClearFormulars();
     state.counters["items"] = items;
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_ContextMenu)->Unit(benchmark::kMillisecond);
 

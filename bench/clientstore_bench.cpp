@@ -24,6 +24,7 @@ struct StoreFixture {
 
 void BM_LayoutSave64K(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 5;
     StoreFixture f;
     std::vector<unsigned char> page(64 * 1024, 0x5A);
     for (auto _ : state) {
@@ -36,6 +37,7 @@ BENCHMARK(BM_LayoutSave64K)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutLoad64K(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 1;
     StoreFixture f;
     std::vector<unsigned char> page(64 * 1024, 0x5A);
     f.store->SavUserLayoutBlobInfo(1, QStringLiteral("最新页面"), 1, 0, page.data(), static_cast<int>(page.size()));
@@ -47,6 +49,7 @@ BENCHMARK(BM_LayoutLoad64K)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandSmallBlobReads(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 20;
     StoreFixture f;
     const unsigned char options[200] = {1};
     f.store->SavUserConfigParamBlobInfo(4, options, 200);

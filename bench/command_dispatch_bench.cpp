@@ -28,6 +28,7 @@ const std::array<Press, 6> kPresses = {{
 
 void BM_KeyToCommand(benchmark::State& state)
 {
+    state.counters["budget_us"] = 10;
     HotKeyList table;
     LoadHotKeys(table, nullptr);
     size_t i = 0;

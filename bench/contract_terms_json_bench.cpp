@@ -57,6 +57,7 @@ int32_t FillStore()
 
 void BM_ProductSpecJson50Sessions(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 1;
     static const int32_t codeId = FillStore();
     ProductSpecSettings settings;
     settings.text = [](int id) { return QString::number(id); };

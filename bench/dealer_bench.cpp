@@ -25,6 +25,7 @@ namespace {
 
 void BM_MarketOrderRoundTrip(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 5;
     bench::DealerOnThread dealer;
     probe::ProbeClient client;
     if (!dealer.started() || !client.Connect(dealer.ports().trade, dealer.certificate()) ||
@@ -39,6 +40,7 @@ BENCHMARK(BM_MarketOrderRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(3
 
 void BM_QuoteAgainst1000PendingOrders(benchmark::State& state)
 {
+    state.counters["budget_us"] = 10;
     QTemporaryDir dir;
     dealer::DealerCore core(bench::DealerOptions(dir, [] { return int64_t{1797386400}; }));  // a Wednesday, markets open
     QString error;
@@ -97,7 +99,8 @@ void BM_MarketPageOf500From2000(benchmark::State& state)
     int64_t now = kWednesday;
     for (auto _ : state)
         benchmark::DoNotOptimize(page(now += 5));  // the next pushes' moment
-    state.SetLabel("budget 5 ms (after the first page)");
+    state.counters["budget_ms"] = 5;
+    state.SetLabel("after the first page");
 }
 BENCHMARK(BM_MarketPageOf500From2000)->Unit(benchmark::kMillisecond);
 

@@ -87,6 +87,7 @@ BENCHMARK(BM_WebLoginAnswer)->Unit(benchmark::kMillisecond)->Repetitions(3)->Rep
 
 void BM_AccountPage(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 1;
     WebDealer d;
     if (!d.Start()) return state.SkipWithError(qPrintable(d.error));
     const std::string session = d.web->store().IssueSecret("page", d.account, d.core->Now() + 3600);
@@ -112,12 +113,13 @@ void BM_SwapReportPage(benchmark::State& state)
         if (!r || r->status != 200 || r->body.find("QM_RET_OK") == std::string::npos)
             return state.SkipWithError("the report was refused");
     }
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_SwapReportPage)->Unit(benchmark::kMicrosecond);
 
 void BM_StatisticsSinkEightClients(benchmark::State& state)
 {
+    state.counters["budget_per_s"] = 2000;
     WebDealer d;
     if (!d.Start()) return state.SkipWithError(qPrintable(d.error));
     constexpr int kClients = 8, kEach = 50;
@@ -138,6 +140,7 @@ BENCHMARK(BM_StatisticsSinkEightClients)->Unit(benchmark::kMillisecond)->UseReal
 // From the admin call to the push in a logged-in message client's hands.
 void BM_AdminNoticeToClientHandler(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 10;
     bench::ServedDealer d;
     if (!d.Start(1e6)) return state.SkipWithError(qPrintable(d.error));
     probe::ProbeClient messages(3000);
@@ -179,6 +182,7 @@ int64_t ResidentBytes()
 // first 10,000 calls and after all 100,000.
 void BM_DealerMemoryUnderWebSoak(benchmark::State& state)
 {
+    state.counters["budget_growth_MiB"] = 32;
     bench::ServedDealer d;
     if (!d.Start(1e6)) return state.SkipWithError(qPrintable(d.error));
     web_soak::Target target;

@@ -32,7 +32,7 @@ void BM_OpenFormulaEditor(benchmark::State& state)
         editor.show();
         benchmark::DoNotOptimize(editor.grab());
     }
-    state.SetLabel("budget 40 ms");
+    state.counters["budget_ms"] = 40;
 }
 BENCHMARK(BM_OpenFormulaEditor)->Unit(benchmark::kMillisecond);
 

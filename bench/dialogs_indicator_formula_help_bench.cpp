@@ -25,7 +25,7 @@ void BM_LocalizeFunctionHelp(benchmark::State& state)
         LocalizeFunctionHelp();
         benchmark::DoNotOptimize(FunctionHelpTable()[229].help.size());
     }
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_LocalizeFunctionHelp)->Unit(benchmark::kMicrosecond);
 
@@ -38,7 +38,7 @@ void BM_OpenInsertFunction(benchmark::State& state)
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab());
     }
-    state.SetLabel("budget 30 ms");
+    state.counters["budget_ms"] = 30;
 }
 BENCHMARK(BM_OpenInsertFunction)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,7 @@ void BM_OpenManager1000(benchmark::State& state)
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(dialog.grab());
     }
-    state.SetLabel("budget 50 ms");
+    state.counters["budget_ms"] = 50;
     formula::RegisterBarStoreFormulas().ClearFormulars();
     formula::RefreshFormularCategories();
 }

@@ -22,7 +22,7 @@ void BM_FillTree1000(benchmark::State& state)
         benchmark::DoNotOptimize(tree.topLevelItemCount());
     }
     state.counters["items"] = static_cast<double>(tree.topLevelItemCount() + kTreeBenchFormulas);
-    state.SetLabel("budget 30 ms");
+    state.counters["budget_ms"] = 30;
     formula::RegisterBarStoreFormulas().ClearFormulars();
 }
 BENCHMARK(BM_FillTree1000)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ void BM_PalettePaint(benchmark::State& state)
         b.palette->render(&b.image);
         benchmark::DoNotOptimize(b.image.constBits());
     }
-    state.SetLabel("budget 300 us");
+    state.counters["budget_us"] = 300;
 }
 BENCHMARK(BM_PalettePaint)->Unit(benchmark::kMicrosecond);
 

@@ -38,7 +38,7 @@ void BM_OpenParamDialog(benchmark::State& state)
         CKlineDlgChangeIndexParam dialog(QStringLiteral("BENCH8"), 0, 2);
         benchmark::DoNotOptimize(dialog.grab());
     }
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_OpenParamDialog)->Unit(benchmark::kMillisecond);
 

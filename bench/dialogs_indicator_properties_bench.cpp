@@ -27,7 +27,7 @@ void BM_OpenPropertiesDialog(benchmark::State& state)
         dialog.adjustSize();
         benchmark::DoNotOptimize(dialog.grab());
     }
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_OpenPropertiesDialog)->Unit(benchmark::kMillisecond);
 

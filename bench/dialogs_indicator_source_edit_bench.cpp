@@ -50,7 +50,7 @@ void BM_ColorizeSource8000(benchmark::State& state)
         benchmark::DoNotOptimize(edit.ColourSpans().size());
     }
     state.counters["spans"] = double(edit.ColourSpans().size());
-    state.SetLabel("budget 8 ms");
+    state.counters["budget_ms"] = 8;
 }
 BENCHMARK(BM_ColorizeSource8000)->Unit(benchmark::kMillisecond);
 

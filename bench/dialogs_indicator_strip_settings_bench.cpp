@@ -40,7 +40,7 @@ void BM_StripRefill500(benchmark::State& state)
         benchmark::DoNotOptimize(dialog.m_pNotShown->count() + dialog.m_pShown->count());
     }
     state.counters["rows"] = dialog.m_pNotShown->count() + dialog.m_pShown->count();
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
     formula::RegisterBarStoreFormulas().ClearFormulars();
 }
 BENCHMARK(BM_StripRefill500)->Unit(benchmark::kMillisecond);

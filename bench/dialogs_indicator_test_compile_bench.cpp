@@ -28,7 +28,7 @@ void BM_TestFormularMacd(benchmark::State& state)
             state.SkipWithError("the formula did not pass");
         benchmark::DoNotOptimize(result.outputCount);
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_TestFormularMacd)->Unit(benchmark::kMicrosecond);
 

@@ -43,7 +43,7 @@ void BM_GifDecodeAllFrames(benchmark::State& state)
         benchmark::DoNotOptimize(decoder.PixelIndex(0, 0));
     }
     // 0.5 ms per frame is 2,000 frames per second.
-    state.counters["budget_items_per_second"] = 2000;
+    state.counters["budget_per_s"] = 2000;
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_GifDecodeAllFrames)->Unit(benchmark::kMillisecond);

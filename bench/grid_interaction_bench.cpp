@@ -58,6 +58,7 @@ struct PriceGrid {
 
 void BM_SortRealColumn(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 2;
     // Sorting by two unrelated columns in turn: each sort starts from an order
     // the other one left, random with respect to its own column.
     PriceGrid g;
@@ -69,6 +70,7 @@ BENCHMARK(BM_SortRealColumn)->Unit(benchmark::kMillisecond);
 
 void BM_CopySelection(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 5;
     PriceGrid g;
     g.grid->SetSelectedRange(1, 0, 500, 29);
     for (auto _ : state)
@@ -78,6 +80,7 @@ BENCHMARK(BM_CopySelection)->Unit(benchmark::kMillisecond);
 
 void BM_WizardKeystroke(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 2;
     HotKeyList& keys = GetConfig()->m_hotKeys;
     keys.clear();
     for (int i = 0; i < 60; ++i) {

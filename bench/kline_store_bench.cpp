@@ -56,7 +56,7 @@ void BM_GetOneKLineWindow(benchmark::State& state)
         GetData()->KLineData().GetOneKLine(kCode, kMinute5, anchor, -2000, buffer, nullptr, 0);
         benchmark::DoNotOptimize(buffer.count);
     }
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_GetOneKLineWindow)->Unit(benchmark::kMicrosecond);
 
@@ -72,7 +72,7 @@ void BM_Composite15FromYearFull(benchmark::State& state)
         state.ResumeTiming();
         GetData()->KLineData().GetOneKLine(kCode, kMinute15, 0, -200, buffer, nullptr, 0);
     }
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_Composite15FromYearFull)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +92,7 @@ void BM_Composite15AfterOneBar(benchmark::State& state)
         GetData()->KLineData().UpdateCurrentBarFromRecord(kCode, q.data(), q.size());
         GetData()->KLineData().GetOneKLine(kCode, kMinute15, 0, -200, buffer, nullptr, 0);
     }
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 // New bars stay live until the server sends them again, and each read folds
 // those again: 100 bars are a long session.
@@ -114,7 +114,7 @@ void BM_WeeksFromYearOfDays(benchmark::State& state)
         Receive(kDay, {days.back()});
         GetData()->KLineData().GetOneKLine(kCode, kWeek, 0, -52, buffer, nullptr, 0);
     }
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_WeeksFromYearOfDays)->Unit(benchmark::kMicrosecond);
 
@@ -133,7 +133,8 @@ void BM_PushedQuoteBars(benchmark::State& state)
         ++i;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetLabel("budget 250,000/s (bars only)");
+    state.counters["budget_per_s"] = 250000;
+    state.SetLabel("bars only");
 }
 BENCHMARK(BM_PushedQuoteBars);
 
@@ -151,7 +152,7 @@ void BM_GetOneDetailBounded(benchmark::State& state)
         GetData()->DetailData().GetOneDetail(kCode, 90000, -2000, buffer, nullptr, 0, 1.0f, 2.0f);
         benchmark::DoNotOptimize(buffer.count);
     }
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_GetOneDetailBounded)->Unit(benchmark::kMicrosecond);
 
@@ -175,7 +176,7 @@ void BM_GetUptrendTenDays(benchmark::State& state)
         GetData()->UptrendData().GetUptrend(kCode, kStart + 11 * 86400, -10, days, nullptr, 0);
         benchmark::DoNotOptimize(days.dayCount);
     }
-    state.SetLabel("budget 200 us");
+    state.counters["budget_us"] = 200;
 }
 BENCHMARK(BM_GetUptrendTenDays)->Unit(benchmark::kMicrosecond);
 

@@ -36,8 +36,11 @@ void TearDownLog()
 
 void BM_LogLine(benchmark::State& state)
 {
-    if (state.thread_index() == 0)
+    // Counters add up over threads: the budget is the total.
+    if (state.thread_index() == 0) {
+        state.counters["budget_per_s"] = 20000;
         SetUpLog();
+    }
     int i = 0;
     for (auto _ : state)
         WriteLog(5, "quote push %s bid=%.5f ask=%.5f seq=%d", "EURUSD", 1.08321, 1.08335, ++i);
@@ -50,6 +53,7 @@ BENCHMARK(BM_LogLine)->Threads(1)->Threads(4)->UseRealTime();
 // Lines above the level cost one comparison.
 void BM_LogLineDropped(benchmark::State& state)
 {
+    state.counters["budget_us"] = 0.01;
     SetLogLevel(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(WriteLog(5, "dropped %d", 1));

@@ -32,7 +32,7 @@ void BM_GetMarketTimeNow(benchmark::State& state)
     SetMarketServerTime(1721001600u);
     for (auto _ : state)
         benchmark::DoNotOptimize(GetMarketTimeNow());
-    state.SetLabel("budget 30 ns");
+    state.counters["budget_us"] = 0.03;
 }
 BENCHMARK(BM_GetMarketTimeNow);
 
@@ -59,7 +59,7 @@ void BM_SessionSlotOfPushedQuote(benchmark::State& state)
         data->GetDaySessionTimeAt(id, day, t);
         benchmark::DoNotOptimize(GetMinuteIndexInDay(id, t, t));
     }
-    state.SetLabel("budget 1000 ns");
+    state.counters["budget_us"] = 1;
 }
 BENCHMARK(BM_SessionSlotOfPushedQuote);
 
@@ -70,7 +70,7 @@ void BM_IsUsStandardTime(benchmark::State& state)
         t += 3600;
         benchmark::DoNotOptimize(IsUsStandardTime(t));
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_IsUsStandardTime);
 
@@ -82,7 +82,7 @@ void BM_GetTradingDate(benchmark::State& state)
         t += 3600;
         benchmark::DoNotOptimize(GetTradingDate(t));
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_GetTradingDate);
 
@@ -107,7 +107,7 @@ void BM_DecodeCacheFile1MB(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(cache.KDataDecode(true, QStringLiteral("K_bench")));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_DecodeCacheFile1MB)->Unit(benchmark::kMillisecond);
 
@@ -144,7 +144,7 @@ void BM_SearchByInitials(benchmark::State& state)
         product_search::SearchByInitials(products, "zqxy", true, found, &classes);
         benchmark::DoNotOptimize(found.size());
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_SearchByInitials)->Unit(benchmark::kMicrosecond);
 
@@ -161,7 +161,7 @@ void BM_SearchSymbolText(benchmark::State& state)
         dict.SearchSymbols(QStringLiteral("zqxy"), found);
         benchmark::DoNotOptimize(found.size());
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_SearchSymbolText)->Unit(benchmark::kMicrosecond);
 

@@ -37,7 +37,8 @@ void BM_WalkPoint(benchmark::State& state)
     int64_t t = kWednesday;
     for (auto _ : state) benchmark::DoNotOptimize(dealer::PriceEngine::WalkPrice(gold, t += 5));
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("budget 200 ns a point, ticks in order");
+    state.counters["budget_us"] = 0.2;
+    state.SetLabel("a point, ticks in order");
 }
 BENCHMARK(BM_WalkPoint);
 
@@ -65,7 +66,8 @@ void BM_DecodeQuotes(benchmark::State& state)
         benchmark::DoNotOptimize(protocol::market::DecodeQuotes(body, out));
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    state.SetLabel("budget 1,000,000 quotes/s");
+    state.counters["budget_per_s"] = 1000000;
+    state.SetLabel("quotes");
 }
 BENCHMARK(BM_DecodeQuotes);
 
@@ -78,7 +80,8 @@ void BM_KLineAnswer(benchmark::State& state)
     const protocol::market::KLineRequest r{1, 0, 0, 0, count, kind, 0};
     f.feeds->Bars(gold, r, kWednesday);  // warm the day cache
     for (auto _ : state) benchmark::DoNotOptimize(f.feeds->Bars(gold, r, kWednesday));
-    state.SetLabel("budget 20 ms an answer");
+    state.counters["budget_ms"] = 20;
+    state.SetLabel("an answer");
 }
 BENCHMARK(BM_KLineAnswer)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +102,8 @@ void BM_KLineAnswerCold(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(cold->Bars(gold, r, kWednesday));
     }
-    state.SetLabel("budget 20 ms an answer");
+    state.counters["budget_ms"] = 20;
+    state.SetLabel("an answer");
 }
 BENCHMARK(BM_KLineAnswerCold)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
@@ -125,6 +129,7 @@ BENCHMARK(BM_KLineAnswerFirstEver)->Arg(35)->Arg(1)->Arg(4)->Arg(5)->Unit(benchm
 // answered other periods over the same range: each iteration a new multiple.
 void BM_KLineAnswerNewPeriod(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 20;
     Feeds& f = Shared();
     const dealer::Product& gold = *f.table.Find("XAUUSD");
     const bool hours = state.range(0) == 17;

@@ -70,7 +70,8 @@ void BM_QuotePushesToOneClient(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(r.received));
     state.counters["rss_at_100k_MiB"] = warmMiB;
     state.counters["rss_at_end_MiB"] = ResidentMiB();
-    state.SetLabel("budget 200,000 quotes/s");
+    state.counters["budget_per_s"] = 200000;
+    state.SetLabel("quotes");
 }
 BENCHMARK(BM_QuotePushesToOneClient)->Arg(1'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

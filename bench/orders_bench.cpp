@@ -117,7 +117,7 @@ void BM_TicketQuote(benchmark::State& state)
     }
     if (ticket.marketProfits.takeProfitText == QLatin1String("---"))
         state.SkipWithError("no estimated profit computed");
-    state.SetLabel("budget 20 us");
+    state.counters["budget_us"] = 20;
 }
 BENCHMARK(BM_TicketQuote)->Unit(benchmark::kMicrosecond);
 
@@ -184,7 +184,7 @@ void BM_PrepareMarketOrder(benchmark::State& state)
         cycle.OnResult(kRequestMarketOrder, 0);
         cycle.Reset();
     }
-    state.SetLabel("budget 20 us");
+    state.counters["budget_us"] = 20;
 }
 BENCHMARK(BM_PrepareMarketOrder)->Unit(benchmark::kMicrosecond);
 
@@ -201,6 +201,8 @@ void BM_RememberOrderInputs(benchmark::State& state)
     ticket.lotsText = QStringLiteral("0.10");
     for (auto _ : state)
         benchmark::DoNotOptimize(RememberOrderInputs(ticket));
+    // Its share of the whole preparation's budget.
+    state.counters["budget_us"] = 20;
     state.SetLabel("part of BM_PrepareMarketOrder");
 }
 BENCHMARK(BM_RememberOrderInputs)->Unit(benchmark::kMicrosecond);
@@ -253,7 +255,7 @@ void BM_SubmitToDealerAck(benchmark::State& state)
         cycle.Reset();
         state.ResumeTiming();
     }
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_SubmitToDealerAck)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 
@@ -286,7 +288,7 @@ void BM_MarketOrderSubmitToFill(benchmark::State& state)
             break;
         }
     }
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_MarketOrderSubmitToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 
@@ -337,7 +339,7 @@ void BM_OneClickToFill(benchmark::State& state)
     m.hub->RemoveTradeViews(&windows.Views());
     ui.windows = nullptr;
     GetData()->Dict().SetSymbols({});
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_OneClickToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 
@@ -386,7 +388,7 @@ void BM_CloseToFill(benchmark::State& state)
         dlg.Cycle().PutAway();
         state.ResumeTiming();
     }
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_CloseToFill)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 
@@ -445,7 +447,7 @@ void BM_StopsToAnswer(benchmark::State& state)
             break;
         }
     }
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_StopsToAnswer)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 }  // namespace

@@ -89,7 +89,7 @@ void BM_OrderDialogRepaint(benchmark::State& state)
         w.dlg->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_OrderDialogRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -105,7 +105,7 @@ void BM_OrderDialogQuote(benchmark::State& state)
     }
     if (!w.dlg->Ticket().product.known)
         state.SkipWithError("the window holds no product");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_OrderDialogQuote)->Unit(benchmark::kMicrosecond);
 
@@ -163,7 +163,7 @@ void BM_OpenOrderDialog(benchmark::State& state)
     }
     if (w.dlg->ProductList()->GetCount() != kListedProducts)
         state.SkipWithError("the list does not hold every product");
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_OpenOrderDialog)->Unit(benchmark::kMicrosecond);
 
@@ -178,7 +178,7 @@ void BM_FirstProductListFill(benchmark::State& state)
     }
     if (w.dlg->ProductList()->GetCount() != kListedProducts)
         state.SkipWithError("the list does not hold every product");
-    state.SetLabel("budget 50 ms");
+    state.counters["budget_ms"] = 50;
 }
 BENCHMARK(BM_FirstProductListFill)->Unit(benchmark::kMillisecond);
 
@@ -201,7 +201,7 @@ void BM_OneClickRepaint(benchmark::State& state)
         w.render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_OneClickRepaint)->Unit(benchmark::kMicrosecond);
 // The close window on a gold buy position: one quote of its product (the
@@ -238,7 +238,7 @@ void BM_CloseDialogQuote(benchmark::State& state)
     }
     if (w.dlg->Position().idText.isEmpty())
         state.SkipWithError("the window holds no position");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_CloseDialogQuote)->Unit(benchmark::kMicrosecond);
 
@@ -295,7 +295,7 @@ void BM_BatchListRefill(benchmark::State& state)
     if (w.dlg->SelectedCount() < 1000)
         state.SkipWithError("fewer than 1,000 rows ticked");
     state.counters["ticked"] = w.dlg->SelectedCount();
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_BatchListRefill)->Unit(benchmark::kMillisecond);
 
@@ -331,7 +331,7 @@ void BM_StopsDialogQuote(benchmark::State& state)
     }
     if (w.dlg->Levels().Reference() <= 0)
         state.SkipWithError("the window holds no quote");
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_StopsDialogQuote)->Unit(benchmark::kMicrosecond);
 }  // namespace

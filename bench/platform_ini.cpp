@@ -30,6 +30,7 @@ struct IniFixture {
 
 void BM_IniReadRepeated(benchmark::State& state)
 {
+    state.counters["budget_us"] = 5;
     IniFixture fx;
     const QString section = QStringLiteral("section17"), key = QStringLiteral("KEY9");
     platform::ReadProfileString(section, key, QString(), fx.path);
@@ -41,6 +42,7 @@ BENCHMARK(BM_IniReadRepeated);
 
 void BM_IniReadFirst(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 1;
     IniFixture fx;
     const QString section = QStringLiteral("section17"), key = QStringLiteral("KEY9");
     for (auto _ : state) {

@@ -25,6 +25,7 @@ constexpr int kMessages = 1'000'000;
 
 void BM_PostAndDeliverMillion(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 1000;
     const int threads = static_cast<int>(state.range(0));
     Sink sink;
     for (auto _ : state) {
@@ -45,6 +46,8 @@ BENCHMARK(BM_PostAndDeliverMillion)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecon
 
 void BM_SendMessage(benchmark::State& state)
 {
+    // As a posted message: a million in under a second.
+    state.counters["budget_us"] = 1;
     Sink sink;
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::SendWindowMessage(&sink, platform::msg::Notify, 1, 1));

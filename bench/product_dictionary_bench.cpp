@@ -30,7 +30,7 @@ void BM_OnRecvDict5000(benchmark::State& state)
         dict.OnRecvDict(reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()));
         benchmark::DoNotOptimize(dict.Count());
     }
-    state.SetLabel("budget 50 ms");
+    state.counters["budget_ms"] = 50;
 }
 BENCHMARK(BM_OnRecvDict5000)->Unit(benchmark::kMillisecond);
 

@@ -51,7 +51,7 @@ void BM_PositionPageRoundTrip(benchmark::State& state)
     if (back.items.size() != count)
         state.SkipWithError("round trip lost records");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
-    state.counters["budget_records_per_s"] = 500000;
+    state.counters["budget_per_s"] = 500000;
 }
 BENCHMARK(BM_PositionPageRoundTrip)->Args({1, 0})->Args({100, 0});
 

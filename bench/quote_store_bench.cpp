@@ -130,7 +130,7 @@ struct Market {
 // Pushed quotes of 500 products in turn through `push`, the change notices
 // posted every 500 ms as the timer does.
 template <class Push>
-void RunPushes(benchmark::State& state, Push push, const char* budget)
+void RunPushes(benchmark::State& state, Push push, double budgetPerSecond)
 {
     Market market;
     std::vector<std::array<uint8_t, kSize>> pushes;
@@ -156,7 +156,8 @@ void RunPushes(benchmark::State& state, Push push, const char* budget)
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetLabel(budget);
+    state.counters["budget_per_s"] = budgetPerSecond;
+    state.SetLabel("pushes");
 }
 
 // The merge stage: the record into the store, the change mark.
@@ -167,7 +168,7 @@ void BM_PushedQuoteMergedAndMarked(benchmark::State& state)
         [](CMarketData& store, int32_t id, const std::array<uint8_t, kSize>& q) {
             return store.MergePushedQuote(id, q.data(), q.size());
         },
-        "budget >= 1M pushes/s");
+        1000000);
 }
 BENCHMARK(BM_PushedQuoteMergedAndMarked);
 
@@ -180,7 +181,7 @@ void BM_PushedQuoteWholePath(benchmark::State& state)
         [](CMarketData& store, int32_t id, const std::array<uint8_t, kSize>& q) {
             return store.SaveOneMarket(id, q.data(), q.size(), 2);
         },
-        "budget >= 500k pushes/s");
+        500000);
 }
 BENCHMARK(BM_PushedQuoteWholePath);
 
@@ -198,7 +199,7 @@ void BM_PostChangedMarkets(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_PostChangedMarkets)->Unit(benchmark::kMillisecond);
 
@@ -209,7 +210,7 @@ void BM_ClassificationPageBySpread(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(
             GetData()->MarketData().GetFenLeiMarkets(kForexKey, 21, 1, 0, 500, *page, nullptr, false));
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_ClassificationPageBySpread)->Unit(benchmark::kMicrosecond);
 
@@ -222,7 +223,7 @@ void BM_ClassificationPageFromPosition1000(benchmark::State& state)
             GetData()->MarketData().GetFenLeiMarkets(kForexKey, 0, 1, 1000, 40, *page, nullptr, false));
     if (page->count != 40 || !page->items[0].valid || page->items[0].listPosition != 1001)
         state.SkipWithError("rows 1,001 to 1,040 are not live");
-    state.SetLabel("budget 50 us");
+    state.counters["budget_us"] = 50;
 }
 BENCHMARK(BM_ClassificationPageFromPosition1000)->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +238,7 @@ void BM_FavouritesPageOf50(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(GetData()->MarketData().GetZiXuanMarkets(CZiXuan::DefaultBlockName(), 0xFF, 1, 1, 0,
                                                                           *page, nullptr, false));
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_FavouritesPageOf50)->Unit(benchmark::kMicrosecond);
 

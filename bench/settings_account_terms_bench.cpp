@@ -35,7 +35,7 @@ void BM_AccountSummaryUpdate(benchmark::State& state)
         window.UpdateAccountInfo();
         window.Grid()->repaint();
     }
-    state.SetLabel("budget 1 ms");
+    state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_AccountSummaryUpdate)->Unit(benchmark::kMicrosecond);
 

@@ -37,7 +37,7 @@ void OpenAndPaint(benchmark::State& state, const std::function<void(Dialog&)>& f
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab());
     }
-    state.SetLabel("budget 150 ms");
+    state.counters["budget_ms"] = 150;
 }
 
 }  // namespace settings_bench

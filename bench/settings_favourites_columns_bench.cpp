@@ -72,7 +72,7 @@ void BM_BlockManagerSearchKeystroke(benchmark::State& state)
     for (auto _ : state)
         dialog.m_pSearch->setText(texts[n++ % 2]);
     state.counters["rows"] = dialog.m_pAvailable->topLevelItemCount();
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_BlockManagerSearchKeystroke)->Unit(benchmark::kMillisecond);
 

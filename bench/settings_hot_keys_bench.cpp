@@ -74,7 +74,7 @@ void BM_KeyboardWizardFirstLetter(benchmark::State& state)
     SetKBWizardFormulaSearch({});
     GetData()->Dict().SetSymbols({});
     state.counters["rows"] = rows;
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_KeyboardWizardFirstLetter)->Unit(benchmark::kMillisecond);
 

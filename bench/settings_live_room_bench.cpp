@@ -38,7 +38,7 @@ void BM_LiveRoomRepaint(benchmark::State& state)
     popup.ShowOnTop();
     for (auto _ : state)
         benchmark::DoNotOptimize(popup.grab());
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
     SetSettingsPageViewFactory({});
 }
 BENCHMARK(BM_LiveRoomRepaint)->Unit(benchmark::kMillisecond);

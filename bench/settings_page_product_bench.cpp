@@ -51,7 +51,7 @@ void BM_OpenProductTable(benchmark::State& state)
         rows = dialog.Rows().size();
     }
     state.counters["rows"] = double(rows);
-    state.SetLabel("budget 150 ms");
+    state.counters["budget_ms"] = 150;
 }
 BENCHMARK(BM_OpenProductTable)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +70,7 @@ void BM_ProductTableNextPage(benchmark::State& state)
         dialog.OnNextPage();
         benchmark::DoNotOptimize(dialog.Grid()->grab());
     }
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_ProductTableNextPage)->Unit(benchmark::kMillisecond);
 

@@ -36,7 +36,7 @@ void BM_SwapReportAnswer(benchmark::State& state)
     }
     if (window.Grid()->GetRowCount() != 11)
         state.SkipWithError("the rows did not arrive");
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_SwapReportAnswer)->Unit(benchmark::kMicrosecond);
 

@@ -109,7 +109,7 @@ void BM_DealersMarketDataServers(benchmark::State& state)
     }
     ListInstallation install({server.ports().quote, server.ports().history});
     MeasureTests(state, {}, 2);
-    state.SetLabel("budget 50 ms");
+    state.counters["budget_ms"] = 50;
 }
 BENCHMARK(BM_DealersMarketDataServers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -149,7 +149,8 @@ void BM_TwentyServersFiveSilent(benchmark::State& state)
     SpeedTestTimings timings;
     timings.timeoutMs = timeoutMs;
     MeasureTests(state, timings, 15);
-    state.SetLabel("budget " + std::to_string(timeoutMs + 50) + " ms (time-out + 50 ms)");
+    state.counters["budget_ms"] = timeoutMs + 50;
+    state.SetLabel("time-out + 50 ms");
 }
 BENCHMARK(BM_TwentyServersFiveSilent)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

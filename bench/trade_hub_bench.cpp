@@ -51,6 +51,7 @@ bool LogInUser(const QString& name)
 
 void BM_LoginThroughTheHub(benchmark::State& state)
 {
+    state.counters["budget_ms"] = 100;
     QTemporaryDir dir;
     dealer::DealerCore core(bench::DealerOptions(dir));
     QString error;

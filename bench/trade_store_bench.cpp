@@ -79,7 +79,7 @@ void BM_FindProductByCode(benchmark::State& state)
         benchmark::DoNotOptimize(GetTradeData()->FindProductByCode(codes[i]));
         i = (i + 1) % codes.size();
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_FindProductByCode);
 
@@ -94,7 +94,7 @@ void BM_FindProductBySource(benchmark::State& state)
         benchmark::DoNotOptimize(GetTradeData()->FindProductBySource(sources[i]));
         i = (i + 1) % sources.size();
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_FindProductBySource);
 
@@ -106,7 +106,7 @@ void BM_InterfaceSymbolFind(benchmark::State& state)
         benchmark::DoNotOptimize(GetInterfaceSymbol()->Find(id));
         id = id % kProducts + 7;
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_InterfaceSymbolFind);
 
@@ -121,7 +121,7 @@ void BM_MapCodeAlias(benchmark::State& state)
         benchmark::DoNotOptimize(GetTradeData()->MapCodeAlias(codes[i]));
         i = (i + 1) % codes.size();
     }
-    state.SetLabel("budget 100 ns");
+    state.counters["budget_us"] = 0.1;
 }
 BENCHMARK(BM_MapCodeAlias);
 
@@ -133,7 +133,7 @@ void BM_CalcProfitCross(benchmark::State& state)
     p->ask = 0.8502;
     for (auto _ : state)
         benchmark::DoNotOptimize(CalcProfit(1, p, 0.8400, 1.5));
-    state.SetLabel("budget 1 us");
+    state.counters["budget_us"] = 1;
 }
 BENCHMARK(BM_CalcProfitCross);
 
@@ -144,7 +144,7 @@ void BM_PushPop(benchmark::State& state)
         store->PushCommand(new CKeepAliveAckCmd(0));
         delete store->PopCommand();
     }
-    state.SetLabel("budget 500 ns");
+    state.counters["budget_us"] = 0.5;
 }
 BENCHMARK(BM_PushPop);
 }  // namespace

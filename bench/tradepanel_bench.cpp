@@ -126,7 +126,7 @@ void BM_AccountRefresh(benchmark::State& state)
         p.panel.render(&painter, QPoint(), column);
     }
     panel_fixture::ClearStoreAccount();
-    state.SetLabel("budget 100 us");
+    state.counters["budget_us"] = 100;
 }
 BENCHMARK(BM_AccountRefresh)->Unit(benchmark::kMicrosecond);
 
@@ -287,7 +287,7 @@ void BM_PanelTick10000(benchmark::State& state)
     }
     state.counters["rows"] = grid->GetRowCount() - 1;
     state.counters["summary_rows"] = p.panel.Grid(CDlgIndent::kGridSummaryPositions)->GetRowCount() - 1;
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_PanelTick10000)->Unit(benchmark::kMillisecond);
 
@@ -302,7 +302,7 @@ void BM_PanelLoad5000(benchmark::State& state)
     }
     state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridPositions)->GetRowCount() - 1 +
                              p.panel.Grid(CDlgIndent::kGridOrders)->GetRowCount() - 1;
-    state.SetLabel("budget 300 ms");
+    state.counters["budget_ms"] = 300;
 }
 BENCHMARK(BM_PanelLoad5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -347,7 +347,7 @@ void BM_DealsLoad2000(benchmark::State& state)
     }
     state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridDeals)->GetRowCount() - 1 +
                              p.panel.Grid(CDlgIndent::kGridTodayProfit)->GetRowCount() - 1;
-    state.SetLabel("budget 150 ms");
+    state.counters["budget_ms"] = 150;
 }
 BENCHMARK(BM_DealsLoad2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -407,7 +407,7 @@ void BM_LanguageSwitch(benchmark::State& state)
     state.counters["rows"] = p.panel.Grid(CDlgIndent::kGridPositions)->GetRowCount() - 1 +
                              p.panel.Grid(CDlgIndent::kGridDeals)->GetRowCount() - 1 +
                              p.panel.Grid(CDlgIndent::kGridNotices)->GetRowCount() - 1;
-    state.SetLabel("budget 200 ms");
+    state.counters["budget_ms"] = 200;
 }
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -463,7 +463,7 @@ void BM_MarketOrderToPanelRow(benchmark::State& state)
         state.ResumeTiming();
     }
     m.hub->RemoveTradeViews(&views);
-    state.SetLabel("budget 10 ms");
+    state.counters["budget_ms"] = 10;
 }
 BENCHMARK(BM_MarketOrderToPanelRow)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
@@ -589,7 +589,7 @@ void BM_QuickCloseClick(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_QuickCloseClick)->Unit(benchmark::kMillisecond);
 
@@ -608,7 +608,7 @@ void BM_CancelAll1000(benchmark::State& state)
         p.ForgetRequests();
         state.ResumeTiming();
     }
-    state.SetLabel("budget 20 ms");
+    state.counters["budget_ms"] = 20;
 }
 BENCHMARK(BM_CancelAll1000)->Unit(benchmark::kMillisecond);
 

@@ -43,7 +43,7 @@ void BM_MessageListsHtml(benchmark::State& state)
         in.nowText = QStringLiteral("2024-01-01 00:00:00");
         benchmark::DoNotOptimize(msgcentre::BuildListHtml(in));
     }
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_MessageListsHtml)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +68,7 @@ void BM_DetailPage(benchmark::State& state)
         }
         benchmark::DoNotOptimize(pane->html);
     }
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_DetailPage)->Unit(benchmark::kMicrosecond);
 

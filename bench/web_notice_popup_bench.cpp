@@ -37,7 +37,7 @@ void BM_NoticePopupShow(benchmark::State& state)
     }
     popup.hide();
     SetLangRootDirForTesting({});
-    state.SetLabel("budget 5 ms");
+    state.counters["budget_ms"] = 5;
 }
 BENCHMARK(BM_NoticePopupShow)->Unit(benchmark::kMillisecond);
 

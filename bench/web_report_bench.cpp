@@ -113,7 +113,7 @@ void BM_WebLoginExchange(benchmark::State& state)
         // The ticket's download ends before the next exchange starts.
         web_driver::WaitUntil([&] { return !b->window->Busy(); }, 1000);
     }
-    state.SetLabel("budget 150 ms");
+    state.counters["budget_ms"] = 150;
 }
 BENCHMARK(BM_WebLoginExchange)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -142,7 +142,7 @@ void BM_NewsPageShown(benchmark::State& state)
         }
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
     }
-    state.SetLabel("budget 1 s");
+    state.counters["budget_ms"] = 1000;
 }
 BENCHMARK(BM_NewsPageShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -224,7 +224,7 @@ void BM_OpenMessageCentre(benchmark::State& state)
     }
     centre->hide();
     web_driver::WaitUntil([&] { return !centre->Busy(); }, 5000);
-    state.SetLabel("budget 1 s");
+    state.counters["budget_ms"] = 1000;
 }
 BENCHMARK(BM_OpenMessageCentre)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,7 @@ void BM_ParseVersionInfo(benchmark::State& state)
     }
     platform::SetDataDirForTesting(QString());
     state.counters["answer_KB"] = static_cast<double>(answer.size()) / 1024.0;
-    state.SetLabel("budget 2 ms");
+    state.counters["budget_ms"] = 2;
 }
 BENCHMARK(BM_ParseVersionInfo)->Unit(benchmark::kMicrosecond);
 

@@ -58,7 +58,7 @@ void BM_WebViewFirstPage(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.counters["first_view_ms"] = firstView * 1000;
-    state.SetLabel("budget 1 s");
+    state.counters["budget_ms"] = 1000;
 }
 BENCHMARK(BM_WebViewFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -71,7 +71,7 @@ void BM_UrlEncodeUtf8(benchmark::State& state)
     value.truncate(2048);
     for (auto _ : state)
         benchmark::DoNotOptimize(UrlEncodeUtf8(value));
-    state.SetLabel("budget 20 us");
+    state.counters["budget_us"] = 20;
 }
 BENCHMARK(BM_UrlEncodeUtf8)->Unit(benchmark::kMicrosecond);
 
