@@ -107,6 +107,7 @@ TEST(ProductTable, HoldsTheCodesTheTerminalAsksForAndTheRollingContracts)
     }
     for (const Product& p : t.products()) {
         EXPECT_LE(p.market.size(), 4u) << p.code;
+        EXPECT_GT(p.spread, 0) << p.code << " quotes a spread";
         EXPECT_FALSE(p.names.en.empty() || p.names.zhCN.empty() || p.names.zhTW.empty()) << p.code;
     }
     // Crypto trades every day, all day, holidays too.
@@ -232,6 +233,8 @@ TEST(PriceEngine, TheWalkIsAFunctionOfTimeAndStandsStillWhileTheMarketIsShut)
     EXPECT_GT(seen.size(), 10u);
     for (const Product& p : t.products()) {
         const double price = a.QuoteAt(p, kWednesday).bid;
+        // The buy price stands the product's spread above the sell price.
+        EXPECT_NEAR(a.QuoteAt(p, kWednesday).ask - price, p.spread * p.point(), p.point() / 2) << p.code;
         EXPECT_GT(price, p.startPrice * 0.5) << p.code;
         EXPECT_LT(price, p.startPrice * 2.0) << p.code;
     }
