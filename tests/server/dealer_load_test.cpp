@@ -566,6 +566,11 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
     const QJsonArray hugeTime{QJsonObject{{QStringLiteral("time"), 1e300}, {QStringLiteral("price"), 2000.0}}};
     const QJsonArray negativeTime{QJsonObject{{QStringLiteral("time"), -1.0}, {QStringLiteral("price"), 2000.0}}};
     const QString longText(61000, QLatin1Char('n'));
+    // A path point now, at a price.
+    auto at = [&](double price) {
+        return QJsonArray{QJsonObject{{QStringLiteral("time"), static_cast<double>(now_)}, {QStringLiteral("price"), price}}};
+    };
+    const double gold = core_->QuoteOf(*core_->products().Find("XAUUSD")).bid;
     struct Case {
         const char* action;
         QJsonObject body;
@@ -575,6 +580,17 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
         {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), negativeTime}}, "time"},
         {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("description"), longText}}, "frame"},
         {"message", {{QStringLiteral("account"), static_cast<qint64>(account_)}, {QStringLiteral("text"), longText}}, "frame"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(1e308)}}, "ten times"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold * 11)}}, "ten times"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold / 11)}}, "ten times"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("companyId"), 1e83}}, "companyId"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("companyId"), -1}}, "companyId"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("column"), 1e10}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("subcolumn"), -3}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("column"), 1.5}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("lang"), 7}}, "lang"},
+        {"account", {{QStringLiteral("phone"), QString(400, QLatin1Char('1'))}}, "phone"},
+        {"account", {{QStringLiteral("kind"), QStringLiteral("real")}, {QStringLiteral("phone"), QStringLiteral("12a45678")}}, "phone"},
     };
     for (const Case& c : cases) {
         const auto r = Admin(c.action, c.body);
@@ -582,6 +598,10 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
         EXPECT_EQ(r->status, 400) << c.action;
         EXPECT_NE(r->body.find(c.reason), std::string::npos) << c.action << ": " << r->body;
     }
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(*core_->products().Find("XAUUSD")).bid, gold) << "no path was taken";
+    const auto inBand = Admin("price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold * 9)}});
+    ASSERT_TRUE(inBand);
+    EXPECT_EQ(inBand->status, 200);
 }
 
 TEST_F(LoadedDealer, OneConnectionRepeatingAFaultWritesALineASecond)

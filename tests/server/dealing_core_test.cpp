@@ -2,7 +2,9 @@
 // order, and what it leaves in the account.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "server/market/market_feeds.h"
 #include "server/wire_records.h"
@@ -303,6 +305,45 @@ TEST_F(DealingTable, TheSpreadRunsThroughFeedFillAndProfit)
     ASSERT_EQ(Codes(closeSell), kClose);
     EXPECT_DOUBLE_EQ(closeSell[2].deal.price, 2010.40) << "a sell closes at the buy price";
     EXPECT_DOUBLE_EQ(closeSell[2].deal.profit, -1040.00);  // (2000.00 - 2010.40) * 100
+}
+
+// A price past what a deal's money holds (a path stored by an older dealer,
+// say) refuses the deals of its own product; everyone else deals on.
+TEST_F(DealingTable, AnAbsurdPriceRefusesItsOwnDealsAndDealingGoesOn)
+{
+    SetPrice("XAUUSD", 2000.00);
+    Triggers();
+    const DealerEvents gold = core_->SubmitOrder(Market(kSell, 1));
+    ASSERT_EQ(Codes(gold), kMarketOpen);
+    const DealerEvents euro = core_->SubmitOrder(Market(kBuy, 0.1, "EURUSD"));
+    ASSERT_EQ(Codes(euro), kMarketOpen);
+
+    for (double price : {1e308, 2000.00 * 11, 2000.00 / 11, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(core_->SetPricePath("XAUUSD", {{now_, price}})) << price;
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(*core_->products().Find("XAUUSD")).bid, 2000.00);
+
+    now_ += 1;
+    const Product& goldProduct = *core_->products().Find("XAUUSD");
+    ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, 1e308}}));
+    for (int i = 0; i < 3; ++i) {
+        now_ += 1;
+        Triggers();  // no stop-out on a number that is none
+    }
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kFailure);
+    EXPECT_EQ(core_->SubmitOrder(Close(gold[1].position.id)).back().result, DealResult::kBadPrice);
+    EXPECT_EQ(core_->SubmitOrder(Market(kBuy, 1)).back().result, DealResult::kBadPrice);
+    EXPECT_EQ(core_->SubmitOrder(Pending(kOrderStop, kBuy, 1, 1e300)).back().result, DealResult::kBadPrice);
+    const DealerAccountState s = State();
+    EXPECT_TRUE(std::isfinite(s.equity));
+    EXPECT_TRUE(std::isfinite(s.marginLevel));
+
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(euro[1].position.id))), kClose) << "dealing goes on";
+    EXPECT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 0.1, "EURUSD"))), kMarketOpen);
+    // The price mended, gold closes again.
+    now_ += 1;
+    ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, 2000.00}}));
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kClose);
 }
 
 TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
