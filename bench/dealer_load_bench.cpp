@@ -43,7 +43,7 @@ dealer::ScryptCost CostOf(const benchmark::State& state)
 dealer::DealerLimits Limits()
 {
     dealer::DealerLimits l;
-    l.logins.failuresPerPeer = l.logins.failuresGlobal = 1000000;
+    l.logins.failuresPerPeer = l.logins.failuresPerPrefix = l.logins.failuresGlobal = 1000000;
     return l;
 }
 

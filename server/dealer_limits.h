@@ -12,9 +12,14 @@ namespace dealer {
 struct DealerLimits {
     LoginLimits logins;
     int connectionsPerListener = 64;  // a full listener drops its oldest connection without a login
+    // Trade connections whose login waits for its check: the rest of the
+    // listener stays for logged-in clients and new handshakes.
+    int waitingLogins = 56;
     int loginDeadlineMs = 30'000;     // trade, message, quote and history connections
     int idleMs = 180'000;
     int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
+    int marketEvictQuietMs = 2'000;     // a full market listener closes its quietest login past this
+    int marketConnectionsPerPrefix = 48;  // of one address prefix, each market listener
     int historyInFlight = 8;            // requests of one history connection waiting or worked on
     int historyRunningPerConnection = 1;  // so one connection never takes every worker
     // Minute bars kept in memory for the history answers.

@@ -49,7 +49,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
                                                    static_cast<std::size_t>(limits_.historyMinuteBytes));
     const auto clock = [this] { return core_.Now(); };
     const market::MarketLimits marketLimits{limits_.connectionsPerListener, limits_.loginDeadlineMs, limits_.idleMs,
-                                            limits_.marketConnectionsPerName};
+                                            limits_.marketConnectionsPerName, limits_.marketEvictQuietMs,
+                                            limits_.marketConnectionsPerPrefix};
     quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock, market::QuoteServer::Options{}, marketLimits);
     history_ = std::make_unique<market::HistoryServer>(
         *feeds_, clock, marketLimits,

@@ -397,7 +397,10 @@ double DealerCore::FloatingProfit(const DealerPosition& pos, int64_t now) const
 {
     const Product* p = table_.Find(pos.symbol);
     if (!p) return 0;
-    return ProfitInAccountCurrency(*p, pos.dir, pos.volume, pos.openPrice, ClosingPrice(*p, pos.dir, now), now);
+    const double profit =
+        ProfitInAccountCurrency(*p, pos.dir, pos.volume, pos.openPrice, ClosingPrice(*p, pos.dir, now), now);
+    // A price that gives no number counts for nothing until it is mended.
+    return std::isfinite(profit) ? profit : 0;
 }
 
 double DealerCore::MarginFor(const Product& p, double volume, int64_t now) const
@@ -455,6 +458,20 @@ void DealerCore::StopsFromPoints(const OrderRequest& r, const Product& p, double
     *tp = r.winPoints ? RoundToDigits(price + s * r.winPoints * p.point(), p.digits) : 0;
 }
 
+bool DealerCore::ValueIsFinite(const Product& p, uint8_t dir, double volume, double price, int64_t now) const
+{
+    return std::isfinite(price) && std::isfinite(ProfitInAccountCurrency(p, dir, volume, 0, price, now));
+}
+
+bool DealerCore::CloseIsFinite(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const
+{
+    const Product* p = table_.Find(pos.symbol);
+    if (!p) return true;  // closes at its open price, no profit
+    const double price = ClosingPrice(*p, pos.dir, now);
+    const double profit = ProfitInAccountCurrency(*p, pos.dir, volume, pos.openPrice, price, now);
+    return std::isfinite(price) && std::isfinite(profit) && std::isfinite(a.balance + profit);
+}
+
 DealResult DealerCore::CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const
 {
     if (!a.enabled) return DealResult::kAccountDisabled;
@@ -501,6 +518,8 @@ DealerEvents DealerCore::OpenMarket(const OrderRequest& r, DealerAccount& a, con
     Trade trade;
     trade.now = Now();
     const double price = OpeningPrice(p, r.dir, trade.now);
+    if (!ValueIsFinite(p, r.dir, r.volume, price, trade.now))
+        return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
     const uint16_t range = r.range ? r.range : p.range;
     if (r.price > 0 && std::fabs(price - r.price) > range * p.point() + p.point() / 2)
         return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kRequote, std::to_string(price));
@@ -579,7 +598,8 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     const double minGap = p.stopLevel * p.point() - p.point() / 2;
     // A buy limit waits below the market, a buy stop above it; mirrored for a sell.
     const bool placeable = r.price > 0 && (r.type == kOrderLimit ? -gap >= minGap && gap < 0 : gap >= minGap && gap > 0);
-    if (!placeable) return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
+    if (!placeable || !ValueIsFinite(p, r.dir, r.volume, market, now) || !ValueIsFinite(p, r.dir, r.volume, r.price, now))
+        return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
     double stopLoss = 0, takeProfit = 0;
     StopsFromPoints(r, p, r.price, &stopLoss, &takeProfit);
     if (const DealResult s = CheckStops(p, r.dir, r.price, stopLoss, takeProfit); s != DealResult::kOk)
@@ -609,9 +629,10 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     return Finish(trade);
 }
 
-void DealerCore::CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
+bool DealerCore::CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
                            uint32_t orderId, uint32_t seq, int64_t now)
 {
+    if (!CloseIsFinite(a, pos, volume, now)) return false;
     const Product* p = table_.Find(pos.symbol);
     const double price = p ? ClosingPrice(*p, pos.dir, now) : pos.openPrice;
     const bool partial = volume < pos.volume - kVolumeEpsilon;
@@ -656,6 +677,7 @@ void DealerCore::CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, 
     trade.Add(kEventPositionUpdated, a.id, seq, [&](DealerEvent& e) { e.position = shown; });
     trade.Add(kEventDealAdded, a.id, seq, [&](DealerEvent& e) { e.deal = deal; });
     trade.Add(kEventAccountUpdated, a.id, seq, [&](DealerEvent& e) { e.account = StateOf(a, now); });
+    return true;
 }
 
 DealerEvents DealerCore::ClosePosition(const OrderRequest& r, DealerAccount& a)
@@ -676,6 +698,8 @@ DealerEvents DealerCore::ClosePosition(const OrderRequest& r, DealerAccount& a)
     const uint16_t range = r.range ? r.range : p->range;
     if (r.price > 0 && std::fabs(price - r.price) > range * p->point() + p->point() / 2)
         return Fail(r.requestCode, a.id, r.requestId, pos.id, DealResult::kRequote, std::to_string(price));
+    if (!CloseIsFinite(a, pos, std::min(volume, pos.volume), now))
+        return Fail(r.requestCode, a.id, r.requestId, pos.id, DealResult::kBadPrice);
 
     Trade trade;
     trade.now = now;
@@ -792,10 +816,11 @@ void DealerCore::FillPending(Trade& trade, DealerOrder& order, int64_t now)
     DealerAccount& a = accounts_[order.accountId];
     const Product* p = table_.Find(order.symbol);
     const double margin = MarginFor(*p, order.volume, now);
-    if (!a.enabled || StateOf(a, now).freeMargin < margin) {
+    const bool finite = ValueIsFinite(*p, order.dir, order.volume, OpeningPrice(*p, order.dir, now), now);
+    if (!a.enabled || !finite || StateOf(a, now).freeMargin < margin) {
         order.status = kOrderRejected;
         order.cancelTime = now;
-        order.comment = a.enabled ? "not enough margin" : "account disabled";
+        order.comment = !a.enabled ? "account disabled" : !finite ? "price out of range" : "not enough margin";
         RemoveWorkingOrder(order.id);
         trade.changes.orders.push_back(order);
         trade.Add(kEventOrderUpdated, a.id, 0, [&](DealerEvent& e) { e.order = order; });
@@ -1009,7 +1034,7 @@ DealerEvents DealerCore::RunTriggers()
             for (const auto& [id, pos] : positions_) {
                 if (pos.accountId != accountId) continue;
                 const Product* p = table_.Find(pos.symbol);
-                if (!p || !table_.IsOpen(*p, now)) continue;
+                if (!p || !table_.IsOpen(*p, now) || !CloseIsFinite(a, pos, pos.volume, now)) continue;
                 const double profit = FloatingProfit(pos, now);
                 if (!worst || profit < worstProfit) {
                     worst = &pos;
@@ -1018,7 +1043,7 @@ DealerEvents DealerCore::RunTriggers()
             }
             if (!worst) break;
             DealerPosition pos = *worst;
-            CloseInto(trade, a, pos, pos.volume, kReasonStopOut, 0, 0, now);
+            if (!CloseInto(trade, a, pos, pos.volume, kReasonStopOut, 0, 0, now)) break;
         }
     }
     return Finish(trade);
@@ -1083,8 +1108,11 @@ bool DealerCore::SetPricePath(const std::string& code, std::vector<PricePoint> p
     std::lock_guard lock(mutex_);
     const Product* p = table_.Find(code);
     if (!open_ || !p) return false;
+    // A path leads the price somewhere a market can go: within a tenth to ten
+    // times where it stands, so no later deal's money overflows.
+    const double current = prices_.QuoteAt(*p, Now()).bid;
     for (const PricePoint& pt : points)
-        if (!(pt.price > 0) || !std::isfinite(pt.price)) return false;
+        if (!std::isfinite(pt.price) || !(pt.price >= current / 10) || !(pt.price <= current * 10)) return false;
     if (!prices_.ContinuePricePath(*p, Now(), std::move(points))) return false;
     DealerChangeSet changes;
     changes.pricePaths[p->code] = prices_.PricePath(p->code);

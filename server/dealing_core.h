@@ -228,7 +228,8 @@ public:
     bool SetAccountEnabled(uint32_t accountId, bool enabled);
     bool SetAccountCloseOnly(uint32_t accountId, bool closeOnly);
     // A new price path from Now() on (PriceEngine::ContinuePricePath): what
-    // was served stays. False for an unknown product, a bad price or no point.
+    // was served stays. False for an unknown product, no point, or a price
+    // that is not finite or outside a tenth to ten times the current price.
     bool SetPricePath(const std::string& code, std::vector<PricePoint> points);
     void SetTradeDelay(int seconds);
     int tradeDelay() const { return tradeDelay_.load(); }
@@ -273,13 +274,20 @@ private:
     DealResult CheckStops(const Product& p, uint8_t dir, double reference, double sl, double tp) const;
     static void StopsFromPoints(const OrderRequest& r, const Product& p, double price, double* sl, double* tp);
     DealResult CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const;
+    // Whether a deal's money is a finite number: a position of `volume` at
+    // `price` (its value), or a close of `volume` of `pos` now (price, profit
+    // and the balance after it). A product's absurd price refuses its own
+    // deals and leaves dealing going for everyone else.
+    bool ValueIsFinite(const Product& p, uint8_t dir, double volume, double price, int64_t now) const;
+    bool CloseIsFinite(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const;
     uint32_t NextId(Trade& trade, const char* counter);
 
     DealerEvents OpenMarket(const OrderRequest& r, DealerAccount& a, const Product& p);
     DealerEvents PlacePending(const OrderRequest& r, DealerAccount& a, const Product& p);
     DealerEvents ClosePosition(const OrderRequest& r, DealerAccount& a);
-    // Closes (part of) a position at the current price inside `trade`.
-    void CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
+    // Closes (part of) a position at the current price inside `trade`; false
+    // (nothing changed) when the close's money is not a finite number.
+    bool CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
                    uint32_t orderId, uint32_t seq, int64_t now);
     void FillPending(Trade& trade, DealerOrder& order, int64_t now);
     void Rollover(Trade& trade, int64_t at);

@@ -16,10 +16,11 @@ FairTaskQueue::FairTaskQueue(int threads, int runningPerKey, QObject* parent)
 
 FairTaskQueue::~FairTaskQueue() { pool_.waitForDone(); }
 
-void FairTaskQueue::Submit(const QString& key, std::function<void()> work, std::function<void()> done)
+void FairTaskQueue::Submit(const QString& key, std::function<void()> work, std::function<void()> done,
+                           std::function<bool()> wanted)
 {
     ++pending_;
-    lines_[key].waiting.push_back({std::move(work), std::move(done)});
+    lines_[key].waiting.push_back({std::move(work), std::move(done), std::move(wanted)});
     Dispatch();
 }
 
@@ -55,6 +56,11 @@ void FairTaskQueue::Dispatch()
         lastServed_ = found->first;
         Job job = std::move(found->second.waiting.front());
         found->second.waiting.pop_front();
+        if (job.wanted && !job.wanted()) {
+            --pending_;
+            if (found->second.running == 0 && found->second.waiting.empty()) lines_.erase(found);
+            continue;
+        }
         ++found->second.running;
         ++running_;
         QPointer<FairTaskQueue> self(this);

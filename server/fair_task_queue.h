@@ -21,8 +21,11 @@ public:
     FairTaskQueue(int threads, int runningPerKey, QObject* parent = nullptr);
     ~FairTaskQueue() override;
 
-    // `work` runs on a worker, then `done` on this object's thread.
-    void Submit(const QString& key, std::function<void()> work, std::function<void()> done);
+    // `work` runs on a worker, then `done` on this object's thread. A job
+    // whose `wanted` (asked on this thread when its turn comes) is false is
+    // dropped unstarted: its `done` never runs.
+    void Submit(const QString& key, std::function<void()> work, std::function<void()> done,
+                std::function<bool()> wanted = {});
     // Jobs of the key not yet started are dropped (their `done` never runs).
     void DropWaiting(const QString& key);
     int pending(const QString& key) const;  // waiting or running
@@ -32,6 +35,7 @@ private:
     struct Job {
         std::function<void()> work;
         std::function<void()> done;
+        std::function<bool()> wanted;
     };
     struct Line {
         std::deque<Job> waiting;

@@ -2,6 +2,8 @@
 
 #include <QSslSocket>
 
+#include <chrono>
+
 namespace dealer {
 
 FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
@@ -60,9 +62,28 @@ bool FramedConnection::DropOldestWithoutLogin(const std::vector<QPointer<FramedC
     return false;
 }
 
+bool FramedConnection::DropLongestQuiet(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs)
+{
+    FramedConnection* quietest = nullptr;
+    for (const QPointer<FramedConnection>& c : connections) {
+        if (!c || c->closing() || !c->loggedIn()) continue;
+        if (!quietest || c->lastRequestMs_ < quietest->lastRequestMs_) quietest = c;
+    }
+    if (!quietest || SteadyMs() - quietest->lastRequestMs_ < quietMs) return false;
+    quietest->Abort(QStringLiteral("the quietest connection while the listener is full"));
+    return true;
+}
+
+qint64 FramedConnection::SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void FramedConnection::MarkLoggedIn()
 {
     loggedIn_ = true;
+    lastRequestMs_ = SteadyMs();
     login_.stop();
 }
 
@@ -83,7 +104,10 @@ void FramedConnection::OnReadyRead()
         }
         if (!AcceptFrame(frame)) return;
         // Echoes before a login keep nothing alive: the login deadline stands.
-        if (loggedIn_) idle_.start();
+        if (loggedIn_) {
+            idle_.start();
+            lastRequestMs_ = SteadyMs();
+        }
         emit frameReceived(frame);
         if (closing_) return;
     }

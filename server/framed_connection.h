@@ -69,6 +69,13 @@ public:
     // A full listener makes room: the oldest of `connections` that has not
     // logged in (nor started to) is dropped. False when every one has.
     static bool DropOldestWithoutLogin(const std::vector<QPointer<FramedConnection>>& connections);
+    // A full listener that has no such connection left: the logged-in one
+    // longest without a request makes room when it has been quiet for
+    // `quietMs` at least. False when none has.
+    static bool DropLongestQuiet(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs);
+    // Milliseconds of a steady clock at the last frame after the login (or at the login).
+    qint64 lastRequestMs() const { return lastRequestMs_; }
+    static qint64 SteadyMs();
 
 signals:
     void frameReceived(const protocol::Frame& frame);
@@ -90,6 +97,7 @@ private:
     QTimer login_;
     QString peer_;
     LogLineLimiter logLines_;
+    qint64 lastRequestMs_ = 0;
     bool loggedIn_ = false;
     bool loginStarted_ = false;
     bool closing_ = false;

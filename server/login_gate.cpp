@@ -1,5 +1,6 @@
 #include "server/login_gate.h"
 
+#include <QHostAddress>
 #include <QThread>
 
 #include <algorithm>
@@ -8,9 +9,33 @@
 
 namespace dealer {
 
-LoginGate::LoginGate(LoginLimits limits, QObject* parent)
-    : QObject(parent), limits_(limits),
-      queue_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount() - 1), limits.runningPerPeer, this)
+QString AddressPrefix(const QString& address)
+{
+    QHostAddress a(address);
+    bool mapped = false;
+    const quint32 v4 = a.toIPv4Address(&mapped);
+    if (mapped || a.protocol() == QAbstractSocket::IPv4Protocol)
+        return QStringLiteral("%1.%2.%3/24").arg(v4 >> 24).arg((v4 >> 16) & 0xFF).arg((v4 >> 8) & 0xFF);
+    if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+        const Q_IPV6ADDR v6 = a.toIPv6Address();
+        QString out;
+        for (int i = 0; i < 8; i += 2)
+            out += QStringLiteral("%1:").arg((v6[i] << 8) | v6[i + 1], 0, 16);
+        return out + QStringLiteral(":/64");
+    }
+    return address;
+}
+
+namespace {
+constexpr qint64 kFirstCheckMicros = 100'000;  // until one is measured
+constexpr std::size_t kMaxTable = 10000;
+}  // namespace
+
+LoginGate::LoginGate(LoginLimits limits, int deadlineMs, QObject* parent)
+    : QObject(parent), limits_(limits), deadlineMs_(deadlineMs),
+      threads_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount() - 1)),
+      queue_(threads_, limits.runningPerPeer, this),
+      checkMicros_(std::make_shared<std::atomic<qint64>>(kFirstCheckMicros))
 {
     clock_.start();
 }
@@ -22,30 +47,79 @@ int LoginGate::FailuresOf(Failures& f)
     return f.count;
 }
 
-LoginGate::Admission LoginGate::Submit(const QString& peer, std::function<bool()> check, std::function<void()> done)
+int LoginGate::FailuresOf(std::map<QString, Failures>& table, const QString& key)
 {
-    // Old peers leave the table once their window is over.
-    if (peerFailures_.size() > 10000)
-        for (auto it = peerFailures_.begin(); it != peerFailures_.end();)
-            it = FailuresOf(it->second) == 0 ? peerFailures_.erase(it) : std::next(it);
-    const auto known = peerFailures_.find(peer);
-    const int peerFailures = known == peerFailures_.end() ? 0 : FailuresOf(known->second);
-    if (peerFailures >= limits_.failuresPerPeer || (peerFailures > 0 && FailuresOf(failures_) >= limits_.failuresGlobal))
+    // Old keys leave the table once their window is over.
+    if (table.size() > kMaxTable)
+        for (auto it = table.begin(); it != table.end();)
+            it = FailuresOf(it->second) == 0 ? table.erase(it) : std::next(it);
+    const auto known = table.find(key);
+    return known == table.end() ? 0 : FailuresOf(known->second);
+}
+
+void LoginGate::CountFailure(const QString& peer, const QString& prefix)
+{
+    for (Failures* f : {&peerFailures_[peer], &prefixFailures_[prefix], &failures_}) {
+        FailuresOf(*f);
+        ++f->count;
+    }
+}
+
+int LoginGate::clearedWithinDeadline() const
+{
+    const qint64 micros = std::max<qint64>(1, checkMicros_->load());
+    return static_cast<int>(std::min<qint64>(INT32_MAX, qint64{threads_} * deadlineMs_ * 1000 / micros));
+}
+
+LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& account, std::function<bool()> check,
+                                       std::function<void()> done, std::function<bool()> wanted)
+{
+    const QString prefix = AddressPrefix(peer);
+    const int peerFailures = FailuresOf(peerFailures_, peer);
+    const int prefixFailures = FailuresOf(prefixFailures_, prefix);
+    if (peerFailures >= limits_.failuresPerPeer || prefixFailures >= limits_.failuresPerPrefix ||
+        ((peerFailures > 0 || prefixFailures > 0) && FailuresOf(failures_) >= limits_.failuresGlobal))
         return Admission::kTooManyFailures;
-    if (queue_.pending() >= limits_.inProgress || queue_.pending(peer) >= limits_.inProgressPerPeer)
+    const auto pending = peerPending_.find(prefix);
+    if (queue_.pending() >= limits_.inProgress || queue_.pending(prefix) >= limits_.inProgressPerPrefix ||
+        (pending != peerPending_.end() && pending->second >= limits_.inProgressPerPeer))
         return Admission::kSlotsFull;
+    // A queue longer than the pool clears before the deadline only times
+    // logins out: past it, only accounts this prefix has logged in before
+    // wait their turn. The answer comes at once either way, so its timing
+    // tells nothing of whether the account exists.
+    const std::pair<QString, std::string> who{prefix, account};
+    if (queue_.pending() >= clearedWithinDeadline() && !known_.count(who)) return Admission::kSlotsFull;
+
     auto ok = std::make_shared<bool>(true);
-    queue_.Submit(peer, [check = std::move(check), ok] { *ok = check(); },
-                  [this, peer, ok, done = std::move(done)] {
-                      if (!*ok) {
-                          Failures& f = peerFailures_[peer];
-                          FailuresOf(f);
-                          ++f.count;
-                          FailuresOf(failures_);
-                          ++failures_.count;
-                      }
-                      done();
-                  });
+    const QString peerKey = peer;
+    ++peerPending_[peerKey];
+    auto finished = [this, peerKey] {
+        auto it = peerPending_.find(peerKey);
+        if (it != peerPending_.end() && --it->second <= 0) peerPending_.erase(it);
+    };
+    auto cost = checkMicros_;
+    queue_.Submit(
+        prefix,
+        [check = std::move(check), ok, cost] {
+            QElapsedTimer t;
+            t.start();
+            *ok = check();
+            // A running mean of the last few checks.
+            const qint64 took = t.nsecsElapsed() / 1000;
+            cost->store((cost->load() * 7 + took) / 8);
+        },
+        [this, peer, prefix, who, ok, finished, done = std::move(done)] {
+            finished();
+            if (!*ok) CountFailure(peer, prefix);
+            else if (known_.size() < kMaxTable) known_.insert(who);
+            done();
+        },
+        [wanted = std::move(wanted), finished] {
+            if (!wanted || wanted()) return true;
+            finished();
+            return false;
+        });
     return Admission::kAdmitted;
 }
 

@@ -1,14 +1,22 @@
 #pragma once
 // Where the trade server's password checks wait and run: off the event loop
-// on a fair queue (each peer address takes its turn), with a bound on the
-// logins waiting or running and on failed logins per peer and overall.
+// on a fair queue (each address prefix takes its turn), with a bound on the
+// logins waiting or running and on failed logins per peer address, per
+// address prefix and overall. Checks of connections that closed meanwhile
+// are dropped unrun; when more wait than the pool clears within the login
+// deadline, only accounts that logged in from the prefix before are queued.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "server/fair_task_queue.h"
 
@@ -19,25 +27,39 @@ struct LoginLimits {
     // sooner with more cores on their checks; the one left keeps the event
     // loop (orders, quotes, answers) as quick while checks run.
     int threads = 0;
-    int inProgress = 256;        // waiting or running, all peers; past it "login slots full"
-    int inProgressPerPeer = 64;  // the same of one peer address
-    int runningPerPeer = 0;      // one peer's checks running at once (0: every thread); peers take turns
-    int failuresPerPeer = 30;    // in the window; past it the peer's logins are refused
-    int failuresGlobal = 300;    // in the window; past it peers with failures are refused
+    int inProgress = 256;          // waiting or running, all peers; past it "login slots full"
+    int inProgressPerPeer = 64;    // the same of one peer address
+    int inProgressPerPrefix = 96;  // the same of one address prefix (/24 IPv4, /64 IPv6)
+    int runningPerPeer = 0;        // one prefix's checks running at once (0: every thread); prefixes take turns
+    int failuresPerPeer = 30;      // in the window; past it the peer's logins are refused
+    int failuresPerPrefix = 120;   // the same of one address prefix
+    int failuresGlobal = 300;      // in the window; past it peers with failures are refused
     int failureWindowMs = 60'000;
 };
+
+// The network a peer address belongs to, as limits count it: "a.b.c/24" for
+// IPv4 (IPv4-mapped IPv6 too), the first 64 bits for IPv6; the text itself
+// when it is no address.
+QString AddressPrefix(const QString& address);
 
 class LoginGate : public QObject {
     Q_OBJECT
 public:
     enum class Admission { kAdmitted, kSlotsFull, kTooManyFailures };
 
-    explicit LoginGate(LoginLimits limits, QObject* parent = nullptr);
+    // deadlineMs: the login deadline of a connection; checks that would wait
+    // past it are not queued for accounts new to the prefix.
+    explicit LoginGate(LoginLimits limits, int deadlineMs = 30'000, QObject* parent = nullptr);
 
-    // Queues `check` (run on a worker; true unless the login failed) for
-    // `peer`; `done` runs on this object's thread. Nothing is queued unless kAdmitted.
-    Admission Submit(const QString& peer, std::function<bool()> check, std::function<void()> done);
+    // Queues `check` (run on a worker; true unless the login failed) of
+    // `account` for `peer`; `done` runs on this object's thread. `wanted`,
+    // asked on this thread when the check's turn comes, drops it unrun when
+    // false (the connection has gone). Nothing is queued unless kAdmitted.
+    Admission Submit(const QString& peer, const std::string& account, std::function<bool()> check,
+                     std::function<void()> done, std::function<bool()> wanted = {});
     int inProgress() const { return queue_.pending(); }
+    // Checks the pool clears within the login deadline at the cost measured so far.
+    int clearedWithinDeadline() const;
 
 private:
     struct Failures {
@@ -45,12 +67,21 @@ private:
         qint64 windowStartMs = 0;
     };
     int FailuresOf(Failures& f);
+    int FailuresOf(std::map<QString, Failures>& table, const QString& key);
+    void CountFailure(const QString& peer, const QString& prefix);
 
     LoginLimits limits_;
+    int deadlineMs_;
+    int threads_;
     FairTaskQueue queue_;
     QElapsedTimer clock_;
     std::map<QString, Failures> peerFailures_;
+    std::map<QString, Failures> prefixFailures_;
     Failures failures_;
+    std::map<QString, int> peerPending_;
+    // (prefix, account) of logins that succeeded: kept while the queue is long.
+    std::set<std::pair<QString, std::string>> known_;
+    std::shared_ptr<std::atomic<qint64>> checkMicros_;  // the last checks' mean cost
 };
 
 }  // namespace dealer

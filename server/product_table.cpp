@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace dealer {
 
@@ -70,7 +71,19 @@ std::string Str(const QJsonObject& o, const char* key) { return o.value(QLatin1S
 bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
 {
     auto num = [&](const char* key, double def) { return o.value(QLatin1String(key)).toDouble(def); };
-    if (o.contains(QLatin1String("id"))) p->id = static_cast<uint32_t>(num("id", 0));
+    // A number for an integer field, inside what the field and its use hold
+    // (a value past the type's range has no defined conversion).
+    bool inRange = true;
+    auto whole = [&](const char* key, double low, double high, auto* field) {
+        const double v = num(key, static_cast<double>(*field));
+        if (!(v >= low && v <= high)) {
+            *error = QStringLiteral("%1 out of range").arg(QLatin1String(key));
+            inRange = false;
+            return;
+        }
+        *field = static_cast<std::remove_pointer_t<decltype(field)>>(v);
+    };
+    if (o.contains(QLatin1String("id"))) whole("id", 0, 4294967295.0, &p->id);
     if (o.contains(QLatin1String("code"))) p->code = Str(o, "code");
     if (o.contains(QLatin1String("market"))) p->market = Str(o, "market");
     if (o.contains(QLatin1String("group"))) p->sessionGroup = Str(o, "group");
@@ -80,8 +93,8 @@ bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
         return false;
     }
     p->digits = static_cast<uint8_t>(digits);
-    p->contractSize = static_cast<uint32_t>(num("contractSize", p->contractSize));
-    p->spread = static_cast<int16_t>(num("spread", p->spread));
+    whole("contractSize", 1, 1e9, &p->contractSize);
+    whole("spread", 0, 32767, &p->spread);
     p->baseCurrency = o.contains(QLatin1String("baseCurrency")) ? Str(o, "baseCurrency") : p->baseCurrency;
     p->profitCurrency = o.contains(QLatin1String("profitCurrency")) ? Str(o, "profitCurrency") : p->profitCurrency;
     p->startPrice = num("startPrice", p->startPrice);
@@ -89,13 +102,14 @@ bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
     p->minVolume = num("minVolume", p->minVolume);
     p->volumeStep = num("volumeStep", p->volumeStep);
     p->maxVolume = num("maxVolume", p->maxVolume);
-    p->stopLevel = static_cast<uint32_t>(num("stopLevel", p->stopLevel));
-    p->maxStop = static_cast<uint32_t>(num("maxStop", p->maxStop));
-    p->pipsRatio = static_cast<uint8_t>(num("pipsRatio", p->pipsRatio));
-    p->range = static_cast<uint16_t>(num("range", p->range));
-    p->tripleSwapWeekday = static_cast<uint8_t>(num("tripleSwapWeekday", p->tripleSwapWeekday));
+    whole("stopLevel", 0, 4294967295.0, &p->stopLevel);
+    whole("maxStop", 0, 4294967295.0, &p->maxStop);
+    whole("pipsRatio", 0, 255, &p->pipsRatio);
+    whole("range", 0, 65535, &p->range);
+    whole("tripleSwapWeekday", 0, 6, &p->tripleSwapWeekday);
     if (o.value(QLatin1String("quoteOnly")).toBool()) p->tradeState = 0;
-    if (o.contains(QLatin1String("tradeState"))) p->tradeState = static_cast<uint8_t>(num("tradeState", 1));
+    if (o.contains(QLatin1String("tradeState"))) whole("tradeState", 0, 255, &p->tradeState);
+    if (!inRange) return false;
     const QJsonArray margin = o.value(QLatin1String("margin")).toArray();
     if (margin.size() == 3) {
         p->marginInit = margin[0].toInt();

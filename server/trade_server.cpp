@@ -33,7 +33,7 @@ ListPage<T> Page(const std::vector<T>& all, uint32_t offset, uint32_t size)
 
 TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const DealerLimits& limits, QObject* parent)
     : QObject(parent), core_(core), limits_(limits), listener_(tls, limits.connectionsPerListener, this),
-      gate_(limits.logins, this)
+      gate_(limits.logins, limits.loginDeadlineMs, this)
 {
     listener_.SetMakeRoom([this] { return FramedConnection::DropOldestWithoutLogin(sessions_); });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
@@ -151,6 +151,10 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     };
     if (core_.faults().refuseLogins) return answer(DealResult::kLoginRefused, 0);
     const std::string account = login.account.toStdString();
+    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [c](const QPointer<FramedConnection>& s) {
+        return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn();
+    });
+    if (waiting >= limits_.waitingLogins) return answer(DealResult::kLoginRefused, 0);
     const int64_t wait = core_.ReserveLoginCheck(account);
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
     // The check waits its turn on the account, then on the pool.
@@ -159,12 +163,14 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
         auto result = std::make_shared<DealResult>(DealResult::kLoginFailed);
         auto id = std::make_shared<uint32_t>(0);
         const LoginGate::Admission admission = gate_.Submit(
-            guard->peerAddress(),
+            guard->peerAddress(), account,
             [this, account, password, result, id] {
                 *result = core_.CheckLogin(account, password, id.get());
                 return *result != DealResult::kLoginFailed;
             },
-            [answer, result, id] { answer(*result, *id); });
+            [answer, result, id] { answer(*result, *id); },
+            // A connection gone before its turn costs the pool nothing.
+            [guard] { return guard && !guard->closing(); });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);
         else if (admission == LoginGate::Admission::kTooManyFailures) answer(DealResult::kTooManyAttempts, 0);
     };

@@ -133,8 +133,10 @@ QMR7_DATA_SYMBOL SymbolToWire(const Product& p, const GroupInfo& g)
     w.Enable = 1;
     w.Digits = p.digits;
     w.ContractSize = p.contractSize;
-    w.spread = p.spread;
-    w.spread2 = p.spread;
+    // The quotes carry the spread already; a terminal adds the symbol's spread
+    // values on top of the market feed's prices, so they stay 0 here.
+    w.spread = 0;
+    w.spread2 = 0;
     w.CompanyId = g.companyId;
     w.marginInitial = p.marginInit;
     w.marginMaintenance = p.marginMaint;

@@ -2,7 +2,8 @@
 // The dealer's result codes: the ret of a simple response, the result of a
 // login answer or login information. They sit inside the numbering the
 // terminal's result texts use (2..12 and 15..100 have texts of their own;
-// 1, 13 and 14 have texts of the login and order dialogs).
+// 1 and 14 have texts of the login and order dialogs; 39, not enough money,
+// makes the order dialog offer the deposit page).
 #include <cstdint>
 #include <span>
 
@@ -22,7 +23,7 @@ enum ResultCode : int32_t {
     kResultBadVolume = 10,
     kResultBadPrice = 11,
     kResultBadStops = 12,
-    kResultNoMoney = 13,          // not enough free margin
+    kResultNoMoney = 39,          // not enough free margin
     kResultRequote = 14,          // the price moved beyond the allowed range
     kResultPositionNotFound = 15,
     kResultOrderNotFound = 16,

@@ -1,5 +1,7 @@
 #include "server/market/market_connection.h"
 
+#include "server/login_gate.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -90,7 +92,18 @@ void MarketListener::incomingConnection(qintptr descriptor)
         return;
     }
     std::erase_if(connections_, [](const auto& c) { return c.isNull(); });
-    if (live_ >= limits_.maxConnections && !FramedConnection::DropOldestWithoutLogin(connections_)) {
+    const QString prefix = AddressPrefix(socket->peerAddress().toString());
+    std::vector<QPointer<FramedConnection>> sameNetwork;
+    for (const QPointer<FramedConnection>& c : connections_)
+        if (c && !c->closing() && AddressPrefix(c->peerAddress()) == prefix) sameNetwork.push_back(c);
+    if (static_cast<int>(sameNetwork.size()) >= limits_.connectionsPerPrefix &&
+        !FramedConnection::DropOldestWithoutLogin(sameNetwork) && !FramedConnection::DropLongestQuiet(sameNetwork, 0)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (live_ >= limits_.maxConnections && !FramedConnection::DropOldestWithoutLogin(connections_) &&
+        !FramedConnection::DropLongestQuiet(connections_, limits_.evictQuietMs)) {
         qInfo("dealer %s: refusing a connection: %d open already", serverName_, live_);
         socket->abort();
         socket->deleteLater();

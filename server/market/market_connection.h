@@ -42,6 +42,13 @@ struct MarketLimits {
     int loginMs = FramedConnection::kLoginMs;
     int idleMs = FramedConnection::kIdleMs;
     int connectionsPerName = 16;
+    // A full listener closes the logged-in connection quiet longest, once it
+    // has been quiet this long, rather than refuse the newcomer.
+    int evictQuietMs = 2'000;
+    // Connections from one address prefix (/24, /64): past it a newcomer of
+    // the prefix takes the place of one of its own, so one network never
+    // holds the whole listener.
+    int connectionsPerPrefix = 48;
 };
 
 // A loopback listener holding a bounded number of connections; each new one

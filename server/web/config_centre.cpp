@@ -41,11 +41,6 @@ std::string Failed(const char* code, const char* message)
 // One answer for every request the centre does not take (key, time, replay, user).
 const std::string kRefused = R"({"code":"FAIL","error":"request refused"})";
 
-bool IsPhone(const std::string& s)
-{
-    return s.size() >= 5 && s.size() <= 20 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string Field(const std::map<std::string, std::string>& fields, const char* name)
 {
     auto it = fields.find(name);
@@ -95,7 +90,7 @@ std::optional<NewDemoRequest> DecodeNewDemoBody(const std::string& body, const W
     auto phone = DecryptHexValue(key, phoneHex);
     if (!uuid || !phone || uuid->empty() || uuid->size() > 64) return std::nullopt;
     if (phone->size() == 13 && phone->compare(0, 2, "86") == 0) phone->erase(0, 2);
-    if (!IsPhone(*phone)) return std::nullopt;
+    if (!IsPhoneNumber(*phone)) return std::nullopt;
     r.uuid = *uuid;
     r.phone = *phone;
     return r;
@@ -157,7 +152,7 @@ std::string ConfigCentre::QueryByPhone(const std::map<std::string, std::string>&
     const std::string phone = Field(fields, "mobileNo");
     const std::string prefix = Field(fields, "mobilePrefix");
     const QByteArray password = QByteArray::fromStdString(Field(fields, "password"));
-    if (!IsPhone(phone) || (!prefix.empty() && prefix != "86") || password.isEmpty() || password.size() > 64)
+    if (!IsPhoneNumber(phone) || (!prefix.empty() && prefix != "86") || password.isEmpty() || password.size() > 64)
         return Failed("RA0005", "bad phone or password");
 
     std::vector<DealerAccountState> withPhone;

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -36,6 +37,11 @@ void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy
     res.set_header("X-Frame-Options", "DENY");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Content-Security-Policy", contentSecurityPolicy);
+}
+
+bool IsPhoneNumber(const std::string& s)
+{
+    return s.size() >= 5 && s.size() <= 20 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool ToUInt32(const std::string& s, uint32_t* out)

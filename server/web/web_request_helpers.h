@@ -22,6 +22,8 @@ void Refuse(httplib::Response& res, int status, const char* what);
 // under the content policy given.
 void SetNoStoreHeaders(httplib::Response& res, const char* contentSecurityPolicy);
 bool ToUInt32(const std::string& s, uint32_t* out);
+// A phone number as accounts keep it: 5 to 20 ASCII digits.
+bool IsPhoneNumber(const std::string& s);
 bool ToInt64(const std::string& s, int64_t* out);
 // A value of the query or, for a POST with a form body, of the body.
 std::string ParamOf(const httplib::Request& req, const char* name);

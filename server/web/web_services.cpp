@@ -58,6 +58,9 @@ bool FitsMessageFrame(const std::string& text)
            static_cast<uint32_t>(body.size()) <= protocol::kMaxFrameBody;
 }
 
+// Columns and subcolumns of a notice: the terminal's numbers are small.
+constexpr double kMaxNoticeColumn = 999;
+
 // Seconds since 1970 a price path can hold: before the year 10000.
 bool TimeInRange(double t)
 {
@@ -437,6 +440,19 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         *out = v.toDouble();
         return true;
     };
+    // A whole number in [low, high] under key, or `fallback` when the key is
+    // absent; false for anything else.
+    auto wholeIn = [&in](const char* key, double low, double high, int64_t fallback, int64_t* out) {
+        const QJsonValue v = in.value(QLatin1String(key));
+        if (v.isUndefined()) {
+            *out = fallback;
+            return true;
+        }
+        const double d = v.toDouble(low - 1);
+        if (!v.isDouble() || !(d >= low && d <= high) || d != std::floor(d)) return false;
+        *out = static_cast<int64_t>(d);
+        return true;
+    };
     auto accountOf = [&](uint32_t* out) {
         double v = 0;
         if (!number("account", &v) || v < 1 || v > 4294967295.0 || v != static_cast<uint32_t>(v)) return false;
@@ -465,9 +481,15 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
     };
 
     if (action == "notice") {
-        const QString lang = in.value(QStringLiteral("lang")).toString(QStringLiteral("zh_CN"));
+        const QJsonValue langValue = in.value(QStringLiteral("lang"));
+        const QString lang = langValue.isUndefined() ? QStringLiteral("zh_CN") : langValue.toString();
         if (lang != QLatin1String("zh_CN") && lang != QLatin1String("zh_TW") && lang != QLatin1String("en"))
             return Refuse(res, 400, "lang is zh_CN, zh_TW or en");
+        int64_t companyId = 0, column = 0, subcolumn = 0;
+        if (!wholeIn("companyId", 1, 4294967295.0, core_.products().group().companyId, &companyId))
+            return Refuse(res, 400, "companyId: 1 to 4294967295");
+        if (!wholeIn("column", 0, kMaxNoticeColumn, 0, &column) || !wholeIn("subcolumn", 0, kMaxNoticeColumn, 0, &subcolumn))
+            return Refuse(res, 400, "column and subcolumn: 0 to 999");
         const std::string title = text("title");
         const std::string description = text("description");
         const std::string url = text("url");
@@ -476,11 +498,10 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         WebMessage stored = newMessage();
         // Without a company, the notice goes to the terminals of this dealer's
         // company, the one the configuration centre hands them.
-        stored.companyId =
-            in.value(QStringLiteral("companyId")).toInteger(static_cast<int>(core_.products().group().companyId));
+        stored.companyId = companyId;
         stored.lang = lang.toStdString();
-        stored.column = in.value(QStringLiteral("column")).toInt();
-        stored.subcolumn = in.value(QStringLiteral("subcolumn")).toInt();
+        stored.column = static_cast<int>(column);
+        stored.subcolumn = static_cast<int>(subcolumn);
         // The terminal opens column 9 as a private message.
         if (stored.column == kPrivateMessageColumn)
             return Refuse(res, 400, "column 9 is for private messages");
@@ -559,7 +580,8 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
             path.push_back({static_cast<int64_t>(p.value(QStringLiteral("time")).toDouble()),
                             p.value(QStringLiteral("price")).toDouble()});
         }
-        if (!core_.SetPricePath(text("product"), std::move(path))) return Refuse(res, 400, "unknown product or bad price");
+        if (!core_.SetPricePath(text("product"), std::move(path)))
+            return Refuse(res, 400, "unknown product, or a price outside a tenth to ten times the current one");
         return Reply(res, 200, ok);
     }
     if (action == "account") {
@@ -572,6 +594,8 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         const std::string kind = in.contains(QStringLiteral("kind")) ? text("kind") : "demo";
         if (kind != "demo" && kind != "real") return Refuse(res, 400, "kind: demo or real");
         if (kind == "real" && text("phone").empty()) return Refuse(res, 400, "a real account needs a phone");
+        if (in.contains(QStringLiteral("phone")) && !IsPhoneNumber(text("phone")))
+            return Refuse(res, 400, "phone: 5 to 20 digits");
         if (!core_.CreateAccount(text("phone"), balance, &account, &password, &error))
             return Refuse(res, 400, "account not created");
         // A real account is the own real account of its phone's identity.

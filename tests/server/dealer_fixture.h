@@ -64,7 +64,7 @@ protected:
         OpenCore();
     }
 
-    // From now on the product stands at `price` (buy and sell: spread 0).
+    // From now on the product's sell price stands at `price`; its buy price is its spread above.
     void SetPrice(const std::string& code, double price) { ASSERT_TRUE(core_->SetPricePath(code, {{now_, price}})); }
 
     OrderRequest Market(uint8_t dir, double volume, const std::string& code = "XAUUSD")

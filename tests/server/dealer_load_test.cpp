@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -48,6 +49,7 @@ DealerLimits Scaled()
     l.marketConnectionsPerName = 3;
     l.historyInFlight = 4;
     l.logins.failuresPerPeer = 1000000;
+    l.logins.failuresPerPrefix = 1000000;
     l.logins.failuresGlobal = 1000000;
     l.web.headDeadlineMs = 1000;
     l.web.maxHeadBytes = 4096;
@@ -88,8 +90,10 @@ private:
 // A market-data connection in the clear, driven frame by frame.
 class MarketClient {
 public:
-    bool Open(quint16 port)
+    // From `from` (any loopback address: 127.0.0.0/8 is all this host's).
+    bool Open(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
     {
+        if (from != QHostAddress::LocalHost && !socket_.bind(from, 0)) return false;
         socket_.connectToHost(QHostAddress::LocalHost, port);
         const auto hello = socket_.waitForConnected(5000) ? Next(5000) : std::nullopt;
         return hello && hello->code == wire::kAnsHello;
@@ -194,7 +198,7 @@ protected:
     DealerLimits Limits() override
     {
         DealerLimits l;
-        l.logins.failuresPerPeer = l.logins.failuresGlobal = 1000000;
+        l.logins.failuresPerPeer = l.logins.failuresPerPrefix = l.logins.failuresGlobal = 1000000;
         return l;
     }
 };
@@ -253,6 +257,101 @@ TEST_F(SlowHashDealer, FiftyClientsLogInAtOnceWhileAKeepAliveStaysFast)
     EXPECT_EQ(loggedIn, 50);
     // The handshakes share the dealer's thread; the password checks do not.
     EXPECT_LT(Median(keepAlives), 100) << "a keep-alive's round trip while the logins ran, ms";
+}
+
+// The n-th of `count` hostile addresses: one address, or one in each of
+// `count` /24 networks of the loopback range (127.0.x.y), the worst case for
+// limits per network.
+QHostAddress HostileAddress(int count, int n)
+{
+    if (count == 1) return QHostAddress(QStringLiteral("127.0.0.1"));
+    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(n % count).arg(2 + n / count % 250));
+}
+// The good client's own network.
+const QHostAddress kGoodAddress(QStringLiteral("127.1.0.1"));
+
+// Each hostile pattern from one address and from 64, the good client's
+// latency beside it: a correct new login, an order of a logged-in client,
+// and a new quote login.
+TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClientServed)
+{
+    enum Pattern { kWrongLogins, kWrongLoginsLeftAtOnce, kQuietQuoteLogins };
+    const struct {
+        const char* what;
+        Pattern pattern;
+        int addresses;
+    } cases[] = {
+        {"wrong logins, one address", kWrongLogins, 1},
+        {"wrong logins, 64 addresses", kWrongLogins, 64},
+        {"wrong logins left before the answer, one address", kWrongLoginsLeftAtOnce, 1},
+        {"wrong logins left before the answer, 64 addresses", kWrongLoginsLeftAtOnce, 64},
+        {"name-only quote logins kept open, one address", kQuietQuoteLogins, 1},
+        {"name-only quote logins kept open, 64 addresses", kQuietQuoteLogins, 64},
+    };
+    ProbeClient trader;
+    ASSERT_TRUE(trader.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(trader.Login(account(), password())) << trader.error().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> next{0}, attempts{0};
+        Hostiles hostiles(16, [&](const std::atomic<bool>& stop) {
+            std::vector<std::unique_ptr<MarketClient>> held;
+            while (!stop) {
+                const int n = next++;
+                const QHostAddress from = HostileAddress(c.addresses, n);
+                ++attempts;
+                if (c.pattern == kQuietQuoteLogins) {
+                    auto m = std::make_unique<MarketClient>();
+                    if (m->Open(ports_.quote, from) && m->Login(QStringLiteral("q%1").arg(n)) == 0 && held.size() < 16)
+                        held.push_back(std::move(m));
+                    continue;
+                }
+                ProbeClient p(5000);
+                if (!p.socket().bind(from, 0) || !p.Connect(ports_.trade, certificate())) continue;
+                if (c.pattern == kWrongLogins) {
+                    p.Login(QString::number(90000000 + n), QStringLiteral("guess"));
+                } else {
+                    QMR7_USERLOGIN login;
+                    login.account = QString::number(90000000 + n);
+                    login.password = QStringLiteral("guess");
+                    p.Send(protocol::kCmdUserLogin, 1, protocol::EncodeRecord(login));
+                    p.socket().waitForBytesWritten(1000);
+                }
+            }
+        });
+        while (attempts < 64) QThread::msleep(5);
+        QThread::msleep(300);
+
+        QElapsedTimer t;
+        t.start();
+        qint64 good = 0;
+        if (c.pattern == kQuietQuoteLogins) {
+            // A client whose connection is refused tries again, as the terminal does.
+            bool in = false;
+            while (!in && t.elapsed() < 5000) {  // within 5 s
+                MarketClient m;
+                in = m.Open(ports_.quote, kGoodAddress) && m.Login(QStringLiteral("good")) == 0;
+            }
+            EXPECT_TRUE(in) << "a new quote login within 5 s";
+            good = t.elapsed();
+        } else {
+            ProbeClient fresh(20000);
+            ASSERT_TRUE(fresh.socket().bind(kGoodAddress, 0));
+            EXPECT_TRUE(fresh.Connect(ports_.trade, certificate()) && fresh.Login(account(), password()))
+                << fresh.error().toStdString();
+            good = t.elapsed();
+        }
+        t.start();
+        const auto bought = trader.Buy(QStringLiteral("BTCUSD"), 0.1);
+        EXPECT_TRUE(bought && bought->result == 0) << trader.error().toStdString();
+        const qint64 order = t.elapsed();
+        hostiles.Stop();
+        // Latencies are the benchmark's to judge; here the good client is served at all.
+        std::cout << "[ pattern  ] " << c.what << ": " << attempts << " hostile attempts; the good client's "
+                  << (c.pattern == kQuietQuoteLogins ? "quote login " : "new login ") << good << " ms, an order "
+                  << order << " ms\n";
+        QThread::msleep(200);  // the dealer closes what the pattern left
+    }
 }
 
 TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
@@ -566,6 +665,11 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
     const QJsonArray hugeTime{QJsonObject{{QStringLiteral("time"), 1e300}, {QStringLiteral("price"), 2000.0}}};
     const QJsonArray negativeTime{QJsonObject{{QStringLiteral("time"), -1.0}, {QStringLiteral("price"), 2000.0}}};
     const QString longText(61000, QLatin1Char('n'));
+    // A path point now, at a price.
+    auto at = [&](double price) {
+        return QJsonArray{QJsonObject{{QStringLiteral("time"), static_cast<double>(now_)}, {QStringLiteral("price"), price}}};
+    };
+    const double gold = core_->QuoteOf(*core_->products().Find("XAUUSD")).bid;
     struct Case {
         const char* action;
         QJsonObject body;
@@ -575,6 +679,17 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
         {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), negativeTime}}, "time"},
         {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("description"), longText}}, "frame"},
         {"message", {{QStringLiteral("account"), static_cast<qint64>(account_)}, {QStringLiteral("text"), longText}}, "frame"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(1e308)}}, "ten times"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold * 11)}}, "ten times"},
+        {"price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold / 11)}}, "ten times"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("companyId"), 1e83}}, "companyId"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("companyId"), -1}}, "companyId"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("column"), 1e10}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("subcolumn"), -3}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("column"), 1.5}}, "column"},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("lang"), 7}}, "lang"},
+        {"account", {{QStringLiteral("phone"), QString(400, QLatin1Char('1'))}}, "phone"},
+        {"account", {{QStringLiteral("kind"), QStringLiteral("real")}, {QStringLiteral("phone"), QStringLiteral("12a45678")}}, "phone"},
     };
     for (const Case& c : cases) {
         const auto r = Admin(c.action, c.body);
@@ -582,6 +697,10 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
         EXPECT_EQ(r->status, 400) << c.action;
         EXPECT_NE(r->body.find(c.reason), std::string::npos) << c.action << ": " << r->body;
     }
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(*core_->products().Find("XAUUSD")).bid, gold) << "no path was taken";
+    const auto inBand = Admin("price-path", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}, {QStringLiteral("points"), at(gold * 9)}});
+    ASSERT_TRUE(inBand);
+    EXPECT_EQ(inBand->status, 200);
 }
 
 TEST_F(LoadedDealer, OneConnectionRepeatingAFaultWritesALineASecond)

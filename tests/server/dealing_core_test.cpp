@@ -2,7 +2,9 @@
 // order, and what it leaves in the account.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "server/market/market_feeds.h"
 #include "server/wire_records.h"
@@ -60,7 +62,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
              EXPECT_EQ(e[0].order.type, kOrderMarket);
              EXPECT_EQ(e[0].order.positionId, pos1);
              EXPECT_EQ(e[0].seq, e[0].order.requestId);
-             EXPECT_DOUBLE_EQ(e[1].position.openPrice, 2000.00);
+             EXPECT_DOUBLE_EQ(e[1].position.openPrice, 2000.40);  // the sell price and gold's spread
              EXPECT_EQ(e[2].deal.reason, kReasonMarketOpen);
              EXPECT_DOUBLE_EQ(e[3].account.margin, 2000);
          }},
@@ -74,7 +76,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
         {"a price inside the range fills at the current price", 0, 0,
          [&] {
              OrderRequest r = Market(kBuy, 1);
-             r.price = 1999.80;
+             r.price = 2000.20;
              return core_->SubmitOrder(r);
          },
          kMarketOpen, DealResult::kOk, [&](const DealerEvents& e) { pos2 = e[1].position.id; }},
@@ -102,7 +104,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
              EXPECT_EQ(e[0].order.status, kOrderModified);
              EXPECT_DOUBLE_EQ(e[0].order.price, 1995.00);
          }},
-        {"the price reaches the limit: it fills", 1, 1995.00, [&] { return Triggers(); }, kFill, DealResult::kOk,
+        {"the buy price reaches the limit: it fills", 1, 1994.60, [&] { return Triggers(); }, kFill, DealResult::kOk,
          [&](const DealerEvents& e) {
              EXPECT_EQ(e[0].order.status, kOrderFilled);
              EXPECT_EQ(e[0].seq, 0u);
@@ -119,7 +121,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
              EXPECT_EQ(e[0].position.id, pos1);
              EXPECT_EQ(e[0].position.status, kPositionClosed);
              EXPECT_EQ(e[1].deal.reason, kReasonTakeProfit);
-             EXPECT_DOUBLE_EQ(e[1].deal.profit, 1000.00);
+             EXPECT_DOUBLE_EQ(e[1].deal.profit, 960.00);
          }},
         {"part of a position closes", 1, 0, [&] { return core_->SubmitOrder(Close(pos3, 0.4)); }, kClose,
          DealResult::kOk,
@@ -150,7 +152,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
          [&](const DealerEvents& e) {
              EXPECT_EQ(e[0].position.id, pos2);
              EXPECT_EQ(e[1].deal.reason, kReasonStopLoss);
-             EXPECT_DOUBLE_EQ(e[1].deal.profit, -1100.00);
+             EXPECT_DOUBLE_EQ(e[1].deal.profit, -1140.00);
          }},
         {"the close-only account opens nothing", 0, 0,
          [&] {
@@ -184,7 +186,7 @@ TEST_F(DealingTable, OrdersPositionsAndTriggersFollowThePrice)
     for (const DealerDeal& d : core_->Deals(account_, 0, INT64_MAX))
         if (d.reason != 0) closed += d.profit;
     EXPECT_DOUBLE_EQ(s.account.balance, s.account.deposits + closed - s.account.charges);
-    EXPECT_DOUBLE_EQ(s.account.balance, 10000 + 1000 + 600 - 1100 + (1989 - 1995) * 100 * 0.6);
+    EXPECT_DOUBLE_EQ(s.account.balance, 10000 + 960 + 600 - 1140 + (1989 - 1995) * 100 * 0.6);
 }
 
 TEST_F(DealingTable, StopOutClosesTheWorstPositionAndAnUnfillableOrderIsRejected)
@@ -192,10 +194,10 @@ TEST_F(DealingTable, StopOutClosesTheWorstPositionAndAnUnfillableOrderIsRejected
     SetPrice("XAUUSD", 2000.00);
     Triggers();
     ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 2))), kMarketOpen);
-    const DealerEvents limit = core_->SubmitOrder(Pending(kOrderLimit, kBuy, 3, 1990.00));
+    const DealerEvents limit = core_->SubmitOrder(Pending(kOrderLimit, kBuy, 2.9, 1990.00));
     ASSERT_EQ(Codes(limit), Codes_{kEventOrderAdded});
     now_ += 1;
-    SetPrice("XAUUSD", 1990.00);  // free margin 10000 - 2000 - 4000 < 6000
+    SetPrice("XAUUSD", 1989.60);  // buys at 1990.00: free margin 10000 - 2160 - 4000 < 5800
     DealerEvents e = Triggers();
     ASSERT_EQ(Codes(e), Codes_{kEventOrderUpdated});
     EXPECT_EQ(e[0].order.status, kOrderRejected);
@@ -203,10 +205,10 @@ TEST_F(DealingTable, StopOutClosesTheWorstPositionAndAnUnfillableOrderIsRejected
 
     ASSERT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 1))), kMarketOpen);
     now_ += 1;
-    SetPrice("XAUUSD", 1970.00);  // equity 10000 - 6000 - 2000 = 2000 against 6000 margin: 33 %
+    SetPrice("XAUUSD", 1970.00);  // equity 10000 - 6080 - 2000 = 1920 against 6000 margin: 32 %
     EXPECT_TRUE(Triggers().empty());
     now_ += 1;
-    SetPrice("XAUUSD", 1966.00);  // 800 / 6000: below 30 %
+    SetPrice("XAUUSD", 1966.00);  // 720 / 6000: below 30 %
     e = Triggers();
     ASSERT_EQ(Codes(e), kSystemClose);
     EXPECT_EQ(e[1].deal.reason, kReasonStopOut);
@@ -265,6 +267,83 @@ TEST_F(DealingTable, WhatWasAnsweredSurvivesARestart)
     ASSERT_EQ(Codes(next), kMarketOpen);
     EXPECT_GT(next[2].deal.id, before.account.lastDealId);
     EXPECT_DOUBLE_EQ(next[1].position.openPrice, 2001.50);
+}
+
+// Gold quotes 0.40 (40 points) above its sell price: the feed, the fills and
+// the profits all stand on the side a deal takes.
+TEST_F(DealingTable, TheSpreadRunsThroughFeedFillAndProfit)
+{
+    const Product& gold = *core_->products().Find("XAUUSD");
+    ASSERT_EQ(gold.spread, 40);
+    SetPrice("XAUUSD", 2000.00);
+    const market::MarketFeeds feeds(core_->products(), core_->prices());
+    const auto quote = feeds.QuoteAt(gold, now_);
+    EXPECT_FLOAT_EQ(quote.sell, 2000.00f);
+    EXPECT_FLOAT_EQ(quote.buy, 2000.40f);
+    // The terminal adds the symbol's spread values to the feed's prices: the
+    // feed carries the spread already, so they add nothing.
+    const QMR7_DATA_SYMBOL symbol = SymbolToWire(gold, core_->products().group());
+    EXPECT_EQ(symbol.spread, 0);
+    EXPECT_EQ(symbol.spread2, 0);
+
+    const DealerEvents buy = core_->SubmitOrder(Market(kBuy, 1));
+    ASSERT_EQ(Codes(buy), kMarketOpen);
+    EXPECT_DOUBLE_EQ(buy[1].position.openPrice, 2000.40) << "a buy fills at the buy price";
+    const DealerEvents sell = core_->SubmitOrder(Market(kSell, 1));
+    ASSERT_EQ(Codes(sell), kMarketOpen);
+    EXPECT_DOUBLE_EQ(sell[1].position.openPrice, 2000.00) << "a sell fills at the sell price";
+    // Each stands the spread in loss at once.
+    for (const DealerPosition& p : core_->OpenPositions(account_)) EXPECT_DOUBLE_EQ(p.profit, -40.00) << int(p.dir);
+
+    now_ += 5;
+    SetPrice("XAUUSD", 2010.00);
+    const DealerEvents closeBuy = core_->SubmitOrder(Close(buy[1].position.id));
+    ASSERT_EQ(Codes(closeBuy), kClose);
+    EXPECT_DOUBLE_EQ(closeBuy[2].deal.price, 2010.00) << "a buy closes at the sell price";
+    EXPECT_DOUBLE_EQ(closeBuy[2].deal.profit, 960.00);  // (2010.00 - 2000.40) * 100
+    const DealerEvents closeSell = core_->SubmitOrder(Close(sell[1].position.id));
+    ASSERT_EQ(Codes(closeSell), kClose);
+    EXPECT_DOUBLE_EQ(closeSell[2].deal.price, 2010.40) << "a sell closes at the buy price";
+    EXPECT_DOUBLE_EQ(closeSell[2].deal.profit, -1040.00);  // (2000.00 - 2010.40) * 100
+}
+
+// A price past what a deal's money holds (a path stored by an older dealer,
+// say) refuses the deals of its own product; everyone else deals on.
+TEST_F(DealingTable, AnAbsurdPriceRefusesItsOwnDealsAndDealingGoesOn)
+{
+    SetPrice("XAUUSD", 2000.00);
+    Triggers();
+    const DealerEvents gold = core_->SubmitOrder(Market(kSell, 1));
+    ASSERT_EQ(Codes(gold), kMarketOpen);
+    const DealerEvents euro = core_->SubmitOrder(Market(kBuy, 0.1, "EURUSD"));
+    ASSERT_EQ(Codes(euro), kMarketOpen);
+
+    for (double price : {1e308, 2000.00 * 11, 2000.00 / 11, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(core_->SetPricePath("XAUUSD", {{now_, price}})) << price;
+    EXPECT_DOUBLE_EQ(core_->QuoteOf(*core_->products().Find("XAUUSD")).bid, 2000.00);
+
+    now_ += 1;
+    const Product& goldProduct = *core_->products().Find("XAUUSD");
+    ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, 1e308}}));
+    for (int i = 0; i < 3; ++i) {
+        now_ += 1;
+        Triggers();  // no stop-out on a number that is none
+    }
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kFailure);
+    EXPECT_EQ(core_->SubmitOrder(Close(gold[1].position.id)).back().result, DealResult::kBadPrice);
+    EXPECT_EQ(core_->SubmitOrder(Market(kBuy, 1)).back().result, DealResult::kBadPrice);
+    EXPECT_EQ(core_->SubmitOrder(Pending(kOrderStop, kBuy, 1, 1e300)).back().result, DealResult::kBadPrice);
+    const DealerAccountState s = State();
+    EXPECT_TRUE(std::isfinite(s.equity));
+    EXPECT_TRUE(std::isfinite(s.marginLevel));
+
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(euro[1].position.id))), kClose) << "dealing goes on";
+    EXPECT_EQ(Codes(core_->SubmitOrder(Market(kBuy, 0.1, "EURUSD"))), kMarketOpen);
+    // The price mended, gold closes again.
+    now_ += 1;
+    ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, 2000.00}}));
+    EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kClose);
 }
 
 TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)

@@ -107,6 +107,7 @@ TEST(ProductTable, HoldsTheCodesTheTerminalAsksForAndTheRollingContracts)
     }
     for (const Product& p : t.products()) {
         EXPECT_LE(p.market.size(), 4u) << p.code;
+        EXPECT_GT(p.spread, 0) << p.code << " quotes a spread";
         EXPECT_FALSE(p.names.en.empty() || p.names.zhCN.empty() || p.names.zhTW.empty()) << p.code;
     }
     // Crypto trades every day, all day, holidays too.
@@ -138,6 +139,15 @@ TEST(ProductTable, RefusesBadTables)
         {"no price",
          R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
             "products":[{"id":1,"code":"X","market":"1","group":"A","startPrice":0}]})"},
+        {"contract size past what a deal's money holds",
+         R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
+            "products":[{"id":1,"code":"X","market":"1","group":"A","startPrice":1,"contractSize":1e83}]})"},
+        {"negative spread",
+         R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
+            "products":[{"id":1,"code":"X","market":"1","group":"A","startPrice":1,"spread":-5}]})"},
+        {"spread past 16 bits",
+         R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
+            "products":[{"id":1,"code":"X","market":"1","group":"A","startPrice":1,"spread":40000}]})"},
         {"holiday ending before it starts",
          R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
             "products":[{"id":1,"code":"X","market":"1","group":"A","startPrice":1}],
@@ -232,6 +242,8 @@ TEST(PriceEngine, TheWalkIsAFunctionOfTimeAndStandsStillWhileTheMarketIsShut)
     EXPECT_GT(seen.size(), 10u);
     for (const Product& p : t.products()) {
         const double price = a.QuoteAt(p, kWednesday).bid;
+        // The buy price stands the product's spread above the sell price.
+        EXPECT_NEAR(a.QuoteAt(p, kWednesday).ask - price, p.spread * p.point(), p.point() / 2) << p.code;
         EXPECT_GT(price, p.startPrice * 0.5) << p.code;
         EXPECT_LT(price, p.startPrice * 2.0) << p.code;
     }

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -90,6 +91,7 @@ protected:
         const QString products = WriteProductTable(dealerDir_.path());
         ASSERT_FALSE(products.isEmpty());
         ASSERT_NO_FATAL_FAILURE(StartInProcessDealer(dealerDir_.path(), core_, server_, &account, &password, products));
+        account_ = account;
         // The market data and the trading module as the terminal has them.
         TradingModuleSetup setup;
         setup.ui = &ui_;
@@ -182,6 +184,7 @@ protected:
     DealerTradingSession session_;
     CPelmoraDlg* hub_ = nullptr;
     int32_t code_ = 0;
+    uint32_t account_ = 0;
     TileListRecord list_;
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<CDeepReportWnd> panel_;
@@ -220,6 +223,32 @@ TEST_F(TilesAgainstDealer, OneClickOnTheBuyButtonMakesOnePositionAndOffStepLotsA
     QTest::qWait(300);
     EXPECT_EQ(GetTradeData()->PositionRowCount(), before + 1);
     EXPECT_TRUE(ui_.dialogs.empty());
+}
+
+// The dealer quotes EURUSD 15 points apart: the tile's buy button paints
+// the higher price, and a buy from it fills at that price.
+TEST_F(TilesAgainstDealer, TheBuyButtonShowsTheHigherPriceAndABuyFillsAtIt)
+{
+    const dealer::Product* eurusd = core_->products().Find("EURUSD");
+    ASSERT_NE(eurusd, nullptr);
+    ASSERT_EQ(eurusd->spread, 15);
+    ASSERT_TRUE(core_->SetPricePath("EURUSD", {{core_->Now(), 1.08000}}));
+    GetTradeData()->Settings().tradeMode = 1;
+    CTradeCell* tile = ShowPanelWithLivePrices();
+    ASSERT_NE(tile, nullptr) << "no live EURUSD quote reached the panel";
+    ASSERT_TRUE(WaitFor([&] {
+        panel_->UpdateRptMarketData(list_, 0, 1);
+        return std::abs(tile->Quote().bid - 1.08000) < 1e-6;
+    }, 10000)) << tile->Quote().bid;
+    EXPECT_NEAR(tile->Quote().ask, 1.08015, 1e-6) << "the buy button's price";
+    EXPECT_NEAR(tile->Quote().spread, 1.5, 1e-6) << "in pips of ten points";
+
+    ASSERT_NO_FATAL_FAILURE(RefreshProductPrices());
+    SetLots(tile, QStringLiteral("0.1"));
+    ClickBuy(tile);
+    ASSERT_TRUE(WaitFor([&] { return !core_->OpenPositions(account_).empty(); }, 10000))
+        << "texts: " << (ui_.texts.empty() ? std::string() : ui_.texts.back().toStdString());
+    EXPECT_DOUBLE_EQ(core_->OpenPositions(account_)[0].openPrice, 1.08015);
 }
 
 }  // namespace
