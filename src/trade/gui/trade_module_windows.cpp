@@ -11,6 +11,8 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "libs/controls/trade_window.h"
+#include "platform/app_paths.h"
+#include "ui/controls/draw_helpers.h"
 #include "ui/controls/window_stays_on_top.h"
 
 #include <QApplication>
@@ -60,6 +62,13 @@ bool IsForeignDialog(const QWidget* widget)
            t == typeid(QDialog);
 }
 
+void LoadScrollBarSkin()
+{
+    ReleaseScrollBarSkin();
+    const QImage bitmap(platform::InstallPath(QStringLiteral("ScrollBar.bmp")));
+    SetScrollBarSkin(&bitmap, true);
+}
+
 TradeModuleWindows::TradeModuleWindows() = default;
 TradeModuleWindows::~TradeModuleWindows() = default;
 
@@ -67,6 +76,7 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
 {
     hub->SetGui(this);
     hub_ = hub;
+    LoadScrollBarSkin();
     statusBox_ = std::make_unique<CHubStatusBox>(hub, TradingModule().smallHandlers, TradingModule().loginWindow.get());
     if (!orders_ && OrderWindowsFactory())
         orders_ = OrderWindowsFactory()(*hub);
@@ -165,6 +175,7 @@ void TradeModuleWindows::DestroyWindows()
     statusBox_.reset();
     waitingBox_.reset();
     miniMode_.reset();
+    ReleaseScrollBarSkin();
 }
 
 void TradeModuleWindows::ShowWaitingBox(bool show)

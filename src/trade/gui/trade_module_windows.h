@@ -16,6 +16,10 @@ class QWidget;
 // input dialogs): those are not the application's and block the mini mode.
 bool IsForeignDialog(const QWidget* widget);
 
+// The skinned scroll bars' picture, "ScrollBar.bmp" of the installation,
+// with the grey colours; a missing file leaves them without a picture.
+void LoadScrollBarSkin();
+
 class TradeModuleWindows : public ITradeModuleUi, public IHubGui, public IAccountLinkingUi {
 public:
     TradeModuleWindows();

@@ -183,6 +183,7 @@ void HubSmallHandlers::ReconnectWithChosenServers(bool chosenServersSet)
     if (!chosenServersSet)
         return;
     hub_->LogoutAndReset();
+    hub_->PassLoginUiState();
     hub_->ReadServerCount();
     hub_->StartLogin(false);
 }

@@ -550,6 +550,7 @@ void CPelmoraDlg::LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool 
     download_.symbolsLoaded = true;
     session_->GetDealTodayList(tradeData_->GetCurrentAccount().AccID, 0);
     tradeData_->RefreshLoginTradeLists();
+    GetData()->Init();
     ShowMainWindow();
     UpdateProductQuotes(0);
     WriteLog(3, "LoadAllSymbol Finish!");

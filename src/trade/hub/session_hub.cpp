@@ -921,8 +921,12 @@ void CPelmoraDlg::CloseBothSessions()
     timers_.Kill(kTimerRelogin);
     timers_.Kill(kTimerMessageRetry);
     timers_.Kill(kTimerTokenWait);
+    loginUiState_ = 0;
     CloseSession(0);
     CloseSession(1);
+    connectTries_[0] = connectTries_[1] = 0;
+    serverEnded_ = false;
+    endReason_ = 0;
 }
 
 void CPelmoraDlg::ResetTradeSession()
@@ -952,8 +956,12 @@ void CPelmoraDlg::LogoutAndReset()
 {
     WriteLog(1, "Reset.");
     CloseTradeWindows();
-    if (sessionState_[0] == LoggedIn)
-        session_->LogOut2(accountId_, static_cast<uint32_t>(tradeData_->GetCompanyId()));  // reaches the dealer before Disconnect closes the socket
-    CloseBothSessions();
+    CloseBothSessions();  // a logged-in session's logout goes out there, once
     ResetTradeSession();
+}
+
+void CPelmoraDlg::PassLoginUiState()
+{
+    if (loginUiState_ >= 0 && loginUiState_ <= 3)
+        loginView_->SetLoginUiState(loginUiState_);
 }

@@ -293,6 +293,9 @@ public:
     // state is handed on.
     void KillReloginTimer() { timers_.Kill(kTimerRelogin); }
     int loginUiState() const { return loginUiState_; }
+    // Hands loginUiState to the login window (only 0 to 3 are passed on).
+    void PassLoginUiState();
+    int connectTries(int connection) const { return connectTries_[connection]; }
     void CloseSession(int connection);
     void CloseBothSessions();
     void ResetTradeSession();

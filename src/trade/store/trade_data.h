@@ -31,19 +31,6 @@
 class CQmr7AckCmd;
 struct SymbolInfo;
 
-// Trade notice codes (wParam of WM_USER+1 from this store).
-namespace trade_notice {
-constexpr int SymbolUpdated = 152;
-constexpr int SymbolAdded = 153;
-constexpr int SymbolDeleted = 154;
-constexpr int TradeTimeUpdated = 155;
-constexpr int TradeTimeAdded = 156;
-constexpr int TradeTimeDeleted = 157;
-constexpr int HolidayUpdated = 158;
-constexpr int HolidayAdded = 159;
-constexpr int AccountChanged = 174;
-}  // namespace trade_notice
-
 // What the rules read of the client configuration.
 struct TradeRuleConfig {
     int64_t companyMode = 1;  // [CONFIGVALUE] company-mode, sign-extended

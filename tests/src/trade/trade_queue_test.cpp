@@ -3,6 +3,7 @@
 #include "trade_store_fixture.h"
 
 #include "libs/gateway/ack_commands.h"
+#include "platform/notice_codes.h"
 #include "platform/window_message.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ TEST_F(TradeQueueTest, FourPushersDeliverEveryCommandOnceInOrderPerThread)
     int received = 0;
     while (received < kThreads * kPerThread) {
         // Notices while the pushers run must not deadlock.
-        store->NotifyObservers(trade_notice::AccountChanged);
+        store->NotifyObservers(platform::notice::TradeAccountUpdated);
         while (auto cmd = store->PopCommandOwned()) {
             auto* tagged = static_cast<TaggedCmd*>(cmd.get());
             ASSERT_EQ(tagged->seq, next[tagged->thread]);
@@ -92,14 +93,14 @@ TEST_F(TradeQueueTest, PopOfEmptyQueueReturnsAtOnceAndTwoPushesLeaveOne)
 
 TEST_F(TradeQueueTest, NoticesReachListenersInOrderAndSkipDestroyedWindows)
 {
-    store->NotifyObservers(trade_notice::SymbolAdded, 7);  // nobody listens: dropped
+    store->NotifyObservers(platform::notice::TradeSymbolAdded, 7);  // nobody listens: dropped
     NoticeSink first;
     auto second = std::make_unique<NoticeSink>();
     store->AddObserver(&first);
     store->AddObserver(second.get());
-    store->NotifyObservers(trade_notice::SymbolAdded, 7);
+    store->NotifyObservers(platform::notice::TradeSymbolAdded, 7);
     second.reset();
-    store->NotifyObservers(trade_notice::SymbolDeleted, 0);
+    store->NotifyObservers(platform::notice::TradeSymbolDeleted, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(first.notices.size(), 2u);
     EXPECT_EQ(first.notices[0], std::make_pair(153, intptr_t{7}));

@@ -5,6 +5,7 @@
 
 #include "app/common/login_user.h"
 #include "app/gui/wave_player.h"
+#include "platform/notice_codes.h"
 #include "tests/src/dialogs/settings/settings_test_support.h"
 #include "trade/store/tools/trade_account_fixture.h"
 #include "trade/store/trade_data.h"
@@ -165,10 +166,10 @@ TEST_F(AccountSummaryTest, EmptyStoreAndBadFiguresGiveNoWarning)
 TEST_F(AccountSummaryTest, AccountNoticeRefreshesAndOtherNoticesDoNot)
 {
     Figures(1000, 0, 0, 0);
-    GetTradeData()->NotifyObservers(trade_notice::SymbolUpdated);
+    GetTradeData()->NotifyObservers(platform::notice::TradeSymbolUpdated);
     QCoreApplication::processEvents();
     EXPECT_EQ(Cell(1, 3), QStringLiteral("0")) << "the first fill";
-    GetTradeData()->NotifyObservers(trade_notice::AccountChanged);
+    GetTradeData()->NotifyObservers(platform::notice::TradeAccountUpdated);
     QCoreApplication::processEvents();
     EXPECT_EQ(Cell(1, 3), QStringLiteral("1000.00"));
 }

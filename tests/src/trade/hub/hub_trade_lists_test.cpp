@@ -163,6 +163,16 @@ TEST_F(HubDownload, FillsTheStoreShowsTheWorkspaceOnceAndReadsTheListsFromTheCac
     EXPECT_EQ(requests.Of(protocol::kCmdOrderList), 1);
 }
 
+// The symbol list's end readies the market-data stores as a rebuilt
+// dictionary does: the favourites' default block is there again.
+TEST_F(HubDownload, TheSymbolListsEndReadiesTheMarketDataStores)
+{
+    GetData()->ZiXuan().RemoveAll();
+    ASSERT_FALSE(GetData()->ZiXuan().HasBlock(CZiXuan::DefaultBlockName()));
+    LogInAndDownload();
+    EXPECT_TRUE(GetData()->ZiXuan().HasBlock(CZiXuan::DefaultBlockName()));
+}
+
 // A market order from the order dialog comes back as the dialog's order,
 // the position (with its product found through the symbol's market code),
 // its row answering the dialog, and the opening deal; its close leaves the

@@ -1,16 +1,131 @@
 #include "hub_dealer_fixture.h"
 
 #include "trade/hub/hub_device_report.h"
+#include "trade/hub/hub_small_handlers.h"
 #include "app/config/config.h"
 #include "data/server_clock.h"
 #include "platform/profile_ini.h"
 #include "libs/gateway/ack_commands.h"
 #include "libs/protocol/command_codes.h"
+#include "libs/protocol/frame_codec.h"
 #include "libs/protocol/record_codec.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QSslSocket>
+
+#include <map>
+#include <memory>
 
 namespace {
+
+// Passes the hub's trade link through to the dealer and counts the frames the
+// hub sends, by command: the dealer itself stops reading at the first logout.
+class CountingTradeRelay {
+public:
+    CountingTradeRelay(const QSslConfiguration& serverTls, const QByteArray& dealerCertificate, quint16 dealerPort)
+    {
+        server_.setSslConfiguration(serverTls);
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, [=, this] {
+            while (QTcpSocket* hub = server_.nextPendingConnection())
+                Relay(hub, dealerCertificate, dealerPort);
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    HubHost Host() const { return {QStringLiteral("127.0.0.1"), server_.serverPort()}; }
+    int Sent(uint16_t code) const { return sent_.count(code) ? sent_.at(code) : 0; }
+    int hubLinksClosed() const { return hubLinksClosed_; }
+
+private:
+    void Relay(QTcpSocket* hub, const QByteArray& dealerCertificate, quint16 dealerPort)
+    {
+        auto* dealer = new QSslSocket(hub);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({QSslCertificate(dealerCertificate)});
+        dealer->setSslConfiguration(tls);
+        auto early = std::make_shared<QByteArray>();  // what the hub sent before the dealer's link was up
+        auto reader = std::make_shared<protocol::FrameReader>();
+        auto fromHub = [this, hub, dealer, early, reader] {
+            const QByteArray bytes = hub->readAll();
+            reader->append(bytes);
+            protocol::Frame frame;
+            while (reader->next(frame) == protocol::FrameReader::Result::kFrame)
+                ++sent_[frame.code];
+            if (dealer->isEncrypted())
+                dealer->write(bytes);
+            else
+                early->append(bytes);
+        };
+        QObject::connect(hub, &QTcpSocket::readyRead, hub, fromHub);
+        QObject::connect(hub, &QTcpSocket::disconnected, hub, [this, hub, dealer, fromHub] {
+            fromHub();
+            ++hubLinksClosed_;
+            dealer->disconnectFromHost();
+            hub->deleteLater();
+        });
+        QObject::connect(dealer, &QSslSocket::encrypted, dealer, [dealer, early] {
+            dealer->write(*early);
+            early->clear();
+        });
+        QObject::connect(dealer, &QSslSocket::readyRead, dealer, [hub, dealer] { hub->write(dealer->readAll()); });
+        QObject::connect(dealer, &QSslSocket::disconnected, hub, [hub] { hub->disconnectFromHost(); });
+        dealer->connectToHostEncrypted(QStringLiteral("127.0.0.1"), dealerPort);
+    }
+
+    std::map<uint16_t, int> sent_;
+    int hubLinksClosed_ = 0;
+    QSslServer server_;  // last: its sockets go before what their handlers count into
+};
+
+TEST_F(HubAgainstDealer, ALoggedInResetSendsOneLogout)
+{
+    QSslConfiguration tls;
+    ASSERT_NO_FATAL_FAILURE(DealerTls(&tls));
+    CountingTradeRelay relay(tls, certificate_, server_->ports().trade);
+    hub_->SetTradeHosts({relay.Host()});
+    hub_->StartLogin(false);
+    ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(0) == LoggedIn; })) << view_.StepsText();
+    hub_->LogoutAndReset();
+    ASSERT_TRUE(WaitFor([&] { return relay.hubLinksClosed() == 1; }));
+    EXPECT_EQ(relay.Sent(protocol::kCmdUserLogout2), 1);
+}
+
+// Closing both sessions leaves nothing of the last pass or the last end: the
+// login window idle, no connect attempt counted, no server end.
+TEST_F(HubAgainstDealer, ClosingBothSessionsForgetsTheLoginStateTheTriesAndTheServersEnd)
+{
+    LogIn();
+    core_->ForceLogout(account_, 1);
+    ASSERT_TRUE(WaitFor([&] { return hub_->serverEnded(); }));
+    ASSERT_EQ(hub_->endReason(), 2);
+    hub_->StartLogin(true);  // the login window's cancel
+    EXPECT_FALSE(hub_->serverEnded());
+    EXPECT_EQ(hub_->endReason(), 0);
+
+    LogIn();
+    ASSERT_NE(hub_->loginUiState(), 0);
+    ASSERT_EQ(hub_->connectTries(0), 1);
+    hub_->LogoutAndReset();
+    EXPECT_EQ(hub_->loginUiState(), 0);
+    EXPECT_EQ(hub_->connectTries(0), 0);
+}
+
+// Servers chosen in the speed test: the login window hears of the reset
+// before the new login starts.
+TEST_F(HubAgainstDealer, ChosenServersLogInAgainAfterTheLoginWindowHeardOfTheReset)
+{
+    LogIn();
+    HubSmallHandlers handlers(hub_.get());
+    view_.uiStates.clear();
+    handlers.ReconnectWithChosenServers(false);
+    EXPECT_TRUE(view_.uiStates.empty());
+    EXPECT_EQ(hub_->sessionState(0), LoggedIn);
+
+    handlers.ReconnectWithChosenServers(true);
+    ASSERT_GE(view_.uiStates.size(), 2u);
+    EXPECT_EQ(view_.uiStates[0], 0);
+    EXPECT_EQ(view_.uiStates[1], 1);
+    EXPECT_TRUE(WaitFor([&] { return hub_->sessionState(0) == LoggedIn; })) << view_.StepsText();
+}
 
 TEST_F(HubAgainstDealer, LogsInKeepsAliveAndLogsOut)
 {
