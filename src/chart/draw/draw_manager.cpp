@@ -743,7 +743,7 @@ QString CDrawManagerBase::TipText(int tool, float price)
         + QString::asprintf("%.4f", double(price));
 }
 
-void CDrawManagerBase::ShowTip(bool on, int, int y)
+void CDrawManagerBase::ShowTip(bool on, int x, int y)
 {
     const QString text = on && m_pHost ? TipText(m_hoverCopy.type, m_pHost->YToPrice(y, m_nPane)) : QString();
     QString& last = GetDrawKindState(m_kind).lastTip;
@@ -751,7 +751,14 @@ void CDrawManagerBase::ShowTip(bool on, int, int y)
         return;
     last = text;
     m_strTip = text;
-    if (CVirtualScreen* screen = m_pHost ? m_pHost->GetDrawScreen() : nullptr)
+    CVirtualScreen* screen = m_pHost ? m_pHost->GetDrawScreen() : nullptr;
+    constexpr int kTipReach = 100;
+    m_tipRect = QRect();
+    if (!text.isEmpty() && screen) {
+        const QPoint at = screen->VirtualToHost(m_pHost->GetDrawWindow(), QPoint(x, y));
+        m_tipRect = QRect(at - QPoint(kTipReach, kTipReach), at + QPoint(kTipReach, kTipReach));
+    }
+    if (screen)
         screen->UpdateTipText(text);
 }
 

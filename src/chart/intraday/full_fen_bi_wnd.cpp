@@ -5,6 +5,7 @@
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "chart/intraday/intraday_product_digits.h"
+#include "chart/kline/product_price_digits.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -375,7 +376,7 @@ void CFullFenBiWnd::DrawRows(paint::Dc* dc)
     const CColorManager* colours = GetColorManager();
     const int kind = m_ticks.marketKey[2];
     const bool volume = tick_list::HasVolume(kind);
-    const int colourDigits = tick_list::DictionaryDigits(m_nCodeId);
+    const int colourDigits = DictionaryPriceDigits(m_nCodeId);
     const QFont& timeFont = m_text.Font(2);
     const QFont& valueFont = m_text.Font(3);
     const QFont old = dc->GetFont();

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class IntradayChartPaneBase : public IIntradayChartPane,
@@ -137,6 +138,13 @@ protected:
     void InvalidateLayer(int layer, const paint::Rect& rect);
     void CancelRequest();
     void SelectFirstVisibleSubPane();
+    // The widest text a price axis must hold, measured by `width`: both ends
+    // of every shown pane's range as the axis and the cursor label write
+    // them, and the quote's last, ask and bid.
+    int WidestAxisText(const std::function<int(const QString&)>& width) const;
+    // A price axis holding text that wide: the 65 pixels of the layout unless
+    // the text with its gap and padding needs more.
+    static int AxisWidthFor(int widestText);
     void SetCrossCursor(bool on, bool writeSnapshot);
     // The cross cursor at a point the keys chose, the pointer moved onto it.
     void PlaceCursor(double x, double y);

@@ -44,18 +44,18 @@ int ScaleMinutes(const std::vector<TradingSession>& sessions, const TrendDays& d
     return minutes;
 }
 
-double PixelsPerMinute(int width, int minutes)
+double PixelsPerMinute(int width, int minutes, int plotLeft)
 {
-    if (minutes == 0 || width < kScaleMargins)
+    if (minutes == 0 || width < 2 * plotLeft)
         return 0.0;
-    return double(width - kScaleMargins) / minutes;
+    return double(width - 2 * plotLeft) / minutes;
 }
 
-int XToMinute(double x, double pixelsPerMinute)
+int XToMinute(double x, double pixelsPerMinute, int plotLeft)
 {
     if (pixelsPerMinute == 0.0)
         return 0;
-    return kline_geometry::RoundFloat(float((x - kPlotLeft) / pixelsPerMinute));
+    return kline_geometry::RoundFloat(float((x - plotLeft) / pixelsPerMinute));
 }
 
 void RunningAverage(TrendDays& days, std::vector<UptrendItem*>& shown)

@@ -15,7 +15,6 @@ namespace intraday_minutes {
 
 constexpr int kPlotLeft = 66;       // minute 0 lies here
 constexpr int kAxisWidth = 65;      // a price axis on either side
-constexpr int kScaleMargins = 132;  // both axes and the columns beside them
 
 // One session of the day; the close hour is past 24 when it runs over midnight.
 struct TradingSession {
@@ -35,10 +34,12 @@ std::vector<TradingSession> SessionsOfDay(const DaySessions* looked);
 // Minutes across the chart: the newest day's whole session length plus one,
 // and the points of every older loaded day.
 int ScaleMinutes(const std::vector<TradingSession>& sessions, const TrendDays& days);
-double PixelsPerMinute(int width, int minutes);
+// `plotLeft`: minute 0's column, the price axis' width plus one (the same
+// margin on the right).
+double PixelsPerMinute(int width, int minutes, int plotLeft = kPlotLeft);
 // The minute under x: truncated, but snapped to the next minute within 0.01
 // of it. 0 without a scale; may lie outside the shown minutes.
-int XToMinute(double x, double pixelsPerMinute);
+int XToMinute(double x, double pixelsPerMinute, int plotLeft = kPlotLeft);
 
 // Oldest day first, every point's average field becomes the running mean of
 // the prices so far (across days, not volume weighted); `shown` gets the

@@ -5,6 +5,7 @@
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "chart/intraday/intraday_product_digits.h"
+#include "chart/kline/product_price_digits.h"
 #include "chart/intraday/quote_panel_values.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -158,7 +159,7 @@ bool CMarketWnd::LoadQuote(bool newRequest)
 
 COLORREF CMarketWnd::GetCompareColor(float value, float reference) const
 {
-    const int index = quote_panel::CompareColorIndex(value, reference, tick_list::DictionaryDigits(m_nCodeId));
+    const int index = quote_panel::CompareColorIndex(value, reference, DictionaryPriceDigits(m_nCodeId));
     return GetConfig()->m_colors[size_t(index)];
 }
 

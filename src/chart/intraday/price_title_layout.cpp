@@ -101,7 +101,7 @@ PriceTitleLayout LayoutPriceTitle(const CFenShiWnd& chart)
     if (!chart.m_stack[0].visible)
         return layout;
     const QFont& font = chart.TitleFont();
-    int x = intraday_minutes::kPlotLeft;
+    int x = chart.PlotLeft();
     auto add = [&](PriceTitleItem::Kind kind, const QString& text, int top, int indicator, int line) {
         PriceTitleItem item;
         item.kind = kind;

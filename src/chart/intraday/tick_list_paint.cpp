@@ -69,12 +69,6 @@ COLORREF TickColor(float a, float b, int digits)
     return colours->GetColor(CLR_FLAT);
 }
 
-int DictionaryDigits(int32_t codeId)
-{
-    SymbolInfo info;
-    return GetData()->Dict().GetSymbolInfo(codeId, info) ? info.digits : 3;
-}
-
 int ProductKind(int32_t codeId)
 {
     SymbolInfo info;

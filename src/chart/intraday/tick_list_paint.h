@@ -45,8 +45,6 @@ void CancelTickRequest(uint32_t requestId, int32_t codeId);
 // The rise colour when a is above b by more than a tenth of the last digit
 // (digits of the dictionary), the fall colour when below, else entry 174.
 COLORREF TickColor(float a, float b, int digits);
-// The dictionary's decimal count of the product; 3 without an entry.
-int DictionaryDigits(int32_t codeId);
 // The product kind: the third market byte; 0 when unknown.
 int ProductKind(int32_t codeId);
 // Kinds 4 and 8 carry no volume.

@@ -6,9 +6,13 @@ namespace tick_paint {
 
 namespace {
 
-constexpr int kLeftAxisLabelRight = 62;
-constexpr int kLeftAxisBidAskRight = 58;
+// Right edges of the labels in a left axis, from the axis' right edge.
+constexpr int kLeftAxisLabelInset = 3;
+constexpr int kLeftAxisBidAskInset = 7;
 constexpr int kAxisGap = 3;
+// The padding the tags get on their right: a tag at the chart's right edge
+// leaves room for it.
+constexpr int kTagPadding = 5;
 
 }  // namespace
 
@@ -21,8 +25,9 @@ paint::Rect LastPriceTag(const TagSide& side, int y, QSize text)
     if (side.axisRight)
         return paint::Rect(0, y - h, w, y);
     if (side.strip)
-        return paint::Rect(side.plotRight - w, y - h, side.plotRight, y);
-    return paint::Rect(kLeftAxisLabelRight - w, y - h, kLeftAxisLabelRight, y);
+        return paint::Rect(side.plotRight - kTagPadding - w, y - h, side.plotRight - kTagPadding, y);
+    const int right = side.axisWidth - kLeftAxisLabelInset;
+    return paint::Rect(right - w, y - h, right, y);
 }
 
 BidAskTags PlaceBidAskTags(const TagSide& side, int askY, QSize askText, int bidY, QSize bidText)
@@ -38,9 +43,10 @@ BidAskTags PlaceBidAskTags(const TagSide& side, int askY, QSize askText, int bid
     } else if (side.axisRight) {
         tags.ask = paint::Rect(0, askY - ah, aw, askY);
     } else if (side.strip) {
-        tags.ask = paint::Rect(side.plotRight - aw, askY - ah, side.plotRight, askY);
+        tags.ask = paint::Rect(side.plotRight - kTagPadding - aw, askY - ah, side.plotRight - kTagPadding, askY);
     } else {
-        tags.ask = paint::Rect(kLeftAxisBidAskRight - aw, askY - ah, kLeftAxisBidAskRight, askY);
+        const int right = side.axisWidth - kLeftAxisBidAskInset;
+        tags.ask = paint::Rect(right - aw, askY - ah, right, askY);
     }
     return tags;
 }
@@ -59,8 +65,9 @@ paint::Rect CursorValueLabel(const TagSide& side, int cursorY, QSize text)
     if (side.axisRight)
         return paint::Rect(0, top, w, cursorY);
     if (side.strip)
-        return paint::Rect(side.plotRight - w, top, side.plotRight, cursorY);
-    return paint::Rect(kLeftAxisLabelRight - w, top, kLeftAxisLabelRight, cursorY);
+        return paint::Rect(side.plotRight - kTagPadding - w, top, side.plotRight - kTagPadding, cursorY);
+    const int right = side.axisWidth - kLeftAxisLabelInset;
+    return paint::Rect(right - w, top, right, cursorY);
 }
 
 std::vector<TimeLabel> PlanTimeLabels(const std::vector<TickStamp>& stamps, int plotRight,

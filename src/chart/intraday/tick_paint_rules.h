@@ -22,6 +22,7 @@ struct TagSide {
     bool strip = true;
     int plotRight = 0;
     int axisLeft = 0;
+    int axisWidth = 65;  // wider when a price label needs it
 };
 
 // The last-price tag on its line y, before it is moved into the plot and

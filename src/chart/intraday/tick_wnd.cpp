@@ -98,21 +98,21 @@ void CTickWnd::MeasureAxisText()
 bool CTickWnd::AxisOnRight() const { return GetConfig()->DisplayOption(kAxisRightOption) != 0; }
 bool CTickWnd::RightStripOption() const { return GetConfig()->DisplayOption(kRightStripOption) != 0; }
 
-int CTickWnd::GetLeftMargin() const { return AxisOnRight() ? 0 : kMargin; }
+int CTickWnd::GetLeftMargin() const { return AxisOnRight() ? 0 : Margin(); }
 
-int CTickWnd::GetPlotRight() const { return AxisOnRight() ? m_nWidth - kMargin : m_nWidth; }
+int CTickWnd::GetPlotRight() const { return AxisOnRight() ? m_nWidth - Margin() : m_nWidth; }
 
-int CTickWnd::GetAxisLeft() const { return AxisOnRight() ? m_nWidth - kAxisWidth : 0; }
+int CTickWnd::GetAxisLeft() const { return AxisOnRight() ? m_nWidth - m_nAxisWidth : 0; }
 
-int CTickWnd::GetAxisRight() const { return AxisOnRight() ? m_nWidth : kAxisWidth; }
+int CTickWnd::GetAxisRight() const { return AxisOnRight() ? m_nWidth : m_nAxisWidth; }
 
 int CTickWnd::GetTickSlots() const
 {
     const int extra =
         !AxisOnRight() && RightStripOption() ? m_nRightStripWidth : 0;
-    if (m_nWidth < kMargin + extra || !(m_dPixelsPerTick > 0.0))
+    if (m_nWidth < Margin() + extra || !(m_dPixelsPerTick > 0.0))
         return 1;
-    const double slotCount = (m_nWidth - kMargin - extra) / m_dPixelsPerTick;
+    const double slotCount = (m_nWidth - Margin() - extra) / m_dPixelsPerTick;
     return slotCount >= 1.0 ? int(std::min(slotCount, 1e9)) : 1;
 }
 

@@ -105,6 +105,12 @@ public:
     bool RightStripOption() const;
     int GetAxisLeft() const;
     int GetAxisRight() const;
+    // The price axis: kAxisWidth unless its widest label needs more in the
+    // axis font; the plot keeps one more pixel of margin.
+    int AxisWidth() const { return m_nAxisWidth; }
+    int Margin() const { return m_nAxisWidth + kMargin - kAxisWidth; }
+    // The axis' width for the shown ranges and quote; true when it changed.
+    bool FitAxisWidth();
     double IndexToX(int index) const { return (index - First()) * m_dPixelsPerTick + GetLeftMargin(); }
     int XToIndex(double x) const;
     // The text "8888.88" in the axis font: the right strip beside a left axis.
@@ -240,6 +246,7 @@ private:
     intraday_paint::KeptConfigFont m_titleFont;
     intraday_paint::KeptConfigFont m_axisFont;
     kline_paint::TextExtentCache m_textExtents;
+    int m_nAxisWidth = kAxisWidth;
     std::vector<QPoint> m_polyline;  // reused by every curve
     QRegion m_paintClip;             // layer 0's clip while it paints
     bool m_bPaintClipped = false;

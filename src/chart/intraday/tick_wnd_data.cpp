@@ -144,6 +144,10 @@ bool CTickWnd::LoadTicks(int pass, bool newRequest)
             ComputeIndicator(m_subIndicators[pane - 1]);
     for (int pane = 0; pane < kPaneCount; ++pane)
         ComputeRange(pane);
+    if (FitAxisWidth())
+        for (int pane = 0; pane < kPaneCount; ++pane)
+            if (m_stack[pane].visible)
+                DrawManager(pane)->UpdatePixelCoords();
     // The titles' line buttons follow the lines the formulas now have.
     LayoutSubPaneTitles(true);
     return true;

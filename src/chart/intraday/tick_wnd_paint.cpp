@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kTimeRows = 15;
 constexpr int kTitleRows = 13;
-constexpr int kLeftAxisTextRight = 62;
 constexpr int kAxisTextGap = 3;
 constexpr int kTagPadding = 5;
 constexpr int kPriceTitleText = 6028;
@@ -94,6 +93,7 @@ tick_paint::TagSide CTickWnd::TagPlacement() const
     side.strip = RightStripOption();
     side.plotRight = GetPlotRight();
     side.axisLeft = GetAxisLeft();
+    side.axisWidth = m_nAxisWidth;
     return side;
 }
 
@@ -212,10 +212,10 @@ void CTickWnd::PaintPaneGrid(paint::Dc* dc, int pane)
         const int h = m_textExtents.Extent(font, label).height();
         const int top = y - h / 2;
         if (axisRight)
-            dc->DrawText(label, paint::Rect(GetAxisLeft() + kAxisTextGap, top, GetAxisLeft() + 65, top + h),
+            dc->DrawText(label, paint::Rect(GetAxisLeft() + kAxisTextGap, top, GetAxisRight(), top + h),
                          paint::DT_LEFT | paint::DT_NOCLIP | paint::DT_VCENTER | paint::DT_SINGLELINE);
         else
-            dc->DrawText(label, paint::Rect(0, top, kLeftAxisTextRight, top + h),
+            dc->DrawText(label, paint::Rect(0, top, m_nAxisWidth - kAxisTextGap, top + h),
                          paint::DT_RIGHT | paint::DT_NOCLIP | paint::DT_VCENTER | paint::DT_SINGLELINE);
     }
     dc->SetBkMode(oldMode);

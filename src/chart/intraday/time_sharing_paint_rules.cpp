@@ -24,18 +24,18 @@ QString PercentText(double percent) { return QString::fromStdString(platform::Fo
 
 }  // namespace
 
-int MinuteX(int minute, double pixelsPerMinute)
+int MinuteX(int minute, double pixelsPerMinute, int plotLeft)
 {
-    return kline_geometry::RoundFloat(float(intraday_minutes::kPlotLeft + minute * pixelsPerMinute));
+    return kline_geometry::RoundFloat(float(plotLeft + minute * pixelsPerMinute));
 }
 
 std::vector<TimeAxisMark> PlanSessionAxis(const std::vector<intraday_minutes::TradingSession>& sessions,
-                                          int offsetHours, double pixelsPerMinute)
+                                          int offsetHours, double pixelsPerMinute, int plotLeft)
 {
     std::vector<TimeAxisMark> marks;
     if (sessions.empty())
         return marks;
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = plotLeft;
     marks.push_back({left, ClockText(sessions.front().openHour + offsetHours, sessions.front().openMinute)});
     int lastLabel = left;
     int base = 0;
@@ -50,18 +50,18 @@ std::vector<TimeAxisMark> PlanSessionAxis(const std::vector<intraday_minutes::Tr
         const int open = hh * 60 + s.openMinute;
         const int close = (s.closeHour + offsetHours) * 60 + s.closeMinute;
         for (int mark = s.openMinute < 30 ? hh * 60 + 30 : (hh + 1) * 60; mark < close; mark += 30) {
-            const int x = MinuteX(mark - open + base, pixelsPerMinute);
+            const int x = MinuteX(mark - open + base, pixelsPerMinute, plotLeft);
             const bool fullHour = ((mark % 60) + 60) % 60 == 0;
             marks.push_back({x, fullHour ? labelIfRoom(x, mark / 60, 0) : QString()});
         }
-        const int x = MinuteX(close - open + base, pixelsPerMinute);
+        const int x = MinuteX(close - open + base, pixelsPerMinute, plotLeft);
         marks.push_back({x, labelIfRoom(x, s.closeHour + offsetHours, s.closeMinute)});
         base += close - open;
     }
     return marks;
 }
 
-std::vector<TimeAxisMark> PlanDayAxis(const std::vector<AxisDay>& oldestFirst, double pixelsPerMinute)
+std::vector<TimeAxisMark> PlanDayAxis(const std::vector<AxisDay>& oldestFirst, double pixelsPerMinute, int plotLeft)
 {
     std::vector<TimeAxisMark> marks;
     int month = 0;
@@ -72,7 +72,7 @@ std::vector<TimeAxisMark> PlanDayAxis(const std::vector<AxisDay>& oldestFirst, d
             month = d.month;
             day = d.day;
         }
-        marks.push_back({MinuteX(base, pixelsPerMinute),
+        marks.push_back({MinuteX(base, pixelsPerMinute, plotLeft),
                          QString::fromStdString(platform::FormatC("%02d/%02d", month, day))});
         base += std::max(0, d.points);
     }
@@ -115,9 +115,10 @@ std::array<PriceGridRow, 11> PlanPriceGrid(float prevClose, double minValue, dou
     return rows;
 }
 
-paint::Rect LastPriceTag(int width, int y, QSize text, int plotTop, int plotBottom)
+paint::Rect LastPriceTag(int width, int y, QSize text, int plotTop, int plotBottom, int axisWidth)
 {
-    paint::Rect r(width - 62, y - text.height(), width - 62 + text.width(), y);
+    const int left = width - axisWidth + 3;
+    paint::Rect r(left, y - text.height(), left + text.width(), y);
     if (r.top < plotTop)
         r.Offset(0, plotTop - r.top);
     else if (r.bottom > plotBottom)
@@ -126,10 +127,10 @@ paint::Rect LastPriceTag(int width, int y, QSize text, int plotTop, int plotBott
     return r;
 }
 
-BidAskTags PlaceBidAskTags(bool rightEdge, int width, int askY, QSize askText, int bidY, QSize bidText)
+BidAskTags PlaceBidAskTags(bool rightEdge, int width, int askY, QSize askText, int bidY, QSize bidText, int plotLeft)
 {
     BidAskTags tags;
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = plotLeft;
     if (rightEdge) {
         tags.ask.left = width - left - 3 - askText.width();
         tags.ask.top = askY - askText.height() - 1;
@@ -152,15 +153,15 @@ bool TagOverlapsPlot(const paint::Rect& tag, int plotTop, int plotBottom)
     return tag.bottom > plotTop && tag.top < plotBottom;
 }
 
-MinuteSpan MinutesReaching(int left, int right, double pixelsPerMinute, int n)
+MinuteSpan MinutesReaching(int left, int right, double pixelsPerMinute, int n, int plotLeft)
 {
     if (!(pixelsPerMinute > 0.0) || n <= 0)
         return {0, std::max(0, n)};
     // An ellipse reaches 2 pixels beside its minute, a segment spans to the
     // next minute.
     constexpr int kPixelMargin = 3;
-    const double first = std::floor((left - kPixelMargin - intraday_minutes::kPlotLeft) / pixelsPerMinute) - 1;
-    const double end = std::floor((right + kPixelMargin - intraday_minutes::kPlotLeft) / pixelsPerMinute) + 2;
+    const double first = std::floor((left - kPixelMargin - plotLeft) / pixelsPerMinute) - 1;
+    const double end = std::floor((right + kPixelMargin - plotLeft) / pixelsPerMinute) + 2;
     MinuteSpan span;
     span.first = int(std::clamp(first, 0.0, double(n)));
     span.end = int(std::clamp(end, double(span.first), double(n)));

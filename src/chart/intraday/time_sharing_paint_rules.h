@@ -20,8 +20,9 @@ namespace time_sharing_paint {
 // A value a line or label can show: finite and not the missing mark.
 bool IsPaintableValue(double v);
 
-// Minute m of the shown data at RoundFloat(66 + m * pixels per minute).
-int MinuteX(int minute, double pixelsPerMinute);
+// Minute m of the shown data at RoundFloat(plotLeft + m * pixels per
+// minute); `plotLeft` is 66 unless a price label needs a wider axis.
+int MinuteX(int minute, double pixelsPerMinute, int plotLeft = intraday_minutes::kPlotLeft);
 
 // One mark of the time axis: a vertical grid line at x, with its label
 // (empty: the line alone).
@@ -33,14 +34,16 @@ struct TimeAxisMark {
 // display offset (hours) applied; full hours and the close are labelled
 // when they stand at least 40 pixels right of the last label.
 std::vector<TimeAxisMark> PlanSessionAxis(const std::vector<intraday_minutes::TradingSession>& sessions,
-                                          int offsetHours, double pixelsPerMinute);
+                                          int offsetHours, double pixelsPerMinute,
+                                          int plotLeft = intraday_minutes::kPlotLeft);
 // Several days, oldest first: "MM/DD" and a line at each day's first minute.
 struct AxisDay {
     int month = 0;  // 0: the date is unknown (the previous day's fields stand)
     int day = 0;
     int points = 0;
 };
-std::vector<TimeAxisMark> PlanDayAxis(const std::vector<AxisDay>& oldestFirst, double pixelsPerMinute);
+std::vector<TimeAxisMark> PlanDayAxis(const std::vector<AxisDay>& oldestFirst, double pixelsPerMinute,
+                                      int plotLeft = intraday_minutes::kPlotLeft);
 
 // The price pane's rows from the bottom: five below the previous close, the
 // previous close, five above. `tone` -1 fall, 0 flat, 1 rise.
@@ -56,15 +59,18 @@ std::array<PriceGridRow, 11> PlanPriceGrid(float prevClose, double minValue, dou
 bool HasPriceGrid(float prevClose, int digits);
 
 // The last-price tag: right of the plot on its line, moved into the plot
-// rows [plotTop, plotBottom]; 5 pixels of padding on the right.
-paint::Rect LastPriceTag(int width, int y, QSize text, int plotTop, int plotBottom);
+// rows [plotTop, plotBottom]; 5 pixels of padding on the right. It starts
+// 3 pixels into the right axis of `axisWidth`.
+paint::Rect LastPriceTag(int width, int y, QSize text, int plotTop, int plotBottom,
+                         int axisWidth = intraday_minutes::kAxisWidth);
 // The ask tag above its line and the bid tag below: at the plot's right
 // edge with option [286], else at its left edge.
 struct BidAskTags {
     paint::Rect ask;
     paint::Rect bid;
 };
-BidAskTags PlaceBidAskTags(bool rightEdge, int width, int askY, QSize askText, int bidY, QSize bidText);
+BidAskTags PlaceBidAskTags(bool rightEdge, int width, int askY, QSize askText, int bidY, QSize bidText,
+                           int plotLeft = intraday_minutes::kPlotLeft);
 // A tag shows when it overlaps the plot rows.
 bool TagOverlapsPlot(const paint::Rect& tag, int plotTop, int plotBottom);
 
@@ -75,7 +81,8 @@ struct MinuteSpan {
     int first = 0;
     int end = 0;
 };
-MinuteSpan MinutesReaching(int left, int right, double pixelsPerMinute, int n);
+MinuteSpan MinutesReaching(int left, int right, double pixelsPerMinute, int n,
+                           int plotLeft = intraday_minutes::kPlotLeft);
 
 // A stick line's box at column x: `width` as stored (truncated, at least
 // one pixel), rows y1 and y2 in either order (at least one row), centred

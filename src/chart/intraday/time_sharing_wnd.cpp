@@ -87,21 +87,19 @@ void CFenShiWnd::SetPaneVisible(int pane, bool visible)
 
 ChartPaneColumns CFenShiWnd::Columns() const
 {
-    using namespace intraday_minutes;
     ChartPaneColumns c;
     c.axisLeft[0] = 0;
-    c.axisRight[0] = kAxisWidth;
-    c.axisLeft[1] = m_nWidth - kAxisWidth;
+    c.axisRight[0] = m_nAxisWidth;
+    c.axisLeft[1] = m_nWidth - m_nAxisWidth;
     c.axisRight[1] = m_nWidth;
-    c.plotLeft = kPlotLeft;
-    c.plotRight = m_nWidth - kPlotLeft;
+    c.plotLeft = PlotLeft();
+    c.plotRight = m_nWidth - PlotLeft();
     return c;
 }
 
 int CFenShiWnd::BarToX(int minute) const
 {
-    return kline_geometry::ToPixel(intraday_minutes::kPlotLeft + minute * m_dPixelsPerMinute,
-                                   intraday_minutes::kPlotLeft);
+    return kline_geometry::ToPixel(PlotLeft() + minute * m_dPixelsPerMinute, PlotLeft());
 }
 
 void CFenShiWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const
@@ -117,7 +115,7 @@ void CFenShiWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& p
     for (int m = first; m < end; ++m) {
         if (kind >= 1 && kind <= 3)
             value = m_shownPoints[size_t(m)]->price;
-        const int x = kline_geometry::ToPixel(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute, 0);
+        const int x = kline_geometry::ToPixel(PlotLeft() + m * m_dPixelsPerMinute, 0);
         const double y = PriceToY(value, 0);
         points.emplace_back(x, std::isfinite(y) ? kline_geometry::RoundFloat(float(y)) : GetPlotBottom(0));
     }

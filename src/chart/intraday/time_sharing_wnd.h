@@ -88,12 +88,19 @@ public:
     void LayoutPanes();
     void UpdateSplitterLimits() { m_stack.UpdateSplitterLimits(); }
     void SetPaneVisible(int pane, bool visible) override;
-    int GetAxisLeft(int leftSide) const { return leftSide ? 0 : m_nWidth - intraday_minutes::kAxisWidth; }
-    int XToMinute(double x) const { return intraday_minutes::XToMinute(x, m_dPixelsPerMinute); }
+    int GetAxisLeft(int leftSide) const { return leftSide ? 0 : m_nWidth - m_nAxisWidth; }
+    int XToMinute(double x) const { return intraday_minutes::XToMinute(x, m_dPixelsPerMinute, PlotLeft()); }
+    // Each price axis is 65 pixels wide unless its widest label needs more
+    // in the axis font; minute 0 lies one pixel right of the left axis.
+    int AxisWidth() const { return m_nAxisWidth; }
+    int PlotLeft() const { return m_nAxisWidth + 1; }
+    // The axes' width for the labels of the shown range, last price and
+    // quote; true when it changed.
+    bool FitAxisWidth();
 
     // --- what the drawing managers map through ---
-    int GetLeftMargin() const override { return intraday_minutes::kPlotLeft; }
-    int GetPlotRight() const override { return m_nWidth - intraday_minutes::kPlotLeft; }
+    int GetLeftMargin() const override { return PlotLeft(); }
+    int GetPlotRight() const override { return m_nWidth - PlotLeft(); }
     int BarToX(int minute) const override;
     int XToBar(int x) const override { return XToMinute(x); }
     void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
@@ -186,6 +193,7 @@ public:
 
     std::vector<UptrendItem*> m_shownPoints;  // oldest first
     double m_dPixelsPerMinute = 0.0;
+    int m_nAxisWidth = intraday_minutes::kAxisWidth;
     std::vector<intraday_minutes::TradingSession> m_sessions;
     int m_nSeason = -1;
     bool m_bFirstData = false;

@@ -26,7 +26,6 @@ using time_sharing_paint::IsPaintableValue;
 namespace {
 
 constexpr int kInfoBoxWidth = 65;
-constexpr int kValueLabelLeft = 62;  // from the right edge
 constexpr int kTimeLabelRows = 15;
 constexpr int kLabelPadding = 5;
 
@@ -115,7 +114,7 @@ bool CFenShiWnd::CursorLabelBoxes(paint::Rect& valueBox, QString& valueText, pai
     else
         valueText = FormatPrice(value, m_nDigits, true);
     QSize size = m_textExtents.Extent(font, valueText);
-    const int left = m_nWidth - kValueLabelLeft;
+    const int left = m_nWidth - m_nAxisWidth + 3;
     valueBox = paint::Rect(left, m_nCursorY - size.height(), left + size.width(), m_nCursorY);
     kline_paint::ClampBoxInto(valueBox, GetPlotTop(pane), GetPlotBottom(pane));
     valueBox.right += kLabelPadding;
@@ -127,8 +126,9 @@ bool CFenShiWnd::CursorLabelBoxes(paint::Rect& valueBox, QString& valueText, pai
     size = m_textExtents.Extent(font, timeText);
     const int top = m_stack.TimeAxisTop();
     timeBox = paint::Rect(m_nCursorX, top, m_nCursorX + size.width(), top + kTimeLabelRows);
-    if (timeBox.right > m_nWidth)
-        timeBox.Offset(m_nWidth - timeBox.right, 0);
+    // The padding too stays inside the chart's right edge.
+    if (timeBox.right + kLabelPadding > m_nWidth)
+        timeBox.Offset(m_nWidth - kLabelPadding - timeBox.right, 0);
     timeBox.right += kLabelPadding;
     return true;
 }
@@ -168,8 +168,8 @@ void CFenShiWnd::PaintCrossLines(paint::Dc* dc)
         return;
     const paint::Pen oldPen =
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, ChartRoleColour(ChartColourRole::CrossLines)});
-    dc->MoveTo(intraday_minutes::kPlotLeft, m_nCursorY);
-    dc->LineTo(m_nWidth - intraday_minutes::kPlotLeft - 1, m_nCursorY);
+    dc->MoveTo(PlotLeft(), m_nCursorY);
+    dc->LineTo(m_nWidth - PlotLeft() - 1, m_nCursorY);
     dc->MoveTo(m_nCursorX, 0);
     dc->LineTo(m_nCursorX, m_stack.TimeAxisTop() - 1);
     dc->SelectPen(oldPen);
@@ -180,7 +180,7 @@ void CFenShiWnd::InvalidateCrossCursor(std::vector<paint::Rect>& rects) const
     if (!m_bHover)
         return;
     // The lines only: the value and time labels repaint by their boxes.
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = PlotLeft();
     const int x = m_nCursorX;
     const int y = m_nCursorY;
     rects.emplace_back(left, y, m_nWidth - left, y + 1);
@@ -194,7 +194,7 @@ QPoint CFenShiWnd::GetInfoBoxOrigin(int mode)
     const int top = GetPaneOrigin(0);
     if (mode != 0)
         return QPoint(0, top);
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = PlotLeft();
     return QPoint(kline_paint::InfoBoxLeft(m_nInfoBoxSide, m_nCursorX, left, m_nWidth - left, kInfoBoxWidth), top);
 }
 

@@ -149,6 +149,12 @@ bool CFenShiWnd::RequestData(bool newRequest, int keepDate)
         ComputeIndicator(*main);
     for (int i = 0; i < kPaneCount; ++i)
         ComputeRange(i);
+    if (FitAxisWidth()) {
+        CalcScale();
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_stack[i].visible)
+                DrawManager(i)->UpdatePixelCoords();
+    }
 
     m_nSeason = -1;
     if (m_nDaysLoaded == 1) {
@@ -188,7 +194,7 @@ void CFenShiWnd::LoadSessions()
 void CFenShiWnd::CalcScale()
 {
     m_dPixelsPerMinute =
-        intraday_minutes::PixelsPerMinute(m_nWidth, intraday_minutes::ScaleMinutes(m_sessions, m_days));
+        intraday_minutes::PixelsPerMinute(m_nWidth, intraday_minutes::ScaleMinutes(m_sessions, m_days), PlotLeft());
 }
 
 void CFenShiWnd::CalcAveragePrice()

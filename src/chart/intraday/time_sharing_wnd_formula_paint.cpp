@@ -179,8 +179,8 @@ void CFenShiWnd::PaintSubPaneGrid(paint::Dc* dc, int pane)
         v = std::clamp(v, std::min(p.minValue, p.maxValue), std::max(p.minValue, p.maxValue));
         const int y = RowOf(v, pane);
         if (y >= m_paintClip.top() && y <= m_paintClip.bottom()) {
-            dc->MoveTo(intraday_minutes::kPlotLeft, y);
-            dc->LineTo(m_nWidth - intraday_minutes::kPlotLeft - 1, y);
+            dc->MoveTo(PlotLeft(), y);
+            dc->LineTo(m_nWidth - PlotLeft() - 1, y);
         }
         if (info)
             FormatPriceText(label, info->decimalsA, float(v), m_nDigits);

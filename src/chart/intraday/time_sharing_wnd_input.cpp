@@ -130,7 +130,7 @@ void CFenShiWnd::StepCursor(bool left)
         else
             m += left ? -1 : 1;
     }
-    PlaceCursor(intraday_minutes::kPlotLeft + m * m_dPixelsPerMinute, PriceToY(m_shownPoints[size_t(m)]->price, 0));
+    PlaceCursor(PlotLeft() + m * m_dPixelsPerMinute, PriceToY(m_shownPoints[size_t(m)]->price, 0));
 }
 
 void CFenShiWnd::OnKeyDown(uint32_t key)

@@ -107,7 +107,7 @@ void CFenShiWnd::PreparePaint()
     m_minuteXFirst = span.first;
     m_minuteX.resize(size_t(span.end - span.first));
     for (int i = span.first; i < span.end; ++i)
-        m_minuteX[size_t(i - span.first)] = MinuteX(i, m_dPixelsPerMinute);
+        m_minuteX[size_t(i - span.first)] = MinuteX(i, m_dPixelsPerMinute, PlotLeft());
 }
 
 int CFenShiWnd::RowOf(double value, int pane) const
@@ -122,7 +122,8 @@ int CFenShiWnd::RowOf(double value, int pane) const
 int CFenShiWnd::XOf(int minute) const
 {
     const size_t i = size_t(minute - m_minuteXFirst);
-    return minute >= m_minuteXFirst && i < m_minuteX.size() ? m_minuteX[i] : MinuteX(minute, m_dPixelsPerMinute);
+    return minute >= m_minuteXFirst && i < m_minuteX.size() ? m_minuteX[i]
+                                                             : MinuteX(minute, m_dPixelsPerMinute, PlotLeft());
 }
 
 bool CFenShiWnd::ClipReaches(const paint::Rect& rect) const
@@ -160,7 +161,7 @@ void CFenShiWnd::DrawColumnInClip(paint::Dc* dc, int x, int top, int bottom)
 MinuteSpan CFenShiWnd::ClipMinutes() const
 {
     return MinutesReaching(m_paintClip.left(), m_paintClip.right() + 1, m_dPixelsPerMinute,
-                           int(m_shownPoints.size()));
+                           int(m_shownPoints.size()), PlotLeft());
 }
 
 MinuteSpan CFenShiWnd::ClipMinutesBetween(int top, int bottom) const
@@ -176,7 +177,7 @@ MinuteSpan CFenShiWnd::ClipMinutesBetween(int top, int bottom) const
         }
     if (left > right)
         return {};
-    return MinutesReaching(left, right + 1, m_dPixelsPerMinute, int(m_shownPoints.size()));
+    return MinutesReaching(left, right + 1, m_dPixelsPerMinute, int(m_shownPoints.size()), PlotLeft());
 }
 
 bool CFenShiWnd::RowsReached(const double* values, int first, int end, int pane, bool withZero, int& top,
@@ -215,7 +216,8 @@ void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool l
     const int h = size.height();
     const int top = y - h / 2;
     const paint::Rect r =
-        leftAxis ? paint::Rect(0, top, 62, top + h) : paint::Rect(m_nWidth - 62, top, m_nWidth, top + h);
+        leftAxis ? paint::Rect(0, top, m_nAxisWidth - 3, top + h)
+                 : paint::Rect(m_nWidth - m_nAxisWidth + 3, top, m_nWidth, top + h);
     if (!ClipReaches(r))
         return;
     const uint32_t align = leftAxis ? paint::DT_RIGHT | paint::DT_NOPREFIX : paint::DT_LEFT;
@@ -244,7 +246,7 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
         return;
     std::vector<TimeAxisMark> marks;
     if (m_nDaysLoaded == 1) {
-        marks = PlanSessionAxis(m_sessions, GetDisplayTimeZone(), m_dPixelsPerMinute);
+        marks = PlanSessionAxis(m_sessions, GetDisplayTimeZone(), m_dPixelsPerMinute, PlotLeft());
     } else {
         std::vector<AxisDay> days;
         for (int d = std::min(m_nDaysLoaded, TrendDays::kMaxDays) - 1; d >= 0; --d) {
@@ -259,7 +261,7 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
             }
             days.push_back(a);
         }
-        marks = PlanDayAxis(days, m_dPixelsPerMinute);
+        marks = PlanDayAxis(days, m_dPixelsPerMinute, PlotLeft());
     }
     CConfig* config = GetConfig();
     const int axisTop = m_stack.TimeAxisTop();
@@ -309,8 +311,8 @@ void CFenShiWnd::PaintPriceGrid(paint::Dc* dc)
         const int y = RowOf(row.value, 0);
         if (y >= m_paintClip.top() && y <= m_paintClip.bottom()) {
             dc->SelectPen(row.tone == 0 ? prevClose : grid);
-            dc->MoveTo(intraday_minutes::kPlotLeft, y);
-            dc->LineTo(m_nWidth - intraday_minutes::kPlotLeft - 1, y);
+            dc->MoveTo(PlotLeft(), y);
+            dc->LineTo(m_nWidth - PlotLeft() - 1, y);
         }
         dc->SetTextColor(tones[row.tone + 1]);
         DrawAxisLabel(dc, row.left, y, true);
@@ -377,7 +379,7 @@ void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
         return;
     const int plotTop = GetPlotTop(0);
     const int plotBottom = GetPlotBottom(0);
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = PlotLeft();
     const int right = m_nWidth - left - 1;
     const paint::Pen oldPen =
         dc->SelectPen(paint::Pen{paint::PenStyle::Dot, 1, ChartRoleColour(ChartColourRole::LastPriceLine)});
@@ -403,7 +405,8 @@ void CFenShiWnd::PaintLastPriceLine(paint::Dc* dc)
     const QString text = FormatPrice(p, m_nDigits, false);
     const QFont oldFont = dc->SelectFont(AxisFont());
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    DrawPriceTag(dc, text, LastPriceTag(m_nWidth, y, m_textExtents.Extent(AxisFont(), text), plotTop, plotBottom),
+    DrawPriceTag(dc, text,
+                 LastPriceTag(m_nWidth, y, m_textExtents.Extent(AxisFont(), text), plotTop, plotBottom, m_nAxisWidth),
                  paint::DT_LEFT);
     dc->SetBkMode(oldMode);
     dc->SelectFont(oldFont);
@@ -426,7 +429,7 @@ void CFenShiWnd::PaintBidAskTags(paint::Dc* dc)
     const QString bidText = FormatPrice(bid, m_nDigits, false);
     const BidAskTags tags = PlaceBidAskTags(config->DisplayOption(286) != 0, m_nWidth, RowOf(ask, 0),
                                             m_textExtents.Extent(font, askText), RowOf(bid, 0),
-                                            m_textExtents.Extent(font, bidText));
+                                            m_textExtents.Extent(font, bidText), PlotLeft());
     const int plotTop = GetPlotTop(0);
     const int plotBottom = GetPlotBottom(0);
     const QFont oldFont = dc->SelectFont(font);

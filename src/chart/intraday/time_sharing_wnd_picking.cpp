@@ -13,7 +13,7 @@ bool CFenShiWnd::HitIndicator(const ChartIndicator& indicator, int pane, int x, 
     if (!ChartPaneStack::IsPane(pane))
         return false;
     IndicatorPickGeometry g;
-    g.xOf = [this](int m) { return time_sharing_paint::MinuteX(m, m_dPixelsPerMinute); };
+    g.xOf = [this](int m) { return time_sharing_paint::MinuteX(m, m_dPixelsPerMinute, PlotLeft()); };
     g.yOf = [this, pane](double v) { return kline_geometry::RoundFloat(float(PriceToY(float(v), pane))); };
     g.volumeOf = [this](int m, bool amount) {
         const UptrendItem& point = *m_shownPoints[size_t(m)];

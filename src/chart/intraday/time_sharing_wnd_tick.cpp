@@ -53,7 +53,7 @@ void CFenShiWnd::CollectQuoteRects(std::vector<paint::Rect>& rects)
 {
     if (!m_stack[0].visible || m_shownPoints.empty())
         return;
-    const int left = intraday_minutes::kPlotLeft;
+    const int left = PlotLeft();
     const int plotTop = GetPlotTop(0);
     const int plotBottom = GetPlotBottom(0);
     const auto row = [this](float v, int& y) {
@@ -71,7 +71,7 @@ void CFenShiWnd::CollectQuoteRects(std::vector<paint::Rect>& rects)
         rects.emplace_back(left, y, m_nWidth - left, y + 1);
         const QString text = FormatPrice(last, m_nDigits, false);
         rects.push_back(time_sharing_paint::LastPriceTag(m_nWidth, y, m_textExtents.Extent(font, text), plotTop,
-                                                         plotBottom));
+                                                         plotBottom, m_nAxisWidth));
     }
     const float ask = m_quote.F(quote_record::kSell);
     const float bid = m_quote.F(quote_record::kBuy);
@@ -87,7 +87,7 @@ void CFenShiWnd::CollectQuoteRects(std::vector<paint::Rect>& rects)
         const time_sharing_paint::BidAskTags tags = time_sharing_paint::PlaceBidAskTags(
             GetConfig()->DisplayOption(286) != 0, m_nWidth, askY,
             m_textExtents.Extent(font, FormatPrice(ask, m_nDigits, false)), bidY,
-            m_textExtents.Extent(font, FormatPrice(bid, m_nDigits, false)));
+            m_textExtents.Extent(font, FormatPrice(bid, m_nDigits, false)), PlotLeft());
         rects.push_back(tags.ask);
         rects.push_back(tags.bid);
     }
@@ -221,8 +221,8 @@ bool CFenShiWnd::InvalidateChangedMinutes(PaintedData& before)
     if (!sameShape || index != before.lines.size())
         return false;
 
-    const int left = (k > 0 ? MinuteX(k - 1, m_dPixelsPerMinute) : intraday_minutes::kPlotLeft) - kColumnMargin;
-    int right = m_nWidth - intraday_minutes::kPlotLeft;
+    const int left = (k > 0 ? MinuteX(k - 1, m_dPixelsPerMinute, PlotLeft()) : PlotLeft()) - kColumnMargin;
+    int right = m_nWidth - PlotLeft();
     // Nothing of a minute reaches past its marks' margin, so the columns
     // end at the newest minute's; but a stick box is as wide as its
     // formula says, and a drawn object may follow the data anywhere.
@@ -233,7 +233,7 @@ bool CFenShiWnd::InvalidateChangedMinutes(PaintedData& before)
     for (int pane = 0; pane < kPaneCount && !reachesFar; ++pane)
         reachesFar = m_stack[pane].visible && !DrawManager(pane)->Items().empty();
     if (!reachesFar)
-        right = std::min(right, MinuteX(shown - 1, m_dPixelsPerMinute) + kColumnMargin + 1);
+        right = std::min(right, MinuteX(shown - 1, m_dPixelsPerMinute, PlotLeft()) + kColumnMargin + 1);
     for (int pane = 0; pane < kPaneCount; ++pane)
         if (m_stack[pane].visible) {
             const int top = m_stack.Origin(pane);

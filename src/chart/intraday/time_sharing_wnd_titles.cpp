@@ -33,7 +33,7 @@ void CFenShiWnd::PaintPriceTitle(paint::Dc* dc)
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     const COLORREF oldText = dc->GetTextColor();
     const COLORREF title = ChartRoleColour(ChartColourRole::TitleText);
-    const int right = m_nWidth - intraday_minutes::kPlotLeft;
+    const int right = m_nWidth - PlotLeft();
     for (const PriceTitleItem& item : layout.items) {
         COLORREF colour = title;
         if (item.kind == PriceTitleItem::kLineValue) {
@@ -56,8 +56,8 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
     if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
         return;
     SubPaneTitleGeometry g;
-    g.left = intraday_minutes::kPlotLeft;
-    g.right = m_nWidth - intraday_minutes::kPlotLeft;
+    g.left = PlotLeft();
+    g.right = m_nWidth - PlotLeft();
     SubPaneTitleTexts texts;
     texts.bar = PriceTitleMinute(*this);
     texts.digits = m_nDigits;
@@ -83,9 +83,9 @@ void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, b
         return;
     }
     SubPaneTitleGeometry g;
-    g.left = intraday_minutes::kPlotLeft;
+    g.left = PlotLeft();
     g.top = GetPaneOrigin(pane) - 2;
-    g.right = m_nWidth - intraday_minutes::kPlotLeft;
+    g.right = m_nWidth - PlotLeft();
     LayoutSubPaneTitleButtons(buttons, *indicator,
                               m_textExtents.Extent(TitleFont(), PriceTitleFormulaText(indicator->name)).width(),
                               !m_shownPoints.empty(), g, keepFlags);
@@ -102,7 +102,7 @@ void CFenShiWnd::InvalidatePriceTitle(std::vector<paint::Rect>& rects)
     if (!m_bActive || !m_stack[0].visible)
         return;
     const int o = GetPaneOrigin(0);
-    rects.emplace_back(intraday_minutes::kPlotLeft, o, LayoutPriceTitle(*this).right, o + kTitleRows);
+    rects.emplace_back(PlotLeft(), o, LayoutPriceTitle(*this).right, o + kTitleRows);
 }
 
 void CFenShiWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, const ChartIndicator* indicator,

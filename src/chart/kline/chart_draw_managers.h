@@ -9,6 +9,7 @@
 #include "platform/colorref.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -145,6 +146,9 @@ public:
 
     int m_nPane = 0;
     QString m_strTip;
+    // Where the tip holds: the pointer +-100 pixels in the host window's
+    // coordinates; empty while no tip shows.
+    QRect m_tipRect;
     COLORREF m_crColor = 0;
 };
 

@@ -57,6 +57,9 @@ CKLineView::CKLineView(CSeparateBar* parentNode) :
 {
     m_titleBorder.m_crColor = kBorderColour;
     m_stripBorder.m_crColor = kBorderColour;
+    m_sinceCreation.start();
+    m_deferredRefresh.setSingleShot(true);
+    QObject::connect(&m_deferredRefresh, &QTimer::timeout, this, [this] { CanRefresh(); });
     IChartDrawHost* hosts[3] = {&m_kline, m_pFenShi->DrawHost(), m_pTick->DrawHost()};
     for (int kind = 0; kind < 3; ++kind)
         for (int pane = 0; pane < kDrawManagerPanes; ++pane) {
@@ -211,6 +214,8 @@ void CKLineView::RegisterObservers()
     GetConfig()->AddObserver(this);
     GetUserUsageHabit()->AddObserver(this);
     data->AddObserver(this);
+    // Every view rebuilds its product menus after a dictionary rebuild.
+    data->Dict().AddObserver(this);
 }
 
 // ---- layout

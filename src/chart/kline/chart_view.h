@@ -24,7 +24,9 @@
 #include "ui/virtual/virtual_controls.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -173,6 +175,8 @@ public:
     uint32_t m_nMarketKey = 0;
     int32_t m_nSubscribedCode = 0;
     int m_bPalettePlaced = 0;
+    // A refresh refused in the view's first 5 s waits here for their end.
+    QTimer m_deferredRefresh;
 
     // The product and K-line period of the last destroyed chart view.
     static int32_t s_lastCodeId;
@@ -275,6 +279,8 @@ private:
     QPointer<CVirtualScreen> m_pHost;
     IChartPageViews* m_pPageViews = nullptr;
     bool m_bBuilt = false;
+    bool m_bRefreshed = false;
+    QElapsedTimer m_sinceCreation;
     HostKeyRelay m_keys;
     CommandTable m_commands;
     std::map<int, QString> m_shownIndicatorMenu;

@@ -128,8 +128,17 @@ void CKLineView::SetPageParam(const PageParam* record)
 
 int CKLineView::CanRefresh()
 {
-    if (!IChartViewWnd::CanRefresh())
+    if (!IChartViewWnd::CanRefresh()) {
+        // A refresh asked before the view's first 5 s are over (a page
+        // opened and refreshed at once) runs when they are, not never.
+        if (!m_bRefreshed && !m_deferredRefresh.isActive()) {
+            const qint64 left = qint64(kRefreshIntervalMs) - m_sinceCreation.elapsed();
+            m_deferredRefresh.start(int(std::clamp<qint64>(left, 0, kRefreshIntervalMs)));
+        }
         return 0;
+    }
+    m_bRefreshed = true;
+    m_deferredRefresh.stop();
     if (m_nCodeId == 0)
         SelectProduct(GetDataSettings().firstQueryId, 0);
     switch (m_nMode) {

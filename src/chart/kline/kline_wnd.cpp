@@ -4,6 +4,7 @@
 #include "app/config/user_usage_habit.h"
 #include "app/log/log_writer.h"
 #include "chart/kline/kline_reference_lines.h"
+#include "chart/kline/product_price_digits.h"
 #include "chart/kline/kline_view_links.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
@@ -29,12 +30,13 @@ void Leave(CKLineWnd* chart)
     charts.erase(std::remove(charts.begin(), charts.end(), chart), charts.end());
 }
 
-// The product's price digits on the trade side; 3 when it is unknown there.
+// The product's price digits on the trade side; the dictionary's when it is
+// unknown there.
 int GetSymbolDigits(int32_t codeId)
 {
     SymbolInfo entry;
     if (!GetTradeData()->LookupSymbolInfo(codeId, entry))
-        return 3;
+        return DictionaryPriceDigits(codeId);
     return GetQuoteDigits(codeId);
 }
 

@@ -124,6 +124,11 @@ public:
     int GetPlotRight() const override;
     int GetAxisLeft() const;
     int GetAxisRight() const;
+    // Pixels the price axis is wider than its 60 because a label needs them
+    // in the axis font; FitAxisWidth sets them from the shown ranges and
+    // quote and tells whether they changed.
+    int AxisExtra() const { return m_nAxisExtra; }
+    bool FitAxisWidth();
     int BarToX(int barIndex) const override;
     int XToBar(int x) const override;
     int GetCapacity() const;
@@ -407,6 +412,7 @@ public:
     int m_bBidLine = 1;
     int m_bAskLine = 1;
     int m_nInfoWidth = 0;
+    int m_nAxisExtra = 0;
 
     std::array<KLinePane, kPaneCount> m_panes;
     std::array<ChartIndicator, kPaneCount - 1> m_subIndicators;  // panes 1..4

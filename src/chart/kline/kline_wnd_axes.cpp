@@ -109,10 +109,10 @@ void CKLineWnd::DrawValueAxis(paint::Dc* dc, int n)
         const int cy = m_textExtents.Extent(font, text).height();
         const int top = y - cy / 2;
         if (axisRight)
-            dc->DrawText(text, paint::Rect(axisLeft + 7, top, axisLeft + 60, top + cy),
+            dc->DrawText(text, paint::Rect(axisLeft + 7, top, axisRightEdge, top + cy),
                          paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP);
         else
-            dc->DrawText(text, paint::Rect(axisLeft, top, axisLeft + 53, top + cy),
+            dc->DrawText(text, paint::Rect(axisLeft, top, axisRightEdge - 7, top + cy),
                          paint::DT_RIGHT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP);
     }
     dc->SelectPen(oldPen);
@@ -289,7 +289,7 @@ void CKLineWnd::CollectPriceLabelRects(std::vector<paint::Rect>& rects)
     const int left = GetLeftMargin();
     const auto row = [&](float price) {
         const int y = PriceRow(price, -1);
-        rects.emplace_back(left, y, left + m_nWidth - 61, y + 1);
+        rects.emplace_back(left, y, GetPlotRight(), y + 1);
     };
     row(last);
     float ask = 0.0f;
@@ -315,4 +315,48 @@ void CKLineWnd::CollectPriceLabelRects(std::vector<paint::Rect>& rects)
             rects.push_back(box);
         }
     }
+}
+
+bool CKLineWnd::FitAxisWidth()
+{
+    // The widest label the axis, the cursor's value box and the last, ask and
+    // bid boxes write for the shown ranges, in the axis font.
+    const QFont font = kline_paint::ConfigFont(kline_paint::kAxisFontSlot);
+    int widest = 0;
+    const auto fit = [&](const QString& text) { widest = std::max(widest, m_textExtents.Extent(font, text).width()); };
+    const auto shown = [](double v) { return std::isfinite(v) && !IsMissingValue(float(v)); };
+    if (m_bHasProduct && HasBars()) {
+        for (int n = 0; n < kPaneCount; ++n) {
+            const KLinePane& pane = m_panes[size_t(n)];
+            if (!pane.visible)
+                continue;
+            const IndicatorInfo* info = n == 0 ? nullptr : FindIndicatorInfo(m_subIndicators[size_t(n - 1)].name);
+            QString text;
+            for (const double v : {pane.minValue, pane.maxValue}) {
+                if (!shown(v))
+                    continue;
+                if (n == 0)
+                    fit(kline_paint::PriceAxisText(v, GetValueDigits(0, 1), m_nCoordinateType == 1));
+                if (info) {
+                    FormatPriceText(text, info->decimalsA, float(v), GetValueDigits(n, 1));
+                    fit(text);
+                    FormatPriceText(text, info->decimalsA, float(v), m_nDigits);
+                    fit(text);
+                }
+                fit(FormatPrice(float(v), n == 0 ? m_nDigits : GetValueDigits(n, 1), true));
+                fit(FormatPrice(float(v), m_nDigits, true));
+            }
+        }
+        float price = 0.0f;
+        for (const size_t offset : {quote_record::kLast, quote_record::kSell, quote_record::kBuy})
+            if (m_bQuoteValid && QuotePrice(offset, price))
+                fit(FormatPrice(price, m_nDigits, false));
+    }
+    // The axis' 60 pixels hold a label 7 pixels in with 5 of padding.
+    constexpr int kLabelRoom = 12;
+    const int extra = std::max(0, widest + kLabelRoom - kline_geometry::kAxisHitWidth);
+    if (extra == m_nAxisExtra)
+        return false;
+    m_nAxisExtra = extra;
+    return true;
 }

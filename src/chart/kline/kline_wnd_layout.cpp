@@ -20,10 +20,10 @@ bool AxisOnRight() { return GetConfig()->DisplayOption(290) != 0; }
 
 }  // namespace
 
-int CKLineWnd::GetLeftMargin() const { return LeftMargin(AxisOnRight()); }
-int CKLineWnd::GetPlotRight() const { return PlotRight(m_nWidth, AxisOnRight()); }
-int CKLineWnd::GetAxisLeft() const { return AxisLeft(m_nWidth, AxisOnRight()); }
-int CKLineWnd::GetAxisRight() const { return AxisRight(m_nWidth, AxisOnRight()); }
+int CKLineWnd::GetLeftMargin() const { return AxisOnRight() ? LeftMargin(true) : LeftMargin(false) + m_nAxisExtra; }
+int CKLineWnd::GetPlotRight() const { return PlotRight(m_nWidth, AxisOnRight()) - (AxisOnRight() ? m_nAxisExtra : 0); }
+int CKLineWnd::GetAxisLeft() const { return AxisLeft(m_nWidth, AxisOnRight()) - (AxisOnRight() ? m_nAxisExtra : 0); }
+int CKLineWnd::GetAxisRight() const { return AxisRight(m_nWidth, AxisOnRight()) + (AxisOnRight() ? 0 : m_nAxisExtra); }
 
 int CKLineWnd::BarToX(int barIndex) const
 {
@@ -38,7 +38,7 @@ int CKLineWnd::XToBar(int x) const
 int CKLineWnd::GetCapacity() const
 {
     const int info = !AxisOnRight() && GetConfig()->DisplayOption(286) != 0 ? m_nInfoWidth : 0;
-    return Capacity(m_nWidth, info, m_nBarWidth, m_nGap);
+    return Capacity(m_nWidth, info + m_nAxisExtra, m_nBarWidth, m_nGap);
 }
 
 PaneSlot CKLineWnd::SlotOf(int pane) const

@@ -124,6 +124,11 @@ int CKLineWnd::RequestBars(int mode, uint8_t newId, int overlayNewId, int zoom)
     for (const auto& overlay : m_overlays)
         RequestOverlayBars(overlay->codeId, overlay->codeId == m_nCodeId ? 0 : uint8_t(overlayNewId));
     ComputePaneRange(0);
+    // A wider axis moves the plot: the panes map their drawings again.
+    if (FitAxisWidth())
+        for (int i = 0; i < kPaneCount; ++i)
+            if (m_panes[size_t(i)].visible)
+                DrawManager(i)->UpdatePixelCoords();
     StopLoadingAnimation();
     FollowLinkedCharts();
     return 1;

@@ -53,7 +53,7 @@ void CKLineWnd::DrawTimeAxis(paint::Dc* dc)
     TimeInfo previous;
     GetDisplayTimeFields(m_buffer.bars[first].time, previous);
     QString text = kline_paint::FirstTimeLabel(group, previous);
-    dc->DrawText(text, paint::Rect(left, top, left + m_nWidth - 61, top + kTimeAxisHeight), format);
+    dc->DrawText(text, paint::Rect(left, top, GetPlotRight(), top + kTimeAxisHeight), format);
     int nextFree = left + m_textExtents.Extent(font, text).width();
 
     const paint::Pen oldPen = dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, kline_paint::FrameColour()});
@@ -235,14 +235,14 @@ void CKLineWnd::CollectCursorRects(std::vector<paint::Rect>& rects) const
     if (axisRight)
         left = option286 ? GetAxisLeft() + 7 : GetLeftMargin();
     else
-        left = option286 ? GetPlotRight() - 60 : GetAxisRight() - 67;
+        left = option286 ? GetPlotRight() - 60 - m_nAxisExtra : GetAxisRight() - 67 - m_nAxisExtra;
     const int x = m_nCursorX;
     const int y = m_nCursorY;
     const int margin = GetLeftMargin();
     const int top = m_nTimeAxisTop;
-    rects.emplace_back(left, y - 60, left + 60, y + 40);
-    rects.emplace_back(margin, y, margin + m_nWidth - 61, y + 1);
-    rects.emplace_back(margin, top - 3, margin + m_nWidth - 61, top + 97);
+    rects.emplace_back(left, y - 60, left + 60 + m_nAxisExtra, y + 40);
+    rects.emplace_back(margin, y, GetPlotRight(), y + 1);
+    rects.emplace_back(margin, top - 3, GetPlotRight(), top + 97);
     rects.emplace_back(x, GetPaneTop(0), x + 1, GetPaneTop(0) + m_nHeight - 1);
 }
 

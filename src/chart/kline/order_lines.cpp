@@ -177,6 +177,12 @@ void CKLineOrderLines::AppendOrderLines(const QMR7_DATA_ORDER& order, std::vecto
 
 void CKLineOrderLines::Rebuild(int32_t codeId)
 {
+    // A label the trader moved stays where it was put: the hub rebuilds every
+    // chart's lines on position events.
+    std::vector<OrderLineInfo> kept;
+    if (codeId == m_nCodeId)
+        for (const auto& line : m_lines)
+            kept.push_back(*line);
     m_nCodeId = codeId;
     m_lines.clear();
     const CTradeData* store = GetTradeData();
@@ -193,8 +199,10 @@ void CKLineOrderLines::Rebuild(int32_t codeId)
     std::stable_sort(collected.begin(), collected.end(),
                      [](const OrderLineInfo& a, const OrderLineInfo& b) { return a.openTime < b.openTime; });
     m_lines.reserve(collected.size());
-    for (const OrderLineInfo& line : collected)
+    for (OrderLineInfo& line : collected) {
+        KeepLabelPlace(line, kept, true);
         m_lines.push_back(std::make_unique<OrderLineInfo>(line));
+    }
     ComputeAverages(codeId);
     const TradeProduct* product = store->FindProductBySource(CodeIdToString(codeId).toStdString());
     if (product && product->symbol)
@@ -222,6 +230,18 @@ void CKLineOrderLines::ComputeAverages(int32_t codeId)
     }
 }
 
+void CKLineOrderLines::KeepLabelPlace(OrderLineInfo& line, const std::vector<OrderLineInfo>& kept, bool movedOnly)
+{
+    auto old = std::find_if(kept.begin(), kept.end(),
+                            [&](const OrderLineInfo& k) { return k.ticket == line.ticket && k.type == line.type; });
+    if (old == kept.end() || (movedOnly && !old->labelMoved))
+        return;
+    if (!movedOnly)
+        line.labelSlot = old->labelSlot;
+    line.labelRatio = old->labelRatio;
+    line.labelMoved = old->labelMoved;
+}
+
 OrderLineInfo* CKLineOrderLines::FindLine(uint32_t ticket, uint16_t type) const
 {
     for (const auto& line : m_lines)
@@ -246,16 +266,8 @@ void CKLineOrderLines::AddLines(int32_t codeId, uint32_t ticket, uint16_t kind, 
             AppendOrderLines(*order, added);
     }
     for (OrderLineInfo& line : added) {
-        if (kept) {
-            auto old = std::find_if(kept->begin(), kept->end(), [&](const OrderLineInfo& k) {
-                return k.ticket == line.ticket && k.type == line.type;
-            });
-            if (old != kept->end()) {
-                line.labelSlot = old->labelSlot;
-                line.labelRatio = old->labelRatio;
-                line.labelMoved = old->labelMoved;
-            }
-        }
+        if (kept)
+            KeepLabelPlace(line, *kept, false);
         m_lines.push_back(std::make_unique<OrderLineInfo>(line));
     }
     ComputeAverages(codeId);

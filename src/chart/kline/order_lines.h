@@ -134,7 +134,8 @@ public:
     bool ShowAverageLines() const { return m_bShowAverageLines; }
     bool ShowPendingLines() const { return m_bShowPendingLines; }
 
-    // Every line of the product from the trade store; no repaint.
+    // Every line of the product from the trade store, moved labels kept in
+    // place; no repaint.
     void Rebuild(int32_t codeId) override;
     // One order (kind 7) or position (kind 3) of the shown product was
     // removed (0), added (1) or changed (2); repaints layer 1.
@@ -142,6 +143,9 @@ public:
     // The lines of one ticket appended; a kept copy of the same ticket and
     // type gives its label place to the new line.
     void AddLines(int32_t codeId, uint32_t ticket, uint16_t kind, const std::vector<OrderLineInfo>* kept);
+    // The label place of the kept line of the same ticket and type, if any;
+    // `movedOnly`: only a label the trader moved sideways, not its slot.
+    static void KeepLabelPlace(OrderLineInfo& line, const std::vector<OrderLineInfo>& kept, bool movedOnly);
     // Colours and pictures are chosen at paint time.
     void UpdateSkin() {}
 

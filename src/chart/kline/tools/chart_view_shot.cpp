@@ -1,5 +1,6 @@
 #include "chart/kline/tools/chart_view_shot.h"
 
+#include "chart/intraday/intraday_pane_factory.h"
 #include "chart/kline/chart_view.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/headless_store_session.h"
@@ -94,8 +95,26 @@ QStringList ContextMenuLines(const CPopupMenu* menu)
     return lines;
 }
 
+namespace {
+
+// The view's time-sharing and tick charts, as the terminal registers them;
+// declared before the view's frame, so it outlives the view.
+class IntradayPanesScope {
+public:
+    IntradayPanesScope() { RegisterChartViewPaneFactory(&m_panes); }
+    ~IntradayPanesScope() { RegisterChartViewPaneFactory(nullptr); }
+    IntradayPanesScope(const IntradayPanesScope&) = delete;
+    IntradayPanesScope& operator=(const IntradayPanesScope&) = delete;
+
+private:
+    IntradayChartPaneFactory m_panes;
+};
+
+}  // namespace
+
 bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summary)
 {
+    const IntradayPanesScope intradayPanes;
     QWidget frame;
     frame.resize(shot.width, shot.height);
     frame.setAttribute(Qt::WA_DontShowOnScreen, !shot.file.isEmpty());

@@ -282,6 +282,9 @@ TEST_F(DrawManagerTest, HoverTipIsSentOnlyWhenItsTextChanges)
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\r\n") + QString::asprintf("%.4f", double(m_pane.YToPrice(y, 0)))))
         << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(LoadLangString(FindDrawTool(ToolHorizontal)->tipTextId) + QStringLiteral("（")));
+    // The tip holds within 100 pixels of the pointer, in the host's coordinates.
+    const QPoint host = m_screen->VirtualToHost(M().Host()->GetDrawWindow(), QPoint(300, y));
+    EXPECT_EQ(M().m_tipRect, QRect(host - QPoint(100, 100), host + QPoint(100, 100)));
 
     // The same text is not sent again: what the host shows stays.
     m_screen->UpdateTipText(QStringLiteral("other"));
@@ -289,6 +292,7 @@ TEST_F(DrawManagerTest, HoverTipIsSentOnlyWhenItsTextChanges)
     EXPECT_EQ(m_screen->TipText(), QStringLiteral("other"));
     HostMouse(QEvent::MouseMove, {700, 300});
     EXPECT_EQ(m_screen->TipText(), QString());
+    EXPECT_TRUE(M().m_tipRect.isEmpty());
     HostMouse(QEvent::MouseMove, {320, y});
     EXPECT_EQ(m_screen->TipText(), shown);
 }

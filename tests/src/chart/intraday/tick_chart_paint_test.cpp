@@ -144,11 +144,12 @@ TEST(TickPaintRules, PriceTagsFollowTheAxisSideAndThePriceStrip)
         paint::Rect last, ask, bid;
         bool hasBid;
     };
-    // plot right 500, axis left 534; line at 100 (ask 90, bid 110).
+    // plot right 500, axis left 534; line at 100 (ask 90, bid 110). At the
+    // plot's right edge the tags leave room for their 5 pixels of padding.
     const Case cases[] = {
         {true, true, {537, 94, 577, 106}, {457, 77, 497, 89}, {457, 112, 497, 124}, true},
         {true, false, {0, 88, 40, 100}, {0, 78, 40, 90}, {}, false},
-        {false, true, {460, 88, 500, 100}, {460, 78, 500, 90}, {}, false},
+        {false, true, {455, 88, 495, 100}, {455, 78, 495, 90}, {}, false},
         {false, false, {22, 88, 62, 100}, {18, 78, 58, 90}, {}, false},
     };
     for (const Case& k : cases) {

@@ -100,12 +100,12 @@ TEST_F(TimeSharingOverlayTest, LabelsStayInsideThePlotAndTheChart)
     EXPECT_EQ(rects[1].left, 400);
     EXPECT_EQ(rects[1].top, c.m_stack.TimeAxisTop());
 
-    // Near the right edge the time label ends at the chart's, plus its 5 pixels.
+    // Near the right edge the time label, its 5 pixels of padding too, ends at the chart's.
     Move(QPoint(kWidth - 67, c.GetPlotTop(0) + 40));
     rects.clear();
     c.InvalidateCursorLabels(rects);
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[1].right, kWidth + 5);
+    EXPECT_EQ(rects[1].right, kWidth);
     const QString time = QDateTime::fromSecsSinceEpoch(c.m_shownPoints[size_t(c.XToMinute(kWidth - 67))]->time, Qt::UTC)
                              .toString(QStringLiteral("MM/dd hh:mm"));
     EXPECT_EQ(rects[1].Width(), axis.horizontalAdvance(time) + 5) << "several days: the date too";

@@ -13,8 +13,10 @@
 #include "shell/main_view.h"
 #include "shell/placeholder_views.h"
 #include "trade/store/trade_data.h"
+#include "ui/controls/png_button.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QStringList>
 #include <QWidget>
@@ -286,6 +288,49 @@ TEST_F(ChartViewTest, RefreshClearsTheBarsOnceInFiveSeconds)
     now += 1;
     EXPECT_EQ(v.CanRefresh(), 1);
     IBusinessWnd::SetTickSourceForTesting(nullptr);
+}
+
+TEST_F(ChartViewTest, ARefreshInTheFirstFiveSecondsRunsWhenTheyAreOver)
+{
+    static uint32_t now = 100000;
+    IBusinessWnd::SetTickSourceForTesting([] { return now; });
+    CKLineView& v = OpenView();
+    now += 1000;
+    EXPECT_EQ(v.CanRefresh(), 0);
+    EXPECT_TRUE(m_requests.clears.empty());
+    ASSERT_TRUE(v.m_deferredRefresh.isActive());
+    EXPECT_LE(v.m_deferredRefresh.interval(), int(IBusinessWnd::kRefreshIntervalMs));
+    EXPECT_EQ(v.CanRefresh(), 0);  // asked again: still one refresh waits
+    now += 4000;
+    v.m_deferredRefresh.start(0);  // the wait is over
+    QTRY_COMPARE(m_requests.clears.size(), 1u);
+    EXPECT_FALSE(v.m_deferredRefresh.isActive());
+    // Once a refresh ran, one too early is dropped as before.
+    now += 10;
+    EXPECT_EQ(v.CanRefresh(), 0);
+    EXPECT_FALSE(v.m_deferredRefresh.isActive());
+    IBusinessWnd::SetTickSourceForTesting(nullptr);
+}
+
+TEST_F(ChartViewTest, ADictionaryRebuildReachesTheProductButtonOfEveryView)
+{
+    CKLineView& first = OpenView();
+    auto second = std::make_unique<CKLineView>();
+    second->Create(&m_parent, QRect(0, 0, 802, 502));
+    second->SetProduct(kGold, 0x010203, 0, false);
+    Flush();
+    auto symbols = kline_records::Symbols(kGold, 3);
+    for (SymbolInfo& s : symbols) {
+        s.companyMask = 1;
+        for (QString& name : s.names)
+            name = QStringLiteral("R") + s.code;
+    }
+    GetData()->Dict().SetSymbols(symbols);
+    GetData()->Dict().NotifyObservers(platform::notice::DictionaryRebuilt, 0);
+    Flush();
+    const QString renamed = QStringLiteral("R") + symbols[0].code;
+    EXPECT_EQ(first.TitleStrip().Button(CTitleWnd::kIdProduct)->windowTitle(), renamed);
+    EXPECT_EQ(second->TitleStrip().Button(CTitleWnd::kIdProduct)->windowTitle(), renamed);
 }
 
 TEST_F(ChartViewTest, SlotHabitsRestoredAfterCreation)

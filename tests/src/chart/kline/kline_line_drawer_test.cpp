@@ -350,9 +350,24 @@ TEST(LayerFills, WriteThePixelsThePainterWrites)
 
 TEST(LineDrawer, NoLayerDrawsNothing)
 {
-    VirtualLayerInfo none;
-    CTGraphics().DrawLine(none, 0, 0, 10, 10, kRed);  // must not crash
-    SUCCEED();
+    // A layer without pixels, or with no width or height, leaves every
+    // byte of the memory behind it as it was.
+    const auto cut = [](Buffer& b, int which) {
+        if (which == 0)
+            b.info.pixels = nullptr;
+        else if (which == 1)
+            b.info.width = 0;
+        else
+            b.info.height = -1;
+    };
+    for (int which = 0; which < 3; ++which) {
+        Buffer b;
+        cut(b, which);
+        CTGraphics().DrawLine(b.info, 0, 0, 10, 10, kRed);
+        CTGraphics().DrawLine(b.info, 2, 5, 12, 5, kRed);
+        EXPECT_EQ(b.Touched(), 0) << which;
+        EXPECT_TRUE(b.GuardsIntact()) << which;
+    }
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(OrderLinesModelTest, TradeEventsPatchOneTicketWhenItsKindIsShown)
     }
 }
 
-TEST_F(OrderLinesModelTest, AMovedLabelSurvivesAChangeButNotARebuild)
+TEST_F(OrderLinesModelTest, AMovedLabelSurvivesAChangeAndTheRebuildOfAPositionEvent)
 {
     using namespace order_line_event;
     AddOrder(store, gold->code, {.id = 31, .price = 1700, .takeProfit = 1750});
@@ -210,10 +210,19 @@ TEST_F(OrderLinesModelTest, AMovedLabelSurvivesAChangeButNotARebuild)
     // Patched lines go to the end; the other ticket keeps its place.
     EXPECT_EQ(lines->Lines().front()->ticket, 32u);
 
+    // The hub rebuilds every chart's lines on a position event: the moved
+    // label stays where the trader put it, the slots come back.
+    lines->Rebuild(goldId);
+    main = lines->FindLine(31, kOrderLinePendingOrder);
+    EXPECT_EQ(main->labelMoved, 1);
+    EXPECT_FLOAT_EQ(main->labelRatio, 0.25f);
+    EXPECT_EQ(main->labelSlot, 0);
+    EXPECT_EQ(lines->FindLine(31, kOrderLineOrderTakeProfit)->labelSlot, 1);
+    EXPECT_EQ(lines->FindLine(31, kOrderLineOrderTakeProfit)->labelMoved, 0);
+    // Another product's lines start afresh.
+    lines->Rebuild(CodeIdFromString(QStringLiteral("XAGUSD")));
     lines->Rebuild(goldId);
     EXPECT_EQ(lines->FindLine(31, kOrderLinePendingOrder)->labelMoved, 0);
-    EXPECT_EQ(lines->FindLine(31, kOrderLinePendingOrder)->labelSlot, 0);
-    EXPECT_EQ(lines->FindLine(31, kOrderLineOrderTakeProfit)->labelSlot, 1);
 }
 
 TEST_F(OrderLinesModelTest, PositionEventsMoveTheAverages)
