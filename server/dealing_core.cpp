@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kMaxLoginFailureEntries = 10000;
 constexpr uint32_t kFirstAccountId = 8100001;
 constexpr double kVolumeEpsilon = 1e-9;
+// The store counter that marks a withdrawn product, followed by its code.
+constexpr char kWithdrawnCounter[] = "withdrawn:";
 
 int64_t SteadyMs()
 {
@@ -90,6 +92,9 @@ bool DealerCore::Open(QString* error)
     for (DealerDeal& d : snap.deals) deals_[d.accountId].push_back(std::move(d));
     for (auto& [code, points] : snap.pricePaths) prices_.SetPricePath(code, std::move(points));
     counters_ = std::move(snap.counters);
+    for (const auto& [name, value] : counters_)
+        if (value != 0 && name.rfind(kWithdrawnCounter, 0) == 0)
+            prices_.Withdraw(name.substr(std::char_traits<char>::length(kWithdrawnCounter)));
     for (const DealerWebToken& t : snap.webTokens)
         if (t.expires >= Now()) webTokens_[t.hash] = {t.accountId, t.expires};
     if (auto it = counters_.find("trade_delay"); it != counters_.end()) tradeDelay_ = static_cast<int>(it->second);
@@ -475,7 +480,7 @@ bool DealerCore::CloseIsFinite(const DealerAccount& a, const DealerPosition& pos
 DealResult DealerCore::CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const
 {
     if (!a.enabled) return DealResult::kAccountDisabled;
-    if (!p) return DealResult::kUnknownProduct;
+    if (!p || prices_.IsWithdrawn(p->code)) return DealResult::kUnknownProduct;
     if (a.closeOnly) return DealResult::kAccountCloseOnly;
     if (p->tradeState == kTradeStateCloseOnly) return DealResult::kCloseOnly;
     if (p->tradeState != kTradeStateFull) return DealResult::kTradeDisabled;
@@ -1133,6 +1138,24 @@ void DealerCore::SetTradeDelay(int seconds)
         e.reason = static_cast<uint32_t>(tradeDelay_.load());
         sink_({e});
     }
+}
+
+bool DealerCore::WithdrawProduct(const std::string& code)
+{
+    std::lock_guard lock(mutex_);
+    const Product* p = table_.Find(code);
+    if (!open_ || !p || prices_.IsWithdrawn(p->code)) return false;
+    const std::string counter = kWithdrawnCounter + p->code;
+    DealerChangeSet changes;
+    changes.counters[counter] = 1;
+    if (!store_.Commit(std::move(changes))) return false;
+    counters_[counter] = 1;
+    prices_.Withdraw(p->code);
+    DealerEvent e;
+    e.code = kEventSymbolDeleted;
+    e.symbolId = p->id;
+    if (sink_) sink_({e});
+    return true;
 }
 
 void DealerCore::ForceLogout(uint32_t accountId, uint32_t reason)

@@ -66,6 +66,7 @@ enum : uint16_t {
     kEventDrop = 0x7FF0,        // the servers drop the account's connections
     kEventTradeDelay = 0x2304,  // the trade delay changed
     kEventMessagePush = 0x7F02,  // a notice (reason 1, to all) or private message (reason 2) in comment
+    kEventSymbolDeleted = 0x1103,  // the dealer withdrew a product (symbolId)
 };
 
 struct DealerEvent {
@@ -85,6 +86,7 @@ struct DealerEvent {
     int64_t time = 0;
     bool weekend = false;
     uint32_t reason = 0;
+    uint32_t symbolId = 0;  // symbol deleted
 };
 
 using DealerEvents = std::vector<DealerEvent>;
@@ -232,6 +234,16 @@ public:
     // that is not finite or outside a tenth to ten times the current price.
     bool SetPricePath(const std::string& code, std::vector<PricePoint> points);
     void SetTradeDelay(int seconds);
+    // Takes a product off the dealer's list for good: no more quotes, symbol
+    // lists or new orders, and every logged-in terminal is told the symbol
+    // is deleted. False for an unknown or already withdrawn product.
+    bool WithdrawProduct(const std::string& code);
+    bool IsWithdrawn(const Product& p) const { return prices_.IsWithdrawn(p.code); }
+    // Moves on with each withdrawal, so a terminal's cached list is not taken.
+    uint32_t SymbolListVersion() const
+    {
+        return table_.symbolListVersion() + static_cast<uint32_t>(prices_.Withdrawn().size());
+    }
     int tradeDelay() const { return tradeDelay_.load(); }
     void ForceLogout(uint32_t accountId, uint32_t reason);
     void DropConnections(uint32_t accountId);

@@ -203,4 +203,22 @@ std::map<std::string, std::vector<PricePoint>> PriceEngine::AllPricePaths() cons
     return paths_;
 }
 
+void PriceEngine::Withdraw(const std::string& code)
+{
+    std::unique_lock lock(mutex_);
+    withdrawn_.insert(code);
+}
+
+bool PriceEngine::IsWithdrawn(const std::string& code) const
+{
+    std::shared_lock lock(mutex_);
+    return withdrawn_.count(code) != 0;
+}
+
+std::set<std::string> PriceEngine::Withdrawn() const
+{
+    std::shared_lock lock(mutex_);
+    return withdrawn_;
+}
+
 }  // namespace dealer

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -52,12 +53,19 @@ public:
     std::vector<PricePoint> PricePath(const std::string& code) const;
     std::map<std::string, std::vector<PricePoint>> AllPricePaths() const;
 
+    // A product the dealer withdrew is quoted no more: the quote server
+    // leaves it out of its pushes. By display code.
+    void Withdraw(const std::string& code);
+    bool IsWithdrawn(const std::string& code) const;
+    std::set<std::string> Withdrawn() const;
+
 private:
     double PriceLocked(const Product& p, int64_t utc) const;
 
     const ProductTable& table_;
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::vector<PricePoint>> paths_;
+    std::set<std::string> withdrawn_;
 };
 
 double RoundToDigits(double value, int digits);

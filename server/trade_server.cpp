@@ -213,9 +213,9 @@ void TradeServer::SendLoginBundle(FramedConnection* c, uint32_t seq)
     SendListPage(c, first);
     QMR7_GROUP_LIST_VERSION_ITEM versions;
     versions.symbolListId = static_cast<uint16_t>(table.group().id);
-    versions.symbolListVersion = table.symbolListVersion();
+    versions.symbolListVersion = core_.SymbolListVersion();
     versions.tradeTimeListId = static_cast<uint16_t>(table.group().id);
-    versions.tradeTimeListVersion = table.symbolListVersion();
+    versions.tradeTimeListVersion = core_.SymbolListVersion();
     c->SendRecord(kCmdGroupListVersion, seq, versions);
     c->SendRecord(kCmdServerTime, seq, ServerTimeBody{core_.Now()});
 }
@@ -240,14 +240,16 @@ void TradeServer::SendListPage(FramedConnection* c, const Frame& f)
     switch (f.code) {
     case kCmdGroupSymbolList: {
         std::vector<QMR7_DATA_SYMBOL> all;
-        for (const Product& p : table.products()) all.push_back(SymbolToWire(p, table.group()));
+        for (const Product& p : table.products())
+            if (!core_.IsWithdrawn(p)) all.push_back(SymbolToWire(p, table.group()));
         c->SendRecord(f.code, f.seq, Page(all, request.offset, kSymbolPage), true);
         return;
     }
     case kCmdGroupTradeTimeList: {
         std::vector<QMR7_TRADETIME_INFO> all;
         for (const Product& p : table.products())
-            for (QMR7_TRADETIME_INFO& t : SessionsToWire(p)) all.push_back(std::move(t));
+            if (!core_.IsWithdrawn(p))
+                for (QMR7_TRADETIME_INFO& t : SessionsToWire(p)) all.push_back(std::move(t));
         c->SendRecord(f.code, f.seq, Page(all, request.offset, kRowPage * 4), true);
         return;
     }
@@ -392,6 +394,9 @@ void TradeServer::SendEvent(FramedConnection* c, const DealerEvent& e)
         return;
     case kEventDrop:
         c->Abort(QStringLiteral("dropped by the dealer"));
+        return;
+    case kEventSymbolDeleted:
+        c->SendRecord(kCmdSymbolDelete, 0, IdBody{e.symbolId});
         return;
     case kEventTradeDelay:
         c->SendRecord(kCmdCompanyGet, 0,

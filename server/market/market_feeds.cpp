@@ -140,6 +140,7 @@ std::vector<const Product*> MarketFeeds::ProductsOfKey(uint32_t marketKey) const
     std::vector<const Product*> out;
     for (const Product& p : table_.products()) {
         const uint32_t key = MarketKeyOf(p);
+        if (Withdrawn(p)) continue;
         if (key == marketKey || ((marketKey & 0xFFFF) == 0 && (key & 0xFF0000) == (marketKey & 0xFF0000)))
             out.push_back(&p);
     }

@@ -71,6 +71,8 @@ public:
 
     const ProductTable& table() const { return table_; }
     const Product* FindByCodeId(uint32_t codeId) const;
+    // A product the dealer withdrew is quoted no more.
+    bool Withdrawn(const Product& p) const { return prices_.IsWithdrawn(p.code); }
     std::vector<const Product*> ProductsOfKey(uint32_t marketKey) const;  // key 0x80300 | n, or a category 0x80000
 
     int64_t Origin(const Product& p) const;

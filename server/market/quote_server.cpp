@@ -310,8 +310,10 @@ private:
             if (q.conn->bytesToWrite() > kLagBytes) continue;  // latest wins once it catches up
             std::vector<wire::QuoteRecord> batch;
             for (uint32_t code : q.pushSet) {
+                const Product& product = *feeds_.FindByCodeId(code);
+                if (feeds_.Withdrawn(product)) continue;
                 auto it = quotes.find(code);
-                if (it == quotes.end()) it = quotes.emplace(code, feeds_.QuoteAt(*feeds_.FindByCodeId(code), now)).first;
+                if (it == quotes.end()) it = quotes.emplace(code, feeds_.QuoteAt(product, now)).first;
                 uint32_t& sent = q.pushedTime[code];
                 if (sent == it->second.time) continue;
                 sent = it->second.time;

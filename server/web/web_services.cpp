@@ -584,6 +584,10 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
             return Refuse(res, 400, "unknown product, or a price outside a tenth to ten times the current one");
         return Reply(res, 200, ok);
     }
+    if (action == "withdraw") {
+        if (!core_.WithdrawProduct(text("product"))) return Refuse(res, 404, "unknown or withdrawn product");
+        return Reply(res, 200, ok);
+    }
     if (action == "account") {
         double balance = 0;
         if (in.contains(QStringLiteral("balance")) && (!number("balance", &balance) || balance < 0 || balance > 1e12))

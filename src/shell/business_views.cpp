@@ -26,6 +26,16 @@ IBusinessWnd* NewBusinessWindow(int type, CSeparateBar* parentNode)
     return it == Factories().end() ? nullptr : it->second.create(parentNode);
 }
 
+PageParamPtr IToolStripWnd::GetPageParam()
+{
+    return PageParam::Make(BusinessWindowType::ToolsView, PageParam::kHeaderSize, m_bMaximized, m_bLinked);
+}
+
+bool HasBusinessWindowKind(int type)
+{
+    return type == BusinessWindowType::Empty || Factories().count(type) != 0;
+}
+
 void RunBusinessWindowResources(bool load)
 {
     for (const auto& [type, factory] : Factories()) {

@@ -113,6 +113,9 @@ class IToolStripWnd : public IBusinessWnd {
 public:
     using IBusinessWnd::IBusinessWnd;
     int GetType() override { return BusinessWindowType::ToolsView; }
+    // The header alone, under the strip's own kind, so a stored page
+    // brings the strip back rather than an empty pane.
+    PageParamPtr GetPageParam() override;
     // The strip's own window; null before the pane is created.
     virtual QWidget* StripWindow() const = 0;
     // Moves the strip to the top of the rectangle (screen coordinates):
@@ -134,5 +137,7 @@ struct BusinessWindowFactory {
 void RegisterBusinessWindowFactory(int type, BusinessWindowFactory factory);
 // A new, not yet created pane of the kind; null when none is registered.
 IBusinessWnd* NewBusinessWindow(int type, CSeparateBar* parentNode);
+// Whether panes of the kind can be made (the empty pane always can).
+bool HasBusinessWindowKind(int type);
 // Runs every registered loader (load) or release (!load).
 void RunBusinessWindowResources(bool load);

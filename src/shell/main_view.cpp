@@ -614,15 +614,12 @@ void CMainView::InitDefaultPage()
         return;
     quotes->SetShowType(1);
     const QRect page = PageRect();
-    IBusinessWnd* strip = CreatePane(BusinessWindowType::ToolsView, page, 99);
+    IBusinessWnd* strip = CreatePane(BusinessWindowType::ToolsView, page, kToolStripId);
     if (!strip) {
         delete quotes;
         return;
     }
-    strip->m_nFixedHeight = 3;
-    m_pToolStrip = strip;
-    LoadBidAskLineFlags();
-    LoadTradeLineFlags();
+    TakeToolStrip(strip);
 
     m_layout.SetHost(this);
     m_layout.Clear();
@@ -634,26 +631,20 @@ void CMainView::InitDefaultPage()
     }
     m_layout.m_pRootChart = chart;
     m_layout.m_pRoot = new CSeparateBar(300.0 / std::max(page.width(), 1), paint::Rect::FromQRect(page),
-                                        CSeparateBar::FirstLeft, quotes, chart, nullptr, 2);
+                                        CSeparateBar::FirstLeft, quotes, chart, nullptr, kQuoteListBarWidth);
 
-    auto* ticks = dynamic_cast<ITickListWnd*>(CreatePane(BusinessWindowType::TickListView, page, 102));
+    auto* ticks = dynamic_cast<ITickListWnd*>(CreatePane(BusinessWindowType::TickListView, page, kTickListId));
     if (ticks)
         m_layout.SplitWnd(chart, ticks, CSeparateBar::FirstLeft, 0.8);
-    const double chartShare = page.height() > 0 ? double(page.height() - 3) / page.height() : 1.0;
+    const double chartShare =
+        page.height() > 0 ? double(page.height() - kToolStripHeight) / page.height() : 1.0;
     m_layout.SplitWnd(chart, strip, CSeparateBar::FirstBottom, chartShare);
 
-    CUserUsageHabit* habit = GetUserUsageHabit();
-    // The settings file is the user's to edit: a width past any screen would
-    // overflow the layout's arithmetic.
-    const int leftWidth = std::clamp(
-        habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), kMinLeftFrameWidth),
-        kMinLeftFrameWidth, kMaxLeftFrameWidth);
-    habit->m_nMainViewValue = leftWidth;
-    quotes->m_nFixedWidth = leftWidth;
-    if (ticks)
-        ticks->m_nFixedWidth = 300;
+    quotes->m_nFixedWidth = StoredLeftFrameWidth();
+    TakeTickList(ticks);
     m_layout.m_pQuoteList = quotes;
-    m_layout.m_pTickList = ticks;
+
+    CUserUsageHabit* habit = GetUserUsageHabit();
 
     // The user's stored choice when there is one; the hub loads it into
     // memory only after an account switch.
@@ -749,14 +740,43 @@ int CMainView::SaveLayout(const QString& name, int ordinal, int current, int& si
     return store->SavUserLayoutBlobInfo(DB_CONFIG_LAYOUT, name.left(259), ordinal, current, buffer.data(), size);
 }
 
+void CMainView::TakeToolStrip(IBusinessWnd* strip)
+{
+    strip->m_nFixedHeight = kToolStripHeight;
+    m_pToolStrip = strip;
+    LoadBidAskLineFlags();
+    LoadTradeLineFlags();
+}
+
+void CMainView::TakeTickList(IBusinessWnd* ticks)
+{
+    auto* list = dynamic_cast<ITickListWnd*>(ticks);
+    if (list)
+        list->m_nFixedWidth = kTickListWidth;
+    m_layout.m_pTickList = list;
+}
+
+int CMainView::StoredLeftFrameWidth()
+{
+    CUserUsageHabit* habit = GetUserUsageHabit();
+    // The settings file is the user's to edit: a width past any screen would
+    // overflow the layout's arithmetic.
+    const int width = std::clamp(
+        habit->ReadInt(QStringLiteral("MainGrid"), QStringLiteral("LeftFrameWidth"), kMinLeftFrameWidth),
+        kMinLeftFrameWidth, kMaxLeftFrameWidth);
+    habit->m_nMainViewValue = width;
+    return width;
+}
+
 IBusinessWnd* CMainView::CreateWndFromParam(const PageParam& record)
 {
-    int kind = BusinessWindowType::Empty;
-    if (record.Type() == BusinessWindowType::QuoteList || record.Type() == BusinessWindowType::ChartView)
-        kind = record.Type();
-    IBusinessWnd* pane = CreatePane(kind, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
-    if (!pane && kind != BusinessWindowType::Empty)
-        pane = CreatePane(BusinessWindowType::Empty, QRect(0, 0, 10, 10), IBusinessWnd::kWindowId);
+    const int kind = record.Type();
+    if (!HasBusinessWindowKind(kind))
+        return nullptr;
+    const int id = kind == BusinessWindowType::ToolsView      ? kToolStripId
+                   : kind == BusinessWindowType::TickListView ? kTickListId
+                                                              : IBusinessWnd::kWindowId;
+    IBusinessWnd* pane = CreatePane(kind, QRect(0, 0, 10, 10), id);
     if (!pane)
         return nullptr;
     // An empty pane takes only the header: the stored view part is not its own.
@@ -766,6 +786,10 @@ IBusinessWnd* CMainView::CreateWndFromParam(const PageParam& record)
     } else {
         pane->SetPageParam(&record);
     }
+    if (kind == BusinessWindowType::ToolsView && !m_pToolStrip)
+        TakeToolStrip(pane);
+    if (kind == BusinessWindowType::TickListView && !m_layout.m_pTickList)
+        TakeTickList(pane);
     if (record.Maximized()) {
         pane->m_bMaximized = 1;
         m_layout.m_pMaxWnd = pane;
@@ -798,6 +822,43 @@ ITreeNode* CMainView::BuildLayoutNode(const std::vector<uint8_t>& blob, const la
                             first, second, nullptr, 0);
 }
 
+QString CMainView::RestoreRefusal(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed)
+{
+    // Rectangles are laid out again at once; wider than this they only come
+    // from a damaged file.
+    constexpr int32_t kMaxCoordinate = 1 << 16;
+    const auto outside = [](int32_t v) { return v < -kMaxCoordinate || v > kMaxCoordinate; };
+    for (const layout_blob::Node& node : parsed.nodes) {
+        if (node.leaf) {
+            std::optional<PageParam> record = PageParam::FromBytes(
+                std::vector<uint8_t>(blob.begin() + node.paramOffset, blob.begin() + node.paramOffset + node.paramSize));
+            if (!record)
+                return QStringLiteral("a pane's record is damaged");
+            if (!HasBusinessWindowKind(record->Type()))
+                return QStringLiteral("no pane of kind %1 exists").arg(record->Type());
+        } else if (!(node.ratio > 0 && node.ratio < 1)) {
+            return QStringLiteral("separator ratio %1 is outside 0..1").arg(node.ratio);
+        } else if (outside(node.left) || outside(node.top) || outside(node.right) || outside(node.bottom)) {
+            return QStringLiteral("separator rectangle out of range");
+        }
+    }
+    return {};
+}
+
+void CMainView::RestoreSidePaneRoles()
+{
+    // The built-in page's quote list column: its fixed width and the bar
+    // beside it that the user drags.
+    auto* root = dynamic_cast<CSeparateBar*>(m_layout.m_pRoot);
+    if (root && root->m_nDirection == CSeparateBar::FirstLeft && root->m_pFirst == m_layout.m_pQuoteList.data() &&
+        m_layout.m_pQuoteList) {
+        m_layout.m_pQuoteList->m_nFixedWidth = StoredLeftFrameWidth();
+        root->m_nBarWidth = kQuoteListBarWidth;
+        ApplySidePaneHabit(m_layout.m_pQuoteList, "ReportViewShow");
+    }
+    ApplySidePaneHabit(m_layout.m_pTickList, "FenbiViewShow");
+}
+
 int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
 {
     std::string error;
@@ -806,9 +867,10 @@ int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
         bytes.assign(blob, blob + size);
     std::optional<layout_blob::Parsed> parsed = layout_blob::Parse(bytes, &error);
     ClearPage();
-    if (!parsed) {
-        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" refused: %2")
-                            .arg(name, QString::fromStdString(error.empty() ? "empty" : error)));
+    const QString refusal =
+        !parsed ? QString::fromStdString(error.empty() ? "empty" : error) : RestoreRefusal(bytes, *parsed);
+    if (!refusal.isEmpty()) {
+        WriteLogText(1, QStringLiteral("MainView::LoadLayout: layout \"%1\" refused: %2").arg(name, refusal));
         return 0;
     }
     ITreeNode* root = BuildLayoutNode(bytes, *parsed, 0);
@@ -818,6 +880,7 @@ int CMainView::LoadLayout(const uint8_t* blob, int size, const QString& name)
         return 0;
     }
     m_layout.m_pRoot = root;
+    RestoreSidePaneRoles();
     if (m_layout.m_pMaxWnd && m_layout.m_pMaxWnd->HasHandle()) {
         root->Show(0);
         m_layout.m_pMaxWnd->Show(ITreeNode::kShow);

@@ -103,9 +103,12 @@ public:
     // blob's length) and answers the store's result; no page or no store: 0.
     int SaveLayout(const QString& name, int ordinal, int current, int& size);
     // Replaces the page by the blob's tree: 1, or 0 (page cleared, a log line
-    // naming the layout) when the blob is damaged or no pane could be made.
+    // naming the layout) when the blob is damaged, names a kind of pane that
+    // no longer exists or a separator ratio outside 0..1, or no pane could
+    // be made.
     int LoadLayout(const uint8_t* blob, int size, const QString& name = QString());
-    // A pane made from a stored record (quote list, chart view, else empty).
+    // A pane made from a stored record, of the record's kind; null for a
+    // kind that cannot be made.
     IBusinessWnd* CreateWndFromParam(const PageParam& record);
 
     // The name the page saved at close is stored under.
@@ -172,6 +175,9 @@ public:
     static constexpr int kTrackerWidth = 3;
     static constexpr int kDragMargin = 20, kMinDragArea = 50, kMinBandTop = 100;
     static constexpr int kMinLeftFrameWidth = 400, kMaxLeftFrameWidth = 16384;
+    // The built-in page's side panes.
+    static constexpr int kToolStripId = 99, kTickListId = 102, kToolStripHeight = 3, kTickListWidth = 300,
+                         kQuoteListBarWidth = 2;
     // The docked pane's band height (0 none): view, layout and pane take it.
     void SetBottomBandHeight(int height);
     int BottomBandHeight() const { return m_layout.m_nBottomBand; }
@@ -218,6 +224,15 @@ private:
     void ApplySidePaneHabit(IBusinessWnd* pane, const char* key);
     void ActivateFirstPane();
     ITreeNode* BuildLayoutNode(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed, int index);
+    // Why a parsed page cannot be restored (empty when it can).
+    static QString RestoreRefusal(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed);
+    // The built-in page's roles for its side panes: the tool strip a fixed
+    // band holding the price-line flags, the tick list a fixed column, the
+    // quote list as wide as the habit says beside a bar that can be dragged.
+    void TakeToolStrip(IBusinessWnd* strip);
+    void TakeTickList(IBusinessWnd* ticks);
+    int StoredLeftFrameWidth();
+    void RestoreSidePaneRoles();
 
     // Splitters and edges (main_view_splitters.cpp).
     void UpdateHover(const QPoint& clientPoint);

@@ -346,6 +346,30 @@ TEST_F(DealingTable, AnAbsurdPriceRefusesItsOwnDealsAndDealingGoesOn)
     EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kClose);
 }
 
+TEST_F(DealingTable, AWithdrawnProductIsToldOnceRefusedAndStaysWithdrawnAfterARestart)
+{
+    DealerEvents told;
+    core_->SetEventSink([&](const DealerEvents& e) { told.insert(told.end(), e.begin(), e.end()); });
+    const Product* gold = core_->products().Find("XAUUSD");
+    ASSERT_TRUE(gold);
+    EXPECT_FALSE(core_->WithdrawProduct("NOPE"));
+    const uint32_t version = core_->SymbolListVersion();
+    ASSERT_TRUE(core_->WithdrawProduct("XAUUSD"));
+    EXPECT_FALSE(core_->WithdrawProduct("XAUUSD"));  // once
+    ASSERT_EQ(Codes(told), Codes_{kEventSymbolDeleted});
+    EXPECT_EQ(told[0].symbolId, gold->id);
+    EXPECT_EQ(told[0].accountId, 0u);  // every terminal
+    EXPECT_NE(core_->SymbolListVersion(), version);
+    SetPrice("XAUUSD", 2000.00);
+    Run({{"a withdrawn product is not traded", 0, 0, [&] { return core_->SubmitOrder(Market(kBuy, 1)); }, kFailure,
+          DealResult::kUnknownProduct}});
+
+    Restart();
+    EXPECT_TRUE(core_->IsWithdrawn(*core_->products().Find("XAUUSD")));
+    EXPECT_FALSE(core_->IsWithdrawn(*core_->products().Find("XAGUSD")));
+    EXPECT_FALSE(core_->WithdrawProduct("XAUUSD"));
+}
+
 TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
 {
     uint32_t id = 0;

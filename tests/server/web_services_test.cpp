@@ -286,6 +286,26 @@ TEST_F(WebServicesTest, AdminActionsReachTheTerminalsConnections)
         << fresh.error().toStdString();
 }
 
+TEST_F(WebServicesTest, AdminWithdrawTellsLoggedInTerminalsAndTakesTheProductOffTheSymbolList)
+{
+    ProbeClient trade(3000);
+    ASSERT_TRUE(trade.Connect(ports_.trade, certificate()));
+    ASSERT_TRUE(trade.Login(account(), password())) << trade.error().toStdString();
+    const dealer::Product* gold = core_->products().Find("XAUUSD");
+    ASSERT_TRUE(gold);
+
+    EXPECT_EQ(Admin("withdraw", {{QStringLiteral("product"), QStringLiteral("NOPE")}}), 404);
+    ASSERT_EQ(Admin("withdraw", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}}), 200);
+    EXPECT_EQ(Expect<IdBody>(trade, kCmdSymbolDelete).id, gold->id);
+    EXPECT_EQ(Admin("withdraw", {{QStringLiteral("product"), QStringLiteral("XAUUSD")}}), 404);
+    EXPECT_TRUE(core_->IsWithdrawn(*gold));
+    const auto symbols = trade.Symbols();
+    ASSERT_TRUE(symbols);
+    EXPECT_FALSE(symbols->empty());
+    for (const QMR7_DATA_SYMBOL& s : *symbols)
+        EXPECT_NE(s.id, gold->id);
+}
+
 TEST_F(WebServicesTest, AdminPricePathFiresAStopLoss)
 {
     SetPrice("XAUUSD", 2000);

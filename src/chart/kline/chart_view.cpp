@@ -591,11 +591,13 @@ int CKLineView::OnDataUpdate(int notice, platform::LPARAM lParam)
             break;
         NextProduct(1);
         if (m_nCodeId == code) {
+            // The default product, subscribed in place of the withdrawn one
+            // (the last closed view's product may be the withdrawn one).
             const int32_t first = GetData()->Dict().GetFirstQueryCode();
             m_bLinked = 1;
             if (CMainView* main = GetMainView())
                 main->Layout().SetLinked(this, true);
-            InitProduct(first, DictionaryMarketKey(first), -1);
+            SetProduct(first, DictionaryMarketKey(first), -1, false);
         }
         break;
     case n::TradeViewsRefresh: m_title.BuildProductLists(); break;

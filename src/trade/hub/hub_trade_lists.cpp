@@ -597,7 +597,8 @@ void CPelmoraDlg::RemoveSymbol(uint32_t id)
     GetInterfaceSymbol()->MarkDeleted(id);
     tradeData_->DeleteTradeTime(id);
     NotifyDeepReport();
-    GetDeepReportData()->NotifyObservers(platform::notice::SymbolRemoved, codeId);
+    // The charts are the K-line store's observers: they leave the product.
+    GetData()->KLineData().NotifyObservers(platform::notice::SymbolRemoved, codeId);
 }
 
 void CPelmoraDlg::ShowMainWindow()

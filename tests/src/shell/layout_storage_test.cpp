@@ -3,6 +3,7 @@
 #include "workspace_fixture.h"
 
 #include "app/config_blobs/config_store.h"
+#include "app/log/log_writer.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/langtext/text_res.h"
 #include "shell/command_router.h"
@@ -10,6 +11,7 @@
 #include "shell/shell_dialogs.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -166,18 +168,39 @@ TEST_F(LayoutStorageTest, TheDefaultPageComesBackWithItsKindsRatiosAndProducts)
     const QStringList before = Describe();
     const std::vector<uint8_t> blob = Saved();
 
+    const auto geometries = [this] {
+        QList<QRect> out;
+        for (IBusinessWnd* pane : AllPanes())
+            out << pane->geometry();
+        return out;
+    };
+    const QList<QRect> placed = geometries();
+
     ASSERT_EQ(m_view->LoadLayout(blob.data(), int(blob.size()), QStringLiteral("p")), 1);
-    QStringList expected = before;
-    // Tick lists and the tool strip come back as empty panes.
-    expected.replaceInStrings(QStringLiteral("pane 12 "), QStringLiteral("pane 0 "));
-    expected.replaceInStrings(QStringLiteral("pane 13 "), QStringLiteral("pane 0 "));
+    // The tick list and the tool strip come back as themselves, where they were.
+    const QStringList expected = before;
     EXPECT_EQ(Describe(), expected);
+    EXPECT_EQ(geometries(), placed);
     EXPECT_TRUE(Describe().join(' ').contains(QStringLiteral("code %1").arg(kCodeA)));
     root = dynamic_cast<CSeparateBar*>(m_view->PageRoot());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->m_nBarWidth, 0);
+    EXPECT_EQ(root->m_nBarWidth, 2);
     EXPECT_EQ(m_view->Layout().m_pQuoteList.data(), Panes(BusinessWindowType::QuoteList).front());
+    ASSERT_EQ(Panes(BusinessWindowType::TickListView).size(), 1u);
+    EXPECT_EQ(m_view->Layout().m_pTickList.data(), Panes(BusinessWindowType::TickListView).front());
+    ASSERT_EQ(Panes(BusinessWindowType::ToolsView).size(), 1u);
+    IBusinessWnd* strip = Panes(BusinessWindowType::ToolsView).front();
+    EXPECT_EQ(m_view->ToolStrip(), strip);
+    EXPECT_NE(m_view->GetToolStripWindow(), nullptr);
     EXPECT_NE(ActiveBusinessWnd(), nullptr);
+    // The side panes keep their sizes when the view does not, and the quote
+    // list's bar is there to drag.
+    m_view->resize(1200, 700);
+    EXPECT_EQ(strip->height(), 3);
+    EXPECT_EQ(Panes(BusinessWindowType::TickListView).front()->width(), 300);
+    EXPECT_EQ(Panes(BusinessWindowType::QuoteList).front()->width(), CMainView::kMinLeftFrameWidth);
+    const paint::Rect bar = root->m_rcBar;
+    EXPECT_EQ(m_view->Layout().m_pRoot->HitTest((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2), root);
     // The rebuilt page writes a blob that rebuilds it again.
     const std::vector<uint8_t> again = Saved(QStringLiteral("again"));
     ASSERT_EQ(m_view->LoadLayout(again.data(), int(again.size())), 1);
@@ -254,6 +277,8 @@ TEST_F(LayoutStorageTest, DamagedBlobsAreRefusedWhole)
     };
     for (int i = 0; i < 32; ++i) {
         std::vector<uint8_t> bar(41, 0);
+        const double half = 0.5;
+        std::memcpy(bar.data() + 25, &half, 8);
         deep.insert(deep.end(), bar.begin(), bar.end());
     }
     for (int i = 0; i < 33; ++i)
@@ -291,11 +316,7 @@ TEST_F(LayoutStorageTest, TheLastPageAndTheListSurviveARestartInTheLocalStore)
 
     GetUserUsageHabit()->m_nChartMode = 1;
     View(1600, 900).InitDefaultPage();
-    const QStringList page = [&] {
-        QStringList d = Describe();
-        d.replaceInStrings(QStringLiteral("pane 12 "), QStringLiteral("pane 0 "));
-        return d.replaceInStrings(QStringLiteral("pane 13 "), QStringLiteral("pane 0 "));
-    }();
+    const QStringList page = Describe();
     int size = 0;
     ASSERT_EQ(m_view->SaveLayout(CMainView::LatestPageName(), 0, 1, size), 1);
     m_view->BuildEmptyPage();
@@ -314,6 +335,7 @@ TEST_F(LayoutStorageTest, TheLastPageAndTheListSurviveARestartInTheLocalStore)
     EXPECT_EQ(m_view->GetLayoutOrdinal(QStringLiteral("none")), 2);
     m_view->RestoreLastPage();
     EXPECT_EQ(Describe(), page);
+    EXPECT_EQ(Panes(BusinessWindowType::TickListView).size(), 1u);
     EXPECT_EQ(status.texts, QStringList{CMainView::LatestPageName()});
 
     // The current mark moves and is written back when the view goes.
@@ -355,6 +377,51 @@ TEST_F(LayoutStorageTest, WithoutAStoredPageTheBuiltInPageAndTheDefaultNameShow)
     m_view->RestoreLastPage();
     EXPECT_EQ(Panes(BusinessWindowType::QuoteList).size(), 1u);
     EXPECT_EQ(status.texts.last(), QStringLiteral("broken"));
+}
+
+TEST_F(LayoutStorageTest, APageWhoseWindowsAreGoneOrWhoseSizesAreOutOfRangeGivesTheBuiltInPageAndOneLogLine)
+{
+    QDir().mkpath(platform::DataPath(QStringLiteral("log")));
+    SetLogFileName(QStringLiteral("layout.txt"));
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    const auto log = [] {
+        QFile f(GetLogFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    GetUserUsageHabit()->m_nChartMode = 0;
+    View(1600, 900).InitDefaultPage();
+    const std::vector<uint8_t> good = Saved();
+    const size_t quoteKind = 41 + 1;  // the first leaf's record
+    const struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a pane of a kind that no longer exists", [](auto& b) { PutI32(b, quoteKind, 7); }, "kind 7"},
+        {"a ratio above 1", [](auto& b) { const double r = 1.5; std::memcpy(b.data() + 25, &r, 8); }, "ratio 1.5"},
+        {"a ratio of 0", [](auto& b) { const double r = 0; std::memcpy(b.data() + 25, &r, 8); }, "ratio 0"},
+        {"a rectangle past any screen", [](auto& b) { PutI32(b, 13, 1 << 30); }, "rectangle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> blob = good;
+        c.damage(blob);
+        m_store.entries = {_LayoutInfo{QStringLiteral("gone"), 0, 1}};
+        m_store.blobs[QStringLiteral("gone")] = blob;
+        m_view->BuildEmptyPage();
+        m_view->LoadLayoutList();
+        QFile::remove(GetLogFilePath());
+        m_view->RestoreLastPage();
+        EXPECT_EQ(Panes(BusinessWindowType::QuoteList).size(), 1u);
+        EXPECT_EQ(Panes(BusinessWindowType::TickListView).size(), 1u);
+        EXPECT_EQ(Panes(BusinessWindowType::Empty).size(), 0u);
+        const QStringList refusals = log().split(QLatin1Char('\n')).filter(QStringLiteral("refused"));
+        ASSERT_EQ(refusals.size(), 1) << log().toStdString();
+        EXPECT_TRUE(refusals[0].contains(QStringLiteral("\"gone\""))) << refusals[0].toStdString();
+        EXPECT_TRUE(refusals[0].contains(QLatin1String(c.reason))) << refusals[0].toStdString();
+    }
+    SetLogLevel(level);
 }
 
 TEST_F(LayoutStorageTest, AFailedSaveKeepsThePageStoredBefore)

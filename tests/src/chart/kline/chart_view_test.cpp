@@ -161,14 +161,21 @@ TEST_F(ChartViewTest, WithdrawnSoleProductShowsTheDefaultAndLinks)
         return s;
     }());
     GetData()->FenLei().SaveOneStock(0x010203, QStringLiteral("C%1").arg(kGold), kGold);
+    // A closed view left the withdrawn product as the one a new view shows.
+    delete &OpenView(kGold);
     CKLineView& v = OpenView(kGold);
     v.m_bLinked = 0;
+    CSubscribeManager& subs = GetDataInterface()->Subscriptions();
     v.OnDataUpdate(platform::notice::SymbolRemoved, kGold + 1);  // another product: nothing
     EXPECT_EQ(v.ShownCode(), kGold);
     v.OnDataUpdate(platform::notice::SymbolRemoved, kGold);
-    EXPECT_EQ(v.ShownCode(), GetData()->Dict().GetFirstQueryCode());
+    const int32_t first = GetData()->Dict().GetFirstQueryCode();
+    EXPECT_EQ(v.ShownCode(), first);
     EXPECT_NE(v.ShownCode(), kGold);
     EXPECT_EQ(v.m_bLinked, 1);
+    // The view's subscription moves to what it shows.
+    EXPECT_EQ(subs.RefCount(kGold), 0);
+    EXPECT_EQ(subs.RefCount(first), 1);
 }
 
 TEST_F(ChartViewTest, LayoutOverStripsTitleAndInformationBarOptions)
