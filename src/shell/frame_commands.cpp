@@ -97,6 +97,7 @@ void FrameCommands::Register(CommandTable& table)
     table.Add(51053, [this](int) { OnAccountHome(); });
     table.Add(51054, [](int) { Calls()->DockTradePanel(); });
     table.Add(51055, [this](int) { OnTradeReport(); });
+    table.Add(kCmdSwapReport, [](int) { Calls()->ShowSwapReport(); });
     table.Add(51060, [](int) {
         if (Calls()->MessageCenterEnabled())
             GetShellDialogs()->ShowMessageCenter();

@@ -16,6 +16,8 @@ public:
     static constexpr int kLinkRegReal = 1, kLinkNewsComment = 8, kLinkCommonQuestion = 10, kLinkLiveRoom = 11,
                          kLinkOnlineService = 12, kLinkQQService = 13;
     static constexpr int kCmdUploadLogs = 40026;
+    // The account menu's swap report.
+    static constexpr int kCmdSwapReport = 51067;
 
     explicit FrameCommands(CMainFrame& frame) : m_frame(frame) {}
     void Register(CommandTable& table);

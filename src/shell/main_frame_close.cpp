@@ -127,6 +127,12 @@ void IFrameCloseCalls::DestroyTradingModule()
         ::DestroyTradingModule();
 }
 
+void IFrameCloseCalls::SaveUserConfig()
+{
+    if (CConfig* config = GetConfig())
+        config->SaveUserConfig();
+}
+
 void IFrameCloseCalls::DestroyLoginWindows()
 {
     if (g_loginWindowsTeardown)
@@ -214,6 +220,8 @@ void MainFrameClose::RunExitSequence()
     calls->ClearData();
     if (calls->HubExists())
         calls->DestroyTradingModule();
+    // After the module is gone: its last panel state is in the habits by then.
+    calls->SaveUserConfig();
     calls->DestroyLoginWindows();
     calls->Quit();
 }

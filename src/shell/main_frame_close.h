@@ -3,7 +3,8 @@
 // with [system] tray set it hides the workspace, otherwise it asks
 // (CExitMarket); leaving runs the exit sequence once: tray icon removed,
 // market data released, the last page saved, stores emptied, trading module
-// and login windows destroyed, then the application quits. What it asks of
+// destroyed, the user's settings saved, login windows destroyed, then the
+// application quits. What it asks of
 // other subsystems goes through IFrameCloseCalls, which the tray shares.
 // UI thread only.
 #include <QObject>
@@ -44,6 +45,8 @@ public:
     virtual bool SaveLatestPage(CMainView* view);
     virtual void ClearData();
     virtual void DestroyTradingModule();
+    // The user's settings: the settings blobs and the user's ini file.
+    virtual void SaveUserConfig();
     virtual void DestroyLoginWindows();
     virtual void Quit();
 };

@@ -76,13 +76,18 @@ void LabelMenuItems(CPopupMenu& menu, const MenuHotKeyTable& table, const QStrin
         CPopupMenu::Item& item = *menu.ItemAt(i);
         if (item.kind == CPopupMenu::Item::Separator)
             continue;
+        // A popup's title names no command: a key named like it ("切换视图"
+        // and the "视图" popup) is not its key.
+        if (item.sub) {
+            item.text = TextBeforeTab(item.text);
+            LabelMenuItems(*item.sub, table, noLabel);
+            continue;
+        }
         QString text = TextBeforeTab(item.text);
         if (noLabel.isEmpty() || text != noLabel) {
             table.Label(text);
             item.text = text;
         }
-        if (item.sub)
-            LabelMenuItems(*item.sub, table, noLabel);
     }
 }
 

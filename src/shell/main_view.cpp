@@ -1030,12 +1030,33 @@ void CMainView::OnNewLayout()
 
 void CMainView::OnLayoutCommand(int id)
 {
-    if (id == platform::cmd::NextLayout && !m_layoutList.empty()) {
-        const int count = static_cast<int>(m_layoutList.size());
-        if (m_nLayoutCounter < kCmdFirstLayout || m_nLayoutCounter >= kCmdFirstLayout + count)
-            m_nLayoutCounter = kCmdFirstLayout;
-        ++m_nLayoutCounter;
+    const int count = static_cast<int>(m_layoutList.size());
+    int index = id - kCmdFirstLayout;
+    if (id == platform::cmd::NextLayout) {
+        index = -1;
+        if (count > 0) {
+            if (m_nLayoutCounter < kCmdFirstLayout || m_nLayoutCounter >= kCmdFirstLayout + count)
+                m_nLayoutCounter = kCmdFirstLayout;
+            index = m_nLayoutCounter - kCmdFirstLayout;
+            ++m_nLayoutCounter;
+        }
     }
+    if (index >= 0 && index < count)
+        OpenStoredLayout(m_layoutList[size_t(index)].name);
     UpdateFrameMenu();
     SendStatusText(m_strCurrentLayout);
+}
+
+void CMainView::OpenStoredLayout(const QString& shownName)
+{
+    const QString name = shownName == LoadLangString(kTextLatestPage) ? LatestPageName() : shownName;
+    std::vector<unsigned char> blob;
+    IConfigStore* store = GetConfigStore();
+    if (!store || !ReadUserLayoutBlob(*store, DB_CONFIG_LAYOUT, name, blob)) {
+        WriteLogText(1, QStringLiteral("MainView: layout \"%1\" is not stored").arg(name));
+        InitDefaultPage();
+    } else if (!LoadLayout(blob.data(), static_cast<int>(blob.size()), name)) {
+        InitDefaultPage();
+    }
+    m_strCurrentLayout = shownName.left(kMaxLayoutName);
 }

@@ -147,6 +147,9 @@ public:
     void OnResetLayout(int id);
     void OnNewLayout();
     void OnLayoutCommand(int id);
+    // The user's layout of that name (as the list shows it) as the page; a
+    // layout not stored or not readable gives the built-in page.
+    void OpenStoredLayout(const QString& shownName);
     int m_nLayoutCounter = kCmdFirstLayout;
     QString m_strCurrentLayout;
     int m_bPageModified = 0;

@@ -33,6 +33,12 @@ void DefaultShellCommandCalls::DockTradePanel() { ::DockTradePanel(); }
 
 void DefaultShellCommandCalls::ShowAccountDialog() { ::ShowAccountDialog(); }
 
+void DefaultShellCommandCalls::ShowSwapReport()
+{
+    if (HubExists())
+        TradeModuleUi().ShowSwapReportCentred();
+}
+
 void DefaultShellCommandCalls::RegisterRealAccount()
 {
     if (HubAccountLinking* linking = AccountLinking())

@@ -16,6 +16,8 @@ public:
     virtual void ShowInfoPage(int page) = 0;
     virtual void DockTradePanel() = 0;
     virtual void ShowAccountDialog() = 0;
+    // The swap report of the logged-in account, centred when hidden.
+    virtual void ShowSwapReport() = 0;
     virtual void RegisterRealAccount() = 0;
     virtual void OpenOrderDialog(int32_t codeId) = 0;
     virtual void RefreshTradeDialogsSkin() = 0;
@@ -36,6 +38,7 @@ public:
     void ShowInfoPage(int page) override;
     void DockTradePanel() override;
     void ShowAccountDialog() override;
+    void ShowSwapReport() override;
     void RegisterRealAccount() override;
     void OpenOrderDialog(int32_t codeId) override;
     void RefreshTradeDialogsSkin() override;

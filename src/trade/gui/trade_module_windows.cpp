@@ -87,6 +87,11 @@ void TradeModuleWindows::CreateWindows(CPelmoraDlg* hub)
         if (panel_)
             hub->AddTradeViews(&panel_->Views());
     }
+    // The panel starts closed: the login's layout refresh or the dock command places it.
+    constexpr platform::WPARAM kPanelClosed = 3;
+    if (QObject* layout = LayoutWindow(); layout && panel_)
+        platform::SendWindowMessage(layout, platform::msg::TradePanelLayout, kPanelClosed,
+                                    reinterpret_cast<platform::LPARAM>(panel_->Panel()));
     if (AccountSummaryWindow())
         hub->AddTradeViews(&accountViews_);
     if (!miniMode_ && MiniModeWindowFactory()) {

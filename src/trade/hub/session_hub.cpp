@@ -6,6 +6,7 @@
 #include "trade/hub/hub_server_list.h"
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/live_schedule.h"
+#include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
 #include "trade/store/trade_setting_defaults.h"
@@ -277,6 +278,9 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
                 WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
             views_->OnTradeNotice(*item);
         }
+        return 0;
+    case platform::msg::HubLayoutRefresh:
+        RestoreTradePanelPlace();
         return 0;
     case platform::msg::DownloadDone:
         if (liveSchedule_ && m.wParam == 1)

@@ -8,6 +8,7 @@
 #include "app/common/login_user.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
 #include "app/desktop/link_opener.h"
 #include "app/stats/behavior_stats.h"
 #include "platform/app_paths.h"
@@ -500,6 +501,22 @@ void ShowTradePanelTab3()
     ui.SelectTradePanelTab(3);
     if (!ui.TradePanelVisible())
         DockTradePanel();
+}
+
+void RestoreTradePanelPlace()
+{
+    ITradeModuleUi& ui = TradeModuleUi();
+    QObject* layout = ui.LayoutWindow();
+    QObject* panel = ui.TradePanel();
+    if (!layout || !panel)
+        return;
+    CUserUsageHabit* habit = GetUserUsageHabit();
+    const QString section = QStringLiteral("IndentInfo");
+    if (habit->ReadInt(section, QStringLiteral("ClosePane"), 0) == 1)
+        return;
+    const bool floating = habit->ReadInt(section, QStringLiteral("FloatPane"), 0) == 1;
+    platform::SendWindowMessage(layout, platform::msg::TradePanelLayout, floating ? kPanelFloat : kPanelDock,
+                                reinterpret_cast<platform::LPARAM>(panel));
 }
 
 void DockTradePanel()

@@ -371,6 +371,9 @@ void ShowTradePanelTab0();
 void ShowTradePanelTab1();
 void ShowTradePanelTab3();
 void DockTradePanel();
+// The panel back where the user left it (the habits' ClosePane and FloatPane):
+// floating or docked; closed stays closed.
+void RestoreTradePanelPlace();
 // The contract terms dialog of a product; nothing for a product
 // the trade store does not hold.
 void ShowProductSpecification(int32_t codeId);

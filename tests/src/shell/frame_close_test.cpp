@@ -58,6 +58,7 @@ public:
     }
     void ClearData() override { calls << QStringLiteral("ClearData"); }
     void DestroyTradingModule() override { calls << QStringLiteral("DestroyTrading"); }
+    void SaveUserConfig() override { calls << QStringLiteral("SaveConfig"); }
     void DestroyLoginWindows() override { calls << QStringLiteral("DestroyLogin"); }
     void Quit() override { calls << QStringLiteral("Quit"); }
 
@@ -132,7 +133,8 @@ protected:
 
 TEST_F(FrameCloseTest, CloseTable)
 {
-    const QStringList exitSequence{"InformExit", "SavePage", "ClearData", "DestroyTrading", "DestroyLogin", "Quit"};
+    const QStringList exitSequence{"InformExit",     "SavePage",   "ClearData", "DestroyTrading",
+                                   "SaveConfig", "DestroyLogin", "Quit"};
     struct Case {
         const char* name;
         bool workspaceShown, trayMode, trayAvailable, exitCommand;
@@ -148,7 +150,7 @@ TEST_F(FrameCloseTest, CloseTable)
         {"confirmed question", true, false, false, false, 1, QStringList{"Ask"} + exitSequence, true, false, false},
         {"exit command skips question and tray", true, true, true, true, 2, exitSequence, true, false, false},
         {"workspace never shown", false, false, false, true, 1,
-         {"InformExit", "ClearData", "DestroyTrading", "DestroyLogin", "Quit"}, true, false, false},
+         {"InformExit", "ClearData", "DestroyTrading", "SaveConfig", "DestroyLogin", "Quit"}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -510,14 +510,39 @@ TEST_F(LayoutStorageTest, LayoutCommandsResetCreateAndOpenTheManager)
     EXPECT_FALSE(dialogs.calls[1].firstMode);
     EXPECT_EQ(dialogs.calls[0].view, m_view.get());
 
-    // The next-layout counter walks the list and starts again past its end.
+    // A layouts-menu entry opens its stored page; the next-layout counter
+    // walks the list, opening each, and starts again past its end.
+    m_view->InitDefaultPage();
+    const QStringList builtIn = Describe();
+    const std::vector<uint8_t> blobA = Saved(QStringLiteral("a"));
+    ASSERT_TRUE(m_view->LoadLayout(blobA.data(), int(blobA.size())));
+    const QStringList pageA = Describe();
+    m_view->BuildEmptyPage();
+    Saved(QStringLiteral("b"));
+    const QStringList pageB = Describe();
+    ASSERT_NE(pageA, pageB);
     m_view->SetLayoutList({{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 1, 0}});
+    ASSERT_TRUE(table.Run(CMainView::kCmdFirstLayout));
+    EXPECT_EQ(Describe(), pageA);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("a"));
+    ASSERT_TRUE(table.Run(CMainView::kCmdFirstLayout + 1));
+    EXPECT_EQ(Describe(), pageB);
+    EXPECT_EQ(status.texts.last(), QStringLiteral("b"));
     std::vector<int> counters;
+    QStringList shown;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(table.Run(platform::cmd::NextLayout));
         counters.push_back(m_view->m_nLayoutCounter);
+        shown << status.texts.last();
+        EXPECT_EQ(Describe(), i % 2 ? pageB : pageA);
     }
     EXPECT_EQ(counters, (std::vector<int>{40001, 40002, 40001, 40002}));
+    EXPECT_EQ(shown, (QStringList{"a", "b", "a", "b"}));
+    // Past the list nothing changes; a listed page no longer stored gives the built-in page.
     ASSERT_TRUE(table.Run(40003));
+    EXPECT_EQ(Describe(), pageB);
+    m_store.blobs.erase(QStringLiteral("a"));
+    ASSERT_TRUE(table.Run(CMainView::kCmdFirstLayout));
+    EXPECT_EQ(Describe(), builtIn);
     SetShellDialogs(nullptr);
 }

@@ -256,7 +256,7 @@ TEST_F(MainMenuTest, HotKeyLabels)
         std::char_traits<char16_t>::copy(item.key, text, std::char_traits<char16_t>::length(text));
         return item;
     };
-    GetConfig()->m_hotKeys = {key(u"01Hot keys", u"F10"), key(u"02/T(u", u"CTRL+R")};
+    GetConfig()->m_hotKeys = {key(u"01Hot keys", u"F10"), key(u"02/T(u", u"CTRL+R"), key(u"03sub", u"CTRL+S")};
     struct Case {
         QString in;
         QString out;
@@ -283,7 +283,33 @@ TEST_F(MainMenuTest, HotKeyLabels)
     m_menu.UpdateMenuHotKeys(menu);
     EXPECT_EQ(menu.TextAt(0), QStringLiteral("Hot keys\tF10"));
     EXPECT_EQ(menu.TextAt(1), LoadLangString(104) + QStringLiteral("\tKept"));
+    EXPECT_EQ(menu.TextAt(2), QStringLiteral("sub")) << "a popup's title takes no key named like it";
     EXPECT_EQ(menu.SubMenu(2)->TextAt(0), QStringLiteral("Gone"));
+}
+
+// 33205 opens the page manager to save, 33206 to manage (the view's own
+// test); each caption, in every language, names that.
+TEST_F(MainMenuTest, LayoutCaptionsNameTheDialogTheirCommandOpens)
+{
+    struct Case {
+        int language;
+        QString save, manage;
+    };
+    const Case cases[] = {{0, QStringLiteral("保存"), QStringLiteral("管理")},
+                          {1, QStringLiteral("存"), QStringLiteral("管理")},
+                          {2, QStringLiteral("Save"), QStringLiteral("Manage")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        GetLangPublic()->SetLanguage(c.language);
+        ASSERT_TRUE(m_menu.LoadLangMainMenu());
+        const CPopupMenu::Found save = m_menu.Menu()->FindCommand(33205);
+        const CPopupMenu::Found manage = m_menu.Menu()->FindCommand(33206);
+        ASSERT_TRUE(save && manage);
+        EXPECT_TRUE(save.menu->TextAt(save.pos).contains(c.save)) << qPrintable(save.menu->TextAt(save.pos));
+        EXPECT_FALSE(save.menu->TextAt(save.pos).contains(c.manage));
+        EXPECT_TRUE(manage.menu->TextAt(manage.pos).contains(c.manage)) << qPrintable(manage.menu->TextAt(manage.pos));
+    }
+    GetLangPublic()->SetLanguage(2);
 }
 
 TEST_F(MainMenuTest, PaneCountPopup)

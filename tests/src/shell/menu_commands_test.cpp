@@ -14,6 +14,7 @@
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "shell/business_views.h"
+#include "shell/frame_commands.h"
 #include "shell/main_frame.h"
 #include "shell/main_view.h"
 #include "shell/main_view_commands.h"
@@ -52,6 +53,7 @@ public:
     void ShowInfoPage(int page) override { log << QStringLiteral("info %1").arg(page); }
     void DockTradePanel() override { log << QStringLiteral("dock"); }
     void ShowAccountDialog() override { log << QStringLiteral("account"); }
+    void ShowSwapReport() override { log << QStringLiteral("swap report"); }
     void RegisterRealAccount() override { log << QStringLiteral("register"); }
     void OpenOrderDialog(int32_t codeId) override { log << QStringLiteral("order %1").arg(codeId); }
     void RefreshTradeDialogsSkin() override { log << QStringLiteral("trade skin"); }
@@ -172,6 +174,7 @@ TEST_F(MenuCommandsTest, EachCommandReachesItsHandler)
         {51053, {}, false, {QStringLiteral("page 首页")}},
         {51054, {}, false, {"dock"}},
         {33721, {}, false, {"account"}},
+        {FrameCommands::kCmdSwapReport, {}, false, {"swap report"}},
         {51064, {}, false, {"register"}},
         {33424, {}, false, {"link " + cc->GetWebUrl(8)}},
         {33752, {}, false, {"link " + cc->GetWebUrl(10)}},

@@ -3,11 +3,13 @@
 // module's entry reaching the manager. A plain test panel with a header
 // strip (the drag handle) stands in for the trade panel.
 #include "workspace_fixture.h"
+#include "idle_hub.h"
 
 #include "shell/pane_drag_tracker.h"
 #include "shell/pane_manager.h"
 #include "trade/gui/trade_module_windows.h"
 #include "ui/controls/skin_button.h"
+#include "trade/hub/hub_trade_views.h"
 #include "trade/hub/trading_module.h"
 
 #include <QMouseEvent>
@@ -473,6 +475,76 @@ TEST_F(PaneDockingTest, TheHubsDockTradePanelReachesTheManager)
     EXPECT_EQ(Manager().HostedPane(), m_panel);
     EXPECT_EQ(m_frame->MainView()->BottomBandHeight(), CPaneManager::kCompactHeight);
     SetTradingModuleSetup({});
+}
+
+// The module's trade panel around a test panel.
+class TestTradePanelWindow : public ITradePanelWindow {
+public:
+    explicit TestTradePanelWindow(QWidget* panel) : m_panel(panel) {}
+    QObject* Panel() override { return m_panel; }
+    void SelectTab(int) override {}
+    bool IsVisible() override { return m_panel && m_panel->isVisible(); }
+    void CentreOnOwner() override {}
+    void ShowScrolled() override {}
+    void ReadFloatSize() override {}
+    void BringToTop() override {}
+    void ShowCentred() override {}
+    IHubTradeViews& Views() override { return m_views; }
+
+private:
+    QPointer<QWidget> m_panel;
+    IHubTradeViews m_views;
+};
+
+// The module's windows start the panel closed; the login's layout refresh
+// (sent to the hub) brings back the place the habits hold, and from closed
+// the first dock command docks.
+TEST_F(PaneDockingTest, AfterLoginThePanelTakesItsSavedPlace)
+{
+    struct Case {
+        const char* what;
+        int closePane, floatPane;
+        int state;
+        bool docked, floating;
+    };
+    const Case cases[] = {
+        {"docked", 0, 0, 2, true, false},
+        {"floating", 0, 1, 1, false, true},
+        {"closed", 1, 1, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame();
+        delete m_panel.data();
+        DockingTestPanel* panel = Panel();
+        TradeModuleWindows windows;
+        PaneManagerLayoutWindow layout;
+        ScopedIdleHub hub;
+        TradingModuleSetup setup;
+        setup.ui = &windows;
+        setup.layoutWindow = &layout;
+        setup.makeTradePanel = [panel](CPelmoraDlg&, IOrderWindows*) -> std::unique_ptr<ITradePanelWindow> {
+            return std::make_unique<TestTradePanelWindow>(panel);
+        };
+        SetTradingModuleSetup(std::move(setup));
+        GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("ClosePane"), c.closePane);
+        GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("FloatPane"), c.floatPane);
+
+        windows.CreateWindows(TradingModule().hub.get());
+        EXPECT_EQ(Manager().State(), 3);
+        platform::SendWindowMessage(TradingModule().hub.get(), platform::msg::HubLayoutRefresh);
+        PumpEvents();
+        EXPECT_EQ(Manager().State(), c.state);
+        EXPECT_EQ(Manager().HostedPane() == panel, c.docked);
+        EXPECT_EQ(Floating().isVisible() && panel->parentWidget() == &Floating(), c.floating);
+        if (c.state == 3) {
+            DockTradePanel();
+            PumpEvents();
+            EXPECT_EQ(Manager().HostedPane(), panel) << "the first dock docks";
+        }
+        windows.DestroyWindows();
+        SetTradingModuleSetup({});
+    }
 }
 
 }  // namespace
