@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace time_sharing_paint {
 
@@ -14,6 +15,22 @@ bool IsPaintableValue(double v) { return std::isfinite(v) && !IsMissingValue(flo
 namespace {
 
 int Mod24(int hour) { return ((hour % 24) + 24) % 24; }
+
+// Half-hour lines closer than this fill a narrow chart (a day of 24 hours
+// in a side column) with grid: the lines then keep to the first clock step
+// that leaves this much room.
+constexpr int kMinGridSpacing = 12;
+constexpr int kGridSteps[] = {30, 60, 120, 240, 360, 720, 1440};
+
+int GridStepMinutes(double pixelsPerMinute)
+{
+    for (int step : kGridSteps)
+        if (step * pixelsPerMinute >= kMinGridSpacing)
+            return step;
+    return kGridSteps[std::size(kGridSteps) - 1];
+}
+
+int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
 QString ClockText(int hour, int minute)
 {
@@ -45,11 +62,13 @@ std::vector<TimeAxisMark> PlanSessionAxis(const std::vector<intraday_minutes::Tr
         lastLabel = x;
         return ClockText(hour, minute);
     };
+    const int step = GridStepMinutes(pixelsPerMinute);
     for (const intraday_minutes::TradingSession& s : sessions) {
         const int hh = s.openHour + offsetHours;
         const int open = hh * 60 + s.openMinute;
         const int close = (s.closeHour + offsetHours) * 60 + s.closeMinute;
-        for (int mark = s.openMinute < 30 ? hh * 60 + 30 : (hh + 1) * 60; mark < close; mark += 30) {
+        // The first clock step after the open: hh:30 or the next hour at half-hour steps.
+        for (int mark = (FloorDiv(open, step) + 1) * step; mark < close; mark += step) {
             const int x = MinuteX(mark - open + base, pixelsPerMinute, plotLeft);
             const bool fullHour = ((mark % 60) + 60) % 60 == 0;
             marks.push_back({x, fullHour ? labelIfRoom(x, mark / 60, 0) : QString()});

@@ -32,7 +32,9 @@ struct TimeAxisMark {
 };
 // One shown day: the sessions' open, every half hour and the close, the
 // display offset (hours) applied; full hours and the close are labelled
-// when they stand at least 40 pixels right of the last label.
+// when they stand at least 40 pixels right of the last label. Where half
+// hours lie closer than 12 pixels, lines keep to whole clock steps of 1, 2,
+// 4, 6, 12 or 24 hours instead, the first that leaves that room.
 std::vector<TimeAxisMark> PlanSessionAxis(const std::vector<intraday_minutes::TradingSession>& sessions,
                                           int offsetHours, double pixelsPerMinute,
                                           int plotLeft = intraday_minutes::kPlotLeft);

@@ -63,6 +63,29 @@ TEST(TimeSharingPaintRules, ASecondSessionContinuesFromTheFirstsMinutesAndAnOpen
     EXPECT_EQ(m.labels, (Labels{{66, "09:00"}, {126, "10:00"}, {186, "14:30"}}));
 }
 
+TEST(TimeSharingPaintRules, ADayOfTwentyFourHoursInANarrowColumnKeepsItsLinesApart)
+{
+    // 16:00 to 16:00 the next day at the widths of a side column, a half
+    // page and a page: a line every 30 minutes would stand 3.5 pixels apart
+    // in the column.
+    const std::vector<intraday_minutes::TradingSession> day = {{16, 0, 40, 0}};
+    const struct {
+        int width;
+        int stepMinutes;
+    } cases[] = {{300, 120}, {600, 60}, {1332, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const double ppm = intraday_minutes::PixelsPerMinute(c.width, 1441);
+        const Marks m = Split(PlanSessionAxis(day, 0, ppm));
+        ASSERT_EQ(m.lines.size(), size_t(1440 / c.stepMinutes + 1));
+        for (size_t i = 1; i + 1 < m.lines.size(); ++i) {
+            EXPECT_EQ(m.lines[i], MinuteX(int(i) * c.stepMinutes, ppm));
+            EXPECT_GE(m.lines[i] - m.lines[i - 1], 12);
+        }
+        EXPECT_EQ(m.labels.front(), (std::pair<int, QString>{66, QStringLiteral("16:00")}));
+    }
+}
+
 TEST(TimeSharingPaintRules, SeveralDaysLabelEveryDayStartHoweverCloseAndKeepTheDateOfAnUnknownDay)
 {
     const Marks m = Split(PlanDayAxis({{12, 29, 10}, {1, 2, 10}, {0, 0, 1}, {1, 4, 5}}, 1.0));
