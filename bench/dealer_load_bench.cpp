@@ -2,7 +2,8 @@
 // test hash cost and within 5 s with the shipped cost on 4 cores; a logged-in
 // client's market order round trip at most 10 ms median while 8 connections
 // send wrong logins (shipped cost); a good history request at most 100 ms
-// while another connection floods the history server.
+// while another connection floods the history server; a correct new login
+// at most 3 s while 64 addresses send wrong logins (shipped cost).
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -121,6 +122,52 @@ void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
 }
 BENCHMARK(BM_MarketOrderWhileEightConnectionsSendWrongLogins)
     ->Iterations(40)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// A correct new login from its own network while 16 connections send wrong
+// logins, each from the next of 64 addresses in 64 loopback networks
+// (127.0.x.y), closing before the answer: the checks of closed connections
+// are dropped, so the good one waits for few.
+void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
+{
+    bench::DealerOnThread dealer(dealer::ScryptCost{}, Limits());
+    if (!dealer.started()) return state.SkipWithError("the dealer did not start");
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> wrong;
+    for (int i = 0; i < 16; ++i)
+        wrong.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                const int k = i * 1000 + n;
+                probe::ProbeClient c(5000);
+                if (!c.socket().bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(k % 64).arg(2 + k / 64 % 250)), 0) ||
+                    !c.Connect(dealer.ports().trade, dealer.certificate()))
+                    continue;
+                QMR7_USERLOGIN login;
+                login.account = QString::number(90000000 + k);
+                login.password = QStringLiteral("guess");
+                c.Send(protocol::kCmdUserLogin, 1, protocol::EncodeRecord(login));
+                c.socket().waitForBytesWritten(1000);
+                ++sent;
+            }
+        });
+    while (sent < 64) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        probe::ProbeClient good(30000);
+        if (!good.socket().bind(QHostAddress(QStringLiteral("127.1.0.1")), 0) ||
+            !good.Connect(dealer.ports().trade, dealer.certificate()) || !good.Login(dealer.account(), dealer.password())) {
+            state.SkipWithError("the good login failed");
+            break;
+        }
+        state.SetIterationTime(t.elapsed() / 1000.0);
+    }
+    state.counters["wrong_logins"] = sent.load();
+    stop = true;
+    for (std::thread& w : wrong) w.join();
+}
+BENCHMARK(BM_LoginWhileSixtyFourAddressesSendWrongLogins)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A market-data connection in the clear, logged in under `name`.
 class MarketClient {
@@ -386,6 +433,7 @@ int main(int argc, char** argv)
                 shipped.r, shipped.p, QThread::idealThreadCount());
     std::printf("budget: BM_FiftyLoginsAtOnce <= 2000 ms (shipped_cost:0), <= 5000 ms (shipped_cost:1, 4 cores)\n");
     std::printf("budget: BM_MarketOrderWhileEightConnectionsSendWrongLogins <= 10 ms median\n");
+    std::printf("budget: BM_LoginWhileSixtyFourAddressesSendWrongLogins <= 3000 ms\n");
     std::printf("budget: BM_HistoryRequestWhileAnotherConnectionFloods <= 100 ms median\n");
     std::printf("budget: BM_SeparateDealerMemoryUnderHistoryFlood rss_after - rss_before <= 96 MiB (64 MiB of kept "
                 "minutes and room), good_10_days_median_ms <= 100\n");

@@ -50,7 +50,8 @@ TEST_F(HubWithMarketData, ALoginEndsWithTheGroupKindKnownAndFirstPrices)
     // The trade store's own lookup reaches the quote store...
     QuotePrices quote;
     EXPECT_TRUE(WaitFor([&] { return GetSymbolQuote(eur->source, &quote) && quote.bid > 0; }, 20000));
-    EXPECT_GE(quote.ask, quote.bid);
+    // The first price is the buy price, EURUSD's 15 points above the sell price.
+    EXPECT_NEAR(quote.bid - quote.ask, 15e-5, 1e-6);
     int32_t looked = 0;
     EXPECT_TRUE(LookupQuoteCodeId(eur->source, &looked));
     EXPECT_EQ(looked, quoteId);
