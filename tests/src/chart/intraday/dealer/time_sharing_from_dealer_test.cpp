@@ -7,6 +7,7 @@
 #include "tests/server/in_process_market_data.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -55,8 +56,11 @@ TEST_F(TimeSharingFromDealer, ADayOfMinutesArrivesAndAPriceMovesTheNewestMinute)
     EXPECT_LT(chart.m_days.days[0].dayWord2, chart.m_days.days[0].day);
     const ChartPane& price = chart.m_stack[0];
     EXPECT_LT(price.minValue, price.maxValue);
+    // Symmetric to half a last digit, or to the float step at the price when
+    // that is coarser (the product's own two decimals at tens of thousands).
+    const double floatStep = double(std::nextafter(chart.m_fPrevClose, INFINITY) - chart.m_fPrevClose);
     EXPECT_NEAR(price.maxValue - chart.m_fPrevClose, chart.m_fPrevClose - price.minValue,
-                std::pow(10.0, -chart.GetPaneDigits(0)) / 2);
+                std::max(std::pow(10.0, -chart.GetPaneDigits(0)) / 2, 2 * floatStep));
     EXPECT_GT(chart.m_dPixelsPerMinute, 0.0);
 
     // A price far from the walk, pushed to the subscribed chart.
