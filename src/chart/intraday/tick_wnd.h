@@ -247,6 +247,7 @@ private:
     intraday_paint::KeptConfigFont m_axisFont;
     kline_paint::TextExtentCache m_textExtents;
     int m_nAxisWidth = kAxisWidth;
+    bool m_bRefitting = false;
     std::vector<QPoint> m_polyline;  // reused by every curve
     QRegion m_paintClip;             // layer 0's clip while it paints
     bool m_bPaintClipped = false;

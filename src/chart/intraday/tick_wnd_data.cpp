@@ -144,10 +144,19 @@ bool CTickWnd::LoadTicks(int pass, bool newRequest)
             ComputeIndicator(m_subIndicators[pane - 1]);
     for (int pane = 0; pane < kPaneCount; ++pane)
         ComputeRange(pane);
-    if (FitAxisWidth())
+    if (FitAxisWidth()) {
+        // A wider axis leaves fewer slots: the window is read again for them
+        // (once: the second reading keeps whatever width it gives).
+        if (!m_bRefitting && m_ticks.count > std::max(2, GetTickSlots() - m_nRightSpace)) {
+            m_bRefitting = true;
+            const bool shown = LoadTicks(0, false);
+            m_bRefitting = false;
+            return shown;
+        }
         for (int pane = 0; pane < kPaneCount; ++pane)
             if (m_stack[pane].visible)
                 DrawManager(pane)->UpdatePixelCoords();
+    }
     // The titles' line buttons follow the lines the formulas now have.
     LayoutSubPaneTitles(true);
     return true;

@@ -118,8 +118,12 @@ bool CFenShiWnd::RequestData(bool newRequest, int keepDate)
         ids.newId = QuoteRequestCounter::Next();
         m_nRequestId = ids.newId;
     }
-    const bool ok = GetData()->UptrendData().GetUptrend(m_nCodeId, m_nShownDate, -m_nDayCount, m_days, &ids,
-                                                        newRequest ? 1 : 0, uint8_t(keepDate));
+    bool ok = GetData()->UptrendData().GetUptrend(m_nCodeId, m_nShownDate, -m_nDayCount, m_days, &ids,
+                                                  newRequest ? 1 : 0, uint8_t(keepDate));
+    // A request for the latest days starts a day back and the store reads
+    // from there: today, held, stays on the chart while the older days load.
+    if (ok && newRequest && m_nShownDate == 0 && keepDate == 0)
+        ok = GetData()->UptrendData().GetUptrend(m_nCodeId, 0, -m_nDayCount, m_days, nullptr, 0, 0);
     if (!ok || m_days.dayCount <= 0) {
         m_nDaysLoaded = -1;
         return false;

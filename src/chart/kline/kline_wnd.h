@@ -413,6 +413,7 @@ public:
     int m_bAskLine = 1;
     int m_nInfoWidth = 0;
     int m_nAxisExtra = 0;
+    bool m_bRefitting = false;
 
     std::array<KLinePane, kPaneCount> m_panes;
     std::array<ChartIndicator, kPaneCount - 1> m_subIndicators;  // panes 1..4

@@ -124,11 +124,19 @@ int CKLineWnd::RequestBars(int mode, uint8_t newId, int overlayNewId, int zoom)
     for (const auto& overlay : m_overlays)
         RequestOverlayBars(overlay->codeId, overlay->codeId == m_nCodeId ? 0 : uint8_t(overlayNewId));
     ComputePaneRange(0);
-    // A wider axis moves the plot: the panes map their drawings again.
-    if (FitAxisWidth())
+    // A wider axis moves the plot: fewer bars fit (read again, once) and the
+    // panes map their drawings again.
+    if (FitAxisWidth()) {
+        if (!m_bRefitting && m_buffer.count > std::max(1, GetCapacity() - m_nRightSpace)) {
+            m_bRefitting = true;
+            const int shown = RequestBars(0, 0, 0, zoom);
+            m_bRefitting = false;
+            return shown;
+        }
         for (int i = 0; i < kPaneCount; ++i)
             if (m_panes[size_t(i)].visible)
                 DrawManager(i)->UpdatePixelCoords();
+    }
     StopLoadingAnimation();
     FollowLinkedCharts();
     return 1;

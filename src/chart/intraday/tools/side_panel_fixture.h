@@ -30,7 +30,8 @@ constexpr int32_t kKindThree = 1004;
 constexpr int32_t kKindEight = 1005;
 constexpr int32_t kKindSix = 1006;  // a kind without market fields
 
-// The products at two decimals; name gives a product a longer display name.
+// The products at three decimals, as the panels show them; name gives a
+// product a longer display name.
 inline void InstallProducts(const QString& longName = {})
 {
     std::vector<SymbolInfo> symbols;
@@ -40,6 +41,7 @@ inline void InstallProducts(const QString& longName = {})
         symbols.push_back(tick_list_fixture::Symbol(code, kind, QString::fromLatin1(name)));
         if (code == kKindOne && !longName.isEmpty())
             symbols.back() = tick_list_fixture::Symbol(code, kind, longName);
+        symbols.back().digits = 3;
     }
     GetData()->Dict().SetSymbols(symbols);
 }

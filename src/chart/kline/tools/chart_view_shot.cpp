@@ -1,6 +1,5 @@
 #include "chart/kline/tools/chart_view_shot.h"
 
-#include "chart/intraday/intraday_pane_factory.h"
 #include "chart/kline/chart_view.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/headless_store_session.h"
@@ -101,13 +100,10 @@ namespace {
 // declared before the view's frame, so it outlives the view.
 class IntradayPanesScope {
 public:
-    IntradayPanesScope() { RegisterChartViewPaneFactory(&m_panes); }
+    IntradayPanesScope() { RegisterChartViewPaneFactory(ProbeIntradayPaneFactory()); }
     ~IntradayPanesScope() { RegisterChartViewPaneFactory(nullptr); }
     IntradayPanesScope(const IntradayPanesScope&) = delete;
     IntradayPanesScope& operator=(const IntradayPanesScope&) = delete;
-
-private:
-    IntradayChartPaneFactory m_panes;
 };
 
 }  // namespace

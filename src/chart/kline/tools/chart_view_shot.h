@@ -10,6 +10,11 @@
 
 class CKLineView;
 class CPopupMenu;
+class IChartViewPaneFactory;
+
+// The time-sharing and tick charts' factory, from the intraday charts'
+// library the probe links (a later subsystem: declared here, defined there).
+IChartViewPaneFactory* ProbeIntradayPaneFactory();
 
 struct ChartViewShot {
     int32_t codeId = 0;

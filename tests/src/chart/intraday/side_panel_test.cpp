@@ -94,7 +94,7 @@ TEST_F(SidePanelTest, DepthLevelTextsAndColours)
         int sellColour;
     } cases[] = {
         {"above and below", kKindOne, 100.0f, 101.5f, 99.25f, "101.500", 35, "99.250", 37},
-        {"equal to the reference", kKindOne, 100.0f, 100.0f, 100.0004f, "100.000", 36, "100.000", 36},
+        {"equal to the reference", kKindOne, 100.0f, 100.0f, 100.00004f, "100.000", 36, "100.000", 36},
         {"missing buy", kKindOne, 100.0f, kMissing, 101.0f, "---", 36, "101.000", 35},
         {"non-finite buy", kKindOne, 100.0f, nan, 101.0f, "---", 36, "101.000", 35},
         {"zero reference", kKindOne, 0.0f, 101.5f, 99.25f, "101.500", 36, "99.250", 36},

@@ -45,6 +45,8 @@ TEST_F(TickChartLabelsInsideTest, EveryPriceLabelStandsWholeInsideTheChart)
                         ASSERT_TRUE(chart.HasTicks());
                         EXPECT_EQ(chart.m_nDigits, row.digits);
                         chart.OnMouseMove(width / 2, chart.GetPlotTop(0) + 1);
+                        // The price pane alone: a sub-pane's title buttons are no price.
+                        chart.SetPaneVisible(1, false);
                         EXPECT_EQ(InkBeside(PaintBeside(chart, width, kHeight), width), -1000)
                             << "axis " << chart.AxisWidth();
                     });

@@ -202,6 +202,11 @@ TEST_F(TickChartPaintTest, TheTimeStripLabelsNewMinutesWithTheirGridLines)
 
 TEST_F(TickChartPaintTest, GridRowsByPaneHeightStandBehindWhatIsDrawn)
 {
+    // Three decimals: two would round neighbouring rows of the narrow range together.
+    SymbolInfo gold;
+    ASSERT_TRUE(GetData()->Dict().GetSymbolInfo(kKindOne, gold));
+    gold.digits = 3;
+    GetData()->Dict().SetSymbols({gold});
     CTickWnd& c = AddActiveChart();
     const int column = c.GetPlotRight() - 3;  // in the right space: no price line, no time line
     for (const auto& [height, rows] : {std::pair{349, 11}, std::pair{60, 1}}) {
@@ -299,14 +304,14 @@ TEST_F(TickChartPaintTest, TheLastPriceTagStandsByTheAxisOptionsAndOnlyWhileFoll
         // Where the tag must stand (before it is kept in the plot), padded by 5.
         paint::Rect want = k.axisRight && k.strip ? paint::Rect(400 - 65 + 3, y - h / 2, 400 - 65 + 3 + w + 5, y + h / 2)
                            : k.axisRight         ? paint::Rect(0, y - h, w + 5, y)
-                           : k.strip             ? paint::Rect(c.GetPlotRight() - w, y - h, c.GetPlotRight() + 5, y)
+                           : k.strip             ? paint::Rect(c.GetPlotRight() - 5 - w, y - h, c.GetPlotRight(), y)
                                                  : paint::Rect(62 - w, y - h, 67, y);
         if (want.top < c.GetPlotTop(0))
             want.Offset(0, c.GetPlotTop(0) - want.top);
         else if (want.bottom > c.GetPlotBottom(0))
             want.Offset(0, c.GetPlotBottom(0) - want.bottom);
         const QRect fill = Bounds(Composed(c), ChartColour(20)) & QRect(0, 0, 400, c.m_nHeight);
-        // Inside its frame, cut at the chart's edge.
+        // Inside its frame, inside the chart.
         const QRect inside =
             QRect(want.left + 1, want.top + 1, want.Width() - 2, want.Height() - 2) & QRect(0, 0, 400, c.m_nHeight);
         EXPECT_LE(std::abs(fill.left() - inside.left()), 1) << k.axisRight << k.strip;

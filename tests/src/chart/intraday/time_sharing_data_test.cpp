@@ -205,6 +205,9 @@ TEST_F(TimeSharingChartTest, MoreAndFewerDaysStepPastDaysOneByOneAndLatestDaysBe
     ASSERT_EQ(m_sent.requests.size(), 2u);
     EXPECT_EQ(m_sent.requests.back().count, -2);
     EXPECT_EQ(chart.m_nDayCount, 2);
+    // Today stays on the chart with the older day the store holds.
+    ASSERT_EQ(chart.m_nDaysLoaded, 2);
+    EXPECT_EQ(chart.m_days.days[0].day, kToday);
 
     chart.m_nDayCount = 6;  // six latest days from today
     chart.SetActive(true);

@@ -314,6 +314,25 @@ TEST_F(KLineCurvesTest, LabelsShowParametersOfTheChartsPeriod)
     EXPECT_EQ(chart.IndicatorLabel(QStringLiteral("P2")), QStringLiteral("P2(18,3)"));
 }
 
+TEST_F(KLineCurvesTest, MainPaneCurvesHideWhileAnOverlayIsShown)
+{
+    CKLineWnd& chart = LinkedChart();
+    chart.SetIndicator("MA");
+    constexpr COLORREF kOdd = 0x1F3F7F;
+    AddLine(chart, *chart.m_mainIndicators.at(0), 0, kLineCurve, 103.0, "MA1").colour = kOdd;
+    chart.LayoutMainTitle(false);
+    const auto curvePixels = [&](const QImage& image) {
+        int n = 0;
+        for (int x = chart.GetLeftMargin(); x < chart.GetPlotRight(); ++x)
+            n += CountInColumn(image, x, chart.GetPlotTop(0), chart.GetPlotBottom(0), kOdd);
+        return n;
+    };
+    EXPECT_GT(curvePixels(Repaint(chart)), 0);
+    chart.SetOverlayProduct(kSilver);
+    ASSERT_FALSE(chart.m_overlays.empty());
+    EXPECT_EQ(curvePixels(Repaint(chart)), 0);
+}
+
 TEST_F(KLineCurvesTest, OverlayStripListsTheOverlaysWithoutValues)
 {
     CKLineWnd& chart = LinkedChart();

@@ -7,6 +7,7 @@
 #include "tests/server/in_process_market_data.h"
 #include "ui/virtual/virtual_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -55,8 +56,12 @@ TEST_F(TimeSharingFromDealer, ADayOfMinutesArrivesAndAPriceMovesTheNewestMinute)
     EXPECT_LT(chart.m_days.days[0].dayWord2, chart.m_days.days[0].day);
     const ChartPane& price = chart.m_stack[0];
     EXPECT_LT(price.minValue, price.maxValue);
+    // Symmetric within one last digit: each end is rounded outwards from a
+    // float, and at tens of thousands a float's step nears the last digit.
+    const float top = float(price.maxValue);
+    const double floatStep = double(std::nextafter(top, INFINITY) - top);
     EXPECT_NEAR(price.maxValue - chart.m_fPrevClose, chart.m_fPrevClose - price.minValue,
-                std::pow(10.0, -chart.GetPaneDigits(0)) / 2);
+                std::pow(10.0, -chart.GetPaneDigits(0)) + floatStep);
     EXPECT_GT(chart.m_dPixelsPerMinute, 0.0);
 
     // A price far from the walk, pushed to the subscribed chart.
