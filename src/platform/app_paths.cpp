@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -243,14 +244,24 @@ void RemoveStaleTemps(const QByteArray& target)
 
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
 {
+    // One line for a file that is there but refused; a missing file is the
+    // normal case of most callers and says nothing.
+    auto refuse = [&](const char* why) -> std::optional<QByteArray> {
+        qWarning("file %s not read: %s", qUtf8Printable(path), why);
+        return std::nullopt;
+    };
     // Non-blocking open: a pipe in place of the file must not hang the caller.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return refuse(std::strerror(errno));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
         ::close(fd);
-        return std::nullopt;
+        return refuse(!statted ? "no status" : !S_ISREG(st.st_mode) ? "not a regular file" : "larger than its cap");
     }
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(st.st_size));
@@ -275,7 +286,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
     }
     ::close(fd);
     if (!ok)
-        return std::nullopt;
+        return refuse("read error");
     bytes.truncate(have);
     return bytes;
 }

@@ -24,6 +24,8 @@ constexpr int kMinParamSize = 24;
 constexpr int kMaxParamSize = 64 * 1024;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxNodes = 256;
+// Largest stored separator coordinate, far beyond any screen.
+constexpr int32_t kMaxCoordinate = 1 << 20;
 
 struct Node {
     bool leaf = false;

@@ -2,7 +2,7 @@
 
 #include "platform/app_paths.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -297,13 +297,17 @@ QString UnescapeText(std::u16string_view s)
     return out;
 }
 
-QString FirstLine(const QString& text)
+// What the reader refused, for the result text.
+QString WhyNotRead(const QString& path)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\r' || text.at(i) == u'\n')
-            return text.left(i);
-    }
-    return text;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("No such file or directory");
+    if (!info.isFile())
+        return QStringLiteral("Not a regular file");
+    if (info.size() > kTooLong)
+        return QStringLiteral("File of %1 bytes is too large").arg(info.size());
+    return QStringLiteral("File cannot be read");
 }
 
 }  // namespace
@@ -914,14 +918,12 @@ bool ReadXmlTextFile(CXmlDocument& doc, QString* result, const QString& path)
             *result = message;
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(FirstLine(file.errorString()));
-    if (file.size() > kTooLong)
-        return fail(QStringLiteral("File of %1 bytes is too large").arg(file.size()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(FirstLine(file.errorString()));
+    // Regular files only, and never more than a document can hold: a pipe or
+    // a link to a device in place of the file is refused, not waited on.
+    const std::optional<QByteArray> read = platform::ReadRegularFile(path, kTooLong);
+    if (!read)
+        return fail(WhyNotRead(path));
+    const QByteArray& bytes = *read;
     doc.m_doc = DecodeXmlUtf8(bytes.constData(), size_t(bytes.size()));
     doc.ResetIndex();
     doc.m_result = QString::asprintf("%d bytes to %d wide chars", int(bytes.size()), int(doc.m_doc.size()));

@@ -1,6 +1,7 @@
 #include "chart/draw/draw_files.h"
 
 #include "app/config/config.h"
+#include "app/gui/refused_user_file.h"
 #include "app/log/log_writer.h"
 #include "app/xml/xml_document.h"
 #include "chart/draw/draw_model.h"
@@ -283,6 +284,10 @@ bool WriteDrawLineFile(const QString& path, const std::vector<DrawLineItem>& ite
 {
     if (path.isEmpty())
         return false;
+    if (IsUserFileHeld(path)) {
+        WriteLog(1, "drawing file %s not written: a refused file is in its place", qPrintable(path));
+        return false;
+    }
     CXmlDocument doc;
     doc.SetDoc(FormatDrawLines(items));
     QString result;
@@ -297,9 +302,12 @@ std::vector<DrawLineItem> ReadDrawLineFile(const QString& path, ChartKind kind, 
     if (path.isEmpty())
         return {};
     CXmlDocument doc;
-    if (!ReadXmlTextFile(doc, nullptr, path))
+    if (!ReadUserXmlFile(doc, path))
         return {};
-    return ParseDrawLines(doc.GetDoc(), kind, background);
+    std::vector<DrawLineItem> items = ParseDrawLines(doc.GetDoc(), kind, background);
+    if (items.empty())
+        KeepUserXmlFileWithoutElements(doc, path);
+    return items;
 }
 
 void LoadPaneDrawLines(ChartKind kind, const IChartDrawHost& host, int pane, std::vector<DrawLineItem>& items,

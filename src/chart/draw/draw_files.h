@@ -35,9 +35,12 @@ QString FormatDrawLines(const std::vector<DrawLineItem>& items);
 // charts show their base colour combined with `background`.
 std::vector<DrawLineItem> ParseDrawLines(const QString& text, ChartKind kind, COLORREF background);
 
-// Writes the file whole (atomically); false, logged, when it failed.
+// Writes the file whole (atomically); false, logged, when it failed or a
+// refused file that could not be moved aside holds the path.
 bool WriteDrawLineFile(const QString& path, const std::vector<DrawLineItem>& items);
-// The file's objects; empty when it is missing, unreadable or too long.
+// The file's objects; empty when it is missing, unreadable or too long. A
+// file there that is refused, or that holds text but no object, is moved
+// aside (KeepRefusedUserFile) so that the next save does not replace it.
 std::vector<DrawLineItem> ReadDrawLineFile(const QString& path, ChartKind kind, COLORREF background);
 
 // A pane manager's load: `items` become the objects of the pane's file for

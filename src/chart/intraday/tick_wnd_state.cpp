@@ -111,11 +111,13 @@ void CTickWnd::ApplyState(const uint8_t* data, size_t size)
         const double ppt = st.pixelsPerTick;
         m_dPixelsPerTick = ppt >= kFinestPixelsPerTick && ppt <= kWidestPixelsPerTick ? ppt : 1.0;
     }
-    // Pane and formula records only say that the default layout comes back.
-    if (!st.panes.empty())
+    // Pane and formula records only say that the default layout comes back,
+    // the whole of it for either kind: a snapshot holding one kind alone
+    // would otherwise give a layout its own save does not read back to.
+    if (!st.panes.empty() || !st.subFormulas.empty()) {
         ApplyDefaultPanes();
-    if (!st.subFormulas.empty())
         ShowDefaultSubPane();
+    }
     for (const chart_state::DrawnObjectRecord& o : st.objects)
         if (ChartPaneStack::IsPane(o.pane))
             DrawManager(o.pane)->AppendItem(chart_state::DrawLineItemOf(o));

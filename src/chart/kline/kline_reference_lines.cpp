@@ -1,6 +1,7 @@
 #include "chart/kline/kline_reference_lines.h"
 
 #include "app/config/config.h"
+#include "app/gui/refused_user_file.h"
 #include "app/xml/xml_document.h"
 #include "platform/locale_numbers.h"
 
@@ -24,8 +25,7 @@ std::vector<float> ReadReferenceLinesFile(const QString& path)
     if (path.isEmpty())
         return prices;
     CXmlDocument doc;
-    QString result;
-    if (!ReadXmlTextFile(doc, &result, path))
+    if (!ReadUserXmlFile(doc, path))
         return prices;
     doc.ParseDoc();  // false for several roots; the index still holds them
     const QString tag = QStringLiteral("ReferenceLine");
@@ -35,12 +35,14 @@ std::vector<float> ReadReferenceLinesFile(const QString& path)
             continue;
         prices.push_back(static_cast<float>(*value));
     }
+    if (prices.empty())
+        KeepUserXmlFileWithoutElements(doc, path);
     return prices;
 }
 
 bool WriteReferenceLinesFile(const QString& path, const std::vector<float>& prices)
 {
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (path.isEmpty() || IsUserFileHeld(path) || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     CXmlDocument doc;
     doc.SetDoc(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));

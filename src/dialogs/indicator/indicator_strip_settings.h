@@ -1,7 +1,7 @@
 #pragma once
 // Which formulas the indicator strip under the charts offers: in mode 0 its
 // favourites (the favourite flag of every formula), in mode 1 the user's own
-// formulas (word 0 of the record's fixed block, own formulas only). The
+// formulas (the record's intraday strip flag, own formulas only). The
 // dialog works on copies of the whole formula list; only OK writes the
 // mode's one flag back into the records of the same name. Writing the
 // formula file stays with the store. UI thread only, modal.

@@ -24,7 +24,7 @@ constexpr int kProxyTextKindNone = 7987, kProxyTextKindFirst = 8012, kProxyTextK
 constexpr int kProxyTextKind = 8015, kProxyTextAddress = 7996, kProxyTextPort = 7999, kProxyTextUser = 8002, kProxyTextPassword = 8005;
 constexpr int kProxyTextOk = 7730, kProxyTextCancel = 7956, kProxyTextSet = 8009;
 // Ours: the store did not keep the password; nothing could be saved.
-constexpr int kProxyTextNoSecretStore = 61012, kProxyTextNotSaved = 61013;
+constexpr int kProxyTextNoSecretStore = 61012, kProxyTextNotSaved = 61013, kProxyTextBadPort = 61014;
 
 constexpr int kProxyLabelLeft = 20, kProxyLabelWidth = 85, kProxyFieldLeft = 110, kProxyFieldWidth = 195, kProxyRowHeight = 24;
 constexpr int kProxyFirstRow = 20, kProxyRowStep = 34;
@@ -157,6 +157,10 @@ bool CDlgSetWeb::OnSave()
             ShowMessageBox(LoadTextRes(kProxyTextNoSecretStore), 0, this);
         }
         return true;
+    case ProxySaveResult::BadPort:
+        ShowMessageBox(LoadTextRes(kProxyTextBadPort), 0, this);
+        m_pPort->setFocus();
+        return false;
     case ProxySaveResult::Refused:
     case ProxySaveResult::WriteFailed:
         break;

@@ -72,6 +72,14 @@ ProxySaveResult SaveProxySetting(const ProxySettingTexts& t)
             return ProxySaveResult::Refused;
         }
     }
+    if (t.kind > 0) {
+        bool isNumber = false;
+        const uint port = t.port.trimmed().toUInt(&isNumber);
+        if (!isNumber || port < 1 || port > 65535) {
+            WriteLogText(1, QStringLiteral("[SetWeb]: proxy port out of range, nothing written"));
+            return ProxySaveResult::BadPort;
+        }
+    }
     const QString target = InstallIniForWrite(GetConfig()->ServerIniName());
 
     bool passwordKept = true;

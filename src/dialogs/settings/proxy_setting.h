@@ -49,6 +49,9 @@ enum class ProxySaveResult {
     SavedWithoutPassword,
     // A value the file cannot hold (a line break): nothing written.
     Refused,
+    // A proxy is chosen and its port is not a number from 1 to 65535:
+    // nothing written, never a direct connection in its place.
+    BadPort,
     WriteFailed,
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -50,6 +51,8 @@ void WriteFixedBlock(ArchiveWriter& out, const FormularFixedBlock& b)
     out.WriteU8(b.usesPriceDistribution);
     out.WriteBytes(b.reserved3, sizeof b.reserved3);
     out.WriteI32(b.noSaveMark);
+    out.WriteU32(b.stripFlagMark);
+    out.WriteI32(b.intradayStripFlag);
     out.WriteBytes(b.reserved4, sizeof b.reserved4);
 }
 
@@ -74,6 +77,8 @@ void ReadFixedBlock(ArchiveReader& in, FormularFixedBlock& b)
     b.usesPriceDistribution = in.ReadU8();
     in.ReadBytes(b.reserved3, sizeof b.reserved3);
     b.noSaveMark = in.ReadI32();
+    b.stripFlagMark = in.ReadU32();
+    b.intradayStripFlag = in.ReadI32();
     in.ReadBytes(b.reserved4, sizeof b.reserved4);
 }
 
@@ -136,6 +141,7 @@ CFormularContent::CFormularContent()
     std::memset(&fixed, 0, sizeof fixed);
     std::fill(std::begin(fixed.periodEnabled), std::end(fixed.periodEnabled), uint8_t{1});
     fixed.isSystem = 1;
+    fixed.stripFlagMark = kStripFlagMark;
     std::fill(std::begin(fixedValues), std::end(fixedValues), 0.0f);
 }
 
@@ -153,12 +159,40 @@ int CFormularContent::ParamCount() const
 
 int32_t CFormularContent::IntradayStripFlag() const
 {
-    return std::bit_cast<int32_t>(fixed.paramMax[0]);
+    return fixed.intradayStripFlag;
 }
 
 void CFormularContent::SetIntradayStripFlag(int32_t value)
 {
-    fixed.paramMax[0] = std::bit_cast<float>(value);
+    fixed.intradayStripFlag = value;
+}
+
+// Blocks written before the flag had a word of its own kept it in word 0,
+// the first parameter's maximum, stored there as an integer: the flag reads
+// as it did then (set when the word is not 0). Where the word plainly is the
+// flag and not a limit (an integer's bits are a float no limit is: a
+// denormal or not a number; or a 0 under a positive default), the limit it
+// replaced is gone: a record without parameters had 0 there, one with a
+// parameter gets the smallest maximum its own values fit under.
+void CFormularContent::TakeLegacyStripFlag()
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(fixed.paramMax[0]);
+    fixed.stripFlagMark = kStripFlagMark;
+    fixed.intradayStripFlag = bits != 0 ? 1 : 0;
+    const bool integerBits = (bits != 0 && (bits & 0x7F800000u) == 0) || std::isnan(fixed.paramMax[0]);
+    const bool hiddenOverLimit = bits == 0 && fixed.paramCount >= 1 && fixed.paramDefault[0] > 0.0f;
+    if (!integerBits && !hiddenOverLimit)
+        return;
+    if (fixed.paramCount == 0) {
+        fixed.paramMax[0] = 0.0f;
+        return;
+    }
+    float limit = fixed.paramDefault[0];
+    if (!periodParams.empty())
+        for (float v : periodParams.front().values)
+            if (std::isfinite(v))
+                limit = std::max(limit, v);
+    fixed.paramMax[0] = std::isfinite(limit) ? limit : 0.0f;
 }
 
 void CFormularContent::Serialize(ArchiveWriter& out)
@@ -222,6 +256,8 @@ void CFormularContent::LoadNew(ArchiveReader& in)
         ReadFloats(in, row.values, kPeriodSlotCount);
     if (rowCount != fixed.paramCount)
         InitPeriodParams();
+    if (fixed.stripFlagMark != kStripFlagMark)
+        TakeLegacyStripFlag();
     for (int i = 0; i < ParamCount(); ++i) {
         if (fixedValues[i] > fixed.paramMax[i] || fixedValues[i] < fixed.paramMin[i])
             fixedValues[i] = fixed.paramDefault[i];
@@ -283,6 +319,8 @@ void CFormularContent::LoadOld(ArchiveReader& in)
     ReadFloats(in, fixed.lineLevels, 7);
     sealedTextB = in.ReadString();
     ReadFloats(in, fixed.paramExtra, kOldFormatParams);
+    // The older form has no word for the flag but word 0.
+    TakeLegacyStripFlag();
 }
 
 void CFormularContent::Copy(const CFormularContent* from)

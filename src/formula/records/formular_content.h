@@ -25,13 +25,16 @@ constexpr int32_t kNoSaveMark = 33134999;
 constexpr uint32_t kNewFormatMarker = 0x03B71E1A;
 // What the indicator editor puts in level slots that were not typed.
 constexpr float kUnsetLineLevel = -1.0e21f;
+// Marks a fixed block whose intraday strip flag has its own word. Blocks
+// written before kept the flag in word 0, the first parameter's maximum.
+constexpr uint32_t kStripFlagMark = 0x50525453;  // "STRP"
 
 // Chart period code of each period slot; slot 15 holds no code.
 constexpr std::array<int, kPeriodSlotCount> kPeriodSlotTable = {35, 36, 1, 2, 3, 4, 37, 38,
                                                                 5,  6,  7, 16, 17, 15, 8, 0};
 
 struct FormularFixedBlock {
-    float paramMax[8];      // word 0 doubles as the intraday strip flag (integer)
+    float paramMax[8];
     float paramMin[8];
     float paramDefault[8];
     float paramExtra[8];
@@ -50,7 +53,9 @@ struct FormularFixedBlock {
     uint8_t usesPriceDistribution;
     uint8_t reserved3[2];
     int32_t noSaveMark;
-    uint8_t reserved4[24];
+    uint32_t stripFlagMark;  // kStripFlagMark, or older bytes
+    int32_t intradayStripFlag;
+    uint8_t reserved4[16];
 };
 static_assert(sizeof(FormularFixedBlock) == 240);
 static_assert(offsetof(FormularFixedBlock, lineLevels) == 128);
@@ -60,6 +65,7 @@ static_assert(offsetof(FormularFixedBlock, drawOnMainChart) == 196);
 static_assert(offsetof(FormularFixedBlock, hasStyleBlock) == 199);
 static_assert(offsetof(FormularFixedBlock, fixedValueMode) == 208);
 static_assert(offsetof(FormularFixedBlock, noSaveMark) == 212);
+static_assert(offsetof(FormularFixedBlock, intradayStripFlag) == 220);
 
 struct FormularStyleBlock {
     int32_t widths[4] = {5, 5, 5, 5};
@@ -109,7 +115,7 @@ public:
     // record may carry a larger byte, which is kept as it is in files.
     int ParamCount() const;
 
-    // Word 0 of the fixed block read and written as an integer.
+    // The time-sharing and tick strips' flag; never touches a parameter.
     int32_t IntradayStripFlag() const;
     void SetIntradayStripFlag(int32_t value);
 
@@ -137,6 +143,9 @@ public:
     QString termClass;
 
     float fixedValues[kMaxFormulaParams];
+
+private:
+    void TakeLegacyStripFlag();
 };
 
 // Value of parameter n (0-based) for a chart of the given period code.

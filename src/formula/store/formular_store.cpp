@@ -6,8 +6,8 @@
 #include "formula/store/formula_categories.h"
 #include "formula/store/formula_store_ui.h"
 #include "platform/app_paths.h"
+#include "platform/file_aside.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,22 +110,12 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return (g_writer ? g_writer : &WriteFormulaFileAtomically)(path, bytes);
 }
 
-// "formular.dat.2026-01-02", or with "-2", "-3", ... when that name is taken.
-QString SetAsidePath(const QString& path)
-{
-    const QString base = path + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
-    QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = base + QLatin1Char('-') + QString::number(n);
-    return candidate;
-}
-
 // A user file that is cut, unreadable or junk is renamed before anything can
 // be saved over it, and the user is told where it went.
 void SetAsideDamagedUserFile(const QString& path)
 {
-    const QString aside = SetAsidePath(path);
-    if (QFile::rename(path, aside)) {
+    const QString aside = platform::SetFileAside(path);
+    if (!aside.isEmpty()) {
         GetFormulaStoreUi().ShowMessage(FormulaText(kDamagedKeptAside) + QDir::toNativeSeparators(aside));
     } else {
         g_userFileHeld = true;

@@ -216,10 +216,9 @@ TEST(FormularContentRecord, DisplaySourceAndIntradayFlag)
     EXPECT_TRUE(GetFormularDisplaySource(r).isEmpty());
     SetFormulaTextLookup({});
 
+    r.fixed.paramMax[0] = 100.0f;
     r.SetIntradayStripFlag(1);
-    uint32_t word0;
-    std::memcpy(&word0, &r.fixed, 4);
-    EXPECT_EQ(word0, 1u);
+    EXPECT_EQ(r.fixed.paramMax[0], 100.0f) << "the flag has a word of its own";
     EXPECT_EQ(r.IntradayStripFlag(), 1);
     EXPECT_TRUE(IsNotBlank(QStringLiteral("   ")));
     EXPECT_FALSE(IsNotBlank(QString()));

@@ -249,6 +249,15 @@ TEST_F(LayoutStorageTest, DamagedBlobsAreRefusedWhole)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::memcpy(b.data() + 25, &nan, 8);
     cases.emplace_back("ratio not finite", b);
+    // Ratios and rectangles that turn into pixels beyond an int.
+    for (double ratio : {1e12, -0.5, 1.0000001}) {
+        b = good;
+        std::memcpy(b.data() + 25, &ratio, 8);
+        cases.emplace_back("ratio " + std::to_string(ratio), b);
+    }
+    b = good;
+    PutI32(b, 13, std::numeric_limits<int32_t>::max());
+    cases.emplace_back("right edge at the int limit", b);
     std::vector<uint8_t> nested;
     for (int i = 0; i < 1000; ++i) {
         std::vector<uint8_t> bar(41, 0);

@@ -1,4 +1,5 @@
 #include "app/config/config.h"
+#include "app/gui/refused_user_file.h"
 #include "app/xml/xml_document.h"
 #include "chart/draw/draw_files.h"
 #include "chart/draw/draw_model.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,9 @@
 
 #include <clocale>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,6 +282,87 @@ TEST_F(DrawFilesOnDisk, FileOverTheDocumentLimitReadsEmpty)
     file.write(big);
     file.close();
     EXPECT_TRUE(ReadDrawLineFile(path, kChartKLine, 0).empty());
+}
+
+// Whatever stands at a drawing file's path, the chart reads what it can
+// without waiting or growing, and what it refuses is moved aside with the
+// date before the next save writes the file anew.
+TEST_F(DrawFilesOnDisk, SpecialFilesAreNeverWaitedOnAndRefusedOnesAreKeptAside)
+{
+    const std::vector<DrawLineItem> two = {FileSegment(100, 1.0f, 200, 2.0f), FileSegment(300, 3.0f, 400, 4.0f)};
+    const QByteArray whole = FormatDrawLines(two).toUtf8();
+    const qsizetype secondObject = whole.indexOf("<DrawLine", whole.indexOf("<DrawLine") + 1);
+    enum Kind { Bytes, Directory, Fifo, LinkToZero, Unreadable, Sparse };
+    const struct {
+        const char* name;
+        Kind kind;
+        QByteArray bytes;
+        size_t objects;  // read from it
+        bool keptAside;
+    } cases[] = {
+        {"empty", Bytes, QByteArray(), 0, false},
+        {"declaration only", Bytes, FormatDrawLines({}).toUtf8(), 0, false},
+        {"cut inside the second object", Bytes, whole.left(secondObject + 12), 1, false},
+        {"cut inside the first object", Bytes, whole.left(whole.indexOf("<DrawLine") + 12), 0, true},
+        {"random bytes", Bytes, QByteArray("\x01\x9f junk \xff\xfe no objects", 22), 0, true},
+        {"directory", Directory, {}, 0, true},
+        {"FIFO", Fifo, {}, 0, true},
+        {"symlink to /dev/zero", LinkToZero, {}, 0, true},
+        {"unreadable", Unreadable, whole, 0, true},
+        {"200 MiB, sparse", Sparse, {}, 0, true},
+    };
+    const QString path = DrawLineFilePath(kChartKLine, 9, 5, 0, true);
+    const QString aside = path + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRefusedUserFilesForTesting();
+        QFile::remove(aside);
+        QDir(aside).removeRecursively();
+        const QByteArray encoded = QFile::encodeName(path);
+        switch (c.kind) {
+        case Bytes:
+        case Unreadable: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            f.close();
+            if (c.kind == Unreadable)
+                ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
+            break;
+        }
+        case Directory: ASSERT_TRUE(QDir().mkdir(path)); break;
+        case Fifo: ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0); break;
+        case LinkToZero: ASSERT_EQ(::symlink("/dev/zero", encoded.constData()), 0); break;
+        case Sparse: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(200LL << 20));
+            break;
+        }
+        }
+        // The superuser reads a file of no permissions: nothing refused then.
+        const bool readable = c.kind == Unreadable && ::access(encoded.constData(), R_OK) == 0;
+        const std::vector<DrawLineItem> read = ReadDrawLineFile(path, kChartKLine, 0);
+        EXPECT_EQ(read.size(), readable ? two.size() : c.objects);
+        const bool refused = c.keptAside && !readable;
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(aside).constData(), &st) == 0, refused);
+        if (refused && (c.kind == Bytes || c.kind == Unreadable)) {
+            QFile kept(aside);
+            kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes) << "kept whole";
+        }
+        if (refused && c.kind == LinkToZero)
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself moved";
+
+        // The next save writes a new file and leaves the refused one alone.
+        std::vector<DrawLineItem> next = read;
+        next.push_back(FileSegment(500, 5.0f, 600, 6.0f));
+        ASSERT_TRUE(WriteDrawLineFile(path, next));
+        EXPECT_EQ(ReadDrawLineFile(path, kChartKLine, 0).size(), next.size());
+        QFile::remove(path);
+    }
 }
 
 TEST_F(DrawFilesOnDisk, PaneSaveAndLoadFollowTheChartsProduct)

@@ -159,10 +159,16 @@ TEST_F(TickChartTest, ASnapshotBringsBackZoomCrossCursorAndDrawingsOverTheDefaul
     EXPECT_EQ(back.endTime, line.endTime);
     EXPECT_EQ(back.endPrice, line.endPrice);
 
-    // Pane records without formula records: the price pane alone.
+    // Pane records without formula records: the whole default layout too,
+    // so that what it saves reads back to the same bytes.
+    for (KeptObjectsManager& m : m_managers)
+        m.items.clear();
     restored.LoadState(saved.left(28 + 5 * 28));
-    EXPECT_EQ(restored.GetPaneCount(), 1);
-    EXPECT_EQ(restored.m_nSelectedSubPane, -1);
+    EXPECT_EQ(restored.GetPaneCount(), 2);
+    EXPECT_EQ(restored.m_nSelectedSubPane, 1);
+    const QByteArray first = restored.SaveState(false);
+    restored.LoadState(first);
+    EXPECT_EQ(restored.SaveState(false), first);
 }
 
 struct DamagedCase {

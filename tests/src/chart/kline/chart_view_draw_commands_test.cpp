@@ -12,6 +12,7 @@
 #include "shell/tools_view.h"
 #include "ui/controls/popup_menu.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -262,13 +263,17 @@ TEST_F(ChartViewDrawCommandsTest, ReferenceLinesWriteFailuresKeepWhatIsOnDisk)
         EXPECT_EQ(ReadReferenceLinesFile(path), std::vector<float>{3.5f});
         EXPECT_EQ(v.KLine().m_referencePrices, std::vector<float>{3.5f});
     }
-    // A folder where the file belongs cannot be replaced: the chart shows no lines.
+    // A folder where the file belongs is moved aside whole with the date,
+    // and the new lines are saved in its place.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("%1.xml/kept").arg(kGold)));
     m_dialogs.edited = {6.5f};
     v.OnViewCommand(32919);
-    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/kept")).isDir());
-    EXPECT_TRUE(v.KLine().m_referencePrices.empty());
+    EXPECT_TRUE(QFileInfo(path + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate) +
+                          QStringLiteral("/kept"))
+                    .isDir());
+    EXPECT_EQ(ReadReferenceLinesFile(path), std::vector<float>{6.5f});
+    EXPECT_EQ(v.KLine().m_referencePrices, std::vector<float>{6.5f});
 
     // A user name that cannot name a folder: nothing asked, read or written.
     GetConfig()->m_strUserName = QStringLiteral("../escape");

@@ -32,7 +32,7 @@ struct StripTestFormula {
     bool ownSet = false;
 };
 
-// Per name: the favourite flag and word 0 of the fixed block.
+// Per name: the favourite flag and the intraday strip flag.
 using StripFlags = std::map<QString, std::pair<int32_t, int32_t>>;
 
 class IndicatorStripSettingsTest : public ::testing::Test {
@@ -221,7 +221,9 @@ TEST_F(IndicatorStripSettingsTest, OkWritesOnlyTheModesFlagAndCancelNothing)
             {"KDJ", true, false, true},
             {"MYA", false, true, false},
             {"MYB", false, false, true}});
-    GetData()->KLineData().FindFormular(QStringLiteral("MYA"))->fixed.paramMax[0] = 100.0f;  // shown: word 0 is not 0
+    CFormularContent* mya = GetData()->KLineData().FindFormular(QStringLiteral("MYA"));
+    mya->fixed.paramMax[0] = 100.0f;
+    mya->SetIntradayStripFlag(1);
     const StripFlags before = ListFlags();
     for (int mode : {StripDialog::kFavouritesMode, StripDialog::kOwnFormulasMode}) {
         StripDialog d(mode);
@@ -249,11 +251,12 @@ TEST_F(IndicatorStripSettingsTest, OkWritesOnlyTheModesFlagAndCancelNothing)
         Click(&d.m_hideAll);
         Click(&d.m_ok);
     }
-    // The built-in KDJ keeps its word; the own ones are cleared (MYA's
-    // parameter 1 maximum with it: the word is shared).
+    // The built-in KDJ keeps its flag; the own ones are cleared, and MYA's
+    // first maximum stays.
     expected[QStringLiteral("MYA")].second = 0;
     expected[QStringLiteral("MYB")].second = 0;
     EXPECT_EQ(ListFlags(), expected);
+    EXPECT_EQ(mya->fixed.paramMax[0], 100.0f);
 }
 
 TEST_F(IndicatorStripSettingsTest, RestoreBringsBackTheLoadedFavouritesAndOkWritesThem)

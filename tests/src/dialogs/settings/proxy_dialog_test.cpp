@@ -256,6 +256,7 @@ TEST_F(ProxyDialogTest, ARefusedStoreLeavesNoOlderPasswordInUse)
     ProxySettingTexts t;
     t.kind = 1;
     t.address = QStringLiteral("10.0.0.5");
+    t.port = QStringLiteral("1080");
     t.password = QStringLiteral("new-pw");
     EXPECT_EQ(SaveProxySetting(t), ProxySaveResult::SavedWithoutPassword);
     EXPECT_FALSE(store->Load(ProxyPasswordKey()).has_value());
@@ -291,4 +292,26 @@ TEST_F(ProxyDialogTest, OkStaysOpenAndSaysSoWhenNothingCouldBeSaved)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(dialog.AddressEdit()->text(), QStringLiteral("10.0.0.5"));
+}
+
+TEST_F(ProxyDialogTest, APortNoConnectionCanUseIsRefusedWithAMessage)
+{
+    for (const char* port : {"70000", "65536", "0", "", "12ab"}) {
+        SCOPED_TRACE(port);
+        messages.texts.clear();
+        CDlgSetWeb dialog;
+        dialog.show();
+        Fill(dialog, 1, QStringLiteral("10.0.0.5"), QString::fromLatin1(port), QString(), QString());
+        Click(dialog.OkButton());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(Key("nType"), QStringLiteral("<absent>")) << "nothing written";
+    }
+    CDlgSetWeb dialog;
+    dialog.show();
+    Fill(dialog, 1, QStringLiteral("10.0.0.5"), QStringLiteral("65535"), QString(), QString());
+    Click(dialog.OkButton());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Key("Port"), QStringLiteral("65535"));
 }

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         } else if (n.first <= int(i) || n.second <= n.first || size_t(n.second) >= nodes.size()) {
             std::abort();
+        } else if (!(n.ratio >= 0.0 && n.ratio <= 1.0) || n.left < -layout_blob::kMaxCoordinate ||
+                   n.right > layout_blob::kMaxCoordinate || n.top < -layout_blob::kMaxCoordinate ||
+                   n.bottom > layout_blob::kMaxCoordinate) {
+            std::abort();  // pixels from these would not fit an int
         }
     }
     return 0;

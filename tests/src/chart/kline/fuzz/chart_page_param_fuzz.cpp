@@ -1,6 +1,7 @@
 // The chart view's page record on any bytes: the decoder reads only inside
 // the input, its snapshots lie inside the record, and what it read from the
-// fixed part encodes back to a record that decodes the same way.
+// fixed part encodes back to a record that decodes the same way and encodes
+// to the same bytes.
 #include "chart/kline/chart_view_page_record.h"
 
 #include <cstddef>
@@ -32,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < 3; ++i)
         if (second.snapshots[i] != snapshots[i])
             std::abort();
+    // Saved, read and saved again: the same bytes.
+    if (EncodeChartPageParam(second.maximized, second.linked, second.fields, snapshots) != again)
+        std::abort();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The chart-state decoder on any bytes: it reads only inside the input, and
 // what it decodes from a well-formed snapshot of the current layout encodes
-// back to a snapshot that decodes the same way.
+// back to a snapshot that decodes the same way and encodes to the same bytes.
 #include "chart/kline/chart_state.h"
 
 #include <cstddef>
@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!second.wellFormed || second.state.overlays != first.state.overlays ||
         second.state.objects.size() != first.state.objects.size() ||
         second.state.mainFormulas.size() != first.state.mainFormulas.size())
+        std::abort();
+    // Saved, read and saved again: the same bytes.
+    if (chart_state::EncodeChartState(second.state) != again)
         std::abort();
     return 0;
 }
