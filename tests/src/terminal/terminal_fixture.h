@@ -44,8 +44,8 @@
 #include "shell/exit_dialog.h"
 #include "shell/main_frame.h"
 #include "terminal/terminal_composition.h"
+#include "terminal_installation.h"
 #include "tests/support/in_process_dealer.h"
-#include "tests/support/login_end_to_end.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/wait_for.h"
 #include "ui/controls/png_button.h"
@@ -57,7 +57,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -68,23 +67,7 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 namespace terminaltest {
-
-// Copies a folder of the build's installation tree (the configuration the
-// terminal may rewrite under the installation in tests); false on a failure.
-inline bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 class TerminalFixture : public ::testing::Test {
 protected:
@@ -294,23 +277,8 @@ protected:
 private:
     void MakeInstallation()
     {
-        const QString tree = QStringLiteral(TRADER_INSTALL_TREE "/");
-        const QDir install(InstallDir());
-        for (const QFileInfo& entry : QDir(tree).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() == QLatin1String("config"))
-                ASSERT_TRUE(CopyTree(entry.filePath(), install.filePath("config")));
-            else
-                ASSERT_TRUE(QFile::link(entry.filePath(), install.filePath(entry.fileName())));
-        }
         QString error;
-        ASSERT_TRUE(loginflow::PointInstallationAtDealer(InstallDir(), DealerDir(), DealerPorts(), &error))
-            << error.toStdString();
-        // The instance socket is named after the window class: one of this
-        // test's own, never that of a terminal the user runs.
-        static int composed = 0;
-        ASSERT_TRUE(platform::WriteProfileString(
-            "TEXT", "wndclass-name", QStringLiteral("test-terminal-%1-%2").arg(getpid()).arg(++composed),
-            install.filePath("config/ziver.ini")));
+        ASSERT_TRUE(MakeTerminalInstallation(InstallDir(), DealerDir(), DealerPorts(), &error)) << error.toStdString();
     }
     static void RestoreVariable(const char* name, const QByteArray& value)
     {
