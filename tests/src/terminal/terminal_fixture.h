@@ -19,52 +19,33 @@
 //   Compose()     composes and starts the terminal again on the same
 //                 installation and data folder (after ExitThroughFrame: a
 //                 restart).
-//   AnswerWhenShown<T>(act)  runs act on the first window of class T that
-//                 is shown, also while a modal loop of the terminal runs.
-//   Frame(), LoginDialog(), Terminal(), Boxes(), Account(), Password(),
+//   Terminal(), Boxes(), Account(), Password(),
 //   DealerDir(), InstallDir(), DataDir(), DealerPorts(), Dealer(),
 //   LogText(), WaitUntil(done, ms).
 //   QuoteListWithLiveQuotes(): the workspace's quote list once it shows a
 //                 price the dealer moved while it was on the screen.
 //   MoveDealerPrices(factor): every dealer price moved from the next second.
-//   VisibleChild<T>(parent): the first shown window of class T in the frame.
-#include "app/gui/app_services.h"
-#include "app/gui/morante_app.h"
+// terminal_driver.h (included) drives the windows without the test
+// framework: Frame(), LoginDialog(), VisibleChild<T>(), VisibleWindow<T>(),
+// AnswerWhenShown<T>(act) (also inside a modal loop), QuoteGrid(),
+// GridText(), CloseFrame().
+#include "terminal_driver.h"
+#include "terminal_installation.h"
+
 #include "app/log/log_writer.h"
-#include "dialogs/settings/default_setting_page.h"
-#include "libs/controls/new_combo_box.h"
-#include "login/login_disclaimer.h"
-#include "login/login_dialog.h"
-#include "login/login_windows.h"
-#include "platform/app_paths.h"
-#include "platform/profile_ini.h"
-#include "quote/view/report_view.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
-#include "shell/exit_dialog.h"
-#include "shell/main_frame.h"
 #include "terminal/terminal_composition.h"
-#include "terminal_installation.h"
 #include "tests/support/in_process_dealer.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/wait_for.h"
-#include "ui/controls/png_button.h"
-#include "ui/controls/skin_button.h"
-#include "ui/controls/skin_edit_menu.h"
-#include "ui/grid/grid_ctrl.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace terminaltest {
@@ -112,30 +93,13 @@ protected:
 
     void LogIn()
     {
-        CDlgLogin* login = LoginDialog();
-        ASSERT_TRUE(login);
-        // The account typed into the combo's edit, the password into its edit.
-        QLineEdit* accountEdit = login->AccountCombo()->lineEdit();
-        ASSERT_TRUE(accountEdit);
-        QTest::mouseClick(accountEdit, Qt::LeftButton);
-        accountEdit->selectAll();
-        QTest::keyClicks(accountEdit, Account());
-        QTest::mouseClick(login->PasswordEdit(), Qt::LeftButton);
-        QTest::keyClicks(login->PasswordEdit(), Password());
-        // A new user's first login asks for the default settings, modal, before the disclaimer.
-        AnswerWhenShown<CDlgDefaultSettingFirst>(
-            [](CDlgDefaultSettingFirst* page) { QTest::mouseClick(ClickTarget(page->ConfirmButton()), Qt::LeftButton); });
-        QTest::mouseClick(ClickTarget(login->LoginButton()), Qt::LeftButton);
-        auto disclaimer = [] {
-            CDlgLoginSM* page = LoginWindowsDestroyed() ? nullptr : GetLoginWindows()->PeekLoginSMDlg();
-            return page && page->isVisible() ? page : nullptr;
-        };
-        ASSERT_TRUE(WaitUntil([&] { return disclaimer() || WorkspaceShown(); }, 30000))
-            << "status " << login->StatusText().toStdString() << "\n" << LogText().toStdString();
-        if (CDlgLoginSM* page = disclaimer()) {
-            QTest::mouseClick(page->NoShowAgainBox(), Qt::LeftButton);
-            QTest::mouseClick(ClickTarget(page->AgreeButton()), Qt::LeftButton);
-        }
+        ASSERT_TRUE(TypeLogin(Account(), Password()));
+        ConfirmFirstLoginPageWhenShown();
+        QTest::mouseClick(LoginDialog()->LoginButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return ShownDisclaimer() || WorkspaceShown(); }, 30000))
+            << "status " << LoginDialog()->StatusText().toStdString() << "\n" << LogText().toStdString();
+        if (CDlgLoginSM* page = ShownDisclaimer())
+            AgreeToDisclaimer(page);
         ASSERT_TRUE(WaitUntil([&] { return WorkspaceShown(); }, 30000)) << LogText().toStdString();
         ASSERT_TRUE(QuoteListWithLiveQuotes()) << LogText().toStdString();
     }
@@ -144,60 +108,21 @@ protected:
     // then the application's shut-down.
     void ExitThroughFrame()
     {
-        CMainFrame* frame = Frame();
-        ASSERT_TRUE(frame);
-        AnswerWhenShown<CExitMarket>(
-            [](CExitMarket* question) { QTest::mouseClick(ClickTarget(&question->OkButton()), Qt::LeftButton); });
-        frame->close();
-        PumpEvents();
-        ASSERT_TRUE(WaitUntil([&] { return LoginWindowsDestroyed(); }, 10000)) << LogText().toStdString();
+        ASSERT_TRUE(CloseFrame()) << LogText().toStdString();
         m_terminal->Finish();
         m_terminal.reset();
-    }
-
-    // Runs act on the first shown window of class T, checked every few
-    // milliseconds from a timer, so also inside a modal loop.
-    template <class T>
-    void AnswerWhenShown(std::function<void(T*)> act, int timeoutMs = 30000)
-    {
-        auto* timer = new QTimer(qApp);
-        auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, act, deadline] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (T* window = dynamic_cast<T*>(w);
-                    window && window->isVisible()) {
-                    timer->deleteLater();
-                    timer->stop();
-                    act(window);
-                    return;
-                }
-            }
-            if (deadline->hasExpired()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
-        timer->start(5);
     }
 
     // The workspace's quote list once a price in it moved while shown.
     CReportView* QuoteListWithLiveQuotes(int timeoutMs = 15000)
     {
-        CReportView* list = nullptr;
-        CGridCtrl* grid = nullptr;
-        const bool filled = WaitUntil(
-            [&] {
-                list = VisibleChild<CReportView>();
-                grid = list ? VisibleChild<CGridCtrl>(list) : nullptr;
-                return grid && grid->GetRowCount() > 1 && !GridText(*grid).trimmed().isEmpty();
-            },
-            timeoutMs);
-        if (!filled)
+        if (!WaitUntil([] { return QuoteListFilled(); }, timeoutMs))
             return nullptr;
+        CGridCtrl* grid = QuoteGrid();
         const QString first = GridText(*grid);
         // The walk steps every few seconds; a step now keeps the wait short.
         MoveDealerPrices(1.001);
-        return WaitUntil([&] { return GridText(*grid) != first; }, timeoutMs) ? list : nullptr;
+        return WaitUntil([&] { return GridText(*grid) != first; }, timeoutMs) ? VisibleChild<CReportView>() : nullptr;
     }
     // Every product's price at the dealer moved by factor from the next second on.
     void MoveDealerPrices(double factor)
@@ -206,59 +131,12 @@ protected:
         for (const dealer::Product& p : Dealer().products().products())
             Dealer().prices().ContinuePricePath(p, now, {{now + 1, Dealer().QuoteOf(p).bid * factor}});
     }
-    // The text of every data row of a grid, cell by cell.
-    static QString GridText(const CGridCtrl& grid)
-    {
-        QString text;
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            for (int col = 0; col < grid.GetColumnCount(); ++col)
-                text += grid.GetItemText(row, col) + QLatin1Char('\t');
-        return text;
-    }
-
-    // The first shown window of class T in the frame (or under parent).
-    template <class T>
-    T* VisibleChild(QWidget* parent = nullptr) const
-    {
-        if (!parent)
-            parent = Frame();
-        if (!parent)
-            return nullptr;
-        // Not every window class declares its meta-object: the type is checked by C++.
-        for (QWidget* child : parent->findChildren<QWidget*>())
-            if (T* typed = dynamic_cast<T*>(child); typed && typed->isVisible())
-                return typed;
-        return nullptr;
-    }
-
-    bool WorkspaceShown() const
-    {
-        CMainFrame* frame = Frame();
-        return frame && frame->isVisible() && GetMoranteApp() && GetMoranteApp()->m_bMainFrameShown == 1;
-    }
-
     template <class F>
     static bool WaitUntil(F done, int ms = 10000)
     {
         return WaitFor(done, ms);
     }
 
-    // The widget that takes the button's clicks.
-    template <class B>
-    static QWidget* ClickTarget(B* button)
-    {
-        return button;
-    }
-
-    CMainFrame* Frame() const
-    {
-        IMainFrameService* service = GetAppServices().mainFrame;
-        return service ? dynamic_cast<CMainFrame*>(service->MainWindow()) : nullptr;
-    }
-    CDlgLogin* LoginDialog() const
-    {
-        return LoginWindowsDestroyed() || !GetLoginWindows() ? nullptr : GetLoginWindows()->PeekLoginDlg();
-    }
     TerminalComposition* Terminal() const { return m_terminal.get(); }
     ScriptedMessageBox& Boxes() { return m_boxes; }
     QString Account() const { return QString::number(m_account); }
