@@ -18,7 +18,10 @@
 #include "ui/controls/skin_edit_menu.h"
 #include "ui/grid/grid_ctrl.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -126,6 +129,42 @@ inline void AgreeToDisclaimer(CDlgLoginSM* page)
 {
     QTest::mouseClick(page->NoShowAgainBox(), Qt::LeftButton);
     QTest::mouseClick(page->AgreeButton(), Qt::LeftButton);
+}
+
+// The frame's main menu opened title by title until one holds the command,
+// then a click on its entry; false when no menu holds it enabled.
+inline bool ChooseMenuCommand(int command)
+{
+    CMainFrame* frame = Frame();
+    QMenuBar* bar = frame ? frame->MenuBar() : nullptr;
+    if (!bar)
+        return false;
+    for (QAction* title : bar->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu)
+            continue;
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(title).bottomLeft()));
+        PumpEvents();
+        for (QAction* entry : menu->actions()) {
+            if (entry->data().toInt() == command && entry->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+                PumpEvents();
+                return true;
+            }
+        }
+        menu->hide();
+    }
+    return false;
+}
+
+// The first shown window of class T anywhere: docked, floating or a dialog.
+template <class T>
+T* ShownAnywhere()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (T* typed = dynamic_cast<T*>(w); typed && typed->isVisible())
+            return typed;
+    return nullptr;
 }
 
 // The grid of the workspace's quote list, when shown.
