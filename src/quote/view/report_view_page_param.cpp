@@ -195,11 +195,16 @@ void CReportView::keyPressEvent(QKeyEvent* event)
         OnTabKey();
         return;
     }
-    // Keys meant for the rows reach the grid when it lacks the focus.
-    if (grid && m_nShowType != 0 && !grid->hasFocus() && grid->isVisible()) {
+    // Keys meant for the rows reach the grid when it lacks the focus. A key
+    // the grid leaves comes back here as its parent's: it goes on up then,
+    // never to the grid again (that recursed until the stack ran out).
+    static bool forwarding = false;
+    if (grid && m_nShowType != 0 && !grid->hasFocus() && grid->isVisible() && !forwarding) {
         QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                        static_cast<ushort>(event->count()));
+        forwarding = true;
         QCoreApplication::sendEvent(grid, &copy);
+        forwarding = false;
         return;
     }
     IQuoteListWnd::keyPressEvent(event);
