@@ -2,6 +2,8 @@
 
 #include "app/config/client_config.h"
 #include "app/config/config.h"
+#include "app/config/user_accounts.h"
+#include "app/config/user_usage_habit.h"
 #include "app/gui/keyboard_dispatch.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
@@ -9,6 +11,7 @@
 #include "app/stats/stats_events.h"
 #include "platform/app_paths.h"
 #include "platform/command_ids.h"
+#include "platform/profile_ini.h"
 #include "shell/business_views.h"
 #include "shell/business_wnd.h"
 #include "shell/command_router.h"
@@ -119,7 +122,9 @@ void FrameCommands::OnLanguage(int id)
     CLangPublic* lang = GetLangPublic();
     if (language == lang->GetLanguage())
         return;
-    lang->SetLanguage(language);
+    // The next start reads it back.
+    if (lang->SetLanguage(language))
+        platform::WriteProfileInt(QStringLiteral("INFO"), QStringLiteral("nLang"), lang->GetLanguage(), UserIniPath());
 }
 
 void FrameCommands::OnHotKeys()
@@ -140,8 +145,10 @@ void FrameCommands::OnHelpDocument()
 void FrameCommands::OnColorSchemeCommand(int id)
 {
     // Only the two schemes exist; the rest of the range has no meaning.
+    // The user's theme, which the next login applies again.
     if (id == 33211 || id == 33212) {
-        m_frame.SetColorScheme(id - 33211);
+        GetUserUsageHabit()->m_nTheme = id - 33211;
+        m_frame.ApplyColorScheme();
         return;
     }
     WriteLogText(1, QStringLiteral("colour scheme command %1 ignored").arg(id));

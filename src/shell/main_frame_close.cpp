@@ -115,6 +115,8 @@ bool IFrameCloseCalls::SaveLatestPage(CMainView* view)
     return saved;
 }
 
+void IFrameCloseCalls::SaveLayoutList(CMainView* view) { view->SaveLayoutList(); }
+
 void IFrameCloseCalls::ClearData()
 {
     if (CData* data = GetData())
@@ -215,8 +217,10 @@ void MainFrameClose::RunExitSequence()
         m_tray->Remove();
     calls->InformExit();
     GetState()->m_bDataEnabled = 0;
-    if (CMainView* view = m_frame.MainView(); view && calls->WorkspaceShown())
+    if (CMainView* view = m_frame.MainView(); view && calls->WorkspaceShown()) {
         calls->SaveLatestPage(view);
+        calls->SaveLayoutList(view);
+    }
     calls->ClearData();
     if (calls->HubExists())
         calls->DestroyTradingModule();

@@ -43,6 +43,9 @@ public:
     virtual int AskExit(QWidget* owner);
     // Saves the page as "最新页面"; false when nothing was stored.
     virtual bool SaveLatestPage(CMainView* view);
+    // The named layouts' list with the one chosen for the next login, while
+    // the store is still open.
+    virtual void SaveLayoutList(CMainView* view);
     virtual void ClearData();
     virtual void DestroyTradingModule();
     // The user's settings: the settings blobs and the user's ini file.

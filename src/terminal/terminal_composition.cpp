@@ -67,7 +67,6 @@
 #include "shell/main_frame_service.h"
 #include "shell/mini_mode_window.h"
 #include "shell/pane_manager.h"
-#include "shell/placeholder_views.h"
 #include "shell/tools_view.h"
 #include "shell/shell_dialogs.h"
 #include "orders/gui/order_windows.h"
@@ -95,11 +94,9 @@ namespace terminal_wiring {
 
 // The frame with the login side's windows it reaches: it places the
 // connection balloon (made by the login window holder once the frame exists,
-// never after the holder's tear-down) and opens the server speed test, modal
-// and without parent, on its command.
+// never after the holder's tear-down).
 class TerminalFrameService : public MainFrameService {
 public:
-    static constexpr int kCmdServerSpeedTest = 33738;
     bool CreateFrame() override
     {
         const bool existed = Frame() != nullptr;
@@ -117,10 +114,6 @@ public:
         SetLoginWindowsTeardown([] {
             if (!LoginWindowsDestroyed())
                 DestroyLoginWindows();
-        });
-        frame->Commands().FrameTable().Add(kCmdServerSpeedTest, [](int) {
-            CDlgTestServerSpeed dialog;
-            dialog.DoModal();
         });
         return true;
     }
@@ -173,8 +166,9 @@ private:
 // The shell's dialogs of other subsystems, each entry to its owner: the
 // login's disclaimer page, the indicator and chart dialogs' period order and
 // formula manager, the settings dialogs' system settings, the trading
-// module's message centre; the placeholder's record and "cancelled" for the
-// entries whose owner is not built.
+// module's message centre, the login side's server speed test (modal and
+// without parent, from the menu and the status bar alike); the placeholder's
+// record and "cancelled" for the entries whose owner is not built.
 class ShellDialogsRouter final : public PlaceholderShellDialogs {
 public:
     ShellDialogsRouter(IShellDialogs* indicator, IShellDialogs* settings, IAccountReportViews* reports)
@@ -205,6 +199,11 @@ public:
     void ShowTradeReport(int) override { m_reports->ShowReport(0, 0); }
     // The message centre of the trading module, on no particular message.
     void ShowMessageCenter() override { ::ShowMessageCenter(0); }
+    int RunServerSpeedTest(QWidget*) override
+    {
+        CDlgTestServerSpeed dialog;
+        return dialog.DoModal();
+    }
 
 private:
     IShellDialogs* m_indicator;
@@ -382,9 +381,7 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     SetNetworkSettingsDialog(&p.networkSettings);
     // The login window's version check, against the real environment's web API.
     RegisterVersionInfoService(&p.versionInfo);
-    // The workspace's panes stand in for the views not built yet.
-    RegisterPlaceholderViews();
-    // The chart tool strip replaces its placeholder.
+    // The chart tool strip fills its workspace panes.
     RegisterToolsView();
     // A new user meets the default-setting popup at the end of the login.
     RegisterFirstLoginSettingsDialog(&p.firstLoginSettings);
@@ -393,11 +390,11 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     SetSettingsPageViewFactory(CreateWebSettingsPageView);
     // The column chooser replaces the quote list's stand-in.
     RegisterColumnSettingsDialog(&p.columnSettingsDialog);
-    // The quote list replaces its placeholder.
+    // The quote list fills its workspace panes.
     CReportView::Register();
-    // The tick-list page replaces its placeholder.
+    // The tick-list page fills its workspace panes.
     CFenbiView::Register();
-    // The chart view replaces its placeholder.
+    // The chart view fills its workspace panes.
     CKLineView::Register();
     // The trade panel docks in the main view's pane manager.
     tradeSetup.layoutWindow = &p.paneLayout;

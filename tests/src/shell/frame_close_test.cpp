@@ -56,6 +56,7 @@ public:
         calls << QStringLiteral("SavePage");
         return IFrameCloseCalls::SaveLatestPage(view);
     }
+    void SaveLayoutList(CMainView*) override { calls << QStringLiteral("SaveLayouts"); }
     void ClearData() override { calls << QStringLiteral("ClearData"); }
     void DestroyTradingModule() override { calls << QStringLiteral("DestroyTrading"); }
     void SaveUserConfig() override { calls << QStringLiteral("SaveConfig"); }
@@ -133,8 +134,8 @@ protected:
 
 TEST_F(FrameCloseTest, CloseTable)
 {
-    const QStringList exitSequence{"InformExit",     "SavePage",   "ClearData", "DestroyTrading",
-                                   "SaveConfig", "DestroyLogin", "Quit"};
+    const QStringList exitSequence{"InformExit", "SavePage",   "SaveLayouts",  "ClearData",
+                                   "DestroyTrading", "SaveConfig", "DestroyLogin", "Quit"};
     struct Case {
         const char* name;
         bool workspaceShown, trayMode, trayAvailable, exitCommand;

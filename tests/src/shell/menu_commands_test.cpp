@@ -5,6 +5,8 @@
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
+#include "app/config/user_accounts.h"
+#include "app/config/user_usage_habit.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
 #include "app/lang/lang_public.h"
@@ -13,6 +15,7 @@
 #include "formula/store/bar_store_formulas.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
+#include "platform/profile_ini.h"
 #include "shell/business_views.h"
 #include "shell/frame_commands.h"
 #include "shell/main_frame.h"
@@ -228,12 +231,14 @@ TEST_F(MenuCommandsTest, LanguageSwitchOnlyForAnotherLanguage)
 {
     NoticeRecorder receiver;
     GetLangPublic()->AddObserver(&receiver);
+    ASSERT_TRUE(QDir(m_data.path()).mkpath(QStringLiteral("UserData")));
     Run(32862);  // English is shown
     EXPECT_EQ(GetLangPublic()->GetLanguage(), 2);
     EXPECT_TRUE(receiver.codes.empty());
     Run(32861);
     EXPECT_EQ(GetLangPublic()->GetLanguage(), 1);
     EXPECT_FALSE(receiver.codes.empty());
+    EXPECT_EQ(platform::ReadProfileInt("INFO", "nLang", -1, UserIniPath()), 1) << "the next start reads it";
     // The main menu follows in the new language.
     EXPECT_TRUE(View().Menu().SystemMenu()->SubMenu(0)->IsCommandChecked(32861));
     GetLangPublic()->RemoveObserver(&receiver);
@@ -377,6 +382,7 @@ TEST_F(MenuCommandsTest, ColourSchemes)
     EXPECT_EQ(GetColorManager()->m_nSkin, 1);
     EXPECT_EQ(config->m_nSkin, 1);
     EXPECT_EQ(m_frame->m_nColorScheme, 1);
+    EXPECT_EQ(GetUserUsageHabit()->m_nTheme, 1) << "the next login applies it";
     EXPECT_EQ(std::count(receiver.codes.begin(), receiver.codes.end(), int(platform::notice::ConfigChanged)), 2);
     EXPECT_NE(m_frame->TitleBar()->grab().toImage(), dark);
     EXPECT_TRUE(GetSkinManager()->SheetPath().endsWith(QStringLiteral("light.qss")));
