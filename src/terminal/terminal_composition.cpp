@@ -278,8 +278,10 @@ struct TerminalComposition::Parts {
     {
     }
 
-    LoginDialogService login;
+    // The frame before the login service: the login side's windows, one of
+    // them a child of the frame, go while the frame still exists.
     TerminalFrameService mainFrame;
+    LoginDialogService login;
     TradingModuleService tradeHub;
     TradeModuleWindows tradeWindows;
     // The hub's report windows and the pushed notices' popups.
@@ -526,6 +528,8 @@ TerminalComposition::~TerminalComposition()
     SetNetworkSettingsDialog(nullptr);
     RegisterVersionInfoService(nullptr);
     m_parts.reset();
+    // A later composition in this process starts with a login side of its own.
+    ResetLoginWindowsForTesting();
     if (m_ownDataDir)
         platform::SetDataDirForTesting(QString());
     if (m_ownInstallDir)

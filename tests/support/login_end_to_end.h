@@ -23,6 +23,34 @@
 
 namespace loginflow {
 
+// The dealer's published client files (certificate, keys) in installDir,
+// and its server lists naming the dealer's ports: the demo lists, the market
+// servers and the start log's sink. False with a reason.
+inline bool PointInstallationAtDealer(const QString& installDir, const QString& dealerDataDir,
+                                      const dealer::DealerPorts& ports, QString* error)
+{
+    const QDir install(installDir);
+    if (!dealer::PublishClientFiles(dealerDataDir, installDir, error))
+        return false;
+    const QString servers = install.filePath("config/ruriddemo.ini");
+    const QString market = install.filePath("config/demo/kdatadown.ini");
+    const bool written =
+        platform::WriteProfileString("QVGAMESVR", "port1", QString::number(ports.trade), servers) &&
+        platform::WriteProfileString("QVMARKETSVR", "port1", QString::number(ports.message), servers) &&
+        platform::WriteProfileString("TLS", "cafile", "config/demo/dealer_cert.pem", servers) &&
+        platform::WriteProfileString("stocksvr", "port1", QString::number(ports.quote), market) &&
+        platform::WriteProfileString("stocksvr", "port2", QString::number(ports.history), market) &&
+        // The click takes the log level of the environment shown: the detail lines in both.
+        platform::WriteProfileString("log", "client_loglevel", "4", market) &&
+        platform::WriteProfileString("log", "client_loglevel", "4", install.filePath("config/real/kdatadown.ini")) &&
+        // The start log goes to this dealer's sink, never to a fixed port.
+        platform::WriteProfileString("log", "Url", QStringLiteral("https://127.0.0.1:%1").arg(ports.web),
+                                     install.filePath("config/ziver.ini"));
+    if (!written)
+        *error = QStringLiteral("cannot write the server lists");
+    return written;
+}
+
 // Fills installDir; false with a reason.
 inline bool MakeLoginInstallation(const QString& installDir, const QString& dealerDataDir,
                                   const dealer::DealerPorts& ports, QString* error)
@@ -45,25 +73,7 @@ inline bool MakeLoginInstallation(const QString& installDir, const QString& deal
             return false;
         }
     }
-    if (!dealer::PublishClientFiles(dealerDataDir, installDir, error))
-        return false;
-    const QString servers = install.filePath("config/ruriddemo.ini");
-    const QString market = install.filePath("config/demo/kdatadown.ini");
-    const bool written =
-        platform::WriteProfileString("QVGAMESVR", "port1", QString::number(ports.trade), servers) &&
-        platform::WriteProfileString("QVMARKETSVR", "port1", QString::number(ports.message), servers) &&
-        platform::WriteProfileString("TLS", "cafile", "config/demo/dealer_cert.pem", servers) &&
-        platform::WriteProfileString("stocksvr", "port1", QString::number(ports.quote), market) &&
-        platform::WriteProfileString("stocksvr", "port2", QString::number(ports.history), market) &&
-        // The click takes the log level of the environment shown: the detail lines in both.
-        platform::WriteProfileString("log", "client_loglevel", "4", market) &&
-        platform::WriteProfileString("log", "client_loglevel", "4", install.filePath("config/real/kdatadown.ini")) &&
-        // The start log goes to this dealer's sink, never to a fixed port.
-        platform::WriteProfileString("log", "Url", QStringLiteral("https://127.0.0.1:%1").arg(ports.web),
-                                     install.filePath("config/ziver.ini"));
-    if (!written)
-        *error = QStringLiteral("cannot write the server lists");
-    return written;
+    return PointInstallationAtDealer(installDir, dealerDataDir, ports, error);
 }
 
 // The trading module as the terminal sets it up, with the login relay.
