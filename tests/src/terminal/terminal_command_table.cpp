@@ -370,7 +370,7 @@ void AddPopupMenuItems(const CPopupMenu& menu, const QString& where, std::vector
 
 }  // namespace
 
-const std::vector<CommandRow>& CommandTable() { return kRows; }
+const std::vector<CommandRow>& CommandRows() { return kRows; }
 
 const CommandRow* FindRow(Source source, int id)
 {

@@ -43,7 +43,7 @@ struct CommandRow {
     int rangeEnd = 0;
 };
 
-const std::vector<CommandRow>& CommandTable();
+const std::vector<CommandRow>& CommandRows();
 // The row of the id, else of the run-time range that holds it; null when none.
 const CommandRow* FindRow(Source source, int id);
 

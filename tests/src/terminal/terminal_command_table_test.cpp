@@ -62,7 +62,7 @@ TEST(TerminalCommandTable, NamesEveryCommandTheResourcesOffer)
 TEST(TerminalCommandTable, EachRowSaysWhatFollows)
 {
     QSet<QString> seen;
-    for (const CommandRow& row : CommandTable()) {
+    for (const CommandRow& row : CommandRows()) {
         const QString key = QStringLiteral("%1/%2").arg(int(row.source)).arg(row.id);
         EXPECT_FALSE(seen.contains(key)) << "two rows for " << key.toStdString();
         seen.insert(key);
