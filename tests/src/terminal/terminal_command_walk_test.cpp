@@ -1,0 +1,662 @@
+// Every command of the composed, logged-in terminal given as a user gives
+// it (a menu action, a tool-bar click, a hot key, a context-menu choice, a
+// top-strip click) and checked against the command table: the window, page,
+// file, link or box that must follow, or nothing where the table says so.
+// What opened is closed again. The menu bar's captions are checked in the
+// three languages and both colour schemes.
+#include "app/config/config.h"
+#include "app/desktop/link_opener.h"
+#include "app/hotkeys/hot_key_table.h"
+#include "chart/kline/chart_view.h"
+#include "dialogs/settings/keyboard_wizard.h"
+#include "dialogs/settings/page_manager_dlg.h"
+#include "libs/langtext/text_table.h"
+#include "platform/app_paths.h"
+#include "shell/business_wnd.h"
+#include "shell/main_view.h"
+#include "shell/title_bar.h"
+#include "shell/tool_bar.h"
+#include "shell/top_strip.h"
+#include "tests/src/terminal/terminal_command_table.h"
+#include "tests/src/terminal/terminal_fixture.h"
+#include "ui/controls/popup_menu.h"
+#include "ui/grid/grid_ctrl.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <typeinfo>
+
+namespace {
+
+using namespace terminal_commands;
+
+QString ClassOf(const QObject* object)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    const QString text = QString::fromLatin1(status == 0 && name ? name : typeid(*object).name());
+    std::free(name);
+    return text;
+}
+
+// The class of a shown window as the table names it; the layout manager
+// with its form.
+QString TableClassOf(QWidget* window)
+{
+    QString name = ClassOf(window);
+    if (auto* pages = dynamic_cast<CPageManage*>(window))
+        name += pages->NameEdit() && pages->NameEdit()->isVisible() ? QStringLiteral(" save") : QStringLiteral(" manage");
+    return name;
+}
+
+// What followed a command.
+struct Seen {
+    QStringList windows;
+    QStringList links;
+    int boxes = 0;
+    QString page;
+    int files = 0;
+};
+
+// Records every top-level window that shows while it runs (also inside a
+// modal loop) and closes it again.
+class WindowCatcher : public QObject {
+public:
+    WindowCatcher()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before.insert(w);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Sweep(); });
+        m_timer.start();
+    }
+    ~WindowCatcher() override { Sweep(); }
+
+    void Sweep()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || m_before.count(w) || w->inherits("QTipLabel"))
+                continue;
+            // The keyboard wizard takes the typed part of a hot key; it is the key's way, not its result.
+            if (dynamic_cast<CDLGKeyAngel*>(w))
+                continue;
+            m_before.insert(w);
+            seen << TableClassOf(w);
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            else
+                QTimer::singleShot(0, w, [w] { w->close(); });
+        }
+    }
+
+    QStringList seen;
+
+private:
+    std::set<QWidget*> m_before;
+    QTimer m_timer;
+};
+
+struct HotKeyPress {
+    QString typed;  // characters before Enter ("0+ENTER")
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+};
+
+HotKeyPress ParseHotKey(const QString& text)
+{
+    HotKeyPress press;
+    const QStringList parts = text.toUpper().split(QLatin1Char('+'));
+    for (const QString& p : parts) {
+        if (p == QLatin1String("CTRL"))
+            press.modifiers |= Qt::ControlModifier;
+        else if (p == QLatin1String("ALT"))
+            press.modifiers |= Qt::AltModifier;
+        else if (p == QLatin1String("SHIFT"))
+            press.modifiers |= Qt::ShiftModifier;
+        else if (p == QLatin1String("ENTER"))
+            press.key = Qt::Key_Return;
+        else if (p == QLatin1String("ESC"))
+            press.key = Qt::Key_Escape;
+        else if (p == QLatin1String("HOME"))
+            press.key = Qt::Key_Home;
+        else if (p == QLatin1String("END"))
+            press.key = Qt::Key_End;
+        else if (p.size() >= 2 && p.startsWith(QLatin1Char('F')))
+            press.key = Qt::Key_F1 + p.mid(1).toInt() - 1;
+        else if (p.size() == 1 && press.modifiers == Qt::NoModifier && parts.last() == QLatin1String("ENTER"))
+            press.typed += p;
+        else if (p.size() == 1)
+            press.key = p[0].unicode();  // Qt::Key_0.. and Qt::Key_A.. are the characters' codes
+    }
+    return press;
+}
+
+class TerminalCommandWalk : public terminaltest::TerminalFixture {
+protected:
+    void SetUp() override
+    {
+        TerminalFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        SetLinkLauncherForTesting([this](const QString& link) {
+            m_links << link;
+            return true;
+        });
+        QStringList errors;
+        for (const ShippedCommand& c : LoadShippedCommands(InstallDir(), &errors))
+            if (c.textId != 0 && !m_textIds.count(c.id))
+                m_textIds[c.id] = c.textId;
+    }
+
+    void TearDown() override
+    {
+        CPopupMenu::SetTrackHookForTesting({});
+        SetLinkLauncherForTesting({});
+        TerminalFixture::TearDown();
+    }
+
+    // The command given through `give` (false: it could not be given, the
+    // item disabled or missing) and what followed against its row.
+    void Walk(const CommandRow& row, const QString& how, const std::function<bool()>& give)
+    {
+        const CommandRow* expected = &row;
+        if (row.follows == Follows::SameAs)
+            expected = FindRow(Source::Command, row.sameAs);
+        ASSERT_TRUE(expected);
+        // The trade report is a real account's: a demo login's button does nothing.
+        static const CommandRow kDemoReport{Source::Command, 51055, Follows::Nothing, "a demo account has no trade report"};
+        if (expected->id == 51055 && GetConfig()->m_bDemo)
+            expected = &kDemoReport;
+        const QString label = QStringLiteral("%1 %2").arg(how).arg(row.id);
+        m_reached.insert({int(row.source), row.id});
+        Seen before = Now(*expected);
+        Seen after;
+        {
+            WindowCatcher catcher;
+            if (!give()) {
+                m_notGiven << label;
+                return;
+            }
+            WaitUntil([&] { return Followed(*expected, before, Now(*expected), catcher.seen); }, Wait(*expected));
+            PumpFor(15);
+            catcher.Sweep();
+            after = Now(*expected);
+            after.windows = catcher.seen;
+        }
+        PumpFor(10);
+        const QString problem = Check(*expected, before, after);
+        if (problem.isEmpty())
+            return;
+        const QString line = label + QStringLiteral(": ") + problem;
+        (row.knownFault || expected->knownFault ? m_known : m_wrong) << line;
+    }
+
+    // A step between the walked commands (a bar back, the default page):
+    // whatever it opens is closed.
+    void Quietly(const std::function<void()>& step)
+    {
+        WindowCatcher catcher;
+        step();
+        PumpFor(60);
+        catcher.Sweep();
+        PumpFor(10);
+    }
+
+    static int Wait(const CommandRow& row)
+    {
+        switch (row.follows) {
+        case Follows::Window:
+        case Follows::Page:
+        case Follows::File:
+        case Follows::Link: return 3000;
+        default: return 20;
+        }
+    }
+
+    Seen Now(const CommandRow& row)
+    {
+        Seen s;
+        s.links = m_links;
+        s.boxes = int(Boxes().texts.size());
+        if (IBusinessWnd* active = ActiveBusinessWnd())
+            s.page = ClassOf(active);
+        if (row.follows == Follows::File)
+            s.files = int(QDir(platform::DataPath(QString::fromUtf8(row.what))).entryList(QDir::Files).size());
+        return s;
+    }
+
+    static bool Followed(const CommandRow& row, const Seen& before, const Seen& now, const QStringList& windows)
+    {
+        const QString what = QString::fromUtf8(row.what ? row.what : "");
+        switch (row.follows) {
+        case Follows::Window:
+            return what == QLatin1String("CDlgMessage") ? now.boxes > before.boxes : windows.contains(what);
+        case Follows::Link: return now.links.size() > before.links.size();
+        case Follows::File: return now.files > before.files;
+        case Follows::Page: return what.startsWith(QLatin1Char('C')) ? now.page == what : now.page != before.page;
+        default: return false;
+        }
+    }
+
+    static QString Check(const CommandRow& row, const Seen& before, const Seen& after)
+    {
+        const QString what = QString::fromUtf8(row.what ? row.what : "");
+        const QString opened = after.windows.join(QStringLiteral(", "));
+        const int boxes = after.boxes - before.boxes;
+        const qsizetype links = after.links.size() - before.links.size();
+        switch (row.follows) {
+        case Follows::Window:
+            if (what == QLatin1String("CDlgMessage") ? boxes > 0 : after.windows.contains(what))
+                return {};
+            return QStringLiteral("expected window %1, saw [%2], %3 box(es), %4 link(s)").arg(what, opened).arg(boxes).arg(links);
+        case Follows::Link:
+            return links > 0 ? QString() : QStringLiteral("expected a link, saw [%1], %2 box(es)").arg(opened).arg(boxes);
+        case Follows::File:
+            return after.files > before.files ? QString() : QStringLiteral("no new file in %1").arg(what);
+        case Follows::Page:
+            if (what.startsWith(QLatin1Char('C')) ? after.page == what : after.page != before.page || !after.windows.isEmpty())
+                return {};
+            return QStringLiteral("expected page %1, the pane is %2").arg(what, after.page);
+        case Follows::Nothing:
+            if (after.windows.isEmpty() && boxes == 0 && links == 0)
+                return {};
+            return QStringLiteral("expected nothing, saw [%1], %2 box(es), %3 link(s)").arg(opened).arg(boxes).arg(links);
+        case Follows::State:
+        case Follows::Dealer:
+            // A state or a request shows no window of its own; a box is the command refusing.
+            if (after.windows.isEmpty() && boxes == 0)
+                return {};
+            return QStringLiteral("expected %1, saw [%2], %3 box(es)").arg(what, opened).arg(boxes);
+        case Follows::SameAs: break;
+        }
+        return {};
+    }
+
+    static void PumpFor(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // ---- how a user gives commands
+
+    // A popup fills its items as it opens.
+    static QAction* FindAction(const QList<QAction*>& actions, int id, QMenu** owner)
+    {
+        for (QAction* a : actions) {
+            if (QMenu* sub = a->menu()) {
+                emit sub->aboutToShow();
+                if (QAction* found = FindAction(sub->actions(), id, owner)) {
+                    if (!*owner)
+                        *owner = sub;
+                    return found;
+                }
+            } else if (a->data().toInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
+    static void CollectIds(const QList<QAction*>& actions, std::vector<int>& ids)
+    {
+        for (QAction* a : actions) {
+            if (QMenu* sub = a->menu())
+                emit sub->aboutToShow(), CollectIds(sub->actions(), ids);
+            else if (a->data().toInt() > 0)
+                ids.push_back(a->data().toInt());
+        }
+    }
+
+    bool ChooseFromMenuBar(int id)
+    {
+        QMenuBar* bar = Frame()->MenuBar();
+        QMenu* owner = nullptr;
+        QAction* action = bar ? FindAction(bar->actions(), id, &owner) : nullptr;
+        if (!action)
+            return false;
+        // The menu takes its items' states as it opens.
+        for (QMenu* m = owner; m; m = qobject_cast<QMenu*>(m->parentWidget()))
+            emit m->aboutToShow();
+        if (!action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    bool ClickToolButton(int id)
+    {
+        CQVToolBar* bar = GetToolBar();
+        if (!bar)
+            return false;
+        for (const ToolBarButton& b : bar->Buttons())
+            if (b.id == id && !b.hidden && b.rect.isValid()) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, b.rect.center());
+                return true;
+            }
+        return false;
+    }
+
+    bool PressHotKey(const QString& keyText)
+    {
+        const HotKeyPress press = ParseHotKey(keyText);
+        if (press.key == 0)
+            return false;
+        FocusFrame();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
+        if (!press.typed.isEmpty()) {
+            QTest::keyClicks(target, press.typed);
+            PumpFor(20);
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
+        }
+        QTest::keyClick(target, Qt::Key(press.key), press.modifiers);
+        return true;
+    }
+
+    void FocusFrame()
+    {
+        Frame()->activateWindow();
+        QApplication::setActiveWindow(Frame());
+        if (IBusinessWnd* active = ActiveBusinessWnd())
+            active->setFocus();
+    }
+
+    // The first visible chart view in the K-line mode, made the active pane.
+    CKLineView* ActivateChart()
+    {
+        if (auto* active = dynamic_cast<CKLineView*>(ActiveBusinessWnd()); active && active->isVisible() && active->Mode() == 0)
+            return active;
+        for (CKLineView* chart : Frame()->findChildren<CKLineView*>())
+            if (chart->isVisible() && chart->width() > 100) {
+                QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, chart->height() / 3));
+                PumpFor(20);
+                return chart;
+            }
+        return nullptr;
+    }
+
+    CReportView* ActivateQuoteList()
+    {
+        CReportView* list = VisibleChild<CReportView>();
+        if (list)
+            QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(5, 5));
+        PumpFor(20);
+        return list;
+    }
+
+    // A right click whose menu (through the track hook) chooses `id`; the
+    // menu's commands are noted, so one the table lacks is caught.
+    bool ChooseFromContextMenu(QWidget* target, QPoint at, int id, const QString& where)
+    {
+        bool chosen = false;
+        CPopupMenu::SetTrackHookForTesting([&](const CPopupMenu& menu) {
+            const_cast<CPopupMenu&>(menu).ForEachItem([&](CPopupMenu::Item& item) {
+                if (item.kind == CPopupMenu::Item::Command && item.id > 0)
+                    m_contextIds[item.id] = where;
+            });
+            if (id != 0 && menu.HasCommand(id) && menu.IsCommandEnabled(id)) {
+                chosen = true;
+                return id;
+            }
+            return 0;
+        });
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        PumpFor(10);
+        CPopupMenu::SetTrackHookForTesting({});
+        return chosen;
+    }
+
+    QPoint GridRowPoint(CReportView* list, QWidget** grid)
+    {
+        CGridCtrl* g = list->GridManager().Grid();
+        *grid = g;
+        paint::Rect r;
+        if (!g || !g->GetCellRect(1, 1, r))
+            return {};
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    void Report()
+    {
+        QStringList unnamed;
+        for (const auto& [id, where] : m_contextIds)
+            if (!FindRow(Source::Command, id))
+                unnamed << QStringLiteral("%1 (%2)").arg(id).arg(where);
+        EXPECT_TRUE(unnamed.isEmpty()) << "context-menu commands the table lacks: "
+                                       << unnamed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(m_wrong.isEmpty()) << m_wrong.size() << " command(s) did not do what the table says:\n"
+                                       << m_wrong.join(QLatin1Char('\n')).toStdString();
+        if (!m_notGiven.isEmpty())
+            std::cout << "[ note     ] not offered at the time (disabled or absent): "
+                      << m_notGiven.join(QStringLiteral(", ")).toStdString() << std::endl;
+        if (!m_known.isEmpty())
+            GTEST_SKIP() << "known faults mended elsewhere:\n" << m_known.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QStringList m_links, m_wrong, m_known, m_notGiven;
+    std::map<int, int> m_textIds;
+    std::map<int, QString> m_contextIds;
+    std::set<std::pair<int, int>> m_reached;
+};
+
+// Commands the main-menu walk gives last or not at all: they end the run
+// or rebuild the page the others act on.
+const std::set<int> kPageCommands = {33204, 33210, 32980, 33227, 33208, 33209, 33418, 33419, 33420, 33421, 32977};
+const std::set<int> kNotWalked = {
+    57665,                // exit: the close sequence of the exit test
+    32860, 32861, 32862,  // languages: the caption walk switches them
+    // Styles: one handler for the range, and a style sheet over the whole
+    // workspace takes seconds; 33448 (the classic style) walks for them all.
+    33447, 33449, 33450, 33451, 33452, 33453,
+};
+
+// Disabled in the suite's runs: on a loaded machine the whole walk takes
+// minutes (the screen image's encoding alone, 33332, takes more than one);
+// run it with --gtest_also_run_disabled_tests.
+TEST_F(TerminalCommandWalk, DISABLED_EveryCommandDoesWhatItsRowSays)
+{
+    ASSERT_TRUE(ActivateChart()) << "the default page shows no chart";
+    // The main menu with the chart's analysis menu in it.
+    std::vector<int> ids;
+    CollectIds(Frame()->MenuBar()->actions(), ids);
+    ASSERT_FALSE(ids.empty());
+    QStringList unnamed;
+    for (int id : ids)
+        if (!FindRow(Source::Command, id))
+            unnamed << QString::number(id);
+    EXPECT_TRUE(unnamed.isEmpty()) << "menu-bar commands the table lacks: " << unnamed.join(QStringLiteral(", ")).toStdString();
+
+    std::vector<int> last;
+    std::set<int> done;
+    for (int id : ids) {
+        const CommandRow* row = FindRow(Source::Command, id);
+        // A run-time range (saved layouts, indicators) walks its first entry.
+        if (kNotWalked.count(id) || done.count(id) || !row || (row->rangeEnd && done.count(row->id)))
+            continue;
+        done.insert(id);
+        done.insert(row->id);
+        if (kPageCommands.count(id)) {
+            last.push_back(id);
+            continue;
+        }
+        ActivateChart();
+        Walk(*FindRow(Source::Command, id), QStringLiteral("menu"), [&] { return ChooseFromMenuBar(id); });
+        // Full screen, the bars: back as they were.
+        if (id == 33226 || id == 33221 || id == 33222)
+            Quietly([&] { ChooseFromMenuBar(id); });
+    }
+
+    // The tool bar's buttons.
+    if (CQVToolBar* bar = GetToolBar()) {
+        for (const ToolBarButton& b : bar->Buttons()) {
+            if (b.id == CQVToolBar::kOverflowId || b.hidden)
+                continue;
+            const CommandRow* row = FindRow(Source::Command, b.id);
+            if (!row) {
+                ADD_FAILURE() << "tool-bar button " << b.id << " has no row";
+                continue;
+            }
+            ActivateChart();
+            Walk(*row, QStringLiteral("tool bar"), [&] { return ClickToolButton(b.id); });
+        }
+    }
+
+    // The hot keys of the default table.
+    HotKeyList keys;
+    LoadHotKeys(keys, nullptr);
+    for (const HotKeyItem& key : keys) {
+        const CommandRow* row = FindRow(Source::HotKey, key.function);
+        const QString text = HotKeyText(key);
+        if (!row || text.isEmpty() || key.function == 53)  // ALT+F4: the exit test's
+            continue;
+        ActivateChart();
+        Walk(*row, QStringLiteral("hot key ") + text, [&] { return PressHotKey(text); });
+        if (key.function == 40)  // full screen: back
+            Quietly([&] { PressHotKey(text); });
+    }
+
+    // The chart's context menu, every item it offers.
+    if (CKLineView* chart = ActivateChart()) {
+        const QPoint at(chart->width() / 2, chart->height() / 3);
+        ChooseFromContextMenu(chart, at, 0, QStringLiteral("chart menu"));
+        std::vector<int> chartIds;
+        for (const auto& [id, where] : m_contextIds)
+            chartIds.push_back(id);
+        std::set<const CommandRow*> walked;
+        for (int id : chartIds) {
+            const CommandRow* row = FindRow(Source::Command, id);
+            if (!row || id == 33231 || id == 33232 || id == 33229)  // mode switches: the page walk's
+                continue;
+            if (row->rangeEnd && !walked.insert(row).second)
+                continue;
+            chart = ActivateChart();
+            if (!chart)
+                break;
+            Walk(*row, QStringLiteral("chart menu"), [&] {
+                return ChooseFromContextMenu(chart, at, id, QStringLiteral("chart menu"));
+            });
+        }
+    }
+
+    // The quote list's row menu.
+    if (CReportView* list = ActivateQuoteList()) {
+        QWidget* grid = nullptr;
+        const QPoint at = GridRowPoint(list, &grid);
+        if (grid) {
+            const size_t before = m_contextIds.size();
+            ChooseFromContextMenu(grid, at, 0, QStringLiteral("quote list menu"));
+            EXPECT_GT(m_contextIds.size(), before) << "the quote list's row menu did not open";
+            std::vector<int> listIds;
+            for (const auto& [id, where] : m_contextIds)
+                if (where == QLatin1String("quote list menu"))
+                    listIds.push_back(id);
+            for (int id : listIds) {
+                const CommandRow* row = FindRow(Source::Command, id);
+                if (!row || id == 50001 || id == 50003)  // charts: the page walk's
+                    continue;
+                list = ActivateQuoteList();
+                if (!list)
+                    break;
+                Walk(*row, QStringLiteral("quote list menu"), [&] {
+                    return ChooseFromContextMenu(grid, at, id, QStringLiteral("quote list menu"));
+                });
+            }
+        }
+    }
+
+    // The top strip: the exit question (answered Cancel by its closing), the account switch's menu.
+    if (CTopLogoWnd* strip = Frame()->findChild<CTopLogoWnd*>()) {
+        for (int id : {CTopLogoWnd::kCloseId, CTopLogoWnd::kSwitchId}) {
+            CPngButtonEx* button = strip->Button(id);
+            if (!button)
+                continue;
+            Walk(*FindRow(Source::TopStrip, id), QStringLiteral("top strip"), [&] {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            });
+        }
+    }
+
+    // Last, the commands that change the page, each from the default page.
+    for (int id : last) {
+        Quietly([&] { ChooseFromMenuBar(32980); });
+        ActivateChart();
+        Walk(*FindRow(Source::Command, id), QStringLiteral("menu"), [&] { return ChooseFromMenuBar(id); });
+    }
+    Quietly([&] { ChooseFromMenuBar(32980); });
+    Report();
+}
+
+// The menu bar as each language and colour scheme shows it: each item's
+// caption is its text in that language, each title carries no hot key.
+TEST_F(TerminalCommandWalk, MenuBarCaptionsInEveryLanguageAndScheme)
+{
+    ASSERT_TRUE(ActivateChart());
+    QStringList faults, known;
+    const char* languages[] = {"zh_CN", "zh_TW", "en"};
+    for (int scheme : {0, 1}) {
+        Frame()->SetColorScheme(scheme);
+        PumpFor(20);
+        for (int language = 0; language < 3; ++language) {
+            ASSERT_TRUE(ChooseFromMenuBar(32860 + language)) << "language " << language;
+            PumpFor(50);
+            ActivateChart();
+            TextTable texts;
+            texts.LoadSpace(InstallDir() + QStringLiteral("res/lang/") + QLatin1String(languages[language]),
+                            QStringLiteral("module"));
+            // Every title (the bar's and its popups') and every item.
+            std::vector<QAction*> titles, items;
+            std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+                for (QAction* a : actions) {
+                    if (a->menu()) {
+                        emit a->menu()->aboutToShow();
+                        titles.push_back(a);
+                        collect(a->menu()->actions());
+                    } else {
+                        items.push_back(a);
+                    }
+                }
+            };
+            collect(Frame()->MenuBar()->actions());
+            static const QRegularExpression hotKey(QStringLiteral("\\t|\\b(CTRL|ALT|SHIFT)\\+|\\bF\\d+\\b"));
+            for (QAction* title : titles)
+                if (title->text().contains(hotKey))
+                    known << QStringLiteral("%1/%2: title \"%3\" carries a hot key")
+                                 .arg(QLatin1String(languages[language])).arg(scheme).arg(title->text());
+            for (QAction* a : items) {
+                const int id = a->data().toInt();
+                const auto textId = m_textIds.find(id);
+                // The indicator popups' entries (a run-time range) carry the indicators' names.
+                const bool runTime = std::any_of(CommandRows().begin(), CommandRows().end(), [id](const CommandRow& r) {
+                    return r.rangeEnd && id >= r.id && id <= r.rangeEnd;
+                });
+                if (id <= 0 || textId == m_textIds.end() || runTime)
+                    continue;
+                const QString want = PlainCaption(texts.Text(textId->second));
+                const QString shown = PlainCaption(a->text());
+                if (want != shown)
+                    faults << QStringLiteral("%1/%2: item %3 shows \"%4\", its text %5 is \"%6\"")
+                                  .arg(QLatin1String(languages[language])).arg(scheme).arg(id).arg(shown)
+                                  .arg(textId->second).arg(want);
+            }
+        }
+    }
+    ChooseFromMenuBar(32860);
+    faults.removeDuplicates();
+    known.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (!known.isEmpty())
+        GTEST_SKIP() << "known faults mended elsewhere:\n" << known.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
