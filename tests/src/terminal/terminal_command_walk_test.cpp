@@ -36,6 +36,7 @@
 namespace {
 
 using namespace terminal_commands;
+using namespace terminaltest;
 
 QString ClassOf(const QObject* object)
 {
