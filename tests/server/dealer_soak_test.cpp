@@ -47,9 +47,18 @@ TEST_F(DealerSoak, HundredThousandMixedOperationsAllAnswered)
     constexpr int kOperations = 100000;
     const int before = LiveConnections();
     std::array<probe::ProbeClient, 4> clients;
-    for (probe::ProbeClient& c : clients) {
+    // One account each: a client reads the answers of its own account's
+    // trades only, never another session's position as its own.
+    for (size_t k = 0; k < clients.size(); ++k) {
+        probe::ProbeClient& c = clients[k];
+        uint32_t id = account_;
+        QByteArray secret = password_;
+        QString error;
+        if (k > 0)
+            ASSERT_TRUE(core_->CreateAccount("1380000000" + std::to_string(k), 10000, &id, &secret, &error))
+                << error.toStdString();
         ASSERT_TRUE(c.Connect(ports_.trade, certificate())) << c.error().toStdString();
-        ASSERT_TRUE(c.Login(account(), password())) << c.error().toStdString();
+        ASSERT_TRUE(c.Login(QString::number(id), QString::fromUtf8(secret))) << c.error().toStdString();
     }
     std::array<uint32_t, 4> open{};
     int answered = 0, refused = 0;
