@@ -35,13 +35,14 @@ function(trader_copy_tree name src dest)
   add_dependencies(trader_install_tree ${name})
 endfunction()
 
-# trader_add_gtest(<name> SOURCES ... LIBS ... [GUI])
-# One GoogleTest program, registered with CTest test by test. The shared main
+# trader_add_gtest(<name> SOURCES ... LIBS ... [GUI] [OWN_MAIN] [EACH_CASE])
+# One GoogleTest program, registered with CTest test by test (EACH_CASE: so
+# even when the others run in shards). The shared main
 # sets QT_QPA_PLATFORM=offscreen and creates the Qt application object (a
 # QApplication with GUI, else a QCoreApplication). Tests see TRADER_SOURCE_DIR
 # (the repository) and TRADER_INSTALL_TREE (the build's bin/) as definitions.
 function(trader_add_gtest name)
-  cmake_parse_arguments(T "GUI;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_MAIN;EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_OWN_MAIN)
     # The sources bring their own main.
@@ -58,8 +59,13 @@ function(trader_add_gtest name)
     TRADER_DEALER_PRODUCTS="${PROJECT_SOURCE_DIR}/server/data/products.json")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   add_dependencies(${name} trader_install_tree)
-  if(TRADER_TEST_EACH_CASE)
+  if(TRADER_TEST_EACH_CASE OR T_EACH_CASE)
+    set(_prefix "")
+    if(T_EACH_CASE)
+      set(_prefix "${name}/")
+    endif()
     gtest_discover_tests(${name}
+      TEST_PREFIX "${_prefix}"
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)

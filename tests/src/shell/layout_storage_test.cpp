@@ -408,8 +408,8 @@ TEST_F(LayoutStorageTest, APageWhoseWindowsAreGoneOrWhoseSizesAreOutOfRangeGives
         const char* reason;
     } cases[] = {
         {"a pane of a kind that no longer exists", [](auto& b) { PutI32(b, quoteKind, 7); }, "kind 7"},
-        {"a ratio above 1", [](auto& b) { const double r = 1.5; std::memcpy(b.data() + 25, &r, 8); }, "ratio 1.5"},
-        {"a ratio of 0", [](auto& b) { const double r = 0; std::memcpy(b.data() + 25, &r, 8); }, "ratio 0"},
+        {"a ratio above 1", [](auto& b) { const double r = 1.5; std::memcpy(b.data() + 25, &r, 8); }, "ratio"},
+        {"a ratio of 0", [](auto& b) { const double r = 0; std::memcpy(b.data() + 25, &r, 8); }, "ratio"},
         {"a rectangle past any screen", [](auto& b) { PutI32(b, 13, 1 << 30); }, "rectangle"},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,6 @@ namespace {
 using S = Source;
 using F = Follows;
 
-constexpr const char* kLayoutCaptions = "33205 and 33206 show each other's caption (save and manage swapped)";
-constexpr const char* kNextLayoutFault = "a saved layout entry and the next-layout command load nothing";
 
 // clang-format off
 const std::vector<CommandRow> kRows = {
@@ -49,8 +47,8 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 57665, F::State, "the frame's close sequence (the exit test runs it)", "Exit"},
     // ---- Main menu: Layouts
     {S::Command, 33204, F::Page, "new empty page", "New layout"},
-    {S::Command, 33205, F::Window, "CPageManage save", "Save layout", 0, kLayoutCaptions},
-    {S::Command, 33206, F::Window, "CPageManage manage", "Manage layouts", 0, kLayoutCaptions},
+    {S::Command, 33205, F::Window, "CPageManage save", "Save layout"},
+    {S::Command, 33206, F::Window, "CPageManage manage", "Manage layouts"},
     {S::Command, 32980, F::Page, "the default page", "Default layout"},
     {S::Command, 33227, F::Page, "the classic page", "Classic layout"},
     {S::Command, 33208, F::State, "pane split", "Split top and bottom"},
@@ -60,7 +58,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33419, F::State, "pane added", "New window below"},
     {S::Command, 33420, F::State, "pane added", "New window right"},
     {S::Command, 33421, F::State, "pane added", "New window above"},
-    {S::Command, 32974, F::Page, "the next saved layout", "Next layout", 0, kNextLayoutFault},
+    {S::Command, 32974, F::Page, "the next saved layout", "Next layout"},
     // ---- Main menu: Charts
     {S::Command, 33228, F::Page, "CReportView", "Quote list"},
     {S::Command, 33233, F::Page, "CKLineView", "K-line chart"},
@@ -93,6 +91,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 51060, F::Window, "CWebPageDlg", "Message centre"},
     // A real account's trade report; a demo account has none (the walk reads the login's kind).
     {S::Command, 51055, F::Window, "CDlgReportHtml", "Account report"},
+    {S::Command, 51067, F::Window, "CDlgIntrest", "Swap rates"},
     // ---- Main menu: Tools
     {S::Command, 33265, F::Window, "CKlineIndicatorsManage", "Add favourite indicators"},
     {S::Command, 33266, F::Window, "CKlineIndicatorsManage", "Remove favourite indicators"},
@@ -111,7 +110,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33245, F::State, "adjustment mode", "No adjustment"},
     {S::Command, 33246, F::State, "adjustment mode", "Forward adjustment"},
     {S::Command, 33247, F::State, "adjustment mode", "Backward adjustment"},
-    {S::Command, 40000, F::Page, "the saved layout", nullptr, 0, kNextLayoutFault, 40999},
+    {S::Command, 40000, F::Page, "the saved layout", nullptr, 0, nullptr, 40999},
     {S::Command, 41000, F::State, "the chart's indicator", "Sub-chart indicators", 0, nullptr, 44999},
     {S::Command, 41001, F::State, "the chart's main indicator", "Main-chart indicators"},
     {S::Command, 41002, F::State, "the chart's indicator", "Indicators by category"},

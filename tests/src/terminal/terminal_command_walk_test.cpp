@@ -632,7 +632,7 @@ TEST_F(TerminalCommandWalk, MenuBarCaptionsInEveryLanguageAndScheme)
             static const QRegularExpression hotKey(QStringLiteral("\\t|\\b(CTRL|ALT|SHIFT)\\+|\\bF\\d+\\b"));
             for (QAction* title : titles)
                 if (title->text().contains(hotKey))
-                    known << QStringLiteral("%1/%2: title \"%3\" carries a hot key")
+                    faults << QStringLiteral("%1/%2: title \"%3\" carries a hot key")
                                  .arg(QLatin1String(languages[language])).arg(scheme).arg(title->text());
             for (QAction* a : items) {
                 const int id = a->data().toInt();
