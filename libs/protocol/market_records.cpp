@@ -1,7 +1,5 @@
 #include "libs/protocol/market_records.h"
 
-#include "libs/protocol/fixed_layout.h"
-
 namespace protocol::market {
 
 // Every record of the market-data wire, declared once: its fields at their
