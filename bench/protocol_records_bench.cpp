@@ -3,6 +3,7 @@
 // updates never holds up the connection's thread.
 #include "libs/protocol/command_bodies.h"
 #include "libs/protocol/frame_codec.h"
+#include "libs/protocol/market_records.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,36 @@ void BM_PositionPageRoundTrip(benchmark::State& state)
     state.counters["budget_per_s"] = 500000;
 }
 BENCHMARK(BM_PositionPageRoundTrip)->Args({1, 0})->Args({100, 0});
+
+// Budget: at least 5,000,000 market records a second encoded and decoded
+// (a page of quotes, a full block of bars), so a quote push or a history
+// answer costs the market connection's thread next to nothing.
+void BM_MarketRecordsRoundTrip(benchmark::State& state)
+{
+    using namespace protocol::market;
+    MarketPage page{0x80302, 1, 0, 0, {}};
+    for (uint32_t i = 0; i < kMaxPageCount; ++i) {
+        QuoteRecord q;
+        q.last = 1900.0f + static_cast<float>(i);
+        q.codeId = i;
+        page.quotes.push_back(q);
+    }
+    BarBlock bars{0x313031, 5, 0, {}};
+    for (uint32_t i = 0; i < kBarsPerBlock; ++i) bars.bars.push_back({60 * i, 1, 2, 0.5f, 1.5f, 10, 15});
+    MarketPage pageBack;
+    BarBlock barsBack;
+    for (auto _ : state) {
+        Decode(Encode(page), pageBack);
+        Decode(Encode(bars), barsBack);
+        benchmark::DoNotOptimize(pageBack.quotes.data());
+        benchmark::DoNotOptimize(barsBack.bars.data());
+    }
+    if (pageBack.quotes.size() != page.quotes.size() || barsBack.bars.size() != bars.bars.size())
+        state.SkipWithError("round trip lost records");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kMaxPageCount + kBarsPerBlock));
+    state.counters["budget_per_s"] = 5000000;
+}
+BENCHMARK(BM_MarketRecordsRoundTrip);
 
 }  // namespace
 

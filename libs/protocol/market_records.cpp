@@ -1,55 +1,152 @@
 #include "libs/protocol/market_records.h"
 
 namespace protocol::market {
+
+// Every record of the market-data wire, declared once: its fields at their
+// offsets (fixed_layout.h). The codecs below only name the layout.
 namespace {
+using namespace protocol::layout;
 
-uint8_t* Bytes(QByteArray& b) { return reinterpret_cast<uint8_t*>(b.data()); }
-const uint8_t* Bytes(const QByteArray& b) { return reinterpret_cast<const uint8_t*>(b.constData()); }
+// ---- requests ----
+using MarketRequestLayout = Fixed<MarketRequest::kSize, Num<&MarketRequest::requestId, 0>,
+                                  Num<&MarketRequest::marketKey, 4>, Num<&MarketRequest::sequence, 8>,
+                                  Num<&MarketRequest::order, 10>, Num<&MarketRequest::start, 12>,
+                                  Num<&MarketRequest::count, 14>>;
+using CodeTypePairLayout = Fixed<8, Num<&CodeTypePair::codeId, 0>, Num<&CodeTypePair::typeId, 4>>;
+using ZiXuanLayout = Block<Fixed<8, Num<&ZiXuanRequest::requestId, 0>>, 4, uint32_t, &ZiXuanRequest::pairs,
+                           CodeTypePairLayout, kMaxZiXuanPairs>;
+using UptrendRequestLayout = Fixed<UptrendRequest::kSize, Num<&UptrendRequest::requestId, 0>,
+                                   Num<&UptrendRequest::marketKey, 4>, Num<&UptrendRequest::codeId, 8>,
+                                   Num<&UptrendRequest::startDay, 12>, Num<&UptrendRequest::count, 16>>;
+using KLineRequestLayout = Fixed<KLineRequest::kSize, Num<&KLineRequest::requestId, 0>,
+                                 Num<&KLineRequest::marketKey, 4>, Num<&KLineRequest::codeId, 8>,
+                                 Num<&KLineRequest::startTime, 12>, Num<&KLineRequest::count, 16>,
+                                 Num<&KLineRequest::kind, 20>, Num<&KLineRequest::newestReceived, 24>>;
+using TickRequestLayout = Fixed<TickRequest::kSize, Num<&TickRequest::requestId, 0>, Num<&TickRequest::marketKey, 4>,
+                                Num<&TickRequest::codeId, 8>, Num<&TickRequest::position, 12>,
+                                Num<&TickRequest::count, 16>, Num<&TickRequest::lastIndex, 20>,
+                                Num<&TickRequest::firstIndex, 24>>;
+using CancelRequestLayout = Fixed<CancelRequest::kSize, Num<&CancelRequest::marketKey, 0>,
+                                  Num<&CancelRequest::codeId, 4>, Num<&CancelRequest::requestId, 8>>;
+// A reserved zero u16 and two pad bytes ahead of the count.
+using PushSetLayout = Block<Fixed<8, Zero<0, uint16_t>>, 4, uint32_t, &PushSetRequest::codeIds, Plain<uint32_t>,
+                            kMaxPushCodes, OverLimit::kRefuse>;
+using LoginLayout = Block<Fixed<2>, 0, uint16_t, &LoginRequest::userName, Utf16Unit, kMaxLoginUnits,
+                          OverLimit::kRefuse>;
+constexpr auto kIsHelloMagic = [](uint32_t v) { return v == HelloRecord::kMagic; };
+using HelloLayout = Fixed<HelloRecord::kSize, Num<&HelloRecord::magic, 0, kIsHelloMagic>, Num<&HelloRecord::role, 4>,
+                          Num<&HelloRecord::version, 8>>;
 
-QByteArray Zeroed(std::size_t size) { return QByteArray(static_cast<qsizetype>(size), '\0'); }
+// ---- answers ----
+using ServerStateLayout = Fixed<ServerStateRecord::kSize, Num<&ServerStateRecord::state, 0>,
+                                Num<&ServerStateRecord::type, 4>, Num<&ServerStateRecord::kind, 8>>;
+using LoginStateLayout = Fixed<LoginStateRecord::kSize, Num<&LoginStateRecord::kind, 0>,
+                               Num<&LoginStateRecord::result, 4>, Num<&LoginStateRecord::userType, 8>>;
+using MarketStateLayout = Fixed<MarketStateNotice::kSize, Num<&MarketStateNotice::type, 0>,
+                                Num<&MarketStateNotice::state, 1>>;
+using PriceNoticeLayout = Fixed<PriceNotice::kSize, Num<&PriceNotice::codeId, 0>, Num<&PriceNotice::price, 4>,
+                                Num<&PriceNotice::second, 8>>;
+using DepthLevelLayout = Fixed<8, Num<&DepthLevel::price, 0>, Num<&DepthLevel::volume, 4>>;
+using BuySellLayout = Fixed<BuySellReport::kSize, Num<&BuySellReport::codeId, 0>, Num<&BuySellReport::flags, 4>,
+                            Each<&BuySellReport::buy, 8, DepthLevelLayout>,
+                            Each<&BuySellReport::sell, 48, DepthLevelLayout>>;
+using SpreadItemLayout = Fixed<12, Num<&SpreadItem::value, 0>, Num<&SpreadItem::word, 8>>;
+using SpreadLayout = Fixed<SpreadBlock::kSize, Nums<&SpreadBlock::ids, 0>,
+                           Slots<&SpreadBlock::groups, 8, 16, SpreadBlock::kMaxItems, SpreadItemLayout>>;
+using QuoteLayout = Fixed<QuoteRecord::kSize, Num<&QuoteRecord::prevClose, 0>, Num<&QuoteRecord::open, 4>,
+                          Num<&QuoteRecord::high, 8>, Num<&QuoteRecord::low, 12>, Num<&QuoteRecord::last, 16>,
+                          Num<&QuoteRecord::currentVolume, 20>, Num<&QuoteRecord::volume, 24>,
+                          Num<&QuoteRecord::amount, 28>, Num<&QuoteRecord::change, 32>, Num<&QuoteRecord::buy, 36>,
+                          Num<&QuoteRecord::sell, 40>, Num<&QuoteRecord::valueA, 44>,
+                          Num<&QuoteRecord::valueB, 48>, Num<&QuoteRecord::time, 52>,
+                          Num<&QuoteRecord::leading, 56>, Nums<&QuoteRecord::categoryFloats, 64>,
+                          Num<&QuoteRecord::categoryValue, 80>, Num<&QuoteRecord::statusLetter, 88>,
+                          Num<&QuoteRecord::marketKey, 92>, Num<&QuoteRecord::codeId, 96>,
+                          Num<&QuoteRecord::extra, 100>>;
+// The page's count is a u16: a longer list is cut to what it holds.
+using MarketPageLayout = Block<Fixed<MarketPage::kHeadSize, Num<&MarketPage::marketKey, 0>,
+                                     Num<&MarketPage::sequence, 4>, Num<&MarketPage::order, 6>,
+                                     Num<&MarketPage::start, 8>>,
+                               10, uint16_t, &MarketPage::quotes, QuoteLayout, kMaxPageCount, OverLimit::kClamp>;
+using QuotesLayout = Block<Fixed<4>, 0, uint32_t, Self{}, QuoteLayout, kMaxAnswerRecords>;
+// The market key is 24 bits.
+using DictLayout = Fixed<DictRecord::kSize, Num<&DictRecord::codeId, 0>, Masked<&DictRecord::marketKey, 4, 0xFFFFFF>,
+                         Num<&DictRecord::digits, 8>, Num<&DictRecord::unit, 12>, Num<&DictRecord::flagA, 16>,
+                         Num<&DictRecord::flagB, 17>, Text16<&DictRecord::code, 18, DictRecord::kCodeUnits>,
+                         Text16<&DictRecord::simplifiedName, 68, DictRecord::kSimplifiedUnits>,
+                         Text16<&DictRecord::traditionalName, 150, DictRecord::kTraditionalUnits>,
+                         Text16<&DictRecord::englishName, 272, DictRecord::kEnglishUnits>,
+                         Num<&DictRecord::companyMask, 400>>;
+using DictListLayout = Block<Fixed<4>, 0, uint32_t, Self{}, DictLayout, kMaxAnswerRecords>;
+using FinanceLayout = Fixed<FinanceRecord::kSize, Nums<&FinanceRecord::block, 0>, Num<&FinanceRecord::value, 32>,
+                            Num<&FinanceRecord::codeId, 44>>;
+using FinanceListLayout = Block<Fixed<8>, 0, uint16_t, Self{}, FinanceLayout, 0xFFFF>;
+using BourseLayout = Fixed<BourseRecord::kSize, Nums<&BourseRecord::info, 0>, Num<&BourseRecord::bourseId, 20>>;
+using BourseListLayout = Block<Fixed<4>, 0, uint16_t, Self{}, BourseLayout, 0xFFFF>;
+constexpr auto kIsMinuteOfDay = [](uint16_t v) { return v < 1440; };
+using SessionLayout = Fixed<SessionRecord::kSize, Num<&SessionRecord::codeId, 0>,
+                            Num<&SessionRecord::openMinute, 20, kIsMinuteOfDay>,
+                            Num<&SessionRecord::closeMinute, 22, kIsMinuteOfDay>>;
+using SessionListLayout = Block<Fixed<4>, 0, uint32_t, Self{}, SessionLayout, kMaxAnswerRecords>;
+using BarLayout = Fixed<BarRecord::kSize, Num<&BarRecord::time, 0>, Num<&BarRecord::open, 4>,
+                        Num<&BarRecord::high, 8>, Num<&BarRecord::low, 12>, Num<&BarRecord::close, 16>,
+                        Num<&BarRecord::volume, 20>, Num<&BarRecord::amount, 24>>;
+constexpr auto kIsBarOrder = [](uint32_t v) { return v <= 1; };
+using BarBlockLayout = Block<Fixed<BarBlock::kHeadSize, Num<&BarBlock::codeId, 0>, Num<&BarBlock::kind, 4>,
+                                   Num<&BarBlock::order, 8, kIsBarOrder>>,
+                             12, uint32_t, &BarBlock::bars, BarLayout, kMaxAnswerRecords>;
+using TickLayout = Fixed<TickRecord::kSize, Num<&TickRecord::time, 0>, Num<&TickRecord::price, 4>,
+                         Num<&TickRecord::volume, 8>, Num<&TickRecord::word, 12>, Num<&TickRecord::index, 16>>;
+using TickBlockLayout = Block<Fixed<TickBlock::kHeadSize, Num<&TickBlock::codeId, 0>, Num<&TickBlock::word, 8>>, 4,
+                              uint32_t, &TickBlock::ticks, TickLayout, kMaxAnswerRecords>;
+using TrendPointLayout = Fixed<TrendPoint::kSize, Num<&TrendPoint::time, 0>, Num<&TrendPoint::price, 4>,
+                               Num<&TrendPoint::avgPrice, 8>, Num<&TrendPoint::volume, 12>>;
+using DayBlockLayout = Block<Fixed<DayBlock::kHeadSize, Num<&DayBlock::codeId, 0>, Num<&DayBlock::day, 4>,
+                                   Num<&DayBlock::prevClose, 8>, Nums<&DayBlock::words, 12>>,
+                             24, uint32_t, &DayBlock::points, TrendPointLayout, kTrendSlots>;
 
-bool SizeIs(const QByteArray& b, std::size_t size) { return static_cast<std::size_t>(b.size()) == size; }
+// The layout of each record kind that travels alone or as a block.
+template <class R> struct LayoutOf;
+#define TRADER_MARKET_LAYOUT(Record, Layout) \
+    template <> struct LayoutOf<Record> { using Type = Layout; };
+TRADER_MARKET_LAYOUT(MarketRequest, MarketRequestLayout)
+TRADER_MARKET_LAYOUT(ZiXuanRequest, ZiXuanLayout)
+TRADER_MARKET_LAYOUT(UptrendRequest, UptrendRequestLayout)
+TRADER_MARKET_LAYOUT(KLineRequest, KLineRequestLayout)
+TRADER_MARKET_LAYOUT(TickRequest, TickRequestLayout)
+TRADER_MARKET_LAYOUT(CancelRequest, CancelRequestLayout)
+TRADER_MARKET_LAYOUT(PushSetRequest, PushSetLayout)
+TRADER_MARKET_LAYOUT(LoginRequest, LoginLayout)
+TRADER_MARKET_LAYOUT(HelloRecord, HelloLayout)
+TRADER_MARKET_LAYOUT(ServerStateRecord, ServerStateLayout)
+TRADER_MARKET_LAYOUT(LoginStateRecord, LoginStateLayout)
+TRADER_MARKET_LAYOUT(MarketStateNotice, MarketStateLayout)
+TRADER_MARKET_LAYOUT(PriceNotice, PriceNoticeLayout)
+TRADER_MARKET_LAYOUT(BuySellReport, BuySellLayout)
+TRADER_MARKET_LAYOUT(SpreadBlock, SpreadLayout)
+TRADER_MARKET_LAYOUT(QuoteRecord, QuoteLayout)
+TRADER_MARKET_LAYOUT(MarketPage, MarketPageLayout)
+TRADER_MARKET_LAYOUT(BarBlock, BarBlockLayout)
+TRADER_MARKET_LAYOUT(TickBlock, TickBlockLayout)
+TRADER_MARKET_LAYOUT(DayBlock, DayBlockLayout)
+#undef TRADER_MARKET_LAYOUT
 
-// A block of `head` bytes then a count of `each`-byte records: the count read
-// at countOffset (width 2 or 4) must match the bytes exactly.
-bool BlockCount(const QByteArray& b, std::size_t head, std::size_t countOffset, int countWidth, std::size_t each,
-                uint32_t limit, uint32_t& count)
+template <class Layout, class R>
+QByteArray EncodeAs(const R& r)
 {
-    if (static_cast<std::size_t>(b.size()) < head) return false;
-    count = countWidth == 2 ? GetU16(Bytes(b), countOffset) : GetU32(Bytes(b), countOffset);
-    if (count > limit) return false;
-    return static_cast<std::size_t>(b.size()) == head + static_cast<std::size_t>(count) * each;
+    if constexpr (requires { Layout::kSize; })
+        return EncodeFixed<Layout>(r);
+    else
+        return Layout::encode(r);
 }
 
-void WriteBar(uint8_t* p, const BarRecord& r)
+template <class Layout, class R>
+bool DecodeAs(const QByteArray& b, R& r)
 {
-    PutU32(p, 0, r.time);
-    PutF32(p, 4, r.open);
-    PutF32(p, 8, r.high);
-    PutF32(p, 12, r.low);
-    PutF32(p, 16, r.close);
-    PutF32(p, 20, r.volume);
-    PutF32(p, 24, r.amount);
-}
-
-void ReadBar(const uint8_t* p, BarRecord& r)
-{
-    r.time = GetU32(p, 0);
-    r.open = GetF32(p, 4);
-    r.high = GetF32(p, 8);
-    r.low = GetF32(p, 12);
-    r.close = GetF32(p, 16);
-    r.volume = GetF32(p, 20);
-    r.amount = GetF32(p, 24);
-}
-
-template <class T, class WriteOne>
-QByteArray CountedBlock(const std::vector<T>& items, std::size_t each, WriteOne write)
-{
-    QByteArray b = Zeroed(4 + items.size() * each);
-    PutU32(Bytes(b), 0, static_cast<uint32_t>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i) write(Bytes(b) + 4 + i * each, items[i]);
-    return b;
+    if constexpr (requires { Layout::kSize; })
+        return DecodeFixed<Layout>(b, r);
+    else
+        return Layout::decode(b, r);
 }
 
 }  // namespace
@@ -89,701 +186,53 @@ QByteArray CodeIdToString(uint32_t id)
 
 bool PutText16(uint8_t* p, std::size_t off, std::size_t units, const QString& text)
 {
-    if (static_cast<std::size_t>(text.size()) >= units) return false;
-    for (qsizetype i = 0; i < text.size(); ++i) PutU16(p, off + 2 * static_cast<std::size_t>(i), text.at(i).unicode());
-    return true;
+    return layout::PutText16(p + off, units, text);
 }
 
-QString GetText16(const uint8_t* p, std::size_t off, std::size_t units)
-{
-    QString out;
-    for (std::size_t i = 0; i < units; ++i) {
-        const uint16_t u = GetU16(p, off + 2 * i);
-        if (u == 0) break;
-        out.append(QChar(u));
-    }
-    return out;
-}
+QString GetText16(const uint8_t* p, std::size_t off, std::size_t units) { return layout::GetText16(p + off, units); }
 
-// ---- requests ----------------------------------------------------------------
+#define TRADER_MARKET_CODEC(Record) \
+    QByteArray Encode(const Record& r) { return EncodeAs<LayoutOf<Record>::Type>(r); } \
+    bool Decode(const QByteArray& b, Record& r) { return DecodeAs<LayoutOf<Record>::Type>(b, r); }
+TRADER_MARKET_CODEC(MarketRequest)
+TRADER_MARKET_CODEC(ZiXuanRequest)
+TRADER_MARKET_CODEC(UptrendRequest)
+TRADER_MARKET_CODEC(KLineRequest)
+TRADER_MARKET_CODEC(TickRequest)
+TRADER_MARKET_CODEC(CancelRequest)
+TRADER_MARKET_CODEC(PushSetRequest)
+TRADER_MARKET_CODEC(LoginRequest)
+TRADER_MARKET_CODEC(HelloRecord)
+TRADER_MARKET_CODEC(ServerStateRecord)
+TRADER_MARKET_CODEC(LoginStateRecord)
+TRADER_MARKET_CODEC(MarketStateNotice)
+TRADER_MARKET_CODEC(PriceNotice)
+TRADER_MARKET_CODEC(BuySellReport)
+TRADER_MARKET_CODEC(SpreadBlock)
+TRADER_MARKET_CODEC(QuoteRecord)
+TRADER_MARKET_CODEC(MarketPage)
+TRADER_MARKET_CODEC(BarBlock)
+TRADER_MARKET_CODEC(TickBlock)
+TRADER_MARKET_CODEC(DayBlock)
+#undef TRADER_MARKET_CODEC
 
-QByteArray Encode(const MarketRequest& r)
-{
-    QByteArray b = Zeroed(MarketRequest::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.requestId);
-    PutU32(p, 4, r.marketKey);
-    PutU16(p, 8, r.sequence);
-    PutU16(p, 10, r.order);
-    PutU16(p, 12, r.start);
-    PutU16(p, 14, r.count);
-    return b;
-}
+QByteArray EncodeQuotes(const std::vector<QuoteRecord>& quotes) { return QuotesLayout::encode(quotes); }
+bool DecodeQuotes(const QByteArray& b, std::vector<QuoteRecord>& out) { return QuotesLayout::decode(b, out); }
+QByteArray EncodeDict(const std::vector<DictRecord>& records) { return DictListLayout::encode(records); }
+bool DecodeDict(const QByteArray& b, std::vector<DictRecord>& out) { return DictListLayout::decode(b, out); }
+QByteArray EncodeFinance(const std::vector<FinanceRecord>& records) { return FinanceListLayout::encode(records); }
+bool DecodeFinance(const QByteArray& b, std::vector<FinanceRecord>& out) { return FinanceListLayout::decode(b, out); }
+QByteArray EncodeBourses(const std::vector<BourseRecord>& records) { return BourseListLayout::encode(records); }
+bool DecodeBourses(const QByteArray& b, std::vector<BourseRecord>& out) { return BourseListLayout::decode(b, out); }
+QByteArray EncodeSessions(const std::vector<SessionRecord>& records) { return SessionListLayout::encode(records); }
+bool DecodeSessions(const QByteArray& b, std::vector<SessionRecord>& out) { return SessionListLayout::decode(b, out); }
+QByteArray EncodeInt(int32_t v) { return EncodeFixed<Plain<int32_t>>(v); }
+bool DecodeInt(const QByteArray& b, int32_t& v) { return DecodeFixed<Plain<int32_t>>(b, v); }
 
-bool Decode(const QByteArray& b, MarketRequest& r)
-{
-    if (!SizeIs(b, MarketRequest::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    r.requestId = GetU32(p, 0);
-    r.marketKey = GetU32(p, 4);
-    r.sequence = GetU16(p, 8);
-    r.order = GetU16(p, 10);
-    r.start = GetU16(p, 12);
-    r.count = GetU16(p, 14);
-    return true;
-}
-
-QByteArray Encode(const ZiXuanRequest& r)
-{
-    QByteArray b = Zeroed(8 + r.pairs.size() * 8);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.requestId);
-    PutU32(p, 4, static_cast<uint32_t>(r.pairs.size()));
-    for (std::size_t i = 0; i < r.pairs.size(); ++i) {
-        PutU32(p, 8 + i * 8, r.pairs[i].codeId);
-        PutU32(p, 12 + i * 8, r.pairs[i].typeId);
-    }
-    return b;
-}
-
-bool Decode(const QByteArray& b, ZiXuanRequest& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 8, 4, 4, 8, kMaxZiXuanPairs, n)) return false;
-    const uint8_t* p = Bytes(b);
-    r.requestId = GetU32(p, 0);
-    r.pairs.resize(n);
-    for (uint32_t i = 0; i < n; ++i) r.pairs[i] = {GetU32(p, 8 + i * 8), GetU32(p, 12 + i * 8)};
-    return true;
-}
-
-QByteArray Encode(const UptrendRequest& r)
-{
-    QByteArray b = Zeroed(UptrendRequest::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.requestId);
-    PutU32(p, 4, r.marketKey);
-    PutU32(p, 8, r.codeId);
-    PutU32(p, 12, r.startDay);
-    PutU16(p, 16, static_cast<uint16_t>(r.count));
-    return b;
-}
-
-bool Decode(const QByteArray& b, UptrendRequest& r)
-{
-    if (!SizeIs(b, UptrendRequest::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    r.requestId = GetU32(p, 0);
-    r.marketKey = GetU32(p, 4);
-    r.codeId = GetU32(p, 8);
-    r.startDay = GetU32(p, 12);
-    r.count = GetI16(p, 16);
-    return true;
-}
-
-QByteArray Encode(const KLineRequest& r)
-{
-    QByteArray b = Zeroed(KLineRequest::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.requestId);
-    PutU32(p, 4, r.marketKey);
-    PutU32(p, 8, r.codeId);
-    PutU32(p, 12, r.startTime);
-    PutU16(p, 16, static_cast<uint16_t>(r.count));
-    PutU32(p, 20, r.kind);
-    PutU32(p, 24, r.newestReceived);
-    return b;
-}
-
-bool Decode(const QByteArray& b, KLineRequest& r)
-{
-    if (!SizeIs(b, KLineRequest::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    r.requestId = GetU32(p, 0);
-    r.marketKey = GetU32(p, 4);
-    r.codeId = GetU32(p, 8);
-    r.startTime = GetU32(p, 12);
-    r.count = GetI16(p, 16);
-    r.kind = GetU32(p, 20);
-    r.newestReceived = GetU32(p, 24);
-    return true;
-}
-
-QByteArray Encode(const TickRequest& r)
-{
-    QByteArray b = Zeroed(TickRequest::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.requestId);
-    PutU32(p, 4, r.marketKey);
-    PutU32(p, 8, r.codeId);
-    PutI32(p, 12, r.position);
-    PutI32(p, 16, r.count);
-    PutU32(p, 20, r.lastIndex);
-    PutU32(p, 24, r.firstIndex);
-    return b;
-}
-
-bool Decode(const QByteArray& b, TickRequest& r)
-{
-    if (!SizeIs(b, TickRequest::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    r.requestId = GetU32(p, 0);
-    r.marketKey = GetU32(p, 4);
-    r.codeId = GetU32(p, 8);
-    r.position = GetI32(p, 12);
-    r.count = GetI32(p, 16);
-    r.lastIndex = GetU32(p, 20);
-    r.firstIndex = GetU32(p, 24);
-    return true;
-}
-
-QByteArray Encode(const CancelRequest& r)
-{
-    QByteArray b = Zeroed(CancelRequest::kSize);
-    PutU32(Bytes(b), 0, r.marketKey);
-    PutU32(Bytes(b), 4, r.codeId);
-    PutU32(Bytes(b), 8, r.requestId);
-    return b;
-}
-
-bool Decode(const QByteArray& b, CancelRequest& r)
-{
-    if (!SizeIs(b, CancelRequest::kSize)) return false;
-    r.marketKey = GetU32(Bytes(b), 0);
-    r.codeId = GetU32(Bytes(b), 4);
-    r.requestId = GetU32(Bytes(b), 8);
-    return true;
-}
-
-QByteArray Encode(const PushSetRequest& r)
-{
-    if (r.codeIds.size() > kMaxPushCodes) return {};
-    QByteArray b = Zeroed(8 + r.codeIds.size() * 4);
-    PutU32(Bytes(b), 4, static_cast<uint32_t>(r.codeIds.size()));
-    for (std::size_t i = 0; i < r.codeIds.size(); ++i) PutU32(Bytes(b), 8 + i * 4, r.codeIds[i]);
-    return b;
-}
-
-bool Decode(const QByteArray& b, PushSetRequest& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 8, 4, 4, 4, kMaxPushCodes, n)) return false;
-    if (GetU16(Bytes(b), 0) != 0) return false;
-    r.codeIds.resize(n);
-    for (uint32_t i = 0; i < n; ++i) r.codeIds[i] = GetU32(Bytes(b), 8 + i * 4);
-    return true;
-}
-
-QByteArray Encode(const LoginRequest& r)
-{
-    const auto units = static_cast<std::size_t>(r.userName.size());
-    if (units > kMaxLoginUnits) return {};
-    QByteArray b = Zeroed(2 + units * 2);
-    PutU16(Bytes(b), 0, static_cast<uint16_t>(units));
-    for (std::size_t i = 0; i < units; ++i) PutU16(Bytes(b), 2 + i * 2, r.userName.at(static_cast<qsizetype>(i)).unicode());
-    return b;
-}
-
-bool Decode(const QByteArray& b, LoginRequest& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 2, 0, 2, 2, kMaxLoginUnits, n)) return false;
-    r.userName.clear();
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint16_t u = GetU16(Bytes(b), 2 + i * 2);
-        if (u == 0) return false;
-        r.userName.append(QChar(u));
-    }
-    return true;
-}
-
-QByteArray Encode(const HelloRecord& r)
-{
-    QByteArray b = Zeroed(HelloRecord::kSize);
-    PutU32(Bytes(b), 0, r.magic);
-    PutU32(Bytes(b), 4, r.role);
-    PutU32(Bytes(b), 8, r.version);
-    return b;
-}
-
-bool Decode(const QByteArray& b, HelloRecord& r)
-{
-    if (!SizeIs(b, HelloRecord::kSize)) return false;
-    r.magic = GetU32(Bytes(b), 0);
-    r.role = GetU32(Bytes(b), 4);
-    r.version = GetU32(Bytes(b), 8);
-    return r.magic == HelloRecord::kMagic;
-}
-
-namespace {
-template <class T>
-QByteArray ThreeInts(int32_t a, int32_t b2, int32_t c)
-{
-    QByteArray b = Zeroed(T::kSize);
-    PutI32(Bytes(b), 0, a);
-    PutI32(Bytes(b), 4, b2);
-    PutI32(Bytes(b), 8, c);
-    return b;
-}
-}  // namespace
-
-QByteArray Encode(const ServerStateRecord& r) { return ThreeInts<ServerStateRecord>(r.state, r.type, r.kind); }
-QByteArray Encode(const LoginStateRecord& r) { return ThreeInts<LoginStateRecord>(r.kind, r.result, r.userType); }
-
-bool Decode(const QByteArray& b, ServerStateRecord& r)
-{
-    if (!SizeIs(b, ServerStateRecord::kSize)) return false;
-    r = {GetI32(Bytes(b), 0), GetI32(Bytes(b), 4), GetI32(Bytes(b), 8)};
-    return true;
-}
-
-bool Decode(const QByteArray& b, LoginStateRecord& r)
-{
-    if (!SizeIs(b, LoginStateRecord::kSize)) return false;
-    r = {GetI32(Bytes(b), 0), GetI32(Bytes(b), 4), GetI32(Bytes(b), 8)};
-    return true;
-}
-
-QByteArray Encode(const MarketStateNotice& r)
-{
-    QByteArray b = Zeroed(MarketStateNotice::kSize);
-    PutU8(Bytes(b), 0, r.type);
-    PutU8(Bytes(b), 1, r.state);
-    return b;
-}
-
-bool Decode(const QByteArray& b, MarketStateNotice& r)
-{
-    if (!SizeIs(b, MarketStateNotice::kSize)) return false;
-    r.type = GetU8(Bytes(b), 0);
-    r.state = GetU8(Bytes(b), 1);
-    return true;
-}
-
-QByteArray Encode(const PriceNotice& r)
-{
-    QByteArray b = Zeroed(PriceNotice::kSize);
-    PutU32(Bytes(b), 0, r.codeId);
-    PutF32(Bytes(b), 4, r.price);
-    PutU32(Bytes(b), 8, r.second);
-    return b;
-}
-
-bool Decode(const QByteArray& b, PriceNotice& r)
-{
-    if (!SizeIs(b, PriceNotice::kSize)) return false;
-    r.codeId = GetU32(Bytes(b), 0);
-    r.price = GetF32(Bytes(b), 4);
-    r.second = GetU32(Bytes(b), 8);
-    return true;
-}
-
-QByteArray Encode(const BuySellReport& r)
-{
-    QByteArray b = Zeroed(BuySellReport::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.codeId);
-    PutU8(p, 4, r.flags);
-    for (int i = 0; i < 5; ++i) {
-        PutF32(p, 8 + i * 8, r.buy[i].price);
-        PutF32(p, 12 + i * 8, r.buy[i].volume);
-        PutF32(p, 48 + i * 8, r.sell[i].price);
-        PutF32(p, 52 + i * 8, r.sell[i].volume);
-    }
-    return b;
-}
-
-bool Decode(const QByteArray& b, BuySellReport& r)
-{
-    if (!SizeIs(b, BuySellReport::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    r.codeId = GetU32(p, 0);
-    r.flags = GetU8(p, 4);
-    for (int i = 0; i < 5; ++i) {
-        r.buy[i] = {GetF32(p, 8 + i * 8), GetF32(p, 12 + i * 8)};
-        r.sell[i] = {GetF32(p, 48 + i * 8), GetF32(p, 52 + i * 8)};
-    }
-    return true;
-}
-
-QByteArray Encode(const SpreadBlock& r)
-{
-    for (const auto& g : r.groups)
-        if (g.size() > SpreadBlock::kMaxItems) return {};
-    QByteArray b = Zeroed(SpreadBlock::kSize);
-    uint8_t* p = Bytes(b);
-    static constexpr std::size_t kGroupAt[3] = {16, 628, 1240};
-    for (int g = 0; g < 3; ++g) {
-        PutU16(p, 2 * g, r.ids[g]);
-        PutU16(p, 8 + 2 * g, static_cast<uint16_t>(r.groups[g].size()));
-        for (std::size_t i = 0; i < r.groups[g].size(); ++i) {
-            uint64_t bits;
-            std::memcpy(&bits, &r.groups[g][i].value, 8);
-            PutU64(p, kGroupAt[g] + i * 12, bits);
-            PutU32(p, kGroupAt[g] + i * 12 + 8, r.groups[g][i].word);
-        }
-    }
-    return b;
-}
-
-bool Decode(const QByteArray& b, SpreadBlock& r)
-{
-    if (!SizeIs(b, SpreadBlock::kSize)) return false;
-    const uint8_t* p = Bytes(b);
-    static constexpr std::size_t kGroupAt[3] = {16, 628, 1240};
-    for (int g = 0; g < 3; ++g) {
-        r.ids[g] = GetU16(p, 2 * g);
-        const uint16_t n = GetU16(p, 8 + 2 * g);
-        if (n > SpreadBlock::kMaxItems) return false;
-        r.groups[g].resize(n);
-        for (uint16_t i = 0; i < n; ++i) {
-            const uint64_t bits = GetU64(p, kGroupAt[g] + i * 12);
-            std::memcpy(&r.groups[g][i].value, &bits, 8);
-            r.groups[g][i].word = GetU32(p, kGroupAt[g] + i * 12 + 8);
-        }
-    }
-    return true;
-}
-
-void WriteQuote(uint8_t* p, const QuoteRecord& q)
-{
-    std::memset(p, 0, QuoteRecord::kSize);
-    PutF32(p, 0, q.prevClose);
-    PutF32(p, 4, q.open);
-    PutF32(p, 8, q.high);
-    PutF32(p, 12, q.low);
-    PutF32(p, 16, q.last);
-    PutF32(p, 20, q.currentVolume);
-    PutF32(p, 24, q.volume);
-    PutF32(p, 28, q.amount);
-    PutF32(p, 32, q.change);
-    PutF32(p, 36, q.buy);
-    PutF32(p, 40, q.sell);
-    PutF32(p, 44, q.valueA);
-    PutF32(p, 48, q.valueB);
-    PutU32(p, 52, q.time);
-    PutU32(p, 56, q.leading);
-    for (int i = 0; i < 4; ++i) PutF32(p, 64 + 4 * i, q.categoryFloats[i]);
-    PutU32(p, 80, q.categoryValue);
-    PutU8(p, 88, q.statusLetter);
-    PutU32(p, 92, q.marketKey);
-    PutU32(p, 96, q.codeId);
-    PutU32(p, 100, q.extra);
-}
-
-void ReadQuote(const uint8_t* p, QuoteRecord& q)
-{
-    q.prevClose = GetF32(p, 0);
-    q.open = GetF32(p, 4);
-    q.high = GetF32(p, 8);
-    q.low = GetF32(p, 12);
-    q.last = GetF32(p, 16);
-    q.currentVolume = GetF32(p, 20);
-    q.volume = GetF32(p, 24);
-    q.amount = GetF32(p, 28);
-    q.change = GetF32(p, 32);
-    q.buy = GetF32(p, 36);
-    q.sell = GetF32(p, 40);
-    q.valueA = GetF32(p, 44);
-    q.valueB = GetF32(p, 48);
-    q.time = GetU32(p, 52);
-    q.leading = GetU32(p, 56);
-    for (int i = 0; i < 4; ++i) q.categoryFloats[i] = GetF32(p, 64 + 4 * i);
-    q.categoryValue = GetU32(p, 80);
-    q.statusLetter = GetU8(p, 88);
-    q.marketKey = GetU32(p, 92);
-    q.codeId = GetU32(p, 96);
-    q.extra = GetU32(p, 100);
-}
-
-QByteArray Encode(const QuoteRecord& r)
-{
-    QByteArray b = Zeroed(QuoteRecord::kSize);
-    WriteQuote(Bytes(b), r);
-    return b;
-}
-
-bool Decode(const QByteArray& b, QuoteRecord& r)
-{
-    if (!SizeIs(b, QuoteRecord::kSize)) return false;
-    ReadQuote(Bytes(b), r);
-    return true;
-}
-
-QByteArray Encode(const MarketPage& r)
-{
-    const std::size_t n = std::min<std::size_t>(r.quotes.size(), 0xFFFF);
-    QByteArray b = Zeroed(MarketPage::kHeadSize + n * QuoteRecord::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.marketKey);
-    PutU16(p, 4, r.sequence);
-    PutU16(p, 6, r.order);
-    PutU16(p, 8, r.start);
-    PutU16(p, 10, static_cast<uint16_t>(n));
-    for (std::size_t i = 0; i < n; ++i) WriteQuote(p + MarketPage::kHeadSize + i * QuoteRecord::kSize, r.quotes[i]);
-    return b;
-}
-
-bool Decode(const QByteArray& b, MarketPage& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, MarketPage::kHeadSize, 10, 2, QuoteRecord::kSize, kMaxPageCount, n)) return false;
-    const uint8_t* p = Bytes(b);
-    r.marketKey = GetU32(p, 0);
-    r.sequence = GetU16(p, 4);
-    r.order = GetU16(p, 6);
-    r.start = GetU16(p, 8);
-    r.quotes.resize(n);
-    for (uint32_t i = 0; i < n; ++i) ReadQuote(p + MarketPage::kHeadSize + i * QuoteRecord::kSize, r.quotes[i]);
-    return true;
-}
-
-QByteArray EncodeQuotes(const std::vector<QuoteRecord>& quotes)
-{
-    return CountedBlock(quotes, QuoteRecord::kSize, [](uint8_t* p, const QuoteRecord& q) { WriteQuote(p, q); });
-}
-
-bool DecodeQuotes(const QByteArray& b, std::vector<QuoteRecord>& out)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 4, 0, 4, QuoteRecord::kSize, kMaxAnswerRecords, n)) return false;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) ReadQuote(Bytes(b) + 4 + i * QuoteRecord::kSize, out[i]);
-    return true;
-}
-
-bool WriteDict(uint8_t* p, const DictRecord& d)
-{
-    std::memset(p, 0, DictRecord::kSize);
-    PutU32(p, 0, d.codeId);
-    PutU32(p, 4, d.marketKey & 0xFFFFFF);
-    PutI32(p, 8, d.digits);
-    PutU16(p, 12, d.unit);
-    PutU8(p, 16, d.flagA);
-    PutU8(p, 17, d.flagB);
-    PutU64(p, 400, d.companyMask);
-    return PutText16(p, 18, DictRecord::kCodeUnits, d.code) &&
-           PutText16(p, 68, DictRecord::kSimplifiedUnits, d.simplifiedName) &&
-           PutText16(p, 150, DictRecord::kTraditionalUnits, d.traditionalName) &&
-           PutText16(p, 272, DictRecord::kEnglishUnits, d.englishName);
-}
-
-void ReadDict(const uint8_t* p, DictRecord& d)
-{
-    d.codeId = GetU32(p, 0);
-    d.marketKey = GetU32(p, 4) & 0xFFFFFF;
-    d.digits = GetI32(p, 8);
-    d.unit = GetU16(p, 12);
-    d.flagA = GetU8(p, 16);
-    d.flagB = GetU8(p, 17);
-    d.code = GetText16(p, 18, DictRecord::kCodeUnits);
-    d.simplifiedName = GetText16(p, 68, DictRecord::kSimplifiedUnits);
-    d.traditionalName = GetText16(p, 150, DictRecord::kTraditionalUnits);
-    d.englishName = GetText16(p, 272, DictRecord::kEnglishUnits);
-    d.companyMask = GetU64(p, 400);
-}
-
-QByteArray EncodeDict(const std::vector<DictRecord>& records)
-{
-    bool ok = true;
-    QByteArray b = CountedBlock(records, DictRecord::kSize,
-                                [&ok](uint8_t* p, const DictRecord& d) { ok = WriteDict(p, d) && ok; });
-    return ok ? b : QByteArray();
-}
-
-bool DecodeDict(const QByteArray& b, std::vector<DictRecord>& out)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 4, 0, 4, DictRecord::kSize, kMaxAnswerRecords, n)) return false;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) ReadDict(Bytes(b) + 4 + i * DictRecord::kSize, out[i]);
-    return true;
-}
-
-QByteArray EncodeFinance(const std::vector<FinanceRecord>& records)
-{
-    QByteArray b = Zeroed(8 + records.size() * FinanceRecord::kSize);
-    PutU16(Bytes(b), 0, static_cast<uint16_t>(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        uint8_t* p = Bytes(b) + 8 + i * FinanceRecord::kSize;
-        std::memcpy(p, records[i].block.data(), 32);
-        PutU64(p, 32, records[i].value);
-        PutU32(p, 44, records[i].codeId);
-    }
-    return b;
-}
-
-bool DecodeFinance(const QByteArray& b, std::vector<FinanceRecord>& out)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 8, 0, 2, FinanceRecord::kSize, 0xFFFF, n)) return false;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* p = Bytes(b) + 8 + i * FinanceRecord::kSize;
-        std::memcpy(out[i].block.data(), p, 32);
-        out[i].value = GetU64(p, 32);
-        out[i].codeId = GetU32(p, 44);
-    }
-    return true;
-}
-
-QByteArray EncodeBourses(const std::vector<BourseRecord>& records)
-{
-    QByteArray b = Zeroed(4 + records.size() * BourseRecord::kSize);
-    PutU16(Bytes(b), 0, static_cast<uint16_t>(records.size()));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        uint8_t* p = Bytes(b) + 4 + i * BourseRecord::kSize;
-        std::memcpy(p, records[i].info.data(), 20);
-        PutU32(p, 20, records[i].bourseId);
-    }
-    return b;
-}
-
-bool DecodeBourses(const QByteArray& b, std::vector<BourseRecord>& out)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 4, 0, 2, BourseRecord::kSize, 0xFFFF, n)) return false;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* p = Bytes(b) + 4 + i * BourseRecord::kSize;
-        std::memcpy(out[i].info.data(), p, 20);
-        out[i].bourseId = GetU32(p, 20);
-    }
-    return true;
-}
-
-QByteArray EncodeSessions(const std::vector<SessionRecord>& records)
-{
-    return CountedBlock(records, SessionRecord::kSize, [](uint8_t* p, const SessionRecord& s) {
-        PutU32(p, 0, s.codeId);
-        PutU16(p, 20, s.openMinute);
-        PutU16(p, 22, s.closeMinute);
-    });
-}
-
-bool DecodeSessions(const QByteArray& b, std::vector<SessionRecord>& out)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, 4, 0, 4, SessionRecord::kSize, kMaxAnswerRecords, n)) return false;
-    out.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* p = Bytes(b) + 4 + i * SessionRecord::kSize;
-        out[i].codeId = GetU32(p, 0);
-        out[i].openMinute = GetU16(p, 20);
-        out[i].closeMinute = GetU16(p, 22);
-        if (out[i].openMinute >= 1440 || out[i].closeMinute >= 1440) return false;
-    }
-    return true;
-}
-
-QByteArray EncodeInt(int32_t v)
-{
-    QByteArray b = Zeroed(4);
-    PutI32(Bytes(b), 0, v);
-    return b;
-}
-
-bool DecodeInt(const QByteArray& b, int32_t& v)
-{
-    if (!SizeIs(b, 4)) return false;
-    v = GetI32(Bytes(b), 0);
-    return true;
-}
-
-QByteArray Encode(const BarBlock& r)
-{
-    QByteArray b = Zeroed(BarBlock::kHeadSize + r.bars.size() * BarRecord::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.codeId);
-    PutU32(p, 4, r.kind);
-    PutU32(p, 8, r.order);
-    PutU32(p, 12, static_cast<uint32_t>(r.bars.size()));
-    for (std::size_t i = 0; i < r.bars.size(); ++i) WriteBar(p + BarBlock::kHeadSize + i * BarRecord::kSize, r.bars[i]);
-    return b;
-}
-
-bool Decode(const QByteArray& b, BarBlock& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, BarBlock::kHeadSize, 12, 4, BarRecord::kSize, kMaxAnswerRecords, n)) return false;
-    const uint8_t* p = Bytes(b);
-    r.codeId = GetU32(p, 0);
-    r.kind = GetU32(p, 4);
-    r.order = GetU32(p, 8);
-    if (r.order > 1) return false;
-    r.bars.resize(n);
-    for (uint32_t i = 0; i < n; ++i) ReadBar(p + BarBlock::kHeadSize + i * BarRecord::kSize, r.bars[i]);
-    return true;
-}
-
-QByteArray Encode(const TickBlock& r)
-{
-    QByteArray b = Zeroed(TickBlock::kHeadSize + r.ticks.size() * TickRecord::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.codeId);
-    PutU32(p, 4, static_cast<uint32_t>(r.ticks.size()));
-    PutU32(p, 8, r.word);
-    for (std::size_t i = 0; i < r.ticks.size(); ++i) {
-        uint8_t* t = p + TickBlock::kHeadSize + i * TickRecord::kSize;
-        PutU32(t, 0, r.ticks[i].time);
-        PutF32(t, 4, r.ticks[i].price);
-        PutF32(t, 8, r.ticks[i].volume);
-        PutU32(t, 12, r.ticks[i].word);
-        PutU32(t, 16, r.ticks[i].index);
-    }
-    return b;
-}
-
-bool Decode(const QByteArray& b, TickBlock& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, TickBlock::kHeadSize, 4, 4, TickRecord::kSize, kMaxAnswerRecords, n)) return false;
-    const uint8_t* p = Bytes(b);
-    r.codeId = GetU32(p, 0);
-    r.word = GetU32(p, 8);
-    r.ticks.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* t = p + TickBlock::kHeadSize + i * TickRecord::kSize;
-        r.ticks[i] = {GetU32(t, 0), GetF32(t, 4), GetF32(t, 8), GetU32(t, 12), GetU32(t, 16)};
-    }
-    return true;
-}
-
-QByteArray Encode(const DayBlock& r)
-{
-    QByteArray b = Zeroed(DayBlock::kHeadSize + r.points.size() * TrendPoint::kSize);
-    uint8_t* p = Bytes(b);
-    PutU32(p, 0, r.codeId);
-    PutU32(p, 4, r.day);
-    PutF32(p, 8, r.prevClose);
-    for (int i = 0; i < 3; ++i) PutU32(p, 12 + 4 * i, r.words[i]);
-    PutU32(p, 24, static_cast<uint32_t>(r.points.size()));
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-        uint8_t* t = p + DayBlock::kHeadSize + i * TrendPoint::kSize;
-        PutU32(t, 0, r.points[i].time);
-        PutF32(t, 4, r.points[i].price);
-        PutF32(t, 8, r.points[i].avgPrice);
-        PutF32(t, 12, r.points[i].volume);
-    }
-    return b;
-}
-
-bool Decode(const QByteArray& b, DayBlock& r)
-{
-    uint32_t n = 0;
-    if (!BlockCount(b, DayBlock::kHeadSize, 24, 4, TrendPoint::kSize, kTrendSlots, n)) return false;
-    const uint8_t* p = Bytes(b);
-    r.codeId = GetU32(p, 0);
-    r.day = GetU32(p, 4);
-    r.prevClose = GetF32(p, 8);
-    for (int i = 0; i < 3; ++i) r.words[i] = GetU32(p, 12 + 4 * i);
-    r.points.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* t = p + DayBlock::kHeadSize + i * TrendPoint::kSize;
-        r.points[i] = {GetU32(t, 0), GetF32(t, 4), GetF32(t, 8), GetF32(t, 12)};
-    }
-    return true;
-}
+void WriteQuote(uint8_t* p, const QuoteRecord& q) { QuoteLayout::write(p, q); }
+void ReadQuote(const uint8_t* p, QuoteRecord& q) { QuoteLayout::read(p, q); }
+bool WriteDict(uint8_t* p, const DictRecord& d) { return DictLayout::write(p, d); }
+void ReadDict(const uint8_t* p, DictRecord& d) { DictLayout::read(p, d); }
 
 bool CheckAnswerBody(uint16_t code, const QByteArray& body)
 {

@@ -5,6 +5,8 @@
 // bytes before anything is allocated. The frames around them are those of
 // frame_codec.h; the frame's seq carries the request id an answer belongs to.
 
+#include "libs/protocol/fixed_layout.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -76,50 +78,21 @@ uint32_t CodeIdFromString(const QByteArray& code);
 QByteArray CodeIdToString(uint32_t id);
 
 // ---- little-endian field access -------------------------------------------
+// For code that walks a record in place; the records themselves are declared
+// as layouts (fixed_layout.h) in market_records.cpp.
 inline void PutU8(uint8_t* p, std::size_t off, uint8_t v) { p[off] = v; }
-inline void PutU16(uint8_t* p, std::size_t off, uint16_t v)
-{
-    p[off] = static_cast<uint8_t>(v);
-    p[off + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(uint8_t* p, std::size_t off, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutU64(uint8_t* p, std::size_t off, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i) p[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutI32(uint8_t* p, std::size_t off, int32_t v) { PutU32(p, off, static_cast<uint32_t>(v)); }
-inline void PutF32(uint8_t* p, std::size_t off, float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    PutU32(p, off, bits);
-}
+inline void PutU16(uint8_t* p, std::size_t off, uint16_t v) { layout::Put<uint16_t>(p + off, v); }
+inline void PutU32(uint8_t* p, std::size_t off, uint32_t v) { layout::Put<uint32_t>(p + off, v); }
+inline void PutU64(uint8_t* p, std::size_t off, uint64_t v) { layout::Put<uint64_t>(p + off, v); }
+inline void PutI32(uint8_t* p, std::size_t off, int32_t v) { layout::Put<int32_t>(p + off, v); }
+inline void PutF32(uint8_t* p, std::size_t off, float v) { layout::Put<float>(p + off, v); }
 inline uint8_t GetU8(const uint8_t* p, std::size_t off) { return p[off]; }
-inline uint16_t GetU16(const uint8_t* p, std::size_t off)
-{
-    return static_cast<uint16_t>(p[off] | (p[off + 1] << 8));
-}
-inline uint32_t GetU32(const uint8_t* p, std::size_t off)
-{
-    return static_cast<uint32_t>(p[off]) | (static_cast<uint32_t>(p[off + 1]) << 8) |
-           (static_cast<uint32_t>(p[off + 2]) << 16) | (static_cast<uint32_t>(p[off + 3]) << 24);
-}
-inline uint64_t GetU64(const uint8_t* p, std::size_t off)
-{
-    return static_cast<uint64_t>(GetU32(p, off)) | (static_cast<uint64_t>(GetU32(p, off + 4)) << 32);
-}
-inline int32_t GetI32(const uint8_t* p, std::size_t off) { return static_cast<int32_t>(GetU32(p, off)); }
-inline int16_t GetI16(const uint8_t* p, std::size_t off) { return static_cast<int16_t>(GetU16(p, off)); }
-inline float GetF32(const uint8_t* p, std::size_t off)
-{
-    const uint32_t bits = GetU32(p, off);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
+inline uint16_t GetU16(const uint8_t* p, std::size_t off) { return layout::Get<uint16_t>(p + off); }
+inline uint32_t GetU32(const uint8_t* p, std::size_t off) { return layout::Get<uint32_t>(p + off); }
+inline uint64_t GetU64(const uint8_t* p, std::size_t off) { return layout::Get<uint64_t>(p + off); }
+inline int32_t GetI32(const uint8_t* p, std::size_t off) { return layout::Get<int32_t>(p + off); }
+inline int16_t GetI16(const uint8_t* p, std::size_t off) { return layout::Get<int16_t>(p + off); }
+inline float GetF32(const uint8_t* p, std::size_t off) { return layout::Get<float>(p + off); }
 // UTF-16 text NUL-terminated within a field of `units` code units; a text
 // that does not fit with its NUL fails.
 bool PutText16(uint8_t* p, std::size_t off, std::size_t units, const QString& text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace protocol::market;
 
 namespace {
@@ -218,4 +220,45 @@ TEST(MarketRecordGolden, AnswerCheckByCode)
     EXPECT_FALSE(CheckAnswerBody(kAnsServerTime, QByteArray(5, '\0')));
     EXPECT_FALSE(CheckAnswerBody(0x7777, QByteArray()));
     EXPECT_FALSE(CheckAnswerBody(kAnsDict, Hex("02000000")));
+}
+
+// Malformed bodies each record kind refuses: one row per refusal rule.
+TEST(MarketRecordGolden, MalformedBodiesAreRefused)
+{
+    const QByteArray session = Hex("31303100") + QByteArray(16, '\0') + Hex("6405") + Hex("2805") + QByteArray(16, '\0');
+    QByteArray lateSession = session;
+    lateSession[20] = '\xa0';  // 0x05a0: minute 1440
+    QByteArray spread(1852, '\0');
+    spread[8] = 52;  // one item more than a group holds
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray&)> decode;
+        QByteArray body;
+    } rows[] = {
+        {"session at minute 1440", [](const QByteArray& b) { std::vector<SessionRecord> r; return DecodeSessions(b, r); },
+         Hex("01000000") + lateSession},
+        {"two sessions counted, one there", [](const QByteArray& b) { std::vector<SessionRecord> r; return DecodeSessions(b, r); },
+         Hex("02000000") + session},
+        {"bar order 2", [](const QByteArray& b) { BarBlock r; return Decode(b, r); },
+         Hex("31303100" "05000000" "02000000" "00000000")},
+        {"bar block shorter than its head", [](const QByteArray& b) { BarBlock r; return Decode(b, r); },
+         Hex("31303100" "05000000" "00000000" "000000")},
+        {"spread group over 51", [](const QByteArray& b) { SpreadBlock r; return Decode(b, r); }, spread},
+        {"page over 500 quotes", [](const QByteArray& b) { MarketPage r; return Decode(b, r); },
+         Hex("02030800" "0000" "0000" "0000" "f501") + QByteArray(501 * 104, '\0')},
+        {"finance count beyond the bytes", [](const QByteArray& b) { std::vector<FinanceRecord> r; return DecodeFinance(b, r); },
+         Hex("ffff000000000000")},
+        {"dictionary count beyond the bytes", [](const QByteArray& b) { std::vector<DictRecord> r; return DecodeDict(b, r); },
+         Hex("ffffffff")},
+        {"trend day over 1540 points", [](const QByteArray& b) { DayBlock r; return Decode(b, r); },
+         QByteArray(24, '\0') + Hex("05060000") + QByteArray(1541 * 16, '\0')},
+        {"five-byte int", [](const QByteArray& b) { int32_t v; return DecodeInt(b, v); }, QByteArray(5, '\0')},
+    };
+    for (const auto& row : rows) EXPECT_FALSE(row.decode(row.body)) << row.what;
+    // The unchanged rows decode, so each refusal above is the one named.
+    std::vector<SessionRecord> sessions;
+    EXPECT_TRUE(DecodeSessions(Hex("01000000") + session, sessions));
+    spread[8] = 51;
+    SpreadBlock s;
+    EXPECT_TRUE(Decode(spread, s));
 }
