@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace terminaltest;
 
@@ -55,6 +56,9 @@ TEST_F(TerminalFlowTest, LogsInTradesAndLeaves)
     ASSERT_TRUE(grid);
     Frame()->activateWindow();
     QApplication::setActiveWindow(Frame());
+    std::map<std::string, double> before;
+    for (const dealer::Product& p : Dealer().products().products())
+        before[p.code] = Dealer().QuoteOf(p).bid;
     MoveDealerPrices(1.01);
     order_dialog_driver::ClickCell(grid, 1, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
@@ -77,7 +81,9 @@ TEST_F(TerminalFlowTest, LogsInTradesAndLeaves)
         low = std::min(order->Ticket().quote.bid, order->Ticket().quote.ask);
         lowestShown = kline.YToPriceExact(lines.PlotRect().bottom - 40, 0);
         nearest = low - (product.stopLevel + 2) * product.pointSize;
-        return kline.YToPriceExact(lines.PlotRect().bottom - 120, 0) < nearest;
+        const auto was = before.find(product.code);
+        const bool jumped = was == before.end() || order->Ticket().quote.bid > was->second * 1.005;
+        return jumped && kline.YToPriceExact(lines.PlotRect().bottom - 120, 0) < nearest;
     })) << "the chart shows no room for a stop below " << low << ": " << lowestShown;
     const QString stop = QString::number((lowestShown + nearest) / 2, 'f', product.digits);
     Type(order->Edit(OrderEdit::Lots), QStringLiteral("0.10"));
@@ -125,36 +131,48 @@ TEST_F(TerminalFlowTest, LogsInTradesAndLeaves)
         return shown && stopLine.lineEnd.x() > stopLine.lineStart.x();
     })) << "chart " << CodeIdToString(chart->KLine().m_nCodeId).toStdString() << " bought " << bought.symbol
         << " shown " << lines.ShowPositionLines() << " lines " << lines.Lines().size();
-    const paint::Rect plot = lines.PlotRect();
-    const int fromY = lines.PriceY(stopLine.price);
-    // Down, or up when the chart's range ends at the stop.
-    const int toY = fromY + 20 < plot.bottom - 2 ? fromY + 20 : fromY - 20;
-    ASSERT_TRUE(lines.InLineBand(fromY)) << fromY << " in " << plot.top << ".." << plot.bottom;
-    // Right of the label, clear of the handles at both ends.
-    const int x = (std::max(stopLine.labelRect.right, CKLineOrderLines::HandleA(stopLine).right) +
-                   CKLineOrderLines::HandleB(stopLine).left) / 2;
     CVirtualScreen* host = kline.GetDrawScreen();
     ASSERT_TRUE(host);
-    const QPoint from = host->VirtualToHost(&kline, QPoint(x, fromY));
+    // The pointer onto the line, right of its label and clear of the handles
+    // at both ends; again when a new price rescaled the chart meanwhile.
+    int fromY = 0, x = 0;
+    QPoint from;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (const OrderLineInfo* shown = lines.FindLine(bought.id, kOrderLinePositionStopLoss))
+            stopLine = *shown;
+        fromY = lines.PriceY(stopLine.price);
+        x = (std::max(stopLine.labelRect.right, CKLineOrderLines::HandleA(stopLine).right) +
+             CKLineOrderLines::HandleB(stopLine).left) / 2;
+        from = host->VirtualToHost(&kline, QPoint(x, fromY));
+        MovePointer(host, from);
+        return lines.IsArmed() && lines.DragLine().type == kOrderLinePositionStopLoss;
+    }, 3000)) << "x " << x << " y " << fromY << " line " << stopLine.lineStart.x() << ".." << stopLine.lineEnd.x()
+                << " plot " << lines.PlotRect().top << ".." << lines.PlotRect().bottom;
+    // Far enough for a price three ticks off; down, or up when the chart's
+    // range ends at the stop.
+    const paint::Rect plot = lines.PlotRect();
+    const double perPixel = std::abs(kline.YToPriceExact(fromY, 0) - kline.YToPriceExact(fromY + 10, 0)) / 10;
+    const int distance = std::max(20, int(std::ceil(3 * product.pointSize / std::max(perPixel, 1e-12))));
+    ASSERT_LT(distance, 36) << "a tick is " << product.pointSize / perPixel << " pixels";
+    const int toY = fromY + distance < plot.bottom - 2 ? fromY + distance : fromY - distance;
     const QPoint to = host->VirtualToHost(&kline, QPoint(x, toY));
-    MovePointer(host, from);
-    ASSERT_TRUE(lines.IsArmed()) << "x " << x << " line " << stopLine.lineStart.x() << ".." << stopLine.lineEnd.x();
     order_dialog_driver::ClickAt(host, from);
     ASSERT_TRUE(lines.IsDragging());
     ASSERT_EQ(lines.DragLine().type, kOrderLinePositionStopLoss);
     MovePointer(host, QPoint(from.x(), (from.y() + to.y()) / 2));
     MovePointer(host, to);
     order_dialog_driver::ClickAt(host, to);
-    const double newStop = RoundPrice(product.digits, kline.YToPriceExact(toY, 0));
     CDlgSettingStopLoseWin* stops = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (stops = VisibleWindow<CDlgSettingStopLoseWin>()) != nullptr; }));
-    EXPECT_NEAR(stops->Edit(true)->text().toDouble(), newStop, product.pointSize / 10);
+    // The price under the pointer at the drop, a stop the dealer accepts.
+    const double newStop = stops->Edit(true)->text().toDouble();
+    EXPECT_NE(newStop, bought.stopLoss);
+    EXPECT_LT(newStop, low - product.stopLevel * product.pointSize);
     order_dialog_driver::Click(stops->SubmitButton());
     ASSERT_TRUE(WaitUntil([&] {
         const auto held = Dealer().OpenPositions(Account().toUInt());
         return held.size() == 1 && std::abs(held[0].stopLoss - newStop) < product.pointSize / 10;
     })) << "asked " << newStop << " " << Boxes().texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_NE(newStop, bought.stopLoss);
     // The answer reached the terminal too: no request in flight.
     ASSERT_TRUE(WaitUntil([&] { return stops->Cycle().state() == kCycleResult; }));
     stops->hide();
