@@ -12,6 +12,8 @@
 #include "quote/view/report_view.h"
 #include "shell/exit_dialog.h"
 #include "shell/main_frame.h"
+#include "shell/main_view.h"
+#include "shell/tools_view.h"
 #include "tests/support/wait_for.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/skin_button.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -189,6 +192,32 @@ inline bool QuoteListFilled()
 {
     CGridCtrl* grid = QuoteGrid();
     return grid && grid->GetRowCount() > 1 && !GridText(*grid).trimmed().isEmpty();
+}
+
+// The page's chart tool strip, which shows once the pointer crosses the
+// thin band above the chart: a pointer move there, the strip once shown;
+// null until then.
+inline CToolsWnd* HoverChartToolStrip()
+{
+    CMainView* view = Frame() ? Frame()->MainView() : nullptr;
+    auto* strip = view ? dynamic_cast<CToolsWnd*>(view->GetToolStripWindow()) : nullptr;
+    if (!strip)
+        return nullptr;
+    QWidget* band = view->ToolStrip();
+    if (!strip->isVisible() && band) {
+        // The move goes to the window under the pointer, as the window
+        // system sends it: the strip's thin pane while the strip is hidden.
+        const QPoint at = band->mapTo(view, band->rect().center());
+        QWidget* under = view->childAt(at);
+        if (!under)
+            under = view;
+        const QPoint local = under->mapFrom(view, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(under->mapToGlobal(local)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &move);
+        PumpEvents();
+    }
+    return strip->isVisible() ? strip : nullptr;
 }
 
 // The frame's close with its question answered OK; true once the exit
