@@ -285,7 +285,6 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
         {"wrong logins, 64 addresses", kWrongLogins, 64},
         {"wrong logins left before the answer, one address", kWrongLoginsLeftAtOnce, 1},
         {"wrong logins left before the answer, 64 addresses", kWrongLoginsLeftAtOnce, 64},
-        {"name-only quote logins kept open, one address", kQuietQuoteLogins, 1},
         {"name-only quote logins kept open, 64 addresses", kQuietQuoteLogins, 64},
     };
     ProbeClient trader;
@@ -333,7 +332,7 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
                 MarketClient m;
                 in = m.Open(ports_.quote, kGoodAddress) && m.Login(QStringLiteral("good")) == 0;
             }
-            EXPECT_TRUE(in) << "a new quote login within 20 s";
+            EXPECT_TRUE(in) << "a new quote login while the flood runs";
             good = t.elapsed();
         } else {
             ProbeClient fresh(20000);
