@@ -609,12 +609,22 @@ TEST_F(TerminalCommandWalk, MenuBarCaptionsInEveryLanguageAndScheme)
         Frame()->SetColorScheme(scheme);
         PumpFor(20);
         for (int language = 0; language < 3; ++language) {
-            ASSERT_TRUE(ChooseFromMenuBar(32860 + language)) << "language " << language;
-            PumpFor(50);
-            ActivateChart();
             TextTable texts;
             texts.LoadSpace(InstallDir() + QStringLiteral("res/lang/") + QLatin1String(languages[language]),
                             QStringLiteral("module"));
+            ASSERT_TRUE(ChooseFromMenuBar(32860 + language)) << "language " << language;
+            // The menus take the new texts once the switch has gone round the
+            // windows; a busy machine takes longer.
+            const QString settingsCaption = PlainCaption(texts.Text(32933));
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    QMenu* owner = nullptr;
+                    QAction* a = FindAction(Frame()->MenuBar()->actions(), 32933, &owner);
+                    return a && PlainCaption(a->text()) == settingsCaption;
+                },
+                10000))
+                << "the menus in " << languages[language];
+            ActivateChart();
             // Every title (the bar's and its popups') and every item.
             std::vector<QAction*> titles, items;
             std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
