@@ -1,5 +1,6 @@
 #include "web/gui/page_dialog.h"
 
+#include "login/explorer.h"
 #include "platform/app_paths.h"
 #include "web/gui/html_view.h"
 
@@ -14,6 +15,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -39,6 +41,23 @@ constexpr char kElementEventsScript[] = R"JS(
   }, true);
 })();
 )JS";
+
+// Tells the dialog once the document's elements stand, before its frames
+// and pictures have loaded.
+constexpr char kDocumentReadyScript[] = R"JS(
+(function () {
+  var href = String(location.href);
+  if (window.__qvLater) window.__qvLater(function (o) { if (o.qvPageDialog) o.qvPageDialog.Ready(href); });
+})();
+)JS";
+
+QString JsStringLiteral(const QString& text);
+
+QString ElementHtmlScript(const QString& id, const QString& html)
+{
+    return QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
+        .arg(JsStringLiteral(id), JsStringLiteral(html));
+}
 
 // A JavaScript string literal of any text: JSON's quoting, which leaves
 // nothing of the text outside the quotes.
@@ -76,6 +95,7 @@ public:
     explicit PageDialogEvents(CPageDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
 public slots:
     void Click(const QString& id) { m_dialog->ElementClicked(id); }
+    void Ready(const QString& href) { m_dialog->DocumentReady(QUrl(href)); }
 
 private:
     CPageDialog* m_dialog;
@@ -119,6 +139,13 @@ void CPageDialog::InstallElementEvents()
     script.setSourceCode(QString::fromLatin1(kElementEventsScript)
                              .arg(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))));
     page->scripts().insert(script);
+    QWebEngineScript ready;
+    ready.setName(QStringLiteral("qvDocumentReady"));
+    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
+    ready.setWorldId(QWebEngineScript::ApplicationWorld);
+    ready.setRunsOnSubFrames(false);
+    ready.setSourceCode(QString::fromLatin1(kDocumentReadyScript));
+    page->scripts().insert(ready);
 }
 
 CQVHtmlView* CPageDialog::View() const
@@ -133,7 +160,9 @@ bool CPageDialog::LoadPage(const QString& pathOrUrl)
         address = platform::InstallPath(pathOrUrl);
     if (!m_view->Navigate(address))
         return false;
-    // Scripts sent from now on are for the new page.
+    // Scripts sent from now on are for the new page; the elements'
+    // contents go to it as well.
+    m_requestedUrl = CExplorer::AddressToUrl(address);
     m_loaded = false;
     return true;
 }
@@ -145,8 +174,17 @@ QUrl CPageDialog::PageUrl() const
 
 void CPageDialog::SetElementHtml(const QString& id, const QString& html)
 {
-    RunScript(QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
-                  .arg(JsStringLiteral(id), JsStringLiteral(html)));
+    const QString script = ElementHtmlScript(id, html);
+    // Kept as the element's content for every document of the page that
+    // finishes loading: one that replaces a document already given it (a
+    // load ended by a newer one) still shows it.
+    auto it = std::find_if(m_elementScripts.begin(), m_elementScripts.end(),
+                           [&id](const std::pair<QString, QString>& e) { return e.first == id; });
+    if (it != m_elementScripts.end())
+        m_elementScripts.erase(it);
+    m_elementScripts.emplace_back(id, script);
+    if (m_loaded)
+        m_view->page()->runJavaScript(script);
 }
 
 void CPageDialog::RunScript(const QString& script)
@@ -174,9 +212,24 @@ void CPageDialog::LoadingChanged(const QWebEngineLoadingInfo& info)
     emit pageLoaded(ok);
 }
 
+void CPageDialog::DocumentReady(const QUrl& url)
+{
+    // The page asked for last has its elements: what waits for them need
+    // not wait for its frames too (they may load long, or never). A
+    // document of an earlier page reports another address and is ignored.
+    if (m_loaded || url.adjusted(QUrl::RemoveFragment) != m_requestedUrl.adjusted(QUrl::RemoveFragment))
+        return;
+    RunPendingScripts();
+}
+
 void CPageDialog::RunPendingScripts()
 {
+    // A load replaced by a newer one may end after that one was asked for,
+    // so this can be a document about to go: the contents are given again
+    // to each document that finishes, the held scripts once.
     m_loaded = true;
+    for (const auto& element : m_elementScripts)
+        m_view->page()->runJavaScript(element.second);
     const QStringList pending = std::exchange(m_pendingScripts, {});
     for (const QString& script : pending)
         m_view->page()->runJavaScript(script);

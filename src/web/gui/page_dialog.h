@@ -8,8 +8,10 @@
 //     user clicks, as OnBeforeNavigate (false cancels); a link of the page
 //     allowed there is loaded in the main frame, one in a frame in that frame;
 //   - OnDocumentComplete after each load of the page;
-//   - SetElementHtml / RunScript, held back until the current page has
-//     loaded so nothing sent early is lost.
+//   - SetElementHtml / RunScript, held back until the current page's
+//     elements stand (or its load ended) so nothing sent early is lost;
+//     the elements' contents are given again to each document of the page
+//     that finishes loading.
 // The close box, Escape and accept end in OnClose, which by default brings
 // the owner (else the parent) to the front and hides the dialog. Script
 // errors go to the log only; no context menu. UI thread only.
@@ -21,6 +23,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <utility>
+#include <vector>
 
 class CQVHtmlView;
 class QWebEngineLoadingInfo;
@@ -79,6 +84,7 @@ private:
     bool DecideNavigation(const QUrl& url, bool mainFrame, bool userLink);
     void UserLink(const QString& address);
     void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void DocumentReady(const QUrl& url);
     void RunPendingScripts();
     void InstallElementEvents();
 
@@ -86,6 +92,9 @@ private:
     QPointer<QWidget> m_owner;
     QStringList m_clickIds;
     QStringList m_pendingScripts;
+    // The last content set for each element, in the order set (id, script).
+    std::vector<std::pair<QString, QString>> m_elementScripts;
     QUrl m_allowedLink;
+    QUrl m_requestedUrl;  // of the last LoadPage
     bool m_loaded = false;
 };

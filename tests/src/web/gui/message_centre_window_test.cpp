@@ -435,8 +435,17 @@ protected:
     {
         const bool idle = web_driver::WaitUntil(
             [&] { return !centre.Busy() && !centre.FrameAddress().path().contains(QLatin1String("busy")); }, 20000);
+        // A busy machine may load the page after the answers came: the list shows once it has.
+        const QString entries = QString::number(centre.Model().PrivateRecords().size() +
+                                                centre.Model().NoticeRecords().size());
+        const bool shown = web_driver::WaitUntil(
+            [&] {
+                return Js(centre, QStringLiteral("String(document.querySelectorAll('#content-i3 [id^=ButtonList]')"
+                                                 ".length)")) == entries;
+            },
+            20000);
         web_driver::Pump(300);
-        return idle;
+        return idle && shown;
     }
 
     QTemporaryDir m_dealerDir, m_dataDir;
