@@ -68,9 +68,10 @@ public:
             return Fail("separator direction out of range");
         if (!std::isfinite(node.ratio))
             return Fail("separator ratio not finite");
-        // The ratio is the first child's share of the area; pixels are turned
-        // into ints, so a ratio or a rectangle beyond these would overflow.
-        if (node.ratio < 0.0 || node.ratio > 1.0)
+        // The ratio is the first child's share of the area, each child keeping
+        // some; pixels are turned into ints, so a ratio or a rectangle beyond
+        // these would overflow.
+        if (!(node.ratio > 0.0 && node.ratio < 1.0))
             return Fail("separator ratio out of range");
         for (int32_t v : {node.left, node.top, node.right, node.bottom})
             if (v < -kMaxCoordinate || v > kMaxCoordinate)

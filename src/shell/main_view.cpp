@@ -824,23 +824,16 @@ ITreeNode* CMainView::BuildLayoutNode(const std::vector<uint8_t>& blob, const la
 
 QString CMainView::RestoreRefusal(const std::vector<uint8_t>& blob, const layout_blob::Parsed& parsed)
 {
-    // Rectangles are laid out again at once; wider than this they only come
-    // from a damaged file.
-    constexpr int32_t kMaxCoordinate = 1 << 16;
-    const auto outside = [](int32_t v) { return v < -kMaxCoordinate || v > kMaxCoordinate; };
+    // The separators were checked by the parser; the panes' records are ours.
     for (const layout_blob::Node& node : parsed.nodes) {
-        if (node.leaf) {
-            std::optional<PageParam> record = PageParam::FromBytes(
-                std::vector<uint8_t>(blob.begin() + node.paramOffset, blob.begin() + node.paramOffset + node.paramSize));
-            if (!record)
-                return QStringLiteral("a pane's record is damaged");
-            if (!HasBusinessWindowKind(record->Type()))
-                return QStringLiteral("no pane of kind %1 exists").arg(record->Type());
-        } else if (!(node.ratio > 0 && node.ratio < 1)) {
-            return QStringLiteral("separator ratio %1 is outside 0..1").arg(node.ratio);
-        } else if (outside(node.left) || outside(node.top) || outside(node.right) || outside(node.bottom)) {
-            return QStringLiteral("separator rectangle out of range");
-        }
+        if (!node.leaf)
+            continue;
+        std::optional<PageParam> record = PageParam::FromBytes(
+            std::vector<uint8_t>(blob.begin() + node.paramOffset, blob.begin() + node.paramOffset + node.paramSize));
+        if (!record)
+            return QStringLiteral("a pane's record is damaged");
+        if (!HasBusinessWindowKind(record->Type()))
+            return QStringLiteral("no pane of kind %1 exists").arg(record->Type());
     }
     return {};
 }
