@@ -80,7 +80,7 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& a
     if (peerFailures >= limits_.failuresPerPeer || prefixFailures >= limits_.failuresPerPrefix ||
         ((peerFailures > 0 || prefixFailures > 0) && FailuresOf(failures_) >= limits_.failuresGlobal))
         return Admission::kTooManyFailures;
-    const auto pending = peerPending_.find(prefix);
+    const auto pending = peerPending_.find(peer);
     if (queue_.pending() >= limits_.inProgress || queue_.pending(prefix) >= limits_.inProgressPerPrefix ||
         (pending != peerPending_.end() && pending->second >= limits_.inProgressPerPeer))
         return Admission::kSlotsFull;
