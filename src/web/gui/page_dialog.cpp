@@ -51,20 +51,18 @@ constexpr char kDocumentReadyScript[] = R"JS(
 })();
 )JS";
 
-QString JsStringLiteral(const QString& text);
-
-QString ElementHtmlScript(const QString& id, const QString& html)
-{
-    return QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
-        .arg(JsStringLiteral(id), JsStringLiteral(html));
-}
-
 // A JavaScript string literal of any text: JSON's quoting, which leaves
 // nothing of the text outside the quotes.
 QString JsStringLiteral(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString ElementHtmlScript(const QString& id, const QString& html)
+{
+    return QStringLiteral("(function(){var e=document.getElementById(%1);if(e)e.innerHTML=%2;})();")
+        .arg(JsStringLiteral(id), JsStringLiteral(html));
 }
 
 }  // namespace
