@@ -20,7 +20,7 @@ struct TradeSummaryField {
     const char* label;  // UTF-8
     QString value;
 };
-// "title,交易账号="account",label="value",..." put together piece by piece:
+// "title,交易账号="account",label="value",..." joined together as text:
 // the values (dealer names among them) are taken as they stand, never read
 // as a format.
 QString TradeSummaryLine(const char* title, const QString& account, std::initializer_list<TradeSummaryField> fields);
