@@ -136,6 +136,11 @@ StopBand StopBandAround(double reference, bool above, double minDistance, double
 
 QString StopBandText(const StopBand& band, int digits)
 {
+    // A band open on one side shows its one bound, as the stop hints do.
+    if (std::isinf(band.upper))
+        return QStringLiteral("(≥") + platform::FormatPriceText(band.lower, digits) + QLatin1Char(')');
+    if (std::isinf(band.lower))
+        return QStringLiteral("(≤") + platform::FormatPriceText(band.upper, digits) + QLatin1Char(')');
     return QStringLiteral("(%1 - %2)")
         .arg(platform::FormatPriceText(band.lower, digits), platform::FormatPriceText(band.upper, digits));
 }

@@ -92,7 +92,8 @@ struct StopBand {
     double upper = 0;
 };
 StopBand StopBandAround(double reference, bool above, double minDistance, double maxDistance);
-// "(lower - upper)" at the digits.
+// "(lower - upper)" at the digits; "(≥lower)" or "(≤upper)" for a band
+// open on one side (an infinite bound).
 QString StopBandText(const StopBand& band, int digits);
 // Both bounds inclusive at the digits.
 bool IsOutsideStopBand(int digits, double value, const StopBand& band);

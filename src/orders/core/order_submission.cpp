@@ -17,6 +17,7 @@
 #include "platform/price_text.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,13 +106,40 @@ bool CheckStopPriceRange(const OrderTicket& ticket, const CTradeData& store, QSt
     if (flags < 3 && ticket.pointsMode)
         value = flags == kBandAbove ? current + pipValue * value : current - pipValue * value;
     const double min = s.StopLevel * pipValue / ratio;
-    const double max = s.MaxStopL * pipValue / ratio;
+    const double max = s.MaxStopL != 0 ? s.MaxStopL * pipValue / ratio : std::numeric_limits<double>::infinity();
     const int digits = ticket.product.digits;
     if (flags & kBandPending)
         *text += LoadTextRes(kTextPendingSide);
     const StopBand band = StopBandAround(current, (flags & 3) == kBandAbove, min, max);
     *text += QStringLiteral("\r\n") + StopBandText(band, digits);
     return IsOutsideStopBand(digits, value, band);
+}
+
+bool IsOrderInputOutOfRange(const OrderTicket& ticket, const CTradeData& store, OrderEdit edit, QString* band)
+{
+    QString text;
+    bool outside = false;
+    if (edit == OrderEdit::BandOrPrice) {
+        if (ticket.IsMarket())
+            return false;
+        const int type = ticket.pendingType;
+        const int flags = kBandPending | (type == kBuyLimit || type == kSellStop ? kBandBelow : kBandAbove);
+        const double current = ticket.IsBuying() ? ticket.quote.bid : ticket.quote.ask;
+        outside = CheckStopPriceRange(ticket, store, &text, flags, current, EditValue(ticket.bandOrPriceText));
+    } else if (edit == OrderEdit::StopLoss || edit == OrderEdit::TakeProfit) {
+        if (!StopInputCounts(ticket, edit))
+            return false;
+        const bool below = (edit == OrderEdit::StopLoss) == ticket.IsBuying();
+        const double value = StopInputValue(ticket, edit);
+        outside = CheckStopPriceRange(ticket, store, &text, below ? kBandBelow : kBandAbove, ReferencePrice(ticket),
+                                      value);
+        // In points the record carries 16 bits: a distance beyond them is
+        // refused with the band, never wrapped.
+        outside = outside || (ticket.pointsMode && !PipsToPoints(value, ticket.product.pipsRatio));
+    }
+    if (band)
+        *band = text;
+    return outside;
 }
 
 StopInputRanges ResetStopInputRanges(const OrderTicket& ticket)
@@ -213,28 +241,12 @@ std::optional<OrderMessage> OrderSubmission::CheckProductTradable() const
 
 std::optional<OrderMessage> OrderSubmission::CheckPriceBands() const
 {
-    const bool buy = ticket_.IsBuying();
     QString band;
-    if (!ticket_.IsMarket()) {
-        const int flags = kBandPending | (ticket_.pendingType == kBuyLimit || ticket_.pendingType == kSellStop
-                                              ? kBandBelow
-                                              : kBandAbove);
-        const double current = buy ? ticket_.quote.bid : ticket_.quote.ask;
-        if (CheckStopPriceRange(ticket_, store_, &band, flags, current, EditValue(ticket_.bandOrPriceText)))
-            return Captioned(band);
-    }
-    const double reference = ReferencePrice(ticket_);
-    const StopValues stops = ReadStopInputs(ticket_);
-    // In points the record carries 16 bits: a distance beyond them is refused
-    // with the band, never wrapped.
-    auto refused = [&](double value, int flags) {
-        const bool outside = CheckStopPriceRange(ticket_, store_, &band, flags, reference, value);
-        return outside || (ticket_.pointsMode && !PipsToPoints(value, ticket_.product.pipsRatio));
-    };
-    if (StopInputCounts(ticket_, OrderEdit::TakeProfit) &&
-        refused(stops.takeProfit, buy ? kBandAbove : kBandBelow))
+    if (IsOrderInputOutOfRange(ticket_, store_, OrderEdit::BandOrPrice, &band))
+        return Captioned(band);
+    if (IsOrderInputOutOfRange(ticket_, store_, OrderEdit::TakeProfit, &band))
         return Captioned(LoadTextRes(kTextTakeProfitBand) + band);
-    if (StopInputCounts(ticket_, OrderEdit::StopLoss) && refused(stops.stopLoss, buy ? kBandBelow : kBandAbove))
+    if (IsOrderInputOutOfRange(ticket_, store_, OrderEdit::StopLoss, &band))
         return Captioned(LoadTextRes(kTextStopLossBand) + band);
     return std::nullopt;
 }

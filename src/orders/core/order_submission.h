@@ -70,8 +70,15 @@ enum StopBandFlags : int { kBandAbove = 1, kBandBelow = 2, kBandPending = 4 };
 // True when `value` lies outside the allowed band (false for an unknown
 // product); `text` gets the band, "\r\n(lower - upper)" at the digits. In
 // points mode flags 1 and 2 read the value as pips from the current price.
+// A symbol's maximum stop distance of 0 leaves the band open on its far side.
 bool CheckStopPriceRange(const OrderTicket& ticket, const CTradeData& store, QString* text, int flags,
                          double current, double value);
+// The one rule behind an input's red text and the refusal at submission:
+// the pending price against its band, a stop level that counts against its
+// band (in points also one the record's 16 bits cannot carry). The lots
+// input is never out of range here. `band`, when given, gets the band text.
+bool IsOrderInputOutOfRange(const OrderTicket& ticket, const CTradeData& store, OrderEdit edit,
+                            QString* band = nullptr);
 
 // The stop edits' ranges when the result page is left to the input page.
 struct StopInputRanges {

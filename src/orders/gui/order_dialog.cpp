@@ -1,6 +1,7 @@
 #include "orders/gui/order_dialog.h"
 
 #include "orders/core/order_input_rules.h"
+#include "orders/core/order_inputs_file.h"
 #include "orders/gui/order_window_parts.h"
 
 #include "app/color/color_manager.h"
@@ -411,6 +412,7 @@ void CDlgOdd::UpdateControls()
     Show(pendingTypeList_, false);
     Enable(pendingTypeList_, !idle || market ? false : pendingTypeList_->isEnabled());
     UpdateActionButtons();
+    UpdateSubmitButtonImage();
 
     Show(toggle_, !result);
     Enable(toggle_, idle);
@@ -510,6 +512,21 @@ void CDlgOdd::UpdateActionButtons()
     Enable(submit_, true);
     Enable(second_, true);
     Enable(status_, statusEnabled);
+}
+
+void CDlgOdd::UpdateSubmitButtonImage()
+{
+    const bool light = GetColorManager()->m_nSkin == 1;
+    int id = light ? 640 : 645;
+    if (ticket_.requestState == OrderRequestState::Idle)
+        id = ticket_.IsBuying() ? (light ? 119 : 121) : (light ? 120 : 122);
+    if (id == submitImage_)
+        return;
+    submitImage_ = id;
+    for (CPngButtonEx* b : {submit_, login_}) {
+        b->m_image.SetImage(id, 3, 1);
+        b->update();
+    }
 }
 
 void CDlgOdd::SetActionButtonTexts(const QString& first, const QString& second)
@@ -676,8 +693,9 @@ void CDlgOdd::UpdateSkin()
         b->m_image.SetImage(light ? 586 : 637, 3, 1);
         b->update();
     }
-    for (CPngButtonEx* b : {submit_, login_, status_})
-        b->m_image.SetImage(light ? 640 : 645, 3, 1);
+    status_->m_image.SetImage(light ? 640 : 645, 3, 1);
+    submitImage_ = 0;
+    UpdateSubmitButtonImage();
     second_->m_image.SetImage(light ? 641 : 644, 3, 1);
     for (CPngButtonEx* b : {submit_, login_, status_, second_}) {
         b->m_crText = light ? RGB(0, 0, 0) : RGB(255, 255, 255);
@@ -715,48 +733,10 @@ platform::LRESULT CDlgOdd::OnToggleStops()
 
 // ---- out-of-range colouring
 
-bool CDlgOdd::IsStopValueOutOfRange(double value, double reference, int flags) const
-{
-    const OrderProduct& p = ticket_.product;
-    if (!p.known)
-        return false;
-    const QMR7_DATA_SYMBOL* symbol = GetInterfaceSymbol()->Find(symbolId_);
-    if (!symbol)
-        return false;
-    const double pip = p.pipValue;
-    if (ticket_.pointsMode && (flags == 1 || flags == 2))
-        value = flags == 1 ? reference + value * pip : reference - value * pip;
-    const double ratio = symbol->GetPipsRatio() ? double(symbol->GetPipsRatio()) : 1.0;
-    const double minimum = symbol->StopLevel * pip / ratio;
-    // A symbol without a maximum stop level bounds nothing on that side.
-    const double maximum = symbol->MaxStopL ? symbol->MaxStopL * pip / ratio : 1e12;
-    return IsOutsideStopBand(p.digits, value, StopBandAround(reference, flags & 1, minimum, maximum));
-}
-
 bool CDlgOdd::IsEditOutOfRange(OrderEdit edit) const
 {
-    const bool buying = ticket_.IsBuying();
-    const double marketReference = buying ? ticket_.quote.bid : ticket_.quote.ask;
-    const double reference = ticket_.IsMarket() ? marketReference : Edit(OrderEdit::BandOrPrice)->Value();
-    const QString text = Edit(edit)->text();
-    switch (edit) {
-    case OrderEdit::BandOrPrice: {
-        if (ticket_.IsMarket())
-            return false;
-        const int type = ticket_.pendingType;
-        const int flags = (type == kSellLimit || type == kBuyStop) ? 5 : 6;
-        return IsStopValueOutOfRange(platform::LeadingDouble(text), marketReference, flags);
-    }
-    case OrderEdit::StopLoss:
-    case OrderEdit::TakeProfit: {
-        if (ticket_.IsNotSetText(text) || text == QStringLiteral("0") || text.isEmpty())
-            return false;
-        const bool below = (edit == OrderEdit::StopLoss) == buying;
-        return IsStopValueOutOfRange(platform::LeadingDouble(text), reference, below ? 2 : 1);
-    }
-    case OrderEdit::Lots: break;
-    }
-    return false;
+    // The submission's own rule, so what is drawn red is what is refused.
+    return IsOrderInputOutOfRange(ticket_, *services_.store, edit);
 }
 
 void CDlgOdd::RefreshEditColours()
@@ -862,6 +842,7 @@ void CDlgOdd::OnDirection(bool buy)
     radios_[0]->SetCheck(!buy);
     radios_[1]->SetCheck(buy);
     Recompute(ticket_, OnInputChanged(ticket_, OrderInputEvent::Direction));
+    UpdateSubmitButtonImage();
     SyncEdits();
     RefreshEditColours();
     update();
@@ -876,6 +857,7 @@ void CDlgOdd::OnPendingType(int type)
         radios_[i]->SetCheck(kRadioPendingType[i] == type);
     SetDefaultPendingPrice(ticket_);
     Recompute(ticket_, OnInputChanged(ticket_, OrderInputEvent::Direction));
+    UpdateSubmitButtonImage();
     SyncEdits();
     ApplyRadioLooks();
     RefreshEditColours();
@@ -1053,11 +1035,9 @@ void CDlgOdd::SwitchTab(int item)
     ConfigureEdits();
     CalcLayout();
     UpdateControls();
-    // The remembered inputs of the page, the lots kept.
-    const QString lots = ticket_.lotsText;
-    if (page == OrderPage::Market)
-        ticket_.bandOrPriceText = ticket_.inputs.band;
-    ticket_.lotsText = lots;
+    // The remembered inputs of the page, the lots kept; the stop edits'
+    // ranges follow the points mode those inputs bring.
+    ApplyOrderInputs(ticket_, page == OrderPage::Market, false);
     ConfigureEdits();
     FillStopDefaults(ticket_, ticket_.stopLossChecked, ticket_.takeProfitChecked);
     if (page == OrderPage::Market) {

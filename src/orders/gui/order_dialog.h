@@ -73,8 +73,7 @@ struct OrderDialogServices {
 // The dialog's texts: the language library's, else the module's.
 QString OrderDialogText(int id);
 
-// A market fill's result fields from its position row, with the open time
-// when the store holds the position already.
+// A market fill's result fields from its position row.
 OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_INDENT& row);
 
 class CDlgOdd : public platform::MessageWindow<IBaseSkinDialog>, public IOrderCycleView {
@@ -147,6 +146,10 @@ public:
     int ResultKind() const { return resultKind_; }
     int DepositMode() const { return depositMode_; }
     CPngButtonEx* SubmitButton() const { return submit_; }
+    // The submit and login buttons' picture: buy or sell on the input page,
+    // the plain one while submitting and on the result page.
+    void UpdateSubmitButtonImage();
+    int SubmitImageId() const { return submitImage_; }
     CPngButtonEx* SecondButton() const { return second_; }
     // A quote from the hub; repaints when the ticket changed.
     void OnMarketData(const ProductQuote& quote);
@@ -181,7 +184,6 @@ public:
 
     // Red text of an out-of-range edit (1557, 4050, 4051).
     bool IsEditOutOfRange(OrderEdit edit) const;
-    bool IsStopValueOutOfRange(double value, double reference, int flags) const;
 
     // Controls by id (the status and login buttons by name).
     QWidget* Control(int id) const;
@@ -261,6 +263,7 @@ private:
     uint32_t modifyOrderId_ = 0;
     uint32_t symbolId_ = 0;
     int toggleImage_ = 0;
+    int submitImage_ = 0;
     // The product list's symbol ids and their symbol types, in list order.
     std::vector<int> entryTypes_;
     std::unordered_set<int> listedIds_;

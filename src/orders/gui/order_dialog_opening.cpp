@@ -14,6 +14,8 @@
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/price_format.h"
+#include "platform/locale_numbers.h"
+#include "trade/hub/trade_summary_file.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
@@ -22,8 +24,10 @@
 
 namespace {
 
-
 QString SideText(int direction) { return OrderDialogText(direction == 2 ? 23410 : 23413); }
+
+// A summary line's number as "%f" writes it, whatever the locale.
+QString SummaryNumber(double value) { return QString::fromStdString(platform::FormatFixed(value, 6)); }
 
 // The pending type of a stored order: limit 2 or stop 4, by its direction.
 int PendingTypeOfOrder(const QMR7_DATA_ORDER& order)
@@ -333,9 +337,9 @@ OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_I
     f.direction = row.direction;
     f.lots = row.lots;
     f.price = row.openPrice;
-    _st_Data2_Pos position;
-    if (store.GetPosition(row.idText, &position))
-        f.time = position.time;
+    // The row the hub passes carries the open time: the position itself is
+    // stored only after the result is handed on.
+    f.time = row.openTime;
     f.stopLoss = row.stoploss;
     f.takeProfit = row.takeprofit;
     f.digits = store.GetProductDigits(row.code);
@@ -354,16 +358,11 @@ void CDlgOdd::OnMarketOrderResult(const QMR7_CHICANG_INDENT* row, int result)
     cycle_->OnResult(kRequestMarketOrder, result);
     CPelmoraDlg* hub = Hub();
     if (result == 0 && row && hub && hub->IsTradeSummaryEnabled()) {
-        const QString line =
-            QStringLiteral("市价开仓成功,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\",价格=\"%6\","
-                           "止盈=\"%7\",止损=\"%8\"")
-                .arg(store.GetLoginAccount(), row->idText, SideText(row->direction))
-                .arg(row->lots, 0, 'f', 6)
-                .arg(resultFields_.productName)
-                .arg(row->openPrice, 0, 'f', 6)
-                .arg(row->takeprofit, 0, 'f', 6)
-                .arg(row->stoploss, 0, 'f', 6);
-        hub->SetTradeResultText(line);
+        hub->SetTradeResultText(TradeSummaryLine(
+            "市价开仓成功", store.GetLoginAccount(),
+            {{"订单号", row->idText}, {"方向", SideText(row->direction)}, {"手数", SummaryNumber(row->lots)},
+             {"产品", resultFields_.productName}, {"价格", SummaryNumber(row->openPrice)},
+             {"止盈", SummaryNumber(row->takeprofit)}, {"止损", SummaryNumber(row->stoploss)}}));
         hub->WriteTradeDynamics();
     }
     cycle_->acknowledgement().id = 0;
@@ -405,27 +404,20 @@ void CDlgOdd::OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int
             auto cell = [&](TradePanelGrid grid, int column) { return views.TradePanelCell(grid, column); };
             hub->ClearTradeSummary();
             hub->AppendTradeSummary(
-                QStringLiteral("挂单成功,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\",价格=\"%6\","
-                               "止盈=\"%7\",止损=\"%8\"")
-                    .arg(account)
-                    .arg(order->id)
-                    .arg(SideText(order->dir))
-                    .arg(order->volume, 0, 'f', 6)
-                    .arg(f.productName)
-                    .arg(order->price, 0, 'f', 6)
-                    .arg(order->takeprofit, 0, 'f', 6)
-                    .arg(order->stoploss, 0, 'f', 6),
+                TradeSummaryLine("挂单成功", account,
+                                 {{"订单号", QString::number(order->id)}, {"方向", SideText(order->dir)},
+                                  {"手数", SummaryNumber(order->volume)}, {"产品", f.productName},
+                                  {"价格", SummaryNumber(order->price)}, {"止盈", SummaryNumber(order->takeprofit)},
+                                  {"止损", SummaryNumber(order->stoploss)}}),
                 true);
             const TradePanelGrid p = TradePanelGrid::PendingOrders;
-            hub->AppendTradeSummary(
-                QStringLiteral("仓位动态-挂单,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\","
-                               "价格=\"%6\",类型=\"%7\",有效期=\"%8\"")
-                    .arg(account, cell(p, 9), cell(p, 1), cell(p, 2), cell(p, 0), cell(p, 4), cell(p, 3), cell(p, 7)),
-                true);
-            const TradePanelGrid r = TradePanelGrid::RealTime;
-            hub->AppendTradeSummary(QStringLiteral("仓位动态-实时动态,交易账号=\"%1\",时间=\"%2\",状态=\"%3\",信息=\"%4\"")
-                                        .arg(account, cell(r, 0), cell(r, 1), cell(r, 2)),
+            hub->AppendTradeSummary(TradeSummaryLine("仓位动态-挂单", account,
+                                                     {{"订单号", cell(p, 9)}, {"方向", cell(p, 1)},
+                                                      {"手数", cell(p, 2)}, {"产品", cell(p, 0)},
+                                                      {"价格", cell(p, 4)}, {"类型", cell(p, 3)},
+                                                      {"有效期", cell(p, 7)}}),
                                     true);
+            hub->AppendTradeSummary(TradeSummaryRealTimeLine(account, cell), true);
         }
     }
     RememberOrderInputs(ticket_);

@@ -10,6 +10,7 @@
 #include "data/deep_report_data.h"
 #include "data/price_format.h"
 #include "libs/protocol/command_codes.h"
+#include "platform/locale_numbers.h"
 #include "platform/notice_codes.h"
 
 #include <cmath>
@@ -380,18 +381,21 @@ void CPelmoraDlg::OnDealAdded(const QMR7_DATA_DEAL& deal, uint32_t requestId, bo
         tradeData_->SetCurrentAccount(account);
         tradeData_->NotifyObservers(platform::notice::TradeAccountUpdated, 0);
     }
+    // A whole close (8) or a partial one (128) of the close dialog.
     CloseDialogTrade close;
-    if (deal.Reason == 8 && tradeSummary_.IsTradeSummaryEnabled() && views_->GetCloseDialogTrade(&close)) {
+    if ((deal.Reason == 8 || deal.Reason == 128) && tradeSummary_.IsTradeSummaryEnabled() &&
+        views_->GetCloseDialogTrade(&close)) {
+        const QString account = QString::number(close.account);
         const QString side = CTextRes::GetInstance()->LoadStringW(close.side == 2 ? 23410 : 23413, 1);
+        // The price follows a full-width comma in this line.
         const QString line =
-            QStringLiteral("平仓成功,交易账号=\"%1\",订单号=\"%2\",方向=\"%3\",手数=\"%4\",产品=\"%5\"，价格=\"%6\"")
-                .arg(close.account)
-                .arg(close.position)
-                .arg(side)
-                .arg(close.lots, 0, 'f', 2)
-                .arg(tradeData_->GetProductShowNameOf(close.productCode))
-                .arg(close.price, 0, 'f', 6);
-        tradeSummary_.WriteCloseDeal(line, QString::number(close.account), PanelCells());
+            TradeSummaryLine("平仓成功", account,
+                             {{"订单号", QString::number(close.position)}, {"方向", side},
+                              {"手数", QString::fromStdString(platform::FormatFixed(close.lots, 2))},
+                              {"产品", tradeData_->GetProductShowNameOf(close.productCode)}}) +
+            QStringLiteral("，价格=\"") + QString::fromStdString(platform::FormatFixed(close.price, 6)) +
+            QLatin1Char('"');
+        tradeSummary_.WriteCloseDeal(line, account, PanelCells());
     }
 }
 

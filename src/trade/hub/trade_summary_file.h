@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 // The trade panel's grids a summary reads.
@@ -13,6 +14,18 @@ enum class TradePanelGrid { Positions, TodayDeals, TodayProfit, RealTime, Pendin
 
 // Text of a column of the first row under a grid's header.
 using TradePanelCellReader = std::function<QString(TradePanelGrid grid, int column)>;
+
+// One labelled value of a summary line.
+struct TradeSummaryField {
+    const char* label;  // UTF-8
+    QString value;
+};
+// "title,交易账号="account",label="value",..." joined together as text:
+// the values (dealer names among them) are taken as they stand, never read
+// as a format.
+QString TradeSummaryLine(const char* title, const QString& account, std::initializer_list<TradeSummaryField> fields);
+// The real-time grid's line: time, state and message of its first row.
+QString TradeSummaryRealTimeLine(const QString& account, const TradePanelCellReader& cells);
 
 class TradeSummaryFile {
 public:
@@ -26,6 +39,8 @@ public:
     // Empties the file.
     void ClearTradeSummary();
     // Appends one line, with the local time header when withTime is set.
+    // Line breaks and other control characters in the text become blanks:
+    // the file keeps one line per event.
     void AppendTradeSummary(const QString& text, bool withTime);
     // Writes the trade the result text describes (an opened position, a
     // closed one or a cancelled order) with the panel's rows and empties the

@@ -215,6 +215,13 @@ std::vector<ImageSpec> BuildTable()
         s.looks = {0, 2, 1};
         t.push_back(s);
     }
+    // The order dialog's submit button on its input page: buy and sell, per skin.
+    for (auto [id, skin, tone] : {std::tuple{119, L, Tone::Up}, std::tuple{120, L, Tone::Down},
+                                  std::tuple{121, D, Tone::Up}, std::tuple{122, D, Tone::Down}}) {
+        ImageSpec s = With(Png(id, 72, 78, skin, Buttons), 3, true, G::None, tone);
+        s.looks = {0, 2, 1};
+        t.push_back(s);
+    }
 
     // The default-setting popup's confirm button per skin folder: idle,
     // pressed, hovered stacked; the light theme's check boxes of the system

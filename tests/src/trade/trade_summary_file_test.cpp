@@ -136,6 +136,24 @@ TEST_F(TradeSummaryFileTest, OtherTextsChangeNothing)
                            "仓位动态-实时动态,交易账号=\"%1\",时间=\"R0\",状态=\"R1\",信息=\"R2\"")}));
 }
 
+// Names from the dealer reach the file inside lines and cells: each event
+// stays one line whatever they hold, and what the file's code page can
+// carry is written as it stands.
+TEST_F(TradeSummaryFileTest, DealerTextKeepsOneLinePerEvent)
+{
+    MakeMarker();
+    TradeSummaryFile file(Marker(), Output());
+    const QString name = QStringLiteral("%1金\"报\"\r\n\t\x01\u2028x\u0085%9");
+    auto cells = [&](TradePanelGrid grid, int column) { return column == 0 ? name : Cell(grid, column); };
+    QString result = TradeSummaryLine("市价开仓成功", QStringLiteral("8001"), {{"产品", name}, {"价格", QStringLiteral("1.5")}});
+    file.WriteTradeDynamics(result, QStringLiteral("8001"), cells);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 4);
+    const QString written = QStringLiteral("%1金\"报\"     x %9");
+    EXPECT_EQ(lines[0], QStringLiteral("市价开仓成功,交易账号=\"8001\",产品=\"") + written + QStringLiteral("\",价格=\"1.5\""));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",产品=\"") + written + QStringLiteral("\",价格=\"P3\""))) << lines[1].toStdString();
+}
+
 TEST_F(TradeSummaryFileTest, MarkerInTheInstallationAndFileInTheDataDirectory)
 {
     platform::SetInstallDirForTesting(dir.path());

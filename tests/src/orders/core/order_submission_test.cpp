@@ -216,6 +216,55 @@ TEST_F(OrderSubmissionTest, BelowTheLimitAndChangesPass)
     }
 }
 
+// What an input's red text says and what submission refuses are one rule:
+// buying at 2000.000 with stops at least 0.030 away, at most 100.000 away
+// (100,000 points) or without a far bound (0).
+TEST_F(OrderSubmissionTest, StopBandsWithAndWithoutAMaximumDistance)
+{
+    struct Case {
+        uint32_t maxStop;
+        OrderEdit edit;
+        const char* value;
+        bool refused;
+        const char* band = "";  // the message's band, after its text
+    };
+    const OrderEdit TP = OrderEdit::TakeProfit, SL = OrderEdit::StopLoss, Price = OrderEdit::BandOrPrice;
+    const Case cases[] = {
+        {100000, TP, "2050", false},
+        {100000, TP, "2100", false},
+        {100000, TP, "2100.001", true, "(2000.030 - 2100.000)"},
+        {100000, SL, "1899.999", true, "(1900.000 - 1999.970)"},
+        {100000, Price, "1000", true, "(1900.000 - 1999.970)"},
+        {0, TP, "2100.001", false},
+        {0, TP, "9000", false},
+        {0, TP, "2000.029", true, "(≥2000.030)"},
+        {0, SL, "1", false},
+        {0, SL, "1999.970", false},
+        {0, SL, "1999.971", true, "(≤1999.970)"},
+        {0, Price, "1000", false},
+        {0, Price, "1999.98", true, "(≤1999.970)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxStop) + " " + c.value);
+        TearDown();
+        SetUp();
+        stored->MaxStopL = c.maxStop;
+        if (c.edit == Price)
+            Pending(kBuyLimit, c.value);
+        else
+            Stops(c.edit == SL ? c.value : nullptr, c.edit == TP ? c.value : nullptr);
+        QString band;
+        EXPECT_EQ(IsOrderInputOutOfRange(ticket, *store, c.edit, &band), c.refused);
+        const SubmitOutcome out = submission->SubmitOrder();
+        EXPECT_EQ(out.step, c.refused ? SubmitStep::Refused : SubmitStep::Started) << out.message.text.toStdString();
+        if (!c.refused)
+            continue;
+        const QString text = c.edit == Price ? Text(63438) : Text(c.edit == TP ? 63447 : 63441);
+        EXPECT_EQ(out.message.text, text + QStringLiteral("\r\n") + QString::fromUtf8(c.band));
+        EXPECT_EQ(band, (c.edit == Price ? text : QString()) + QStringLiteral("\r\n") + QString::fromUtf8(c.band));
+    }
+}
+
 TEST_F(OrderSubmissionTest, MarketRecordFromTheAccountLoginAndSymbol)
 {
     QMR7_ACCOUNT_INFO account;

@@ -84,6 +84,11 @@ protected:
     bool Shown(int id) const { return dlg->Control(id)->isVisibleTo(dlg.get()); }
     bool Enabled(int id) const { return dlg->Control(id)->isEnabled(); }
     QImage Grab() { return dlg->grab().toImage(); }
+    static void PressEnterOn(QWidget* w)
+    {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+    }
     static int CountColour(const QImage& image, const QRect& rect, COLORREF colour)
     {
         int n = 0;
@@ -241,6 +246,74 @@ TEST_F(OrderDialogTest, TabClicksSwitchThePageWithItsSideEffects)
     EXPECT_EQ(dlg->Ticket().page, OrderPage::Pending);  // tabs do nothing while modifying
 }
 
+// Each tab applies the remembered inputs of its page (not the lots) and the
+// stop edits take the ranges of the points mode those inputs bring.
+TEST_F(OrderDialogTest, TabClicksApplyThePagesRememberedInputsAndStopRanges)
+{
+    OrderInputs& inputs = dlg->Ticket().inputs;
+    inputs.band = QStringLiteral("50");  // above the product's band of 30
+    inputs.nPips = 0;
+    inputs.conPips = 1;
+    CTradeEdit2* stopLoss = dlg->Edit(OrderEdit::StopLoss);
+    CTradeEdit2* takeProfit = dlg->Edit(OrderEdit::TakeProfit);
+
+    Click(QPoint(120, 10));
+    EXPECT_TRUE(dlg->Ticket().pointsMode);
+    EXPECT_EQ(stopLoss->Minimum(), -999999.0);
+    EXPECT_EQ(stopLoss->Maximum(), 999999.0);
+    EXPECT_EQ(takeProfit->Maximum(), 999999.9999);
+    EXPECT_EQ(dlg->Edit(OrderEdit::Lots)->text(), QStringLiteral("0.10"));
+
+    Click(QPoint(20, 10));
+    EXPECT_FALSE(dlg->Ticket().pointsMode);
+    EXPECT_EQ(dlg->Edit(OrderEdit::BandOrPrice)->text(), QStringLiteral("30"));
+    EXPECT_EQ(stopLoss->Minimum(), 0.0);
+    EXPECT_EQ(stopLoss->Decimals(), 2);
+    EXPECT_EQ(dlg->Edit(OrderEdit::Lots)->text(), QStringLiteral("0.10"));
+
+    inputs.band = QStringLiteral("10");
+    Click(QPoint(120, 10));
+    Click(QPoint(20, 10));
+    EXPECT_EQ(dlg->Edit(OrderEdit::BandOrPrice)->text(), QStringLiteral("10"));
+}
+
+// The submit button shows the side on the input page, in the skin's
+// colours, and the plain picture while submitting and on the result page;
+// the guest's login button shows the same.
+TEST_F(OrderDialogTest, SubmitPictureFollowsSkinSideAndState)
+{
+    struct Case {
+        const char* name;
+        int skin;
+        OrderPage page;
+        uint32_t side;  // the radio's message
+        int state;
+        int picture;
+    } const cases[] = {
+        {"dark market buy", 0, OrderPage::Market, CDlgOdd::kMsgBuy, 0, 121},
+        {"dark market sell", 0, OrderPage::Market, CDlgOdd::kMsgSell, 0, 122},
+        {"dark buy stop", 0, OrderPage::Pending, CDlgOdd::kMsgBuyStop, 0, 121},
+        {"dark sell limit", 0, OrderPage::Pending, CDlgOdd::kMsgSellLimit, 0, 122},
+        {"light market buy", 1, OrderPage::Market, CDlgOdd::kMsgBuy, 0, 119},
+        {"light sell stop", 1, OrderPage::Pending, CDlgOdd::kMsgSellStop, 0, 120},
+        {"dark submitting", 0, OrderPage::Market, CDlgOdd::kMsgBuy, 1, 645},
+        {"light result", 1, OrderPage::Pending, CDlgOdd::kMsgBuyLimit, 2, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetColorManager()->m_nSkin = c.skin;
+        dlg->UpdateSkin();
+        dlg->LayoutForState(0);
+        dlg->SetPage(c.page);
+        dlg->OnWindowMessage({c.side, 0, 0, nullptr});
+        dlg->LayoutForState(c.state);
+        EXPECT_EQ(dlg->SubmitImageId(), c.picture);
+        EXPECT_GT(dlg->SubmitButton()->m_image.ImageWidth(), 0);
+        EXPECT_GT(dlg->LoginButton()->m_image.ImageWidth(), 0);
+    }
+    GetColorManager()->m_nSkin = 0;
+}
+
 TEST_F(OrderDialogTest, HeldLotsArrowStepsAtOnceThenByTheTimerUntilReleased)
 {
     const QPoint up(210, 137);
@@ -326,6 +399,16 @@ TEST_F(OrderDialogTest, OutOfRangeStopsAndPendingPricesTurnRed)
     EXPECT_EQ(dlg->Edit(OrderEdit::BandOrPrice)->TextColor(), red);
     dlg->Edit(OrderEdit::BandOrPrice)->setText(QStringLiteral("2030.00"));
     EXPECT_NE(dlg->Edit(OrderEdit::BandOrPrice)->TextColor(), red);
+
+    // Without a maximum distance a far stop is neither red nor refused.
+    GetInterfaceSymbol()->Find(kSymbolId)->MaxStopL = 0;
+    dlg->SetPage(OrderPage::Market);
+    dlg->OnWindowMessage({CDlgOdd::kMsgBuy, 0, 0, nullptr});
+    stop->setText(QStringLiteral("1500.00"));
+    EXPECT_NE(stop->TextColor(), red);
+    PressEnterOn(stop);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : qPrintable(messages[0]));
+    EXPECT_EQ(dlg->Ticket().requestState, OrderRequestState::Submitting);
 }
 
 TEST_F(OrderDialogTest, TabStripWidthInEnglishModifyAndTheTimeoutNoticeColours)

@@ -18,6 +18,8 @@
 #include "libs/langtext/text_table.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "platform/locale_numbers.h"
+#include "platform/text_codec.h"
 #include "trade/hub/chart_trade_actions.h"
 #include "trade/hub/trade_result_texts.h"
 #include "trade/store/interface_symbol.h"
@@ -140,6 +142,20 @@ protected:
         return QString::number(RoundPrice(s.Digits, dlg().Ticket().quote.bid - middle * point), 'f', s.Digits);
     }
 
+    // The summary file's lines without their time headers.
+    QStringList SummaryLines() const
+    {
+        QFile f(summary_);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        QStringList lines = platform::GbkToQString(std::string_view(bytes.constData(), size_t(bytes.size())))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.mid(line.indexOf(QStringLiteral("交易简述：")) + 5);
+        return lines;
+    }
+
     QTemporaryDir dataDir_;
     ForwardingModuleUi ui_;
     QObject owner_;
@@ -164,6 +180,9 @@ TEST_F(OrderWindowsAgainstDealer, MarketBuyBuyLimitChangeAndARefusalShowTheirPag
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(dlg().ResultFields().number, QString::number(positions[0].id));
     EXPECT_DOUBLE_EQ(dlg().ResultFields().lots, 0.2);
+    // The success page's time is the dealer's, from the row the hub passed.
+    EXPECT_GT(positions[0].openTime, 0);
+    EXPECT_EQ(dlg().ResultFields().time, positions[0].openTime);
     ASSERT_EQ(sounds_.size(), 1u);
     EXPECT_TRUE(sounds_[0].endsWith(QStringLiteral("sound/deal_build.wav")));
     QFile summary(summary_);
@@ -350,7 +369,7 @@ TEST_F(OrderWindowsAgainstDealer, CloseWindowClosesHalfThenTheRestInQuickCloseWh
     EXPECT_TRUE(close.SuccessFlag()) << close.ResultCode();
     EXPECT_FALSE(close.isVisible());
     EXPECT_TRUE(core_->OpenPositions(account_).empty());
-    // The whole close's summary line (a partial close writes none).
+    // The whole close's summary line.
     QFile summary(summary_);
     ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
     const QString lines = QString::fromLocal8Bit(summary.readAll());
@@ -358,6 +377,83 @@ TEST_F(OrderWindowsAgainstDealer, CloseWindowClosesHalfThenTheRestInQuickCloseWh
                              QStringLiteral(".*=\"0.10\",.*=\"%1").arg(close.ClosedDeal().price, 0, 'f', 6);
     EXPECT_GT(close.ClosedDeal().price, 0);
     EXPECT_TRUE(lines.split(QLatin1Char('\n')).first().contains(QRegularExpression(expected))) << lines.toStdString();
+}
+
+// A product name from the dealer with format markers, quotes, a line break,
+// right-to-left letters and 256 characters: the success page shows it whole
+// and the summary file names it as text in the market fill's, the partial
+// close's and the pending order's lines, their later fields in place, one
+// line per event.
+TEST_F(OrderWindowsAgainstDealer, ADealersProductNameReachesTheSummaryFileAsText)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const QString tail(245, QChar(u'金'));
+    const QString name = QStringLiteral("%1金\"报\"\r\n\u05E9%9") + tail;
+    ASSERT_EQ(name.size(), 256);
+    // Line breaks become blanks; the file's code page has no Hebrew.
+    const QString written = QStringLiteral("%1金\"报\"  ?%9") + tail;
+    SymbolInfo offered;
+    offered.codeId = codeId_;
+    for (QString& n : offered.names)
+        n = name;
+    GetData()->Dict().SetSymbols({offered});
+    auto price = [](double v) { return QString::fromStdString(platform::FormatFixed(v, 6)); };
+
+    ASSERT_NO_FATAL_FAILURE(Open(1, false));
+    Type(dlg().Edit(OrderEdit::Lots), QStringLiteral("0.20"));
+    ASSERT_NO_FATAL_FAILURE(Submit());
+    ASSERT_TRUE(WaitFor([&] { return !dlg().ResultFields().number.isEmpty(); }));
+    EXPECT_EQ(dlg().ResultFields().productName, name);
+    const dealer::DealerPosition opened = core_->OpenPositions(account_).at(0);
+    QStringList lines = SummaryLines();
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("市价开仓成功,")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",产品=\"") + written + QStringLiteral("\",价格=\"") +
+                                  price(opened.openPrice) + QStringLiteral("\",止盈=\"0.000000\",止损=\"0.000000\"")))
+        << lines[0].toStdString();
+
+    // Half of it through the close window: a partial close has its lines too.
+    const QString id = QString::number(opened.id);
+    ASSERT_TRUE(WaitFor([&] { return GetTradeData()->FindPositionRow(id) != nullptr; }));
+    dlg().hide();
+    CDlgPingCang& close = windows_->CloseDialog();
+    close.setAttribute(Qt::WA_DontShowOnScreen);
+    windows_->ShowCloseDialog(*GetTradeData()->FindPositionRow(id));
+    ASSERT_NO_FATAL_FAILURE(QuoteCloseDialog());
+    Type(close.LotsEdit(), QStringLiteral("0.10"));
+    Key(close.LotsEdit(), Qt::Key_Return);
+    Deliver();
+    ASSERT_TRUE(refusals_.empty()) << refusals_.front().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return close.State() == kCycleResult; }));
+    ASSERT_TRUE(close.SuccessFlag()) << close.ResultCode();
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList l = SummaryLines();
+        return !l.isEmpty() && l[0].startsWith(QStringLiteral("平仓成功,"));
+    }));
+    lines = SummaryLines();
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",手数=\"0.10\",产品=\"") + written + QStringLiteral("\"，价格=\"") +
+                                  price(close.ClosedDeal().price) + QLatin1Char('"')))
+        << lines[0].toStdString();
+    ASSERT_EQ(core_->OpenPositions(account_).size(), 1u);
+    close.hide();
+
+    // A buy limit: three lines, the first naming the product.
+    ASSERT_NO_FATAL_FAILURE(Open(1, true));
+    Click(dlg().Control(CDlgOdd::kRadioBuyLimit));
+    Type(dlg().Edit(OrderEdit::BandOrPrice), LimitPrice(0));
+    ASSERT_NO_FATAL_FAILURE(Submit());
+    ASSERT_TRUE(dlg().SuccessPage());
+    const std::vector<dealer::DealerOrder> orders = core_->WorkingOrders(account_);
+    ASSERT_EQ(orders.size(), 1u);
+    lines = SummaryLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("挂单成功,")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",产品=\"") + written + QStringLiteral("\",价格=\"") +
+                                  price(orders[0].price) + QStringLiteral("\",止盈=\"0.000000\",止损=\"0.000000\"")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("仓位动态-挂单,")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("仓位动态-实时动态,")));
 }
 
 TEST_F(OrderWindowsAgainstDealer, ADraggedStopLineSetsThePositionsStopLossAtTheDealer)
