@@ -21,23 +21,30 @@ struct Kept {
 };
 
 std::mutex g_mutex;
+uint64_t g_run = 0;  // counts DropAll: a send of an earlier run is never kept
 std::map<std::string, Kept>& KeptSends()
 {
     static std::map<std::string, Kept> kept;
     return kept;
 }
 
-void SendLater(const std::string& key, Send send)
+uint64_t CurrentRun()
 {
-    QThreadPool::globalInstance()->start([key, send = std::move(send)]() mutable {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_run;
+}
+
+int SendInRun(const std::string& key, Send send, uint64_t run);
+
+void SendLater(const std::string& key, Send send, uint64_t run)
+{
+    QThreadPool::globalInstance()->start([key, send = std::move(send), run]() mutable {
         platform::EnsureThreadSignalStack();
-        SendKeptUntilDelivered(key, std::move(send));
+        SendInRun(key, std::move(send), run);
     });
 }
 
-}  // namespace
-
-int SendKeptUntilDelivered(const std::string& key, Send send)
+int SendInRun(const std::string& key, Send send, uint64_t run)
 {
     const QString trustedBefore = GetHttpClient()->TrustedCaFile();
     const int result = send();
@@ -45,6 +52,10 @@ int SendKeptUntilDelivered(const std::string& key, Send send)
         return result;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
+        if (run != g_run) {
+            WriteLog(1, "%s not delivered before the exit (curl error %d)", key.c_str(), result);
+            return result;
+        }
         // Read under the lock: a change from now on finds this send kept.
         if (GetHttpClient()->TrustedCaFile() == trustedBefore) {
             KeptSends()[key] = Kept{std::move(send), trustedBefore};
@@ -54,15 +65,21 @@ int SendKeptUntilDelivered(const std::string& key, Send send)
         }
     }
     // The trust changed while it was on the way.
-    SendLater(key, std::move(send));
+    SendLater(key, std::move(send), run);
     return result;
 }
+
+}  // namespace
+
+int SendKeptUntilDelivered(const std::string& key, Send send) { return SendInRun(key, std::move(send), CurrentRun()); }
 
 void OnTrustedCaFileChanged(const QString& caFile)
 {
     std::vector<std::pair<std::string, Send>> due;
+    uint64_t run = 0;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
+        run = g_run;
         auto& kept = KeptSends();
         for (auto it = kept.begin(); it != kept.end();) {
             if (it->second.caFile != caFile) {
@@ -75,20 +92,23 @@ void OnTrustedCaFileChanged(const QString& caFile)
     }
     for (auto& [key, send] : due) {
         WriteLog(1, "%s sent again under the new trusted certificate", key.c_str());
-        SendLater(key, std::move(send));
+        SendLater(key, std::move(send), run);
     }
+}
+
+void DropAll()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_run;
+    for (const auto& kept : KeptSends())
+        WriteLog(1, "%s not delivered before the exit", kept.first.c_str());
+    KeptSends().clear();
 }
 
 int KeptCount()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return static_cast<int>(KeptSends().size());
-}
-
-void DropAllForTesting()
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    KeptSends().clear();
 }
 
 }  // namespace keptsends

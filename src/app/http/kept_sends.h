@@ -24,7 +24,10 @@ int SendKeptUntilDelivered(const std::string& key, Send send);
 // one are made again.
 void OnTrustedCaFileChanged(const QString& caFile);
 
+// At the application's exit: the sends still kept are logged as not
+// delivered and forgotten; one still on the way is not kept when it fails.
+void DropAll();
+
 int KeptCount();
-void DropAllForTesting();
 
 }  // namespace keptsends

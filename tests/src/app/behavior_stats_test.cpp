@@ -120,7 +120,7 @@ TEST_F(BehaviorStatsTest, AStartReportRefusedByTheTrustIsSentAgainWhenTheTrustCh
 {
     testsupport::LoopbackHttpServer tls(testsupport::LoopbackHttpServer::Mode::Tls);
     ASSERT_TRUE(tls.IsListening());
-    keptsends::DropAllForTesting();
+    keptsends::DropAll();
     GetHttpClient()->SetTrustedCaFile(QString());
     CBehaviorStats stats;
     Fill(stats);
@@ -152,6 +152,18 @@ TEST_F(BehaviorStatsTest, AStartReportRefusedByTheTrustIsSentAgainWhenTheTrustCh
     GetHttpClient()->SetTrustedCaFile(QString());
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     EXPECT_EQ(tls.Requests().size(), 2u);
+
+    // At the exit a kept report is forgotten: a later change sends nothing.
+    stats.Settings().baseAddress = tls.Url("/text");
+    stats.ReportEvent(stats::kCategoryMain, stats::kActionStart, "1", "");
+    ASSERT_TRUE(stats.WaitForReports(10000));
+    EXPECT_EQ(keptsends::KeptCount(), 1);
+    keptsends::DropAll();
+    EXPECT_EQ(keptsends::KeptCount(), 0);
+    GetHttpClient()->SetTrustedCaFile(tls.CaFile());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_EQ(tls.Requests().size(), 2u);
+    GetHttpClient()->SetTrustedCaFile(QString());
 }
 
 TEST(BehaviorStatsDevice, DeviceIdIsAStableHashNotTheRawId)

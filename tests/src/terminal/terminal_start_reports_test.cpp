@@ -17,7 +17,7 @@ protected:
     void TearDown() override
     {
         TerminalFixture::TearDown();
-        keptsends::DropAllForTesting();
+        keptsends::DropAll();
     }
     int64_t Records(const char* sink) { return DealerWebStore().RecordCount(sink); }
     // Machines without a machine id send no statistics.
