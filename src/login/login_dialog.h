@@ -103,8 +103,13 @@ public:
     void OnDeleteAccount(int index);
     void OnRememberClicked();
     bool IsRememberChecked() const;
-    void SetDemoSelected(int demo) { m_nDemo = demo ? 1 : 0; }
+    // The environment chosen for the dialog (a re-login, a link): its
+    // certificate is trusted from now on.
+    void SetDemoSelected(int demo);
     int DemoSelected() const { return m_nDemo; }
+    // The environment the dialog shows: the one chosen for it, else the
+    // installation's default.
+    bool ShownEnvironmentIsDemo() const;
 
     // --- language and texts ---
     void OnLanguageChosen(int index);
@@ -258,6 +263,7 @@ private:
     int m_nLangIndex = 0;
     int m_nSelectedAccount = -1;
     int m_nDemo = 0;
+    bool m_bDemoChosen = false;  // m_nDemo was chosen, not left at its start value
     bool m_bBusy = false;
     bool m_bRemember = false;
     bool m_bLoginEnable = false;
@@ -297,6 +303,9 @@ private:
     LoginTimings m_timings;
     platform::IdTimers m_timers{[this](int id) { OnTimer(id); }};
 };
+
+// Tests: the next login dialog sends the start log as at a process start.
+void ResetStartLogForTesting();
 
 // The guest account number and password of the client configuration
 // ([guest] account and password of config/ziver.ini; empty as shipped, then

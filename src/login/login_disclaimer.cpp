@@ -113,8 +113,18 @@ void CDlgLoginSM::OnInitDialog()
     LayoutControls();
 }
 
+void CDlgLoginSM::SetTexts()
+{
+    setWindowTitle(LoadLangString(4637));
+    m_pAgree->setWindowTitle(LoadLangString(33665));
+    m_pDecline->setWindowTitle(LoadLangString(33666));
+    m_pNoShowAgain->setWindowTitle(LoadTextRes(46183));
+}
+
 void CDlgLoginSM::ApplySkinAndPage()
 {
+    // The window outlives a language switch: its texts are those of now.
+    SetTexts();
     const int skin = DisclaimerSkin();
     m_background = LoadDisclaimerBackground(skin);
 

@@ -43,8 +43,9 @@ public:
 
     // Builds the buttons, the check box and the page control; hidden, centred.
     void OnInitDialog();
-    // Before each showing: background, check images, button strips and
-    // colours of the current skin, and the page of skin and language.
+    // Before each showing: the texts of the current language; background,
+    // check images, button strips and colours of the current skin; the page
+    // of skin and language.
     void ApplySkinAndPage();
     // The "do not show again" box.
     bool IsNoShowAgainChecked() const;
@@ -79,6 +80,7 @@ protected:
 
 private:
     void LayoutControls();
+    void SetTexts();
 
     CExplorer* m_pPage = nullptr;
     CPngButtonEx* m_pAgree = nullptr;

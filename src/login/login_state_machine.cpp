@@ -55,7 +55,7 @@ int CDlgLogin::OnTypeStates(int state)
         CRealDemoLogic& logic = CRealDemoLogic::Instance();
         const QString account = logic.GetAccount();
         WriteLogText(1, QStringLiteral("[login]: OnTypeStates StartLinkSrv Pelmora::start acc=%1,phone=%2,bloginbyphone=%3")
-                            .arg(account, logic.GetPhone())
+                            .arg(account, QString::fromStdString(MaskPhone(logic.GetPhone().toStdString())))
                             .arg(logic.GetLoginMode()));
         IMainFrameService* frame = MainFrame();
         QWidget* main = frame ? frame->MainWindow() : nullptr;

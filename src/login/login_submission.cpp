@@ -8,6 +8,8 @@
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/config/user_accounts.h"
+#include "app/config_blobs/config_steps.h"
+#include "app/config_blobs/config_store.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
@@ -91,8 +93,17 @@ void CDlgLogin::OnLoginClick(int code)
 
     const bool phone = IsMobileNumber(m_strAccount);
     GetTradeData()->LoadTradeSetting();
-    if (!m_strAccount.isEmpty() && !phone)
-        CClientStore::GetInstance()->OpenDb(m_strAccount);
+    if (!m_strAccount.isEmpty() && !phone) {
+        CClientStore* store = CClientStore::GetInstance();
+        // Settings stored in an older format are not kept: the account starts
+        // from the defaults in a new store, which this session then saves to.
+        if (store->OpenDb(m_strAccount) && GetConfigStore() && LoadConfigVersion(*config) == 1) {
+            WriteLog(1, "login: stored settings of an older version discarded");
+            store->CloseDb();
+            store->DelUserDb();
+            store->OpenDb(m_strAccount);
+        }
+    }
     if (TradingModule().smallHandlers)
         TradingModule().smallHandlers->ApplyLanguage();
 
@@ -102,7 +113,7 @@ void CDlgLogin::OnLoginClick(int code)
     if (phone) {
         logic.SetLoginInfo(m_strAccount, QString(), m_strPassword, 1, 1);
         ShowProgress(true);
-        WriteLogText(1, QStringLiteral("[realdemo] login::IsPhoneNumber %1").arg(m_strAccount));
+        WriteLog(1, "[realdemo] login::IsPhoneNumber %s", MaskPhone(m_strAccount.toStdString()).c_str());
         logic.LoginByPhone(m_strAccount, m_strPassword, this);
         return;
     }
@@ -164,7 +175,10 @@ int CDlgLogin::CheckInput()
 
 void CDlgLogin::StartLogin(int real, const QString& account, const QString& password)
 {
-    WriteLogText(1, QStringLiteral("[realdemo] login::_startlogin breal=%1, account=%2").arg(real).arg(account));
+    // A phone number is a login name on the query-failure path: masked, as in every log line.
+    WriteLogText(1, QStringLiteral("[realdemo] login::_startlogin breal=%1, account=%2")
+                        .arg(real)
+                        .arg(IsMobileNumber(account) ? QString::fromStdString(MaskPhone(account.toStdString())) : account));
     CRealDemoLogic& logic = CRealDemoLogic::Instance();
     const QString loginName = logic.GetLoginMode() != 0 ? logic.GetPhone() : account;
     const QString guest = GuestAccountNumber();
@@ -178,6 +192,8 @@ void CDlgLogin::StartLogin(int real, const QString& account, const QString& pass
     QString error;
     if (!config->SetCurrentUser(account, password, IsRememberChecked() ? 1 : 0, &error))
         WriteLogText(1, QStringLiteral("login: account refused: %1").arg(error));
+    // The user's preferred servers, written back as they are at the session's end.
+    config->LoadUserDataInfo();
     config->LoadProductTypeSettings();
     GetTradeData()->LoadTradeSetting();
     GetServerListMarkers().userServerList = false;
@@ -198,7 +214,7 @@ void CDlgLogin::PrefillFromLink(const QString& language, const QString& accountT
     OnLanguageChosen(language.compare(QLatin1String("zh_CN"), Qt::CaseInsensitive) == 0 ? 0 : 1);
     // The environment list of this client is empty: the account type only
     // decides the demo choice.
-    m_nDemo = accountType.toLower().startsWith(QLatin1String("real")) ? 0 : 1;
+    SetDemoSelected(accountType.toLower().startsWith(QLatin1String("real")) ? 0 : 1);
     m_strAccount = loginName;
     m_strPassword = password;
     FillLoginFields(loginName, password);

@@ -1,9 +1,12 @@
-// CDlgLogin: the version check with the hand-over to the updater, and the
-// start log sent once per process.
+// CDlgLogin: the version check with the hand-over to the updater, the start
+// log sent once per process, and the certificate trusted until the login
+// settles the environment.
 #include "login/login_dialog.h"
 
 #include "app/config/config.h"
+#include "app/config/environment_trust.h"
 #include "app/gui/morante_app.h"
+#include "app/http/kept_sends.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "login/update_check.h"
@@ -29,8 +32,20 @@ constexpr int kForcedUpdate = 2;
 std::atomic_bool g_startLogSent{false};
 }  // namespace
 
+bool CDlgLogin::ShownEnvironmentIsDemo() const { return m_bDemoChosen ? m_nDemo != 0 : DefaultEnvironmentIsDemo(); }
+
+void CDlgLogin::SetDemoSelected(int demo)
+{
+    m_nDemo = demo ? 1 : 0;
+    m_bDemoChosen = true;
+    ApplyEnvironmentTrust(ShownEnvironmentIsDemo());
+}
+
 void CDlgLogin::StartUpdateCheck()
 {
+    // The version check and the start log go out before an environment is
+    // chosen: they trust the certificate of the one this dialog shows.
+    ApplyEnvironmentTrust(ShownEnvironmentIsDemo());
     if (IVersionInfoService* service = GetVersionInfoService())
         service->RequestVersionInfo(this);
     else
@@ -92,6 +107,8 @@ void CDlgLogin::OnStartLogTimer()
     }
     QThreadPool::globalInstance()->start([report = std::move(report)] {
         platform::EnsureThreadSignalStack();
-        updatecheck::SendStartLog(report);
+        keptsends::SendKeptUntilDelivered("start log", [report] { return updatecheck::SendStartLog(report); });
     });
 }
+
+void ResetStartLogForTesting() { g_startLogSent = false; }

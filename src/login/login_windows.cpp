@@ -97,4 +97,5 @@ void ResetLoginWindowsForTesting()
     delete g_holder;
     g_holder = nullptr;
     g_destroyed = false;
+    ResetStartLogForTesting();
 }

@@ -47,5 +47,6 @@ CLoginWindows* GetLoginWindows();
 // sets the destroyed flag.
 void DestroyLoginWindows();
 bool LoginWindowsDestroyed();
-// Tests: back to the start (no holder, flag cleared).
+// Tests: back to the start (no holder, flag cleared, and the next login
+// dialog sends the start log as at a process start).
 void ResetLoginWindowsForTesting();

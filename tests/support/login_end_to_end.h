@@ -43,8 +43,10 @@ inline bool PointInstallationAtDealer(const QString& installDir, const QString& 
         // The click takes the log level of the environment shown: the detail lines in both.
         platform::WriteProfileString("log", "client_loglevel", "4", market) &&
         platform::WriteProfileString("log", "client_loglevel", "4", install.filePath("config/real/kdatadown.ini")) &&
-        // The start log goes to this dealer's sink, never to a fixed port.
+        // The start log and the statistics go to this dealer's sinks, never to a fixed port.
         platform::WriteProfileString("log", "Url", QStringLiteral("https://127.0.0.1:%1").arg(ports.web),
+                                     install.filePath("config/ziver.ini")) &&
+        platform::WriteProfileString("risk", "host", QStringLiteral("https://127.0.0.1:%1/stats").arg(ports.web),
                                      install.filePath("config/ziver.ini"));
     if (!written)
         *error = QStringLiteral("cannot write the server lists");

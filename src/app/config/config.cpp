@@ -2,6 +2,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
+#include "app/config/environment_trust.h"
 #include "app/config/user_accounts.h"
 #include "app/config/user_usage_habit.h"
 #include "app/http/http_client.h"
@@ -236,14 +237,7 @@ QString CConfig::GetTradeServerListPath() const
     return GetServerIniPath();
 }
 
-QString CConfig::GetTrustedCaFile() const
-{
-    const QString file = platform::ReadProfileString(QStringLiteral("TLS"), QStringLiteral("cafile"), QString(),
-                                                     GetServerIniPath(), kMaxText);
-    if (file.isEmpty() || QDir::isAbsolutePath(file))
-        return file;
-    return platform::InstallPath(file);
-}
+QString CConfig::GetTrustedCaFile() const { return TrustedCaFileOf(m_bDemo != 0); }
 
 void CConfig::SetEnvironment(bool demo)
 {

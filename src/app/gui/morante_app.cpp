@@ -13,6 +13,7 @@
 #include "app/gui/shared_draw/grid_public.h"
 #include "app/gui/single_instance.h"
 #include "app/http/http_client.h"
+#include "app/http/kept_sends.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "app/sessions/product_sessions.h"
@@ -359,6 +360,7 @@ int CMoranteApp::ExitInstance()
     }
     // The quit report is worth a short wait, never a hang.
     DestroyBehaviorStats(1000);
+    keptsends::DropAll();
     return m_nExitCode;
 }
 

@@ -1,5 +1,6 @@
 #include "app/http/http_client.h"
 
+#include "app/http/kept_sends.h"
 #include "app/log/log_writer.h"
 #include "platform/app_paths.h"
 #include "platform/text_codec.h"
@@ -363,8 +364,20 @@ int64_t CHttpClient::MaxAnswerBytes() const
 void CHttpClient::SetTrustedCaFile(const QString& path)
 {
     Settings& s = TheSettings();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.caFile == path)
+            return;
+        s.caFile = path;
+    }
+    keptsends::OnTrustedCaFileChanged(path);
+}
+
+QString CHttpClient::TrustedCaFile() const
+{
+    Settings& s = TheSettings();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.caFile = path;
+    return s.caFile;
 }
 
 void CHttpClient::SetCookieFileForTesting(const QString& path)

@@ -86,7 +86,9 @@ public:
     // default.
     void SetMaxAnswerBytes(int64_t bytes);
     int64_t MaxAnswerBytes() const;
+    // A change of the file makes the kept start-up reports again (kept_sends.h).
     void SetTrustedCaFile(const QString& path);
+    QString TrustedCaFile() const;
     // Where the cookie file is; empty: "cookie.txt" in the data directory.
     void SetCookieFileForTesting(const QString& path);
     QString CookieFilePath() const;

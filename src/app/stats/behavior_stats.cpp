@@ -5,6 +5,7 @@
 #include "app/config/config.h"
 #include "app/crypto/digest.h"
 #include "app/http/http_client.h"
+#include "app/http/kept_sends.h"
 #include "app/log/log_writer.h"
 #include "app/stats/stats_events.h"
 #include "platform/app_paths.h"
@@ -155,13 +156,17 @@ void CBehaviorStats::ReportEvent(const std::string& category, const std::string&
     }
     const std::string query = BuildQuery(category, action, value, label);
     const std::string base = m_settings.baseAddress;
-    m_pool->start([base, query] {
+    const bool start = category == stats::kCategoryMain && action == stats::kActionStart;
+    m_pool->start([base, query, start] {
         platform::EnsureThreadSignalStack();
-        SendReport(base, query);
+        if (start)
+            keptsends::SendKeptUntilDelivered("start statistics", [base, query] { return SendReport(base, query); });
+        else
+            SendReport(base, query);
     });
 }
 
-void CBehaviorStats::SendReport(const std::string& baseAddress, const std::string& query)
+int CBehaviorStats::SendReport(const std::string& baseAddress, const std::string& query)
 {
     std::string response;
     int length = 0;
@@ -170,6 +175,7 @@ void CBehaviorStats::SendReport(const std::string& baseAddress, const std::strin
                                                 length, false, true, false, nullptr, false);
     if (rc != 0)
         WriteLog(1, "CBehaviorStats curl error(%d)", rc);
+    return rc;
 }
 
 bool CBehaviorStats::WaitForReports(int timeoutMs)

@@ -43,7 +43,9 @@ public:
 
     void LoadSettings();
     // Builds the query and queues it for sending; returns at once. Nothing
-    // without a base address or a device id.
+    // without a base address or a device id. The start event, sent before
+    // the environment's certificate is known, is kept when it fails and sent
+    // again when the trusted certificate changes.
     void ReportEvent(const std::string& category, const std::string& action, const std::string& value,
                      const std::string& label);
     // The session token (ANSI bytes); its MD5 becomes the account session id.
@@ -62,7 +64,8 @@ public:
     static constexpr int kMaxWorkers = 2;
 
 private:
-    static void SendReport(const std::string& baseAddress, const std::string& query);
+    // 0 when delivered, else the libcurl code.
+    static int SendReport(const std::string& baseAddress, const std::string& query);
 
     BehaviorStatsSettings m_settings;
     BehaviorStatsContext m_context;

@@ -16,6 +16,7 @@
 #include "data/market_data_interface.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/gateway/ack_commands.h"
+#include "libs/speedtest/speed_test.h"
 
 void CPelmoraDlg::OnSwitchLoginMessage(const platform::WindowMessage& m)
 {
@@ -86,6 +87,9 @@ void CPelmoraDlg::SwitchLogin(int kind, const QString& account, const QString& p
     // Each environment names its own trusted certificate.
     config->SetEnvironment(demo);
     demo_ = demo;
+    // The hub's speed test probes the new environment's servers.
+    if (speedTest_)
+        speedTest_->SetDemo(demo ? 1 : 0);
     // The kept configuration values are read again with the environment.
     GetClientConfig()->ReloadConfigValues();
     ReloadDataSettings();

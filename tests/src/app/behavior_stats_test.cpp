@@ -1,6 +1,8 @@
 #include "app/stats/behavior_stats.h"
 #include "app/stats/stats_events.h"
 #include "app/config/client_config.h"
+#include "app/http/http_client.h"
+#include "app/http/kept_sends.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "support/loopback_http_server.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,58 @@ TEST_F(BehaviorStatsTest, QuitReportArrivesBeforeShutdownReturns)
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/stats");
     EXPECT_NE(requests[0].query.find("&eventCategory=Main&eventAction=Quit&eventValue=&"), std::string::npos);
+}
+
+// The start report goes out before the login has chosen the environment,
+// under a trust that may not name the dealer's certificate.
+TEST_F(BehaviorStatsTest, AStartReportRefusedByTheTrustIsSentAgainWhenTheTrustChanges)
+{
+    testsupport::LoopbackHttpServer tls(testsupport::LoopbackHttpServer::Mode::Tls);
+    ASSERT_TRUE(tls.IsListening());
+    keptsends::DropAll();
+    GetHttpClient()->SetTrustedCaFile(QString());
+    CBehaviorStats stats;
+    Fill(stats);
+    auto starts = [&] {
+        int n = 0;
+        for (const auto& r : tls.Requests())
+            n += r.query.find("&eventAction=Start&") != std::string::npos;
+        return n;
+    };
+
+    stats.Settings().baseAddress = tls.Url("/text");
+    stats.ReportEvent(stats::kCategoryMain, stats::kActionStart, "1", "");
+    stats.ReportEvent(stats::kCategoryMain, stats::kActionQuit, "", "");  // only the start is kept
+    ASSERT_TRUE(stats.WaitForReports(10000));
+    EXPECT_TRUE(tls.Requests().empty());
+    EXPECT_EQ(keptsends::KeptCount(), 1);
+
+    GetHttpClient()->SetTrustedCaFile(tls.CaFile());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(tls.Requests().size(), 1u);
+    EXPECT_EQ(keptsends::KeptCount(), 0);
+
+    // An answer the sink refused is final: nothing is kept or sent again.
+    stats.Settings().baseAddress = tls.Url("/status/503");
+    stats.ReportEvent(stats::kCategoryMain, stats::kActionStart, "1", "");
+    ASSERT_TRUE(stats.WaitForReports(10000));
+    EXPECT_EQ(keptsends::KeptCount(), 0);
+    GetHttpClient()->SetTrustedCaFile(QString());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_EQ(tls.Requests().size(), 2u);
+
+    // At the exit a kept report is forgotten: a later change sends nothing.
+    stats.Settings().baseAddress = tls.Url("/text");
+    stats.ReportEvent(stats::kCategoryMain, stats::kActionStart, "1", "");
+    ASSERT_TRUE(stats.WaitForReports(10000));
+    EXPECT_EQ(keptsends::KeptCount(), 1);
+    keptsends::DropAll();
+    EXPECT_EQ(keptsends::KeptCount(), 0);
+    GetHttpClient()->SetTrustedCaFile(tls.CaFile());
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_EQ(tls.Requests().size(), 2u);
+    GetHttpClient()->SetTrustedCaFile(QString());
 }
 
 TEST(BehaviorStatsDevice, DeviceIdIsAStableHashNotTheRawId)

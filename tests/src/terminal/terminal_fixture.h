@@ -20,7 +20,7 @@
 //                 installation and data folder (after ExitThroughFrame: a
 //                 restart).
 //   Terminal(), Boxes(), Account(), Password(),
-//   DealerDir(), InstallDir(), DataDir(), DealerPorts(), Dealer(),
+//   DealerDir(), InstallDir(), DataDir(), DealerPorts(), Dealer(), DealerWebStore(),
 //   LogText(), WaitUntil(done, ms).
 //   QuoteListWithLiveQuotes(): the workspace's quote list once it shows a
 //                 price the dealer moved while it was on the screen.
@@ -35,6 +35,7 @@
 #include "app/log/log_writer.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
+#include "server/web/web_services.h"
 #include "terminal/terminal_composition.h"
 #include "tests/support/in_process_dealer.h"
 #include "tests/support/scripted_message_box.h"
@@ -145,6 +146,8 @@ protected:
     QString InstallDir() const { return m_installDir.path() + "/"; }
     QString DataDir() const { return m_dataDir.path() + "/"; }
     dealer::DealerPorts DealerPorts() const { return m_server->ports(); }
+    // The dealer's web records (start log, statistics) and messages.
+    auto& DealerWebStore() { return m_server->web()->store(); }
     dealer::DealerCore& Dealer() { return *m_core; }
     QString LogText() const
     {

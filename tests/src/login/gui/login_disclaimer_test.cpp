@@ -159,7 +159,7 @@ TEST_F(LoginDisclaimerTest, DeclineEmptiesTheGuestsFieldsAndClosesTheApplication
     EXPECT_EQ(m_frame.calls, QStringList{"RequestExit"});
 }
 
-TEST_F(LoginDisclaimerTest, PagesFollowSkinAndLanguage)
+TEST_F(LoginDisclaimerTest, PagesAndTextsFollowSkinAndLanguage)
 {
     struct Case {
         int skin, language;
@@ -180,6 +180,11 @@ TEST_F(LoginDisclaimerTest, PagesFollowSkinAndLanguage)
         GetLangPublic()->SetLanguage(c.language);
         CDlgLoginSM& disclaimer = ShowDisclaimer();
         EXPECT_EQ(PageFile(disclaimer.Page()), c.disclaimer);
+        // The window made under the first language shows the texts of this one.
+        EXPECT_EQ(disclaimer.windowTitle(), LoadLangString(4637));
+        EXPECT_EQ(disclaimer.AgreeButton()->windowTitle(), LoadLangString(33665));
+        EXPECT_EQ(disclaimer.DeclineButton()->windowTitle(), LoadLangString(33666));
+        EXPECT_EQ(disclaimer.NoShowAgainBox()->windowTitle(), LoadTextRes(46183));
         EXPECT_EQ(disclaimer.Page()->Url().toLocalFile(), Install(QString("htmlpage/") + c.disclaimer));
         CDialogMZSM pageDialog;
         EXPECT_EQ(PageFile(pageDialog.Page()), c.pageDialog);

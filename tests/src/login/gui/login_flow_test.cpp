@@ -4,9 +4,12 @@
 #include "login_frame_fixture.h"
 
 #include "app/common/login_user.h"
+#include "app/config_blobs/config_blob_io.h"
+#include "app/config_blobs/config_store.h"
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
+#include "libs/clientstore/client_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "libs/marketdata/login_server_list.h"
 #include "login/real_demo_logic.h"
@@ -230,7 +233,7 @@ TEST_F(LoginFlowTest, SubmissionDecidesPathAndEnvironment)
         int statusText;       // library text shown, 0 none
     };
     const std::vector<Case> cases = {
-        {"13800138000", "pw", "login::IsPhoneNumber", 0},
+        {"13800138000", "pw", "login::IsPhoneNumber 138******00", 0},
         {"23800138000", "pw", "IsAccountNumber 23800138000, env=demo", 0},
         {"1380013800", "pw", "IsAccountNumber 1380013800, env=demo", 0},
         {"51234567", "pw", "env=demo", 0},
@@ -253,6 +256,7 @@ TEST_F(LoginFlowTest, SubmissionDecidesPathAndEnvironment)
         const QString log = LogText();
         SCOPED_TRACE(c.account);
         EXPECT_TRUE(log.contains("Login btn Click begin!"));
+        EXPECT_FALSE(log.contains("13800138000")) << log.toStdString();  // phone numbers are masked
         if (c.logLine) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << log.toStdString();
             EXPECT_TRUE(d.StatusText().isEmpty());
@@ -272,6 +276,13 @@ TEST_F(LoginFlowTest, SubmissionDecidesPathAndEnvironment)
     EXPECT_EQ(TradingModule().hub, nullptr);
     EXPECT_FALSE(LogText().contains(QStringLiteral("secret")));
 
+    // A phone number as login name (the query-failure path) is masked too.
+    QFile::remove(GetLogFilePath());
+    d.StartLogin(1, QStringLiteral("13800138000"), QStringLiteral("pw"));
+    EXPECT_TRUE(LogText().contains("account=138******00")) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains("13800138000"));
+    d.ShowProgress(false);
+
     // Enter while busy writes only the first line.
     d.ShowProgress(true);
     QFile::remove(GetLogFilePath());
@@ -290,6 +301,51 @@ TEST_F(LoginFlowTest, SubmissionDecidesPathAndEnvironment)
     EXPECT_FALSE(LogText().contains("Login btn Click"));
     EXPECT_FALSE(LogText().contains("linkpw"));
     CRealDemoLogic::DestroyInstance();
+}
+
+TEST_F(LoginFlowTest, TheClickDiscardsOlderStoredSettingsAndReadsTheUsersServers)
+{
+    auto& d = OpenFlow();
+    CClientStore* store = CClientStore::GetInstance();
+    SetConfigStore(store);
+    const unsigned char option[4] = {1, 0, 0, 0};
+    struct Case {
+        const char* account;
+        int32_t storedVersion;
+        bool keepsSettings;
+        const char* tradeIp;  // the user's preferred trade server, null: none stored
+    };
+    const Case cases[] = {
+        {"61234567", kCurrentSettingsVersion, true, "10.0.0.1"},
+        {"61234568", kCurrentSettingsVersion - 1, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(store->OpenDb(c.account), 1);
+        ASSERT_EQ(SaveConfigVersionBlob(*store, c.storedVersion), 1);
+        ASSERT_EQ(store->SavUserConfigParamBlobInfo(4, option, 4), 1);
+        store->CloseDb();
+        if (c.tradeIp) {
+            const QString info = Data(QStringLiteral("UserData/%1/UserDataInfo.ini").arg(c.account));
+            platform::WriteProfileString("DefaultTrade", "Ip", c.tradeIp, info);
+            platform::WriteProfileString("DefaultTrade", "Port", "17001", info);
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        Type(QString::fromUtf8(c.account), QStringLiteral("pw"));
+        d.OnLoginClick(0);
+        Pump();
+        // The account's store is open for this session to save into.
+        EXPECT_TRUE(store->IsDbOpen());
+        int size = 0;
+        EXPECT_EQ(store->LoadUserConfigParamBlobInfo(4, nullptr, size), c.keepsSettings ? 1 : 0);
+        EXPECT_EQ(GetConfig()->m_nSettingsVersion, kCurrentSettingsVersion);
+        EXPECT_EQ(GetConfig()->m_strDefaultTradeIp, c.tradeIp ? QString::fromUtf8(c.tradeIp) : QString());
+        EXPECT_EQ(GetConfig()->m_nDefaultTradePort, c.tradeIp ? 17001 : 0);
+        d.ShowProgress(false);
+    }
+    SetConfigStore(nullptr);
+    CClientStore::ReleaseInstance();
 }
 
 TEST_F(LoginFlowTest, TradeModuleStatusAndMarketTestFailures)

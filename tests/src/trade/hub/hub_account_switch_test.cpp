@@ -12,6 +12,7 @@
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/protocol/command_codes.h"
+#include "libs/speedtest/speed_test.h"
 #include "platform/profile_ini.h"
 
 #include <QTimer>
@@ -30,12 +31,26 @@ struct SwitchShell : IHubShellCalls {
     std::vector<std::string> calls;
 };
 
+// The hub's speed test, of which only the environment is looked at.
+struct EnvironmentSpeedTest : ITestServerPerformance {
+    void Init() override {}
+    void Uninit() override {}
+    void SetNotifyWindow(QObject*, uint32_t) override {}
+    void SetDemo(int d) override { demo = d; }
+    void SetServerIndex(int) override {}
+    void SetUserName(const QString&) override {}
+    void SetTestOption(int) override {}
+    void TestServers(int, int, std::list<ServerSpeedResult>&) override {}
+    void StopTest() override {}
+    int demo = -1;
+};
+
 // What the hub had done when the login window was told to log in again.
 struct AtNewLogin {
     size_t positions = 0, products = 0, dictionary = 0;
     bool storeOpen = false, storeFileExists = false;
     QString user, environment, fieldAccount, fieldPassword;
-    int demoFlag = -1, tradeLoginState = -1, sessions = -1;
+    int demoFlag = -1, speedTestDemo = -1, tradeLoginState = -1, sessions = -1;
     bool autoRelogin = false;
 };
 
@@ -56,6 +71,8 @@ protected:
         hub_->SetShellCalls(&shell_);
         hub_->SetTradeHosts({DealerHost()});
         hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), server_->ports().message}});
+        hub_->SetSpeedTestSource([this] { return &speedTest_; });
+        hub_->InitSpeedTest();
         QString error;
         QByteArray password;
         uint32_t demo = 0;
@@ -77,6 +94,7 @@ protected:
             s.fieldAccount = view_.account;
             s.fieldPassword = view_.password;
             s.demoFlag = GetConfig()->m_bDemo;
+            s.speedTestDemo = speedTest_.demo;
             s.tradeLoginState = GetState()->m_nTradeLoginState;
             s.sessions = hub_->sessionState(0) + hub_->sessionState(1);
             s.autoRelogin = hub_->autoRelogin();
@@ -116,6 +134,7 @@ protected:
 
     QTemporaryDir dataDir_;
     SwitchShell shell_;
+    EnvironmentSpeedTest speedTest_;  // the hub, gone in TearDown, releases it
     std::vector<AtNewLogin> atNewLogin_;
     QString realAccount_, realPassword_, demoAccount_, demoPassword_;
     int oldLogLevel_ = 0;
@@ -159,6 +178,7 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     EXPECT_EQ(toDemo.user, demoAccount_);
     EXPECT_EQ(toDemo.environment, QStringLiteral("Demo"));
     EXPECT_EQ(toDemo.demoFlag, 1);
+    EXPECT_EQ(toDemo.speedTestDemo, 1);
     EXPECT_EQ(toDemo.fieldAccount, demoAccount_);
     EXPECT_EQ(toDemo.fieldPassword, demoPassword_);
     EXPECT_EQ(toDemo.tradeLoginState, 0);
@@ -190,6 +210,7 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     ASSERT_EQ(atNewLogin_.size(), 2u);
     EXPECT_EQ(atNewLogin_[1].environment, QStringLiteral("Real"));
     EXPECT_EQ(atNewLogin_[1].demoFlag, 0);
+    EXPECT_EQ(atNewLogin_[1].speedTestDemo, 0);
     EXPECT_EQ(atNewLogin_[1].user, realAccount_);
     EXPECT_EQ(atNewLogin_[1].dictionary, 0u);
     EXPECT_EQ(hub_->accountId(), account_);
