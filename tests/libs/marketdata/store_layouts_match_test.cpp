@@ -122,7 +122,9 @@ TEST(StoreLayoutsMatch, ServerListsParseAndBuildAsBefore)
             << b.left(32).toHex().toStdString();
         EXPECT_EQ(demoNow, demoBefore);
         EXPECT_EQ(now, before);
-        if (okNow) EXPECT_EQ(BuildLoginServerList(demoNow, now), store_before::BuildLoginServerListBefore(demoBefore, before));
+        if (okNow) {
+            EXPECT_EQ(BuildLoginServerList(demoNow, now), store_before::BuildLoginServerListBefore(demoBefore, before));
+        }
     }
     // A host that does not fit is sent empty, the entry kept.
     const std::vector<ServerEntry> tooLong{{1, QString(static_cast<qsizetype>(kServerHostUnits), QLatin1Char('h')), 7}};
