@@ -1,4 +1,5 @@
 # Market data: the price walk, quote decoding at the library, bar answers of the history server,
+# the stored records (kept bars, bar cache file, server list) written and read back,
 # quotes pushed through the library on loopback.
 if(TARGET dealer AND TARGET marketdata)
   trader_add_benchmark(bench_marketdata SOURCES ${CMAKE_CURRENT_LIST_DIR}/marketdata_bench.cpp LIBS dealer marketdata)

@@ -1,7 +1,12 @@
 // Budgets: the walk at most 200 ns a point; the library decodes at least
 // 1,000,000 quote records a second; a 10,000-bar answer made in at most 20 ms
-// for every period (the feeds alone, days already cached).
+// for every period (the feeds alone, days already cached); the stored
+// records (kept bars, the bar cache file, the server list) encoded and
+// decoded at least 5,000,000 records a second.
+#include "libs/marketdata/kline_cache_file.h"
+#include "libs/marketdata/login_server_list.h"
 #include "libs/protocol/market_records.h"
+#include "server/market/bar_summary_file.h"
 #include "server/market/market_feeds.h"
 
 #include <QTemporaryDir>
@@ -147,6 +152,41 @@ void BM_KLineAnswerNewPeriod(benchmark::State& state)
 }
 BENCHMARK(BM_KLineAnswerNewPeriod)->Arg(16)->Iterations(58)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KLineAnswerNewPeriod)->Arg(17)->Iterations(23)->Unit(benchmark::kMillisecond);
+
+// One stored file of each kind written and read back: 10,000 kept bars,
+// 10,000 bars of the cache file, a 256-server list.
+void BM_StoreRecordsRoundTrip(benchmark::State& state)
+{
+    constexpr int kBars = 10000;
+    std::vector<dealer::market::OhlcBar> kept;
+    std::vector<protocol::market::BarRecord> cached;
+    for (int i = 1; i <= kBars; ++i) {
+        kept.push_back({3600 * i, 2, 3, 1, 2.5, 10, 25, 3600 * i - 3000, 3600 * i - 10});
+        cached.push_back({static_cast<uint32_t>(60 * i), 1, 2, 0.5f, 1.5f, 10, 15});
+    }
+    std::vector<marketdata::ServerEntry> servers;
+    for (int i = 0; i < 256; ++i) servers.push_back({1, QStringLiteral("quotes%1.example.net").arg(i), 8000 + i});
+    std::vector<dealer::market::OhlcBar> keptBack;
+    marketdata::KDataCacheFile cachedBack;
+    std::vector<marketdata::ServerEntry> serversBack;
+    bool demo = false;
+    bool ok = true;
+    for (auto _ : state) {
+        ok = dealer::market::DecodeBarSummaries(dealer::market::EncodeBarSummaries(7, 3600, kept), 7, 3600, &keptBack) && ok;
+        const QByteArray file = marketdata::EncodeCacheFile(0x313031, 5, cached);
+        ok = marketdata::KDataCacheReader().Decode(reinterpret_cast<const uint8_t*>(file.constData()),
+                                                   static_cast<std::size_t>(file.size()), cachedBack) && ok;
+        ok = marketdata::ParseLoginServerList(marketdata::BuildLoginServerList(true, servers), &demo, &serversBack) && ok;
+        benchmark::DoNotOptimize(keptBack.data());
+        benchmark::DoNotOptimize(serversBack.data());
+    }
+    if (!ok || keptBack.size() != kept.size() || cachedBack.sections.size() != 1 ||
+        cachedBack.sections[0].records.size() != cached.size() || serversBack.size() != servers.size())
+        state.SkipWithError("round trip lost records");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (2 * kBars + 256));
+    state.counters["budget_per_s"] = 5000000;
+}
+BENCHMARK(BM_StoreRecordsRoundTrip);
 
 }  // namespace
 

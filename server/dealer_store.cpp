@@ -4,6 +4,10 @@
 
 #include <QDebug>
 
+#include <string>
+#include <tuple>
+#include <type_traits>
+
 #include "platform/app_paths.h"
 
 namespace dealer {
@@ -93,138 +97,149 @@ bool Exec(sqlite3* db, const char* sql)
     return rc == SQLITE_OK;
 }
 
-const char kOrderColumns[] =
-    "id, account_id, position_id, dir, type, status, symbol, volume, price, stop_loss, take_profit, time, "
-    "cancel_time, range, request_id, comment";
-const char kPositionColumns[] =
-    "id, account_id, order_id, dir, status, symbol, volume, open_price, close_price, stop_loss, take_profit, swap, "
-    "commission, margin, profit, open_time, close_time, stops_time, comment";
-const char kDealColumns[] =
-    "id, account_id, position_id, order_id, dir, status, reason, symbol, volume, price, profit, swap, commission, "
-    "balance_before, balance_after, time, comment";
+// A column of a table and the member it holds; a record's columns are listed
+// once and its INSERT, its SELECT list, its binding and its reading all
+// come from that list.
+template <class R, class V>
+struct Column {
+    const char* name;
+    V R::*member;
+};
 
-DealerOrder ReadOrder(const Statement& s)
+template <class R, class... V>
+struct Table {
+    const char* name;
+    std::tuple<Column<R, V>...> columns;
+
+    std::string Names() const
+    {
+        std::string out;
+        std::apply([&](const auto&... c) { ((out += out.empty() ? "" : ", ", out += c.name), ...); }, columns);
+        return out;
+    }
+    // verb is INSERT or INSERT OR REPLACE.
+    std::string Insert(const char* verb) const
+    {
+        std::string marks;
+        for (std::size_t i = 0; i < sizeof...(V); ++i) marks += i ? ",?" : "?";
+        return std::string(verb) + " INTO " + name + "(" + Names() + ") VALUES(" + marks + ")";
+    }
+    std::string Select(const char* rest) const { return "SELECT " + Names() + " FROM " + name + rest; }
+
+    Statement& Bind(Statement& s, const R& r) const
+    {
+        int i = 0;
+        std::apply([&](const auto&... c) { (BindValue(s, ++i, r.*(c.member)), ...); }, columns);
+        return s;
+    }
+    R Read(const Statement& s) const
+    {
+        R r;
+        int i = 0;
+        std::apply([&](const auto&... c) { (ReadValue(s, i++, r.*(c.member)), ...); }, columns);
+        return r;
+    }
+
+private:
+    template <class T>
+    static void BindValue(Statement& s, int i, const T& v)
+    {
+        if constexpr (std::is_integral_v<T>)
+            s.Bind(i, static_cast<int64_t>(v));
+        else
+            s.Bind(i, v);
+    }
+    template <class T>
+    static void ReadValue(const Statement& s, int c, T& v)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            v = s.Int(c) != 0;
+        else if constexpr (std::is_integral_v<T>)
+            v = static_cast<T>(s.Int(c));
+        else if constexpr (std::is_same_v<T, double>)
+            v = s.Real(c);
+        else if constexpr (std::is_same_v<T, std::string>)
+            v = s.Text(c);
+        else
+            v = s.Blob(c);
+    }
+};
+
+template <class R, class... V>
+constexpr Table<R, V...> MakeTable(const char* name, Column<R, V>... columns)
 {
-    DealerOrder o;
-    o.id = static_cast<uint32_t>(s.Int(0));
-    o.accountId = static_cast<uint32_t>(s.Int(1));
-    o.positionId = static_cast<uint32_t>(s.Int(2));
-    o.dir = static_cast<uint8_t>(s.Int(3));
-    o.type = static_cast<uint8_t>(s.Int(4));
-    o.status = static_cast<uint8_t>(s.Int(5));
-    o.symbol = s.Text(6);
-    o.volume = s.Real(7);
-    o.price = s.Real(8);
-    o.stopLoss = s.Real(9);
-    o.takeProfit = s.Real(10);
-    o.time = s.Int(11);
-    o.cancelTime = s.Int(12);
-    o.range = static_cast<uint16_t>(s.Int(13));
-    o.requestId = static_cast<uint32_t>(s.Int(14));
-    o.comment = s.Text(15);
-    return o;
+    return {name, {columns...}};
 }
 
-DealerPosition ReadPosition(const Statement& s)
+template <class R, class V>
+constexpr Column<R, V> Col(const char* name, V R::*member)
 {
-    DealerPosition p;
-    p.id = static_cast<uint32_t>(s.Int(0));
-    p.accountId = static_cast<uint32_t>(s.Int(1));
-    p.orderId = static_cast<uint32_t>(s.Int(2));
-    p.dir = static_cast<uint8_t>(s.Int(3));
-    p.status = static_cast<uint8_t>(s.Int(4));
-    p.symbol = s.Text(5);
-    p.volume = s.Real(6);
-    p.openPrice = s.Real(7);
-    p.closePrice = s.Real(8);
-    p.stopLoss = s.Real(9);
-    p.takeProfit = s.Real(10);
-    p.swap = s.Real(11);
-    p.commission = s.Real(12);
-    p.margin = s.Real(13);
-    p.profit = s.Real(14);
-    p.openTime = s.Int(15);
-    p.closeTime = s.Int(16);
-    p.stopsTime = s.Int(17);
-    p.comment = s.Text(18);
-    return p;
+    return {name, member};
 }
 
-DealerDeal ReadDeal(const Statement& s)
+const auto kAccounts = MakeTable(
+    "accounts", Col("id", &DealerAccount::id), Col("user_id", &DealerAccount::userId),
+    Col("group_id", &DealerAccount::groupId), Col("phone", &DealerAccount::phone),
+    Col("password_hash", &DealerAccount::passwordHash), Col("name", &DealerAccount::name),
+    Col("enabled", &DealerAccount::enabled), Col("close_only", &DealerAccount::closeOnly),
+    Col("balance", &DealerAccount::balance), Col("credit", &DealerAccount::credit),
+    Col("deposits", &DealerAccount::deposits), Col("charges", &DealerAccount::charges),
+    Col("last_deal_id", &DealerAccount::lastDealId), Col("created", &DealerAccount::created));
+const auto kOrders = MakeTable(
+    "orders", Col("id", &DealerOrder::id), Col("account_id", &DealerOrder::accountId),
+    Col("position_id", &DealerOrder::positionId), Col("dir", &DealerOrder::dir), Col("type", &DealerOrder::type),
+    Col("status", &DealerOrder::status), Col("symbol", &DealerOrder::symbol), Col("volume", &DealerOrder::volume),
+    Col("price", &DealerOrder::price), Col("stop_loss", &DealerOrder::stopLoss),
+    Col("take_profit", &DealerOrder::takeProfit), Col("time", &DealerOrder::time),
+    Col("cancel_time", &DealerOrder::cancelTime), Col("range", &DealerOrder::range),
+    Col("request_id", &DealerOrder::requestId), Col("comment", &DealerOrder::comment));
+const auto kPositions = MakeTable(
+    "positions", Col("id", &DealerPosition::id), Col("account_id", &DealerPosition::accountId),
+    Col("order_id", &DealerPosition::orderId), Col("dir", &DealerPosition::dir),
+    Col("status", &DealerPosition::status), Col("symbol", &DealerPosition::symbol),
+    Col("volume", &DealerPosition::volume), Col("open_price", &DealerPosition::openPrice),
+    Col("close_price", &DealerPosition::closePrice), Col("stop_loss", &DealerPosition::stopLoss),
+    Col("take_profit", &DealerPosition::takeProfit), Col("swap", &DealerPosition::swap),
+    Col("commission", &DealerPosition::commission), Col("margin", &DealerPosition::margin),
+    Col("profit", &DealerPosition::profit), Col("open_time", &DealerPosition::openTime),
+    Col("close_time", &DealerPosition::closeTime), Col("stops_time", &DealerPosition::stopsTime),
+    Col("comment", &DealerPosition::comment));
+const auto kDeals = MakeTable(
+    "deals", Col("id", &DealerDeal::id), Col("account_id", &DealerDeal::accountId),
+    Col("position_id", &DealerDeal::positionId), Col("order_id", &DealerDeal::orderId), Col("dir", &DealerDeal::dir),
+    Col("status", &DealerDeal::status), Col("reason", &DealerDeal::reason), Col("symbol", &DealerDeal::symbol),
+    Col("volume", &DealerDeal::volume), Col("price", &DealerDeal::price), Col("profit", &DealerDeal::profit),
+    Col("swap", &DealerDeal::swap), Col("commission", &DealerDeal::commission),
+    Col("balance_before", &DealerDeal::balanceBefore), Col("balance_after", &DealerDeal::balanceAfter),
+    Col("time", &DealerDeal::time), Col("comment", &DealerDeal::comment));
+const auto kWebTokens = MakeTable("web_tokens", Col("hash", &DealerWebToken::hash),
+                                  Col("account_id", &DealerWebToken::accountId),
+                                  Col("expires", &DealerWebToken::expires));
+
+// Every row of a table's list written with one prepared statement.
+template <class T, class R>
+bool InsertAll(sqlite3* db, const T& table, const char* verb, const std::vector<R>& rows)
 {
-    DealerDeal d;
-    d.id = static_cast<uint32_t>(s.Int(0));
-    d.accountId = static_cast<uint32_t>(s.Int(1));
-    d.positionId = static_cast<uint32_t>(s.Int(2));
-    d.orderId = static_cast<uint32_t>(s.Int(3));
-    d.dir = static_cast<uint8_t>(s.Int(4));
-    d.status = static_cast<uint8_t>(s.Int(5));
-    d.reason = static_cast<uint8_t>(s.Int(6));
-    d.symbol = s.Text(7);
-    d.volume = s.Real(8);
-    d.price = s.Real(9);
-    d.profit = s.Real(10);
-    d.swap = s.Real(11);
-    d.commission = s.Real(12);
-    d.balanceBefore = s.Real(13);
-    d.balanceAfter = s.Real(14);
-    d.time = s.Int(15);
-    d.comment = s.Text(16);
-    return d;
+    if (rows.empty()) return true;
+    Statement s(db, table.Insert(verb).c_str());
+    bool ok = true;
+    for (const R& r : rows) ok = ok && s.ok() && table.Bind(s, r).Exec();
+    return ok;
+}
+
+template <class T, class R>
+void SelectAll(sqlite3* db, const T& table, const char* rest, std::vector<R>& out)
+{
+    Statement s(db, table.Select(rest).c_str());
+    while (s.Next()) out.push_back(table.Read(s));
 }
 
 bool WriteChanges(sqlite3* db, const DealerChangeSet& c)
 {
-    bool ok = true;
-    if (!c.accounts.empty()) {
-        Statement s(db,
-                    "INSERT OR REPLACE INTO accounts(id, user_id, group_id, phone, password_hash, name, enabled, "
-                    "close_only, balance, credit, deposits, charges, last_deal_id, created) "
-                    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (const DealerAccount& a : c.accounts) {
-            ok = ok && s.ok() &&
-                 s.Bind(1, int64_t{a.id}).Bind(2, int64_t{a.userId}).Bind(3, int64_t{a.groupId}).Bind(4, a.phone)
-                     .Bind(5, a.passwordHash).Bind(6, a.name).Bind(7, int64_t{a.enabled}).Bind(8, int64_t{a.closeOnly})
-                     .Bind(9, a.balance).Bind(10, a.credit).Bind(11, a.deposits).Bind(12, a.charges)
-                     .Bind(13, int64_t{a.lastDealId}).Bind(14, a.created).Exec();
-        }
-    }
-    if (!c.orders.empty()) {
-        Statement s(db, (std::string("INSERT OR REPLACE INTO orders(") + kOrderColumns +
-                         ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str());
-        for (const DealerOrder& o : c.orders) {
-            ok = ok && s.ok() &&
-                 s.Bind(1, int64_t{o.id}).Bind(2, int64_t{o.accountId}).Bind(3, int64_t{o.positionId})
-                     .Bind(4, int64_t{o.dir}).Bind(5, int64_t{o.type}).Bind(6, int64_t{o.status}).Bind(7, o.symbol)
-                     .Bind(8, o.volume).Bind(9, o.price).Bind(10, o.stopLoss).Bind(11, o.takeProfit).Bind(12, o.time)
-                     .Bind(13, o.cancelTime).Bind(14, int64_t{o.range}).Bind(15, int64_t{o.requestId})
-                     .Bind(16, o.comment).Exec();
-        }
-    }
-    if (!c.positions.empty()) {
-        Statement s(db, (std::string("INSERT OR REPLACE INTO positions(") + kPositionColumns +
-                         ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str());
-        for (const DealerPosition& p : c.positions) {
-            ok = ok && s.ok() &&
-                 s.Bind(1, int64_t{p.id}).Bind(2, int64_t{p.accountId}).Bind(3, int64_t{p.orderId})
-                     .Bind(4, int64_t{p.dir}).Bind(5, int64_t{p.status}).Bind(6, p.symbol).Bind(7, p.volume)
-                     .Bind(8, p.openPrice).Bind(9, p.closePrice).Bind(10, p.stopLoss).Bind(11, p.takeProfit)
-                     .Bind(12, p.swap).Bind(13, p.commission).Bind(14, p.margin).Bind(15, p.profit)
-                     .Bind(16, p.openTime).Bind(17, p.closeTime).Bind(18, p.stopsTime).Bind(19, p.comment).Exec();
-        }
-    }
-    if (!c.deals.empty()) {
-        Statement s(db, (std::string("INSERT INTO deals(") + kDealColumns +
-                         ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str());
-        for (const DealerDeal& d : c.deals) {
-            ok = ok && s.ok() &&
-                 s.Bind(1, int64_t{d.id}).Bind(2, int64_t{d.accountId}).Bind(3, int64_t{d.positionId})
-                     .Bind(4, int64_t{d.orderId}).Bind(5, int64_t{d.dir}).Bind(6, int64_t{d.status})
-                     .Bind(7, int64_t{d.reason}).Bind(8, d.symbol).Bind(9, d.volume).Bind(10, d.price)
-                     .Bind(11, d.profit).Bind(12, d.swap).Bind(13, d.commission).Bind(14, d.balanceBefore)
-                     .Bind(15, d.balanceAfter).Bind(16, d.time).Bind(17, d.comment).Exec();
-        }
-    }
+    bool ok = InsertAll(db, kAccounts, "INSERT OR REPLACE", c.accounts);
+    ok = ok && InsertAll(db, kOrders, "INSERT OR REPLACE", c.orders);
+    ok = ok && InsertAll(db, kPositions, "INSERT OR REPLACE", c.positions);
+    ok = ok && InsertAll(db, kDeals, "INSERT", c.deals);
     for (const auto& [code, points] : c.pricePaths) {
         Statement del(db, "DELETE FROM price_paths WHERE code = ?");
         ok = ok && del.ok() && del.Bind(1, code).Exec();
@@ -243,11 +258,7 @@ bool WriteChanges(sqlite3* db, const DealerChangeSet& c)
         Statement s(db, "DELETE FROM web_tokens WHERE account_id = ?");
         ok = ok && s.ok() && s.Bind(1, int64_t{c.webTokensRevokedOf}).Exec();
     }
-    if (!c.webTokens.empty()) {
-        Statement s(db, "INSERT OR REPLACE INTO web_tokens(hash, account_id, expires) VALUES(?,?,?)");
-        for (const DealerWebToken& t : c.webTokens)
-            ok = ok && s.ok() && s.Bind(1, t.hash).Bind(2, int64_t{t.accountId}).Bind(3, t.expires).Exec();
-    }
+    ok = ok && InsertAll(db, kWebTokens, "INSERT OR REPLACE", c.webTokens);
     return ok;
 }
 
@@ -276,40 +287,10 @@ bool DealerStore::Open(const QString& path, DealerSnapshot* loaded, QString* err
         return false;
     }
     DealerSnapshot snap;
-    {
-        Statement s(db_, "SELECT id, user_id, group_id, phone, password_hash, name, enabled, close_only, balance, "
-                         "credit, deposits, charges, last_deal_id, created FROM accounts ORDER BY id");
-        while (s.Next()) {
-            DealerAccount a;
-            a.id = static_cast<uint32_t>(s.Int(0));
-            a.userId = static_cast<uint32_t>(s.Int(1));
-            a.groupId = static_cast<uint32_t>(s.Int(2));
-            a.phone = s.Text(3);
-            a.passwordHash = s.Blob(4);
-            a.name = s.Text(5);
-            a.enabled = s.Int(6) != 0;
-            a.closeOnly = s.Int(7) != 0;
-            a.balance = s.Real(8);
-            a.credit = s.Real(9);
-            a.deposits = s.Real(10);
-            a.charges = s.Real(11);
-            a.lastDealId = static_cast<uint32_t>(s.Int(12));
-            a.created = s.Int(13);
-            snap.accounts.push_back(std::move(a));
-        }
-    }
-    {
-        Statement s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE status IN (1, 3) ORDER BY id").c_str());
-        while (s.Next()) snap.orders.push_back(ReadOrder(s));
-    }
-    {
-        Statement s(db_, (std::string("SELECT ") + kPositionColumns + " FROM positions WHERE status = 1 ORDER BY id").c_str());
-        while (s.Next()) snap.positions.push_back(ReadPosition(s));
-    }
-    {
-        Statement s(db_, (std::string("SELECT ") + kDealColumns + " FROM deals ORDER BY id").c_str());
-        while (s.Next()) snap.deals.push_back(ReadDeal(s));
-    }
+    SelectAll(db_, kAccounts, " ORDER BY id", snap.accounts);
+    SelectAll(db_, kOrders, " WHERE status IN (1, 3) ORDER BY id", snap.orders);
+    SelectAll(db_, kPositions, " WHERE status = 1 ORDER BY id", snap.positions);
+    SelectAll(db_, kDeals, " ORDER BY id", snap.deals);
     {
         Statement s(db_, "SELECT code, time, price FROM price_paths ORDER BY code, time");
         while (s.Next()) snap.pricePaths[s.Text(0)].push_back({s.Int(1), s.Real(2)});
@@ -318,10 +299,7 @@ bool DealerStore::Open(const QString& path, DealerSnapshot* loaded, QString* err
         Statement s(db_, "SELECT name, value FROM counters");
         while (s.Next()) snap.counters[s.Text(0)] = s.Int(1);
     }
-    {
-        Statement s(db_, "SELECT hash, account_id, expires FROM web_tokens");
-        while (s.Next()) snap.webTokens.push_back({s.Blob(0), static_cast<uint32_t>(s.Int(1)), s.Int(2)});
-    }
+    SelectAll(db_, kWebTokens, "", snap.webTokens);
     *loaded = std::move(snap);
     stopping_ = false;
     writer_ = std::thread([this] { WriterLoop(); });
@@ -394,11 +372,10 @@ std::vector<DealerPosition> DealerStore::ClosedPositions(uint32_t accountId, int
 {
     std::vector<DealerPosition> out;
     RunJob([&](sqlite3* db) {
-        Statement s(db, (std::string("SELECT ") + kPositionColumns +
-                         " FROM positions WHERE account_id = ? AND status = 2 AND close_time >= ? AND close_time < ?"
-                         " ORDER BY close_time, id").c_str());
+        Statement s(db, kPositions.Select(" WHERE account_id = ? AND status = 2 AND close_time >= ? AND close_time < ?"
+                                          " ORDER BY close_time, id").c_str());
         s.Bind(1, int64_t{accountId}).Bind(2, from).Bind(3, to);
-        while (s.Next()) out.push_back(ReadPosition(s));
+        while (s.Next()) out.push_back(kPositions.Read(s));
         return true;
     });
     return out;

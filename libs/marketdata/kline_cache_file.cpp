@@ -12,27 +12,31 @@ namespace marketdata {
 using namespace protocol::market;
 
 namespace {
-constexpr char kMagic[8] = {'K', 'D', 'C', 'A', 'C', 'H', 'E', '1'};
-}
+using namespace protocol::layout;
+
+// The file's three records, declared once for the reader and the writer.
+using CacheHeadLayout = Fixed<kCacheHeaderSize, Const<0, uint64_t, Tag("KDCACHE1"), false>,
+                              Item<&KDataCacheFile::headerWords, 0, 8>, Item<&KDataCacheFile::headerWords, 1, 12>,
+                              Item<&KDataCacheFile::headerWords, 2, 16>, Item<&KDataCacheFile::headerWords, 3, 32>,
+                              Item<&KDataCacheFile::headerWords, 4, 36>, Num<&KDataCacheFile::sectionCount, 40>>;
+using CacheSectionLayout = Fixed<kCacheSectionHeaderSize, Num<&KDataCacheSection::time, 0>,
+                                 Num<&KDataCacheSection::word, 4>, Num<&KDataCacheSection::kind, 12>,
+                                 Num<&KDataCacheSection::tag, 14>, Num<&KDataCacheSection::declaredCount, 16>>;
+using CacheBarLayout = Fixed<kCacheRecordSize, Num<&KLineItem::time, 0>, Num<&KLineItem::open, 4>,
+                             Num<&KLineItem::high, 8>, Num<&KLineItem::low, 12>, Num<&KLineItem::close, 16>,
+                             Num<&KLineItem::volume, 20>, Num<&KLineItem::amount, 24>, Num<&KLineItem::extra, 28>,
+                             Num<&KLineItem::live, 32>>;
+}  // namespace
 
 bool KDataCacheReader::Decode(const uint8_t* data, std::size_t size, KDataCacheFile& out) const
 {
     out = {};
     if (data == nullptr || size < kCacheHeaderSize) return false;
-    out.headerWords[0] = GetU32(data, 8);
-    out.headerWords[1] = GetU32(data, 12);
-    out.headerWords[2] = GetU32(data, 16);
-    out.headerWords[3] = GetU32(data, 32);
-    out.headerWords[4] = GetU32(data, 36);
-    out.sectionCount = GetU16(data, 40);
+    CacheHeadLayout::read(data, out);
     std::size_t pos = kCacheHeaderSize;
     for (uint16_t s = 0; s < out.sectionCount && size - pos >= kCacheSectionHeaderSize; ++s) {
         KDataCacheSection section;
-        section.time = GetU32(data, pos);
-        section.word = GetU32(data, pos + 4);
-        section.kind = GetU8(data, pos + 12);
-        section.tag = GetU16(data, pos + 14);
-        section.declaredCount = GetI32(data, pos + 16);
+        CacheSectionLayout::read(data + pos, section);
         pos += kCacheSectionHeaderSize;
         const std::size_t fit = (size - pos) / kCacheRecordSize;
         const std::size_t n = section.declaredCount > 0
@@ -41,13 +45,8 @@ bool KDataCacheReader::Decode(const uint8_t* data, std::size_t size, KDataCacheF
         section.records.resize(n);
         for (std::size_t i = 0; i < n; ++i, pos += kCacheRecordSize) {
             KLineItem& k = section.records[i];
-            k.time = GetU32(data, pos);
-            k.open = GetF32(data, pos + 4);
-            k.high = GetF32(data, pos + 8);
-            k.low = GetF32(data, pos + 12);
-            k.close = GetF32(data, pos + 16);
-            k.volume = GetF32(data, pos + 20);
-            k.amount = GetF32(data, pos + 24);
+            CacheBarLayout::read(data + pos, k);
+            // The last words are the writer's own and never trusted.
             k.extra = -1;
             k.live = 0;
         }
@@ -55,6 +54,39 @@ bool KDataCacheReader::Decode(const uint8_t* data, std::size_t size, KDataCacheF
         if (n < static_cast<std::size_t>(std::max(0, out.sections.back().declaredCount))) break;  // the file ends
     }
     return true;
+}
+
+QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<BarRecord>& bars)
+{
+    const uint32_t newest = bars.empty() ? 0 : bars.back().time;
+    const auto count = static_cast<uint32_t>(bars.size());
+    KDataCacheFile head;
+    head.headerWords[0] = codeId;
+    head.headerWords[1] = kind & 0xFFFF;
+    head.headerWords[2] = kind >> 16;
+    head.headerWords[3] = count;
+    head.headerWords[4] = newest;
+    head.sectionCount = 1;
+    KDataCacheSection section;
+    section.time = newest;
+    section.word = codeId;
+    section.kind = static_cast<uint8_t>(kind & 0xFF);
+    section.tag = static_cast<uint16_t>(kind >> 16);
+    section.declaredCount = static_cast<int32_t>(count);
+
+    QByteArray out(static_cast<qsizetype>(kCacheHeaderSize + kCacheSectionHeaderSize + bars.size() * kCacheRecordSize),
+                   Qt::Uninitialized);
+    auto* p = reinterpret_cast<uint8_t*>(out.data());
+    CacheHeadLayout::write(p, head);
+    CacheSectionLayout::write(p + kCacheHeaderSize, section);
+    uint8_t* r = p + kCacheHeaderSize + kCacheSectionHeaderSize;
+    for (const BarRecord& b : bars) {
+        // The volume again as a whole number where the reader keeps its own words.
+        const KLineItem k{b.time, b.open, b.high, b.low, b.close, b.volume, b.amount, static_cast<int32_t>(b.volume), 0};
+        CacheBarLayout::write(r, k);
+        r += kCacheRecordSize;
+    }
+    return out;
 }
 
 QString CacheFolder(const QString& root, bool demo)
@@ -87,37 +119,10 @@ bool MergeIntoCache(const QString& root, bool demo, const BarBlock& block)
     for (const BarRecord& b : block.bars) bars[b.time] = b;
     while (bars.size() > kMaxCachedBars) bars.erase(bars.begin());  // the oldest go first
 
-    QByteArray out(static_cast<qsizetype>(kCacheHeaderSize + kCacheSectionHeaderSize + bars.size() * kCacheRecordSize),
-                   '\0');
-    auto* p = reinterpret_cast<uint8_t*>(out.data());
-    std::copy(std::begin(kMagic), std::end(kMagic), p);
-    const uint32_t newest = bars.rbegin()->first;
-    PutU32(p, 8, block.codeId);
-    PutU32(p, 12, block.kind & 0xFFFF);
-    PutU32(p, 16, block.kind >> 16);
-    PutU32(p, 32, static_cast<uint32_t>(bars.size()));
-    PutU32(p, 36, newest);
-    PutU16(p, 40, 1);
-    uint8_t* s = p + kCacheHeaderSize;
-    PutU32(s, 0, newest);
-    PutU32(s, 4, block.codeId);
-    PutU8(s, 12, static_cast<uint8_t>(block.kind & 0xFF));
-    PutU16(s, 14, static_cast<uint16_t>(block.kind >> 16));
-    PutI32(s, 16, static_cast<int32_t>(bars.size()));
-    uint8_t* r = s + kCacheSectionHeaderSize;
-    for (const auto& [time, b] : bars) {
-        PutU32(r, 0, b.time);
-        PutF32(r, 4, b.open);
-        PutF32(r, 8, b.high);
-        PutF32(r, 12, b.low);
-        PutF32(r, 16, b.close);
-        PutF32(r, 20, b.volume);
-        PutF32(r, 24, b.amount);
-        PutI32(r, 28, static_cast<int32_t>(b.volume));
-        PutI32(r, 32, 0);
-        r += kCacheRecordSize;
-    }
-    return platform::WriteFileAtomically(path, out);
+    std::vector<BarRecord> merged;
+    merged.reserve(bars.size());
+    for (const auto& [time, b] : bars) merged.push_back(b);
+    return platform::WriteFileAtomically(path, EncodeCacheFile(block.codeId, block.kind, merged));
 }
 
 void RemoveFromCache(const QString& root, bool demo, uint32_t codeId, uint32_t kind)

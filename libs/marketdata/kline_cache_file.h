@@ -47,6 +47,9 @@ public:
     bool Decode(const uint8_t* data, std::size_t size, KDataCacheFile& out) const;
 };
 
+// A file of one section holding `bars`, oldest first.
+QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<protocol::market::BarRecord>& bars);
+
 QString CacheFolder(const QString& root, bool demo);
 QString CacheFileName(uint32_t codeId, uint32_t kind);
 

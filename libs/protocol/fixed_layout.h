@@ -24,6 +24,7 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace protocol::layout {
@@ -110,6 +111,82 @@ struct Zero {
     static bool write(uint8_t*, const R&) { return true; }
     template <class R>
     static bool read(const uint8_t* p, R&) { return Get<V>(p + Off) == 0; }
+};
+
+// A constant word at `Off`: always written as `Value`; a read of another
+// value refuses the record unless `Checked` is false.
+template <std::size_t Off, class V, V Value, bool Checked = true>
+struct Const {
+    static constexpr std::size_t kEnd = Off + sizeof(V);
+    template <class R>
+    static bool write(uint8_t* p, const R&)
+    {
+        Put<V>(p + Off, Value);
+        return true;
+    }
+    template <class R>
+    static bool read(const uint8_t* p, R&)
+    {
+        return !Checked || Get<V>(p + Off) == Value;
+    }
+};
+
+// Up to eight characters packed little-endian, for a file's magic word.
+constexpr uint64_t Tag(const char* text)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8 && text[i] != '\0'; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return v;
+}
+
+// A bool carried as a whole word: written 1 or 0, read as "not zero".
+template <auto M, std::size_t Off, class V>
+struct Flag {
+    static constexpr std::size_t kEnd = Off + sizeof(V);
+    template <class R>
+    static bool write(uint8_t* p, const R& r)
+    {
+        Put<V>(p + Off, static_cast<V>(r.*M ? 1 : 0));
+        return true;
+    }
+    template <class R>
+    static bool read(const uint8_t* p, R& r)
+    {
+        r.*M = Get<V>(p + Off) != 0;
+        return true;
+    }
+};
+
+// Element `I` of an array member, at `Off` (array elements need not lie
+// side by side in the record).
+template <auto M, std::size_t I, std::size_t Off>
+struct Item {
+    using V = std::remove_cvref_t<decltype(std::declval<typename MemberType<M>::Value&>()[0])>;
+    static constexpr std::size_t kEnd = Off + sizeof(V);
+    template <class R>
+    static bool write(uint8_t* p, const R& r)
+    {
+        Put<V>(p + Off, (r.*M)[I]);
+        return true;
+    }
+    template <class R>
+    static bool read(const uint8_t* p, R& r)
+    {
+        (r.*M)[I] = Get<V>(p + Off);
+        return true;
+    }
+};
+
+// A field whose failed write (a text too long) leaves its bytes zero
+// without refusing the record.
+template <class F>
+struct Tolerant : F {
+    template <class R>
+    static bool write(uint8_t* p, const R& r)
+    {
+        F::write(p, r);
+        return true;
+    }
 };
 
 // A std::array of numbers, one after another (bytes are carried raw).

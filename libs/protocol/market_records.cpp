@@ -1,5 +1,7 @@
 #include "libs/protocol/market_records.h"
 
+#include "libs/protocol/quote_offsets.h"
+
 namespace protocol::market {
 
 // Every record of the market-data wire, declared once: its fields at their
@@ -53,16 +55,19 @@ using BuySellLayout = Fixed<BuySellReport::kSize, Num<&BuySellReport::codeId, 0>
 using SpreadItemLayout = Fixed<12, Num<&SpreadItem::value, 0>, Num<&SpreadItem::word, 8>>;
 using SpreadLayout = Fixed<SpreadBlock::kSize, Nums<&SpreadBlock::ids, 0>,
                            Slots<&SpreadBlock::groups, 8, 16, SpreadBlock::kMaxItems, SpreadItemLayout>>;
-using QuoteLayout = Fixed<QuoteRecord::kSize, Num<&QuoteRecord::prevClose, 0>, Num<&QuoteRecord::open, 4>,
-                          Num<&QuoteRecord::high, 8>, Num<&QuoteRecord::low, 12>, Num<&QuoteRecord::last, 16>,
-                          Num<&QuoteRecord::currentVolume, 20>, Num<&QuoteRecord::volume, 24>,
-                          Num<&QuoteRecord::amount, 28>, Num<&QuoteRecord::change, 32>, Num<&QuoteRecord::buy, 36>,
-                          Num<&QuoteRecord::sell, 40>, Num<&QuoteRecord::valueA, 44>,
-                          Num<&QuoteRecord::valueB, 48>, Num<&QuoteRecord::time, 52>,
-                          Num<&QuoteRecord::leading, 56>, Nums<&QuoteRecord::categoryFloats, 64>,
-                          Num<&QuoteRecord::categoryValue, 80>, Num<&QuoteRecord::statusLetter, 88>,
-                          Num<&QuoteRecord::marketKey, 92>, Num<&QuoteRecord::codeId, 96>,
-                          Num<&QuoteRecord::extra, 100>>;
+namespace qo = quote_offsets;
+using QuoteLayout = Fixed<QuoteRecord::kSize, Num<&QuoteRecord::prevClose, qo::kPrevClose>,
+                          Num<&QuoteRecord::open, qo::kOpen>, Num<&QuoteRecord::high, qo::kHigh>,
+                          Num<&QuoteRecord::low, qo::kLow>, Num<&QuoteRecord::last, qo::kLast>,
+                          Num<&QuoteRecord::currentVolume, qo::kCurrentVolume>, Num<&QuoteRecord::volume, qo::kVolume>,
+                          Num<&QuoteRecord::amount, qo::kAmount>, Num<&QuoteRecord::change, qo::kChange>,
+                          Num<&QuoteRecord::buy, qo::kBuy>, Num<&QuoteRecord::sell, qo::kSell>,
+                          Num<&QuoteRecord::valueA, qo::kValueA>, Num<&QuoteRecord::valueB, qo::kValueB>,
+                          Num<&QuoteRecord::time, qo::kTime>, Num<&QuoteRecord::leading, qo::kLeading>,
+                          Nums<&QuoteRecord::categoryFloats, qo::kCategory64>,
+                          Num<&QuoteRecord::categoryValue, qo::kCategory80>,
+                          Num<&QuoteRecord::statusLetter, qo::kStatus2>, Num<&QuoteRecord::marketKey, qo::kMarketKey>,
+                          Num<&QuoteRecord::codeId, qo::kCodeId>, Num<&QuoteRecord::extra, qo::kExtra>>;
 // The page's count is a u16: a longer list is cut to what it holds.
 using MarketPageLayout = Block<Fixed<MarketPage::kHeadSize, Num<&MarketPage::marketKey, 0>,
                                      Num<&MarketPage::sequence, 4>, Num<&MarketPage::order, 6>,

@@ -1,88 +1,59 @@
 #include "server/market/bar_summary_file.h"
 
-#include <QtEndian>
-
-#include <bit>
 #include <cmath>
-#include <cstring>
+
+#include "libs/protocol/fixed_layout.h"
 
 namespace dealer::market {
 namespace {
+using namespace protocol::layout;
 
-constexpr char kMagic[4] = {'T', 'B', 'S', 'M'};
-constexpr uint32_t kVersion = 1;
-constexpr std::size_t kHeaderBytes = 28;
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDateShift = 21600;  // a trading date starts at 18:00 UTC the day before
 
-void PutU64(QByteArray& out, uint64_t v)
-{
-    char b[8];
-    qToLittleEndian(v, b);
-    out.append(b, 8);
-}
+struct BarSummaryFile {
+    uint64_t fingerprint = 0;
+    int64_t period = 0;
+    std::vector<OhlcBar> bars;
+};
 
-uint64_t GetU64(const char* p) { return qFromLittleEndian<uint64_t>(p); }
+using OhlcBarLayout = Fixed<kBarSummaryRecordBytes, Num<&OhlcBar::time, 0>, Num<&OhlcBar::open, 8>,
+                            Num<&OhlcBar::high, 16>, Num<&OhlcBar::low, 24>, Num<&OhlcBar::close, 32>,
+                            Num<&OhlcBar::volume, 40>, Num<&OhlcBar::amount, 48>, Num<&OhlcBar::firstTick, 56>,
+                            Num<&OhlcBar::lastTick, 64>>;
+using BarSummaryLayout = Block<Fixed<28, Const<0, uint32_t, static_cast<uint32_t>(Tag("TBSM"))>,
+                                     Const<4, uint32_t, 1>, Num<&BarSummaryFile::fingerprint, 8>,
+                                     Num<&BarSummaryFile::period, 16>>,
+                               24, uint32_t, &BarSummaryFile::bars, OhlcBarLayout, 0xFFFFFFFFu>;
+
+// Stamps on the period's grid; ticks inside the bar's span; prices sane.
+bool IsSound(const OhlcBar& b, int64_t period)
+{
+    const int64_t span = period > 0 ? period : kDay;
+    if (b.time <= 0 || b.time % span != 0) return false;
+    if (b.empty()) return b.firstTick == 0;
+    const int64_t begin = period > 0 ? b.time - period : b.time - kDateShift;
+    if (b.firstTick < begin || b.lastTick < b.firstTick || b.lastTick >= begin + span) return false;
+    for (double v : {b.open, b.high, b.low, b.close, b.volume, b.amount})
+        if (!std::isfinite(v) || v < 0) return false;
+    return !(b.low > b.open || b.low > b.close || b.high < b.open || b.high < b.close);
+}
 
 }  // namespace
 
 QByteArray EncodeBarSummaries(uint64_t fingerprint, int64_t period, const std::vector<OhlcBar>& bars)
 {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(kHeaderBytes + bars.size() * kBarSummaryRecordBytes));
-    out.append(kMagic, 4);
-    char u32[4];
-    qToLittleEndian(kVersion, u32);
-    out.append(u32, 4);
-    PutU64(out, fingerprint);
-    PutU64(out, static_cast<uint64_t>(period));
-    qToLittleEndian(static_cast<uint32_t>(bars.size()), u32);
-    out.append(u32, 4);
-    for (const OhlcBar& b : bars) {
-        PutU64(out, static_cast<uint64_t>(b.time));
-        for (double v : {b.open, b.high, b.low, b.close, b.volume, b.amount}) PutU64(out, std::bit_cast<uint64_t>(v));
-        PutU64(out, static_cast<uint64_t>(b.firstTick));
-        PutU64(out, static_cast<uint64_t>(b.lastTick));
-    }
-    return out;
+    return BarSummaryLayout::encode(BarSummaryFile{fingerprint, period, bars});
 }
 
 bool DecodeBarSummaries(const QByteArray& bytes, uint64_t fingerprint, int64_t period, std::vector<OhlcBar>* out)
 {
     out->clear();
-    const auto size = static_cast<std::size_t>(bytes.size());
-    if (size < kHeaderBytes) return false;
-    const char* p = bytes.constData();
-    if (std::memcmp(p, kMagic, 4) != 0 || qFromLittleEndian<uint32_t>(p + 4) != kVersion) return false;
-    if (GetU64(p + 8) != fingerprint || static_cast<int64_t>(GetU64(p + 16)) != period) return false;
-    const uint32_t count = qFromLittleEndian<uint32_t>(p + 24);
-    if ((size - kHeaderBytes) / kBarSummaryRecordBytes != count || (size - kHeaderBytes) % kBarSummaryRecordBytes)
-        return false;
-    const int64_t span = period > 0 ? period : kDay;
-    std::vector<OhlcBar> bars;
-    bars.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const char* r = p + kHeaderBytes + std::size_t{i} * kBarSummaryRecordBytes;
-        OhlcBar b;
-        b.time = static_cast<int64_t>(GetU64(r));
-        double* fields[] = {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.amount};
-        for (int k = 0; k < 6; ++k) *fields[k] = std::bit_cast<double>(GetU64(r + 8 + 8 * k));
-        b.firstTick = static_cast<int64_t>(GetU64(r + 56));
-        b.lastTick = static_cast<int64_t>(GetU64(r + 64));
-        // Stamps on the period's grid; ticks inside the bar's span; prices sane.
-        if (b.time <= 0 || b.time % span != 0) return false;
-        if (b.empty()) {
-            if (b.firstTick != 0) return false;
-        } else {
-            const int64_t begin = period > 0 ? b.time - period : b.time - kDateShift;
-            if (b.firstTick < begin || b.lastTick < b.firstTick || b.lastTick >= begin + span) return false;
-            for (double v : {b.open, b.high, b.low, b.close, b.volume, b.amount})
-                if (!std::isfinite(v) || v < 0) return false;
-            if (b.low > b.open || b.low > b.close || b.high < b.open || b.high < b.close) return false;
-        }
-        bars.push_back(b);
-    }
-    *out = std::move(bars);
+    BarSummaryFile file;
+    if (!BarSummaryLayout::decode(bytes, file) || file.fingerprint != fingerprint || file.period != period) return false;
+    for (const OhlcBar& b : file.bars)
+        if (!IsSound(b, period)) return false;
+    *out = std::move(file.bars);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "libs/protocol/quote_offsets.h"
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,15 +16,11 @@
 
 namespace quote_record {
 
+using namespace protocol::market::quote_offsets;
+
 constexpr size_t kSize = 104;         // a pushed quote, a page entry, a snapshot
 constexpr size_t kFinanceSize = 48;   // a finance record
 constexpr size_t kMergedSize = 84;    // bytes 0..83 are the quote proper
-
-// Offsets of the quote record (and of the same fields in MarketInfo's block).
-constexpr size_t kPrevClose = 0, kOpen = 4, kHigh = 8, kLow = 12, kLast = 16, kCurrentVolume = 20, kVolume = 24,
-                 kAmount = 28, kChange = 32, kBuy = 36, kSell = 40, kValueA = 44, kValueB = 48, kTime = 52,
-                 kLeading = 56, kCategory64 = 64, kCategory68 = 68, kCategory72 = 72, kCategory76 = 76,
-                 kCategory80 = 80, kStatus2 = 88, kMarketKey = 92, kCodeId = 96, kExtra = 100;
 
 inline uint32_t GetU32(const uint8_t* p, size_t off)
 {

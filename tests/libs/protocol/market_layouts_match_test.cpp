@@ -3,9 +3,7 @@
 // them decode to the same result (refusals included) and encode back to the
 // same bytes.
 #include "tests/libs/protocol/market_records_before.h"
-
-#include <QDir>
-#include <QFile>
+#include "tests/support/damaged_copies.h"
 
 #include <gtest/gtest.h>
 
@@ -173,41 +171,11 @@ std::vector<QByteArray> Fixtures()
 std::vector<QByteArray> CorpusInputs()
 {
     std::vector<QByteArray> out;
-    for (const char* folder : {"market_answer", "market_request"}) {
-        const QDir dir(QStringLiteral(TRADER_SOURCE_DIR "/tests/libs/marketdata/fuzz/") + QLatin1String(folder));
-        for (const QString& name : dir.entryList(QDir::Files)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            const QByteArray bytes = file.readAll();
+    for (const char* folder : {"tests/libs/marketdata/fuzz/market_answer", "tests/libs/marketdata/fuzz/market_request"})
+        for (const QByteArray& bytes : CorpusFiles(folder)) {
             out.push_back(bytes);
             out.push_back(bytes.mid(1));
         }
-    }
-    return out;
-}
-
-// Copies of an input cut, lengthened and with single bytes and count fields
-// changed, so the refusals are compared as well as the acceptances.
-std::vector<QByteArray> Damaged(const QByteArray& in, std::mt19937& rng)
-{
-    std::vector<QByteArray> out{in};
-    for (int cut : {1, 2, 4, 12, 28, 104})
-        if (cut <= in.size()) out.push_back(in.left(in.size() - cut));
-    out.push_back(in + QByteArray(1, '\0'));
-    out.push_back(in + QByteArray(104, '\x7f'));
-    // Every byte of the heads (where the counts and checked fields lie) set
-    // to the values that sit on the limits, and random bytes further on.
-    for (qsizetype at = 0; at < std::min<qsizetype>(in.size(), 48); ++at)
-        for (char v : {'\0', '\1', '\2', '\x80', '\xff'}) {
-            QByteArray b = in;
-            b[at] = v;
-            out.push_back(b);
-        }
-    for (int i = 0; i < 40 && !in.isEmpty(); ++i) {
-        QByteArray far = in;
-        far[static_cast<qsizetype>(rng() % static_cast<uint32_t>(far.size()))] = static_cast<char>(rng());
-        out.push_back(far);
-    }
     return out;
 }
 
@@ -221,7 +189,7 @@ TEST(MarketLayoutsMatch, EveryInputDecodesAndEncodesAsBefore)
     std::mt19937 rng(150);
     std::vector<QByteArray> all;
     for (const QByteArray& in : inputs)
-        for (QByteArray& d : Damaged(in, rng)) all.push_back(std::move(d));
+        for (QByteArray& d : DamagedCopies(in, rng)) all.push_back(std::move(d));
     const std::vector<Kind> kinds = AllKinds();
     for (const QByteArray& b : all)
         for (const Kind& k : kinds) k.compare(b);
