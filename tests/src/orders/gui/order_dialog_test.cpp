@@ -346,8 +346,8 @@ TEST_F(OrderDialogTest, TabStripWidthInEnglishModifyAndTheTimeoutNoticeColours)
     dlg->SetModify(false, 0);
     dlg->ShowResult(kResultTimeout, false);
     const QImage page = Grab();
-    EXPECT_GT(CountColour(page, QRect(80, 80, 290, 20), kTimeoutFirstLineColor), 0);
-    EXPECT_GT(CountColour(page, QRect(80, 100, 290, 100), kTimeoutNoticeColor), 0);
+    EXPECT_GT(CountColour(page, QRect(80, 80, 290, 20), TimeoutFirstLineColor()), 0);
+    EXPECT_GT(CountColour(page, QRect(80, 100, 290, 100), TimeoutNoticeColor()), 0);
 }
 
 TEST_F(OrderDialogTest, NoticesAndTheEndOfTheSubscription)
