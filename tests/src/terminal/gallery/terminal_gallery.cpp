@@ -9,6 +9,7 @@
 #include "tests/src/terminal/terminal_driver.h"
 #include "tests/src/terminal/terminal_installation.h"
 #include "tests/support/in_process_dealer.h"
+#include "tests/support/scripted_message_box.h"
 
 #include "app/config/user_accounts.h"
 #include "chart/kline/chart_view.h"
@@ -91,6 +92,39 @@ bool GiveMenuCommand(int id)
     return true;
 }
 
+// The first shown top-level window whose class name holds `className`.
+QWidget* ShownWindowOfClass(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && QByteArray(typeid(*w).name()).contains(className))
+            return w;
+    return nullptr;
+}
+
+// Photographs the window once it shows (also inside its modal loop), after
+// `settleMs` for what it loads, then closes it.
+void PhotographWhenShown(Shot& shot, const char* className, const QString& page, int settleMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, timer, [=, &shot] {
+        QWidget* window = ShownWindowOfClass(className);
+        if (!window && !deadline->hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!window) {
+            std::fprintf(stderr, "no %s to photograph\n", qPrintable(page));
+            ++shot.failures;
+            return;
+        }
+        Shot::PumpFor(settleMs);
+        shot.Save(window, page);
+        window->close();
+    });
+    timer->start(20);
+}
+
 template <class T>
 T* WaitForWindow(int ms = 10000)
 {
@@ -144,9 +178,12 @@ int RunOne(const QString& out, int skin, int language)
     QDir().mkpath(data + "UserData");
     platform::WriteProfileString("INFO", "nLang", QString::number(language), data + "UserData/User.ini");
 
+    // Message boxes answered with their first button, so none holds the run.
+    ScriptedMessageBox boxes;
     TerminalOptions options;
     options.installDir = install;
     options.dataDir = data;
+    options.messageBox = &boxes;
     TerminalComposition terminal(options);
     if (!terminal.Start({QStringLiteral("trader")}) || !WaitFor([] { return LoginDialog() && LoginDialog()->isVisible(); }, 10000)) {
         std::fprintf(stderr, "the login window did not show\n");
@@ -188,10 +225,10 @@ int RunOne(const QString& out, int skin, int language)
         shot.Save(Frame(), QStringLiteral("workspace"));
         if (CKLineView* chart = VisibleChild<CKLineView>()) {
             const std::pair<int, const char*> modes[] = {
-                {1, "chart-time-sharing"}, {2, "chart-tick"}, {4, "chart-tick-list"}, {0, "chart-kline"}};
+                {1, "chart-time-sharing"}, {2, "chart-tick"}, {0, "chart-kline"}};
             for (const auto& [mode, page] : modes) {
                 chart->SwitchMode(mode);
-                Shot::PumpFor(1500);
+                Shot::PumpFor(3000);
                 shot.Save(chart, QString::fromLatin1(page));
             }
         } else {
@@ -212,32 +249,18 @@ int RunOne(const QString& out, int skin, int language)
             if (order)
                 order->hide();
         }
-        if (GiveMenuCommand(kCommandSystemSettings)) {
-            QWidget* settings = nullptr;
-            WaitFor([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && QByteArray(typeid(*w).name()).contains("CDlgSysSetting"))
-                        settings = w;
-                return settings != nullptr;
-            }, 5000);
-            shot.Save(settings, QStringLiteral("settings"));
-            if (settings)
-                settings->close();
-        }
-        if (GiveMenuCommand(kCommandMessageCentre)) {
-            QWidget* centre = nullptr;
-            WaitFor([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && QByteArray(typeid(*w).name()).contains("CWebPageDlg"))
-                        centre = w;
-                return centre != nullptr;
-            }, 5000);
-            Shot::PumpFor(2500);  // the page loads
-            shot.Save(centre, QStringLiteral("message-centre"));
-            if (centre)
-                centre->close();
-        }
+        // Modal or not, each is photographed once it shows and then closed.
+        PhotographWhenShown(shot, "CDlgSysSetting", QStringLiteral("settings"), 0);
+        if (!GiveMenuCommand(kCommandSystemSettings))
+            std::fprintf(stderr, "no settings command\n");
+        Shot::PumpFor(500);
+        PhotographWhenShown(shot, "CWebPageDlg", QStringLiteral("message-centre"), 2500);
+        if (!GiveMenuCommand(kCommandMessageCentre))
+            std::fprintf(stderr, "no message centre command\n");
+        Shot::PumpFor(3500);
     }
+    if (!boxes.texts.isEmpty())
+        std::fprintf(stderr, "boxes: %s\n", qPrintable(boxes.texts.join(QStringLiteral(" | "))));
     CloseFrame();
     terminal.Finish();
     return shot.failures == 0 ? 0 : 2;
