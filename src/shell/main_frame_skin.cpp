@@ -88,7 +88,7 @@ void CMainFrame::ApplyColorScheme()
     CUserUsageHabit* habit = GetUserUsageHabit();
     const int theme = habit->m_nTheme;
     habit->SetTheme(theme);
-    GetColorManager()->SetUpDownColorsForTheme(theme);
+    GetColorManager()->ApplyReadableUpDownColors();
     SetColorScheme(theme != 0 ? 1 : 0);
 }
 

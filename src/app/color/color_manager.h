@@ -154,10 +154,9 @@ public:
     COLORREF GetDownColor(int mode) const;
     // Rewrites ids 162, 163, 172, 173 of both blocks: bright pair when flag != 0.
     void SetBrightUpDownColors(int flag);
-    // The pair that reads on a theme's background (0 dark, 1 light): the
-    // bright pair on the dark one, the deeper pair on the light one, where
-    // the bright green drops to 2.7:1.
-    void SetUpDownColorsForTheme(int theme) { SetBrightUpDownColors(theme == 1 ? 0 : 1); }
+    // The pair the themes apply: the deeper one in both, as the bright green
+    // reads 2.7:1 on white and under the quote list's white prices.
+    void ApplyReadableUpDownColors() { SetBrightUpDownColors(0); }
 
     // Colour of the i-th (zero-based) indicator line without its own colour.
     COLORREF GetIndicatorLineColor(int index) const;

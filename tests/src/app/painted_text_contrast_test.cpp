@@ -123,18 +123,20 @@ TEST(PaintedTextContrastTest, ColourTablePairsInBothSkins)
         }
 }
 
-// Prices in the rise and fall colours on the grids and panels, with the
-// pair the theme sets.
-TEST(PaintedTextContrastTest, RiseAndFallColoursOnTheirTheme)
+// Prices in the rise and fall colours on the grids and panels, and the
+// quote list's white prices on cells filled with them, with the pair the
+// themes apply.
+TEST(PaintedTextContrastTest, RiseAndFallColoursInBothSkins)
 {
-    for (const int theme : {0, 1}) {
-        CColorManager colours;
-        colours.SetUpDownColorsForTheme(theme);
-        for (const int text : {CLR_UP, CLR_DOWN, CLR_UP_2, CLR_DOWN_2})
+    CColorManager colours;
+    colours.ApplyReadableUpDownColors();
+    for (const int skin : {0, 1})
+        for (const int rise : {CLR_UP, CLR_DOWN, CLR_UP_2, CLR_DOWN_2}) {
             for (const int back : {CLR_GRID_BACK, CLR_GRID_ROW_BACK, CLR_PANEL_BACK, CLR_ORDER_BACK, CLR_TICK_LIST_BACK})
-                EXPECT_GE(ContrastRatio(colours.GetColor(text, theme), colours.GetColor(back, theme)), 3.0)
-                    << text << " on " << back << ", " << SkinName(theme) << " theme";
-    }
+                EXPECT_GE(ContrastRatio(colours.GetColor(rise, skin), colours.GetColor(back, skin)), 3.0)
+                    << rise << " on " << back << ", " << SkinName(skin) << " skin";
+            EXPECT_GE(ContrastRatio(0xFFFFFF, colours.GetColor(rise, skin)), 3.0) << "white on " << rise;
+        }
 }
 
 // Colours fixed in code, on every background they are painted on.

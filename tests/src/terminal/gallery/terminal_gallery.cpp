@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,27 +103,39 @@ QWidget* ShownWindowOfClass(const char* className)
 }
 
 // Photographs the window once it shows (also inside its modal loop), after
-// `settleMs` for what it loads, then closes it.
-void PhotographWhenShown(Shot& shot, const char* className, const QString& page, int settleMs)
+// `settleMs` for what it loads, then closes it and any second one a
+// command's echo opens within the next seconds.
+// The flag it returns is set once it is done.
+std::shared_ptr<bool> PhotographWhenShown(Shot& shot, const char* className, const QString& page, int settleMs)
 {
+    auto done = std::make_shared<bool>(false);
     auto* timer = new QTimer(qApp);
     auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    auto taken = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, timer, [=, &shot] {
         QWidget* window = ShownWindowOfClass(className);
-        if (!window && !deadline->hasExpired())
+        if (window && !*taken) {
+            *taken = true;
+            Shot::PumpFor(settleMs);
+            shot.Save(window, page);
+            *deadline = QDeadlineTimer(3000);
+        }
+        if (window) {
+            window->close();
+            return;
+        }
+        if (!deadline->hasExpired())
             return;
         timer->stop();
         timer->deleteLater();
-        if (!window) {
+        *done = true;
+        if (!*taken) {
             std::fprintf(stderr, "no %s to photograph\n", qPrintable(page));
             ++shot.failures;
-            return;
         }
-        Shot::PumpFor(settleMs);
-        shot.Save(window, page);
-        window->close();
     });
     timer->start(20);
+    return done;
 }
 
 template <class T>
@@ -250,14 +263,17 @@ int RunOne(const QString& out, int skin, int language)
                 order->hide();
         }
         // Modal or not, each is photographed once it shows and then closed.
-        PhotographWhenShown(shot, "CDlgSysSetting", QStringLiteral("settings"), 0);
-        if (!GiveMenuCommand(kCommandSystemSettings))
-            std::fprintf(stderr, "no settings command\n");
-        Shot::PumpFor(500);
-        PhotographWhenShown(shot, "CWebPageDlg", QStringLiteral("message-centre"), 2500);
-        if (!GiveMenuCommand(kCommandMessageCentre))
-            std::fprintf(stderr, "no message centre command\n");
-        Shot::PumpFor(3500);
+        const std::pair<int, std::pair<const char*, const char*>> dialogs[] = {
+            {kCommandSystemSettings, {"CDlgSysSetting", "settings"}},
+            {kCommandMessageCentre, {"CWebPageDlg", "message-centre"}},
+        };
+        for (const auto& [command, what] : dialogs) {
+            const auto done = PhotographWhenShown(shot, what.first, QString::fromLatin1(what.second),
+                                                  command == kCommandMessageCentre ? 2500 : 0);
+            if (!GiveMenuCommand(command))
+                std::fprintf(stderr, "no command %d\n", command);
+            WaitFor([&] { return *done; }, 30000);
+        }
     }
     if (!boxes.texts.isEmpty())
         std::fprintf(stderr, "boxes: %s\n", qPrintable(boxes.texts.join(QStringLiteral(" | "))));
@@ -276,6 +292,9 @@ int main(int argc, char** argv)
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
+    // The in-process dealer computes history on the global pool; the
+    // painter's image work must still find threads there.
+    QThreadPool::globalInstance()->setMaxThreadCount(64);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The whole terminal's pictures per skin, language and size."));
     parser.addHelpOption();
