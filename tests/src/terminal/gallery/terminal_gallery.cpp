@@ -235,7 +235,6 @@ int RunOne(const QString& out, int skin, int language)
         Frame()->showNormal();
         Frame()->resize(size);
         Shot::PumpFor(1500);
-        shot.Save(Frame(), QStringLiteral("workspace"));
         if (CKLineView* chart = VisibleChild<CKLineView>()) {
             const std::pair<int, const char*> modes[] = {
                 {1, "chart-time-sharing"}, {2, "chart-tick"}, {0, "chart-kline"}};
@@ -249,6 +248,8 @@ int RunOne(const QString& out, int skin, int language)
             ++shot.failures;
         }
         shot.Save(ShownAnywhere<CDlgIndent>(), QStringLiteral("trade-panel"));
+        // The workspace once the chart's history came in.
+        shot.Save(Frame(), QStringLiteral("workspace"));
 
         // The order dialog on the quote list's first row.
         if (CGridCtrl* grid = QuoteGrid()) {
