@@ -2,6 +2,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/config_blobs/config_blob_io.h"
 #include "app/lang/lang_public.h"
 #include "shell/business_views.h"
 #include "shell/command_router.h"
@@ -55,12 +56,11 @@ void CMainFrame::SetColorScheme(int scheme)
     // 1. The scheme everywhere it is kept.
     config->m_nSkin = scheme;
     m_nColorScheme = scheme;
-    // 2. The chart colours of the scheme's record (0 dark, 2 light).
+    // 2. The chart colours of the scheme's record.
     const std::vector<ColorScheme>& records =
         config->m_userSchemes.empty() ? config->m_defaultSchemes : config->m_userSchemes;
-    const size_t record = scheme == 0 ? 0 : 2;
-    if (record < records.size())
-        config->m_colors = records[record].colors;
+    if (const ColorScheme* record = SchemeRecordForSkin(records, scheme))
+        config->m_colors = record->colors;
     // 3. The skin's style sheet.
     GetSkinManager()->LoadSchemeSkin(scheme);
     // 4. The colour table the painters read.
@@ -88,7 +88,7 @@ void CMainFrame::ApplyColorScheme()
     CUserUsageHabit* habit = GetUserUsageHabit();
     const int theme = habit->m_nTheme;
     habit->SetTheme(theme);
-    GetColorManager()->SetBrightUpDownColors(theme);
+    GetColorManager()->ApplyReadableUpDownColors();
     SetColorScheme(theme != 0 ? 1 : 0);
 }
 

@@ -171,7 +171,7 @@ bool CDlgMiniMode::OnInitDialog()
     LoadIcon();
     CUserUsageHabit* habit = GetUserUsageHabit();
     habit->LoadRiskNoticeNoShowAgain();
-    GetColorManager()->SetBrightUpDownColors(habit->m_nTheme);
+    GetColorManager()->ApplyReadableUpDownColors();
 
     m_grid = new CtrlDll::CGridCtrl2;
     if (!m_grid->Create(QRect(), this, kGridId)) {

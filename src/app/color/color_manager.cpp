@@ -71,13 +71,13 @@ constexpr std::pair<COLORREF, COLORREF> kTable[CColorManager::kColorCount] = {
     {0xFFFFFF, 0x808080},  // 58
     {0x40372F, 0xEFE7DA},  // 59
     {0x000000, 0xFFFFFF},  // 60
-    {0x7A5E43, 0xAE9C7C},  // 61
+    {0x7A5E43, 0x8E7A5C},  // 61: white names read on it in both skins
     {0x000000, 0xFFFFFF},  // 62
     {0x3091B5, 0x3091B5},  // 63
     {0xC8C8C8, 0x000000},  // 64
     {0xFFFFFF, 0xFFFFFF},  // 65
     {0x565451, 0xC8C8C8},  // 66
-    {0xEC8541, 0xEE8541},  // 67
+    {0xEC8541, 0xD8722F},  // 67: the status bar's link read 2.9:1 on the light bar
     {0x38BC6C, 0x158E34},  // 68
     {0x47CB7B, 0x249D43},  // 69
     {0xFFFFFF, 0x1A1A1A},  // 70
@@ -111,7 +111,7 @@ constexpr std::pair<COLORREF, COLORREF> kTable[CColorManager::kColorCount] = {
     {0xD6D6D6, 0x333333},  // 98
     {0x343434, 0xCBC4B9},  // 99
     {0x424242, 0xEDDCB9},  // 100
-    {0xD6D6D6, 0xFFFFFF},  // 101
+    {0xD6D6D6, 0x333333},  // 101: white vanished on the light selection
     {0x38BC6C, 0x31B443},  // 102
     {0x5566FF, 0x3232D7},  // 103
     {0xCCCCCC, 0x333333},  // 104
@@ -152,10 +152,10 @@ constexpr std::pair<COLORREF, COLORREF> kTable[CColorManager::kColorCount] = {
     {0xFFFFFF, 0x333333},  // 139
     {0x111111, 0xFFFFFF},  // 140
     {0xDDDDDD, 0x666666},  // 141
-    {0x777777, 0x333333},  // 142
+    {0x888888, 0x333333},  // 142: the account labels read 4.2:1 on the dark window
     {0xFFFFFF, 0xFFFFFF},  // 143
     {0xFFFFFF, 0xFFFFFF},  // 144
-    {0x0001FE, 0x38BC6A},  // 145
+    {0x0001FE, 0x1E8A32},  // 145: the bright green read 2.4:1 on white
     {0x00FE00, 0x4E3DF3},  // 146
     {0xFFFFFF, 0x666666},  // 147
     {0x111111, 0xFFFFFF},  // 148
@@ -177,7 +177,7 @@ constexpr std::pair<COLORREF, COLORREF> kTable[CColorManager::kColorCount] = {
     {0xCCCCCC, 0x333333},  // 164
     {0x2F2820, 0xF9F6F1},  // 165
     {0x505050, 0xCBC4B9},  // 166
-    {0x999999, 0x999999},  // 167
+    {0x999999, 0x767676},  // 167: the light grey read 2.9:1 on white
     {0x292219, 0xFBFAF7},  // 168
     {0x322A20, 0xF2F0EB},  // 169
     {0x40372F, 0xEFE7DA},  // 170

@@ -154,6 +154,9 @@ public:
     COLORREF GetDownColor(int mode) const;
     // Rewrites ids 162, 163, 172, 173 of both blocks: bright pair when flag != 0.
     void SetBrightUpDownColors(int flag);
+    // The pair the themes apply: the deeper one in both, as the bright green
+    // reads 2.7:1 on white and under the quote list's white prices.
+    void ApplyReadableUpDownColors() { SetBrightUpDownColors(0); }
 
     // Colour of the i-th (zero-based) indicator line without its own colour.
     COLORREF GetIndicatorLineColor(int index) const;

@@ -9,7 +9,7 @@ enum TradePanelColorRole : int {
     CLR_TRADE_PANEL_TAB_ROW = CLR_DIALOG_FRAME,          // tab row and image buttons: 0x2F2F2F / 0xE6E3DD
     CLR_TRADE_PANEL_TAB_SELECTED = CLR_DIALOG_PANEL,     // 0x1A1A1A / 0xFFFFFF
     CLR_TRADE_PANEL_FRAME = CLR_BORDER,                  // frame and separators: 0x505050 / 0xCBC4B9
-    CLR_TRADE_PANEL_HINT = CLR_INDENT_1,                 // 0x999999 in both
+    CLR_TRADE_PANEL_HINT = CLR_INDENT_1,                 // 0x999999 / 0x767676
     CLR_TRADE_PANEL_GREEN = CLR_UP_2,                    // 0x31B443 at start
     CLR_TRADE_PANEL_RED = CLR_DOWN_2,                    // 0x3232D7 at start
     CLR_TRADE_PANEL_NEUTRAL = CLR_DEFSET_4,              // 0xD7D1C7 / 0x333333

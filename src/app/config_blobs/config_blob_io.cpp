@@ -1,5 +1,7 @@
 #include "app/config_blobs/config_blob_io.h"
 
+#include "app/color/color_manager.h"
+
 int LoadFontsBlob(IConfigStore& store, bool defaultStore, FontTable& fonts)
 {
     Bytes bytes;
@@ -118,8 +120,27 @@ int SaveUserColorSchemes(IConfigStore& store, const std::vector<ColorScheme>& sc
     return 1;
 }
 
+std::array<SkinSchemeOverrides, 2> SchemeOverridesOfBothSkins(const CColorManager& colours)
+{
+    std::array<SkinSchemeOverrides, 2> result;
+    for (const int skin : {0, 1}) {
+        SkinSchemeOverrides& o = result[static_cast<size_t>(skin)];
+        o.dialogBack = colours.GetColor(CLR_DIALOG_BACK, skin);
+        o.tilePanelBack = colours.GetColor(CLR_TILE_PANEL_BACK, skin);
+        o.color29 = colours.GetColor(29, skin);
+    }
+    return result;
+}
+
+const ColorScheme* SchemeRecordForSkin(const std::vector<ColorScheme>& schemes, int skin)
+{
+    const size_t record = skin != 1 ? 0 : schemes.size() > 2 ? 2 : 1;
+    return record < schemes.size() ? &schemes[record] : nullptr;
+}
+
 int LoadDefaultColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes,
-                            const SkinSchemeOverrides& skin, SchemeColors& chartColors)
+                            const std::array<SkinSchemeOverrides, 2>& bySkin, int currentSkin,
+                            SchemeColors& chartColors)
 {
     schemes.clear();
     std::vector<_LayoutInfo> entries;
@@ -133,15 +154,22 @@ int LoadDefaultColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schem
         scheme.id = entry.first;
         DecodeSchemeColors(bytes, scheme.colors);
         SchemeColors& c = scheme.colors;
-        c[0] = skin.dialogBack;
-        c[24] = c[28] = skin.tilePanelBack;
-        c[30] = skin.color29;
-        c[5] = 0xD6D6D6;
+        const int skin = DefaultSchemeSkin(scheme);
+        const SkinSchemeOverrides& o = bySkin[static_cast<size_t>(skin)];
+        c[0] = o.dialogBack;
+        c[24] = c[28] = o.tilePanelBack;
+        c[30] = o.color29;
+        // The tick lists' time column: light grey vanishes on the light
+        // skin's white lists, which keep their scheme's own colour.
+        if (skin == 0)
+            c[5] = 0xD6D6D6;
         c[8] = c[35] = 0x38BC6C;
         c[9] = c[37] = 0x5543FF;
         schemes.push_back(std::move(scheme));
     }
-    if (!schemes.empty())
+    if (const ColorScheme* current = SchemeRecordForSkin(schemes, currentSkin))
+        chartColors = current->colors;
+    else if (!schemes.empty())
         chartColors = schemes.front().colors;
     return 1;
 }

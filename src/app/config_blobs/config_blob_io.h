@@ -11,12 +11,24 @@
 #include <cstdint>
 #include <vector>
 
-// Colours of the current skin's colour table that override a default scheme.
+// Colours of a skin's colour table that override a default scheme of that skin.
 struct SkinSchemeOverrides {
     COLORREF dialogBack = 0;     // CLR_DIALOG_BACK
     COLORREF tilePanelBack = 0;  // CLR_TILE_PANEL_BACK
     COLORREF color29 = 0;        // colour id 29
 };
+
+class CColorManager;
+// Both skins' overrides as the colour table holds them.
+std::array<SkinSchemeOverrides, 2> SchemeOverridesOfBothSkins(const CColorManager& colours);
+
+// The skin a default scheme is made for: the first (id 0) is the dark one.
+inline int DefaultSchemeSkin(const ColorScheme& scheme) { return scheme.id == 0 ? 0 : 1; }
+
+// The record of a scheme list that a skin applies: the first for the dark
+// skin; the third for the light one, or the second where the list has two
+// (the shipped default store); null when the list has none.
+const ColorScheme* SchemeRecordForSkin(const std::vector<ColorScheme>& schemes, int skin);
 
 // 0 when the blob is missing (fonts unchanged), else 1; font 9 is then
 // height -14, weight 400.
@@ -45,5 +57,8 @@ int SaveConfigVersionBlob(IConfigStore& store, int32_t version);
 int LoadUserColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes, int32_t currentSkin,
                          SchemeColors& chartColors);
 int SaveUserColorSchemes(IConfigStore& store, const std::vector<ColorScheme>& schemes);
+// Each scheme takes the overrides of its own skin (bySkin[0] dark, [1]
+// light); the chart colours become the current skin's scheme.
 int LoadDefaultColorSchemes(IConfigStore& store, std::vector<ColorScheme>& schemes,
-                            const SkinSchemeOverrides& skin, SchemeColors& chartColors);
+                            const std::array<SkinSchemeOverrides, 2>& bySkin, int currentSkin,
+                            SchemeColors& chartColors);

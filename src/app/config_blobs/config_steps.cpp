@@ -25,12 +25,9 @@ void LoadDefaultConfigBlobs(CConfig& config)
     IConfigStore* store = GetConfigStore();
     if (!store)
         return;
-    CColorManager* colors = GetColorManager();
-    SkinSchemeOverrides skin;
-    skin.dialogBack = colors->GetColor(CLR_DIALOG_BACK);
-    skin.tilePanelBack = colors->GetColor(CLR_TILE_PANEL_BACK);
-    skin.color29 = colors->GetColor(29);
-    LoadDefaultColorSchemes(*store, config.m_defaultSchemes, skin, config.m_colors);
+    const CColorManager* colors = GetColorManager();
+    LoadDefaultColorSchemes(*store, config.m_defaultSchemes, SchemeOverridesOfBothSkins(*colors), colors->m_nSkin,
+                            config.m_colors);
     LoadFontsBlob(*store, true, config.m_fonts);
 }
 

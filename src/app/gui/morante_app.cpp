@@ -62,12 +62,8 @@ void LoadDefaultSchemesAndFonts(CConfig& config)
     IConfigStore* store = GetConfigStore();
     if (!store)
         return;
-    const CColorManager* colors = GetColorManager();
-    SkinSchemeOverrides skin;
-    skin.dialogBack = colors->GetColor(CLR_DIALOG_BACK, config.m_nSkin);
-    skin.tilePanelBack = colors->GetColor(CLR_TILE_PANEL_BACK, config.m_nSkin);
-    skin.color29 = colors->GetColor(29, config.m_nSkin);
-    LoadDefaultColorSchemes(*store, config.m_defaultSchemes, skin, config.m_colors);
+    LoadDefaultColorSchemes(*store, config.m_defaultSchemes, SchemeOverridesOfBothSkins(*GetColorManager()),
+                            config.m_nSkin, config.m_colors);
     LoadFontsBlob(*store, true, config.m_fonts);
 }
 

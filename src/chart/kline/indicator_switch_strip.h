@@ -7,6 +7,7 @@
 // time-sharing and tick charts. A windowless pane of the view's host.
 // UI thread only.
 
+#include "app/color/color_manager.h"
 #include "chart/kline/chart_view_link.h"
 #include "platform/paint/gdi_rect.h"
 #include "ui/virtual/virtual_wnd.h"
@@ -46,7 +47,10 @@ public:
     static constexpr int kTabStep = 51;     // a tab and its one-pixel gap
     static constexpr int kFirstSetRight = 62;  // a click at or left of it picks the first set
     static constexpr int kTextFirstSet = 60781, kTextSecondSet = 60784, kTextSettings = 8009;
-    static constexpr int kColourBack = 61, kColourActiveBack = 63, kColourText = 66, kColourActiveText = 67;
+    // The colour table's switch-strip entries: the scheme and dotted-line
+    // entries once used here put the names at barely 1.2:1 on the strip.
+    static constexpr int kColourBack = CLR_SWITCH_BACK, kColourActiveBack = CLR_SWITCH_ACTIVE_BACK,
+                         kColourText = CLR_SWITCH_TEXT, kColourActiveText = CLR_SWITCH_ACTIVE_TEXT;
 
     struct StripItem {
         QString name;

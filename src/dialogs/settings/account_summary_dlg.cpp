@@ -22,7 +22,9 @@ constexpr int kAcctRowHeight = 35;
 constexpr int kAcctLabelWidth = 100, kAcctValueWidth = 150;
 constexpr uint32_t kAcctCellFormat =
     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_END_ELLIPSIS;
-constexpr COLORREF kAcctFirstValueText = 0xDDDDDD, kAcctFirstLabelText = 0x777777;
+// The first fill, before the skin's colours: the dark entries (labels as the
+// dark entry reads them, 5.3:1 where 0x777777 read 4.2:1).
+constexpr COLORREF kAcctFirstValueText = 0xDDDDDD, kAcctFirstLabelText = 0x888888;
 constexpr COLORREF kAcctSeparator = 0x777777;
 // The colour table's account-summary entries: background, value text, label
 // text, negative or warning, positive, plain value.

@@ -68,33 +68,18 @@ private:
         dc_.SelectFont(previous);
     }
 
-    // The tab strip, 30 pixels high.
+    // The tab strip, 30 pixels high: solid fills in both skins; the dark
+    // skin's tab pictures (green and blue) left the grey caption of the
+    // other tab at 1.2:1.
     void PaintBody()
     {
         const int W = w_.width(), H = w_.height();
         const int area = w_.TabAreaWidth();
         const bool market = t_.IsMarket();
-        if (GetUserUsageHabit()->m_nTheme) {
-            dc_.FillSolidRect(paint::Rect(0, 0, area, 30), Entry(CLR_ORDER_PANEL));
-            const int half = area / 2;
-            dc_.FillSolidRect(market ? paint::Rect(0, 0, half, 30) : paint::Rect(half, 0, area, 30),
-                              Entry(CLR_DIALOG_PANEL));
-        } else {
-            const QImage* selected = GetPublicDraw()->GetBitmap(nullptr, 94);
-            const QImage* unselected = GetPublicDraw()->GetBitmap(nullptr, 95);
-            auto tab = [&](const QImage* image, int left) {
-                if (!image || image->isNull())
-                    return;
-                const QImage keyed = paint::ApplyColorKey(*image, paint::kKeyMagenta);
-                dc_.DrawImage(paint::Rect(left, 0, left + 80, keyed.height()), keyed, keyed.rect());
-            };
-            if (t_.modify) {
-                tab(selected, 0);
-            } else {
-                tab(market ? selected : unselected, 0);
-                tab(market ? unselected : selected, 80);
-            }
-        }
+        dc_.FillSolidRect(paint::Rect(0, 0, area, 30), Entry(CLR_ORDER_PANEL));
+        const int half = area / 2;
+        dc_.FillSolidRect(market ? paint::Rect(0, 0, half, 30) : paint::Rect(half, 0, area, 30),
+                          Entry(CLR_DIALOG_PANEL));
         dc_.FillSolidRect(paint::Rect(t_.modify ? 80 : 160, 0, W, 30), Entry(CLR_ORDER_PANEL));
         dc_.FillSolidRect(paint::Rect(0, 30, W, H), Entry(CLR_ORDER_BACK));
     }

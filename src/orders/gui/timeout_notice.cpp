@@ -1,5 +1,6 @@
 #include "orders/gui/timeout_notice.h"
 
+#include "app/color/fixed_text_colours.h"
 #include "app/lang/lang_public.h"
 
 #include <QStringList>
@@ -29,14 +30,18 @@ paint::Rect DrawLine(paint::Dc& dc, const QString& text, int left, int top, int 
 
 }  // namespace
 
+COLORREF TimeoutFirstLineColor() { return CurrentSkinColour(kTimeoutWarningText); }
+
+COLORREF TimeoutNoticeColor() { return CurrentSkinColour(kTimeoutNoticeText); }
+
 int DrawTimeoutNotice(paint::Dc& dc, QPoint origin, TimeoutNoticeWidths widths, const QFont& font)
 {
     const QFont previous = dc.SelectFont(font);
     dc.SetBkMode(paint::TRANSPARENT);
-    dc.SetTextColor(kTimeoutFirstLineColor);
+    dc.SetTextColor(TimeoutFirstLineColor());
     const int x = origin.x(), w = widths.line, h = widths.height;
     paint::Rect first = DrawLine(dc, Piece(kFirstLine), x, origin.y(), w, h);
-    dc.SetTextColor(kTimeoutNoticeColor);
+    dc.SetTextColor(TimeoutNoticeColor());
     // On the first line's row, in what is left of the width.
     const int sameRowLeft = first.right + 3;
     paint::Rect r = DrawLine(dc, Piece(kSameRow), sameRowLeft, first.top, std::max(40, x + w - sameRowLeft), h);

@@ -16,6 +16,6 @@ struct TimeoutNoticeWidths {
 // bottom of the last line drawn.
 int DrawTimeoutNotice(paint::Dc& dc, QPoint origin, TimeoutNoticeWidths widths, const QFont& font);
 
-// The colours of the first line and of the rest.
-constexpr COLORREF kTimeoutFirstLineColor = 0x0000FA;
-constexpr COLORREF kTimeoutNoticeColor = 0xFFFF00;
+// The colours of the first line and of the rest in the current skin.
+COLORREF TimeoutFirstLineColor();
+COLORREF TimeoutNoticeColor();

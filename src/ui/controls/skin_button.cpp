@@ -115,10 +115,16 @@ void CSkinButton::PaintCaption(paint::Dc& dc, const paint::Rect& rect)
     const int cellH = extent.height() + 8;
     const int x = rect.left + (rect.Width() - cellW) / 2;
     int y = rect.top + (rect.Height() - cellH * (n - 1)) / 2;
+    int step = cellH;
+    if (cellH * n > rect.Height()) {
+        // A long caption (a word in letters) closes up to fit the button.
+        step = rect.Height() / n;
+        y = rect.top + (rect.Height() - step * n) / 2 - (cellH - step) / 2;
+    }
     for (const QChar ch : text) {
         dc.DrawText(QString(ch), paint::Rect(x, y, x + cellW, y + cellH),
                     paint::DT_SINGLELINE | paint::DT_VCENTER | paint::DT_CENTER);
-        y += cellH;
+        y += step;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QCursor>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,4 +257,27 @@ TEST_F(Buttons, DialogButtonSkinFollowsTheTheme)
     GetUserUsageHabit()->m_nTheme = 0;
     GetColorManager()->m_nSkin = 0;
     platform::SetInstallDirForTesting(QString());
+}
+
+TEST_F(Buttons, VerticalCaptionClosesUpToFitItsButton)
+{
+    // A word in letters stacked in a button too short for a cell per letter
+    // (the trade panel's summary toggle in English): every letter inside.
+    for (const QString& caption : {QStringLiteral("Summary>"), QStringLiteral("汇总>")}) {
+        CSkinButton b;
+        ASSERT_TRUE(b.Create(caption, QRect(0, 0, 27, 110), &parent, 3, kNotify));
+        b.m_bVerticalText = true;
+        b.m_crText = RGB(255, 255, 255);
+        const QImage image = b.grab().toImage();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) > 200) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << caption.toStdString();
+        EXPECT_GT(top, 1) << caption.toStdString();
+        EXPECT_LT(bottom, image.height() - 2) << caption.toStdString();
+    }
 }

@@ -12,6 +12,7 @@
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
 #include "chart/intraday/tools/tick_list_fixture.h"
+#include "chart/intraday/tools/time_sharing_gallery.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
@@ -111,9 +112,9 @@ int RunTickListGallery(const QString& out)
     for (IntradayGalleryPage& page : QuickTradeGalleryPages())
         pages.push_back(std::move(page));
     GalleryCount count;
-    ForEachGalleryLook(out, [&](const QString& dir, int, int) {
+    ForEachGalleryLook(out, [&](const QString& dir, int skin, int) {
         for (const IntradayGalleryPage& page : pages) {
-            GetConfig()->m_colors = DefaultChartColors();  // a page may change them
+            SetChartColoursOfSkin(skin);  // a page may change them
             GetUserUsageHabit()->m_nTheme = 0;  // the quick-trade pages set their own
             GetUserUsageHabit()->m_nUpDownColorMode = 0;
             std::vector<std::unique_ptr<CVirtualWnd>> panes;  // outlive the host
@@ -128,7 +129,7 @@ int RunTickListGallery(const QString& out)
                 count.Save(host, QDir(dir).filePath(page.name + QStringLiteral(".png")));
             }
         }
-        GetConfig()->m_colors = DefaultChartColors();
+        SetChartColoursOfSkin(skin);
         SaveTickListViewPages(dir, count);
     });
     GetConfig()->m_options[3] = 0;

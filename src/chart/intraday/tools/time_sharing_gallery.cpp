@@ -192,6 +192,10 @@ void SetChartColoursOfSkin(int skin)
         config->m_colors[2] = 0x0000E0;
         config->m_colors[3] = 0x0000E0;
         config->m_colors[20] = 0x008080;
+        // The tick lists' time column, volumes and header.
+        config->m_colors[5] = 0x006868;
+        config->m_colors[6] = 0x0000E0;
+        config->m_colors[23] = 0x0000E0;
     }
 }
 

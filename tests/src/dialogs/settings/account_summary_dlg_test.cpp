@@ -180,7 +180,7 @@ TEST_F(AccountSummaryTest, LabelsTitleAndColoursOfTheUpdates)
     EXPECT_EQ(Cell(3, 0), QStringLiteral("斩仓保证金"));
     EXPECT_EQ(Cell(4, 2), QStringLiteral("保证金水平"));
     EXPECT_EQ(Ink(0, 1), COLORREF(0xDDDDDD));
-    EXPECT_EQ(Ink(0, 0), COLORREF(0x777777));
+    EXPECT_EQ(Ink(0, 0), Colour(CLR_ACCOUNT_3));
     window->UpdateLangText();
     EXPECT_EQ(window->windowTitle(), LoadTextRes(16015));
     EXPECT_EQ(Cell(1, 0), LoadTextRes(61578));

@@ -282,8 +282,8 @@ TEST_F(OneClickWindowTest, PagesPaintTheirTitleIconsAndTheNotice)
     TimeOut();
     const QImage timeout = grab();
     EXPECT_NE(timeout.copy(icon), refusal.copy(icon));
-    EXPECT_GT(CountColour(timeout, QRect(X - 25, 60, 290, 20), kTimeoutFirstLineColor), 0);
-    EXPECT_GT(CountColour(timeout, QRect(X - 25, 80, 300, 150), kTimeoutNoticeColor), 0);
+    EXPECT_GT(CountColour(timeout, QRect(X - 25, 60, 290, 20), TimeoutFirstLineColor()), 0);
+    EXPECT_GT(CountColour(timeout, QRect(X - 25, 80, 300, 150), TimeoutNoticeColor()), 0);
 
     // Light skin: the texts stay readable on the white page.
     GetColorManager()->m_nSkin = 1;

@@ -411,6 +411,21 @@ TEST_F(OrderDialogTest, OutOfRangeStopsAndPendingPricesTurnRed)
     EXPECT_EQ(dlg->Ticket().requestState, OrderRequestState::Submitting);
 }
 
+// The tabs are the fills the captions' colours are chosen against, in both
+// skins (the dark skin's tab pictures once hid the other tab's caption).
+TEST_F(OrderDialogTest, TabFillsUnderTheCaptionsInBothSkins)
+{
+    for (const int skin : {0, 1}) {
+        GetColorManager()->m_nSkin = skin;
+        GetUserUsageHabit()->m_nTheme = skin;
+        dlg->update();
+        const QImage tabs = Grab();
+        const auto rgb = [](int id) { return platform::ToQColor(GetColorManager()->GetColor(id)).rgb() & 0xFFFFFF; };
+        EXPECT_EQ(tabs.pixel(3, 3) & 0xFFFFFF, rgb(CLR_DIALOG_PANEL)) << "current tab, skin " << skin;
+        EXPECT_EQ(tabs.pixel(dlg->TabAreaWidth() - 3, 3) & 0xFFFFFF, rgb(CLR_ORDER_PANEL)) << "other tab, skin " << skin;
+    }
+}
+
 TEST_F(OrderDialogTest, TabStripWidthInEnglishModifyAndTheTimeoutNoticeColours)
 {
     GetUserUsageHabit()->m_nTheme = 1;  // solid tab fills
@@ -429,8 +444,8 @@ TEST_F(OrderDialogTest, TabStripWidthInEnglishModifyAndTheTimeoutNoticeColours)
     dlg->SetModify(false, 0);
     dlg->ShowResult(kResultTimeout, false);
     const QImage page = Grab();
-    EXPECT_GT(CountColour(page, QRect(80, 80, 290, 20), kTimeoutFirstLineColor), 0);
-    EXPECT_GT(CountColour(page, QRect(80, 100, 290, 100), kTimeoutNoticeColor), 0);
+    EXPECT_GT(CountColour(page, QRect(80, 80, 290, 20), TimeoutFirstLineColor()), 0);
+    EXPECT_GT(CountColour(page, QRect(80, 100, 290, 100), TimeoutNoticeColor()), 0);
 }
 
 TEST_F(OrderDialogTest, NoticesAndTheEndOfTheSubscription)
