@@ -119,14 +119,22 @@ TEST_F(Dispatcher, EachCommandHasItsEffectAndNotice)
     EXPECT_EQ(store_.QueuedCommandCount(), 0u);
 }
 
-TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSound)
+// An open buy of a product the store does not know.
+_st_Data2_Pos OpenPosition(uint32_t id, double volume, double price = 0)
 {
     _st_Data2_Pos p;
-    p.posid = 5;
+    p.posid = id;
     p.Status = kPositionStateOpen;
     p.dr = 1;
-    p.volume = 1;
+    p.volume = volume;
+    p.price = price;
     p.symbol = QStringLiteral("UNKNOWN");
+    return p;
+}
+
+TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSound)
+{
+    _st_Data2_Pos p = OpenPosition(5, 1);
     Queue(store_, protocol::kCmdPositionUpdate, p);
     Queue(store_, protocol::kCmdPositionAdd, p);
     Queue(store_, protocol::kCmdPositionAdd, p);
@@ -163,12 +171,7 @@ TEST_F(Dispatcher, ClosedPositionsOfEitherClosedStateReachTheStopLossDialog)
                  {6, false}};
     for (const auto& c : cases) {
         views.closed.clear();
-        _st_Data2_Pos p;
-        p.posid = 7;
-        p.Status = kPositionStateOpen;
-        p.dr = 1;
-        p.volume = 1;
-        p.symbol = QStringLiteral("UNKNOWN");
+        _st_Data2_Pos p = OpenPosition(7, 1);
         Queue(store_, protocol::kCmdPositionAdd, p);
         p.Status = c.status;
         Queue(store_, protocol::kCmdPositionUpdate, p);
@@ -184,13 +187,7 @@ TEST_F(Dispatcher, ANewLoginsAccountDataResetsThePanelAndTheProductTotals)
 {
     RouteViews views;
     hub_.AddTradeViews(&views);
-    _st_Data2_Pos p;
-    p.posid = 9;
-    p.Status = kPositionStateOpen;
-    p.dr = 1;
-    p.volume = 2;
-    p.price = 10;
-    p.symbol = QStringLiteral("UNKNOWN");
+    const _st_Data2_Pos p = OpenPosition(9, 2, 10);
     Queue(store_, protocol::kCmdPositionAdd, p);
     Drain();
     ASSERT_NE(store_.FindProductInfoByName("UNKNOWN"), nullptr);
