@@ -69,6 +69,8 @@ int Watch(const QStringList& codes, int count)
     StoreSession::RunUntil(
         [&] {
             for (const NoticeLog::Notice& n : log.Take()) {
+                if (count > 0 && printed >= count)
+                    break;  // one flush may report several products
                 const auto id = static_cast<int32_t>(n.lParam);
                 if (n.code != platform::notice::QuoteChanged || !ids.count(id))
                     continue;
