@@ -35,8 +35,6 @@ constexpr int kTextCaption = 31018;
 constexpr int kTextTitle = 62006;
 constexpr int kCheckBitmapKind = 19;
 constexpr double kMaxLevelPrice = 999999.9999;
-constexpr uint8_t kStatusClosed = 2;
-constexpr uint8_t kStatusClosedByStops = 5;
 
 QString Text(int id) { return StopsDialogText(id); }
 
@@ -277,7 +275,7 @@ void CDlgSettingStopLoseWin::OnPositionClosed(const _st_Data2_Pos& record)
 {
     if (QString::number(record.posid) != levels_.position.idText)
         return;
-    if (record.Status == kStatusClosed || record.Status == kStatusClosedByStops)
+    if (record.Status == kPositionStateClosed || record.Status == kPositionStateClosedByStops)
         hide();
 }
 

@@ -743,6 +743,7 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     tradeData_->SetAccountSessionId(sessionToken_);
     accountId_ = info.account.AccID;
     groupId_ = info.account.GroupID;
+    views_->ResetPanel();
     shell_->ClearStatusBarNotice();
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();

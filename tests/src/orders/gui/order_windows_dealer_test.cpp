@@ -236,6 +236,16 @@ TEST_F(OrderWindowsAgainstDealer, MarketBuyBuyLimitChangeAndARefusalShowTheirPag
     EXPECT_EQ(dlg().ResultCode(), protocol::kResultNoMoney);
     EXPECT_EQ(dlg().SubmitButton()->windowTitle(), QStringLiteral("返回"));
     EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
+    // On a real account the dealer's "no money" offers the deposit page; the
+    // result page stays behind it.
+    ASSERT_FALSE(module_.demo);
+    EXPECT_EQ(dlg().DepositMode(), 100);
+    EXPECT_EQ(dlg().SecondButton()->windowTitle(), CTextRes::GetInstance()->LoadStringW(7072));
+    module_.calls.clear();
+    Click(dlg().SecondButton());
+    EXPECT_EQ(module_.calls, std::vector<std::string>{"deposit"});
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(dlg().Cycle().state(), kCycleResult);
 }
 
 TEST_F(OrderWindowsAgainstDealer, ARequestThatNeverLeavesTimesOutAndLeavingReloadsOnce)
