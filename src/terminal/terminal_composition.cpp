@@ -5,6 +5,7 @@
 
 #include "platform/app_paths.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
@@ -429,7 +430,10 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     static const KDataCacheReaderService kdataCacheReader;
     RegisterKDataCacheReader(&kdataCacheReader);
     // A language switch selects the dictionary's display names of that language.
-    SetLanguageSwitchHook([](int language) { GetData()->Dict().SelectNameLanguage(language); });
+    SetLanguageSwitchHook([](int language) {
+        GetData()->Dict().SelectNameLanguage(language);
+        AlignNameDisplay(*GetConfig(), language);
+    });
     // The market-data store reaches the trade store only through this link.
     p.tradeSideLink.emplace(GetTradeData());
     RegisterTradeSideLink(&*p.tradeSideLink);

@@ -746,6 +746,8 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     shell_->ClearStatusBarNotice();
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();
+    // The environment is settled by now: the strip's demo/real button follows it.
+    shell_->UpdateAccountModeText();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)
