@@ -211,11 +211,13 @@ void CReportView::OnLanguageChanged()
     if (!m_pTabs)
         return;
     const int index = m_pTabs->CurPage();
+    const int topRow = m_grid.Grid() ? m_grid.Grid()->m_nFirstListRow : 1;
     BuildListTabs();
     m_grid.ReloadTitles();
     m_pTabs->SetCurPage(index < m_pTabs->TabCount() ? index : 0);
     m_pTabs->update();
-    RefreshRows(0);
+    // The tabs' names changed with the language: the rows are the list's again.
+    RefreshList(nullptr, topRow);
 }
 
 bool CReportView::HasTab(const QString& name) const
