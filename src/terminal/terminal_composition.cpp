@@ -6,6 +6,7 @@
 #include "platform/app_paths.h"
 #include "app/config/config.h"
 #include "app/config_blobs/config_steps.h"
+#include "libs/langtext/text_res.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
@@ -329,6 +330,8 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     if (!options.installDir.isEmpty()) {
         platform::SetInstallDirForTesting(options.installDir);
         m_ownInstallDir = true;
+        // Text tables read before belong to another installation.
+        CTextRes::DestroyInstance();
     }
     if (!options.dataDir.isEmpty()) {
         platform::SetDataDirForTesting(options.dataDir);

@@ -744,10 +744,11 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     accountId_ = info.account.AccID;
     groupId_ = info.account.GroupID;
     shell_->ClearStatusBarNotice();
+    // The environment is settled by now: the strip's demo/real button follows it.
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();
-    // The environment is settled by now: the strip's demo/real button follows it.
-    shell_->UpdateAccountModeText();
+    else
+        shell_->UpdateAccountModeText();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)
