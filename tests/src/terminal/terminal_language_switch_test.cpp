@@ -103,7 +103,7 @@ TEST_F(TerminalLanguageSwitch, EveryOpenWindowFollowsTheSwitch)
     PumpEvents();
     CFenbiView* ticks = VisibleChild<CFenbiView>();
     ASSERT_TRUE(ticks && VisibleChild<CKLineView>() && VisibleChild<CQVToolBar>());
-    for (int language : {2, 1, 0}) {
+    for (int language : {2, 0, 1}) {
         ASSERT_TRUE(ChooseLanguage(language)) << kFolders[language];
         ASSERT_TRUE(WaitUntil([&] { return GetLangPublic()->GetLanguage() == language; }));
         PumpEvents();
@@ -122,6 +122,7 @@ TEST_F(TerminalLanguageSwitch, EveryOpenWindowFollowsTheSwitch)
                   TextRes(language, kindText));
         EXPECT_TRUE(faults.isEmpty()) << kFolders[language] << ":\n" << faults.join('\n').toStdString();
     }
+    ASSERT_NO_FATAL_FAILURE(ExitThroughFrame());
 }
 
 }  // namespace
