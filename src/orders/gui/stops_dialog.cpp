@@ -1,4 +1,5 @@
 #include "orders/gui/stops_dialog.h"
+#include "orders/core/order_texts.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/common_helpers.h"
@@ -111,7 +112,7 @@ void CDlgSettingStopLoseWin::CreateControls()
     };
     submit_ = png(kSubmit, kMsgSubmit, Text(23711));
     second_ = png(kSecond, kMsgSecond, Text(23714));
-    status_ = png(kStatus, kMsgStatus, QStringLiteral("提交中"));
+    status_ = png(kStatus, kMsgStatus, Text(kTextSubmitting));
 
     auto check = [this](int id, uint32_t message) {
         auto* c = new CMySkinCheckBox(this);
@@ -163,7 +164,7 @@ bool CDlgSettingStopLoseWin::SetPosition(const QMR7_CHICANG_INDENT& row, int mod
     CTradeData& store = *services_.store;
     const bool known = row.product || store.GetProductByCode(store.MapCodeAlias(row.code));
     if (!known) {
-        ShowMessage(QStringLiteral("产品数据装载中..."));
+        ShowMessage(Text(kTextLoadingProducts));
         return false;
     }
     if (cycle_->state() == kCycleSubmitting)
@@ -431,7 +432,7 @@ void CDlgSettingStopLoseWin::UpdateActionButtons()
         button(second_, false, std::nullopt);
         button(status_, true, Text(23711));
     } else {
-        button(submit_, true, QStringLiteral("返回"));
+        button(submit_, true, Text(kTextBack));
         button(second_, true, Text(61539));
         button(status_, false, std::nullopt);
     }

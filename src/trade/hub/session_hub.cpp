@@ -745,8 +745,11 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     groupId_ = info.account.GroupID;
     views_->ResetPanel();
     shell_->ClearStatusBarNotice();
+    // The environment is settled by now: the strip's demo/real button follows it.
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();
+    else
+        shell_->UpdateAccountModeText();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)
