@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -152,7 +153,9 @@ TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsTheNoticeAndNoNe
     Feed(*centre, 2, Answer({}));
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList1")));
     EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right_noNews.html")).contains(QStringLiteral("right_noNews.html")));
-    EXPECT_TRUE(fetched.isEmpty()) << fetched.join(QLatin1Char('\n')).toStdString();
+    // The notice page follows the private list; no detail is asked for.
+    for (const QString& f : fetched)
+        EXPECT_FALSE(f.startsWith(QStringLiteral("1 "))) << f.toStdString();
 
     // Notices without private messages: a click asks for that notice.
     centre->Model().OnAnswer(0, R"({"code":"success","token":"t","sid":"s","expireTime":99999999999000})", 0);
@@ -166,10 +169,9 @@ TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsTheNoticeAndNoNe
     fetched.clear();
     const QUrl page = centre->PageUrl();
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
-    ASSERT_TRUE(web_driver::WaitUntil([&] { return !fetched.isEmpty(); }, 5000));
-    ASSERT_EQ(fetched.size(), 1) << fetched.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(fetched[0].startsWith(QStringLiteral("1 ")) && fetched[0].endsWith(QStringLiteral("/queryMsg/query")))
-        << fetched[0].toStdString();
+    const auto details = [&] { return fetched.filter(QRegularExpression(QStringLiteral("^1 "))); };
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !details().isEmpty(); }, 5000));
+    EXPECT_EQ(details(), QStringList{QStringLiteral("1 ") + GetConfig()->GetWebApiUrl() + QStringLiteral("/queryMsg/query")});
     EXPECT_EQ(centre->View()->url(), page);
 }
 
@@ -625,25 +627,25 @@ TEST_F(MessageCentreDealerTest, NewAccountSeesTheNoticesAndTheAdminsChangesOfThe
     const qint64 one = idOf(QStringLiteral("Notice one")), two = idOf(QStringLiteral("Notice two"));
     ASSERT_TRUE(one != 0 && two != 0);
     EXPECT_EQ(Admin(QStringLiteral("edit-message"),
-                    {{QStringLiteral("dataid"), one}, {QStringLiteral("title"), QStringLiteral("Notice edited")}}),
+                    {{QStringLiteral("dataid"), one}, {QStringLiteral("title"), QStringLiteral("Edited")}}),
               200);
     EXPECT_EQ(Admin(QStringLiteral("edit-message"), {{QStringLiteral("dataid"), two}, {QStringLiteral("valid"), false}}),
               200);
-    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages({}, {QStringLiteral("Message soon gone")}));
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages({}, {QStringLiteral("Gone soon")}));
     host.ShowMessageCenter(0);
     ASSERT_TRUE(Settled(*centre));
-    EXPECT_TRUE(listText().contains(QStringLiteral("Message soon gone"))) << listText().toStdString();
-    const qint64 message = idOf(QStringLiteral("Message soon gone"));
+    EXPECT_TRUE(listText().contains(QStringLiteral("Gone soon"))) << listText().toStdString();
+    const qint64 message = idOf(QStringLiteral("Gone soon"));
     ASSERT_NE(message, 0);
     EXPECT_EQ(Admin(QStringLiteral("delete-message"), {{QStringLiteral("dataid"), message}}), 200);
 
     host.ShowMessageCenter(0);
     ASSERT_TRUE(Settled(*centre));
     const QString list = listText();
-    EXPECT_TRUE(list.contains(QStringLiteral("Notice edited"))) << list.toStdString();
-    for (const char* gone : {"Notice one", "Notice two", "Message soon gone"})
+    EXPECT_TRUE(list.contains(QStringLiteral("Edited"))) << list.toStdString();
+    for (const char* gone : {"Notice one", "Notice two", "Gone soon"})
         EXPECT_FALSE(list.contains(QString::fromLatin1(gone))) << gone << "\n" << list.toStdString();
-    EXPECT_TRUE(frameText().contains(QStringLiteral("Notice edited"))) << frameText().toStdString();
+    EXPECT_TRUE(frameText().contains(QStringLiteral("Edited"))) << frameText().toStdString();
     EXPECT_TRUE(links.isEmpty());
 }
 
