@@ -373,6 +373,10 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
         hub.ReadServerCount();
         // The notice dialog and the message centre live as long as the session.
         p.reportViews.CreateWebDialogs(p.mainFrame.MainWindow());
+        // The first report view, made with the hub as its member dialogs are:
+        // every trade connect runs its web login, whose token the message
+        // server's login and so the pushed notices need.
+        p.reportViews.Window(0);
         hub.SetShellCalls(&p.shellCalls);
         hub.SetTradeViews(&p.shellTradeViews);
         // The proxy of [SetWeb], read again before every connect of both links.
