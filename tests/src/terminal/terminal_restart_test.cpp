@@ -104,6 +104,19 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     PumpEvents();
     ASSERT_EQ(chart->Period(), period);
 
+    // Another indicator in the chart's sub-pane.
+    const QString shownIndicator = chart->KLine().GetActiveSubIndicator();
+    QString indicator;
+    for (const char* name : {"MACD", "KDJ", "RSI", "WR", "CCI"})
+        if (QString::fromLatin1(name) != shownIndicator && GetData()->KLineData().FindFormular(QString::fromLatin1(name))) {
+            indicator = QString::fromLatin1(name);
+            break;
+        }
+    ASSERT_FALSE(indicator.isEmpty());
+    chart->ApplyIndicator(indicator);
+    PumpEvents();
+    ASSERT_EQ(chart->KLine().GetActiveSubIndicator(), indicator);
+
     // A named layout saved beside the page.
     CMainView* view = View();
     ASSERT_TRUE(view);
@@ -126,6 +139,7 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     EXPECT_EQ(HotKeyText(function), QString::fromStdU16String(keyText));
     ASSERT_TRUE(Chart());
     EXPECT_EQ(Chart()->Period(), period);
+    EXPECT_EQ(Chart()->KLine().GetActiveSubIndicator(), indicator);
     EXPECT_TRUE(std::any_of(View()->LayoutList().begin(), View()->LayoutList().end(),
                             [&](const _LayoutInfo& e) { return e.name == mine; }));
     EXPECT_TRUE(PanelPlaced(CPaneManager::kFloating)) << "the panel floats again";
