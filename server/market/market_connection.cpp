@@ -97,13 +97,12 @@ void MarketListener::incomingConnection(qintptr descriptor)
     for (const QPointer<FramedConnection>& c : connections_)
         if (c && !c->closing() && AddressPrefix(c->peerAddress()) == prefix) sameNetwork.push_back(c);
     if (static_cast<int>(sameNetwork.size()) >= limits_.connectionsPerPrefix &&
-        !FramedConnection::DropOldestWithoutLogin(sameNetwork) && !FramedConnection::DropLongestQuiet(sameNetwork, 0)) {
+        !FramedConnection::DropLeastProgress(sameNetwork, 0)) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    if (live_ >= limits_.maxConnections && !FramedConnection::DropOldestWithoutLogin(connections_) &&
-        !FramedConnection::DropLongestQuiet(connections_, limits_.evictQuietMs)) {
+    if (live_ >= limits_.maxConnections && !FramedConnection::DropLeastProgress(connections_, limits_.evictQuietMs)) {
         qInfo("dealer %s: refusing a connection: %d open already", serverName_, live_);
         socket->abort();
         socket->deleteLater();
