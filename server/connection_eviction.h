@@ -25,6 +25,11 @@ struct ConnectionMark {
 // Milliseconds of a steady clock, for `sinceMs`.
 qint64 SteadyNowMs();
 
+// Connections the system queues for a listener before it accepts them: a
+// flood of connects from one peer must not fill the queue and so drop others
+// before the listener gets to choose whom to keep.
+inline constexpr int kListenBacklog = 1024;
+
 inline constexpr qint64 kNeverQuiet = std::numeric_limits<qint64>::max();
 
 // The index in `marks` to close, or -1: the earliest stage first and within

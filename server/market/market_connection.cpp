@@ -69,6 +69,7 @@ bool MarketListener::TakeLogin(MarketConnection* c, const QString& name)
 
 bool MarketListener::Open(quint16 port, QString* error)
 {
+    setListenBacklogSize(kListenBacklog);
     if (listen(QHostAddress::LocalHost, port)) return true;
     *error = QStringLiteral("%1 server: %2").arg(QLatin1String(serverName_), errorString());
     return false;
