@@ -335,7 +335,7 @@ void BM_GoodQuoteAndHistoryClientsDuringListenerFlood(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         bool in = false;
-        for (int tries = 0; !in && tries < 100; ++tries) {
+        while (!in && t.elapsed() < 20000) {
             MarketClient q;
             q.SetTimeout(5000);
             in = q.Open(ports.quote, QStringLiteral("good"), good);
@@ -344,7 +344,7 @@ void BM_GoodQuoteAndHistoryClientsDuringListenerFlood(benchmark::State& state)
         QElapsedTimer h;
         h.start();
         bool answered = false;
-        for (int tries = 0; !answered && tries < 100; ++tries) {
+        while (!answered && h.elapsed() < 20000) {
             MarketClient c;
             c.SetTimeout(5000);
             if (!c.Open(ports.history, QStringLiteral("good"), good)) continue;
