@@ -11,7 +11,9 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
     socket_->setParent(this);
     // Answers are several small frames: no waiting for acknowledgements between them.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    // Kept: a socket the peer has reset forgets its peer's address.
+    address_ = socket_->peerAddress().toString();
+    peer_ = QStringLiteral("%1:%2").arg(address_).arg(socket_->peerPort());
     openedMs_ = SteadyMs();
     idle_.setSingleShot(true);
     idle_.setInterval(idleMs);
@@ -41,7 +43,7 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
 
 qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
 
-QString FramedConnection::peerAddress() const { return socket_->peerAddress().toString(); }
+QString FramedConnection::peerAddress() const { return address_; }
 
 void FramedConnection::LogLimited(const char* kind, const QString& line)
 {

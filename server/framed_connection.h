@@ -95,6 +95,7 @@ private:
     QTimer idle_;
     QTimer login_;
     QString peer_;
+    QString address_;
     LogLineLimiter logLines_;
     qint64 openedMs_ = 0;
     qint64 lastRequestMs_ = 0;
