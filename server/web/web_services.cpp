@@ -159,7 +159,7 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         return false;
     }
     webFront_ = std::make_unique<WebFront>("web", tls, webSocket, limits_);
-    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_);
+    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_, limits_.adminOwnHostSlots);
     if (!webFront_->Listen(webPort, error) || !adminFront_->Listen(adminPort, error)) {
         Stop();
         return false;
