@@ -1,6 +1,6 @@
 // The drawing tools' renderer on a settable pane.
 // BM_DispatchEmpty200: DrawAll of 200 shapes whose codes have no painter on a
-// 1000 x 600 layer, the clip save/intersect/restore alone. Budget 50 us.
+// 1000 x 600 layer, the layer's clip and the dispatch alone. Budget 50 us.
 // BM_HoverMiss200: one HitTest that misses all of 200 mixed shapes on a
 // K-line pane of 500 bars; 20 of them are regression channels over the
 // bars, whose rule fits the chart's prices. Budget 150 us: a mouse move

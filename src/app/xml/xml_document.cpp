@@ -281,6 +281,9 @@ std::pair<char16_t, int> DecodeReference(std::u16string_view s, size_t amp)
 
 QString UnescapeText(std::u16string_view s)
 {
+    // Most values hold no reference: one copy instead of a character at a time.
+    if (!s.empty() && s.find(u'&') == std::u16string_view::npos)
+        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
     QString out;
     out.reserve(qsizetype(s.size()));
     for (size_t i = 0; i < s.size(); ++i) {
@@ -826,7 +829,12 @@ QString DecodeXmlUtf8(const char* bytes, size_t size)
             break;
         ++i;
         if (lead < 0x80) {
-            out += QChar(char16_t(lead));
+            // A run of plain ASCII in one append.
+            size_t run = i;
+            while (run < size && b[run] != 0 && b[run] < 0x80)
+                ++run;
+            out += QLatin1StringView(bytes + i - 1, qsizetype(run - i + 1));
+            i = run;
             continue;
         }
         if ((lead & 0xF8) == 0xF8) {

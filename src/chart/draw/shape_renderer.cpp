@@ -147,25 +147,29 @@ paint::Rect CShapeRenderer::ComputePlotRect() const
     return m_pOwner ? m_rules->PlotRect(*m_pOwner, m_nPane) : paint::Rect();
 }
 
-void CShapeRenderer::DrawObject(paint::Dc* dc, DrawShape shape)
+void CShapeRenderer::DrawObject(paint::Dc* dc, const DrawShape& shape)
 {
     if (!dc || !dc->IsValid())
         return;
+    dc->SaveClip();
+    dc->IntersectClipRect(ComputePlotRect());
+    PaintObject(*dc, shape);
+    dc->RestoreClip();
+}
+
+void CShapeRenderer::PaintObject(paint::Dc& dc, const DrawShape& shape)
+{
     if ((shape.type == ToolGannFan || shape.type == ToolSpeedLines) && m_pOwner
         && shape.x1 > m_rules->DataEndX(*m_pOwner))
         return;
-    const paint::Rect plot = ComputePlotRect();
-    dc->SaveClip();
-    dc->IntersectClipRect(plot);
     const Painter painter =
         shape.type >= 0 && shape.type < kToolCodes ? PaintersOf(m_rules->kind)[size_t(shape.type)] : nullptr;
     if (painter) {
         QPoint p1(shape.x1, shape.y1), p2(shape.x2, shape.y2);
         if (m_rules->ordersPointsByX(shape.type) && p2.x() < p1.x())
             std::swap(p1, p2);
-        painter(*this, *dc, p1, p2, shape);
+        painter(*this, dc, p1, p2, shape);
     }
-    dc->RestoreClip();
 }
 
 void CShapeRenderer::DrawAll(paint::Dc* dc)
@@ -173,8 +177,15 @@ void CShapeRenderer::DrawAll(paint::Dc* dc)
     const ChartDrawState& state = GetChartDrawState();
     if (m_rules->kind == kChartKLine && m_nPane == 0 && state.astroMarksShown)
         DrawAstroCycles(dc, state.astroReferenceTime, kline_paint::AxisTextColour());
+    if (!dc || !dc->IsValid() || m_shapes.empty())
+        return;
+    // One clip for the whole layer: no painter changes it, and saving the
+    // painter's clip region per object cost more than most objects' paint.
+    dc->SaveClip();
+    dc->IntersectClipRect(ComputePlotRect());
     for (const DrawShape& shape : m_shapes)
-        DrawObject(dc, shape);
+        PaintObject(*dc, shape);
+    dc->RestoreClip();
 }
 
 void CShapeRenderer::AddShape(QPoint p1, QPoint p2, int type, COLORREF colour, uint8_t hasText,

@@ -72,7 +72,7 @@ public:
     }
     const paint::Rect& PlotRect() const { return m_rcPlot; }
 
-    void DrawObject(paint::Dc* dc, DrawShape shape);
+    void DrawObject(paint::Dc* dc, const DrawShape& shape);
     void DrawAll(paint::Dc* dc);
 
     // Appends a shape; textAndFont null leaves the text empty.
@@ -223,6 +223,8 @@ public:
     QFont m_labelFont;
 
 private:
+    // One object's painter, inside a clip the caller set.
+    void PaintObject(paint::Dc& dc, const DrawShape& shape);
     void DrawRegressionLines(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour, bool channel);
     void DrawLevels(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF colour, int tool);
     void DrawFan(paint::Dc& dc, COLORREF colour, QPoint p1, QPoint p2, int tool);
