@@ -1,6 +1,7 @@
 #include "data/kdata_file.h"
 
 #include "app/log/log_writer.h"
+#include "platform/app_paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,10 @@ Q_LOGGING_CATEGORY(lcKData, "trader.kdata", QtInfoMsg)  // debug lines off unles
 std::atomic<const IKDataCacheReader*> g_reader{nullptr};
 
 QByteArray Local(const QString& text) { return text.toUtf8(); }  // the log takes UTF-8
+
+// The writer keeps at most 200,000 bars of 36 bytes; a file far past that is
+// not a cache file of ours and is never read whole.
+constexpr qint64 kMaxCacheFileBytes = 32 * 1024 * 1024;
 }  // namespace
 
 void RegisterKDataCacheReader(const IKDataCacheReader* reader) { g_reader.store(reader, std::memory_order_release); }
@@ -43,20 +48,18 @@ bool CKDataFile::KDataDecode(bool real, const QString& name)
 {
     const QString path = QDir(FolderPath(real)).filePath(name);
     m_file = {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        WriteLog(1, "KDataDecode: read file error. code=%d, file=%s", static_cast<int>(file.error()),
-                 Local(path).constData());
-        return false;
-    }
-    QByteArray bytes;
+    std::optional<QByteArray> read;
     try {
-        bytes = file.readAll();
+        read = platform::ReadRegularFile(path, kMaxCacheFileBytes);
     } catch (const std::bad_alloc&) {
-        WriteLog(1, "KDataDecode: new error, size=%lld, file=%s", static_cast<long long>(file.size()),
-                 Local(path).constData());
+        WriteLog(1, "KDataDecode: new error, file=%s", Local(path).constData());
         return false;
     }
+    if (!read) {
+        WriteLog(1, "KDataDecode: read file error. file=%s", Local(path).constData());
+        return false;
+    }
+    const QByteArray& bytes = *read;
     const IKDataCacheReader* reader = m_reader ? m_reader : GetKDataCacheReader();
     if (reader == nullptr) {
         WriteLog(1, "KDataDecode: no cache reader, file kept. file=%s", Local(path).constData());

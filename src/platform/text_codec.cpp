@@ -130,7 +130,10 @@ QString Utf16ToQString(const char16_t* units, size_t maxUnits)
     size_t n = 0;
     while (n < maxUnits && units[n] != 0)
         ++n;
-    return QString::fromUtf16(units, static_cast<qsizetype>(n));
+    // The units as stored: fromUtf16 would take a leading U+FEFF or U+FFFE
+    // for a byte-order mark, drop it or swap every unit, and the text would
+    // not read back as it was written.
+    return QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(n));
 }
 
 void QStringToUtf16Field(const QString& text, char16_t* units, size_t maxUnits)

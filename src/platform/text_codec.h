@@ -16,7 +16,7 @@ QString GbkToQString(std::string_view bytes);
 std::string QStringToGbk(const QString& text);
 
 // UTF-16 code units (char16_t, little-endian on disk) to text and back,
-// stopping at the first NUL.
+// stopping at the first NUL; every unit is kept, a leading U+FEFF too.
 QString Utf16ToQString(const char16_t* units, size_t maxUnits);
 // Writes at most maxUnits-1 units plus a NUL terminator; zero-fills the rest.
 void QStringToUtf16Field(const QString& text, char16_t* units, size_t maxUnits);

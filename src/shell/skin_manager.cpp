@@ -30,11 +30,15 @@ constexpr SkinStyleEntry kSkinStyles[] = {
     {33453, "market_green.qss", "NormalBlue.ini"},
 };
 
+// The skin folder may be one the user named: style files are read only when
+// they are regular files of a sane size.
+constexpr qint64 kMaxSkinFileBytes = 4 * 1024 * 1024;
+
 QString ReadSkinFile(const QString& path, bool* ok)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? QString::fromUtf8(file.readAll()) : QString();
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(path, kMaxSkinFileBytes);
+    *ok = bytes.has_value();
+    return *ok ? QString::fromUtf8(*bytes) : QString();
 }
 
 }  // namespace
@@ -64,10 +68,11 @@ QString CSkinManager::ExpandSheet(const QString& sheet, const QString& iniPath)
 {
     // Longer names first, so "@text" never eats the start of "@textHover".
     std::vector<std::pair<QString, QString>> colours;
-    QFile file(iniPath);
-    if (file.open(QIODevice::ReadOnly)) {
+    bool iniOk = false;
+    const QString iniText = ReadSkinFile(iniPath, &iniOk);
+    if (iniOk) {
         bool inColours = false;
-        for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        for (QString line : iniText.split(QLatin1Char('\n'))) {
             line = line.trimmed();
             if (line.startsWith(QLatin1Char('['))) {
                 inColours = line.compare(QStringLiteral("[colors]"), Qt::CaseInsensitive) == 0;

@@ -1,6 +1,6 @@
 #include "ui/controls/gif_player.h"
 
-#include <QFile>
+#include "platform/app_paths.h"
 
 #include <algorithm>
 
@@ -16,14 +16,16 @@ CGifPlayer::~CGifPlayer() { timer_.stop(); }
 bool CGifPlayer::LoadFile(const QString& path)
 {
     Stop();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Pictures are small; a pipe or device in place of one is never waited on.
+    constexpr qint64 kMaxGifBytes = 32 * 1024 * 1024;
+    const std::optional<QByteArray> bytes = platform::ReadRegularFile(path, kMaxGifBytes);
+    if (!bytes) {
         file_.clear();
         decoder_.Reset();
         loaded_ = false;
         return false;
     }
-    return LoadData(file.readAll());
+    return LoadData(*bytes);
 }
 
 bool CGifPlayer::LoadData(const QByteArray& bytes)

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int64_t kNow = 1800000000;
@@ -121,6 +123,24 @@ TEST_F(KDataFileTest, MissingFoldersAndShortFiles)
     Write("KData/Real/K_old", CacheFile({{1}}));
     m_cache.DeleteOldKData();  // no directory after Clear
     EXPECT_TRUE(Exists("KData/Real/K_old"));
+}
+
+TEST_F(KDataFileTest, SpecialAndHugeFilesAreRefusedWithoutWaiting)
+{
+    QDir().mkpath(Path("KData/Real"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("KData/Real/K_fifo")).constData(), 0600), 0);
+    QFile huge(Path("KData/Real/K_huge"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(200LL << 20));
+    huge.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("KData/Real/K_zero")));
+
+    for (const char* name : {"K_fifo", "K_huge", "K_zero"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(m_cache.KDataDecode(true, QString::fromLatin1(name)));
+        EXPECT_TRUE(m_cache.LastDecoded().sections.empty());
+    }
+    EXPECT_TRUE(Log().contains(QStringLiteral("KDataDecode: read file error. file=")));
 }
 
 TEST_F(KDataFileTest, FailedDeleteIsLoggedAndWithoutReaderFilesStay)

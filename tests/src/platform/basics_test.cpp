@@ -225,4 +225,12 @@ TEST(PlatformTextCodec, Utf16Fields)
     EXPECT_EQ(Utf16ToQString(full, 3), "xyz");
     EXPECT_EQ(Utf16ToQString(u"gold\0silver", 12), "gold");
     EXPECT_EQ(Utf16ToQString(nullptr, 4), QString());
+    // Units that look like a byte-order mark are text like any other.
+    for (const char16_t first : {char16_t(0xFEFF), char16_t(0xFFFE)}) {
+        const char16_t marked[3] = {first, u'a', 0};
+        const QString text = Utf16ToQString(marked, 3);
+        ASSERT_EQ(text.size(), 2);
+        EXPECT_EQ(text.at(0).unicode(), first);
+        EXPECT_EQ(text.at(1), u'a');
+    }
 }

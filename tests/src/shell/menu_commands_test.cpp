@@ -29,6 +29,8 @@
 #include "tests/support/notice_recorder.h"
 #include "tests/support/wait_for.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -451,6 +453,27 @@ TEST(PrintPixelRule, BackgroundsWhiteLightAndLinesBlackTheRestGrey)
     ApplyPrintPixelRule(image, backgrounds, lines);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(image.pixel(int(i), 0), qRgb(cases[i].grey, cases[i].grey, cases[i].grey)) << i;
+}
+
+TEST(SkinSheet, ColoursComeOnlyFromARegularIniFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sheet = QStringLiteral("QWidget { color: @text; background: @textHover; }");
+    const QString ini = dir.filePath(QStringLiteral("colours.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[colors]\ntext=#112233\ntextHover=#445566\nbad=red;}\n");
+    f.close();
+    EXPECT_EQ(CSkinManager::ExpandSheet(sheet, ini), QStringLiteral("QWidget { color: #112233; background: #445566; }"));
+
+    // A pipe or device named as the colour file leaves the sheet as it is, at once.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {fifo, zero})
+        EXPECT_EQ(CSkinManager::ExpandSheet(sheet, path), sheet) << path.toStdString();
 }
 
 TEST_F(MenuCommandsTest, WithoutADefaultPrinterPrintingExplainsAndStops)

@@ -10,6 +10,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +238,19 @@ TEST(GifPlayer, LoopsEveryFileAndStartsEachAfresh)
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_FALSE(player.LoadFile(QStringLiteral("/nonexistent/load.gif")));
     EXPECT_EQ(player.GetImageSize(), QSize(0, 0));
+}
+
+TEST(GifPlayer, APipeOrDeviceInPlaceOfAPictureIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("load.gif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.gif"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    CGifPlayer player;
+    for (const QString& path : {fifo, zero, dir.path()}) {
+        EXPECT_FALSE(player.LoadFile(path)) << path.toStdString();
+        EXPECT_EQ(player.GetImageSize(), QSize(0, 0));
+    }
 }
