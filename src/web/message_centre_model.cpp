@@ -676,12 +676,10 @@ std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view byt
     return records;
 }
 
-QString SkipOldMsgCheckboxHtml(int uiLanguageIndex, int skipOldMsg)
+QString SkipOldMsgCheckboxHtml(const QString& text, int skipOldMsg)
 {
-    const QString text =
-        uiLanguageIndex == 0 ? QStringLiteral("没有新消息时不再提示") : QStringLiteral("沒有新消息時不再提示");
     return QStringLiteral("<div> <input type=\"checkbox\" class=\"vcen\" id=\"qv_chk1\" %1/>%2</div>")
-        .arg(skipOldMsg == 1 ? QStringLiteral("checked ") : QString(), text);
+        .arg(skipOldMsg == 1 ? QStringLiteral("checked ") : QString(), text.toHtmlEscaped());
 }
 
 int ReadSkipOldMsg(const QString& userName)
