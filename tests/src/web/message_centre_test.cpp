@@ -426,6 +426,12 @@ TEST_F(MessageCentreFiles, DetailPane)
     EXPECT_FALSE(m.DetailPane(&r, false));
 
     EXPECT_TRUE(m.DetailPane(nullptr, false)->contains(QLatin1String("htmlpage/busy.html")));
+    // The busy page in the window's language and skin.
+    MessageCentreContext english = Context();
+    english.uiLanguageIndex = 2;
+    english.whiteSkin = true;
+    EXPECT_TRUE(MessageCentreModel(english).DetailPane(nullptr, false)->contains(
+        QLatin1String("htmlpage/busy_en_white.html")));
     NoticeRecord none;
     EXPECT_TRUE(m.DetailPane(&none, false)->contains(QLatin1String("right_noNews.html")));
     EXPECT_TRUE(ReloadScript().contains(QLatin1String("getElementById('mainiframe')")));
