@@ -21,6 +21,7 @@
 #include "shell/main_frame.h"
 #include "shell/shell_dialogs.h"
 #include "trade/hub/session_hub.h"
+#include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
 #include "ui/virtual/separate_bar.h"
 
@@ -531,6 +532,13 @@ void CMainView::OnDataUpdate(int code)
         ReloadMainMenu();
         OnActiveWndChanged(ActiveBusinessWnd());
         CTextRes::GetInstance()->SetLangType(GetLangPublic()->GetLanguage());
+        // The trade module keeps its own language for its windows and web
+        // links; left at the login's, its next reload would put the text
+        // library back to that language.
+        if (TradingModule().smallHandlers) {
+            TradingModule().languageIndex = GetLangPublic()->GetLanguage();
+            TradingModule().smallHandlers->ApplyLanguage();
+        }
         UpdateSkinAll(m_layout.m_pRoot);
         break;
     case notice::DictionaryRebuilt:

@@ -2,6 +2,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
@@ -96,7 +97,7 @@ QString DisplayName(int32_t code, const ProductTradeStatus& status)
     const TradeProduct* product = nullptr;
     SymbolOf(code, &product);
     const QString tradeCode = product ? product->code : status.tradeName;
-    return GetTradeData()->GetProductShowNameByLang(GetConfig()->m_nNameDisplay, tradeCode.toStdString());
+    return GetTradeData()->GetProductShowNameByLang(ProductNameLanguage(), tradeCode.toStdString());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tradepanel/trade_panel.h"
 
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/lang/lang_public.h"
 #include "data/server_clock.h"
 #include "libs/controls/trade_window.h"
@@ -68,7 +69,7 @@ void TradePanelViews::WriteDealTexts(CtrlDll::CGridCtrl2* grid, int row, const Q
 {
     const bool opening = IsOpeningReason(deal.Reason);
     panel_cells::SetText(grid, row, 2,
-                         Store().GetProductShowNameByLang(GetConfig()->m_nNameDisplay, deal.Symbol.toStdString()));
+                         Store().GetProductShowNameByLang(ProductNameLanguage(), deal.Symbol.toStdString()));
     panel_cells::SetText(grid, row, 3, DealKindText(deal.Reason));
     panel_cells::SetText(grid, row, 4, DealSideMarkText(opening));
     // A closing deal trades against the position: the position's side is shown.
@@ -166,7 +167,7 @@ void TradePanelViews::InsertTodayWinList(const QMR7_DATA_DEAL& deal)
     if (row < 0)
         return;
     StyleListRow(grid, row, 30);
-    grid->SetItemText(row, 0, td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code));
+    grid->SetItemText(row, 0, td.GetProductShowNameByLang(ProductNameLanguage(), code));
     grid->SetItemText(row, 1, GetDirectionText(deal.dr));
     grid->SetItemText(row, 2, LotsText(deal.volume));
     double openPrice = 0;

@@ -9,6 +9,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "data/server_clock.h"
@@ -100,7 +101,7 @@ void TradePanelViews::InsertOrderList(const QMR7_DATA_ORDER& order)
     grid->SetItemData(row, 0, stored ? static_cast<platform::LPARAM>(order.id) : 0);
     StyleRow(grid, row, false);
 
-    grid->SetItemText(row, 0, td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, order.symbol.toStdString()));
+    grid->SetItemText(row, 0, td.GetProductShowNameByLang(ProductNameLanguage(), order.symbol.toStdString()));
     grid->SetItemText(row, 1, LoadTextRes(order.dir == 1 ? kTextBuy : kTextSell));
     const int skin = GetColorManager()->m_nSkin;
     grid->SetCellTextLeftRightImage(row, 4, panel_->PriceCellUpArrow(skin), panel_->PriceCellDownArrow(skin));

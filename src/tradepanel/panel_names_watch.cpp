@@ -7,6 +7,7 @@
 #include "tradepanel/trade_panel.h"
 
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/lang/lang_public.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
@@ -22,7 +23,7 @@ constexpr int kTextSummaryTotal = 31396;
 
 QString ShowName(const CTradeData& td, const QString& code)
 {
-    return td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code.toStdString());
+    return td.GetProductShowNameByLang(ProductNameLanguage(), code.toStdString());
 }
 
 

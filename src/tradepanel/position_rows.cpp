@@ -9,6 +9,7 @@
 
 #include "app/color/trade_panel_roles.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
@@ -130,7 +131,7 @@ void TradePanelViews::InsertChiCangList(const QMR7_CHICANG_INDENT& given)
     grid->SetItemData(row, kPositionIdColumn, numeric ? static_cast<platform::LPARAM>(id) : 0);
     StyleRow(grid, row, true);
 
-    QString name = td.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, rec.code);
+    QString name = td.GetProductShowNameByLang(ProductNameLanguage(), rec.code);
     if (name.isEmpty())
         name = NameAfterSlash(rec.code);
     grid->SetItemText(row, 0, name);

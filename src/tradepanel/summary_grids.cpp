@@ -7,6 +7,7 @@
 #include "tradepanel/trade_panel_views.h"
 
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/lang/lang_public.h"
 #include "data/price_format.h"
 #include "libs/controls/trade_window.h"
@@ -63,7 +64,7 @@ CtrlDll::CGridCtrl2* PanelSummaryGrids::Grid(int id) const { return panel_ ? pan
 
 QString PanelSummaryGrids::ShowName(const QString& code) const
 {
-    return store_().GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code.toStdString());
+    return store_().GetProductShowNameByLang(ProductNameLanguage(), code.toStdString());
 }
 
 QString PanelSummaryGrids::KeyOf(int grid, const QString& code, int direction)

@@ -11,6 +11,7 @@
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
@@ -378,7 +379,7 @@ bool CDlgIndent::eventFilter(QObject* watched, QEvent* event)
 void TradePanelViews::ReloadRowTexts()
 {
     const CTradeData& td = Store();
-    const int language = GetConfig()->m_nNameDisplay;
+    const int language = ProductNameLanguage();
     const auto name = [&](const QString& code) { return td.GetProductShowNameByLang(language, code.toStdString()); };
 
     CtrlDll::CGridCtrl2* positions = PositionsGrid();

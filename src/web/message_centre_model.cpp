@@ -5,6 +5,7 @@
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
+#include "web/busy_page.h"
 #include "web/dealer_answer.h"
 #include "web/json_fields.h"
 #include "web/message_centre_html.h"
@@ -612,8 +613,7 @@ std::optional<QString> MessageCentreModel::DetailPane(const NoticeRecord* record
         platform::DataPath(white ? QStringLiteral("webdlg/right_white.html") : QStringLiteral("webdlg/right.html"));
     files.noNewsPath = platform::InstallPath(white ? QStringLiteral("webdlg/right_noNews_white.html")
                                                    : QStringLiteral("webdlg/right_noNews.html"));
-    files.busyPath = platform::InstallPath(white ? QStringLiteral("htmlpage/busy_white.html")
-                                                 : QStringLiteral("htmlpage/busy.html"));
+    files.busyPath = platform::InstallPath(QStringLiteral("htmlpage/") + BusyPageName(white, m_ctx.uiLanguageIndex));
     const std::optional<DetailPaneResult> pane = BuildDetailPane(record, noNews, files, ++m_detailSerial);
     if (!pane)
         return std::nullopt;
@@ -676,12 +676,10 @@ std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view byt
     return records;
 }
 
-QString SkipOldMsgCheckboxHtml(int uiLanguageIndex, int skipOldMsg)
+QString SkipOldMsgCheckboxHtml(const QString& text, int skipOldMsg)
 {
-    const QString text =
-        uiLanguageIndex == 0 ? QStringLiteral("没有新消息时不再提示") : QStringLiteral("沒有新消息時不再提示");
     return QStringLiteral("<div> <input type=\"checkbox\" class=\"vcen\" id=\"qv_chk1\" %1/>%2</div>")
-        .arg(skipOldMsg == 1 ? QStringLiteral("checked ") : QString(), text);
+        .arg(skipOldMsg == 1 ? QStringLiteral("checked ") : QString(), text.toHtmlEscaped());
 }
 
 int ReadSkipOldMsg(const QString& userName)

@@ -231,9 +231,9 @@ MessageRequest LatestNoticeDetailRequest(const MessageCentreContext& context, in
 // is true) or as one object (unless "isvalid" is false); the time text is
 // "updatetime" as received, the column 4. nullopt when the answer is refused.
 std::optional<std::vector<NoticeRecord>> ParseLatestNotices(std::string_view bytes);
-// The reminder checkbox for qv_text1: simplified for UI language 0,
-// traditional otherwise; checked when skip is 1.
-QString SkipOldMsgCheckboxHtml(int uiLanguageIndex, int skipOldMsg);
+// The reminder checkbox for qv_text1 with its caption (escaped); checked
+// when skip is 1.
+QString SkipOldMsgCheckboxHtml(const QString& text, int skipOldMsg);
 // SkipOldMsg of the user's section, 0 or 1 (a hand-edited value by its
 // leading digits, anything but 0 counting as 1); 0 without a user.
 int ReadSkipOldMsg(const QString& userName);

@@ -60,6 +60,17 @@ void AlignNameDisplay(CConfig& config, int language)
         config.m_nNameDisplay = language == 1 ? 1 : 0;
 }
 
+int ProductNameLanguage()
+{
+    if (GetConfig()->m_nNameDisplay == 2)
+        return 2;
+    const CLangPublic* lang = PeekLangPublic();
+    const int language = lang ? lang->GetLanguage() : 0;
+    if (language == 2)
+        return 2;
+    return GetConfig()->m_nNameDisplay == 1 || language == 1 ? 1 : 0;
+}
+
 void LoadItemNames(CConfig& config, int language)
 {
     AlignNameDisplay(config, language);

@@ -19,5 +19,9 @@ void LoadDefaultConfigBlobs(CConfig& config);
 // Product-label mode aligned with the language, hot-key names, period names.
 // The product-label mode of a name (0 or 1) becomes the language's name.
 void AlignNameDisplay(CConfig& config, int language);
+// The language of the trade store's product names shown (0 simplified,
+// 1 traditional, 2 English): the chosen language's, as the quote list shows
+// them; with codes shown, the English names, which read as codes.
+int ProductNameLanguage();
 void LoadItemNames(CConfig& config, int language);
 QString PeriodName(int32_t code);

@@ -10,6 +10,7 @@
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
+#include "libs/langtext/text_res.h"
 #include "platform/paint/images.h"
 #include "ui/controls/log_font.h"
 
@@ -92,11 +93,15 @@ QString TimeHeader()
 {
     // The installation's text, read again only when the language changes:
     // every paint of every list shows it.
+    // Keyed by the text library's language, which the switch sets after the
+    // language index: keyed by the index, a paint between the two kept the
+    // old language's text.
     static int language = -1;
     static QString text;
-    if (language != g_nLangIndex) {
+    const int current = CTextRes::GetInstance()->GetLangType();
+    if (language != current) {
         text = GetClientConfig()->GetText(10);
-        language = g_nLangIndex;
+        language = current;
     }
     return ReplaceZoneMark(text, GetDisplayTimeZone());
 }

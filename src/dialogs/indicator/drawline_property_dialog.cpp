@@ -21,6 +21,7 @@ namespace {
 constexpr int kPropTextBeginHead = 50246, kPropTextTime = 50247, kPropTextPrice = 50248, kPropTextEndHead = 50249;
 constexpr int kPropTextTitle = 50251;
 constexpr int kPropTextOk = 23711, kPropTextCancel = 23714;
+constexpr int kPropTextColour = 97304;
 
 // The form in client pixels: each point a row of date and time pickers
 // with its price below, the buttons under both points.
@@ -106,7 +107,7 @@ CDlgDrawlineProprety::CDlgDrawlineProprety(const DrawPropertiesDialogValues& val
 
     m_ok.Create(LoadLangString(kPropTextOk), m_rcOkSlot, this, kOkId, kOkMessage);
     m_cancel.Create(LoadLangString(kPropTextCancel), m_rcCancelSlot, this, kCancelId, kCancelMessage);
-    m_colour.Create(QStringLiteral("颜色"), m_rcColourSlot, this, kColourId, kColourMessage);
+    m_colour.Create(LoadTextRes(kPropTextColour), m_rcColourSlot, this, kColourId, kColourMessage);
     m_ok.setObjectName(QStringLiteral("ok"));
     m_cancel.setObjectName(QStringLiteral("cancel"));
     m_colour.setObjectName(QStringLiteral("colour"));

@@ -25,6 +25,9 @@ namespace {
 constexpr int kTextCaption = 2034;   // language module
 constexpr int kTextOk = 23711, kTextCancel = 23714;  // language module
 constexpr int kTextDefaultTab = 63511;
+constexpr int kTextGeneralTab = 97300;
+constexpr int kTextAutorun = 97302;
+constexpr int kTextHideToTray = 97303;
 // Ours: the desktop-session entry could not be written.
 constexpr int kTextAutorunFailed = 60791;
 
@@ -51,10 +54,10 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
 
     const QImage checkImages = UncheckedFirstCheckImages(paint::LoadBitmapResource(white ? 53107 : 491));
     m_autorun = new CMySkinCheckBox(this);
-    m_autorun->Create(QStringLiteral("开机自动启动"), QRect(40, 85, 140, 28), this, kAutorunId, kAutorunMessage);
+    m_autorun->Create(LoadTextRes(kTextAutorun), QRect(40, 85, 140, 28), this, kAutorunId, kAutorunMessage);
     m_autorun->setObjectName(QStringLiteral("autorun"));
     m_tray = new CMySkinCheckBox(this);
-    m_tray->Create(QStringLiteral("关闭程序时隐藏到任务栏通知区域，不退出程序"), QRect(40, 133, 350, 28), this, kTrayId,
+    m_tray->Create(LoadTextRes(kTextHideToTray), QRect(40, 133, 350, 28), this, kTrayId,
                    kTrayMessage);
     m_tray->setObjectName(QStringLiteral("tray"));
     for (CMySkinCheckBox* box : {m_autorun, m_tray}) {
@@ -71,7 +74,7 @@ CDlgSysSetting::CDlgSysSetting(QWidget* parent) : platform::MessageWindow<QDialo
     m_tabs->m_nNotifyMessage = kTabMessage;
     ApplyDialogTabSkin(m_tabs, colours->GetColor(CLR_DIALOG_FRAME));
     m_tabs->AddTab(LoadTextRes(kTextDefaultTab), false);
-    m_tabs->AddTab(QStringLiteral("常规     "), false);
+    m_tabs->AddTab(LoadTextRes(kTextGeneralTab), false);
     m_tabs->Layout();
     m_tabs->SetCurSel(0);
 

@@ -10,6 +10,7 @@
 #include "app/color/color_manager.h"
 #include "app/common/common_helpers.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/gui/shared_draw/public_draw.h"
 #include "data/price_format.h"
 #include "data/server_clock.h"
@@ -125,7 +126,7 @@ private:
         DrawTextInRect(Text(doubleClick ? kTextDoubleClickMode : kTextOneClickMode), X_ + 60, 25, X_ + 150,
                        55, TitleFont());
         Separator(80);
-        const QString name = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code);
+        const QString name = store.GetProductShowNameByLang(ProductNameLanguage(), code);
         Row(w_.OrderLine(o.dir, o.volume, name, o.price, w_.Digits()), 90);
         Separator(110);
     }

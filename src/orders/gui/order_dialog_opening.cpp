@@ -10,6 +10,7 @@
 #include "app/common/common_helpers.h"
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
 #include "app/gui/wave_player.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
@@ -71,7 +72,7 @@ void CDlgOdd::AddProductToList(const TradeProduct& product, const std::unordered
     const int symbolId = int(product.symbol->id);
     if (listedIds_.count(symbolId))
         return;
-    const QString name = services_.store->GetProductShowNameByLang(GetConfig()->m_nNameDisplay, product.code.toStdString());
+    const QString name = services_.store->GetProductShowNameByLang(ProductNameLanguage(), product.code.toStdString());
     const int index = GetProductInsertIndex(product.symbol->id);
     const int row = productList_->InsertString(index, name.isEmpty() ? product.symbol->Name : name);
     productList_->SetItemData(row, symbolId);
@@ -109,7 +110,7 @@ void CDlgOdd::RebuildProductList()
     int row = 0;
     if (selected) {
         const std::string code = services_.store->MapCodeAlias(selected->Name.toStdString());
-        const QString name = services_.store->GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code);
+        const QString name = services_.store->GetProductShowNameByLang(ProductNameLanguage(), code);
         row = -1;
         for (int i = 0; i < productList_->GetCount() && row < 0; ++i)
             if (productList_->itemText(i).startsWith(name.isEmpty() ? selected->Name : name))
@@ -333,7 +334,7 @@ OrderResultFields MarketFillFields(const CTradeData& store, const QMR7_CHICANG_I
 {
     OrderResultFields f;
     f.number = row.idText;
-    f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, row.code);
+    f.productName = store.GetProductShowNameByLang(ProductNameLanguage(), row.code);
     f.direction = row.direction;
     f.lots = row.lots;
     f.price = row.openPrice;
@@ -378,7 +379,7 @@ void CDlgOdd::OnPendingOrderResult(const QMR7_DATA_ORDER* order, int result, int
         OrderResultFields f;
         f.number = QString::number(order->id);
         const std::string code = store.MapCodeAlias(order->symbol.toStdString());
-        f.productName = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code);
+        f.productName = store.GetProductShowNameByLang(ProductNameLanguage(), code);
         if (f.productName.isEmpty())
             f.productName = order->symbol;
         f.direction = order->dir;

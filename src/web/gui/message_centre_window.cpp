@@ -56,6 +56,9 @@ CWebPageDlg1::CWebPageDlg1(QWidget* owner, QWidget* parent) : CPageDialog(owner,
     LoadSkinPage();
     m_model.LoadReadIds();
     SetElementHtml(QStringLiteral("content-i3"), m_model.PlaceholderListHtml(NowMs()));
+    // The page's own busy frame is the simplified one; this one reads in the chosen language.
+    if (const std::optional<QString> busy = m_model.DetailPane(nullptr, false))
+        SetElementHtml(QStringLiteral("qv_right"), *busy);
 }
 
 void CWebPageDlg1::SetServices(Services services)

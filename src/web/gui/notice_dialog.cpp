@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kTextNoticeCaption = 96201;
+constexpr int kTextSkipOldMsg = 97301;
 const QStringList kNoticeClickIds{QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"),
                                   QStringLiteral("qv_chk1")};
 
@@ -53,7 +54,7 @@ void CWebPageDlg::LoadUserSettings()
 
 void CWebPageDlg::DrawCheckbox()
 {
-    SetElementHtml(QStringLiteral("qv_text1"), msgcentre::SkipOldMsgCheckboxHtml(NoticeUiLanguage(), m_skipOldMsg));
+    SetElementHtml(QStringLiteral("qv_text1"), msgcentre::SkipOldMsgCheckboxHtml(LoadTextRes(kTextSkipOldMsg), m_skipOldMsg));
 }
 
 void CWebPageDlg::RefreshLanguage()

@@ -14,6 +14,7 @@
 #include "platform/app_paths.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
+#include "web/busy_page.h"
 #include "web/gui/html_view.h"
 #include "web/gui/web_login_inputs.h"
 #include "web/gui/web_report_window.h"
@@ -146,8 +147,7 @@ QString CDlgReportHtml::AnswerFile(int step) const
 QString CDlgReportHtml::BusyPage() const
 {
     const CConfig* config = GetConfig();
-    return CExplorer::PageUrl(config && config->IsWhiteSkin() ? QStringLiteral("busy_white.html")
-                                                              : QStringLiteral("busy.html"));
+    return CExplorer::PageUrl(BusyPageName(config && config->IsWhiteSkin(), CTextRes::GetInstance()->GetLangType()));
 }
 
 bool CDlgReportHtml::VideoEnabled() const
@@ -335,7 +335,7 @@ void CDlgReportHtml::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_view) {
         m_view->Stop();
-        m_view->NavigateNoCache(CExplorer::PageUrl(QStringLiteral("busy.html")));
+        m_view->NavigateNoCache(BusyPage());
     }
     hide();
 }

@@ -1,4 +1,5 @@
 #include "app/config/user_accounts.h"
+#include "app/config_blobs/config_steps.h"
 #include "fixtures/config/fixture.h"
 
 using configtest::ConfigFixture;
@@ -118,6 +119,25 @@ TEST_F(ConfigTest, ToggleNameDisplayFollowsLanguage)
     c->m_nNameDisplay = 7;
     c->ToggleNameDisplay();
     EXPECT_EQ(c->m_nNameDisplay, 0);
+}
+
+TEST_F(ConfigTest, TradeStoreNamesFollowTheChosenLanguage)
+{
+    // The trade store's name language (0 simplified, 1 traditional, 2 English)
+    // by the chosen language and the product-label mode (2 codes).
+    PutLanguages();
+    CConfig* c = GetConfig();
+    const struct {
+        int language, nameDisplay, expected;
+    } table[] = {
+        {0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {2, 1, 2}, {0, 2, 2}, {1, 2, 2}, {0, 1, 1},
+    };
+    for (const auto& row : table) {
+        GetLangPublic()->SetLanguage(row.language);
+        ASSERT_EQ(GetLangPublic()->GetLanguage(), row.language);
+        c->m_nNameDisplay = row.nameDisplay;
+        EXPECT_EQ(ProductNameLanguage(), row.expected) << row.language << " " << row.nameDisplay;
+    }
 }
 
 TEST_F(ConfigTest, SignAndPriceCompareColors)

@@ -11,10 +11,13 @@
 #include "chart/kline/chart_view.h"
 #include "chart/kline/title_strip.h"
 #include "data/market_stores.h"
+#include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 #include "shell/title_bar.h"
 #include "shell/tool_bar.h"
 #include "shell/top_strip.h"
+#include "trade/hub/hub_small_handlers.h"
+#include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 
 #include <QRegularExpression>
@@ -121,6 +124,12 @@ TEST_F(TerminalLanguageSwitch, EveryOpenWindowFollowsTheSwitch)
         EXPECT_EQ(Frame()->TitleBar()->TopStrip()->Button(CTopLogoWnd::kSwitchId)->windowTitle(),
                   TextRes(language, kindText));
         EXPECT_TRUE(faults.isEmpty()) << kFolders[language] << ":\n" << faults.join('\n').toStdString();
+        // The trade module's next reload keeps the text library in the new
+        // language (the status bar and the tick list's header read it).
+        ASSERT_TRUE(TradingModule().smallHandlers);
+        TradingModule().smallHandlers->ApplyLanguage();
+        EXPECT_EQ(CTextRes::GetInstance()->GetLangType(), language);
+        EXPECT_EQ(GetClientConfig()->GetText(10), TextRes(language, 97007));
     }
     ASSERT_NO_FATAL_FAILURE(ExitThroughFrame());
 }

@@ -426,6 +426,12 @@ TEST_F(MessageCentreFiles, DetailPane)
     EXPECT_FALSE(m.DetailPane(&r, false));
 
     EXPECT_TRUE(m.DetailPane(nullptr, false)->contains(QLatin1String("htmlpage/busy.html")));
+    // The busy page in the window's language and skin.
+    MessageCentreContext english = Context();
+    english.uiLanguageIndex = 2;
+    english.whiteSkin = true;
+    EXPECT_TRUE(MessageCentreModel(english).DetailPane(nullptr, false)->contains(
+        QLatin1String("htmlpage/busy_en_white.html")));
     NoticeRecord none;
     EXPECT_TRUE(m.DetailPane(&none, false)->contains(QLatin1String("right_noNews.html")));
     EXPECT_TRUE(ReloadScript().contains(QLatin1String("getElementById('mainiframe')")));
@@ -445,20 +451,21 @@ TEST_F(MessageCentreFiles, TitlesWithMarkupShowAsText)
 
 namespace {
 
-TEST(LatestNotices, TheFourCheckboxTexts)
+TEST(LatestNotices, TheCheckboxShowsItsCaptionEscapedAndTheSkipState)
 {
     const struct {
-        int language, skip;
+        const char* text;
+        int skip;
         const char* html;
     } table[] = {
-        {0, 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />没有新消息时不再提示</div>)"},
-        {0, 1, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" checked />没有新消息时不再提示</div>)"},
-        {1, 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />沒有新消息時不再提示</div>)"},
-        {2, 1, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" checked />沒有新消息時不再提示</div>)"},
+        {"Don't remind", 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />Don't remind</div>)"},
+        {"沒有新消息時不再提示", 1,
+         R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" checked />沒有新消息時不再提示</div>)"},
+        {"<b>", 0, R"(<div> <input type="checkbox" class="vcen" id="qv_chk1" />&lt;b&gt;</div>)"},
     };
     for (const auto& row : table)
-        EXPECT_EQ(SkipOldMsgCheckboxHtml(row.language, row.skip), QString::fromUtf8(row.html))
-            << row.language << " " << row.skip;
+        EXPECT_EQ(SkipOldMsgCheckboxHtml(QString::fromUtf8(row.text), row.skip), QString::fromUtf8(row.html))
+            << row.text << " " << row.skip;
 }
 
 TEST_F(MessageCentreFiles, SkipOldMsgSharesTheUsersSectionWithTheReadIds)
