@@ -1,6 +1,12 @@
 // trader-gallery: every window's pictures, one subsystem's gallery per
 // --only name. Each subsystem runs in a process of its own, so one gallery's
 // skin, language and stores never leak into the next.
+#include "dialogs/indicator/tools/indicator_gallery.h"
+#include "dialogs/settings/tools/settings_gallery.h"
+#include "login/explorer.h"
+#include "login/tools/login_gallery.h"
+#include "orders/gui/tools/orders_gallery.h"
+#include "shell/tools/shell_gallery.h"
 #include "ui/tools/gallery_skin_language.h"
 #include "ui/tools/ui_gallery.h"
 
@@ -21,12 +27,20 @@ struct Subsystem {
     int (*run)();
     const char* what;
     std::vector<const char*> extraOptions;  // options taking a value, this gallery's own
+    bool webPages = false;                  // shows web pages: the engine starts before the application
 };
 
 const std::vector<Subsystem>& Subsystems()
 {
     static const std::vector<Subsystem> all = {
         {"ui", RunUiGallery, "the controls of the ui library (--show NAME opens one)", {"--show"}},
+        {"shell", RunShellGallery, "the main frame, its bars, palette and mini mode", {}},
+        {"login", RunLoginGallery, "the login window, binding and speed-test dialogs", {}, true},
+        {"orders", RunOrdersGallery, "the order, close and stop windows", {}},
+        {"indicator", RunIndicatorGallery, "the indicator and chart dialogs", {}},
+        {"settings", RunSettingsGallery,
+         "the settings pages (--show NAME; --dealer DIR [--account A --password P] for a dealer's pages)",
+         {"--show", "--dealer", "--account", "--password"}, true},
     };
     return all;
 }
@@ -157,7 +171,10 @@ int main(int argc, char** argv)
         PrintUsage(stdout);
         return 0;
     }
-    const bool showsOne = std::find(args.forwarded.begin(), args.forwarded.end(), "--show") != args.forwarded.end();
+    const auto given = [&](const char* option) {
+        return std::find(args.forwarded.begin(), args.forwarded.end(), option) != args.forwarded.end();
+    };
+    const bool showsOne = given("--show");
     if (args.out.empty() && !showsOne)
         return Usage();
     // A page shown in a window needs the screen; pictures do not.
@@ -178,6 +195,8 @@ int main(int argc, char** argv)
         ownArgv.push_back(a.data());
     ownArgv.push_back(nullptr);
     int ownArgc = int(own.size());
+    if (subsystem.webPages)
+        PrepareWebEngineBeforeApplication();
     QApplication app(ownArgc, ownArgv.data());
     return subsystem.run();
 }
