@@ -20,8 +20,11 @@ struct DealerLimits {
     int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
     int marketEvictQuietMs = 2'000;     // a full market listener closes its quietest login past this
     int marketConnectionsPerPrefix = 48;  // of one address prefix, each market listener
+    int messageEvictQuietMs = 60'000;   // a full message listener closes its quietest login past this
     int historyInFlight = 8;            // requests of one history connection waiting or worked on
     int historyRunningPerConnection = 1;  // so one connection never takes every worker
+    int historyInFlightPerPrefix = 128;   // the same of all connections of one address prefix
+    int historyQueued = 512;              // of every connection: past it requests are refused at once
     // Minute bars kept in memory for the history answers.
     int64_t historyMinuteBytes = market::MarketFeeds::kDefaultMinuteBytes;
     web::WebLimits web;

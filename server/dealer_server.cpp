@@ -54,7 +54,8 @@ bool DealerServer::Start(const QString& dataDir, const DealerPorts& ports, QStri
     quote_ = std::make_unique<market::QuoteServer>(*feeds_, clock, market::QuoteServer::Options{}, marketLimits);
     history_ = std::make_unique<market::HistoryServer>(
         *feeds_, clock, marketLimits,
-        market::HistoryWork{limits_.historyInFlight, limits_.historyRunningPerConnection});
+        market::HistoryWork{limits_.historyInFlight, limits_.historyInFlightPerPrefix, limits_.historyQueued,
+                            limits_.historyRunningPerConnection});
     if (!quote_->Listen(ports.quote, error) || !history_->Listen(ports.history, error)) return false;
     web_ = std::make_unique<web::WebServices>(core_, limits_.web);
     web_->SetMarketDrop([quote = quote_.get(), history = history_.get()](int seconds) {

@@ -2,8 +2,6 @@
 
 #include <QSslSocket>
 
-#include <chrono>
-
 namespace dealer {
 
 FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
@@ -13,7 +11,10 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
     socket_->setParent(this);
     // Answers are several small frames: no waiting for acknowledgements between them.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    // Kept: a socket the peer has reset forgets its peer's address.
+    address_ = socket_->peerAddress().toString();
+    peer_ = QStringLiteral("%1:%2").arg(address_).arg(socket_->peerPort());
+    openedMs_ = SteadyMs();
     idle_.setSingleShot(true);
     idle_.setInterval(idleMs);
     connect(&idle_, &QTimer::timeout, this, [this] { Abort(QStringLiteral("idle too long")); });
@@ -42,7 +43,7 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
 
 qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
 
-QString FramedConnection::peerAddress() const { return socket_->peerAddress().toString(); }
+QString FramedConnection::peerAddress() const { return address_; }
 
 void FramedConnection::LogLimited(const char* kind, const QString& line)
 {
@@ -52,33 +53,28 @@ void FramedConnection::LogLimited(const char* kind, const QString& line)
     else qInfo("dealer %s: %s: %s", serverName_, qPrintable(peer_), qPrintable(line));
 }
 
-bool FramedConnection::DropOldestWithoutLogin(const std::vector<QPointer<FramedConnection>>& connections)
+bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs)
 {
+    std::vector<ConnectionMark> marks;
+    marks.reserve(connections.size());
     for (const QPointer<FramedConnection>& c : connections) {
-        if (!c || c->closing() || c->loggedIn() || c->loginStarted()) continue;
-        c->Abort(QStringLiteral("no login while the listener is full"));
-        return true;
+        ConnectionMark m;
+        if (!c || c->closing() || (c->loginStarted() && !c->loggedIn())) m.progress = ConnectionProgress::kBusy;
+        else if (c->loggedIn()) m = {ConnectionProgress::kIdle, c->lastRequestMs_};
+        else if (auto* tls = qobject_cast<QSslSocket*>(c->socket_); tls && !tls->isEncrypted())
+            m = {ConnectionProgress::kHandshake, c->openedMs_};
+        else m = {ConnectionProgress::kNoRequest, c->openedMs_};
+        marks.push_back(m);
     }
-    return false;
-}
-
-bool FramedConnection::DropLongestQuiet(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs)
-{
-    FramedConnection* quietest = nullptr;
-    for (const QPointer<FramedConnection>& c : connections) {
-        if (!c || c->closing() || !c->loggedIn()) continue;
-        if (!quietest || c->lastRequestMs_ < quietest->lastRequestMs_) quietest = c;
-    }
-    if (!quietest || SteadyMs() - quietest->lastRequestMs_ < quietMs) return false;
-    quietest->Abort(QStringLiteral("the quietest connection while the listener is full"));
+    const int i = LeastProgress(marks, SteadyMs(), quietMs);
+    if (i < 0) return false;
+    connections[i]->Abort(marks[i].progress == ConnectionProgress::kIdle
+                              ? QStringLiteral("the quietest connection while the listener is full")
+                              : QStringLiteral("no login while the listener is full"));
     return true;
 }
 
-qint64 FramedConnection::SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+qint64 FramedConnection::SteadyMs() { return SteadyNowMs(); }
 
 void FramedConnection::MarkLoggedIn()
 {

@@ -13,6 +13,7 @@
 
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/record_codec.h"
+#include "server/connection_eviction.h"
 #include "server/log_line_limiter.h"
 
 class QTcpSocket;
@@ -66,13 +67,11 @@ public:
     // A log line about this connection, at most one a second of each kind.
     void LogLimited(const char* kind, const QString& line);
 
-    // A full listener makes room: the oldest of `connections` that has not
-    // logged in (nor started to) is dropped. False when every one has.
-    static bool DropOldestWithoutLogin(const std::vector<QPointer<FramedConnection>>& connections);
-    // A full listener that has no such connection left: the logged-in one
-    // longest without a request makes room when it has been quiet for
-    // `quietMs` at least. False when none has.
-    static bool DropLongestQuiet(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs);
+    // A full listener makes room: of `connections`, the one longest in its
+    // handshake, else the one longest without a login (nor one being
+    // checked), else the logged-in one longest without a request once quiet
+    // for `quietMs` (kNeverQuiet: never) is dropped. False when none is.
+    static bool DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs);
     // Milliseconds of a steady clock at the last frame after the login (or at the login).
     qint64 lastRequestMs() const { return lastRequestMs_; }
     static qint64 SteadyMs();
@@ -96,7 +95,9 @@ private:
     QTimer idle_;
     QTimer login_;
     QString peer_;
+    QString address_;
     LogLineLimiter logLines_;
+    qint64 openedMs_ = 0;
     qint64 lastRequestMs_ = 0;
     bool loggedIn_ = false;
     bool loginStarted_ = false;

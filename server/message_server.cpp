@@ -12,7 +12,9 @@ MessageServer::MessageServer(DealerCore& core, const QSslConfiguration& tls, con
                              QObject* parent)
     : QObject(parent), core_(core), listener_(tls, limits.connectionsPerListener, this)
 {
-    listener_.SetMakeRoom([this] { return FramedConnection::DropOldestWithoutLogin(sessions_); });
+    listener_.SetMakeRoom([this, quietMs = limits.messageEvictQuietMs] {
+        return FramedConnection::DropLeastProgress(sessions_, quietMs);
+    });
     connect(&listener_, &TlsListener::connectionStarted, this, [this, limits](QSslSocket* socket) {
         auto* c = new FramedConnection(socket, "message", limits.loginDeadlineMs, limits.idleMs, this);
         sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.isNull(); }),

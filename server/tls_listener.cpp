@@ -5,11 +5,14 @@
 #include <QSslKey>
 #include <QSslSocket>
 
+#include "server/connection_eviction.h"
+
 namespace dealer {
 
 TlsListener::TlsListener(const QSslConfiguration& config, int maxConnections, QObject* parent)
     : QTcpServer(parent), config_(config), maxConnections_(maxConnections)
 {
+    setListenBacklogSize(kListenBacklog);
 }
 
 bool TlsListener::MakeConfiguration(const QString& keyPath, const QString& certPath, QSslConfiguration* out,

@@ -35,7 +35,8 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     : QObject(parent), core_(core), limits_(limits), listener_(tls, limits.connectionsPerListener, this),
       gate_(limits.logins, limits.loginDeadlineMs, this)
 {
-    listener_.SetMakeRoom([this] { return FramedConnection::DropOldestWithoutLogin(sessions_); });
+    // A logged-in trader is never closed for a newcomer.
+    listener_.SetMakeRoom([this] { return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet); });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
     // Pending orders, stops, stop-out and the rollover run on the dealer's own prices.
     triggers_.setInterval(1000);

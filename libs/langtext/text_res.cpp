@@ -33,12 +33,20 @@ const TextTable* CTextRes::Table(int langType)
     if (langType < 0 || langType > 2)
         return nullptr;
     std::lock_guard lock(m_mutex);
-    auto& table = m_tables[static_cast<size_t>(langType)];
-    if (!table) {
-        table = std::make_unique<TextTable>();
-        table->LoadSpace(QDir(LangRootDir()).filePath(LangFolderName(langType)), QStringLiteral("textres"));
-    }
-    return table.get();
+    const auto load = [this](int lang) {
+        auto& table = m_tables[static_cast<size_t>(lang)];
+        if (!table) {
+            table = std::make_unique<TextTable>();
+            table->LoadSpace(QDir(LangRootDir()).filePath(LangFolderName(lang)), QStringLiteral("textres"));
+        }
+        return table.get();
+    };
+    TextTable* simplified = load(0);
+    if (langType == 0 || m_tables[static_cast<size_t>(langType)])
+        return load(langType);
+    TextTable* table = load(langType);
+    table->FillMissingFrom(*simplified, LangFolderName(langType));
+    return table;
 }
 
 QString CTextRes::LoadStringW(int id, int /*flag*/)

@@ -1,7 +1,8 @@
 #pragma once
 // CTextRes: the text library's texts by id ("textres" files) in the language
 // set last with SetLangType (0 simplified Chinese, 1 traditional Chinese,
-// 2 English). A language's table is read from disk on first use.
+// 2 English). A language's table is read from disk on first use; ids it
+// lacks show the simplified Chinese text.
 
 #include "libs/langtext/text_table.h"
 

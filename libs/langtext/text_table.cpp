@@ -5,12 +5,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <set>
+#include <utility>
 
 namespace {
 QMutex g_rootMutex;
 QString g_rootOverride;
+QMutex g_missingMutex;
+std::set<std::pair<QString, int>> g_missingLogged;
 }  // namespace
 
 QString TextTable::Unescape(const QString& text)
@@ -94,6 +101,21 @@ int TextTable::LoadSpace(const QString& dir, const QString& space)
     if (n > 0)
         ApplyOverrides(dir);
     return n;
+}
+
+void TextTable::FillMissingFrom(const TextTable& simplified, const QString& lang)
+{
+    QList<int> missing;
+    for (const auto& [id, text] : simplified.All())
+        if (m_texts.emplace(id, text).second)
+            missing << id;
+    if (missing.isEmpty())
+        return;
+    std::sort(missing.begin(), missing.end());
+    QMutexLocker lock(&g_missingMutex);
+    for (int id : missing)
+        if (g_missingLogged.emplace(lang, id).second)
+            qWarning("text %d missing in %s: the simplified Chinese text is shown", id, qUtf8Printable(lang));
 }
 
 QString TextTable::Text(int id) const

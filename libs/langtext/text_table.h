@@ -22,6 +22,10 @@ public:
     void ApplyOverrides(const QString& dir);
     // Reads one language folder of a space: "<space>-*.txt" then the overrides.
     int LoadSpace(const QString& dir, const QString& space);
+    // Gives every id of `simplified` this table lacks the simplified text, so
+    // a caption is never empty; each such id is logged once per process and
+    // language (`lang` names it in the log).
+    void FillMissingFrom(const TextTable& simplified, const QString& lang);
 
     QString Text(int id) const;  // "" when missing
     bool Has(int id) const { return m_texts.count(id) != 0; }

@@ -33,7 +33,7 @@ enum : uint8_t {
     kOrderStateCancelled = 4,
     kOrderStateRejected = 6,
 };
-enum : uint8_t { kPositionStateOpen = 1, kPositionStateClosed = 2 };
+enum : uint8_t { kPositionStateOpen = 1, kPositionStateClosed = 2, kPositionStateClosedByStops = 5 };
 // The order's expiry byte (carried137): the first entry of the expiry list, or another.
 enum : uint8_t { kOrderExpiryFirst = 1, kOrderExpiryOther = 2 };
 

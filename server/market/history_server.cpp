@@ -6,6 +6,7 @@
 #include "libs/protocol/command_bodies.h"
 #include "libs/protocol/command_codes.h"
 #include "libs/protocol/result_codes.h"
+#include "server/login_gate.h"
 
 namespace dealer::market {
 
@@ -57,12 +58,18 @@ void HistoryServer::Answer(MarketConnection* c, std::function<std::vector<std::p
                            uint32_t seq)
 {
     const QString key = KeyOf(c);
-    if (queue_.pending(key) >= work_.inFlight) {
-        c->LogLimited("in flight", QStringLiteral("request %1 refused: too many in flight").arg(seq));
-        c->SendRecord(protocol::kCmdError, seq,
-                      protocol::ErrorBody{protocol::kResultServerBusy, QStringLiteral("too many requests in flight")});
-        return;
-    }
+    // Refused at once rather than queued behind more than the workers clear soon.
+    const auto refuse = [c, seq](const QString& why) {
+        c->LogLimited("in flight", QStringLiteral("request %1 refused: %2").arg(seq).arg(why));
+        c->SendRecord(protocol::kCmdError, seq, protocol::ErrorBody{protocol::kResultServerBusy, why});
+    };
+    if (queue_.pending(key) >= work_.inFlight) return refuse(QStringLiteral("too many requests in flight"));
+    if (queue_.pending() >= work_.queued) return refuse(QStringLiteral("the history server is busy"));
+    const QString prefix = AddressPrefix(c->peerAddress());
+    int ofPrefix = 0;
+    for (const QPointer<MarketConnection>& other : connections_)
+        if (other && AddressPrefix(other->peerAddress()) == prefix) ofPrefix += queue_.pending(KeyOf(other));
+    if (ofPrefix >= work_.inFlightPerPrefix) return refuse(QStringLiteral("too many requests in flight from the network"));
     QPointer<MarketConnection> target(c);
     auto frames = std::make_shared<std::vector<std::pair<uint16_t, QByteArray>>>();
     queue_.Submit(

@@ -20,6 +20,8 @@ namespace dealer::market {
 
 struct HistoryWork {
     int inFlight = 8;  // requests of one connection waiting or worked on; more are refused
+    int inFlightPerPrefix = 128;  // the same of one address prefix's connections together
+    int queued = 512;             // the same of every connection together
     int runningPerConnection = 1;
     int threads = 0;   // 0: half the cores, at least 2
 };

@@ -69,6 +69,7 @@ bool MarketListener::TakeLogin(MarketConnection* c, const QString& name)
 
 bool MarketListener::Open(quint16 port, QString* error)
 {
+    setListenBacklogSize(kListenBacklog);
     if (listen(QHostAddress::LocalHost, port)) return true;
     *error = QStringLiteral("%1 server: %2").arg(QLatin1String(serverName_), errorString());
     return false;
@@ -93,18 +94,24 @@ void MarketListener::incomingConnection(qintptr descriptor)
     }
     std::erase_if(connections_, [](const auto& c) { return c.isNull(); });
     const QString prefix = AddressPrefix(socket->peerAddress().toString());
+    // Connections closed to make room are gone for this count, though not
+    // yet destroyed: under a flood that takes a while, and counting them
+    // would refuse every other network.
     std::vector<QPointer<FramedConnection>> sameNetwork;
-    for (const QPointer<FramedConnection>& c : connections_)
-        if (c && !c->closing() && AddressPrefix(c->peerAddress()) == prefix) sameNetwork.push_back(c);
+    int active = 0;
+    for (const QPointer<FramedConnection>& c : connections_) {
+        if (!c || c->closing()) continue;
+        ++active;
+        if (AddressPrefix(c->peerAddress()) == prefix) sameNetwork.push_back(c);
+    }
     if (static_cast<int>(sameNetwork.size()) >= limits_.connectionsPerPrefix &&
-        !FramedConnection::DropOldestWithoutLogin(sameNetwork) && !FramedConnection::DropLongestQuiet(sameNetwork, 0)) {
+        !FramedConnection::DropLeastProgress(sameNetwork, 0)) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    if (live_ >= limits_.maxConnections && !FramedConnection::DropOldestWithoutLogin(connections_) &&
-        !FramedConnection::DropLongestQuiet(connections_, limits_.evictQuietMs)) {
-        qInfo("dealer %s: refusing a connection: %d open already", serverName_, live_);
+    if (active >= limits_.maxConnections && !FramedConnection::DropLeastProgress(connections_, limits_.evictQuietMs)) {
+        qInfo("dealer %s: refusing a connection: %d open already", serverName_, active);
         socket->abort();
         socket->deleteLater();
         return;

@@ -5,10 +5,14 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <utility>
+#include <vector>
 
+#include "server/connection_eviction.h"
 #include "server/log_line_limiter.h"
 #include "server/tls_listener.h"
 
@@ -58,6 +62,7 @@ public:
         client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
         peer_ = QStringLiteral("%1:%2").arg(client_->peerAddress().toString()).arg(client_->peerPort());
+        sinceMs_ = SteadyNowMs();
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] {
             Refuse(408, "Request Timeout", "the request did not come in time");
@@ -71,6 +76,17 @@ public:
         });
         connect(client_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) { Finish(); });
     }
+
+    // How far it got, for a full front choosing whom to close.
+    ConnectionMark Mark() const
+    {
+        if (state_ != State::kHead || finished_) return {ConnectionProgress::kBusy, sinceMs_};
+        if (!client_->isEncrypted()) return {ConnectionProgress::kHandshake, sinceMs_};
+        // A kept-alive connection waiting for its next request has made progress before.
+        return {requests_ > 0 ? ConnectionProgress::kIdle : ConnectionProgress::kNoRequest, sinceMs_};
+    }
+    bool gone() const { return finished_; }
+    void Evict() { Finish(); }
 
 private:
     enum class State { kHead, kBody, kAnswer, kClosing };
@@ -262,6 +278,7 @@ private:
         }
         // The next request's head has the whole deadline again.
         state_ = State::kHead;
+        sinceMs_ = SteadyNowMs();
         method_.clear();
         path_.clear();
         deadline_.start(limits_.headDeadlineMs);
@@ -285,6 +302,7 @@ private:
     const char* name_;
     QString peer_;
     QTimer deadline_;
+    qint64 sinceMs_ = 0;  // opened, or the end of its last answer
     LogLineLimiter logLines_;
     State state_ = State::kHead;
     QByteArray in_;
@@ -300,14 +318,16 @@ private:
 
 class WebFrontWorker : public QObject {
 public:
-    WebFrontWorker(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits)
-        : name_(name), tls_(tls), backendPath_(backendPath), limits_(limits)
+    WebFrontWorker(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
+                   int ownHostSlots)
+        : name_(name), tls_(tls), backendPath_(backendPath), limits_(limits), ownHostSlots_(ownHostSlots)
     {
     }
 
     bool Listen(quint16 port, QString* error)
     {
         listener_ = new TlsListener(tls_, limits_.maxConnections, this);
+        listener_->SetMakeRoom([this] { return MakeRoom(false); });
         connect(listener_, &TlsListener::connectionStarted, this, [this](QSslSocket* socket) { OnConnection(socket); });
         if (!listener_->listen(QHostAddress::LocalHost, port)) {
             *error = QStringLiteral("%1: %2").arg(QLatin1String(name_), listener_->errorString());
@@ -319,9 +339,51 @@ public:
     std::atomic<int> live{0};
 
 private:
+    static bool OwnHost(const QHostAddress& a)
+    {
+        bool v4 = false;
+        const quint32 ip = a.toIPv4Address(&v4);
+        return (v4 && ip == QHostAddress(QHostAddress::LocalHost).toIPv4Address()) || a == QHostAddress::LocalHostIPv6;
+    }
+
+    // Closes the connection that got least far (of other hosts only, when
+    // `othersOnly`); false when every one is busy.
+    bool MakeRoom(bool othersOnly)
+    {
+        std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
+        std::vector<ConnectionMark> marks;
+        for (const auto& [c, own] : connections_)
+            marks.push_back(othersOnly && own ? ConnectionMark{} : c->Mark());
+        const int i = LeastProgress(marks, SteadyNowMs(), 0);
+        if (i < 0) return false;
+        int dropped = 0;
+        if (logLines_.Allow("make room", &dropped))
+            std::fprintf(stderr, "trader-dealer %s: full, closing a connection that got least far (%d more left out)\n",
+                         name_, dropped);
+        connections_[i].first->Evict();
+        return true;
+    }
+
+    int Others()
+    {
+        std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
+        return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                              [](const auto& c) { return !c.second && !c.first->gone(); }));
+    }
+
     void OnConnection(QSslSocket* socket)
     {
         const QString address = socket->peerAddress().toString();
+        const bool own = OwnHost(socket->peerAddress());
+        if (!own && ownHostSlots_ > 0 && Others() >= limits_.maxConnections - ownHostSlots_ && !MakeRoom(true)) {
+            int dropped = 0;
+            if (logLines_.Allow("own host", &dropped))
+                std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host\n", name_,
+                             qPrintable(address));
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
         int& count = perPeer_[address];
         if (count >= limits_.connectionsPerPeer) {
             int dropped = 0;
@@ -335,6 +397,7 @@ private:
         ++count;
         ++live;
         auto* c = new FrontConnection(socket, backendPath_, limits_, name_, this);
+        connections_.emplace_back(c, own);
         connect(c, &QObject::destroyed, this, [this, address] {
             --live;
             if (--perPeer_[address] <= 0) perPeer_.erase(address);
@@ -345,15 +408,18 @@ private:
     QSslConfiguration tls_;
     QString backendPath_;
     WebLimits limits_;
+    int ownHostSlots_;
     TlsListener* listener_ = nullptr;
     std::map<QString, int> perPeer_;
+    std::vector<std::pair<QPointer<FrontConnection>, bool>> connections_;  // with whether from this host
     LogLineLimiter logLines_;
 };
 
-WebFront::WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits)
+WebFront::WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
+                   int ownHostSlots)
 {
     thread_.setObjectName(QStringLiteral("web-front"));
-    worker_ = new WebFrontWorker(name, tls, backendPath, limits);
+    worker_ = new WebFrontWorker(name, tls, backendPath, limits, ownHostSlots);
     worker_->moveToThread(&thread_);
     thread_.start();
 }

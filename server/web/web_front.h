@@ -3,9 +3,10 @@
 // event-driven listener on its own thread that does the TLS handshake and
 // reads each request head under one deadline, caps the head's size and its
 // header count (431), keep-alive requests per connection and connections per
-// peer, and only then hands the request to the HTTP server behind it (on a
-// socket in the dealer's own folder), so clients that trickle bytes hold no
-// worker thread. It writes the one log line of each refused request.
+// peer, closes the connection that got least far when full (keeping
+// `ownHostSlots` for the dealer's own host), and only then hands the request
+// to the HTTP server behind it (on a socket in the dealer's own folder), so
+// clients that trickle bytes hold no worker thread. It writes the one log line of each refused request.
 
 #include <QSslConfiguration>
 #include <QString>
@@ -20,7 +21,8 @@ class WebFrontWorker;
 class WebFront {
 public:
     // `name` names it in log lines; `backendPath` is the local socket of the HTTP server behind.
-    WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits);
+    WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
+             int ownHostSlots = 0);
     ~WebFront();
     WebFront(const WebFront&) = delete;
     WebFront& operator=(const WebFront&) = delete;

@@ -20,7 +20,10 @@ struct WebLimits {
     int maxHeaderCount = 100;
     int keepAliveRequests = 100;  // per connection
     int connectionsPerPeer = 16;
-    int maxConnections = 256;  // each front
+    int maxConnections = 256;  // each front; when full the one that got least far is closed
+    // Admin connections only the dealer's own host (127.0.0.1, ::1) may
+    // take: other peers fill the rest at most.
+    int adminOwnHostSlots = 16;
     // What clients leave on disk: log uploads and statistics records, each
     // within a total and an age.
     int64_t uploadQuotaBytes = int64_t{1} << 30;

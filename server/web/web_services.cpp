@@ -159,7 +159,7 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         return false;
     }
     webFront_ = std::make_unique<WebFront>("web", tls, webSocket, limits_);
-    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_);
+    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_, limits_.adminOwnHostSlots);
     if (!webFront_->Listen(webPort, error) || !adminFront_->Listen(adminPort, error)) {
         Stop();
         return false;
@@ -539,6 +539,43 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         stored.title = FirstLine(body);
         stored.content = PlainTextHtml(body);
         return storeAndPush(stored, [&](int64_t) { core_.PushMessage(account, body); });
+    }
+    if (action == "edit-message" || action == "delete-message") {
+        int64_t dataId = 0;
+        if (!wholeIn("dataid", 1, 9007199254740991.0, 0, &dataId) || dataId == 0)
+            return Refuse(res, 400, "dataid: a stored notice's or message's id");
+        std::optional<WebMessage> stored = store_.MessageById(dataId);
+        if (!stored) return Refuse(res, 404, "no such notice or message");
+        if (action == "delete-message") {
+            if (!store_.DeleteMessage(dataId, core_.Now() * 1000)) return Refuse(res, 404, "no such notice or message");
+            return Reply(res, 200, ok);
+        }
+        // A notice is edited as it is posted (title, description, url); a
+        // private message by its text; both may be made invalid or valid.
+        const bool notice = stored->account == 0;
+        const auto has = [&in](const char* key) { return in.contains(QLatin1String(key)); };
+        if (notice ? has("text") : (has("title") || has("description") || has("url")))
+            return Refuse(res, 400, notice ? "a notice has title, description and url" : "a message has a text");
+        if (has("title")) {
+            if (text("title").empty()) return Refuse(res, 400, "a notice needs a title");
+            stored->title = text("title");
+        }
+        if (has("description")) stored->content = PlainTextHtml(text("description"));
+        if (has("url")) stored->url = text("url");
+        if (has("text")) {
+            const std::string body = text("text");
+            if (body.empty()) return Refuse(res, 400, "a message needs a text");
+            stored->title = FirstLine(body);
+            stored->content = PlainTextHtml(body);
+        }
+        if (has("valid")) {
+            const QJsonValue valid = in.value(QStringLiteral("valid"));
+            if (!valid.isBool()) return Refuse(res, 400, "valid: true or false");
+            stored->valid = valid.toBool();
+        }
+        stored->updatedMs = core_.Now() * 1000;
+        if (!store_.UpdateMessage(*stored)) return Refuse(res, 404, "no such notice or message");
+        return Reply(res, 200, ok);
     }
     if (action == "logout" || action == "drop") {
         uint32_t account = 0;

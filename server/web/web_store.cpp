@@ -323,6 +323,37 @@ int64_t WebStore::AddMessage(const WebMessage& m)
     return q.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
+std::optional<WebMessage> WebStore::MessageById(int64_t dataId)
+{
+    std::vector<WebMessage> found = MessagesWhere("dataid = ?", {dataId}, {}, 1, 0);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+bool WebStore::UpdateMessage(const WebMessage& m)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "UPDATE messages SET title = ?, content = ?, url = ?, updated = ?, valid = ? "
+                     "WHERE dataid = ? AND deleted = 0");
+    q.Text(1, m.title);
+    q.Text(2, m.content);
+    q.Text(3, m.url);
+    q.Int(4, m.updatedMs);
+    q.Int(5, m.valid ? 1 : 0);
+    q.Int(6, m.dataId);
+    return q.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool WebStore::DeleteMessage(int64_t dataId, int64_t nowMs)
+{
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "UPDATE messages SET deleted = 1, updated = ? WHERE dataid = ? AND deleted = 0");
+    q.Int(1, nowMs);
+    q.Int(2, dataId);
+    return q.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
 // `where` is one of this file's fixed texts; the values go in as parameters,
 // in the order of the clauses that name them.
 std::vector<WebMessage> WebStore::MessagesWhere(const std::string& where, const std::vector<SqlValue>& values,

@@ -116,6 +116,12 @@ public:
 
     // Notices and private messages. AddMessage returns the new data id, 0 on failure.
     int64_t AddMessage(const WebMessage& message);
+    // A stored notice or message that is not deleted.
+    std::optional<WebMessage> MessageById(int64_t dataId);
+    // Title, content, url, validity and update time of a row not deleted; false when none was changed.
+    bool UpdateMessage(const WebMessage& message);
+    // Marks a row deleted as of nowMs; false when none was.
+    bool DeleteMessage(int64_t dataId, int64_t nowMs);
     // Deleted rows are never listed.
     std::vector<WebMessage> Notices(const NoticeFilter& filter, MessageOrder order, int limit, int64_t skip);
     std::vector<WebMessage> AccountMessages(uint32_t account, std::optional<int64_t> dataId, MessageOrder order,

@@ -507,8 +507,11 @@ void CDlgLogin::ReloadTexts()
     m_nLangIndex = m_bOnlySimplified ? 0 : GetLangPublic()->GetLanguage();
     LoadPhoneHint();
     update();
-    if (TradingModule().hub && TradingModule().smallHandlers)
+    if (TradingModule().hub && TradingModule().smallHandlers) {
+        // The module's language is the one just chosen, not the login's.
+        TradingModule().languageIndex = m_nLangIndex;
         TradingModule().smallHandlers->ApplyLanguage();
+    }
 }
 
 void CDlgLogin::LoadPhoneHint()

@@ -99,8 +99,9 @@ void CQVToolBar::LoadButtons()
             continue;
         ToolBarButton b;
         b.id = id;
-        b.caption = cc->GetToolButtonName(n);
-        b.captionW = cc->GetToolButtonNameW(n);
+        // Kept as written: a "#<id>" caption follows later language switches.
+        b.caption = cc->ReadString(section, QStringLiteral("buttonname%1").arg(n));
+        b.captionW = cc->ReadString(section, QStringLiteral("buttonnamew%1").arg(n));
         b.iconWhite = cc->GetToolButtonImageWhite(n);
         b.iconBlack = cc->GetToolButtonImageBlack(n);
         m_buttons.push_back(std::move(b));
@@ -158,7 +159,7 @@ void CQVToolBar::RebuildImageList()
 
 QString CQVToolBar::CaptionOf(const ToolBarButton& button) const
 {
-    return ToolLangType() == 0 ? button.caption : button.captionW;
+    return CClientConfig::ResolveCaption(ToolLangType() == 0 ? button.caption : button.captionW);
 }
 
 void CQVToolBar::RefreshCaptions()

@@ -76,6 +76,8 @@ public:
     static int NextPeriodCommand(int period);
 
     const std::vector<ToolBarButton>& Buttons() const { return m_buttons; }
+    // The caption a button shows in the current language.
+    QString CaptionOf(const ToolBarButton& button) const;
     const std::map<int, ToolBarOverflowEntry>& Overflow() const { return m_overflow; }
     bool OverflowActive() const { return m_bOverflowActive; }
     QRect OverflowAnchor() const { return m_overflowAnchor; }
@@ -98,7 +100,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QString CaptionOf(const ToolBarButton& button) const;
     void LayoutButtons();
     int AvailableWidth() const;
     int OverflowWidth() const;

@@ -5,6 +5,8 @@
 
 #include "platform/app_paths.h"
 #include "app/config/config.h"
+#include "app/config_blobs/config_steps.h"
+#include "libs/langtext/text_res.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
@@ -328,6 +330,8 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     if (!options.installDir.isEmpty()) {
         platform::SetInstallDirForTesting(options.installDir);
         m_ownInstallDir = true;
+        // Text tables read before belong to another installation.
+        CTextRes::DestroyInstance();
     }
     if (!options.dataDir.isEmpty()) {
         platform::SetDataDirForTesting(options.dataDir);
@@ -369,6 +373,10 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
         hub.ReadServerCount();
         // The notice dialog and the message centre live as long as the session.
         p.reportViews.CreateWebDialogs(p.mainFrame.MainWindow());
+        // The first report view, made with the hub as its member dialogs are:
+        // every trade connect runs its web login, whose token the message
+        // server's login and so the pushed notices need.
+        p.reportViews.Window(0);
         hub.SetShellCalls(&p.shellCalls);
         hub.SetTradeViews(&p.shellTradeViews);
         // The proxy of [SetWeb], read again before every connect of both links.
@@ -429,7 +437,10 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     static const KDataCacheReaderService kdataCacheReader;
     RegisterKDataCacheReader(&kdataCacheReader);
     // A language switch selects the dictionary's display names of that language.
-    SetLanguageSwitchHook([](int language) { GetData()->Dict().SelectNameLanguage(language); });
+    SetLanguageSwitchHook([](int language) {
+        GetData()->Dict().SelectNameLanguage(language);
+        AlignNameDisplay(*GetConfig(), language);
+    });
     // The market-data store reaches the trade store only through this link.
     p.tradeSideLink.emplace(GetTradeData());
     RegisterTradeSideLink(&*p.tradeSideLink);

@@ -96,6 +96,13 @@ void TradePanelViews::ClearDayLists()
     openings_.clear();
 }
 
+void TradePanelViews::ResetPanel()
+{
+    if (panel_)
+        panel_->ResetPanel();
+    openings_.clear();
+}
+
 bool TradePanelViews::OpeningOf(const QMR7_DATA_DEAL& closing, double* price, int64_t* time) const
 {
     if (closing.posid == 0)

@@ -37,7 +37,7 @@ constexpr int kTextNotices = 16012;
 constexpr COLORREF kHiddenValueColour = 0x999999;
 
 const QString kHiddenValue = QStringLiteral("******");
-const QString kGuestLabel = QStringLiteral("游   客");
+constexpr int kTextGuest = 97100;
 
 
 // The client's language code 1: English.
@@ -255,7 +255,7 @@ void CDlgIndent::DrawAccountTexts(paint::Dc& dc)
     dc.SetTextColor(text);
     for (int i = 0; i < kAccountRows; ++i)
         if (m_rcDirty.intersects(m_rcAccountLabel[i].ToQRect()))
-            dc.DrawText(i == 0 && guest ? kGuestLabel : LoadTextRes(kAccountLabels[i]), m_rcAccountLabel[i], kFormat);
+            dc.DrawText(LoadTextRes(i == 0 && guest ? kTextGuest : kAccountLabels[i]), m_rcAccountLabel[i], kFormat);
     dc.SelectFont(m_fontAccountValue);
     for (int i = 0; i < kAccountRows; ++i) {
         if (!m_rcDirty.intersects(m_rcAccountValue[i].ToQRect()))

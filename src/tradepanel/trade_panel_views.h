@@ -56,6 +56,7 @@ public:
     void RefreshProductNames() override;
     void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) override;
     void ClearDayLists() override;
+    void ResetPanel() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
     void UpdateSummaryRows(int flag, const std::string& product) override;
     void UpdateAccountInfo() override;

@@ -21,6 +21,7 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace msgcentre {
 
@@ -350,6 +351,7 @@ MessageCentreUpdate MessageCentreModel::StartLogin(int64_t openId, const weblogi
     m_pendingIndex = 0;
     m_openId = openId;
     m_openIdOutstanding = openId != 0;
+    m_detailAfterNotices = false;
     m_listAfterLogin = m_listAfterLogin || listAfterLogin;
     u.detailHtml = DetailPane(nullptr, false);
     const QString url = weblogin::BuildLoginUrl(inputs);
@@ -431,16 +433,14 @@ MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, 
     }
     u.listHtml = ListHtml(true, nowMs);
     RememberNewIds(list.newIds);
-    // A notice to open waits for the notice page, which is asked for even without private messages.
-    if (m_openIdOutstanding) {
-        u.requests.push_back(NoticePageRequest());
-        u.requests.back().delayMs = 100;
-        if (m_private.empty())
-            u.detailHtml = DetailPane(nullptr, true);
-        return u;
-    }
-    if (m_private.empty()) {
-        u.detailHtml = DetailPane(nullptr, true);
+    // The notice page follows whatever the private list held: an account
+    // without private messages still sees the dealer's notices. A notice to
+    // open, or no private message, leaves the detail to the notice page.
+    MessageRequest noticePage = NoticePageRequest();
+    noticePage.delayMs = 100;
+    if (m_openIdOutstanding || m_private.empty()) {
+        m_detailAfterNotices = !m_openIdOutstanding;
+        u.requests.push_back(std::move(noticePage));
         return u;
     }
     const int entry = std::max(m_pendingIndex, 1);
@@ -448,8 +448,7 @@ MessageCentreUpdate MessageCentreModel::OnPrivateAnswer(std::string_view bytes, 
     MessageCentreUpdate detail = RequestDetail(entry, nowMs);
     u.requests = std::move(detail.requests);
     u.loginNeeded = detail.loginNeeded;
-    u.requests.push_back(NoticePageRequest());
-    u.requests.back().delayMs = 100;
+    u.requests.push_back(std::move(noticePage));
     return u;
 }
 
@@ -473,29 +472,33 @@ MessageCentreUpdate MessageCentreModel::OnNoticeAnswer(std::string_view bytes, i
 MessageCentreUpdate MessageCentreModel::AfterNoticePage(int noticeIndex, bool pageArrived, int64_t nowMs)
 {
     MessageCentreUpdate u;
-    if (!m_openIdOutstanding)
+    const bool firstFromNotices = std::exchange(m_detailAfterNotices, false);
+    const bool openId = std::exchange(m_openIdOutstanding, false);
+    if (!openId && !firstFromNotices)
         return u;
-    m_openIdOutstanding = false;
     // A notice the page does not list (another language, or past its first
     // entries) is asked for by its id.
-    if (pageArrived && noticeIndex == 0 && m_openId != 0) {
+    if (openId && pageArrived && noticeIndex == 0 && m_openId != 0) {
         if (!weblogin::IsSessionValid(nowMs / 1000, m_expireMs))
             u.loginNeeded = true;
         else
             u.requests.push_back(NoticeDetailRequest(m_openId));
         return u;
     }
-    // The notice the centre was opened for; else the first entry, as without one.
+    // The notice the centre was opened for; else the first entry, a notice
+    // when there is no private message; else there is no news.
     int entry = 0;
     if (noticeIndex > 0)
         entry = static_cast<int>(m_private.size()) + noticeIndex;
-    else if (!m_private.empty())
+    else if (Entry(1))
         entry = 1;
-    if (entry > 0) {
-        MessageCentreUpdate detail = RequestDetail(entry, nowMs);
-        u.requests = std::move(detail.requests);
-        u.loginNeeded = detail.loginNeeded;
+    if (entry == 0) {
+        u.detailHtml = DetailPane(nullptr, true);
+        return u;
     }
+    MessageCentreUpdate detail = RequestDetail(entry, nowMs);
+    u.requests = std::move(detail.requests);
+    u.loginNeeded = detail.loginNeeded;
     return u;
 }
 

@@ -196,7 +196,8 @@ private:
     MessageCentreUpdate OnDetailAnswer(std::string_view bytes);
     // Every outcome of the notice page, failures too (noticeIndex 0, not
     // arrived): the detail the centre was opened for, asked by its id when
-    // the page came without it; else entry 1; once.
+    // the page came without it; else entry 1 (the no-news page without
+    // one); once.
     MessageCentreUpdate AfterNoticePage(int noticeIndex, bool pageArrived, int64_t nowMs);
     void RememberNewIds(const std::vector<int64_t>& ids);
 
@@ -207,6 +208,8 @@ private:
     std::vector<NoticeRecord> m_notices;
     int m_pendingIndex = -1;
     bool m_openIdOutstanding = false;
+    // No private message listed: the notice page's first entry is shown.
+    bool m_detailAfterNotices = false;
     int64_t m_openId = 0;
     int64_t m_expireMs = 0;
     bool m_listAfterLogin = false;

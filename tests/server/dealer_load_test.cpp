@@ -48,6 +48,8 @@ DealerLimits Scaled()
     l.loginDeadlineMs = 400;
     l.marketConnectionsPerName = 3;
     l.historyInFlight = 4;
+    l.historyInFlightPerPrefix = 6;
+    l.historyQueued = 10;
     l.logins.failuresPerPeer = 1000000;
     l.logins.failuresPerPrefix = 1000000;
     l.logins.failuresGlobal = 1000000;
@@ -285,6 +287,7 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
         {"wrong logins, 64 addresses", kWrongLogins, 64},
         {"wrong logins left before the answer, one address", kWrongLoginsLeftAtOnce, 1},
         {"wrong logins left before the answer, 64 addresses", kWrongLoginsLeftAtOnce, 64},
+        {"name-only quote logins kept open, one address", kQuietQuoteLogins, 1},
         {"name-only quote logins kept open, 64 addresses", kQuietQuoteLogins, 64},
     };
     ProbeClient trader;
@@ -541,6 +544,85 @@ TEST_F(LoadedDealer, AHistoryFloodIsRefusedPastItsRequestsInFlightAndAnotherClie
         }
         return false;
     }());
+}
+
+// History requests of many connections: one network's, and everyone's
+// together, stay within their bounds; past them they are refused at once.
+TEST_F(LoadedDealer, HistoryFloodsOfManyConnectionsStayWithinTheNetworksAndTheTotalBound)
+{
+    const uint32_t code = CodeId("XAUUSD");
+    ASSERT_NE(code, 0u);
+    const char* from[] = {"127.0.9.2", "127.0.9.3", "127.0.10.2", "127.0.11.2"};
+    std::vector<std::unique_ptr<MarketClient>> flood;
+    for (const char* a : from) {
+        flood.push_back(std::make_unique<MarketClient>());
+        ASSERT_TRUE(flood.back()->Open(ports_.history, QHostAddress(QString::fromLatin1(a)))) << a;
+        ASSERT_EQ(flood.back()->Login(QStringLiteral("flood%1").arg(flood.size())), 0);
+    }
+    for (auto& f : flood) {
+        for (uint32_t i = 0; i < 40; ++i) {
+            wire::KLineRequest r;
+            r.requestId = 1000 + i;
+            r.codeId = code;
+            r.count = -2000;
+            r.kind = 16 | ((20 + i % 40) << 16);
+            QByteArray frame;
+            protocol::EncodeFrame(wire::kReqKLine, r.requestId, wire::Encode(r), frame);
+            f->socket().write(frame);
+        }
+        ASSERT_TRUE(f->socket().waitForBytesWritten(5000));
+    }
+    // Sampled while the answers come: never past the total of 10.
+    int most = 0;
+    std::vector<int> refused(flood.size(), 0);
+    for (int round = 0; round < 20; ++round) {
+        int waiting = 0;
+        OnServerThread([&] { waiting = server_->history()->waitingRequests(); });
+        most = std::max(most, waiting);
+        for (size_t i = 0; i < flood.size(); ++i)
+            for (auto f = flood[i]->Next(10); f; f = flood[i]->Next(10))
+                if (f->code == protocol::kCmdError) ++refused[i];
+    }
+    EXPECT_LE(most, 10);
+    // The first network's two connections share 6 in flight: at least 2 of
+    // their 8 first requests were refused, besides those past 4 each.
+    EXPECT_GE(refused[0] + refused[1], 2 * 36 + 2);
+}
+
+// A full web or admin front closes the connection that got least far (a
+// handshake never finished) for a newcomer; the admin keeps slots for this
+// host that other addresses cannot take.
+TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
+{
+    DealerLimits l = Scaled();
+    l.web.maxConnections = 8;
+    l.web.adminOwnHostSlots = 2;
+    l.web.headDeadlineMs = 20'000;  // only making room closes them here
+    StartServer(l);
+    for (const auto& [port, othersHeld] : {std::pair{ports_.web, 8}, std::pair{ports_.admin, 6}}) {
+        SCOPED_TRACE(port);
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < 12; ++i) {
+            stalled.push_back(std::make_unique<QTcpSocket>());
+            ASSERT_TRUE(stalled.back()->bind(QHostAddress(QStringLiteral("127.0.%1.2").arg(20 + i)), 0));
+            stalled.back()->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(stalled.back()->waitForConnected(5000));
+            QThread::msleep(20);  // so each is older than the next
+        }
+        QThread::msleep(200);
+        int open = 0;
+        for (auto& s : stalled) {
+            s->waitForReadyRead(1);
+            if (s->state() == QAbstractSocket::ConnectedState) ++open;
+        }
+        EXPECT_EQ(open, othersHeld);
+        EXPECT_NE(stalled.front()->state(), QAbstractSocket::ConnectedState) << "the oldest made room";
+        EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
+        const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
+                                               : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
 }
 
 TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)

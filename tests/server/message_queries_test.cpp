@@ -45,6 +45,12 @@ protected:
         return JsonOf(r).value(QStringLiteral("dataid")).toInteger(-1);
     }
 
+    int AdminStatus(const std::string& action, const QJsonObject& body)
+    {
+        const auto r = AdminCall(action, body, ReadAdminToken(dir_.path()).toStdString());
+        return r ? r->status : 0;
+    }
+
     std::string Sid(uint32_t account, int64_t lifeSeconds = 3600)
     {
         return store().IssueSecret("sid", account, core_->Now() + lifeSeconds);
@@ -195,6 +201,58 @@ TEST_F(MessageQueriesTest, PrivateMessagesReachOnlyTheirOwnAccount)
                       .toString(),
                   QStringLiteral("success"))
             << id;
+}
+
+TEST_F(MessageQueriesTest, AdminEditsAndDeletesStoredNoticesAndMessages)
+{
+    const qint64 notice = Admin("notice", {{QStringLiteral("title"), QStringLiteral("Old")}});
+    const qint64 message = Admin("message", {{QStringLiteral("account"), static_cast<qint64>(account_)},
+                                             {QStringLiteral("text"), QStringLiteral("Old message")}});
+    ASSERT_GT(notice, 0);
+    ASSERT_GT(message, 0);
+    const auto id = [](qint64 dataId) { return QJsonObject{{QStringLiteral("dataid"), dataId}}; };
+    const auto with = [](QJsonObject o, const char* key, const QJsonValue& v) {
+        o.insert(QLatin1String(key), v);
+        return o;
+    };
+    const struct {
+        const char* what;
+        const char* action;
+        QJsonObject body;
+        int status;
+    } calls[] = {
+        {"no id", "edit-message", {}, 400},
+        {"unknown id", "edit-message", id(999999), 404},
+        {"a notice has no text", "edit-message", with(id(notice), "text", QStringLiteral("x")), 400},
+        {"a message has no title", "edit-message", with(id(message), "title", QStringLiteral("x")), 400},
+        {"empty title", "edit-message", with(id(notice), "title", QString()), 400},
+        {"valid not a flag", "edit-message", with(id(notice), "valid", 0), 400},
+        {"notice edited", "edit-message",
+         with(with(id(notice), "title", QStringLiteral("New")), "description", QStringLiteral("a <b>\nb")), 200},
+        {"message edited", "edit-message", with(id(message), "text", QStringLiteral("New message\nbody")), 200},
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(AdminStatus(c.action, c.body), c.status) << c.what;
+
+    const std::string sid = Sid(account_);
+    const QJsonArray notices = Data(Get("/queryMsg/query?_doc=" + Encode(R"({"dataid":)" + std::to_string(notice) + "}")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("New"));
+    EXPECT_EQ(notices[0].toObject().value(QStringLiteral("content")).toString(), QStringLiteral("a &lt;b&gt;<br>b"));
+    const QJsonArray messages = Data(Get("/queryPrivateMsg/queryAll?_sid=" + sid));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("New message"));
+    EXPECT_EQ(messages[0].toObject().value(QStringLiteral("updatetimestamp")).toInteger(), core_->Now() * 1000);
+
+    // Made invalid: listed with the flag the terminal skips; deleted: no longer listed, nor editable.
+    EXPECT_EQ(AdminStatus("edit-message", with(id(notice), "valid", false)), 200);
+    const QJsonArray invalid = Data(Get("/queryMsg/query?_doc=" + Encode(R"({"dataid":)" + std::to_string(notice) + "}")));
+    ASSERT_EQ(invalid.size(), 1);
+    EXPECT_FALSE(invalid[0].toObject().value(QStringLiteral("isvalid")).toBool());
+    EXPECT_EQ(AdminStatus("delete-message", id(message)), 200);
+    EXPECT_TRUE(Data(Get("/queryPrivateMsg/queryAll?_sid=" + sid)).isEmpty());
+    EXPECT_EQ(AdminStatus("delete-message", id(message)), 404);
+    EXPECT_EQ(AdminStatus("edit-message", with(id(message), "valid", true)), 404);
 }
 
 TEST_F(MessageQueriesTest, NoticeQueriesFilterOnKnownFieldsOnlyAndBoundEveryValue)

@@ -38,6 +38,8 @@ inline bool PointInstallationAtDealer(const QString& installDir, const QString& 
         platform::WriteProfileString("QVGAMESVR", "port1", QString::number(ports.trade), servers) &&
         platform::WriteProfileString("QVMARKETSVR", "port1", QString::number(ports.message), servers) &&
         platform::WriteProfileString("TLS", "cafile", "config/demo/dealer_cert.pem", servers) &&
+        // The web services (web login, notices and messages) of this dealer.
+        platform::WriteProfileString("NEWS", "redirect", QStringLiteral("https://127.0.0.1:%1").arg(ports.web), servers) &&
         platform::WriteProfileString("stocksvr", "port1", QString::number(ports.quote), market) &&
         platform::WriteProfileString("stocksvr", "port2", QString::number(ports.history), market) &&
         // The click takes the log level of the environment shown: the detail lines in both.

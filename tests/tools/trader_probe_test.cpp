@@ -139,6 +139,26 @@ TEST_F(TraderProbe, DictionaryAndSearchAnswerFromTheStore)
     EXPECT_TRUE(usage.error.contains(QStringLiteral("usage"))) << usage.error.toStdString();
 }
 
+// Every product quotes a spread: the bid (what a seller gets) lies below
+// the ask (what a buyer pays), and the spread between them is positive.
+TEST_F(TraderProbe, QuoteLinesShowTheBidBelowTheAsk)
+{
+    const ProbeRun watch = Run({QStringLiteral("watch"), QStringLiteral("EURUSD"), QStringLiteral("XAUUSD"),
+                                QStringLiteral("--count"), QStringLiteral("4")},
+                               false);
+    ASSERT_EQ(watch.exitCode, 0) << watch.error.toStdString();
+    ASSERT_EQ(watch.lines.size(), 4);
+    for (const QString& line : watch.lines) {
+        bool bidOk = false, askOk = false, spreadOk = false;
+        const double bid = Field(line, QStringLiteral("bid")).toDouble(&bidOk);
+        const double ask = Field(line, QStringLiteral("ask")).toDouble(&askOk);
+        const double spread = Field(line, QStringLiteral("spread")).toDouble(&spreadOk);
+        ASSERT_TRUE(bidOk && askOk && spreadOk) << line.toStdString();
+        EXPECT_LT(bid, ask) << line.toStdString();
+        EXPECT_GT(spread, 0) << line.toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {

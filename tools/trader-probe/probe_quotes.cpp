@@ -30,11 +30,13 @@ QString Price(float v, int digits)
 QString QuoteLine(const MarketInfo& m, int digits)
 {
     using namespace quote_record;
-    const float buy = m.F(kBuy), sell = m.F(kSell);
-    const bool both = !IsEmptyValue(buy) && !IsEmptyValue(sell);
+    // The record's buy price is what a buyer pays (the ask); its sell price
+    // what a seller gets (the bid).
+    const float bid = m.F(kSell), ask = m.F(kBuy);
+    const bool both = !IsEmptyValue(bid) && !IsEmptyValue(ask);
     return QStringLiteral("code=%1 last=%2 bid=%3 ask=%4 spread=%5 change=%6")
-        .arg(m.code, Price(m.F(kLast), digits), Price(buy, digits), Price(sell, digits),
-             both ? Price(sell - buy, digits) : QStringLiteral("-"), Price(m.F(kChange), digits));
+        .arg(m.code, Price(m.F(kLast), digits), Price(bid, digits), Price(ask, digits),
+             both ? Price(ask - bid, digits) : QStringLiteral("-"), Price(m.F(kChange), digits));
 }
 
 int Watch(const QStringList& codes, int count)
@@ -67,6 +69,8 @@ int Watch(const QStringList& codes, int count)
     StoreSession::RunUntil(
         [&] {
             for (const NoticeLog::Notice& n : log.Take()) {
+                if (count > 0 && printed >= count)
+                    break;  // one flush may report several products
                 const auto id = static_cast<int32_t>(n.lParam);
                 if (n.code != platform::notice::QuoteChanged || !ids.count(id))
                     continue;

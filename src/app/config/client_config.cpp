@@ -90,6 +90,15 @@ void CClientConfig::SetLinkLanguageFromUi(int langIndex)
     m_nLinkLang = langIndex == 1 ? 3 : langIndex == 2 ? 1 : 2;
 }
 
+QString CClientConfig::ResolveCaption(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('#')))
+        return value;
+    bool ok = false;
+    const int id = QStringView(value).mid(1).toInt(&ok);
+    return ok && id > 0 ? CTextRes::GetInstance()->LoadStringW(id, 1) : value;
+}
+
 QString CClientConfig::LangKey(const QString& key) const
 {
     return CTextRes::GetInstance()->GetLangType() != 0 ? key + QLatin1Char('w') : key;
@@ -111,7 +120,8 @@ QString CClientConfig::GetText(int n) const
     const char* key = KeyOf(kTextKeys, n);
     if (!key)
         return QString();
-    return ReadString(QStringLiteral("TEXT"), n == 4 ? S(key) : LangKey(S(key)));
+    return n == 4 ? ReadString(QStringLiteral("TEXT"), S(key))
+                  : ResolveCaption(ReadString(QStringLiteral("TEXT"), LangKey(S(key))));
 }
 
 QString CClientConfig::GetWindowClassName() const
@@ -202,7 +212,7 @@ QString CClientConfig::GetConfigString(int n)
 
 QString CClientConfig::GetBlockName(int index) const
 {
-    return ReadString(QStringLiteral("BLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index));
+    return ResolveCaption(ReadString(QStringLiteral("BLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index)));
 }
 
 QString CClientConfig::GetBlockNameById(int id) const
@@ -219,7 +229,8 @@ QString CClientConfig::GetBlockNameById(int id) const
 
 QString CClientConfig::GetSelectBlockName(int index) const
 {
-    return ReadString(QStringLiteral("SELECTBLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index));
+    return ResolveCaption(
+        ReadString(QStringLiteral("SELECTBLOCK"), LangKey(QStringLiteral("blockname")) + QString::number(index)));
 }
 
 std::vector<CClientConfig::SelectBlock> CClientConfig::GetSelectBlocks() const
@@ -242,7 +253,7 @@ QString CClientConfig::GetSkinDir() const { return ReadString(QStringLiteral("sk
 int CClientConfig::GetSkinEntry(int n, QString& displayName, QString& fileName, QString& iniName) const
 {
     const QString sec = QStringLiteral("skin");
-    displayName = ReadString(sec, QStringLiteral("skin-%1-displayname").arg(n));
+    displayName = ResolveCaption(ReadString(sec, QStringLiteral("skin-%1-displayname").arg(n)));
     fileName = ReadString(sec, QStringLiteral("skin-%1-filename").arg(n));
     iniName = ReadString(sec, QStringLiteral("skin-%1-ini").arg(n));
     return 1;
@@ -264,8 +275,8 @@ void CClientConfig::GetDefaultFavourites(std::vector<int>& codes) const
 void CClientConfig::ReadRegTexts(const char* key, int textId, QString& first, QString& second) const
 {
     const QString def = CTextRes::GetInstance()->LoadStringW(textId, 1);
-    first = ReadString(QStringLiteral("login-text"), S(key), def);
-    second = ReadString(QStringLiteral("login-text"), S(key) + QLatin1Char('2'), def);
+    first = ResolveCaption(ReadString(QStringLiteral("login-text"), S(key), def));
+    second = ResolveCaption(ReadString(QStringLiteral("login-text"), S(key) + QLatin1Char('2'), def));
 }
 
 void CClientConfig::GetRegDemoText(QString& first, QString& second) const { ReadRegTexts("reg-demo", 60736, first, second); }
@@ -276,12 +287,12 @@ int CClientConfig::GetPhoneAccountEnvType() const { return ReadInt(QStringLitera
 
 QString CClientConfig::GetToolButtonName(int n) const
 {
-    return ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonname%1").arg(n));
+    return ResolveCaption(ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonname%1").arg(n)));
 }
 
 QString CClientConfig::GetToolButtonNameW(int n) const
 {
-    return ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonnamew%1").arg(n));
+    return ResolveCaption(ReadString(QStringLiteral("COMMONTOOLBAR"), QStringLiteral("buttonnamew%1").arg(n)));
 }
 
 QString CClientConfig::GetToolButtonImageBlack(int n) const

@@ -23,6 +23,9 @@ public:
     QString ReadServerString(const QString& section, const QString& key) const;
     int ReadServerInt(const QString& section, const QString& key) const;
     QString ReadWebUrl(const QString& key) const;
+    // A caption value "#<id>" names a text of the text library, shown in the
+    // current language; any other value is shown as it stands.
+    static QString ResolveCaption(const QString& value);
 
     // Link language: 2 "URL", 3 "URL2", 1 "URL3".
     void SetLinkLanguage(int value) { m_nLinkLang = value; }

@@ -335,6 +335,6 @@ QString CConfig::GetAutorunName()
     QString name = platform::ReadProfileString(QStringLiteral("system"), QStringLiteral("autorun_name"), QString(),
                                                InstallIniForRead(), kMaxText);
     if (name.isEmpty())
-        name = GetClientConfig()->ReadString(QStringLiteral("TEXT"), QStringLiteral("main-title"));
+        name = CClientConfig::ResolveCaption(GetClientConfig()->ReadString(QStringLiteral("TEXT"), QStringLiteral("main-title")));
     return name;
 }

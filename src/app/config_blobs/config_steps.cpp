@@ -53,12 +53,16 @@ QString PeriodName(int32_t code)
     }
 }
 
+void AlignNameDisplay(CConfig& config, int language)
+{
+    // Names follow the language (the dictionary's names of it); codes stay codes.
+    if (config.m_nNameDisplay == 0 || config.m_nNameDisplay == 1)
+        config.m_nNameDisplay = language == 1 ? 1 : 0;
+}
+
 void LoadItemNames(CConfig& config, int language)
 {
-    if (language == 0 && config.m_nNameDisplay == 1)
-        config.m_nNameDisplay = 0;
-    else if (language == 1 && config.m_nNameDisplay == 0)
-        config.m_nNameDisplay = 1;
+    AlignNameDisplay(config, language);
     LoadHotKeyNames(config.m_hotKeys, HotKeyTexts{[](int id) { return LoadLangString(id); },
                                                   [](int id) { return LoadTextRes(id); }});
     for (PeriodOrderItem& item : config.m_periodOrder)

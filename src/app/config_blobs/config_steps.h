@@ -17,5 +17,7 @@ int LoadConfigVersion(CConfig& config);
 void LoadDefaultConfigBlobs(CConfig& config);
 
 // Product-label mode aligned with the language, hot-key names, period names.
+// The product-label mode of a name (0 or 1) becomes the language's name.
+void AlignNameDisplay(CConfig& config, int language);
 void LoadItemNames(CConfig& config, int language);
 QString PeriodName(int32_t code);

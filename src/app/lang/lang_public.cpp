@@ -77,6 +77,11 @@ bool CLangPublic::SetLanguage(int index)
         }
         return false;
     }
+    if (index != 0) {
+        TextTable simplified;
+        simplified.LoadSpace(QDir(LangRootDir()).filePath(LangFolderName(0)), QStringLiteral("module"));
+        module->FillMissingFrom(simplified, folder);
+    }
     auto menus = std::make_unique<LangMenuSet>();
     menus->AddFolder(LangRootDir(), *module);
 
@@ -212,4 +217,14 @@ QString FormatLangText(const QString& format, std::initializer_list<LangArg> arg
         i = j;
     }
     return out;
+}
+
+QString JoinTextPieces(const QString& first, const QString& second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    const auto spaced = [](QChar c) {
+        return !c.isSpace() && c.unicode() < 0x2E80;  // CJK scripts run on without blanks
+    };
+    return spaced(first.back()) && spaced(second.front()) ? first + QLatin1Char(' ') + second : first + second;
 }

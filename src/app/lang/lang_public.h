@@ -74,3 +74,7 @@ private:
     QString m_text;
 };
 QString FormatLangText(const QString& format, std::initializer_list<LangArg> args);
+
+// Two texts that read as one line: a blank between them where both sides
+// are words of a language written with spaces ("filled." + "Check ...").
+QString JoinTextPieces(const QString& first, const QString& second);

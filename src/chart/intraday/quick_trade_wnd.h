@@ -31,6 +31,9 @@ struct QMR7_DATA_SYMBOL;
 
 class CTradeWndEx : public CVirtualWnd, public CVirtualButtonEventHandler, public CPriceButtonExEventHandler {
 public:
+    // The product name the title shows (dictionary name of the language).
+    QString TitleText() const;
+    int32_t CodeId() const { return m_nCodeId; }
     static constexpr int kSellButtonId = 6500, kBuyButtonId = 6501, kModeButtonId = 6502;
     static constexpr int kFirstLotButtonId = 6601;
     static constexpr int kLotButtons = 8;
@@ -143,7 +146,6 @@ private:
     // The parts a new quote changes: the last-price row and the grid.
     void RedrawQuote();
     void SetModeTexts(int mode, bool tips);
-    QString TitleText() const;
     void DrawTitle(paint::Dc* dc);
     void DrawLastPrice(paint::Dc* dc);
     void DrawLotsLabel(paint::Dc* dc);

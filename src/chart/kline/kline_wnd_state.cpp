@@ -166,10 +166,12 @@ void CKLineWnd::ApplyState(const uint8_t* data, size_t length)
     if (data) {
         ApplyRecords(data, length);
         LoadMainIndicators();
+        LoadSubPaneIndicators();
     } else if (!ProgramStateBytes().isEmpty()) {
         const QByteArray bytes = ProgramStateBytes();
         ApplyRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
         LoadMainIndicators();
+        LoadSubPaneIndicators();
     } else {
         ApplyDefaults();
     }

@@ -1,6 +1,7 @@
 #include "orders/core/order_submission.h"
 
 #include "orders/core/order_inputs_file.h"
+#include "orders/core/order_texts.h"
 
 #include "trade/hub/product_trade_rule.h"
 #include "trade/hub/session_hub.h"
@@ -224,7 +225,7 @@ RequestKind OrderSubmission::RequestKindOfTicket() const
 std::optional<OrderMessage> OrderSubmission::PreCheckInputs() const
 {
     if (!ticket_.IsMarket() && EditValue(ticket_.bandOrPriceText) <= 0)
-        return Captioned(QStringLiteral("挂单价格不能小于0！"));
+        return Captioned(LoadTextRes(kTextPendingPriceBelowZero));
     const LotsCheck lots = CheckLots(ticket_.lotsText, ruleLookup_ ? ruleLookup_(ticket_) : nullptr);
     if (!lots.valid)
         return Captioned(lots.message);

@@ -8,6 +8,8 @@
 
 #include "app/common/login_user.h"
 #include "app/config/config.h"
+#include "app/lang/lang_public.h"
+#include "orders/core/order_texts.h"
 
 #include <algorithm>
 
@@ -136,8 +138,13 @@ TradeRequestCycle::~TradeRequestCycle() = default;
 
 const std::array<QString, 3>& TradeRequestCycle::StatusFrames()
 {
-    static const std::array<QString, 3> frames = {QStringLiteral("提交中.  "), QStringLiteral("提交中.. "),
-                                                  QStringLiteral("提交中...")};
+    // Built again when the language's text differs.
+    static QString shown;
+    static std::array<QString, 3> frames;
+    if (const QString text = LoadTextRes(kTextSubmitting); frames[0].isEmpty() || text != shown) {
+        shown = text;
+        frames = {text + QStringLiteral(".  "), text + QStringLiteral(".. "), text + QStringLiteral("...")};
+    }
     return frames;
 }
 

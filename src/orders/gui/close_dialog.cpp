@@ -1,4 +1,5 @@
 #include "orders/gui/close_dialog.h"
+#include "orders/core/order_texts.h"
 
 #include "orders/core/order_inputs_file.h"
 #include "orders/gui/order_window_parts.h"
@@ -186,7 +187,7 @@ bool CDlgPingCang::SetPosition(const QMR7_CHICANG_INDENT* row, int, int noAutoSu
     if (!product)
         product = store.GetProductByCode(store.MapCodeAlias(row->code));
     if (!product) {
-        ShowMessage(QStringLiteral("产品数据装载中..."), {});
+        ShowMessage(Text(kTextLoadingProducts), {});
         return false;
     }
     position_ = *row;
@@ -544,7 +545,7 @@ void CDlgPingCang::UpdateActionButtons()
         status = statusEnabled = true;
         SetStatusText(Text(23711));
     } else if (state == kCycleResult) {
-        firstText = QStringLiteral("返回");
+        firstText = Text(kTextBack);
         secondText = Text(61539);
     }
     submit_->setWindowTitle(firstText);

@@ -4,6 +4,7 @@
 // up in the trade store when used, so a closed position never leaves a stale
 // record behind.
 #include "orders/gui/close_dialog.h"
+#include "orders/core/order_texts.h"
 #include "orders/gui/order_window_parts.h"
 
 #include "orders/core/trade_request_sender.h"
@@ -81,9 +82,9 @@ void CDlgPingCang::CreateBatchControls()
 
     const int ids[2] = {kSideBuy, kSideSell};
     const uint32_t messages[2] = {kMsgSideBuy, kMsgSideSell};
-    const char16_t* captions[2] = {u"买仓", u"卖仓"};
+    const int captions[2] = {kTextBuyPositions, kTextSellPositions};
     for (size_t i = 0; i < sideButtons_.size(); ++i) {
-        sideButtons_[i] = MakeRadio(ids[i], QString::fromUtf16(captions[i]), messages[i]);
+        sideButtons_[i] = MakeRadio(ids[i], Text(captions[i]), messages[i]);
         sideButtons_[i]->hide();
     }
 
@@ -146,7 +147,7 @@ void CDlgPingCang::OpenBatchClose(const std::string& code, int side)
     resultCode_ = 0;
     SelectSide(side != 0);
     ClearBatchList();
-    setWindowTitle(QStringLiteral("批量市价平仓"));
+    setWindowTitle(Text(kTextBatchClose));
 
     // The store's products in its order, with their symbol names.
     productCombo_->clear();
@@ -517,7 +518,7 @@ void CDlgPingCang::SubmitBatchClose()
         pending.push_back({p, lots});
     }
     if (pending.empty()) {
-        ShowMessage(QStringLiteral("尚未选择持仓单!"), {});
+        ShowMessage(Text(kTextNoPositionChosen), {});
         return;
     }
     const QMR7_DATA_SYMBOL* symbol = Symbol();

@@ -2,11 +2,13 @@
 // quote row with both prices and their trend, lots spin frame, range and
 // estimated profit) and the success, failure and time-out pages.
 #include "orders/gui/close_dialog.h"
+#include "orders/core/order_texts.h"
 #include "orders/gui/order_window_parts.h"
 #include "orders/gui/timeout_notice.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/user_usage_habit.h"
+#include "app/lang/lang_public.h"
 #include "app/gui/shared_draw/public_draw.h"
 #include "data/server_clock.h"
 #include "platform/locale_numbers.h"
@@ -148,7 +150,7 @@ private:
             Label(QString::asprintf("%.2f", profit), paint::Rect(97, 145, 385, 167), colour);
         }
         // Right of the side buttons, above the list.
-        Label(QStringLiteral("已选择%1笔").arg(w_.selectedCount_), paint::Rect(W - 102, 27, W - 2, 51),
+        Label(FormatLangText(Text(kTextChosenCount), {w_.selectedCount_}), paint::Rect(W - 102, 27, W - 2, 51),
               RGB(212, 136, 19));
     }
 

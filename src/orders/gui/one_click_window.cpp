@@ -1,4 +1,5 @@
 #include "orders/gui/one_click_window.h"
+#include "orders/core/order_texts.h"
 
 #include "orders/core/order_inputs_file.h"
 #include "orders/core/order_submission.h"
@@ -121,7 +122,7 @@ private:
         const std::string code = w_.ProductCode(o.symbol).toStdString();
         Icon(w_.orderIcon_, X_ + 15, 20);
         const bool doubleClick = store.Settings().tradeMode == kDoubleClickMode;
-        DrawTextInRect(doubleClick ? QStringLiteral("双击下单") : QStringLiteral("一击下单"), X_ + 60, 25, X_ + 150,
+        DrawTextInRect(Text(doubleClick ? kTextDoubleClickMode : kTextOneClickMode), X_ + 60, 25, X_ + 150,
                        55, TitleFont());
         Separator(80);
         const QString name = store.GetProductShowNameByLang(GetConfig()->m_nNameDisplay, code);
@@ -261,7 +262,7 @@ QString CDlgFlashTradeShow::OrderLine(uint8_t direction, double lots, const QStr
                                       int digits) const
 {
     return Text(direction == 1 ? kTextBuy : kTextSell) +
-           QStringLiteral(" %1 手 ").arg(QString::fromStdString(platform::FormatFixed(lots, 2))) + name +
+           QStringLiteral(" %1 %2 ").arg(QString::fromStdString(platform::FormatFixed(lots, 2)), Text(kTextLotsUnit)) + name +
            QStringLiteral(" @") + QString::fromStdString(platform::FormatFixed(price, digits));
 }
 
@@ -278,7 +279,7 @@ void CDlgFlashTradeShow::LayoutForState(int state)
 {
     if (state == kCycleSubmitting) {
         resize(kClientWidth, kClientHeight);
-        SetButtonText(QStringLiteral("提交中"));
+        SetButtonText(Text(kTextSubmitting));
         update();
         ShowCentred();
     } else if (state == kCycleResult) {

@@ -1,4 +1,5 @@
 #include "orders/gui/order_dialog.h"
+#include "orders/core/order_texts.h"
 
 #include "orders/core/order_input_rules.h"
 #include "orders/core/order_inputs_file.h"
@@ -498,7 +499,7 @@ void CDlgOdd::UpdateActionButtons()
         status = statusEnabled = true;
         SetStatusText(Text(23711));
     } else {
-        SetActionButtonTexts(QStringLiteral("返回"), Text(61539));
+        SetActionButtonTexts(Text(kTextBack), Text(61539));
     }
     if (state == kCycleResult)
         for (CPngButtonEx* b : quickLots_)

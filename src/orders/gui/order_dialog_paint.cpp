@@ -2,6 +2,7 @@
 // labels, the prices of the market page, the pending type boxes, the range
 // and hint texts, the spin frames, the stop section and the failure pages.
 #include "orders/gui/order_dialog.h"
+#include "orders/core/order_texts.h"
 #include "orders/gui/order_window_parts.h"
 #include "orders/gui/timeout_notice.h"
 
@@ -286,7 +287,7 @@ private:
     {
         const OrderResultFields& f = w_.resultFields_;
         const QString line = Text(f.direction == 1 ? 12033 : 12036) +
-                             QStringLiteral(" %1 手  ").arg(QString::fromStdString(platform::FormatFixed(f.lots, 2))) +
+                             QStringLiteral(" %1 %2  ").arg(QString::fromStdString(platform::FormatFixed(f.lots, 2)), Text(kTextLotsUnit)) +
                              f.productName + QStringLiteral(" @") + ResultPrice(f.price);
         Label(line, r, Entry(kResultTextColour), 0);
     }
@@ -305,7 +306,7 @@ private:
         const OrderResultFields& f = w_.resultFields_;
         Label(Text(30162) + QStringLiteral(": ") + StopValue(f.stopLoss, f.stopLossPoints), r, Entry(kResultTextColour), 0);
         const paint::Rect second(r.left, r.top + 30, r.right, r.bottom + 30);
-        Label(QStringLiteral("止盈: ") + StopValue(f.takeProfit, f.takeProfitPoints), second, Entry(kResultTextColour), 0);
+        Label(Text(kTextTakeProfitLabel) + StopValue(f.takeProfit, f.takeProfitPoints), second, Entry(kResultTextColour), 0);
     }
 
     void PaintFailurePage()

@@ -1,4 +1,5 @@
 #include "orders/gui/stops_dialog.h"
+#include "orders/core/order_texts.h"
 
 #include "app/color/color_manager.h"
 #include "app/common/common_helpers.h"
@@ -35,8 +36,6 @@ constexpr int kTextCaption = 31018;
 constexpr int kTextTitle = 62006;
 constexpr int kCheckBitmapKind = 19;
 constexpr double kMaxLevelPrice = 999999.9999;
-constexpr uint8_t kStatusClosed = 2;
-constexpr uint8_t kStatusClosedByStops = 5;
 
 QString Text(int id) { return StopsDialogText(id); }
 
@@ -113,7 +112,7 @@ void CDlgSettingStopLoseWin::CreateControls()
     };
     submit_ = png(kSubmit, kMsgSubmit, Text(23711));
     second_ = png(kSecond, kMsgSecond, Text(23714));
-    status_ = png(kStatus, kMsgStatus, QStringLiteral("提交中"));
+    status_ = png(kStatus, kMsgStatus, Text(kTextSubmitting));
 
     auto check = [this](int id, uint32_t message) {
         auto* c = new CMySkinCheckBox(this);
@@ -165,7 +164,7 @@ bool CDlgSettingStopLoseWin::SetPosition(const QMR7_CHICANG_INDENT& row, int mod
     CTradeData& store = *services_.store;
     const bool known = row.product || store.GetProductByCode(store.MapCodeAlias(row.code));
     if (!known) {
-        ShowMessage(QStringLiteral("产品数据装载中..."));
+        ShowMessage(Text(kTextLoadingProducts));
         return false;
     }
     if (cycle_->state() == kCycleSubmitting)
@@ -277,7 +276,7 @@ void CDlgSettingStopLoseWin::OnPositionClosed(const _st_Data2_Pos& record)
 {
     if (QString::number(record.posid) != levels_.position.idText)
         return;
-    if (record.Status == kStatusClosed || record.Status == kStatusClosedByStops)
+    if (record.Status == kPositionStateClosed || record.Status == kPositionStateClosedByStops)
         hide();
 }
 
@@ -433,7 +432,7 @@ void CDlgSettingStopLoseWin::UpdateActionButtons()
         button(second_, false, std::nullopt);
         button(status_, true, Text(23711));
     } else {
-        button(submit_, true, QStringLiteral("返回"));
+        button(submit_, true, Text(kTextBack));
         button(second_, true, Text(61539));
         button(status_, false, std::nullopt);
     }

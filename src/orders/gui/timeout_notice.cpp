@@ -46,11 +46,11 @@ int DrawTimeoutNotice(paint::Dc& dc, QPoint origin, TimeoutNoticeWidths widths, 
     const int sameRowLeft = first.right + 3;
     paint::Rect r = DrawLine(dc, Piece(kSameRow), sameRowLeft, first.top, std::max(40, x + w - sameRowLeft), h);
     int bottom = std::max(first.bottom, r.bottom);
-    r = DrawLine(dc, Piece(kLine2) + Piece(kLine2Tail), x, bottom + 5, w, h);
+    r = DrawLine(dc, JoinTextPieces(Piece(kLine2), Piece(kLine2Tail)), x, bottom + 5, w, h);
     r = DrawLine(dc, Piece(kLine3), x, r.bottom + 5, w, h);
     r = DrawLine(dc, Piece(kLine4), x, r.bottom + 5, w, h);
     r = DrawLine(dc, Piece(kLine5), x, r.bottom + 10, w, h);
-    r = DrawLine(dc, Piece(kLine6) + Piece(kLine6Tail), x, r.bottom + 5, w, h);
+    r = DrawLine(dc, JoinTextPieces(Piece(kLine6), Piece(kLine6Tail)), x, r.bottom + 5, w, h);
     r = DrawLine(dc, Piece(kLine7), x, r.bottom + 5, w, h);
     dc.SelectFont(previous);
     return r.bottom;

@@ -73,11 +73,11 @@ std::unique_ptr<CPopupMenu> CReportView::BuildRowMenu()
     auto menu = std::make_unique<CPopupMenu>();
     const bool favourites = CurrentKey() == report_view::kFavouritesKey;
     if (!favourites) {
-        menu->AppendItem(c::AddFavourite, QStringLiteral("加入自选板块"));
+        menu->AppendItem(c::AddFavourite, LoadLangString(50006));
     } else {
         const int mode = report_view::AccountMode();
         if (mode != 3 && mode != 5)
-            menu->AppendItem(c::ManageFavourites, QStringLiteral("自选产品管理"));
+            menu->AppendItem(c::ManageFavourites, LoadLangString(50008));
     }
     menu->AppendItem(c::ProductSpec, LoadTextRes(7510));
     menu->AppendItem(52222, LoadTextRes(64300));
@@ -179,7 +179,7 @@ void CReportView::OnListCommand(int id)
     case c::AddFavourite: {
         const QString block = report_view::FavouritesBlockName();
         if (zixuan.GetCount(block) >= report_view::kFavouritesLimit) {
-            ShowMessageBox(QStringLiteral("自选股最多只能添加20个，数量超出"), 0, this);
+            ShowMessageBox(LoadTextRes(60779), 0, this);
             return;
         }
         const int32_t code = SelectedCode();

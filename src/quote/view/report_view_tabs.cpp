@@ -88,7 +88,6 @@ void CReportView::BuildListTabs()
     m_pTabs->RemoveAllPages();
     CClientConfig* config = GetClientConfig();
     const int mode = report_view::AccountMode();
-    const bool english = CTextRes::GetInstance()->GetLangType() != 0;
     std::vector<int32_t> shown;
     for (int n = 1; n <= kReportViewMaxConfiguredLists; ++n) {
         const QString suffix = QString::number(n);
@@ -101,8 +100,7 @@ void CReportView::BuildListTabs()
             if (key < 0 || GetData()->FenLei().GetTradableCount(ReportViewClassKey(key)) <= 0)
                 continue;
         }
-        const QString name = config->ReadString(
-            QStringLiteral("BLOCK"), (english ? QStringLiteral("blocknamew") : QStringLiteral("blockname")) + suffix);
+        const QString name = config->GetBlockName(n);
         m_pTabs->AddPage(static_cast<int>(shown.size()), name, key);
         shown.push_back(key);
     }
@@ -213,11 +211,13 @@ void CReportView::OnLanguageChanged()
     if (!m_pTabs)
         return;
     const int index = m_pTabs->CurPage();
+    const int topRow = m_grid.Grid() ? m_grid.Grid()->m_nFirstListRow : 1;
     BuildListTabs();
     m_grid.ReloadTitles();
     m_pTabs->SetCurPage(index < m_pTabs->TabCount() ? index : 0);
     m_pTabs->update();
-    RefreshRows(0);
+    // The tabs' names changed with the language: the rows are the list's again.
+    RefreshList(nullptr, topRow);
 }
 
 bool CReportView::HasTab(const QString& name) const

@@ -271,6 +271,10 @@ void CPelmoraDlg::OnPositionUpdated(const _st_Data2_Pos& position, uint32_t seq)
         }
         tradeData_->UpdatePosition(position.posid, &position);
         OnPositionChanged(position);
+    } else if (position.Status == kPositionStateClosedByStops) {
+        // The dialog editing the position must not stay open on it.
+        if (views_->IsStopsDialogVisible())
+            views_->OnStopsDialogPositionClosed(position);
     } else if (position.Status == 6 || position.Status == 8) {
         if (const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(position.posid))) {
             const int digits = tradeData_->GetProductDigits(row->code);

@@ -232,6 +232,12 @@ void TradeViewsComposite::ClearDayLists()
         p->ClearDayLists();
 }
 
+void TradeViewsComposite::ResetPanel()
+{
+    for (IHubTradeViews* p : parts_)
+        p->ResetPanel();
+}
+
 QString TradeViewsComposite::TradePanelCell(TradePanelGrid grid, int column) const
 {
     for (IHubTradeViews* p : parts_)

@@ -83,6 +83,8 @@ public:
     // Reason 1, 2, 4: today's deals; 8..160: also today's profit and loss.
     virtual void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) { (void)deal, (void)withProfit; }
     virtual void ClearDayLists() {}
+    // Every grid emptied, as at a logout: a new login's account is arriving.
+    virtual void ResetPanel() {}
     // Text of a column of a grid's first row.
     virtual QString TradePanelCell(TradePanelGrid grid, int column) const { (void)grid, (void)column; return {}; }
     virtual void UpdateAccountInfo() {}
@@ -169,6 +171,7 @@ public:
     void RemoveChiCangList(const QMR7_CHICANG_INDENT& row) override;
     void InsertDealList(const QMR7_DATA_DEAL& deal, bool withProfit) override;
     void ClearDayLists() override;
+    void ResetPanel() override;
     QString TradePanelCell(TradePanelGrid grid, int column) const override;
     void UpdateAccountInfo() override;
     void ApplyCloseMode() override;

@@ -33,6 +33,8 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 // Host names longer than this (UTF-8) are not usable.
 constexpr int kHostByteLimit = 259;
@@ -394,6 +396,8 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
         login.password.fill(QLatin1Char('\0'));
         timers_.Set(kTimerLoginTimeout, timings_.loginTimeoutMs);
         loginView_->SetLoginStep(0, 5, 0);
+        if (tradeConnected_)
+            tradeConnected_();
         return;
     }
     WriteLog(1, "OnConnect Fail! socket=%d", connection);
@@ -417,10 +421,13 @@ void CPelmoraDlg::OnMessageConnect(bool ok)
     if (ok) {
         sessionState_[1] = Connected;
         timers_.Kill(kTimerMessageRetry);
-        if (!SendMessageLogin())
+        // Without the web token the session waits for it, without a time-out:
+        // the wait is the web login's, not the message server's.
+        if (!SendMessageLogin()) {
+            if (!std::exchange(tokenWaitLogged_, true))
+                WriteLog(1, "Message server: waiting for the web login's token");
             timers_.Set(kTimerTokenWait, timings_.countdownStepMs);
-        // A silent message server counts as a failed login.
-        timers_.Set(kTimerLoginTimeout + 1, timings_.loginTimeoutMs);
+        }
         return;
     }
     WriteLog(1, "OnConnect Fail! socket=%d", 1);
@@ -444,6 +451,9 @@ bool CPelmoraDlg::SendMessageLogin()
     session_->LoginMsgSvr(1, t.time, t.token, loginView_->AccountText().toUtf8(),
                           QByteArray::number(tradeData_->GetCompanyId()),
                           demo_ ? QByteArrayLiteral("demo") : QByteArrayLiteral("real"));
+    tokenWaitLogged_ = false;
+    // A silent message server counts as a refused login.
+    timers_.Set(kTimerLoginTimeout + 1, timings_.loginTimeoutMs);
     return true;
 }
 
@@ -743,9 +753,13 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
     tradeData_->SetAccountSessionId(sessionToken_);
     accountId_ = info.account.AccID;
     groupId_ = info.account.GroupID;
+    views_->ResetPanel();
     shell_->ClearStatusBarNotice();
+    // The environment is settled by now: the strip's demo/real button follows it.
     if (switchingAccount_)
         RestoreSwitchedAccountHabits();
+    else
+        shell_->UpdateAccountModeText();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)

@@ -248,6 +248,9 @@ public:
     platform::LRESULT OnSpeedTestResult(platform::LPARAM serverKind);
     void ShutDownSpeedTest();
     void SetWebTokenSource(std::function<WebLoginToken()> source) { webToken_ = std::move(source); }
+    // Runs at every connect of the trade link, before its login: the web
+    // message cache is cleared and the web login that gives the token starts.
+    void SetTradeConnectHook(std::function<void()> hook) { tradeConnected_ = std::move(hook); }
     void SetDemo(bool demo) { demo_ = demo; }
     // Starts a pass over the message hosts.
     void ConnectMessageServer();
@@ -416,6 +419,9 @@ private:
     std::function<ITestServerPerformance*()> speedTestSource_;
     ITestServerPerformance* speedTest_ = nullptr;
     std::function<WebLoginToken()> webToken_;
+    std::function<void()> tradeConnected_;
+    // The wait for the web token was logged; again only after a login was sent.
+    bool tokenWaitLogged_ = false;
     bool demo_ = false;
     int msgReconnectCountdown_ = 0;
     int hostIndex_[2] = {1, 1};

@@ -99,6 +99,9 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
     };
     m.webPages = std::make_unique<AccountWebPages>(std::move(web), setup.reportViews,
                                                    platform::DataPath(QStringLiteral("config")));
+    // Every trade connect: the latest notices and the web message cache
+    // anew, and the web login whose token the message server wants.
+    hub->SetTradeConnectHook([pages = m.webPages.get()] { pages->ClearWebMessageCache(); });
 
     m.pushedNotices = std::make_unique<PushedNoticeCenter>(setup.noticeHost);
     hub->SetPushedNotices(m.pushedNotices.get());
@@ -392,6 +395,7 @@ void DestroyTradingModule()
     m.hub->SetLiveSchedule(nullptr);
     m.hub->SetPushedNotices(nullptr);
     m.hub->SetWorkspaceShownHook({});
+    m.hub->SetTradeConnectHook({});
     m.linking.reset();
     m.webPages.reset();
     if (m.pushedNotices)

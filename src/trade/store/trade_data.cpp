@@ -234,6 +234,8 @@ void CTradeData::ClearTradeLists()
     g_groupKnown = false;
     m_openProfitTotal = 0;
     m_openMarginTotal = 0;
+    // Sums over the rows emptied below: the rows written again rebuild them.
+    m_productTotals.clear();
 
     for (auto& [id, row] : m_positionRows) {
         if (row->product)
@@ -267,7 +269,6 @@ void CTradeData::ClearAll()
 {
     ClearTradeLists();
     m_positions.clear();
-    m_productTotals.clear();
     // The next connect sets the password again.
     m_sessionTexts[2].fill(QChar(0));
     m_sessionTexts[2].clear();

@@ -311,6 +311,8 @@ private:
     std::vector<QPointer<QObject>> m_listeners;
 
     std::map<std::string, std::unique_ptr<ProductInfo>> m_productTotals;
+    // The pip value last logged per product: the dialogs ask on every quote.
+    mutable std::map<std::string, double> m_loggedPipValues;
     QMR7_ACCOUNT_INFO m_account;
     TradeLoginRecord m_loginRecord;
     QMR7_GROUP_INFO m_group;

@@ -120,6 +120,7 @@ void CTradeData::ClearProducts()
     m_productCodeIndex.clear();
     m_sourceOnlyProducts.clear();
     m_productsBySource.clear();
+    m_loggedPipValues.clear();
     PurgeDeferred();
     WriteLogText(4, QStringLiteral("MapProduct clear."));
     Changed();

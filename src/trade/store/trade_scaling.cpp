@@ -74,7 +74,11 @@ double CTradeData::GetPipValue(const std::string& code) const
         return 1.0;
     const uint32_t ratio = p->symbol->GetPipsRatio();
     const double value = ratio * std::pow(10.0, -p->symbol->Digits);
-    WriteLog(1, "nScale=%d, GetPipsRatio=%d, fValue=%f", p->symbol->Digits, static_cast<int>(ratio), value);
+    const auto [logged, first] = m_loggedPipValues.try_emplace(code, value);
+    if (first || logged->second != value) {
+        logged->second = value;
+        WriteLog(1, "nScale=%d, GetPipsRatio=%d, fValue=%f", p->symbol->Digits, static_cast<int>(ratio), value);
+    }
     return value;
 }
 

@@ -89,6 +89,20 @@ inline void ShowPanel(CDlgIndent& panel, ITradePanelLayoutWindow* layout, QSize 
 
 inline QString Price(double v, int digits) { return QString::number(v, 'f', digits); }
 
+// The live panel after a switch of skin or language, as the terminal
+// rewrites it: colours and texts again, then the store's positions and
+// pending orders written anew as the hub's list fill writes them.
+inline void RewriteLivePanel(CDlgIndent& panel, IHubTradeViews& views, const CTradeData& td)
+{
+    panel.UpdateSkin();
+    panel.ReloadTexts();
+    panel.ClearAllGrids();
+    for (const auto& [id, row] : td.PositionRows())
+        views.InsertChiCangList(*row);
+    for (const auto& [id, order] : td.Orders())
+        views.InsertOrderList(*order);
+}
+
 // `count` position rows, newest first as the panel inserts them.
 inline void AddPositionRows(CDlgIndent& panel, int count)
 {

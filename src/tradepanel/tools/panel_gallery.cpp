@@ -253,14 +253,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     for (int skin = 0; skin < 2; ++skin) {
         for (int lang = 0; lang < 3; ++lang) {
             Apply(skin, lang);
-            panel.UpdateSkin();
-            // The rows written again in this skin and language, as the hub's
-            // list fill writes them after a login.
-            panel.ClearAllGrids();
-            for (const auto& [id, row] : td.PositionRows())
-                views.InsertChiCangList(*row);
-            for (const auto& [id, order] : td.Orders())
-                views.InsertOrderList(*order);
+            RewriteLivePanel(panel, views, td);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             panel.ShowPositionsTab();

@@ -16,6 +16,10 @@
 #include <algorithm>
 
 namespace {
+constexpr int kTextYes = 97110, kTextNo = 97111;
+}  // namespace
+
+namespace {
 
 constexpr int kTextTop = 30;
 constexpr int kLineStep = 20;
@@ -144,8 +148,8 @@ void CDlgMessage::LayoutButtons()
         second_.setGeometry(m + 15, top, 73, 22);
         second_.show();
         if (m_nStyle & 0x4) {
-            first_.setWindowTitle(ownTexts_ ? firstText_ : QStringLiteral("是"));
-            second_.setWindowTitle(ownTexts_ ? secondText_ : QStringLiteral("否"));
+            first_.setWindowTitle(ownTexts_ ? firstText_ : LoadTextRes(kTextYes));
+            second_.setWindowTitle(ownTexts_ ? secondText_ : LoadTextRes(kTextNo));
         }
     }
     first_.update();

@@ -87,7 +87,23 @@ void FillActions(const CPopupMenu& model, const MenuSnapshot& keep, QWidget* men
     }
 }
 
-void ConnectTrigger(QWidget* menu, QObject* owner)
+// The context of a fill's connections to its menu. The menu outlives its
+// fills (the frame's bar is refilled on every active-window change): the
+// last fill's connections go, or each choice would be posted once per fill.
+QObject* FreshBinding(QWidget* menu)
+{
+    static const QString kName = QStringLiteral("popupMenuBinding");
+    for (QObject* old : menu->findChildren<QObject*>(kName, Qt::FindDirectChildrenOnly)) {
+        QObject::disconnect(menu, nullptr, old, nullptr);
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto* binding = new QObject(menu);
+    binding->setObjectName(kName);
+    return binding;
+}
+
+void ConnectTrigger(QWidget* menu, QObject* binding, QObject* owner)
 {
     auto post = [owner = QPointer<QObject>(owner)](QAction* action) {
         bool ok = false;
@@ -96,9 +112,9 @@ void ConnectTrigger(QWidget* menu, QObject* owner)
             platform::PostWindowMessage(owner, CPopupMenu::kWmCommand, platform::WPARAM(id));
     };
     if (auto* m = qobject_cast<QMenu*>(menu))
-        QObject::connect(m, &QMenu::triggered, m, post);
+        QObject::connect(m, &QMenu::triggered, binding, post);
     else if (auto* b = qobject_cast<QMenuBar*>(menu))
-        QObject::connect(b, &QMenuBar::triggered, b, post);
+        QObject::connect(b, &QMenuBar::triggered, binding, post);
 }
 
 }  // namespace
@@ -409,8 +425,9 @@ void CPopupMenu::FillQMenu(QMenu* menu, QObject* owner, const StateQuery& state)
     menu->clear();
     MenuSnapshot keep(Clone());
     FillActions(*keep, keep, menu, state);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, state] { ApplyState(menu, state); });
-    ConnectTrigger(menu, owner);
+    QObject* binding = FreshBinding(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, binding, [menu, state] { ApplyState(menu, state); });
+    ConnectTrigger(menu, binding, owner);
 }
 
 void CPopupMenu::FillMenuBar(QMenuBar* bar, QObject* owner, const StateQuery& state) const
@@ -434,7 +451,7 @@ void CPopupMenu::FillMenuBar(QMenuBar* bar, QObject* owner, const StateQuery& st
             bar->addAction(action);
         }
     }
-    ConnectTrigger(bar, owner);
+    ConnectTrigger(bar, FreshBinding(bar), owner);
 }
 
 int CPopupMenu::Track(const QPoint& globalPos, QObject* owner, bool returnCommand, const StateQuery& state) const

@@ -205,8 +205,8 @@ void CWebPageDlg1::OnElementClick(const QString& id)
     const int entry = id.mid(10).toInt(&ok);
     if (!ok || entry < 1 || entry > kListEntries)
         return;
-    if (m_model.PrivateRecords().empty()) {
-        // Notices alone are read in the pop-ups: the pane says there is no news.
+    if (!m_model.Entry(1)) {
+        // Nothing listed: the pane says there is no news.
         msgcentre::MessageCentreUpdate u;
         u.detailHtml = m_model.DetailPane(nullptr, true);
         Apply(u);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,45 @@ TEST(TextResTest, TextsFollowTheLanguageType)
     t->SetLangType(1);
     EXPECT_EQ(t->LoadStringEx(7), QString("繁"));
     EXPECT_EQ(t->LoadStringW(8, 1), "");
+    CTextRes::DestroyInstance();
+    SetLangRootDirForTesting(QString());
+}
+
+namespace {
+QStringList g_warnings;
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+}  // namespace
+
+TEST(TextResTest, MissingIdShowsSimplifiedTextAndIsLoggedOnce)
+{
+    // The log remembers ids for the whole process: each run asks a new one.
+    static int run = 0;
+    const int id = 1000 + ++run;
+    QTemporaryDir dir;
+    Write(dir.filePath("zh_CN/textres-a.txt"), QString("7\t简\n%1\t只有简体\n").arg(id).toUtf8());
+    Write(dir.filePath("zh_TW/textres-a.txt"), "7\t繁\n");
+    SetLangRootDirForTesting(dir.path());
+    CTextRes::DestroyInstance();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    CTextRes* t = CTextRes::GetInstance();
+    t->SetLangType(1);
+    EXPECT_EQ(t->LoadStringW(id), QString("只有简体"));
+    EXPECT_EQ(t->LoadStringW(id), QString("只有简体"));
+    EXPECT_EQ(t->LoadStringW(7), QString("繁"));
+    EXPECT_EQ(t->LoadStringW(10), "");  // in no table at all
+    // A second load of the same language (a new process's tables) logs nothing new.
+    CTextRes::DestroyInstance();
+    CTextRes::GetInstance()->SetLangType(1);
+    EXPECT_EQ(CTextRes::GetInstance()->LoadStringW(id), QString("只有简体"));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(g_warnings[0].contains(QString::number(id))) << g_warnings[0].toStdString();
+    EXPECT_TRUE(g_warnings[0].contains("zh_TW"));
     CTextRes::DestroyInstance();
     SetLangRootDirForTesting(QString());
 }

@@ -39,6 +39,27 @@ TEST_F(ClientConfigTest, TwinKeysFollowTheLanguageType)
     EXPECT_EQ(cc->GetBlockName(1), "Favourites");
 }
 
+TEST_F(ClientConfigTest, HashCaptionsAreTextIdsInTheCurrentLanguage)
+{
+    PutLanguages();
+    Put("config/ziver.ini",
+        "[TEXT]\ncommission-name=#200\ncommission-namew=#200\n"
+        "[BLOCK]\nblockname1=#200\nblocknamew1=#200\nblockname2=#x\nblocknamew2=#0\n"
+        "[COMMONTOOLBAR]\nbuttonname1=#200\nbuttonnamew1=#200\n");
+    CClientConfig* cc = GetClientConfig();
+    for (int lang : {0, 1, 2}) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        const QString expected = QString("textres%1").arg(lang);
+        EXPECT_EQ(cc->GetText(6), expected);
+        EXPECT_EQ(cc->GetBlockName(1), expected);
+        EXPECT_EQ(lang == 0 ? cc->GetToolButtonName(1) : cc->GetToolButtonNameW(1), expected);
+    }
+    // Not a text id: shown as written.
+    EXPECT_EQ(cc->GetBlockName(2), "#0");
+    CTextRes::GetInstance()->SetLangType(0);
+    EXPECT_EQ(cc->GetBlockName(2), "#x");
+}
+
 TEST_F(ClientConfigTest, BlockScanStopsAtFirstZero)
 {
     Put("config/ziver.ini",

@@ -115,6 +115,34 @@ TEST_F(LangPublicTest, MenusCarryTheCurrentLanguage)
     EXPECT_EQ(LoadLangMenu(8), nullptr);
 }
 
+TEST_F(LangPublicTest, MenuTextMissingInALanguageShowsTheSimplifiedText)
+{
+    Put("res/lang/zh_CN/module-u.txt", "101\t只在简体\n");
+    Put("res/lang/menus-t.txt", "menu 7\n  item 1 101\nend\n");
+    GetLangPublic()->SetLanguage(2);
+    EXPECT_EQ(LoadLangString(101), QString("只在简体"));
+    EXPECT_EQ(LoadLangMenu(7)->items.at(0).text, QString("只在简体"));
+    EXPECT_EQ(LoadLangString(100), "module2");
+}
+
+TEST(LangFormatTest, PiecesOfOneLineJoinWithABlankOnlyBetweenWords)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"may be filled.", "Check the lists.", "may be filled. Check the lists."},
+        {"Do not ", "submit", "Do not submit"},
+        {"提交，订单可能已成交。", "请在持仓与挂单列表中核对。", "提交，订单可能已成交。请在持仓与挂单列表中核对。"},
+        {"", "Check", "Check"},
+        {"filled.", "", "filled."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinTextPieces(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), QString::fromUtf8(c.joined))
+            << c.first;
+}
+
 TEST(LangFormatTest, TranslatedFormatCannotReadPastItsArguments)
 {
     const struct { const char* format; QString expected; } cases[] = {

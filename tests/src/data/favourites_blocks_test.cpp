@@ -1,3 +1,4 @@
+#include "app/config/client_config.h"
 #include "quote_store_fixture.h"
 #include "tests/support/memory_config_store.h"
 
@@ -250,7 +251,8 @@ TEST_F(FavouritesBlocksTest, ShippedFavouritesTextIsTheBlockCaptionInEveryLangua
         CTextRes::DestroyInstance();
         CTextRes::GetInstance()->SetLangType(type);
         const QString key = (type == 0 ? QStringLiteral("blockname%1") : QStringLiteral("blocknamew%1")).arg(block);
-        const QString caption = platform::ReadProfileString(QStringLiteral("BLOCK"), key, QString(), ini);
+        const QString caption =
+            CClientConfig::ResolveCaption(platform::ReadProfileString(QStringLiteral("BLOCK"), key, QString(), ini));
         const QString localised = LoadTextRes(60066);
         EXPECT_FALSE(caption.isEmpty()) << type;
         EXPECT_EQ(localised, caption) << "language type " << type;

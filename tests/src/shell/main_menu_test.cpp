@@ -121,20 +121,38 @@ TEST(PopupMenu, QtMenuTakesStatesWhenItOpensAndPostsTheChoice)
     EXPECT_EQ(owner.ids, std::vector<int>({601}));
 }
 
-TEST(PopupMenu, AMenuBarFilledAgainKeepsOnlyItsNewPopups)
+// A bar or menu filled again (the frame's bar on every active-window
+// change) keeps only the new popups and posts each choice once.
+TEST(PopupMenu, AMenuFilledAgainKeepsOnlyItsNewPopupsAndPostsEachChoiceOnce)
 {
     CPopupMenu menu;
-    menu.AppendPopup(QStringLiteral("File"));
+    menu.AppendPopup(QStringLiteral("File"))->AppendItem(604, QStringLiteral("d"));
     menu.AppendPopup(QStringLiteral("View"));
     menu.AppendItem(603, QStringLiteral("c"));
     Receiver owner;
     QMenuBar bar;
+    QMenu popup;
     for (int fill = 0; fill < 3; ++fill) {
         menu.FillMenuBar(&bar, &owner, {});
+        menu.FillQMenu(&popup, &owner, {});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(bar.actions().size(), 3);
+    ASSERT_EQ(bar.actions().size(), 3);
     EXPECT_EQ(bar.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
+
+    QMenu* file = bar.actions()[0]->menu();
+    emit file->aboutToShow();
+    ASSERT_EQ(file->actions().size(), 1);
+    file->actions()[0]->trigger();
+    bar.actions()[2]->trigger();
+    PumpEvents();
+    EXPECT_EQ(owner.ids, std::vector<int>({604, 603}));
+
+    owner.ids.clear();
+    ASSERT_EQ(popup.actions().size(), 3);
+    popup.actions()[2]->trigger();
+    PumpEvents();
+    EXPECT_EQ(owner.ids, std::vector<int>({603}));
 }
 
 class MainMenuTest : public testing::Test {

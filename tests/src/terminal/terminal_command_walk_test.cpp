@@ -63,6 +63,7 @@ struct Seen {
     QStringList links;
     int boxes = 0;
     QString page;
+    const void* pageWindow = nullptr;  // a new page makes new windows
     int files = 0;
 };
 
@@ -90,7 +91,9 @@ public:
             if (dynamic_cast<CDLGKeyAngel*>(w))
                 continue;
             m_before.insert(w);
-            seen << TableClassOf(w);
+            // Full screen's hint on how to leave it is part of the state: closed, not counted.
+            if (ClassOf(w) != QLatin1String("CFullScreenTishi"))
+                seen << TableClassOf(w);
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
             else
@@ -179,6 +182,7 @@ protected:
             expected = &kDemoReport;
         const QString label = QStringLiteral("%1 %2").arg(how).arg(row.id);
         m_reached.insert({int(row.source), row.id});
+        const bool known = row.knownFault || expected->knownFault;
         Seen before = Now(*expected);
         Seen after;
         {
@@ -187,7 +191,9 @@ protected:
                 m_notGiven << label;
                 return;
             }
-            WaitUntil([&] { return Followed(*expected, before, Now(*expected), catcher.seen); }, Wait(*expected));
+            // A known fault does not follow: no long wait for it.
+            WaitUntil([&] { return Followed(*expected, before, Now(*expected), catcher.seen); },
+                      known ? 200 : Wait(*expected));
             PumpFor(15);
             catcher.Sweep();
             after = Now(*expected);
@@ -195,10 +201,14 @@ protected:
         }
         PumpFor(10);
         const QString problem = Check(*expected, before, after);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
+            if (known)
+                m_mended << label;
             return;
-        const QString line = label + QStringLiteral(": ") + problem;
-        (row.knownFault || expected->knownFault ? m_known : m_wrong) << line;
+        }
+        const QString fault = QString::fromUtf8(row.knownFault ? row.knownFault : expected->knownFault);
+        const QString line = label + QStringLiteral(": ") + problem + (known ? QStringLiteral(" (%1)").arg(fault) : QString());
+        (known ? m_known : m_wrong) << line;
     }
 
     // A step between the walked commands (a bar back, the default page):
@@ -228,8 +238,10 @@ protected:
         Seen s;
         s.links = m_links;
         s.boxes = int(Boxes().texts.size());
-        if (IBusinessWnd* active = ActiveBusinessWnd())
+        if (IBusinessWnd* active = ActiveBusinessWnd()) {
             s.page = ClassOf(active);
+            s.pageWindow = active;
+        }
         if (row.follows == Follows::File)
             s.files = int(QDir(platform::DataPath(QString::fromUtf8(row.what))).entryList(QDir::Files).size());
         return s;
@@ -243,7 +255,8 @@ protected:
             return what == QLatin1String("CDlgMessage") ? now.boxes > before.boxes : windows.contains(what);
         case Follows::Link: return now.links.size() > before.links.size();
         case Follows::File: return now.files > before.files;
-        case Follows::Page: return what.startsWith(QLatin1Char('C')) ? now.page == what : now.page != before.page;
+        case Follows::Page:
+            return what.startsWith(QLatin1Char('C')) ? now.page == what : now.pageWindow != before.pageWindow;
         default: return false;
         }
     }
@@ -264,7 +277,8 @@ protected:
         case Follows::File:
             return after.files > before.files ? QString() : QStringLiteral("no new file in %1").arg(what);
         case Follows::Page:
-            if (what.startsWith(QLatin1Char('C')) ? after.page == what : after.page != before.page || !after.windows.isEmpty())
+            if (what.startsWith(QLatin1Char('C')) ? after.page == what
+                                                  : after.pageWindow != before.pageWindow || !after.windows.isEmpty())
                 return {};
             return QStringLiteral("expected page %1, the pane is %2").arg(what, after.page);
         case Follows::Nothing:
@@ -437,6 +451,9 @@ protected:
                                        << unnamed.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(m_wrong.isEmpty()) << m_wrong.size() << " command(s) did not do what the table says:\n"
                                        << m_wrong.join(QLatin1Char('\n')).toStdString();
+        if (!m_mended.isEmpty())
+            std::cout << "[ note     ] known faults that now do what their rows say (drop the mark): "
+                      << m_mended.join(QStringLiteral(", ")).toStdString() << std::endl;
         if (!m_notGiven.isEmpty())
             std::cout << "[ note     ] not offered at the time (disabled or absent): "
                       << m_notGiven.join(QStringLiteral(", ")).toStdString() << std::endl;
@@ -444,7 +461,7 @@ protected:
             GTEST_SKIP() << "known faults mended elsewhere:\n" << m_known.join(QLatin1Char('\n')).toStdString();
     }
 
-    QStringList m_links, m_wrong, m_known, m_notGiven;
+    QStringList m_links, m_wrong, m_known, m_notGiven, m_mended;
     std::map<int, int> m_textIds;
     std::map<int, QString> m_contextIds;
     std::set<std::pair<int, int>> m_reached;
@@ -461,10 +478,29 @@ const std::set<int> kNotWalked = {
     33447, 33449, 33450, 33451, 33452, 33453,
 };
 
-// Disabled in the suite's runs: on a loaded machine the whole walk takes
-// minutes (the screen image's encoding alone, 33332, takes more than one);
-// run it with --gtest_also_run_disabled_tests.
-TEST_F(TerminalCommandWalk, DISABLED_EveryCommandDoesWhatItsRowSays)
+// Every command in each skin. Disabled in the suite's runs: some commands
+// (the drawing tools, the layout manager's two faces, the page commands)
+// still give different results from run to run; run it with
+// --gtest_also_run_disabled_tests. A skin takes about half a minute.
+class TerminalCommandWalkInSkin : public TerminalCommandWalk, public ::testing::WithParamInterface<int> {
+protected:
+    void WalkEveryCommand();
+};
+
+TEST_P(TerminalCommandWalkInSkin, DISABLED_EveryCommandDoesWhatItsRowSays)
+{
+    constexpr int kCmdDarkScheme = 33211;
+    Quietly([&] { Frame()->Commands().Route(kCmdDarkScheme + GetParam()); });
+    ASSERT_EQ(GetConfig()->m_nSkin, GetParam());
+    WalkEveryCommand();
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, TerminalCommandWalkInSkin, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Dark" : "Light");
+                         });
+
+void TerminalCommandWalkInSkin::WalkEveryCommand()
 {
     ASSERT_TRUE(ActivateChart()) << "the default page shows no chart";
     // The main menu with the chart's analysis menu in it.

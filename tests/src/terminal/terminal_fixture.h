@@ -43,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,7 +171,16 @@ private:
             qputenv(name, value);
     }
 
-    QTemporaryDir m_dealerDir, m_installDir, m_dataDir;
+    // In memory where the system has it: every save syncs its file, and on a
+    // busy disk one sync takes seconds, so the command walk took minutes.
+    static QString ScratchTemplate()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString root = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        return root + QStringLiteral("/test_terminal-XXXXXX");
+    }
+
+    QTemporaryDir m_dealerDir{ScratchTemplate()}, m_installDir{ScratchTemplate()}, m_dataDir{ScratchTemplate()};
     QByteArray m_oldXdgConfig, m_oldXdgData;
     std::unique_ptr<dealer::DealerCore> m_core;
     std::unique_ptr<dealer::DealerServer> m_server;

@@ -3,9 +3,11 @@
 // the tick list; a click on the quote list and F4 open the order dialog, a
 // buy with a stop loss reaches the dealer; the position in the trade panel
 // the menu docks, its stop moved by dragging its line on the chart, then
-// closed from the panel; the exit through the frame.
+// closed from the panel; the exit through the frame. A notice the dealer
+// pushes pops up although no web window was opened.
 #include "terminal_fixture.h"
 
+#include "app/lang/lang_public.h"
 #include "chart/intraday/tick_list_view.h"
 #include "chart/kline/chart_view.h"
 #include "chart/kline/order_lines.h"
@@ -15,8 +17,11 @@
 #include "orders/gui/stops_dialog.h"
 #include "orders/gui/tools/order_dialog_driver.h"
 #include "shell/tools_view.h"
+#include "tests/support/dealer_admin_post.h"
+#include "trade/hub/trading_module.h"
 #include "tradepanel/trade_panel.h"
 #include "ui/virtual/virtual_screen.h"
+#include "web/gui/notice_popup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +195,30 @@ TEST_F(TerminalFlowTest, LogsInTradesAndLeaves)
     EXPECT_TRUE(WaitUntil([&] { return !GridText(*rows).contains(ticket); }));
     closing->hide();
 
+    ASSERT_NO_FATAL_FAILURE(ExitThroughFrame());
+}
+
+// The message server wants the web login's token, which the trade connect's
+// web login brings: the session logs in and the dealer's notice pops up.
+TEST_F(TerminalFlowTest, PushedNoticePopsUpWithoutAWebWindowOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(WaitUntil([] {
+        const auto& hub = TradingModule().hub;
+        return hub && hub->sessionState(1) == LoggedIn;
+    }, 30000)) << LogText().toStdString();
+    // A notice in the terminal's language: the pop-up shows no other.
+    const char* const languages[] = {"zh_CN", "zh_TW", "en"};
+    const int language = GetLangPublic()->GetLanguage();
+    ASSERT_TRUE(language >= 0 && language <= 2);
+    ASSERT_EQ(PostDealerAdmin(DealerPorts().admin, DealerDir(), QStringLiteral("notice"),
+                              {{QStringLiteral("title"), QStringLiteral("Early close")},
+                               {QStringLiteral("lang"), QString::fromLatin1(languages[language])}}),
+              200);
+    CNewPopDlg* popup = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (popup = VisibleWindow<CNewPopDlg>()) != nullptr; }, 15000))
+        << LogText().toStdString();
+    EXPECT_EQ(popup->Title(), QStringLiteral("Early close"));
     ASSERT_NO_FATAL_FAILURE(ExitThroughFrame());
 }
 

@@ -3,10 +3,12 @@
 // old or new, whole.
 #include "terminal_fixture.h"
 
+#include "app/catalogues/stock_public.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_view.h"
+#include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
 #include "platform/window_message.h"
 #include "shell/main_view.h"
@@ -102,6 +104,19 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     PumpEvents();
     ASSERT_EQ(chart->Period(), period);
 
+    // Another indicator in the chart's sub-pane.
+    const QString shownIndicator = chart->KLine().GetActiveSubIndicator();
+    QString indicator;
+    for (const char* name : {"MACD", "KDJ", "RSI", "WR", "CCI"})
+        if (QString::fromLatin1(name) != shownIndicator && GetData()->KLineData().FindFormular(QString::fromLatin1(name))) {
+            indicator = QString::fromLatin1(name);
+            break;
+        }
+    ASSERT_FALSE(indicator.isEmpty());
+    chart->ApplyIndicator(indicator);
+    PumpEvents();
+    ASSERT_EQ(chart->KLine().GetActiveSubIndicator(), indicator);
+
     // A named layout saved beside the page.
     CMainView* view = View();
     ASSERT_TRUE(view);
@@ -124,6 +139,7 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     EXPECT_EQ(HotKeyText(function), QString::fromStdU16String(keyText));
     ASSERT_TRUE(Chart());
     EXPECT_EQ(Chart()->Period(), period);
+    EXPECT_EQ(Chart()->KLine().GetActiveSubIndicator(), indicator);
     EXPECT_TRUE(std::any_of(View()->LayoutList().begin(), View()->LayoutList().end(),
                             [&](const _LayoutInfo& e) { return e.name == mine; }));
     EXPECT_TRUE(PanelPlaced(CPaneManager::kFloating)) << "the panel floats again";
@@ -136,6 +152,43 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(View()->m_strCurrentLayout, mine);
     EXPECT_TRUE(PanelPlaced(CPaneManager::kClosed)) << "the panel stays closed";
+}
+
+// The quote list's columns, one more shown as its row menu leaves it, and a
+// product added to the favourites block.
+TEST_F(TerminalRestartTest, QuoteListColumnsAndFavouritesAreBackAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    CReportView* list = VisibleChild<CReportView>();
+    ASSERT_TRUE(list && list->CurrentKey() != -1);
+    const int key = list->CurrentKey();
+    auto ids = [](const ColumnList& l) {
+        std::vector<int> out;
+        for (const CataloguePair& e : l)
+            out.push_back(e.column);
+        return out;
+    };
+    const std::vector<int> shipped = ids(list->GetColumns());
+    constexpr int kCmdTimeColumn = 52224;
+    list->OnToggleColumnCommand(kCmdTimeColumn);
+    const std::vector<int> before = ids(list->GetColumns());
+    ASSERT_NE(before, shipped);
+
+    CZiXuan& zixuan = GetData()->ZiXuan();
+    const QString block = CZiXuan::DefaultBlockName();
+    ASSERT_FALSE(list->SubscribedCodes().empty());
+    const int32_t code = list->SubscribedCodes().front();
+    zixuan.RemoveCode(block, code);
+    ASSERT_NE(zixuan.AddCode(block, code), -1);
+    ASSERT_TRUE(zixuan.SaveToStore());
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(ids(GetStockPublic()->GetColumnList(key)), before);
+    CZiXuan& again = GetData()->ZiXuan();
+    bool found = false;
+    for (int i = 0; i < again.GetCount(block); ++i)
+        found = found || again.GetCodeAt(block, i) == code;
+    EXPECT_TRUE(found) << "the favourites block lost " << code;
 }
 
 // The child: saves the same settings file and store blob over and over, each

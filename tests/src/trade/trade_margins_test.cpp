@@ -1,11 +1,16 @@
 // Margin tiers, the order-margin estimate, holiday notices and scaling.
 #include "trade_store_fixture.h"
 
+#include "app/log/log_writer.h"
 #include "data/deep_report_data.h"
+#include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 QMR7_SYMBOL_MARGIN_LEVEL Tier(uint32_t id, uint32_t symbol, double lo, double hi, double rate)
@@ -131,6 +136,31 @@ TEST_F(TradeMarginsTest, PriceTextsEndInZero)
                           {3, false, 0.5, "0.500"},  {1, true, 2.25, "3.0"} /* "2.2" -> +0.901 */};
     for (const Case& c : cases)
         EXPECT_EQ(FormatPriceValue(c.digits, c.up, c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+// The dialogs ask for the pip value on every quote: the log gets a line when
+// a product's value is first asked for or changes, not one per call.
+TEST_F(TradeMarginsTest, ThePipValueIsLoggedWhenItChangesNotOnEveryCall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("log")));
+    platform::SetDataDirForTesting(dir.path() + QLatin1Char('/'));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("pips.txt")));
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    TradeProduct* p = AddSymbol(1, QStringLiteral("ABC"), 3);
+    for (int i = 0; i < 3; ++i)
+        store->GetPipValue("ABC");
+    p->symbol->LargePipsRatio = 100;
+    for (int i = 0; i < 3; ++i)
+        store->GetPipValue("ABC");
+    SetLogLevel(level);
+    QFile log(GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    platform::SetDataDirForTesting(QString());
+    EXPECT_EQ(text.count(QStringLiteral("nScale=")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("fValue=0.010000")) && text.contains(QStringLiteral("fValue=0.100000")));
 }
 
 TEST_F(TradeMarginsTest, DigitsPointsPipsAndVolumes)

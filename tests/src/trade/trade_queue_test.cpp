@@ -191,7 +191,7 @@ TEST_F(TradeQueueTest, ClearAllKeepsTradingTimesAndAccountsAndWipesThePassword)
     store->ClearTradeLists();
     EXPECT_FALSE(IsGroupKnown());
     EXPECT_EQ(store->PositionCount(), 1u);  // positions go with ClearAll only
-    EXPECT_NE(store->FindProductInfoByName("EURUSD"), nullptr);
+    EXPECT_EQ(store->FindProductInfoByName("EURUSD"), nullptr);  // sums over the rows: they go with them
     EXPECT_EQ(store->PositionRowCount(), 0u);
     EXPECT_EQ(store->FindProductByCode(QStringLiteral("EURUSD")), nullptr);
     EXPECT_EQ(store->OrderCount(), 0u);
@@ -204,6 +204,7 @@ TEST_F(TradeQueueTest, ClearAllKeepsTradingTimesAndAccountsAndWipesThePassword)
     EXPECT_TRUE(tiers.empty());
     EXPECT_EQ(store->GetListTime(), 0);
 
+    store->AddProductInfo(delta);
     store->ClearAll();
     EXPECT_EQ(store->PositionCount(), 0u);
     EXPECT_EQ(store->FindProductInfoByName("EURUSD"), nullptr);

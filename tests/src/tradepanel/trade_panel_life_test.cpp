@@ -139,6 +139,19 @@ TEST_F(PanelLifeTest, LanguageSwitchRewritesRowsHeadersAndNoticesInOrder)
     EXPECT_EQ(views_->TradePanelCell(TradePanelGrid::RealTime, 2), QString());
 }
 
+// The gallery's live panel, rewritten in each language it draws.
+TEST_F(PanelLifeTest, TheLivePanelRewrittenInAnotherLanguageShowsThatLanguage)
+{
+    AddProduct(kGold, QStringLiteral("黄金"), QStringLiteral("黃金"), QStringLiteral("Gold"));
+    AddPosition(1, "XAUUSD", 1, 2000);
+    GetConfig()->m_nNameDisplay = 2;
+    GetLangPublic()->SetLanguage(2);
+    panel_fixture::RewriteLivePanel(*panel_, *views_, store());
+    ASSERT_EQ(Rows(P), 1);
+    EXPECT_EQ(Cell(P, 0, 0), LoadTextRes(29264));
+    EXPECT_EQ(Cell(P, 1, 0), QStringLiteral("Gold"));
+}
+
 TEST_F(PanelLifeTest, LanguageSwitchLeavesSummariesOfEmptyListsAsTheyAre)
 {
     CtrlDll::CGridCtrl2& summary = Grid(CDlgIndent::kGridSummaryPositions);

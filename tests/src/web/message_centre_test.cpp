@@ -297,8 +297,13 @@ TEST_F(MessageCentreFiles, AnswersDriveTheRequestsAndTheReadMarks)
     EXPECT_TRUE(u.requests[0].url.contains(QLatin1String("_sid=new&")));
     EXPECT_TRUE(u.requests[0].url.contains(QLatin1String("channel=%7B%22ZEVA%22%3A1%7D")));
 
-    // All deleted: the no-news page and no notice page.
+    // All deleted: the notice page still follows and decides the pane: its
+    // first notice, or the no-news page when it lists none.
     u = m.OnAnswer(kTypePrivateList, Answer({Element("1", ",\"deleted\":true")}), 0);
+    ASSERT_EQ(u.requests.size(), 1u);
+    EXPECT_EQ(u.requests[0].type, kTypeNoticePage);
+    EXPECT_FALSE(u.detailHtml);
+    u = m.OnAnswer(kTypeNoticePage, Answer({}), 0);
     EXPECT_TRUE(u.requests.empty());
     ASSERT_TRUE(u.detailHtml);
     EXPECT_TRUE(u.detailHtml->contains(QLatin1String("right_noNews.html")));
@@ -319,6 +324,12 @@ TEST_F(MessageCentreFiles, AnswersDriveTheRequestsAndTheReadMarks)
     m.OnAnswer(kTypePrivateList, "{\"code\":\"success\",", 0);
     EXPECT_EQ(m.PrivateRecords().size(), 1u);
     EXPECT_TRUE(m.RequestDetail(1, 99999999999000).loginNeeded);
+
+    // No private message but notices: the first notice's detail.
+    m.OnAnswer(kTypePrivateList, Answer({}), 0);
+    u = m.OnAnswer(kTypeNoticePage, Answer({Element("31"), Element("32")}), 0);
+    ASSERT_EQ(u.requests.size(), 1u);
+    EXPECT_EQ(QUrlQuery(QUrl(u.requests[0].url)).queryItemValue("_doc", QUrl::FullyDecoded), R"({"dataid":31})");
 }
 
 TEST_F(MessageCentreFiles, TheStoredReadIdsKeepTheNewestOfALongList)

@@ -10,6 +10,7 @@
 #include "trade/hub/session_hub.h"
 #include "trade/hub/trade_notice_center.h"
 #include "trade/store/trade_data.h"
+#include "ui/grid/grid_types.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,21 @@ void ClickHost(QWidget* host, QPoint at)
     QCoreApplication::sendEvent(host, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(host, &release);
+}
+
+// True when every product on screen has its quote and none is `codeId`.
+bool ScreenShownWithout(const CDeepReportWnd& panel, int32_t codeId)
+{
+    const CDeepReportWnd::RequestRange& range = panel.LastRange();
+    if (range.count <= 0 || panel.ReturnedCount() < range.count)
+        return false;
+    const MarketInfoPage& page = panel.QuoteBuffer();
+    for (int r = 0; r < range.count; ++r) {
+        const MarketInfo& m = page.items[static_cast<size_t>(r)];
+        if (!m.valid || m.codeId == codeId)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,17 +113,27 @@ int RunTileLiveCheck(const TileLiveOptions& options)
     const auto count = [&] { return static_cast<int>(GetData()->FenLei().GetCount(static_cast<uint32_t>(list.key))); };
     panel.SetList(count(), 0, &list);
     CTradeCell* tile = nullptr;
+    bool listEnded = false;
     headless::StoreSession::RunUntil([&] {
         panel.SetCellCount(count());
         panel.UpdateRptMarketData(list, 0, 1);
         for (const auto& t : panel.ActiveTiles())
             if (t->Quote().codeId == symbol.codeId && t->Quote().bid > 0 && t->Quote().ask > 0)
                 tile = t.get();
-        return tile != nullptr;
-    }, 30000);
+        if (tile)
+            return true;
+        // A product further down the list: a page on, as a trader scrolls to it.
+        if (ScreenShownWithout(panel, symbol.codeId)) {
+            const int before = panel.Host().m_nScrollPos;
+            panel.Host().OnVScroll(SB_PAGEDOWN, 0);
+            listEnded = panel.Host().m_nScrollPos == before;
+        }
+        return listEnded;
+    }, 60000);
     if (!tile) {
         GetTradeData()->Settings().tradeMode = keptMode;
-        return Fail(QStringLiteral("no live quote of %1 reached the tiles").arg(shownCode));
+        return Fail(listEnded ? QStringLiteral("%1 has no tile in its list").arg(shownCode)
+                              : QStringLiteral("no live quote of %1 reached the tiles").arg(shownCode));
     }
     QCoreApplication::processEvents();
     QDir().mkpath(options.outDir);

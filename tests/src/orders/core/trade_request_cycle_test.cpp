@@ -2,6 +2,8 @@
 // animation, the time-out, late answers, and the ways off the result page.
 #include "order_cycle_fixture.h"
 
+#include "app/lang/lang_public.h"
+#include "orders/core/order_texts.h"
 #include "tests/support/wait_for.h"
 
 #include <QElapsedTimer>
@@ -98,7 +100,7 @@ TEST_F(OrderCycleTest, DotsCycleOneTwoThreeAndStopOnTheResultPage)
     const auto& f = TradeRequestCycle::StatusFrames();
     EXPECT_EQ(view.statusTexts, (std::vector<QString>{f[0], f[1], f[2], f[0]}));
     EXPECT_EQ(f[0].size(), f[2].size());
-    EXPECT_EQ(f[2], QStringLiteral("提交中..."));
+    EXPECT_EQ(f[2], LoadTextRes(kTextSubmitting) + QStringLiteral("..."));
 
     cycle->OnResult(kRequestMarketOrder, 0);
     view.calls.clear();

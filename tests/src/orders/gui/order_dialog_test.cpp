@@ -506,10 +506,13 @@ TEST_F(OrderDialogTest, FailureTextStartsFurtherLeftWhenLong)
 
 TEST_F(OrderDialogTest, EnglishCaptionOutsideModifyMode)
 {
+    // Client language code 1 comes with the English texts.
     languageCode = 1;
+    CTextRes::GetInstance()->SetLangType(2);
     dlg->UpdateWindowTitle();
     EXPECT_TRUE(dlg->windowTitle().startsWith(QStringLiteral("Open Position For ")));
     languageCode = 2;
+    CTextRes::GetInstance()->SetLangType(0);
     dlg->UpdateWindowTitle();
     EXPECT_FALSE(dlg->windowTitle().startsWith(QStringLiteral("Open Position For ")));
 }

@@ -16,6 +16,7 @@
 #include "data/price_format.h"
 #include "libs/protocol/result_codes.h"
 #include "libs/langtext/text_table.h"
+#include "orders/core/order_texts.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "platform/locale_numbers.h"
@@ -234,8 +235,18 @@ TEST_F(OrderWindowsAgainstDealer, MarketBuyBuyLimitChangeAndARefusalShowTheirPag
     ASSERT_NO_FATAL_FAILURE(Submit());
     EXPECT_FALSE(dlg().SuccessPage());
     EXPECT_EQ(dlg().ResultCode(), protocol::kResultNoMoney);
-    EXPECT_EQ(dlg().SubmitButton()->windowTitle(), QStringLiteral("返回"));
+    EXPECT_EQ(dlg().SubmitButton()->windowTitle(), OrderDialogText(kTextBack));
     EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
+    // On a real account the dealer's "no money" offers the deposit page; the
+    // result page stays behind it.
+    ASSERT_FALSE(module_.demo);
+    EXPECT_EQ(dlg().DepositMode(), 100);
+    EXPECT_EQ(dlg().SecondButton()->windowTitle(), CTextRes::GetInstance()->LoadStringW(7072));
+    module_.calls.clear();
+    Click(dlg().SecondButton());
+    EXPECT_EQ(module_.calls, std::vector<std::string>{"deposit"});
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(dlg().Cycle().state(), kCycleResult);
 }
 
 TEST_F(OrderWindowsAgainstDealer, ARequestThatNeverLeavesTimesOutAndLeavingReloadsOnce)

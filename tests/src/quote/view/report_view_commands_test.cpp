@@ -121,7 +121,7 @@ TEST_F(ReportViewCommandsTest, RowMenuItemsFollowTheListAndAccountMode)
     GetConfig()->m_nAccountKind[2] = 1;
     SwitchTo(1);
     const std::unique_ptr<CPopupMenu> menu = view.BuildRowMenu();
-    EXPECT_EQ(menu->TextAt(0), QStringLiteral("加入自选板块"));
+    EXPECT_EQ(menu->TextAt(0), QStringLiteral("Add to favourites"));  // the fixture's language
     // Switched columns are checked.
     for (size_t i = 0; i < columns.size(); ++i)
         EXPECT_EQ(menu->IsCommandChecked(columns[i]), view.ColumnSwitch(static_cast<int>(i)));
@@ -254,7 +254,7 @@ TEST_F(ReportViewCommandsTest, AddingToFullFavouritesShowsTheMessageAndKeepsTwen
     ASSERT_NE(view.GridManager().SelectedCode(), 0);
     view.OnListCommand(c::AddFavourite);
     ASSERT_EQ(box.texts.size(), 1u);
-    EXPECT_EQ(box.texts[0], QStringLiteral("自选股最多只能添加20个，数量超出"));
+    EXPECT_EQ(box.texts[0], QStringLiteral("At most 20 favourite products can be added"));
     EXPECT_EQ(GetData()->ZiXuan().GetCount(Favourites()), 20);
 
     // Below the limit the product joins the block.

@@ -201,7 +201,8 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     EXPECT_EQ(habit->m_nUpDownColorMode, 1);
     EXPECT_EQ(GetConfig()->m_nSkin, 1);
     EXPECT_EQ(GetColorManager()->m_nSkin, 1);
-    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"Layout", "Switched", "ModeText"}));
+    // The first login's button text, then the switch's.
+    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"ModeText", "Layout", "Switched", "ModeText"}));
     // One message link, the new account's.
     EXPECT_EQ(server_->message()->liveConnections(), 1);
 

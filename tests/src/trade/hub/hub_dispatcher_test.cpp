@@ -119,14 +119,22 @@ TEST_F(Dispatcher, EachCommandHasItsEffectAndNotice)
     EXPECT_EQ(store_.QueuedCommandCount(), 0u);
 }
 
-TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSound)
+// An open buy of a product the store does not know.
+_st_Data2_Pos OpenPosition(uint32_t id, double volume, double price = 0)
 {
     _st_Data2_Pos p;
-    p.posid = 5;
+    p.posid = id;
     p.Status = kPositionStateOpen;
     p.dr = 1;
-    p.volume = 1;
+    p.volume = volume;
+    p.price = price;
     p.symbol = QStringLiteral("UNKNOWN");
+    return p;
+}
+
+TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSound)
+{
+    _st_Data2_Pos p = OpenPosition(5, 1);
     Queue(store_, protocol::kCmdPositionUpdate, p);
     Queue(store_, protocol::kCmdPositionAdd, p);
     Queue(store_, protocol::kCmdPositionAdd, p);
@@ -141,6 +149,62 @@ TEST_F(Dispatcher, PositionUpdatesBeforeTheirAddAndRepeatedAddsKeepTheTotalsSoun
     EXPECT_EQ(store_.PositionRowCount(), 0u);
     EXPECT_EQ(store_.m_openMarginTotal, 0.0);
     EXPECT_EQ(store_.m_openProfitTotal, 0.0);
+}
+
+// A stop-loss dialog on the screen and a panel, recording what reaches them.
+struct RouteViews : IHubTradeViews {
+    bool IsStopsDialogVisible() const override { return true; }
+    void OnStopsDialogPositionClosed(const _st_Data2_Pos& p) override { closed.push_back(p.Status); }
+    void ResetPanel() override { ++resets; }
+    std::vector<int> closed;
+    int resets = 0;
+};
+
+TEST_F(Dispatcher, ClosedPositionsOfEitherClosedStateReachTheStopLossDialog)
+{
+    RouteViews views;
+    hub_.AddTradeViews(&views);
+    const struct {
+        uint8_t status;
+        bool reaches;
+    } cases[] = {{kPositionStateOpen, false}, {kPositionStateClosed, true}, {kPositionStateClosedByStops, true},
+                 {6, false}};
+    for (const auto& c : cases) {
+        views.closed.clear();
+        _st_Data2_Pos p = OpenPosition(7, 1);
+        Queue(store_, protocol::kCmdPositionAdd, p);
+        p.Status = c.status;
+        Queue(store_, protocol::kCmdPositionUpdate, p);
+        Drain();
+        EXPECT_EQ(views.closed, c.reaches ? std::vector<int>{c.status} : std::vector<int>{}) << int(c.status);
+    }
+}
+
+// A new login's account data empties the panel, and the per-product totals
+// start again from the rows the login's lists write: the same position
+// listed again counts once.
+TEST_F(Dispatcher, ANewLoginsAccountDataResetsThePanelAndTheProductTotals)
+{
+    RouteViews views;
+    hub_.AddTradeViews(&views);
+    const _st_Data2_Pos p = OpenPosition(9, 2, 10);
+    Queue(store_, protocol::kCmdPositionAdd, p);
+    Drain();
+    ASSERT_NE(store_.FindProductInfoByName("UNKNOWN"), nullptr);
+    EXPECT_EQ(store_.FindProductInfoByName("UNKNOWN")->buy[0], 2.0);
+
+    QMR7_USERLOGININFO info;
+    info.account.AccID = 8100001;
+    Queue(store_, protocol::kCmdUserLoginInfo, info);
+    Drain();
+    EXPECT_EQ(views.resets, 1);
+    EXPECT_EQ(store_.FindProductInfoByName("UNKNOWN"), nullptr);
+
+    Queue(store_, protocol::kCmdPositionAdd, p);
+    Drain();
+    ASSERT_NE(store_.FindProductInfoByName("UNKNOWN"), nullptr);
+    EXPECT_EQ(store_.FindProductInfoByName("UNKNOWN")->buy[0], 2.0);
+    EXPECT_EQ(store_.FindProductInfoByName("UNKNOWN")->buy[1], 20.0);
 }
 
 // A close dialog that holds a position and a panel whose first rows read

@@ -412,6 +412,43 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouching
     EXPECT_TRUE(hub_->autoRelogin());
 }
 
+// Without the web token the message session stays connected for it, past
+// the login time-out, logs the wait once however often it waits, and logs
+// in once the token is there.
+TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenPastTheLoginTimeOutAndLogsTheWaitOnce)
+{
+    HubTimings t;
+    t.loginTimeoutMs = 1500;
+    MakeHub(t);
+    QTemporaryDir logDir;
+    platform::SetDataDirForTesting(logDir.path());
+    ASSERT_TRUE(QDir(logDir.path()).mkdir(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("hub.txt")));
+    const int level = GetLogLevel();
+    SetLogLevel(1);
+    LogIn();
+    QByteArray token;
+    hub_->SetWebTokenSource([&] { return WebLoginToken{1700000000, token}; });
+    hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), server_->ports().message}});
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        hub_->CloseSession(1);
+        hub_->ConnectMessageServer();
+        ASSERT_TRUE(WaitFor([&] { return hub_->sessionState(1) == Connected; }));
+        QDeadlineTimer past(t.loginTimeoutMs + 1000);
+        WaitFor([&] { return past.hasExpired(); }, 10000);
+        EXPECT_EQ(hub_->sessionState(1), Connected);
+    }
+    token = core_->IssueWebToken(account_);
+    EXPECT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }));
+    SetLogLevel(level);
+    QFile f(GetLogFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("waiting for the web login's token"), 1);
+    hub_.reset();
+    platform::SetDataDirForTesting({});
+}
+
 TEST_F(HubAgainstDealer, AHeldLoginRotatesClosingEachConnectionAndGivesUpAfterAPass)
 {
     HubTimings t;

@@ -19,6 +19,7 @@
 #include "app/crypto/digest.h"
 #include "server/web/web_store.h"
 #include "server/web/web_services.h"
+#include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "app/stats/behavior_stats.h"
 #include "data/market_stores.h"
@@ -26,9 +27,14 @@
 #include "libs/langtext/text_res.h"
 #include "libs/langtext/text_table.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -466,12 +472,13 @@ struct RecordingReportViews : IAccountReportViews {
     void StartWebLogin(int view, int page) override { calls.push_back(QStringLiteral("login %1 %2").arg(view).arg(page)); }
     void MarkView(int view) override { calls.push_back(QStringLiteral("mark %1").arg(view)); }
     void ShowReport(int view, int report) override { calls.push_back(QStringLiteral("report %1 %2").arg(view).arg(report)); }
-    bool ViewExists(int) const override { return false; }
+    bool ViewExists(int view) const override { return view == 0 && firstExists; }
     void RefreshWebDialogs() override { calls.push_back(QStringLiteral("refresh")); }
     void ReloadReports() override { calls.push_back(QStringLiteral("reload")); }
     void ShowMessageCenter(int64_t id) override { calls.push_back(QStringLiteral("centre %1").arg(id)); }
     void RefreshMessageCenter() override { calls.push_back(QStringLiteral("refresh centre")); }
     std::vector<QString> calls;
+    bool firstExists = false;
 };
 
 // The module's setup with these report views.
@@ -545,6 +552,38 @@ TEST_F(TradingModuleTest, MessageCentreOpensOnlyWithTheModuleAndFollowsItsLangua
     TradingModule().smallHandlers->ApplyLanguage();
     EXPECT_EQ(views.calls, (std::vector<QString>{QStringLiteral("centre 5000000000"), QStringLiteral("reload"),
                                                  QStringLiteral("refresh centre")}));
+}
+
+// Each trade connect, not only the first of the process: the answer files
+// go, the first report view logs in to the web (the message server's token)
+// and the web dialogs ask for the latest notices.
+TEST_F(TradingModuleTest, EveryTradeConnectClearsTheWebMessageCache)
+{
+    RecordingReportViews views;
+    views.firstExists = true;
+    TradingModuleSetup setup = ModuleSetup(&ui_);
+    setup.reportViews = &views;
+    SetTradingModuleSetup(std::move(setup));
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    platform::SetDataDirForTesting(data.path() + QLatin1Char('/'));
+    const QString cache = platform::DataPath(QStringLiteral("config/webmsg.txt"));
+    for (int connect = 1; connect <= 2; ++connect) {
+        SCOPED_TRACE(connect);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cache).path()));
+        QFile stale(cache);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(R"({"code":"success","data":[]})");
+        stale.close();
+        views.calls.clear();
+        CPelmoraDlg* hub = OpenAndLogIn();
+        ASSERT_EQ(hub->sessionState(0), LoggedIn);
+        EXPECT_FALSE(QFile::exists(cache));
+        EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), QStringLiteral("login 0 0")), 1);
+        EXPECT_EQ(std::count(views.calls.begin(), views.calls.end(), QStringLiteral("refresh")), 1);
+    }
+    DestroyTradingModule();
+    platform::SetDataDirForTesting({});
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -143,24 +144,84 @@ protected:
     int m_wasSkin = 0;
 };
 
-TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsNoNewsEvenWithNoticesListed)
+TEST_F(MessageCentreWindowTest, EntryWithoutPrivateMessagesShowsTheNoticeAndNoNewsOnlyWithNothingListed)
 {
     auto centre = MakeCentre();
-    Feed(*centre, 2, Answer({}));
-    Feed(*centre, 3, Answer({Record(11, QStringLiteral("Notice A"), 1), Record(12, QStringLiteral("Notice B"), 1)}));
-    // A notice's detail in the pane first, so the click has something to replace.
     Feed(*centre, 1, Answer({Record(12, QStringLiteral("Notice B"), 1)}));
     EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right.html")).contains(QStringLiteral("right.html")));
-    ASSERT_TRUE(Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"))
-                    .contains(QStringLiteral("Notice B")));
+    // Nothing listed: the click on the empty list's entry shows there is no news.
+    Feed(*centre, 2, Answer({}));
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList1")));
+    EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right_noNews.html")).contains(QStringLiteral("right_noNews.html")));
+    // The notice page follows the private list; no detail is asked for.
+    for (const QString& f : fetched)
+        EXPECT_FALSE(f.startsWith(QStringLiteral("1 "))) << f.toStdString();
+
+    // Notices without private messages: a click asks for that notice.
+    centre->Model().OnAnswer(0, R"({"code":"success","token":"t","sid":"s","expireTime":99999999999000})", 0);
+    Feed(*centre, 3, Answer({Record(11, QStringLiteral("Notice A"), 1), Record(12, QStringLiteral("Notice B"), 1)}));
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            return Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"))
+                .contains(QStringLiteral("Notice B"));
+        },
+        5000));
     fetched.clear();
     const QUrl page = centre->PageUrl();
-
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
-    EXPECT_TRUE(FrameSrc(*centre, QStringLiteral("right_noNews.html")).contains(QStringLiteral("right_noNews.html")));
-    EXPECT_TRUE(fetched.isEmpty()) << fetched.join(QLatin1Char('\n')).toStdString();
-    // Still listed, the page not left.
+    const auto details = [&] { return fetched.filter(QRegularExpression(QStringLiteral("^1 "))); };
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !details().isEmpty(); }, 5000));
+    EXPECT_EQ(details(), QStringList{QStringLiteral("1 ") + GetConfig()->GetWebApiUrl() + QStringLiteral("/queryMsg/query")});
     EXPECT_EQ(centre->View()->url(), page);
+}
+
+TEST_F(MessageCentreWindowTest, SixtyFourKibOfMarkupShowsAsTextAndRunsNoScript)
+{
+    auto centre = MakeCentre();
+    // Any script of the dealer's text that runs tells the page.
+    ASSERT_TRUE(web_driver::RunJs(
+        centre->View(),
+        QStringLiteral("window.__ran=0;window.addEventListener('message',function(){window.__ran++;});true")));
+    const QString piece = QStringLiteral(
+        "<img src=x onerror=\"parent.postMessage(1,'*');window.__ran++\">"
+        "<script>parent.postMessage(1,'*');window.__ran++</script><b>bold</b>");
+    QString markup;
+    while (markup.size() < 64 * 1024)
+        markup += piece;
+    QList<QUrl> allowed;
+    QObject::connect(centre.get(), &CPageDialog::navigationDecided, centre.get(),
+                     [&allowed](const QUrl& url, bool ok) {
+                         if (ok)
+                             allowed << url;
+                     });
+    Feed(*centre, 2, Answer({}));
+    Feed(*centre, 3, Answer({Record(41, markup, 1, markup)}));
+    Feed(*centre, 1, Answer({Record(41, markup, 1, markup)}));
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            for (const QUrl& url : allowed)
+                if (url.path().endsWith(QLatin1String("right.html")))
+                    return true;
+            return false;
+        },
+        10000));
+    ASSERT_TRUE(web_driver::WaitUntil(
+        [&] {
+            return Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText"))
+                .contains(QStringLiteral("<img src=x"));
+        },
+        5000));
+    web_driver::Pump(1000);
+    EXPECT_EQ(Js(*centre, QStringLiteral("String(document.querySelectorAll('#content-i3 img[src=x], #content-i3 "
+                                         "script, #content-i3 b').length)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Js(*centre, QStringLiteral("String(window.__ran)")), QStringLiteral("0"));
+    // The detail page holds the title as text and the markup in the sandboxed frame only.
+    QFile detail(centre->FrameAddress().toLocalFile());
+    ASSERT_TRUE(detail.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(detail.readAll().contains("&lt;img src=x onerror="));
+    EXPECT_TRUE(Js(*centre, QStringLiteral("document.getElementById('mainiframe').outerHTML"))
+                    .contains(QStringLiteral("sandbox=\"\"")));
 }
 
 TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeepsItsOwnLoads)
@@ -519,6 +580,73 @@ TEST_F(MessageCentreDealerTest, HostShowsTheDealersListsAndTheFirstDetailAndACli
     const QByteArray page = opened.readAll();
     EXPECT_TRUE(page.contains("Notice one")) << page.toStdString();
     EXPECT_FALSE(page.contains("Message one"));
+}
+
+// A new account has no private message: the dealer's notices are listed and
+// the first one shown. Then the admin's edit, invalidation and deletion of
+// stored ones reach the centre the next time it opens.
+TEST_F(MessageCentreDealerTest, NewAccountSeesTheNoticesAndTheAdminsChangesOfThem)
+{
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages({QStringLiteral("Notice one"), QStringLiteral("Notice two")}, {}));
+    WebDialogHost host;
+    CWebPageDlg1* centre = host.MessageCentre();
+    centre->SetServices({[this](const QString& link) {
+                             links << link;
+                             return true;
+                         },
+                         {},
+                         {}});
+    host.ShowMessageCenter(0);
+    ASSERT_TRUE(Settled(*centre));
+    const auto listText = [&] { return Js(*centre, QStringLiteral("document.getElementById('content-i3').innerText")); };
+    const auto frameText = [&] {
+        QFile f(centre->FrameAddress().toLocalFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(centre->Model().PrivateRecords().empty());
+    ASSERT_EQ(centre->Model().NoticeRecords().size(), 2u);
+    for (const char* title : {"Notice one", "Notice two"})
+        EXPECT_TRUE(listText().contains(QString::fromLatin1(title))) << title << "\n" << listText().toStdString();
+    EXPECT_TRUE(frameText().contains(centre->Model().NoticeRecords()[0].title)) << frameText().toStdString();
+
+    // A click on the second notice shows it.
+    const QString secondTitle = centre->Model().NoticeRecords()[1].title;
+    const QUrl before = centre->FrameAddress();
+    ASSERT_TRUE(Click(centre->View(), QStringLiteral("#ButtonList2")));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return centre->FrameAddress() != before; }, 10000));
+    ASSERT_TRUE(Settled(*centre));
+    EXPECT_TRUE(frameText().contains(secondTitle)) << frameText().toStdString();
+
+    const auto idOf = [&](const QString& title) {
+        for (const auto* list : {&centre->Model().PrivateRecords(), &centre->Model().NoticeRecords()})
+            for (const msgcentre::NoticeRecord& r : *list)
+                if (r.title == title)
+                    return static_cast<qint64>(r.dataId);
+        return qint64{0};
+    };
+    const qint64 one = idOf(QStringLiteral("Notice one")), two = idOf(QStringLiteral("Notice two"));
+    ASSERT_TRUE(one != 0 && two != 0);
+    EXPECT_EQ(Admin(QStringLiteral("edit-message"),
+                    {{QStringLiteral("dataid"), one}, {QStringLiteral("title"), QStringLiteral("Edited")}}),
+              200);
+    EXPECT_EQ(Admin(QStringLiteral("edit-message"), {{QStringLiteral("dataid"), two}, {QStringLiteral("valid"), false}}),
+              200);
+    ASSERT_NO_FATAL_FAILURE(PostNoticesAndMessages({}, {QStringLiteral("Gone soon")}));
+    host.ShowMessageCenter(0);
+    ASSERT_TRUE(Settled(*centre));
+    EXPECT_TRUE(listText().contains(QStringLiteral("Gone soon"))) << listText().toStdString();
+    const qint64 message = idOf(QStringLiteral("Gone soon"));
+    ASSERT_NE(message, 0);
+    EXPECT_EQ(Admin(QStringLiteral("delete-message"), {{QStringLiteral("dataid"), message}}), 200);
+
+    host.ShowMessageCenter(0);
+    ASSERT_TRUE(Settled(*centre));
+    const QString list = listText();
+    EXPECT_TRUE(list.contains(QStringLiteral("Edited"))) << list.toStdString();
+    for (const char* gone : {"Notice one", "Notice two", "Gone soon"})
+        EXPECT_FALSE(list.contains(QString::fromLatin1(gone))) << gone << "\n" << list.toStdString();
+    EXPECT_TRUE(frameText().contains(QStringLiteral("Edited"))) << frameText().toStdString();
+    EXPECT_TRUE(links.isEmpty());
 }
 
 TEST_F(MessageCentreDealerTest, ModuleOpensTheCentreAndClicksAtEntriesAndButtons)
