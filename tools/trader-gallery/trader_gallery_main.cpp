@@ -7,6 +7,7 @@
 #include "login/tools/login_gallery.h"
 #include "orders/gui/tools/orders_gallery.h"
 #include "shell/tools/shell_gallery.h"
+#include "tradepanel/tools/panel_gallery.h"
 #include "ui/tools/gallery_skin_language.h"
 #include "ui/tools/ui_gallery.h"
 
@@ -38,6 +39,8 @@ const std::vector<Subsystem>& Subsystems()
         {"login", RunLoginGallery, "the login window, binding and speed-test dialogs", {}, true},
         {"orders", RunOrdersGallery, "the order, close and stop windows", {}},
         {"indicator", RunIndicatorGallery, "the indicator and chart dialogs", {}},
+        {"panel", RunPanelGallery, "the trade panel (--dealer DIR --account A --password P for a dealer's rows)",
+         {"--dealer", "--account", "--password"}},
         {"settings", RunSettingsGallery,
          "the settings pages (--show NAME; --dealer DIR [--account A --password P] for a dealer's pages)",
          {"--show", "--dealer", "--account", "--password"}, true},
