@@ -6,6 +6,7 @@
 #include "login/explorer.h"
 #include "login/tools/login_gallery.h"
 #include "orders/gui/tools/orders_gallery.h"
+#include "quote/tools/quote_gallery.h"
 #include "shell/tools/shell_gallery.h"
 #include "tradepanel/tools/panel_gallery.h"
 #include "ui/tools/gallery_skin_language.h"
@@ -39,6 +40,10 @@ const std::vector<Subsystem>& Subsystems()
         {"login", RunLoginGallery, "the login window, binding and speed-test dialogs", {}, true},
         {"orders", RunOrdersGallery, "the order, close and stop windows", {}},
         {"indicator", RunIndicatorGallery, "the indicator and chart dialogs", {}},
+        {"quote", RunQuoteGallery,
+         "the quote grid, list and tiles (--dealer DIR --account A --password P with --list KEY [--row N] "
+         "[--sort COL] or [--buy CODE --lots L] checks them live)",
+         {"--dealer", "--account", "--password", "--list", "--row", "--sort", "--buy", "--lots"}},
         {"panel", RunPanelGallery, "the trade panel (--dealer DIR --account A --password P for a dealer's rows)",
          {"--dealer", "--account", "--password"}},
         {"settings", RunSettingsGallery,

@@ -10,6 +10,7 @@
 // shows that list of the dealer in the quote list view with row N at the top,
 // sorted by a click on the header of grid column C, writes
 // quote-list-live-grid.png and quote-list-live-tiles.png and prints the rows.
+#include "quote/tools/quote_gallery.h"
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -79,10 +80,9 @@ QImage KindsPicture(const GalleryLists& lists)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunQuoteGallery()
 {
-    QApplication app(argc, argv);
-    const QString out = GalleryOutDir("quote-gallery --out DIR");
+    const QString out = GalleryOutDir("trader-gallery --only quote --out DIR");
     if (out.isEmpty())
         return 2;
     // Reads the installation beside the program; writes nothing of a user's.
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
 
     SetConfigStore(CClientStore::GetInstance());
     GalleryPictureSaver save;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             ResetStores();
             GetTradeData()->Settings().tradeMode = 1;
