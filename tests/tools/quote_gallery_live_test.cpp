@@ -1,4 +1,4 @@
-// quote-gallery's live check against a dealer, run as a person runs it.
+// The quote gallery's live check against a dealer, run as a person runs it.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// quote-gallery's live buy of a product whose tile lies below the first
+// The quote gallery's live buy of a product whose tile lies below the first
 // screen of its list: the tool scrolls to it and the dealer fills the buy.
 TEST(QuoteGalleryLive, BuysAProductBelowTheFirstScreen)
 {
@@ -23,8 +23,8 @@ TEST(QuoteGalleryLive, BuysAProductBelowTheFirstScreen)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TRADER_INSTALL_TREE "/quote-gallery"),
-            {QStringLiteral("--out"), out.path(), QStringLiteral("--dealer"), dealer.dir(), QStringLiteral("--account"),
+    p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-gallery"),
+            {QStringLiteral("--only"), QStringLiteral("quote"), QStringLiteral("--out"), out.path(), QStringLiteral("--dealer"), dealer.dir(), QStringLiteral("--account"),
              account, QStringLiteral("--password"), password, QStringLiteral("--buy"), QStringLiteral("G013"),
              QStringLiteral("--lots"), QStringLiteral("0.1")});
     ASSERT_TRUE(p.waitForFinished(120000));

@@ -9,6 +9,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "ui/tools/gallery_skin_language.h"
 #include "login/binding_dialogs.h"
 #include "login/config_centre_answers.h"
 #include "ui/controls/skin_button.h"
@@ -86,11 +87,11 @@ int WriteBindingDialogPages(const QString& out, int* failed)
     const char* const skinNames[] = {"dark", "light"};
     const char* const langNames[] = {"zh_CN", "zh_TW", "en"};
     int written = 0;
-    for (int skin = 0; skin < 2; ++skin) {
+    for (int skin : GallerySkins()) {
         GetColorManager()->m_nSkin = skin;
         GetConfig()->m_nSkin = skin;
         GetUserUsageHabit()->m_nTheme = skin;
-        for (int lang = 0; lang < 3; ++lang) {
+        for (int lang : GalleryLanguages()) {
             GetLangPublic()->SetLanguage(lang);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(skinNames[skin], langNames[lang]));
             QDir().mkpath(dir);

@@ -1,7 +1,7 @@
 // Renders the login window in both styles and three languages, and the
 // disclaimer windows in both skins and three languages, so a person can look
 // at them:
-//   login-gallery --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
+//   trader-gallery --only login --out DIR   writes DIR/<classic|new>/<zh_CN|zh_TW|en>/login-*.png
 //                             DIR/<dark|light>/<zh_CN|zh_TW|en>/binding-*.png (the account-binding dialogs)
 //                             and DIR/<dark|white>/<zh_CN|zh_TW|en>/disclaimer*.png,
 //                             speed-test.png and net-tip-*.png (the speed test, the balloon)
@@ -10,9 +10,11 @@
 // minimise button hovered, a status text, the progress animation running.
 // Reads the installation beside the program; the accounts live in a
 // throw-away data folder and an in-memory secret store.
+#include "login/tools/login_gallery.h"
 #include "app/color/color_manager.h"
 #include "app/config/user_accounts.h"
 #include "app/lang/lang_public.h"
+#include "ui/tools/gallery_skin_language.h"
 #include "app/secrets/secret_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "login/explorer.h"
@@ -133,9 +135,9 @@ void WriteDisclaimerPages(const QString& out, int& written, int& failed)
     // One disclaimer window for every login, as the holder keeps it.
     CDlgLoginSM disclaimer;
     disclaimer.OnInitDialog();
-    for (int skin = 0; skin < 2; ++skin) {
+    for (int skin : GallerySkins()) {
         GetColorManager()->m_nSkin = skin;
-        for (int lang = 0; lang < 3; ++lang) {
+        for (int lang : GalleryLanguages()) {
             GetLangPublic()->SetLanguage(lang);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(skinNames[skin], langNames[lang]));
             QDir().mkpath(dir);
@@ -168,11 +170,9 @@ struct Page {
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunLoginGallery()
 {
-    PrepareWebEngineBeforeApplication();
-    QApplication app(argc, argv);
-    const QString out = GalleryOutDir("login-gallery --out DIR");
+    const QString out = GalleryOutDir("trader-gallery --only login --out DIR");
     if (out.isEmpty())
         return 2;
     QTemporaryDir data;
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     const char* const langNames[] = {"zh_CN", "zh_TW", "en"};
     int written = 0, failed = 0;
     for (int style = 0; style < 2; ++style) {
-        for (int lang = 0; lang < 3; ++lang) {
+        for (int lang : GalleryLanguages()) {
             GetLangPublic()->SetLanguage(lang);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(styleNames[style], langNames[lang]));
             QDir().mkpath(dir);

@@ -4,6 +4,7 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "ui/tools/gallery_skin_language.h"
 #include "data/market_stores.h"
 #include "libs/speedtest/speed_test.h"
 #include "login/net_tip_popup.h"
@@ -98,10 +99,10 @@ int WriteSpeedTestPages(const QString& out, int* failed)
     const char* const langNames[] = {"zh_CN", "zh_TW", "en"};
     int written = 0;
     GallerySpeedResults results;
-    for (int skin = 0; skin < 2; ++skin) {
+    for (int skin : GallerySkins()) {
         GetColorManager()->m_nSkin = skin;
         GetUserUsageHabit()->m_nTheme = skin;
-        for (int lang = 0; lang < 3; ++lang) {
+        for (int lang : GalleryLanguages()) {
             GetLangPublic()->SetLanguage(lang);
             const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(skinNames[skin], langNames[lang]));
             QDir().mkpath(dir);

@@ -1,15 +1,16 @@
-// quote-gallery --out DIR: the quote grid from fixture stores, in both skins
+// The quote gallery (trader-gallery --only quote --out DIR): the quote grid from fixture stores, in both skins
 // and three languages, as DIR/<skin>/<language>/<page>.png: "quote-grid" is
 // a currency list (kind 8) with the lots column, a product without a quote,
 // a raised and a lowered price; "quote-grid-kinds" a favourites block of
 // kinds 1, 2, 3 and 8; "quote-list" and "quote-list-tiles" the quote list
 // view on its currency tab; beside them the tile host's and the tiles' pictures.
-//   quote-gallery --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
+//   trader-gallery --only quote --out DIR --dealer DIR --account A --password P [--buy CODE --lots L]
 // logs in to that dealer, writes tiles-live.png and may click a tile's buy button.
-//   quote-gallery --out DIR --dealer DIR --account A --password P --list KEY [--row N --sort C]
+//   trader-gallery --only quote --out DIR --dealer DIR --account A --password P --list KEY [--row N --sort C]
 // shows that list of the dealer in the quote list view with row N at the top,
 // sorted by a click on the header of grid column C, writes
 // quote-list-live-grid.png and quote-list-live-tiles.png and prints the rows.
+#include "quote/tools/quote_gallery.h"
 #include "app/catalogues/stock_public.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
@@ -79,10 +80,9 @@ QImage KindsPicture(const GalleryLists& lists)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunQuoteGallery()
 {
-    QApplication app(argc, argv);
-    const QString out = GalleryOutDir("quote-gallery --out DIR");
+    const QString out = GalleryOutDir("trader-gallery --only quote --out DIR");
     if (out.isEmpty())
         return 2;
     // Reads the installation beside the program; writes nothing of a user's.
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
 
     SetConfigStore(CClientStore::GetInstance());
     GalleryPictureSaver save;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             ResetStores();
             GetTradeData()->Settings().tradeMode = 1;

@@ -1,4 +1,4 @@
-// shell-gallery --out DIR: the main frame (1280 x 800), its title bar, the
+// The shell gallery: the main frame (1280 x 800), its title bar, the
 // drawing-tool palette with its caption and tips and the workspace pages
 // (default, second built-in, a bar being dragged, one pane maximised) over
 // the placeholder views, the chart tool strip with one button hovered, the
@@ -6,6 +6,7 @@
 // floating in its window and being dragged onto the dock marker, the menu
 // bar with the main and chart analysis menus opened, the mini-mode window, in both
 // skins and three languages, as DIR/<skin>/<language>/<page>.png.
+#include "shell/tools/shell_gallery.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -281,10 +282,9 @@ QImage MenuPicture(const CPopupMenu& menu, const std::vector<int>& openSubs, QWi
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunShellGallery()
 {
-    QApplication app(argc, argv);
-    const QString out = GalleryOutDir("shell-gallery --out DIR");
+    const QString out = GalleryOutDir("trader-gallery --only shell --out DIR");
     if (out.isEmpty())
         return 2;
     // Reads the installation beside the program; writes nothing of a user's.
@@ -299,8 +299,8 @@ int main(int argc, char** argv)
     formula::RegisterBarStoreFormulas().LoadOrSaveFormulars(true);
 
     GalleryPictureSaver save;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             GetSkinManager()->LoadSchemeSkin(skin);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);

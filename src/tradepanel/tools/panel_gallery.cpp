@@ -1,4 +1,4 @@
-// panel-gallery --out DIR: the trade panel offscreen with fixture rows (the
+// The panel gallery: the trade panel offscreen with fixture rows (the
 // row writers' own, from a fixture trade store) and account figures: docked
 // (header strip, summary closed) and with the summary open in both skins,
 // floating; today's deals (panel-deals.png) and today's profit with its
@@ -10,10 +10,11 @@
 // (close-mode-1.png, close-mode-2.png) and the row menus of the positions
 // and pending orders side by side (menus.png); every page in each skin and
 // language under DIR/<skin>/<language>/.
-// panel-gallery --dealer DIR --account A --password P --out DIR: the panel
+// trader-gallery --only panel --dealer DIR --account A --password P --out DIR: the panel
 // logged in to a running dealer; once the lists are there, panel-live.png
 // and panel-live-orders.png in each skin and language; exit 1 when the
 // positions or the pending-order grid has no row.
+#include "tradepanel/tools/panel_gallery.h"
 #include "tradepanel/tools/panel_fixture.h"
 #include "tradepanel/trade_panel.h"
 
@@ -37,7 +38,6 @@
 #include "tradepanel/trade_panel_views.h"
 #include "trade/hub/trade_notice_center.h"
 
-#include <QCommandLineParser>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -216,7 +216,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     headless::StoreSession quotes;
     QString error;
     if (!quotes.Open(dealerDir, error)) {
-        std::fprintf(stderr, "panel-gallery: %s\n", qPrintable(error));
+        std::fprintf(stderr, "trader-gallery panel: %s\n", qPrintable(error));
         return 2;
     }
     FixedLayoutWindow layout(kDocked);
@@ -225,7 +225,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     TradePanelViews views(&panel, GetTradeData());
     ToolTradeSession session;
     if (!session.Open(dealerDir, account, password, error)) {
-        std::fprintf(stderr, "panel-gallery: %s\n", qPrintable(error));
+        std::fprintf(stderr, "trader-gallery panel: %s\n", qPrintable(error));
         return 2;
     }
     CPelmoraDlg* hub = session.Hub();
@@ -247,11 +247,11 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
 
     CtrlDll::CGridCtrl2* positions = panel.Grid(CDlgIndent::kGridPositions);
     CtrlDll::CGridCtrl2* orders = panel.Grid(CDlgIndent::kGridOrders);
-    std::printf("panel-gallery: %d position rows, %d pending-order rows\n", positions->GetRowCount() - 1,
+    std::printf("trader-gallery panel: %d position rows, %d pending-order rows\n", positions->GetRowCount() - 1,
                 orders->GetRowCount() - 1);
     GalleryPictureSaver save;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             RewriteLivePanel(panel, views, td);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
@@ -272,7 +272,7 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
     session.Close();
     quotes.Unbind();
     if (positions->GetRowCount() <= 1 || orders->GetRowCount() <= 1) {
-        std::fprintf(stderr, "panel-gallery: the positions or the pending-order grid has no row\n");
+        std::fprintf(stderr, "trader-gallery panel: the positions or the pending-order grid has no row\n");
         return 1;
     }
     return save.failed ? 1 : 0;
@@ -280,20 +280,9 @@ int RunLive(const QString& dealerDir, const QString& account, const QString& pas
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunPanelGallery()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Picture folder."), QStringLiteral("DIR"));
-    const QCommandLineOption dealer(QStringLiteral("dealer"), QStringLiteral("A running dealer's data folder."),
-                                    QStringLiteral("DIR"));
-    const QCommandLineOption account(QStringLiteral("account"), QStringLiteral("Account."), QStringLiteral("A"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("P"));
-    parser.addOptions({outOption, dealer, account, password});
-    parser.process(app);
-    const QString out = GalleryOutDir("panel-gallery --out DIR [--dealer DIR --account A --password P]");
+    const QString out = GalleryOutDir("trader-gallery --only panel --out DIR [--dealer DIR --account A --password P]");
     if (out.isEmpty())
         return 2;
     QTemporaryDir data;
@@ -301,19 +290,21 @@ int main(int argc, char** argv)
     // A user of its own: the hidden figures are that user's setting.
     GetConfig()->SetCurrentUser(QStringLiteral("gallery"), QString(), 0);
     LoadTradeDialogResources();
-    if (parser.isSet(dealer)) {
-        if (!parser.isSet(account) || !parser.isSet(password)) {
-            std::fprintf(stderr, "panel-gallery: --dealer needs --account and --password\n");
+    if (const QString dealer = GalleryArgument("--dealer"); !dealer.isEmpty()) {
+        const QString account = GalleryArgument("--account");
+        const QString password = GalleryArgument("--password");
+        if (account.isEmpty() || password.isEmpty()) {
+            std::fprintf(stderr, "trader-gallery panel: --dealer needs --account and --password\n");
             return 2;
         }
         QDir().mkpath(out);
-        return RunLive(parser.value(dealer), parser.value(account), parser.value(password), out);
+        return RunLive(dealer, account, password, out);
     }
 
     GalleryPictureSaver save;
     QDir().mkpath(out);
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
@@ -349,6 +340,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("panel-gallery: %d pictures written, %d failed\n", save.written, save.failed);
+    std::printf("trader-gallery panel: %d pictures written, %d failed\n", save.written, save.failed);
     return save.failed ? 1 : 0;
 }

@@ -41,6 +41,16 @@ inline std::vector<int> GalleryChoice(const char* option, const char* const* nam
     return chosen;
 }
 
+// The skins and languages a gallery run draws (--skin, --lang).
+inline std::vector<int> GallerySkins()
+{
+    return GalleryChoice("--skin", kGallerySkinNames, kGallerySkinCount);
+}
+inline std::vector<int> GalleryLanguages()
+{
+    return GalleryChoice("--lang", kGalleryLangNames, kGalleryLangCount);
+}
+
 // The colours, skin, theme and texts of one skin and language.
 inline void ApplyGallerySkinAndLanguage(int skin, int lang)
 {

@@ -1,8 +1,9 @@
-// ui-gallery: renders every control of the ui library to PNG, one folder per
-// skin (dark, light) and language (zh_CN, zh_TW, en), so a person can look at
-// them without running the terminal.
-//   ui-gallery --out DIR      writes DIR/<skin>/<language>/<page>.png
-//   ui-gallery --show NAME    opens one page in a window (dark, simplified Chinese)
+// The ui gallery: renders every control of the ui library to PNG, one folder
+// per skin (dark, light) and language (zh_CN, zh_TW, en), so a person can look
+// at them without running the terminal.
+//   trader-gallery --only ui --out DIR      writes DIR/<skin>/<language>/<page>.png
+//   trader-gallery --only ui --show NAME    opens one page in a window (dark, simplified Chinese)
+#include "ui/tools/ui_gallery.h"
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -474,13 +475,12 @@ void Apply(int skin, int lang)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunUiGallery()
 {
-    QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
     if (out.isEmpty() && show.isEmpty()) {
-        std::fprintf(stderr, "usage: ui-gallery --out DIR | --show NAME\n");
+        std::fprintf(stderr, "usage: trader-gallery --only ui --out DIR | --show NAME\n");
         return 2;
     }
     // Reads the installation beside the program; writes nothing of a user's.
@@ -502,8 +502,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int failed = 0, written = 0;
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);

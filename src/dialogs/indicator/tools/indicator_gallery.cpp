@@ -1,5 +1,6 @@
-// indicator-gallery: the dialogs of the indicator and chart dialogs rendered
+// The indicator gallery: the dialogs of the indicator and chart dialogs rendered
 // offscreen to DIR/<skin>/<language>/<page>.png from fixtures.
+#include "dialogs/indicator/tools/indicator_gallery.h"
 #include "dialogs/indicator/tools/indicator_gallery_pages.h"
 
 #include "app/config/config.h"
@@ -28,12 +29,9 @@ void Apply(int skin, int lang)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunIndicatorGallery()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const char* usage = "indicator-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]";
+    const char* usage = "trader-gallery --only indicator --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]";
     const QString out = GalleryOutDir(usage);
     if (out.isEmpty())
         return 2;
@@ -68,6 +66,6 @@ int main(int argc, char** argv)
             RenderStripSettingsPages(context);
         }
     }
-    std::printf("indicator-gallery: %d pictures written, %d failed\n", save.written, save.failed);
+    std::printf("trader-gallery indicator: %d pictures written, %d failed\n", save.written, save.failed);
     return save.failed ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The pages of indicator-gallery: each dialog file of the folder has one
+// The pages of the indicator gallery: each dialog file of the folder has one
 // function that renders its windows into the context's folder.
 
 #include "ui/tools/gallery_picture_saver.h"

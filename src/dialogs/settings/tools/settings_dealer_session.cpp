@@ -40,13 +40,13 @@ bool SettingsDealerSession::Open(const SettingsDealerOptions& options, QString& 
 int RunSettingsDealerPages(const SettingsDealerOptions& options, const std::vector<SettingsDealerRenderer>& renderers)
 {
     if (options.outDir.isEmpty()) {
-        std::fprintf(stderr, "settings-gallery: --dealer needs --out\n");
+        std::fprintf(stderr, "trader-gallery settings: --dealer needs --out\n");
         return 2;
     }
     SettingsDealerSession session;
     QString error;
     if (!session.Open(options, error)) {
-        std::fprintf(stderr, "settings-gallery: %s\n", qPrintable(error));
+        std::fprintf(stderr, "trader-gallery settings: %s\n", qPrintable(error));
         return 1;
     }
     QDir().mkpath(options.outDir);

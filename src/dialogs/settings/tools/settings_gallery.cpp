@@ -1,10 +1,11 @@
-// settings-gallery: the settings pages rendered offscreen from fixtures.
-//   settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]
+// The settings gallery: the settings pages rendered offscreen from fixtures.
+//   trader-gallery --only settings --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]
 //       writes DIR/<skin>/<language>/<page>.png
-//   settings-gallery --show NAME   opens one page (dark, simplified Chinese)
-//   settings-gallery --dealer DIR [--account A --password P] --out OUT
+//   trader-gallery --only settings --show NAME   opens one page (dark, simplified Chinese)
+//   trader-gallery --only settings --dealer DIR [--account A --password P] --out OUT
 //       the dealer's pages (dark, English) and their rows on standard output,
 //       with the start notice of a programme set to begin in the next minute
+#include "dialogs/settings/tools/settings_gallery.h"
 #include "app/catalogues/stock_public.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
@@ -166,7 +167,7 @@ std::unique_ptr<QWidget> HotKeys(int tab)
     dialog->SelectTab(tab);
     if (ISettingsPageView* help = dialog->HelpView())
         if (auto* page = dynamic_cast<CExplorer*>(help->Widget()); page && !WaitForExplorerPage(page))
-            std::fprintf(stderr, "settings-gallery: the help page did not load\n");
+            std::fprintf(stderr, "trader-gallery settings: the help page did not load\n");
     return dialog;
 }
 
@@ -273,15 +274,11 @@ const std::vector<Page>& Pages()
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunSettingsGallery()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 1 && QByteArray(argv[1]) == "--show"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrepareWebEngineBeforeApplication();  // the help page and the trade disclaimer
-    QApplication app(argc, argv);
     const QString out = GalleryArgument("--out");
     const QString show = GalleryArgument("--show");
-    const char* usage = "settings-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME | "
+    const char* usage = "trader-gallery --only settings --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en] | --show NAME | "
                         "--dealer DIR [--account A --password P] --out DIR";
     const std::vector<int> skins = GalleryChoice("--skin", kGallerySkinNames, kGallerySkinCount);
     const std::vector<int> langs = GalleryChoice("--lang", kGalleryLangNames, kGalleryLangCount);
@@ -319,7 +316,7 @@ int main(int argc, char** argv)
                 continue;
             std::unique_ptr<QWidget> widget = page.make();
             widget->show();
-            return app.exec();
+            return QApplication::exec();
         }
         std::fprintf(stderr, "no page %s\n", qPrintable(show));
         return 2;
@@ -338,6 +335,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("settings-gallery: %d pictures written, %d failed\n", save.written, save.failed);
+    std::printf("trader-gallery settings: %d pictures written, %d failed\n", save.written, save.failed);
     return save.failed ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The account summary and contract terms pages of settings-gallery:
+// The account summary and contract terms pages of the settings gallery:
 // fixture pages, and the pages of a logged-in dealer session.
 #include <QString>
 #include <QWidget>

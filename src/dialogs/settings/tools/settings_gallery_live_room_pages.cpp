@@ -121,7 +121,7 @@ int RenderDealerLiveRoomNotice(const QString& dealerDir, const QString& outDir)
     const QString title = QStringLiteral("Gold and the dollar before the close");
     QString error;
     if (!AnnounceDealerProgramme(dealerDir, &popup, GetLiveNowMinutes(), title, error)) {
-        std::fprintf(stderr, "settings-gallery: %s\n", qPrintable(error));
+        std::fprintf(stderr, "trader-gallery settings: %s\n", qPrintable(error));
         return 1;
     }
     GalleryPictureSaver save;

@@ -1,5 +1,5 @@
 #pragma once
-// The live-room pages of settings-gallery: fixture pages, and the start
+// The live-room pages of the settings gallery: fixture pages, and the start
 // notice of a programme the dealer's schedule announces to a logged-in
 // session.
 #include <QString>

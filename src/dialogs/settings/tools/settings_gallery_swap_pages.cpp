@@ -75,7 +75,7 @@ int RenderDealerSwapReport(const QString& dealerDir, const QString& outDir)
     QString error;
     const int web = DealerWebPort(dealerDir, error);
     if (web == 0) {
-        std::fprintf(stderr, "settings-gallery: %s\n", qPrintable(error));
+        std::fprintf(stderr, "trader-gallery settings: %s\n", qPrintable(error));
         return 1;
     }
     // The dealer's report address and certificate, as the demo configuration names them.
@@ -92,7 +92,7 @@ int RenderDealerSwapReport(const QString& dealerDir, const QString& outDir)
     GetHttpClient()->SetTrustedCaFile({});
     CDlgQueryPage* bar = window.PageBar();
     if (window.Busy() || bar->StatusText() != LoadTextRes(15072)) {
-        std::fprintf(stderr, "settings-gallery: swap report: %s\n",
+        std::fprintf(stderr, "trader-gallery settings: swap report: %s\n",
                      window.Busy() ? "no answer" : qPrintable(bar->StatusText()));
         return 1;
     }

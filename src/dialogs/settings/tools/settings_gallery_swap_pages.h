@@ -1,5 +1,5 @@
 #pragma once
-// The swap report's pages of settings-gallery: fixture pages, and the report
+// The swap report's pages of the settings gallery: fixture pages, and the report
 // queried from a running dealer.
 #include <QString>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #pragma once
-// The order window's fixture, shared by orders-gallery, the tests and the
+// The order window's fixture, shared by the orders gallery, the tests and the
 // benchmark: spot gold (digits 2, pips ratio 10, stop levels 30 to 3000
 // ticks, lots 0.01 to 50 by 0.01, three quick lots) in a trade store that
 // answers only from what is added here, and a window that has loaded it

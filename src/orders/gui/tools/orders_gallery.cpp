@@ -1,10 +1,11 @@
-// orders-gallery --out DIR: the order window's pages offscreen, from the
+// The orders gallery: the order window's pages offscreen, from the
 // fixture's gold product and quotes: the market page and the expanded
 // pending page in both skins, the modify, failure and time-out pages, and
 // the market page in English, the success pages of a market order and of a
 // pending order; the one-click, close and stop-loss / take-profit windows'
 // pages in both skins; every page also in each skin and language under
 // DIR/<skin>/<language>/.
+#include "orders/gui/tools/orders_gallery.h"
 #include "orders/gui/one_click_window.h"
 #include "orders/gui/close_dialog.h"
 #include "orders/gui/tools/order_dialog_driver.h"
@@ -297,12 +298,9 @@ void SaveWindowPages(GalleryPictureSaver& save, const QString& out, const QStrin
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunOrdersGallery()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString out = GalleryOutDir("orders-gallery --out DIR");
+    const QString out = GalleryOutDir("trader-gallery --only orders --out DIR");
     if (out.isEmpty())
         return 2;
     QTemporaryDir data;
@@ -312,8 +310,8 @@ int main(int argc, char** argv)
 
     GalleryPictureSaver save;
     QDir().mkpath(out);
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
@@ -337,13 +335,13 @@ int main(int argc, char** argv)
             SaveWindowPages(save, out, dir, skin, lang, StopsPages(), RenderStops);
         }
     }
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (int skin : GallerySkins()) {
+        for (int lang : GalleryLanguages()) {
             Apply(skin, lang);
             const QString dir = GallerySkinLanguageDir(out, skin, lang);
             SaveWindowPages(save, out, dir, skin, lang, OneClickPages(), RenderOneClick);
         }
     }
-    std::printf("orders-gallery: %d pictures written, %d failed\n", save.written, save.failed);
+    std::printf("trader-gallery orders: %d pictures written, %d failed\n", save.written, save.failed);
     return save.failed ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The stop-loss / take-profit window's fixture, shared by orders-gallery,
+// The stop-loss / take-profit window's fixture, shared by the orders gallery,
 // the tests and the benchmark: the order window's gold store (digits 2,
 // stop levels 30 to 3000 ticks of pips ratio 10: 0.30 to 30.00 from the
 // reference) holding one open gold position, and a window opened on it with

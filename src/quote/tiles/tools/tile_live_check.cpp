@@ -24,7 +24,7 @@ namespace {
 
 int Fail(const QString& why)
 {
-    std::fprintf(stderr, "quote-gallery: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-gallery quote: %s\n", qPrintable(why));
     return 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// quote-gallery's live check of the tiles: against a running dealer, the
+// The quote gallery's live check of the tiles: against a running dealer, the
 // currency list's tiles with live quotes (DIR/tiles-live.png) and, with a
 // product code, one click on that tile's buy button in one-click mode (for
 // the run only, no settings file written), printing the dealer's answer:

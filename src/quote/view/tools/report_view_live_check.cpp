@@ -18,7 +18,7 @@ namespace {
 
 int ReportViewLiveFail(const QString& why)
 {
-    std::fprintf(stderr, "quote-gallery: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-gallery quote: %s\n", qPrintable(why));
     return 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// quote-gallery's live check of the quote list view against a running
+// The quote gallery's live check of the quote list view against a running
 // dealer: the view on one list, scrolled so that a row is at the top and
 // sorted by a header click, written as DIR/quote-list-live-grid.png and
 // (the same list as tiles) DIR/quote-list-live-tiles.png; the rows shown

@@ -1,5 +1,5 @@
 #pragma once
-// quote-gallery's pictures of the quote list view over the gallery's
+// The quote gallery's pictures of the quote list view over the gallery's
 // fixture stores (built for the current skin and language): the currency
 // tab as a table (quote-list.png) and as tiles (quote-list-tiles.png), the
 // row menus of a market list and of the favourites block, the tile menu and

@@ -103,7 +103,7 @@ TEST_F(AccountTermsAgainstDealer, ContractTermsShowTheDealersContractAndMargins)
     EXPECT_EQ(terms_.Value(64457), QStringLiteral("1000.00USD/手"));
     EXPECT_EQ(terms_.Value(64460), QStringLiteral("2000.00USD/手"));
 
-    // settings-gallery's dealer pages: a picture per symbol group and the summary, rows printed.
+    // the settings gallery's dealer pages: a picture per symbol group and the summary, rows printed.
     QTemporaryDir out;
     testing::internal::CaptureStdout();
     EXPECT_EQ(RenderDealerAccountPages(out.path()), 0);

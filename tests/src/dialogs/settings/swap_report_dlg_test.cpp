@@ -504,7 +504,7 @@ TEST_F(SwapReportAgainstDealer, CopyDataOpensItAndItPagesThroughTheDealersRates)
     windows_.CloseTradeWindows();
     EXPECT_FALSE(w.isVisible());
 
-    // settings-gallery's dealer page: the picture and the printed rows.
+    // the settings gallery's dealer page: the picture and the printed rows.
     QTemporaryDir out;
     testing::internal::CaptureStdout();
     EXPECT_EQ(RenderDealerSwapReport(dir_.path(), out.path()), 0);

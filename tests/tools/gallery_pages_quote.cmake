@@ -5,7 +5,7 @@ set(small_pages quote-menu-row-market quote-menu-row-favourites quote-menu-tile-
 foreach(skin dark light)
   foreach(lang zh_CN zh_TW en)
     foreach(page ${large_pages} ${small_pages})
-      set(file ${DIR}/${skin}/${lang}/${page}.png)
+      set(file ${SUBSYSTEM_DIR}/${skin}/${lang}/${page}.png)
       if(NOT EXISTS ${file})
         message(FATAL_ERROR "missing ${file}")
       endif()

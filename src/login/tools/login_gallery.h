@@ -1,0 +1,3 @@
+#pragma once
+// The login and binding windows as pictures; reads its options from the command line.
+int RunLoginGallery();

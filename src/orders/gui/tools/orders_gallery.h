@@ -1,0 +1,3 @@
+#pragma once
+// The order windows' pages as pictures; reads its options from the command line.
+int RunOrdersGallery();

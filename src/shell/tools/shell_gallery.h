@@ -1,0 +1,3 @@
+#pragma once
+// The main frame's pages as pictures; reads its options from the command line.
+int RunShellGallery();

@@ -1,0 +1,3 @@
+#pragma once
+// The ui library's controls as pictures; reads its options from the command line.
+int RunUiGallery();

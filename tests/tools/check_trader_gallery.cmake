@@ -1,0 +1,22 @@
+# Every subsystem of trader-gallery drew pages in both skins and three
+# languages (the login window's two styles stand for its skins), and the
+# subsystems with named pages have each of them.
+foreach(subsystem IN LISTS SUBSYSTEMS)
+  set(skins dark light)
+  if(subsystem STREQUAL "login")
+    set(skins classic new)
+  endif()
+  foreach(skin IN LISTS skins)
+    foreach(lang zh_CN zh_TW en)
+      file(GLOB pages ${DIR}/${subsystem}/${skin}/${lang}/*.png)
+      if(NOT pages)
+        message(FATAL_ERROR "${subsystem} drew nothing in ${skin}/${lang}")
+      endif()
+    endforeach()
+  endforeach()
+  set(named ${CMAKE_CURRENT_LIST_DIR}/gallery_pages_${subsystem}.cmake)
+  if(EXISTS ${named})
+    set(SUBSYSTEM_DIR ${DIR}/${subsystem})
+    include(${named})
+  endif()
+endforeach()
