@@ -40,7 +40,8 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 32967, F::Window, "CDlgProduct", "Product table"},
     {S::Command, 33738, F::Window, "CDlgTestServerSpeed", "Server speed test"},
     {S::Command, 33774, F::Dealer, "every pane asks the quote server for its data again", "Refresh data"},
-    {S::Command, 40026, F::Dealer, "the day's logs uploaded to the dealer's log sink", "Upload logs"},
+    // The day's logs go to the dealer's log sink on a worker; a box tells the outcome when it is back.
+    {S::Command, 40026, F::Window, "CDlgMessage", "Upload logs"},
     {S::Command, 57607, F::Window, "CDlgMessage", "Print"},  // no printer offscreen: the box that says so
     {S::Command, 57609, F::Window, "CDlgMessage", "Print preview"},
     {S::Command, 33332, F::File, "screen", "Save screen image"},
