@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cxxabi.h>
 
@@ -64,6 +65,8 @@ struct Seen {
     int boxes = 0;
     QString page;
     const void* pageWindow = nullptr;  // a new page makes new windows
+    // Gone once the page is rebuilt: a new window may come at the old one's address.
+    QPointer<QObject> pageGuard;
     int files = 0;
 };
 
@@ -241,10 +244,16 @@ protected:
         if (IBusinessWnd* active = ActiveBusinessWnd()) {
             s.page = ClassOf(active);
             s.pageWindow = active;
+            s.pageGuard = active;
         }
         if (row.follows == Follows::File)
             s.files = int(QDir(platform::DataPath(QString::fromUtf8(row.what))).entryList(QDir::Files).size());
         return s;
+    }
+
+    static bool PageRebuilt(const Seen& before, const Seen& now)
+    {
+        return (before.pageWindow && !before.pageGuard) || now.pageWindow != before.pageWindow;
     }
 
     static bool Followed(const CommandRow& row, const Seen& before, const Seen& now, const QStringList& windows)
@@ -256,7 +265,7 @@ protected:
         case Follows::Link: return now.links.size() > before.links.size();
         case Follows::File: return now.files > before.files;
         case Follows::Page:
-            return what.startsWith(QLatin1Char('C')) ? now.page == what : now.pageWindow != before.pageWindow;
+            return what.startsWith(QLatin1Char('C')) ? now.page == what : PageRebuilt(before, now);
         default: return false;
         }
     }
@@ -278,7 +287,7 @@ protected:
             return after.files > before.files ? QString() : QStringLiteral("no new file in %1").arg(what);
         case Follows::Page:
             if (what.startsWith(QLatin1Char('C')) ? after.page == what
-                                                  : after.pageWindow != before.pageWindow || !after.windows.isEmpty())
+                                                  : PageRebuilt(before, after) || !after.windows.isEmpty())
                 return {};
             return QStringLiteral("expected page %1, the pane is %2").arg(what, after.page);
         case Follows::Nothing:
@@ -478,16 +487,15 @@ const std::set<int> kNotWalked = {
     33447, 33449, 33450, 33451, 33452, 33453,
 };
 
-// Every command in each skin. Disabled in the suite's runs: some commands
-// (the drawing tools, the layout manager's two faces, the page commands)
-// still give different results from run to run; run it with
-// --gtest_also_run_disabled_tests. A skin takes about half a minute.
+// Every command in each skin, a case each (a process of its own under
+// CTest). Rows whose result still varies from run to run carry the reason
+// as a known fault: reported, not failed. A skin takes about half a minute.
 class TerminalCommandWalkInSkin : public TerminalCommandWalk, public ::testing::WithParamInterface<int> {
 protected:
     void WalkEveryCommand();
 };
 
-TEST_P(TerminalCommandWalkInSkin, DISABLED_EveryCommandDoesWhatItsRowSays)
+TEST_P(TerminalCommandWalkInSkin, EveryCommandDoesWhatItsRowSays)
 {
     constexpr int kCmdDarkScheme = 33211;
     Quietly([&] { Frame()->Commands().Route(kCmdDarkScheme + GetParam()); });
