@@ -1,6 +1,7 @@
 // The page dialogs in the real engine: the base's element clicks, held-back
 // page scripts and navigation hook; the latest-notices dialog's page, its
 // reminder choice, its links and its requests, once against the demo dealer.
+#include "libs/langtext/text_res.h"
 #include "web/gui/page_dialog.h"
 #include "app/config/config.h"
 #include "app/http/http_client.h"
@@ -340,11 +341,13 @@ TEST_F(NoticeDialogTest, RequestLanguageAndCheckboxTextFollowTheUiLanguage)
         const char* lang;
         const char* text;
     } table[] = {{0, "zh_CN", "没有新消息时不再提示"},
-
-                 {2, "zh_TW", "沒有新消息時不再提示"}};
+                 // English asks for the traditional notices but reads its own caption.
+                 {2, "zh_TW", "Don't remind me when there are no new messages"}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.language);
         GetLangPublic()->SetLanguage(row.language);
+        // An earlier test may have set the text tables alone.
+        CTextRes::GetInstance()->SetLangType(row.language);
         auto dialog = MakeDialog();
         dialog->show();
         requests.clear();
