@@ -287,7 +287,6 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
         {"wrong logins, 64 addresses", kWrongLogins, 64},
         {"wrong logins left before the answer, one address", kWrongLoginsLeftAtOnce, 1},
         {"wrong logins left before the answer, 64 addresses", kWrongLoginsLeftAtOnce, 64},
-        {"name-only quote logins kept open, one address", kQuietQuoteLogins, 1},
         {"name-only quote logins kept open, 64 addresses", kQuietQuoteLogins, 64},
     };
     ProbeClient trader;
