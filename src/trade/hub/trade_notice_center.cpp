@@ -316,7 +316,7 @@ void TradeNoticeCenter::AddOrderCancelledNotice(const QMR7_DATA_ORDER* order, ui
 
 namespace {
 
-// "取消止损止盈" and its kin: which stops went, by CompareStopValue's answers.
+// "Cancelled" and the stops that went, by CompareStopValue's answers.
 QString CancelledStopsText(const NoticeWords& w, bool stopLoss, bool takeProfit)
 {
     const int word = stopLoss && takeProfit ? kBothStopsWord : stopLoss ? kStopLossWord : takeProfit ? kTakeProfitWord : 0;
