@@ -387,6 +387,8 @@ void BM_LanguageSwitch(benchmark::State& state)
         n.text = QStringLiteral("买入 %1 0.10 手 成交价 1.09000").arg(Source(i % kProducts));
         n.titleTraditional = QStringLiteral("成交");
         n.textTraditional = QStringLiteral("買入 %1 0.10 手 成交價 1.09000").arg(Source(i % kProducts));
+        n.titleEnglish = QStringLiteral("Deal");
+        n.textEnglish = QStringLiteral("Buy %1 0.10 lots at 1.09000").arg(Source(i % kProducts));
         notices.push_back(n);
     }
     p.panel.SetNoticeHistory([&notices] { return &notices; });

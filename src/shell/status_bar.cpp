@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 CQVStatusBar* g_statusBar = nullptr;
@@ -102,7 +104,8 @@ QString SubstituteNoticeProductName(const QString& text, const std::string& prod
                                     int labelMode,
                                     const std::function<QString(int language, const std::string& code)>& name)
 {
-    if (productCode.empty() || text.isEmpty() || !name)
+    // An English reader's notice already names the product in English.
+    if (productCode.empty() || text.isEmpty() || !name || langType == 2)
         return text;
     const int L = langType == 1 ? 1 : 0;
     const QString oldName = labelMode == 2 ? name(L, productCode) : name(2, productCode);
@@ -250,7 +253,9 @@ void CQVStatusBar::SetStatusBarNotice(const TradeNoticeItem* item)
     if (!item)
         return;
     m_strNoticeTime = FormatDisplayTime(item->time);
-    m_strNoticeText = StatusLangType() == 1 ? item->textTraditional : item->text;
+    for (int lang = 0; lang < 3; ++lang)
+        m_noticeTexts[static_cast<size_t>(lang)] = item->TextIn(lang);
+    m_strNoticeText = item->TextIn(StatusLangType());
     m_noticeCode = item->productCode;
     RefreshStatusBarNotice();
     update(m_regions.noticeTime.united(m_regions.noticeText));
@@ -260,14 +265,18 @@ void CQVStatusBar::ClearStatusBarNotice()
 {
     m_strNoticeTime.clear();
     m_strNoticeText.clear();
+    m_noticeTexts = {};
     update(m_regions.noticeTime.united(m_regions.noticeText));
 }
 
 void CQVStatusBar::RefreshStatusBarNotice()
 {
     const CTradeData* trade = GetTradeData();
+    // The text of the language now chosen, once a notice came.
+    const QString& current = m_noticeTexts[static_cast<size_t>(std::clamp(StatusLangType(), 0, 2))];
+    const QString shown = current.isEmpty() ? m_strNoticeText : current;
     const QString text = SubstituteNoticeProductName(
-        m_strNoticeText, m_noticeCode, StatusLangType(), GetConfig()->m_nNameDisplay,
+        shown, m_noticeCode, StatusLangType(), GetConfig()->m_nNameDisplay,
         [trade](int language, const std::string& code) { return trade->GetProductShowNameByLang(language, code); });
     if (text == m_strNoticeText)
         return;

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -111,6 +112,8 @@ private:
     QString m_strPageName;
     QString m_strNoticeTime;
     QString m_strNoticeText;
+    // The last notice in each language, so a language switch shows it anew.
+    std::array<QString, 3> m_noticeTexts;
     std::string m_noticeCode;
     bool m_bLinkHover = false;
     bool m_bTracking = false;

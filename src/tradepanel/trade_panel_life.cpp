@@ -258,11 +258,10 @@ void CDlgIndent::RefreshTimeColumns()
 
 void CDlgIndent::InsertNoticeCells(const TradeNoticeItem& item)
 {
-    // The second pair is the one for every language but simplified Chinese.
     const CTextRes* res = CTextRes::GetInstance();
-    const bool second = res && res->GetLangType() != 0;
-    const QString& type = second ? item.titleTraditional : item.title;
-    const QString& content = second ? item.textTraditional : item.text;
+    const int lang = res ? res->GetLangType() : 0;
+    const QString& type = item.TitleIn(lang);
+    const QString& content = item.TextIn(lang);
     const QString time = FormatDisplayTime(item.time);
     const int row = m_gridNotices->InsertRow(time, 1);
     if (row < 0)

@@ -2,6 +2,7 @@
 
 #include "app/config/config.h"
 #include "app/log/log_writer.h"
+#include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
 #include "trade/hub/hub_json_text.h"
@@ -105,6 +106,7 @@ Json::Value NoticeQueryDoc(const MessageCentreContext& context)
         doc["companyId"] = Json::Int64(company);
     else
         doc["companyId"] = context.companyId.toStdString();
+    // The feed is the web server's, written in Chinese only: English readers get the traditional one.
     doc["lang"] = context.uiLanguageIndex == 0 ? "zh_CN" : "zh_TW";
     Json::Value exists(Json::objectValue);
     exists["$exists"] = true;
@@ -131,12 +133,9 @@ QString NoticeDetailUrl(const QString& webApiBase, const QString& sessionId, int
              Encoded(SortBy(sortField)));
 }
 
-const char* const kTitlesZh[] = {"【重要公告】", "【交易时间安排】", "【系统维护公告】",
-                                 "【最新优惠】", "【存取款通知】",   "【新闻早班车】",
-                                 "【行情提醒】", "【服务提示】",     "【直播间快讯】"};
-const char* const kTitlesTw[] = {"【重要公告】", "【交易時間安排】", "【系統維護公告】",
-                                 "【最新優惠】", "【存取款通知】",   "【新聞早班車】",
-                                 "【行情提醒】", "【服務提示】",     "【直播間快訊】"};
+// Category titles by subcolumn 1..9, then "my messages" (99) and the text
+// of an empty list.
+constexpr int kTextCategoryFirst = 70301, kTextMyMessages = 70310, kTextNoMessages = 70311;
 
 }  // namespace
 
@@ -209,15 +208,16 @@ QString FormatMessageTime(int64_t ms, int timeZoneHours)
 
 QString CategoryTitle(int subcolumn, const QString& pageLanguage)
 {
-    const bool zh = pageLanguage == QLatin1String("zh");
-    const bool tw = pageLanguage == QLatin1String("tw");
-    if (!zh && !tw)
+    const int lang = pageLanguage == QLatin1String("zh")   ? 0
+                     : pageLanguage == QLatin1String("tw") ? 1
+                     : pageLanguage == QLatin1String("en") ? 2
+                                                           : -1;
+    const TextTable* table = lang >= 0 ? CTextRes::GetInstance()->Table(lang) : nullptr;
+    if (!table)
         return {};
     if (subcolumn >= 1 && subcolumn <= 9)
-        return QString::fromUtf8((zh ? kTitlesZh : kTitlesTw)[subcolumn - 1]);
-    if (subcolumn == 99)
-        return QStringLiteral("【我的消息】");
-    return zh ? QStringLiteral("目前没有公告或消息") : QStringLiteral("目前沒有公告或消息");
+        return table->Text(kTextCategoryFirst + subcolumn - 1);
+    return table->Text(subcolumn == 99 ? kTextMyMessages : kTextNoMessages);
 }
 
 bool HasReadId(const QString& readIds, int64_t id)
@@ -259,7 +259,11 @@ QString WithoutPartialReadId(const QString& readIds)
 
 QString PageLanguage(int uiLanguageIndex)
 {
-    return uiLanguageIndex == 0 ? QStringLiteral("zh") : QStringLiteral("tw");
+    switch (uiLanguageIndex) {
+    case 0: return QStringLiteral("zh");
+    case 2: return QStringLiteral("en");
+    default: return QStringLiteral("tw");
+    }
 }
 
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours)

@@ -88,7 +88,7 @@ struct MessageCentreContext {
     QString webApiBase;  // no trailing '/'
     QString companyId;
     QString sessionId;                            // the stored web session, used until a login gives another
-    int uiLanguageIndex = 0;                      // 0: "zh_CN" and "zh" titles; any other "zh_TW" and "tw"
+    int uiLanguageIndex = 0;                      // 0: "zh_CN" and "zh" titles; 2: "en" titles; the feed is "zh_TW" but for 0
     QString userName;                             // the read ids' section
     int timeZoneHours = 0;                        // display time zone
     bool whiteSkin = false;
@@ -101,7 +101,8 @@ QString AccountSettingsFile();
 
 // The context as the configuration holds it.
 MessageCentreContext ContextFromConfig(const CConfig& config, int uiLanguageIndex, int timeZoneHours);
-// The category titles' language of a UI language: "zh" for simplified Chinese, "tw" otherwise.
+// The category titles' language of a UI language: "zh" for simplified Chinese,
+// "en" for English, "tw" otherwise.
 QString PageLanguage(int uiLanguageIndex);
 
 // "|id|" entries a list brought that the read-id text lacks, and the parsed list.
@@ -122,7 +123,7 @@ std::optional<NoticeRecord> ParseMessageDetail(std::string_view bytes, int timeZ
 
 // "%Y-%m-%d %H:%M:%S" of ms + offset hours, in UTC; empty from the year 3001 on.
 QString FormatMessageTime(int64_t ms, int timeZoneHours);
-// The category title of a subcolumn for "zh" or "tw"; empty for any other code.
+// The category title of a subcolumn for "zh", "tw" or "en"; empty for any other code.
 QString CategoryTitle(int subcolumn, const QString& pageLanguage);
 // "|id|" is in the read-id text.
 bool HasReadId(const QString& readIds, int64_t id);

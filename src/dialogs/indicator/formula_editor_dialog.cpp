@@ -73,6 +73,10 @@ constexpr std::array<int, CKlineDlgEditScreenStock::kButtonCount> kBaseButtonTex
 constexpr std::array<int, CKlineDlgEditScreenStock::kButtonCount> kIndicatorButtonTexts = {4649, 2062, 4076, 4077,
                                                                                            4052, 4074, 5126, 4073};
 constexpr std::array<int, 3> kFieldLabelTexts = {4059, 4060, 4062};
+// A field label's colon, the new-formula title and the restore button.
+constexpr int kTextLabelColon = 70400, kTextNewFormula = 70401, kTextRestoreDefaults = 70402;
+constexpr int kTextEditorTitle = 4058, kTextPassword = 4061, kTextFavourite = 4050, kTextMainChart = 4064,
+              kTextSubChart = 4065, kTextLines = 4072, kTextUsablePeriods = 4075;
 constexpr std::array<int, 4> kHeaderTexts = {4068, 4069, 4070, 4071};
 
 }  // namespace
@@ -132,7 +136,7 @@ CKlineDlgEditScreenStock::CKlineDlgEditScreenStock(int templateId, QWidget* pare
     m_font = paint::MakeFont(QStringLiteral("宋体"), 13);
     m_periodFlags.fill(1);
     CreateControls();
-    setWindowTitle(m_nTemplate == kTemplateOther ? QStringLiteral("新增公式") : QStringLiteral("指标公式编辑器"));
+    setWindowTitle(LoadLangString(m_nTemplate == kTemplateOther ? kTextNewFormula : kTextEditorTitle));
     resize(sizeHint());
     setMinimumSize(kWidth, kGridTop + kGridRows * kGridStep + kSourceGap + 60 +
                                (m_nTemplate == kTemplateOther ? kUnderSource : 0));
@@ -173,14 +177,13 @@ void CKlineDlgEditScreenStock::CreateControls()
         return box;
     };
 
-    const QString fieldTexts[] = {QStringLiteral("公式名称："), QStringLiteral("公式描述："),
-                                  QStringLiteral("公式分类：")};
     for (int i = 0; i < 3; ++i)
         m_fieldLabels[static_cast<size_t>(i)] =
-            label(fieldTexts[i], QRect(10, kTopRow + i * kRowStep, kFieldLeft - 10, kRowHeight),
+            label(LoadLangString(kFieldLabelTexts[static_cast<size_t>(i)]) + LoadLangString(kTextLabelColon),
+                  QRect(10, kTopRow + i * kRowStep, kFieldLeft - 10, kRowHeight),
                   i == 0 ? "nameLabel" : i == 1 ? "descriptionLabel" : "categoryLabel");
     m_pName = edit(QRect(kFieldLeft, kTopRow, 120, kRowHeight), "name");
-    m_pHasPassword = check(new QCheckBox(QStringLiteral("密码保护"), this), QRect(212, kTopRow, 84, kRowHeight),
+    m_pHasPassword = check(new QCheckBox(LoadLangString(kTextPassword), this), QRect(212, kTopRow, 84, kRowHeight),
                            "hasPassword");
     m_pPassword = edit(QRect(300, kTopRow, 116, kRowHeight), "password");
     m_pPassword->setEchoMode(QLineEdit::Password);
@@ -188,12 +191,12 @@ void CKlineDlgEditScreenStock::CreateControls()
     m_pDescription = edit(QRect(kFieldLeft, kTopRow + kRowStep, 336, kRowHeight), "description");
     m_pCategory = edit(QRect(kFieldLeft, kTopRow + 2 * kRowStep, 120, kRowHeight), "category");
     m_pFavourite =
-        check(new QCheckBox(QStringLiteral("常用"), this), QRect(212, kTopRow + 2 * kRowStep, 64, kRowHeight), "favourite");
-    m_pMain = check(new QRadioButton(QStringLiteral("主图"), this), QRect(280, kTopRow + 2 * kRowStep, 66, kRowHeight),
+        check(new QCheckBox(LoadLangString(kTextFavourite), this), QRect(212, kTopRow + 2 * kRowStep, 64, kRowHeight), "favourite");
+    m_pMain = check(new QRadioButton(LoadLangString(kTextMainChart), this), QRect(280, kTopRow + 2 * kRowStep, 66, kRowHeight),
                     "mainChart");
-    m_pSub = check(new QRadioButton(QStringLiteral("副图"), this), QRect(350, kTopRow + 2 * kRowStep, 66, kRowHeight),
+    m_pSub = check(new QRadioButton(LoadLangString(kTextSubChart), this), QRect(350, kTopRow + 2 * kRowStep, 66, kRowHeight),
                    "subChart");
-    m_pLinesLabel = label(QStringLiteral("水平线位置（最多7条，用分号隔开）"),
+    m_pLinesLabel = label(LoadLangString(kTextLines),
                           QRect(10, kTopRow + 3 * kRowStep, 262, kRowHeight), "linesLabel");
     m_pLines = edit(QRect(274, kTopRow + 3 * kRowStep, 142, kRowHeight), "lines");
     m_pStatus = label(QString(), QRect(430, 72, 160, 48), "status");
@@ -211,10 +214,8 @@ void CKlineDlgEditScreenStock::CreateControls()
     m_pTabs->Layout();
     m_pTabs->SetCurSel(0);
 
-    const QString headerTexts[] = {QStringLiteral("参数"), QStringLiteral("最小"), QStringLiteral("最大"),
-                                   QStringLiteral("缺省")};
     for (size_t c = 0; c < 4; ++c)
-        m_headers[c] = label(headerTexts[c], QRect(kColumnLeft[c], kHeaderTop, kColumnWidth[c], 18), "header");
+        m_headers[c] = label(LoadLangString(kHeaderTexts[c]), QRect(kColumnLeft[c], kHeaderTop, kColumnWidth[c], 18), "header");
     // Screen columns name, minimum, maximum, default; table columns name,
     // maximum, minimum, default.
     constexpr std::array<size_t, 4> kTableColumnOnScreen = {0, 2, 1, 3};
@@ -231,11 +232,11 @@ void CKlineDlgEditScreenStock::CreateControls()
     m_pSource->setObjectName(QStringLiteral("source"));
     m_pExplanation = new QPlainTextEdit(this);
     m_pExplanation->setObjectName(QStringLiteral("explanation"));
-    m_pPeriods = new QPushButton(QStringLiteral("可用周期"), this);
+    m_pPeriods = new QPushButton(LoadLangString(kTextUsablePeriods), this);
     m_pPeriods->setObjectName(QStringLiteral("usablePeriods"));
     m_pPeriods->setGeometry(kButtonRects[kOther]);
     connect(m_pPeriods, &QPushButton::clicked, this, [this] { OnUsablePeriods(); });
-    m_pRestore = new QPushButton(QStringLiteral("恢复缺省"), this);
+    m_pRestore = new QPushButton(LoadLangString(kTextRestoreDefaults), this);
     m_pRestore->setObjectName(QStringLiteral("restoreDefaults"));
     m_pRestore->hide();
     connect(m_pRestore, &QPushButton::clicked, this, [this] { OnRestoreDefaults(); });
@@ -599,6 +600,7 @@ bool CKlineDlgEditScreenStock::SaveRecord()
     if (m_nTemplate == kTemplateOther)
         m_strExplanation = m_pExplanation->toPlainText();
     record.annotation = m_strExplanation;
+    // The term class is stored in the formula file's own words, whatever the language.
     static const QString kTerms[] = {QStringLiteral("长期"), QStringLiteral("中期"), QStringLiteral("短期")};
     record.termClass = std::find(std::begin(kTerms), std::end(kTerms), m_strTerm) != std::end(kTerms)
                            ? m_strTerm
@@ -714,18 +716,7 @@ CKlineDlgEditIndecator::CKlineDlgEditIndecator(QWidget* parent)
 
 void CKlineDlgEditIndecator::ApplyTexts()
 {
-    const QString colon = QStringLiteral("：");
-    for (size_t i = 0; i < m_fieldLabels.size(); ++i)
-        m_fieldLabels[i]->setText(LoadLangString(kFieldLabelTexts[i]) + colon);
-    m_pHasPassword->setText(LoadLangString(4061));
-    m_pFavourite->setText(LoadLangString(4050));
-    m_pMain->setText(LoadLangString(4064));
-    m_pSub->setText(LoadLangString(4065));
-    for (size_t c = 0; c < m_headers.size(); ++c)
-        m_headers[c]->setText(LoadLangString(kHeaderTexts[c]));
-    m_pLinesLabel->setText(LoadLangString(4072));
-    m_pPeriods->setText(LoadLangString(4075));
     for (size_t b = 0; b < kButtonCount; ++b)
         m_buttons[b].setWindowTitle(LoadLangString(kIndicatorButtonTexts[b]));
-    setWindowTitle(LoadLangString(4058));
+    setWindowTitle(LoadLangString(kTextEditorTitle));
 }

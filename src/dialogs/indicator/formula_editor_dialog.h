@@ -172,8 +172,7 @@ private:
     QFont m_font;
 };
 
-// The indicator editor: template 141 with its labels, buttons and title in
-// the UI language.
+// The indicator editor: template 141 with its own buttons and title.
 class CKlineDlgEditIndecator : public CKlineDlgEditScreenStock {
 public:
     explicit CKlineDlgEditIndecator(QWidget* parent = nullptr);

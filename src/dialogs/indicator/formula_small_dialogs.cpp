@@ -24,10 +24,8 @@ constexpr int kPasswordTitle = 4156, kPasswordLabel = 4157, kPasswordWrong = 472
 constexpr int kNotesTitle = 4074, kExplanationTitle = 4078;
 constexpr int kTextOk = 4649, kTextCancel = 2062;
 
-// The form's captions; no language texts exist for them.
-const char* const kPeriodCaptions[CKlineDlgCanUsedPeriod::kPeriodCount] = {
-    "闪电图",  "分时图",  "1分钟线", "5分钟线", "15分钟线", "30分钟线", "1小时线",
-    "2小时线", "4小时线", "日线",    "周线",    "月线",     "任意分",   "任意天"};
+// The period captions' text ids, in the order of the checks.
+constexpr int kPeriodCaptionFirst = 70410;
 
 // The viewer's client area: the edit above, the buttons at its lower right.
 constexpr int kTextClientWidth = 420, kTextClientHeight = 300;
@@ -44,11 +42,11 @@ CKlineDlgCanUsedPeriod::CKlineDlgCanUsedPeriod(QWidget* parent) : QDialog(parent
     setWindowTitle(LoadLangString(kPeriodsTitle));
     auto* grid = new QGridLayout;
     for (int i = 0; i < kPeriodCount; ++i) {
-        m_checks[i] = new QCheckBox(QString::fromUtf8(kPeriodCaptions[i]), this);
+        m_checks[i] = new QCheckBox(LoadLangString(kPeriodCaptionFirst + i), this);
         m_checks[i]->setObjectName(QStringLiteral("period%1").arg(kCheckIds[i]));
         grid->addWidget(m_checks[i], i / 2, i % 2);
     }
-    const PlainDialogButtons okCancel = MakePlainDialogButtons(this, QStringLiteral("确定"), QStringLiteral("取消"));
+    const PlainDialogButtons okCancel = MakePlainDialogButtons(this, LoadLangString(kTextOk), LoadLangString(kTextCancel));
     m_pOk = okCancel.ok;
     m_pCancel = okCancel.cancel;
     auto* layout = new QVBoxLayout(this);

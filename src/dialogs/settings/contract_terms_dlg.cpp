@@ -10,6 +10,7 @@
 #include "dialogs/settings/settings_window_rules.h"
 #include "login/trade_draw.h"
 #include "platform/paint/fonts.h"
+#include "trade/hub/contract_terms_json.h"
 #include "trade/store/profit_conversion.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/draw_helpers.h"
@@ -38,7 +39,8 @@ constexpr int kTermsTextPointDiff = 64400, kTermsTextMinStop = 64406, kTermsText
               kTermsTextLevelMargin = 64475, kTermsTextDealListTime = 64503, kTermsTextTradeTime = 64506,
               kTermsTextRates = 64509, kTermsTextHedged = 64512, kTermsTextHedgedPrefix = 64515,
               kTermsTextVolumeStep = 64518, kTermsTextVolumes = 64521, kTermsTextDigits = 64524,
-              kTermsTextMarginCurrency = 64527, kTermsTextEndTime = 60748, kTermsTextLots = 40621;
+              kTermsTextMarginCurrency = 64527, kTermsTextEndTime = 60748, kTermsTextLots = 40621,
+              kTermsTextLotsFormat = 70230, kTermsTextPerLotFormat = 70231;
 constexpr uint32_t kTermsNoStopMarket = 0x080306;
 constexpr COLORREF kTermsLevelText = 0x333333;
 constexpr COLORREF kTermsNoteColour = 0x0001FE, kTermsMarginColour = 0xEE8541, kTermsLevelBack = 0xFFF0E6,
@@ -159,7 +161,12 @@ void CDlgSpecifications::FillRows()
     const int symbolType = static_cast<int>(TermsInteger(root, "symbolType"));
     const QString marginCurrency = TermsText(root, "marginCurrency");
     const CTradeData* data = GetTradeData();
-    auto lots = [](const QString& v) { return v + QStringLiteral("手"); };
+    const QString lotsFormat = LoadTextRes(kTermsTextLotsFormat);
+    const QString perLotFormat = LoadTextRes(kTermsTextPerLotFormat);
+    auto lots = [&](const QString& v) { return lotsFormat.arg(v); };
+    auto perLot = [&](double amount, const QString& unit) {
+        return perLotFormat.arg(QString::asprintf("%.2f", amount) + unit);
+    };
 
     AddRow(LoadTextRes(kTermsTextContractSize), TermsText(root, "contractSize"));
     if (symbolType == 0) {
@@ -186,7 +193,7 @@ void CDlgSpecifications::FillRows()
             double v = static_cast<double>(static_cast<uint32_t>(TermsInteger(root, key)));
             if (cny)
                 v = ConvertUsdToAccountCurrency(v);
-            return QString::asprintf("%.2f", v) + unit + QStringLiteral("/手");
+            return perLot(v, unit);
         };
         AddRow(LoadTextRes(kTermsTextMarginInitial), amount("marginInitial"));
         AddRow(LoadTextRes(kTermsTextHolidayMargin), amount("holidayMarginInitial"));
@@ -215,7 +222,7 @@ void CDlgSpecifications::FillRows()
         double first = levels.front().MarginInit;
         if (cny)
             first = ConvertUsdToAccountCurrency(first);
-        const QString amount = QString::asprintf("%.2f", first) + unit + QStringLiteral("/手");
+        const QString amount = perLot(first, unit);
         const int row = AddRow(LoadTextRes(kTermsTextMarginInitial),
                                levels.size() > 1 ? LoadTextRes(kTermsTextLevelPrefix) + amount : amount);
         m_grid->SetItemFgColour(row, 1, kTermsMarginColour);
@@ -243,7 +250,7 @@ void CDlgSpecifications::FillRows()
                                                                   QString::asprintf("≤%.2f", l.rangeMax)
                                                             : lotsText + QString::asprintf(">%.2f", l.RangeMin);
                 const double margin = converted ? ConvertUsdToAccountCurrency(l.MarginInit) : l.MarginInit;
-                levelRow(range + QLatin1Char('|') + QString::asprintf("%.2f", margin) + unit + QStringLiteral("/手"));
+                levelRow(range + QLatin1Char('|') + perLot(margin, unit));
             }
         }
     } else if (!unit.isEmpty()) {
@@ -254,14 +261,13 @@ void CDlgSpecifications::FillRows()
            TermsText(root, "buyRate") + QStringLiteral(" / ") + TermsText(root, "saleRate"));
     AddRow(LoadTextRes(kTermsTextThreeDay), TermsText(root, "threeDayInterest"));
 
-    static const std::array<const char*, 7> kWeekdays = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
     const Json::Value& times = root["tradeTime"];
     for (int i = 0; i < 7; ++i) {
         QString time;
         if (times.isArray() && static_cast<Json::ArrayIndex>(i) < times.size() && times[i].isString())
             time = QString::fromUtf8(times[i].asCString());
         AddRow(i == 0 ? LoadTextRes(kTermsTextTradeTime) : QString(),
-               QString::fromUtf8(kWeekdays[i]) + QLatin1Char(':') + time);
+               LoadTextRes(WeekdayTextId(i)) + QLatin1Char(':') + time);
     }
     // No time before today's deal list arrived, rather than the zone's midnight of 1970.
     const int64_t listTime = data->GetListTime();

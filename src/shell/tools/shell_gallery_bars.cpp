@@ -60,6 +60,7 @@ QImage StatusBarPicture()
     notice.time = 1767225600 + 9 * 3600 + 29 * 60;
     notice.text = QStringLiteral("EURUSD 买入 0.10 手 成交 @ 1.08765");
     notice.textTraditional = QStringLiteral("EURUSD 買入 0.10 手 成交 @ 1.08765");
+    notice.textEnglish = QStringLiteral("EURUSD Buy 0.10 lots filled @ 1.08765");
     const std::vector<QImage> rows = {GrabStatusBar(1500, false, nullptr), GrabStatusBar(1500, true, nullptr),
                                       GrabStatusBar(1500, true, &notice), GrabStatusBar(1501, true, &notice)};
     GetState()->Clear();

@@ -19,33 +19,33 @@ Json::Value Text(const QString& text) { return Json::Value(text.toStdString()); 
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
+// Text ids of the terms' own words.
+constexpr int kTextStopPoints = 70200, kTextStatusClosed = 70210, kTextStatusOpen = 70211, kTextStatusQuotesOnly = 70212,
+              kTextStatusCloseOnly = 70213, kTextStatusNoProduct = 70214, kTextStatusExpired = 70215,
+              kTextStatusOutOfHours = 70216, kTextStatusHoliday = 70217, kTextStatusUnknown = 70218,
+              kTextDealKinds = 70220, kTextOrderKinds = 70221;
+
 // Stop distance in pips: one decimal fewer than the ratio has digits. A
 // ratio of 0 counts as 1 rather than dividing by zero.
-QString StopRangeText(const QMR7_DATA_SYMBOL& s)
+QString StopRangeText(const QMR7_DATA_SYMBOL& s, const QString& format)
 {
     const uint32_t ratio = s.GetPipsRatio() != 0 ? s.GetPipsRatio() : 1;
     const int decimals = static_cast<int>(QString::number(ratio).size()) - 1;
-    return Fixed(static_cast<double>(s.StopLevel) / ratio, decimals) + QStringLiteral("点");
+    return format.arg(Fixed(static_cast<double>(s.StopLevel) / ratio, decimals));
 }
 
-QString WeekdayName(uint8_t day)
-{
-    static const char* const kNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-    return day < 7 ? QString::fromUtf8(kNames[day]) : QString();
-}
-
-QString TradeStatusText(int status)
+int TradeStatusTextId(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("不可交易");
-    case 1: return QStringLiteral("可交易");
-    case 2: return QStringLiteral("参考行情");
-    case 3: return QStringLiteral("仅平仓");
-    case 404: return QStringLiteral("找不到该产品信息");
-    case 405: return QStringLiteral("产品逾期");
-    case 406: return QStringLiteral("非交易时间段");
-    case 407: return QStringLiteral("假期");
-    default: return QStringLiteral("未知");
+    case 0: return kTextStatusClosed;
+    case 1: return kTextStatusOpen;
+    case 2: return kTextStatusQuotesOnly;
+    case 3: return kTextStatusCloseOnly;
+    case 404: return kTextStatusNoProduct;
+    case 405: return kTextStatusExpired;
+    case 406: return kTextStatusOutOfHours;
+    case 407: return kTextStatusHoliday;
+    default: return kTextStatusUnknown;
     }
 }
 
@@ -132,7 +132,7 @@ std::optional<std::string> BuildProductSpecJson(const CTradeData& data, int32_t 
         spreadText = 63500;
     root["pointDiff"] = Text(text(spreadText));
     root["digits"] = Json::Int(s.Digits);
-    root["minSLRange"] = Text(StopRangeText(s));
+    root["minSLRange"] = Text(StopRangeText(s, text(kTextStopPoints)));
     root["contractSize"] = Text(Fixed(s.ContractSize, 2));
     const uint8_t marketKind = entry.market[0];
     const bool noCurrencies = marketKind == 4 || marketKind == 5;
@@ -155,8 +155,8 @@ std::optional<std::string> BuildProductSpecJson(const CTradeData& data, int32_t 
     root["tradeLicense"] = Text(text(63372));
     root["tradeMode"] = Text(text(63384));
     root["orderValidRange"] = Text(text(63381));
-    root["deal"] = Text(QStringLiteral("全部/取消"));
-    root["orderType"] = Text(QStringLiteral("所有"));
+    root["deal"] = Text(text(kTextDealKinds));
+    root["orderType"] = Text(text(kTextOrderKinds));
     root["minVolume"] = Text(Fixed(s.minVolume, 2));
     root["maxVolume"] = Text(Fixed(s.maxVolume, 2));
     root["volumeStep"] = Text(Fixed(s.volumeStep, 2));
@@ -164,10 +164,10 @@ std::optional<std::string> BuildProductSpecJson(const CTradeData& data, int32_t 
     root["interestType"] = Text(text(s.type == 2 || s.interestType == 0 ? 63375 : 63360));
     root["buyRate"] = Text(Fixed(s.buyInterest, 2) + QLatin1Char('%'));
     root["saleRate"] = Text(Fixed(s.sellInterest, 2) + QLatin1Char('%'));
-    root["threeDayInterest"] = Text(WeekdayName(s.tripleInterestDay));
+    root["threeDayInterest"] = Text(s.tripleInterestDay < 7 ? text(WeekdayTextId(s.tripleInterestDay)) : QString());
     int status = 0;
     data.IsOpenAllowed(product->code.toStdString(), &status);
-    root["tradeStatus"] = Text(TradeStatusText(status));
+    root["tradeStatus"] = Text(text(TradeStatusTextId(status)));
     root["showEndTime"] = Json::Int(settings.showEndTime ? 1 : 0);
     if (s.starttime != 0 && s.endtime != 0)
         root["endTime"] = Text(settings.formatTime ? settings.formatTime(s.endtime) : QString());

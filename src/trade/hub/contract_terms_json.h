@@ -27,6 +27,9 @@ struct ProductSpecSettings {
     static ProductSpecSettings FromApplication();
 };
 
+// The text id of a weekday's name, 0 Sunday .. 6 Saturday.
+constexpr int WeekdayTextId(int day) { return 70201 + day; }
+
 // "hh:mm" of a minute count (16-bit unsigned arithmetic).
 QString FormatMinutesOfDay(uint16_t minutes);
 

@@ -3,127 +3,141 @@
 #include "trade/hub/trade_result_texts.h"
 #include "trade/store/trade_data.h"
 
+#include "libs/langtext/text_res.h"
 #include "platform/window_message.h"
 
 #include <QStringBuilder>
+#include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <string_view>
 
 namespace {
 
-const QString kBuy = QStringLiteral("买入");
-const QString kSell = QStringLiteral("卖出");
-const QString kNotSet = QStringLiteral("没有设置");
+constexpr int kLangCount = 3;
+
+// Text ids of the notices.
+enum NoticeText : int {
+    kMarketOpen = 70001,
+    kPendingOpen = 70002,
+    kMarketClose = 70003,
+    kStopLossClose = 70004,
+    kTakeProfitClose = 70005,
+    kSystemClose = 70006,
+    kPartialClose = 70007,
+    kPendingOrder = 70008,
+    kModifyPending = 70009,
+    kCancelOrder = 70010,
+    kCancelledManually = 70011,
+    kCancelledBySystem = 70012,
+    kSetStops = 70013,
+    kRejectedBySystem = 70014,
+    kNewPending = 70015,
+    kBuy = 70020,
+    kSell = 70021,
+    kNotSet = 70022,
+    kLotsFormat = 70023,
+    kPointsFormat = 70024,
+    kStopLossValue = 70025,
+    kTakeProfitValue = 70026,
+    kStopLossChange = 70027,
+    kTakeProfitChange = 70028,
+    kStopLossChangeLong = 70029,
+    kTakeProfitChangeLong = 70030,
+    kPendingPriceChange = 70031,
+    kVolumeChange = 70032,
+    kCancelledFormat = 70033,
+    kStopLossWord = 70034,
+    kTakeProfitWord = 70035,
+    kBothStopsWord = 70036,
+    kDetailFormat = 70037,  // a title and its deal in brackets
+    kFailedFirst = 70050,  // 70050..70058 by request kind 1..9
+};
 
 bool IsZero(double x) { return std::fabs(x) < 0.001; }
-QString Side(uint8_t dir) { return dir == 1 ? kBuy : kSell; }
-QString Lots(double volume) { return QString::asprintf("%.2f手", volume); }
-// "#" and the decimal id, made in one allocation.
-QString Id(uint32_t id)
-{
-    char16_t text[11];
-    char16_t* begin = std::end(text);
-    do {
-        *--begin = static_cast<char16_t>(u'0' + id % 10);
-        id /= 10;
-    } while (id != 0);
-    *--begin = u'#';
-    return QStringView(begin, std::end(text)).toString();
-}
+// "#" and the decimal id.
+QString Id(uint32_t id) { return QLatin1Char('#') + QString::number(id); }
 // Each notice asks the product's digits once.
 QString Price(int digits, double price) { return QString::number(price, 'f', std::clamp(digits, 0, 10)); }
 
-// Lengths fixed at compile time: the tables run for every notice.
-struct Replacement {
-    QStringView from;
-    QStringView to;
-};
-constexpr Replacement kTextTable[] = {
-    {u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"},
-    {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"}, {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"},
-    {u"价格", u"價格"}, {u"数", u"數"}, {u"点", u"點"}, {u"失败", u"失敗"}, {u"闪电", u"閃電"},
-    // Words of the titles that the texts repeat, so no simplified word is left.
-    {u"市价", u"市價"}, {u"设置", u"設置"}, {u"撤单", u"撤單"}, {u"下单", u"下單"},
-};
-constexpr Replacement kTitleTable[] = {
-    {u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"止损", u"止損"},
-    {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
+// The words of one language, and the product names in it.
+class NoticeWords {
+public:
+    NoticeWords(const CTradeData& data, int lang) : data_(data), lang_(lang), table_(CTextRes::GetInstance()->Table(lang)) {}
+
+    int Lang() const { return lang_; }
+    QString operator()(int id) const { return table_ ? table_->Text(id) : QString(); }
+    QString Arg(int id, const QString& a) const { return (*this)(id).arg(a); }
+    QString Arg(int id, const QString& a, const QString& b) const { return (*this)(id).arg(a, b); }
+    QString Side(uint8_t dir) const { return (*this)(dir == 1 ? kBuy : kSell); }
+    QString Lots(double volume) const { return Arg(kLotsFormat, QString::asprintf("%.2f", volume)); }
+    QString Name(const std::string& code) const { return data_.GetProductShowNameByLang(lang_, code); }
+    QString PriceOrNotSet(int digits, double price) const
+    {
+        return IsZero(price) ? (*this)(kNotSet) : Price(digits, price);
+    }
+
+private:
+    const CTradeData& data_;
+    int lang_;
+    const TextTable* table_;
 };
 
-// Words are looked for only when a letter of the text may start one: a
-// bit per table entry, filed by the low bits of its first letter.
-template <size_t N>
-constexpr std::array<uint32_t, 64> FirstLetterBuckets(const Replacement (&table)[N])
+void SetTexts(TradeNoticeItem& item, int lang, QString title, QString text)
 {
-    static_assert(N <= 32);
-    std::array<uint32_t, 64> buckets{};
-    for (size_t i = 0; i < N; ++i)
-        buckets[table[i].from.front().unicode() % 64] |= uint32_t{1} << i;
-    return buckets;
+    QString* titles[] = {&item.title, &item.titleTraditional, &item.titleEnglish};
+    QString* texts[] = {&item.text, &item.textTraditional, &item.textEnglish};
+    *titles[lang] = std::move(title);
+    *texts[lang] = std::move(text);
 }
 
-template <size_t N>
-constexpr bool SameLengths(const Replacement (&table)[N])
+// Builds an item's title and text in every language with one writer.
+template <typename Write>
+void WriteEveryLanguage(const CTradeData& data, TradeNoticeItem& item, Write write)
 {
-    for (const Replacement& r : table)
-        if (r.from.empty() || r.from.size() != r.to.size())
-            return false;
-    return true;
-}
-static_assert(SameLengths(kTextTable) && SameLengths(kTitleTable));
-
-// As QString::replace of equal lengths: the matches, left to right and not
-// overlapping, overwritten in place (one copy when the text is shared).
-void ReplaceWord(QString& s, QStringView from, QStringView to)
-{
-    // A plain search: the texts are short and the general one costs more
-    // to set up than these words take to find.
-    auto view = [](QStringView v) { return std::u16string_view(v.utf16(), static_cast<size_t>(v.size())); };
-    const std::u16string_view word = view(from);
-    size_t at = view(s).find(word);
-    if (at == std::u16string_view::npos)
-        return;
-    QChar* text = s.data();
-    do {
-        std::copy(to.begin(), to.end(), text + at);
-        at = view(s).find(word, at + word.size());
-    } while (at != std::u16string_view::npos);
+    for (int lang = 0; lang < kLangCount; ++lang) {
+        const NoticeWords words(data, lang);
+        QString title;
+        QString text = write(words, title);
+        SetTexts(item, lang, std::move(title), std::move(text));
+    }
 }
 
-// In table order, as each notice is built. One pass finds the words that can
-// be there: a replacement keeps every first letter of a word it holds.
-template <const auto& table>
-void Replace(QString& s)
+int DealReasonTitleId(uint8_t reason)
 {
-    constexpr size_t N = std::size(table);
-    static constexpr std::array<uint32_t, 64> kBuckets = FirstLetterBuckets(table);
-    uint32_t maybe = 0;
-    for (const QChar c : std::as_const(s))
-        if (c.unicode() >= 0x2E80)  // no word starts below the CJK blocks
-            maybe |= kBuckets[c.unicode() % 64];
-    for (size_t i = 0; i < N; ++i)
-        if (maybe & (uint32_t{1} << i))
-            ReplaceWord(s, table[i].from, table[i].to);
+    switch (reason) {
+    case 1: return kMarketOpen;
+    case 2:
+    case 4: return kPendingOpen;
+    case 8: return kMarketClose;
+    case 16: return kStopLossClose;
+    case 32: return kTakeProfitClose;
+    case 64: return kSystemClose;
+    case 128: return kPartialClose;
+    default: return 0;
+    }
 }
 
 }  // namespace
 
-QString GetDealReasonTitle(uint8_t reason)
+const QString& TradeNoticeItem::TitleIn(int lang) const
 {
-    switch (reason) {
-    case 1: return QStringLiteral("市价开仓");
-    case 2:
-    case 4: return QStringLiteral("挂单开仓");
-    case 8: return QStringLiteral("市价平仓");
-    case 16: return QStringLiteral("止损平仓");
-    case 32: return QStringLiteral("止盈平仓");
-    case 64: return QStringLiteral("系统平仓");
-    case 128: return QStringLiteral("部分平仓");
-    default: return {};
-    }
+    return lang == 1 ? titleTraditional : lang == 2 ? titleEnglish : title;
+}
+
+const QString& TradeNoticeItem::TextIn(int lang) const
+{
+    return lang == 1 ? textTraditional : lang == 2 ? textEnglish : text;
+}
+
+QString GetDealReasonTitle(uint8_t reason, int lang)
+{
+    const int id = DealReasonTitleId(reason);
+    if (id == 0)
+        return {};
+    CTextRes* res = CTextRes::GetInstance();
+    const TextTable* table = res->Table(lang < 0 ? res->GetLangType() : lang);
+    return table ? table->Text(id) : QString();
 }
 
 int CompareStopValue(double oldValue, double newValue, int digits)
@@ -136,29 +150,8 @@ int CompareStopValue(double oldValue, double newValue, int digits)
     return 1;
 }
 
-QString TradeNoticeCenter::Name(const std::string& code) const { return tradeData_->GetProductShowName(code); }
-
-
-void TradeNoticeCenter::FillTraditionalNoticeTexts(const std::string& code, TradeNoticeItem& item) const
-{
-    QString work = item.textTraditional.isEmpty() ? item.text : item.textTraditional;
-    if (!code.empty()) {
-        QString simplified, traditional;
-        tradeData_->GetProductNames(code, &simplified, &traditional);
-        if (!traditional.isEmpty())
-            item.text.replace(traditional, simplified);
-        if (!simplified.isEmpty())
-            work.replace(simplified, traditional);
-    }
-    Replace<kTextTable>(work);
-    item.textTraditional = work;
-    item.titleTraditional = item.title;
-    Replace<kTitleTable>(item.titleTraditional);
-}
-
 void TradeNoticeCenter::Finish(TradeNoticeItem& item)
 {
-    FillTraditionalNoticeTexts(item.productCode, item);
     history_.push_back(std::move(item));
 }
 
@@ -172,66 +165,71 @@ void TradeNoticeCenter::SendNotices() const
             platform::SendWindowMessage(w, platform::msg::TradeNotice, reinterpret_cast<platform::WPARAM>(&copy), 0);
 }
 
+
 void TradeNoticeCenter::OnDealRecord(const QMR7_DATA_DEAL* deal)
 {
     if (!deal || deal->time <= tradeData_->GetFirstServerTime())
         return;
+    int kind = 0;
+    switch (deal->Reason) {
+    case 1: kind = 1; break;
+    case 2:
+    case 4: kind = 17; break;
+    case 8: kind = 2; break;
+    case 128: kind = 3; break;
+    case 64:
+    case 160: kind = 15; break;
+    case 16: kind = 9; break;
+    case 32: kind = 10; break;
+    default: return;
+    }
     TradeNoticeItem item;
     item.time = deal->time;
+    item.kind = static_cast<uint8_t>(kind);
     item.productCode = deal->Symbol.toStdString();
     const std::string& code = item.productCode;
     const int digits = tradeData_->GetProductDigits(code);
-    const QString head = Name(code) + QLatin1Char(' ') + Id(deal->posid) + QLatin1Char(' ');
-    const QString closedSide = deal->dr == 2 ? kBuy : kSell;
     const QMR7_CHICANG_INDENT* row = tradeData_->FindPositionRow(QString::number(deal->posid));
-    switch (deal->Reason) {
-    case 1: {
-        item.kind = 1;
-        item.title = GetDealReasonTitle(1);
-        item.text = head + item.title + QLatin1Char(' ') + Side(deal->dr) + QLatin1Char(' ') + Lots(deal->volume) +
-                    QStringLiteral(" @") + Price(digits, deal->price);
-        if (row)
-            item.text += QStringLiteral("  止损：") + (IsZero(row->stoploss) ? kNotSet : Price(digits, row->stoploss)) +
-                         QStringLiteral("  止盈：") + (IsZero(row->takeprofit) ? kNotSet : Price(digits, row->takeprofit));
-        break;
-    }
-    case 2:
-    case 4: {
-        item.kind = 17;
-        item.title = GetDealReasonTitle(deal->Reason);
-        item.text = head + item.title + QLatin1Char('(') + Id(deal->orderId) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @ ") + Price(digits, deal->price);
-        if (row && !IsZero(row->stoploss))
-            item.text += QStringLiteral("  止损：") + Price(digits, row->stoploss);
-        if (row && !IsZero(row->takeprofit))
-            item.text += QStringLiteral("  止盈：") + Price(digits, row->takeprofit);
-        item.text += QLatin1Char(')');
-        break;
-    }
-    case 8:
-    case 128:
-    case 64:
-    case 160: {
-        const bool system = deal->Reason == 64 || deal->Reason == 160;
-        item.kind = system ? 15 : deal->Reason == 8 ? 2 : 3;
-        item.title = system ? QStringLiteral("系统平仓") : GetDealReasonTitle(deal->Reason);
-        item.text = head + item.title + QStringLiteral("(") + Id(deal->id) + QLatin1Char(' ') + closedSide +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
-                    QLatin1Char(')');
-        break;
-    }
-    case 16:
-    case 32: {
-        item.kind = deal->Reason == 16 ? 9 : 10;
-        item.title = GetDealReasonTitle(deal->Reason);
-        item.text = head + item.title + QStringLiteral(" (") + Id(deal->id) + QLatin1Char(' ') + Side(deal->dr) +
-                    QLatin1Char(' ') + Lots(deal->volume) + QStringLiteral(" @") + Price(digits, deal->price) +
-                    QLatin1Char(')');
-        break;
-    }
-    default:
-        return;
-    }
+    const QString price = Price(digits, deal->price);
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        const QString head = w.Name(code) + QLatin1Char(' ') + Id(deal->posid) + QLatin1Char(' ');
+        const QString lots = w.Lots(deal->volume);
+        switch (deal->Reason) {
+        case 1: {
+            title = w(kMarketOpen);
+            QString text = head + title + QLatin1Char(' ') + w.Side(deal->dr) + QLatin1Char(' ') + lots +
+                           QStringLiteral(" @") + price;
+            if (row)
+                text += QStringLiteral("  ") + w.Arg(kStopLossValue, w.PriceOrNotSet(digits, row->stoploss)) +
+                        QStringLiteral("  ") + w.Arg(kTakeProfitValue, w.PriceOrNotSet(digits, row->takeprofit));
+            return text;
+        }
+        case 2:
+        case 4: {
+            title = w(kPendingOpen);
+            QString detail = Id(deal->orderId) + QLatin1Char(' ') + w.Side(deal->dr) + QLatin1Char(' ') + lots +
+                             QStringLiteral(" @ ") + price;
+            if (row && !IsZero(row->stoploss))
+                detail += QStringLiteral("  ") + w.Arg(kStopLossValue, Price(digits, row->stoploss));
+            if (row && !IsZero(row->takeprofit))
+                detail += QStringLiteral("  ") + w.Arg(kTakeProfitValue, Price(digits, row->takeprofit));
+            return head + w.Arg(kDetailFormat, title, detail);
+        }
+        case 16:
+        case 32:
+            title = w(DealReasonTitleId(deal->Reason));
+            return head + title + QStringLiteral(" (") + Id(deal->id) + QLatin1Char(' ') + w.Side(deal->dr) +
+                   QLatin1Char(' ') + lots + QStringLiteral(" @") + price + QLatin1Char(')');
+        default: {
+            // Closes: the side shown is the closed position's.
+            const bool system = deal->Reason == 64 || deal->Reason == 160;
+            title = w(system ? kSystemClose : DealReasonTitleId(deal->Reason));
+            return head + w.Arg(kDetailFormat, title,
+                                Id(deal->id) + QLatin1Char(' ') + w.Side(deal->dr == 2 ? 1 : 2) + QLatin1Char(' ') +
+                                    lots + QStringLiteral(" @") + price);
+        }
+        }
+    });
     Finish(item);
     SendNotices();
 }
@@ -243,14 +241,17 @@ void TradeNoticeCenter::AddPendingOrderNotice(const QMR7_DATA_ORDER* order)
     TradeNoticeItem item;
     item.time = order->orderTime;
     item.kind = 16;
-    item.title = QStringLiteral("挂单");
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
     const int digits = tradeData_->GetProductDigits(code);
-    item.text = Name(code) + QLatin1Char(' ') + Id(order->id) + QStringLiteral(" 新增挂单 ") + Side(order->dir) +
-                QLatin1Char(' ') + Lots(order->volume) + QStringLiteral(" @") + Price(digits, order->price) +
-                QStringLiteral("  止损：") + (IsZero(order->stoploss) ? kNotSet : Price(digits, order->stoploss)) +
-                QStringLiteral("  止盈：") + (IsZero(order->takeprofit) ? kNotSet : Price(digits, order->takeprofit));
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        title = w(kPendingOrder);
+        return w.Name(code) + QLatin1Char(' ') + Id(order->id) + QLatin1Char(' ') + w(kNewPending) + QLatin1Char(' ') +
+               w.Side(order->dir) + QLatin1Char(' ') + w.Lots(order->volume) + QStringLiteral(" @") +
+               Price(digits, order->price) + QStringLiteral("  ") +
+               w.Arg(kStopLossValue, w.PriceOrNotSet(digits, order->stoploss)) + QStringLiteral("  ") +
+               w.Arg(kTakeProfitValue, w.PriceOrNotSet(digits, order->takeprofit));
+    });
     Finish(item);
     SendNotices();
 }
@@ -262,31 +263,33 @@ void TradeNoticeCenter::AddPendingModifiedNotice(const QMR7_DATA_ORDER* order, c
     TradeNoticeItem item;
     item.time = order->orderTime;
     item.kind = 18;
-    item.title = QStringLiteral("修改挂单");
     item.productCode = order->symbol.toStdString();
     const std::string& code = item.productCode;
     const int digits = tradeData_->GetProductDigits(code);
-    // Built in one allocation: orders change at every tick.
-    item.text = Name(code) % QLatin1Char(' ') % Id(order->id) % QLatin1Char(' ');
-    if (old) {
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        title = w(kModifyPending);
+        QString text = w.Name(code) % QLatin1Char(' ') % Id(order->id) % QLatin1Char(' ');
+        if (!old)
+            return text;
         auto stop = [&](const QMR7_DATA_ORDER& o, double value, uint16_t points) {
             if (IsZero(value) || o.usedip != 0)
-                return points != 0 && o.usedip != 0 ? QStringLiteral("%1点").arg(points) : kNotSet;
+                return points != 0 && o.usedip != 0 ? w.Arg(kPointsFormat, QString::number(points)) : w(kNotSet);
             return Price(digits, value);
         };
         if (!IsPriceEqual(digits, order->price, old->price))
-            item.text += QStringLiteral("  挂单价格：") % Price(digits, old->price) % QStringLiteral(" -> ") %
-                         Price(digits, order->price);
+            text += QStringLiteral("  ") +
+                    w.Arg(kPendingPriceChange, Price(digits, old->price), Price(digits, order->price));
         if (std::fabs(order->volume - old->volume) >= 0.001)
-            item.text += QStringLiteral("  手数：") % QString::asprintf("%.2f", old->volume) % QStringLiteral(" -> ") %
-                         QString::asprintf("%.2f", order->volume);
+            text += QStringLiteral("  ") + w.Arg(kVolumeChange, QString::asprintf("%.2f", old->volume),
+                                                 QString::asprintf("%.2f", order->volume));
         if (!IsPriceEqual(digits, order->stoploss, old->stoploss) || order->losspoint != old->losspoint)
-            item.text += QStringLiteral("  止损：") % stop(*old, old->stoploss, old->losspoint) % QStringLiteral(" -> ") %
-                         stop(*order, order->stoploss, order->losspoint);
+            text += QStringLiteral("  ") + w.Arg(kStopLossChange, stop(*old, old->stoploss, old->losspoint),
+                                                 stop(*order, order->stoploss, order->losspoint));
         if (!IsPriceEqual(digits, order->takeprofit, old->takeprofit) || order->winpoint != old->winpoint)
-            item.text += QStringLiteral("  止盈：") % stop(*old, old->takeprofit, old->winpoint) %
-                         QStringLiteral(" -> ") % stop(*order, order->takeprofit, order->winpoint);
-    }
+            text += QStringLiteral("  ") + w.Arg(kTakeProfitChange, stop(*old, old->takeprofit, old->winpoint),
+                                                 stop(*order, order->takeprofit, order->winpoint));
+        return text;
+    });
     Finish(item);
     SendNotices();
 }
@@ -298,16 +301,29 @@ void TradeNoticeCenter::AddOrderCancelledNotice(const QMR7_DATA_ORDER* order, ui
     TradeNoticeItem item;
     item.time = order->cancelTime;
     item.kind = 16;
-    item.title = QStringLiteral("撤单");
     item.productCode = order->symbol.toStdString();
-    item.text = tradeData_->GetProductShowNameOf(order->symbol) + QLatin1Char(' ') + Id(order->id);
-    if (!bySystem)
-        item.text += QStringLiteral(" 手动取消");
-    else
-        item.text += (state == 6 ? QStringLiteral(" 系统拒绝 ") : QStringLiteral(" 系统取消 ")) + order->Comment;
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        title = w(kCancelOrder);
+        QString text = w.Name(item.productCode) + QLatin1Char(' ') + Id(order->id) + QLatin1Char(' ');
+        if (!bySystem)
+            return text + w(kCancelledManually);
+        // The comment is the dealer's own text, shown as it came.
+        return text + w(state == 6 ? kRejectedBySystem : kCancelledBySystem) + QLatin1Char(' ') + order->Comment;
+    });
     Finish(item);
     SendNotices();
 }
+
+namespace {
+
+// "Cancelled" and the stops that went, by CompareStopValue's answers.
+QString CancelledStopsText(const NoticeWords& w, bool stopLoss, bool takeProfit)
+{
+    const int word = stopLoss && takeProfit ? kBothStopsWord : stopLoss ? kStopLossWord : takeProfit ? kTakeProfitWord : 0;
+    return w.Arg(kCancelledFormat, word ? w(word) : QString()).trimmed();
+}
+
+}  // namespace
 
 void TradeNoticeCenter::AddStopsChangedNotice(const QMR7_CHICANG_INDENT* row, const _st_Data2_Pos* position, bool manual)
 {
@@ -321,24 +337,21 @@ void TradeNoticeCenter::AddStopsChangedNotice(const QMR7_CHICANG_INDENT* row, co
     const int digits = tradeData_->GetProductDigits(code);
     const int s = CompareStopValue(row->stoploss, position->stoploss, digits);
     const int t = CompareStopValue(row->takeprofit, position->takeprofit, digits);
-    item.text = Name(code) + QStringLiteral(" #") + row->idText;
-    if (s != 1 && t != 1) {
-        item.text += QStringLiteral(" 取消");
-        if (s == 2)
-            item.text += QStringLiteral("止损");
-        if (t == 2)
-            item.text += QStringLiteral("止盈");
-        item.title = manual ? QStringLiteral("手动取消") : QStringLiteral("系统取消");
-    } else {
-        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? kNotSet : Price(digits, v); };
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        QString text = w.Name(code) + QStringLiteral(" #") + row->idText + QLatin1Char(' ');
+        if (s != 1 && t != 1) {
+            title = w(manual ? kCancelledManually : kCancelledBySystem);
+            return text + CancelledStopsText(w, s == 2, t == 2);
+        }
+        auto value = [&](double v) { return IsPriceEqual(digits, v, 0) ? w(kNotSet) : Price(digits, v); };
+        title = w(kSetStops);
+        QStringList changes;
         if (s != 0)
-            item.text += QStringLiteral(" 止损： ") + value(row->stoploss) + QStringLiteral(" --> ") +
-                         value(position->stoploss);
+            changes << w.Arg(kStopLossChangeLong, value(row->stoploss), value(position->stoploss));
         if (t != 0)
-            item.text += QStringLiteral(" 止盈： ") + value(row->takeprofit) + QStringLiteral(" --> ") +
-                         value(position->takeprofit);
-        item.title = QStringLiteral("设置止损止盈");
-    }
+            changes << w.Arg(kTakeProfitChangeLong, value(row->takeprofit), value(position->takeprofit));
+        return text + changes.join(QLatin1Char(' '));
+    });
     Finish(item);
     SendNotices();
 }
@@ -350,14 +363,15 @@ void TradeNoticeCenter::AddStopsCancelledNotice(const QMR7_CHICANG_INDENT* row, 
     TradeNoticeItem item;
     item.time = position->stopsChangeTime;
     item.kind = 8;
-    item.title = QStringLiteral("系统取消");
     item.productCode = row->code;
     const int digits = tradeData_->GetProductDigits(row->code);
-    item.text = Name(row->code) + QStringLiteral(" #") + row->idText + QStringLiteral(" 取消");
-    if (!IsPriceEqual(digits, row->stoploss, 0))
-        item.text += QStringLiteral("止损");
-    if (!IsPriceEqual(digits, row->takeprofit, 0))
-        item.text += QStringLiteral("止盈");
+    const bool stopLoss = !IsPriceEqual(digits, row->stoploss, 0);
+    const bool takeProfit = !IsPriceEqual(digits, row->takeprofit, 0);
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        title = w(kCancelledBySystem);
+        return w.Name(row->code) + QStringLiteral(" #") + row->idText + QLatin1Char(' ') +
+               CancelledStopsText(w, stopLoss, takeProfit);
+    });
     Finish(item);
     SendNotices();
 }
@@ -366,13 +380,11 @@ void TradeNoticeCenter::AddRequestFailedNotice(int code, int requestKind, int64_
 {
     struct Row {
         uint8_t kind;
-        const char16_t* title;
-        const char16_t* prefix;
+        int title;
     };
     static const Row kRows[] = {
-        {1, u"市价开仓", u"开仓失败！"},      {1, u"市价开仓", u"闪电下单失败！"}, {16, u"挂单", u"挂单失败！"},
-        {18, u"修改挂单", u"修改挂单失败！"}, {2, u"市价平仓", u"平仓失败！"},     {2, u"市价平仓", u"闪电平仓失败！"},
-        {8, u"设置止损止盈", u"设置止损止盈失败！"}, {19, u"撤单", u"撤单失败！"}, {3, u"部分平仓", u"部分平仓失败！"},
+        {1, kMarketOpen},     {1, kMarketOpen}, {16, kPendingOrder}, {18, kModifyPending}, {2, kMarketClose},
+        {2, kMarketClose},    {8, kSetStops},   {19, kCancelOrder},  {3, kPartialClose},
     };
     if (code == 0 || requestKind < 1 || requestKind > 9)
         return;
@@ -380,8 +392,10 @@ void TradeNoticeCenter::AddRequestFailedNotice(int code, int requestKind, int64_
     TradeNoticeItem item;
     item.time = nowSeconds;
     item.kind = r.kind;
-    item.title = QString::fromUtf16(r.title);
-    item.text = QString::fromUtf16(r.prefix) + GetTradeErrorText(code);
+    WriteEveryLanguage(*tradeData_, item, [&](const NoticeWords& w, QString& title) {
+        title = w(r.title);
+        return w.Arg(kFailedFirst + requestKind - 1, GetTradeErrorText(code, [&w](int id) { return w(id); }));
+    });
     Finish(item);
     SendNotices();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Short notices of the session's trade events (deals, pending orders,
-// stop-loss / take-profit changes, failed requests) in simplified and
-// traditional Chinese, kept in a history and sent to registered windows
-// (platform::msg::TradeNotice, wParam the item, valid during the call).
+// stop-loss / take-profit changes, failed requests), written at once in the
+// three languages so a language switch shows the history in the new one,
+// kept in a history and sent to registered windows (platform::msg::TradeNotice,
+// wParam the item, valid during the call).
 #include "libs/gateway/comm_tools.h"
 #include "libs/protocol/trade_records.h"
 
@@ -24,7 +25,14 @@ struct TradeNoticeItem {
     QString text;
     QString titleTraditional;
     QString textTraditional;
+    QString titleEnglish;
+    QString textEnglish;
     std::string productCode;
+
+    // The texts of a language index (0 simplified, 1 traditional Chinese,
+    // 2 English); a language the item lacks shows the simplified ones.
+    const QString& TitleIn(int lang) const;
+    const QString& TextIn(int lang) const;
 };
 
 class TradeNoticeCenter {
@@ -46,11 +54,8 @@ public:
     const std::deque<TradeNoticeItem>& History() const { return history_; }
     void Clear() { history_.clear(); }
 
-    void FillTraditionalNoticeTexts(const std::string& code, TradeNoticeItem& item) const;
-
 private:
     void Finish(TradeNoticeItem& item);
-    QString Name(const std::string& code) const;
 
     CTradeData* tradeData_;
     // A deque: a long session's notices are never moved as the list grows.
@@ -58,6 +63,8 @@ private:
     std::vector<QPointer<QObject>> windows_;
 };
 
-QString GetDealReasonTitle(uint8_t reason);
+// The title of a deal's reason in a language index (the current one by
+// default); "" for a reason without one.
+QString GetDealReasonTitle(uint8_t reason, int lang = -1);
 // 0 unchanged, 1 set or changed, 2 cleared; at 10^-(digits+1).
 int CompareStopValue(double oldValue, double newValue, int digits);

@@ -148,11 +148,15 @@ QImage Render(const Page& page)
 // change and a failed request, in both text pairs.
 std::deque<TradeNoticeItem> FixtureNotices()
 {
-    const char* const texts[][4] = {
-        {"成交", "买入 现货黄金 0.10手 成交价 2033.52", "成交", "買入 現貨黃金 0.10手 成交價 2033.52"},
-        {"挂单", "卖出限价 欧元美元 0.20手 价格 1.08912", "掛單", "賣出限價 歐元美元 0.20手 價格 1.08912"},
-        {"止损止盈", "现货白银 止损 22.880 止盈 23.540", "止損止盈", "現貨白銀 止損 22.880 止盈 23.540"},
-        {"失败", "下单失败：保证金不足(134)", "失敗", "下單失敗：保證金不足(134)"},
+    const char* const texts[][6] = {
+        {"成交", "买入 现货黄金 0.10手 成交价 2033.52", "成交", "買入 現貨黃金 0.10手 成交價 2033.52", "Deal",
+         "Buy Spot Gold 0.10 lots at 2033.52"},
+        {"挂单", "卖出限价 欧元美元 0.20手 价格 1.08912", "掛單", "賣出限價 歐元美元 0.20手 價格 1.08912",
+         "Pending order", "Sell limit EURUSD 0.20 lots price 1.08912"},
+        {"止损止盈", "现货白银 止损 22.880 止盈 23.540", "止損止盈", "現貨白銀 止損 22.880 止盈 23.540", "S/L and T/P",
+         "Spot Silver S/L 22.880 T/P 23.540"},
+        {"失败", "下单失败：保证金不足(134)", "失敗", "下單失敗：保證金不足(134)", "Failed",
+         "Order failed: not enough margin(134)"},
     };
     std::deque<TradeNoticeItem> out;
     for (int i = 0; i < 12; ++i) {
@@ -163,6 +167,8 @@ std::deque<TradeNoticeItem> FixtureNotices()
         n.text = QString::fromUtf8(t[1]);
         n.titleTraditional = QString::fromUtf8(t[2]);
         n.textTraditional = QString::fromUtf8(t[3]);
+        n.titleEnglish = QString::fromUtf8(t[4]);
+        n.textEnglish = QString::fromUtf8(t[5]);
         out.push_back(n);
     }
     return out;

@@ -220,6 +220,7 @@ TEST_F(StatusBarTest, NoticeProductNameFollowsTheLabelMode)
         {"黃金 买入成交", "XAU", 1, 2, "Gold 买入成交"},
         {"黄金 买入成交", "XAU", 0, 0, "黄金 买入成交"},       // no matching prefix: unchanged
         {"买入 Gold", "XAU", 0, 0, "买入 Gold"},
+        {"Gold Buy", "XAU", 2, 0, "Gold Buy"},                 // English keeps its English name
         {"Gold 买入成交", "", 0, 0, "Gold 买入成交"},           // no product code
         {"", "XAU", 0, 0, ""},
     };
@@ -237,15 +238,19 @@ TEST_F(StatusBarTest, NoticeIsShownInTheLibraryLanguageAndCleared)
     item.time = 1700000000;
     item.text = QStringLiteral("简体通知");
     item.textTraditional = QStringLiteral("繁體通知");
-    for (int langType : {0, 1}) {
+    item.textEnglish = QStringLiteral("English notice");
+    for (int langType : {0, 1, 2}) {
         CTextRes::GetInstance()->SetLangType(langType);
         bar.SetStatusBarNotice(&item);
         EXPECT_EQ(bar.NoticeTime(), FormatDisplayTime(item.time));
-        EXPECT_EQ(bar.NoticeText(), langType == 1 ? item.textTraditional : item.text);
+        EXPECT_EQ(bar.NoticeText(), item.TextIn(langType));
     }
-    CTextRes::GetInstance()->SetLangType(2);
+    CTextRes::GetInstance()->SetLangType(1);
     bar.SetStatusBarNotice(nullptr);  // nothing happens
+    EXPECT_EQ(bar.NoticeText(), item.textEnglish);
+    bar.RefreshStatusBarNotice();  // a language switch: the notice in the new language
     EXPECT_EQ(bar.NoticeText(), item.textTraditional);
+    CTextRes::GetInstance()->SetLangType(2);  // the fixture's language again
     EXPECT_NE(bar.grab(bar.Regions().noticeText).toImage(), empty);
 
     bar.ClearStatusBarNotice();

@@ -5,6 +5,9 @@
 
 #include "trade_store_fixture.h"
 
+#include "libs/langtext/text_res.h"
+#include "tests/support/shipped_text_tables.h"
+
 #include <json/reader.h>
 
 #include <memory>
@@ -22,7 +25,8 @@ protected:
         product = AddSymbol(7, QStringLiteral("EURUSD"), 5, 1, 100000, QStringLiteral("EUR"), QStringLiteral("USD"));
         ASSERT_NE(product, nullptr);
         codeId = CodeIdFromString(QStringLiteral("EURUSD"));
-        settings.text = [](int id) { return QStringLiteral("T%1").arg(id); };
+        // Every text its id, but the stop distance's format keeps a place for the number.
+        settings.text = [](int id) { return id == 70200 ? QStringLiteral("%1 pt") : QStringLiteral("T%1").arg(id); };
         settings.formatTime = &FormatDisplayTime;
     }
 
@@ -90,7 +94,7 @@ TEST_F(ProductSpecJsonTest, FixtureProductGivesTheStyledSortedText)
 	"baseCurrency" : "EUR",
 	"buyRate" : "-1.25%",
 	"contractSize" : "100000.00",
-	"deal" : "\u5168\u90e8/\u53d6\u6d88",
+	"deal" : "T70220",
 	"digits" : 5,
 	"endTime" : "2024-12-31 23:59:59",
 	"holidayMarginHedged" : 1000,
@@ -104,9 +108,9 @@ TEST_F(ProductSpecJsonTest, FixtureProductGivesTheStyledSortedText)
 	"marginMaintenance" : 800,
 	"marginStopout" : 300,
 	"maxVolume" : "50.00",
-	"minSLRange" : "3.0\u70b9",
+	"minSLRange" : "3.0 pt",
 	"minVolume" : "0.01",
-	"orderType" : "\u6240\u6709",
+	"orderType" : "T70221",
 	"orderValidRange" : "T63381",
 	"pointDiff" : "T63387",
 	"profitCurrency" : "USD",
@@ -119,10 +123,10 @@ TEST_F(ProductSpecJsonTest, FixtureProductGivesTheStyledSortedText)
 	"specialMarginStopout" : 900,
 	"symbolID" : 7,
 	"symbolType" : 0,
-	"threeDayInterest" : "\u5468\u4e09",
+	"threeDayInterest" : "T70204",
 	"tradeLicense" : "T63372",
 	"tradeMode" : "T63384",
-	"tradeStatus" : "\u53ef\u4ea4\u6613",
+	"tradeStatus" : "T70211",
 	"tradeTime" : 
 	[
 		"",
@@ -157,10 +161,10 @@ TEST_F(ProductSpecJsonTest, StopRangeFollowsThePipsRatio)
         uint32_t stopLevel;
         const char* expected;
     } cases[] = {
-        {10, 0, 30, "3.0点"},
-        {1, 0, 30, "30点"},
-        {0, 0, 30, "30点"},  // no ratio: taken as 1
-        {10, 100, 250, "2.50点"},  // the large ratio wins
+        {10, 0, 30, "3.0 pt"},
+        {1, 0, 30, "30 pt"},
+        {0, 0, 30, "30 pt"},  // no ratio: taken as 1
+        {10, 100, 250, "2.50 pt"},  // the large ratio wins
     };
     for (const Case& c : cases) {
         Symbol().PipsRatio = c.pips;
@@ -203,6 +207,41 @@ TEST_F(ProductSpecJsonTest, SpreadTextFollowsTheSwitchThenTheSymbol)
         settings.spreadFloat = c.spreadFloat;
         Symbol().spread = c.spread;
         EXPECT_EQ(Parsed()["pointDiff"].asString(), c.expected) << c.spreadFloat << " " << c.spread;
+    }
+}
+
+// The shipped tables: the terms' own words (stop unit, weekday, status,
+// deal and order kinds) read in the chosen language.
+TEST_F(ProductSpecJsonTest, OwnWordsComeFromTheChosenLanguage)
+{
+    const ShippedTextTables texts;
+    Symbol().tripleInterestDay = 3;
+    Symbol().PipsRatio = 10;
+    Symbol().StopLevel = 30;
+    struct Case {
+        int lang;
+        const char* stop;
+        const char* weekday;
+        const char* deal;
+    } cases[] = {
+        {0, "3.0点", "周三", "全部/取消"},
+        {1, "3.0點", "週三", "全部/取消"},
+        {2, "3.0 points", "Wednesday", "All/Cancel"},
+    };
+    for (const Case& c : cases) {
+        settings.text = [lang = c.lang](int id) { return CTextRes::GetInstance()->Table(lang)->Text(id); };
+        const Json::Value root = Parsed();
+        EXPECT_EQ(root["minSLRange"].asString(), c.stop) << c.lang;
+        EXPECT_EQ(root["threeDayInterest"].asString(), c.weekday) << c.lang;
+        EXPECT_EQ(root["deal"].asString(), c.deal) << c.lang;
+        EXPECT_FALSE(root["tradeStatus"].asString().empty()) << c.lang;
+        EXPECT_FALSE(root["orderType"].asString().empty()) << c.lang;
+        if (c.lang != 2)
+            continue;
+        for (const char* key : {"minSLRange", "threeDayInterest", "deal", "orderType", "tradeStatus"}) {
+            for (const unsigned char b : root[key].asString())
+                EXPECT_LT(b, 0x80) << key << " holds Chinese in English";
+        }
     }
 }
 

@@ -77,6 +77,8 @@ TradeNoticeItem Notice(int64_t time, const char* title, const char* text)
     n.text = QString::fromUtf8(text);
     n.titleTraditional = n.title + QStringLiteral("-tw");
     n.textTraditional = n.text + QStringLiteral("-tw");
+    n.titleEnglish = n.title + QStringLiteral("-en");
+    n.textEnglish = n.text + QStringLiteral("-en");
     return n;
 }
 
@@ -133,9 +135,9 @@ TEST_F(PanelLifeTest, LanguageSwitchRewritesRowsHeadersAndNoticesInOrder)
 
     ASSERT_EQ(Rows(N), 3);
     EXPECT_EQ(Cell(N, 1, 2), QString());
-    EXPECT_EQ(Cell(N, 2, 1), QStringLiteral("挂单-tw"));
-    EXPECT_EQ(Cell(N, 2, 2), QStringLiteral("second-tw"));
-    EXPECT_EQ(Cell(N, 3, 2), QStringLiteral("first-tw"));
+    EXPECT_EQ(Cell(N, 2, 1), QStringLiteral("挂单-en"));
+    EXPECT_EQ(Cell(N, 2, 2), QStringLiteral("second-en"));
+    EXPECT_EQ(Cell(N, 3, 2), QStringLiteral("first-en"));
     EXPECT_EQ(views_->TradePanelCell(TradePanelGrid::RealTime, 2), QString());
 }
 

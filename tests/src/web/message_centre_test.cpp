@@ -5,6 +5,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/profile_ini.h"
+#include "tests/support/shipped_text_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -182,11 +183,21 @@ TEST(MessageText, TimesAndTitles)
         qputenv("TZ", oldTz);
     tzset();
 
-    EXPECT_EQ(CategoryTitle(2, "zh"), "【交易时间安排】");
-    EXPECT_EQ(CategoryTitle(2, "tw"), "【交易時間安排】");
-    EXPECT_EQ(CategoryTitle(99, "tw"), "【我的消息】");
-    EXPECT_EQ(CategoryTitle(50, "zh"), "目前没有公告或消息");
-    EXPECT_EQ(CategoryTitle(1, "en"), "");
+    const ShippedTextTables texts;
+    const struct {
+        int subcolumn;
+        const char* page;
+        const char* title;
+    } titles[] = {
+        {2, "zh", "【交易时间安排】"},     {2, "tw", "【交易時間安排】"}, {2, "en", "[Trading hours]"},
+        {99, "tw", "【我的消息】"},         {99, "en", "[My messages]"},  {50, "zh", "目前没有公告或消息"},
+        {50, "en", "No notices or messages yet"}, {1, "fr", ""},
+    };
+    for (const auto& t : titles)
+        EXPECT_EQ(CategoryTitle(t.subcolumn, t.page), QString::fromUtf8(t.title)) << t.subcolumn << " " << t.page;
+    EXPECT_EQ(PageLanguage(0), "zh");
+    EXPECT_EQ(PageLanguage(1), "tw");
+    EXPECT_EQ(PageLanguage(2), "en");
 
     NoticeRecord r;
     r.subcolumn = 1;  // "【重要公告】": 6 characters

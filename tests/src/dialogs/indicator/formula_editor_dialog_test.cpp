@@ -5,6 +5,7 @@
 // password prompt.
 #include "dialogs/indicator/formula_editor_dialog.h"
 
+#include "app/lang/lang_public.h"
 #include "dialogs/indicator/formula_small_dialogs.h"
 #include "dialogs/indicator/indicator_chart_dialogs.h"
 #include "formula/store/formula_categories.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -434,6 +436,42 @@ TEST_F(FormulaEditorTest, OtherKindsAreAddedOrHandedBack)
         EXPECT_EQ(List().FindFormular(name) != nullptr, mode == 0);
         EXPECT_EQ(ListCount(), count + (mode == 0 ? 1 : 0));
     }
+}
+
+// Both editors and their usable-periods form read in the chosen language:
+// in English no caption, label, button or title keeps Chinese.
+TEST_F(FormulaEditorTest, EveryCaptionOfBothEditorsIsEnglishInEnglish)
+{
+    struct Language {
+        Language() { GetLangPublic()->SetLanguage(2); }
+        ~Language() { GetLangPublic()->SetLanguage(0); }
+    } english;
+    static const QRegularExpression han(QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{FF01}-\\x{FF5E}]"));
+    std::unique_ptr<QDialog> dialogs[] = {std::make_unique<Editor>(), std::make_unique<Base>(Base::kTemplateOther),
+                                          std::make_unique<CKlineDlgCanUsedPeriod>()};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        QStringList texts = {dialog->windowTitle()};
+        for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+            texts << w->windowTitle();
+            if (const auto* label = qobject_cast<const QLabel*>(w))
+                texts << label->text();
+            if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+                texts << button->text();
+        }
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(han)) << text.toStdString();
+    }
+    for (int i : {0, 1}) {
+        EXPECT_EQ(dialogs[i]->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Name:"));
+        EXPECT_EQ(dialogs[i]->findChild<QPushButton*>(QStringLiteral("restoreDefaults"))->text(),
+                  QStringLiteral("Restore Defaults"));
+    }
+    EXPECT_EQ(dialogs[1]->windowTitle(), QStringLiteral("New Formula"));
+    const QList<QCheckBox*> periods = dialogs[2]->findChildren<QCheckBox*>();
+    ASSERT_EQ(periods.size(), CKlineDlgCanUsedPeriod::kPeriodCount);
+    EXPECT_EQ(periods.front()->text(), QStringLiteral("Tick chart"));
+    EXPECT_EQ(periods.back()->text(), QStringLiteral("Any days"));
 }
 
 // Texts from files are shown and stored whole, whatever their length; the

@@ -99,9 +99,9 @@ TEST_F(AccountTermsAgainstDealer, ContractTermsShowTheDealersContractAndMargins)
     EXPECT_EQ(terms_.Value(64409), QStringLiteral("100000.00"));
     EXPECT_EQ(terms_.Value(64412), QStringLiteral("EUR"));
     EXPECT_EQ(terms_.Value(64415), QStringLiteral("USD"));
-    // No margin levels for the product: its initial and holiday margins per lot.
-    EXPECT_EQ(terms_.Value(64457), QStringLiteral("1000.00USD/手"));
-    EXPECT_EQ(terms_.Value(64460), QStringLiteral("2000.00USD/手"));
+    // No margin levels for the product: its initial and holiday margins per lot, in English.
+    EXPECT_EQ(terms_.Value(64457), QStringLiteral("1000.00USD/lot"));
+    EXPECT_EQ(terms_.Value(64460), QStringLiteral("2000.00USD/lot"));
 
     // the settings gallery's dealer pages: a picture per symbol group and the summary, rows printed.
     QTemporaryDir out;

@@ -4,6 +4,7 @@
 // texts that are not JSON or carry wrong types.
 #include "dialogs/settings/contract_terms_dlg.h"
 
+#include "app/lang/lang_public.h"
 #include "data/market_stores.h"
 #include "tests/src/dialogs/settings/settings_test_support.h"
 #include "trade/store/trade_data.h"
@@ -12,6 +13,7 @@
 #include "ui/grid/grid_skin_handlers.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -146,6 +148,29 @@ TEST_F(ContractTermsTest, TradingTimesAndEndTime)
     EXPECT_EQ(std::count_if(ending.begin(), ending.end(),
                             [](const auto& r) { return r.second.startsWith(QStringLiteral("周")); }),
               7);
+}
+
+// In English the dialog's own words (lots, per lot, weekdays) are English;
+// the texts the JSON brings are the builder's, in the same language.
+TEST_F(ContractTermsTest, EnglishRowsKeepNoChinese)
+{
+    struct Language {
+        Language() { GetLangPublic()->SetLanguage(2); }
+        ~Language() { GetLangPublic()->SetLanguage(0); }
+    } english;
+    AddLevel(1, 0, 10, 1000, 50);
+    AddLevel(2, 10, 50, 2000, 50);
+    const Rows rows = Shown(*Open(QStringLiteral(
+        "\"minVolume\": \"0.01\", \"maxVolume\": \"50.00\", \"volumeStep\": \"0.01\", \"marginInitial\": 1000, "
+        "\"useLevelMargin\": true, \"marginCurrency\": \"USD\", \"tradeTime\": [\"\", \"08:00-17:00. \"], "
+        "\"symbolType\": 1")));
+    EXPECT_EQ(Value(rows, 64521), QStringLiteral("0.01 lots ~ 50.00 lots"));
+    EXPECT_EQ(Value(rows, 64518), QStringLiteral("0.01 lots"));
+    EXPECT_TRUE(Value(rows, 64457).endsWith(QStringLiteral("/lot"))) << Value(rows, 64457).toStdString();
+    EXPECT_EQ(Value(rows, 64506), QStringLiteral("Sunday:"));
+    static const QRegularExpression han(QStringLiteral("[\\x{2E80}-\\x{9FFF}\\x{FF01}-\\x{FF5E}]"));
+    for (const auto& [label, value] : rows)
+        EXPECT_FALSE(label.contains(han) || value.contains(han)) << label.toStdString() << " | " << value.toStdString();
 }
 
 TEST_F(ContractTermsTest, MarginRowsWithoutLevelsByCurrency)

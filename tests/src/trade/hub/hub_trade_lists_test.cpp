@@ -1,5 +1,7 @@
 #include "hub_dealer_fixture.h"
 
+#include "tests/support/shipped_text_tables.h"
+
 #include "trade/hub/hub_list_cache.h"
 #include "trade/store/interface_symbol.h"
 
@@ -81,6 +83,7 @@ struct RecordingTradeViews : IHubTradeViews {
 
 class HubDownload : public HubAgainstDealer {
 protected:
+    ShippedTextTables texts_;  // the notices are written from them
     void SetUp() override
     {
         HubAgainstDealer::SetUp();

@@ -2,21 +2,24 @@
 #include "trade/store/trade_data.h"
 
 #include "platform/window_message.h"
+#include "tests/support/shipped_text_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <QObject>
 
+#include <array>
+#include <string_view>
+
 namespace {
 
+// Title and text in simplified Chinese, traditional Chinese and English.
 struct NoticeCase {
     const char* what;
     std::function<void(TradeNoticeCenter&)> build;
     int kind;
-    const char16_t* title;
-    const char16_t* text;
-    const char16_t* titleTraditional;
-    const char16_t* textTraditional;
+    std::array<const char16_t*, 3> titles;
+    std::array<const char16_t*, 3> texts;
 };
 
 QMR7_DATA_DEAL Deal(uint8_t reason, uint8_t dir, int64_t time = 1000)
@@ -52,33 +55,46 @@ QMR7_DATA_ORDER Order()
 class TradeNotices : public ::testing::Test {
 protected:
     void SetUp() override { store_.SetTradeServerClock(500); }
+    ShippedTextTables texts_;
     CTradeData store_;
     TradeNoticeCenter center_{&store_};
 };
 
 // Product "XX" is unknown to the store: its name is the code, five digits.
-TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
+TEST_F(TradeNotices, EachBuilderWritesItsTextsInEveryLanguage)
 {
     const std::vector<NoticeCase> cases = {
-        {"market open", [](TradeNoticeCenter& c) { auto d = Deal(1, 1); c.OnDealRecord(&d); }, 1, u"市价开仓",
-         u"XX #7 市价开仓 买入 1.50手 @1.25000", u"市價開倉", u"XX #7 市價開倉 買入 1.50手 @1.25000"},
-        {"pending filled", [](TradeNoticeCenter& c) { auto d = Deal(2, 2); c.OnDealRecord(&d); }, 17, u"挂单开仓",
-         u"XX #7 挂单开仓(#5 卖出 1.50手 @ 1.25000)", u"掛單開倉", u"XX #7 掛單開倉(#5 賣出 1.50手 @ 1.25000)"},
-        {"partial close", [](TradeNoticeCenter& c) { auto d = Deal(128, 2); c.OnDealRecord(&d); }, 3, u"部分平仓",
-         u"XX #7 部分平仓(#9 买入 1.50手 @1.25000)", u"部分平倉", u"XX #7 部分平倉(#9 買入 1.50手 @1.25000)"},
-        {"reason 160", [](TradeNoticeCenter& c) { auto d = Deal(160, 1); c.OnDealRecord(&d); }, 15, u"系统平仓",
-         u"XX #7 系统平仓(#9 卖出 1.50手 @1.25000)", u"系統平倉", u"XX #7 系統平倉(#9 賣出 1.50手 @1.25000)"},
-        {"stop-loss close", [](TradeNoticeCenter& c) { auto d = Deal(16, 1); c.OnDealRecord(&d); }, 9, u"止损平仓",
-         u"XX #7 止损平仓 (#9 买入 1.50手 @1.25000)", u"止損平倉", u"XX #7 止損平倉 (#9 買入 1.50手 @1.25000)"},
-        {"new pending order", [](TradeNoticeCenter& c) { auto o = Order(); c.AddPendingOrderNotice(&o); }, 16, u"挂单",
-         u"XX #11 新增挂单 卖出 2.00手 @1.50000  止损：没有设置  止盈：没有设置", u"掛單",
-         u"XX #11 新增掛單 賣出 2.00手 @1.50000  止損：沒有設置  止盈：沒有設置"},
+        {"market open", [](TradeNoticeCenter& c) { auto d = Deal(1, 1); c.OnDealRecord(&d); }, 1,
+         {u"市价开仓", u"市價開倉", u"Market open"},
+         {u"XX #7 市价开仓 买入 1.50手 @1.25000", u"XX #7 市價開倉 買入 1.50手 @1.25000",
+          u"XX #7 Market open Buy 1.50 lots @1.25000"}},
+        {"pending filled", [](TradeNoticeCenter& c) { auto d = Deal(2, 2); c.OnDealRecord(&d); }, 17,
+         {u"挂单开仓", u"掛單開倉", u"Pending order filled"},
+         {u"XX #7 挂单开仓(#5 卖出 1.50手 @ 1.25000)", u"XX #7 掛單開倉(#5 賣出 1.50手 @ 1.25000)",
+          u"XX #7 Pending order filled (#5 Sell 1.50 lots @ 1.25000)"}},
+        {"partial close", [](TradeNoticeCenter& c) { auto d = Deal(128, 2); c.OnDealRecord(&d); }, 3,
+         {u"部分平仓", u"部分平倉", u"Partial close"},
+         {u"XX #7 部分平仓(#9 买入 1.50手 @1.25000)", u"XX #7 部分平倉(#9 買入 1.50手 @1.25000)",
+          u"XX #7 Partial close (#9 Buy 1.50 lots @1.25000)"}},
+        {"reason 160", [](TradeNoticeCenter& c) { auto d = Deal(160, 1); c.OnDealRecord(&d); }, 15,
+         {u"系统平仓", u"系統平倉", u"System close"},
+         {u"XX #7 系统平仓(#9 卖出 1.50手 @1.25000)", u"XX #7 系統平倉(#9 賣出 1.50手 @1.25000)",
+          u"XX #7 System close (#9 Sell 1.50 lots @1.25000)"}},
+        {"stop-loss close", [](TradeNoticeCenter& c) { auto d = Deal(16, 1); c.OnDealRecord(&d); }, 9,
+         {u"止损平仓", u"止損平倉", u"Stop-loss close"},
+         {u"XX #7 止损平仓 (#9 买入 1.50手 @1.25000)", u"XX #7 止損平倉 (#9 買入 1.50手 @1.25000)",
+          u"XX #7 Stop-loss close (#9 Buy 1.50 lots @1.25000)"}},
+        {"new pending order", [](TradeNoticeCenter& c) { auto o = Order(); c.AddPendingOrderNotice(&o); }, 16,
+         {u"挂单", u"掛單", u"Pending order"},
+         {u"XX #11 新增挂单 卖出 2.00手 @1.50000  止损：没有设置  止盈：没有设置",
+          u"XX #11 新增掛單 賣出 2.00手 @1.50000  止損：沒有設定  止盈：沒有設定",
+          u"XX #11 New pending order Sell 2.00 lots @1.50000  S/L: Not set  T/P: Not set"}},
         {"empty modification",
          [](TradeNoticeCenter& c) {
              auto o = Order();
              c.AddPendingModifiedNotice(&o, &o);
          },
-         18, u"修改挂单", u"XX #11 ", u"修改掛單", u"XX #11 "},
+         18, {u"修改挂单", u"修改掛單", u"Modify pending order"}, {u"XX #11 ", u"XX #11 ", u"XX #11 "}},
         {"modified price and volume",
          [](TradeNoticeCenter& c) {
              auto o = Order(), n = Order();
@@ -86,9 +102,11 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
              n.volume = 3;
              c.AddPendingModifiedNotice(&n, &o);
          },
-         18, u"修改挂单", u"XX #11   挂单价格：1.50000 -> 1.60000  手数：2.00 -> 3.00", u"修改掛單",
-         u"XX #11   掛單價格：1.50000 -> 1.60000  手數：2.00 -> 3.00"},
-        {"stops set in points (words twice)",
+         18, {u"修改挂单", u"修改掛單", u"Modify pending order"},
+         {u"XX #11   挂单价格：1.50000 -> 1.60000  手数：2.00 -> 3.00",
+          u"XX #11   掛單價格：1.50000 -> 1.60000  手數：2.00 -> 3.00",
+          u"XX #11   Price: 1.50000 -> 1.60000  Volume: 2.00 -> 3.00"}},
+        {"stops set in points",
          [](TradeNoticeCenter& c) {
              auto o = Order(), n = Order();
              n.usedip = 1;
@@ -96,20 +114,23 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
              n.winpoint = 8;
              c.AddPendingModifiedNotice(&n, &o);
          },
-         18, u"修改挂单", u"XX #11   止损：没有设置 -> 5点  止盈：没有设置 -> 8点", u"修改掛單",
-         u"XX #11   止損：沒有設置 -> 5點  止盈：沒有設置 -> 8點"},
+         18, {u"修改挂单", u"修改掛單", u"Modify pending order"},
+         {u"XX #11   止损：没有设置 -> 5点  止盈：没有设置 -> 8点", u"XX #11   止損：沒有設定 -> 5點  止盈：沒有設定 -> 8點",
+          u"XX #11   S/L: Not set -> 5 points  T/P: Not set -> 8 points"}},
         {"cancelled by the user",
          [](TradeNoticeCenter& c) {
              auto o = Order();
              c.AddOrderCancelledNotice(&o, 1, false);
          },
-         16, u"撤单", u"XX #11 手动取消", u"撤單", u"XX #11 手動取消"},
-        {"rejected by the system",
+         16, {u"撤单", u"撤單", u"Cancel order"},
+         {u"XX #11 手动取消", u"XX #11 手動取消", u"XX #11 Cancelled manually"}},
+        {"rejected by the system (the dealer's comment as it came)",
          [](TradeNoticeCenter& c) {
              auto o = Order();
              c.AddOrderCancelledNotice(&o, 6, true);
          },
-         16, u"撤单", u"XX #11 系统拒绝 margin", u"撤單", u"XX #11 系統拒絕 margin"},
+         16, {u"撤单", u"撤單", u"Cancel order"},
+         {u"XX #11 系统拒绝 margin", u"XX #11 系統拒絕 margin", u"XX #11 Rejected by the system margin"}},
         {"user clears both stops",
          [](TradeNoticeCenter& c) {
              QMR7_CHICANG_INDENT row;
@@ -120,9 +141,25 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
              _st_Data2_Pos p;
              c.AddStopsChangedNotice(&row, &p, true);
          },
-         8, u"手动取消", u"XX #7 取消止损止盈", u"手動取消", u"XX #7 取消止損止盈"},
-        {"failed one-click order", [](TradeNoticeCenter& c) { c.AddRequestFailedNotice(5, 2, 2000); }, 1, u"市价开仓",
-         nullptr, u"市價開倉", nullptr},
+         8, {u"手动取消", u"手動取消", u"Cancelled manually"},
+         {u"XX #7 取消止损止盈", u"XX #7 取消止損止盈", u"XX #7 Cancelled S/L and T/P"}},
+        {"stop-loss moved, take-profit set",
+         [](TradeNoticeCenter& c) {
+             QMR7_CHICANG_INDENT row;
+             row.idText = QStringLiteral("7");
+             row.code = "XX";
+             row.stoploss = 1.1;
+             _st_Data2_Pos p;
+             p.stoploss = 1.2;
+             p.takeprofit = 1.9;
+             c.AddStopsChangedNotice(&row, &p, false);
+         },
+         8, {u"设置止损止盈", u"設定止損止盈", u"Set S/L and T/P"},
+         {u"XX #7 止损： 1.10000 --> 1.20000 止盈： 没有设置 --> 1.90000",
+          u"XX #7 止損： 1.10000 --> 1.20000 止盈： 沒有設定 --> 1.90000",
+          u"XX #7 S/L: 1.10000 --> 1.20000 T/P: Not set --> 1.90000"}},
+        {"failed one-click order", [](TradeNoticeCenter& c) { c.AddRequestFailedNotice(5, 2, 2000); }, 1,
+         {u"市价开仓", u"市價開倉", u"Market open"}, {u"闪电下单失败！", u"閃電下單失敗！", u"One-click order failed! "}},
     };
     for (const NoticeCase& c : cases) {
         center_.Clear();
@@ -130,15 +167,14 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInBothScripts)
         ASSERT_EQ(center_.History().size(), 1u) << c.what;
         const TradeNoticeItem& item = center_.History().back();
         EXPECT_EQ(item.kind, c.kind) << c.what;
-        EXPECT_EQ(item.title, QString::fromUtf16(c.title)) << c.what;
-        EXPECT_EQ(item.titleTraditional, QString::fromUtf16(c.titleTraditional)) << c.what;
-        if (c.text) {
-            EXPECT_EQ(item.text, QString::fromUtf16(c.text)) << c.what;
-            EXPECT_EQ(item.textTraditional, QString::fromUtf16(c.textTraditional)) << c.what;
-        } else {
-            EXPECT_TRUE(item.text.startsWith(QStringLiteral("闪电下单失败！"))) << item.text.toStdString();
-            EXPECT_TRUE(item.textTraditional.startsWith(QStringLiteral("閃電下單失敗！")))
-                << item.textTraditional.toStdString();
+        for (int lang = 0; lang < 3; ++lang) {
+            EXPECT_EQ(item.TitleIn(lang), QString::fromUtf16(c.titles[lang])) << c.what << " in " << lang;
+            // A failed request ends in the gateway's text of its code.
+            if (std::string_view(c.what).starts_with("failed"))
+                EXPECT_TRUE(item.TextIn(lang).startsWith(QString::fromUtf16(c.texts[lang])))
+                    << item.TextIn(lang).toStdString();
+            else
+                EXPECT_EQ(item.TextIn(lang), QString::fromUtf16(c.texts[lang])) << c.what << " in " << lang;
         }
     }
 }
