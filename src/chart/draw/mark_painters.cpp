@@ -91,22 +91,21 @@ void CShapeRenderer::DrawArrow(paint::Dc& dc, int code, QPoint point, COLORREF c
     if (!polygon || !m_rcPlot.Contains(point))
         return;
     const InvertImageKey key{code, colour & 0xFFFFFFu, {}, {}, {}};
-    QImage image;
     if (const QImage* kept = m_markImages.FindImage(key)) {
-        image = *kept;
-    } else {
-        QImage made(kArrowImageSize, kArrowImageSize, QImage::Format_RGB32);
-        if (made.isNull())
-            return;  // no memory for the image: nothing is painted
-        made.fill(Qt::black);
-        {
-            paint::Dc mem(&made);
-            mem.SelectPen({paint::PenStyle::Solid, 1, colour});
-            mem.SelectBrush(colour);
-            mem.Polygon(polygon->data(), int(polygon->size()));
-        }
-        image = m_markImages.KeepImage(key, std::move(made));
+        dc.BitBltInvert(point.x(), point.y(), kArrowImageSize, kArrowImageSize, *kept, 0, 0);
+        return;
     }
+    QImage made(kArrowImageSize, kArrowImageSize, QImage::Format_RGB32);
+    if (made.isNull())
+        return;  // no memory for the image: nothing is painted
+    made.fill(Qt::black);
+    {
+        paint::Dc mem(&made);
+        mem.SelectPen({paint::PenStyle::Solid, 1, colour});
+        mem.SelectBrush(colour);
+        mem.Polygon(polygon->data(), int(polygon->size()));
+    }
+    const QImage image = m_markImages.KeepImage(key, std::move(made));
     dc.BitBltInvert(point.x(), point.y(), kArrowImageSize, kArrowImageSize, image, 0, 0);
 }
 
@@ -125,6 +124,10 @@ QString CShapeRenderer::FontKeyOf(const QFont& font) const
 {
     // Spelling the key out costs more than the rest of a label's paint;
     // the level painters ask for the same font again and again.
+    // A copy of the kept font (the label font, on every level) is equal
+    // without comparing its fields.
+    if (m_keyedFontValid && font.isCopyOf(m_keyedFont))
+        return m_keyedFontKey;
     if (!m_keyedFontValid || !(font == m_keyedFont) || font.styleStrategy() != m_keyedFont.styleStrategy()) {
         m_keyedFont = font;
         m_keyedFontKey = font.key();
@@ -178,22 +181,21 @@ void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& te
         return;  // outside, or at the right or bottom border: nothing shows
     const QRect part(int(left - x), int(top - y), int(right - left), int(bottom - top));
     const InvertImageKey key{-1, ink, text, fontKey, part};
-    QImage image;
     if (const QImage* kept = m_markImages.FindImage(key)) {
-        image = *kept;
-    } else {
-        QImage made(part.size(), QImage::Format_RGB32);
-        if (made.isNull())
-            return;
-        made.fill(Qt::black);
-        {
-            QPainter painter(&made);
-            painter.setFont(font);
-            painter.setPen(platform::ToQColor(ink));
-            const QFontMetrics metrics(font);
-            painter.drawText(QPointF(-part.x(), -part.y() + metrics.ascent()), SingleLineOf(text));
-        }
-        image = m_markImages.KeepImage(key, std::move(made));
+        dc.BitBltInvert(int(left), int(top), part.width(), part.height(), *kept, 0, 0);
+        return;
     }
+    QImage made(part.size(), QImage::Format_RGB32);
+    if (made.isNull())
+        return;
+    made.fill(Qt::black);
+    {
+        QPainter painter(&made);
+        painter.setFont(font);
+        painter.setPen(platform::ToQColor(ink));
+        const QFontMetrics metrics(font);
+        painter.drawText(QPointF(-part.x(), -part.y() + metrics.ascent()), SingleLineOf(text));
+    }
+    const QImage image = m_markImages.KeepImage(key, std::move(made));
     dc.BitBltInvert(int(left), int(top), part.width(), part.height(), image, 0, 0);
 }

@@ -53,14 +53,20 @@ public:
             t.dy() != std::floor(t.dy()))
             return;
         m_offset = QPoint(int(t.dx()), int(t.dy()));
-        m_clip = QRegion(image->rect());
-        if (painter.hasClipping())
-            m_clip &= painter.clipRegion().translated(m_offset);
-        m_bounds = m_clip.boundingRect();
-        m_single = m_clip.rectCount() <= 1;
-        if (!m_single) {
-            m_rects.assign(m_clip.begin(), m_clip.end());
-            m_last = 0;
+        // Most clips are one rectangle: no region arithmetic then, which
+        // cost more than a short line's pixels.
+        m_bounds = image->rect();
+        if (painter.hasClipping()) {
+            const QRegion clip = painter.clipRegion();
+            if (clip.rectCount() <= 1) {
+                m_bounds &= clip.boundingRect().translated(m_offset);
+            } else {
+                const QRegion inside = clip.translated(m_offset) & QRegion(m_bounds);
+                m_bounds = inside.boundingRect();
+                m_single = inside.rectCount() <= 1;
+                if (!m_single)
+                    m_rects.assign(inside.begin(), inside.end());
+            }
         }
         m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
         m_bits = image->bits();
@@ -90,6 +96,23 @@ public:
             return;
         reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = m_value;
     }
+    // The pixels of column x from y0 up to, not including, y1.
+    void Column(int x, int y0, int y1)
+    {
+        if (!m_single) {
+            for (int y = y0; y < y1; ++y)
+                (*this)(x, y);
+            return;
+        }
+        x += m_offset.x();
+        if (x < m_bounds.left() || x > m_bounds.right())
+            return;
+        const int top = std::max(y0 + m_offset.y(), m_bounds.top());
+        const int end = std::min(y1 + m_offset.y(), m_bounds.bottom() + 1);
+        uchar* at = m_bits + qsizetype(top) * m_stride + qsizetype(x) * 4;
+        for (int y = top; y < end; ++y, at += m_stride)
+            *reinterpret_cast<QRgb*>(at) = m_value;
+    }
 
 private:
     // The clip's rectangles, the one hit last tried first: neighbouring
@@ -112,7 +135,6 @@ private:
     bool m_valid = false;
     bool m_single = true;
     QPoint m_offset;
-    QRegion m_clip;
     QRect m_bounds;
     std::vector<QRect> m_rects;
     size_t m_last = 0;
@@ -141,6 +163,15 @@ void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
     painter->restore();
+}
+
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    writer.Column(x, y0, y1);
+    return true;
 }
 
 void Polyline(Dc& dc, const QPoint* points, int count)
