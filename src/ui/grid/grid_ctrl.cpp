@@ -257,11 +257,15 @@ const CGridDefaultCell* CGridCtrl::GetDefaultCell(bool fixedRow, bool fixedCol) 
 
 const QFont* CGridCtrl::CachedFont(const LogFontRecord& font)
 {
+    if (m_lastCachedFont && std::memcmp(&m_lastCachedFontRecord, &font, sizeof font) == 0)
+        return m_lastCachedFont;
     const QByteArray key(reinterpret_cast<const char*>(&font), sizeof font);
     auto it = m_fontCache.find(key);
     if (it == m_fontCache.end())
         it = m_fontCache.emplace(key, FontFromLogFont(font)).first;
-    return &it->second;
+    std::memcpy(&m_lastCachedFontRecord, &font, sizeof font);
+    m_lastCachedFont = &it->second;
+    return m_lastCachedFont;
 }
 
 // ---- Table size ----

@@ -491,6 +491,10 @@ private:
     QScrollBar* m_pHorzBar = nullptr;
     const std::vector<QImage>* m_pImageList = nullptr;
     std::map<QByteArray, QFont> m_fontCache;
+    // The font found last: most cells of a paint share it, and making the
+    // key costs an allocation per cell.
+    const QFont* m_lastCachedFont = nullptr;
+    LogFontRecord m_lastCachedFontRecord{};
     std::map<std::pair<int, int>, COLORREF> m_selectedFg;
     CtrlDll3::CTitleTip m_TitleTip;
     CDragShowWnd m_DragWnd;
