@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -117,23 +118,33 @@ QFont CShapeRenderer::TextObjectFont(const LogFontRecord* font) const
     // font code take the magnitude of INT_MIN).
     const int32_t limit = std::max(12, m_rcPlot.Height());
     record.lfHeight = std::clamp(record.lfHeight, -limit, limit);
-    return FontFromLogFont(record);
+    // Handing back the same font lets its key be found without comparing.
+    if (!m_textFontValid || std::memcmp(&record, &m_textFontRecord, sizeof record) != 0) {
+        m_textFont = FontFromLogFont(record);
+        m_textFontRecord = record;
+        m_textFontValid = true;
+    }
+    return m_textFont;
 }
 
 QString CShapeRenderer::FontKeyOf(const QFont& font) const
 {
     // Spelling the key out costs more than the rest of a label's paint;
     // the level painters ask for the same font again and again.
-    // A copy of the kept font (the label font, on every level) is equal
+    // A copy of a kept font (the label font, on every level) is equal
     // without comparing its fields.
-    if (m_keyedFontValid && font.isCopyOf(m_keyedFont))
-        return m_keyedFontKey;
-    if (!m_keyedFontValid || !(font == m_keyedFont) || font.styleStrategy() != m_keyedFont.styleStrategy()) {
-        m_keyedFont = font;
-        m_keyedFontKey = font.key();
-        m_keyedFontValid = true;
-    }
-    return m_keyedFontKey;
+    for (const KeyedFont& kept : m_keyedFonts)
+        if (kept.valid && font.isCopyOf(kept.font))
+            return kept.key;
+    for (KeyedFont& kept : m_keyedFonts)
+        if (kept.valid && font == kept.font && font.styleStrategy() == kept.font.styleStrategy()) {
+            kept.font = font;  // the next copy of it is found above
+            return kept.key;
+        }
+    KeyedFont& slot = m_keyedFonts[m_nextKeyedFont];
+    m_nextKeyedFont = (m_nextKeyedFont + 1) % m_keyedFonts.size();
+    slot = KeyedFont{font, font.key(), true};
+    return slot.key;
 }
 
 QSize CShapeRenderer::TextExtent(const QString& text, const QFont& font) const

@@ -96,6 +96,23 @@ public:
             return;
         reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = m_value;
     }
+    // The pixels of the segment from a up to, not including, b; without a
+    // test per pixel when the segment lies inside a one-rectangle clip.
+    void Segment(QPoint a, QPoint b)
+    {
+        const int left = std::min(a.x(), b.x()) + m_offset.x(), right = std::max(a.x(), b.x()) + m_offset.x();
+        const int top = std::min(a.y(), b.y()) + m_offset.y(), bottom = std::max(a.y(), b.y()) + m_offset.y();
+        if (!m_single || left < m_bounds.left() || right > m_bounds.right() || top < m_bounds.top() ||
+            bottom > m_bounds.bottom()) {
+            WalkLinePixels(a, b, *this);
+            return;
+        }
+        uchar* const bits = m_bits;
+        const qsizetype stride = m_stride;
+        const int dx = m_offset.x(), dy = m_offset.y();
+        const QRgb value = m_value;
+        WalkLinePixels(a, b, [&](int x, int y) { reinterpret_cast<QRgb*>(bits + (y + dy) * stride)[x + dx] = value; });
+    }
     // The pixels of column x from y0 up to, not including, y1.
     void Column(int x, int y0, int y1)
     {
@@ -190,7 +207,7 @@ void Polyline(Dc& dc, const QPoint* points, int count)
     if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
         for (int i = 1; i < count; ++i)
             if (writer.MayTouch(points[i - 1], points[i]))
-                WalkLinePixels(points[i - 1], points[i], writer);
+                writer.Segment(points[i - 1], points[i]);
         return;
     }
     static thread_local QVector<QPoint> pixels;

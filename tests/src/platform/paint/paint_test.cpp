@@ -201,6 +201,39 @@ TEST(PaintDc, SolidColumnsMatchTheRasterEnginesFill)
     }
 }
 
+// A polyline written straight into a 32-bit image has the pixels the raster
+// engine's points give on a 16-bit one, its segments inside the clip, across
+// it and outside it.
+TEST(PaintDc, PolylineInTheImageMatchesTheRasterEnginesPoints)
+{
+    const QPoint points[] = {{2, 3}, {30, 9}, {36, 36}, {5, 20}, {-8, 44}, {14, 14}};
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+    } cases[] = {
+        {"no clip", {}, {}},
+        {"rectangle clip", QRegion(4, 4, 25, 25), {}},
+        {"two-rectangle clip", QRegion(0, 0, 20, 12) | QRegion(10, 18, 25, 15), {}},
+        {"moved painter", QRegion(0, 0, 30, 30), {3, -2}},
+    };
+    for (const auto& c : cases) {
+        QImage ours = Canvas(40, 40);
+        QImage theirs(40, 40, QImage::Format_RGB16);
+        theirs.fill(Qt::white);
+        for (QImage* img : {&ours, &theirs}) {
+            QPainter p(img);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            Dc dc(&p);
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+            Polyline(dc, points, int(std::size(points)));
+        }
+        EXPECT_EQ(ours, theirs.convertToFormat(ours.format())) << c.what;
+    }
+}
+
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
 {
     QImage img = Canvas(12, 12);
