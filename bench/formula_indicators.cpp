@@ -226,7 +226,6 @@ void BM_AppendBar(benchmark::State& state)
             charts[f].Compute(formulas[f], bars.data(), n);
         }
     }
-    state.counters["budget_us"] = 25;
     state.SetLabel("MA+MACD+KDJ append");
     state.counters["budget_us"] = 25;
 }

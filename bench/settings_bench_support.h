@@ -26,7 +26,7 @@ inline void UseFolders(const QTemporaryDir& data)
 }
 
 // Each iteration makes a Dialog from `args`, gives it to `fill` when one is
-// given, shows it offscreen and paints it once; the label names the budget.
+// given, shows it offscreen and paints it once (budget_ms 150).
 template <class Dialog, class... Args>
 void OpenAndPaint(benchmark::State& state, const std::function<void(Dialog&)>& fill, const Args&... args)
 {

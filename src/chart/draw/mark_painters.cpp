@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -91,22 +92,21 @@ void CShapeRenderer::DrawArrow(paint::Dc& dc, int code, QPoint point, COLORREF c
     if (!polygon || !m_rcPlot.Contains(point))
         return;
     const InvertImageKey key{code, colour & 0xFFFFFFu, {}, {}, {}};
-    QImage image;
     if (const QImage* kept = m_markImages.FindImage(key)) {
-        image = *kept;
-    } else {
-        QImage made(kArrowImageSize, kArrowImageSize, QImage::Format_RGB32);
-        if (made.isNull())
-            return;  // no memory for the image: nothing is painted
-        made.fill(Qt::black);
-        {
-            paint::Dc mem(&made);
-            mem.SelectPen({paint::PenStyle::Solid, 1, colour});
-            mem.SelectBrush(colour);
-            mem.Polygon(polygon->data(), int(polygon->size()));
-        }
-        image = m_markImages.KeepImage(key, std::move(made));
+        dc.BitBltInvert(point.x(), point.y(), kArrowImageSize, kArrowImageSize, *kept, 0, 0);
+        return;
     }
+    QImage made(kArrowImageSize, kArrowImageSize, QImage::Format_RGB32);
+    if (made.isNull())
+        return;  // no memory for the image: nothing is painted
+    made.fill(Qt::black);
+    {
+        paint::Dc mem(&made);
+        mem.SelectPen({paint::PenStyle::Solid, 1, colour});
+        mem.SelectBrush(colour);
+        mem.Polygon(polygon->data(), int(polygon->size()));
+    }
+    const QImage image = m_markImages.KeepImage(key, std::move(made));
     dc.BitBltInvert(point.x(), point.y(), kArrowImageSize, kArrowImageSize, image, 0, 0);
 }
 
@@ -118,19 +118,33 @@ QFont CShapeRenderer::TextObjectFont(const LogFontRecord* font) const
     // font code take the magnitude of INT_MIN).
     const int32_t limit = std::max(12, m_rcPlot.Height());
     record.lfHeight = std::clamp(record.lfHeight, -limit, limit);
-    return FontFromLogFont(record);
+    // Handing back the same font lets its key be found without comparing.
+    if (!m_textFontValid || std::memcmp(&record, &m_textFontRecord, sizeof record) != 0) {
+        m_textFont = FontFromLogFont(record);
+        m_textFontRecord = record;
+        m_textFontValid = true;
+    }
+    return m_textFont;
 }
 
 QString CShapeRenderer::FontKeyOf(const QFont& font) const
 {
     // Spelling the key out costs more than the rest of a label's paint;
     // the level painters ask for the same font again and again.
-    if (!m_keyedFontValid || !(font == m_keyedFont) || font.styleStrategy() != m_keyedFont.styleStrategy()) {
-        m_keyedFont = font;
-        m_keyedFontKey = font.key();
-        m_keyedFontValid = true;
-    }
-    return m_keyedFontKey;
+    // A copy of a kept font (the label font, on every level) is equal
+    // without comparing its fields.
+    for (const KeyedFont& kept : m_keyedFonts)
+        if (kept.valid && font.isCopyOf(kept.font))
+            return kept.key;
+    for (KeyedFont& kept : m_keyedFonts)
+        if (kept.valid && font == kept.font && font.styleStrategy() == kept.font.styleStrategy()) {
+            kept.font = font;  // the next copy of it is found above
+            return kept.key;
+        }
+    KeyedFont& slot = m_keyedFonts[m_nextKeyedFont];
+    m_nextKeyedFont = (m_nextKeyedFont + 1) % m_keyedFonts.size();
+    slot = KeyedFont{font, font.key(), true};
+    return slot.key;
 }
 
 QSize CShapeRenderer::TextExtent(const QString& text, const QFont& font) const
@@ -178,22 +192,21 @@ void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& te
         return;  // outside, or at the right or bottom border: nothing shows
     const QRect part(int(left - x), int(top - y), int(right - left), int(bottom - top));
     const InvertImageKey key{-1, ink, text, fontKey, part};
-    QImage image;
     if (const QImage* kept = m_markImages.FindImage(key)) {
-        image = *kept;
-    } else {
-        QImage made(part.size(), QImage::Format_RGB32);
-        if (made.isNull())
-            return;
-        made.fill(Qt::black);
-        {
-            QPainter painter(&made);
-            painter.setFont(font);
-            painter.setPen(platform::ToQColor(ink));
-            const QFontMetrics metrics(font);
-            painter.drawText(QPointF(-part.x(), -part.y() + metrics.ascent()), SingleLineOf(text));
-        }
-        image = m_markImages.KeepImage(key, std::move(made));
+        dc.BitBltInvert(int(left), int(top), part.width(), part.height(), *kept, 0, 0);
+        return;
     }
+    QImage made(part.size(), QImage::Format_RGB32);
+    if (made.isNull())
+        return;
+    made.fill(Qt::black);
+    {
+        QPainter painter(&made);
+        painter.setFont(font);
+        painter.setPen(platform::ToQColor(ink));
+        const QFontMetrics metrics(font);
+        painter.drawText(QPointF(-part.x(), -part.y() + metrics.ascent()), SingleLineOf(text));
+    }
+    const QImage image = m_markImages.KeepImage(key, std::move(made));
     dc.BitBltInvert(int(left), int(top), part.width(), part.height(), image, 0, 0);
 }

@@ -78,6 +78,23 @@ public:
                 points.emplace_back(x, int(PriceToY(values[i], 0)));
         }
     }
+    void GetPriceBandPoints(int x1, int x2, std::vector<QPoint>& closePoints, std::vector<QPoint>& highPoints,
+                            std::vector<QPoint>& lowPoints) const override
+    {
+        const std::vector<float>& highValues = highs.size() == prices.size() ? highs : prices;
+        const std::vector<float>& lowValues = lows.size() == prices.size() ? lows : prices;
+        const int start = pitch > 0 ? std::max(0, XToBar(x1) - 1) : 0;
+        for (size_t i = size_t(start); i < prices.size(); ++i) {
+            const int x = BarToX(int(i));
+            if (pitch > 0 && x >= x2)
+                break;
+            if (x >= x1 && x < x2) {
+                closePoints.emplace_back(x, int(PriceToY(prices[i], 0)));
+                highPoints.emplace_back(x, int(PriceToY(highValues[i], 0)));
+                lowPoints.emplace_back(x, int(PriceToY(lowValues[i], 0)));
+            }
+        }
+    }
     int GetPaneTitleOffset(int pane) const override { return panes[size_t(pane)].titleOffset; }
     int GetChartWidth() const override { return width; }
     int GetDataCount() const override { return int(times.size()); }

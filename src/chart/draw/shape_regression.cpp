@@ -50,10 +50,6 @@ bool FitRegression(const IChartDrawHost& host, int x1, int x2, RegressionFit& fi
     closes.clear();
     highs.clear();
     lows.clear();
-    host.GetPricePoints(x1, x2, 1, closes);
-    if (closes.empty())
-        return false;
-    host.GetPricePoints(x1, x2, 2, highs);
-    host.GetPricePoints(x1, x2, 3, lows);
+    host.GetPriceBandPoints(x1, x2, closes, highs, lows);
     return FitRegressionOfPoints(closes, highs, lows, fit);
 }

@@ -248,9 +248,19 @@ private:
     mutable InvertImageCache m_markImages;
     QString FontKeyOf(const QFont& font) const;
     QSize TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const;
-    mutable QFont m_keyedFont;
-    mutable QString m_keyedFontKey;
-    mutable bool m_keyedFontValid = false;
+    // The keys of the last two fonts asked for: the level labels' font and
+    // a text object's take turns on a busy pane.
+    struct KeyedFont {
+        QFont font;
+        QString key;
+        bool valid = false;
+    };
+    mutable std::array<KeyedFont, 2> m_keyedFonts;
+    mutable size_t m_nextKeyedFont = 0;
+    // The last text object's font and the record it was made from.
+    mutable LogFontRecord m_textFontRecord{};
+    mutable QFont m_textFont;
+    mutable bool m_textFontValid = false;
 };
 
 // The three chart kinds' renderers.

@@ -77,6 +77,18 @@ public:
     // Points (bar centre, price row) of the bars from x1 up to x2: kind 1
     // closes, 2 highs, 3 lows.
     virtual void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const = 0;
+    // The closes, highs and lows of GetPricePoints at once (no highs or lows
+    // without closes); a host that can walks its bars once for all three,
+    // since every regression object asks for them on every paint.
+    virtual void GetPriceBandPoints(int x1, int x2, std::vector<QPoint>& closes, std::vector<QPoint>& highs,
+                                    std::vector<QPoint>& lows) const
+    {
+        GetPricePoints(x1, x2, 1, closes);
+        if (closes.empty())
+            return;
+        GetPricePoints(x1, x2, 2, highs);
+        GetPricePoints(x1, x2, 3, lows);
+    }
 
     // Pane geometry the drawing tools' plot rectangle is built from: the
     // pane's title offset (0 without a title strip, else its height + 1),

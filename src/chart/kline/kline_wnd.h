@@ -141,6 +141,11 @@ public:
     double PriceToY(float axisValue, int pane) const override;
     // PriceToY as a pixel row (a NaN value gives the pane's base row).
     int PriceToPixel(float axisValue, int pane) const;
+    // The price pane's row of a bar price, as the price points give it.
+    int PricePointRow(float price) const { return PriceToPixel(static_cast<float>(ValueToAxis(price, 0, -1)), 0); }
+    // The bars of the price points from x1 up to x2: false when the window
+    // shows none of them or the range leaves the loaded bars.
+    bool PricePointRange(int x1, int x2, int& first, int& last) const;
     float YToAxis(double y, int pane) const override;
     float YToPrice(double y, int pane) const override;
     // The same in double precision (a dropped order line's price).
@@ -158,6 +163,8 @@ public:
                            paint::Dc* clip = nullptr);
     void DrawBackground(paint::Dc* dc);
     void GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const override;
+    void GetPriceBandPoints(int x1, int x2, std::vector<QPoint>& closes, std::vector<QPoint>& highs,
+                            std::vector<QPoint>& lows) const override;
     // The drawing tools' plot rectangle: the title band is inside the
     // insets the tools add, so the offset is 0; the data count is the index
     // past the last shown bar, as BarToX counts.

@@ -294,21 +294,41 @@ void CKLineWnd::DrawBackground(paint::Dc* dc)
     dc->FillSolidRect(paint::Rect(0, 0, m_nWidth, m_nHeight), kline_paint::ChartBackColour());
 }
 
-void CKLineWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const
+bool CKLineWnd::PricePointRange(int x1, int x2, int& first, int& last) const
 {
     if (!m_bHasProduct || !m_panes[0].visible || !HasBars())
-        return;
-    const int first = XToBar(x1);
-    const int last = XToBar(x2);
+        return false;
+    first = XToBar(x1);
+    last = XToBar(x2);
     const int begin = m_buffer.windowStart;
     const int end = begin + m_buffer.count;
-    if (first < begin || first >= end || last < begin || last >= end)
+    return first >= begin && first < end && last >= begin && last < end;
+}
+
+void CKLineWnd::GetPricePoints(int x1, int x2, int kind, std::vector<QPoint>& points) const
+{
+    int first = 0, last = 0;
+    if (!PricePointRange(x1, x2, first, last))
         return;
     for (int k = first; k < last; ++k) {
         const KLineItem& bar = m_buffer.bars[k];
         const float price = kind == 1 ? bar.close : kind == 2 ? bar.high : kind == 3 ? bar.low : 0.0f;
-        points.emplace_back(BarToX(k) + m_nBarWidth / 2,
-                            PriceToPixel(static_cast<float>(ValueToAxis(price, 0, -1)), 0));
+        points.emplace_back(BarToX(k) + m_nBarWidth / 2, PricePointRow(price));
+    }
+}
+
+void CKLineWnd::GetPriceBandPoints(int x1, int x2, std::vector<QPoint>& closes, std::vector<QPoint>& highs,
+                                   std::vector<QPoint>& lows) const
+{
+    int first = 0, last = 0;
+    if (!PricePointRange(x1, x2, first, last))
+        return;
+    for (int k = first; k < last; ++k) {
+        const KLineItem& bar = m_buffer.bars[k];
+        const int x = BarToX(k) + m_nBarWidth / 2;
+        closes.emplace_back(x, PricePointRow(bar.close));
+        highs.emplace_back(x, PricePointRow(bar.high));
+        lows.emplace_back(x, PricePointRow(bar.low));
     }
 }
 

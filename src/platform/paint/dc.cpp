@@ -133,7 +133,8 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         }
         if (from.x() == to.x()) {
             const auto [y0, y1] = span(from.y(), to.y());
-            painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
+            if (!SetColumnPixels(painter_, pen_.color, from.x(), y0, y1))
+                painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
             return;
         }
         const QPoint ends[2] = {from, to};
@@ -154,11 +155,10 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         const int on = pen_.dashOn;
         const int period = pen_.dashOn + std::max(1, pen_.dashOff);
         static thread_local QVector<QPoint> points;
-        points.resize(length);
-        QPoint* out = points.data();
-        int count = 0;
+        points.clear();  // keeps the capacity
+        points.reserve(length);
         const auto put = [&](int i) {
-            out[count++] = across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step);
+            points.append(across ? QPoint(from.x() + i * step, from.y()) : QPoint(from.x(), from.y() + i * step));
         };
         if (dotted) {
             for (int i = step > 0 ? 1 : 0, end = step > 0 ? length : length - 1; i < end; i += 3)
@@ -168,7 +168,6 @@ void Dc::StrokeLine(QPoint from, QPoint to)
                 for (int i = start, end = std::min(length, start + on); i < end; ++i)
                     put(i);
         }
-        points.resize(count);
         SetPixels(painter_, pen_.color, points);
         return;
     }
@@ -508,10 +507,12 @@ void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int
     const QRect source = QRect(sx, sy, w, h).intersected(src.rect());
     if (source.isEmpty())
         return;
-    painter_->save();
+    // Only the mode changes: a save and restore of the whole painter state
+    // cost more than the copy of a small mark.
+    const QPainter::CompositionMode mode = painter_->compositionMode();
     painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter_->drawImage(QPoint(x + source.x() - sx, y + source.y() - sy), src, source);
-    painter_->restore();
+    painter_->setCompositionMode(mode);
 }
 
 }  // namespace paint

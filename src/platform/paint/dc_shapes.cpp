@@ -53,14 +53,20 @@ public:
             t.dy() != std::floor(t.dy()))
             return;
         m_offset = QPoint(int(t.dx()), int(t.dy()));
-        m_clip = QRegion(image->rect());
-        if (painter.hasClipping())
-            m_clip &= painter.clipRegion().translated(m_offset);
-        m_bounds = m_clip.boundingRect();
-        m_single = m_clip.rectCount() <= 1;
-        if (!m_single) {
-            m_rects.assign(m_clip.begin(), m_clip.end());
-            m_last = 0;
+        // Most clips are one rectangle: no region arithmetic then, which
+        // cost more than a short line's pixels.
+        m_bounds = image->rect();
+        if (painter.hasClipping()) {
+            const QRegion clip = painter.clipRegion();
+            if (clip.rectCount() <= 1) {
+                m_bounds &= clip.boundingRect().translated(m_offset);
+            } else {
+                const QRegion inside = clip.translated(m_offset) & QRegion(m_bounds);
+                m_bounds = inside.boundingRect();
+                m_single = inside.rectCount() <= 1;
+                if (!m_single)
+                    m_rects.assign(inside.begin(), inside.end());
+            }
         }
         m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
         m_bits = image->bits();
@@ -90,6 +96,40 @@ public:
             return;
         reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = m_value;
     }
+    // The pixels of the segment from a up to, not including, b; without a
+    // test per pixel when the segment lies inside a one-rectangle clip.
+    void Segment(QPoint a, QPoint b)
+    {
+        const int left = std::min(a.x(), b.x()) + m_offset.x(), right = std::max(a.x(), b.x()) + m_offset.x();
+        const int top = std::min(a.y(), b.y()) + m_offset.y(), bottom = std::max(a.y(), b.y()) + m_offset.y();
+        if (!m_single || left < m_bounds.left() || right > m_bounds.right() || top < m_bounds.top() ||
+            bottom > m_bounds.bottom()) {
+            WalkLinePixels(a, b, *this);
+            return;
+        }
+        uchar* const bits = m_bits;
+        const qsizetype stride = m_stride;
+        const int dx = m_offset.x(), dy = m_offset.y();
+        const QRgb value = m_value;
+        WalkLinePixels(a, b, [&](int x, int y) { reinterpret_cast<QRgb*>(bits + (y + dy) * stride)[x + dx] = value; });
+    }
+    // The pixels of column x from y0 up to, not including, y1.
+    void Column(int x, int y0, int y1)
+    {
+        if (!m_single) {
+            for (int y = y0; y < y1; ++y)
+                (*this)(x, y);
+            return;
+        }
+        x += m_offset.x();
+        if (x < m_bounds.left() || x > m_bounds.right())
+            return;
+        const int top = std::max(y0 + m_offset.y(), m_bounds.top());
+        const int end = std::min(y1 + m_offset.y(), m_bounds.bottom() + 1);
+        uchar* at = m_bits + qsizetype(top) * m_stride + qsizetype(x) * 4;
+        for (int y = top; y < end; ++y, at += m_stride)
+            *reinterpret_cast<QRgb*>(at) = m_value;
+    }
 
 private:
     // The clip's rectangles, the one hit last tried first: neighbouring
@@ -112,7 +152,6 @@ private:
     bool m_valid = false;
     bool m_single = true;
     QPoint m_offset;
-    QRegion m_clip;
     QRect m_bounds;
     std::vector<QRect> m_rects;
     size_t m_last = 0;
@@ -143,6 +182,15 @@ void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels
     painter->restore();
 }
 
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    writer.Column(x, y0, y1);
+    return true;
+}
+
 void Polyline(Dc& dc, const QPoint* points, int count)
 {
     QPainter* painter = dc.painter();
@@ -159,7 +207,7 @@ void Polyline(Dc& dc, const QPoint* points, int count)
     if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
         for (int i = 1; i < count; ++i)
             if (writer.MayTouch(points[i - 1], points[i]))
-                WalkLinePixels(points[i - 1], points[i], writer);
+                writer.Segment(points[i - 1], points[i]);
         return;
     }
     static thread_local QVector<QPoint> pixels;

@@ -22,6 +22,12 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to);
 // and clips.
 void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels);
 
+// The one-pixel column at x from y0 up to, not including, y1, opaque, set
+// straight in the image when the painter only moves and clips (the raster
+// engine fills a tall column a row at a time); false, nothing drawn, when
+// the caller must draw through the painter.
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1);
+
 // Connected segments in the pen, aliased; the last point's pixel is left
 // out, as in a LineTo chain. One pixel call for a 1-pixel solid pen; with
 // the Dc's anti-aliasing on, segment by segment smoothed. The current

@@ -430,22 +430,13 @@ void CGridManager::CreateRows(int count)
     standard->SetFont(&font);
     standard->SetHeight(kRowHeight);
     const int kept = std::min(grid->GetRowCount(), fixed + rows);
-    bool sized = false;
-    try {
-        sized = grid->SetRowCount(fixed + rows);
-    } catch (const std::bad_alloc&) {
-        sized = false;
-    }
-    if (!sized) {
-        WriteLog(3, "CGridManager::CreateRows: no room for %d rows", rows);
-        grid->SetRedraw(true, true);
-        return;
-    }
     const QString dash = QStringLiteral("---");
     const std::vector<CellStyle> styles = ColumnStyles(font, font);
     const COLORREF back = Colour(CLR_GRID_ROW_BACK);
     const int columns = grid->GetColumnCount();
-    for (int row = fixed; row < fixed + rows; ++row) {
+    const auto fill = [&](int row) {
+        if (row < fixed)
+            return;
         for (int c = 0; c < columns; ++c) {
             CGridCellBase* cell = grid->GetCell(row, c);
             if (!cell)
@@ -458,7 +449,21 @@ void CGridManager::CreateRows(int count)
         }
         if (grid->GetRowHeight(row) != kRowHeight)
             grid->SetRowHeight(row, kRowHeight);
+    };
+    bool sized = false;
+    try {
+        // The rows added are filled as they are made, the rows kept after.
+        sized = grid->SetRowCount(fixed + rows, fill);
+    } catch (const std::bad_alloc&) {
+        sized = false;
     }
+    if (!sized) {
+        WriteLog(3, "CGridManager::CreateRows: no room for %d rows", rows);
+        grid->SetRedraw(true, true);
+        return;
+    }
+    for (int row = fixed; row < kept; ++row)
+        fill(row);
     if (rows > 0) {
         if (grid->m_nNumberColumn >= 0)
             grid->SetNumericColumn(grid->m_nNumberColumn);

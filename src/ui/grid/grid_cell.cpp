@@ -528,10 +528,13 @@ int CGridCell::GetRow() const
 
 void CGridCell::SetFont(const LogFontRecord* font)
 {
-    if (font)
-        m_pFont = std::make_unique<LogFontRecord>(*font);
+    m_bOwnFont = font != nullptr;
+    if (!font)
+        return;
+    if (m_pFont)
+        *m_pFont = *font;
     else
-        m_pFont.reset();
+        m_pFont = std::make_unique<LogFontRecord>(*font);
 }
 
 uint32_t CGridCell::GetFormat() const
@@ -544,7 +547,7 @@ uint32_t CGridCell::GetFormat() const
 
 const LogFontRecord* CGridCell::GetFont() const
 {
-    if (m_pFont)
+    if (m_bOwnFont)
         return m_pFont.get();
     const CGridDefaultCell* def = GetDefaultCell();
     return def ? def->GetFont() : nullptr;
@@ -568,7 +571,7 @@ void CGridCell::Reset()
     m_nFormat = 0xFFFFFFFF;
     m_crFgClr = m_crBkClr = CLR_DEFAULT;
     m_crSelBkClr = 0x202020;
-    m_pFont.reset();
+    m_bOwnFont = false;
     m_nMargin = -1;
 }
 

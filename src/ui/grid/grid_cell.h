@@ -289,7 +289,7 @@ public:
     const LogFontRecord* GetFont() const override;
     int GetMargin() const override;
     CGridCtrl* GetGrid() const override { return m_pGrid; }
-    bool IsDefaultFont() const override { return !m_pFont; }
+    bool IsDefaultFont() const override { return !m_bOwnFont; }
     void Reset() override;
     void SetUserInt(int v) { m_nUserInt = v; }
     int GetUserInt() const { return m_nUserInt; }
@@ -304,7 +304,10 @@ private:
     COLORREF m_crFgClr = CLR_DEFAULT;
     COLORREF m_crBkClr = CLR_DEFAULT;
     COLORREF m_crSelBkClr = 0x202020;
+    // Kept once made, so that a cell reset and styled again (a list of
+    // thousands refilled) takes no allocation; in use while m_bOwnFont.
     std::unique_ptr<LogFontRecord> m_pFont;
+    bool m_bOwnFont = false;
     int m_nMargin = -1;
     int m_nRow = -1, m_nCol = -1;
     CGridCtrl* m_pGrid = nullptr;

@@ -124,6 +124,16 @@ std::unique_ptr<CGridCellBase> CGridCtrl::CreateCell(int row, int col)
 {
     std::unique_ptr<CGridCellBase> cell;
     if (!m_spareCells.empty()) {
+        // A list of thousands of rows takes thousands of spares in a row,
+        // each from memory: ask for one a few places ahead while this one
+        // is reset.
+#if defined(__GNUC__)
+        if (m_spareCells.size() > 4) {
+            const char* ahead = reinterpret_cast<const char*>(m_spareCells[m_spareCells.size() - 5].get());
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line, 1);
+        }
+#endif
         cell = std::move(m_spareCells.back());
         m_spareCells.pop_back();
         cell->Reset();
@@ -257,16 +267,22 @@ const CGridDefaultCell* CGridCtrl::GetDefaultCell(bool fixedRow, bool fixedCol) 
 
 const QFont* CGridCtrl::CachedFont(const LogFontRecord& font)
 {
+    if (m_lastCachedFont && std::memcmp(&m_lastCachedFontRecord, &font, sizeof font) == 0)
+        return m_lastCachedFont;
     const QByteArray key(reinterpret_cast<const char*>(&font), sizeof font);
     auto it = m_fontCache.find(key);
     if (it == m_fontCache.end())
         it = m_fontCache.emplace(key, FontFromLogFont(font)).first;
-    return &it->second;
+    std::memcpy(&m_lastCachedFontRecord, &font, sizeof font);
+    m_lastCachedFont = &it->second;
+    return m_lastCachedFont;
 }
 
 // ---- Table size ----
 
-bool CGridCtrl::SetRowCount(int count)
+bool CGridCtrl::SetRowCount(int count) { return SetRowCount(count, {}); }
+
+bool CGridCtrl::SetRowCount(int count, const std::function<void(int row)>& made)
 {
     if (count < 0 || count == m_nRows)
         return count >= 0;
@@ -289,6 +305,8 @@ bool CGridCtrl::SetRowCount(int count)
                 m_rows[r].resize(m_nCols);
                 for (int c = 0; c < m_nCols; ++c)
                     m_rows[r][c] = CreateCell(r, c);
+                if (made)
+                    made(r);
             }
         }
         m_nRows = count;

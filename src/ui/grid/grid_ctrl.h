@@ -75,6 +75,10 @@ public:
     int GetFixedRowCount() const { return m_nFixedRows; }
     int GetFixedColumnCount() const { return m_nFixedCols; }
     bool SetRowCount(int count);
+    // The same, handing each added row to `made` as soon as its cells exist,
+    // while they are still in the cache: filling thousands of rows in a pass
+    // of its own afterwards reads every cell from memory again.
+    bool SetRowCount(int count, const std::function<void(int row)>& made);
     bool SetColumnCount(int count);
     // Removes one column with its cells; later columns move one to the left.
     bool DeleteColumn(int col);
@@ -491,6 +495,10 @@ private:
     QScrollBar* m_pHorzBar = nullptr;
     const std::vector<QImage>* m_pImageList = nullptr;
     std::map<QByteArray, QFont> m_fontCache;
+    // The font found last: most cells of a paint share it, and making the
+    // key costs an allocation per cell.
+    const QFont* m_lastCachedFont = nullptr;
+    LogFontRecord m_lastCachedFontRecord{};
     std::map<std::pair<int, int>, COLORREF> m_selectedFg;
     CtrlDll3::CTitleTip m_TitleTip;
     CDragShowWnd m_DragWnd;

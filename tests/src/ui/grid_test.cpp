@@ -199,6 +199,29 @@ TEST(GridOwnerOps, CreateCellStateBitsAndDefaults)
     EXPECT_TRUE(g.GetDefaultCell(false, false)->IsReadOnly());
 }
 
+// Rows added are handed over one by one, each with its cells made; rows
+// kept or cut are not.
+TEST(GridOwnerOps, RowsAddedAreHandedOverWithTheirCells)
+{
+    GridFixture f(1, 1);
+    CGridCtrl& g = *f.grid;
+    g.DeleteAllItems();
+    g.SetColumnCount(3);
+    ASSERT_TRUE(g.SetRowCount(2));
+    std::vector<int> handed;
+    const auto made = [&](int row) {
+        handed.push_back(row);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NE(g.GetCell(row, c), nullptr) << row << "," << c;
+    };
+    ASSERT_TRUE(g.SetRowCount(5, made));
+    EXPECT_EQ(handed, (std::vector<int>{2, 3, 4}));
+    handed.clear();
+    ASSERT_TRUE(g.SetRowCount(3, made));
+    ASSERT_TRUE(g.SetRowCount(3, made));
+    EXPECT_TRUE(handed.empty());
+}
+
 // A list emptied and filled again takes its old cells back: each one as a
 // new cell would be, nothing of the old list left on it.
 TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
@@ -245,12 +268,19 @@ TEST(GridOwnerOps, CellsKeptForReuseComeBackAsNew)
             EXPECT_EQ(cell->GetTextClr(), CLR_DEFAULT);
             EXPECT_EQ(cell->GetBackClr(), CLR_DEFAULT);
             EXPECT_TRUE(cell->IsDefaultFont());
+            EXPECT_EQ(cell->GetFont(), cell->GetDefaultCell()->GetFont()) << "not the old list's font";
             EXPECT_TRUE(cell->GetOptions().isEmpty());
             EXPECT_EQ(cell->GetStyle(), CGridCellCombo::kDropDown);
             EXPECT_FALSE(cell->HasTipText());
             EXPECT_EQ(cell->GetState() & 0x70u, r == 0 ? 0x30u : 0u) << "the fixed-row bits of its new place";
         }
     EXPECT_TRUE(reused);
+    // A font set on a reused cell is its own again.
+    LogFontRecord large{};
+    large.lfHeight = -30;
+    g.GetCell(2, 1)->SetFont(&large);
+    EXPECT_FALSE(g.GetCell(2, 1)->IsDefaultFont());
+    EXPECT_EQ(g.GetCell(2, 1)->GetFont()->lfHeight, -30);
     // Another kind of cell: the spares of the old kind are not handed out.
     g.SetCellFactory({});
     EXPECT_EQ(g.SpareCellCount(), 0u);

@@ -63,6 +63,33 @@ TEST_F(KLineChartTest, DrawingFileLandsOnTheSameBarsAsOnTheFakeHost)
     ExpectSameColumns(chart, fake, kChartKLine, chart.GetElementTime(first + 5), chart.GetElementTime(first + 17));
 }
 
+// A regression takes its closes, highs and lows in one walk of the bars:
+// the same points as the three walks of one kind each.
+TEST_F(KLineChartTest, RegressionPointsInOneWalkAreThoseOfEachKind)
+{
+    CKLineWnd& chart = AddChart();
+    const int first = chart.GetFirstVisible();
+    ASSERT_GT(chart.GetVisibleCount(), 20);
+    const int left = chart.BarToX(first + 1), mid = chart.BarToX(first + 10);
+    const int right = chart.BarToX(first + chart.GetVisibleCount() - 1);
+    const struct {
+        int x1, x2;
+        bool some;
+    } ranges[] = {{left, right, true}, {mid, mid + 40, true}, {mid, mid, false}, {right, left, false},
+                  {right + 100, right + 400, false}};
+    for (const auto& r : ranges) {
+        std::vector<QPoint> closes, highs, lows;
+        chart.GetPriceBandPoints(r.x1, r.x2, closes, highs, lows);
+        std::vector<QPoint> byKind[3];
+        for (int kind = 1; kind <= 3; ++kind)
+            chart.GetPricePoints(r.x1, r.x2, kind, byKind[kind - 1]);
+        EXPECT_EQ(closes, byKind[0]) << r.x1 << ".." << r.x2;
+        EXPECT_EQ(highs, byKind[1]) << r.x1 << ".." << r.x2;
+        EXPECT_EQ(lows, byKind[2]) << r.x1 << ".." << r.x2;
+        EXPECT_EQ(!closes.empty(), r.some) << r.x1 << ".." << r.x2;
+    }
+}
+
 }  // namespace kline_chart_test
 
 namespace time_sharing_test {

@@ -157,6 +157,83 @@ TEST(PaintDc, DottedRowsAndColumnsMatchTheRasterEnginesDots)
     EXPECT_EQ(mismatches, 0);
 }
 
+// Solid columns are written straight into the image: the same pixels as the
+// raster engine's fill under every clip and offset the painter may hold.
+TEST(PaintDc, SolidColumnsMatchTheRasterEnginesFill)
+{
+    const QRegion twoRects = QRegion(10, 0, 30, 12) | QRegion(5, 20, 20, 15);
+    const struct {
+        const char* what;
+        QRegion clip;  // empty: no clip
+        QPoint offset;
+        QPoint from, to;
+    } cases[] = {
+        {"down, no clip", {}, {}, {12, 2}, {12, 38}},
+        {"up, no clip", {}, {}, {12, 38}, {12, 2}},
+        {"past the image's edges", {}, {}, {0, -10}, {0, 60}},
+        {"off the image", {}, {}, {-3, 5}, {-3, 30}},
+        {"rectangle clip", QRegion(8, 6, 10, 10), {}, {12, 0}, {12, 40}},
+        {"clip beside the column", QRegion(20, 0, 10, 40), {}, {12, 0}, {12, 40}},
+        {"two-rectangle clip", twoRects, {}, {15, 0}, {15, 40}},
+        {"moved painter", QRegion(0, 0, 20, 20), {7, 3}, {4, -2}, {4, 30}},
+    };
+    for (const auto& c : cases) {
+        QImage ours = Canvas(40, 40), theirs = Canvas(40, 40);
+        {
+            QPainter p(&ours);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            Dc dc(&p);
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+            dc.MoveTo(c.from.x(), c.from.y());
+            dc.LineTo(c.to.x(), c.to.y());
+        }
+        {
+            QPainter p(&theirs);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            const int top = std::min(c.from.y(), c.to.y() + 1), bottom = std::max(c.from.y() + 1, c.to.y());
+            p.fillRect(QRect(c.from.x(), top, 1, bottom - top), QColor(255, 0, 0));
+        }
+        EXPECT_EQ(ours, theirs) << c.what;
+    }
+}
+
+// A polyline written straight into a 32-bit image has the pixels the raster
+// engine's points give on a 16-bit one, its segments inside the clip, across
+// it and outside it.
+TEST(PaintDc, PolylineInTheImageMatchesTheRasterEnginesPoints)
+{
+    const QPoint points[] = {{2, 3}, {30, 9}, {36, 36}, {5, 20}, {-8, 44}, {14, 14}};
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+    } cases[] = {
+        {"no clip", {}, {}},
+        {"rectangle clip", QRegion(4, 4, 25, 25), {}},
+        {"two-rectangle clip", QRegion(0, 0, 20, 12) | QRegion(10, 18, 25, 15), {}},
+        {"moved painter", QRegion(0, 0, 30, 30), {3, -2}},
+    };
+    for (const auto& c : cases) {
+        QImage ours = Canvas(40, 40);
+        QImage theirs(40, 40, QImage::Format_RGB16);
+        theirs.fill(Qt::white);
+        for (QImage* img : {&ours, &theirs}) {
+            QPainter p(img);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            Dc dc(&p);
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+            Polyline(dc, points, int(std::size(points)));
+        }
+        EXPECT_EQ(ours, theirs.convertToFormat(ours.format())) << c.what;
+    }
+}
+
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
 {
     QImage img = Canvas(12, 12);
