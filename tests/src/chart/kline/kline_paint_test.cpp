@@ -229,6 +229,32 @@ TEST_F(KLinePaintTest, PriceBoxesStayInThePlotBandOrVanish)
     (void)bandBottom;
 }
 
+TEST_F(KLinePaintTest, AxisLabelsAPriceTagWouldCoverAreLeftOut)
+{
+    CKLineWnd& chart = AddChart();
+    KLinePane& main = chart.m_panes[0];
+    main.minValue = 100.0;
+    main.maxValue = 106.0;
+    main.gridFirst = 101.0;
+    main.gridStep = 2.0;
+    main.gridCount = 3;
+    chart.m_bAskLine = chart.m_bBidLine = 0;
+    const QColor ink = Qc(kline_paint::SkinColour(0xFFFFFF, 0x000000));
+    // The axis text's pixels in the lower half of a level's label, below
+    // where the last price's tag ends.
+    const auto labelInk = [&](float level) {
+        const int y = kline_geometry::RoundFloatInclusive(float(chart.PriceToY(level, 0)));
+        return Count(Layer(2), paint::Rect(chart.GetAxisLeft(), y + 1, chart.GetAxisRight(), y + 6), ink);
+    };
+    SetQuote(chart, 0.0f, 0.0f, 0.0f);  // no tag
+    chart.Redraw();
+    ASSERT_GT(labelInk(103.0f), 0);
+    SetQuote(chart, 103.0f, 104.0f, 102.0f);
+    chart.Redraw();
+    EXPECT_EQ(labelInk(103.0f), 0) << "half under the last price's tag";
+    EXPECT_GT(labelInk(105.0f), 0) << "clear of it";
+}
+
 class DraggingOrderLines : public IKLineOrderLines {
 public:
     void Rebuild(int32_t) override {}
