@@ -81,6 +81,9 @@ void CKLineWnd::DrawValueAxis(paint::Dc* dc, int n)
     std::vector<paint::Rect> tags;
     if (n == 0)
         CollectPriceTagBoxes(tags);
+    // A label that would run into the one written before it (a short pane,
+    // close levels) is left out too.
+    std::vector<paint::Rect> written;
     QString text;
     for (int f = 0; f < count; ++f) {
         double v = kline_paint::CutToDigits(levels[f], digits);
@@ -114,10 +117,12 @@ void CKLineWnd::DrawValueAxis(paint::Dc* dc, int n)
         const int cy = m_textExtents.Extent(font, text).height();
         const int top = y - cy / 2;
         const paint::Rect label(axisLeft, top, axisRightEdge, top + cy);
-        if (std::any_of(tags.begin(), tags.end(), [&](const paint::Rect& tag) {
-                return tag.left < label.right && tag.right > label.left && tag.top < label.bottom && tag.bottom > label.top;
-            }))
+        const auto covers = [&](const paint::Rect& r) {
+            return r.left < label.right && r.right > label.left && r.top < label.bottom && r.bottom > label.top;
+        };
+        if (std::any_of(tags.begin(), tags.end(), covers) || std::any_of(written.begin(), written.end(), covers))
             continue;
+        written.push_back(label);
         if (axisRight)
             dc->DrawText(text, paint::Rect(axisLeft + 7, top, axisRightEdge, top + cy),
                          paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP);
