@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -177,7 +178,7 @@ void CDlgLogin::OnInitDialog()
         m_pRemember->setChecked(false);
     }
     LoadPhoneHint();
-    m_regions = m_bNewStyle ? LayoutNewStyle(width(), m_bNetworkButton) : LayoutClassic(width(), m_bNetworkButton);
+    LayoutRegions();
     LayoutChildren();
     CreateLanguageMenu();
     LoadAccountCombo();
@@ -331,9 +332,26 @@ void CDlgLogin::LayoutChildren()
 
 void CDlgLogin::resizeEvent(QResizeEvent*)
 {
-    m_regions = m_bNewStyle ? LayoutNewStyle(width(), m_bNetworkButton) : LayoutClassic(width(), m_bNetworkButton);
+    LayoutRegions();
     LayoutChildren();
     update();
+}
+
+void CDlgLogin::LayoutRegions()
+{
+    if (m_bNewStyle) {
+        m_regions = LayoutNewStyle(width(), m_bNetworkButton);
+        return;
+    }
+    m_regions = LayoutClassic(width(), m_bNetworkButton);
+    // English captions outgrow the links' regions laid out for Chinese.
+    const QFontMetrics metrics(m_fontSong12);
+    const int icon = m_linkIcon.isNull() ? 0 : m_linkIcon.width() + 3;
+    std::array<int, 3> needed{};
+    const int texts[] = {60739, 60736, 60742};  // first, guest, second
+    for (size_t k = 0; k < needed.size(); ++k)
+        needed[k] = icon + metrics.horizontalAdvance(LoadTextRes(texts[k]));
+    FitClassicLinks(m_regions, width(), needed);
 }
 
 void CDlgLogin::CreateLanguageMenu()
@@ -506,6 +524,7 @@ void CDlgLogin::ReloadTexts()
     m_pExitButton->update();
     m_nLangIndex = m_bOnlySimplified ? 0 : GetLangPublic()->GetLanguage();
     LoadPhoneHint();
+    LayoutRegions();
     update();
     if (TradingModule().hub && TradingModule().smallHandlers) {
         // The module's language is the one just chosen, not the login's.

@@ -223,6 +223,8 @@ private:
     void LoadPictures();
     void CreateChildren();
     void LayoutChildren();
+    // The hot regions for the width, the links fitted to their captions.
+    void LayoutRegions();
     void CreateLanguageMenu();
     void WatchInput(QWidget* widget);
     void UpdateRegion(int index);

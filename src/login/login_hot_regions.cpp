@@ -1,5 +1,7 @@
 #include "login/login_hot_regions.h"
 
+#include <algorithm>
+
 HotRegions LayoutClassic(int w, bool withNetwork)
 {
     return {{
@@ -57,6 +59,32 @@ HotRegions LayoutNewStyle(int w, bool withNetwork)
         {7, 60, 647, 120},         // 21 advertisement
         withNetwork ? HotRect{w - 111, 8, w - 77, 42} : HotRect{},  // 22 network
     }};
+}
+
+void FitClassicLinks(HotRegions& regions, int width, const std::array<int, 3>& needed)
+{
+    constexpr int order[] = {login_region::FirstLink, login_region::GuestLink, login_region::SecondLink};
+    constexpr int kGap = 10;
+    bool fits = true;
+    int total = 0;
+    for (int k = 0; k < 3; ++k) {
+        const HotRect& r = regions[size_t(order[k])];
+        fits = fits && needed[size_t(k)] <= r.right - r.left;
+        total += std::max(needed[size_t(k)], r.right - r.left);
+    }
+    if (fits)
+        return;
+    const int left = regions[login_region::AccountLabel].left;
+    const int room = width - 5 - left - 2 * kGap;
+    const double scale = total > room ? double(room) / total : 1.0;
+    int x = left;
+    for (int k = 0; k < 3; ++k) {
+        HotRect& r = regions[size_t(order[k])];
+        const int w = int((std::max(needed[size_t(k)], r.right - r.left)) * scale);
+        r.left = x;
+        r.right = x + w;
+        x += w + kGap;
+    }
 }
 
 int HitTest(const HotRegions& regions, QPoint point, bool newStyle)

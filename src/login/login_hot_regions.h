@@ -49,6 +49,12 @@ using HotRegions = std::array<HotRect, login_region::kCount>;
 HotRegions LayoutClassic(int width, bool withNetwork = false);
 HotRegions LayoutNewStyle(int width, bool withNetwork = false);
 
+// The classic style's three links under the login button, left to right
+// (first, guest, second), for captions needing these widths (icon and
+// text): as laid out when each fits its region, else spread over the band
+// right of the login panel's left edge, narrowed alike when even that is short.
+void FitClassicLinks(HotRegions& regions, int width, const std::array<int, 3>& needed);
+
 // The first region containing the point, -1 for none; the new style reports
 // the language and environment regions (4, 16, 17) as the advertisement (21).
 int HitTest(const HotRegions& regions, QPoint point, bool newStyle);

@@ -448,6 +448,8 @@ void CMainFrame::OnLanguageChanged()
     ApplyWindowTitle();
     if (m_palette)
         m_palette->Retranslate();
+    if (m_tray)
+        m_tray->OnLanguageChanged();
     if (m_view)
         m_view->UpdateFrameMenu();
     // The tool bar's captions and the keyboard wizard's caption follow with

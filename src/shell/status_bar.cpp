@@ -1,6 +1,7 @@
 #include "shell/status_bar.h"
 
 #include "app/color/color_manager.h"
+#include "app/color/fixed_text_colours.h"
 #include "app/config/client_config.h"
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
@@ -46,7 +47,6 @@ constexpr int kSkinBarBackground = 0;  // skin bitmap kind of the bar's backgrou
 // Colour-table entries of the bar's texts.
 constexpr int kClrStatusText = CLR_STATUS_TEXT_2;
 constexpr int kClrLink = CLR_CHART_DOT_LINE;
-constexpr int kClrLinkHover = CLR_LINE_1;
 constexpr int kClrNotice = CLR_ORDER_5;
 // The system pages' names in both Chinese scripts, and their library texts.
 const QString kStatusLatestPage[] = {QStringLiteral("最新页面"), QStringLiteral("最新頁面")};
@@ -407,7 +407,7 @@ void CQVStatusBar::paintEvent(QPaintEvent*)
     if (!m_linkIcon.isNull())
         p.drawImage(m_regions.linkIcon.topLeft(), m_linkIcon);
     p.setFont(m_fontLink);
-    p.setPen(StatusColour(m_bLinkHover ? kClrLinkHover : kClrLink));
+    p.setPen(m_bLinkHover ? platform::ToQColor(CurrentSkinColour(kStatusLinkHoverText)) : StatusColour(kClrLink));
     DrawStatusText(p, m_regions.link, LoadLangString(kTextDisclaimer), Qt::AlignHCenter);
 
     // 4. Connection icon.

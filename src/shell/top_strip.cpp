@@ -1,6 +1,7 @@
 #include "shell/top_strip.h"
 
 #include "app/color/color_manager.h"
+#include "app/color/fixed_text_colours.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/desktop/link_opener.h"
@@ -135,7 +136,7 @@ bool CTopLogoWnd::Create()
     sw->m_bArrow = true;
     sw->m_bFramed = true;
     sw->m_bLeftText = true;
-    sw->m_crBack = sw->m_crPressedBack = sw->m_crFrame = RGB(0x5A, 0x9D, 0xCC);
+    sw->m_crBack = sw->m_crPressedBack = sw->m_crFrame = CurrentSkinColour(kAccountModeButtonBack);
     sw->m_crText = sw->m_crDisabledText = RGB(255, 255, 255);
     sw->m_crArrow = sw->m_crArrowFrame = RGB(255, 255, 255);
     sw->m_pFont = &m_font;

@@ -37,11 +37,17 @@ void CMainFrameTray::InitTray()
                 ShowMenuAtCursor();
         });
     }
-    m_icon->setToolTip(GetClientConfig()->GetText(kTrayTipText));
+    OnLanguageChanged();
     if (GetFrameCloseCalls()->SystemTrayAvailable())
         m_icon->show();
     WriteLog(1, "cmainframe inittray ...");
     WriteLog(1, "cmainframe inittraydata ...");
+}
+
+void CMainFrameTray::OnLanguageChanged()
+{
+    if (m_icon)
+        m_icon->setToolTip(GetClientConfig()->GetText(kTrayTipText));
 }
 
 bool CMainFrameTray::IconShown() const { return m_icon && m_icon->isVisible(); }
@@ -57,13 +63,15 @@ void CMainFrameTray::DestroyMenu() { m_menu.reset(); }
 CPngMenu* CMainFrameTray::BuildTrayMenu()
 {
     const bool demo = GetConfig()->m_bDemo != 0;
-    if (m_menu && m_menuDemo != demo)
+    const int language = GetLangPublic()->GetLanguage();
+    if (m_menu && (m_menuDemo != demo || m_menuLanguage != language))
         DestroyMenu();
     if (m_menu)
         return m_menu.get();
     m_menu = std::make_unique<CPngMenu>();
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     m_menuDemo = demo;
+    m_menuLanguage = language;
     struct Row {
         int command;
         QString text;

@@ -31,8 +31,12 @@ public:
     // Takes the icon away (the exit sequence).
     void Remove();
 
-    // The menu for the current account kind, rebuilt when the kind changed
-    // since it was built.
+    // After a language switch: the tip in the new language (the menu
+    // follows when next built).
+    void OnLanguageChanged();
+
+    // The menu for the current account kind and language, rebuilt when
+    // either changed since it was built.
     CPngMenu* BuildTrayMenu();
     CPngMenu* Menu() const { return m_menu.get(); }
     void DestroyMenu();
@@ -46,4 +50,5 @@ private:
     QSystemTrayIcon* m_icon = nullptr;
     std::unique_ptr<CPngMenu> m_menu;
     bool m_menuDemo = false;
+    int m_menuLanguage = -1;
 };

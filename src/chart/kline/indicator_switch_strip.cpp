@@ -19,8 +19,10 @@
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -111,34 +113,48 @@ void CZhiBiaoSwitchWnd::Invalidate()
 
 int CZhiBiaoSwitchWnd::ShownCount(int width, int count, bool* overflow)
 {
-    const int fit = (width - kTabsLeft) / kTabStep;
-    int shown = count;
-    bool over = false;
-    if (shown >= fit) {
-        over = true;
-        shown = fit - 2;
-    }
-    if (fit == count + 1) {
-        shown = count;
-        over = false;
+    return ShownCount(width, std::vector<int>(size_t(std::max(0, count)), kTabWidth), overflow);
+}
+
+int CZhiBiaoSwitchWnd::ShownCount(int width, const std::vector<int>& tabWidths, bool* overflow)
+{
+    // Every tab and the settings button, or as many tabs as leave room for
+    // ">>" and the settings button; each a one-pixel gap after it.
+    const int room = width - kTabsLeft;
+    int all = kTabStep;
+    for (int w : tabWidths)
+        all += w + 1;
+    const bool over = all > room;
+    int shown = int(tabWidths.size());
+    if (over) {
+        int used = 2 * kTabStep;
+        shown = 0;
+        while (shown < int(tabWidths.size()) && used + tabWidths[size_t(shown)] + 1 <= room)
+            used += tabWidths[size_t(shown++)] + 1;
     }
     if (overflow)
         *overflow = over;
-    return std::max(0, shown);
+    return shown;
 }
 
 // The rectangles a paint leaves behind, so that a click before the first
 // paint finds them too.
 void CZhiBiaoSwitchWnd::Layout()
 {
+    const QFontMetrics metrics(FontFromLogFont(GetConfig()->m_fonts[0]));
+    std::vector<int> widths;
+    for (const StripItem& item : m_items)
+        widths.push_back(std::max(kTabWidth, metrics.horizontalAdvance(item.name) + 8));
     bool overflow = false;
-    m_nShown = ShownCount(m_nWidth, static_cast<int>(m_items.size()), &overflow);
-    // Without a tab painted, the slots after it start at x 1 with no height.
-    paint::Rect last(0, 0, 0, 0);
-    if (m_nShown > 0) {
-        const int x = kTabsLeft + kTabStep * (m_nShown - 1);
-        last = paint::Rect(x, 0, x + kTabWidth, m_nHeight);
+    m_nShown = ShownCount(m_nWidth, widths, &overflow);
+    m_tabRects.clear();
+    int x = kTabsLeft;
+    for (int i = 0; i < m_nShown; ++i) {
+        m_tabRects.emplace_back(x, 0, x + widths[size_t(i)], m_nHeight);
+        x += widths[size_t(i)] + 1;
     }
+    // Without a tab painted, the slots after it start at x 1 with no height.
+    const paint::Rect last = m_tabRects.empty() ? paint::Rect(0, 0, 0, 0) : m_tabRects.back();
     m_moreRect = overflow ? paint::Rect(last.right + 1, last.top, last.right + kTabStep, last.bottom) : paint::Rect();
     const paint::Rect& before = overflow ? m_moreRect : last;
     m_settingsRect = paint::Rect(before.right + 1, before.top, before.right + kTabStep, before.bottom);
@@ -252,11 +268,8 @@ void CZhiBiaoSwitchWnd::OnDraw(int layer, paint::Dc* dc)
     if (m_items.empty())
         return;
     const QFont old = dc->SelectFont(FontFromLogFont(GetConfig()->m_fonts[0]));
-    for (int i = 0; i < m_nShown; ++i) {
-        const int x = kTabsLeft + kTabStep * i;
-        const StripItem& item = m_items[static_cast<size_t>(i)];
-        DrawTab(dc, paint::Rect(x, 0, x + kTabWidth, m_nHeight), item.name, item.selected);
-    }
+    for (size_t i = 0; i < m_tabRects.size() && i < m_items.size(); ++i)
+        DrawTab(dc, m_tabRects[i], m_items[i].name, m_items[i].selected);
     if (!m_moreRect.IsEmpty()) {
         dc->SetTextColor(StripColour(kColourText));
         dc->DrawText(QStringLiteral(">>"), m_moreRect, kStripTextFormat);
@@ -347,14 +360,17 @@ void CZhiBiaoSwitchWnd::OnLButtonDown(int x, int y)
         UpdateIndicatorList();
         return;
     }
-    int slot = (x - kTabsLeft) / kTabStep;
-    if (slot < 0 || slot >= static_cast<int>(m_items.size()))
-        return;
+    int slot = -1;
     if (m_moreRect.Contains(x, y)) {
         slot = TrackMoreMenu();
-        if (slot < 0)
-            return;
+    } else {
+        // A tab and the gap after it.
+        for (size_t i = 0; i < m_tabRects.size() && slot < 0; ++i)
+            if (x >= m_tabRects[i].left && x <= m_tabRects[i].right)
+                slot = int(i);
     }
+    if (slot < 0 || slot >= static_cast<int>(m_items.size()))
+        return;
     // A copy: the chart's calls may come back to rebuild the list.
     const StripItem item = m_items[static_cast<size_t>(slot)];
     ClickItem(item);

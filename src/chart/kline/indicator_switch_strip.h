@@ -86,6 +86,11 @@ public:
     // The formula tabs a strip of that width paints for count formulas;
     // *overflow tells whether ">>" follows them.
     static int ShownCount(int width, int count, bool* overflow);
+    // The same for tabs of these widths (each at least kTabWidth: a name
+    // wider than that widens its tab instead of running into the next).
+    static int ShownCount(int width, const std::vector<int>& tabWidths, bool* overflow);
+    // The painted formula tabs, left to right.
+    const std::vector<paint::Rect>& TabRects() const { return m_tabRects; }
 
     // The record fields the strip reads, one accessor each.
     static bool InFirstSet(const CFormularContent& f);
@@ -120,6 +125,7 @@ private:
     std::vector<StripItem> m_items;
     bool m_bFirstSetActive = true;
     int m_nShown = 0;  // formula tabs painted
+    std::vector<paint::Rect> m_tabRects;
     paint::Rect m_settingsRect;
     paint::Rect m_moreRect;
     QFont m_font;

@@ -3,7 +3,10 @@
 // strip and the order lines, built with the view. The view sets them before
 // Create; either may be absent (tools and tests).
 
+#include "platform/paint/gdi_rect.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace paint {
 class Dc;
@@ -36,6 +39,8 @@ public:
     // (layer 2) and the feedback of a drag (the overlay pass).
     virtual void Draw(paint::Dc* /*dc*/) {}
     virtual void DrawPriceTags(paint::Dc* /*dc*/) {}
+    // Where DrawPriceTags puts its tags (the value axis leaves those rows free).
+    virtual void CollectPriceTagRects(std::vector<paint::Rect>& /*rects*/) const {}
     virtual void DrawDragFeedback(paint::Dc* /*dc*/) {}
     virtual bool IsDragging() const { return false; }
 };

@@ -336,6 +336,9 @@ public:
     void DrawBidAskLabels(paint::Dc* dc);
     void CollectHighLowRects(std::vector<paint::Rect>& rects);
     void CollectPriceLabelRects(std::vector<paint::Rect>& rects);
+    // The boxes painted over the price pane's axis: the last, ask and bid
+    // tags as drawn and the order lines' tags.
+    void CollectPriceTagBoxes(std::vector<paint::Rect>& boxes);
     // Time axis, cross cursor and data box.
     void DrawTimeAxis(paint::Dc* dc);
     void DrawCrossCursor(paint::Dc* dc);

@@ -76,6 +76,14 @@ void CKLineWnd::DrawValueAxis(paint::Dc* dc, int n)
     const bool axisRight = GetConfig()->DisplayOption(290) != 0;
     const int axisLeft = GetAxisLeft();
     const int axisRightEdge = GetAxisRight();
+    // The price pane's tags are painted over the axis later: a level label
+    // they would cover in part is left out.
+    std::vector<paint::Rect> tags;
+    if (n == 0)
+        CollectPriceTagBoxes(tags);
+    // A label that would run into the one written before it (a short pane,
+    // close levels) is left out too.
+    std::vector<paint::Rect> written;
     QString text;
     for (int f = 0; f < count; ++f) {
         double v = kline_paint::CutToDigits(levels[f], digits);
@@ -108,6 +116,13 @@ void CKLineWnd::DrawValueAxis(paint::Dc* dc, int n)
             text = FormatPrice(float(v), digits, true);
         const int cy = m_textExtents.Extent(font, text).height();
         const int top = y - cy / 2;
+        const paint::Rect label(axisLeft, top, axisRightEdge, top + cy);
+        const auto covers = [&](const paint::Rect& r) {
+            return r.left < label.right && r.right > label.left && r.top < label.bottom && r.bottom > label.top;
+        };
+        if (std::any_of(tags.begin(), tags.end(), covers) || std::any_of(written.begin(), written.end(), covers))
+            continue;
+        written.push_back(label);
         if (axisRight)
             dc->DrawText(text, paint::Rect(axisLeft + 7, top, axisRightEdge, top + cy),
                          paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP);
@@ -279,6 +294,28 @@ void CKLineWnd::DrawBidAskLabels(paint::Dc* dc)
     if (m_bBidLine && PlaceBidAskBox(bid, m_bReverseAxis != 0, font, box, text))
         DrawLabelBox(dc, box, text);
     dc->SelectFont(oldFont);
+}
+
+void CKLineWnd::CollectPriceTagBoxes(std::vector<paint::Rect>& boxes)
+{
+    float last = 0.0f;
+    if (PriceLinesShown(last)) {
+        const QFont font = kline_paint::ConfigFont(kline_paint::kAxisFontSlot);
+        paint::Rect box;
+        QString text;
+        PlaceLastPriceBox(last, font, box, text);
+        boxes.push_back(box);
+        float ask = 0.0f;
+        float bid = 0.0f;
+        if (QuotePrice(quote_record::kSell, ask) && QuotePrice(quote_record::kBuy, bid)) {
+            if (m_bAskLine && PlaceBidAskBox(ask, !m_bReverseAxis, font, box, text))
+                boxes.push_back(box);
+            if (m_bBidLine && PlaceBidAskBox(bid, m_bReverseAxis != 0, font, box, text))
+                boxes.push_back(box);
+        }
+    }
+    if (m_pOrderLines)
+        m_pOrderLines->CollectPriceTagRects(boxes);
 }
 
 void CKLineWnd::CollectPriceLabelRects(std::vector<paint::Rect>& rects)

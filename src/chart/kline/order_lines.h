@@ -13,6 +13,7 @@
 #include "platform/colorref.h"
 #include "platform/paint/gdi_rect.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -157,6 +158,7 @@ public:
     // --- painting ---
     void Draw(paint::Dc* dc) override;
     void DrawPriceTags(paint::Dc* dc) override;
+    void CollectPriceTagRects(std::vector<paint::Rect>& rects) const override;
     void DrawDragFeedback(paint::Dc* dc) override;
 
     // --- pointer ---
@@ -180,6 +182,9 @@ public:
     // Inside the band where lines are painted (tags: bottom included).
     bool InLineBand(int y) const;
     bool InTagBand(int y) const;
+    // A line's price tag: its box (text box and 5 pixels) and text; false
+    // outside the tag band.
+    bool PlaceTag(const OrderLineInfo& line, const QFontMetrics& metrics, paint::Rect& tag, QString& text) const;
     int LabelX(const OrderLineInfo& line) const;
     int AverageLabelX(const AverageLineInfo& average) const;
     static paint::Rect IconRect(const paint::Rect& label);

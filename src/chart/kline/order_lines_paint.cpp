@@ -311,6 +311,44 @@ void CKLineOrderLines::DrawAverageLine(paint::Dc* dc, AverageLineInfo& average)
 
 // ---- layer 2 ----
 
+bool CKLineOrderLines::PlaceTag(const OrderLineInfo& line, const QFontMetrics& metrics, paint::Rect& tag,
+                                QString& text) const
+{
+    const int y = PriceY(line.price);
+    if (!InTagBand(y))
+        return false;
+    text = FormatPrice(float(line.price), m_pOwner->m_nDigits, false);
+    const int h = metrics.height() + 3;
+    const int w = metrics.horizontalAdvance(text);
+    const bool axisRight = GetConfig()->DisplayOption(290) != 0;
+    const bool option286 = GetConfig()->DisplayOption(286) != 0;
+    int left = 0;
+    if (axisRight)
+        left = option286 ? m_pOwner->GetAxisLeft() + 7 : m_pOwner->GetLeftMargin();
+    else
+        left = option286 ? m_pOwner->GetPlotRight() - w : m_pOwner->GetAxisRight() - 7 - w;
+    const paint::Rect plot = PlotRect();
+    tag = paint::Rect(left, y - h / 2, left + w, y - h / 2 + h);
+    if (tag.top < plot.top)
+        tag.Offset(0, plot.top - tag.top);
+    else if (tag.bottom > plot.bottom)
+        tag.Offset(0, plot.bottom - tag.bottom);
+    tag.right += 5;
+    return true;
+}
+
+void CKLineOrderLines::CollectPriceTagRects(std::vector<paint::Rect>& rects) const
+{
+    if (!m_pOwner)
+        return;
+    const QFontMetrics metrics(kline_paint::ConfigFont(1));
+    paint::Rect tag;
+    QString text;
+    for (const auto& line : m_lines)
+        if (PlaceTag(*line, metrics, tag, text))
+            rects.push_back(tag);
+}
+
 void CKLineOrderLines::DrawPriceTags(paint::Dc* dc)
 {
     if (!dc || !m_pOwner || m_lines.empty())
@@ -321,30 +359,15 @@ void CKLineOrderLines::DrawPriceTags(paint::Dc* dc)
     dc->SetBkMode(paint::TRANSPARENT);
     dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1, kLineColour});
     dc->SetTextColor(GetColorManager()->GetColor(54));
-    const bool axisRight = GetConfig()->DisplayOption(290) != 0;
-    const bool option286 = GetConfig()->DisplayOption(286) != 0;
-    const paint::Rect plot = PlotRect();
+    const QFontMetrics metrics(font);
+    paint::Rect tag;
+    QString text;
     for (const auto& line : m_lines) {
-        const int y = PriceY(line->price);
-        if (!InTagBand(y))
+        if (!PlaceTag(*line, metrics, tag, text))
             continue;
-        const QString text = FormatPrice(float(line->price), m_pOwner->m_nDigits, false);
-        const QSize size = dc->GetTextExtent(text);
-        const int h = size.height() + 3;
-        const int w = size.width();
-        int left = 0;
-        if (axisRight)
-            left = option286 ? m_pOwner->GetAxisLeft() + 7 : m_pOwner->GetLeftMargin();
-        else
-            left = option286 ? m_pOwner->GetPlotRight() - w : m_pOwner->GetAxisRight() - 7 - w;
-        paint::Rect tag(left, y - h / 2, left + w, y - h / 2 + h);
-        if (tag.top < plot.top)
-            tag.Offset(0, plot.top - tag.top);
-        else if (tag.bottom > plot.bottom)
-            tag.Offset(0, plot.bottom - tag.bottom);
-        const paint::Rect textRect = tag;
-        tag.right += 5;
         paint::RoundRect(*dc, tag, 2, 2, kLineColour);
+        paint::Rect textRect = tag;
+        textRect.right -= 5;
         dc->DrawText(text, textRect, kCentred);
     }
 }

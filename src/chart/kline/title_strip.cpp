@@ -358,10 +358,14 @@ int CTitleWnd::GetHiddenCount() const
 {
     if (!m_pView)
         return 0;
-    const int x4 = kPushLeft[4];
+    const int mode = m_pView->Mode();
+    // How far wide captions pushed the mode buttons beyond their place.
+    std::array<int, 4> lefts{};
+    const int pushed = mode >= 0 && mode <= 2 ? PushLefts(mode, lefts) - (mode == 0 ? kPushLeft[4] + 63 : kPushLeft[4]) : 0;
+    const int x4 = kPushLeft[4] + pushed;
     int slotCount = (m_nWidth - x4 - 80) / 24;
     int items = 0;
-    switch (m_pView->Mode()) {
+    switch (mode) {
     case 0: items = 10; break;
     case 1:
         slotCount = (m_nWidth - x4 - 20) / 24;
@@ -376,6 +380,40 @@ int CTitleWnd::GetHiddenCount() const
     return slotCount > items - 1 ? 0 : items - slotCount + 1;
 }
 
+int CTitleWnd::PushWidth(int controlId) const
+{
+    const auto slot = size_t(std::find(kPushIds.begin(), kPushIds.end(), controlId) - kPushIds.begin());
+    const CPngButtonEx* b = Button(controlId);
+    if (slot >= kPushIds.size())
+        return b ? b->width() : 0;
+    if (!b)
+        return kPushWidth[slot];
+    // Centred caption, 4 pixels each side, then the arrow's 12.
+    const int needed = QFontMetrics(m_font).horizontalAdvance(b->windowTitle()) + 8 + 12;
+    return std::max(kPushWidth[slot], needed);
+}
+
+int CTitleWnd::PushLefts(int mode, std::array<int, 4>& lefts) const
+{
+    // Each at its own place unless the one before it grew into it.
+    lefts.fill(-1);
+    int next = kPushLeft[1];
+    const auto place = [&](size_t slot, int left) {
+        lefts[slot] = std::max(left, next);
+        next = lefts[slot] + PushWidth(kPushIds[slot]) + 3;
+    };
+    place(0, kPushLeft[1]);
+    if (mode == 0) {
+        place(1, kPushLeft[2]);
+        place(2, kPushLeft[3]);
+        place(3, kPushLeft[4]);
+        return next;
+    }
+    place(2, kPushLeft[2]);
+    place(3, kPushLeft[3]);
+    return std::max(next, kPushLeft[4]);
+}
+
 void CTitleWnd::LayoutButtons()
 {
     const int h = GetHiddenCount();
@@ -383,18 +421,14 @@ void CTitleWnd::LayoutButtons()
     if (!m_pHost)
         return;
     const int mode = Mode();
-    int cursor = 0;
-    if (mode == 0) {
-        m_pHost->MoveChildControl(this, Button(kIdPriceLine), paint::Rect(337, 2, 397, 22));
-        m_pHost->MoveChildControl(this, Button(kIdIndicator), paint::Rect(274, 2, 334, 22));
-        cursor = 400;
-    } else if (mode == 1 || mode == 2) {
-        m_pHost->MoveChildControl(this, Button(kIdPriceLine), paint::Rect(274, 2, 334, 22));
-        m_pHost->MoveChildControl(this, Button(kIdIndicator), paint::Rect(198, 2, 258, 22));
-        cursor = 337;
-    } else {
+    if (mode < 0 || mode > 2)
         return;
-    }
+    std::array<int, 4> lefts{};
+    int cursor = PushLefts(mode, lefts);
+    for (size_t slot = 0; slot < lefts.size(); ++slot)
+        if (lefts[slot] >= 0)
+            m_pHost->MoveChildControl(this, Button(kPushIds[slot]),
+                                      paint::Rect(lefts[slot], 2, lefts[slot] + PushWidth(kPushIds[slot]), 22));
     const auto& buttons = m_modeButtons[mode];
     const int count = int(buttons.size());
     for (int k = 0; k < count && k + h - 3 < count; ++k) {
@@ -533,6 +567,9 @@ void CTitleWnd::SetPushText(int controlId, const QString& text)
         return;
     b->setWindowTitle(text);
     b->update();
+    // A caption that no longer fits (or fits again) moves the buttons after it.
+    if (controlId != kIdProduct && m_pHost && m_pView && !b->isHidden() && b->width() != PushWidth(controlId))
+        RecalcLayout();
 }
 
 void CTitleWnd::SetProductText(const QString& name)

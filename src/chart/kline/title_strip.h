@@ -92,8 +92,12 @@ public:
     static constexpr int kLinkItem = 25;  // the overflow menu's link item, less one
     static constexpr int kStripHeight = 24;
     static constexpr int kModeButtonWidth = 24, kModeButtonHeight = 20;
-    // Left x of the five drop-down buttons, in creation order.
+    // Left x of the five drop-down buttons, in creation order, and the
+    // widths of the four after the product's: a caption wider than its
+    // button widens it and moves the ones after it right.
     static constexpr std::array<int, 5> kPushLeft = {3, 135, 198, 274, 337};
+    static constexpr std::array<int, 4> kPushIds = {kIdPeriod, kIdStyle, kIdIndicator, kIdPriceLine};
+    static constexpr std::array<int, 4> kPushWidth = {60, 73, 60, 60};
     // Menus of the language tables.
     static constexpr int kMenuKLine = 105, kMenuTick = 183, kMenuPriceLines = 116;
     // The indicator popup's position in the first popup of 105 and of the
@@ -208,6 +212,10 @@ private:
     QString PeriodItemText(int item, const QString& minute) const;
     QString CustomPeriodText(const QString& start, int code, bool restoring) const;
     void SetPushText(int controlId, const QString& text);
+    // The drop-down's width for its caption; the shown ones' left edges
+    // for the mode, then where the mode buttons start.
+    int PushWidth(int controlId) const;
+    int PushLefts(int mode, std::array<int, 4>& lefts) const;
     QPoint MenuPointUnder(int controlId) const;
     const ITitleStripShell& Shell() const;
     IChartPageViews& PageViews() const;

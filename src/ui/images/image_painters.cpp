@@ -240,6 +240,25 @@ void DrawGlyph(QPainter& p, const QRectF& r, Glyph glyph, const QColor& color)
     }
 }
 
+double Luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Toned buttons carry white captions and glyphs: the face is deepened until
+// white reads at least 3:1 on its lighter end (the dark skin's green and
+// the yellow read about 2.2:1 as they were).
+void DeepenForWhiteText(QColor& top, QColor& bottom)
+{
+    constexpr double kCaptionContrast = 3.0;
+    const auto whiteOn = [&] { return 1.05 / (std::max(Luminance(top), Luminance(bottom)) + 0.05); };
+    for (int step = 0; step < 40 && whiteOn() < kCaptionContrast; ++step) {
+        top = top.darker(104);
+        bottom = bottom.darker(104);
+    }
+}
+
 // State 0 normal, 1 hover, 2 pressed, 3 disabled.
 void DrawButton(QPainter& p, const QRect& r, int state, const Palette& pal, const ImageSpec& spec)
 {
@@ -253,6 +272,7 @@ void DrawButton(QPainter& p, const QRect& r, int state, const Palette& pal, cons
     if (state == 1) { top = top.lighter(112); bottom = bottom.lighter(112); border = pal.accent; }
     if (state == 2) { std::swap(top, bottom); top = top.darker(112); bottom = bottom.darker(112); border = pal.accent; }
     if (state == 3) { top = bottom = pal.back; border = pal.dim; }
+    else if (spec.tone != Tone::Neutral) DeepenForWhiteText(top, bottom);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, top);
     g.setColorAt(1, bottom);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,17 +146,33 @@ TEST(PaintedTextContrastTest, FixedTextColoursInBothSkins)
     const struct {
         const char* where;
         SkinColours text;
-        int backs[4];
+        std::vector<int> backs;
+        TextSize size;
     } cases[] = {
-        {"time-out warning", kTimeoutWarningText, {CLR_ORDER_BACK, CLR_ONECLICK_BACK, CLR_CLOSE_BACK, CLR_SLTP_BACK}},
-        {"time-out notice", kTimeoutNoticeText, {CLR_ORDER_BACK, CLR_ONECLICK_BACK, CLR_CLOSE_BACK, CLR_SLTP_BACK}},
+        {"time-out warning", kTimeoutWarningText, {CLR_ORDER_BACK, CLR_ONECLICK_BACK, CLR_CLOSE_BACK, CLR_SLTP_BACK}, Body},
+        {"time-out notice", kTimeoutNoticeText, {CLR_ORDER_BACK, CLR_ONECLICK_BACK, CLR_CLOSE_BACK, CLR_SLTP_BACK}, Body},
+        {"status bar link under the mouse", kStatusLinkHoverText, {CLR_TOOLBAR_BACK}, Caption},
     };
     const CColorManager colours;
     for (const int skin : {0, 1})
         for (const auto& c : cases)
             for (const int back : c.backs)
-                EXPECT_GE(ContrastRatio(c.text.Of(skin), colours.GetColor(back, skin)), 4.5)
+                EXPECT_GE(ContrastRatio(c.text.Of(skin), colours.GetColor(back, skin)), Needed(c.size))
                     << c.where << " on " << back << ", " << SkinName(skin) << " skin";
+}
+
+// White captions on fills fixed in code.
+TEST(PaintedTextContrastTest, WhiteCaptionsOnFixedFillsInBothSkins)
+{
+    const struct {
+        const char* where;
+        SkinColours back;
+    } cases[] = {
+        {"account-mode button", kAccountModeButtonBack},
+    };
+    for (const int skin : {0, 1})
+        for (const auto& c : cases)
+            EXPECT_GE(ContrastRatio(0xFFFFFF, c.back.Of(skin)), 3.0) << c.where << ", " << SkinName(skin) << " skin";
 }
 
 // The shipped default schemes, read from the table the default store is

@@ -219,6 +219,10 @@ TEST_F(FrameCloseTest, TrayMenuHasFourItemsOnARealAccountTwoOnDemoAndFollowsTheN
     EXPECT_EQ(commands(tray->BuildTrayMenu()), (std::vector<int>{8525, 8528}));
     GetConfig()->m_bDemo = 0;
     EXPECT_EQ(commands(tray->BuildTrayMenu()).size(), 4u);
+    // A language switch reaches the menu built before it.
+    GetLangPublic()->SetLanguage(2);
+    EXPECT_EQ(tray->BuildTrayMenu()->Item(0)->text, QStringLiteral("Main window"));
+    GetLangPublic()->SetLanguage(0);
 }
 
 TEST_F(FrameCloseTest, TrayCommandsOpenAccountPagesOnlyWithAHubAndExitLeaves)

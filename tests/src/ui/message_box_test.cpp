@@ -1,5 +1,6 @@
 // The skinned message box: its size, buttons, icon and lines over a table
 // of styles and texts, and its results from real clicks and keys.
+#include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "tests/src/ui/widget_test_support.h"
 #include "ui/controls/message_box.h"
@@ -17,8 +18,18 @@ namespace {
 
 class MessageBox : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE)); }
-    void TearDown() override { platform::SetInstallDirForTesting(QString()); }
+    // The text tables are read on first use: one an earlier test read
+    // without the installation would stay empty.
+    void SetUp() override
+    {
+        platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE));
+        CTextRes::DestroyInstance();
+    }
+    void TearDown() override
+    {
+        CTextRes::DestroyInstance();
+        platform::SetInstallDirForTesting(QString());
+    }
 
     // Runs the box modally and acts on it once its loop runs.
     static int Run(CDlgMessage& box, std::function<void(CDlgMessage&)> act)

@@ -20,10 +20,12 @@
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/notice_codes.h"
+#include "ui/controls/log_font.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -285,6 +287,39 @@ TEST_F(IndicatorStripTest, TabsFitTheWidth)
     CPopupMenu::SetTrackHookForTesting([](const CPopupMenu&) { return 0; });
     ClickSlot(4);
     EXPECT_TRUE(m_calls.isEmpty());
+}
+
+TEST_F(IndicatorStripTest, LongNamesWidenTheirTabsAndTheRestMoveRight)
+{
+    m_host->MoveVirtualWnd(m_strip.get(), paint::Rect(0, 0, 2560, kHeight));
+    m_formulas.list.clear();
+    for (const char* name : {"AD", "PRICEOSCILLATOR", "AMOUNT", "KD"})
+        m_formulas.Add(QString::fromLatin1(name), true, false, false, 0);
+    m_strip->UpdateIndicatorList();
+    ASSERT_EQ(Names(), (QStringList{"AD", "AMOUNT", "KD", "PRICEOSCILLATOR"}));
+    const std::vector<paint::Rect>& tabs = m_strip->TabRects();
+    ASSERT_EQ(tabs.size(), 4u);
+    const QFontMetrics metrics(FontFromLogFont(GetConfig()->m_fonts[0]));
+    int right = CZhiBiaoSwitchWnd::kTabsLeft;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        EXPECT_GE(tabs[i].Width(), metrics.horizontalAdvance(Names()[int(i)])) << Names()[int(i)].toStdString();
+        EXPECT_GE(tabs[i].Width(), CZhiBiaoSwitchWnd::kTabWidth);
+        EXPECT_GE(tabs[i].left, right) << "over the tab before it";
+        right = tabs[i].right;
+    }
+    EXPECT_GT(m_strip->SettingsRect().left, right);
+    // A click on the wide tab's far end picks it, not the next one.
+    m_strip->OnLButtonDown(tabs[3].right - 2, kHeight / 2);
+    ASSERT_FALSE(m_calls.isEmpty());
+    EXPECT_EQ(m_calls.back(), QStringLiteral("kline set PRICEOSCILLATOR"));
+
+    // Narrower: the wide tabs leave fewer shown, then ">>" and settings.
+    bool overflow = false;
+    const std::vector<int> widths = {50, 200, 80, 50};
+    EXPECT_EQ(CZhiBiaoSwitchWnd::ShownCount(CZhiBiaoSwitchWnd::kTabsLeft + 51 + 201 + 102, widths, &overflow), 2);
+    EXPECT_TRUE(overflow);
+    EXPECT_EQ(CZhiBiaoSwitchWnd::ShownCount(CZhiBiaoSwitchWnd::kTabsLeft + 51 + 201 + 81 + 51 + 51, widths, &overflow), 4);
+    EXPECT_FALSE(overflow);
 }
 
 TEST_F(IndicatorStripTest, SetTabsSplitAtSixtyTwo)

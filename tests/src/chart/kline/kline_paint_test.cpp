@@ -10,6 +10,7 @@
 #include "data/price_format.h"
 #include "data/quote_store.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 using namespace kline_chart_test;
@@ -227,6 +228,44 @@ TEST_F(KLinePaintTest, PriceBoxesStayInThePlotBandOrVanish)
     EXPECT_GT(boxPixels(last + 1, last - 1, 1), lastOnly);
     EXPECT_EQ(boxPixels(last * 3, last / 3, 1), lastOnly);
     (void)bandBottom;
+}
+
+TEST_F(KLinePaintTest, AxisLabelsAPriceTagWouldCoverAreLeftOut)
+{
+    CKLineWnd& chart = AddChart();
+    KLinePane& main = chart.m_panes[0];
+    main.minValue = 100.0;
+    main.maxValue = 106.0;
+    main.gridFirst = 101.0;
+    main.gridStep = 2.0;
+    main.gridCount = 3;
+    chart.m_bAskLine = chart.m_bBidLine = 0;
+    const QColor ink = Qc(kline_paint::SkinColour(0xFFFFFF, 0x000000));
+    // The axis text's pixels in the lower half of a level's label.
+    const auto labelInk = [&](float level) {
+        const int y = kline_geometry::RoundFloatInclusive(float(chart.PriceToY(level, 0)));
+        return Count(Layer(2), paint::Rect(chart.GetAxisLeft(), y + 1, chart.GetAxisRight(), y + 6), ink);
+    };
+    SetQuote(chart, 0.0f, 0.0f, 0.0f);  // no tag
+    chart.Redraw();
+    ASSERT_GT(labelInk(103.0f), 0);
+    // A last price a few rows above the level: its tag would cover the
+    // label's upper part and leave the rest showing under it.
+    SetQuote(chart, 103.1f, 104.0f, 102.0f);
+    chart.Redraw();
+    EXPECT_EQ(labelInk(103.0f), 0) << "partly under the last price's tag";
+    EXPECT_GT(labelInk(105.0f), 0) << "clear of it";
+
+    // Levels closer than a label's height: the first is written, the ones
+    // that would run into it are not (nothing above its top row).
+    SetQuote(chart, 0.0f, 0.0f, 0.0f);
+    main.maxValue = 1000.0;
+    main.gridStep = 20.0;  // about three rows apart
+    chart.Redraw();
+    const int cy = QFontMetrics(kline_paint::ConfigFont(kline_paint::kAxisFontSlot)).height();
+    const int top = kline_geometry::RoundFloatInclusive(float(chart.PriceToY(101.0f, 0))) - cy / 2;
+    EXPECT_GT(labelInk(101.0f), 0);
+    EXPECT_EQ(Count(Layer(2), paint::Rect(chart.GetAxisLeft(), top - 6, chart.GetAxisRight(), top), ink), 0);
 }
 
 class DraggingOrderLines : public IKLineOrderLines {

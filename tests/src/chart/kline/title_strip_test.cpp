@@ -8,9 +8,11 @@
 #include "shell/tools_view.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
+#include "ui/controls/png_button.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace title_strip_test {
@@ -234,6 +236,47 @@ TEST_F(TitleStripTest, StripPaintsTheTitleColourOfTheSkin)
     const QImage picture = m_host->grab().toImage();
     // Between the price-line button and the first mode button.
     EXPECT_EQ(picture.pixelColor(398, 12), QColor(26, 26, 26));
+}
+
+TEST_F(TitleStripTest, WideCaptionsWidenTheirButtonsAndMoveTheRestRight)
+{
+    // English periods and styles outgrow the buttons sized for Chinese.
+    GetLangPublic()->SetLanguage(2);
+    const struct {
+        int mode;
+        int width;
+        int periodText;
+        std::vector<int> shown;  // left to right
+    } cases[] = {
+        {1, 476, 33427, {CTitleWnd::kIdPeriod, CTitleWnd::kIdIndicator, CTitleWnd::kIdPriceLine}},
+        {2, 560, 33430, {CTitleWnd::kIdPeriod, CTitleWnd::kIdIndicator, CTitleWnd::kIdPriceLine}},
+        {0, 440, 0, {CTitleWnd::kIdPeriod, CTitleWnd::kIdStyle, CTitleWnd::kIdIndicator, CTitleWnd::kIdPriceLine}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        m_view.mode = c.mode;
+        Resize(c.width);
+        m_strip->UpdateLang();
+        if (c.periodText)
+            EXPECT_EQ(Text(CTitleWnd::kIdPeriod), LoadTextRes(c.periodText)) << "whole, not elided";
+        if (c.mode == 0)  // the widest style
+            m_strip->SetChartStyleText(1);
+        const QFontMetrics metrics(*m_strip->Button(CTitleWnd::kIdPeriod)->m_pFont);
+        int right = 0;
+        for (int id : c.shown) {
+            CPngButtonEx* b = m_strip->Button(id);
+            ASSERT_TRUE(Shown(id));
+            EXPECT_GE(b->width(), metrics.horizontalAdvance(b->windowTitle()) + 20) << b->windowTitle().toStdString();
+            EXPECT_GT(b->x(), right) << b->windowTitle().toStdString() << " over the button before it";
+            right = b->x() + b->width();
+        }
+        for (CVirtualButton* b : m_strip->ModeButtons(c.mode))
+            if (m_host->IsVirtualWndVisible(b))
+                EXPECT_GT(m_host->GetVirtualWndRect(b).left, right);
+        if (Shown(CTitleWnd::kIdOverflow))
+            EXPECT_GT(m_strip->Button(CTitleWnd::kIdOverflow)->x(), right);
+    }
+    GetLangPublic()->SetLanguage(0);
 }
 
 TEST_F(TitleStripTest, LongProductNamesAreElided)

@@ -49,3 +49,34 @@ TEST(LoginHotRegionsTest, HitTestAndDragBothStyles)
             << (c.newStyle ? "new " : "classic ") << c.width << " at " << c.point.x() << "," << c.point.y();
     }
 }
+
+TEST(LoginHotRegionsTest, ClassicLinksMakeRoomForTheirCaptions)
+{
+    using namespace login_region;
+    const HotRegions laid = LayoutClassic(516);
+    const struct {
+        std::array<int, 3> needed;  // first, guest, second
+        bool moved;
+        bool whole;  // each at least as wide as it needs
+    } cases[] = {
+        {{80, 85, 60}, false, true},    // Chinese: as laid out
+        {{95, 100, 60}, true, true},    // wider, still room in the band
+        {{135, 145, 110}, true, false}, // more than the band: narrowed alike
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.needed[0] << " " << c.needed[1] << " " << c.needed[2]);
+        HotRegions regions = laid;
+        FitClassicLinks(regions, 516, c.needed);
+        EXPECT_EQ(regions != laid, c.moved);
+        const int order[] = {FirstLink, GuestLink, SecondLink};
+        int right = regions[AccountLabel].left;
+        for (size_t k = 0; k < 3; ++k) {
+            const HotRect& r = regions[size_t(order[k])];
+            EXPECT_GE(r.left, right) << "over the link before it";
+            EXPECT_LE(r.right, 516 - 5) << "past the window's edge";
+            EXPECT_EQ(r.right - r.left >= c.needed[k], c.whole) << k;
+            EXPECT_EQ(r.top, laid[size_t(order[k])].top);
+            right = r.right;
+        }
+    }
+}
