@@ -289,17 +289,28 @@ void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
             }
         });
     while (sent < 64) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double handshakeMs = 0, loginMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         probe::ProbeClient good(30000);
         if (!good.socket().bind(QHostAddress(QStringLiteral("127.1.0.1")), 0) ||
-            !good.Connect(dealer.ports().trade, dealer.certificate()) || !good.Login(d.account, d.password)) {
+            !good.Connect(dealer.ports().trade, dealer.certificate())) {
+            state.SkipWithError("the good client did not connect");
+            break;
+        }
+        const qint64 connected = t.elapsed();
+        if (!good.Login(d.account, d.password)) {
             state.SkipWithError("the good login failed");
             break;
         }
         state.SetIterationTime(t.elapsed() / 1000.0);
+        // Where the time goes: the handshake (the dealer's event loop) or the check and its answer.
+        handshakeMs += static_cast<double>(connected);
+        loginMs += static_cast<double>(t.elapsed() - connected);
     }
+    state.counters["handshake_ms"] = benchmark::Counter(handshakeMs, benchmark::Counter::kAvgIterations);
+    state.counters["check_and_answer_ms"] = benchmark::Counter(loginMs, benchmark::Counter::kAvgIterations);
     state.counters["wrong_logins"] = sent.load();
     state.counters["budget_ms"] = 3000;
     stop = true;
