@@ -5,9 +5,12 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <utility>
+
 namespace dealer {
 
-VerifiedPasswordCache::VerifiedPasswordCache(std::chrono::milliseconds keep) : keep_(keep), key_(32, '\0')
+VerifiedPasswordCache::VerifiedPasswordCache(std::chrono::milliseconds keep, Clock now)
+    : keep_(keep), now_(now ? std::move(now) : Clock([] { return std::chrono::steady_clock::now(); })), key_(32, '\0')
 {
     // Without a key nothing is remembered: every check pays the slow hash.
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key_.data()), static_cast<int>(key_.size())) != 1) key_.clear();
@@ -35,7 +38,7 @@ bool VerifiedPasswordCache::Verify(const std::string& account, const QByteArray&
     if (digest.isEmpty()) return slowCheck();
     std::unique_lock lock(mutex_);
     if (const auto p = proved_.find(account);
-        p != proved_.end() && std::chrono::steady_clock::now() < p->second.until &&
+        p != proved_.end() && now_() < p->second.until &&
                                               p->second.digest.size() == digest.size() &&
                                               CRYPTO_memcmp(p->second.digest.constData(), digest.constData(),
                                                             static_cast<size_t>(digest.size())) == 0)
@@ -54,7 +57,7 @@ bool VerifiedPasswordCache::Verify(const std::string& account, const QByteArray&
     flight->ok = ok;
     inFlight_.erase(digest);
     if (ok) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = now_();
         if (proved_.size() >= kMaxEntries)
             std::erase_if(proved_, [&](const auto& e) { return e.second.until <= now; });
         if (proved_.size() < kMaxEntries) proved_[account] = {digest, now + keep_};

@@ -25,7 +25,9 @@ public:
     static constexpr std::chrono::minutes kKeep{10};
     static constexpr std::size_t kMaxEntries = 10000;
 
-    explicit VerifiedPasswordCache(std::chrono::milliseconds keep = kKeep);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // `now`: the steady clock unless a test moves its own.
+    explicit VerifiedPasswordCache(std::chrono::milliseconds keep = kKeep, Clock now = {});
 
     // Whether `password` is right for `account` whose stored hash is
     // `stored`: true at once when proved within the keep time, else the
@@ -46,6 +48,7 @@ private:
     QByteArray Digest(const std::string& account, const QByteArray& password, const QByteArray& stored) const;
 
     std::chrono::milliseconds keep_;
+    Clock now_;
     QByteArray key_;
     std::mutex mutex_;
     std::condition_variable landed_;

@@ -81,14 +81,16 @@ TEST(VerifiedPasswordCache, OnlyTheSamePasswordAndStoredHashOfAProvedAccountSkip
 
 TEST(VerifiedPasswordCache, FailuresAreNotRememberedAndSuccessesExpire)
 {
-    VerifiedPasswordCache cache(100ms);
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    VerifiedPasswordCache cache(10min, [&] { return now; });
     int runs = 0;
     EXPECT_FALSE(cache.Verify("7", "pw", "stored", [&] { return ++runs, false; }));
     EXPECT_TRUE(cache.Verify("7", "pw", "stored", [&] { return ++runs, true; }));
     EXPECT_EQ(runs, 2) << "a failure was remembered";
+    now += 9min;
     EXPECT_TRUE(cache.Verify("7", "pw", "stored", [&] { return ++runs, true; }));
     EXPECT_EQ(runs, 2);
-    std::this_thread::sleep_for(150ms);
+    now += 2min;
     EXPECT_TRUE(cache.Verify("7", "pw", "stored", [&] { return ++runs, true; }));
     EXPECT_EQ(runs, 3) << "an expired success answered without the slow check";
 }
