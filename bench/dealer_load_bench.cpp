@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/dealer_on_thread.h"
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/market_records.h"
 #include "server/dealer_secrets.h"
@@ -242,15 +243,7 @@ void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
             }
         });
     while (refused < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    uint32_t open = 0;
-    for (auto _ : state) {
-        const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("G000"), 0.01);
-        if (!a || a->result != 0) {
-            state.SkipWithError("an order failed");
-            break;
-        }
-        open = open ? 0 : a->position.posid;
-    }
+    bench::OrderRoundTrips(state, client, QStringLiteral("G000"));  // open every day
     state.counters["wrong_logins"] = refused.load();
     state.counters["budget_ms"] = 10;
     state.SetLabel("budget: median");
