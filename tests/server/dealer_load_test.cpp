@@ -362,6 +362,9 @@ TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
     DealerLimits l = Scaled();
     l.logins.inProgress = 1;
     l.logins.failuresPerPeer = 3;
+    // A loaded machine's handshake and check may pass the scaled 400 ms:
+    // a guess dropped at the deadline would count no failure.
+    l.loginDeadlineMs = 30000;
     StartServer(l);
     core_->faults().holdLoginsMs = 0;
     for (int i = 0; i < 3; ++i) {
