@@ -5,10 +5,15 @@
 // while another connection floods the history server; a correct new login
 // at most 3 s while 64 addresses send wrong logins (shipped cost); a good
 // quote login and history answer at most 1 s while any listener is flooded.
+// The dealer is a separate trader-dealer pinned to 4 cores, the clients on
+// the others where the machine has them, so the clients' own TLS work is not
+// counted against the dealer's cores.
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -16,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,51 +35,167 @@
 #include "bench/dealer_on_thread.h"
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/market_records.h"
+#include "server/dealer_secrets.h"
+#include "server/dealer_server.h"
 #include "server/password_hash.h"
-#include "server/market/market_feeds.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace {
 
 namespace wire = protocol::market;
 
+// The cores the dealer runs on, and the rest for the clients.
+constexpr int kDealerCores = 4;
+
+// trader-dealer started as a program on a temporary folder with every port
+// ephemeral and the given password cost and [limits], pinned to the first 4
+// cores, so its memory, disk and cores are its own. One currency pair open
+// every day (G000) for orders at any hour.
+class SeparateDealer {
+public:
+    explicit SeparateDealer(const QByteArray& ini = {}, dealer::ScryptCost cost = dealer::kTestScryptCost)
+    {
+        QFile f(dir_.filePath(QStringLiteral("dealer.ini")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("[security]\nscrypt_n=" + QByteArray::number(static_cast<qulonglong>(cost.n)) + "\nscrypt_r=" +
+                    QByteArray::number(cost.r) + "\nscrypt_p=" + QByteArray::number(cost.p) + "\n" + ini);
+    }
+    ~SeparateDealer()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) process_.kill(), process_.waitForFinished(5000);
+    }
+    bool Start()
+    {
+        process_.setProgram(QStringLiteral(TRADER_DEALER_PROGRAM));
+        process_.setArguments({QStringLiteral("--data"), dir_.path(), QStringLiteral("--ports"), QStringLiteral("0"),
+                               QStringLiteral("--extra-products"), QStringLiteral("1")});
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.setChildProcessModifier([] {
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            for (int i = 0; i < kDealerCores; ++i) CPU_SET(i, &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
+        });
+        process_.start();
+        QByteArray out;
+        while (!out.contains("ready\n")) {
+            if (!process_.waitForReadyRead(30000)) {
+                error_ = QStringLiteral("trader-dealer did not start");
+                return false;
+            }
+            out += process_.readAllStandardOutput();
+        }
+        if (!dealer::DealerServer::ReadPortsJson(dir_.path(), &ports_)) {
+            error_ = QStringLiteral("no ports.json");
+            return false;
+        }
+        return true;
+    }
+    const QString& error() const { return error_; }
+    const dealer::DealerPorts& ports() const { return ports_; }
+    QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+    // A new funded demo account through the admin interface.
+    bool CreateAccount(QString* account, QString* password) const
+    {
+        httplib::SSLClient c("127.0.0.1", ports_.admin);
+        c.set_ca_cert_path(certificate().toLocal8Bit().constData());
+        c.enable_server_certificate_verification(true);
+        c.set_read_timeout(30, 0);
+        const auto r = c.Post("/admin/account",
+                              {{"Authorization", "Bearer " + dealer::ReadAdminToken(dir_.path()).toStdString()}},
+                              R"({"balance":1000000000})", "application/json");
+        if (!r || r->status != 200) return false;
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
+        *account = QString::number(o.value(QStringLiteral("account")).toInteger());
+        *password = o.value(QStringLiteral("password")).toString();
+        return !password->isEmpty();
+    }
+    // VmRSS or VmHWM of the process, in MiB.
+    double MemoryMiB(const char* field) const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
+        return -1;
+    }
+    // Every file under its data folder.
+    double DiskMiB() const
+    {
+        qint64 bytes = 0;
+        for (QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            bytes += it.fileInfo().size();
+        }
+        return static_cast<double>(bytes) / (1 << 20);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    dealer::DealerPorts ports_;
+    QString error_;
+};
+
+// A started dealer with one funded account.
+struct DealerWithAccount {
+    explicit DealerWithAccount(dealer::ScryptCost cost, const QByteArray& ini = LimitsIni()) : dealer(ini, cost)
+    {
+        started = dealer.Start() && dealer.CreateAccount(&account, &password);
+    }
+    // Every client here comes from the loopback range: the failure bounds
+    // per peer and network would stop the wrong logins the benchmarks want
+    // to keep coming.
+    static QByteArray LimitsIni()
+    {
+        return "[limits]\nlogin_failures_per_peer=1000000\nlogin_failures_per_prefix=1000000\n"
+               "login_failures_total=1000000\n";
+    }
+    SeparateDealer dealer;
+    QString account, password;
+    bool started = false;
+};
+
+// The market code of gold, as the history server knows it.
+uint32_t Gold() { return protocol::market::CodeIdFromString("101"); }
+
 dealer::ScryptCost CostOf(const benchmark::State& state)
 {
     return state.range(0) ? dealer::ScryptCost{} : dealer::kTestScryptCost;
 }
 
-// Every client here comes from 127.0.0.1: the per-peer failure bound would
-// stop the wrong logins the benchmark wants to keep coming.
-dealer::DealerLimits Limits()
-{
-    dealer::DealerLimits l;
-    l.logins.failuresPerPeer = l.logins.failuresPerPrefix = l.logins.failuresGlobal = 1000000;
-    return l;
-}
-
+// 50 clients logging in at once: one account on 50 connections (a trader's
+// windows, or terminals coming back after the dealer restarted), or 50
+// accounts of their own, each check then paying the slow hash.
 void BM_FiftyLoginsAtOnce(benchmark::State& state)
 {
-    bench::DealerOnThread dealer(CostOf(state), Limits());
-    if (!dealer.started()) return state.SkipWithError(qPrintable(dealer.error()));
+    const bool ownAccounts = state.range(1) != 0;
+    SeparateDealer dealer(DealerWithAccount::LimitsIni(), CostOf(state));
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    std::vector<std::pair<QString, QString>> accounts(ownAccounts ? 50 : 1);
+    for (auto& [account, password] : accounts)
+        if (!dealer.CreateAccount(&account, &password)) return state.SkipWithError("no account");
     for (auto _ : state) {
         std::atomic<int> ok{0};
         QElapsedTimer t;
         t.start();
         std::vector<std::thread> clients;
         for (int i = 0; i < 50; ++i)
-            clients.emplace_back([&] {
+            clients.emplace_back([&, i] {
+                const auto& [account, password] = accounts[static_cast<std::size_t>(i) % accounts.size()];
                 probe::ProbeClient c(30000);
-                if (c.Connect(dealer.ports().trade, dealer.certificate()) && c.Login(dealer.account(), dealer.password()))
-                    ++ok;
+                if (c.Connect(dealer.ports().trade, dealer.certificate()) && c.Login(account, password)) ++ok;
             });
         for (std::thread& c : clients) c.join();
         state.SetIterationTime(t.elapsed() / 1000.0);
         if (ok != 50) return state.SkipWithError("a login failed");
     }
+    state.counters["dealer_cores"] = kDealerCores;
     state.counters["budget_ms"] = state.range(0) ? 3000 : 2000;
-    if (state.range(0)) state.SetLabel("shipped cost: the budget holds on 4 cores");
 }
-BENCHMARK(BM_FiftyLoginsAtOnce)->ArgName("shipped_cost")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiftyLoginsAtOnce)->ArgNames({"shipped_cost", "own_accounts"})->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the logins above wait for: one check of a password at the shipped
 // cost, on 1, 2 and 4 threads at once (time per check over all threads).
@@ -101,10 +224,11 @@ BENCHMARK(BM_PasswordCheckShippedCost)->ArgName("dealer")->Arg(0)->Arg(1)->Threa
 
 void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
 {
-    bench::DealerOnThread dealer(dealer::ScryptCost{}, Limits());
+    DealerWithAccount d(dealer::ScryptCost{});
+    const SeparateDealer& dealer = d.dealer;
     probe::ProbeClient client;
-    if (!dealer.started() || !client.Connect(dealer.ports().trade, dealer.certificate()) ||
-        !client.Login(dealer.account(), dealer.password()))
+    if (!d.started || !client.Connect(dealer.ports().trade, dealer.certificate()) ||
+        !client.Login(d.account, d.password))
         return state.SkipWithError("the dealer did not start");
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
@@ -119,7 +243,7 @@ void BM_MarketOrderWhileEightConnectionsSendWrongLogins(benchmark::State& state)
             }
         });
     while (refused < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    bench::OrderRoundTrips(state, client);
+    bench::OrderRoundTrips(state, client, QStringLiteral("G000"));  // open every day
     state.counters["wrong_logins"] = refused.load();
     state.counters["budget_ms"] = 10;
     state.SetLabel("budget: median");
@@ -135,8 +259,9 @@ BENCHMARK(BM_MarketOrderWhileEightConnectionsSendWrongLogins)
 // are dropped, so the good one waits for few.
 void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
 {
-    bench::DealerOnThread dealer(dealer::ScryptCost{}, Limits());
-    if (!dealer.started()) return state.SkipWithError("the dealer did not start");
+    DealerWithAccount d(dealer::ScryptCost{});
+    const SeparateDealer& dealer = d.dealer;
+    if (!d.started) return state.SkipWithError("the dealer did not start");
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
     std::vector<std::thread> wrong;
@@ -157,17 +282,28 @@ void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
             }
         });
     while (sent < 64) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double handshakeMs = 0, loginMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         probe::ProbeClient good(30000);
         if (!good.socket().bind(QHostAddress(QStringLiteral("127.1.0.1")), 0) ||
-            !good.Connect(dealer.ports().trade, dealer.certificate()) || !good.Login(dealer.account(), dealer.password())) {
+            !good.Connect(dealer.ports().trade, dealer.certificate())) {
+            state.SkipWithError("the good client did not connect");
+            break;
+        }
+        const qint64 connected = t.elapsed();
+        if (!good.Login(d.account, d.password)) {
             state.SkipWithError("the good login failed");
             break;
         }
         state.SetIterationTime(t.elapsed() / 1000.0);
+        // Where the time goes: the handshake (the dealer's event loop) or the check and its answer.
+        handshakeMs += static_cast<double>(connected);
+        loginMs += static_cast<double>(t.elapsed() - connected);
     }
+    state.counters["handshake_ms"] = benchmark::Counter(handshakeMs, benchmark::Counter::kAvgIterations);
+    state.counters["check_and_answer_ms"] = benchmark::Counter(loginMs, benchmark::Counter::kAvgIterations);
     state.counters["wrong_logins"] = sent.load();
     state.counters["budget_ms"] = 3000;
     stop = true;
@@ -246,11 +382,9 @@ std::thread HistoryFlood(quint16 port, uint32_t code, int16_t count, uint32_t (*
 
 void BM_HistoryRequestWhileAnotherConnectionFloods(benchmark::State& state)
 {
-    bench::DealerOnThread dealer;
-    if (!dealer.started()) return state.SkipWithError(qPrintable(dealer.error()));
-    uint32_t code = 0;
-    for (const dealer::Product& p : dealer.core().products().products())
-        if (p.code == "XAUUSD") code = dealer::market::CodeIdOf(p);
+    SeparateDealer dealer;
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    const uint32_t code = Gold();
     MarketClient good;
     if (!good.Open(dealer.ports().history, QStringLiteral("good"))) return state.SkipWithError("no history server");
     std::atomic<bool> stop{false};
@@ -289,11 +423,9 @@ enum Listener { kQuote, kHistory, kMessage, kWeb, kAdmin };
 void BM_GoodQuoteAndHistoryClientsDuringListenerFlood(benchmark::State& state)
 {
     const auto listener = static_cast<Listener>(state.range(0));
-    bench::DealerOnThread dealer(dealer::kTestScryptCost, Limits());
-    if (!dealer.started()) return state.SkipWithError(qPrintable(dealer.error()));
-    uint32_t code = 0;
-    for (const dealer::Product& p : dealer.core().products().products())
-        if (p.code == "XAUUSD") code = dealer::market::CodeIdOf(p);
+    SeparateDealer dealer(DealerWithAccount::LimitsIni());
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    const uint32_t code = Gold();
     const dealer::DealerPorts ports = dealer.ports();
     const quint16 port = listener == kQuote     ? ports.quote
                          : listener == kHistory ? ports.history
@@ -378,72 +510,15 @@ BENCHMARK(BM_GoodQuoteAndHistoryClientsDuringListenerFlood)
     ->ArgName("quote0_history1_message2_web3_admin4")->DenseRange(kQuote, kAdmin)->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// ---- a separate trader-dealer ---------------------------------------------------
-
-// trader-dealer started as a program on a temporary folder with every port
-// ephemeral, so its memory and disk are its own.
-class SeparateDealer {
-public:
-    explicit SeparateDealer(const QByteArray& ini)
-    {
-        QFile f(dir_.filePath(QStringLiteral("dealer.ini")));
-        if (f.open(QIODevice::WriteOnly)) f.write("[security]\nscrypt_n=1024\n" + ini);
-    }
-    ~SeparateDealer()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) process_.kill(), process_.waitForFinished(5000);
-    }
-    bool Start()
-    {
-        process_.setProgram(QStringLiteral(TRADER_DEALER_PROGRAM));
-        process_.setArguments({QStringLiteral("--data"), dir_.path(), QStringLiteral("--ports"), QStringLiteral("0")});
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start();
-        QByteArray out;
-        while (!out.contains("ready\n")) {
-            if (!process_.waitForReadyRead(30000)) return false;
-            out += process_.readAllStandardOutput();
-        }
-        return dealer::DealerServer::ReadPortsJson(dir_.path(), &ports_);
-    }
-    const dealer::DealerPorts& ports() const { return ports_; }
-    QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
-    // VmRSS or VmHWM of the process, in MiB.
-    double MemoryMiB(const char* field) const
-    {
-        QFile f(QStringLiteral("/proc/%1/status").arg(process_.processId()));
-        if (!f.open(QIODevice::ReadOnly)) return -1;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
-        return -1;
-    }
-    // Every file under its data folder.
-    double DiskMiB() const
-    {
-        qint64 bytes = 0;
-        for (QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-            it.next();
-            bytes += it.fileInfo().size();
-        }
-        return static_cast<double>(bytes) / (1 << 20);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    dealer::DealerPorts ports_;
-};
-
 // One unauthenticated market connection floods the history server with far
 // reaching bars of odd periods, 190 requests a second, for 10 s; another
 // client asks for 10 day bars meanwhile. The dealer's resident memory before,
 // at its peak and 2 s after the flood.
 void BM_SeparateDealerMemoryUnderHistoryFlood(benchmark::State& state)
 {
-    SeparateDealer dealer({});
-    if (!dealer.Start()) return state.SkipWithError("trader-dealer did not start");
-    const uint32_t gold = protocol::market::CodeIdFromString("101");
+    SeparateDealer dealer;
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    const uint32_t gold = Gold();
     MarketClient good;
     if (!good.Open(dealer.ports().history, QStringLiteral("good"))) return state.SkipWithError("no history server");
     for (auto _ : state) {
@@ -546,9 +621,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const dealer::ScryptCost shipped;
-    std::printf("scrypt cost: test N=%llu, shipped N=%llu r=%u p=%u; %d cores\n",
+    // The clients keep off the dealer's cores where there are others.
+    const int cores = QThread::idealThreadCount();
+    if (cores > kDealerCores) {
+        cpu_set_t clients;
+        CPU_ZERO(&clients);
+        for (int i = kDealerCores; i < cores; ++i) CPU_SET(i, &clients);
+        sched_setaffinity(0, sizeof clients, &clients);
+    }
+    std::printf("scrypt cost: test N=%llu, shipped N=%llu r=%u p=%u; %d cores, the dealer on %d of them\n",
                 static_cast<unsigned long long>(dealer::kTestScryptCost.n), static_cast<unsigned long long>(shipped.n),
-                shipped.r, shipped.p, QThread::idealThreadCount());
+                shipped.r, shipped.p, cores, std::min(cores, kDealerCores));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -29,12 +29,13 @@ private:
     bool started_ = false;
 };
 
-// One market order, then its close, each iteration: a round trip with its commit.
-inline void OrderRoundTrips(benchmark::State& state, probe::ProbeClient& client)
+// One market order of `code`, then its close, each iteration: a round trip with its commit.
+inline void OrderRoundTrips(benchmark::State& state, probe::ProbeClient& client,
+                            const QString& code = QStringLiteral("XAUUSD"))
 {
     uint32_t open = 0;
     for (auto _ : state) {
-        const auto a = open ? client.Close(open) : client.Buy(QStringLiteral("XAUUSD"), 0.01);
+        const auto a = open ? client.Close(open) : client.Buy(code, 0.01);
         if (!a || a->result != 0) {
             state.SkipWithError("an order failed");
             break;

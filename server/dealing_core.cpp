@@ -67,7 +67,10 @@ struct DealerCore::Trade {
     }
 };
 
-DealerCore::DealerCore(Options options) : options_(std::move(options)) {}
+DealerCore::DealerCore(Options options)
+    : options_(std::move(options)), unknownAccountHash_(UnmatchableHash(options_.scryptCost))
+{
+}
 
 DealerCore::~DealerCore() { Close(); }
 
@@ -263,8 +266,11 @@ DealResult DealerCore::CheckLogin(const std::string& login, const QByteArray& pa
     const uint32_t id = found ? found->id : 0;
     const bool enabled = found && found->enabled;
     lock.unlock();  // scrypt takes a while: other sessions keep dealing
-    // An unknown account costs the same hash as a known one.
-    const bool ok = VerifyPassword(password, hash.isEmpty() ? HashPassword("x", options_.scryptCost) : hash) &&
+    // An unknown account costs one check as a known one does (no more: a
+    // hash made per attempt would double it and tell the account is not).
+    const QByteArray against = hash.isEmpty() ? unknownAccountHash_ : hash;
+    const bool ok = verified_.Verify(key, password, against,
+                                     [&] { return VerifyPassword(password, against); }) &&
                     found;
     lock.lock();
     const LoginLockout& l = options_.lockout;
@@ -1263,6 +1269,7 @@ DealResult DealerCore::ChangePassword(uint32_t accountId, const QByteArray& oldP
     changes.webTokensRevokedOf = accountId;
     if (!store_.Commit(std::move(changes))) return DealResult::kBadRequest;
     it->second = changed;
+    verified_.Forget(std::to_string(accountId));
     std::erase_if(webTokens_, [accountId](const auto& t) { return t.second.accountId == accountId; });
     lock.unlock();
     ForceLogout(accountId, protocol::kForceLogoutByDealer);

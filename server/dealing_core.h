@@ -26,6 +26,7 @@
 #include "server/password_hash.h"
 #include "server/price_engine.h"
 #include "server/product_table.h"
+#include "server/verified_password_cache.h"
 
 namespace dealer {
 
@@ -339,6 +340,9 @@ private:
         int64_t nextCheckMs = 0;  // the next free turn once the account is slowed
     };
     std::map<std::string, LoginFailures> loginFailures_;
+    // What an unknown account's password is checked against.
+    const QByteArray unknownAccountHash_;
+    VerifiedPasswordCache verified_;
     struct WebTokenEntry {
         uint32_t accountId;
         int64_t expires;

@@ -3,6 +3,18 @@
 #include <QSslSocket>
 
 namespace dealer {
+namespace {
+
+// Lines about connections that never logged in, shared by every connection
+// of the process: a flood of them from many addresses writes a line a second
+// of each server and reason, with the count left out.
+LogLineLimiter& StrangerLines()
+{
+    static LogLineLimiter lines;
+    return lines;
+}
+
+}  // namespace
 
 FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
                                    QObject* parent)
@@ -27,7 +39,7 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
     }
     connect(socket_, &QTcpSocket::readyRead, this, &FramedConnection::OnReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        if (!closing_) qInfo("dealer %s: %s disconnected", serverName_, qPrintable(peer_));
+        if (!closing_) LogClose("disconnected", QString());
         closing_ = true;
         FinishClose();
     });
@@ -72,6 +84,21 @@ bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnec
                               ? QStringLiteral("the quietest connection while the listener is full")
                               : QStringLiteral("no login while the listener is full"));
     return true;
+}
+
+void FramedConnection::LogClose(const char* what, const QString& reason)
+{
+    const QString tail = reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
+    if (loggedIn_) {
+        qInfo("dealer %s: %s %s%s", serverName_, what, qPrintable(peer_), qPrintable(tail));
+        return;
+    }
+    int dropped = 0;
+    if (!StrangerLines().Allow(std::string(serverName_) + ' ' + what + tail.toStdString(), &dropped)) return;
+    if (dropped > 0)
+        qInfo("dealer %s: %s %s%s (%d more connections without a login like it left out)", serverName_, what,
+              qPrintable(peer_), qPrintable(tail), dropped);
+    else qInfo("dealer %s: %s %s%s", serverName_, what, qPrintable(peer_), qPrintable(tail));
 }
 
 qint64 FramedConnection::SteadyMs() { return SteadyNowMs(); }
@@ -127,7 +154,7 @@ void FramedConnection::Send(uint16_t code, uint32_t seq, const QByteArray& body,
 void FramedConnection::Close(const QString& reason)
 {
     if (closing_) return;
-    qInfo("dealer %s: closing %s: %s", serverName_, qPrintable(peer_), qPrintable(reason));
+    LogClose("closing", reason);
     closing_ = true;
     idle_.stop();
     login_.stop();
@@ -159,7 +186,7 @@ void FramedConnection::FinishClose()
 
 void FramedConnection::Abort(const QString& reason)
 {
-    if (!closing_) qInfo("dealer %s: dropping %s: %s", serverName_, qPrintable(peer_), qPrintable(reason));
+    if (!closing_) LogClose("dropping", reason);
     closing_ = true;
     idle_.stop();
     login_.stop();

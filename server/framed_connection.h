@@ -88,6 +88,9 @@ protected:
 private:
     void OnReadyRead();
     void FinishClose();
+    // "closing", "dropping" or "disconnected" and the reason: every line for
+    // a logged-in client, limited for one that never logged in.
+    void LogClose(const char* what, const QString& reason);
 
     QTcpSocket* socket_;
     const char* serverName_;

@@ -3,6 +3,12 @@
 #include <QHostAddress>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -29,11 +35,24 @@ QString AddressPrefix(const QString& address)
 namespace {
 constexpr qint64 kFirstCheckMicros = 100'000;  // until one is measured
 constexpr std::size_t kMaxTable = 10000;
+
+// A worker of the checks runs below the event loop and the other servers'
+// threads: with every core on checks, orders, quotes and handshakes still
+// get theirs first.
+void YieldToOtherThreads()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+#endif
+}
 }  // namespace
 
 LoginGate::LoginGate(LoginLimits limits, int deadlineMs, QObject* parent)
     : QObject(parent), limits_(limits), deadlineMs_(deadlineMs),
-      threads_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount() - 1)),
+      threads_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount())),
       queue_(threads_, limits.runningPerPeer, this),
       checkMicros_(std::make_shared<std::atomic<qint64>>(kFirstCheckMicros))
 {
@@ -102,6 +121,7 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& a
     queue_.Submit(
         prefix,
         [check = std::move(check), ok, cost] {
+            YieldToOtherThreads();
             QElapsedTimer t;
             t.start();
             *ok = check();

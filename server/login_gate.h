@@ -23,9 +23,9 @@
 namespace dealer {
 
 struct LoginLimits {
-    // 0: every core but one, at least 2. Logins that come together are done
-    // sooner with more cores on their checks; the one left keeps the event
-    // loop (orders, quotes, answers) as quick while checks run.
+    // 0: every core, at least 2. Logins that come together are done sooner
+    // with more cores on their checks; the checks run at a lower priority,
+    // so the event loop (orders, quotes, answers) stays as quick meanwhile.
     int threads = 0;
     int inProgress = 256;          // waiting or running, all peers; past it "login slots full"
     int inProgressPerPeer = 64;    // the same of one peer address

@@ -55,6 +55,16 @@ bool VerifyPassword(const QByteArray& password, const QByteArray& stored)
     return CRYPTO_memcmp(hash.constData(), expected.constData(), kHashBytes) == 0;
 }
 
+QByteArray UnmatchableHash(const ScryptCost& cost)
+{
+    QByteArray salt(kSaltBytes, '\0'), hash(kHashBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1 ||
+        RAND_bytes(reinterpret_cast<unsigned char*>(hash.data()), kHashBytes) != 1)
+        return {};
+    return "scrypt$" + QByteArray::number(static_cast<qulonglong>(cost.n)) + '$' + QByteArray::number(cost.r) +
+           '$' + QByteArray::number(cost.p) + '$' + salt.toHex() + '$' + hash.toHex();
+}
+
 QByteArray NewRandomPassword(int length)
 {
     static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";

@@ -20,6 +20,10 @@ inline constexpr ScryptCost kTestScryptCost{1u << 10, 8, 1};
 QByteArray HashPassword(const QByteArray& password, const ScryptCost& cost);
 bool VerifyPassword(const QByteArray& password, const QByteArray& stored);
 
+// A stored hash no password matches (random salt and digest) whose check
+// costs what a real one's does: the stand-in for an account that is not.
+QByteArray UnmatchableHash(const ScryptCost& cost);
+
 // A random password of letters and digits for a new demo account.
 QByteArray NewRandomPassword(int length = 12);
 

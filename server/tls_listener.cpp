@@ -5,6 +5,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 
+#include <memory>
+
 #include "server/connection_eviction.h"
 
 namespace dealer {
@@ -46,13 +48,25 @@ void TlsListener::incomingConnection(qintptr descriptor)
         return;
     }
     if (live_ >= maxConnections_ && !(makeRoom_ && makeRoom_())) {
-        qInfo("dealer: port %d refuses a connection: %d open already", serverPort(), live_);
+        int dropped = 0;
+        if (refusals_.Allow("full", &dropped))
+            qInfo("dealer: port %d refuses a connection: %d open already (%d more refused since the last line)",
+                  serverPort(), live_, dropped);
         socket->abort();
         socket->deleteLater();
         return;
     }
     ++live_;
-    connect(socket, &QObject::destroyed, this, [this] { --live_; });
+    auto counted = std::make_shared<bool>(true);
+    auto release = [this, counted] {
+        if (!*counted) return;
+        *counted = false;
+        --live_;
+    };
+    connect(socket, &QAbstractSocket::stateChanged, this, [release](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::ConnectedState) release();
+    });
+    connect(socket, &QObject::destroyed, this, release);
     socket->setSslConfiguration(config_);
     socket->startServerEncryption();
     emit connectionStarted(socket);

@@ -1,11 +1,16 @@
 #pragma once
 // A TCP listener that hands out server-side TLS connections (TLS 1.2 or
-// newer, this dealer's certificate), at most a fixed number at a time.
+// newer, this dealer's certificate), at most a fixed number at a time. A
+// connection holds its place until it starts closing, not until it is gone:
+// one that is writing its last bytes or waiting to be deleted makes room at
+// once.
 
 #include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <functional>
+
+#include "server/log_line_limiter.h"
 
 class QSslSocket;
 
@@ -20,6 +25,7 @@ public:
     static bool MakeConfiguration(const QString& keyPath, const QString& certPath, QSslConfiguration* out,
                                   QString* error);
 
+    // Open connections, in their handshake or after it; not those closing.
     int liveConnections() const { return live_; }
     // Asked when full: true when it dropped a connection to make room.
     void SetMakeRoom(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
@@ -36,6 +42,7 @@ private:
     int maxConnections_;
     int live_ = 0;
     std::function<bool()> makeRoom_;
+    LogLineLimiter refusals_;  // a flood of connects writes a line a second, not one each
 };
 
 }  // namespace dealer

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -85,8 +86,11 @@ public:
         // A kept-alive connection waiting for its next request has made progress before.
         return {requests_ > 0 ? ConnectionProgress::kIdle : ConnectionProgress::kNoRequest, sinceMs_};
     }
-    bool gone() const { return finished_; }
+    // Closing or closed: it holds no place of its listener nor of its peer.
+    bool gone() const { return finished_ || state_ == State::kClosing; }
     void Evict() { Finish(); }
+    // Called once, when it starts closing.
+    void OnClosing(std::function<void()> f) { onClosing_ = std::move(f); }
 
 private:
     enum class State { kHead, kBody, kAnswer, kClosing };
@@ -106,7 +110,7 @@ private:
         if (state_ == State::kClosing) return;
         Log(status, method_, path_);
         deadline_.stop();
-        state_ = State::kClosing;
+        StartClosing();
         if (backend_) backend_->abort();
         if (client_->isEncrypted()) {
             client_->write(Answer(status, reason, what));
@@ -271,7 +275,7 @@ private:
         backend_ = nullptr;
         if (!answerHeadDone_) return Refuse(502, "Bad Gateway", "no answer");
         if (state_ != State::kAnswer || !keepAlive_) {
-            state_ = State::kClosing;
+            StartClosing();
             client_->disconnectFromHost();
             QTimer::singleShot(limits_.writeTimeoutSeconds * 1000, this, [this] { Finish(); });
             return;
@@ -285,10 +289,17 @@ private:
         Pump();
     }
 
+    void StartClosing()
+    {
+        state_ = State::kClosing;
+        if (auto f = std::exchange(onClosing_, nullptr)) f();
+    }
+
     void Finish()
     {
         if (finished_) return;
         finished_ = true;
+        if (auto f = std::exchange(onClosing_, nullptr)) f();
         deadline_.stop();
         if (backend_) backend_->abort();
         client_->abort();
@@ -314,6 +325,7 @@ private:
     int requests_ = 0;
     bool keepAlive_ = false;
     bool finished_ = false;
+    std::function<void()> onClosing_;
 };
 
 class WebFrontWorker : public QObject {
@@ -378,18 +390,19 @@ private:
         if (!own && ownHostSlots_ > 0 && Others() >= limits_.maxConnections - ownHostSlots_ && !MakeRoom(true)) {
             int dropped = 0;
             if (logLines_.Allow("own host", &dropped))
-                std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host\n", name_,
-                             qPrintable(address));
+                std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host (%d more refused since)\n",
+                             name_, qPrintable(address), dropped);
             socket->abort();
             socket->deleteLater();
             return;
         }
         int& count = perPeer_[address];
         if (count >= limits_.connectionsPerPeer) {
+            // One line a second for all peers: a flood from many addresses writes no more.
             int dropped = 0;
-            if (logLines_.Allow(address.toStdString(), &dropped))
-                std::fprintf(stderr, "trader-dealer %s: %s has %d connections open already\n", name_,
-                             qPrintable(address), count);
+            if (logLines_.Allow("per peer", &dropped))
+                std::fprintf(stderr, "trader-dealer %s: %s has %d connections open already (%d more refused since)\n",
+                             name_, qPrintable(address), count, dropped);
             socket->abort();
             socket->deleteLater();
             return;
@@ -398,7 +411,7 @@ private:
         ++live;
         auto* c = new FrontConnection(socket, backendPath_, limits_, name_, this);
         connections_.emplace_back(c, own);
-        connect(c, &QObject::destroyed, this, [this, address] {
+        c->OnClosing([this, address] {
             --live;
             if (--perPeer_[address] <= 0) perPeer_.erase(address);
         });

@@ -362,6 +362,9 @@ TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
     DealerLimits l = Scaled();
     l.logins.inProgress = 1;
     l.logins.failuresPerPeer = 3;
+    // A loaded machine's handshake and check may pass the scaled 400 ms:
+    // a guess dropped at the deadline would count no failure.
+    l.loginDeadlineMs = 30000;
     StartServer(l);
     core_->faults().holdLoginsMs = 0;
     for (int i = 0; i < 3; ++i) {
@@ -794,6 +797,27 @@ TEST_F(LoadedDealer, OneConnectionRepeatingAFaultWritesALineASecond)
     for (std::size_t at = log.find(": 404 GET"); at != std::string::npos; at = log.find(": 404 GET", at + 1)) ++lines;
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 2) << log;
+}
+
+// Refused logins of many connections, each from its own address (a flood
+// from a network), write a line a second with the count left out, not one each.
+TEST_F(LoadedDealer, RefusedLoginsOfManyConnectionsWriteALineASecond)
+{
+    QElapsedTimer t;
+    t.start();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 30; ++i) {
+        ProbeClient c(5000);
+        ASSERT_TRUE(c.socket().bind(QHostAddress(QStringLiteral("127.0.%1.2").arg(i)), 0));
+        ASSERT_TRUE(c.Connect(ports_.trade, certificate()));
+        EXPECT_FALSE(c.Login(QString::number(90000000 + i), QStringLiteral("guess")));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (std::size_t at = log.find("login refused"); at != std::string::npos; at = log.find("login refused", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, t.elapsed() / 1000 + 2) << log;
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// A TLS listener's count of open connections: a connection that starts
+// closing gives its place back at once, not when its object is gone, and a
+// full listener's refusals write a line a second, not one each.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/dealer_secrets.h"
+#include "server/tls_listener.h"
+
+namespace dealer::test {
+namespace {
+
+class TlsListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(EnsureSecrets(dir_.path(), &error)) << error.toStdString();
+        const DealerSecrets secrets = SecretsIn(dir_.path());
+        ASSERT_TRUE(TlsListener::MakeConfiguration(secrets.tlsKeyPath, secrets.tlsCertPath, &config_, &error));
+    }
+
+    // Connects a client (no handshake) and runs events until the listener handed its socket out.
+    QSslSocket* Connect(TlsListener& listener, std::vector<QSslSocket*>& started)
+    {
+        const std::size_t before = started.size();
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        clients_.push_back(std::move(client));
+        QElapsedTimer t;
+        t.start();
+        while (started.size() == before && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return started.size() > before ? started.back() : nullptr;
+    }
+
+    QTemporaryDir dir_;
+    QSslConfiguration config_;
+    std::vector<std::unique_ptr<QTcpSocket>> clients_;
+};
+
+TEST_F(TlsListenerTest, AConnectionThatStartsClosingFreesItsPlaceAtOnce)
+{
+    using Close = void (*)(QSslSocket*);
+    const std::pair<const char*, Close> closes[] = {
+        {"abort", [](QSslSocket* s) { s->abort(); }},
+        {"disconnect", [](QSslSocket* s) { s->disconnectFromHost(); }},
+    };
+    for (const auto& [what, close] : closes) {
+        TlsListener listener(config_, 2);
+        std::vector<QSslSocket*> started;
+        QObject::connect(&listener, &TlsListener::connectionStarted, [&](QSslSocket* s) { started.push_back(s); });
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+        QSslSocket* first = Connect(listener, started);
+        ASSERT_TRUE(first && Connect(listener, started)) << what;
+        EXPECT_EQ(listener.liveConnections(), 2) << what;
+        // Before any event runs: its object is still there, but it is closing.
+        close(first);
+        EXPECT_EQ(listener.liveConnections(), 1) << what;
+        EXPECT_TRUE(Connect(listener, started)) << what << ": the freed place was not given to a newcomer";
+        EXPECT_EQ(listener.liveConnections(), 2) << what;
+        delete first;
+        EXPECT_EQ(listener.liveConnections(), 2) << what << ": a place was given back twice";
+    }
+}
+
+TEST_F(TlsListenerTest, AFullListenerWritesARefusalLineASecond)
+{
+    TlsListener listener(config_, 1);
+    std::vector<QSslSocket*> started;
+    QObject::connect(&listener, &TlsListener::connectionStarted, [&](QSslSocket* s) { started.push_back(s); });
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(Connect(listener, started));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 30; ++i) {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        client->waitForConnected(2000);
+        // Its refusal closes it: runs events until then.
+        QElapsedTimer t;
+        t.start();
+        while (client->state() == QAbstractSocket::ConnectedState && t.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            client->waitForReadyRead(5);
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (auto at = log.find("refuses a connection"); at != std::string::npos; at = log.find("refuses a connection", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, elapsed.elapsed() / 1000 + 2) << log;
+    EXPECT_EQ(listener.liveConnections(), 1);
+}
+
+}  // namespace
+}  // namespace dealer::test
