@@ -17,7 +17,7 @@ void Print(const QString& line)
 
 int Fail(const QString& why)
 {
-    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe web: %s\n", qPrintable(why));
     return 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// web-probe's output lines and its click: both modes print through Print,
+// The web probe's output lines and its click: both modes print through Print,
 // report a failure through Fail and click through ClickAndWait.
 #include <QString>
 
@@ -10,7 +10,7 @@ namespace web_probe {
 // One line on standard output, flushed at once.
 void Print(const QString& line);
 
-// "web-probe: why" on standard error; 1, the exit status of a failed run.
+// "trader-window-probe web: why" on standard error; 1, the exit status of a failed run.
 int Fail(const QString& why);
 
 // Clicks the first element matching selector and waits for what the click
