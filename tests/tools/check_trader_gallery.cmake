@@ -1,13 +1,18 @@
 # Every subsystem of trader-gallery drew pages in both skins and three
-# languages (the login window's two styles stand for its skins), and the
-# subsystems with named pages have each of them.
+# languages (the login window's two styles stand for its skins; the drawing
+# tools' pictures have no texts, so skins only), and the subsystems with
+# named pages have each of them.
 foreach(subsystem IN LISTS SUBSYSTEMS)
   set(skins dark light)
   if(subsystem STREQUAL "login")
     set(skins classic new)
   endif()
+  set(langs zh_CN zh_TW en)
+  if(subsystem STREQUAL "draw")
+    set(langs .)
+  endif()
   foreach(skin IN LISTS skins)
-    foreach(lang zh_CN zh_TW en)
+    foreach(lang IN LISTS langs)
       file(GLOB pages ${DIR}/${subsystem}/${skin}/${lang}/*.png)
       if(NOT pages)
         message(FATAL_ERROR "${subsystem} drew nothing in ${skin}/${lang}")

@@ -1,6 +1,9 @@
 // trader-gallery: every window's pictures, one subsystem's gallery per
 // --only name. Each subsystem runs in a process of its own, so one gallery's
 // skin, language and stores never leak into the next.
+#include "chart/draw/tools/draw_probe_gallery.h"
+#include "chart/intraday/tools/tick_list_gallery.h"
+#include "chart/kline/tools/chart_gallery.h"
 #include "dialogs/indicator/tools/indicator_gallery.h"
 #include "dialogs/settings/tools/settings_gallery.h"
 #include "login/explorer.h"
@@ -11,6 +14,9 @@
 #include "tradepanel/tools/panel_gallery.h"
 #include "ui/tools/gallery_skin_language.h"
 #include "ui/tools/ui_gallery.h"
+#ifdef TRADER_GALLERY_TERMINAL
+#include "tests/src/terminal/gallery/terminal_gallery.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -29,15 +35,21 @@ struct Subsystem {
     int (*run)();
     const char* what;
     std::vector<const char*> extraOptions;  // options taking a value, this gallery's own
-    bool webPages = false;                  // shows web pages: the engine starts before the application
+    void (*beforeApplication)() = nullptr;  // what must come before the application
 };
+
+// The web engine starts before the application of a gallery with web pages.
+void StartWebEngine()
+{
+    PrepareWebEngineBeforeApplication();
+}
 
 const std::vector<Subsystem>& Subsystems()
 {
     static const std::vector<Subsystem> all = {
         {"ui", RunUiGallery, "the controls of the ui library (--show NAME opens one)", {"--show"}},
         {"shell", RunShellGallery, "the main frame, its bars, palette and mini mode", {}},
-        {"login", RunLoginGallery, "the login window, binding and speed-test dialogs", {}, true},
+        {"login", RunLoginGallery, "the login window, binding and speed-test dialogs", {}, StartWebEngine},
         {"orders", RunOrdersGallery, "the order, close and stop windows", {}},
         {"indicator", RunIndicatorGallery, "the indicator and chart dialogs", {}},
         {"quote", RunQuoteGallery,
@@ -48,7 +60,15 @@ const std::vector<Subsystem>& Subsystems()
          {"--dealer", "--account", "--password"}},
         {"settings", RunSettingsGallery,
          "the settings pages (--show NAME; --dealer DIR [--account A --password P] for a dealer's pages)",
-         {"--show", "--dealer", "--account", "--password"}, true},
+         {"--show", "--dealer", "--account", "--password"}, StartWebEngine},
+        {"chart", RunChartGalleries, "the K-line chart, its view, title and indicator strips, order lines", {}},
+        {"intraday", RunIntradayGalleries, "the time-sharing and tick charts, tick lists, side panel, quick trade", {}},
+        {"draw", RunDrawGallery, "every drawing tool on each chart kind, the astronomical table (skins only)", {}},
+#ifdef TRADER_GALLERY_TERMINAL
+        // Slow: a dealer, a login and every page at two frame sizes per skin and language.
+        {"terminal", RunTerminalGallery, "the whole terminal logged in to an in-process dealer, two frame sizes", {},
+         PrepareTerminalGallery},
+#endif
     };
     return all;
 }
@@ -203,8 +223,8 @@ int main(int argc, char** argv)
         ownArgv.push_back(a.data());
     ownArgv.push_back(nullptr);
     int ownArgc = int(own.size());
-    if (subsystem.webPages)
-        PrepareWebEngineBeforeApplication();
+    if (subsystem.beforeApplication)
+        subsystem.beforeApplication();
     QApplication app(ownArgc, ownArgv.data());
     return subsystem.run();
 }

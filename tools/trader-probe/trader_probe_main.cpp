@@ -13,7 +13,8 @@
 // trust. Without --dealer: the folder scripts/run.sh uses (build/dealer-data).
 // The account and password may come from TRADER_PROBE_ACCOUNT and
 // TRADER_PROBE_PASSWORD instead, which keeps the password off the process list.
-// One line per record; exit 0 on success, else 1 with the reason on stderr.
+// One line per record; exit 0 on success, else 1 with the reason on stderr;
+// an unknown option or command prints the usage and exits 2.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -106,10 +107,18 @@ int main(int argc, char** argv)
     static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
     for (QString& a : arguments)
         if (negative.match(a).hasMatch()) a.replace(0, 1, QLatin1Char('~'));
-    parser.process(arguments);
+    const auto usage = [&](const QString& why) {
+        std::fprintf(stderr, "trader-probe: %s\n%s", qPrintable(why), qPrintable(parser.helpText()));
+        return 2;
+    };
+    if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
 
     const QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) return Fail(QStringLiteral("no command"));
+    if (args.isEmpty()) return usage(QStringLiteral("no command"));
     const QString command = args[0];
     const QString dealerDir = parser.isSet(dealerOption)
                                   ? parser.value(dealerOption)
@@ -137,6 +146,9 @@ int main(int argc, char** argv)
         if (!ok) return Fail(QStringLiteral("--language takes 0, 1 or 2"));
         return probe::RunDictionaryCommand(dealerDir, args, language);
     }
+    static const QStringList accountCommands = {"login", "buy",   "sell",  "close",
+                                                "positions", "orders", "deals", "messages"};
+    if (!accountCommands.contains(command)) return usage(QStringLiteral("unknown command %1").arg(command));
     const QString account = parser.isSet(accountOption) ? parser.value(accountOption)
                                                         : qEnvironmentVariable("TRADER_PROBE_ACCOUNT");
     const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption)

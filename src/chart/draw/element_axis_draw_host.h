@@ -1,7 +1,7 @@
 #pragma once
 // A chart pane with an element axis and no chart: the settable pane plus
 // element times, a visible window of them, a coordinate type and the keys
-// the K-line store counts bars with. Tests, the draw-probe, the fuzz target
+// the K-line store counts bars with. Tests, the draw probe, the fuzz target
 // and the benchmarks convert drawing files on it; FillBarStore gives a bar
 // store the same bars, so the K-line arithmetic runs on the real store.
 

@@ -1,7 +1,7 @@
 #pragma once
 // A chart pane for the drawing tools without a chart: settable pane
 // geometry, element times, pitch and a linear price mapping. The tests and
-// the draw-probe paint on it.
+// the draw probe paint on it.
 
 #include "chart/kline/chart_draw_managers.h"
 

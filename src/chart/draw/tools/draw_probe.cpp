@@ -1,16 +1,17 @@
-// draw-probe: the drawing tools' renderer on a settable pane, headless.
-//   draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH]
-//                   [--skin 0|1] [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]...
-//                   [--print-plot] --out FILE.png
+// trader-window-probe draw: the drawing tools' renderer on a settable pane,
+// headless.
+//   draw shot --kind kline|fenshi|tick [--pane N] [--size WxH]
+//             [--skin 0|1] [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]...
+//             [--print-plot] --out FILE.png
 // paints the pane's shapes over the skin's chart background; --print-plot
 // prints the plot rectangle as "plot L T R B". RRGGBB is the colour the
 // renderer is given: arrows and texts show it combined with the background
 // by exclusive or (K-line texts show it as given), level labels show it.
-//   draw-probe hit (the options of shot) --at X,Y
+//   draw hit (the options of shot) --at X,Y
 // prints "hit CODE" for the first shape under the point, or "miss", and then
 // "handle 0" or "handle 1" when the point lies on a handle of that shape;
 // --out is optional and also paints the hit shape's handles.
-// tools, astro and shot --astro: draw_probe_gallery.h.
+// astro and shot --astro: draw_probe_gallery.h.
 // place, list, text, edit, delete and delete-all on a chart view against a
 // dealer: draw_probe_chart.h.
 // A malformed argument exits 2.
@@ -18,6 +19,7 @@
 #include "chart/draw/settable_draw_host.h"
 #include "chart/draw/shape_hit_test.h"
 #include "chart/draw/shape_renderer.h"
+#include "chart/draw/tools/draw_probe.h"
 #include "chart/draw/tools/draw_probe_chart.h"
 #include "chart/draw/tools/draw_probe_conversion.h"
 #include "chart/draw/tools/draw_probe_gallery.h"
@@ -39,15 +41,8 @@ namespace {
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "draw-probe: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: draw-probe shot --kind kline|fenshi|tick [--pane N] [--size WxH] [--skin 0|1]\n"
-                 "       [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--print-plot] --out FILE.png\n"
-                 "       draw-probe hit (the options of shot) --at X,Y [--out FILE.png]\n"
-                 "       draw-probe convert|roundtrip ... (drawing files)\n"
-                 "       draw-probe --dealer DIR --user NAME place|list|text|edit|delete|delete-all CODE\n"
-                 "       --kind K ... (a chart view;\n"
-                 "       run it without --kind for its options)\n");
+    std::fprintf(stderr, "trader-window-probe draw: %s\n", why);
+    std::fprintf(stderr, "usage: %s", kDrawProbeUsage);
     return 2;
 }
 
@@ -110,10 +105,18 @@ void LayOut(SettableDrawHost& host, ChartKind kind, int width, int height)
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kDrawProbeUsage[] =
+    "trader-window-probe draw shot --kind kline|fenshi|tick [--pane N] [--size WxH] [--skin 0|1]\n"
+    "                           [--shape CODE:X1,Y1,X2,Y2[:RRGGBB[:TEXT]]]... [--astro YYYY-MM-DD] [--print-plot]\n"
+    "                           --out FILE.png\n"
+    "       trader-window-probe draw hit (the options of shot) --at X,Y [--out FILE.png]\n"
+    "       trader-window-probe draw convert|roundtrip ... (drawing files; run it bare for its options)\n"
+    "       trader-window-probe draw astro --start YYYY-MM-DD\n"
+    "       trader-window-probe draw --dealer DIR --user NAME place|list|text|edit|delete|delete-all CODE\n"
+    "                           --kind K ... (a chart view; run it without --kind for its options)\n";
+
+int RunDrawProbe(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -127,13 +130,13 @@ int main(int argc, char** argv)
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("convert") || command == QLatin1String("roundtrip"))
         return RunDrawProbeConversion(command, args);
-    if (IsDrawProbeGalleryCommand(command))
-        return RunDrawProbeGalleryCommand(command, args);
+    if (command == QLatin1String("astro"))
+        return RunDrawProbeAstroTexts(args);
     if (!TakeAstroShotOption(args))
         return Usage("--astro is YYYY-MM-DD");
     const bool hit = command == QLatin1String("hit");
     if (!hit && command != QLatin1String("shot"))
-        return Usage("the command is shot or hit");
+        return Usage("the command is shot, hit, convert, roundtrip, astro or (with --dealer) a chart command");
 
     int kind = -1, pane = 0, width = 1000, height = 600, skin = 0;
     bool printPlot = false, hasAt = false;
@@ -229,7 +232,7 @@ int main(int argc, char** argv)
     if (out.isEmpty())
         return 0;
     if (!layer.save(out)) {
-        std::fprintf(stderr, "draw-probe: cannot write %s\n", qPrintable(out));
+        std::fprintf(stderr, "trader-window-probe draw: cannot write %s\n", qPrintable(out));
         return 1;
     }
     return 0;

@@ -44,17 +44,17 @@ namespace {
 
 int ChartUsage(const QString& why)
 {
-    std::fprintf(stderr, "draw-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe draw: %s\n", qPrintable(why));
     std::fprintf(stderr,
-                 "usage: draw-probe --dealer DIR --user NAME place CODE --kind kline|fenshi|tick [--period P]\n"
+                 "usage: trader-window-probe draw --dealer DIR --user NAME place CODE --kind kline|fenshi|tick [--period P]\n"
                  "                  [--tool T] [--at X,Y]... [--move X,Y]... [--drag X,Y:X,Y]... [--size WxH]\n"
                  "                  [--skin 0|1] [--shot FILE]\n"
-                 "       draw-probe --dealer DIR --user NAME list CODE --kind kline|fenshi|tick [--period P]\n"
-                 "       draw-probe --dealer DIR --user NAME text CODE \"TEXT\" --kind K --at X,Y [--colour RRGGBB]\n"
-                 "       draw-probe --dealer DIR --user NAME edit CODE --kind K --object N [--begin-price P]\n"
+                 "       trader-window-probe draw --dealer DIR --user NAME list CODE --kind kline|fenshi|tick [--period P]\n"
+                 "       trader-window-probe draw --dealer DIR --user NAME text CODE \"TEXT\" --kind K --at X,Y [--colour RRGGBB]\n"
+                 "       trader-window-probe draw --dealer DIR --user NAME edit CODE --kind K --object N [--begin-price P]\n"
                  "                  [--colour RRGGBB]\n"
-                 "       draw-probe --dealer DIR --user NAME delete CODE N --kind K\n"
-                 "       draw-probe --dealer DIR --user NAME delete-all CODE --kind K\n"
+                 "       trader-window-probe draw --dealer DIR --user NAME delete CODE N --kind K\n"
+                 "       trader-window-probe draw --dealer DIR --user NAME delete-all CODE --kind K\n"
                  "       (each with [--period P] [--size WxH] [--skin 0|1] [--switch-skin 0|1] [--shot FILE]\n"
                  "       [--menu-shot FILE])\n");
     return 2;
@@ -62,7 +62,7 @@ int ChartUsage(const QString& why)
 
 int ChartFail(const QString& why)
 {
-    std::fprintf(stderr, "draw-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe draw: %s\n", qPrintable(why));
     return 1;
 }
 

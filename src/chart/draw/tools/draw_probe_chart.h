@@ -1,7 +1,7 @@
 #pragma once
-// draw-probe's commands on a whole chart view bound to a dealer folder
+// The draw probe's commands on a whole chart view bound to a dealer folder
 // (drawing files under TRADER_DATA_DIR, in the user's folder):
-//   draw-probe --dealer DIR --user NAME place CODE --kind kline|fenshi|tick
+//   draw --dealer DIR --user NAME place CODE --kind kline|fenshi|tick
 //              [--period P] [--tool T] [--at X,Y]... [--move X,Y]...
 //              [--drag X,Y:X,Y]... [--size WxH] [--skin 0|1] [--shot FILE]
 // opens the view offscreen, arms tool T through its palette command and
@@ -11,16 +11,16 @@
 // the second (a move or a reshape). It prints the file of pane 0 and the
 // objects in it; --shot writes the view as it then looks (previews and
 // handles included) as a PNG.
-//   draw-probe --dealer DIR --user NAME list CODE --kind K [--period P]
+//   draw --dealer DIR --user NAME list CODE --kind K [--period P]
 // prints the objects each pane loaded, with their model and pixel points.
-//   draw-probe ... text CODE "TEXT" --kind K --at X,Y [--colour RRGGBB]
+//   draw ... text CODE "TEXT" --kind K --at X,Y [--colour RRGGBB]
 // places a text object; the text dialog answers TEXT (and the colour).
-//   draw-probe ... edit CODE --kind K --object N [--begin-price P] [--colour RRGGBB]
-//   draw-probe ... delete CODE N --kind K
+//   draw ... edit CODE --kind K --object N [--begin-price P] [--colour RRGGBB]
+//   draw ... delete CODE N --kind K
 // hover pane 0's object N, open the object menu with the right button and
 // choose properties (the dialog answers the price and colour given) or
 // delete; --menu-shot FILE writes the view with the menu open.
-//   draw-probe ... delete-all CODE --kind K
+//   draw ... delete-all CODE --kind K
 // runs the menu's delete-all command on the view.
 // Each takes --period, --size, --skin, --shot and --switch-skin S (a skin
 // switch after the command, before the shot), and prints as place does.

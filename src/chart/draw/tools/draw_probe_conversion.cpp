@@ -1,10 +1,10 @@
-// draw-probe's drawing-file commands, on a fixture chart of 1000 x 600
+// The draw probe's drawing-file commands, on a fixture chart of 1000 x 600
 // pixels whose elements are minutes (fenshi), day bars (kline) or
 // one-second ticks (tick) from --start (default: a fixed day):
-//   draw-probe convert --kind K --file F.xml [--bars N] [--start T] [--pane P]
+//   draw convert --kind K --file F.xml [--bars N] [--start T] [--pane P]
 // prints, per object of the file, its folded model points and its pixel
 // points, or "hidden";
-//   draw-probe roundtrip F.xml --kind K --out G.xml [--bars N] [--start T]
+//   draw roundtrip F.xml --kind K --out G.xml [--bars N] [--start T]
 // reads, converts and writes the file again.
 #include "chart/draw/tools/draw_probe_conversion.h"
 
@@ -22,10 +22,10 @@ namespace {
 
 int ConversionUsage(const char* why)
 {
-    std::fprintf(stderr, "draw-probe: %s\n", why);
+    std::fprintf(stderr, "trader-window-probe draw: %s\n", why);
     std::fprintf(stderr,
-                 "usage: draw-probe convert --kind kline|fenshi|tick --file F.xml [--bars N] [--start T] [--pane P]\n"
-                 "       draw-probe roundtrip F.xml --kind kline|fenshi|tick --out G.xml [--bars N] [--start T]\n");
+                 "usage: trader-window-probe draw convert --kind kline|fenshi|tick --file F.xml [--bars N] [--start T] [--pane P]\n"
+                 "       trader-window-probe draw roundtrip F.xml --kind kline|fenshi|tick --out G.xml [--bars N] [--start T]\n");
     return 2;
 }
 
@@ -89,7 +89,7 @@ int RunDrawProbeConversion(const QString& command, QStringList args)
 
     if (roundtrip) {
         if (!WriteDrawLineFile(out, items)) {
-            std::fprintf(stderr, "draw-probe: cannot write %s\n", qPrintable(out));
+            std::fprintf(stderr, "trader-window-probe draw: cannot write %s\n", qPrintable(out));
             return 1;
         }
         return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// draw-probe's "convert" and "roundtrip" commands (the arguments after the
+// The draw probe's "convert" and "roundtrip" commands (the arguments after the
 // command); the exit code.
 
 #include <QString>

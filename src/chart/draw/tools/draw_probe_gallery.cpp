@@ -9,6 +9,7 @@
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
 #include "platform/paint/dc_shapes.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -202,7 +203,7 @@ void SetGallerySkin(int skin)
 bool SaveGalleryPicture(const QImage& image, const QString& path, int& written)
 {
     if (!image.save(path)) {
-        std::fprintf(stderr, "draw-probe: cannot write %s\n", qPrintable(path));
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
     ++written;
@@ -235,35 +236,20 @@ QImage PaintGalleryPicture(ChartKind kind, const std::vector<GalleryPlacement>& 
     return picture;
 }
 
-int RunToolGallery(const QStringList& args)
+// Every tool on each chart kind and the astronomical table, into
+// OUT/<skin>/ for each skin asked for.
+int RunToolGallery(const QString& out, const std::vector<int>& skins)
 {
-    QString out;
-    std::vector<int> skins = {0, 1};
-    for (int i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "draw-probe: %s needs a value\n", qPrintable(args[i]));
-            return 2;
-        }
-        const QString& v = args[i + 1];
-        if (args[i] == QLatin1String("--out")) {
-            out = v;
-        } else if (args[i] == QLatin1String("--skin") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
-            skins = {v.toInt()};
-        } else {
-            std::fprintf(stderr, "draw-probe: usage: draw-probe tools --out DIR [--skin 0|1]\n");
-            return 2;
-        }
-        ++i;
-    }
-    if (out.isEmpty() || !QDir().mkpath(out)) {
-        std::fprintf(stderr, "draw-probe: tools needs --out DIR, a folder it can make\n");
-        return 2;
-    }
     const int skinBefore = GetColorManager()->m_nSkin;
     const ChartDrawState stateBefore = GetChartDrawState();
     int written = 0;
     bool ok = true;
     for (int skin : skins) {
+        const QString dir = QDir(out).filePath(QString::fromLatin1(kGallerySkinNames[skin]));
+        if (!QDir().mkpath(dir)) {
+            std::fprintf(stderr, "trader-gallery: cannot make %s\n", qPrintable(dir));
+            return 1;
+        }
         SetGallerySkin(skin);
         GetChartDrawState().astroMarksShown = false;
         for (const GalleryChartKind& k : kGalleryKinds) {
@@ -274,8 +260,7 @@ int RunToolGallery(const QStringList& args)
                                             .arg(p.code)
                                             .arg(QString::fromLatin1(k.name))
                                             .arg(skin);
-                const QString path =
-                    QDir(out).filePath(QStringLiteral("tool-%1-%2-%3.png").arg(p.code).arg(k.name).arg(skin));
+                const QString path = QDir(dir).filePath(QStringLiteral("tool-%1-%2.png").arg(p.code).arg(k.name));
                 ok &= SaveGalleryPicture(PaintGalleryPicture(k.kind, {p}, caption), path, written);
             }
         }
@@ -284,7 +269,7 @@ int RunToolGallery(const QStringList& args)
         GetChartDrawState().astroReferenceTime = LocalMidnightOf(QDate(2024, 3, 1));
         const QString caption = QStringLiteral("Astronomical cycles from 2024-03-01 - kline, skin %1").arg(skin);
         ok &= SaveGalleryPicture(PaintGalleryPicture(kChartKLine, {}, caption),
-                                 QDir(out).filePath(QStringLiteral("astro-%1.png").arg(skin)), written);
+                                 QDir(dir).filePath(QStringLiteral("astro.png")), written);
     }
     GetChartDrawState() = stateBefore;
     SetGallerySkin(skinBefore);
@@ -305,7 +290,7 @@ int RunAstroTexts(const QStringList& args)
 {
     int64_t start = 0;
     if (args.size() != 2 || args[0] != QLatin1String("--start") || !ParseGalleryDate(args[1], start)) {
-        std::fprintf(stderr, "draw-probe: usage: draw-probe astro --start YYYY-MM-DD\n");
+        std::fprintf(stderr, "usage: trader-window-probe draw astro --start YYYY-MM-DD\n");
         return 2;
     }
     const AstroCycleTexts texts = MakeAstroCycleTexts(start, QDateTime::currentSecsSinceEpoch());
@@ -318,14 +303,17 @@ int RunAstroTexts(const QStringList& args)
 
 }  // namespace
 
-bool IsDrawProbeGalleryCommand(const QString& command)
+int RunDrawGallery()
 {
-    return command == QLatin1String("tools") || command == QLatin1String("astro");
+    const QString out = GalleryOutDir("trader-gallery --only draw --out DIR [--skin 0|1]");
+    if (out.isEmpty())
+        return 2;
+    return RunToolGallery(out, GallerySkins());
 }
 
-int RunDrawProbeGalleryCommand(const QString& command, const QStringList& args)
+int RunDrawProbeAstroTexts(const QStringList& args)
 {
-    return command == QLatin1String("tools") ? RunToolGallery(args) : RunAstroTexts(args);
+    return RunAstroTexts(args);
 }
 
 bool TakeAstroShotOption(QStringList& args)

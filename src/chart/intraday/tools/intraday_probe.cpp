@@ -1,47 +1,45 @@
-// intraday-probe: the intraday panes in an offscreen host.
-//   intraday-probe --dealer DIR fenshi CODE [--out FILE]
+// trader-window-probe intraday: the intraday panes in an offscreen host.
+//   intraday --dealer DIR fenshi CODE [--out FILE]
 // binds the stores to the demo dealer of a folder, shows the product in the
 // time-sharing chart with VOL and MACD, waits for the day's minutes (notice
 // 8) and prints "fenshi CODE: N minutes, range LOW..HIGH" (the lowest and
 // highest price shown); --out saves the chart as a picture.
-//   intraday-probe --dealer DIR ticklist CODE [--out FILE]
+//   intraday --dealer DIR ticklist CODE [--out FILE]
 // binds the stores to the demo dealer of a folder, shows the product in the
 // small and the full tick list, waits for its ticks (notice 10) and prints
 // "ticklist CODE: N ticks, newest ID" (the full list's ticks on screen and
 // the store's newest tick key); --out saves both lists as one picture.
-//   intraday-probe --dealer DIR sidepanel CODE [--out FILE]
+//   intraday --dealer DIR sidepanel CODE [--out FILE]
 // shows the product in the side panel (depth, market panel and small tick
 // list), waits for its quote and ticks and prints "sidepanel CODE: bid B
 // ask A last L" (the depth's best buy and sell level texts and the market
 // panel's last price); --out saves the panel's picture.
-//   intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS
+//   intraday --dealer DIR --account A --password P quick-buy CODE LOTS
 // logs the trading module in to the dealer, types the lots into the
 // quick-trade panel in one-click mode and clicks its buy button; prints
 // "quick buy CODE LOTS: sent" when the dealer opened the position.
-//   intraday-probe --dealer DIR tickview CODE [--out FILE]
+//   intraday --dealer DIR tickview CODE [--out FILE]
 // shows the product in the tick-list page (quick-trade panel over the small
 // tick list), waits until its ticks and quote arrived through the page's own
 // notices and prints "tickview CODE: N ticks, last L"; --out saves the page.
-//   intraday-probe --dealer DIR tickchart CODE
+//   intraday --dealer DIR tickchart CODE
 // shows the product in the tick chart (MACD under the prices), waits for its
 // ticks (notice 10) and prints "tickchart CODE: range LOW..HIGH, MACD L
 // lines" and the window of ticks: the newest, after a scroll to older ticks
 // (once the server sent them) and after a zoom in.
-//   intraday-probe --dealer DIR tick CODE [--out FILE]
+//   intraday --dealer DIR tick CODE [--out FILE]
 // shows the product in the tick chart (MACD under the prices), waits for its
 // ticks and prints "tick CODE: N ticks, newest ID" (the ticks shown and the
 // newest one's id); --out saves the painted chart.
-//   intraday-probe gallery --out DIR
-// paints the panes from fixture data into DIR/<skin>/<language>/.
+// A malformed command line prints the usage and exits 2.
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/tick_list_view.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/tick_wnd.h"
 #include "chart/intraday/time_sharing_wnd.h"
+#include "chart/intraday/tools/intraday_probe.h"
 #include "chart/intraday/tools/quick_trade_probe.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
-#include "chart/intraday/tools/tick_chart_gallery.h"
-#include "chart/intraday/tools/tick_list_gallery.h"
 #include "chart/intraday/tools/time_sharing_fixture.h"
 #include "chart/intraday/tools/time_sharing_gallery.h"
 #include "data/price_format.h"
@@ -64,15 +62,11 @@
 namespace {
 
 
-const char kUsage[] =
-    "usage: intraday-probe --dealer DIR fenshi CODE [--out FILE]\n"
-    "       intraday-probe --dealer DIR ticklist CODE [--out FILE]\n"
-    "       intraday-probe --dealer DIR sidepanel CODE [--out FILE]\n"
-    "       intraday-probe --dealer DIR tickview CODE [--out FILE]\n"
-    "       intraday-probe --dealer DIR tickchart CODE\n"
-    "       intraday-probe --dealer DIR tick CODE [--out FILE]\n"
-    "       intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS\n"
-    "       intraday-probe gallery --out DIR";
+int Usage()
+{
+    std::fprintf(stderr, "usage: %s", kIntradayProbeUsage);
+    return 2;
+}
 
 // The store session bound to the dealer folder and the product of a code.
 bool OpenProduct(headless::StoreSession& session, const QString& dealer, const QString& code, SymbolInfo& product,
@@ -390,12 +384,6 @@ int RunTickChart(const QString& dealer, const QString& code, const QString& out,
 
 int Run(const QStringList& args)
 {
-    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out")) {
-        const int ticks = RunTickListGallery(args[3]);
-        const int charts = RunTimeSharingGallery(args[3]);
-        const int tickCharts = RunTickChartGallery(args[3]);
-        return ticks != 0 ? ticks : charts != 0 ? charts : tickCharts;
-    }
     QString dealer, out, account, password;
     QStringList rest;
     for (int i = 1; i < args.size(); ++i) {
@@ -413,7 +401,7 @@ int Run(const QStringList& args)
     if (!dealer.isEmpty() && rest.size() == 3 && rest[0] == QLatin1String("quick-buy"))
         return RunQuickBuy(dealer, account, password, rest[1], rest[2]);
     if (dealer.isEmpty() || rest.size() != 2)
-        return IntradayProbeFail(QString::fromLatin1(kUsage));
+        return Usage();
     if (rest[0] == QLatin1String("fenshi"))
         return RunTimeSharing(dealer, rest[1], out);
     if (rest[0] == QLatin1String("ticklist"))
@@ -426,15 +414,22 @@ int Run(const QStringList& args)
         return RunTickChart(dealer, rest[1], QString(), false);
     if (rest[0] == QLatin1String("tick"))
         return RunTickChart(dealer, rest[1], out, true);
-    return IntradayProbeFail(QString::fromLatin1(kUsage));
+    return Usage();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kIntradayProbeUsage[] =
+    "trader-window-probe intraday --dealer DIR fenshi CODE [--out FILE]\n"
+    "       trader-window-probe intraday --dealer DIR ticklist CODE [--out FILE]\n"
+    "       trader-window-probe intraday --dealer DIR sidepanel CODE [--out FILE]\n"
+    "       trader-window-probe intraday --dealer DIR tickview CODE [--out FILE]\n"
+    "       trader-window-probe intraday --dealer DIR tickchart CODE\n"
+    "       trader-window-probe intraday --dealer DIR tick CODE [--out FILE]\n"
+    "       trader-window-probe intraday --dealer DIR --account A --password P quick-buy CODE LOTS\n";
+
+int RunIntradayProbe(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return Run(QCoreApplication::arguments());
 }

@@ -1,4 +1,4 @@
-// chart-probe's view gets the time-sharing and tick charts the terminal's
+// The chart probe's view gets the time-sharing and tick charts the terminal's
 // chart views get.
 #include "chart/intraday/intraday_pane_factory.h"
 #include "chart/kline/tools/chart_view_shot.h"

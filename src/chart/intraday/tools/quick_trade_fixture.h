@@ -1,5 +1,5 @@
 #pragma once
-// The quick-trade panel's fixture, shared by intraday-probe's gallery, the
+// The quick-trade panel's fixture, shared by the intraday gallery, the
 // tests and the benchmark: the side panels' products and quotes, and a trade
 // symbol for the kind-1 product (XAUUSD) with its lot rules, eight quick
 // lots, swap rates, slippages and contract times in the trade store.

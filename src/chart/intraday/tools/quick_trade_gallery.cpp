@@ -1,4 +1,4 @@
-// intraday-probe gallery's quick-trade pages: the panel of XAUUSD in each
+// The intraday gallery's quick-trade pages: the panel of XAUUSD in each
 // trade mode and with its contract's expiry row. Mode 0 and mode 1 use the
 // first theme with green rises, mode 2 and the expiry row the second theme
 // with red rises; mode 1 and the expiry page show a sell price that rose and

@@ -6,11 +6,11 @@
 // The probe's refusal: the reason on standard error, exit code 1.
 inline int IntradayProbeFail(const QString& why)
 {
-    std::fprintf(stderr, "intraday-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe intraday: %s\n", qPrintable(why));
     return 1;
 }
 
-// intraday-probe --dealer DIR --account A --password P quick-buy CODE LOTS:
+// intraday --dealer DIR --account A --password P quick-buy CODE LOTS:
 // the trading module logged in to the dealer as the terminal does, the
 // quick-trade panel of the product in one-click mode (in memory, the
 // disclaimer agreed), the lots typed into its edit and its buy button

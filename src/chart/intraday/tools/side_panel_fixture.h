@@ -1,5 +1,5 @@
 #pragma once
-// Fixture quotes for the side panels, shared by intraday-probe's gallery,
+// Fixture quotes for the side panels, shared by the intraday gallery,
 // the tests and the benchmarks: one product of each kind the market panel
 // knows in the dictionary (kinds 1 and 4 are the tick-list fixture's), and
 // whole quote records with their finance figures in the quote store.

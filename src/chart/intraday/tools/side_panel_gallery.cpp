@@ -1,4 +1,4 @@
-// intraday-probe gallery's side panel pages: the side panel of a kind-1 and
+// The intraday gallery's side panel pages: the side panel of a kind-1 and
 // of a kind-4 product (depth, market panel and small tick list), the market
 // and depth panels of kinds 2, 3 and 8 (a kind-2 sell price of 1e9 shows
 // its text), and the price buttons in their states.

@@ -1,4 +1,4 @@
-// intraday-probe gallery: the tick chart of a walk of ticks with MACD and
+// The intraday gallery: the tick chart of a walk of ticks with MACD and
 // VOL below the prices: following the newest tick with the last-price line
 // and tags, scrolled back (neither), zoomed to 128 pixels per tick, the
 // four placements of the price axis and the price strip, the cross cursor

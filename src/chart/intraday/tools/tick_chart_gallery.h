@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
 
-// intraday-probe gallery: the tick chart from fixture ticks into
+// The intraday gallery: the tick chart from fixture ticks into
 // DIR/<skin>/<language>/; 0 when every picture was written.
 int RunTickChartGallery(const QString& out);

@@ -1,5 +1,5 @@
 #pragma once
-// Fixture ticks for the tick lists, shared by intraday-probe's gallery, the
+// Fixture ticks for the tick lists, shared by the intraday gallery, the
 // tests and the benchmarks: two products (kind 1 with volumes and side
 // letters, kind 4 without volumes) in the dictionary, a fixed walk of ticks
 // in the tick store and a quote in the quote store.

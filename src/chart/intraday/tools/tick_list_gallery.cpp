@@ -1,4 +1,4 @@
-// intraday-probe gallery: the small tick list of a kind-1 and a kind-4
+// The intraday gallery: the small tick list of a kind-1 and a kind-4
 // product (newest at the top, then oldest at the top), the full tick list
 // filtered with the check box on and paged back once, the side panel and
 // the quick-trade and tick-list page pages, in both skins and the three languages, from the fixture ticks.
@@ -11,12 +11,14 @@
 #include "chart/intraday/fen_bi_wnd.h"
 #include "chart/intraday/full_fen_bi_wnd.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
+#include "chart/intraday/tools/tick_chart_gallery.h"
 #include "chart/intraday/tools/tick_list_fixture.h"
 #include "chart/intraday/tools/time_sharing_gallery.h"
 #include "chart/kline/tools/gallery_looks.h"
 #include "data/server_clock.h"
 #include "platform/app_paths.h"
 #include "ui/controls/skin_edit_menu.h"
+#include "ui/tools/gallery_out_dir.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCheckBox>
@@ -136,4 +138,15 @@ int RunTickListGallery(const QString& out)
     DestroyData();
     platform::SetDataDirForTesting({});
     return count.Report(out);
+}
+
+int RunIntradayGalleries()
+{
+    const QString out = GalleryOutDir("trader-gallery --only intraday --out DIR");
+    if (out.isEmpty())
+        return 2;
+    const int ticks = RunTickListGallery(out);
+    const int charts = RunTimeSharingGallery(out);
+    const int tickCharts = RunTickChartGallery(out);
+    return ticks != 0 ? ticks : charts != 0 ? charts : tickCharts;
 }

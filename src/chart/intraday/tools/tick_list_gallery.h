@@ -9,7 +9,7 @@ class CVirtualScreen;
 class CVirtualWnd;
 struct GalleryCount;
 
-// One page of intraday-probe's gallery: its size and the panes it adds to
+// One page of the intraday gallery: its size and the panes it adds to
 // the host (kept in panes, which outlive the host).
 struct IntradayGalleryPage {
     QString name;
@@ -17,7 +17,7 @@ struct IntradayGalleryPage {
     std::function<void(CVirtualScreen&, std::vector<std::unique_ptr<CVirtualWnd>>&)> setUp;
 };
 
-// intraday-probe gallery: the tick lists and the side panels from fixture
+// The intraday gallery: the tick lists and the side panels from fixture
 // ticks and quotes into DIR/<skin>/<language>/; 0 when every picture was
 // written.
 int RunTickListGallery(const QString& out);
@@ -31,3 +31,8 @@ void PutSidePanelQuotes(float last);
 std::vector<IntradayGalleryPage> QuickTradeGalleryPages();
 // The tick-list page (tick_list_view_gallery.cpp), small list and full list.
 void SaveTickListViewPages(const QString& dir, GalleryCount& count);
+
+// trader-gallery --only intraday: the tick lists, side panels, quick-trade
+// pages, time-sharing and tick charts into the folder after --out; the exit
+// code.
+int RunIntradayGalleries();

@@ -1,4 +1,4 @@
-// intraday-probe gallery's tick-list page pages: the page of XAUUSD (with
+// The intraday gallery's tick-list page pages: the page of XAUUSD (with
 // its trade symbol) showing the quick-trade panel over the small list, and
 // switched to the full list, at the terminal's default column size.
 #include "chart/intraday/tick_list_view.h"

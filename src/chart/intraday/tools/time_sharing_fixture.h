@@ -1,5 +1,5 @@
 #pragma once
-// Fixture minutes for the time-sharing chart, shared by intraday-probe's
+// Fixture minutes for the time-sharing chart, shared by the intraday
 // gallery, the tests and the benchmarks: one product trading the whole day
 // from 00:00, days of a fixed walk fed into the trend store as the history
 // library delivers them, a quote, and the formulas the pages show.

@@ -1,4 +1,4 @@
-// intraday-probe gallery: the time-sharing chart of one 24-hour day with MA
+// The intraday gallery: the time-sharing chart of one 24-hour day with MA
 // on the prices and VOL and MACD below, six days, every formula kind of the
 // pages (MA and BOLL overlaid; VOL, MACD, KDJ, RSI), the anti-aliased lines
 // of option [292], and the four combinations of the price-tag options [286]

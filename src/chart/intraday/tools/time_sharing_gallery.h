@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// intraday-probe gallery: the time-sharing chart from fixture minutes into
+// The intraday gallery: the time-sharing chart from fixture minutes into
 // DIR/<skin>/<language>/; 0 when every picture was written.
 int RunTimeSharingGallery(const QString& out);
 // The chart colours of the skin's default scheme where they differ.

@@ -1,4 +1,4 @@
-// chart-probe gallery: the K-line chart painted from a built-in, fixed
+// The chart gallery: the K-line chart painted from a built-in, fixed
 // series, in both skins and the three languages, one picture per chart
 // style and per look a trader checks (percent axis, price axis on the right
 // with the label option both ways, an overlay, the cross cursor with its
@@ -16,9 +16,14 @@
 #include "data/server_clock.h"
 #include "chart/kline/tools/chart_gallery_curves.h"
 #include "chart/kline/tools/gallery_looks.h"
+#include "chart/kline/tools/indicator_strip_gallery.h"
 #include "chart/kline/tools/order_lines_gallery.h"
+#include "chart/kline/tools/title_strip_gallery.h"
+#include "data/price_format.h"
 #include "data/quote_store.h"
 #include "platform/app_paths.h"
+#include "ui/controls/indicator_table.h"
+#include "ui/tools/gallery_out_dir.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCoreApplication>
@@ -262,4 +267,17 @@ int RunChartGallery(const QString& out)
     GetState()->m_bDataEnabled = 0;
     platform::SetDataDirForTesting({});
     return count.Report(out);
+}
+
+int RunChartGalleries()
+{
+    const QString out = GalleryOutDir("trader-gallery --only chart --out DIR");
+    if (out.isEmpty())
+        return 2;
+    // The value texts of the title strips, as the terminal registers them.
+    SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});
+    const int chart = RunChartGallery(out);
+    const int titles = RunTitleStripGallery(out);
+    const int strips = RunIndicatorStripGallery(out);
+    return chart != 0 ? chart : titles != 0 ? titles : strips;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// chart-probe gallery --out DIR: the K-line chart's pictures in
-// DIR/<skin>/<language>/. 0 when every picture was written.
+// The K-line chart's pictures in DIR/<skin>/<language>/. 0 when every
+// picture was written.
 
 #include <QString>
 
 int RunChartGallery(const QString& out);
+
+// trader-gallery --only chart: the chart, its title strips and its
+// indicator strips into the folder after --out; the exit code.
+int RunChartGalleries();

@@ -1,17 +1,16 @@
-// chart-probe: the terminal's K-line chart in an offscreen host, bound to the
-// demo dealer of a folder through the headless market-data binding.
-//   chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]
+// trader-window-probe chart: the terminal's K-line chart in an offscreen
+// host, bound to the demo dealer of a folder through the headless
+// market-data binding.
+//   chart --dealer DIR ranges CODE PERIOD[/N] [--size WxH]
 // waits for the bars (notice 6) and prints what the chart shows: the count,
 // the first and last bar times, the newest flag, the visible panes' ranges
 // and pane 0's grid.
-//   chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH]
-//               [--indicators MA,VOL,MACD,KDJ] [--cursor X,Y]
+//   chart --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH]
+//         [--indicators MA,VOL,MACD,KDJ] [--cursor X,Y]
 // loads the bars, computes the formulas, paints the whole chart offscreen
 // and writes it as a PNG (1000 x 600 unless sized).
-//   chart-probe gallery --out DIR
-// paints the chart from a built-in series into DIR/<skin>/<language>/.
-//   chart-probe --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
-//               [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]
+//   chart --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
+//         [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]
 // opens a whole chart view (title strip, charts, indicator strip) on the
 // product as the workspace does, in a window, or offscreen into a PNG
 // (with --all-looks FILE is a folder that gets every skin and language).
@@ -20,9 +19,10 @@
 // formulas and overlay; --print-menu the context menu of its mode as a
 // right click builds it, indented, checked items marked; --language shows
 // simplified, traditional or English texts (else the user's language).
-//   chart-probe state FILE
+//   chart state FILE
 // prints the records of a chart-state snapshot file, or where it stops
 // being well formed (exit code 1).
+// A malformed command line prints the usage and exits 2.
 
 #include "app/config/config.h"
 #include "app/config_blobs/config_blobs.h"
@@ -30,11 +30,9 @@
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_state.h"
 #include "chart/kline/kline_wnd.h"
-#include "chart/kline/tools/chart_gallery.h"
+#include "chart/kline/tools/chart_probe.h"
 #include "chart/kline/tools/chart_shot.h"
 #include "chart/kline/tools/chart_view_shot.h"
-#include "chart/kline/tools/indicator_strip_gallery.h"
-#include "chart/kline/tools/title_strip_gallery.h"
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
@@ -60,7 +58,7 @@ namespace {
 
 int Fail(const QString& why)
 {
-    std::fprintf(stderr, "chart-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe chart: %s\n", qPrintable(why));
     return 1;
 }
 
@@ -72,13 +70,11 @@ void Print(const QString& line)
 
 QString Time(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate); }
 
-const char kUsage[] =
-    "usage: chart-probe --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
-    "       chart-probe --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..] [--cursor X,Y]\n"
-    "       chart-probe --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]] [--size WxH]\n"
-    "                   [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]\n"
-    "       chart-probe state FILE\n"
-    "       chart-probe gallery --out DIR";
+int Usage()
+{
+    std::fprintf(stderr, "usage: %s", kChartProbeUsage);
+    return 2;
+}
 
 // The records of a snapshot file, one line each, in file order.
 int PrintState(const QString& path)
@@ -183,10 +179,8 @@ int Run(const QStringList& args)
 {
     QString dealer;
     QStringList rest;
-    if (args.size() == 3 && args[1] == QLatin1String("state"))
+    if (args.size() == 3 && args[1] == QLatin1String("state") && !args[2].startsWith(QLatin1String("--")))
         return PrintState(args[2]);
-    if (args.size() == 4 && args[1] == QLatin1String("gallery") && args[2] == QLatin1String("--out"))
-        return RunChartGallery(args[3]) | RunTitleStripGallery(args[3]) | RunIndicatorStripGallery(args[3]);
     int width = 800, height = 500;
     bool sized = false;
     QStringList indicators;
@@ -292,7 +286,7 @@ int Run(const QStringList& args)
     const bool shot = rest.size() == 4 && rest[0] == QLatin1String("shot");
     if (dealer.isEmpty() || !(shot || (rest.size() == 3 && rest[0] == QLatin1String("ranges"))) ||
         !ParsePeriod(rest[2], period, multiple))
-        return Fail(QString::fromLatin1(kUsage));
+        return Usage();
     if (shot && !sized) {
         width = 1000;
         height = 600;
@@ -377,10 +371,16 @@ int Run(const QStringList& args)
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kChartProbeUsage[] =
+    "trader-window-probe chart --dealer DIR ranges CODE PERIOD[/N] [--size WxH]\n"
+    "       trader-window-probe chart --dealer DIR shot CODE PERIOD[/N] FILE [--size WxH] [--indicators A,B,..]\n"
+    "                           [--cursor X,Y]\n"
+    "       trader-window-probe chart --dealer DIR view CODE [--mode 0|1|2|4] [--shot FILE [--all-looks]]\n"
+    "                           [--size WxH] [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]\n"
+    "       trader-window-probe chart state FILE\n";
+
+int RunChartProbe(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The value texts of the title strips, as the terminal registers them.
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});

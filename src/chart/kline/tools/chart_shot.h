@@ -1,5 +1,5 @@
 #pragma once
-// chart-probe's chart over the bound stores: the bars of a product loaded
+// The chart probe's chart over the bound stores: the bars of a product loaded
 // as the chart view loads them, and the whole chart painted offscreen into
 // a PNG with the formulas asked for.
 #include <QPoint>

@@ -1,5 +1,5 @@
 #pragma once
-// chart-probe view: a whole chart view (title strip, charts, indicator
+// The chart probe's view: a whole chart view (title strip, charts, indicator
 // strip) over the bound stores, as the workspace opens one, painted
 // offscreen into a PNG or shown in a window.
 #include <QString>

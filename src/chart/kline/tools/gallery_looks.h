@@ -1,12 +1,14 @@
 #pragma once
 // What the chart galleries share: every skin and language of the terminal
-// set in turn, each written into OUT/<skin>/<language>/, and the offscreen
-// host's picture saved with a count of what was written.
+// (or those --skin and --lang name) set in turn, each written into
+// OUT/<skin>/<language>/, and the offscreen host's picture saved with a
+// count of what was written.
 
 #include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/lang/lang_public.h"
+#include "ui/tools/gallery_skin_language.h"
 
 #include <QDir>
 #include <QImage>
@@ -41,15 +43,13 @@ struct GalleryCount {
 template <typename F>
 void ForEachGalleryLook(const QString& out, F&& f)
 {
-    static const char* const kSkins[] = {"dark", "light"};
-    static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
-    for (int skin = 0; skin < 2; ++skin) {
-        for (int lang = 0; lang < 3; ++lang) {
+    for (const int skin : GallerySkins()) {
+        for (const int lang : GalleryLanguages()) {
             GetColorManager()->m_nSkin = skin;
             GetConfig()->m_nSkin = skin;
             GetUserUsageHabit()->m_nTheme = skin;
             GetLangPublic()->SetLanguage(lang);
-            const QString dir = QDir(out).filePath(QStringLiteral("%1/%2").arg(kSkins[skin], kLanguages[lang]));
+            const QString dir = GallerySkinLanguageDir(out, skin, lang);
             QDir().mkpath(dir);
             f(dir, skin, lang);
         }

@@ -1,4 +1,4 @@
-// chart-probe gallery: the indicator switch strip over a still K-line chart
+// The chart gallery: the indicator switch strip over a still K-line chart
 // (MA on the price pane, KDJ in the selected sub-pane) and the product menu
 // of the title strip over fixture stores.
 #include "chart/kline/tools/indicator_strip_gallery.h"

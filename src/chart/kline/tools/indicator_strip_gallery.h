@@ -1,5 +1,5 @@
 #pragma once
-// chart-probe gallery also paints the indicator switch strip at 444 pixels
+// The chart gallery also paints the indicator switch strip at 444 pixels
 // (five formulas, six with ">>", none; the first and the second set
 // active) and the title strip's product menu over a fixture dictionary, in
 // DIR/<skin>/<language>/indicator-strip-*.png and product-menu.png.

@@ -1,4 +1,4 @@
-// chart-probe gallery: the order lines over the gallery's chart.
+// The chart gallery: the order lines over the gallery's chart.
 #include "chart/kline/tools/order_lines_gallery.h"
 
 #include "app/config/config.h"

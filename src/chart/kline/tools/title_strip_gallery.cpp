@@ -1,4 +1,4 @@
-// chart-probe gallery: the title strip over a view that stands still (a
+// The chart gallery: the title strip over a view that stands still (a
 // fixed product name, the daily period, candles, not linked).
 #include "chart/kline/tools/title_strip_gallery.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// chart-probe gallery also paints the chart title strip: each mode at the
+// The chart gallery also paints the chart title strip: each mode at the
 // widths where its buttons start to go into the overflow menu, in
 // DIR/<skin>/<language>/title-strip-*.png. 0 when every picture was written.
 

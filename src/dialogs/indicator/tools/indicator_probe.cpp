@@ -1,8 +1,9 @@
-// indicator-probe: the indicator dialogs' tables, printed headless.
-//   indicator-probe help-ids
+// trader-window-probe indicator: the indicator dialogs' tables, printed
+// headless.
+//   indicator help-ids
 // prints the function help table's shape and its running language ids:
 // "records 230 categories 13 functions 217 ids 4182-4619".
-//   indicator-probe test-compile --mode 0|1|2 --source FILE
+//   indicator test-compile --mode 0|1|2 --source FILE
 //                   [--param NAME,MAX,MIN,DEF]... [--lines TEXT]
 // runs the formula editor's test on the source file (UTF-8), the parameter
 // rows in order and the horizontal-line text, and prints "ok N" (N output
@@ -10,22 +11,23 @@
 // or the engine's message in place of the id; exit 1).
 // The formulas of a user (the user's formular.dat under the data folder,
 // else the installation's default set):
-//   indicator-probe export --data DIR --user NAME --names A,B --out F.xj
+//   indicator export --data DIR --user NAME --names A,B --out F.xj
 //                   [--password P]
 // writes the named formulas to an exchange file (with P on the copies of
 // those without a password) and prints "exported N";
-//   indicator-probe import F.xj --data DIR --user NAME --answer 0|1|2|3
+//   indicator import F.xj --data DIR --user NAME --answer 0|1|2|3
 // reads an exchange file, answering every formula-exists prompt with the
 // answer (0 overwrite, 1 overwrite all, 2 skip, 3 skip the rest), and prints
 // "imported N"; both save the user's formular.dat and exit 1 when no
 // formula was written or imported;
-//   indicator-probe info NAME --data DIR --user NAME
+//   indicator info NAME --data DIR --user NAME
 // prints "name NAME favourite F protected P built-in B" (exit 1: no such
 // formula).
 // A bad command line exits 2.
 #include "app/lang/lang_public.h"
 #include "dialogs/indicator/formula_test_compile.h"
 #include "dialogs/indicator/function_help_table.h"
+#include "dialogs/indicator/tools/indicator_probe.h"
 #include "formula/formula_texts.h"
 #include "formula/records/formular_content.h"
 #include "formula/store/formula_catalogue.h"
@@ -249,7 +251,15 @@ int FormulaCommand(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kIndicatorProbeUsage[] =
+    "trader-window-probe indicator help-ids\n"
+    "       trader-window-probe indicator test-compile --mode 0|1|2 --source FILE [--param NAME,MAX,MIN,DEF]...\n"
+    "                           [--lines TEXT]\n"
+    "       trader-window-probe indicator export --data DIR --user NAME --names A,B --out F.xj [--password P]\n"
+    "       trader-window-probe indicator import F.xj --data DIR --user NAME --answer 0|1|2|3\n"
+    "       trader-window-probe indicator info NAME --data DIR --user NAME\n";
+
+int RunIndicatorProbe(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "help-ids") == 0)
         return HelpIds();
@@ -265,12 +275,6 @@ int main(int argc, char** argv)
         if (rc >= 0)
             return rc;
     }
-    std::fprintf(stderr,
-                 "usage: indicator-probe help-ids\n"
-                 "       indicator-probe test-compile --mode 0|1|2 --source FILE [--param NAME,MAX,MIN,DEF]... "
-                 "[--lines TEXT]\n"
-                 "       indicator-probe export --data DIR --user NAME --names A,B --out F.xj [--password P]\n"
-                 "       indicator-probe import F.xj --data DIR --user NAME --answer 0|1|2|3\n"
-                 "       indicator-probe info NAME --data DIR --user NAME\n");
+    std::fprintf(stderr, "usage: %s", kIndicatorProbeUsage);
     return 2;
 }

@@ -2,7 +2,7 @@
 // Drives the order dialog by real input, as a trader would: clicks on its
 // controls, text typed into its edits, Enter to submit; the posted notices
 // of the controls are delivered before each call returns. Shared by
-// orders-probe and the end-to-end tests.
+// the window probe's orders commands and the end-to-end tests.
 #include "orders/gui/order_dialog.h"
 #include "ui/grid/grid_ctrl.h"
 

@@ -1,5 +1,6 @@
-// orders-probe: the order dialog against a running dealer, offscreen.
-//   orders-probe --dealer DIR --account A --password P COMMAND
+// trader-window-probe orders: the order dialog against a running dealer,
+// offscreen.
+//   orders --dealer DIR --account A --password P COMMAND
 //   COMMAND: market buy|sell CODE LOTS [--sl PRICE] [--tp PRICE]
 //          | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE
 //          | modify ORDER PRICE
@@ -24,6 +25,7 @@
 // the dealer has answered: "closed=N lots=L" or "left=N lots=L".
 #include "orders/gui/order_windows.h"
 #include "orders/gui/tools/order_dialog_driver.h"
+#include "orders/gui/tools/orders_probe.h"
 
 #include "data/headless_store_session.h"
 #include "data/market_stores.h"
@@ -44,9 +46,15 @@ namespace {
 
 using namespace order_dialog_driver;
 
+int Usage(const QString& why)
+{
+    std::fprintf(stderr, "trader-window-probe orders: %s\nusage: %s", qPrintable(why), kOrdersProbeUsage);
+    return 2;
+}
+
 int Fail(const QString& why)
 {
-    std::fprintf(stderr, "orders-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe orders: %s\n", qPrintable(why));
     return 1;
 }
 
@@ -319,14 +327,17 @@ int RunStops(OrderWindows& windows, ToolTradeSession& session, const QString& po
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kOrdersProbeUsage[] =
+    "trader-window-probe orders --dealer DIR --account A --password P COMMAND\n"
+    "  COMMAND: market buy|sell CODE LOTS [--sl PRICE] [--tp PRICE]\n"
+    "         | pending buy-limit|sell-limit|buy-stop|sell-stop CODE LOTS PRICE [--sl PRICE] [--tp PRICE]\n"
+    "         | modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS]\n"
+    "         | stops POSITION [--sl PRICE] [--tp PRICE] | batch-close CODE buy|sell [POSITION[=LOTS] ...]\n";
+
+int RunOrdersProbe(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The order dialog against a running dealer."));
-    parser.addHelpOption();
     const QCommandLineOption dealer(QStringLiteral("dealer"), QStringLiteral("The dealer's data folder."),
                                     QStringLiteral("DIR"));
     const QCommandLineOption account(QStringLiteral("account"), QStringLiteral("Account."), QStringLiteral("A"));
@@ -335,14 +346,11 @@ int main(int argc, char** argv)
     const QCommandLineOption takeProfit(QStringLiteral("tp"), QStringLiteral("Take-profit price."),
                                         QStringLiteral("P"));
     parser.addOptions({dealer, account, password, stopLoss, takeProfit});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("market buy|sell CODE LOTS | pending KIND CODE LOTS PRICE | "
-                                                "modify ORDER PRICE | one-click buy|sell CODE LOTS | close POSITION [LOTS] | "
-                                                "stops POSITION | batch-close CODE buy|sell [POSITION[=LOTS] ...]"));
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(parser.errorText());
     const QStringList args = parser.positionalArguments();
     if (!parser.isSet(dealer) || !parser.isSet(account) || !parser.isSet(password) || args.isEmpty())
-        return Fail(QStringLiteral("--dealer, --account, --password and a command are needed"));
+        return Usage(QStringLiteral("--dealer, --account, --password and a command are needed"));
     const QString command = args[0];
     const bool market = command == QLatin1String("market") && args.size() == 4;
     const bool pending = command == QLatin1String("pending") && args.size() == 5;
@@ -352,7 +360,7 @@ int main(int argc, char** argv)
     const bool stops = command == QLatin1String("stops") && args.size() == 2;
     const bool batch = command == QLatin1String("batch-close") && args.size() >= 3;
     if (!market && !pending && !modify && !oneClick && !closing && !stops && !batch)
-        return Fail(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
+        return Usage(QStringLiteral("unknown command or wrong arguments: %1").arg(args.join(QLatin1Char(' '))));
 
     headless::StoreSession quotes;
     QString error;

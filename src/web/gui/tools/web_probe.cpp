@@ -1,7 +1,7 @@
-// web-probe: loads one page headless in a dialog's web view and prints what
-// a person checks: each load with its title, every link the view routed (and
-// what the view did with it) and every bridge call.
-//   web-probe --page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]
+// trader-window-probe web: loads one page headless in a dialog's web view
+// and prints what a person checks: each load with its title, every link the
+// view routed (and what the view did with it) and every bridge call.
+//   web page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]
 // With --dealer it runs the hub's report windows instead (web_probe_dealer.h).
 // With --dealer DIR version it runs the login window's version check (web_probe_version.h).
 #include "app/desktop/link_opener.h"
@@ -11,6 +11,7 @@
 #include "web/gui/html_view.h"
 #include "web/gui/tools/web_page_driver.h"
 #include "web/gui/tools/web_probe_click.h"
+#include "web/gui/tools/web_probe.h"
 #include "web/gui/tools/web_probe_dealer.h"
 
 #include <QApplication>
@@ -54,16 +55,21 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: web-probe --page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]\n");
+    std::fprintf(stderr, "usage: %s", kWebProbeUsage);
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+const char kWebProbeUsage[] =
+    "trader-window-probe web page FILE|URL [--kind qv|cjrl|report] [--click CSS] [--js EXPR] [--shot PNG]\n"
+    "       trader-window-probe web --dealer DIR --account A --password P COMMAND [--lang 0|1|2] [--skin 0|1]\n"
+    "  COMMAND: report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages\n"
+    "         | message-centre [--click ELEMENT-ID] [--shot PNG] | popup [--shot PNG]\n"
+    "       trader-window-probe web --dealer DIR version\n";
+
+int RunWebProbe(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     PrepareWebEngineBeforeApplication();
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--dealer")))
@@ -73,7 +79,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--page") && hasValue)
+        if (a == QLatin1String("page") && i == 1 && hasValue)
             page = args[++i];
         else if (a == QLatin1String("--kind") && hasValue)
             kind = args[++i];

@@ -17,13 +17,26 @@ void Print(const QString& line)
 
 int Fail(const QString& why)
 {
-    std::fprintf(stderr, "web-probe: %s\n", qPrintable(why));
+    std::fprintf(stderr, "trader-window-probe web: %s\n", qPrintable(why));
     return 1;
+}
+
+std::optional<QPoint> SettledCentre(QWebEngineView* view, const QString& selector)
+{
+    std::optional<QPoint> at = web_driver::ElementCentre(view, selector);
+    for (int i = 0; at && i < 20; ++i) {
+        web_driver::Pump(50);
+        const std::optional<QPoint> again = web_driver::ElementCentre(view, selector);
+        if (again == at)
+            break;
+        at = again;
+    }
+    return at;
 }
 
 bool ClickAndWait(CQVHtmlView* view, const QString& selector)
 {
-    const std::optional<QPoint> at = web_driver::ElementCentre(view, selector);
+    const std::optional<QPoint> at = SettledCentre(view, selector);
     if (!at) {
         Print(QStringLiteral("click: no element %1").arg(selector));
         return false;

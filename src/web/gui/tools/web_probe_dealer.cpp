@@ -1,4 +1,5 @@
 #include "web/gui/tools/web_probe_dealer.h"
+#include "web/gui/tools/web_probe.h"
 
 #include "app/config/client_config.h"
 #include "app/config/config.h"
@@ -121,7 +122,11 @@ int RunWebDealerProbe(const QStringList& args)
         else if (argument.isEmpty())
             argument = a;
         else
-            return Fail(QStringLiteral("unexpected argument %1").arg(a));
+        {
+            std::fprintf(stderr, "trader-window-probe web: unexpected argument %s\nusage: %s", qPrintable(a),
+                         kWebProbeUsage);
+            return 2;
+        }
     }
     if (command == QLatin1String("version"))
         return RunWebVersionProbe(dealer, args);
@@ -131,11 +136,7 @@ int RunWebDealerProbe(const QStringList& args)
                        command == QLatin1String("message-centre") || command == QLatin1String("popup") ||
                        ((command == QLatin1String("report") || command == QLatin1String("account")) && numberOk);
     if (dealer.isEmpty() || account.isEmpty() || password.isEmpty() || !known) {
-        std::fprintf(
-            stderr,
-            "usage: web-probe --dealer DIR --account A --password P "
-            "(report KIND [--click CSS] [--shot PNG] | trade-record | account CODE | messages |\n"
-            "  message-centre [--click ELEMENT-ID] [--shot PNG] | popup [--shot PNG]) [--lang 0|1|2] [--skin 0|1]\n");
+        std::fprintf(stderr, "usage: %s", kWebProbeUsage);
         return 2;
     }
 

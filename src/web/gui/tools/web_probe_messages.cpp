@@ -208,7 +208,7 @@ int RunMessageCentreProbe(const QString& account, const QString& password, const
         }
         PrintCentre(centre);
         if (status == 0 && !clickId.isEmpty()) {
-            const std::optional<QPoint> at = web_driver::ElementCentre(centre->View(), QStringLiteral("#") + clickId);
+            const std::optional<QPoint> at = web_probe::SettledCentre(centre->View(), QStringLiteral("#") + clickId);
             if (!at) {
                 Print(QStringLiteral("click: no element %1").arg(clickId));
                 status = 1;

@@ -1,5 +1,5 @@
 #pragma once
-// web-probe's messages mode: the message centre's model against the dealer
+// The web probe's messages mode: the message centre's model against the dealer
 // the tool is logged in to: the web login, the private list, the notice page
 // and the first detail, printed as "N unread title time" and the detail
 // file written.
@@ -7,7 +7,7 @@
 
 int RunMessagesProbe(const QString& account, const QString& password, int language);
 
-// web-probe's message-centre mode: the real centre opened through the web
+// The web probe's message-centre mode: the real centre opened through the web
 // dialog host, waited for until every request answered; prints the list
 // entries and the detail frame's address and title; --click clicks a list
 // entry (an element id) as a user would, --shot saves the window.

@@ -1,5 +1,5 @@
 #pragma once
-// web-probe's popup mode: the logged-in module's hub joins the dealer's
+// The web probe's popup mode: the logged-in module's hub joins the dealer's
 // message server with a token from the web login, the dealer's admin
 // interface pushes a notice, and the real popup shows it; prints its
 // caption, title and three lines, --shot saves the window.

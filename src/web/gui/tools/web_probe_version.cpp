@@ -41,7 +41,7 @@ public:
 int RunWebVersionProbe(const QString& dealer, const QStringList& args)
 {
     if (dealer.isEmpty() || args.size() != 4) {
-        std::fprintf(stderr, "usage: web-probe --dealer DIR version\n");
+        std::fprintf(stderr, "usage: trader-window-probe web --dealer DIR version\n");
         return 2;
     }
     QString error;
@@ -49,7 +49,7 @@ int RunWebVersionProbe(const QString& dealer, const QStringList& args)
     if (web == 0)
         return Fail(error);
     // Kept after the run, so the page can be opened; its path is printed.
-    QTemporaryDir data(QDir::temp().filePath(QStringLiteral("web-probe-version-XXXXXX")));
+    QTemporaryDir data(QDir::temp().filePath(QStringLiteral("window-probe-version-XXXXXX")));
     if (!data.isValid())
         return Fail(QStringLiteral("no temporary data folder"));
     data.setAutoRemove(false);

@@ -1,8 +1,8 @@
 #pragma once
-// web-probe's version mode: the login window's version check against a
+// The web probe's version mode: the login window's version check against a
 // dealer folder, in a data folder of its own whose real environment names
 // the dealer's web API; prints what the window is handed.
-//   web-probe --dealer DIR version
+//   web --dealer DIR version
 #include <QString>
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-# indicator-probe export from one user, then import into a user without a
+# The window probe's indicator export from one user, then import into a user without a
 # formula file: the formulas arrive protected by the export's password while
 # the exporting user's own records stay unprotected; skipping every
 # conflict imports nothing.
@@ -7,9 +7,9 @@ file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 
 function(probe expected_rc expected_out)
-  execute_process(COMMAND ${PROBE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${PROBE} indicator ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL expected_rc OR NOT out STREQUAL "${expected_out}\n")
-    message(FATAL_ERROR "indicator-probe ${ARGN}: exit ${rc}, printed '${out}' (expected ${expected_rc}, "
+    message(FATAL_ERROR "trader-window-probe indicator ${ARGN}: exit ${rc}, printed '${out}' (expected ${expected_rc}, "
                         "'${expected_out}')\n${err}")
   endif()
 endfunction()

@@ -1,11 +1,12 @@
-// terminal-gallery: the whole terminal, composed as the program composes it
-// and logged in to the demo dealer in-process, photographed as a user sees
-// it: DIR/<skin>/<language>/<size>/<page>.png for both skins, the three
+// The terminal gallery (trader-gallery --only terminal): the whole terminal,
+// composed as the program composes it and logged in to the demo dealer
+// in-process, photographed as a user sees it:
+// DIR/<skin>/<language>/<size>/<page>.png for both skins, the three
 // languages and two frame sizes (the smallest the frame allows and
-// 2560 x 1440). The terminal is composed once per process, so each skin and
-// language runs in a child process of its own.
-//
-//   terminal-gallery --out DIR [--skin 0|1] [--lang zh_CN|zh_TW|en]
+// 2560 x 1440), the login window in DIR/<skin>/<language>/. The terminal is
+// composed once per process, so each skin and language runs in a child
+// process of its own.
+#include "tests/src/terminal/gallery/terminal_gallery.h"
 #include "tests/src/terminal/terminal_driver.h"
 #include "tests/src/terminal/terminal_installation.h"
 #include "tests/support/in_process_dealer.h"
@@ -21,8 +22,9 @@
 #include "platform/profile_ini.h"
 #include "terminal/terminal_composition.h"
 #include "tradepanel/trade_panel.h"
+#include "ui/tools/gallery_skin_language.h"
 
-#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,7 +39,6 @@ namespace {
 using namespace terminaltest;
 
 constexpr int kCommandDockTradePanel = 51054, kCommandSystemSettings = 32933, kCommandMessageCentre = 51060;
-const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};  // by the language index
 
 struct Shot {
     QString folder;
@@ -203,7 +204,7 @@ int RunOne(const QString& out, int skin, int language)
         return 1;
     }
     Shot shot;
-    const QString base = QDir(out).filePath(QStringLiteral("%1/%2").arg(skin == 1 ? "light" : "dark", kLanguages[language]));
+    const QString base = GallerySkinLanguageDir(out, skin, language);
     shot.folder = base;
     QDir().mkpath(base);
     shot.Save(LoginDialog(), QStringLiteral("login"));
@@ -285,52 +286,40 @@ int RunOne(const QString& out, int skin, int language)
 
 }  // namespace
 
-int main(int argc, char** argv)
+void PrepareTerminalGallery()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QT_NO_GLIB", "1", 0);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     PrepareWebEngineBeforeApplication();
-    QApplication app(argc, argv);
+}
+
+int RunTerminalGallery()
+{
+    const QString out = GalleryOutDir("trader-gallery --only terminal --out DIR [--skin 0|1] [--lang 0|1|2]");
+    if (out.isEmpty())
+        return 2;
     // The in-process dealer computes history on the global pool; the
     // painter's image work must still find threads there.
     QThreadPool::globalInstance()->setMaxThreadCount(64);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The whole terminal's pictures per skin, language and size."));
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("out"), QStringLiteral("The folder the pictures go to."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("skin"), QStringLiteral("Only this skin: 0 dark, 1 light."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("Only this language: zh_CN, zh_TW or en."), QStringLiteral("L")});
-    parser.process(app);
-    const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty()) {
-        std::fprintf(stderr, "--out DIR is required\n");
-        return 1;
-    }
-    if (parser.isSet(QStringLiteral("skin")) && parser.isSet(QStringLiteral("lang"))) {
-        const int language = QStringList{"zh_CN", "zh_TW", "en"}.indexOf(parser.value(QStringLiteral("lang")));
-        if (language < 0) {
-            std::fprintf(stderr, "unknown language\n");
-            return 1;
-        }
-        return RunOne(out, parser.value(QStringLiteral("skin")).toInt() == 1 ? 1 : 0, language);
-    }
-    // Every skin and language (or those asked for), each in a process of its own.
+    const std::vector<int> skins = GallerySkins(), languages = GalleryLanguages();
+    if (skins.size() == 1 && languages.size() == 1)
+        return RunOne(out, skins.front(), languages.front());
+    // Every skin and language asked for, each in a process of its own; the
+    // child puts its pictures under --out/terminal again, so it is given
+    // the folder this one was given.
+    const QString parent = QFileInfo(out).path();
     int result = 0;
-    for (const int skin : {0, 1}) {
-        if (parser.isSet(QStringLiteral("skin")) && parser.value(QStringLiteral("skin")).toInt() != skin)
-            continue;
-        for (const char* language : kLanguages) {
-            if (parser.isSet(QStringLiteral("lang")) && parser.value(QStringLiteral("lang")) != QLatin1String(language))
-                continue;
+    for (const int skin : skins) {
+        for (const int language : languages) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--out"), out, QStringLiteral("--skin"), QString::number(skin),
-                         QStringLiteral("--lang"), QString::fromLatin1(language)});
+                        {QStringLiteral("--only"), QStringLiteral("terminal"), QStringLiteral("--out"), parent,
+                         QStringLiteral("--skin"), QString::number(skin), QStringLiteral("--lang"),
+                         QString::number(language)});
             if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-                std::fprintf(stderr, "skin %d, %s: failed\n", skin, language);
+                std::fprintf(stderr, "terminal gallery, skin %d, language %d: failed\n", skin, language);
                 result = 1;
             }
         }

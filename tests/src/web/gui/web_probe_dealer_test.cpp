@@ -1,4 +1,4 @@
-// web-probe against trader-dealer as a person runs it: the trade report and
+// The window probe's web commands against trader-dealer as a person runs it: the trade report and
 // an account page after the two-step web login, and the dealer's calendar
 // in the report window with its "more" link reaching the bridge; the
 // message centre's model listing the dealer's notices and messages; a
@@ -34,8 +34,8 @@ protected:
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TRADER_INSTALL_TREE "/web-probe"),
-                QStringList{QStringLiteral("--dealer"), m_dealer.dir(), QStringLiteral("--account"), m_account,
+        p.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-window-probe"),
+                QStringList{QStringLiteral("web"), QStringLiteral("--dealer"), m_dealer.dir(), QStringLiteral("--account"), m_account,
                             QStringLiteral("--password"), m_password} +
                     command);
         if (!p.waitForFinished(120000))

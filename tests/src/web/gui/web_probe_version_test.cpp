@@ -1,4 +1,4 @@
-// web-probe's version mode against trader-dealer as a program: the dealer's
+// The window probe's web version mode against trader-dealer as a program: the dealer's
 // default version answer read into what the login window is handed, and
 // its page written in the probe's own data folder.
 #include "tests/server/dealer_process.h"
@@ -25,8 +25,8 @@ TEST(WebProbeVersionTest, PrintsTheDealersDefaultVersionAnswerAndWritesItsPage)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess probe;
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(TRADER_INSTALL_TREE "/web-probe"),
-                {QStringLiteral("--dealer"), dealer.dir(), QStringLiteral("version")});
+    probe.start(QStringLiteral(TRADER_INSTALL_TREE "/trader-window-probe"),
+                {QStringLiteral("web"), QStringLiteral("--dealer"), dealer.dir(), QStringLiteral("version")});
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     EXPECT_EQ(probe.exitCode(), 0) << out.toStdString() << probe.readAllStandardError().toStdString();

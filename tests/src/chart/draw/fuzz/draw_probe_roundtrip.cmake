@@ -1,7 +1,7 @@
-# Runs draw-probe roundtrip on IN and fails unless OUT has the same bytes.
-execute_process(COMMAND ${PROBE} roundtrip ${IN} --kind fenshi --out ${OUT} --bars 240 RESULT_VARIABLE rc)
+# Runs the window probe's draw roundtrip on IN and fails unless OUT has the same bytes.
+execute_process(COMMAND ${PROBE} draw roundtrip ${IN} --kind fenshi --out ${OUT} --bars 240 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "draw-probe roundtrip exited ${rc}")
+  message(FATAL_ERROR "trader-window-probe draw roundtrip exited ${rc}")
 endif()
 file(READ ${IN} expected HEX)
 file(READ ${OUT} got HEX)

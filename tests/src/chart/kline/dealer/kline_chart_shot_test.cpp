@@ -1,4 +1,4 @@
-// chart-probe's shot against the in-process demo dealer: the PNG of the
+// The window probe's chart shot against the in-process demo dealer: the PNG of the
 // whole chart holds candles in the rise and fall colours and the curves of
 // three sub-panes, for a minute, a day and a custom period.
 #include "app/color/color_manager.h"

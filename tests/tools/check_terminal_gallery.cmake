@@ -1,0 +1,18 @@
+# trader-gallery --only terminal in one skin and language: the login window
+# and the workspace at both frame sizes.
+file(REMOVE_RECURSE ${DIR})
+set(ENV{QTWEBENGINE_DISABLE_SANDBOX} 1)
+set(ENV{QTWEBENGINE_CHROMIUM_FLAGS} --disable-gpu)
+execute_process(COMMAND ${GALLERY} --only terminal --skin dark --lang en --out ${DIR} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "trader-gallery --only terminal exited ${rc}")
+endif()
+set(base ${DIR}/terminal/dark/en)
+if(NOT EXISTS ${base}/login.png)
+  message(FATAL_ERROR "missing ${base}/login.png")
+endif()
+file(GLOB workspaces ${base}/*/workspace.png)
+list(LENGTH workspaces count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "${count} workspace pictures under ${base}, not one per frame size")
+endif()
