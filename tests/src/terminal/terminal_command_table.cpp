@@ -89,7 +89,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33715, F::Link, "the personal data page", "Personal data"},
     // ---- Main menu: Account
     {S::Command, 51053, F::Link, "the real-account registration page (demo login)", "Account home"},
-    {S::Command, 51064, F::Link, "the real-account registration", "Open a real account", 0, "a waiting box and a message box instead of the link: the walk found it: not yet mended"},
+    {S::Command, 51064, F::Link, "the real-account registration", "Open a real account"},
     {S::Command, 51066, F::Link, "the recommend-a-friend page", "Recommend a friend"},
     {S::Command, 33716, F::Nothing, "the account web pages have no contract-terms page: its caption opens nothing", "Contract terms"},
     {S::Command, 51060, F::Window, "CWebPageDlg1", "Message centre"},
