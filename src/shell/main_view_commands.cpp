@@ -130,7 +130,8 @@ void MainViewCommands::Register(CommandTable& table)
         table.Add(id, [caption = QString::fromUtf8(caption)](int) {
             GetShellCommandCalls()->OpenAccountMenuLink(caption);
         });
-    for (int id : {33721, platform::cmd::ShowSessionHub})
+    // The account-information hot key shows the same account summary.
+    for (int id : {33721, platform::cmd::AccountInfo, platform::cmd::ShowSessionHub})
         table.Add(id, [](int) { GetShellCommandCalls()->ShowAccountDialog(); });
     table.Add(platform::cmd::Reports, [](int) { GetShellDialogs()->ShowTradeReport(0); });
     const std::pair<int, int> infoPages[] = {{33842, -1}, {33843, 3}, {33845, 5}, {33846, 6}};

@@ -40,6 +40,9 @@ inline bool PointInstallationAtDealer(const QString& installDir, const QString& 
         platform::WriteProfileString("TLS", "cafile", "config/demo/dealer_cert.pem", servers) &&
         // The web services (web login, notices and messages) of this dealer.
         platform::WriteProfileString("NEWS", "redirect", QStringLiteral("https://127.0.0.1:%1").arg(ports.web), servers) &&
+        // The report pages: the web login's ticket names them, and the dealer gives tickets for its own pages only.
+        platform::WriteProfileString("NEWS", "redirectReport",
+                                     QStringLiteral("https://127.0.0.1:%1/reports").arg(ports.web), servers) &&
         platform::WriteProfileString("stocksvr", "port1", QString::number(ports.quote), market) &&
         platform::WriteProfileString("stocksvr", "port2", QString::number(ports.history), market) &&
         // The click takes the log level of the environment shown: the detail lines in both.
@@ -49,6 +52,13 @@ inline bool PointInstallationAtDealer(const QString& installDir, const QString& 
         platform::WriteProfileString("log", "Url", QStringLiteral("https://127.0.0.1:%1").arg(ports.web),
                                      install.filePath("config/ziver.ini")) &&
         platform::WriteProfileString("risk", "host", QStringLiteral("https://127.0.0.1:%1/stats").arg(ports.web),
+                                     install.filePath("config/ziver.ini")) &&
+        // The phone-account centre (account linking, real-account registration) is this dealer's too.
+        platform::WriteProfileString("PhoneAccount", "CenterUrl",
+                                     QStringLiteral("https://127.0.0.1:%1/center").arg(ports.web),
+                                     install.filePath("config/ziver.ini")) &&
+        platform::WriteProfileString("PhoneAccount", "WebUrl",
+                                     QStringLiteral("https://127.0.0.1:%1/account").arg(ports.web),
                                      install.filePath("config/ziver.ini"));
     if (!written)
         *error = QStringLiteral("cannot write the server lists");

@@ -16,11 +16,20 @@ std::function<bool(const QString&)>& Launcher()
     return launcher;
 }
 
+bool Under(const QString& folder, const QString& file)
+{
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+// By the path as written ("..", "." resolved) or by where its links lead:
+// an installation may be made of links to the shipped files, and the links
+// are the installer's, not the link's sender's.
 bool InsideInstallation(const QString& path)
 {
-    const QString install = QFileInfo(platform::InstallDir()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !install.isEmpty() && !file.isEmpty() && file.startsWith(install + QLatin1Char('/'));
+    const QString install = platform::InstallDir();
+    return Under(QDir::cleanPath(QFileInfo(install).absoluteFilePath()),
+                 QDir::cleanPath(QFileInfo(path).absoluteFilePath())) ||
+           Under(QFileInfo(install).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
 }
 
 }  // namespace
@@ -30,13 +39,12 @@ QString ResolveOpenableLink(const QString& link)
     const QString trimmed = link.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-        !url.host().isEmpty())
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
         return url.toString(QUrl::FullyEncoded);
     const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : trimmed;
     if (!path.isEmpty() && (scheme.isEmpty() || scheme == QLatin1String("file")) && QFileInfo(path).isFile() &&
         InsideInstallation(path))
-        return QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()).toString(QUrl::FullyEncoded);
+        return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toString(QUrl::FullyEncoded);
     return QString();
 }
 
@@ -53,4 +61,7 @@ bool OpenLink(const QString& link)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
 }
 
-void SetLinkLauncherForTesting(std::function<bool(const QString&)> launcher) { Launcher() = std::move(launcher); }
+void SetLinkLauncherForTesting(std::function<bool(const QString&)> launcher)
+{
+    Launcher() = std::move(launcher);
+}

@@ -218,6 +218,11 @@ bool KeyboardDispatcher::eventFilter(QObject* watched, QEvent* event)
     // A key the focus widget ignores climbs to its parents through the same
     // filter: look at it only where it is first delivered.
     QObject* first = QGuiApplication::focusObject();
+    // A dialog just closed can stay the focus window, or leave none, until the
+    // platform moves the focus on (never, without a window manager): keys then
+    // go to the focus widget of the active window.
+    if (auto* widget = qobject_cast<QWidget*>(first); !first || (widget && !widget->isVisible()))
+        first = QApplication::focusWidget();
     if (!first)
         first = QApplication::activeWindow();
     if (watched != first)

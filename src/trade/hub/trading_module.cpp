@@ -69,7 +69,9 @@ void MakeLinkingAndPages(TradingModuleState& m, CTradeData* tradeData)
             config->SetEnvironment(demo);
     };
     sources.registrationUrl = [] { return GetClientConfig()->GetWebUrl(1); };
-    sources.accountOpeningUrl = [] { return QString(); };  // this build's configuration names none
+    // The configuration names no page of its own for opening an account: the
+    // registration page takes the account's parameters, so a yes opens a page.
+    sources.accountOpeningUrl = [] { return GetClientConfig()->GetWebUrl(1); };
     sources.text = [](int id) { return LoadTextRes(id); };
     sources.switchLoginEx = setup.switchLoginEx;
     if (!sources.switchLoginEx)

@@ -69,7 +69,8 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33364, F::Window, "CDlgZhouQiCiXu", "Period order"},
     {S::Command, 33334, F::Window, "CEditBlockStock", "Favourite blocks"},
     {S::Command, 33775, F::Window, "CCaptureWindow", "Save chart image"},
-    {S::Command, 33842, F::Window, "CDlgReportHtml", "News", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
+    // The first information page: the news view's web login ends in the trade record of the web-engine window.
+    {S::Command, 33842, F::Window, "CDlgWkeReport", "News"},
     {S::Command, 33843, F::Window, "CDlgReportHtml", "Economic calendar"},
     {S::Command, 33845, F::Window, "CDlgReportHtml", "Market analysis"},
     {S::Command, 33846, F::Window, "CDlgReportHtml", "Finance video"},
@@ -77,21 +78,23 @@ const std::vector<CommandRow> kRows = {
     // ---- Main menu: Trade
     {S::Command, 50900, F::Window, "CDlgOdd", "New order"},
     {S::Command, 33721, F::Window, "CDlgAccount", "Account summary"},
-    {S::Command, 33723, F::Window, "CDlgReportHtml", "Trade report", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
+    // The report window stays hidden: its web login's ticket opens the trade record in the web-engine window.
+    {S::Command, 33723, F::Window, "CDlgWkeReport", "Trade report"},
     {S::Command, 51054, F::State, "trade panel docked", "Dock trade panel", 0, "the first dock floats the panel (a drag window shows)"},
-    {S::Command, 33712, F::Window, "CDlgReportHtml", "Deposit"},
-    {S::Command, 33713, F::Window, "CDlgReportHtml", "Withdraw", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
-    {S::Command, 33780, F::Window, "CDlgReportHtml", "Client centre"},
-    {S::Command, 33714, F::Window, "CDlgReportHtml", "Change password", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
-    {S::Command, 33715, F::Window, "CDlgReportHtml", "Personal data", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
+    // The account pages: the report window's web login gets a ticket, the page opens in the browser.
+    {S::Command, 33712, F::Link, "the deposit page", "Deposit"},
+    {S::Command, 33713, F::Link, "the withdrawal page", "Withdraw"},
+    {S::Command, 33780, F::Link, "the client centre page", "Client centre"},
+    {S::Command, 33714, F::Link, "the password page", "Change password"},
+    {S::Command, 33715, F::Link, "the personal data page", "Personal data"},
     // ---- Main menu: Account
     {S::Command, 51053, F::Link, "the real-account registration page (demo login)", "Account home"},
-    {S::Command, 51064, F::Link, "the real-account registration", "Open a real account", 0, "a waiting box and a message box instead of the link: the walk found it: not yet mended"},
-    {S::Command, 51066, F::Window, "CDlgReportHtml", "Recommend a friend", 0, "the report window does not show under the demo dealer: the walk found it: not yet mended"},
+    {S::Command, 51064, F::Link, "the real-account registration", "Open a real account"},
+    {S::Command, 51066, F::Link, "the recommend-a-friend page", "Recommend a friend"},
     {S::Command, 33716, F::Nothing, "the account web pages have no contract-terms page: its caption opens nothing", "Contract terms"},
     {S::Command, 51060, F::Window, "CWebPageDlg1", "Message centre"},
     // A real account's trade report; a demo account has none (the walk reads the login's kind).
-    {S::Command, 51055, F::Window, "CDlgReportHtml", "Account report"},
+    {S::Command, 51055, F::Window, "CDlgWkeReport", "Account report"},
     {S::Command, 51067, F::Window, "CDlgIntrest", "Swap rates"},
     // ---- Main menu: Tools
     {S::Command, 33265, F::Window, "CKlineIndicatorsManage", "Add favourite indicators"},
@@ -99,7 +102,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33454, F::Nothing, "no calculator program is configured for this platform ([CONFIGVALUE] calculator is empty)",
      "Calculator"},
     // ---- Main menu: Help
-    {S::Command, 32965, F::Link, "the installed help document", "Help document", 0, "no link goes out: the walk found it: not yet mended"},
+    {S::Command, 32965, F::Link, "the installed help document", "Help document"},
     {S::Command, 33752, F::Link, "the common questions page", "Common questions"},
     {S::Command, 33424, F::Link, "the news comment page", "News comment"},
     {S::Command, 33428, F::Link, "the online service page", "Live chat"},
@@ -221,8 +224,8 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 51061, F::Window, "CKlineIndicatorsManage"},
     {S::Command, 51062, F::Window, "CDlgSysSetting"},
     {S::Command, 33479, F::State, "chart period"},
-    {S::Command, 51056, F::Window, "CDlgReportHtml"},
-    {S::Command, 51063, F::Window, "CDlgReportHtml"},
+    {S::Command, 51056, F::Link, "the deposit page"},
+    {S::Command, 51063, F::Link, "the client centre page"},
     // ---- Trade panel row menus
     {S::Command, 1379, F::Window, "CDlgPingCang"},
     {S::Command, 1381, F::Window, "CDlgSettingStopLoseWin"},
@@ -269,7 +272,7 @@ const std::vector<CommandRow> kRows = {
     {S::HotKey, 34, F::SameAs, nullptr, nullptr, 33479},
     {S::HotKey, 35, F::Link, "the news page (web link 5)"},
     {S::HotKey, 37, F::Window, "CDlgOdd"},
-    {S::HotKey, 38, F::SameAs, nullptr, nullptr, 33722, "the account window does not show from the key: the walk found it: not yet mended"},
+    {S::HotKey, 38, F::SameAs, nullptr, nullptr, 33722},
     {S::HotKey, 39, F::SameAs, nullptr, nullptr, 33723},
     {S::HotKey, 40, F::SameAs, nullptr, nullptr, 33226},
     {S::HotKey, 45, F::SameAs, nullptr, nullptr, 33732},

@@ -32,6 +32,7 @@
 #include "terminal_driver.h"
 #include "terminal_installation.h"
 
+#include "app/crypto/crypto_keys.h"
 #include "app/log/log_writer.h"
 #include "server/dealer_server.h"
 #include "server/dealing_core.h"
@@ -84,6 +85,9 @@ protected:
     void Compose()
     {
         m_terminal.reset();
+        // The keys are read once a process from the installation; each case's
+        // installation carries its own dealer's key.
+        SetCryptoKeysForTesting(nullptr);
         TerminalOptions options;
         options.installDir = InstallDir();
         options.dataDir = DataDir();
