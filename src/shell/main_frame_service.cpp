@@ -2,6 +2,7 @@
 
 #include "app/config/config.h"
 #include "shell/ad_image_cache.h"
+#include "shell/business_views.h"
 #include "shell/main_frame.h"
 #include "shell/main_frame_relogin.h"
 #include "shell/main_frame_timers.h"
@@ -204,6 +205,13 @@ int MainFrameService::ActiveBusinessType()
 {
     IBusinessWnd* active = ActiveBusinessWnd();
     return active ? active->GetType() : BusinessWindowType::Empty;
+}
+
+void MainFrameService::SwitchChartToFullTickList()
+{
+    constexpr int kFullTickListMode = 4;
+    if (auto* chart = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd()); chart && chart->Mode() != kFullTickListMode)
+        chart->SwitchMode(kFullTickListMode);
 }
 
 bool MainFrameService::KeyStaysInActiveView(QObject* receiver)

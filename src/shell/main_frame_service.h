@@ -49,6 +49,8 @@ public:
     void UpdateFrameMenu() override;
     void ApplyColorScheme() override;
     void OnNewOrder() override;
+    // The active chart view shows its full tick list, unless it already does.
+    void SwitchChartToFullTickList() override;
     // The floating tool bar of full-screen mode (print set-up, hot keys).
     bool FloatingToolbarBottom(int& bottom) override;
     void StartFloatingToolbarSlide(int speed) override;

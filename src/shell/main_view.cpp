@@ -423,6 +423,9 @@ void CMainView::OnViewCommand(int id)
         break;
     case cmd::News: OpenLink(GetClientConfig()->GetWebUrl(5)); break;
     case cmd::QuoteList:
+        // The menu's quote list acts on the active pane, as the tool bar's button does.
+        platform::PostWindowMessage(active, WM_COMMAND, WPARAM(id));
+        [[fallthrough]];
     case cmd::FloatingToolbar:
         // In full-screen mode the floating tool bar gets out of the way.
         if (auto* frame = qobject_cast<CMainFrame*>(window()); frame && frame->m_bFullScreen && m_pFloatingToolbar)

@@ -203,8 +203,7 @@ void CReportView::RecalcLayout()
         m_pTabs->m_nPlaceBottom = bottom;
     };
     placeTabs();
-    FitColumns();
-    m_bColumnsOverflow = GetColumnsWidth() > r.width() ? 1 : 0;
+    m_bColumnsOverflow = FitColumns() > r.width() ? 1 : 0;
     const QRect body(r.left(), top, r.width(), std::max(bottom - report_view::kTabStripHeight - top, 0));
     if (m_grid.Grid())
         m_grid.Grid()->setGeometry(body);

@@ -165,7 +165,10 @@ public:
     void ApplyColumnToggles();
     int OnGridColumnWidth(int column);
     int OnGridColumnsChanged();
-    void FitColumns();
+    // Fits the shown columns to the grid's width. The list keeps the widths
+    // the user set: a layout at a passing size (a page being built) must not
+    // lose them. Returns the width of the shown columns.
+    int FitColumns();
     int GetColumnsWidth() const;
     void OnHeaderClick(int row, int col);
     int OnGridHScrollInfo(const ScrollInfo* info);

@@ -125,13 +125,18 @@ int CReportView::OnGridColumnsChanged()
     return 0;
 }
 
-void CReportView::FitColumns()
+int CReportView::FitColumns()
 {
     CGridCtrl* grid = m_grid.Grid();
     if (!m_pTabs || !grid || CurrentKey() == -1)
-        return;
-    if (CStockPublic::FitColumns(GetColumns(), grid->width()))
-        m_grid.ApplyColumnWidths(GetColumns());
+        return GetColumnsWidth();
+    ColumnList shown = GetColumns();
+    CStockPublic::FitColumns(shown, grid->width());
+    m_grid.ApplyColumnWidths(shown);
+    int sum = 0;
+    for (const CataloguePair& e : shown)
+        sum += e.width;
+    return sum;
 }
 
 int CReportView::GetColumnsWidth() const

@@ -536,10 +536,14 @@ void DockTradePanel()
         ui.ShowTradePanelScrolled();
         PostToLayoutWindow(kPanelDock);
         break;
-    case 2:
+    case 2: {
+        // Docked in the shown frame, docking keeps it there; docked in a hidden
+        // frame (mini mode) it floats, or it could not be seen.
+        const bool shownDocked = ui.TradePanelVisible();
         ui.ShowTradePanelScrolled();
-        PostToLayoutWindow(kPanelFloat);
+        PostToLayoutWindow(shownDocked ? kPanelDock : kPanelFloat);
         break;
+    }
     case 3:
         ui.ReadTradePanelFloatSize();
         PostToLayoutWindow(kPanelDock);

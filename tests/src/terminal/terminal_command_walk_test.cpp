@@ -49,12 +49,22 @@ QString ClassOf(const QObject* object)
 }
 
 // The class of a shown window as the table names it; the layout manager
-// with its form.
+// with its form (both show the name edit; only the save form takes a name).
 QString TableClassOf(QWidget* window)
 {
     QString name = ClassOf(window);
     if (auto* pages = dynamic_cast<CPageManage*>(window))
-        name += pages->NameEdit() && pages->NameEdit()->isVisible() ? QStringLiteral(" save") : QStringLiteral(" manage");
+        name += pages->NameEdit() && pages->NameEdit()->isEnabled() ? QStringLiteral(" save") : QStringLiteral(" manage");
+    return name;
+}
+
+// The active pane as the table names it: a chart view in its full tick-list
+// mode says so.
+QString PageClassOf(IBusinessWnd* pane)
+{
+    QString name = ClassOf(pane);
+    if (auto* chart = dynamic_cast<CKLineView*>(pane); chart && chart->Mode() == 4)
+        name += QStringLiteral(" full tick list");
     return name;
 }
 
@@ -154,6 +164,15 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(LogIn());
+        // A saved layout, for "next layout" to step to.
+        CMainView* view = Frame()->MainView();
+        ASSERT_TRUE(view);
+        const QString saved = QStringLiteral("walk");
+        int size = 0;
+        ASSERT_EQ(view->SaveLayout(saved, view->GetLayoutOrdinal(saved), 0, size), 1);
+        std::vector<_LayoutInfo> layouts = view->LayoutList();
+        layouts.push_back({saved, int(layouts.size()), 0});
+        view->SetLayoutList(layouts);
         SetLinkLauncherForTesting([this](const QString& link) {
             m_links << link;
             return true;
@@ -242,7 +261,7 @@ protected:
         s.links = m_links;
         s.boxes = int(Boxes().texts.size());
         if (IBusinessWnd* active = ActiveBusinessWnd()) {
-            s.page = ClassOf(active);
+            s.page = PageClassOf(active);
             s.pageWindow = active;
             s.pageGuard = active;
         }
@@ -391,17 +410,29 @@ protected:
     {
         Frame()->activateWindow();
         QApplication::setActiveWindow(Frame());
+        // The frame's window takes the focus through the event queue; until
+        // then (after a dialog closed) a key has no focus object and the
+        // hot keys never see it.
+        WaitUntil([this] { return QGuiApplication::focusWindow() == Frame()->windowHandle(); }, 2000);
         if (IBusinessWnd* active = ActiveBusinessWnd())
             active->setFocus();
+    }
+
+    // Wide and high enough for either split (a narrower pane refuses it with a box).
+    static bool Splittable(const QWidget* pane)
+    {
+        return pane->width() >= CMainView::kMinSplitSize && pane->height() >= CMainView::kMinSplitSize;
     }
 
     // The first visible chart view in the K-line mode, made the active pane.
     CKLineView* ActivateChart()
     {
-        if (auto* active = dynamic_cast<CKLineView*>(ActiveBusinessWnd()); active && active->isVisible() && active->Mode() == 0)
+        if (auto* active = dynamic_cast<CKLineView*>(ActiveBusinessWnd());
+            active && active->isVisible() && active->Mode() == 0 && Splittable(active))
             return active;
-        for (CKLineView* chart : Frame()->findChildren<CKLineView*>())
-            if (chart->isVisible() && chart->width() > 100) {
+        // Findable by its class only through a cast: the view has no meta-object of its own.
+        for (QWidget* w : Frame()->findChildren<QWidget*>())
+            if (auto* chart = dynamic_cast<CKLineView*>(w); chart && chart->isVisible() && chart->Mode() == 0 && Splittable(chart)) {
                 QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->width() / 2, chart->height() / 3));
                 PumpFor(20);
                 return chart;
@@ -536,9 +567,11 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
         }
         ActivateChart();
         Walk(*FindRow(Source::Command, id), QStringLiteral("menu"), [&] { return ChooseFromMenuBar(id); });
-        // Full screen, the bars: back as they were.
+        // Full screen, the bars: back as they were; the quote list: the chart back.
         if (id == 33226 || id == 33221 || id == 33222)
             Quietly([&] { ChooseFromMenuBar(id); });
+        if (id == 33228)
+            Quietly([&] { ChooseFromMenuBar(32977); });
     }
 
     // The tool bar's buttons.
@@ -568,6 +601,8 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
         Walk(*row, QStringLiteral("hot key ") + text, [&] { return PressHotKey(text); });
         if (key.function == 40)  // full screen: back
             Quietly([&] { PressHotKey(text); });
+        if (key.function == 51)  // the full tick list: the K-line again
+            Quietly([&] { ChooseFromMenuBar(33233); });
     }
 
     // The chart's context menu, every item it offers.

@@ -14,6 +14,7 @@
 #include "shell/main_view.h"
 #include "shell/pane_manager.h"
 #include "trade/hub/trading_module.h"
+#include "ui/grid/grid_ctrl.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -174,6 +175,30 @@ TEST_F(TerminalRestartTest, QuoteListColumnsAndFavouritesAreBackAfterARestart)
     const std::vector<int> before = ids(list->GetColumns());
     ASSERT_NE(before, shipped);
 
+    // A column narrowed by dragging its header's right edge.
+    CGridCtrl* grid = QuoteGrid();
+    ASSERT_TRUE(grid);
+    const int column = 1;
+    const int columnId = static_cast<int>(grid->GetCell(0, column)->GetData());
+    paint::Rect cell;
+    ASSERT_TRUE(grid->GetCellRect(0, column, cell));
+    const QPoint edge(cell.right - 1, (cell.top + cell.bottom) / 2);
+    QTest::mouseMove(grid, edge);
+    QTest::mousePress(grid, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(grid, edge - QPoint(20, 0));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, edge - QPoint(20, 0));
+    PumpEvents();
+    auto widths = [](const ColumnList& l) {
+        std::vector<std::pair<int, int>> out;
+        for (const CataloguePair& e : l)
+            out.emplace_back(e.column, e.width);
+        return out;
+    };
+    const auto dragged = widths(GetStockPublic()->GetColumnList(key));
+    const auto it = std::find_if(dragged.begin(), dragged.end(), [&](const auto& e) { return e.first == columnId; });
+    ASSERT_NE(it, dragged.end());
+    ASSERT_EQ(it->second, cell.right - cell.left - 20 - 1) << "the list keeps the dragged width";
+
     CZiXuan& zixuan = GetData()->ZiXuan();
     const QString block = CZiXuan::DefaultBlockName();
     ASSERT_FALSE(list->SubscribedCodes().empty());
@@ -184,6 +209,9 @@ TEST_F(TerminalRestartTest, QuoteListColumnsAndFavouritesAreBackAfterARestart)
 
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(ids(GetStockPublic()->GetColumnList(key)), before);
+    // The widths as the user left them, though the page is laid out at
+    // passing sizes while it is built.
+    EXPECT_EQ(widths(GetStockPublic()->GetColumnList(key)), dragged);
     CZiXuan& again = GetData()->ZiXuan();
     bool found = false;
     for (int i = 0; i < again.GetCount(block); ++i)

@@ -349,19 +349,22 @@ TEST_F(ChartTradeActionsTest, TradePanelTabsFollowTheModeAndTheLayout)
     }
     TradingModule().miniMode = false;
 
-    // Docking by the layout window's mode.
-    const std::tuple<int, Calls, platform::WPARAM> modes[] = {
-        {1, {"centre", "show", "top"}, 2},
-        {2, {"centre", "show", "top"}, 1},
-        {3, {"centre", "floatsize", "top"}, 2},
-        {0, {"centre", "top"}, 1},
+    // Docking by the layout window's mode; a panel docked and shown stays docked.
+    const std::tuple<int, bool, Calls, platform::WPARAM> modes[] = {
+        {1, false, {"centre", "show", "top"}, 2},
+        {2, true, {"centre", "show", "top"}, 2},
+        {2, false, {"centre", "show", "top"}, 1},
+        {3, false, {"centre", "floatsize", "top"}, 2},
+        {0, false, {"centre", "top"}, 1},
     };
-    for (const auto& [mode, calls, how] : modes) {
+    for (const auto& [mode, visible, calls, how] : modes) {
         ui_.layoutMode = mode;
+        ui_.panelVisible = visible;
         run(&DockTradePanel);
-        EXPECT_EQ(ui_.calls, calls) << mode;
-        EXPECT_EQ(layout.posts, (Posts{{how, panel}})) << mode;
+        EXPECT_EQ(ui_.calls, calls) << mode << " visible " << visible;
+        EXPECT_EQ(layout.posts, (Posts{{how, panel}})) << mode << " visible " << visible;
     }
+    ui_.panelVisible = false;
 
     // Without the panel nothing happens.
     ui_.panelExists = false;
