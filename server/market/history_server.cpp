@@ -22,6 +22,8 @@ HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> 
       listener_(wire::ServerRole::kHistory, "history", limits, this), work_(work),
       queue_(work.threads, work.runningPerConnection, this)
 {
+    // A full listener closes one waiting for its answer last: the work is half done.
+    listener_.SetWorking([this](const MarketConnection* c) { return queue_.pending(KeyOf(c)) > 0; });
     connect(&listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) {
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                           [](const auto& p) { return p.isNull(); }),
