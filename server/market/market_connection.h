@@ -66,7 +66,7 @@ class MarketListener : public QTcpServer {
 public:
     MarketListener(protocol::market::ServerRole role, const char* serverName, MarketLimits limits,
                    QObject* parent = nullptr);
-    int liveConnections() const { return live_; }
+    int liveConnections() const { return live_.load(); }  // any thread
     // Takes the login of `c` under `name`: false (and the login state
     // refused, the connection closed) when the name holds its share already.
     bool TakeLogin(MarketConnection* c, const QString& name);
@@ -92,7 +92,7 @@ private:
     protocol::market::ServerRole role_;
     const char* serverName_;
     MarketLimits limits_;
-    int live_ = 0;
+    std::atomic<int> live_{0};
     std::atomic<qint64> refuseUntilMs_{0};  // steady-clock ms
     std::vector<QPointer<MarketConnection>> connections_;  // oldest first
     std::function<bool(const MarketConnection*)> working_;
