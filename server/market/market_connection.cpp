@@ -46,6 +46,11 @@ bool MarketConnection::AcceptFrame(const protocol::Frame& frame)
 MarketListener::MarketListener(wire::ServerRole role, const char* serverName, MarketLimits limits, QObject* parent)
     : QTcpServer(parent), role_(role), serverName_(serverName), limits_(limits)
 {
+    // Connects refused or closed at once come back at once: accepting every
+    // one that waits before turning to anything else kept the logins of
+    // connections already let in waiting for seconds. A burst of accepts
+    // ends here, the rest of the thread's work runs, then they are let in.
+    setMaxPendingConnections(kAcceptBurst);
 }
 
 bool MarketListener::TakeLogin(MarketConnection* c, const QString& name)
@@ -105,7 +110,22 @@ void MarketListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (SteadyNowMs() < refuseUntilMs_.load()) {
+    addPendingConnection(socket);
+    if (admitQueued_) return;
+    admitQueued_ = true;
+    QMetaObject::invokeMethod(this, &MarketListener::AdmitPending, Qt::QueuedConnection);
+}
+
+void MarketListener::AdmitPending()
+{
+    admitQueued_ = false;
+    while (QTcpSocket* socket = nextPendingConnection()) Admit(socket);
+}
+
+void MarketListener::Admit(QTcpSocket* socket)
+{
+    // Gone while it waited (its address with it): nothing to let in.
+    if (socket->state() != QAbstractSocket::ConnectedState || SteadyNowMs() < refuseUntilMs_.load()) {
         socket->abort();
         socket->deleteLater();
         return;

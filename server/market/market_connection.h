@@ -64,6 +64,8 @@ struct MarketLimits {
 class MarketListener : public QTcpServer {
     Q_OBJECT
 public:
+    static constexpr int kAcceptBurst = 32;  // connections accepted before other work runs
+
     MarketListener(protocol::market::ServerRole role, const char* serverName, MarketLimits limits,
                    QObject* parent = nullptr);
     int liveConnections() const { return live_.load(); }  // any thread
@@ -85,6 +87,9 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Lets in or refuses the connections accepted since the last call.
+    void AdmitPending();
+    void Admit(QTcpSocket* socket);
     // Of the open connections, one closed for a newcomer from `address`
     // (only from its own network when `ownNetworkOnly`): false when none may go.
     bool MakeRoom(const QString& address, bool ownNetworkOnly, qint64 quietMs);
@@ -97,6 +102,7 @@ private:
     std::vector<QPointer<MarketConnection>> connections_;  // oldest first
     std::function<bool(const MarketConnection*)> working_;
     LogLineLimiter logLines_;
+    bool admitQueued_ = false;
 };
 
 }  // namespace dealer::market
