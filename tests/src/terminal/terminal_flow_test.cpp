@@ -108,8 +108,9 @@ TEST_F(TerminalFlowTest, LogsInTradesAndLeaves)
 
     // The position in the trade panel, docked by its menu command unless
     // its saved place already shows it.
-    if (!ShownAnywhere<CDlgIndent>())
+    if (!ShownAnywhere<CDlgIndent>()) {
         ASSERT_TRUE(ChooseMenuCommand(kCommandDockTradePanel));
+    }
     CDlgIndent* panel = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (panel = ShownAnywhere<CDlgIndent>()) != nullptr; }));
     EXPECT_TRUE(panel->IsDocked());
