@@ -838,9 +838,11 @@ TEST_F(LoadedDealer, RefusedLoginsOfManyConnectionsWriteALineASecond)
     QElapsedTimer t;
     t.start();
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 30; ++i) {
+    // The limiter is the process's, so an earlier case's refusal may hold
+    // this second's line back: the guesses go on past a second.
+    for (int i = 0; i < 30 || t.elapsed() < 1200; ++i) {
         ProbeClient c(5000);
-        ASSERT_TRUE(c.socket().bind(QHostAddress(QStringLiteral("127.0.%1.2").arg(i)), 0));
+        ASSERT_TRUE(c.socket().bind(QHostAddress(QStringLiteral("127.0.%1.2").arg(i % 250)), 0));
         ASSERT_TRUE(c.Connect(ports_.trade, certificate()));
         EXPECT_FALSE(c.Login(QString::number(90000000 + i), QStringLiteral("guess")));
     }
