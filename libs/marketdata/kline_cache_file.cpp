@@ -82,7 +82,7 @@ QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<Bar
     uint8_t* r = p + kCacheHeaderSize + kCacheSectionHeaderSize;
     for (const BarRecord& b : bars) {
         // The volume again as a whole number where the reader keeps its own words.
-        const KLineItem k{b.time, b.open, b.high, b.low, b.close, b.volume, b.amount, static_cast<int32_t>(b.volume), 0};
+        const KLineItem k{b.time, b.open, b.high, b.low, b.close, b.volume, b.amount, CacheVolumeWord(b.volume), 0};
         CacheBarLayout::write(r, k);
         r += kCacheRecordSize;
     }

@@ -25,6 +25,14 @@ inline constexpr std::size_t kCacheSectionHeaderSize = 20;
 inline constexpr std::size_t kCacheRecordSize = 36;
 inline constexpr std::size_t kMaxCachedBars = 200000;
 
+// The record's volume again as a whole number. A volume outside int32 (or
+// not a number) is written as INT32_MIN, the word the files have always
+// held for it, without an undefined conversion.
+inline int32_t CacheVolumeWord(float volume)
+{
+    return volume >= -2147483648.0f && volume < 2147483648.0f ? static_cast<int32_t>(volume) : INT32_MIN;
+}
+
 struct KDataCacheSection {
     uint32_t time = 0;          // section header +0
     uint32_t word = 0;          // +4

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace marketdata;
 using protocol::market::BarBlock;
 
@@ -56,6 +58,18 @@ TEST(KLineCacheFile, WrittenInTheCacheLayoutMergedAndReadBack)
 
     RemoveFromCache(dir.path(), true, 0x313031, 0);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A volume past int32 (a dealer's 3.4e38) was converted with undefined
+// behaviour; the word is INT32_MIN, as x86 wrote it.
+TEST(KLineCacheFile, VolumeWordOfAnyVolume)
+{
+    const struct { float volume; int32_t word; } cases[] = {
+        {1234.7f, 1234}, {-5.9f, -5}, {0.0f, 0}, {2147483520.0f, 2147483520},
+        {2147483648.0f, INT32_MIN}, {3.39615e38f, INT32_MIN}, {-3.0e9f, INT32_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), INT32_MIN}, {std::numeric_limits<float>::infinity(), INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CacheVolumeWord(c.volume), c.word) << c.volume;
 }
 
 TEST(KLineCacheFile, ReaderTakesAnyBytes)

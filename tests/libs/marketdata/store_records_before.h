@@ -85,7 +85,7 @@ inline QByteArray EncodeCacheBefore(uint32_t codeId, uint32_t kind, const std::m
         PutF32(r, 16, b.close);
         PutF32(r, 20, b.volume);
         PutF32(r, 24, b.amount);
-        PutI32(r, 28, static_cast<int32_t>(b.volume));
+        PutI32(r, 28, marketdata::CacheVolumeWord(b.volume));
         PutI32(r, 32, 0);
         r += kCacheRecordSize;
     }
