@@ -201,6 +201,7 @@ void BM_Formula(benchmark::State& state)
     state.counters["ns_per_bar"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_temp_per_bar"] = double(chart.peakTemporaries) / n;
+    if (n >= 1000000) state.counters["budget_peak_temp_per_bar"] = 4;
 }
 
 // A chart of 3,000 bars gets one bar more and recomputes its usual

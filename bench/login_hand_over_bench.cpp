@@ -88,9 +88,9 @@ void BM_LoginClickToWorkspace(benchmark::State& state)
         const double secondMs = clock.nsecsElapsed() / 1e6;
         state.SetIterationTime(firstMs / 1e3);
         state.counters["first_ms"] = firstMs;
-        state.counters["first_budget_ms"] = 2000;
+        state.counters["budget_first_ms"] = 2000;
         state.counters["second_ms"] = secondMs;
-        state.counters["second_budget_ms"] = 3000;
+        state.counters["budget_second_ms"] = 3000;
     }
 }
 BENCHMARK(BM_LoginClickToWorkspace)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
