@@ -2,8 +2,8 @@
 // engine computes only the bars at the end from what the last computation
 // over the same bar array kept, and every value has the bits a computation
 // over all the bars gives it.
+#include "formula/chart_entry/formular_compute_entry.h"
 #include "formula/formula_bar_array.h"
-#include "formula/formular_compute.h"
 #include "formula_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,13 @@
 
 namespace {
 
-// One chart's indicator: its bar array and lines, kept between computations.
+// One chart's indicator: its bar array and lines, kept between computations,
+// computed through the charts' entry.
 struct ChartIndicator {
     FormulaBarArray array;
-    std::vector<std::vector<double>> lines;
+    std::vector<std::vector<double>> lines = std::vector<std::vector<double>>(8, std::vector<double>(2000));
     int computedFrom = -1;
+    std::unique_ptr<CFormularContent> record = CFormularContent::CreateObject();
 
     struct Result {
         int rc = 0;
@@ -28,26 +30,29 @@ struct ChartIndicator {
     Result Compute(const char* formula, const std::vector<KLineItem>& bars, int n, uint64_t version)
     {
         array.Update(bars.data(), n, version);
-        CFormularComputeParent e(0, n - 1, bars.data(), nullptr, QString::fromLatin1(formula), QString(), 0, nullptr,
-                                 -1);
-        e.UseBarArray(&array);
-        e.Compile();
-        if (lines.size() < size_t(e.outputCount))
-            lines.resize(size_t(e.outputCount));
-        for (int k = 0; k < e.outputCount; ++k) {
-            if (lines[size_t(k)].size() < size_t(n))
-                lines[size_t(k)].resize(size_t(std::max(n, 2000)));
-            e.SetOutputBuffer(k, lines[size_t(k)].data());
-        }
+        record->source = QString::fromLatin1(formula);
+        FormularComputeArgs args;
+        args.lastBar = n - 1;
+        args.bars = bars.data();
+        args.formula = record.get();
+        args.barArray = &array;
+        for (auto& line : lines)
+            args.outputs.push_back(line.data());
+        std::unique_ptr<CFormularCompute> e;
         Result r;
-        r.rc = e.Compute();
-        for (int k = 0; k < e.outputCount; ++k) {
-            r.first.push_back(e.outputLines[size_t(k)].firstBar);
-            r.last.push_back(e.outputLines[size_t(k)].lastBar);
+        r.rc = CreateFormularCompute(e, args);
+        for (int k = 0; k < e->outputCount; ++k) {
+            r.first.push_back(e->outputLines[size_t(k)].firstBar);
+            r.last.push_back(e->outputLines[size_t(k)].lastBar);
         }
-        computedFrom = e.computedFrom;
+        computedFrom = e->computedFrom;
         return r;
     }
+};
+
+// The charts' entry installs the extended functions; other cases expect none.
+struct RemoveExtFunctions {
+    ~RemoveExtFunctions() { SetExtFunctionEvaluator({}); }
 };
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -91,6 +96,7 @@ std::vector<KLineItem> Bars(int count, unsigned seed)
 
 TEST(FormulaAppendedBars, GoingOnGivesTheFullComputationBitForBit)
 {
+    const RemoveExtFunctions restore;
     constexpr int kMost = 1400;
     for (const Case& c : kCases) {
         for (unsigned seed : {1u, 2u}) {
@@ -100,7 +106,7 @@ TEST(FormulaAppendedBars, GoingOnGivesTheFullComputationBitForBit)
             std::mt19937 rng(seed);
             int n = c.goesOn ? 40 : 990;
             uint64_t version = 1;
-            ChartIndicator chart;
+            ChartIndicator chart, full;
             int wentOn = 0, steps = 0;
             while (n < kMost) {
                 const int what = int(rng() % 20);
@@ -125,7 +131,7 @@ TEST(FormulaAppendedBars, GoingOnGivesTheFullComputationBitForBit)
                         line = std::vector<double>(line.begin(), line.end());
                 }
                 const ChartIndicator::Result got = chart.Compute(c.formula, bars, n, version);
-                ChartIndicator full;
+                full.array = FormulaBarArray();  // nothing kept
                 const ChartIndicator::Result want = full.Compute(c.formula, bars, n, version);
                 ASSERT_EQ(full.computedFrom, -1);
                 ASSERT_EQ(got.rc, want.rc) << "bars " << n;
@@ -156,6 +162,7 @@ TEST(FormulaAppendedBars, GoingOnGivesTheFullComputationBitForBit)
 // starts again from the first bar.
 TEST(FormulaAppendedBars, FewerOrOtherBarsAreComputedInFull)
 {
+    const RemoveExtFunctions restore;
     const char* kdj = kCases[4].formula;
     const std::vector<KLineItem> bars = Bars(300, 3);
     const std::vector<KLineItem> other = Bars(300, 4);
