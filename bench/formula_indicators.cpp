@@ -205,11 +205,13 @@ void BM_Formula(benchmark::State& state)
 }
 
 // A chart of 3,000 bars gets one bar more and recomputes its usual
-// indicators in full: MA(5,10,20), MACD and KDJ (budget: 25 us together).
+// indicators: MA(5,10,20), MACD and KDJ (budget: 25 us together). The engine
+// computes the new bar from what the computation before kept.
 void BM_AppendBar(benchmark::State& state)
 {
     // The chart stays near 3,000 bars: every 64 bars it starts again from
-    // 3,000 as a new history, which converts its columns afresh.
+    // 3,000 as a new history, which converts its columns and computes every
+    // bar afresh (one computation in full in 65).
     constexpr int kStart = 3000, kAppended = 64;
     const auto& bars = Bars(kStart + kAppended);
     const char* formulas[] = {"ma5:ma(c,5); ma10:ma(c,10); ma20:ma(c,20)", kIndicators[4].formula,

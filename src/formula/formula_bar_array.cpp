@@ -1,5 +1,7 @@
 #include "formula/formula_bar_array.h"
 
+#include "formula/formula_tail.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,4 +59,13 @@ void FormulaBarArray::Prepare(unsigned wordMask)
             out[kAmountWord][i] = b[i].amount;
     }
     converted_ += count_ - from;
+}
+
+void FormulaTailDeleter::operator()(FormulaTail* tail) const { delete tail; }
+
+FormulaTail& FormulaBarArray::Tail()
+{
+    if (!tail_)
+        tail_.reset(new FormulaTail);
+    return *tail_;
 }

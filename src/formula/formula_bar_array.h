@@ -9,12 +9,20 @@
 // changed, other than the last one (a new tick on the last bar and appended
 // bars keep the version). Same version and more bars converts only the new
 // bars and the former last one; another version converts everything again.
-// A bar array is used by one thread at a time.
+// A bar array is used by one thread at a time. It also keeps what the last
+// computation of a formula over it needs to go on from (Tail).
 
 #include "data/kline_item.h"
 
 #include <cstdint>
 #include <memory>
+
+// What the engine's last computation over a bar array left for the next one
+// to go on from (defined with the engine).
+struct FormulaTail;
+struct FormulaTailDeleter {
+    void operator()(FormulaTail* tail) const;
+};
 
 class FormulaBarArray {
 public:
@@ -35,6 +43,11 @@ public:
     // Bars converted by Prepare since the array was made (for tests).
     int64_t convertedBars() const { return converted_; }
 
+    // The state the last computation of a formula over these bars kept, so
+    // that the next one, when only bars at the end are new or changed,
+    // computes those bars alone (made on first use; one formula's at a time).
+    FormulaTail& Tail();
+
 private:
     struct Kept {
         std::unique_ptr<double[]> values;
@@ -48,4 +61,5 @@ private:
     uint64_t version_ = 0;
     Kept columns_[kWords];
     int64_t converted_ = 0;
+    std::unique_ptr<FormulaTail, FormulaTailDeleter> tail_;
 };

@@ -8,6 +8,7 @@
 // runs through the blocked run or the interpreter.
 
 #include "formula/formula_engine_internal.h"
+#include "formula/formula_tail.h"
 #include "formula/formula_vector_sweeps.h"
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_window_sums.h"
@@ -141,9 +142,57 @@ bool CFormularComputeParent::RunKdjShape()
     const double keepD = double(n2 - m2) / double(n2), shareD = double(m2) / double(n2);
     double* lo = TakeBuffer();
     double* hi = TakeBuffer();
-    KdjLines(KdjSweep{columns[2]->line->values, columns[0]->line->values, columns[1]->line->values, pl, ph,
-                      ConstantValue(e[0]), x0, fk, fd, last, n1, n2, keepK, shareK, keepD, shareD, blend.a, blend.b,
-                      blend.aOfFirst, blend.bOfFirst, blend.plus, lo, hi, kLine.values, dLine.values, jLine.values});
+    const KdjSweep sweep{columns[2]->line->values, columns[0]->line->values, columns[1]->line->values, pl, ph,
+                         ConstantValue(e[0]), x0, fk, fd, last, n1, n2, keepK, shareK, keepD, shareD, blend.a, blend.b,
+                         blend.aOfFirst, blend.bOfFirst, blend.plus, lo, hi, kLine.values, dLine.values, jLine.values};
+    FormulaTail* keep = TailToKeep();
+    const int from = ResumeAt(FormulaTail::kKdj);
+    if (keep && from > fd) {
+        // The bars from `from` on, from K's and D's last values and the last
+        // quotient, with the operations KdjLines makes on each bar.
+        WindowLows(sweep.lows, x0, pl, from, last, lo);
+        WindowHighs(sweep.highs, x0, ph, from, last, hi);
+        double k = kLine.values[from - 1], d = dLine.values[from - 1], q = keep->quotient;
+        for (int i = from; i <= last; ++i) {
+            if (i == last)
+                keep->quotient = q;
+            const double a = sweep.close[i] - lo[i], b = hi[i] - lo[i];
+            Quotient(a, b, q);
+            k = k * keepK + q * sweep.scale * shareK;
+            d = d * keepD + k * shareD;
+            kLine.values[i] = k;
+            dLine.values[i] = d;
+        }
+        BlendValues(blend.aOfFirst ? kLine.values : dLine.values, blend.a,
+                    blend.bOfFirst ? kLine.values : dLine.values, blend.b, blend.plus, from, last, jLine.values);
+        KeepTail(FormulaTail::kKdj);
+        computedFrom = from;
+    } else {
+        KdjLines(sweep);
+        // The quotient before the last bar: that of the latest bar up to it
+        // whose range does not count as zero (or whose numerator does), as
+        // the loop carries it; 0 before the first bar.
+        if (keep && last - 1 > fd) {
+            bool found = false;
+            for (int i = last - 1; i >= std::max(x0 - 1, last - 64) && !found; --i) {
+                if (i < x0) {
+                    keep->quotient = 0.0;
+                    found = true;
+                    break;
+                }
+                WindowLows(sweep.lows, x0, pl, i, i, lo);
+                WindowHighs(sweep.highs, x0, ph, i, i, hi);
+                const double a = sweep.close[i] - lo[i], b = hi[i] - lo[i];
+                if (std::fabs(a) < kFormulaZero || !(std::fabs(b) < kFormulaZero)) {
+                    double q = 0.0;
+                    keep->quotient = Quotient(a, b, q);
+                    found = true;
+                }
+            }
+            if (found)
+                KeepTail(FormulaTail::kKdj);
+        }
+    }
     const int firsts[3] = {fk, fd, fd};
     ARRAY_BE* lines[3] = {&kLine, &dLine, &jLine};
     for (int t = 0; t < 3; ++t) {
@@ -207,14 +256,45 @@ bool CFormularComputeParent::RunMacdShape()
     difLine.ResetToPlain();
     difLine.firstBar = difFirst;
     difLine.lastBar = last;
-    deferredEmas_.assign(std::begin(runs), std::end(runs));
-    Histogram histogram;
-    histogram.line = &outLine;
-    histogram.k = ConstantValue(e[14]);
-    histogram.difFirst = top == dif;
-    RunEmaDifferenceLoops(difLine, histogram);
-    deferredEmas_.clear();
-    prefilled_ = Histogram{};
+    const double k = ConstantValue(e[14]);
+    FormulaTail* keep = TailToKeep();
+    const int from = ResumeAt(FormulaTail::kMacd);
+    if (keep && from > runs[2].f) {
+        // The bars from `from` on, from the two averages kept and DEA's last
+        // value, as the fused loop makes them.
+        double ya = keep->averages[0], yb = keep->averages[1], yc = deaLine.values[from - 1];
+        const double *xa = runs[0].x, *xb = runs[1].x;
+        double *d = difLine.values, *vc = deaLine.values, *h = outLine.values;
+        for (int i = from; i <= last; ++i) {
+            if (i == last) {
+                keep->averages[0] = ya;
+                keep->averages[1] = yb;
+            }
+            ya = ya * runs[0].keep + xa[i] * runs[0].alpha;
+            yb = yb * runs[1].keep + xb[i] * runs[1].alpha;
+            const double di = yb - ya;
+            d[i] = di;
+            yc = yc * runs[2].keep + di * runs[2].alpha;
+            vc[i] = yc;
+            h[i] = (top == dif ? di - yc : yc - di) * k;
+        }
+        KeepTail(FormulaTail::kMacd);
+        computedFrom = from;
+    } else {
+        deferredEmas_.assign(std::begin(runs), std::end(runs));
+        Histogram histogram;
+        histogram.line = &outLine;
+        histogram.k = k;
+        histogram.difFirst = top == dif;
+        RunEmaDifferenceLoops(difLine, histogram);
+        deferredEmas_.clear();
+        prefilled_ = Histogram{};
+        if (keep && emaPairKept_) {
+            keep->averages[0] = emaPairBeforeLast_[0];
+            keep->averages[1] = emaPairBeforeLast_[1];
+            KeepTail(FormulaTail::kMacd);
+        }
+    }
     deaLine.ResetToPlain();
     deaLine.firstBar = runs[2].f;
     deaLine.lastBar = last;
@@ -257,18 +337,41 @@ bool CFormularComputeParent::RunMeanShape()
                 return false;
         }
     }
+    // Each statement's totals before the last bar are kept, so the next
+    // computation over these bars goes on from them.
+    FormulaTail* keep = TailToKeep();
+    const bool resume = ResumeAt(FormulaTail::kMeans) >= 0 && keep && keep->means.size() == size_t(statements);
+    if (keep && !resume)
+        keep->means.clear();
     for (int s = 0; s < statements; ++s) {
         const int* at = e.data() + s * kStatement;
         const int p = TruncInt(ConstantValue(at[0]));
         const CachedEntry* column = FindCached(at[1]);
         const int f = AddClamped(column->line->firstBar, int64_t(p) - 1);
         ARRAY_BE& line = outputLines[size_t(at[3] - kOutputBase)];
-        SlidingSumRuns runs(column->line->values, p, f, last);
-        AdvanceMeans(runs, last, line.values, 0, 1.0 / double(p));
+        const double by = 1.0 / double(p);
+        if (keep) {
+            if (resume) {
+                keep->means[size_t(s)].Extend(column->line->values, last);
+            } else {
+                keep->means.emplace_back(column->line->values, p, f, last);
+            }
+            SlidingSumRuns& kept = keep->means[size_t(s)];
+            AdvanceMeans(kept, last - 1, line.values, 0, by);
+            SlidingSumRuns runs = kept;
+            AdvanceMeans(runs, last, line.values, 0, by);
+        } else {
+            SlidingSumRuns runs(column->line->values, p, f, last);
+            AdvanceMeans(runs, last, line.values, 0, by);
+        }
         line.ResetToPlain();
         line.firstBar = f;
         line.lastBar = last;
     }
+    if (keep)
+        KeepTail(FormulaTail::kMeans);
+    if (resume)
+        computedFrom = ResumeAt(FormulaTail::kMeans);
     operationsRun += 2 * statements;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "formula/formula_vocabulary.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,15 @@ public:
     {
     }
 
+    // The same line grown to bar l (x may have moved; its bars up to the
+    // last advanced through are unchanged): the totals go on as those of one
+    // sweep over the longer line.
+    void Extend(const double* x, int l)
+    {
+        x_ = x;
+        l_ = std::max(l_, l);
+    }
+
     template <typename Seg>
     void Advance(int upTo, double* v, int vo, Seg seg)
     {
@@ -67,7 +77,9 @@ public:
                 }
                 peak1_ = sa_;
                 v[j - vo] = s1_;
-                runEnd_ = int(std::min<int64_t>(l_, int64_t(j) + every_ - 1));
+                // Not cut at the last bar: a run the line's end left open
+                // goes on as one run when the line grows (Extend).
+                runEnd_ = int(std::min<int64_t>(INT_MAX, int64_t(j) + every_ - 1));
                 open_ = true;
                 ++j;
             }

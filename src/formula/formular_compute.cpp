@@ -3,6 +3,7 @@
 #include "formula/formula_bar_array.h"
 #include "formula/formula_calendar.h"
 #include "formula/formula_engine_internal.h"
+#include "formula/formula_tail.h"
 #include "formula/formula_texts.h"
 #include "formula/formula_vocabulary.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 using namespace formula_ids;
@@ -575,6 +577,7 @@ void CFormularComputeParent::PrefillPriceWords()
                   FormulaBarArray::kVolumeWord == 4 && FormulaBarArray::kAmountWord == 5);
     if (barArray_ && barArray_->bars() == bars && barArray_->count() >= barCount) {
         barArray_->Prepare(wanted);
+        tail_ = &barArray_->Tail();
         for (size_t k = 0; k < std::size(kWords); ++k) {
             if (wanted & (1u << k))
                 NewCachedLine(kWords[k], barArray_->Column(int(k)));
@@ -769,6 +772,7 @@ int CFormularComputeParent::Run()
         return 0;
     AllocateLineBuffers();
     PrefillPriceWords();
+    BeginTail();
     tempCount = 0;
     // Means and BOLL's bands straight into their lines come before the
     // blocked run, which would take them too with its plan and buffers.
@@ -787,6 +791,80 @@ int CFormularComputeParent::Run()
             return rc;
     }
     return OutputPhase();
+}
+
+namespace {
+uint64_t TailBits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+}  // namespace
+
+void CFormularComputeParent::BeginTail()
+{
+    resumeFrom_ = -1;
+    resumeShape_ = FormulaTail::kNone;
+    if (!tail_)
+        return;
+    FormulaTail& t = *tail_;
+    const int shape = t.shape;
+    t.shape = FormulaTail::kNone;
+    // The array's bars before the former last one are unchanged while its
+    // version and records are (FormulaBarArray's contract).
+    if (shape == FormulaTail::kNone || t.version != barArray_->version() || t.bars != bars ||
+        t.startBar != startBar || t.barCount < 3 || barCount < t.barCount || !TailToKeep() ||
+        t.code.size() != size_t(lastCode + 1) || !std::equal(t.code.begin(), t.code.end(), code.begin()) ||
+        t.floats.size() != size_t(floatConstCount) ||
+        !std::equal(t.floats.begin(), t.floats.end(), floatConsts.begin(),
+                    [](float a, float b) { return TailBits(a) == TailBits(b); }) ||
+        t.ints.size() != size_t(intConstCount) || !std::equal(t.ints.begin(), t.ints.end(), intConsts.begin()) ||
+        t.outputs.size() != size_t(outputCount))
+        return;
+    // The lines must be the ones written last time, still holding its values.
+    for (int k = 0; k < outputCount; ++k) {
+        const double* v = outputLines[k].values;
+        if (v != t.outputs[size_t(k)] || TailBits(v[t.barCount - 2]) != t.before[size_t(k)])
+            return;
+    }
+    for (int k = 0; k < outputCount; ++k)
+        std::memcpy(outputLines[k].values, &t.first[size_t(k)], sizeof(double));
+    resumeFrom_ = t.barCount - 1;
+    resumeShape_ = shape;
+}
+
+FormulaTail* CFormularComputeParent::TailToKeep() const
+{
+    if (!tail_ || barCount < 2)
+        return nullptr;
+    for (int k = 0; k < outputCount; ++k) {
+        if (!callerOutput_[size_t(k)])
+            return nullptr;
+    }
+    return tail_;
+}
+
+void CFormularComputeParent::KeepTail(int shape)
+{
+    FormulaTail& t = *tail_;
+    t.code.assign(code.begin(), code.begin() + (lastCode + 1));
+    t.floats.assign(floatConsts.begin(), floatConsts.begin() + floatConstCount);
+    t.ints.assign(intConsts.begin(), intConsts.begin() + intConstCount);
+    t.version = barArray_->version();
+    t.bars = bars;
+    t.startBar = startBar;
+    t.barCount = barCount;
+    t.outputs.resize(size_t(outputCount));
+    t.before.resize(size_t(outputCount));
+    t.first.resize(size_t(outputCount));
+    for (int k = 0; k < outputCount; ++k) {
+        const double* v = outputLines[k].values;
+        t.outputs[size_t(k)] = v;
+        t.before[size_t(k)] = TailBits(v[barCount - 2]);
+        t.first[size_t(k)] = TailBits(v[0]);
+    }
+    t.shape = FormulaTail::Shape(shape);
 }
 
 int CFormularComputeParent::Step(int& pc)
@@ -1007,25 +1085,29 @@ void CFormularComputeParent::RunEmaDifferenceLoops(ARRAY_BE& dif, const Histogra
             double* h = histogram.line->values;
             const double k = histogram.k;
             h[c->f] = (histogram.difFirst ? d[c->f] - yc : yc - d[c->f]) * k;
-            if (histogram.difFirst) {
-                for (; i <= to; ++i) {
+            // Bars up to `end`; the averages before the last bar are kept
+            // for a later computation to go on from (a chart's next tick).
+            auto run = [&](auto difFirst, int end) {
+                for (; i <= end; ++i) {
                     ya = ya * ka + xa[i] * aa;
                     yb = yb * kb + xb[i] * ab;
                     const double di = yb - ya;
                     d[i] = di;
                     yc = yc * kc + di * ac;
                     vc[i] = yc;
-                    h[i] = (di - yc) * k;
+                    h[i] = (decltype(difFirst)::value ? di - yc : yc - di) * k;
                 }
-            } else {
-                for (; i <= to; ++i) {
-                    ya = ya * ka + xa[i] * aa;
-                    yb = yb * kb + xb[i] * ab;
-                    const double di = yb - ya;
-                    d[i] = di;
-                    yc = yc * kc + di * ac;
-                    vc[i] = yc;
-                    h[i] = (yc - di) * k;
+            };
+            const bool passes = i <= to;
+            for (const int end : {to - 1, to}) {
+                if (histogram.difFirst)
+                    run(std::true_type{}, end);
+                else
+                    run(std::false_type{}, end);
+                if (end < to && passes) {
+                    emaPairBeforeLast_[0] = ya;
+                    emaPairBeforeLast_[1] = yb;
+                    emaPairKept_ = true;
                 }
             }
             prefilled_ = histogram;

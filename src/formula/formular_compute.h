@@ -27,6 +27,7 @@
 class CFormularContent;  // formula record, defined with the formula store
 class CFormularComputeParent;
 class FormulaBarArray;
+struct FormulaTail;
 
 // The caller object that supplies a bar count when no bars are given.
 class FormulaCompanion {
@@ -250,6 +251,10 @@ public:
     int blockBars = 1024;
     // Operations the interpreter ran (the keeping of a shared value aside).
     int operationsRun = 0;
+    // The first bar computed when the computation went on from what the last
+    // one over the same bar array kept (only new and changed bars at the
+    // end computed); -1 when every bar was.
+    int computedFrom = -1;
     KLineItem* GetIndexBars();
 
     // What compiled code is kept under (the compile cache's key).
@@ -518,6 +523,24 @@ private:
     Histogram prefilled_;
     bool buffersReady_ = false;
     bool compiledOnce_ = false;
+    // The state the last computation over the bar array kept (null when the
+    // price columns are not the array's), and the first bar to compute when
+    // it holds for this code, these bars and these output lines (else -1).
+    FormulaTail* tail_ = nullptr;
+    int resumeFrom_ = -1;
+    int resumeShape_ = 0;
+    // MACD's two averages before the last bar, when the fused loop passed it.
+    double emaPairBeforeLast_[2] = {};
+    bool emaPairKept_ = false;
+    // Decides resumeFrom_ and clears what the tail kept (a shape keeps it
+    // again when it completes).
+    void BeginTail();
+    // resumeFrom_ when the tail is of `shape`, else -1.
+    int ResumeAt(int shape) const { return resumeShape_ == shape ? resumeFrom_ : -1; }
+    // The tail a shape may keep its chains in: every output the caller's, two bars or more.
+    FormulaTail* TailToKeep() const;
+    // Records what the kept chains hold for (after the shape wrote them).
+    void KeepTail(int shape);
     // The cached code this engine's names are read from (FormulaSlots::Share).
     std::shared_ptr<const CompiledFormula> loaded_;
 };

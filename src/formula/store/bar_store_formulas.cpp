@@ -123,6 +123,7 @@ bool BarStoreFormulas::ComputeFormular(const QString& name, const KLineItem* bar
 {
     if (bars == nullptr)
         return false;
+    const int keptLines = std::max(0, result.lineCount);
     result.lineCount = 0;
     result.hasRange = 0;
     if (count <= 0 || start < 0 || start >= count)
@@ -141,6 +142,21 @@ bool BarStoreFormulas::ComputeFormular(const QString& name, const KLineItem* bar
     IndicatorLines::KeptBars& kept = result.kept;
     kept.columns.Update(bars, count, KeptColumnsVersion(kept, bars, start, barVersion()));
     args.barArray = &kept.columns;
+    // The lines of the last computation are computed into in place, so that
+    // after a new bar or a tick the engine computes only the bars at the end
+    // (see FormulaBarArray::Tail); a buffer that grows keeps its values.
+    for (int i = 0; i < keptLines; ++i) {
+        IndicatorLine& line = result.lines[i];
+        if (line.capacity <= count) {
+            const int capacity = std::max(count + 1, line.capacity + line.capacity / 2);
+            auto grown = std::make_unique<double[]>(static_cast<size_t>(capacity));
+            if (line.buffer)
+                std::copy_n(line.buffer.get(), line.capacity, grown.get());
+            line.buffer = std::move(grown);
+            line.capacity = capacity;
+        }
+        args.outputs.push_back(line.buffer.get());
+    }
     std::unique_ptr<CFormularCompute> engine;
     if (CreateFormularCompute(engine, args) != 0)
         return false;
@@ -152,17 +168,30 @@ bool BarStoreFormulas::ComputeFormular(const QString& name, const KLineItem* bar
     bool anyRange = false;
     for (int i = 0; i < lineCount; ++i) {
         IndicatorLine& line = result.lines[i];
-        if (line.capacity < 1 || line.capacity <= count) {
-            line.buffer = std::make_unique<double[]>(static_cast<size_t>(count) + 1);
-            line.capacity = count + 1;
+        const bool inPlace = i < keptLines;
+        if (!inPlace) {
+            if (line.capacity < 1 || line.capacity <= count) {
+                line.buffer = std::make_unique<double[]>(static_cast<size_t>(count) + 1);
+                line.capacity = count + 1;
+            }
+            std::fill_n(line.buffer.get(), count, 0.0);
         }
-        std::fill_n(line.buffer.get(), count, 0.0);
         ARRAY_BE& value = line.value;
         value.values = line.buffer.get();
         QString engineName;
         if (engine->GetOutputLine(i, value, engineName) != 0) {
             value.firstBar = -1;
             return false;
+        }
+        if (inPlace) {
+            // Bars outside the line's range read 0, as in a line copied out.
+            double* v = line.buffer.get();
+            if (value.RangeValid(count)) {
+                std::fill(v, v + value.firstBar, 0.0);
+                std::fill(v + value.lastBar + 1, v + count, 0.0);
+            } else {
+                std::fill_n(v, count, 0.0);
+            }
         }
         value.firstBar = std::max(value.firstBar, firstValid);
         value.lastBar = std::max(value.lastBar, firstValid);

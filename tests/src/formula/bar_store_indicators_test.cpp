@@ -202,6 +202,45 @@ TEST_F(BarStoreIndicators, MovingAveragesThroughTheEngine)
     EXPECT_FALSE(Store().ComputeFormular(kMa, bars.data(), 5, 0, 300, 300, lines));
 }
 
+// The chart's lines are computed into in place and, after a new bar or a
+// tick, only at their end: each step gives what a fresh computation gives,
+// every bar outside a line's range 0, also after another formula's values.
+TEST_F(BarStoreIndicators, AppendedBarsAndTicksGiveAFreshComputation)
+{
+    Store().AddFormular(Formula(kMa, kMaSource));
+    Store().AddFormular(Formula(QStringLiteral("LONG"), QStringLiteral("X:MA(CLOSE,50);")));
+    std::vector<KLineItem> bars = formula_test::RandomBars(400, 9);  // never reallocated
+    IndicatorLines kept;
+    struct Step {
+        const char* formula;
+        int count;
+        float tick;  // added to the last close
+    };
+    const Step steps[] = {{"MA", 300, 0}, {"MA", 301, 0}, {"MA", 301, 0.5f}, {"MA", 350, 0},
+                          {"LONG", 351, 0}, {"LONG", 352, 0}, {"MA", 352, -0.25f}, {"MA", 353, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.formula) + " " + std::to_string(step.count));
+        bars[size_t(step.count - 1)].close += step.tick;
+        const QString name = QString::fromLatin1(step.formula);
+        ASSERT_TRUE(Store().ComputeFormular(name, bars.data(), 5, 0, step.count, 0, kept));
+        IndicatorLines fresh;
+        ASSERT_TRUE(Store().ComputeFormular(name, bars.data(), 5, 0, step.count, 0, fresh));
+        ASSERT_EQ(kept.lineCount, fresh.lineCount);
+        EXPECT_EQ(kept.minValue, fresh.minValue);
+        EXPECT_EQ(kept.maxValue, fresh.maxValue);
+        for (int k = 0; k < fresh.lineCount; ++k) {
+            const IndicatorLine& a = kept.lines[k];
+            const IndicatorLine& b = fresh.lines[k];
+            EXPECT_EQ(a.value.firstBar, b.value.firstBar);
+            EXPECT_EQ(a.value.lastBar, b.value.lastBar);
+            EXPECT_EQ(a.lineMin, b.lineMin);
+            EXPECT_EQ(a.lineMax, b.lineMax);
+            for (int i = 0; i < step.count; ++i)
+                ASSERT_EQ(a.value.values[i], b.value.values[i]) << "line " << k << " bar " << i;
+        }
+    }
+}
+
 TEST_F(BarStoreIndicators, FirstValidPastTheLastBarLeavesNoRange)
 {
     Store().AddFormular(Formula(kMa, kMaSource));

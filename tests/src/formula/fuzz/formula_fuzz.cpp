@@ -28,9 +28,13 @@ struct Run {
 
 enum class Way { Plain, Default, Chart };
 
-Run Compute(const QString& text, const std::vector<KLineItem>& bars, Way way, FormulaBarArray& array)
+// Over the first `count` bars (all when -1); a chart's lines are `kept` when
+// given (as many as the bars), else fresh ones.
+Run Compute(const QString& text, const std::vector<KLineItem>& bars, Way way, FormulaBarArray& array, int count = -1,
+            std::vector<std::vector<double>>* kept = nullptr)
 {
-    const int count = int(bars.size());
+    if (count < 0)
+        count = int(bars.size());
     CFormularComputeParent e(0, count - 1, bars.data(), nullptr, text, QString(), 0, nullptr, -1);
     e.AddParameter(QStringLiteral("n"), 5.0f);
     if (way == Way::Plain) {
@@ -39,11 +43,13 @@ Run Compute(const QString& text, const std::vector<KLineItem>& bars, Way way, Fo
         e.fuseRecurrences = false;
         e.evaluateInBlocks = false;
     }
-    std::vector<std::vector<double>> given;
+    std::vector<std::vector<double>> fresh;
+    std::vector<std::vector<double>>& given = kept ? *kept : fresh;
     if (way == Way::Chart) {
         e.UseBarArray(&array);
         e.Compile();
-        given.assign(size_t(e.outputCount), std::vector<double>(size_t(count), -7.0));
+        if (given.size() < size_t(e.outputCount))
+            given.resize(size_t(e.outputCount), std::vector<double>(bars.size(), -7.0));
         for (int k = 0; k < e.outputCount; ++k)
             e.SetOutputBuffer(k, given[size_t(k)].data());
     }
@@ -116,6 +122,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Run plain = Compute(text, bars, Way::Plain, array);
         ExpectSame(plain, Compute(text, bars, Way::Default, array), count);
         ExpectSame(plain, Compute(text, bars, Way::Chart, array), count);
+        // A chart that had two bars less, then one with its last bar's close
+        // changed: the bars at the end computed from what the computations
+        // before kept.
+        if (count >= 3) {
+            FormulaBarArray grown;
+            std::vector<std::vector<double>> lines;
+            std::vector<KLineItem> ticked = bars;
+            ticked[size_t(count - 2)].close += 1.0f;
+            grown.Update(ticked.data(), count - 2, 1);
+            Compute(text, ticked, Way::Chart, grown, count - 2, &lines);
+            grown.Update(ticked.data(), count - 1, 1);
+            Compute(text, ticked, Way::Chart, grown, count - 1, &lines);
+            ticked[size_t(count - 2)].close = bars[size_t(count - 2)].close;
+            grown.Update(ticked.data(), count, 1);
+            ExpectSame(plain, Compute(text, ticked, Way::Chart, grown, count, &lines), count);
+        }
     }
     return 0;
 }
