@@ -1,7 +1,7 @@
 // The server lists sent for the user. Budget: ApplyServerList of a
 // 256-server answer (192 trade servers, 64 market-data servers) into the
 // data copies of both server files, each written once atomically when the
-// lists changed, 5 ms.
+// lists changed: 5 ms for the lists of the last login, 10 ms for changed ones.
 #include "login/server_list_answer.h"
 
 #include "platform/app_paths.h"
@@ -57,7 +57,9 @@ void BM_ApplyServerList256(benchmark::State& state)
             break;
         }
     }
-    state.counters["budget_ms"] = 5;
+    // A changed list waits for four flushes to disk (each file and its
+    // folder), once per change of the dealer's lists: see bench/README.md.
+    state.counters["budget_ms"] = changed ? 10 : 5;
     platform::SetInstallDirForTesting({});
     platform::SetDataDirForTesting({});
 }
