@@ -52,7 +52,7 @@ bool ParseLiveList(std::string_view text, std::vector<LiveRoomInfo>& list)
 {
     // Qt's reader keeps a document's strings in one block, where the general
     // reader makes a tree node, a key and a string for every member: a list
-    // of 100 programmes parses in about a third of the time. It is as strict:
+    // of 100 programmes parses in three fifths of the time. It is as strict:
     // no comments, nothing after the document, nesting limited.
     QJsonParseError error;
     const QJsonDocument doc =
