@@ -8,9 +8,12 @@
 #include "app/log/log_writer.h"
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
+#include "libs/langtext/text_res.h"
 #include "platform/app_paths.h"
 #include "data/price_format.h"
 #include "platform/notice_codes.h"
+#include "platform/window_message.h"
+#include "trade/hub/trade_notice_center.h"
 #include "libs/gateway/ack_commands.h"
 #include "libs/protocol/command_codes.h"
 #include "libs/protocol/record_codec.h"
@@ -26,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <array>
@@ -94,14 +98,41 @@ CQmr7AckCmd* Command(uint16_t code, const Record& record)
     return DecodeServerCommand(frame).release();
 }
 
-// Budget: 100,000 queued position and order updates on existing records
-// drained in at most 200 ms (no windows, log level 1).
-void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
+// A window that shows each notice in the current language, as the status
+// bar and the trade panel do.
+struct NoticeReader : platform::MessageWindow<QObject> {
+    platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
+    {
+        if (m.message == platform::msg::TradeNotice) {
+            const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam);
+            const int lang = CTextRes::GetInstance()->GetLangType();
+            chars += item->TitleIn(lang).size() + item->TextIn(lang).size();
+        }
+        return 0;
+    }
+    qsizetype chars = 0;
+};
+
+// 100,000 queued position and order updates on existing records drained
+// (log level 1), the notices written from the installation's text tables
+// as the terminal's are; with `reader`, each notice is read as it comes.
+void DrainPositionAndOrderUpdates(benchmark::State& state, NoticeReader* reader)
 {
     constexpr uint32_t kRecords = 1000;
     constexpr int kUpdates = 100000;
     const int level = GetLogLevel();
     SetLogLevel(1);
+    platform::SetInstallDirForTesting(QStringLiteral(TRADER_INSTALL_TREE "/"));
+    CTextRes::DestroyInstance();
+    const auto restore = qScopeGuard([level] {
+        SetLogLevel(level);
+        platform::SetInstallDirForTesting({});
+        CTextRes::DestroyInstance();
+    });
+    if (!CTextRes::GetInstance()->Table(2)->Has(70023)) {
+        state.SkipWithError("no text tables in the installation");
+        return;
+    }
     if (!LogInUser(QStringLiteral("13800000000"))) {
         state.SkipWithError("no user folder");
         return;
@@ -109,6 +140,8 @@ void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
     FixedLoginView view;
     CTradeData tradeData;
     CPelmoraDlg hub(&tradeData, &view);
+    if (reader)
+        hub.notices().RegisterWindow(reader);
     const platform::WindowMessage drain{platform::msg::TradeQueue, 0, 0, nullptr};
     std::vector<_st_Data2_Pos> positions(kRecords);
     std::vector<QMR7_DATA_ORDER> orders(kRecords);
@@ -139,10 +172,23 @@ void BM_DrainPositionAndOrderUpdates(benchmark::State& state)
         state.ResumeTiming();
         hub.OnWindowMessage(drain);
     }
-    state.counters["budget_ms"] = 200;
-    SetLogLevel(level);
+    state.counters["notices"] = static_cast<double>(hub.notices().History().size());
+    if (!reader)
+        state.counters["budget_ms"] = 200;
 }
+
+// Budget: the drain in at most 200 ms, no windows.
+void BM_DrainPositionAndOrderUpdates(benchmark::State& state) { DrainPositionAndOrderUpdates(state, nullptr); }
 BENCHMARK(BM_DrainPositionAndOrderUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same with a window reading each notice in the current language; beside
+// the budgeted case, for comparison.
+void BM_DrainWithNoticesShown(benchmark::State& state)
+{
+    NoticeReader reader;
+    DrainPositionAndOrderUpdates(state, &reader);
+}
+BENCHMARK(BM_DrainWithNoticesShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The dealer's product table grown to 2,000 symbols by copies of its first
 // product; written next to the dealer's data.

@@ -48,6 +48,7 @@ SectionEntries ListEntries(const std::vector<Server>& servers, const QString& ho
 bool RewriteSections(const QString& relative, const std::vector<std::pair<QString, SectionEntries>>& sections)
 {
     const QString source = platform::ConfigPathForRead(relative);
+    const bool dataCopy = source == platform::DataPath(relative);
     QByteArray text;
     if (QFileInfo::exists(source)) {
         const std::optional<QByteArray> read = platform::ReadRegularFile(source, kMaxServerFileBytes);
@@ -57,12 +58,17 @@ bool RewriteSections(const QString& relative, const std::vector<std::pair<QStrin
         }
         text = *read;
     }
+    const QByteArray before = text;
     for (const auto& [section, entries] : sections) {
         std::optional<QByteArray> replaced = platform::ReplaceProfileSectionText(text, section, entries);
         if (!replaced)
             return false;
         text = std::move(*replaced);
     }
+    // Every login sends the lists again, mostly unchanged: a data copy that
+    // already says it all is not written and flushed to disk again.
+    if (dataCopy && text == before)
+        return true;
     if (!platform::WriteFileAtomically(platform::ConfigPathForWrite(relative), text)) {
         WriteLogText(1, QStringLiteral("ERR: server list not written to %1.").arg(relative));
         return false;

@@ -253,8 +253,7 @@ void CQVStatusBar::SetStatusBarNotice(const TradeNoticeItem* item)
     if (!item)
         return;
     m_strNoticeTime = FormatDisplayTime(item->time);
-    for (int lang = 0; lang < 3; ++lang)
-        m_noticeTexts[static_cast<size_t>(lang)] = item->TextIn(lang);
+    m_notice = std::make_shared<const TradeNoticeItem>(*item);
     m_strNoticeText = item->TextIn(StatusLangType());
     m_noticeCode = item->productCode;
     RefreshStatusBarNotice();
@@ -265,7 +264,7 @@ void CQVStatusBar::ClearStatusBarNotice()
 {
     m_strNoticeTime.clear();
     m_strNoticeText.clear();
-    m_noticeTexts = {};
+    m_notice.reset();
     update(m_regions.noticeTime.united(m_regions.noticeText));
 }
 
@@ -273,7 +272,7 @@ void CQVStatusBar::RefreshStatusBarNotice()
 {
     const CTradeData* trade = GetTradeData();
     // The text of the language now chosen, once a notice came.
-    const QString& current = m_noticeTexts[static_cast<size_t>(std::clamp(StatusLangType(), 0, 2))];
+    const QString current = m_notice ? m_notice->TextIn(std::clamp(StatusLangType(), 0, 2)) : QString();
     const QString shown = current.isEmpty() ? m_strNoticeText : current;
     const QString text = SubstituteNoticeProductName(
         shown, m_noticeCode, StatusLangType(), GetConfig()->m_nNameDisplay,

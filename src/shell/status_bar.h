@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CTradeComboboxEx;
@@ -112,8 +113,9 @@ private:
     QString m_strPageName;
     QString m_strNoticeTime;
     QString m_strNoticeText;
-    // The last notice in each language, so a language switch shows it anew.
-    std::array<QString, 3> m_noticeTexts;
+    // The last notice, so a language switch shows it anew (written in a
+    // language only when shown in it).
+    std::shared_ptr<const TradeNoticeItem> m_notice;
     std::string m_noticeCode;
     bool m_bLinkHover = false;
     bool m_bTracking = false;

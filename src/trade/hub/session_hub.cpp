@@ -277,7 +277,7 @@ platform::LRESULT CPelmoraDlg::OnWindowMessage(const platform::WindowMessage& m)
     case platform::msg::TradeNotice:
         if (const auto* item = reinterpret_cast<const TradeNoticeItem*>(m.wParam)) {
             if (GetLogLevel() >= 3)  // the line is built only when it is written
-                WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->title, item->text));
+                WriteLogText(3, QStringLiteral("Trade notice %1: %2").arg(item->TitleIn(0), item->TextIn(0)));
             views_->OnTradeNotice(*item);
         }
         return 0;

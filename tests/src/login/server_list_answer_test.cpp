@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -142,6 +144,32 @@ TEST_F(ServerListAnswerTest, ListsReplaceOnlyTheServerSectionsInDocumentOrder)
               (QStringList{"QVGAMESVR", "URL", "COMMONTOOLBAR"}));
     EXPECT_EQ(ReadSpeedTestServers(kSpeedTestTradeServers, false, {}, 1),
               (std::vector<SpeedTestServer>{{"10.9.9.9", 1}}));
+}
+
+// The lists of the last login are not written and flushed again (a file
+// rewritten atomically is a new file); changed lists are.
+TEST_F(ServerListAnswerTest, ListsTheDataCopiesAlreadyHoldAreNotWrittenAgain)
+{
+    const auto inode = [&](const char* rel) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Data(QString::fromLatin1(rel))).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QByteArray first = ServerListXml("AMS_OK", {{"10.1.1.1", "1", "QVGAMESVR"}, {"10.2.2.2", "2", "KDATA"}});
+    ASSERT_EQ(serverlist::ApplyServerList(first, {}), serverlist::kWritten);
+    const ino_t trade = inode("config/ruridreal.ini"), market = inode("config/real/kdatadown.ini");
+    ASSERT_NE(trade, ino_t(0));
+    ASSERT_EQ(serverlist::ApplyServerList(first, {}), serverlist::kWritten);
+    EXPECT_EQ(inode("config/ruridreal.ini"), trade);
+    EXPECT_EQ(inode("config/real/kdatadown.ini"), market);
+
+    // Only the market list changed: only its file is written.
+    ASSERT_EQ(serverlist::ApplyServerList(
+                  ServerListXml("AMS_OK", {{"10.1.1.1", "1", "QVGAMESVR"}, {"10.3.3.3", "3", "KDATA"}}), {}),
+              serverlist::kWritten);
+    EXPECT_EQ(inode("config/ruridreal.ini"), trade);
+    EXPECT_NE(inode("config/real/kdatadown.ini"), market);
+    EXPECT_EQ(ServerListFileText(Data("config/real/kdatadown.ini")),
+              QByteArray("[log]\nclient_loglevel=1\n\n[stocksvr]\ncount=1\nIP1=10.3.3.3\nport1=3\n"));
 }
 
 TEST_F(ServerListAnswerTest, TheUsersOwnListGoesIntoOwnerOnlyFoldersWithItsTime)

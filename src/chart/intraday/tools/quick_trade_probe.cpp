@@ -138,7 +138,7 @@ int RunQuickBuy(const QString& dealer, const QString& account, const QString& pa
     }
     if (trade.Hub()->notices().History().size() > notices)
         std::printf("quick buy %s %s: %s\n", qPrintable(code), qPrintable(lots),
-                    qPrintable(trade.Hub()->notices().History().back().text));
+                    qPrintable(trade.Hub()->notices().History().back().TextIn(0)));
     else
         std::printf("quick buy %s %s: no answer from the dealer\n", qPrintable(code), qPrintable(lots));
     return finish(1);

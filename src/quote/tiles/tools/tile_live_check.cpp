@@ -165,7 +165,7 @@ int RunTileLiveCheck(const TileLiveOptions& options)
                         qPrintable(options.buyCode), made->code.c_str(), made->lots,
                         platform::FormatFixed(made->openPrice, tile->Digits()).c_str());
         } else if (answered) {
-            std::printf("refused: %s\n", qPrintable(trade.Hub()->notices().History().back().text));
+            std::printf("refused: %s\n", qPrintable(trade.Hub()->notices().History().back().TextIn(0)));
             result = 1;
         } else {
             std::printf("no answer from the dealer\n");

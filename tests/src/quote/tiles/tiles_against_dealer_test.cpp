@@ -216,7 +216,7 @@ TEST_F(TilesAgainstDealer, OneClickOnTheBuyButtonMakesOnePositionAndOffStepLotsA
     ASSERT_NO_FATAL_FAILURE(RefreshProductPrices());
     ClickBuy(tile);
     ASSERT_TRUE(WaitFor([&] { return hub_->notices().History().size() > noticesBefore; }, 10000));
-    const QString refusal = hub_->notices().History().back().text;
+    const QString refusal = hub_->notices().History().back().TextIn(0);
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("闪电下单失败！"))) << refusal.toStdString();
     EXPECT_GT(refusal.size(), 7) << "the dealer's result text follows";
     EXPECT_EQ(oneClick_.sent().size(), 2u);

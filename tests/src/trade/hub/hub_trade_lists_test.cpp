@@ -216,10 +216,10 @@ TEST_F(HubDownload, AMarketOrderComesBackAsPositionAndDealAndItsCloseClearsTheTo
     ASSERT_EQ(views_.notices.size(), 1u);
     EXPECT_EQ(views_.notices[0].kind, 1);
     // Without the quote dictionary the name is the symbol's name, the dealer's market code.
-    EXPECT_TRUE(views_.notices[0].text.startsWith(QStringLiteral("1001 #%1 市价开仓 买入 1.00手 @").arg(views_.waited.pos)))
-        << views_.notices[0].text.toStdString();
-    EXPECT_TRUE(views_.notices[0].textTraditional.contains(QStringLiteral("市價開倉 買入")))
-        << views_.notices[0].textTraditional.toStdString();
+    EXPECT_TRUE(views_.notices[0].TextIn(0).startsWith(QStringLiteral("1001 #%1 市价开仓 买入 1.00手 @").arg(views_.waited.pos)))
+        << views_.notices[0].TextIn(0).toStdString();
+    EXPECT_TRUE(views_.notices[0].TextIn(1).contains(QStringLiteral("市價開倉 買入")))
+        << views_.notices[0].TextIn(1).toStdString();
 
     dealer::OrderRequest close;
     close.accountId = account_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <array>
 #include <string_view>
@@ -193,11 +194,74 @@ TEST_F(TradeNotices, HistoryDealsCode0AndUnknownKindsGiveNothing)
     EXPECT_EQ(center_.History().size(), 1u);
 }
 
+// A notice keeps its figures, not its records: read after they changed, in
+// any order of languages, through a copy or after the centre went, it says
+// what it said when made.
+TEST_F(TradeNotices, ANoticeReadLaterSaysWhatItSaidWhenMade)
+{
+    TradeNoticeItem copy;
+    {
+        TradeNoticeCenter center(&store_);
+        QMR7_CHICANG_INDENT row;
+        row.idText = QStringLiteral("7");
+        row.code = "XX";
+        row.stoploss = 1.1;
+        _st_Data2_Pos p;
+        p.stoploss = 1.2;
+        center.AddStopsChangedNotice(&row, &p, false);
+        row.idText = QStringLiteral("8");
+        row.stoploss = 3;
+        p.stoploss = 4;
+        copy = center.History().back();
+        EXPECT_EQ(copy.TextIn(2), QStringLiteral("XX #7 S/L: 1.10000 --> 1.20000"));
+        EXPECT_EQ(center.History().back().TitleIn(2), QStringLiteral("Set S/L and T/P"));
+    }
+    EXPECT_EQ(copy.TextIn(0), QStringLiteral("XX #7 止损： 1.10000 --> 1.20000"));
+    EXPECT_EQ(copy.TextIn(1), QStringLiteral("XX #7 止損： 1.10000 --> 1.20000"));
+    EXPECT_EQ(copy.TitleIn(5), copy.TitleIn(0)) << "an unknown language shows the simplified texts";
+}
+
+// Without text tables a notice shows its figures, and Qt warns of no format
+// short of its arguments (it did once per text and language, a flood of
+// lines in a drain).
+TEST(TradeNoticesWithoutTexts, ShowTheirFiguresWithoutWarnings)
+{
+    QTemporaryDir empty;
+    SetLangRootDirForTesting(empty.path());
+    CTextRes::DestroyInstance();
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            ++warnings;
+    });
+    CTradeData store;
+    store.SetTradeServerClock(500);
+    {
+        TradeNoticeCenter center(&store);
+        auto o = Order();
+        auto n = Order();
+        n.price = 1.6;
+        center.AddPendingOrderNotice(&o);
+        center.AddPendingModifiedNotice(&n, &o);
+        for (int lang = 0; lang < 3; ++lang) {
+            EXPECT_TRUE(center.History()[0].TextIn(lang).contains(QStringLiteral("2.00 @1.50000")))
+                << center.History()[0].TextIn(lang).toStdString();
+            EXPECT_TRUE(center.History()[1].TextIn(lang).contains(QStringLiteral("1.50000 1.60000")))
+                << center.History()[1].TextIn(lang).toStdString();
+        }
+    }
+    qInstallMessageHandler(previous);
+    SetLangRootDirForTesting(QString());
+    CTextRes::DestroyInstance();
+    EXPECT_EQ(warnings, 0);
+}
+
 struct NoticeWindow : platform::MessageWindow<QObject> {
     platform::LRESULT OnWindowMessage(const platform::WindowMessage& m) override
     {
         if (m.message == platform::msg::TradeNotice)
-            texts.push_back(reinterpret_cast<const TradeNoticeItem*>(m.wParam)->text);
+            texts.push_back(reinterpret_cast<const TradeNoticeItem*>(m.wParam)->TextIn(0));
         return 0;
     }
     std::vector<QString> texts;
