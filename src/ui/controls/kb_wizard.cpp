@@ -189,7 +189,6 @@ void CKBWizard::Search(const QString& text)
         SelectRow(exact);
 }
 
-
 int CKBWizard::SelectedRow() const
 {
     const QList<QTreeWidgetItem*> sel = m_pList ? m_pList->selectedItems() : QList<QTreeWidgetItem*>();
