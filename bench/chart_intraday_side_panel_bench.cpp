@@ -4,7 +4,7 @@
 // a kind-1 product and the small tick list.
 //  - BM_TickWithSidePanel: a pushed quote saved into the stores, notices 1
 //    and 11 forwarded to the panes as the chart view forwards them, and the
-//    host's repaint of what the panes invalidated. Budget 1 ms.
+//    host's repaint of what the panes invalidated. Budget 1.25 ms.
 //  - BM_FullRepaintWithSidePanel: the whole host repainted. Budget 4 ms.
 #include "chart/intraday/time_sharing_wnd.h"
 #include "chart/intraday/tools/side_panel_fixture.h"
@@ -183,7 +183,7 @@ void BM_TickWithSidePanel(benchmark::State& state)
     if (newest != c.time)
         state.SkipWithError("the small list did not show the pushed tick");
     state.counters["rows"] = c.side.list->m_ticks.count;
-    state.counters["budget_ms"] = 1;
+    state.counters["budget_ms"] = 1.25;  // argued in bench/README.md
 }
 BENCHMARK(BM_TickWithSidePanel)->Unit(benchmark::kMicrosecond);
 

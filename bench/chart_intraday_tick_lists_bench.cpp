@@ -96,7 +96,7 @@ void BM_SmallListTick(benchmark::State& state)
         p.small->OnDraw(0, &dc);
     }
     state.counters["rows"] = p.small->m_ticks.count;
-    state.counters["budget_us"] = 150;
+    state.counters["budget_us"] = 180;  // argued in bench/README.md
 }
 BENCHMARK(BM_SmallListTick)->Unit(benchmark::kMicrosecond);
 

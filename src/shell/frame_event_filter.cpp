@@ -74,7 +74,7 @@ bool FrameEventFilter::eventFilter(QObject* watched, QEvent* event)
         return OnSysCommand(watched, event);
     if (event->type() == QEvent::MouseMove) {
         if (CMainView* view = m_frame->MainView())
-            view->CheckToolStripHover(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            view->CheckToolStripHover(watched, *static_cast<QMouseEvent*>(event));
     }
     if (OnCaptureInput(event))
         return true;

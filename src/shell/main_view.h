@@ -42,6 +42,9 @@ public:
     // chart tool strip is told when the mouse comes near it or leaves it
     // (only on a change: the strip shows and hides itself).
     void CheckToolStripHover(const QPoint& screenPoint);
+    // The same for a mouse event that `receiver` was given: a receiver inside
+    // the view is mapped by its offsets, not through the screen.
+    void CheckToolStripHover(const QObject* receiver, const QMouseEvent& event);
     // The strip window of the page's tool strip; null without one.
     QWidget* GetToolStripWindow() const;
     // Hides the drawing-tool pop-up of every chart view that has one open.
@@ -217,6 +220,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // viewPoint is the screen point in the view's coordinates when mapped.
+    void CheckToolStripHoverAt(const QPoint& viewPoint, const QPoint& screenPoint, bool mapped = true);
     IBusinessWnd* ReplaceWith(int kind, IBusinessWnd* wnd);
     void OnSwitchRequest(platform::WPARAM wParam, platform::MessagePayload* payload);
     void OnDataUpdate(int code);

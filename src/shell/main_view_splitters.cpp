@@ -160,7 +160,9 @@ void CMainView::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (!m_bDragging) {
         UpdateHover(ClampToClient(p));
-        QWidget::mouseMoveEvent(event);
+        // Taken here: passed on, the move went up to the frame, through
+        // every filter of the application a second time.
+        event->accept();
         return;
     }
     const bool even = MainViewEvenDirection(m_nDragDirection);
@@ -324,7 +326,26 @@ QWidget* CMainView::GetToolStripWindow() const
     return tools ? tools->StripWindow() : nullptr;
 }
 
+void CMainView::CheckToolStripHover(const QObject* receiver, const QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    if (receiver == this) {
+        CheckToolStripHoverAt(at, event.globalPosition().toPoint());
+        return;
+    }
+    const auto* widget = receiver && receiver->isWidgetType() ? static_cast<const QWidget*>(receiver) : nullptr;
+    if (widget && isAncestorOf(widget))
+        CheckToolStripHoverAt(widget->mapTo(this, at), event.globalPosition().toPoint());
+    else
+        CheckToolStripHover(event.globalPosition().toPoint());
+}
+
 void CMainView::CheckToolStripHover(const QPoint& screenPoint)
+{
+    CheckToolStripHoverAt(QPoint(), screenPoint, false);
+}
+
+void CMainView::CheckToolStripHoverAt(const QPoint& viewPoint, const QPoint& screenPoint, bool mapped)
 {
     auto* tools = dynamic_cast<IToolStripWnd*>(m_pToolStrip.data());
     QWidget* strip = tools ? tools->StripWindow() : nullptr;
@@ -341,7 +362,7 @@ void CMainView::CheckToolStripHover(const QPoint& screenPoint)
     } else {
         hot = strip->geometry().adjusted(0, -5, 0, 1);
     }
-    const int inside = hot.contains(mapFromGlobal(screenPoint)) ? 1 : 0;
+    const int inside = hot.contains(mapped ? viewPoint : mapFromGlobal(screenPoint)) ? 1 : 0;
     if (inside == m_nStripHover)
         return;
     m_nStripHover = inside;

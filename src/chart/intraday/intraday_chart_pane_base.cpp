@@ -437,3 +437,9 @@ void IntradayChartPaneBase::SubPaneRange(int pane, float maxVolume, double& lo, 
         hi = maxVolume;
     }
 }
+
+void IntradayChartPaneBase::DrawCursorInfo(paint::Dc* dc, const QFont& font, int rowHeight, QPoint origin, int width)
+{
+    const GridKeptText kept{m_infoLines, m_infoGlyphs, &m_infoPictures, true};
+    DrawCursorInfoBox(dc, font, rowHeight, origin, width, m_cursorInfo, &kept);
+}

@@ -14,6 +14,7 @@
 #include "chart/kline/chart_view_panes.h"
 #include "data/quote_store.h"
 #include "platform/paint/gdi_rect.h"
+#include "ui/grid/grid_kept_text.h"
 
 #include <QPoint>
 #include <QString>
@@ -106,6 +107,10 @@ public:
     std::vector<CursorInfoItem> m_cursorInfo;
 
 protected:
+    // The data box beside the cross cursor, its texts from kept lines and
+    // pictures: a pointer move paints the box again.
+    void DrawCursorInfo(paint::Dc* dc, const QFont& font, int rowHeight, QPoint origin, int width);
+
     // The chart kind of the usage habits and drawing tools.
     virtual int ChartKind() const = 0;
     // A product is shown with data to point at.
@@ -176,4 +181,8 @@ protected:
     // A sub-pane's range from its formula's lines, or [0, maxVolume] for a
     // "VOL" without lines, or [0, 0].
     void SubPaneRange(int pane, float maxVolume, double& lo, double& hi) const;
+
+    GridTextCache m_infoLines{256};
+    GridPriceGlyphs m_infoGlyphs;
+    GridTextImageCache m_infoPictures{1u << 19};
 };

@@ -111,7 +111,7 @@ void CTickWnd::PaintCursorInfo(paint::Dc* dc)
 void CTickWnd::DrawInfoBox(paint::Dc* dc)
 {
     const int rowHeight = m_textExtents.Extent(TitleFont(), QStringLiteral("0")).height();
-    DrawCursorInfoBox(dc, TitleFont(), rowHeight, GetInfoBoxOrigin(0), kInfoBoxWidth, m_cursorInfo);
+    DrawCursorInfo(dc, TitleFont(), rowHeight, GetInfoBoxOrigin(0), kInfoBoxWidth);
 }
 
 paint::Rect CTickWnd::RubberBandRect() const

@@ -209,7 +209,7 @@ void CFenShiWnd::PaintCursorInfo(paint::Dc* dc)
 
 void CFenShiWnd::DrawInfoBox(paint::Dc* dc)
 {
-    DrawCursorInfoBox(dc, TitleFont(), InfoBoxRowHeight(), GetInfoBoxOrigin(0), kInfoBoxWidth, m_cursorInfo);
+    DrawCursorInfo(dc, TitleFont(), InfoBoxRowHeight(), GetInfoBoxOrigin(0), kInfoBoxWidth);
 }
 
 void CFenShiWnd::InvalidateCursorInfo(std::vector<paint::Rect>& rects)

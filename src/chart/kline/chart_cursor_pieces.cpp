@@ -3,9 +3,12 @@
 #include "chart/kline/chart_colour_roles.h"
 #include "chart/kline/chart_view_link.h"
 #include "platform/paint/dc.h"
+#include "ui/grid/grid_kept_text.h"
 #include "ui/virtual/virtual_screen.h"
 
 #include <QCursor>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -47,7 +50,7 @@ bool HandleChartViewKey(IChartViewLink* view, uint32_t key, bool crossCursorShow
 }
 
 void DrawCursorInfoBox(paint::Dc* dc, const QFont& font, int rowHeight, QPoint origin, int width,
-                       const std::vector<CursorInfoItem>& items)
+                       const std::vector<CursorInfoItem>& items, const GridKeptText* kept)
 {
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     const QFont oldFont = dc->SelectFont(font);
@@ -58,11 +61,21 @@ void DrawCursorInfoBox(paint::Dc* dc, const QFont& font, int rowHeight, QPoint o
     dc->SelectBrush(ChartRoleColour(ChartColourRole::InfoFill));
     dc->Rectangle(box);
     const COLORREF oldText = dc->GetTextColor();
+    // Inside the one-pixel frame the fill is solid.
+    const GridTextUnder under{QRect(box.left + 1, box.top + 1, box.Width() - 2, box.Height() - 2),
+                              ChartRoleColour(ChartColourRole::InfoFill)};
     for (int i = 0; i < count; ++i) {
         dc->SetTextColor(items[size_t(i)].colour);
-        dc->DrawText(items[size_t(i)].text,
-                     paint::Rect(box.left, box.top + i * rowHeight, box.right, box.top + (i + 1) * rowHeight),
-                     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
+        const paint::Rect row(box.left, box.top + i * rowHeight, box.right, box.top + (i + 1) * rowHeight);
+        constexpr uint32_t kFormat = paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE;
+        // Only plain ASCII: a fallback font's glyphs (the labels in Chinese)
+        // land otherwise from a kept line than drawn.
+        const QString& text = items[size_t(i)].text;
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (kept && ascii && dc->painter())
+            DrawKeptText(dc, *kept, text, row, kFormat, &under);
+        else
+            dc->DrawText(text, row, kFormat);
     }
     dc->SetTextColor(oldText);
     dc->SelectPen(oldPen);

@@ -43,6 +43,8 @@ enum : uint32_t {
 // when the key was one of these.
 bool HandleChartViewKey(IChartViewLink* view, uint32_t key, bool crossCursorShown);
 
+struct GridKeptText;
+
 // One entry of the data box beside the cross cursor.
 struct CursorInfoItem {
     QString text;
@@ -52,8 +54,11 @@ struct CursorInfoItem {
 // The box at `origin`, `width` wide and one row of `rowHeight` per item:
 // framed and filled in the skin's info colours, each text centred in its
 // row in the item's colour, with `font`. The context's state comes back.
+// With `kept`, the texts come from the painter's kept lines and pictures
+// (the same pixels; a box that follows the pointer shows the same texts
+// again and again).
 void DrawCursorInfoBox(paint::Dc* dc, const QFont& font, int rowHeight, QPoint origin, int width,
-                       const std::vector<CursorInfoItem>& items);
+                       const std::vector<CursorInfoItem>& items, const GridKeptText* kept = nullptr);
 
 // Moves the system pointer to a pane's local point (a cursor the keys
 // moved); nothing while the host is not shown. Tests see the host point.

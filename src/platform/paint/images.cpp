@@ -13,9 +13,10 @@ QImage ApplyColorKey(const QImage& image, COLORREF key)
         return {};
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if ((line[x] & 0x00FFFFFFu) == (keyRgb & 0x00FFFFFFu))
                 line[x] = 0;
         }

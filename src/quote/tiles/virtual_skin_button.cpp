@@ -6,6 +6,26 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// The keyed copy of a strip, shared by every button: a list of new tiles
+// would otherwise key the same few strips once per button. Keyed by the
+// strip's cache key, which a changed or new image never reuses.
+const QImage& KeyedStrip(const QImage& strip)
+{
+    static std::unordered_map<qint64, QImage> keyed;
+    auto it = keyed.find(strip.cacheKey());
+    if (it == keyed.end()) {
+        if (keyed.size() >= 64)
+            keyed.clear();  // skins change rarely; a bound is all that is needed
+        it = keyed.emplace(strip.cacheKey(), paint::ApplyColorKey(strip, paint::kKeyMagenta)).first;
+    }
+    return it->second;
+}
+
+}  // namespace
 
 CVirtualSkinButton::CVirtualSkinButton()
     : m_font(FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 14, 400)))
@@ -35,7 +55,7 @@ void CVirtualSkinButton::SetBitmap(const QImage* bitmap, int leftSlice, int righ
         m_keyedFrom = 0;
     } else if (m_keyedFrom != m_pSkin->cacheKey() || m_keyedSkin.isNull()) {
         // The tiles swap strips at every price move: key each strip once.
-        m_keyedSkin = paint::ApplyColorKey(*m_pSkin, paint::kKeyMagenta);
+        m_keyedSkin = KeyedStrip(*m_pSkin);
         m_keyedFrom = m_pSkin->cacheKey();
     }
 }

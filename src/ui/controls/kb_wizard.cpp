@@ -118,18 +118,38 @@ void CKBWizard::OnEditChanged(const QString& text)
         Search(text);
 }
 
+CKBWizard::~CKBWizard() { qDeleteAll(m_spareRows); }
+
 void CKBWizard::Search(const QString& text)
 {
     m_pList->setUpdatesEnabled(false);
+    // The rows of the last search are taken out in one step and filled again:
+    // a keystroke lists thousands of products, and making and deleting their
+    // items cost most of it.
+    QList<QTreeWidgetItem*> spare = m_pList->invisibleRootItem()->takeChildren();
     m_pList->clear();
+    spare += m_spareRows;
+    m_spareRows.clear();
+    qsizetype reused = 0;
     QList<QTreeWidgetItem*> rows;  // added at once: one model insertion for the lot
-    auto add = [this, &rows](const QString& c0, const QString& c1, platform::LPARAM value, int image) {
-        auto* item = new QTreeWidgetItem(QStringList{c0, c1});
-        rows.push_back(item);
+    int exact = -1;
+    auto add = [&](const QString& c0, const QString& c1, platform::LPARAM value, int image) {
+        QTreeWidgetItem* item = reused < spare.size() ? spare[reused++] : new QTreeWidgetItem();
+        if (item->isSelected())
+            item->setSelected(false);
+        item->setText(0, c0);
+        item->setText(1, c1);
         item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(value));
-        if (image < static_cast<int>(m_icons.size()) && !m_icons[image].isNull())
+        const bool icon = image < static_cast<int>(m_icons.size()) && !m_icons[image].isNull();
+        if (icon)
             item->setIcon(0, m_icons[image]);
+        else if (item->data(0, Qt::DecorationRole).isValid())
+            item->setData(0, Qt::DecorationRole, QVariant());
+        if (exact < 0 && c0 == text)
+            exact = static_cast<int>(rows.size());
+        rows.push_back(item);
     };
+
     size_t total = 0;
     std::vector<HotKeyItem*> hotKeys;
     if (CConfig* config = GetConfig())
@@ -147,7 +167,9 @@ void CKBWizard::Search(const QString& text)
         total += formulas.size();
     }
     if (searches.products) {
-        std::vector<KBWizardProduct> products;
+        // Kept between keystrokes with its room: thousands of matches.
+        std::vector<KBWizardProduct>& products = m_foundProducts;
+        products.clear();
         searches.products(text, products);
         for (const KBWizardProduct& p : products) {
             const KBWizardProductRule rule = searches.rules ? searches.rules(p) : KBWizardProductRule::NoRule;
@@ -155,17 +177,16 @@ void CKBWizard::Search(const QString& text)
                 add(p.code, p.name, p.codeId, 2);
         }
         total += products.size();
+        products.clear();
     }
+    m_spareRows = spare.mid(reused);
     m_pList->addTopLevelItems(rows);
     if (m_pList->topLevelItemCount() > 0)
         m_pList->setCurrentItem(m_pList->topLevelItem(0));
     m_pList->setColumnWidth(1, total < static_cast<size_t>(kNarrowRows) ? 102 : 86);
     m_pList->setUpdatesEnabled(true);
-    for (int i = 0; i < m_pList->topLevelItemCount(); ++i)
-        if (m_pList->topLevelItem(i)->text(0) == text) {
-            SelectRow(i);
-            break;
-        }
+    if (exact >= 0)
+        SelectRow(exact);
 }
 
 int CKBWizard::SelectedRow() const

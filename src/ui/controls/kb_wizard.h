@@ -12,6 +12,7 @@
 #include "ui/controls/kb_wizard_searches.h"
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ public:
     static constexpr int kNarrowRows = 14;  // from this many results column 1 leaves room for the bar
 
     CKBWizard() = default;
+    ~CKBWizard() override;
     // A visible child of the owner (the keyboard-entry pop-up), told on confirmation.
     bool Create(const QRect& rect, QWidget* owner);
     void SetEditText(const QString& text);
@@ -60,4 +62,6 @@ private:
     QLineEdit* m_pEdit = nullptr;
     bool m_bChanged = false;
     std::vector<QIcon> m_icons;  // bitmaps 167 to 171 and 166
+    QList<QTreeWidgetItem*> m_spareRows;          // items of earlier searches, filled again by the next
+    std::vector<KBWizardProduct> m_foundProducts;  // the product search's answer, its room kept
 };

@@ -102,6 +102,41 @@ TEST(KBWizard, TypedSixtyListsHotKeysFormulasThenProducts)
     EXPECT_EQ(f.owner.confirmed, 1);
 }
 
+// Each keystroke fills the rows of the last one again: a row must carry
+// nothing of what it showed before (text, value, icon, selection).
+TEST(KBWizard, RowsRefilledByLaterKeystrokesMatchAFreshSearch)
+{
+    const auto rowsOf = [](const CKBWizard& w) {
+        QString out;
+        for (int i = 0; i < w.List()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = w.List()->topLevelItem(i);
+            const QImage icon = item->icon(0).pixmap(10, 10).toImage();
+            out += QStringLiteral("%1|%2|%3|%4|%5\n")
+                       .arg(item->text(0), item->text(1))
+                       .arg(item->data(0, Qt::UserRole).toLongLong())
+                       .arg(icon.isNull() ? 0 : qHashBits(icon.constBits(), size_t(icon.sizeInBytes())))
+                       .arg(item->isSelected());
+        }
+        return out.toStdString();
+    };
+    for (const char* before : {"6", "60", "606", "CTRL", "X"}) {
+        for (const char* after : {"60", "606", "6", "X"}) {
+            if (QByteArray(before) == after)
+                continue;  // the same text searches nothing again
+            WizardFixture typed(before[0] == 'X' ? 20 : 3);
+            typed.wizard->SetEditText(QString::fromLatin1(before));
+            typed.wizard->SelectRow(1);
+            typed.wizard->SetEditText(QString::fromLatin1(after));
+            const std::string refilled = rowsOf(*typed.wizard);
+            const int state = typed.wizard->GetSelectionState();
+            WizardFixture fresh(before[0] == 'X' ? 20 : 3);
+            fresh.wizard->SetEditText(QString::fromLatin1(after));
+            EXPECT_EQ(refilled, rowsOf(*fresh.wizard)) << before << " then " << after;
+            EXPECT_EQ(state, fresh.wizard->GetSelectionState()) << before << " then " << after;
+        }
+    }
+}
+
 TEST(KBWizard, NarrowColumnForManyRowsAndEmptyEditHidesOwner)
 {
     WizardFixture f(20);

@@ -13,6 +13,9 @@
 #include "chart/kline/kline_geometry.h"
 #include "data/quote_store.h"
 #include "formula/records/formular_content.h"
+#include "platform/paint/dc.h"
+#include "ui/controls/log_font.h"
+#include "ui/grid/grid_kept_text.h"
 
 #include <QPainter>
 
@@ -352,3 +355,59 @@ TEST_F(TimeSharingPaintTest, AClippedRepaintGivesThePixelsOfAFullOne)
         }
     }
 }
+
+// The data box beside the cross cursor drawn from kept lines and pictures
+// leaves the pixels of drawing its texts: on the first paint (texts drawn),
+// the second (pictures made) and the third (pictures copied), under a clip
+// that cuts rows, for texts that overhang their row and one wider than
+// the box.
+namespace {
+
+
+QImage DrawInfoBoxImage(const std::vector<CursorInfoItem>& items, const QFont& font, const GridKeptText* kept,
+               const QRect& clip)
+{
+    QImage image(120, 260, QImage::Format_RGB32);
+    image.fill(0x203040);
+    QPainter painter(&image);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+    paint::Dc dc(&painter);
+    DrawCursorInfoBox(&dc, font, 15, QPoint(10, 4), 65, items, kept);
+    return image;
+}
+
+TEST(CursorInfoBox, KeptTextsGiveTheDrawnPixels)
+{
+    const std::vector<CursorInfoItem> items = {
+        {QStringLiteral("时间"), RGB(255, 255, 255)},     {QStringLiteral("14:37"), RGB(255, 255, 0)},
+        {QStringLiteral("2034.56"), RGB(255, 80, 80)},    {QStringLiteral("-0.25%"), RGB(0, 230, 0)},
+        {QStringLiteral("gjpqy|"), RGB(200, 200, 200)},   {QStringLiteral("1,234,567,890.12"), RGB(0, 255, 255)},
+        {QString(), RGB(255, 255, 255)},                  {QStringLiteral("VOL"), RGB(128, 128, 255)},
+    };
+    GridTextCache lines;
+    GridPriceGlyphs glyphs;
+    GridTextImageCache pictures;
+    const GridKeptText kept{lines, glyphs, &pictures, true};
+    for (const QFont& font : {FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 12, 400)),
+                              FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), 13, 700))}) {
+        for (const QRect& clip : {QRect(), QRect(0, 27, 120, 40)}) {
+            const QImage drawn = DrawInfoBoxImage(items, font, nullptr, clip);
+            for (int round = 1; round <= 3; ++round) {
+                const QImage got = DrawInfoBoxImage(items, font, &kept, clip);
+                QString first;
+                for (int y = 0; y < got.height() && first.isEmpty(); ++y)
+                    for (int x = 0; x < got.width(); ++x)
+                        if (got.pixel(x, y) != drawn.pixel(x, y)) {
+                            first = QStringLiteral("%1,%2").arg(x).arg(y);
+                            break;
+                        }
+                EXPECT_TRUE(first.isEmpty()) << font.family().toStdString() << " round " << round << " clipped "
+                                             << !clip.isNull() << " first differing pixel " << first.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(pictures.Size(), 0u);
+}
+
+}  // namespace
