@@ -107,7 +107,15 @@ public:
     static const std::array<int, 20>& FibonacciTable();
     // Truncation toward zero of a double that may not fit an int (or is
     // NaN): out-of-range values land far outside any plot rectangle.
-    static int Trunc(double v);
+    static int Trunc(double v)
+    {
+        constexpr int lim = 1 << 28;  // far outside, and sums of two stay in range
+        if (!(v > -lim))              // also NaN
+            return -lim;
+        if (v > lim)
+            return lim;
+        return int(v);
+    }
 
     // Hit testing (shape_hit_test.cpp). HitTest: false outside the plot
     // rectangle; else the first shape of the list hit is copied into the

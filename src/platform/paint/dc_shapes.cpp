@@ -131,6 +131,23 @@ public:
             *reinterpret_cast<QRgb*>(at) = m_value;
     }
 
+    // The pixels of row y from x0 up to, not including, x1.
+    void Row(int x0, int x1, int y)
+    {
+        if (!m_single) {
+            for (int x = x0; x < x1; ++x)
+                (*this)(x, y);
+            return;
+        }
+        y += m_offset.y();
+        if (y < m_bounds.top() || y > m_bounds.bottom())
+            return;
+        const int left = std::max(x0 + m_offset.x(), m_bounds.left());
+        const int end = std::min(x1 + m_offset.x(), m_bounds.right() + 1);
+        if (left < end)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + left, end - left, m_value);
+    }
+
 private:
     // The clip's rectangles, the one hit last tried first: neighbouring
     // pixels of a line mostly fall in the same one.
@@ -188,6 +205,28 @@ bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
     if (!writer.Valid())
         return false;
     writer.Column(x, y0, y1);
+    return true;
+}
+
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    writer.Row(x0, x1, y);
+    return true;
+}
+
+bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
+                      int on)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    period = std::max(1, period);
+    for (int start = first; start < end; start += period)
+        for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
+            writer(from.x() + i * step.x(), from.y() + i * step.y());
     return true;
 }
 
