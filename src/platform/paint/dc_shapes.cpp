@@ -131,6 +131,30 @@ public:
             *reinterpret_cast<QRgb*>(at) = m_value;
     }
 
+    // The pixels from + i * step for i in [first, end) with (i - first) %
+    // period below on; without a test per pixel when the run lies inside
+    // a one-rectangle clip.
+    void Pattern(QPoint from, QPoint step, int first, int end, int period, int on)
+    {
+        if (first >= end)
+            return;
+        const QPoint a = from + step * first + m_offset, b = from + step * (end - 1) + m_offset;
+        const bool inside = m_single && std::min(a.x(), b.x()) >= m_bounds.left() &&
+                            std::max(a.x(), b.x()) <= m_bounds.right() && std::min(a.y(), b.y()) >= m_bounds.top() &&
+                            std::max(a.y(), b.y()) <= m_bounds.bottom();
+        if (!inside) {
+            for (int start = first; start < end; start += period)
+                for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
+                    (*this)(from.x() + i * step.x(), from.y() + i * step.y());
+            return;
+        }
+        const qsizetype stride = qsizetype(step.y()) * m_stride + qsizetype(step.x()) * 4;
+        uchar* const origin = m_bits + qsizetype(from.y() + m_offset.y()) * m_stride + qsizetype(from.x() + m_offset.x()) * 4;
+        for (int start = first; start < end; start += period)
+            for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
+                *reinterpret_cast<QRgb*>(origin + qsizetype(i) * stride) = m_value;
+    }
+
     // The pixels of row y from x0 up to, not including, x1.
     void Row(int x0, int x1, int y)
     {
@@ -223,10 +247,7 @@ bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint st
     ImagePixelWriter writer(*painter, colour);
     if (!writer.Valid())
         return false;
-    period = std::max(1, period);
-    for (int start = first; start < end; start += period)
-        for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
-            writer(from.x() + i * step.x(), from.y() + i * step.y());
+    writer.Pattern(from, step, first, end, std::max(1, period), on);
     return true;
 }
 
