@@ -515,6 +515,8 @@ void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int
     const QRect source = QRect(sx, sy, w, h).intersected(src.rect());
     if (source.isEmpty())
         return;
+    if (XorImagePixels(painter_, QPoint(x + source.x() - sx, y + source.y() - sy), src, source))
+        return;
     // Only the mode changes: a save and restore of the whole painter state
     // cost more than the copy of a small mark.
     const QPainter::CompositionMode mode = painter_->compositionMode();

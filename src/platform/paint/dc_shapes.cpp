@@ -155,6 +155,23 @@ public:
                 *reinterpret_cast<QRgb*>(origin + qsizetype(i) * stride) = m_value;
     }
 
+    // The source's pixels combined by exclusive or with those at `at`
+    // onwards (opaque both); false when the clip is not one rectangle.
+    bool XorImage(QPoint at, const QImage& src, const QRect& source)
+    {
+        if (!m_single)
+            return false;
+        const QRect to = QRect(at + m_offset, source.size()) & m_bounds;
+        const QPoint shift = source.topLeft() - at - m_offset;
+        for (int y = to.top(); y <= to.bottom(); ++y) {
+            auto* d = reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + to.left();
+            const auto* f = reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + to.left() + shift.x();
+            for (int x = 0, w = to.width(); x < w; ++x)
+                d[x] = (d[x] ^ f[x]) | 0xFF000000u;
+        }
+        return true;
+    }
+
     // The pixels of row y from x0 up to, not including, x1.
     void Row(int x0, int x1, int y)
     {
@@ -249,6 +266,16 @@ bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint st
         return false;
     writer.Pattern(from, step, first, end, std::max(1, period), on);
     return true;
+}
+
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source)
+{
+    QPaintDevice* device = painter->device();
+    if (src.format() != QImage::Format_RGB32 || !src.rect().contains(source) || !device ||
+        device->devType() != QInternal::Image || static_cast<QImage*>(device)->format() != QImage::Format_RGB32)
+        return false;
+    ImagePixelWriter writer(*painter, 0);
+    return writer.Valid() && writer.XorImage(at, src, source);
 }
 
 void Polyline(Dc& dc, const QPoint* points, int count)

@@ -208,6 +208,54 @@ TEST(PaintDc, SolidRowsAndColumnsMatchTheRasterEnginesFill)
     }
 }
 
+// An exclusive-or copy written straight into the image has the raster
+// engine's pixels, under clips and offsets and past the image's edges.
+TEST(PaintDc, InvertingCopyMatchesTheRasterEngine)
+{
+    QImage mark(9, 7, QImage::Format_RGB32);
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            mark.setPixel(x, y, qRgb(x * 29, y * 37, (x ^ y) * 13));
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+        QPoint at;
+        QRect source;
+    } cases[] = {
+        {"no clip", {}, {}, {5, 6}, {0, 0, 9, 7}},
+        {"part of the source", {}, {}, {5, 6}, {2, 1, 5, 4}},
+        {"past the image's edges", {}, {}, {-4, 36}, {0, 0, 9, 7}},
+        {"rectangle clip", QRegion(7, 7, 5, 20), {}, {5, 6}, {0, 0, 9, 7}},
+        {"two-rectangle clip", QRegion(0, 0, 8, 8) | QRegion(10, 9, 8, 8), {}, {5, 6}, {0, 0, 9, 7}},
+        {"moved painter", QRegion(0, 0, 30, 30), {3, -2}, {5, 6}, {0, 0, 9, 7}},
+    };
+    for (const auto& c : cases) {
+        QImage ours(40, 40, QImage::Format_RGB32), theirs(40, 40, QImage::Format_RGB32);
+        for (QImage* img : {&ours, &theirs})
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    img->setPixel(x, y, qRgb(x * 6, 255 - y * 5, 90));
+        {
+            QPainter p(&ours);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            Dc dc(&p);
+            dc.BitBltInvert(c.at.x(), c.at.y(), c.source.width(), c.source.height(), mark, c.source.x(), c.source.y());
+        }
+        {
+            QPainter p(&theirs);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.drawImage(c.at, mark, c.source);
+        }
+        EXPECT_EQ(ours, theirs) << c.what;
+    }
+}
+
 // A polyline written straight into a 32-bit image has the pixels the raster
 // engine's points give on a 16-bit one, its segments inside the clip, across
 // it and outside it.
