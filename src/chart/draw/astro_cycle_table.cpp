@@ -232,9 +232,15 @@ QRect BlendAstroCell(QImage& table, const AstroCell& cell, int left, int top)
         return QRect();
     const QRect to = QRect(QPoint(left, top) + cell.offset, cell.ink.size()) & table.rect();
     const int width = to.width();
+    // Row addresses from one base each: scanLine() asks for a private copy
+    // on every row.
+    uchar* const tableBits = table.bits();
+    const qsizetype tableStride = table.bytesPerLine();
+    const uchar* const inkBits = cell.ink.constBits();
+    const qsizetype inkStride = cell.ink.bytesPerLine();
     for (int y = to.top(); y <= to.bottom(); ++y) {
-        auto* dst = reinterpret_cast<uint32_t*>(table.scanLine(y)) + to.left();
-        const auto* src = reinterpret_cast<const uint32_t*>(cell.ink.constScanLine(y - top - cell.offset.y())) +
+        auto* dst = reinterpret_cast<uint32_t*>(tableBits + y * tableStride) + to.left();
+        const auto* src = reinterpret_cast<const uint32_t*>(inkBits + (y - top - cell.offset.y()) * inkStride) +
                           (to.left() - left - cell.offset.x());
         uint32_t under = 0;
         for (int x = 0; x < width; ++x)
@@ -280,9 +286,12 @@ void PaintAstroTable(QImage& table, std::vector<QRect>& inked, const AstroCycleT
     if (table.size() != frame.size() || table.format() != frame.format() || inked.empty()) {
         table = frame.copy();
     } else {
+        uchar* const to = table.bits();
+        const uchar* const from = frame.constBits();
+        const qsizetype toStride = table.bytesPerLine(), fromStride = frame.bytesPerLine();
         for (const QRect& r : inked)
             for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(table.scanLine(y) + r.left() * 4, frame.constScanLine(y) + r.left() * 4,
+                std::memcpy(to + y * toStride + r.left() * 4, from + y * fromStride + r.left() * 4,
                             size_t(r.width()) * 4);
     }
     inked.clear();
