@@ -190,15 +190,27 @@ const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int w
     }
     // Only the inked pixels are copied on each paint.
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    // A bare row is passed over by one pass that the compiler widens; only
+    // inked rows are searched for their ends.
+    const uchar* const bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = 0, h = image.height(), w = image.width(); y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(bits + y * stride);
+        QRgb any = 0;
         for (int x = 0; x < w; ++x)
-            if (qAlpha(line[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
+            any |= line[x];
+        if ((any >> 24) == 0)
+            continue;
+        int first = 0;
+        while (qAlpha(line[first]) == 0)
+            ++first;
+        int last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
     }
     const QRect inked = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     AstroCell cell;
