@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -66,22 +67,20 @@ int64_t ResolveAstroStart(int64_t start, int64_t now, bool& fromNow, DateText&& 
 
 // The texts of a table counted from start, each date written by dateText.
 template <class DateText>
-AstroCycleTexts MakeAstroCycleTextsBy(int64_t start, int64_t now, DateText&& dateText)
+void MakeAstroCycleTextsBy(AstroCycleTexts& texts, int64_t start, int64_t now, bool& fromNow, DateText&& dateText)
 {
-    bool fromNow = false;
     start = ResolveAstroStart(start, now, fromNow, dateText);
-    AstroCycleTexts texts;
     texts.title = dateText(start);
     for (size_t c = 0; c < kAstroCycleColumns.size(); ++c) {
         const AstroCycleColumn& column = kAstroCycleColumns[c];
-        texts.headings[c] = QString::fromLatin1(column.heading);
+        if (texts.headings[c].isEmpty())
+            texts.headings[c] = QString::fromLatin1(column.heading);
         int64_t t = start;
         for (size_t r = 0; r < column.daySteps.size(); ++r) {
             t += column.daySteps[r] * kAstroSecondsPerDay;
             texts.rows[r][c] = dateText(t);
         }
     }
-    return texts;
 }
 
 // The texts of the last table painted. Each date asks the zone rules of
@@ -101,12 +100,15 @@ const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
         QHash<int64_t, QString> dates;
     };
     static Kept kept;
-    QByteArray zone = qgetenv("TZ");
-    if (kept.valid && kept.start == start && kept.zone == zone && (!kept.fromNow || kept.now == now))
+    // Read in place: a copy of the setting was an allocation per paint.
+    const char* zoneSetting = std::getenv("TZ");
+    const QByteArrayView zone(zoneSetting ? zoneSetting : "");
+    const bool zoneChanged = kept.zone != zone;
+    if (kept.valid && kept.start == start && !zoneChanged && (!kept.fromNow || kept.now == now))
         return kept.texts;
-    if (kept.zone != zone || kept.dates.size() >= 4096)
+    if (zoneChanged || kept.dates.size() >= 4096)
         kept.dates.clear();
-    if (kept.zone != zone)
+    if (zoneChanged)
         tzset();  // local times below follow the changed zone
     const auto keptDate = [&](int64_t t) {
         auto it = kept.dates.find(t);
@@ -114,12 +116,12 @@ const AstroCycleTexts& AstroTextsFor(int64_t start, int64_t now)
             it = kept.dates.insert(t, AstroDateText(t));
         return *it;
     };
-    kept.texts = MakeAstroCycleTextsBy(start, now, keptDate);
-    ResolveAstroStart(start, now, kept.fromNow, keptDate);
+    MakeAstroCycleTextsBy(kept.texts, start, now, kept.fromNow, keptDate);
     kept.valid = true;
     kept.start = start;
     kept.now = now;
-    kept.zone = std::move(zone);
+    if (zoneChanged)
+        kept.zone = zone.toByteArray();
     return kept.texts;
 }
 
@@ -137,20 +139,32 @@ struct AstroCell {
     QImage ink;
 };
 
-const AstroCell& AstroCellImage(const QString& text, int width, COLORREF colour, const QFont& font)
+struct AstroCellsKept {
+    COLORREF colour = 0;
+    QFont font;
+    QHash<QString, AstroCell> cells[2];  // [0] date cells, [1] the title's width
+};
+
+// The kept cells of the colour and font, asked once per table: comparing
+// the font for each of 41 cells cost more than finding the cell.
+AstroCellsKept& AstroCellsFor(COLORREF colour, const QFont& font)
 {
-    struct Kept {
-        COLORREF colour = 0;
-        QFont font;
-        QHash<QString, AstroCell> cells[2];  // [0] date cells, [1] the title's width
-    };
-    static Kept kept;
-    if (kept.colour != colour || kept.font != font || kept.font.styleStrategy() != font.styleStrategy()) {
-        kept.cells[0].clear();
-        kept.cells[1].clear();
-        kept.colour = colour;
-        kept.font = font;
+    static AstroCellsKept kept;
+    if (kept.colour != colour || !font.isCopyOf(kept.font)) {
+        if (kept.colour != colour || kept.font != font || kept.font.styleStrategy() != font.styleStrategy()) {
+            kept.cells[0].clear();
+            kept.cells[1].clear();
+            kept.colour = colour;
+        }
+        kept.font = font;  // the next copy of it is found without comparing
     }
+    return kept;
+}
+
+const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int width)
+{
+    const COLORREF colour = kept.colour;
+    const QFont& font = kept.font;
     QHash<QString, AstroCell>& cells = kept.cells[width == kAstroCellWidth ? 0 : 1];
     if (const auto it = cells.constFind(text); it != cells.constEnd())
         return *it;
@@ -176,15 +190,27 @@ const AstroCell& AstroCellImage(const QString& text, int width, COLORREF colour,
     }
     // Only the inked pixels are copied on each paint.
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    // A bare row is passed over by one pass that the compiler widens; only
+    // inked rows are searched for their ends.
+    const uchar* const bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = 0, h = image.height(), w = image.width(); y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(bits + y * stride);
+        QRgb any = 0;
         for (int x = 0; x < w; ++x)
-            if (qAlpha(line[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
+            any |= line[x];
+        if ((any >> 24) == 0)
+            continue;
+        int first = 0;
+        while (qAlpha(line[first]) == 0)
+            ++first;
+        int last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
     }
     const QRect inked = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     AstroCell cell;
@@ -218,9 +244,15 @@ QRect BlendAstroCell(QImage& table, const AstroCell& cell, int left, int top)
         return QRect();
     const QRect to = QRect(QPoint(left, top) + cell.offset, cell.ink.size()) & table.rect();
     const int width = to.width();
+    // Row addresses from one base each: scanLine() asks for a private copy
+    // on every row.
+    uchar* const tableBits = table.bits();
+    const qsizetype tableStride = table.bytesPerLine();
+    const uchar* const inkBits = cell.ink.constBits();
+    const qsizetype inkStride = cell.ink.bytesPerLine();
     for (int y = to.top(); y <= to.bottom(); ++y) {
-        auto* dst = reinterpret_cast<uint32_t*>(table.scanLine(y)) + to.left();
-        const auto* src = reinterpret_cast<const uint32_t*>(cell.ink.constScanLine(y - top - cell.offset.y())) +
+        auto* dst = reinterpret_cast<uint32_t*>(tableBits + y * tableStride) + to.left();
+        const auto* src = reinterpret_cast<const uint32_t*>(inkBits + (y - top - cell.offset.y()) * inkStride) +
                           (to.left() - left - cell.offset.x());
         uint32_t under = 0;
         for (int x = 0; x < width; ++x)
@@ -266,14 +298,18 @@ void PaintAstroTable(QImage& table, std::vector<QRect>& inked, const AstroCycleT
     if (table.size() != frame.size() || table.format() != frame.format() || inked.empty()) {
         table = frame.copy();
     } else {
+        uchar* const to = table.bits();
+        const uchar* const from = frame.constBits();
+        const qsizetype toStride = table.bytesPerLine(), fromStride = frame.bytesPerLine();
         for (const QRect& r : inked)
             for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(table.scanLine(y) + r.left() * 4, frame.constScanLine(y) + r.left() * 4,
+                std::memcpy(to + y * toStride + r.left() * 4, from + y * fromStride + r.left() * 4,
                             size_t(r.width()) * 4);
     }
     inked.clear();
+    AstroCellsKept& cells = AstroCellsFor(colour, font);
     const auto cell = [&](const QString& text, int left, int top, int width) {
-        const QRect r = BlendAstroCell(table, AstroCellImage(text, width, colour, font), left, top);
+        const QRect r = BlendAstroCell(table, AstroCellImage(cells, text, width), left, top);
         if (!r.isEmpty())
             inked.push_back(r);
     };
@@ -335,7 +371,10 @@ QString AstroDateText(int64_t seconds)
 
 AstroCycleTexts MakeAstroCycleTexts(int64_t start, int64_t now)
 {
-    return MakeAstroCycleTextsBy(start, now, &AstroDateText);
+    AstroCycleTexts texts;
+    bool fromNow = false;
+    MakeAstroCycleTextsBy(texts, start, now, fromNow, &AstroDateText);
+    return texts;
 }
 
 void CShapeRenderer::DrawAstroCycles(paint::Dc* dc, int64_t startTime, COLORREF colour)

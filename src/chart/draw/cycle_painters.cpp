@@ -131,12 +131,36 @@ void CShapeRenderer::DrawSineCurve(paint::Dc& dc, QPoint p1, QPoint p2, COLORREF
     static thread_local std::vector<QPoint> points;
     points.clear();
     points.reserve(size_t(right - left));
-    for (int x = left; x < right; ++x) {
-        // t is rounded to single precision, the angle's factors are single
-        // precision, the sine itself double: the hit rule computes the same.
-        const float t = span == 0.0 ? 0.0f : float(double(x - x1) / span);
-        const double y = rise * std::sin(double(t * 3.14159f * 0.5f)) + double(y1);
-        points.emplace_back(x, Trunc(y));
+    if (span == 0.0) {
+        for (int x = left; x < right; ++x)
+            points.emplace_back(x, Trunc(double(y1)));  // the sine of 0
+    } else {
+        // The sine and cosine of the exact angle step by a rotation from
+        // the first pixel; the angle the rule asks for differs from it by
+        // its single-precision rounding, which the cosine's term corrects.
+        // A pixel whose y the remaining error could move across a whole
+        // number asks the library's sine, which the hit rule computes.
+        const double step = double(3.14159f) * 0.5 / span;
+        const double stepSin = std::sin(step), stepCos = std::cos(step);
+        double sine = std::sin(double(left - x1) * step), cosine = std::cos(double(left - x1) * step);
+        for (int x = left; x < right; ++x) {
+            // t is rounded to single precision, the angle's factors are
+            // single precision, the sine itself double.
+            const float t = float(double(x - x1) / span);
+            const double angle = double(t * 3.14159f * 0.5f);
+            const double exact = double(x - x1) * step;
+            const double off = angle - exact;
+            const double y = rise * (sine + cosine * off) + double(y1);
+            const double margin = std::fabs(rise) * (0.5 * off * off + 1e-11 + (std::fabs(exact) + double(x - left)) * 1e-15) +
+                                  std::fabs(y) * 1e-14 + 1e-9;
+            int py = Trunc(y - margin);
+            if (py != Trunc(y + margin) || !(margin < 0.25))
+                py = Trunc(rise * std::sin(angle) + double(y1));
+            points.emplace_back(x, py);
+            const double nextSine = sine * stepCos + cosine * stepSin;
+            cosine = cosine * stepCos - sine * stepSin;
+            sine = nextSine;
+        }
     }
     LinePenScope pen(dc, paint::PenStyle::Solid, colour);
     paint::Polyline(dc, points.data(), int(points.size()));

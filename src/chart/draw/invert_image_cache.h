@@ -22,7 +22,7 @@ struct InvertImageKey {
     int code = -1;  // arrow code; -1 for a text
     COLORREF ink = 0;
     QString text;
-    QString font;   // QFont::key() of the text's font
+    int font = 0;   // the renderer's number for the text's font
     QRect part;     // of the text's extent
 
     friend bool operator==(const InvertImageKey&, const InvertImageKey&) = default;
@@ -59,11 +59,11 @@ public:
         return result;
     }
 
-    const QSize* FindExtent(const QString& text, const QString& font) const
+    const QSize* FindExtent(const QString& text, int font) const
     {
         return m_extents.object({-1, 0, text, font, {}});
     }
-    void KeepExtent(const QString& text, const QString& font, QSize extent)
+    void KeepExtent(const QString& text, int font, QSize extent)
     {
         m_extents.insert({-1, 0, text, font, {}}, new QSize(extent));
     }

@@ -127,7 +127,7 @@ QFont CShapeRenderer::TextObjectFont(const LogFontRecord* font) const
     return m_textFont;
 }
 
-QString CShapeRenderer::FontKeyOf(const QFont& font) const
+int CShapeRenderer::FontKeyOf(const QFont& font) const
 {
     // Spelling the key out costs more than the rest of a label's paint;
     // the level painters ask for the same font again and again.
@@ -143,7 +143,14 @@ QString CShapeRenderer::FontKeyOf(const QFont& font) const
         }
     KeyedFont& slot = m_keyedFonts[m_nextKeyedFont];
     m_nextKeyedFont = (m_nextKeyedFont + 1) % m_keyedFonts.size();
-    slot = KeyedFont{font, font.key(), true};
+    const QString spelled = font.key();
+    auto found = m_fontNumbers.constFind(spelled);
+    if (found == m_fontNumbers.constEnd()) {
+        if (m_fontNumbers.size() >= 256)
+            m_fontNumbers.clear();
+        found = m_fontNumbers.insert(spelled, ++m_nextFontNumber);
+    }
+    slot = KeyedFont{font, found.value(), true};
     return slot.key;
 }
 
@@ -152,7 +159,7 @@ QSize CShapeRenderer::TextExtent(const QString& text, const QFont& font) const
     return TextExtentIn(text, font, FontKeyOf(font));
 }
 
-QSize CShapeRenderer::TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const
+QSize CShapeRenderer::TextExtentIn(const QString& text, const QFont& font, int fontKey) const
 {
     if (text.isEmpty())
         return QSize(0, 0);
@@ -175,7 +182,7 @@ void CShapeRenderer::DrawTextObject(paint::Dc& dc, QPoint pos, const QString& te
 void CShapeRenderer::DrawTextInFont(paint::Dc& dc, QPoint pos, const QString& text, const QFont& font,
                                     COLORREF colour)
 {
-    const QString fontKey = FontKeyOf(font);
+    const int fontKey = FontKeyOf(font);
     const QSize extent = TextExtentIn(text, font, fontKey);
     if (extent.isEmpty())
         return;

@@ -41,16 +41,6 @@ PainterTable& PaintersOf(ChartKind kind)
 
 }  // namespace
 
-int CShapeRenderer::Trunc(double v)
-{
-    constexpr int lim = 1 << 28;  // far outside, and sums of two stay in range
-    if (!(v > -lim))              // also NaN
-        return -lim;
-    if (v > lim)
-        return lim;
-    return int(v);
-}
-
 bool DrawKindRules::ordersPointsByX(int tool) const
 {
     if (kind != kChartKLine)

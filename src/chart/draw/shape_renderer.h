@@ -12,6 +12,7 @@
 #include "platform/paint/gdi_rect.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPoint>
 
 #include <array>
@@ -107,7 +108,15 @@ public:
     static const std::array<int, 20>& FibonacciTable();
     // Truncation toward zero of a double that may not fit an int (or is
     // NaN): out-of-range values land far outside any plot rectangle.
-    static int Trunc(double v);
+    static int Trunc(double v)
+    {
+        constexpr int lim = 1 << 28;  // far outside, and sums of two stay in range
+        if (!(v > -lim))              // also NaN
+            return -lim;
+        if (v > lim)
+            return lim;
+        return int(v);
+    }
 
     // Hit testing (shape_hit_test.cpp). HitTest: false outside the plot
     // rectangle; else the first shape of the list hit is copied into the
@@ -246,17 +255,22 @@ private:
     };
     mutable std::vector<KeptRegression> m_regressions;
     mutable InvertImageCache m_markImages;
-    QString FontKeyOf(const QFont& font) const;
-    QSize TextExtentIn(const QString& text, const QFont& font, const QString& fontKey) const;
+    // A font's number in the image cache's keys: one per QFont::key(), so
+    // a look-up hashes the text and a few integers only.
+    int FontKeyOf(const QFont& font) const;
+    QSize TextExtentIn(const QString& text, const QFont& font, int fontKey) const;
     // The keys of the last two fonts asked for: the level labels' font and
     // a text object's take turns on a busy pane.
     struct KeyedFont {
         QFont font;
-        QString key;
+        int key = 0;
         bool valid = false;
     };
     mutable std::array<KeyedFont, 2> m_keyedFonts;
     mutable size_t m_nextKeyedFont = 0;
+    // Numbers are never reused, so forgetting them only costs misses.
+    mutable QHash<QString, int> m_fontNumbers;
+    mutable int m_nextFontNumber = 0;
     // The last text object's font and the record it was made from.
     mutable LogFontRecord m_textFontRecord{};
     mutable QFont m_textFont;

@@ -141,10 +141,17 @@ int CZhiBiaoSwitchWnd::ShownCount(int width, const std::vector<int>& tabWidths, 
 // paint finds them too.
 void CZhiBiaoSwitchWnd::Layout()
 {
+    // Names are measured only until the tabs outrun the strip: the tabs
+    // shown and ">>" follow from those alone, and measuring a list of
+    // hundreds of names cost most of a list update.
     const QFontMetrics metrics(FontFromLogFont(GetConfig()->m_fonts[0]));
+    const int room = m_nWidth - kTabsLeft;
     std::vector<int> widths;
-    for (const StripItem& item : m_items)
-        widths.push_back(std::max(kTabWidth, metrics.horizontalAdvance(item.name) + 8));
+    int all = kTabStep;
+    for (size_t i = 0; i < m_items.size() && all <= room; ++i) {
+        widths.push_back(std::max(kTabWidth, metrics.horizontalAdvance(m_items[i].name) + 8));
+        all += widths.back() + 1;
+    }
     bool overflow = false;
     m_nShown = ShownCount(m_nWidth, widths, &overflow);
     m_tabRects.clear();

@@ -128,7 +128,8 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         const auto span = [](int a, int b) { return b < a ? std::pair(b + 1, a + 1) : std::pair(a, b); };
         if (from.y() == to.y()) {
             const auto [x0, x1] = span(from.x(), to.x());
-            painter_->fillRect(QRect(x0, from.y(), x1 - x0, 1), color);
+            if (!SetRowPixels(painter_, pen_.color, x0, x1, from.y()))
+                painter_->fillRect(QRect(x0, from.y(), x1 - x0, 1), color);
             return;
         }
         if (from.x() == to.x()) {
@@ -154,6 +155,13 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         const int step = (across ? to.x() - from.x() : to.y() - from.y()) < 0 ? -1 : 1;
         const int on = pen_.dashOn;
         const int period = pen_.dashOn + std::max(1, pen_.dashOff);
+        // Set straight in the image when the painter allows: a list of
+        // points through the raster engine cost most of a dotted level.
+        const QPoint stepXY = across ? QPoint(step, 0) : QPoint(0, step);
+        if (dotted ? SetPatternPixels(painter_, pen_.color, from, stepXY, step > 0 ? 1 : 0,
+                                      step > 0 ? length : length - 1, 3, 1)
+                   : SetPatternPixels(painter_, pen_.color, from, stepXY, 0, length, period, on))
+            return;
         static thread_local QVector<QPoint> points;
         points.clear();  // keeps the capacity
         points.reserve(length);
@@ -506,6 +514,8 @@ void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int
         return;
     const QRect source = QRect(sx, sy, w, h).intersected(src.rect());
     if (source.isEmpty())
+        return;
+    if (XorImagePixels(painter_, QPoint(x + source.x() - sx, y + source.y() - sy), src, source))
         return;
     // Only the mode changes: a save and restore of the whole painter state
     // cost more than the copy of a small mark.

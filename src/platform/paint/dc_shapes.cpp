@@ -131,6 +131,64 @@ public:
             *reinterpret_cast<QRgb*>(at) = m_value;
     }
 
+    // The pixels from + i * step for i in [first, end) with (i - first) %
+    // period below on; without a test per pixel when the run lies inside
+    // a one-rectangle clip.
+    void Pattern(QPoint from, QPoint step, int first, int end, int period, int on)
+    {
+        if (first >= end)
+            return;
+        const QPoint a = from + step * first + m_offset, b = from + step * (end - 1) + m_offset;
+        const bool inside = m_single && std::min(a.x(), b.x()) >= m_bounds.left() &&
+                            std::max(a.x(), b.x()) <= m_bounds.right() && std::min(a.y(), b.y()) >= m_bounds.top() &&
+                            std::max(a.y(), b.y()) <= m_bounds.bottom();
+        if (!inside) {
+            for (int start = first; start < end; start += period)
+                for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
+                    (*this)(from.x() + i * step.x(), from.y() + i * step.y());
+            return;
+        }
+        const qsizetype stride = qsizetype(step.y()) * m_stride + qsizetype(step.x()) * 4;
+        uchar* const origin = m_bits + qsizetype(from.y() + m_offset.y()) * m_stride + qsizetype(from.x() + m_offset.x()) * 4;
+        for (int start = first; start < end; start += period)
+            for (int i = start, stop = std::min(end, start + on); i < stop; ++i)
+                *reinterpret_cast<QRgb*>(origin + qsizetype(i) * stride) = m_value;
+    }
+
+    // The source's pixels combined by exclusive or with those at `at`
+    // onwards (opaque both); false when the clip is not one rectangle.
+    bool XorImage(QPoint at, const QImage& src, const QRect& source)
+    {
+        if (!m_single)
+            return false;
+        const QRect to = QRect(at + m_offset, source.size()) & m_bounds;
+        const QPoint shift = source.topLeft() - at - m_offset;
+        for (int y = to.top(); y <= to.bottom(); ++y) {
+            auto* d = reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + to.left();
+            const auto* f = reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + to.left() + shift.x();
+            for (int x = 0, w = to.width(); x < w; ++x)
+                d[x] = (d[x] ^ f[x]) | 0xFF000000u;
+        }
+        return true;
+    }
+
+    // The pixels of row y from x0 up to, not including, x1.
+    void Row(int x0, int x1, int y)
+    {
+        if (!m_single) {
+            for (int x = x0; x < x1; ++x)
+                (*this)(x, y);
+            return;
+        }
+        y += m_offset.y();
+        if (y < m_bounds.top() || y > m_bounds.bottom())
+            return;
+        const int left = std::max(x0 + m_offset.x(), m_bounds.left());
+        const int end = std::min(x1 + m_offset.x(), m_bounds.right() + 1);
+        if (left < end)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + left, end - left, m_value);
+    }
+
 private:
     // The clip's rectangles, the one hit last tried first: neighbouring
     // pixels of a line mostly fall in the same one.
@@ -189,6 +247,35 @@ bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
         return false;
     writer.Column(x, y0, y1);
     return true;
+}
+
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    writer.Row(x0, x1, y);
+    return true;
+}
+
+bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
+                      int on)
+{
+    ImagePixelWriter writer(*painter, colour);
+    if (!writer.Valid())
+        return false;
+    writer.Pattern(from, step, first, end, std::max(1, period), on);
+    return true;
+}
+
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source)
+{
+    QPaintDevice* device = painter->device();
+    if (src.format() != QImage::Format_RGB32 || !src.rect().contains(source) || !device ||
+        device->devType() != QInternal::Image || static_cast<QImage*>(device)->format() != QImage::Format_RGB32)
+        return false;
+    ImagePixelWriter writer(*painter, 0);
+    return writer.Valid() && writer.XorImage(at, src, source);
 }
 
 void Polyline(Dc& dc, const QPoint* points, int count)

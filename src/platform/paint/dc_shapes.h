@@ -28,6 +28,22 @@ void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels
 // the caller must draw through the painter.
 bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1);
 
+// The same for the row at y from x0 up to, not including, x1.
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y);
+
+// The pixels from + i * step for i in [first, end) whose (i - first) % period
+// is below `on` (dots and dashes along a row or column), opaque, set
+// straight in the image as SetColumnPixels does; false, nothing drawn, when
+// the caller must draw through the painter.
+bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
+                      int on);
+
+// An opaque 32-bit source's part `source` combined by exclusive or with the
+// image's pixels from `at` on, as the raster engine's source-xor-destination
+// copy does, set straight in the image when the painter only moves and clips
+// to one rectangle; false, nothing drawn, otherwise.
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source);
+
 // Connected segments in the pen, aliased; the last point's pixel is left
 // out, as in a LineTo chain. One pixel call for a 1-pixel solid pen; with
 // the Dc's anti-aliasing on, segment by segment smoothed. The current

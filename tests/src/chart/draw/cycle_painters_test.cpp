@@ -2,13 +2,16 @@
 #include "chart/draw/shape_renderer.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/paint/dc.h"
+#include "platform/paint/dc_shapes.h"
 #include "tests/support/fake_draw_host.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -232,6 +235,35 @@ TEST(CyclePaintersTest, SineCurve)
     empty.r.SetPlotRect(paint::Rect(300, 13, 300, 781));
     empty.Direct([](CShapeRenderer& r, paint::Dc& dc) { r.DrawSineCurve(dc, {300, 400}, {330, 300}, kCycleColour); });
     EXPECT_TRUE(empty.InkedColumns().empty());
+}
+
+// The curve's pixels are those of the library's sine in every case: a
+// long period, a short one (large angles), steep and flat, right to left.
+TEST(CyclePaintersTest, SineCurveHasTheLibrarySinesPixels)
+{
+    const struct {
+        QPoint p1, p2;
+    } cases[] = {
+        {{300, 400}, {400, 200}}, {{300, 400}, {301, 100}}, {{250, 300}, {252, 310}},
+        {{500, 400}, {380, 700}}, {{-60000, 400}, {-59998, 30}}, {{-90000, 400}, {-89999, 30}}, {{200, 400}, {260, 399}},
+    };
+    for (const auto& c : cases) {
+        CycleFixture ours(kChartKLine), theirs(kChartKLine);
+        ours.Draw(ToolSineCurve, c.p1, c.p2);
+        std::vector<QPoint> points;
+        const double rise = double(c.p2.y() - c.p1.y()), span = double(c.p2.x() - c.p1.x());
+        for (int x = theirs.plot.left; x < theirs.plot.right; ++x) {
+            const float t = float(double(x - c.p1.x()) / span);
+            points.emplace_back(x, CShapeRenderer::Trunc(rise * std::sin(double(t * 3.14159f * 0.5f)) + c.p1.y()));
+        }
+        {
+            paint::Dc dc(&theirs.layer);
+            dc.SetClipRect(theirs.plot);
+            dc.SelectPen({paint::PenStyle::Solid, 1, kCycleColour});
+            paint::Polyline(dc, points.data(), int(points.size()));
+        }
+        EXPECT_EQ(ours.layer, theirs.layer) << c.p1.x() << "," << c.p1.y() << " " << c.p2.x() << "," << c.p2.y();
+    }
 }
 
 TEST(CyclePaintersTest, ArcPassesTheSecondPointInEachCase)

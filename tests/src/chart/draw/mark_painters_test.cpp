@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,19 @@ TEST(MarkPainters, HostileTextsAndFontsStayBoundedToThePane)
               f.r.TextExtent(QStringLiteral("ab cd  ef"), font).height());
     EXPECT_EQ(f.r.TextExtent(QStringLiteral("ab\ncd"), font).width(),
               f.r.TextExtent(QStringLiteral("ab cd"), font).width());
+
+    // More fonts in turn than the renderer keeps keyed: each text is still
+    // measured in its own font, never found under another's.
+    std::vector<QFont> fonts;
+    for (int size : {8, 14, 22}) {
+        QFont sized = font;
+        sized.setPixelSize(size);
+        fonts.push_back(sized);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (const QFont& sized : fonts)
+            EXPECT_EQ(f.r.TextExtent(QStringLiteral("Wide text"), sized).height(), QFontMetrics(sized).height())
+                << sized.pixelSize();
 
     // Absurd heights and unknown faces fall back; nothing outgrows the pane.
     for (int height : {0, -1, 1, 10000, -10000, INT_MIN, INT_MAX}) {

@@ -157,9 +157,10 @@ TEST(PaintDc, DottedRowsAndColumnsMatchTheRasterEnginesDots)
     EXPECT_EQ(mismatches, 0);
 }
 
-// Solid columns are written straight into the image: the same pixels as the
-// raster engine's fill under every clip and offset the painter may hold.
-TEST(PaintDc, SolidColumnsMatchTheRasterEnginesFill)
+// Solid rows and columns are written straight into the image: the same
+// pixels as the raster engine's fill under every clip and offset the
+// painter may hold.
+TEST(PaintDc, SolidRowsAndColumnsMatchTheRasterEnginesFill)
 {
     const QRegion twoRects = QRegion(10, 0, 30, 12) | QRegion(5, 20, 20, 15);
     const struct {
@@ -176,6 +177,11 @@ TEST(PaintDc, SolidColumnsMatchTheRasterEnginesFill)
         {"clip beside the column", QRegion(20, 0, 10, 40), {}, {12, 0}, {12, 40}},
         {"two-rectangle clip", twoRects, {}, {15, 0}, {15, 40}},
         {"moved painter", QRegion(0, 0, 20, 20), {7, 3}, {4, -2}, {4, 30}},
+        {"row rightwards, no clip", {}, {}, {2, 12}, {38, 12}},
+        {"row leftwards past the edges", {}, {}, {60, 0}, {-10, 0}},
+        {"row, rectangle clip", QRegion(8, 6, 10, 10), {}, {0, 12}, {40, 12}},
+        {"row, two-rectangle clip", twoRects, {}, {40, 25}, {0, 25}},
+        {"row, moved painter", QRegion(0, 0, 20, 20), {7, 3}, {-2, 4}, {30, 4}},
     };
     for (const auto& c : cases) {
         QImage ours = Canvas(40, 40), theirs = Canvas(40, 40);
@@ -195,7 +201,56 @@ TEST(PaintDc, SolidColumnsMatchTheRasterEnginesFill)
             if (!c.clip.isEmpty())
                 p.setClipRegion(c.clip);
             const int top = std::min(c.from.y(), c.to.y() + 1), bottom = std::max(c.from.y() + 1, c.to.y());
-            p.fillRect(QRect(c.from.x(), top, 1, bottom - top), QColor(255, 0, 0));
+            const int left = std::min(c.from.x(), c.to.x() + 1), right = std::max(c.from.x() + 1, c.to.x());
+            p.fillRect(QRect(left, top, right - left, bottom - top), QColor(255, 0, 0));
+        }
+        EXPECT_EQ(ours, theirs) << c.what;
+    }
+}
+
+// An exclusive-or copy written straight into the image has the raster
+// engine's pixels, under clips and offsets and past the image's edges.
+TEST(PaintDc, InvertingCopyMatchesTheRasterEngine)
+{
+    QImage mark(9, 7, QImage::Format_RGB32);
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            mark.setPixel(x, y, qRgb(x * 29, y * 37, (x ^ y) * 13));
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+        QPoint at;
+        QRect source;
+    } cases[] = {
+        {"no clip", {}, {}, {5, 6}, {0, 0, 9, 7}},
+        {"part of the source", {}, {}, {5, 6}, {2, 1, 5, 4}},
+        {"past the image's edges", {}, {}, {-4, 36}, {0, 0, 9, 7}},
+        {"rectangle clip", QRegion(7, 7, 5, 20), {}, {5, 6}, {0, 0, 9, 7}},
+        {"two-rectangle clip", QRegion(0, 0, 8, 8) | QRegion(10, 9, 8, 8), {}, {5, 6}, {0, 0, 9, 7}},
+        {"moved painter", QRegion(0, 0, 30, 30), {3, -2}, {5, 6}, {0, 0, 9, 7}},
+    };
+    for (const auto& c : cases) {
+        QImage ours(40, 40, QImage::Format_RGB32), theirs(40, 40, QImage::Format_RGB32);
+        for (QImage* img : {&ours, &theirs})
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    img->setPixel(x, y, qRgb(x * 6, 255 - y * 5, 90));
+        {
+            QPainter p(&ours);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            Dc dc(&p);
+            dc.BitBltInvert(c.at.x(), c.at.y(), c.source.width(), c.source.height(), mark, c.source.x(), c.source.y());
+        }
+        {
+            QPainter p(&theirs);
+            p.translate(c.offset);
+            if (!c.clip.isEmpty())
+                p.setClipRegion(c.clip);
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.drawImage(c.at, mark, c.source);
         }
         EXPECT_EQ(ours, theirs) << c.what;
     }
