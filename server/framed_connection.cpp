@@ -52,6 +52,9 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
         connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
             Abort(QStringLiteral("TLS handshake failed"));
         });
+    // A socket whose handshake ran elsewhere may hold a request already.
+    if (socket_->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &FramedConnection::OnReadyRead, Qt::QueuedConnection);
 }
 
 qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
