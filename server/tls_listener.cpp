@@ -79,7 +79,8 @@ private:
         if (it == handshakes_.end()) return nullptr;
         const Handshake h = it->second;
         handshakes_.erase(it);
-        delete h.deadline;
+        h.deadline->stop();
+        h.deadline->deleteLater();  // may be the timer whose time-out runs this
         h.socket->disconnect(this);
         return h.socket;
     }
