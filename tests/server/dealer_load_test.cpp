@@ -63,6 +63,21 @@ DealerLimits Scaled()
     return l;
 }
 
+// Sanitized code runs a few times slower: round-trip bounds that hold the
+// dealer's own work to native speed are that much wider there.
+constexpr int kSlowBuildFactor =
+#if defined(__SANITIZE_ADDRESS__)
+    3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    3;
+#else
+    1;
+#endif
+#else
+    1;
+#endif
+
 double Median(std::vector<qint64> v)
 {
     std::sort(v.begin(), v.end());
@@ -264,8 +279,8 @@ TEST_F(SlowHashDealer, FiftyClientsLogInAtOnceWhileAKeepAliveStaysFast)
     EXPECT_EQ(loggedIn, 50);
     // Neither the handshakes' key work nor the password checks run on the
     // served clients' thread.
-    EXPECT_LT(Median(duringHandshakes), 100) << "a keep-alive's round trip while the handshakes ran, ms";
-    EXPECT_LT(Median(duringLogins), 100) << "a keep-alive's round trip while the logins ran, ms";
+    EXPECT_LT(Median(duringHandshakes), 100 * kSlowBuildFactor) << "a keep-alive's round trip while the handshakes ran, ms";
+    EXPECT_LT(Median(duringLogins), 100 * kSlowBuildFactor) << "a keep-alive's round trip while the logins ran, ms";
 }
 
 // The n-th of `count` hostile addresses: one address, or one in each of

@@ -9,7 +9,9 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -72,9 +74,13 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& text)
 // second between them, with the count left out, as refusals do.
 TEST_F(FramedConnectionTest, EvictionsOfLoggedInClientsWriteALineASecond)
 {
+    // The limiter is the process's: a name of this run's own, so a repeated
+    // run's line of the same second does not hold this one back.
+    static std::deque<std::string> names;
+    names.push_back("evict-test-" + std::to_string(names.size()));
     std::vector<QPointer<FramedConnection>> connections;
     for (int i = 0; i < 12; ++i) {
-        FramedConnection* c = Open("evict-test");
+        FramedConnection* c = Open(names.back().c_str());
         ASSERT_TRUE(c);
         c->MarkLoggedIn();
         connections.emplace_back(c);
