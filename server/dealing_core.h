@@ -179,6 +179,7 @@ public:
 
     int64_t Now() const;
     const ProductTable& products() const { return table_; }
+    const ScryptCost& scryptCost() const { return options_.scryptCost; }
     Quote QuoteOf(const Product& p) const { return prices_.QuoteAt(p, Now()); }
     PriceEngine& prices() { return prices_; }
     DealerFaults& faults() { return faults_; }

@@ -5,9 +5,10 @@
 namespace dealer {
 namespace {
 
-// Lines about connections that never logged in, shared by every connection
-// of the process: a flood of them from many addresses writes a line a second
-// of each server and reason, with the count left out.
+// Lines about connections that never logged in or that a full listener
+// dropped, shared by every connection of the process: a flood of them from
+// many addresses writes a line a second of each server and reason, with the
+// count left out.
 LogLineLimiter& StrangerLines()
 {
     static LogLineLimiter lines;
@@ -51,6 +52,9 @@ FramedConnection::FramedConnection(QTcpSocket* socket, const char* serverName, i
         connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
             Abort(QStringLiteral("TLS handshake failed"));
         });
+    // A socket whose handshake ran elsewhere may hold a request already.
+    if (socket_->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &FramedConnection::OnReadyRead, Qt::QueuedConnection);
 }
 
 qint64 FramedConnection::bytesToWrite() const { return socket_->bytesToWrite(); }
@@ -80,6 +84,7 @@ bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnec
     }
     const int i = LeastProgress(marks, SteadyMs(), quietMs);
     if (i < 0) return false;
+    connections[i]->evicted_ = true;
     connections[i]->Abort(marks[i].progress == ConnectionProgress::kIdle
                               ? QStringLiteral("the quietest connection while the listener is full")
                               : QStringLiteral("no login while the listener is full"));
@@ -89,15 +94,15 @@ bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnec
 void FramedConnection::LogClose(const char* what, const QString& reason)
 {
     const QString tail = reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
-    if (loggedIn_) {
+    if (loggedIn_ && !evicted_) {
         qInfo("dealer %s: %s %s%s", serverName_, what, qPrintable(peer_), qPrintable(tail));
         return;
     }
     int dropped = 0;
     if (!StrangerLines().Allow(std::string(serverName_) + ' ' + what + tail.toStdString(), &dropped)) return;
     if (dropped > 0)
-        qInfo("dealer %s: %s %s%s (%d more connections without a login like it left out)", serverName_, what,
-              qPrintable(peer_), qPrintable(tail), dropped);
+        qInfo("dealer %s: %s %s%s (%d more connections like it left out)", serverName_, what, qPrintable(peer_),
+              qPrintable(tail), dropped);
     else qInfo("dealer %s: %s %s%s", serverName_, what, qPrintable(peer_), qPrintable(tail));
 }
 
@@ -158,8 +163,22 @@ void FramedConnection::Close(const QString& reason)
     closing_ = true;
     idle_.stop();
     login_.stop();
+    Disconnect();
+}
+
+void FramedConnection::Disconnect()
+{
     socket_->disconnectFromHost();  // writes what is queued first
-    if (socket_->state() == QAbstractSocket::UnconnectedState) FinishClose();
+    if (socket_->state() == QAbstractSocket::UnconnectedState) {
+        FinishClose();
+        return;
+    }
+    // A peer that never reads would keep this object, and its memory, alive.
+    QTimer::singleShot(kCloseWriteMs, this, [this] {
+        if (finished_) return;
+        socket_->abort();
+        FinishClose();
+    });
 }
 
 void FramedConnection::CloseAfterLastWord(const QString& reason)
@@ -170,9 +189,7 @@ void FramedConnection::CloseAfterLastWord(const QString& reason)
     idle_.stop();
     login_.stop();
     QTimer::singleShot(kLastWordLingerMs, this, [this] {
-        if (finished_) return;
-        socket_->disconnectFromHost();
-        if (socket_->state() == QAbstractSocket::UnconnectedState) FinishClose();
+        if (!finished_) Disconnect();
     });
 }
 

@@ -27,6 +27,9 @@ public:
     static constexpr int kLoginMs = 30 * 1000;
     static constexpr qint64 kMaxQueuedBytes = 16 << 20;
     static constexpr int kLastWordLingerMs = 3000;
+    // A closing connection whose peer does not read what is queued is
+    // dropped after this long: the object does not wait for it for ever.
+    static constexpr int kCloseWriteMs = 3000;
 
     // loginMs 0: no login deadline (the idle time alone closes it).
     FramedConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs, QObject* parent);
@@ -42,7 +45,8 @@ public:
         }
         Send(code, seq, body, compress);
     }
-    // Closes once what is queued is written; a log line with the reason.
+    // Closes once what is queued is written (within kCloseWriteMs); a log
+    // line with the reason.
     void Close(const QString& reason);
     // For a last word the peer must read (a forced logout): stops handling
     // its frames but keeps reading until the peer leaves, or closes after
@@ -88,8 +92,11 @@ protected:
 private:
     void OnReadyRead();
     void FinishClose();
+    // Writes what is queued and disconnects, aborting after kCloseWriteMs.
+    void Disconnect();
     // "closing", "dropping" or "disconnected" and the reason: every line for
-    // a logged-in client, limited for one that never logged in.
+    // a logged-in client, limited for one that never logged in or that a
+    // full listener dropped.
     void LogClose(const char* what, const QString& reason);
 
     QTcpSocket* socket_;
@@ -106,6 +113,7 @@ private:
     bool loginStarted_ = false;
     bool closing_ = false;
     bool finished_ = false;
+    bool evicted_ = false;
 };
 
 }  // namespace dealer

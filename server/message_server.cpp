@@ -12,6 +12,8 @@ MessageServer::MessageServer(DealerCore& core, const QSslConfiguration& tls, con
                              QObject* parent)
     : QObject(parent), core_(core), listener_(tls, limits.connectionsPerListener, this)
 {
+    // It shares the trade server's thread: its handshakes run elsewhere too.
+    listener_.HandshakeOnOwnThread(limits.loginDeadlineMs);
     listener_.SetMakeRoom([this, quietMs = limits.messageEvictQuietMs] {
         return FramedConnection::DropLeastProgress(sessions_, quietMs);
     });

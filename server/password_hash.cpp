@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <atomic>
+
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sodium.h>
@@ -12,6 +14,8 @@ namespace {
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
+std::atomic<uint64_t> hashesComputed{0};
+
 // libsodium's scrypt gives the standard function's bytes (old hashes stay
 // valid) in about half the time of OpenSSL's portable one: logins that
 // arrive together wait that much less for the same cost.
@@ -19,6 +23,7 @@ bool Scrypt(const QByteArray& password, const QByteArray& salt, const ScryptCost
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready) return false;
+    hashesComputed.fetch_add(1, std::memory_order_relaxed);
     out->resize(kHashBytes);
     return crypto_pwhash_scryptsalsa208sha256_ll(
                reinterpret_cast<const uint8_t*>(password.constData()), static_cast<size_t>(password.size()),
@@ -64,6 +69,8 @@ QByteArray UnmatchableHash(const ScryptCost& cost)
     return "scrypt$" + QByteArray::number(static_cast<qulonglong>(cost.n)) + '$' + QByteArray::number(cost.r) +
            '$' + QByteArray::number(cost.p) + '$' + salt.toHex() + '$' + hash.toHex();
 }
+
+uint64_t PasswordHashesComputed() { return hashesComputed.load(std::memory_order_relaxed); }
 
 QByteArray NewRandomPassword(int length)
 {

@@ -24,6 +24,9 @@ bool VerifyPassword(const QByteArray& password, const QByteArray& stored);
 // costs what a real one's does: the stand-in for an account that is not.
 QByteArray UnmatchableHash(const ScryptCost& cost);
 
+// Slow hashes computed in this process so far (tests compare what paths cost).
+uint64_t PasswordHashesComputed();
+
 // A random password of letters and digits for a new demo account.
 QByteArray NewRandomPassword(int length = 12);
 

@@ -9,10 +9,13 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "server/log_line_limiter.h"
 
 class QSslSocket;
+class QThread;
 
 namespace dealer {
 
@@ -20,10 +23,18 @@ class TlsListener : public QTcpServer {
     Q_OBJECT
 public:
     TlsListener(const QSslConfiguration& config, int maxConnections, QObject* parent = nullptr);
+    ~TlsListener() override;
 
     // Loads the key and certificate; false with a reason when unusable.
     static bool MakeConfiguration(const QString& keyPath, const QString& certPath, QSslConfiguration* out,
                                   QString* error);
+
+    // Handshakes run on a thread of their own, each within `deadlineMs`:
+    // the listener's thread, which serves the clients already in, pays none
+    // of their key work. connectionStarted then hands out encrypted sockets,
+    // and a full listener drops its oldest handshake before asking MakeRoom.
+    // Called before listen().
+    void HandshakeOnOwnThread(int deadlineMs);
 
     // Open connections, in their handshake or after it; not those closing.
     int liveConnections() const { return live_; }
@@ -31,18 +42,35 @@ public:
     void SetMakeRoom(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
 
 signals:
-    // The socket is the receiver's; its handshake is under way.
+    // The socket is the receiver's; its handshake is under way (or done,
+    // with handshakes on their own thread).
     void connectionStarted(QSslSocket* socket);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    class HandshakeWorker;
+    struct HandedOver;
+
+    // Counts the socket's place until it starts closing.
+    void Hold(QSslSocket* socket);
+    void Handed(quint64 id, QSslSocket* socket);
+    void HandshakeFailed(quint64 id);
+    bool DropOldestHandshake();
+
     QSslConfiguration config_;
     int maxConnections_;
     int live_ = 0;
     std::function<bool()> makeRoom_;
     LogLineLimiter refusals_;  // a flood of connects writes a line a second, not one each
+    // With handshakes on their own thread: the worker there and the
+    // handshakes under way (steady milliseconds at their start).
+    std::unique_ptr<QThread> thread_;
+    HandshakeWorker* worker_ = nullptr;
+    std::shared_ptr<HandedOver> handedOver_;
+    std::map<quint64, qint64> handshakes_;
+    quint64 nextHandshake_ = 0;
 };
 
 }  // namespace dealer

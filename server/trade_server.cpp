@@ -35,6 +35,8 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     : QObject(parent), core_(core), limits_(limits), listener_(tls, limits.connectionsPerListener, this),
       gate_(limits.logins, limits.loginDeadlineMs, this)
 {
+    // Served clients share this thread; the handshakes' key work does not.
+    listener_.HandshakeOnOwnThread(limits.loginDeadlineMs);
     // A logged-in trader is never closed for a newcomer.
     listener_.SetMakeRoom([this] { return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet); });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);

@@ -98,7 +98,8 @@ std::optional<NewDemoRequest> DecodeNewDemoBody(const std::string& body, const W
 
 ConfigCentre::ConfigCentre(DealerCore& core, WebStore& store, const RsaParamDecoder& rsa, ReplayGuard& replays,
                            WebSettings settings)
-    : core_(core), store_(store), rsa_(rsa), replays_(replays), settings_(std::move(settings))
+    : core_(core), store_(store), rsa_(rsa), replays_(replays), settings_(std::move(settings)),
+      noIdentityHash_(UnmatchableHash(core.scryptCost()))
 {
     apiUsers_.insert(std::string());  // the default API user
     for (const std::string& user : settings_.apiUsers) apiUsers_.insert(user);
@@ -158,15 +159,14 @@ std::string ConfigCentre::QueryByPhone(const std::map<std::string, std::string>&
     std::vector<DealerAccountState> withPhone;
     for (const DealerAccountState& s : core_.Accounts())
         if (s.account.phone == phone) withPhone.push_back(s);
-    // The phone's account is checked as a phone login is, so guessing meets
-    // the same limit of failed attempts.
-    bool accountMatch = false;
-    if (!withPhone.empty()) {
-        uint32_t id = 0;
-        const DealResult r = core_.Login("86" + phone, password, &id);
-        if (r == DealResult::kTooManyAttempts) return Failed("1026", "too many attempts");
-        accountMatch = r == DealResult::kOk || r == DealResult::kAccountDisabled;
-    }
+    // Checked as a phone login is, known phone or not: guessing meets the
+    // same limit of failed attempts, and an unknown phone pays the same hash
+    // (its time does not tell whether the phone is registered).
+    uint32_t id = 0;
+    const DealResult login = core_.Login("86" + phone, password, &id);
+    if (login == DealResult::kTooManyAttempts) return Failed("1026", "too many attempts");
+    const bool accountMatch =
+        !withPhone.empty() && (login == DealResult::kOk || login == DealResult::kAccountDisabled);
     auto identity = store_.IdentityByPhone(phone);
     if (!identity && accountMatch) {
         // The first query that proves the password of the account opened with
@@ -180,7 +180,8 @@ std::string ConfigCentre::QueryByPhone(const std::map<std::string, std::string>&
             break;
         }
     }
-    const bool match = identity && VerifyPassword(password, identity->passwordHash);
+    // A phone without an identity pays the identity's hash as well.
+    const bool match = VerifyPassword(password, identity ? identity->passwordHash : noIdentityHash_) && identity;
     const int company = static_cast<int>(core_.products().group().companyId);
     const int group = static_cast<int>(core_.products().group().id);
     const uint32_t real = identity ? LinkOf(*identity, LinkKind::kReal) : 0;

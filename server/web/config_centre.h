@@ -56,6 +56,7 @@ private:
     ReplayGuard& replays_;
     WebSettings settings_;
     std::set<std::string> apiUsers_;
+    QByteArray noIdentityHash_;  // checked for a phone without an identity
 };
 
 }  // namespace dealer::web

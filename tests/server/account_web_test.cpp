@@ -15,6 +15,7 @@
 #include "libs/protocol/command_bodies.h"
 #include "server/dealer_secrets.h"
 #include "server/dealer_settings.h"
+#include "server/password_hash.h"
 #include "server/web/account_pages.h"
 #include "src/app/crypto/aes.h"
 #include "src/app/crypto/rsa.h"
@@ -214,6 +215,35 @@ TEST_F(AccountWebTest, PhoneQueryAnswersOwnAccountsContextListsAndMatchPassword)
     QJsonObject guessed;
     for (int i = 0; i < 6; ++i) guessed = Call(QueryText("13800000000", "guess" + std::to_string(i)));
     EXPECT_EQ(Str(Obj(Obj(guessed, "result"), "error"), "code"), QStringLiteral("1026"));
+}
+
+// A wrong password costs the same slow hashes whatever the phone: the
+// answer's time does not tell whether the phone is registered.
+TEST_F(AccountWebTest, AWrongPasswordPaysTheSameHashesForAKnownOrUnknownPhone)
+{
+    RealAccount("13900000001");
+    // The fixture's phone gets its identity from a proved password.
+    ASSERT_TRUE(Obj(Obj(Call(QueryText("13800000000", password().toStdString())), "result"), "result")
+                    .value(QStringLiteral("matchPassword"))
+                    .toBool());
+    const struct {
+        const char* what;
+        std::string phone;
+    } cases[] = {
+        {"phone with an identity", "13800000000"},
+        {"phone of an account, no identity yet", "13900000001"},
+        {"unknown phone", "13700000000"},
+    };
+    std::vector<uint64_t> hashes;
+    for (const auto& c : cases) {
+        const uint64_t before = PasswordHashesComputed();
+        const QJsonObject o = Call(QueryText(c.phone, "wrong"));
+        ASSERT_EQ(Str(o, "code"), QStringLiteral("SUCCESS")) << c.what;
+        hashes.push_back(PasswordHashesComputed() - before);
+    }
+    EXPECT_GT(hashes[0], 0u);
+    EXPECT_EQ(hashes[1], hashes[0]) << cases[1].what;
+    EXPECT_EQ(hashes[2], hashes[0]) << cases[2].what;
 }
 
 TEST_F(AccountWebTest, BindingLinksAccountsAndRefusesWithTheCentresCodes)

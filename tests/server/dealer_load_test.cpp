@@ -63,6 +63,21 @@ DealerLimits Scaled()
     return l;
 }
 
+// Sanitized code runs a few times slower: round-trip bounds that hold the
+// dealer's own work to native speed are that much wider there.
+constexpr int kSlowBuildFactor =
+#if defined(__SANITIZE_ADDRESS__)
+    3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    3;
+#else
+    1;
+#endif
+#else
+    1;
+#endif
+
 double Median(std::vector<qint64> v)
 {
     std::sort(v.begin(), v.end());
@@ -235,30 +250,37 @@ TEST_F(SlowHashDealer, FiftyClientsLogInAtOnceWhileAKeepAliveStaysFast)
     ProbeClient good;
     ASSERT_TRUE(good.Connect(ports_.trade, certificate()));
     ASSERT_TRUE(good.Login(account(), password())) << good.error().toStdString();
-    std::atomic<int> loggedIn{0}, done{0};
+    std::atomic<int> handshaken{0}, loggedIn{0}, done{0};
     std::vector<std::thread> clients;
     for (int i = 0; i < 50; ++i)
         clients.emplace_back([&] {
             ProbeClient c(20000);
-            if (c.Connect(ports_.trade, certificate()) && c.Login(account(), password())) ++loggedIn;
+            if (c.Connect(ports_.trade, certificate())) {
+                ++handshaken;
+                if (c.Login(account(), password())) ++loggedIn;
+            }
             ++done;
         });
-    std::vector<qint64> keepAlives;
+    // Round trips while handshakes are still under way, and after.
+    std::vector<qint64> duringHandshakes, duringLogins;
     QElapsedTimer overall;
     overall.start();
     while (done < 50 && overall.elapsed() < 30000) {
+        const bool handshaking = handshaken < 50;
         QElapsedTimer t;
         t.start();
         ASSERT_TRUE(good.Send(protocol::kCmdKeepAlive, 7, protocol::EncodeRecord(protocol::IdBody{})));
         const auto echo = good.Next();
         ASSERT_TRUE(echo && echo->code == protocol::kCmdKeepAlive);
-        keepAlives.push_back(t.elapsed());
+        (handshaking ? duringHandshakes : duringLogins).push_back(t.elapsed());
         QThread::msleep(20);
     }
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(loggedIn, 50);
-    // The handshakes share the dealer's thread; the password checks do not.
-    EXPECT_LT(Median(keepAlives), 100) << "a keep-alive's round trip while the logins ran, ms";
+    // Neither the handshakes' key work nor the password checks run on the
+    // served clients' thread.
+    EXPECT_LT(Median(duringHandshakes), 100 * kSlowBuildFactor) << "a keep-alive's round trip while the handshakes ran, ms";
+    EXPECT_LT(Median(duringLogins), 100 * kSlowBuildFactor) << "a keep-alive's round trip while the logins ran, ms";
 }
 
 // The n-th of `count` hostile addresses: one address, or one in each of
@@ -678,6 +700,12 @@ TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)
 
 TEST_F(LoadedDealer, OverLongRequestHeadsAreRefusedWith431BeforeTheyEnd)
 {
+    // Only the caps answer here: with the scaled head deadline a slow build
+    // (handshake and write under a sanitizer, beside other work) met the
+    // deadline's 408 first.
+    DealerLimits l = Scaled();
+    l.web.headDeadlineMs = 20'000;
+    StartServer(l);
     struct Case {
         const char* what;
         QByteArray head;

@@ -9,6 +9,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <QSslCertificate>
+
+#include <functional>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +106,72 @@ TEST_F(TlsListenerTest, AFullListenerWritesARefusalLineASecond)
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, elapsed.elapsed() / 1000 + 2) << log;
     EXPECT_EQ(listener.liveConnections(), 1);
+}
+
+// Handshakes on their own thread: an encrypted socket is handed out; one
+// that never starts its handshake is closed at the deadline, and a full
+// listener drops it first for a newcomer.
+TEST_F(TlsListenerTest, HandshakesOnTheirOwnThreadHandOutEncryptedSocketsAndEndInTime)
+{
+    TlsListener listener(config_, 2);
+    listener.HandshakeOnOwnThread(1500);
+    std::vector<QSslSocket*> started;
+    QObject::connect(&listener, &TlsListener::connectionStarted, [&](QSslSocket* s) { started.push_back(s); });
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    auto run = [](int ms, const std::function<bool()>& until) {
+        QElapsedTimer t;
+        t.start();
+        while (!until() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return until();
+    };
+    QTcpSocket silent;  // never says hello
+    silent.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(silent.waitForConnected(2000));
+    ASSERT_TRUE(run(2000, [&] { return listener.liveConnections() == 1; }));
+
+    // TLS clients on threads of their own (this thread runs the listener),
+    // connected until released.
+    std::atomic<bool> release{false};
+    auto handshake = [&] {
+        return std::async(std::launch::async, [&, port = listener.serverPort(), cert = SecretsIn(dir_.path()).tlsCertPath] {
+            QSslSocket client;
+            QSslConfiguration c = client.sslConfiguration();
+            c.setCaCertificates(QSslCertificate::fromPath(cert));
+            client.setSslConfiguration(c);
+            client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+            const bool encrypted = client.waitForEncrypted(5000);
+            while (!release) client.waitForReadyRead(10);
+            return encrypted;
+        });
+    };
+    auto first = handshake();
+    ASSERT_TRUE(run(5000, [&] { return !started.empty(); }));
+    EXPECT_TRUE(started.front()->isEncrypted());
+    EXPECT_EQ(listener.liveConnections(), 2);
+
+    // Full: the silent one is dropped for the newcomer.
+    auto second = handshake();
+    ASSERT_TRUE(run(5000, [&] { return started.size() == 2; }));
+    EXPECT_EQ(listener.liveConnections(), 2);
+    silent.waitForReadyRead(500);
+    EXPECT_NE(silent.state(), QAbstractSocket::ConnectedState);
+    release = true;
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    delete started[0];
+    delete started[1];
+
+    // A silent one is closed at the deadline.
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(late.waitForConnected(2000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(run(5000, [&] {
+        late.waitForReadyRead(1);
+        return late.state() != QAbstractSocket::ConnectedState;
+    }));
+    EXPECT_GE(t.elapsed(), 1000);
 }
 
 }  // namespace
