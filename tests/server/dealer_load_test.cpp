@@ -111,6 +111,10 @@ public:
     std::optional<int32_t> Login(const QString& name)
     {
         Send(wire::kReqLogin, 0, wire::Encode(wire::LoginRequest{name}));
+        return AwaitLogin();
+    }
+    std::optional<int32_t> AwaitLogin()
+    {
         for (auto f = Next(5000); f; f = Next(5000)) {
             wire::LoginStateRecord state;
             if (f->code == wire::kAnsLoginState && wire::Decode(f->body, state)) return state.result;
@@ -504,6 +508,31 @@ TEST_F(LoadedDealer, AFullMarketListenerLetsANewNetworkInAndKeepsItFromTheFullOn
         int closed = 0;
         for (auto& f : full) closed += f->ClosedWithin(100);
         EXPECT_EQ(closed, 1);
+    }
+}
+
+// A speed test's probes (read the hello, reset the connection), then clients
+// that send their login with the connect while the listener's thread is
+// busy: the logins wait in the listen queue with their connects, and each is
+// read once its connection is let in.
+TEST_F(LoadedDealer, LoginsQueuedWithTheirConnectsAfterSpeedProbesAreAllAnswered)
+{
+    for (quint16 port : {ports_.quote, ports_.history}) {
+        SCOPED_TRACE(port == ports_.quote ? "quote" : "history");
+        std::vector<std::unique_ptr<MarketClient>> probes(6);
+        for (auto& p : probes) {
+            p = std::make_unique<MarketClient>();
+            ASSERT_TRUE(p->Open(port));
+        }
+        for (auto& p : probes) p->socket().abort();
+        if (port == ports_.history) QMetaObject::invokeMethod(server_->history(), [] { QThread::msleep(300); });
+        std::vector<std::unique_ptr<MarketClient>> clients(6);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            clients[i] = std::make_unique<MarketClient>();
+            clients[i]->socket().connectToHost(QHostAddress::LocalHost, port);
+            clients[i]->Send(wire::kReqLogin, 0, wire::Encode(wire::LoginRequest{QStringLiteral("early%1").arg(i)}));
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i]->AwaitLogin(), 0) << "client " << i;
     }
 }
 
