@@ -18,7 +18,9 @@ struct DealerLimits {
     int loginDeadlineMs = 30'000;     // trade, message, quote and history connections
     int idleMs = 180'000;
     int marketConnectionsPerName = 16;  // quote or history connections logged in under one name
-    int marketEvictQuietMs = 2'000;     // a full market listener closes its quietest login past this
+    // A full market listener's newcomer of the network holding most replaces
+    // its own quietest login past this; a connection has as long to log in.
+    int marketEvictQuietMs = 2'000;
     int marketConnectionsPerPrefix = 48;  // of one address prefix, each market listener
     int messageEvictQuietMs = 60'000;   // a full message listener closes its quietest login past this
     int historyInFlight = 8;            // requests of one history connection waiting or worked on

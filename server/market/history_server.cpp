@@ -17,11 +17,13 @@ QString KeyOf(const MarketConnection* c) { return QString::number(reinterpret_ca
 }  // namespace
 
 HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, MarketLimits limits,
-                             HistoryWork work, QObject* parent)
-    : QObject(parent), feeds_(feeds), clock_(std::move(clock)),
+                             HistoryWork work)
+    : feeds_(feeds), clock_(std::move(clock)),
       listener_(wire::ServerRole::kHistory, "history", limits, this), work_(work),
       queue_(work.threads, work.runningPerConnection, this)
 {
+    // A full listener closes one waiting for its answer last: the work is half done.
+    listener_.SetWorking([this](const MarketConnection* c) { return queue_.pending(KeyOf(c)) > 0; });
     connect(&listener_, &MarketListener::connectionOpened, this, [this](MarketConnection* c) {
         connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                           [](const auto& p) { return p.isNull(); }),
@@ -31,15 +33,46 @@ HistoryServer::HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> 
         // Nobody waits for the answers of a closed connection.
         connect(c, &MarketConnection::closed, this, [this, key = KeyOf(c)] { queue_.DropWaiting(key); });
     });
+    thread_.setObjectName(QStringLiteral("history-server"));
+    thread_.start();
+    moveToThread(&thread_);
 }
 
-HistoryServer::~HistoryServer() = default;
+HistoryServer::~HistoryServer()
+{
+    // Its connections and listener go on its own thread; what is left of it
+    // comes back to this one to be destroyed.
+    QThread* here = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        this,
+        [this, here] {
+            listener_.close();
+            for (const QPointer<MarketConnection>& c : connections_) delete c.data();
+            moveToThread(here);
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
 
-int HistoryServer::waitingRequests() const { return queue_.pending(); }
+int HistoryServer::waitingRequests()
+{
+    int n = 0;
+    QMetaObject::invokeMethod(this, [this, &n] { n = queue_.pending(); }, Qt::BlockingQueuedConnection);
+    return n;
+}
 
 bool HistoryServer::Listen(quint16 port, QString* error)
 {
-    return listener_.Open(port, error);
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            ok = listener_.Open(port, error);
+            port_ = listener_.serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    return ok;
 }
 
 void HistoryServer::DropAndRefuse(int seconds)

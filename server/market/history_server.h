@@ -5,9 +5,12 @@
 // sent back on the server's thread; large answers come as several blocks,
 // oldest first. A connection has a few requests in flight at most: more are
 // refused with the error frame, and a closed connection's waiting ones dropped.
+// It runs on its own thread, so floods of the dealer's other listeners do
+// not hold its answers up.
 
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <cstdint>
 #include <functional>
@@ -33,27 +36,30 @@ public:
     static constexpr std::size_t kTicksPerBlock = 8192;
 
     HistoryServer(const MarketFeeds& feeds, std::function<int64_t()> clock, MarketLimits limits = {},
-                  HistoryWork work = {}, QObject* parent = nullptr);
+                  HistoryWork work = {});
     ~HistoryServer() override;
 
+    // These from any thread but the server's own.
     bool Listen(quint16 port, QString* error);
-    quint16 port() const { return listener_.serverPort(); }
+    quint16 port() const { return port_; }
     int liveConnections() const { return listener_.liveConnections(); }
-    void DropAll();
-    // Drops every connection and refuses new ones for `seconds` (any thread:
-    // the drop itself runs on the server's thread).
+    // Drops every connection and refuses new ones for `seconds` (the drop
+    // itself runs on the server's thread).
     void DropAndRefuse(int seconds);
-    int waitingRequests() const;  // all connections, waiting or worked on
+    int waitingRequests();  // all connections, waiting or worked on
 
 private:
+    void DropAll();
     void OnFrame(MarketConnection* c, const protocol::Frame& f);
     // Runs `make` on the pool and sends what it returns on this thread.
     void Answer(MarketConnection* c, std::function<std::vector<std::pair<uint16_t, QByteArray>>()> make,
                 uint32_t seq);
 
+    QThread thread_;  // first made, last gone
     const MarketFeeds& feeds_;
     std::function<int64_t()> clock_;
     MarketListener listener_;
+    quint16 port_ = 0;
     HistoryWork work_;
     FairTaskQueue queue_;
     std::vector<QPointer<MarketConnection>> connections_;

@@ -1,6 +1,7 @@
 #include "server/market/market_connection.h"
 
 #include "server/login_gate.h"
+#include "server/network_share_eviction.h"
 
 #include <QTcpSocket>
 
@@ -13,9 +14,16 @@ namespace wire = protocol::market;
 
 MarketConnection::MarketConnection(QTcpSocket* socket, const char* serverName, int loginMs, int idleMs,
                                    QObject* parent)
-    : FramedConnection(socket, serverName, loginMs, idleMs, parent)
+    : FramedConnection(socket, serverName, loginMs, idleMs, parent), openedMs_(SteadyMs())
 {
     window_.start();
+}
+
+ConnectionMark MarketConnection::progress() const
+{
+    if (closing()) return {};
+    if (loggedIn()) return {ConnectionProgress::kIdle, lastRequestMs()};
+    return {ConnectionProgress::kNoRequest, openedMs_};
 }
 
 bool MarketConnection::AcceptFrame(const protocol::Frame& frame)
@@ -35,26 +43,20 @@ bool MarketConnection::AcceptFrame(const protocol::Frame& frame)
     return true;
 }
 
-namespace {
-
-qint64 MarketListenerSteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
-
 MarketListener::MarketListener(wire::ServerRole role, const char* serverName, MarketLimits limits, QObject* parent)
     : QTcpServer(parent), role_(role), serverName_(serverName), limits_(limits)
 {
+    // Connects refused or closed at once come back at once: accepting every
+    // one that waits before turning to anything else kept the logins of
+    // connections already let in waiting for seconds. A burst of accepts
+    // ends here, the rest of the thread's work runs, then they are let in.
+    setMaxPendingConnections(kAcceptBurst);
 }
 
 bool MarketListener::TakeLogin(MarketConnection* c, const QString& name)
 {
     int sameName = 0;
-    for (const QPointer<FramedConnection>& other : connections_) {
-        const auto* m = static_cast<const MarketConnection*>(other.data());
+    for (const QPointer<MarketConnection>& m : connections_) {
         if (m && m != c && !m->closing() && m->loggedIn() && m->loginName == name) ++sameName;
     }
     if (sameName >= limits_.connectionsPerName) {
@@ -77,7 +79,28 @@ bool MarketListener::Open(quint16 port, QString* error)
 
 void MarketListener::RefuseFor(int ms)
 {
-    refuseUntilMs_ = MarketListenerSteadyMs() + std::max(0, ms);
+    refuseUntilMs_ = SteadyNowMs() + std::max(0, ms);
+}
+
+bool MarketListener::MakeRoom(const QString& address, bool ownNetworkOnly, qint64 quietMs)
+{
+    const QString network = AddressPrefix(address);
+    std::vector<PeerConnectionMark> marks;
+    std::vector<MarketConnection*> of;
+    for (const QPointer<MarketConnection>& c : connections_) {
+        if (!c || c->closing()) continue;
+        PeerConnectionMark m{c->progress(), working_ && working_(c), c->peerAddress(), c->peerAddress()};
+        m.network = AddressPrefix(m.address);
+        if (ownNetworkOnly && m.network != network) continue;
+        marks.push_back(std::move(m));
+        of.push_back(c);
+    }
+    const int i = NetworkShareVictim(marks, network, address, SteadyNowMs(), quietMs);
+    if (i < 0) return false;
+    of[i]->Abort(marks[i].mark.progress == ConnectionProgress::kIdle
+                     ? QStringLiteral("the least useful connection while the listener is full")
+                     : QStringLiteral("no login while the listener is full"));
+    return true;
 }
 
 void MarketListener::incomingConnection(qintptr descriptor)
@@ -87,31 +110,49 @@ void MarketListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (MarketListenerSteadyMs() < refuseUntilMs_.load()) {
+    addPendingConnection(socket);
+    if (admitQueued_) return;
+    admitQueued_ = true;
+    QMetaObject::invokeMethod(this, &MarketListener::AdmitPending, Qt::QueuedConnection);
+}
+
+void MarketListener::AdmitPending()
+{
+    admitQueued_ = false;
+    while (QTcpSocket* socket = nextPendingConnection()) Admit(socket);
+}
+
+void MarketListener::Admit(QTcpSocket* socket)
+{
+    // Gone while it waited (its address with it): nothing to let in.
+    if (socket->state() != QAbstractSocket::ConnectedState || SteadyNowMs() < refuseUntilMs_.load()) {
         socket->abort();
         socket->deleteLater();
         return;
     }
     std::erase_if(connections_, [](const auto& c) { return c.isNull(); });
-    const QString prefix = AddressPrefix(socket->peerAddress().toString());
-    // Connections closed to make room are gone for this count, though not
+    const QString address = socket->peerAddress().toString();
+    const QString prefix = AddressPrefix(address);
+    // Connections closed to make room are gone for these counts, though not
     // yet destroyed: under a flood that takes a while, and counting them
     // would refuse every other network.
-    std::vector<QPointer<FramedConnection>> sameNetwork;
-    int active = 0;
-    for (const QPointer<FramedConnection>& c : connections_) {
+    int active = 0, ofNetwork = 0;
+    for (const QPointer<MarketConnection>& c : connections_) {
         if (!c || c->closing()) continue;
         ++active;
-        if (AddressPrefix(c->peerAddress()) == prefix) sameNetwork.push_back(c);
+        if (AddressPrefix(c->peerAddress()) == prefix) ++ofNetwork;
     }
-    if (static_cast<int>(sameNetwork.size()) >= limits_.connectionsPerPrefix &&
-        !FramedConnection::DropLeastProgress(sameNetwork, 0)) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+    bool room = true;
+    if (ofNetwork >= limits_.connectionsPerPrefix) {
+        room = MakeRoom(address, true, 0);
+        if (room) --active;
     }
-    if (active >= limits_.maxConnections && !FramedConnection::DropLeastProgress(connections_, limits_.evictQuietMs)) {
-        qInfo("dealer %s: refusing a connection: %d open already", serverName_, active);
+    if (room && active >= limits_.maxConnections) room = MakeRoom(address, false, limits_.evictQuietMs);
+    if (!room) {
+        int dropped = 0;
+        if (logLines_.Allow("refused", &dropped))
+            qInfo("dealer %s: refusing a connection of %s: %d open already (%d more refused since the last line)",
+                  serverName_, qPrintable(address), active, dropped);
         socket->abort();
         socket->deleteLater();
         return;

@@ -9,12 +9,13 @@
 #include <QTcpServer>
 
 #include <atomic>
-
+#include <functional>
 #include <vector>
 
 #include "libs/protocol/frame_codec.h"
 #include "libs/protocol/market_records.h"
 #include "server/framed_connection.h"
+#include "server/log_line_limiter.h"
 
 class QTcpSocket;
 
@@ -29,21 +30,28 @@ public:
 
     QString loginName;  // set when the login is taken
 
+    // How far it got, for a full listener choosing whom to close.
+    ConnectionMark progress() const;
+
 protected:
     bool AcceptFrame(const protocol::Frame& frame) override;
 
 private:
     QElapsedTimer window_;
     int requestsInWindow_ = 0;
+    qint64 openedMs_ = 0;
 };
 
 struct MarketLimits {
-    int maxConnections = 64;  // when full, the oldest connection without a login makes room
+    // When full, a newcomer takes the place of the least useful connection
+    // of the network holding most (and of its address holding most).
+    int maxConnections = 64;
     int loginMs = FramedConnection::kLoginMs;
     int idleMs = FramedConnection::kIdleMs;
     int connectionsPerName = 16;
-    // A full listener closes the logged-in connection quiet longest, once it
-    // has been quiet this long, rather than refuse the newcomer.
+    // A newcomer of the network and address holding most replaces its own
+    // connection quiet longest once quiet this long; a connection has as
+    // long to log in before it counts as one that never does.
     int evictQuietMs = 2'000;
     // Connections from one address prefix (/24, /64): past it a newcomer of
     // the prefix takes the place of one of its own, so one network never
@@ -56,9 +64,11 @@ struct MarketLimits {
 class MarketListener : public QTcpServer {
     Q_OBJECT
 public:
+    static constexpr int kAcceptBurst = 32;  // connections accepted before other work runs
+
     MarketListener(protocol::market::ServerRole role, const char* serverName, MarketLimits limits,
                    QObject* parent = nullptr);
-    int liveConnections() const { return live_; }
+    int liveConnections() const { return live_.load(); }  // any thread
     // Takes the login of `c` under `name`: false (and the login state
     // refused, the connection closed) when the name holds its share already.
     bool TakeLogin(MarketConnection* c, const QString& name);
@@ -66,6 +76,9 @@ public:
     bool Open(quint16 port, QString* error);
     // New connections are closed at once for the next `ms` (any thread).
     void RefuseFor(int ms);
+    // Whether work for a connection is under way (its answers are made):
+    // such connections are closed to make room last.
+    void SetWorking(std::function<bool(const MarketConnection*)> working) { working_ = std::move(working); }
 
 signals:
     void connectionOpened(dealer::market::MarketConnection* connection);
@@ -74,12 +87,22 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Lets in or refuses the connections accepted since the last call.
+    void AdmitPending();
+    void Admit(QTcpSocket* socket);
+    // Of the open connections, one closed for a newcomer from `address`
+    // (only from its own network when `ownNetworkOnly`): false when none may go.
+    bool MakeRoom(const QString& address, bool ownNetworkOnly, qint64 quietMs);
+
     protocol::market::ServerRole role_;
     const char* serverName_;
     MarketLimits limits_;
-    int live_ = 0;
+    std::atomic<int> live_{0};
     std::atomic<qint64> refuseUntilMs_{0};  // steady-clock ms
-    std::vector<QPointer<FramedConnection>> connections_;  // oldest first
+    std::vector<QPointer<MarketConnection>> connections_;  // oldest first
+    std::function<bool(const MarketConnection*)> working_;
+    LogLineLimiter logLines_;
+    bool admitQueued_ = false;
 };
 
 }  // namespace dealer::market

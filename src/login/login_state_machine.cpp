@@ -13,6 +13,8 @@
 #include "libs/controls/new_combo_box.h"
 #include "libs/marketdata/login_server_list.h"
 #include "libs/speedtest/server_in_use.h"
+#include "libs/speedtest/speed_test.h"
+#include "libs/speedtest/speed_test_servers.h"
 #include "login/real_demo_logic.h"
 #include "platform/notice_codes.h"
 #include "trade/hub/trading_module.h"
@@ -202,12 +204,18 @@ void CDlgLogin::OnMarketServersTested(int code)
 void CDlgLogin::UseChosenMarketServer(const QString& host, int port)
 {
     IMainFrameService* frame = MainFrame();
+    std::vector<DataSourceServer> rest = frame ? frame->DataSourceServers() : std::vector<DataSourceServer>{};
+    // Before the first login nothing is tested yet. The chosen server serves
+    // quotes or history, not both: alone it would leave the other library
+    // with no server of its kind, so the installation's list follows it.
+    if (rest.empty()) {
+        for (const SpeedTestServer& s : ReadSpeedTestServers(kSpeedTestMarketServers, GetConfig()->m_bDemo != 0, QString(), 0))
+            rest.push_back({1, s.host, s.port});
+    }
     std::vector<DataSourceServer> servers{{1, host, port}};
-    if (frame) {
-        for (const DataSourceServer& s : frame->DataSourceServers()) {
-            if (s.host != host || s.port != port)
-                servers.push_back(s);
-        }
+    for (const DataSourceServer& s : rest) {
+        if (s.host != host || s.port != port)
+            servers.push_back(s);
     }
     GetDataInterface()->Initialize(BuildServerBlock(servers));
 }

@@ -126,6 +126,10 @@ public:
     std::optional<int32_t> Login(const QString& name)
     {
         Send(wire::kReqLogin, 0, wire::Encode(wire::LoginRequest{name}));
+        return AwaitLogin();
+    }
+    std::optional<int32_t> AwaitLogin()
+    {
         for (auto f = Next(5000); f; f = Next(5000)) {
             wire::LoginStateRecord state;
             if (f->code == wire::kAnsLoginState && wire::Decode(f->body, state)) return state.result;
@@ -283,16 +287,20 @@ TEST_F(SlowHashDealer, FiftyClientsLogInAtOnceWhileAKeepAliveStaysFast)
     EXPECT_LT(Median(duringLogins), 100 * kSlowBuildFactor) << "a keep-alive's round trip while the logins ran, ms";
 }
 
+// The good client's own network.
+const QHostAddress kGoodAddress(QStringLiteral("127.1.0.1"));
+// A hostile address count: one address of the good client's own network.
+constexpr int kOneAddressOfTheGoodNetwork = 0;
+
 // The n-th of `count` hostile addresses: one address, or one in each of
 // `count` /24 networks of the loopback range (127.0.x.y), the worst case for
 // limits per network.
 QHostAddress HostileAddress(int count, int n)
 {
+    if (count == kOneAddressOfTheGoodNetwork) return QHostAddress(QStringLiteral("127.1.0.2"));
     if (count == 1) return QHostAddress(QStringLiteral("127.0.0.1"));
     return QHostAddress(QStringLiteral("127.0.%1.%2").arg(n % count).arg(2 + n / count % 250));
 }
-// The good client's own network.
-const QHostAddress kGoodAddress(QStringLiteral("127.1.0.1"));
 
 // Each hostile pattern from one address and from 64, the good client's
 // latency beside it: a correct new login, an order of a logged-in client,
@@ -309,6 +317,9 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
         {"wrong logins, 64 addresses", kWrongLogins, 64},
         {"wrong logins left before the answer, one address", kWrongLoginsLeftAtOnce, 1},
         {"wrong logins left before the answer, 64 addresses", kWrongLoginsLeftAtOnce, 64},
+        {"name-only quote logins kept open, one address", kQuietQuoteLogins, 1},
+        {"name-only quote logins kept open, one address of the good client's network", kQuietQuoteLogins,
+         kOneAddressOfTheGoodNetwork},
         {"name-only quote logins kept open, 64 addresses", kQuietQuoteLogins, 64},
     };
     ProbeClient trader;
@@ -495,6 +506,56 @@ TEST_F(LoadedDealer, IdleConnectionsWithoutALoginMakeRoomForClientsThatLogIn)
     }
     EXPECT_NE(echoing->state(), QAbstractSocket::ConnectedState);
     EXPECT_LT(t.elapsed(), 2000);
+}
+
+// A market listener full of one network's fresh logins: a newcomer of
+// another network takes the place of one of them rather than be refused,
+// and the full network's next newcomer cannot take the newcomer's place
+// back, even before its login.
+TEST_F(LoadedDealer, AFullMarketListenerLetsANewNetworkInAndKeepsItFromTheFullOne)
+{
+    for (quint16 port : {ports_.quote, ports_.history}) {
+        SCOPED_TRACE(port == ports_.quote ? "quote" : "history");
+        std::vector<std::unique_ptr<MarketClient>> full;
+        for (int i = 0; i < 8; ++i) {
+            full.push_back(std::make_unique<MarketClient>());
+            ASSERT_TRUE(full.back()->Open(port));
+            ASSERT_EQ(full.back()->Login(QStringLiteral("full%1").arg(i)), 0);
+        }
+        MarketClient newcomer;
+        ASSERT_TRUE(newcomer.Open(port, kGoodAddress)) << "refused";
+        MarketClient next;
+        EXPECT_FALSE(next.Open(port)) << "a ninth of the full network, while its own are all fresh";
+        EXPECT_EQ(newcomer.Login(QStringLiteral("newcomer")), 0);
+        int closed = 0;
+        for (auto& f : full) closed += f->ClosedWithin(100);
+        EXPECT_EQ(closed, 1);
+    }
+}
+
+// A speed test's probes (read the hello, reset the connection), then clients
+// that send their login with the connect while the listener's thread is
+// busy: the logins wait in the listen queue with their connects, and each is
+// read once its connection is let in.
+TEST_F(LoadedDealer, LoginsQueuedWithTheirConnectsAfterSpeedProbesAreAllAnswered)
+{
+    for (quint16 port : {ports_.quote, ports_.history}) {
+        SCOPED_TRACE(port == ports_.quote ? "quote" : "history");
+        std::vector<std::unique_ptr<MarketClient>> probes(6);
+        for (auto& p : probes) {
+            p = std::make_unique<MarketClient>();
+            ASSERT_TRUE(p->Open(port));
+        }
+        for (auto& p : probes) p->socket().abort();
+        if (port == ports_.history) QMetaObject::invokeMethod(server_->history(), [] { QThread::msleep(300); });
+        std::vector<std::unique_ptr<MarketClient>> clients(6);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            clients[i] = std::make_unique<MarketClient>();
+            clients[i]->socket().connectToHost(QHostAddress::LocalHost, port);
+            clients[i]->Send(wire::kReqLogin, 0, wire::Encode(wire::LoginRequest{QStringLiteral("early%1").arg(i)}));
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clients[i]->AwaitLogin(), 0) << "client " << i;
+    }
 }
 
 TEST_F(LoadedDealer, MarketConnectionsAreCountedPerLoginName)

@@ -60,5 +60,22 @@ TEST_F(LoginFlowFixture, SpeedDialogRatesTheDealersServersAndUsesTheChosenPair)
     EXPECT_TRUE(WaitUntil([] { return GetState()->m_nQuoteState == 1 || GetState()->m_nQuoteState == 3; }, 10000));
 }
 
+// Before the first login the frame has tested no server, and the chosen one
+// serves quotes or history, never both: either choice leaves both kinds of
+// market data a server.
+TEST_F(LoginFlowFixture, EitherChosenMarketServerBeforeALoginLeavesQuotesAndHistoryTheirServers)
+{
+    GetConfig()->m_bDemo = 1;
+    const auto up = [](int state) { return state == 1 || state == 3; };
+    for (const quint16 chosen : {m_server->ports().history, m_server->ports().quote}) {
+        SCOPED_TRACE(chosen == m_server->ports().history ? "history server chosen" : "quote server chosen");
+        GetState()->m_nQuoteState = 0;
+        GetState()->m_nHistoryState = 0;
+        m_dialog->UseChosenMarketServer(QStringLiteral("127.0.0.1"), chosen);
+        EXPECT_TRUE(WaitUntil([&] { return up(GetState()->m_nQuoteState) && up(GetState()->m_nHistoryState); }, 10000))
+            << "quote state " << GetState()->m_nQuoteState << ", history state " << GetState()->m_nHistoryState;
+    }
+}
+
 }  // namespace
 }  // namespace loginflow

@@ -1,0 +1,33 @@
+#pragma once
+// Which connection a full listener closes for a newcomer, by shares of its
+// room: one of the network (address prefix) holding most, and within that
+// network one of the address holding most. A flood from one address or one
+// network then only ever replaces its own connections, and a newcomer from
+// a network holding less always gets in.
+
+#include <QString>
+
+#include <vector>
+
+#include "server/connection_eviction.h"
+
+namespace dealer {
+
+struct PeerConnectionMark {
+    ConnectionMark mark;
+    bool working = false;  // an answer being made for it: closed last
+    QString network;       // its address prefix
+    QString address;
+};
+
+// The index in `marks` to close for a newcomer from `network` and `address`,
+// or -1 to refuse it. Of the network holding most, if more than the
+// newcomer's (else of the newcomer's network the address holding most, if
+// more than the newcomer's address), the least useful goes: one without a
+// login for `quietMs`, else the one quiet longest, else a newer one without a
+// login, else one with work under way. Else the newcomer's own address gives
+// up the one LeastProgress names.
+int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QString& network, const QString& address,
+                       qint64 nowMs, qint64 quietMs);
+
+}  // namespace dealer
