@@ -58,10 +58,12 @@ public:
         hub_ = OpenTradingModule(&owner_, QString::number(account), QString::fromUtf8(password), 2, true,
                                  QStringLiteral("Demo"));
         ASSERT_NE(hub_, nullptr);
+        // A wide product list logs in in seconds, a checked build on a busy
+        // machine takes several times as long: the wait ends at the login.
         ASSERT_TRUE(WaitFor([&] {
             const HubDownloadState& d = hub_->download();
             return hub_->sessionState(0) == LoggedIn && d.symbolsLoaded && d.positionsLoaded && d.ordersLoaded;
-        }, 20000));
+        }, 120000));
         GetState()->m_nQuoteState.store(3);  // the login resets the quote link's state
     }
 

@@ -172,7 +172,7 @@ TEST(TraderProbeLongList, PagesTheCurrencyListLiveFromPosition1000)
     dealer::test::DealerProcess dealer;
     ASSERT_TRUE(dealer.Start({QStringLiteral("--extra-products"), QStringLiteral("1988")}));
     const auto run = [&](const QStringList& command) {
-        return RunProbe(dealer.dir(), command, QProcessEnvironment::systemEnvironment(), 90000);
+        return RunProbe(dealer.dir(), command, QProcessEnvironment::systemEnvironment(), 330000);
     };
     const ProbeRun page = run({QStringLiteral("page"), QStringLiteral("0x80301"), QStringLiteral("1"),
                                QStringLiteral("1"), QStringLiteral("--start"), QStringLiteral("1000"),

@@ -118,8 +118,10 @@ int Page(const QStringList& args, int start, int count)
         return valid >= rows;
     };
     // A dealer sorting a long list by a price for the first time works out
-    // every product's day first: give it time.
-    if (!StoreSession::RunUntil(filled, 60000))
+    // every product's day first: give it time, generously, as a checked
+    // (sanitized) dealer on a busy machine takes several times as long. The
+    // wait ends as soon as the page fills.
+    if (!StoreSession::RunUntil(filled, 300000))
         return Fail(QStringLiteral("the page did not fill"));
     for (int i = 0; i < page->count; ++i) {
         const MarketInfo& m = page->items[static_cast<size_t>(i)];

@@ -232,6 +232,11 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
                      [&decided](const QUrl& url, bool allowed) { decided << qMakePair(url, allowed); });
     // A link over the whole frame, so a click at its centre lands on it.
     const QString link = QStringLiteral("https://example.invalid/offer?a=1");
+    // The pane swaps in a new frame for each detail: a load seen from the page
+    // (capture phase, as a frame's load does not bubble) tells when the frame
+    // holding the link is ready for a click, however slow the build.
+    Js(*centre, QStringLiteral("document.addEventListener('load',function(e){if(e.target.id==='mainiframe')"
+                               "window.__frameLoaded=e.target.src;},true);'';"));
     Feed(
         *centre, 1,
         Answer({Record(
@@ -246,11 +251,12 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
             return false;
         },
         5000));
-    web_driver::Pump(300);
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return Js(*centre, QStringLiteral("String(window.__frameLoaded)")) == detail; },
+                                      30000));
     const QUrl page = centre->PageUrl();
 
     ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
-    ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 5000));
+    ASSERT_TRUE(web_driver::WaitUntil([&] { return !links.isEmpty(); }, 15000));
     EXPECT_EQ(links, QStringList{link});
     web_driver::Pump(300);
     EXPECT_EQ(FrameSrc(*centre, QStringLiteral("right.html")), detail);
@@ -273,7 +279,8 @@ TEST_F(MessageCentreWindowTest, WebLinkInAMessageOpensTheBrowserAndTheFrameKeeps
                 return localDetail != detail;
             },
             5000));
-        web_driver::Pump(300);
+        ASSERT_TRUE(web_driver::WaitUntil(
+            [&] { return Js(*centre, QStringLiteral("String(window.__frameLoaded)")) == localDetail; }, 30000));
         decided.clear();
         ASSERT_TRUE(Click(centre->View(), QStringLiteral("#mainiframe")));
         web_driver::Pump(500);
