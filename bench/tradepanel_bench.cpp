@@ -14,8 +14,8 @@
 //     dialog to its row painted in the positions grid (in-process dealer on
 //     loopback, its commit included): 10 ms;
 //   BM_AccountRefresh: the account figures recomputed from the trade store
-//     with the margin test, and the account column repainted offscreen, as
-//     on every quote: 100 us;
+//     with the margin test, and the values that changed repainted
+//     offscreen, as on every quote: 100 us;
 //   BM_LanguageSwitch: the panel's texts in another language with 1,000
 //     positions, 2,000 deals of the day and 2,000 trade notices: 200 ms;
 //   BM_QuickCloseClick: a click on a position's price in close mode 1 to
@@ -114,16 +114,16 @@ void BM_AccountRefresh(benchmark::State& state)
     DockedPanel& p = Panel();
     CTradeData& td = *GetTradeData();
     panel_fixture::SetStoreAccount(100000, 2043.12, 1000, 370.5);
-    // What a quote repaints: the eight values over their bands.
-    const QRegion column(p.panel.AccountValuesRect());
-    QImage target(column.boundingRect().bottomRight().x() + 1, column.boundingRect().bottomRight().y() + 1,
-                  QImage::Format_ARGB32_Premultiplied);
+    const QRect column = p.panel.AccountValuesRect();
+    QImage target(column.right() + 1, column.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
     int tick = 0;
     for (auto _ : state) {
         td.m_openProfitTotal = 370.5 + 0.01 * (++tick % 100);
-        p.panel.UpdateAccountInfo();
+        // What a quote repaints: the values it changed over their bands
+        // (equity, free margin, profit and margin level).
+        const QRegion changed = p.panel.UpdateAccountInfo();
         QPainter painter(&target);
-        p.panel.render(&painter, QPoint(), column);
+        p.panel.render(&painter, changed.boundingRect().topLeft(), changed);
     }
     panel_fixture::ClearStoreAccount();
     state.counters["budget_us"] = 100;

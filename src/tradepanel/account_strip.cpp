@@ -79,18 +79,32 @@ AccountLinkTarget AccountLinkTargetOf(int gofrontid)
 
 // ---- The panel's account column ----
 
-void CDlgIndent::UpdateAccountInfo()
+QRegion CDlgIndent::UpdateAccountInfo()
 {
     CUserUsageHabit* habit = GetUserUsageHabit();
-    m_bAccountHide = habit->ReadInt(kSection, kKeyHide, 0) != 0;
-    habit->m_nAccountHide = m_bAccountHide ? 1 : 0;
+    const bool hide = habit->ReadInt(kSection, kKeyHide, 0) != 0;
+    habit->m_nAccountHide = hide ? 1 : 0;
     const MiniAccountFigures in = ReadMiniAccountFigures();
     const AccountFigures f = ComputeAccountFigures(in);
     m_marginWarning.Check(in);
+    // Most quotes move a few figures: the others keep their pixels, since
+    // blending the glyphs is most of what a repaint costs.
+    QRegion changed;
+    for (int i = 0; i < kAccountRows; ++i) {
+        const bool shown = hide != m_bAccountHide ||
+                           (!hide && (f.values[i] != m_strAccountValues[i] ||
+                                      (i == 2 && f.equityColour != m_crValueEquity) ||
+                                      (i == 6 && f.profitColour != m_crValueProfit)));
+        if (shown)
+            changed += m_rcAccountValue[i].ToQRect();
+    }
+    m_bAccountHide = hide;
     m_strAccountValues = f.values;
     m_crValueEquity = f.equityColour;
     m_crValueProfit = f.profitColour;
-    update(AccountValuesRect());
+    if (!changed.isEmpty())
+        update(changed);
+    return changed;
 }
 
 void CDlgIndent::ClearMarginLatch() { m_marginWarning.Clear(); }

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -137,8 +138,9 @@ public:
     bool IsAccountHidden() const { return m_bAccountHide; }
     const QString& AccountValue(int row) const { return m_strAccountValues[static_cast<size_t>(row)]; }
     // The eight figures recomputed from the trade store, the margin warning
-    // given, the panel invalidated.
-    void UpdateAccountInfo();
+    // given; only the values whose text or colour changed are invalidated,
+    // and that area is returned.
+    QRegion UpdateAccountInfo();
     // The warning may sound again at the next crossing: the panel's reset
     // at logout, so one account's latch does not silence the next one's.
     void ClearMarginLatch();
@@ -156,13 +158,14 @@ public:
     const paint::Rect& NoticeRect(int part) const { return m_rcNotice[part]; }
     const QString& LatestNotice() const { return m_strLatestNotice; }
     const QString& LatestNoticeTime() const { return m_strLatestNoticeTime; }
-    // `dirty` null: the whole panel.
-    void PaintPanel(paint::Dc& dc, const QRect& dirty = QRect());
+    // `dirty` empty: the whole panel.
+    void PaintPanel(paint::Dc& dc, const QRegion& dirty = QRegion());
     // The account column with its right-hand line: what a refresh of the
     // figures repaints.
     QRect AccountColumnRect() const;
     // The eight values: all that a refresh of the figures changes.
     QRect AccountValuesRect() const;
+    QRect AccountValueRect(int row) const { return m_rcAccountValue[static_cast<size_t>(row)].ToQRect(); }
 
     // ---- Life: pane, language, time zone, settlement, notices ----
     // The rows' writer; null: the row parts are skipped.
@@ -338,7 +341,7 @@ private:
     PanelActionServices m_actions;
     bool m_bDeviation = true;
     int m_nY0 = 0;
-    QRect m_rcDirty;  // what the paint in progress must cover
+    QRegion m_rcDirty;  // what the paint in progress must cover
 
     CtrlDll::CGridCtrl2* m_gridPositions = nullptr;
     CtrlDll::CGridCtrl2* m_gridDeals = nullptr;

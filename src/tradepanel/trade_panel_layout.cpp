@@ -161,8 +161,8 @@ void CDlgIndent::paintEvent(QPaintEvent* event)
 {
     // Qt's backing store already buffers the window, so the panel paints
     // straight into it, and only the dirty area: a refresh of the account
-    // figures, as on every quote, paints their column of values alone.
-    const QRect dirty = event->rect().intersected(rect());
+    // figures, as on every quote, paints the values that changed alone.
+    const QRegion dirty = event->region().intersected(rect());
     if (dirty.isEmpty())
         return;
     paint::Dc dc(this);
@@ -176,9 +176,9 @@ QRect CDlgIndent::AccountValuesRect() const
     return m_rcAccountValue[0].ToQRect().united(m_rcAccountValue[kAccountRows - 1].ToQRect());
 }
 
-void CDlgIndent::PaintPanel(paint::Dc& dc, const QRect& dirty)
+void CDlgIndent::PaintPanel(paint::Dc& dc, const QRegion& dirty)
 {
-    m_rcDirty = dirty.isNull() ? rect() : dirty;
+    m_rcDirty = dirty.isEmpty() ? QRegion(rect()) : dirty;
     const int w = width(), h = height();
     const paint::Rect client(0, 0, w, h);
     dc.FillSolidRect(client, TradePanelColour(CLR_TRADE_PANEL_BACK));

@@ -490,10 +490,8 @@ void TradePanelViews::ApplyCloseMode()
 
 void TradePanelViews::RepaintPanel()
 {
-    // The hub repaints after the account figures changed; the grids repaint
-    // their own cells.
-    if (panel_)
-        panel_->update(panel_->AccountValuesRect());
+    // The hub asks right after the account figures' refresh, which already
+    // invalidated the values that changed; the grids repaint their own cells.
 }
 
 void TradePanelViews::RedrawTimes()

@@ -11,6 +11,7 @@
 #include "shell/change_color.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include <vector>
 
@@ -215,20 +216,44 @@ TEST_F(AccountStripTest, LinkOpensDepositOrRegistrationByTheServerFile)
 
 namespace {
 
-// A quote repaints only the values; what it paints there must be what a
-// whole repaint shows.
-TEST_F(AccountStripTest, RepaintOfTheValuesAloneMatchesTheWholePanel)
+// A quote repaints only the values whose text or colour it changed; what
+// it paints there over the earlier picture must be what a whole repaint
+// shows.
+TEST_F(AccountStripTest, AQuoteRepaintsTheValuesItChangedAsAWholeRepaintShowsThem)
 {
     CDlgIndent& panel = Panel();
-    GetTradeData()->m_openProfitTotal = 12.34;
     panel.UpdateAccountInfo();
-    const QRect values = panel.AccountValuesRect();
-    ASSERT_FALSE(values.isEmpty());
-    EXPECT_TRUE(panel.AccountColumnRect().contains(values));
-    const QImage whole = panel.grab().toImage();
-    const QImage part = panel.grab(values).toImage();
-    EXPECT_EQ(part.convertToFormat(QImage::Format_RGB32),
-              whole.copy(values).convertToFormat(QImage::Format_RGB32));
+    auto setHide = [](int hide) { GetUserUsageHabit()->WriteInt(QStringLiteral("IndentInfo"), QStringLiteral("AccountHide"), hide); };
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7};
+    const struct {
+        const char* step;
+        double profit;
+        int hide;
+        std::vector<int> rows;
+    } steps[] = {
+        {"profit moves", 12.34, 0, {2, 5, 6, 7}},  // equity, free margin, profit, margin level
+        {"same figures", 12.34, 0, {}},
+        {"profit turns to a loss", -3, 0, {2, 5, 6, 7}},
+        {"hidden", -3, 1, all},
+        {"moves while hidden", 50, 1, {}},
+        {"shown again", 50, 0, all},
+    };
+    for (const auto& s : steps) {
+        QImage screen = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        GetTradeData()->m_openProfitTotal = s.profit;
+        setHide(s.hide);
+        const QRegion changed = panel.UpdateAccountInfo();
+        QRegion expected;
+        for (int row : s.rows)
+            expected += panel.AccountValueRect(row);
+        EXPECT_EQ(changed, expected) << s.step;
+        if (!changed.isEmpty()) {
+            QPainter painter(&screen);
+            panel.render(&painter, changed.boundingRect().topLeft(), changed);
+        }
+        EXPECT_EQ(screen, panel.grab().toImage().convertToFormat(QImage::Format_RGB32)) << s.step;
+    }
+    setHide(0);
 }
 
 }  // namespace
