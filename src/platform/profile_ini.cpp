@@ -311,6 +311,35 @@ bool WritableKey(const QString& key)
            !(k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')) || k.startsWith(QLatin1Char('#')));
 }
 
+bool Usable(const ProfileWrite& w)
+{
+    return !w.key.isNull() && !w.value.isNull() && WritableSection(w.section) && WritableKey(w.key) &&
+           !HasLineBreak(w.value);
+}
+
+// The line a write of an existing entry leaves: the key as the file spells
+// it, the line's own ending.
+QByteArray RewrittenLine(const Entry& e, const QByteArray& old, const QString& value)
+{
+    return (e.key + QLatin1Char('=') + value).toUtf8() + LineEndOf(old);
+}
+
+// Every write already in the parse exactly as it would be written.
+bool HoldsAll(const ParsedIni& ini, const std::vector<const ProfileWrite*>& writes)
+{
+    for (const ProfileWrite* w : writes) {
+        const Section* s = ini.Find(w->section);
+        const auto it = s ? s->keyIndex.constFind(FoldName(w->key)) : QHash<QString, int>::const_iterator();
+        if (!s || it == s->keyIndex.constEnd())
+            return false;
+        const Entry& e = s->entries[static_cast<size_t>(*it)];
+        const QByteArray& old = ini.lines[static_cast<size_t>(e.line)];
+        if (old != RewrittenLine(e, old, w->value))
+            return false;
+    }
+    return true;
+}
+
 enum class Change { None, Changed, Failed };
 
 // The parsed file as it is on disk now, for editing: a copy of the cached
@@ -416,14 +445,17 @@ bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString&
     bool allWritable = true;
     std::vector<const ProfileWrite*> usable;
     for (const ProfileWrite& w : writes) {
-        if (w.key.isNull() || w.value.isNull() || !WritableSection(w.section) || !WritableKey(w.key) ||
-            HasLineBreak(w.value)) {
+        if (!Usable(w)) {
             allWritable = false;
             continue;
         }
         usable.push_back(&w);
     }
     if (usable.empty())
+        return allWritable;
+    // Settings are mostly written again with the values they hold: the
+    // cached parse answers that without copying it for an edit.
+    if (const auto held = Load(file); held && HoldsAll(*held, usable))
         return allWritable;
     const bool written = Modify(file, true, [&](ParsedIni& ini) {
         bool changed = false;
@@ -449,7 +481,7 @@ bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString&
                 if (it != s->keyIndex.constEnd()) {
                     const Entry& e = s->entries[static_cast<size_t>(*it)];
                     QByteArray& old = ini.lines[static_cast<size_t>(e.line)];
-                    const QByteArray line = (e.key + QLatin1Char('=') + w->value).toUtf8() + LineEndOf(old);
+                    const QByteArray line = RewrittenLine(e, old, w->value);
                     if (old != line) {
                         old = line;
                         changed = true;
@@ -492,6 +524,18 @@ bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString&
 bool WriteProfileInt(const QString& section, const QString& key, int value, const QString& file)
 {
     return WriteProfileString(section, key, QString::number(value), file);
+}
+
+bool ProfileHolds(const std::vector<ProfileWrite>& writes, const QString& file)
+{
+    std::vector<const ProfileWrite*> all;
+    for (const ProfileWrite& w : writes) {
+        if (!Usable(w))
+            return false;
+        all.push_back(&w);
+    }
+    const auto held = Load(file);
+    return held && HoldsAll(*held, all);
 }
 
 bool DeleteProfileSection(const QString& section, const QString& file)

@@ -58,6 +58,9 @@ struct ProfileWrite {
     QString value;
 };
 bool WriteProfileStrings(const std::vector<ProfileWrite>& writes, const QString& file);
+// True when the file already holds every write as WriteProfileStrings would
+// write it, so writing would change nothing; false for a refused write.
+bool ProfileHolds(const std::vector<ProfileWrite>& writes, const QString& file);
 bool DeleteProfileSection(const QString& section, const QString& file);
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file);
 

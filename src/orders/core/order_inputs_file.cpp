@@ -46,7 +46,7 @@ bool LoadOrderInputs(const std::string& productCode, OrderInputs& inputs)
 bool SaveOrderInputs(const std::string& productCode, const OrderInputs& inputs, OrderPage page)
 {
     const QString section = QString::fromStdString(productCode);
-    if (!UsableSection(section) || GetConfig()->EnsureUserDir().isEmpty())
+    if (!UsableSection(section))
         return false;
     std::vector<platform::ProfileWrite> writes;
     if (page == OrderPage::Market) {
@@ -58,7 +58,12 @@ bool SaveOrderInputs(const std::string& productCode, const OrderInputs& inputs, 
                   {section, QStringLiteral("ConHands"), inputs.conHands},
                   {section, QStringLiteral("ConPips"), QString::number(inputs.conPips)}};
     }
-    return platform::WriteProfileStrings(writes, OrderInfoFile());
+    // Most orders repeat the last inputs: then the folder and the file are
+    // left alone.
+    const QString file = OrderInfoFile();
+    if (platform::ProfileHolds(writes, file))
+        return true;
+    return !GetConfig()->EnsureUserDir().isEmpty() && platform::WriteProfileStrings(writes, file);
 }
 
 bool RememberOrderInputs(OrderTicket& ticket)

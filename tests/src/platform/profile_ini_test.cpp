@@ -270,6 +270,49 @@ TEST_F(ProfileIni, EditsKeepChangesMadeBehindTheCache)
     }
 }
 
+// Writing what the file holds already changes nothing, and the file is not
+// rewritten (the same inode, the same time).
+TEST_F(ProfileIni, HeldValuesAreKnownAndNotWrittenAgain)
+{
+    Put("[A]\r\nk=1\r\nj = 2\r\n[B]\r\nx=\r\n");
+    const struct {
+        const char* what;
+        std::vector<ProfileWrite> writes;
+        bool held;
+    } cases[] = {
+        {"same value", {{"A", "k", "1"}}, true},
+        {"names in another case", {{"a", "K", "1"}}, true},
+        {"empty value", {{"B", "x", ""}}, true},
+        {"several", {{"A", "k", "1"}, {"B", "x", ""}}, true},
+        {"one of several differs", {{"A", "k", "1"}, {"B", "x", "0"}}, false},
+        {"other value", {{"A", "k", "2"}}, false},
+        {"blanks a write would drop", {{"A", "j", "2"}}, false},
+        {"missing key", {{"A", "m", "1"}}, false},
+        {"missing section", {{"C", "k", "1"}}, false},
+        {"refused key", {{"A", "k=", "1"}}, false},
+        {"null value", {{"A", "k", QString()}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileHolds(c.writes, m_file), c.held) << c.what;
+    EXPECT_FALSE(ProfileHolds({{"A", "k", "1"}}, m_dir.filePath(QStringLiteral("missing.ini"))));
+
+    QFile f(m_file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
+    f.close();
+    const auto stamp = [this] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(m_file).constData(), &st), 0);
+        return std::pair{st.st_ino, st.st_mtim.tv_sec};
+    };
+    const auto before = stamp();
+    EXPECT_TRUE(WriteProfileStrings({{"A", "k", "1"}, {"b", "X", ""}}, m_file));
+    EXPECT_EQ(stamp(), before);
+    EXPECT_TRUE(WriteProfileStrings({{"A", "k", "1"}, {"A", "j", "2"}}, m_file));
+    EXPECT_NE(stamp(), before);
+    EXPECT_EQ(Get(), "[A]\r\nk=1\r\nj=2\r\n[B]\r\nx=\r\n");
+}
+
 TEST_F(ProfileIni, AFailingWriteLeavesTheOldFileWhole)
 {
     QByteArray original = "; settings\n[Main]\n";
