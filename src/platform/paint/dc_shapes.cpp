@@ -116,19 +116,19 @@ public:
     // The pixels of column x from y0 up to, not including, y1.
     void Column(int x, int y0, int y1)
     {
-        if (!m_single) {
-            for (int y = y0; y < y1; ++y)
-                (*this)(x, y);
-            return;
-        }
         x += m_offset.x();
         if (x < m_bounds.left() || x > m_bounds.right())
             return;
         const int top = std::max(y0 + m_offset.y(), m_bounds.top());
         const int end = std::min(y1 + m_offset.y(), m_bounds.bottom() + 1);
-        uchar* at = m_bits + qsizetype(top) * m_stride + qsizetype(x) * 4;
-        for (int y = top; y < end; ++y, at += m_stride)
-            *reinterpret_cast<QRgb*>(at) = m_value;
+        if (m_single) {
+            FillColumn(x, top, end);
+            return;
+        }
+        // The clip's rectangles do not overlap: each one's part, once.
+        for (const QRect& r : m_rects)
+            if (x >= r.left() && x <= r.right())
+                FillColumn(x, std::max(top, r.top()), std::min(end, r.bottom() + 1));
     }
 
     // The pixels from + i * step for i in [first, end) with (i - first) %
@@ -175,21 +175,33 @@ public:
     // The pixels of row y from x0 up to, not including, x1.
     void Row(int x0, int x1, int y)
     {
-        if (!m_single) {
-            for (int x = x0; x < x1; ++x)
-                (*this)(x, y);
-            return;
-        }
         y += m_offset.y();
         if (y < m_bounds.top() || y > m_bounds.bottom())
             return;
         const int left = std::max(x0 + m_offset.x(), m_bounds.left());
         const int end = std::min(x1 + m_offset.x(), m_bounds.right() + 1);
-        if (left < end)
-            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + left, end - left, m_value);
+        if (m_single) {
+            FillRow(y, left, end);
+            return;
+        }
+        for (const QRect& r : m_rects)
+            if (y >= r.top() && y <= r.bottom())
+                FillRow(y, std::max(left, r.left()), std::min(end, r.right() + 1));
     }
 
 private:
+    void FillRow(int y, int left, int end)
+    {
+        if (left < end)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + left, end - left, m_value);
+    }
+    void FillColumn(int x, int top, int end)
+    {
+        uchar* at = m_bits + qsizetype(top) * m_stride + qsizetype(x) * 4;
+        for (int y = top; y < end; ++y, at += m_stride)
+            *reinterpret_cast<QRgb*>(at) = m_value;
+    }
+
     // The clip's rectangles, the one hit last tried first: neighbouring
     // pixels of a line mostly fall in the same one.
     bool InRects(int x, int y)

@@ -163,6 +163,8 @@ TEST(PaintDc, DottedRowsAndColumnsMatchTheRasterEnginesDots)
 TEST(PaintDc, SolidRowsAndColumnsMatchTheRasterEnginesFill)
 {
     const QRegion twoRects = QRegion(10, 0, 30, 12) | QRegion(5, 20, 20, 15);
+    const QRegion sideBySide = QRegion(0, 10, 10, 10) | QRegion(20, 5, 10, 20);
+    const QRegion ring = QRegion(0, 0, 40, 40) - QRegion(10, 10, 20, 20);
     const struct {
         const char* what;
         QRegion clip;  // empty: no clip
@@ -182,6 +184,10 @@ TEST(PaintDc, SolidRowsAndColumnsMatchTheRasterEnginesFill)
         {"row, rectangle clip", QRegion(8, 6, 10, 10), {}, {0, 12}, {40, 12}},
         {"row, two-rectangle clip", twoRects, {}, {40, 25}, {0, 25}},
         {"row, moved painter", QRegion(0, 0, 20, 20), {7, 3}, {-2, 4}, {30, 4}},
+        {"row across side-by-side rectangles", sideBySide, {}, {-5, 12}, {45, 12}},
+        {"row through a ring's hole", ring, {}, {2, 20}, {38, 20}},
+        {"column through a ring's hole", ring, {}, {20, 39}, {20, 1}},
+        {"column, moved painter, ring", ring, {5, -4}, {10, 0}, {10, 44}},
     };
     for (const auto& c : cases) {
         QImage ours = Canvas(40, 40), theirs = Canvas(40, 40);
