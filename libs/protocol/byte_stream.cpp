@@ -9,15 +9,6 @@
 
 namespace protocol {
 
-bool ByteReader::take(std::size_t n)
-{
-    if (!ok_ || n > size_ - pos_) {
-        fail();
-        return false;
-    }
-    return true;
-}
-
 uint8_t ByteReader::u8()
 {
     if (!take(1))
@@ -46,9 +37,14 @@ uint32_t ByteReader::u32()
 
 uint64_t ByteReader::u64()
 {
-    const uint64_t lo = u32();
-    const uint64_t hi = u32();
-    return lo | (hi << 32);
+    if (!take(8))
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(data_ + pos_);
+    pos_ += 8;
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
 }
 
 double ByteReader::f64()
@@ -104,8 +100,10 @@ void ByteWriter::u32(uint32_t v)
 
 void ByteWriter::u64(uint64_t v)
 {
-    u32(static_cast<uint32_t>(v));
-    u32(static_cast<uint32_t>(v >> 32));
+    char b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    out_.append(b, 8);
 }
 
 void ByteWriter::f64(double v)

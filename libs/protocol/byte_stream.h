@@ -37,7 +37,14 @@ public:
     QString text(std::size_t maxBytes);
 
 private:
-    bool take(std::size_t n);
+    bool take(std::size_t n)
+    {
+        if (!ok_ || n > size_ - pos_) {
+            fail();
+            return false;
+        }
+        return true;
+    }
 
     const char* data_;
     std::size_t size_;

@@ -39,7 +39,7 @@ bool InflateExact(const char* data, qsizetype size, uint32_t expectedSize, QByte
 
 bool EncodeFrame(uint16_t code, uint32_t seq, const QByteArray& body, QByteArray& out, bool compress)
 {
-    out.clear();
+    out.truncate(0);  // keeps the buffer for the next frame
     if (static_cast<std::size_t>(body.size()) > kMaxInflatedBody)
         return false;
     uint16_t flags = 0;

@@ -219,7 +219,7 @@ bool WriteRecord(ByteWriter& w, const T& record)
 template <class T>
 bool EncodeRecord(const T& record, QByteArray& out)
 {
-    out.clear();
+    out.truncate(0);  // keeps the buffer for the next record
     ByteWriter w(out);
     return WriteRecord(w, record);
 }
