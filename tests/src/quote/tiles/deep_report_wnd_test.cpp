@@ -3,6 +3,7 @@
 // tiles, the shared page request, favourites, lots boxes and notices.
 #include "trade_tile_fixture.h"
 
+#include "app/color/color_manager.h"
 #include "quote/tiles/deep_report_wnd.h"
 #include "tests/src/data/quote_store_fixture.h"
 
@@ -293,6 +294,8 @@ TEST_F(DeepReportWndTest, KeptTilePicturesShowWhatDrawingAnewShows)
              tick(0, 1.2f, 1700000180);
              tick(11, 1.0f, 1700000180);
          }},
+        // Nothing tells a tile: its picture must follow the skin by itself.
+        {"light skin", [] { GetColorManager()->m_nSkin = 1; }},
     };
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
@@ -309,6 +312,7 @@ TEST_F(DeepReportWndTest, KeptTilePicturesShowWhatDrawingAnewShows)
         EXPECT_TRUE(first == drawn);
         EXPECT_TRUE(pictured == drawn);
     }
+    GetColorManager()->m_nSkin = 0;
 }
 
 }  // namespace
