@@ -201,6 +201,35 @@ inline uint32_t AstroOver(uint32_t src, uint32_t dst)
     return src + (t | u);
 }
 
+// The bounds of the picture's pixels with any alpha; empty when none.
+QRect AstroInkBounds(const QImage& image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    // A bare row is passed over by one pass that the compiler widens; only
+    // inked rows are searched for their ends.
+    const uchar* const bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0, h = image.height(), w = image.width(); y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(bits + y * stride);
+        QRgb any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= line[x];
+        if ((any >> 24) == 0)
+            continue;
+        int first = 0;
+        while (qAlpha(line[first]) == 0)
+            ++first;
+        int last = w - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // Draws the glyphs of each kept date character, once per font and colour.
 void MakeAstroGlyphs(AstroCellsKept& kept)
 {
@@ -229,8 +258,10 @@ void MakeAstroGlyphs(AstroCellsKept& kept)
 // glyphs: pen positions by whole advances, each glyph over the ones before,
 // clipped to the cell. False, nothing drawn, when the text has another
 // character or composing is off.
-bool ComposeAstroText(AstroCellsKept& kept, QImage& image, const QString& text, const paint::Rect& cell)
+bool ComposeAstroText(AstroCellsKept& kept, QImage& image, const QString& text, const paint::Rect& cell,
+                      QRect& inked)
 {
+    inked = QRect();
     if (kept.composeOff || text.isEmpty())
         return false;
     int indices[32];
@@ -252,6 +283,7 @@ bool ComposeAstroText(AstroCellsKept& kept, QImage& image, const QString& text, 
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     int pen = (cell.left + cell.right - total) / 2;
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const AstroGlyph& glyph = kept.glyphs[size_t(indices[i])];
         const int shift = pen - kAstroGlyphPenX;
@@ -260,12 +292,23 @@ bool ComposeAstroText(AstroCellsKept& kept, QImage& image, const QString& text, 
         for (int y = cell.top; y < y1; ++y) {
             const auto* src = reinterpret_cast<const uint32_t*>(glyph.ink.constScanLine(y));
             auto* dst = reinterpret_cast<uint32_t*>(bits + y * stride);
+            bool any = false;
             for (int x = x0; x < x1; ++x)
-                if (const uint32_t p = src[x - shift])
+                if (const uint32_t p = src[x - shift]) {
                     dst[x] = AstroOver(p, dst[x]);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    any = true;
+                }
+            if (any) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
         pen += glyph.advance;
     }
+    if (right >= 0)
+        inked = QRect(QPoint(left, top), QPoint(right, bottom));
     return true;
 }
 
@@ -303,41 +346,22 @@ const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int w
         pad.dc->SelectFont(font);
         pad.dc->DrawText(text, cellRect, paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
     };
-    if (!ComposeAstroText(kept, image, text, cellRect)) {
+    // Only the inked pixels are copied on each paint; a composed text knows
+    // where it wrote.
+    QRect inked;
+    if (!ComposeAstroText(kept, image, text, cellRect, inked)) {
         layOut();
+        inked = AstroInkBounds(image);
     } else if (kept.composeChecks < kAstroComposeChecks) {
         const QImage composed = image.copy();
+        const QRect written = inked;
         layOut();
-        if (composed == image)
+        inked = AstroInkBounds(image);
+        if (composed == image && written == inked)
             ++kept.composeChecks;
         else
             kept.composeOff = true;
     }
-    // Only the inked pixels are copied on each paint.
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    // A bare row is passed over by one pass that the compiler widens; only
-    // inked rows are searched for their ends.
-    const uchar* const bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = 0, h = image.height(), w = image.width(); y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(bits + y * stride);
-        QRgb any = 0;
-        for (int x = 0; x < w; ++x)
-            any |= line[x];
-        if ((any >> 24) == 0)
-            continue;
-        int first = 0;
-        while (qAlpha(line[first]) == 0)
-            ++first;
-        int last = w - 1;
-        while (qAlpha(line[last]) == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = y;
-    }
-    const QRect inked = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     AstroCell cell;
     cell.offset = inked.topLeft() - QPoint(kAstroCellPadX, kAstroCellPadY);
     cell.ink = inked.isEmpty() ? QImage() : image.copy(inked);
