@@ -48,6 +48,9 @@ struct BenchHost {
 void BM_TileHostRepaint12(benchmark::State& state)
 {
     BenchHost b(12, QSize(850, 414));  // four columns, three rows, no bar
+    // Every tile drawn at every paint, as when all of them changed: kept
+    // pictures would measure a copy instead.
+    b.host.SetTilePicturesKept(false);
     const int before = b.Draws();
     for (auto _ : state)
         b.host.repaint();

@@ -34,7 +34,10 @@ Record QuoteRecord(int32_t codeId, float price, uint32_t time)
     return r;
 }
 
-// n products B0000.. filed as the list's pages, 500 records a page.
+// n products B000, B001 .. (base 36) filed as the list's pages, 500
+// records a page. A product's id is its code's first four characters, so
+// the codes are four characters long: longer ones would share ids, and one
+// pushed quote would move every tile of a shared id.
 std::vector<int32_t> FileList(int n)
 {
     GetData()->Init();
@@ -42,7 +45,7 @@ std::vector<int32_t> FileList(int n)
     std::vector<int32_t> codes;
     for (int i = 0; i < n; ++i) {
         SymbolInfo s;
-        s.code = QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0'));
+        s.code = QStringLiteral("B%1").arg(i, 3, 36, QLatin1Char('0')).toUpper();
         s.codeId = CodeIdFromString(s.code);
         s.SetMarketKey(kListKey);
         s.name = s.code;

@@ -9,6 +9,7 @@
 #include "ui/virtual/virtual_screen.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -139,11 +142,33 @@ struct AstroCell {
     QImage ink;
 };
 
+// The characters a date is written with, each drawn alone: a date no table
+// had yet is composed from them instead of laid out, once the composition
+// has shown the laid-out pixels for the first texts of the font and colour.
+constexpr char kAstroDateChars[] = "0123456789-";
+constexpr int kAstroGlyphPenX = 8;
+constexpr int kAstroComposeChecks = 32;
+
+struct AstroGlyph {
+    int advance = 0;
+    QImage ink;  // the character drawn alone at pen x kAstroGlyphPenX, a cell's height with its padding
+};
+
 struct AstroCellsKept {
     COLORREF colour = 0;
     QFont font;
     QHash<QString, AstroCell> cells[2];  // [0] date cells, [1] the title's width
+    std::vector<AstroGlyph> glyphs;      // by kAstroDateChars; empty until first composed
+    int composeChecks = 0;               // composed texts found equal to their layout
+    bool composeOff = false;             // one differed: every text is laid out
 };
+
+void ResetAstroComposition(AstroCellsKept& kept)
+{
+    kept.glyphs.clear();
+    kept.composeChecks = 0;
+    kept.composeOff = false;
+}
 
 // The kept cells of the colour and font, asked once per table: comparing
 // the font for each of 41 cells cost more than finding the cell.
@@ -154,6 +179,7 @@ AstroCellsKept& AstroCellsFor(COLORREF colour, const QFont& font)
         if (kept.colour != colour || kept.font != font || kept.font.styleStrategy() != font.styleStrategy()) {
             kept.cells[0].clear();
             kept.cells[1].clear();
+            ResetAstroComposition(kept);
             kept.colour = colour;
         }
         kept.font = font;  // the next copy of it is found without comparing
@@ -161,34 +187,23 @@ AstroCellsKept& AstroCellsFor(COLORREF colour, const QFont& font)
     return kept;
 }
 
-const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int width)
+// One premultiplied pixel over another, as the painter blends it.
+inline uint32_t AstroOver(uint32_t src, uint32_t dst)
 {
-    const COLORREF colour = kept.colour;
-    const QFont& font = kept.font;
-    QHash<QString, AstroCell>& cells = kept.cells[width == kAstroCellWidth ? 0 : 1];
-    if (const auto it = cells.constFind(text); it != cells.constEnd())
-        return *it;
-    if (cells.size() >= 4096)  // a long scrub across years
-        cells.clear();
-    // One scratch picture per width, cleared for each text: a new picture
-    // each time cost more than the text's layout.
-    static QImage scratch[2];
-    QImage& image = scratch[width == kAstroCellWidth ? 0 : 1];
-    if (image.width() != width + 2 * kAstroCellPadX)
-        image = QImage(width + 2 * kAstroCellPadX, kAstroRowHeight + 2 * kAstroCellPadY,
-                       QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        paint::Dc mem(&image);
-        mem.SetBkMode(paint::TRANSPARENT);
-        mem.SetTextColor(colour);
-        mem.SelectFont(font);
-        mem.DrawText(text,
-                     paint::Rect(kAstroCellPadX, kAstroCellPadY, kAstroCellPadX + width,
-                                 kAstroCellPadY + kAstroRowHeight),
-                     paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
-    }
-    // Only the inked pixels are copied on each paint.
+    const uint32_t alpha = src >> 24;
+    if (alpha == 255 || dst == 0)
+        return src;
+    const uint32_t a = 255 - alpha;
+    uint32_t t = (dst & 0x00FF00FFu) * a;
+    t = ((t + ((t >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t u = ((dst >> 8) & 0x00FF00FFu) * a;
+    u = (u + ((u >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return src + (t | u);
+}
+
+// The bounds of the picture's pixels with any alpha; empty when none.
+QRect AstroInkBounds(const QImage& image)
+{
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     // A bare row is passed over by one pass that the compiler widens; only
     // inked rows are searched for their ends.
@@ -212,26 +227,147 @@ const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int w
         top = std::min(top, y);
         bottom = y;
     }
-    const QRect inked = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Draws the glyphs of each kept date character, once per font and colour.
+void MakeAstroGlyphs(AstroCellsKept& kept)
+{
+    const QFontMetrics fm(kept.font);
+    for (const char* c = kAstroDateChars; *c; ++c) {
+        AstroGlyph glyph;
+        const QString one = QString(QLatin1Char(*c));
+        glyph.advance = fm.horizontalAdvance(one);
+        glyph.ink = QImage(kAstroGlyphPenX + 3 * glyph.advance + 8, kAstroRowHeight + 2 * kAstroCellPadY,
+                           QImage::Format_ARGB32_Premultiplied);
+        glyph.ink.fill(Qt::transparent);
+        {
+            paint::Dc dc(&glyph.ink);
+            dc.SetBkMode(paint::TRANSPARENT);
+            dc.SetTextColor(kept.colour);
+            dc.SelectFont(kept.font);
+            dc.DrawText(one,
+                        paint::Rect(kAstroGlyphPenX, kAstroCellPadY, glyph.ink.width(), kAstroCellPadY + kAstroRowHeight),
+                        paint::DT_LEFT | paint::DT_VCENTER | paint::DT_SINGLELINE | paint::DT_NOCLIP);
+        }
+        kept.glyphs.push_back(std::move(glyph));
+    }
+}
+
+// The text centred in the cell as the painter draws it, from the kept
+// glyphs: pen positions by whole advances, each glyph over the ones before,
+// clipped to the cell. False, nothing drawn, when the text has another
+// character or composing is off.
+bool ComposeAstroText(AstroCellsKept& kept, QImage& image, const QString& text, const paint::Rect& cell,
+                      QRect& inked)
+{
+    inked = QRect();
+    if (kept.composeOff || text.isEmpty())
+        return false;
+    int indices[32];
+    if (text.size() > qsizetype(std::size(indices)))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const char* at = u < 128 ? std::strchr(kAstroDateChars, char(u)) : nullptr;
+        if (!at || u == 0)
+            return false;
+        indices[i] = int(at - kAstroDateChars);
+    }
+    if (kept.glyphs.empty())
+        MakeAstroGlyphs(kept);
+    int total = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        total += kept.glyphs[size_t(indices[i])].advance;
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    int pen = (cell.left + cell.right - total) / 2;
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const AstroGlyph& glyph = kept.glyphs[size_t(indices[i])];
+        const int shift = pen - kAstroGlyphPenX;
+        const int x0 = std::max(cell.left, shift), x1 = std::min(cell.right, shift + glyph.ink.width());
+        const int y1 = std::min(cell.bottom, glyph.ink.height());
+        for (int y = cell.top; y < y1; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(glyph.ink.constScanLine(y));
+            auto* dst = reinterpret_cast<uint32_t*>(bits + y * stride);
+            bool any = false;
+            for (int x = x0; x < x1; ++x)
+                if (const uint32_t p = src[x - shift]) {
+                    dst[x] = AstroOver(p, dst[x]);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    any = true;
+                }
+            if (any) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        pen += glyph.advance;
+    }
+    if (right >= 0)
+        inked = QRect(QPoint(left, top), QPoint(right, bottom));
+    return true;
+}
+
+const AstroCell& AstroCellImage(AstroCellsKept& kept, const QString& text, int width)
+{
+    const COLORREF colour = kept.colour;
+    const QFont& font = kept.font;
+    QHash<QString, AstroCell>& cells = kept.cells[width == kAstroCellWidth ? 0 : 1];
+    if (const auto it = cells.constFind(text); it != cells.constEnd())
+        return *it;
+    if (cells.size() >= 4096)  // a long scrub across years
+        cells.clear();
+    // One scratch picture per width, cleared for each text, with its painter
+    // kept open: a new picture, or a painter begun anew, for each text cost
+    // more than the text's layout.
+    struct Scratch {
+        QImage image;
+        std::unique_ptr<paint::Dc> dc;
+    };
+    static Scratch scratch[2];
+    Scratch& pad = scratch[width == kAstroCellWidth ? 0 : 1];
+    if (pad.image.width() != width + 2 * kAstroCellPadX) {
+        pad.dc.reset();
+        pad.image = QImage(width + 2 * kAstroCellPadX, kAstroRowHeight + 2 * kAstroCellPadY,
+                           QImage::Format_ARGB32_Premultiplied);
+        pad.dc = std::make_unique<paint::Dc>(&pad.image);
+        pad.dc->SetBkMode(paint::TRANSPARENT);
+    }
+    QImage& image = pad.image;
+    const paint::Rect cellRect(kAstroCellPadX, kAstroCellPadY, kAstroCellPadX + width, kAstroCellPadY + kAstroRowHeight);
+    const auto layOut = [&] {
+        // In place: the painter draws into these same bits.
+        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+        pad.dc->SetTextColor(colour);
+        pad.dc->SelectFont(font);
+        pad.dc->DrawText(text, cellRect, paint::DT_CENTER | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    };
+    // Only the inked pixels are copied on each paint; a composed text knows
+    // where it wrote.
+    QRect inked;
+    if (!ComposeAstroText(kept, image, text, cellRect, inked)) {
+        layOut();
+        inked = AstroInkBounds(image);
+    } else if (kept.composeChecks < kAstroComposeChecks) {
+        const QImage composed = image.copy();
+        const QRect written = inked;
+        layOut();
+        inked = AstroInkBounds(image);
+        if (composed == image && written == inked)
+            ++kept.composeChecks;
+        else
+            kept.composeOff = true;
+    }
     AstroCell cell;
     cell.offset = inked.topLeft() - QPoint(kAstroCellPadX, kAstroCellPadY);
     cell.ink = inked.isEmpty() ? QImage() : image.copy(inked);
     return *cells.insert(text, std::move(cell));
 }
 
-// One premultiplied pixel over another, as the painter blends it.
-inline uint32_t AstroOver(uint32_t src, uint32_t dst)
-{
-    const uint32_t alpha = src >> 24;
-    if (alpha == 255 || dst == 0)
-        return src;
-    const uint32_t a = 255 - alpha;
-    uint32_t t = (dst & 0x00FF00FFu) * a;
-    t = ((t + ((t >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t u = ((dst >> 8) & 0x00FF00FFu) * a;
-    u = (u + ((u >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
-    return src + (t | u);
-}
 
 // A kept cell's ink over the table picture, without a painter: a painter's
 // set-up for each of 41 small copies cost more than the copies. Where the

@@ -280,6 +280,7 @@ void CDeepReportWnd::OnNotice(int code)
             tile->Invalidate(false);
             tile->ApplyButtonImages();
         }
+        m_host.DropTilePictures();
         m_host.update();
         break;
     case n::BlockProductsChanged:

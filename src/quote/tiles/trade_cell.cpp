@@ -291,6 +291,7 @@ void CTradeCell::ResetQuote()
 {
     if (m_cur.codeId != 0 && !m_cur.code.isEmpty())
         return;
+    MarkLookChanged();
     m_cur = TileQuote();
     m_bNeedsInit = 1;
     m_nBuyDir = m_nSellDir = 0;
@@ -485,6 +486,7 @@ void CTradeCell::ApplyQuote(const MarketInfo& record)
     }
 
     // Last price and its direction against the reference.
+    const int lastDirBefore = m_nLastDir;
     const double last = TileQuoteValue(record.F(q::kLast));
     if (last > 1e-6) {
         if (m_dLastRef == 0)
@@ -531,7 +533,8 @@ void CTradeCell::ApplyQuote(const MarketInfo& record)
         ApplySideImage(kBuyId);
     }
 
-    if (m_nLastDir != 0)
+    // A coloured last price repaints only when it or its colour moved.
+    if (m_nLastDir != 0 && (m_cur.last != m_prev.last || m_nLastDir != lastDirBefore))
         InvalidateLayoutRect(kLastRow);
     if (ComparePrices(m_nDigits, m_cur.high, m_prev.high) != 0)
         InvalidateLayoutRect(kHighBox);
@@ -546,8 +549,11 @@ void CTradeCell::ApplyQuote(const MarketInfo& record)
         InvalidateLayoutRect(kBuyArea);
 }
 
+uint64_t CTradeCell::SharedLookKey() const { return (LightColours() ? 1u : 0u) | (ColourFlag() != 0 ? 2u : 0u); }
+
 void CTradeCell::InvalidateLayoutRect(int index)
 {
+    MarkLookChanged();
     if (IsVisibleInTree())
         InvalidateRect(m_rc[static_cast<size_t>(index)], false);
 }

@@ -87,6 +87,7 @@ public:
     void OnLButtonDown(int x, int y) override;
     int CanStartDrag(int x, int y) override;
     int OnSetCursor(QWidget* window, int hitTest, uint32_t message) override;
+    uint64_t SharedLookKey() const override;
 
     void Layout();
     void ResetQuote();

@@ -295,6 +295,7 @@ void CTradeVirtualWnd::ScrollTo(int position, bool placeAlways)
 void CTradeVirtualWnd::UpdateTiles()
 {
     // The bar repaints itself when its value changes.
+    DropTilePictures();
     update(VisibleClientRect().ToQRect());
 }
 
@@ -343,18 +344,93 @@ void CTradeVirtualWnd::paintEvent(QPaintEvent* event)
         dc.SetClipRect(paint::Rect::FromQRect(dirty));
         dc.FillSolidRect(paint::Rect::FromQRect(dirty), GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
         QPainter* surface = dc.painter();
+        const bool whole = dirty.contains(VisibleClientRect().ToQRect());
+        std::unordered_map<const CVirtualWndBase*, KeptTilePicture> drawn;
         for (CVirtualWndBase* tile : m_children) {
             const paint::Rect& r = tile->GetRect();
             if (!tile->IsVisible() || !r.ToQRect().intersects(dirty))
                 continue;
+            if (const QImage* picture = TilePicture(*tile)) {
+                surface->drawImage(QPoint(r.left, r.top), *picture);
+                continue;
+            }
             surface->save();
             surface->translate(r.left, r.top);
             tile->OnDraw(&dc);
             surface->restore();
         }
+        // A paint of the whole panel keeps only the pictures of the tiles
+        // it met (tiles scrolled out or deleted go).
+        if (whole || m_tilePictures.size() > 4 * m_children.size() + 16) {
+            for (CVirtualWndBase* tile : m_children) {
+                const paint::Rect& r = tile->GetRect();
+                if (tile->IsVisible() && r.ToQRect().intersects(dirty))
+                    if (auto it = m_tilePictures.find(tile); it != m_tilePictures.end())
+                        drawn.insert(m_tilePictures.extract(it));
+            }
+            m_tilePictures.swap(drawn);
+        }
     }
     for (CVirtualWndBase* tile : m_children)
         tile->PlaceEmbeddedWindows();
+}
+
+const QImage* CTradeVirtualWnd::TilePicture(CVirtualWndBase& tile)
+{
+    if (!m_bKeepTilePictures || devicePixelRatio() != 1)
+        return nullptr;
+    const QSize size = tile.GetRect().ToQRect().size();
+    if (size.isEmpty())
+        return nullptr;
+    KeptTilePicture& kept = m_tilePictures[&tile];
+    const uint64_t sharedKey = tile.SharedLookKey();
+    const bool sameLook = kept.serial == tile.LookSerial() && kept.sharedKey == sharedKey;
+    if (!kept.image.isNull() && kept.image.size() == size && sameLook)
+        return &kept.image;
+    // A look is pictured the second time it is painted: a tile that changes
+    // at every paint (a scroll's recycled tiles, a tick's tile) is drawn
+    // straight, as cheap as before, and never copied twice.
+    if (!kept.image.isNull() || !sameLook || !kept.seen) {
+        kept.image = QImage();
+        kept.seen = true;
+        kept.serial = tile.LookSerial();
+        kept.sharedKey = sharedKey;
+        return nullptr;
+    }
+    // Fonts in points are sized by the device's resolution: the picture
+    // takes the window's, or the tile is drawn straight.
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    if (image.logicalDpiX() != logicalDpiX() || image.logicalDpiY() != logicalDpiY()) {
+        m_tilePictures.erase(&tile);
+        return nullptr;
+    }
+    // The tile fills all of its rectangle; the picture starts as the
+    // panel's ground all the same, as the window under a tile does.
+    image.fill(platform::ToQColor(GetColorManager()->GetColor(CLR_TILE_PANEL_BACK)));
+    {
+        // As a painter on this window starts.
+        QPainter painter(&image);
+        painter.setFont(font());
+        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+        painter.setBackground(palette().brush(backgroundRole()));
+        paint::Dc dc(&painter);
+        dc.SetClipRect(paint::Rect(0, 0, size.width(), size.height()));
+        dc.FillSolidRect(paint::Rect(0, 0, size.width(), size.height()),
+                         GetColorManager()->GetColor(CLR_TILE_PANEL_BACK));
+        tile.OnDraw(&dc);
+    }
+    kept.image = std::move(image);
+    kept.serial = tile.LookSerial();  // after the paint: a paint may count a change
+    kept.sharedKey = sharedKey;
+    return &kept.image;
+}
+
+void CTradeVirtualWnd::showEvent(QShowEvent* event)
+{
+    DropTilePictures();  // what changed while hidden may not have been counted
+    QWidget::showEvent(event);
 }
 
 void CTradeVirtualWnd::resizeEvent(QResizeEvent*)
@@ -527,6 +603,7 @@ void CTradeVirtualWnd::OnCaptureLost()
 
 void CTradeVirtualWnd::hideEvent(QHideEvent* event)
 {
+    DropTilePictures();
     OnCaptureLost();
     QWidget::hideEvent(event);
 }

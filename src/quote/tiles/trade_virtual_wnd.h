@@ -12,9 +12,12 @@
 #include "platform/window_message.h"
 #include "quote/tiles/dlg_tips.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CVirtualWndBase;
@@ -87,6 +90,17 @@ public:
     IDragMoveCellHander* m_pDragHandler = nullptr;  // not owned
     int m_nTileCount = 0;
 
+    // Forgets every tile's kept picture: the next paint draws each tile anew.
+    void DropTilePictures() { m_tilePictures.clear(); }
+    // Whether tiles are kept as pictures between paints (on by default); off,
+    // every paint draws each tile it meets (tests compare the two).
+    void SetTilePicturesKept(bool kept)
+    {
+        m_bKeepTilePictures = kept;
+        DropTilePictures();
+    }
+    size_t TilePictureCount() const { return m_tilePictures.size(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -97,6 +111,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -115,6 +130,22 @@ private:
     CVirtualWndBase* Tile(int index) const;
     int RowStep() const;
     QObject* NotifyTarget() const;
+    // The tile's kept picture, drawn anew when its look changed; null when
+    // pictures cannot stand for the tile here (another pixel ratio or
+    // resolution than a plain picture's).
+    const QImage* TilePicture(CVirtualWndBase& tile);
+
+    // A tile as last drawn: a tick changes one tile's texts, and drawing the
+    // other tiles' texts again (glyphs blended with gamma correction) was
+    // most of the panel's repaint.
+    struct KeptTilePicture {
+        QImage image;
+        uint64_t serial = 0;
+        uint64_t sharedKey = 0;
+        bool seen = false;  // painted straight once with this look
+    };
+    std::unordered_map<const CVirtualWndBase*, KeptTilePicture> m_tilePictures;
+    bool m_bKeepTilePictures = true;
 
     TileHostTimings m_timings;
     QScrollBar* m_pScrollBar = nullptr;

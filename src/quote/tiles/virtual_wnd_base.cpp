@@ -15,7 +15,23 @@ paint::Rect TileHostVisibleArea(const QWidget* host)
     return paint::Rect(0, 0, host->width(), host->height());
 }
 
-CVirtualWndBase::CVirtualWndBase() = default;
+namespace {
+uint64_t NextLookSerial()
+{
+    static uint64_t serial = 0;
+    return ++serial;
+}
+}  // namespace
+
+CVirtualWndBase::CVirtualWndBase() : m_nLookSerial(NextLookSerial()) {}
+
+void CVirtualWndBase::MarkLookChanged()
+{
+    CVirtualWndBase* top = this;
+    while (top->m_pParent)
+        top = top->m_pParent;
+    top->m_nLookSerial = NextLookSerial();
+}
 
 CVirtualWndBase::~CVirtualWndBase() = default;
 
@@ -67,6 +83,7 @@ void CVirtualWndBase::OnDraw(paint::Dc* dc)
 
 void CVirtualWndBase::InvalidateRect(const paint::Rect& rect, bool)
 {
+    MarkLookChanged();
     if (!m_pHost)
         return;
     const paint::Rect onHost = LocalRectToHost(rect);
@@ -76,6 +93,7 @@ void CVirtualWndBase::InvalidateRect(const paint::Rect& rect, bool)
 
 void CVirtualWndBase::Invalidate(bool erase)
 {
+    MarkLookChanged();
     if (IsVisibleInTree())
         InvalidateRect(paint::Rect(0, 0, m_rect.Width(), m_rect.Height()), erase);
 }
@@ -180,6 +198,8 @@ int CVirtualWndBase::Show(int show, int withEmbedded)
     }
     for (CVirtualWndBase* child : m_children)
         child->Show(show, 1);
+    if (m_bVisible != show)
+        MarkLookChanged();
     m_bVisible = show;
     return previous;
 }

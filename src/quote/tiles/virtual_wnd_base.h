@@ -71,6 +71,17 @@ public:
     virtual int CanStartDrag(int x, int y);
     // Non-zero when the element set the cursor itself.
     virtual int OnSetCursor(QWidget* window, int hitTest, uint32_t message);
+    // The state outside the element that its look follows without being
+    // told (the skin, a colour convention): the host keeps a tile's picture
+    // only while this and LookSerial stay the same.
+    virtual uint64_t SharedLookKey() const { return 0; }
+
+    // Changes whenever the element or one of its children may look
+    // different: every invalidation counts, shown or not. Unique across
+    // elements, so a picture kept for a deleted tile never matches a new one.
+    uint64_t LookSerial() const { return m_nLookSerial; }
+    // Counts a change of look on the top element (the tile).
+    void MarkLookChanged();
 
     // Returns the previous visible flag. Embedded windows show only with
     // withEmbedded and their record marked shown; children follow with theirs.
@@ -115,6 +126,7 @@ protected:
     QWidget* m_pHost = nullptr;
     CVirtualWndBase* m_pPressedChild = nullptr;
     CVirtualWndBase* m_pHoverChild = nullptr;
+    uint64_t m_nLookSerial;
 };
 
 // The part of the host's client area the tiles show in: all of it, less the

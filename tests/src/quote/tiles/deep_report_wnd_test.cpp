@@ -3,6 +3,7 @@
 // tiles, the shared page request, favourites, lots boxes and notices.
 #include "trade_tile_fixture.h"
 
+#include "app/color/color_manager.h"
 #include "quote/tiles/deep_report_wnd.h"
 #include "tests/src/data/quote_store_fixture.h"
 
@@ -12,8 +13,10 @@
 #include "platform/notice_codes.h"
 #include "ui/grid/grid_types.h"
 
+#include <QImage>
 #include <QLineEdit>
 
+#include <functional>
 #include <set>
 
 using namespace tiles_test;
@@ -264,6 +267,52 @@ TEST_F(DeepReportWndTest, RightClickIsRelayedAsThePanels)
     ASSERT_EQ(parent.seen.size(), 1u);
     EXPECT_EQ(parent.seen[0], std::make_tuple(static_cast<QObject*>(&panel), CDeepReportWnd::kControlId,
                                               static_cast<int>(gridmsg::NmRClick)));
+}
+
+// Tiles kept as pictures between paints must show what drawing them anew
+// shows: after each change, the first paint (stale pictures would show
+// here) and a paint from pictures only, against a paint without pictures.
+TEST_F(DeepReportWndTest, KeptTilePicturesShowWhatDrawingAnewShows)
+{
+    MakeList(12);
+    CDeepReportWnd& panel = NewPanel({850, 414});
+    panel.SetList(12, 0, &forex);
+    panel.UpdateRptMarketData(forex, 0, 0);
+    CTradeVirtualWnd& host = panel.Host();
+    const auto tick = [&](int i, float price, uint32_t time) {
+        const int32_t id = CodeIdFromString(CodeOf(i));
+        const auto r = quote_test::Quote(id, kForexKey, price, time);
+        GetData()->MarketData().SaveOneMarket(id, r.data(), r.size(), 2);
+        panel.UpdateRptMarketData(forex, 0, 0);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"filled", [] {}},
+        {"tile 5 up", [&] { tick(5, 1.08f, 1700000060); }},
+        {"tile 5 down", [&] { tick(5, 1.02f, 1700000120); }},
+        {"tile 2 selected", [&] { host.SetSelectedTile(2); }},
+        {"tile 0 up, tile 11 down", [&] {
+             tick(0, 1.2f, 1700000180);
+             tick(11, 1.0f, 1700000180);
+         }},
+        // Nothing tells a tile: its picture must follow the skin by itself.
+        {"light skin", [] { GetColorManager()->m_nSkin = 1; }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        host.SetTilePicturesKept(true);
+        host.repaint();
+        host.repaint();  // every tile pictured
+        ASSERT_GT(host.TilePictureCount(), 0u);
+        step();
+        const QImage first = host.grab().toImage();
+        host.repaint();
+        const QImage pictured = host.grab().toImage();
+        host.SetTilePicturesKept(false);
+        const QImage drawn = host.grab().toImage();
+        EXPECT_TRUE(first == drawn);
+        EXPECT_TRUE(pictured == drawn);
+    }
+    GetColorManager()->m_nSkin = 0;
 }
 
 }  // namespace
