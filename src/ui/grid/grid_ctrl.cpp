@@ -144,12 +144,14 @@ std::unique_ptr<CGridCellBase> CGridCtrl::CreateCell(int row, int col)
         return nullptr;
     cell->SetGrid(this);
     cell->SetCoords(row, col);
+    uint32_t state = cell->GetState();
     if (col < m_nFixedCols)
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDCOL);
+        state |= GVIS_FIXED | GVIS_FIXEDCOL;
     if (row < m_nFixedRows)
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDROW);
-    if (const CGridDefaultCell* def = cell->GetDefaultCell())
-        cell->SetFormat(def->GetFormat());
+        state |= GVIS_FIXED | GVIS_FIXEDROW;
+    if (state != cell->GetState())
+        cell->SetState(state);
+    cell->SetFormat(GetDefaultCell(state & GVIS_FIXEDROW, state & GVIS_FIXEDCOL)->GetFormat());
     return cell;
 }
 
