@@ -182,6 +182,27 @@ void CGridCellBase::GetTextRect(paint::Rect& rect) const
         rect.left += GetMargin() + (*grid->GetImageList())[image].width() + 1;
 }
 
+const QImage* CGridCellBase::ButtonFaceStrip() const
+{
+    if (!m_bButtonFace)
+        return nullptr;
+    const QImage* strip = m_pSkinBitmap;
+    if (!strip)
+        strip = GetGrid()->GetSkinBitmap();
+    return strip && !strip->isNull() ? strip : nullptr;
+}
+
+bool CGridCellBase::PaintsWholeSlot(int row, const paint::Rect& rect) const
+{
+    const CGridCtrl* grid = GetGrid();
+    if (!grid || rect.IsEmpty() || !GetDefaultCell() || ButtonFaceStrip() ||
+        (m_pCellBitmap && !m_pCellBitmap->isNull()))
+        return false;
+    // Draw's plain branch fills when it erases or shows the selection.
+    return IsSelected() || GetBackClr() != CLR_DEFAULT ||
+           (grid->m_bParityRowColours && row >= grid->GetFixedRowCount());
+}
+
 bool CGridCellBase::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase)
 {
     CGridCtrl* grid = GetGrid();

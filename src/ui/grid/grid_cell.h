@@ -78,6 +78,10 @@ public:
     // cells (valid until the grid goes).
     virtual const QFont* GetFontObject() const;
     const CGridDefaultCell* GetDefaultCell() const;
+    // Whether Draw of a scrollable cell at rect starts by filling its whole
+    // slot (rect grown a pixel right and down) with one opaque colour, so
+    // nothing under it needs erasing first. Keep in step with Draw.
+    virtual bool PaintsWholeSlot(int row, const paint::Rect& rect) const;
 
     void SetStateFlag(uint32_t mask, bool on) { SetState(on ? (GetState() | mask) : (GetState() & ~mask)); }
     bool IsFocused() const { return GetState() & GVIS_FOCUSED; }
@@ -207,6 +211,9 @@ public:
     virtual void OnRClick(QWidget* grid, const paint::Rect& rect);
 
 protected:
+    // The skin strip a button-face cell draws, none when it has none.
+    const QImage* ButtonFaceStrip() const;
+
     uint32_t m_nState = 0;
     // Deletes an editor still open when the cell goes.
     struct OpenEditor {

@@ -50,12 +50,24 @@ void CGridCellCombo::EndEdit()
         list->EndEdit();
 }
 
-bool CGridCellCombo::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase)
+bool CGridCellCombo::DrawsDropButton(const paint::Rect& rect) const
 {
     const CGridCtrl* grid = GetGrid();
+    if (!grid || !IsNumericEdit() || !grid->m_bEditable || IsReadOnly() || IsEditing())
+        return false;
     const int bar = ScrollBarExtent();
-    if (grid && dc && dc->IsValid() && IsNumericEdit() && grid->m_bEditable && !IsReadOnly() && !IsEditing() &&
-        rect.Width() > bar && rect.Height() > bar) {
+    return rect.Width() > bar && rect.Height() > bar;
+}
+
+bool CGridCellCombo::PaintsWholeSlot(int row, const paint::Rect& rect) const
+{
+    return !DrawsDropButton(rect) && CGridCell::PaintsWholeSlot(row, rect);
+}
+
+bool CGridCellCombo::Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase)
+{
+    const int bar = ScrollBarExtent();
+    if (dc && dc->IsValid() && DrawsDropButton(rect)) {
         paint::Rect button(rect.right - bar, rect.top, rect.right, rect.bottom);
         dc->FillSolidRect(button, RGB(42, 42, 43));
         if (QPainter* p = dc->painter()) {

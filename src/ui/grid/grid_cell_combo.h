@@ -24,6 +24,7 @@ public:
     QSize GetCellExtent() const override;
     void EndEdit() override;
     bool Draw(paint::Dc* dc, int row, int col, paint::Rect rect, bool erase) override;
+    bool PaintsWholeSlot(int row, const paint::Rect& rect) const override;
     void Reset() override
     {
         CGridCell::Reset();
@@ -32,6 +33,9 @@ public:
     }
 
 private:
+    // The drop button leaves the slot's last column and row to what lies under it.
+    bool DrawsDropButton(const paint::Rect& rect) const;
+
     QStringList m_Strings;
     uint32_t m_dwStyle = kDropDown;
 };

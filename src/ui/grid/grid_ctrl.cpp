@@ -126,11 +126,13 @@ std::unique_ptr<CGridCellBase> CGridCtrl::CreateCell(int row, int col)
     if (!m_spareCells.empty()) {
         // A list of thousands of rows takes thousands of spares in a row,
         // each from memory: ask for one a few places ahead while this one
-        // is reset.
+        // is reset. The whole cell: a text cell's own fields (text, colours,
+        // place) lie past its first 256 bytes, and a drop-down cell is 384.
 #if defined(__GNUC__)
-        if (m_spareCells.size() > 4) {
-            const char* ahead = reinterpret_cast<const char*>(m_spareCells[m_spareCells.size() - 5].get());
-            for (int line = 0; line < 4; ++line)
+        constexpr size_t kAhead = 8, kLines = 7;
+        if (m_spareCells.size() > kAhead) {
+            const char* ahead = reinterpret_cast<const char*>(m_spareCells[m_spareCells.size() - 1 - kAhead].get());
+            for (size_t line = 0; line < kLines; ++line)
                 __builtin_prefetch(ahead + 64 * line, 1);
         }
 #endif
@@ -144,12 +146,14 @@ std::unique_ptr<CGridCellBase> CGridCtrl::CreateCell(int row, int col)
         return nullptr;
     cell->SetGrid(this);
     cell->SetCoords(row, col);
+    uint32_t state = cell->GetState();
     if (col < m_nFixedCols)
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDCOL);
+        state |= GVIS_FIXED | GVIS_FIXEDCOL;
     if (row < m_nFixedRows)
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDROW);
-    if (const CGridDefaultCell* def = cell->GetDefaultCell())
-        cell->SetFormat(def->GetFormat());
+        state |= GVIS_FIXED | GVIS_FIXEDROW;
+    if (state != cell->GetState())
+        cell->SetState(state);
+    cell->SetFormat(GetDefaultCell(state & GVIS_FIXEDROW, state & GVIS_FIXEDCOL)->GetFormat());
     return cell;
 }
 

@@ -100,6 +100,10 @@ public:
             m_spareCells.clear();
     }
     size_t SpareCellCount() const { return m_spareCells.size(); }
+    // The background erased under every cell before the cells paint, as
+    // before cells that fill their own slot were spared it: tests compare
+    // the two paints.
+    void SetErasesUnderEveryCellForTesting(bool on) { m_bEraseUnderEveryCell = on; }
 
     void SetCellFactory(CellFactory factory)
     {
@@ -436,6 +440,8 @@ private:
     using Row = std::vector<std::unique_ptr<CGridCellBase>>;
 
     void EraseBkgnd(paint::Dc* dc, const paint::Rect& clip);
+    template <class Fill>
+    void EraseBetweenCells(const paint::Rect& area, const paint::Rect& clip, Fill fill);
     void DrawLines(paint::Dc* dc, const CGridRange& range, const paint::Rect& visRect);
     void DrawOneCell(paint::Dc* dc, int row, int col, const paint::Rect& rect, bool erase);
     bool InPaintRegion(const paint::Rect& r) const;
@@ -509,6 +515,7 @@ private:
     GridTextImageCache m_textImageCache;
     GridPriceGlyphs m_priceGlyphs;
     bool m_addTextPictures = true;
+    bool m_bEraseUnderEveryCell = false;
     // Layout of the printout in grid pixels, while printing.
     struct PrintLayout {
         QFont font;

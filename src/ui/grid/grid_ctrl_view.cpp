@@ -318,10 +318,45 @@ void CGridCtrl::EraseBkgnd(paint::Dc* dc, const paint::Rect& clip)
     fill(paint::Rect(0, 0, fixedW, fixedH), GetDefaultCell(true, true)->GetBackClr());
     fill(paint::Rect(0, fixedH, fixedW, vis.bottom), GetDefaultCell(false, true)->GetBackClr());
     fill(paint::Rect(fixedW - 1, 0, vis.right, fixedH), GetDefaultCell(true, false)->GetBackClr());
-    if (range.IsValid())
-        fill(paint::Rect(fixedW, fixedH, vis.right, vis.bottom), GetDefaultCell(false, false)->GetBackClr());
+    if (range.IsValid()) {
+        const paint::Rect area(fixedW, fixedH, vis.right, vis.bottom);
+        const COLORREF back = GetDefaultCell(false, false)->GetBackClr();
+        if (m_bVirtualMode || m_bEraseUnderEveryCell)
+            fill(area, back);
+        else
+            EraseBetweenCells(area, clip, [&](const paint::Rect& r) { fill(r, back); });
+    }
     fill(paint::Rect(vis.right, 0, ClientWidth(), ClientHeight()), m_crGridBkColour);
     fill(paint::Rect(0, vis.bottom, vis.right, ClientHeight()), m_crGridBkColour);
+}
+
+// Most cells of a list fill their whole slot themselves: erasing under them
+// as well doubled the fill of the page (a full page is 1.4 million pixels,
+// which the raster engine hands to its thread pool). Only the parts of area
+// outside such cells are erased: the cells' slots tile the rows and columns
+// that OnDraw walks, so the pixels end as before.
+template <class Fill>
+void CGridCtrl::EraseBetweenCells(const paint::Rect& area, const paint::Rect& clip, Fill fill)
+{
+    const CGridRange range = GetVisibleNonFixedCellRange(nullptr, true);
+    const auto erase = [&](const paint::Rect& r) { fill(r.Intersected(area)); };
+    const Band rows{range.minRow, range.maxRow, area.top}, cols{range.minCol, range.maxCol, area.left};
+    int top = area.top;
+    WalkBand(rows, clip.top, clip.bottom, [this](int r) { return GetRowHeight(r); }, [&](int r, int y, int h) {
+        erase(paint::Rect(area.left, top, area.right, y));
+        int left = area.left;
+        WalkBand(cols, clip.left, clip.right, [this](int c) { return GetColumnWidth(c); }, [&](int c, int x, int w) {
+            const paint::Rect rect(x, y, x + w - 1, y + h - 1);
+            const CGridCellBase* cell = GetCell(r, c);
+            if (!cell || !cell->PaintsWholeSlot(r, rect))
+                return;
+            erase(paint::Rect(left, y, x, y + h));
+            left = x + w;
+        });
+        erase(paint::Rect(left, y, area.right, y + h));
+        top = y + h;
+    });
+    erase(paint::Rect(area.left, top, area.right, area.bottom));
 }
 
 void CGridCtrl::DrawOneCell(paint::Dc* dc, int row, int col, const paint::Rect& rect, bool erase)

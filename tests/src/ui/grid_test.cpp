@@ -527,6 +527,84 @@ TEST(GridDrawing, ColoursByPixel)
     EXPECT_EQ(f.Pixel(75, 50), Q(0x555555));   // its own colour without cover
 }
 
+// Cells that fill their own slot are not erased under first; every other
+// part of the page still is. Each grid is painted both ways into an image
+// no paint reaches otherwise (magenta), whole and through a region.
+TEST(GridDrawing, SparedEraseLeavesTheSamePixels)
+{
+    static QImage strip = [] {
+        QImage s(50, 60, QImage::Format_RGB32);
+        s.fill(Qt::blue);
+        return s;
+    }();
+    static QImage bitmap = [] {
+        QImage b(10, 10, QImage::Format_RGB32);
+        b.fill(Qt::red);
+        return b;
+    }();
+    struct Case {
+        const char* name;
+        QSize size;  // the last column cut, rows ending above the bottom
+        void (*setUp)(CGridCtrl& g);
+    };
+    const Case cases[] = {
+        {"default cells between own colours", QSize(230, 200),
+         [](CGridCtrl& g) {
+             g.SetItemBkColour(1, 1, 0x0000FF);
+             g.SetItemBkColour(2, -1, 0x444444);
+             g.SetColumnWidth(2, 1);  // too narrow to draw
+             g.SetColumnWidth(3, 0);
+         }},
+        {"selection, focus and a changed cell", QSize(260, 200),
+         [](CGridCtrl& g) {
+             g.SetSelectedRow(2);
+             g.SetItemSelectedBkColour(2, -1, 0x333333);
+             g.m_crHighlight = 0xFF0000;
+             g.SetCellChanged(3, 2);
+             g.SetItemBkColour(3, 2, 0x555555);
+         }},
+        {"parity rows over pictures, button faces and a drop button", QSize(260, 150),
+         [](CGridCtrl& g) {
+             g.SetGridLines(0);  // no line hides a pixel left unpainted
+             g.m_bParityRowColours = true;
+             g.m_crOddRow = 0x101010;
+             g.m_crEvenRow = 0x202020;
+             g.GetCell(1, 1)->SetCellBitmap(&bitmap, true);
+             g.GetCell(2, 2)->SetCellBitmap(&bitmap, false);
+             g.m_pButtonSkin = &strip;
+             g.GetCell(3, 3)->SetButtonFace(true);
+             g.GetCell(4, 1)->SetNumericEdit(true, nullptr, false, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f(8, 5, c.size);
+        CGridCtrl& g = *f.grid;
+        g.SetCellFactory([] { return std::make_unique<CGridCellCombo>(); });
+        g.SetRowCount(1);
+        g.SetRowCount(8);
+        for (int r = 0; r < 8; ++r)
+            g.SetRowHeight(r, 20);
+        for (int col = 0; col < 5; ++col)
+            g.SetItemText(1 + col % 3, col, QStringLiteral("1.2345"));
+        g.GetDefaultCell(false, false)->SetBackClr(0x00FF00);
+        g.m_crGridBkColour = 0x00FFFF;
+        c.setUp(g);
+        const auto paint = [&](bool eraseAll, const QRegion& region) {
+            g.SetErasesUnderEveryCellForTesting(eraseAll);
+            QImage image(g.size(), QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            g.render(&image, QPoint(), region, QWidget::DrawChildren);
+            return image;
+        };
+        const QRegion part = QRegion(30, 15, 90, 50) + QRegion(140, 90, 60, 25);
+        for (const QRegion& region : {QRegion(), part}) {
+            const QImage before = paint(true, region), after = paint(false, region);
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST(GridDrawing, SkinStripPictures)
 {
     GridFixture f;
