@@ -134,9 +134,17 @@ void CDlgIndent::UpdateTabCaptions()
     m_strCaptions[kTabDeals] = GetDealsTabText();
     m_strCaptions[kTabTodayProfit] = GetTodayProfitTabText();
     m_strCaptions[kTabNotices] = LoadTextRes(kTextNotices);
+    if (m_captionWidthFont != m_fontCaption) {
+        m_captionWidthFont = m_fontCaption;
+        m_measuredCaptions = {};
+    }
     const QFontMetrics metrics(m_fontCaption);
     for (int t = 0; t < kTabCount; ++t) {
-        const int width = t == kTabNotices ? kMinTabWidth : TabWidthForText(metrics.horizontalAdvance(m_strCaptions[t]));
+        if (t != kTabNotices && (m_measuredCaptions[t].isNull() || m_measuredCaptions[t] != m_strCaptions[t])) {
+            m_captionWidths[t] = metrics.horizontalAdvance(m_strCaptions[t]);
+            m_measuredCaptions[t] = m_strCaptions[t];
+        }
+        const int width = t == kTabNotices ? kMinTabWidth : TabWidthForText(m_captionWidths[t]);
         const int left = t == 0 ? m_rcTabs[0].left : m_rcTabs[t - 1].right;
         const paint::Rect& prev = m_rcTabs[t == 0 ? 0 : t - 1];
         m_rcTabs[t] = paint::Rect(left, prev.top, left + width, prev.bottom);
