@@ -113,22 +113,19 @@ public:
         const QRgb value = m_value;
         WalkLinePixels(a, b, [&](int x, int y) { reinterpret_cast<QRgb*>(bits + (y + dy) * stride)[x + dx] = value; });
     }
-    // The pixels of column x from y0 up to, not including, y1.
-    void Column(int x, int y0, int y1)
+    // The pixels of a rectangle: a straight line's row or column.
+    void Box(QRect r)
     {
-        x += m_offset.x();
-        if (x < m_bounds.left() || x > m_bounds.right())
+        r = r.translated(m_offset) & m_bounds;
+        if (r.isEmpty())
             return;
-        const int top = std::max(y0 + m_offset.y(), m_bounds.top());
-        const int end = std::min(y1 + m_offset.y(), m_bounds.bottom() + 1);
         if (m_single) {
-            FillColumn(x, top, end);
+            FillBox(r);
             return;
         }
         // The clip's rectangles do not overlap: each one's part, once.
-        for (const QRect& r : m_rects)
-            if (x >= r.left() && x <= r.right())
-                FillColumn(x, std::max(top, r.top()), std::min(end, r.bottom() + 1));
+        for (const QRect& clip : m_rects)
+            FillBox(r & clip);
     }
 
     // The pixels from + i * step for i in [first, end) with (i - first) %
@@ -172,34 +169,11 @@ public:
         return true;
     }
 
-    // The pixels of row y from x0 up to, not including, x1.
-    void Row(int x0, int x1, int y)
-    {
-        y += m_offset.y();
-        if (y < m_bounds.top() || y > m_bounds.bottom())
-            return;
-        const int left = std::max(x0 + m_offset.x(), m_bounds.left());
-        const int end = std::min(x1 + m_offset.x(), m_bounds.right() + 1);
-        if (m_single) {
-            FillRow(y, left, end);
-            return;
-        }
-        for (const QRect& r : m_rects)
-            if (y >= r.top() && y <= r.bottom())
-                FillRow(y, std::max(left, r.left()), std::min(end, r.right() + 1));
-    }
-
 private:
-    void FillRow(int y, int left, int end)
+    void FillBox(const QRect& r)
     {
-        if (left < end)
-            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + left, end - left, m_value);
-    }
-    void FillColumn(int x, int top, int end)
-    {
-        uchar* at = m_bits + qsizetype(top) * m_stride + qsizetype(x) * 4;
-        for (int y = top; y < end; ++y, at += m_stride)
-            *reinterpret_cast<QRgb*>(at) = m_value;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride) + r.left(), r.width(), m_value);
     }
 
     // The clip's rectangles, the one hit last tried first: neighbouring
@@ -257,7 +231,8 @@ bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
     ImagePixelWriter writer(*painter, colour);
     if (!writer.Valid())
         return false;
-    writer.Column(x, y0, y1);
+    if (y0 < y1)
+        writer.Box(QRect(x, y0, 1, y1 - y0));
     return true;
 }
 
@@ -266,7 +241,8 @@ bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
     ImagePixelWriter writer(*painter, colour);
     if (!writer.Valid())
         return false;
-    writer.Row(x0, x1, y);
+    if (x0 < x1)
+        writer.Box(QRect(x0, y, x1 - x0, 1));
     return true;
 }
 
