@@ -321,12 +321,10 @@ private:
     QImage m_bmpGrid;    // 1671
     QImage m_bmpButton;  // 507
     std::array<QString, kTabCount> m_strCaptions;
-    // The captions' text widths as last measured, in m_captionWidthFont: a
-    // list filled after a login changes one count per row, and measuring
-    // every caption again was a tenth of the fill.
+    // The captions' text widths in m_fontCaption (set once): a list filled
+    // after a login changes one count per row, and measuring every caption
+    // again was a tenth of the fill.
     std::array<int, kTabCount> m_captionWidths{};
-    std::array<QString, kTabCount> m_measuredCaptions;
-    QFont m_captionWidthFont;
     QString m_strLatestNotice, m_strLatestNoticeTime;
     std::array<paint::Rect, 3> m_rcNotice{};  // icon, time, text
     bool m_bSummaryShown = false;

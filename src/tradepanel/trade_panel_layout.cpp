@@ -129,20 +129,13 @@ void CDlgIndent::ScrollGridsHome()
 
 void CDlgIndent::UpdateTabCaptions()
 {
-    m_strCaptions[kTabPositions] = GetPositionsTabText();
-    m_strCaptions[kTabOrders] = GetOrdersTabText();
-    m_strCaptions[kTabDeals] = GetDealsTabText();
-    m_strCaptions[kTabTodayProfit] = GetTodayProfitTabText();
-    m_strCaptions[kTabNotices] = LoadTextRes(kTextNotices);
-    if (m_captionWidthFont != m_fontCaption) {
-        m_captionWidthFont = m_fontCaption;
-        m_measuredCaptions = {};
-    }
+    const std::array<QString, kTabCount> captions{GetPositionsTabText(), GetOrdersTabText(), GetDealsTabText(),
+                                                  GetTodayProfitTabText(), LoadTextRes(kTextNotices)};
     const QFontMetrics metrics(m_fontCaption);
     for (int t = 0; t < kTabCount; ++t) {
-        if (t != kTabNotices && (m_measuredCaptions[t].isNull() || m_measuredCaptions[t] != m_strCaptions[t])) {
-            m_captionWidths[t] = metrics.horizontalAdvance(m_strCaptions[t]);
-            m_measuredCaptions[t] = m_strCaptions[t];
+        if (captions[t] != m_strCaptions[t]) {
+            m_strCaptions[t] = captions[t];
+            m_captionWidths[t] = metrics.horizontalAdvance(captions[t]);
         }
         const int width = t == kTabNotices ? kMinTabWidth : TabWidthForText(m_captionWidths[t]);
         const int left = t == 0 ? m_rcTabs[0].left : m_rcTabs[t - 1].right;

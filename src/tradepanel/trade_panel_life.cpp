@@ -488,12 +488,6 @@ void TradePanelViews::ApplyCloseMode()
         panel_->ApplyCloseMode();
 }
 
-void TradePanelViews::RepaintPanel()
-{
-    // The hub asks right after the account figures' refresh, which already
-    // invalidated the values that changed; the grids repaint their own cells.
-}
-
 void TradePanelViews::RedrawTimes()
 {
     if (panel_)

@@ -61,7 +61,8 @@ public:
     void UpdateSummaryRows(int flag, const std::string& product) override;
     void UpdateAccountInfo() override;
     void ApplyCloseMode() override;
-    void RepaintPanel() override;
+    // RepaintPanel stays the hub's no-op: the figures' refresh just before it
+    // already invalidated the values that changed.
     void RedrawTimes() override;
     void OnTradeNotice(const TradeNoticeItem& item) override;
 
