@@ -53,6 +53,17 @@ QMR7_DATA_ORDER Order()
     return o;
 }
 
+// Position #7 of "XX" with its stops.
+QMR7_CHICANG_INDENT PositionRow(double stoploss, double takeprofit = 0)
+{
+    QMR7_CHICANG_INDENT row;
+    row.idText = QStringLiteral("7");
+    row.code = "XX";
+    row.stoploss = stoploss;
+    row.takeprofit = takeprofit;
+    return row;
+}
+
 class TradeNotices : public ::testing::Test {
 protected:
     void SetUp() override { store_.SetTradeServerClock(500); }
@@ -134,11 +145,7 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInEveryLanguage)
          {u"XX #11 系统拒绝 margin", u"XX #11 系統拒絕 margin", u"XX #11 Rejected by the system margin"}},
         {"user clears both stops",
          [](TradeNoticeCenter& c) {
-             QMR7_CHICANG_INDENT row;
-             row.idText = QStringLiteral("7");
-             row.code = "XX";
-             row.stoploss = 1.1;
-             row.takeprofit = 1.9;
+             QMR7_CHICANG_INDENT row = PositionRow(1.1, 1.9);
              _st_Data2_Pos p;
              c.AddStopsChangedNotice(&row, &p, true);
          },
@@ -146,10 +153,7 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInEveryLanguage)
          {u"XX #7 取消止损止盈", u"XX #7 取消止損止盈", u"XX #7 Cancelled S/L and T/P"}},
         {"stop-loss moved, take-profit set",
          [](TradeNoticeCenter& c) {
-             QMR7_CHICANG_INDENT row;
-             row.idText = QStringLiteral("7");
-             row.code = "XX";
-             row.stoploss = 1.1;
+             QMR7_CHICANG_INDENT row = PositionRow(1.1);
              _st_Data2_Pos p;
              p.stoploss = 1.2;
              p.takeprofit = 1.9;
@@ -202,10 +206,7 @@ TEST_F(TradeNotices, ANoticeReadLaterSaysWhatItSaidWhenMade)
     TradeNoticeItem copy;
     {
         TradeNoticeCenter center(&store_);
-        QMR7_CHICANG_INDENT row;
-        row.idText = QStringLiteral("7");
-        row.code = "XX";
-        row.stoploss = 1.1;
+        QMR7_CHICANG_INDENT row = PositionRow(1.1);
         _st_Data2_Pos p;
         p.stoploss = 1.2;
         center.AddStopsChangedNotice(&row, &p, false);
