@@ -57,8 +57,12 @@ void LayoutSubPaneTitleButtons(std::vector<PaneTitleButton>& buttons, const Char
 
 void PaintSubPaneTitleStrip(paint::Dc* dc, const QFont& font, kline_paint::TextExtentCache& extents,
                             const ChartIndicator& indicator, const std::vector<PaneTitleButton>& buttons,
-                            const SubPaneTitleGeometry& g, int origin, const SubPaneTitleTexts& texts)
+                            const SubPaneTitleGeometry& g, int origin, const SubPaneTitleTexts& texts,
+                            intraday_paint::KeptLines* kept)
 {
+    const auto drawText = [dc, kept](const QString& text, const paint::Rect& r) {
+        intraday_paint::DrawKeptLine(dc, kept, text, r, kTitleTextFormat);
+    };
     const QFont oldFont = dc->SelectFont(font);
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     const COLORREF oldText = dc->GetTextColor();
@@ -75,9 +79,9 @@ void PaintSubPaneTitleStrip(paint::Dc* dc, const QFont& font, kline_paint::TextE
         const paint::Rect r = ButtonRect(buttons[0]);
         if (buttons[0].hover)
             frame.DrawPng(dc, r, 0);
-        dc->DrawText(name, r, kTitleTextFormat);
+        drawText(name, r);
     } else {
-        dc->DrawText(name, paint::Rect(g.left, o, g.right, o + kTitleRows), kTitleTextFormat);
+        drawText(name, paint::Rect(g.left, o, g.right, o + kTitleRows));
     }
     int x = g.left + extents.Extent(font, name).width() + kTitleGap;
 
@@ -102,16 +106,16 @@ void PaintSubPaneTitleStrip(paint::Dc* dc, const QFont& font, kline_paint::TextE
                 check.DrawPng(dc, paint::Rect(left, top, left + kCheckBoxSize, top + kCheckBoxSize), b.pressed ? 1 : 0);
                 if (!b.pressed)
                     text = line.value.text + QStringLiteral(":---");
-                dc->DrawText(text, paint::Rect(left + kCheckBoxSize + 1, b.top, b.right, b.bottom), kTitleTextFormat);
+                drawText(text, paint::Rect(left + kCheckBoxSize + 1, b.top, b.right, b.bottom));
             } else {
-                dc->DrawText(text, paint::Rect(x, o, g.right, o + kTitleRows), kTitleTextFormat);
+                drawText(text, paint::Rect(x, o, g.right, o + kTitleRows));
             }
             x += extents.Extent(font, text).width() + kTitleGap;
             ++k;
         }
         if (indicator.LineCount() == 0 && !texts.volumeText.isEmpty()) {
             dc->SetTextColor(GetConfig()->m_colors[12]);
-            dc->DrawText(texts.volumeText, paint::Rect(x, o, g.right, o + kTitleRows), kTitleTextFormat);
+            drawText(texts.volumeText, paint::Rect(x, o, g.right, o + kTitleRows));
         }
     }
     dc->SetTextColor(oldText);

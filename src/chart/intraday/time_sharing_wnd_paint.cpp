@@ -224,14 +224,14 @@ void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool l
     // A text that fits its rectangle needs no clip of its own (a costly
     // one inside the layer's clip region).
     const uint32_t clip = size.width() <= r.Width() ? paint::DT_NOCLIP : 0;
-    dc->DrawText(text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    intraday_paint::DrawKeptLine(dc, &m_keptLines, text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
 }
 
 void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align)
 {
     if (!ClipReaches(tag))
         return;
-    intraday_paint::DrawPriceTag(dc, text, tag, align);
+    intraday_paint::DrawPriceTag(dc, text, tag, align, &m_keptLines);
 }
 
 void CFenShiWnd::PaintBackground(paint::Dc* dc)
@@ -283,7 +283,8 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
         }
         const paint::Rect label(mark.x, axisTop, m_nWidth, axisTop + 15);
         if (!mark.label.isEmpty() && ClipReaches(label))
-            dc->DrawText(mark.label, label, paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+            intraday_paint::DrawKeptLine(dc, &m_keptLines, mark.label, label,
+                                         paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
     }
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldText);

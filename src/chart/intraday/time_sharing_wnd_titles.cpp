@@ -44,7 +44,7 @@ void CFenShiWnd::PaintPriceTitle(paint::Dc* dc)
         if (!ClipReaches(r))
             continue;
         dc->SetTextColor(colour);
-        dc->DrawText(item.text, r, kTitleTextFormat);
+        intraday_paint::DrawKeptLine(dc, &m_keptLines, item.text, r, kTitleTextFormat);
     }
     dc->SetTextColor(oldText);
     dc->SetBkMode(oldMode);
@@ -68,7 +68,7 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
                                   : QStringLiteral("AMOUNT:") + FormatAmount(minute.volume * minute.avgPrice);
     }
     PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g,
-                           GetPaneOrigin(pane), texts);
+                           GetPaneOrigin(pane), texts, &m_keptLines);
 }
 
 void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags)

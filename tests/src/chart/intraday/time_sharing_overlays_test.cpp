@@ -307,3 +307,56 @@ TEST_F(TimeSharingOverlayTest, ATickRepaintsOnlyWhatChangedWithTheFullRepaintsPi
     tick(price + 40.0f, 0.25f);
     EXPECT_TRUE(m_host->IsLayerRectDirty(0, left));
 }
+
+TEST_F(TimeSharingOverlayTest, KeptTitlesTagsAndLabelsGiveTheDrawnPixels)
+{
+    // The titles, tags and axis labels come from kept lines: the pixels of
+    // drawing each text, on the paint that lays them out and the next that
+    // finds them kept, whole and through a clip that cuts the texts.
+    CFenShiWnd& c = LinkedChart(1440, 2);
+    c.m_quote.SetF(quote_record::kLast, c.m_shownPoints.back()->price);
+    c.m_quote.SetF(quote_record::kSell, c.m_shownPoints.back()->price + 0.05f);
+    c.m_quote.SetF(quote_record::kBuy, c.m_shownPoints.back()->price - 0.05f);
+    c.m_bQuoteValid = true;
+    c.m_bCrossCursor = true;
+    struct Restore {
+        ~Restore() { intraday_paint::SetKeptLinesForTesting(true); }
+    } restore;
+    const auto paint = [&](const paint::Rect* clip) {
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(0x102030);
+        QPainter painter(&image);
+        paint::Dc dc(&painter);
+        if (clip)
+            dc.SetClipRect(*clip);
+        c.OnDraw(0, &dc);
+        c.OnDraw(2, &dc);
+        return image;
+    };
+    const std::vector<PaneTitleButton>& macd = c.m_stack[2].buttons;
+    ASSERT_EQ(macd.size(), 4u);
+    const int titleMiddle = (macd[1].top + macd[1].bottom) / 2;
+    const QPoint pointers[] = {
+        {500, c.GetPlotTop(0) + 60},                // titles at the cursor's minute, both labels
+        {kWidth - 70, c.GetPlotTop(2) + 20},        // a sub-pane's value label at the right edge
+        {macd[2].left + 5, macd[2].top + 6},        // a framed title button
+    };
+    const paint::Rect clips[] = {
+        {0, 0, kWidth, kHeight},
+        {100, titleMiddle, kWidth, titleMiddle + 3},  // through the MACD title's texts
+        {kWidth - 64, 0, kWidth, kHeight},           // the right axis with its labels and tags
+    };
+    for (const QPoint& at : pointers) {
+        Move(at);
+        for (const paint::Rect& clip : clips) {
+            SCOPED_TRACE(testing::Message() << "pointer " << at.x() << "," << at.y() << " clip " << clip.left << ","
+                                            << clip.top);
+            intraday_paint::SetKeptLinesForTesting(false);
+            const QImage drawn = paint(&clip);
+            intraday_paint::SetKeptLinesForTesting(true);
+            for (int round = 1; round <= 2; ++round)
+                EXPECT_TRUE(paint(&clip) == drawn) << "round " << round;
+        }
+    }
+    EXPECT_GT(c.m_keptLines.Size(), 10u);
+}
