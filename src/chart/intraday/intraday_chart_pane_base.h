@@ -107,7 +107,7 @@ public:
     int m_nSelectedSubPane = -1;
     std::vector<CursorInfoItem> m_cursorInfo;
     // The titles', tags' and axis labels' texts (see DrawKeptLine).
-    intraday_paint::KeptLines m_keptLines;
+    mutable intraday_paint::KeptLines m_keptLines;
 
 protected:
     // The data box beside the cross cursor, its texts from kept lines and

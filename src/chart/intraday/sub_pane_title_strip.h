@@ -43,3 +43,10 @@ void PaintSubPaneTitleStrip(paint::Dc* dc, const QFont& font, kline_paint::TextE
                             const ChartIndicator& indicator, const std::vector<PaneTitleButton>& buttons,
                             const SubPaneTitleGeometry& g, int origin, const SubPaneTitleTexts& texts,
                             intraday_paint::KeptLines* kept = nullptr);
+
+// The column up to which the strip's texts and check boxes at `texts` can
+// leave pixels (their ink, at most each text's rectangle): a strip whose
+// values change repaints up to the farther of the old and new reach.
+int SubPaneTitleReach(const QFont& font, kline_paint::TextExtentCache& extents, const ChartIndicator& indicator,
+                      const std::vector<PaneTitleButton>& buttons, const SubPaneTitleGeometry& g, int origin,
+                      const SubPaneTitleTexts& texts, intraday_paint::KeptLines& kept);

@@ -51,13 +51,8 @@ void CFenShiWnd::PaintPriceTitle(paint::Dc* dc)
     dc->SelectFont(oldFont);
 }
 
-void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane)
+SubPaneTitleTexts CFenShiWnd::SubPaneTitleTextsOf(const ChartIndicator* indicator) const
 {
-    if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
-        return;
-    SubPaneTitleGeometry g;
-    g.left = PlotLeft();
-    g.right = m_nWidth - PlotLeft();
     SubPaneTitleTexts texts;
     texts.bar = PriceTitleMinute(*this);
     texts.digits = m_nDigits;
@@ -67,8 +62,18 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
         texts.volumeText = volume ? QStringLiteral("VOL:") + FormatVolume(minute.volume)
                                   : QStringLiteral("AMOUNT:") + FormatAmount(minute.volume * minute.avgPrice);
     }
+    return texts;
+}
+
+void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane)
+{
+    if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
+        return;
+    SubPaneTitleGeometry g;
+    g.left = PlotLeft();
+    g.right = m_nWidth - PlotLeft();
     PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g,
-                           GetPaneOrigin(pane), texts, &m_keptLines);
+                           GetPaneOrigin(pane), SubPaneTitleTextsOf(indicator), &m_keptLines);
 }
 
 void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags)
@@ -110,6 +115,22 @@ void CFenShiWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, const C
 {
     if (!m_bActive || !indicator || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
         return;
-    for (const PaneTitleButton& b : m_stack[pane].buttons)
-        rects.push_back(ButtonRect(b));
+    const std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
+    if (buttons.empty())
+        return;
+    // Past the texts' reach a button shows only its frame, which repaints
+    // when the hover moves: a new minute's values repaint up to the farther
+    // of the old texts' reach and the new (both states collect their rects).
+    SubPaneTitleGeometry g;
+    g.left = PlotLeft();
+    g.right = m_nWidth - PlotLeft();
+    const int reach = SubPaneTitleReach(TitleFont(), m_textExtents, *indicator, buttons, g, GetPaneOrigin(pane),
+                                        SubPaneTitleTextsOf(indicator), m_keptLines);
+    for (const PaneTitleButton& b : buttons) {
+        paint::Rect r = ButtonRect(b);
+        if (!b.hover)
+            r.right = std::max(r.left, std::min(r.right, reach));
+        if (!r.IsEmpty())
+            rects.push_back(r);
+    }
 }
