@@ -327,6 +327,20 @@ private:
         std::vector<uint8_t> known;
     };
     KeptRows m_lineRows[2];
+    // The widest price grid label FitAxisWidth measured, and for what grid.
+    struct GridLabelsKey {
+        bool visible = false;
+        int digits = 0;
+        float prevClose = 0.0f;
+        double minValue = 0.0;
+        double maxValue = 0.0;
+        QFont font;
+        bool operator==(const GridLabelsKey&) const = default;
+    };
+    struct {
+        GridLabelsKey key;
+        int widest = -1;
+    } m_gridLabels;
     // RowOf(value, 0) for minute i of a kept line.
     int KeptRow(KeptRows& kept, size_t i, float value);
     std::vector<int> m_minuteX;

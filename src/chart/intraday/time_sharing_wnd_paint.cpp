@@ -151,6 +151,11 @@ void CFenShiWnd::DrawColumnInClip(paint::Dc* dc, int x, int top, int bottom)
     // serves every rectangle.
     const paint::Pen& pen = dc->GetPen();
     if (!dc->GetAntialias() && pen.width <= 1 && pen.style == paint::PenStyle::Solid) {
+        const bool reaches = std::any_of(m_paintRects.begin(), m_paintRects.end(), [&](const QRect& r) {
+            return x >= r.left() && x <= r.right() && first <= r.bottom() && end > r.top();
+        });
+        if (!reaches)
+            return;
         const int from = std::max(first, m_paintClip.top());
         const int to = std::min(end, m_paintClip.bottom() + 1);
         if (from < to) {
