@@ -126,11 +126,16 @@ void CFenShiWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, const C
     g.right = m_nWidth - PlotLeft();
     const int reach = SubPaneTitleReach(TitleFont(), m_textExtents, *indicator, buttons, g, GetPaneOrigin(pane),
                                         SubPaneTitleTextsOf(indicator), m_keptLines);
+    // The buttons stand side by side on one row: their parts up to the
+    // reach make one rectangle; a framed button adds its whole rectangle.
+    paint::Rect strip = ButtonRect(buttons.front());
     for (const PaneTitleButton& b : buttons) {
-        paint::Rect r = ButtonRect(b);
-        if (!b.hover)
-            r.right = std::max(r.left, std::min(r.right, reach));
-        if (!r.IsEmpty())
-            rects.push_back(r);
+        strip.left = std::min(strip.left, b.left);
+        strip.top = std::min(strip.top, b.top);
+        strip.bottom = std::max(strip.bottom, b.bottom);
+        strip.right = std::max(strip.right, std::min(b.right, std::max(b.left, reach)));
+        if (b.hover)
+            rects.push_back(ButtonRect(b));
     }
+    rects.push_back(strip);
 }
