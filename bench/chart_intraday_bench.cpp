@@ -317,7 +317,11 @@ struct TickChart {
         chart.UpdateData(kIntradayCode, false);
         Flush();
     }
-    void Flush() { QCoreApplication::sendPostedEvents(&host, QEvent::UpdateRequest); }
+    // Every posted event, as the event loop delivers them: delivered by
+    // receiver and type alone, the thread's list of posted events is never
+    // compacted, and each post and delivery walks all that it ever held
+    // (the figure grew with the number of iterations).
+    void Flush() { QCoreApplication::sendPostedEvents(); }
     // A quote in the day's last minute, a cent up or down, a sliver of volume.
     void Push()
     {

@@ -116,7 +116,9 @@ struct ChartWithSidePanel {
         host.reset();
         panes.clear();
     }
-    void Flush() { QCoreApplication::sendPostedEvents(host.get(), QEvent::UpdateRequest); }
+    // Every posted event, as the event loop delivers them (by receiver and
+    // type alone the list of posted events grows with every iteration).
+    void Flush() { QCoreApplication::sendPostedEvents(); }
 
     // A pushed quote a second after the last, a cent away from it.
     void Push()

@@ -64,12 +64,19 @@ bool CFenShiWnd::FitAxisWidth()
     int widest = 0;
     if (m_bActive && m_nDaysLoaded > 0) {
         widest = WidestAxisText(width);
-        // The grid's prices on the left, its percentages on the right.
+        // The grid's prices on the left, its percentages on the right:
+        // measured again only when the grid changes (a tick seldom moves it).
         const int d = GetPaneDigits(0);
-        if (m_stack[0].visible && time_sharing_paint::HasPriceGrid(m_fPrevClose, d))
-            for (const time_sharing_paint::PriceGridRow& row :
-                 time_sharing_paint::PlanPriceGrid(m_fPrevClose, m_stack[0].minValue, m_stack[0].maxValue, d))
-                widest = std::max({widest, width(row.left), width(row.right)});
+        const GridLabelsKey key{m_stack[0].visible, d, m_fPrevClose, m_stack[0].minValue, m_stack[0].maxValue, font};
+        if (!(key == m_gridLabels.key) || m_gridLabels.widest < 0) {
+            m_gridLabels.key = key;
+            m_gridLabels.widest = 0;
+            if (key.visible && time_sharing_paint::HasPriceGrid(m_fPrevClose, d))
+                for (const time_sharing_paint::PriceGridRow& row :
+                     time_sharing_paint::PlanPriceGrid(m_fPrevClose, key.minValue, key.maxValue, d))
+                    m_gridLabels.widest = std::max({m_gridLabels.widest, width(row.left), width(row.right)});
+        }
+        widest = std::max(widest, m_gridLabels.widest);
         // A past day's last-price tag shows its last minute.
         if (!m_shownPoints.empty() && Shown(m_shownPoints.back()->price))
             widest = std::max(widest, width(FormatPrice(m_shownPoints.back()->price, m_nDigits, false)));

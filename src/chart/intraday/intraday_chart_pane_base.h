@@ -7,6 +7,7 @@
 // chart adds its data, its horizontal axis and its snapshot. UI thread only.
 
 #include "chart/intraday/chart_pane_stack.h"
+#include "chart/intraday/intraday_paint_pieces.h"
 #include "chart/kline/chart_cursor_pieces.h"
 #include "chart/kline/chart_draw_managers.h"
 #include "chart/kline/chart_indicator.h"
@@ -105,6 +106,8 @@ public:
     ChartIndicator* m_pPickedIndicator = nullptr;
     int m_nSelectedSubPane = -1;
     std::vector<CursorInfoItem> m_cursorInfo;
+    // The titles', tags' and axis labels' texts (see DrawKeptLine).
+    mutable intraday_paint::KeptLines m_keptLines;
 
 protected:
     // The data box beside the cross cursor, its texts from kept lines and

@@ -16,9 +16,13 @@
 #include "platform/paint/dc_shapes.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPoint>
+#include <QRect>
+#include <QStaticText>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 namespace intraday_paint {
@@ -41,9 +45,44 @@ struct KeptConfigFont {
     const QFont& Get(int slot);
 };
 
+// Single lines of text laid out once and kept between paints: a chart's
+// titles, tags and axis labels show the same few texts paint after paint
+// (a pointer move or a tick paints them again), and shaping a text is most
+// of its cost. Bounded: all lines go when 2,048 are kept.
+class KeptLines {
+public:
+    struct Line {
+        QStaticText text;
+        int width = 0;   // advance
+        int height = 0;  // of the font's line
+        int ascent = 0;
+        QRect ink;       // tight, from the baseline's origin
+    };
+    const Line& Get(const QString& text, const QFont& font);
+    std::size_t Size() const;
+
+private:
+    struct FontLines {
+        QFont font;
+        QHash<QString, Line> byText;
+    };
+    std::vector<FontLines> m_fonts;
+    std::size_t m_size = 0;
+};
+
+// The single line in rect with the DT_* format in the dc's font and text
+// colour, with the pixels of dc->DrawText (placed and clipped as it places
+// and clips): from `kept` when given and the text is plain ASCII (a
+// fallback font's glyphs, texts in Chinese, land otherwise from a kept line
+// than drawn), else drawn.
+void DrawKeptLine(paint::Dc* dc, KeptLines* kept, const QString& text, const paint::Rect& rect, uint32_t format);
+// Off: every text drawn directly (to compare the two).
+void SetKeptLinesForTesting(bool on);
+
 // A rounded 2 x 2 box with the tag-frame pen and chart colour [20], the text
 // in the tag-text colour (or one that reads on a light fill).
-void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align);
+void DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align,
+                  KeptLines* kept = nullptr);
 
 // The text is not clipped to the tag: a repaint of a tag reaches this far
 // past its box for what of a glyph may stand outside it.

@@ -6,6 +6,7 @@
 // VOL or AMOUNT without lines showing the bar's volume or amount.
 
 #include "chart/intraday/chart_pane_stack.h"
+#include "chart/intraday/intraday_paint_pieces.h"
 #include "chart/kline/chart_indicator.h"
 #include "chart/kline/kline_paint_style.h"
 #include "platform/paint/dc.h"
@@ -30,7 +31,8 @@ void LayoutSubPaneTitleButtons(std::vector<PaneTitleButton>& buttons, const Char
 
 // What the strip shows at bar `bar` (-1: the name alone): `dashOutside`
 // writes "name:---" for a line outside its valid bars (else the name);
-// `volumeText` is the value of a VOL or AMOUNT without lines.
+// `volumeText` is the value of a VOL or AMOUNT without lines. With `kept`
+// the texts come from kept lines (the same pixels).
 struct SubPaneTitleTexts {
     int bar = -1;
     int digits = 3;
@@ -39,4 +41,12 @@ struct SubPaneTitleTexts {
 };
 void PaintSubPaneTitleStrip(paint::Dc* dc, const QFont& font, kline_paint::TextExtentCache& extents,
                             const ChartIndicator& indicator, const std::vector<PaneTitleButton>& buttons,
-                            const SubPaneTitleGeometry& g, int origin, const SubPaneTitleTexts& texts);
+                            const SubPaneTitleGeometry& g, int origin, const SubPaneTitleTexts& texts,
+                            intraday_paint::KeptLines* kept = nullptr);
+
+// The column up to which the strip's texts and check boxes at `texts` can
+// leave pixels (their ink, at most each text's rectangle): a strip whose
+// values change repaints up to the farther of the old and new reach.
+int SubPaneTitleReach(const QFont& font, kline_paint::TextExtentCache& extents, const ChartIndicator& indicator,
+                      const std::vector<PaneTitleButton>& buttons, const SubPaneTitleGeometry& g, int origin,
+                      const SubPaneTitleTexts& texts, intraday_paint::KeptLines& kept);

@@ -71,8 +71,8 @@ void CTickWnd::PaintCursorLabels(paint::Dc* dc)
         return;
     const QFont oldFont = dc->SelectFont(AxisFont());
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    intraday_paint::DrawPriceTag(dc, valueText, valueBox, paint::DT_CENTER);
-    intraday_paint::DrawPriceTag(dc, timeText, timeBox, paint::DT_CENTER);
+    intraday_paint::DrawPriceTag(dc, valueText, valueBox, paint::DT_CENTER, &m_keptLines);
+    intraday_paint::DrawPriceTag(dc, timeText, timeBox, paint::DT_CENTER, &m_keptLines);
     dc->SetBkMode(oldMode);
     dc->SelectFont(oldFont);
 }

@@ -180,7 +180,7 @@ void CTickWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator,
                                   : QStringLiteral("AMOUNT:") + FormatAmount(tick.volume * tick.price);
     }
     PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g, GetPaneOrigin(pane),
-                           texts);
+                           texts, &m_keptLines);
 }
 
 void CTickWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, int pane) const

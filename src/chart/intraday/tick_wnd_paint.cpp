@@ -278,7 +278,7 @@ void CTickWnd::PaintLastPriceLine(paint::Dc* dc)
     tag.right += kTagPadding;
     const QFont oldFont = dc->SelectFont(font);
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
-    intraday_paint::DrawPriceTag(dc, text, tag, paint::DT_LEFT);
+    intraday_paint::DrawPriceTag(dc, text, tag, paint::DT_LEFT, &m_keptLines);
     dc->SetBkMode(oldMode);
     dc->SelectFont(oldFont);
 }
@@ -304,9 +304,9 @@ void CTickWnd::PaintBidAskTags(paint::Dc* dc)
     const QFont oldFont = dc->SelectFont(font);
     const int oldMode = dc->SetBkMode(paint::TRANSPARENT);
     if (m_bAskLine && tick_paint::TagOverlapsPlot(tags.ask, plotTop, plotBottom))
-        intraday_paint::DrawPriceTag(dc, askText, tags.ask, paint::DT_CENTER);
+        intraday_paint::DrawPriceTag(dc, askText, tags.ask, paint::DT_CENTER, &m_keptLines);
     if (tags.hasBid && m_bBidLine && tick_paint::TagOverlapsPlot(tags.bid, plotTop, plotBottom))
-        intraday_paint::DrawPriceTag(dc, bidText, tags.bid, paint::DT_CENTER);
+        intraday_paint::DrawPriceTag(dc, bidText, tags.bid, paint::DT_CENTER, &m_keptLines);
     dc->SetBkMode(oldMode);
     dc->SelectFont(oldFont);
 }

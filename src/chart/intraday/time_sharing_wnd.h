@@ -10,6 +10,7 @@
 #include "chart/intraday/intraday_chart_pane_base.h"
 #include "chart/intraday/intraday_minutes.h"
 #include "chart/intraday/intraday_paint_pieces.h"
+#include "chart/intraday/sub_pane_title_strip.h"
 #include "chart/intraday/time_sharing_paint_rules.h"
 #include "chart/kline/chart_cursor_pieces.h"
 #include "chart/kline/chart_draw_managers.h"
@@ -142,6 +143,8 @@ public:
     void PaintSelectionMarks(paint::Dc* dc);
     void PaintPriceTitle(paint::Dc* dc);
     void PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane);
+    // What a sub-pane's title strip shows now.
+    SubPaneTitleTexts SubPaneTitleTextsOf(const ChartIndicator* indicator) const;
     void PaintCursorLabels(paint::Dc* dc);
     void PaintCrossLines(paint::Dc* dc);
     void PaintCursorInfo(paint::Dc* dc);
@@ -313,6 +316,33 @@ private:
         bool flat = true;
     };
     PaneRows m_paneRows[kPaneCount];
+    // The price and average lines' rows, kept between paints while the
+    // price pane's mapping stays: a tick's full-width last-price rows reach
+    // every minute, and mostly only the newest minute's value changed.
+    struct KeptRows {
+        PaneRows mapping;
+        int height = -1;
+        std::vector<float> values;
+        std::vector<int> rows;
+        std::vector<uint8_t> known;
+    };
+    KeptRows m_lineRows[2];
+    // The widest price grid label FitAxisWidth measured, and for what grid.
+    struct GridLabelsKey {
+        bool visible = false;
+        int digits = 0;
+        float prevClose = 0.0f;
+        double minValue = 0.0;
+        double maxValue = 0.0;
+        QFont font;
+        bool operator==(const GridLabelsKey&) const = default;
+    };
+    struct {
+        GridLabelsKey key;
+        int widest = -1;
+    } m_gridLabels;
+    // RowOf(value, 0) for minute i of a kept line.
+    int KeptRow(KeptRows& kept, size_t i, float value);
     std::vector<int> m_minuteX;
     int m_minuteXFirst = 0;
 };

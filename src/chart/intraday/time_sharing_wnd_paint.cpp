@@ -146,6 +146,24 @@ void CFenShiWnd::DrawColumnInClip(paint::Dc* dc, int x, int top, int bottom)
     // Drawn upwards, a line covers the rows below its start up to it.
     const int first = top < bottom ? top : bottom + 1;
     const int end = top < bottom ? bottom : top + 1;
+    // A plain one-pixel pen's column is set straight in the layer, cut by
+    // the painter's clip (these rectangles) in one pass: one call then
+    // serves every rectangle.
+    const paint::Pen& pen = dc->GetPen();
+    if (!dc->GetAntialias() && pen.width <= 1 && pen.style == paint::PenStyle::Solid) {
+        const bool reaches = std::any_of(m_paintRects.begin(), m_paintRects.end(), [&](const QRect& r) {
+            return x >= r.left() && x <= r.right() && first <= r.bottom() && end > r.top();
+        });
+        if (!reaches)
+            return;
+        const int from = std::max(first, m_paintClip.top());
+        const int to = std::min(end, m_paintClip.bottom() + 1);
+        if (from < to) {
+            dc->MoveTo(x, from);
+            dc->LineTo(x, to);
+        }
+        return;
+    }
     for (const QRect& r : m_paintRects) {
         if (x < r.left() || x > r.right())
             continue;
@@ -224,14 +242,14 @@ void CFenShiWnd::DrawAxisLabel(paint::Dc* dc, const QString& text, int y, bool l
     // A text that fits its rectangle needs no clip of its own (a costly
     // one inside the layer's clip region).
     const uint32_t clip = size.width() <= r.Width() ? paint::DT_NOCLIP : 0;
-    dc->DrawText(text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+    intraday_paint::DrawKeptLine(dc, &m_keptLines, text, r, align | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
 }
 
 void CFenShiWnd::DrawPriceTag(paint::Dc* dc, const QString& text, const paint::Rect& tag, uint32_t align)
 {
     if (!ClipReaches(tag))
         return;
-    intraday_paint::DrawPriceTag(dc, text, tag, align);
+    intraday_paint::DrawPriceTag(dc, text, tag, align, &m_keptLines);
 }
 
 void CFenShiWnd::PaintBackground(paint::Dc* dc)
@@ -283,7 +301,8 @@ void CFenShiWnd::PaintTimeAxis(paint::Dc* dc)
         }
         const paint::Rect label(mark.x, axisTop, m_nWidth, axisTop + 15);
         if (!mark.label.isEmpty() && ClipReaches(label))
-            dc->DrawText(mark.label, label, paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
+            intraday_paint::DrawKeptLine(dc, &m_keptLines, mark.label, label,
+                                         paint::DT_LEFT | clip | paint::DT_VCENTER | paint::DT_SINGLELINE);
     }
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldText);
@@ -324,6 +343,15 @@ void CFenShiWnd::PaintPriceGrid(paint::Dc* dc)
     dc->SelectPen(oldPen);
 }
 
+int CFenShiWnd::KeptRow(KeptRows& kept, size_t i, float value)
+{
+    if (kept.known[i] && std::memcmp(&kept.values[i], &value, sizeof value) == 0)
+        return kept.rows[i];
+    kept.values[i] = value;
+    kept.known[i] = 1;
+    return kept.rows[i] = RowOf(value, 0);
+}
+
 void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
 {
     if (!m_bActive || !m_stack[0].visible || m_nDaysLoaded == -1 || m_shownPoints.empty())
@@ -346,6 +374,18 @@ void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
         if (!any || !RowsReached(reach, 0, 2, 0, false, top, bottom))
             continue;
         const MinuteSpan span = ClipMinutesBetween(top, bottom);
+        KeptRows& kept = m_lineRows[average ? 1 : 0];
+        const PaneRows& now = m_paneRows[0];
+        const PaneRows& was = kept.mapping;
+        if (kept.height != m_nHeight || now.bottom != was.bottom || now.span != was.span ||
+            now.minValue != was.minValue || now.range != was.range || now.flat != was.flat) {
+            kept.mapping = now;
+            kept.height = m_nHeight;
+            kept.known.assign(kept.known.size(), 0);
+        }
+        kept.values.resize(m_shownPoints.size());
+        kept.rows.resize(m_shownPoints.size());
+        kept.known.resize(m_shownPoints.size(), 0);
         dc->SelectPen(paint::Pen{paint::PenStyle::Solid, 1,
                                  ChartRoleColour(average ? ChartColourRole::AverageLine : ChartColourRole::PriceLine)});
         m_polyline.clear();
@@ -354,7 +394,7 @@ void CFenShiWnd::PaintPriceLines(paint::Dc* dc)
                 const UptrendItem& point = *m_shownPoints[size_t(i)];
                 const float v = average ? point.avgPrice : point.price;
                 if (IsPaintableValue(v)) {
-                    m_polyline.emplace_back(XOf(i), RowOf(v, 0));
+                    m_polyline.emplace_back(XOf(i), KeptRow(kept, size_t(i), v));
                     continue;
                 }
             }

@@ -239,17 +239,21 @@ bool CFenShiWnd::InvalidateChangedMinutes(PaintedData& before)
             const int top = m_stack.Origin(pane);
             InvalidateLayer(0, paint::Rect(left, top, right, top + m_stack[pane].height));
         }
-    for (const paint::Rect& r : before.quoteRects)
-        InvalidateLayer(0, r);
+    // A rectangle the state before shares with the state now is marked
+    // once (the tags, the titles): each mark costs the host a region union.
+    const auto invalidateBoth = [this](int layer, const std::vector<paint::Rect>& was,
+                                       const std::vector<paint::Rect>& now) {
+        for (const paint::Rect& r : was)
+            InvalidateLayer(layer, r);
+        for (const paint::Rect& r : now)
+            if (std::find(was.begin(), was.end(), r) == was.end())
+                InvalidateLayer(layer, r);
+    };
     std::vector<paint::Rect> rects;
     CollectQuoteRects(rects);
-    for (const paint::Rect& r : rects)
-        InvalidateLayer(0, r);
+    invalidateBoth(0, before.quoteRects, rects);
     rects.clear();
     CollectCursorLayer(rects);
-    for (const paint::Rect& r : before.cursorRects)
-        InvalidateLayer(2, r);
-    for (const paint::Rect& r : rects)
-        InvalidateLayer(2, r);
+    invalidateBoth(2, before.cursorRects, rects);
     return true;
 }

@@ -44,20 +44,15 @@ void CFenShiWnd::PaintPriceTitle(paint::Dc* dc)
         if (!ClipReaches(r))
             continue;
         dc->SetTextColor(colour);
-        dc->DrawText(item.text, r, kTitleTextFormat);
+        intraday_paint::DrawKeptLine(dc, &m_keptLines, item.text, r, kTitleTextFormat);
     }
     dc->SetTextColor(oldText);
     dc->SetBkMode(oldMode);
     dc->SelectFont(oldFont);
 }
 
-void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane)
+SubPaneTitleTexts CFenShiWnd::SubPaneTitleTextsOf(const ChartIndicator* indicator) const
 {
-    if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
-        return;
-    SubPaneTitleGeometry g;
-    g.left = PlotLeft();
-    g.right = m_nWidth - PlotLeft();
     SubPaneTitleTexts texts;
     texts.bar = PriceTitleMinute(*this);
     texts.digits = m_nDigits;
@@ -67,8 +62,18 @@ void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicato
         texts.volumeText = volume ? QStringLiteral("VOL:") + FormatVolume(minute.volume)
                                   : QStringLiteral("AMOUNT:") + FormatAmount(minute.volume * minute.avgPrice);
     }
+    return texts;
+}
+
+void CFenShiWnd::PaintSubPaneTitle(paint::Dc* dc, const ChartIndicator* indicator, int pane)
+{
+    if (!indicator || !m_bActive || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
+        return;
+    SubPaneTitleGeometry g;
+    g.left = PlotLeft();
+    g.right = m_nWidth - PlotLeft();
     PaintSubPaneTitleStrip(dc, TitleFont(), m_textExtents, *indicator, m_stack[pane].buttons, g,
-                           GetPaneOrigin(pane), texts);
+                           GetPaneOrigin(pane), SubPaneTitleTextsOf(indicator), &m_keptLines);
 }
 
 void CFenShiWnd::LayoutSubPaneTitle(const ChartIndicator* indicator, int pane, bool keepFlags)
@@ -110,6 +115,27 @@ void CFenShiWnd::InvalidateSubPaneTitle(std::vector<paint::Rect>& rects, const C
 {
     if (!m_bActive || !indicator || pane < 1 || pane >= kPaneCount || !m_stack[pane].visible)
         return;
-    for (const PaneTitleButton& b : m_stack[pane].buttons)
-        rects.push_back(ButtonRect(b));
+    const std::vector<PaneTitleButton>& buttons = m_stack[pane].buttons;
+    if (buttons.empty())
+        return;
+    // Past the texts' reach a button shows only its frame, which repaints
+    // when the hover moves: a new minute's values repaint up to the farther
+    // of the old texts' reach and the new (both states collect their rects).
+    SubPaneTitleGeometry g;
+    g.left = PlotLeft();
+    g.right = m_nWidth - PlotLeft();
+    const int reach = SubPaneTitleReach(TitleFont(), m_textExtents, *indicator, buttons, g, GetPaneOrigin(pane),
+                                        SubPaneTitleTextsOf(indicator), m_keptLines);
+    // The buttons stand side by side on one row: their parts up to the
+    // reach make one rectangle; a framed button adds its whole rectangle.
+    paint::Rect strip = ButtonRect(buttons.front());
+    for (const PaneTitleButton& b : buttons) {
+        strip.left = std::min(strip.left, b.left);
+        strip.top = std::min(strip.top, b.top);
+        strip.bottom = std::max(strip.bottom, b.bottom);
+        strip.right = std::max(strip.right, std::min(b.right, std::max(b.left, reach)));
+        if (b.hover)
+            rects.push_back(ButtonRect(b));
+    }
+    rects.push_back(strip);
 }

@@ -236,16 +236,20 @@ TEST_F(TimeSharingOverlayTest, SubPaneTitleButtonsFollowTheFormula)
     Move(QPoint(300, c.GetPlotTop(0) + 40));
     EXPECT_EQ(buttons[2].hover, 0);
 
-    // The titles repaint when a move changes the minute they show: with the
-    // cross cursor on, not without it (the last minute's values).
-    // (Away from the vertical cross line, which runs through every strip.)
-    const paint::Rect macdValues(kWidth - 300, buttons[1].top, kWidth - 200, buttons[1].bottom);
+    // The titles' texts repaint when a move changes the minute they show:
+    // with the cross cursor on, not without it (the last minute's values);
+    // past the texts the strip stays. (Away from the vertical cross line,
+    // which runs through every strip.)
+    const paint::Rect macdValues(buttons[1].left + 14, buttons[1].top, buttons[1].left + 40, buttons[1].bottom);
+    const paint::Rect pastTexts(kWidth - 300, buttons[1].top, kWidth - 200, buttons[1].bottom);
+    ASSERT_LT(buttons[3].left + 120, pastTexts.left);
     for (const bool cross : {true, false}) {
         c.m_bCrossCursor = cross;
         Move(QPoint(300, c.GetPlotTop(0) + 40));
         m_host->grab(QRect(0, 0, 1, 1));
         Move(QPoint(c.BarToX(c.XToMinute(300) + 3), c.GetPlotTop(0) + 40));
         EXPECT_EQ(m_host->IsLayerRectDirty(2, macdValues), cross) << cross;
+        EXPECT_FALSE(m_host->IsLayerRectDirty(2, pastTexts)) << cross;
     }
 
     // A formula missing from the list has no buttons.
@@ -306,4 +310,95 @@ TEST_F(TimeSharingOverlayTest, ATickRepaintsOnlyWhatChangedWithTheFullRepaintsPi
     // A price far off moves the range: everything repaints.
     tick(price + 40.0f, 0.25f);
     EXPECT_TRUE(m_host->IsLayerRectDirty(0, left));
+}
+
+TEST_F(TimeSharingOverlayTest, KeptTitlesTagsAndLabelsGiveTheDrawnPixels)
+{
+    // The titles, tags and axis labels come from kept lines: the pixels of
+    // drawing each text, on the paint that lays them out and the next that
+    // finds them kept, whole and through a clip that cuts the texts.
+    CFenShiWnd& c = LinkedChart(1440, 2);
+    c.m_quote.SetF(quote_record::kLast, c.m_shownPoints.back()->price);
+    c.m_quote.SetF(quote_record::kSell, c.m_shownPoints.back()->price + 0.05f);
+    c.m_quote.SetF(quote_record::kBuy, c.m_shownPoints.back()->price - 0.05f);
+    c.m_bQuoteValid = true;
+    c.m_bCrossCursor = true;
+    struct Restore {
+        ~Restore() { intraday_paint::SetKeptLinesForTesting(true); }
+    } restore;
+    const auto paint = [&](const paint::Rect* clip) {
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(0x102030);
+        QPainter painter(&image);
+        paint::Dc dc(&painter);
+        if (clip)
+            dc.SetClipRect(*clip);
+        c.OnDraw(0, &dc);
+        c.OnDraw(2, &dc);
+        return image;
+    };
+    const std::vector<PaneTitleButton>& macd = c.m_stack[2].buttons;
+    ASSERT_EQ(macd.size(), 4u);
+    const int titleMiddle = (macd[1].top + macd[1].bottom) / 2;
+    const QPoint pointers[] = {
+        {500, c.GetPlotTop(0) + 60},                // titles at the cursor's minute, both labels
+        {kWidth - 70, c.GetPlotTop(2) + 20},        // a sub-pane's value label at the right edge
+        {macd[2].left + 5, macd[2].top + 6},        // a framed title button
+    };
+    const paint::Rect clips[] = {
+        {0, 0, kWidth, kHeight},
+        {100, titleMiddle, kWidth, titleMiddle + 3},  // through the MACD title's texts
+        {kWidth - 64, 0, kWidth, kHeight},           // the right axis with its labels and tags
+    };
+    for (const QPoint& at : pointers) {
+        Move(at);
+        for (const paint::Rect& clip : clips) {
+            SCOPED_TRACE(testing::Message() << "pointer " << at.x() << "," << at.y() << " clip " << clip.left << ","
+                                            << clip.top);
+            intraday_paint::SetKeptLinesForTesting(false);
+            const QImage drawn = paint(&clip);
+            intraday_paint::SetKeptLinesForTesting(true);
+            for (int round = 1; round <= 2; ++round)
+                EXPECT_TRUE(paint(&clip) == drawn) << "round " << round;
+        }
+    }
+    EXPECT_GT(c.m_keptLines.Size(), 10u);
+}
+
+TEST_F(TimeSharingOverlayTest, ASubPaneTitleLeavesNoPixelPastWhatItsRepaintCovers)
+{
+    // A strip's repaint stops at its texts' reach: at several minutes and
+    // with a line unticked (its dashed text), nothing of the strip stands
+    // past the rectangles it reports.
+    CFenShiWnd& c = LinkedChart(60, 2);
+    c.m_bCrossCursor = true;
+    const ChartIndicator* macd = &c.m_subIndicators[1];
+    std::vector<PaneTitleButton>& buttons = c.m_stack[2].buttons;
+    ASSERT_EQ(buttons.size(), 4u);
+    const QRgb background = 0xFF102030;
+    for (const uint8_t pressed : {uint8_t(1), uint8_t(0)}) {
+        buttons[3].pressed = pressed;
+        for (const int x : {100, 300, 500, 700}) {
+            Move(QPoint(x, c.GetPlotTop(0) + 40));
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            image.fill(background);
+            {
+                QPainter painter(&image);
+                paint::Dc dc(&painter);
+                c.PaintSubPaneTitle(&dc, macd, 2);
+            }
+            std::vector<paint::Rect> rects;
+            c.InvalidateSubPaneTitle(rects, macd, 2);
+            int reach = 0;
+            for (const paint::Rect& r : rects)
+                reach = std::max(reach, r.right);
+            int inked = -1;
+            for (int y = buttons[0].top; y < buttons[0].bottom; ++y)
+                for (int col = 0; col < kWidth; ++col)
+                    if (image.pixel(col, y) != background)
+                        inked = std::max(inked, col);
+            EXPECT_GT(inked, buttons[3].left + 14) << x << " pressed " << int(pressed);
+            EXPECT_LT(inked, reach) << x << " pressed " << int(pressed);
+        }
+    }
 }

@@ -411,3 +411,64 @@ TEST(CursorInfoBox, KeptTextsGiveTheDrawnPixels)
 }
 
 }  // namespace
+
+// A single line from kept lines is placed and clipped as the drawing layer
+// draws it: inside its rectangle, cut by a rectangle too narrow or too
+// short, centred, right or bottom aligned, unclipped, under the painter's
+// clip, and drawn directly outside plain ASCII.
+TEST(KeptLine, GivesTheDrawnPixelsPlacedAndClipped)
+{
+    constexpr uint32_t kLine = paint::DT_SINGLELINE;
+    struct Case {
+        const char* text;
+        paint::Rect rect;
+        uint32_t format;
+    };
+    const Case cases[] = {
+        {"MACD(12,26,9)", {10, 10, 200, 23}, paint::DT_LEFT | paint::DT_VCENTER},
+        {"MACD(12,26,9)", {10, 30, 50, 43}, paint::DT_LEFT | paint::DT_VCENTER},  // cut on the right
+        {"gjpqy|(", {10, 50, 100, 58}, paint::DT_LEFT | paint::DT_VCENTER},       // cut above and below
+        {"2034.56", {10, 70, 120, 90}, paint::DT_CENTER | paint::DT_VCENTER},
+        {"-0.25%", {10, 95, 120, 115}, paint::DT_RIGHT | paint::DT_BOTTOM},
+        {"10:31", {10, 120, 30, 126}, paint::DT_LEFT | paint::DT_NOCLIP | paint::DT_VCENTER},
+        {"\xe6\x97\xb6\xe9\x97\xb4 VOL", {10, 135, 120, 150}, paint::DT_LEFT | paint::DT_VCENTER},
+        {"", {10, 155, 120, 170}, paint::DT_LEFT | paint::DT_VCENTER},
+    };
+    intraday_paint::KeptLines kept;
+    struct Restore {
+        ~Restore() { intraday_paint::SetKeptLinesForTesting(true); }
+    } restore;
+    for (const QFont& font : {FontFromLogFont(MakeLogFont(QStringLiteral("宋体"), 12, 400)),
+                              FontFromLogFont(MakeLogFont(QStringLiteral("Arial"), 15, 700))}) {
+        for (const QRect& outer : {QRect(), QRect(0, 0, 40, 200)}) {
+            const auto draw = [&] {
+                QImage image(220, 180, QImage::Format_RGB32);
+                image.fill(0x203040);
+                QPainter painter(&image);
+                if (!outer.isNull())
+                    painter.setClipRect(outer);
+                paint::Dc dc(&painter);
+                dc.SelectFont(font);
+                dc.SetBkMode(paint::TRANSPARENT);
+                dc.SetTextColor(RGB(255, 220, 120));
+                for (const Case& k : cases)
+                    intraday_paint::DrawKeptLine(&dc, &kept, QString::fromUtf8(k.text), k.rect, k.format | kLine);
+                return image;
+            };
+            intraday_paint::SetKeptLinesForTesting(false);
+            const QImage drawn = draw();
+            intraday_paint::SetKeptLinesForTesting(true);
+            for (int round = 1; round <= 2; ++round) {
+                const QImage got = draw();
+                for (const Case& k : cases) {
+                    const QRect row(0, k.rect.top, got.width(), k.rect.Height());
+                    EXPECT_TRUE(got.copy(row) == drawn.copy(row))
+                        << font.family().toStdString() << " " << k.text << " clipped " << !outer.isNull()
+                        << " round " << round;
+                }
+                EXPECT_TRUE(got == drawn);
+            }
+        }
+    }
+    EXPECT_EQ(kept.Size(), 10u);  // five ASCII texts in two fonts
+}
