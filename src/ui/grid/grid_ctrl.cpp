@@ -301,6 +301,7 @@ bool CGridCtrl::SetRowCount(int count, const std::function<void(int row)>& made)
                     DestroyCell(r, c);
         }
         m_rowHeights.resize(count, height);
+        m_nVirtualHeight = -1;
         m_rowData.resize(count);
         if (!m_bVirtualMode) {
             m_rows.resize(count);
@@ -505,7 +506,10 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         return -1;
     try {
         const int at = index < 0 ? m_nRows : index;
-        m_rowHeights.insert(m_rowHeights.begin() + at, GetDefaultCell(false, false)->GetHeight());
+        const int height = GetDefaultCell(false, false)->GetHeight();
+        m_rowHeights.insert(m_rowHeights.begin() + at, height);
+        if (m_nVirtualHeight >= 0)
+            m_nVirtualHeight += height;
         m_rowData.insert(m_rowData.begin() + at, RowData{});
         if (!m_bVirtualMode) {
             m_rows.insert(m_rows.begin() + at, Row(m_nCols));
@@ -527,9 +531,9 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         SetItemText(at, 0, heading);
         if (!heading.isEmpty()) {
             if (CGridCellBase* cell = GetCell(at, 0))
-                m_rowHeights[at] = cell->GetTextExtent(heading).height();
+                SetRowHeightValue(at, cell->GetTextExtent(heading).height());
         } else {
-            m_rowHeights[at] = GetDefaultCell(true, false)->GetHeight();
+            SetRowHeightValue(at, GetDefaultCell(true, false)->GetHeight());
         }
         if (m_idCurrentCell.row >= at && index >= 0)
             ++m_idCurrentCell.row;
@@ -575,6 +579,8 @@ bool CGridCtrl::DeleteRow(int row)
         if (row < static_cast<int>(m_rows.size()))
             m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, row);
     }
+    if (m_nVirtualHeight >= 0)
+        m_nVirtualHeight -= m_rowHeights[row];
     m_rowHeights.erase(m_rowHeights.begin() + row);
     m_rowData.erase(m_rowData.begin() + row);
     --m_nRows;
@@ -617,6 +623,7 @@ bool CGridCtrl::DeleteAllItems()
     m_nStaleCoordsFrom = INT_MAX;
     m_rows.clear();
     m_rowHeights.clear();
+    m_nVirtualHeight = 0;
     m_rowData.clear();
     m_colWidths.clear();
     m_colResizable.clear();
@@ -970,7 +977,7 @@ bool CGridCtrl::SetRowHeight(int row, int height)
 {
     if (row < 0 || row >= m_nRows || height < 0)
         return false;
-    m_rowHeights[row] = height;
+    SetRowHeightValue(row, height);
     ResetScrollBars();
     return true;
 }
@@ -1020,10 +1027,18 @@ int CGridCtrl::GetVirtualWidth() const
 
 int CGridCtrl::GetVirtualHeight() const
 {
-    int h = 0;
-    for (int r = 0; r < m_nRows; ++r)
-        h += m_rowHeights[r];
-    return h;
+    if (m_nRows != static_cast<int>(m_rowHeights.size())) {  // inside a change of the row count
+        int h = 0;
+        for (int r = 0; r < m_nRows; ++r)
+            h += m_rowHeights[r];
+        return h;
+    }
+    if (m_nVirtualHeight < 0) {
+        m_nVirtualHeight = 0;
+        for (const int h : m_rowHeights)
+            m_nVirtualHeight += h;
+    }
+    return m_nVirtualHeight;
 }
 
 bool CGridCtrl::AutoSizeColumn(int col, unsigned style, bool resetScroll)
@@ -1138,7 +1153,7 @@ bool CGridCtrl::AutoSizeRow(int row, bool resetScroll)
         if (const QImage* skin = cell->GetSkinBitmap())
             height = std::max(height, skin->height() / 3 + 2);
     }
-    m_rowHeights[row] = height;
+    SetRowHeightValue(row, height);
     if (resetScroll)
         ResetScrollBars();
     return true;

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <climits>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -463,13 +464,25 @@ private:
     int m_nId = 0;
     QObject* m_owner = nullptr;
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
-    std::vector<int> m_rowHeights;
+    // Rows are kept in deques: lists grow at the top (row 1), and a deque
+    // makes room there without moving every row below.
+    std::deque<int> m_rowHeights;
+    // The sum of m_rowHeights, kept as they change (-1: to be summed again):
+    // every insert resets the bars, and summing thousands of rows each time
+    // added up.
+    mutable int m_nVirtualHeight = -1;
+    void SetRowHeightValue(int row, int height)
+    {
+        if (m_nVirtualHeight >= 0)
+            m_nVirtualHeight += height - m_rowHeights[row];
+        m_rowHeights[row] = height;
+    }
     std::vector<int> m_colWidths;
     std::vector<int> m_colOrder;
     std::vector<uint8_t> m_colResizable;
     std::vector<ColData> m_colData;
-    std::vector<RowData> m_rowData;
-    std::vector<Row> m_rows;
+    std::deque<RowData> m_rowData;
+    std::deque<Row> m_rows;
     std::vector<int> m_rowOrder;
     std::array<CGridDefaultCell, 4> m_defaultCells;
     CellFactory m_cellFactory;
