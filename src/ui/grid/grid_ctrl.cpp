@@ -507,12 +507,12 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
     try {
         const int at = index < 0 ? m_nRows : index;
         const int height = GetDefaultCell(false, false)->GetHeight();
-        m_rowHeights.insert(m_rowHeights.begin() + at, height);
+        m_rowHeights.insert(at, height);
         if (m_nVirtualHeight >= 0)
             m_nVirtualHeight += height;
-        m_rowData.insert(m_rowData.begin() + at, RowData{});
+        m_rowData.insert(at, RowData{});
         if (!m_bVirtualMode) {
-            m_rows.insert(m_rows.begin() + at, Row(m_nCols));
+            m_rows.insert(at, Row(m_nCols));
         } else if (index < 0) {
             m_rowOrder.push_back(at);
         }
@@ -575,14 +575,14 @@ bool CGridCtrl::DeleteRow(int row)
     } else {
         for (int c = 0; c < m_nCols; ++c)
             DestroyCell(row, c);
-        m_rows.erase(m_rows.begin() + row);
+        m_rows.erase(row);
         if (row < static_cast<int>(m_rows.size()))
             m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, row);
     }
     if (m_nVirtualHeight >= 0)
         m_nVirtualHeight -= m_rowHeights[row];
-    m_rowHeights.erase(m_rowHeights.begin() + row);
-    m_rowData.erase(m_rowData.begin() + row);
+    m_rowHeights.erase(row);
+    m_rowData.erase(row);
     --m_nRows;
     if (row < m_nFixedRows)
         --m_nFixedRows;
@@ -616,8 +616,8 @@ bool CGridCtrl::DeleteAllItems()
 {
     ClearSelection();
     if (m_bKeepSpareCells && !m_bVirtualMode)
-        for (Row& row : m_rows)
-            for (auto& cell : row)
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            for (auto& cell : m_rows[r])
                 ReleaseCell(cell);
     m_writtenCells.clear();
     m_nStaleCoordsFrom = INT_MAX;
@@ -1035,8 +1035,8 @@ int CGridCtrl::GetVirtualHeight() const
     }
     if (m_nVirtualHeight < 0) {
         m_nVirtualHeight = 0;
-        for (const int h : m_rowHeights)
-            m_nVirtualHeight += h;
+        for (int r = 0; r < m_nRows; ++r)
+            m_nVirtualHeight += m_rowHeights[r];
     }
     return m_nVirtualHeight;
 }
