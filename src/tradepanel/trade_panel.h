@@ -106,7 +106,11 @@ public:
     QString GetDealsTabText() const;
     QString GetTodayProfitTabText() const;
     const QString& TabCaption(int tab) const { return m_strCaptions[tab]; }
-    const paint::Rect& TabRect(int tab) const { return m_rcTabs[tab]; }
+    const paint::Rect& TabRect(int tab) const
+    {
+        LayoutTabs();
+        return m_rcTabs[tab];
+    }
     int HoveredTab() const { return m_nHoverTab; }
     // The width of a tab whose caption measures `textWidth` pixels.
     static int TabWidthForText(int textWidth);
@@ -311,7 +315,12 @@ private:
     bool m_bInitialised = false;
     GridNotifyHandler m_onGridNotify;
 
-    std::array<paint::Rect, kTabCount> m_rcTabs{};
+    // The tabs' places follow their captions when next read (painted, hit,
+    // asked for): a list filled after a login changes a count per row, and
+    // measuring the caption on each was near a tenth of the fill.
+    mutable std::array<paint::Rect, kTabCount> m_rcTabs{};
+    mutable bool m_bTabsStale = false;
+    void LayoutTabs() const;
     int m_nHoverTab = -1;  // 1-5, -1 none
     // Caption font (14 bold), 14 normal, text font (13), account labels (13),
     // account values (12 bold).
@@ -321,10 +330,8 @@ private:
     QImage m_bmpGrid;    // 1671
     QImage m_bmpButton;  // 507
     std::array<QString, kTabCount> m_strCaptions;
-    // The captions' text widths in m_fontCaption (set once): a list filled
-    // after a login changes one count per row, and measuring every caption
-    // again was a tenth of the fill.
-    std::array<int, kTabCount> m_captionWidths{};
+    // The captions' text widths in m_fontCaption, -1 until measured.
+    mutable std::array<int, kTabCount> m_captionWidths{};
     QString m_strLatestNotice, m_strLatestNoticeTime;
     std::array<paint::Rect, 3> m_rcNotice{};  // icon, time, text
     bool m_bSummaryShown = false;

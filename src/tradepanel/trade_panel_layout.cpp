@@ -62,6 +62,7 @@ void CDlgIndent::LayoutControls()
 
     const int* widths = kTabWidths[EnglishClient() ? 1 : 0];
     int x = kAccountWidth;
+    m_bTabsStale = false;
     for (int t = 0; t < kTabCount; ++t) {
         m_rcTabs[t] = paint::Rect(x, y0, x + widths[t], y0 + kTabHeight);
         x += widths[t];
@@ -131,18 +132,29 @@ void CDlgIndent::UpdateTabCaptions()
 {
     const std::array<QString, kTabCount> captions{GetPositionsTabText(), GetOrdersTabText(), GetDealsTabText(),
                                                   GetTodayProfitTabText(), LoadTextRes(kTextNotices)};
-    const QFontMetrics metrics(m_fontCaption);
-    for (int t = 0; t < kTabCount; ++t) {
+    for (int t = 0; t < kTabCount; ++t)
         if (captions[t] != m_strCaptions[t]) {
             m_strCaptions[t] = captions[t];
-            m_captionWidths[t] = metrics.horizontalAdvance(captions[t]);
+            m_captionWidths[t] = -1;
         }
+    m_bTabsStale = true;
+    update();
+}
+
+void CDlgIndent::LayoutTabs() const
+{
+    if (!m_bTabsStale)
+        return;
+    m_bTabsStale = false;
+    const QFontMetrics metrics(m_fontCaption);
+    for (int t = 0; t < kTabCount; ++t) {
+        if (t != kTabNotices && m_captionWidths[t] < 0)
+            m_captionWidths[t] = metrics.horizontalAdvance(m_strCaptions[t]);
         const int width = t == kTabNotices ? kMinTabWidth : TabWidthForText(m_captionWidths[t]);
         const int left = t == 0 ? m_rcTabs[0].left : m_rcTabs[t - 1].right;
         const paint::Rect& prev = m_rcTabs[t == 0 ? 0 : t - 1];
         m_rcTabs[t] = paint::Rect(left, prev.top, left + width, prev.bottom);
     }
-    update();
 }
 
 void CDlgIndent::resizeEvent(QResizeEvent* event)
@@ -179,6 +191,7 @@ QRect CDlgIndent::AccountValuesRect() const
 
 void CDlgIndent::PaintPanel(paint::Dc& dc, const QRegion& dirty)
 {
+    LayoutTabs();
     m_rcDirty = dirty.isEmpty() ? QRegion(rect()) : dirty;
     const int w = width(), h = height();
     const paint::Rect client(0, 0, w, h);
@@ -278,6 +291,7 @@ void CDlgIndent::DrawAccountTexts(paint::Dc& dc)
 
 int CDlgIndent::TabAt(const QPoint& p) const
 {
+    LayoutTabs();
     for (int t = 0; t < kTabCount; ++t)
         if (m_rcTabs[t].Contains(p))
             return t + 1;

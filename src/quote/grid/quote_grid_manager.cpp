@@ -348,18 +348,23 @@ QString CGridManager::PriceTipText() const
     return {};
 }
 
+bool CGridManager::IsPriceTipColumn(int col) const
+{
+    const int id = ColumnId(col);
+    return id == 2 || id == 3;
+}
+
 void CGridManager::SetPriceTips(const QString& tip)
 {
     for (int c = 0; c < m_pGrid->GetColumnCount(); ++c) {
-        const int id = ColumnId(c);
-        if (id != 2 && id != 3)
+        if (!IsPriceTipColumn(c))
             continue;
         GridTipRequest request;
         request.row = -1;
         request.col = c;
         request.enable = !tip.isEmpty();
         request.text = tip;
-        request.delay = 100;
+        request.delay = kPriceTipDelay;
         m_pGrid->SetItemTipText(request);
     }
 }
@@ -434,6 +439,12 @@ void CGridManager::CreateRows(int count)
     const std::vector<CellStyle> styles = ColumnStyles(font, font);
     const COLORREF back = Colour(CLR_GRID_ROW_BACK);
     const int columns = grid->GetColumnCount();
+    // The price columns' tips are written with the rest of each cell, while
+    // it is in the cache, not in a pass of their own over thousands of rows.
+    const QString tip = rows > 0 ? PriceTipText() : QString();
+    std::vector<uint8_t> tipColumns(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        tipColumns[static_cast<size_t>(c)] = rows > 0 && IsPriceTipColumn(c);
     const auto fill = [&](int row) {
         if (row < fixed)
             return;
@@ -446,6 +457,10 @@ void CGridManager::CreateRows(int count)
             if (c == 0)
                 cell->SetText(dash);
             StyleCellWith(cell, styles[static_cast<size_t>(c)], back);
+            if (tipColumns[static_cast<size_t>(c)]) {
+                cell->EnableTipText(!tip.isEmpty());
+                cell->SetTipText(tip);
+            }
         }
         if (grid->GetRowHeight(row) != kRowHeight)
             grid->SetRowHeight(row, kRowHeight);
@@ -467,7 +482,7 @@ void CGridManager::CreateRows(int count)
     if (rows > 0) {
         if (grid->m_nNumberColumn >= 0)
             grid->SetNumericColumn(grid->m_nNumberColumn);
-        SetPriceTips(PriceTipText());
+        grid->m_nTipDelay = kPriceTipDelay;  // the tips themselves came with the cells
     }
     m_rowCodes.assign(static_cast<size_t>(grid->GetRowCount()), 0);
     grid->m_nListTotal = std::max(count, 0);

@@ -110,6 +110,9 @@ private:
     static void StyleCellWith(CGridCellBase* cell, const CellStyle& style, COLORREF back);
     void SetPriceTips(const QString& tip);
     QString PriceTipText() const;
+    // The bid and ask columns, which show the price tip.
+    bool IsPriceTipColumn(int col) const;
+    static constexpr int kPriceTipDelay = 100;
     // The selected data row and its product, as the refill and the selection read them.
     bool SelectedRow(int* row) const;
     const MarketInfo* FindPrevious(const MarketInfo& now, int pageIndex) const;

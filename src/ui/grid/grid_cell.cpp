@@ -19,6 +19,75 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GRID_CELL_POOL 0  // the sanitizers watch each cell's own allocation
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define GRID_CELL_POOL 1
+#endif
+#endif
+#ifndef GRID_CELL_POOL
+#define GRID_CELL_POOL 1
+#endif
+
+// Free cells by size in steps of 16 bytes, and the rest of the last block.
+struct CellPool {
+    static constexpr std::size_t kStep = 16, kLargest = 1024, kBlock = 64 * 1024;
+    void* free[kLargest / kStep + 1] = {};
+    char* next = nullptr;
+    std::size_t left = 0;
+};
+thread_local CellPool t_cellPool;  // trivially destroyed: blocks outlive threads' cells
+
+}  // namespace
+
+void* CGridCellBase::operator new(std::size_t size)
+{
+    const std::size_t rounded = (size + CellPool::kStep - 1) & ~(CellPool::kStep - 1);
+    if (!GRID_CELL_POOL || rounded > CellPool::kLargest)
+        return ::operator new(size);
+    CellPool& pool = t_cellPool;
+    void*& head = pool.free[rounded / CellPool::kStep];
+    if (head) {
+        void* p = head;
+        head = *static_cast<void**>(p);
+        return p;
+    }
+    if (pool.left < rounded) {
+        // The tail of the old block serves smaller cells later on.
+        while (pool.left >= CellPool::kStep) {
+            const std::size_t piece = std::min(pool.left & ~(CellPool::kStep - 1), CellPool::kLargest);
+            void*& list = pool.free[piece / CellPool::kStep];
+            *reinterpret_cast<void**>(pool.next) = list;
+            list = pool.next;
+            pool.next += piece;
+            pool.left -= piece;
+        }
+        pool.next = static_cast<char*>(::operator new(CellPool::kBlock));
+        pool.left = CellPool::kBlock;
+    }
+    void* p = pool.next;
+    pool.next += rounded;
+    pool.left -= rounded;
+    return p;
+}
+
+void CGridCellBase::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    const std::size_t rounded = (size + CellPool::kStep - 1) & ~(CellPool::kStep - 1);
+    if (!GRID_CELL_POOL || rounded > CellPool::kLargest) {
+        ::operator delete(p);
+        return;
+    }
+    void*& head = t_cellPool.free[rounded / CellPool::kStep];
+    *static_cast<void**>(p) = head;
+    head = p;
+}
+
+namespace {
+
 // The measurements of the live GridTextMeasureScope: advances by font and
 // text (the font's value: a virtual grid's cell may change its font in
 // place between rows); null when none lives.

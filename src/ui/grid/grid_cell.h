@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 class CGridCtrl;
@@ -43,6 +44,12 @@ public:
     virtual ~CGridCellBase() = default;
     CGridCellBase(const CGridCellBase&) = delete;
     CGridCellBase& operator=(const CGridCellBase&) = delete;
+    // Cells come from blocks kept by size for the thread: a list of thousands
+    // of rows makes tens of thousands of cells at once, and the general
+    // allocator's search for each was a fifth of filling it. Freed cells are
+    // kept for the next ones, not handed back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // Attributes a concrete cell stores.
     virtual void SetText(const QString& text) = 0;

@@ -13,6 +13,11 @@ public:
     static constexpr uint32_t kDropDownList = 3;  // the list alone
 
     CGridCellCombo() = default;
+    // Not from the cells' blocks: a list of these (the quote list) keeps its
+    // cells as spares and resets them in place, which measured slower in
+    // blocks than where the general allocator puts them beside their texts.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
 
     void SetOptions(const QStringList& options) { m_Strings = options; }
     const QStringList& GetOptions() const { return m_Strings; }

@@ -301,6 +301,7 @@ bool CGridCtrl::SetRowCount(int count, const std::function<void(int row)>& made)
                     DestroyCell(r, c);
         }
         m_rowHeights.resize(count, height);
+        m_nVirtualHeight = -1;
         m_rowData.resize(count);
         if (!m_bVirtualMode) {
             m_rows.resize(count);
@@ -505,10 +506,13 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         return -1;
     try {
         const int at = index < 0 ? m_nRows : index;
-        m_rowHeights.insert(m_rowHeights.begin() + at, GetDefaultCell(false, false)->GetHeight());
-        m_rowData.insert(m_rowData.begin() + at, RowData{});
+        const int height = GetDefaultCell(false, false)->GetHeight();
+        m_rowHeights.insert(at, height);
+        if (m_nVirtualHeight >= 0)
+            m_nVirtualHeight += height;
+        m_rowData.insert(at, RowData{});
         if (!m_bVirtualMode) {
-            m_rows.insert(m_rows.begin() + at, Row(m_nCols));
+            m_rows.insert(at, Row(m_nCols));
         } else if (index < 0) {
             m_rowOrder.push_back(at);
         }
@@ -527,9 +531,9 @@ int CGridCtrl::InsertRow(const QString& heading, int index)
         SetItemText(at, 0, heading);
         if (!heading.isEmpty()) {
             if (CGridCellBase* cell = GetCell(at, 0))
-                m_rowHeights[at] = cell->GetTextExtent(heading).height();
+                SetRowHeightValue(at, cell->GetTextExtent(heading).height());
         } else {
-            m_rowHeights[at] = GetDefaultCell(true, false)->GetHeight();
+            SetRowHeightValue(at, GetDefaultCell(true, false)->GetHeight());
         }
         if (m_idCurrentCell.row >= at && index >= 0)
             ++m_idCurrentCell.row;
@@ -571,12 +575,14 @@ bool CGridCtrl::DeleteRow(int row)
     } else {
         for (int c = 0; c < m_nCols; ++c)
             DestroyCell(row, c);
-        m_rows.erase(m_rows.begin() + row);
+        m_rows.erase(row);
         if (row < static_cast<int>(m_rows.size()))
             m_nStaleCoordsFrom = std::min(m_nStaleCoordsFrom, row);
     }
-    m_rowHeights.erase(m_rowHeights.begin() + row);
-    m_rowData.erase(m_rowData.begin() + row);
+    if (m_nVirtualHeight >= 0)
+        m_nVirtualHeight -= m_rowHeights[row];
+    m_rowHeights.erase(row);
+    m_rowData.erase(row);
     --m_nRows;
     if (row < m_nFixedRows)
         --m_nFixedRows;
@@ -610,13 +616,14 @@ bool CGridCtrl::DeleteAllItems()
 {
     ClearSelection();
     if (m_bKeepSpareCells && !m_bVirtualMode)
-        for (Row& row : m_rows)
-            for (auto& cell : row)
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            for (auto& cell : m_rows[r])
                 ReleaseCell(cell);
     m_writtenCells.clear();
     m_nStaleCoordsFrom = INT_MAX;
     m_rows.clear();
     m_rowHeights.clear();
+    m_nVirtualHeight = 0;
     m_rowData.clear();
     m_colWidths.clear();
     m_colResizable.clear();
@@ -970,7 +977,7 @@ bool CGridCtrl::SetRowHeight(int row, int height)
 {
     if (row < 0 || row >= m_nRows || height < 0)
         return false;
-    m_rowHeights[row] = height;
+    SetRowHeightValue(row, height);
     ResetScrollBars();
     return true;
 }
@@ -1020,10 +1027,18 @@ int CGridCtrl::GetVirtualWidth() const
 
 int CGridCtrl::GetVirtualHeight() const
 {
-    int h = 0;
-    for (int r = 0; r < m_nRows; ++r)
-        h += m_rowHeights[r];
-    return h;
+    if (m_nRows != static_cast<int>(m_rowHeights.size())) {  // inside a change of the row count
+        int h = 0;
+        for (int r = 0; r < m_nRows; ++r)
+            h += m_rowHeights[r];
+        return h;
+    }
+    if (m_nVirtualHeight < 0) {
+        m_nVirtualHeight = 0;
+        for (int r = 0; r < m_nRows; ++r)
+            m_nVirtualHeight += m_rowHeights[r];
+    }
+    return m_nVirtualHeight;
 }
 
 bool CGridCtrl::AutoSizeColumn(int col, unsigned style, bool resetScroll)
@@ -1138,7 +1153,7 @@ bool CGridCtrl::AutoSizeRow(int row, bool resetScroll)
         if (const QImage* skin = cell->GetSkinBitmap())
             height = std::max(height, skin->height() / 3 + 2);
     }
-    m_rowHeights[row] = height;
+    SetRowHeightValue(row, height);
     if (resetScroll)
         ResetScrollBars();
     return true;

@@ -15,6 +15,7 @@
 #include "ui/grid/drag_show_wnd.h"
 #include "ui/grid/grid_cell.h"
 #include "ui/grid/grid_price_glyphs.h"
+#include "ui/grid/grid_row_store.h"
 #include "ui/grid/grid_text_cache.h"
 #include "ui/grid/grid_text_image_cache.h"
 #include "ui/grid/grid_types.h"
@@ -463,13 +464,25 @@ private:
     int m_nId = 0;
     QObject* m_owner = nullptr;
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
-    std::vector<int> m_rowHeights;
+    // Lists grow at the top (row 1): the row stores make room there without
+    // moving every row below.
+    GridRowStore<int> m_rowHeights;
+    // The sum of m_rowHeights, kept as they change (-1: to be summed again):
+    // every insert resets the bars, and summing thousands of rows each time
+    // added up.
+    mutable int m_nVirtualHeight = -1;
+    void SetRowHeightValue(int row, int height)
+    {
+        if (m_nVirtualHeight >= 0)
+            m_nVirtualHeight += height - m_rowHeights[row];
+        m_rowHeights[row] = height;
+    }
     std::vector<int> m_colWidths;
     std::vector<int> m_colOrder;
     std::vector<uint8_t> m_colResizable;
     std::vector<ColData> m_colData;
-    std::vector<RowData> m_rowData;
-    std::vector<Row> m_rows;
+    GridRowStore<RowData> m_rowData;
+    GridRowStore<Row> m_rows;
     std::vector<int> m_rowOrder;
     std::array<CGridDefaultCell, 4> m_defaultCells;
     CellFactory m_cellFactory;

@@ -97,6 +97,58 @@ TEST(GridOwnerOps, InsertAndDeleteRows)
     EXPECT_FALSE(g.DeleteRow(-1));
 }
 
+// Rows inserted at the top and removed anywhere, heights changed and the
+// row count cut, against a plain list: texts, cell rows and the total height
+// (kept as rows change, not summed) stay those of the list.
+TEST(GridOwnerOps, RowsAndTotalHeightFollowTopInsertsAndRemovals)
+{
+    GridFixture f(1, 2);
+    CGridCtrl& g = *f.grid;
+    struct ModelRow {
+        QString text;
+        int height;
+    };
+    std::vector<ModelRow> model{{g.GetItemText(0, 0), g.GetRowHeight(0)}};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const unsigned op = next(10);
+        const int rows = static_cast<int>(model.size());
+        if (op < 5 || rows < 3) {
+            const QString text = QString::number(step);
+            ASSERT_EQ(g.InsertRow(QString(), 1), 1);
+            g.SetItemText(1, 1, text);
+            model.insert(model.begin() + 1, {text, g.GetRowHeight(1)});
+        } else if (op < 8) {
+            const int row = 1 + static_cast<int>(next(static_cast<unsigned>(rows - 1)));
+            ASSERT_TRUE(g.DeleteRow(row));
+            model.erase(model.begin() + row);
+        } else if (op < 9) {
+            const int row = static_cast<int>(next(static_cast<unsigned>(rows)));
+            const int height = 10 + static_cast<int>(next(20));
+            g.SetRowHeight(row, height);
+            model[static_cast<size_t>(row)].height = height;
+        } else {
+            const int count = rows - static_cast<int>(next(3));
+            g.SetRowCount(count);
+            model.resize(static_cast<size_t>(count));
+        }
+        ASSERT_EQ(g.GetRowCount(), static_cast<int>(model.size()));
+        int total = 0;
+        for (const ModelRow& r : model)
+            total += r.height;
+        ASSERT_EQ(g.GetVirtualHeight(), total) << "step " << step;
+    }
+    for (int r = 1; r < g.GetRowCount(); ++r) {
+        EXPECT_EQ(g.GetItemText(r, 1), model[static_cast<size_t>(r)].text) << r;
+        EXPECT_EQ(g.GetCell(r, 1)->GetRow(), r);
+        EXPECT_EQ(g.GetRowHeight(r), model[static_cast<size_t>(r)].height) << r;
+    }
+}
+
 TEST(GridOwnerOps, DeleteColumnShiftsCellsDataAndFocus)
 {
     GridFixture f(4, 4);
