@@ -1,4 +1,5 @@
 #include "ui/grid/grid_ctrl.h"
+#include "ui/grid/grid_skin_scroll_bar.h"
 
 #include "platform/colorref_qcolor.h"
 #include "ui/controls/log_font.h"
@@ -66,7 +67,7 @@ bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int id)
     setParent(parent);
     m_nId = id;
     setGeometry(rect);
-    m_pSkinBar = new QScrollBar(Qt::Vertical, this);
+    m_pSkinBar = new GridSkinScrollBar(Qt::Vertical, this);
     m_pSkinBar->setObjectName(QStringLiteral("grid_skin_bar_%1").arg(kSkinBarId));
     m_pSkinBar->setProperty("ctrlId", kSkinBarId);
     m_pSkinBar->setFocusPolicy(Qt::NoFocus);
