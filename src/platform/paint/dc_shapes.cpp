@@ -37,7 +37,7 @@ void WalkLinePixels(QPoint from, QPoint to, F&& f)
 // the painter does nothing else; otherwise the caller draws through it.
 class ImagePixelWriter {
 public:
-    ImagePixelWriter(QPainter& painter, COLORREF colour)
+    ImagePixelWriter(QPainter& painter, COLORREF colour, PixelClip* kept)
     {
         QPaintDevice* device = painter.device();
         if (!device || device->devType() != QInternal::Image)
@@ -57,9 +57,18 @@ public:
         // cost more than a short line's pixels.
         m_bounds = image->rect();
         if (painter.hasClipping()) {
+            const QRectF bounds = kept ? painter.clipBoundingRect() : QRectF();
+            if (kept && kept->known && kept->offset == m_offset && kept->bounds == bounds) {
+                m_bounds &= kept->device;
+                Finish(*image, colour);
+                return;
+            }
             const QRegion clip = painter.clipRegion();
             if (clip.rectCount() <= 1) {
-                m_bounds &= clip.boundingRect().translated(m_offset);
+                const QRect device = clip.boundingRect().translated(m_offset);
+                m_bounds &= device;
+                if (kept && !device.isEmpty())
+                    *kept = {true, bounds, m_offset, device};
             } else {
                 const QRegion inside = clip.translated(m_offset) & QRegion(m_bounds);
                 m_bounds = inside.boundingRect();
@@ -68,10 +77,7 @@ public:
                     m_rects.assign(inside.begin(), inside.end());
             }
         }
-        m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
-        m_bits = image->bits();
-        m_stride = image->bytesPerLine();
-        m_valid = true;
+        Finish(*image, colour);
     }
     bool Valid() const { return m_valid; }
     // Whether any pixel of the segment from a to b can lie in the clip: a
@@ -170,6 +176,14 @@ public:
     }
 
 private:
+    void Finish(QImage& image, COLORREF colour)
+    {
+        m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
+        m_bits = image.bits();
+        m_stride = image.bytesPerLine();
+        m_valid = true;
+    }
+
     void FillBox(const QRect& r)
     {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -210,11 +224,11 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
     WalkLinePixels(from, to, [&](int x, int y) { out.append(QPoint(x, y)); });
 }
 
-void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels)
+void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels, PixelClip* clip)
 {
     if (!painter || pixels.isEmpty())
         return;
-    if (ImagePixelWriter writer(*painter, colour); writer.Valid()) {
+    if (ImagePixelWriter writer(*painter, colour, clip); writer.Valid()) {
         for (const QPoint& p : pixels)
             writer(p.x(), p.y());
         return;
@@ -226,9 +240,9 @@ void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels
     painter->restore();
 }
 
-bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     if (y0 < y1)
@@ -236,9 +250,9 @@ bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
     return true;
 }
 
-bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     if (x0 < x1)
@@ -247,22 +261,22 @@ bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
 }
 
 bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
-                      int on)
+                      int on, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     writer.Pattern(from, step, first, end, std::max(1, period), on);
     return true;
 }
 
-bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source)
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source, PixelClip* clip)
 {
     QPaintDevice* device = painter->device();
     if (src.format() != QImage::Format_RGB32 || !src.rect().contains(source) || !device ||
         device->devType() != QInternal::Image || static_cast<QImage*>(device)->format() != QImage::Format_RGB32)
         return false;
-    ImagePixelWriter writer(*painter, 0);
+    ImagePixelWriter writer(*painter, 0, clip);
     return writer.Valid() && writer.XorImage(at, src, source);
 }
 
@@ -279,7 +293,7 @@ void Polyline(Dc& dc, const QPoint* points, int count)
         dc.MoveTo(kept.x(), kept.y());
         return;
     }
-    if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
+    if (ImagePixelWriter writer(*painter, pen.color, dc.pixelClip()); writer.Valid()) {
         for (int i = 1; i < count; ++i)
             if (writer.MayTouch(points[i - 1], points[i]))
                 writer.Segment(points[i - 1], points[i]);
