@@ -158,6 +158,58 @@ public:
                 *reinterpret_cast<QRgb*>(origin + qsizetype(i) * stride) = m_value;
     }
 
+    // A dashed one-pixel line between two points as the raster engine's
+    // aliased stroker draws it for a one-pixel pen: a step along the major
+    // axis per pixel, the minor one in 16.16 fixed point from the ends in
+    // 26.6, the j-th pixel from the start on when j % period < on. False,
+    // nothing drawn, unless both ends' pixels lie inside a one-rectangle
+    // clip (the stroker clips the line first otherwise) and the line is
+    // longer than its rounding.
+    bool DashedLine(QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel, int period, int on)
+    {
+        // An end a pixel outside the clip leaves the stroker's line as it
+        // is; none at negative coordinates, which its 26.6 rounding cuts
+        // towards zero.
+        QRect near = m_bounds.adjusted(-1, -1, 1, 1);
+        near.setLeft(std::max(0, near.left()));
+        near.setTop(std::max(0, near.top()));
+        if (!m_single || !near.contains(fromPixel + m_offset) || !near.contains(toPixel + m_offset))
+            return false;
+        const auto f26 = [](qreal v) { return int(v * 64.); };
+        int x1 = f26(from.x() + m_offset.x()), y1 = f26(from.y() + m_offset.y());
+        int x2 = f26(to.x() + m_offset.x()), y2 = f26(to.y() + m_offset.y());
+        if (x1 == x2 && y1 == y2)
+            return false;
+        const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
+        if (vertical) {
+            std::swap(x1, y1);
+            std::swap(x2, y2);
+        }
+        // Walked from the smaller major coordinate; the pattern runs from
+        // the line's own start.
+        const bool swapped = x1 > x2;
+        if (swapped) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int inc = int((int64_t(y2 - y1) * 65536) / (x2 - x1));
+        const int first = (x1 + 32) >> 6, end = (x2 + 32) >> 6;
+        if (first == end)
+            return true;
+        int minor = y1 * 1024 + (((first * 64) + (inc > 0 ? 32 : 0) - x1) * inc >> 6);
+        const int n = end - first;
+        for (int k = 0; k < n; ++k, minor += inc) {
+            const int j = swapped ? n - 1 - k : k;
+            if (j % period >= on)
+                continue;
+            const int major = first + k, other = minor >> 16;
+            // The pixels lie between the ends; tested all the same.
+            const int x = (vertical ? other : major) - m_offset.x(), y = (vertical ? major : other) - m_offset.y();
+            (*this)(x, y);
+        }
+        return true;
+    }
+
     // The source's pixels combined by exclusive or with those at `at`
     // onwards (opaque both); false when the clip is not one rectangle.
     bool XorImage(QPoint at, const QImage& src, const QRect& source)
@@ -268,6 +320,15 @@ bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint st
         return false;
     writer.Pattern(from, step, first, end, std::max(1, period), on);
     return true;
+}
+
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel,
+                         QPoint toPixel, int period, int on, PixelClip* clip)
+{
+    if (painter->renderHints() & QPainter::Antialiasing)
+        return false;
+    ImagePixelWriter writer(*painter, colour, clip);
+    return writer.Valid() && writer.DashedLine(from, to, fromPixel, toPixel, std::max(1, period), on);
 }
 
 bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source, PixelClip* clip)

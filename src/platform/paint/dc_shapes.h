@@ -8,6 +8,7 @@
 #include "platform/paint/gdi_rect.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QVector>
 
 #include <optional>
@@ -38,6 +39,15 @@ bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y, Pix
 // the caller must draw through the painter.
 bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
                       int on, PixelClip* clip = nullptr);
+
+// The dashed one-pixel line a one-pixel pen with flat caps and the dash
+// pattern (period, on) in pixels strokes between `from` and `to` through an
+// aliased painter, set straight in the image with the raster engine's
+// pixels, as SetColumnPixels does; fromPixel and toPixel are the pixels of
+// the line's ends. False, nothing drawn, when the caller must draw through
+// the painter.
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel,
+                         QPoint toPixel, int period, int on, PixelClip* clip = nullptr);
 
 // An opaque 32-bit source's part `source` combined by exclusive or with the
 // image's pixels from `at` on, as the raster engine's source-xor-destination

@@ -297,6 +297,52 @@ TEST(PaintDc, PolylineInTheImageMatchesTheRasterEnginesPoints)
     }
 }
 
+// Dotted and dashed slanted lines are written straight into the image:
+// the raster engine's stroker's pixels (a 16-bit image is painted through
+// it) in every direction and length, under clips and offsets.
+TEST(PaintDc, DashedSlantedLinesMatchTheRasterEnginesStroker)
+{
+    const Pen pens[] = {{PenStyle::Dot, 1, RGB(255, 0, 0)},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0)},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0), 5, 3},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0), 1, 1}};
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+    } settings[] = {
+        {"no clip", {}, {}},
+        {"rectangle clip", QRegion(6, 4, 30, 33), {}},
+        {"two-rectangle clip", QRegion(0, 0, 20, 20) | QRegion(20, 20, 20, 20), {}},
+        {"moved painter", QRegion(0, 0, 36, 38), {-3, 2}},
+    };
+    int mismatches = 0;
+    for (const Pen& pen : pens)
+        for (const auto& c : settings)
+            for (int dx = -19; dx <= 19; ++dx)
+                for (int dy = -19; dy <= 19; ++dy) {
+                    if (dx == 0 || dy == 0)
+                        continue;  // rows and columns have their own test
+                    QImage ours = Canvas(40, 40);
+                    QImage theirs(40, 40, QImage::Format_RGB16);
+                    theirs.fill(Qt::white);
+                    for (QImage* img : {&ours, &theirs}) {
+                        QPainter p(img);
+                        p.translate(c.offset);
+                        if (!c.clip.isEmpty())
+                            p.setClipRegion(c.clip);
+                        Dc dc(&p);
+                        dc.SelectPen(pen);
+                        dc.MoveTo(20, 20);
+                        dc.LineTo(20 + dx, 20 + dy);
+                    }
+                    if (ours != theirs.convertToFormat(ours.format()) && ++mismatches <= 5)
+                        ADD_FAILURE() << c.what << ", pen " << int(pen.style) << " " << pen.dashOn << "/" << pen.dashOff
+                                      << ", to " << dx << "," << dy;
+                }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // The direct writers keep the painter's clip between calls: every way it
 // changes, through the Dc or on the painter itself, gives the raster
 // engine's pixels (a 16-bit image is painted through it).
