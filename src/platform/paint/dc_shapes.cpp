@@ -198,14 +198,19 @@ public:
             return true;
         int minor = y1 * 1024 + (((first * 64) + (inc > 0 ? 32 : 0) - x1) * inc >> 6);
         const int n = end - first;
+        // j % period, stepped: forwards from the start, or backwards from
+        // the last pixel's.
+        int phase = swapped ? (n - 1) % period : 0;
+        const int back = swapped ? period - 1 : 1;
         for (int k = 0; k < n; ++k, minor += inc) {
-            const int j = swapped ? n - 1 - k : k;
-            if (j % period >= on)
-                continue;
-            const int major = first + k, other = minor >> 16;
-            // The pixels lie between the ends; tested all the same.
-            const int x = (vertical ? other : major) - m_offset.x(), y = (vertical ? major : other) - m_offset.y();
-            (*this)(x, y);
+            if (phase < on) {
+                const int major = first + k, other = minor >> 16;
+                // The pixels lie between the ends; tested all the same.
+                (*this)((vertical ? other : major) - m_offset.x(), (vertical ? major : other) - m_offset.y());
+            }
+            phase += back;
+            if (phase >= period)
+                phase -= period;
         }
         return true;
     }
