@@ -113,11 +113,20 @@ public:
             WalkLinePixels(a, b, *this);
             return;
         }
-        uchar* const bits = m_bits;
-        const qsizetype stride = m_stride;
-        const int dx = m_offset.x(), dy = m_offset.y();
+        // The walk above without its branches: a slanted line's steps
+        // alternate unpredictably. It takes max(|dx|, |dy|) steps.
+        const int adx = std::abs(b.x() - a.x()), ady = -std::abs(b.y() - a.y());
+        const qsizetype sx = a.x() < b.x() ? 4 : -4, sy = a.y() < b.y() ? m_stride : -m_stride;
+        uchar* p = m_bits + qsizetype(a.y() + m_offset.y()) * m_stride + qsizetype(a.x() + m_offset.x()) * 4;
         const QRgb value = m_value;
-        WalkLinePixels(a, b, [&](int x, int y) { reinterpret_cast<QRgb*>(bits + (y + dy) * stride)[x + dx] = value; });
+        int err = adx + ady;
+        for (int i = 0, n = std::max(adx, -ady); i < n; ++i) {
+            *reinterpret_cast<QRgb*>(p) = value;
+            const int e2 = 2 * err;
+            const bool mx = e2 >= ady, my = e2 <= adx;
+            err += (mx ? ady : 0) + (my ? adx : 0);
+            p += (mx ? sx : 0) + (my ? sy : 0);
+        }
     }
     // The pixels of a rectangle: a straight line's row or column.
     void Box(QRect r)
