@@ -188,7 +188,9 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     if (pen_.width <= 1 && pen_.style != PenStyle::Solid) {
         // Dots and dashes straight into the image where the painter allows:
         // the raster engine's stroker spends a span per pixel on them.
-        const int period = pen_.style == PenStyle::Dot ? 3 : pen_.dashOn > 0 ? pen_.dashOn + std::max(1, pen_.dashOff) : 6;
+        const int period = pen_.style == PenStyle::Dot ? 3
+                           : pen_.dashOn > 0           ? pen_.dashOn + std::max(1, pen_.dashOff)
+                                                       : 6;
         const int on = pen_.style == PenStyle::Dot ? 1 : pen_.dashOn > 0 ? pen_.dashOn : 4;
         if (SetDashedLinePixels(painter_, pen_.color, a, b, from, to, period, on, &pixelClip_))
             return;

@@ -336,8 +336,8 @@ bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint st
     return true;
 }
 
-bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel,
-                         QPoint toPixel, int period, int on, PixelClip* clip)
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel,
+                         int period, int on, PixelClip* clip)
 {
     if (painter->renderHints() & QPainter::Antialiasing)
         return false;

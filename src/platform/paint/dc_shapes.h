@@ -46,8 +46,8 @@ bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint st
 // pixels, as SetColumnPixels does; fromPixel and toPixel are the pixels of
 // the line's ends. False, nothing drawn, when the caller must draw through
 // the painter.
-bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel,
-                         QPoint toPixel, int period, int on, PixelClip* clip = nullptr);
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel,
+                         int period, int on, PixelClip* clip = nullptr);
 
 // An opaque 32-bit source's part `source` combined by exclusive or with the
 // image's pixels from `at` on, as the raster engine's source-xor-destination

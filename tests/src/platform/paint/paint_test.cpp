@@ -354,13 +354,22 @@ TEST(PaintDc, KeptClipFollowsEveryChangeOfThePaintersClip)
     } steps[] = {
         {"Dc's rectangle", [](QPainter&, Dc& dc) { dc.SetClipRect(Rect(5, 5, 25, 25)); }},
         {"narrowed", [](QPainter&, Dc& dc) { dc.IntersectClipRect(Rect(10, 0, 40, 40)); }},
-        {"saved and narrowed", [](QPainter&, Dc& dc) { dc.SaveClip(); dc.IntersectClipRect(Rect(0, 12, 40, 16)); }},
+        {"saved and narrowed",
+         [](QPainter&, Dc& dc) {
+             dc.SaveClip();
+             dc.IntersectClipRect(Rect(0, 12, 40, 16));
+         }},
         {"put back", [](QPainter&, Dc& dc) { dc.RestoreClip(); }},
         {"painter's own rectangle", [](QPainter& p, Dc&) { p.setClipRect(QRect(2, 2, 8, 30)); }},
         {"painter moved", [](QPainter& p, Dc&) { p.translate(3, 4); }},
-        {"narrowed in a saved state", [](QPainter& p, Dc& dc) { p.save(); dc.IntersectClipRect(Rect(0, 0, 6, 40)); }},
+        {"narrowed in a saved state",
+         [](QPainter& p, Dc& dc) {
+             p.save();
+             dc.IntersectClipRect(Rect(0, 0, 6, 40));
+         }},
         {"state restored", [](QPainter& p, Dc&) { p.restore(); }},
-        {"painter's own region", [](QPainter& p, Dc&) { p.setClipRegion(QRegion(0, 0, 12, 9) | QRegion(20, 18, 9, 9)); }},
+        {"painter's own region",
+         [](QPainter& p, Dc&) { p.setClipRegion(QRegion(0, 0, 12, 9) | QRegion(20, 18, 9, 9)); }},
         {"Dc's rectangle again", [](QPainter&, Dc& dc) { dc.SetClipRect(Rect(1, 1, 30, 30)); }},
         {"cleared", [](QPainter&, Dc& dc) { dc.ClearClip(); }},
     };
