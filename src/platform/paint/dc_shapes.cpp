@@ -182,6 +182,9 @@ public:
         QRect near = m_bounds.adjusted(-1, -1, 1, 1);
         near.setLeft(std::max(0, near.left()));
         near.setTop(std::max(0, near.top()));
+        // 16.16 fixed point holds coordinates below 2^15.
+        near.setRight(std::min(near.right(), (1 << 14) - 1));
+        near.setBottom(std::min(near.bottom(), (1 << 14) - 1));
         if (!m_single || !near.contains(fromPixel + m_offset) || !near.contains(toPixel + m_offset))
             return false;
         const auto f26 = [](qreal v) { return int(v * 64.); };
