@@ -83,6 +83,7 @@ Dc::~Dc() = default;
 void Dc::Attach(QPainter* painter)
 {
     painter_ = painter;
+    pixelClip_.known = false;
     if (painter_) {
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -128,13 +129,13 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         const auto span = [](int a, int b) { return b < a ? std::pair(b + 1, a + 1) : std::pair(a, b); };
         if (from.y() == to.y()) {
             const auto [x0, x1] = span(from.x(), to.x());
-            if (!SetRowPixels(painter_, pen_.color, x0, x1, from.y()))
+            if (!SetRowPixels(painter_, pen_.color, x0, x1, from.y(), &pixelClip_))
                 painter_->fillRect(QRect(x0, from.y(), x1 - x0, 1), color);
             return;
         }
         if (from.x() == to.x()) {
             const auto [y0, y1] = span(from.y(), to.y());
-            if (!SetColumnPixels(painter_, pen_.color, from.x(), y0, y1))
+            if (!SetColumnPixels(painter_, pen_.color, from.x(), y0, y1, &pixelClip_))
                 painter_->fillRect(QRect(from.x(), y0, 1, y1 - y0), color);
             return;
         }
@@ -159,8 +160,8 @@ void Dc::StrokeLine(QPoint from, QPoint to)
         // points through the raster engine cost most of a dotted level.
         const QPoint stepXY = across ? QPoint(step, 0) : QPoint(0, step);
         if (dotted ? SetPatternPixels(painter_, pen_.color, from, stepXY, step > 0 ? 1 : 0,
-                                      step > 0 ? length : length - 1, 3, 1)
-                   : SetPatternPixels(painter_, pen_.color, from, stepXY, 0, length, period, on))
+                                      step > 0 ? length : length - 1, 3, 1, &pixelClip_)
+                   : SetPatternPixels(painter_, pen_.color, from, stepXY, 0, length, period, on, &pixelClip_))
             return;
         static thread_local QVector<QPoint> points;
         points.clear();  // keeps the capacity
@@ -176,7 +177,7 @@ void Dc::StrokeLine(QPoint from, QPoint to)
                 for (int i = start, end = std::min(length, start + on); i < end; ++i)
                     put(i);
         }
-        SetPixels(painter_, pen_.color, points);
+        SetPixels(painter_, pen_.color, points, &pixelClip_);
         return;
     }
     // Wide or styled pens: shorten by one pixel along the line's direction.
@@ -184,6 +185,16 @@ void Dc::StrokeLine(QPoint from, QPoint to)
     QPointF d = b - a;
     double len = std::hypot(d.x(), d.y());
     b -= d / len;
+    if (pen_.width <= 1 && pen_.style != PenStyle::Solid) {
+        // Dots and dashes straight into the image where the painter allows:
+        // the raster engine's stroker spends a span per pixel on them.
+        const int period = pen_.style == PenStyle::Dot ? 3
+                           : pen_.dashOn > 0           ? pen_.dashOn + std::max(1, pen_.dashOff)
+                                                       : 6;
+        const int on = pen_.style == PenStyle::Dot ? 1 : pen_.dashOn > 0 ? pen_.dashOn : 4;
+        if (SetDashedLinePixels(painter_, pen_.color, a, b, from, to, period, on, &pixelClip_))
+            return;
+    }
     QPen pen(color, std::max(1, pen_.width));
     pen.setCapStyle(Qt::FlatCap);
     if (pen_.style == PenStyle::Dash && pen_.dashOn > 0)
@@ -438,12 +449,14 @@ void Dc::DrawImage(int x, int y, const QImage& src)
 
 void Dc::SetClipRect(const Rect& rect)
 {
+    pixelClip_.known = false;
     if (painter_)
         painter_->setClipRect(rect.ToQRect());
 }
 
 void Dc::ClearClip()
 {
+    pixelClip_.known = false;
     if (painter_)
         painter_->setClipping(false);
 }
@@ -464,6 +477,7 @@ void Dc::IntersectClipRect(const Rect& rect)
 {
     if (!painter_)
         return;
+    pixelClip_.known = false;
     // An empty rectangle clips everything away.
     const QRect r = rect.IsEmpty() ? QRect() : rect.ToQRect();
     painter_->setClipRect(r, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -473,6 +487,7 @@ void Dc::RestoreClip()
 {
     if (!painter_ || clips_.empty())
         return;
+    pixelClip_.known = false;
     SavedClip saved = std::move(clips_.back());
     clips_.pop_back();
     if (saved.enabled)
@@ -515,7 +530,7 @@ void Dc::BitBltInvert(int x, int y, int w, int h, const QImage& src, int sx, int
     const QRect source = QRect(sx, sy, w, h).intersected(src.rect());
     if (source.isEmpty())
         return;
-    if (XorImagePixels(painter_, QPoint(x + source.x() - sx, y + source.y() - sy), src, source))
+    if (XorImagePixels(painter_, QPoint(x + source.x() - sx, y + source.y() - sy), src, source, &pixelClip_))
         return;
     // Only the mode changes: a save and restore of the whole painter state
     // cost more than the copy of a small mark.

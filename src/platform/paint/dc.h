@@ -14,6 +14,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QRectF>
 #include <QRegion>
 #include <QString>
 
@@ -51,6 +53,21 @@ enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
 enum class PenStyle { Solid, Dash, Dot, Null };
 
+// The painter's clip as the direct pixel writers last found it, when it was
+// one rectangle: asking the painter for its clip region builds a region on
+// every call, its bounding rectangle does not. Trusted while the painter's
+// clip bounds and translation are those it was found with; the Dc forgets
+// it whenever it changes the clip itself. A clip set on the painter
+// directly is found again unless it is a region of several rectangles with
+// the same bounds: code that sets one on a Dc's painter paints through a
+// new Dc.
+struct PixelClip {
+    bool known = false;
+    QRectF bounds;  // the painter's clip bounding rectangle, logical
+    QPoint offset;  // the translation it was found under
+    QRect device;   // the clip in device pixels
+};
+
 // Raster operations of the pen and brush (SetROP2). They work on the raster
 // engine only, which is what the layer images use.
 enum Rop2 : int { R2_NOTXORPEN = 10, R2_COPYPEN = 13 };
@@ -76,6 +93,8 @@ public:
 
     bool IsValid() const { return painter_ != nullptr; }
     QPainter* painter() const { return painter_; }
+    // For the direct pixel writers (dc_shapes.h).
+    PixelClip* pixelClip() { return &pixelClip_; }
 
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return textColor_; }
@@ -167,6 +186,7 @@ private:
         QRegion region;
     };
     std::vector<SavedClip> clips_;
+    PixelClip pixelClip_;
 };
 
 // Anti-aliased lines on a Dc for one scope, the previous setting restored.

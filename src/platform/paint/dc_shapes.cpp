@@ -37,7 +37,7 @@ void WalkLinePixels(QPoint from, QPoint to, F&& f)
 // the painter does nothing else; otherwise the caller draws through it.
 class ImagePixelWriter {
 public:
-    ImagePixelWriter(QPainter& painter, COLORREF colour)
+    ImagePixelWriter(QPainter& painter, COLORREF colour, PixelClip* kept)
     {
         QPaintDevice* device = painter.device();
         if (!device || device->devType() != QInternal::Image)
@@ -57,9 +57,18 @@ public:
         // cost more than a short line's pixels.
         m_bounds = image->rect();
         if (painter.hasClipping()) {
+            const QRectF bounds = kept ? painter.clipBoundingRect() : QRectF();
+            if (kept && kept->known && kept->offset == m_offset && kept->bounds == bounds) {
+                m_bounds &= kept->device;
+                Finish(*image, colour);
+                return;
+            }
             const QRegion clip = painter.clipRegion();
             if (clip.rectCount() <= 1) {
-                m_bounds &= clip.boundingRect().translated(m_offset);
+                const QRect device = clip.boundingRect().translated(m_offset);
+                m_bounds &= device;
+                if (kept && !device.isEmpty())
+                    *kept = {true, bounds, m_offset, device};
             } else {
                 const QRegion inside = clip.translated(m_offset) & QRegion(m_bounds);
                 m_bounds = inside.boundingRect();
@@ -68,10 +77,7 @@ public:
                     m_rects.assign(inside.begin(), inside.end());
             }
         }
-        m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
-        m_bits = image->bits();
-        m_stride = image->bytesPerLine();
-        m_valid = true;
+        Finish(*image, colour);
     }
     bool Valid() const { return m_valid; }
     // Whether any pixel of the segment from a to b can lie in the clip: a
@@ -107,11 +113,20 @@ public:
             WalkLinePixels(a, b, *this);
             return;
         }
-        uchar* const bits = m_bits;
-        const qsizetype stride = m_stride;
-        const int dx = m_offset.x(), dy = m_offset.y();
+        // The walk above without its branches: a slanted line's steps
+        // alternate unpredictably. It takes max(|dx|, |dy|) steps.
+        const int adx = std::abs(b.x() - a.x()), ady = -std::abs(b.y() - a.y());
+        const qsizetype sx = a.x() < b.x() ? 4 : -4, sy = a.y() < b.y() ? m_stride : -m_stride;
+        uchar* p = m_bits + qsizetype(a.y() + m_offset.y()) * m_stride + qsizetype(a.x() + m_offset.x()) * 4;
         const QRgb value = m_value;
-        WalkLinePixels(a, b, [&](int x, int y) { reinterpret_cast<QRgb*>(bits + (y + dy) * stride)[x + dx] = value; });
+        int err = adx + ady;
+        for (int i = 0, n = std::max(adx, -ady); i < n; ++i) {
+            *reinterpret_cast<QRgb*>(p) = value;
+            const int e2 = 2 * err;
+            const bool mx = e2 >= ady, my = e2 <= adx;
+            err += (mx ? ady : 0) + (my ? adx : 0);
+            p += (mx ? sx : 0) + (my ? sy : 0);
+        }
     }
     // The pixels of a rectangle: a straight line's row or column.
     void Box(QRect r)
@@ -152,6 +167,66 @@ public:
                 *reinterpret_cast<QRgb*>(origin + qsizetype(i) * stride) = m_value;
     }
 
+    // A dashed one-pixel line between two points as the raster engine's
+    // aliased stroker draws it for a one-pixel pen: a step along the major
+    // axis per pixel, the minor one in 16.16 fixed point from the ends in
+    // 26.6, the j-th pixel from the start on when j % period < on. False,
+    // nothing drawn, unless both ends' pixels lie inside a one-rectangle
+    // clip (the stroker clips the line first otherwise) and the line is
+    // longer than its rounding.
+    bool DashedLine(QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel, int period, int on)
+    {
+        // An end a pixel outside the clip leaves the stroker's line as it
+        // is; none at negative coordinates, which its 26.6 rounding cuts
+        // towards zero.
+        QRect near = m_bounds.adjusted(-1, -1, 1, 1);
+        near.setLeft(std::max(0, near.left()));
+        near.setTop(std::max(0, near.top()));
+        // 16.16 fixed point holds coordinates below 2^15.
+        near.setRight(std::min(near.right(), (1 << 14) - 1));
+        near.setBottom(std::min(near.bottom(), (1 << 14) - 1));
+        if (!m_single || !near.contains(fromPixel + m_offset) || !near.contains(toPixel + m_offset))
+            return false;
+        const auto f26 = [](qreal v) { return int(v * 64.); };
+        int x1 = f26(from.x() + m_offset.x()), y1 = f26(from.y() + m_offset.y());
+        int x2 = f26(to.x() + m_offset.x()), y2 = f26(to.y() + m_offset.y());
+        if (x1 == x2 && y1 == y2)
+            return false;
+        const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
+        if (vertical) {
+            std::swap(x1, y1);
+            std::swap(x2, y2);
+        }
+        // Walked from the smaller major coordinate; the pattern runs from
+        // the line's own start.
+        const bool swapped = x1 > x2;
+        if (swapped) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int inc = int((int64_t(y2 - y1) * 65536) / (x2 - x1));
+        const int first = (x1 + 32) >> 6, end = (x2 + 32) >> 6;
+        if (first == end)
+            return true;
+        int minor = y1 * 1024 + (((first * 64) + (inc > 0 ? 32 : 0) - x1) * inc >> 6);
+        const int n = end - first;
+        // j % period, stepped: forwards from the start, or backwards from
+        // the last pixel's.
+        int phase = swapped ? (n - 1) % period : 0;
+        const int back = swapped ? period - 1 : 1;
+        for (int k = 0; k < n; ++k, minor += inc) {
+            if (phase < on) {
+                const int major = first + k, other = minor >> 16;
+                // The pixels lie between the ends; tested all the same.
+                (*this)((vertical ? other : major) - m_offset.x(), (vertical ? major : other) - m_offset.y());
+            }
+            phase += back;
+            if (phase >= period)
+                phase -= period;
+        }
+        return true;
+    }
+
     // The source's pixels combined by exclusive or with those at `at`
     // onwards (opaque both); false when the clip is not one rectangle.
     bool XorImage(QPoint at, const QImage& src, const QRect& source)
@@ -170,6 +245,14 @@ public:
     }
 
 private:
+    void Finish(QImage& image, COLORREF colour)
+    {
+        m_value = platform::ToQColor(colour).rgb() | 0xFF000000u;
+        m_bits = image.bits();
+        m_stride = image.bytesPerLine();
+        m_valid = true;
+    }
+
     void FillBox(const QRect& r)
     {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -210,11 +293,11 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to)
     WalkLinePixels(from, to, [&](int x, int y) { out.append(QPoint(x, y)); });
 }
 
-void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels)
+void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels, PixelClip* clip)
 {
     if (!painter || pixels.isEmpty())
         return;
-    if (ImagePixelWriter writer(*painter, colour); writer.Valid()) {
+    if (ImagePixelWriter writer(*painter, colour, clip); writer.Valid()) {
         for (const QPoint& p : pixels)
             writer(p.x(), p.y());
         return;
@@ -226,9 +309,9 @@ void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels
     painter->restore();
 }
 
-bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     if (y0 < y1)
@@ -236,9 +319,9 @@ bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1)
     return true;
 }
 
-bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     if (x0 < x1)
@@ -247,22 +330,31 @@ bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y)
 }
 
 bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
-                      int on)
+                      int on, PixelClip* clip)
 {
-    ImagePixelWriter writer(*painter, colour);
+    ImagePixelWriter writer(*painter, colour, clip);
     if (!writer.Valid())
         return false;
     writer.Pattern(from, step, first, end, std::max(1, period), on);
     return true;
 }
 
-bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source)
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel,
+                         int period, int on, PixelClip* clip)
+{
+    if (painter->renderHints() & QPainter::Antialiasing)
+        return false;
+    ImagePixelWriter writer(*painter, colour, clip);
+    return writer.Valid() && writer.DashedLine(from, to, fromPixel, toPixel, std::max(1, period), on);
+}
+
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source, PixelClip* clip)
 {
     QPaintDevice* device = painter->device();
     if (src.format() != QImage::Format_RGB32 || !src.rect().contains(source) || !device ||
         device->devType() != QInternal::Image || static_cast<QImage*>(device)->format() != QImage::Format_RGB32)
         return false;
-    ImagePixelWriter writer(*painter, 0);
+    ImagePixelWriter writer(*painter, 0, clip);
     return writer.Valid() && writer.XorImage(at, src, source);
 }
 
@@ -279,7 +371,7 @@ void Polyline(Dc& dc, const QPoint* points, int count)
         dc.MoveTo(kept.x(), kept.y());
         return;
     }
-    if (ImagePixelWriter writer(*painter, pen.color); writer.Valid()) {
+    if (ImagePixelWriter writer(*painter, pen.color, dc.pixelClip()); writer.Valid()) {
         for (int i = 1; i < count; ++i)
             if (writer.MayTouch(points[i - 1], points[i]))
                 writer.Segment(points[i - 1], points[i]);

@@ -8,6 +8,7 @@
 #include "platform/paint/gdi_rect.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QVector>
 
 #include <optional>
@@ -19,30 +20,40 @@ void AppendLinePixels(QVector<QPoint>& out, QPoint from, QPoint to);
 
 // One-pixel points in `colour`, aliased, through the painter's clip and
 // raster operation; set straight in the image when the painter only moves
-// and clips.
-void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels);
+// and clips. `clip`, when given, keeps the painter's clip for the next call
+// (a Dc's own, see PixelClip).
+void SetPixels(QPainter* painter, COLORREF colour, const QVector<QPoint>& pixels, PixelClip* clip = nullptr);
 
 // The one-pixel column at x from y0 up to, not including, y1, opaque, set
 // straight in the image when the painter only moves and clips (the raster
 // engine fills a tall column a row at a time); false, nothing drawn, when
 // the caller must draw through the painter.
-bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1);
+bool SetColumnPixels(QPainter* painter, COLORREF colour, int x, int y0, int y1, PixelClip* clip = nullptr);
 
 // The same for the row at y from x0 up to, not including, x1.
-bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y);
+bool SetRowPixels(QPainter* painter, COLORREF colour, int x0, int x1, int y, PixelClip* clip = nullptr);
 
 // The pixels from + i * step for i in [first, end) whose (i - first) % period
 // is below `on` (dots and dashes along a row or column), opaque, set
 // straight in the image as SetColumnPixels does; false, nothing drawn, when
 // the caller must draw through the painter.
 bool SetPatternPixels(QPainter* painter, COLORREF colour, QPoint from, QPoint step, int first, int end, int period,
-                      int on);
+                      int on, PixelClip* clip = nullptr);
+
+// The dashed one-pixel line a one-pixel pen with flat caps and the dash
+// pattern (period, on) in pixels strokes between `from` and `to` through an
+// aliased painter, set straight in the image with the raster engine's
+// pixels, as SetColumnPixels does; fromPixel and toPixel are the pixels of
+// the line's ends. False, nothing drawn, when the caller must draw through
+// the painter.
+bool SetDashedLinePixels(QPainter* painter, COLORREF colour, QPointF from, QPointF to, QPoint fromPixel, QPoint toPixel,
+                         int period, int on, PixelClip* clip = nullptr);
 
 // An opaque 32-bit source's part `source` combined by exclusive or with the
 // image's pixels from `at` on, as the raster engine's source-xor-destination
 // copy does, set straight in the image when the painter only moves and clips
 // to one rectangle; false, nothing drawn, otherwise.
-bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source);
+bool XorImagePixels(QPainter* painter, QPoint at, const QImage& src, const QRect& source, PixelClip* clip = nullptr);
 
 // Connected segments in the pen, aliased; the last point's pixel is left
 // out, as in a LineTo chain. One pixel call for a 1-pixel solid pen; with

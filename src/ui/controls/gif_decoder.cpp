@@ -1,5 +1,7 @@
 #include "ui/controls/gif_decoder.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -239,17 +241,6 @@ void GifDecoder::DecodeImage()
     prevFrame_ = frame_;
 }
 
-int GifDecoder::ReadCode()
-{
-    if (bitPos_ + static_cast<size_t>(codeSize_) > bitEnd_)
-        return -1;
-    const size_t byte = bitPos_ >> 3;
-    const uint32_t v = lzw_[byte] | (lzw_[byte + 1] << 8) | (lzw_[byte + 2] << 16);
-    const int code = static_cast<int>((v >> (bitPos_ & 7)) & ((1u << codeSize_) - 1));
-    bitPos_ += static_cast<size_t>(codeSize_);
-    return code;
-}
-
 bool GifDecoder::AdvanceRow()
 {
     if (!interlaced_) {
@@ -265,7 +256,7 @@ bool GifDecoder::AdvanceRow()
     return true;
 }
 
-void GifDecoder::PutRun(const uint8_t* reversed, int n)
+void GifDecoder::PutRun(const uint8_t* pixels, int n)
 {
     const int frameRight = frame_.left() + frame_.width();
     while (n > 0 && !complete_) {
@@ -274,14 +265,12 @@ void GifDecoder::PutRun(const uint8_t* reversed, int n)
             const int visible = std::min(k, width_ - x_);
             const size_t at = static_cast<size_t>(y_) * width_ + x_;
             uint8_t* canvas = canvas_.data() + at;
-            const uint8_t* src = reversed + n - 1;
             if (!transparent_) {
-                for (int i = 0; i < visible; ++i)
-                    canvas[i] = *(src - i);
+                std::memcpy(canvas, pixels, static_cast<size_t>(visible));
             } else {
                 uint8_t* mask = mask_.data() + at;
                 for (int i = 0; i < visible; ++i) {
-                    const uint8_t index = *(src - i);
+                    const uint8_t index = pixels[i];
                     if (index != transIndex_) {
                         canvas[i] = index;
                         mask[i] = 1;
@@ -289,6 +278,7 @@ void GifDecoder::PutRun(const uint8_t* reversed, int n)
                 }
             }
         }
+        pixels += k;
         x_ += k;
         n -= k;
         if (x_ >= frameRight) {
@@ -298,6 +288,26 @@ void GifDecoder::PutRun(const uint8_t* reversed, int n)
         }
     }
 }
+
+namespace {
+
+// Copies n (at least 1) bytes from an earlier place of the same buffer, 16
+// at a time: up to 15 bytes past both ends are read and written, so the
+// caller keeps that much room after `to`, and `from + n` must not pass `to`.
+inline void CopyEarlier(uint8_t* to, const uint8_t* from, size_t n)
+{
+    size_t i = 0;
+    do {
+        uint64_t a, b;
+        std::memcpy(&a, from + i, 8);
+        std::memcpy(&b, from + i + 8, 8);
+        std::memcpy(to + i, &a, 8);
+        std::memcpy(to + i + 8, &b, 8);
+        i += 16;
+    } while (i < n);
+}
+
+}  // namespace
 
 void GifDecoder::DecodePixels()
 {
@@ -320,64 +330,98 @@ void GifDecoder::DecodePixels()
         lzw_.insert(lzw_.end(), data_ + pos_, data_ + pos_ + n);
         pos_ += n;
     }
-    bitPos_ = 0;
-    bitEnd_ = lzw_.size() * 8;
-    lzw_.insert(lzw_.end(), 3, 0);  // the reader looks up to 2 bytes ahead
+    const size_t bitEnd = lzw_.size() * 8;
+    lzw_.insert(lzw_.end(), 4, 0);  // the reader loads 4 bytes at a time
     if (minSize < 1 || minSize > 11)
         return;
-    auto& table = table_;
-    auto& stack = stack_;
+    const uint8_t* const bits = lzw_.data();
+    size_t bitPos = 0;
     const int clear = 1 << minSize;
     const int end = clear + 1;
-    for (int i = 0; i < clear; ++i)
-        table[static_cast<size_t>(i)] = {0, static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
-    codeSize_ = minSize + 1;
+    int codeSize = minSize + 1;
+    uint32_t codeMask = (1u << codeSize) - 1;
     int next = clear + 2;
-    int prev = -1;
+    bool started = false;
+    // The strings since the last clear code that later entries may copy,
+    // and where the last one lies.
+    size_t kept = 0;
+    size_t prevStart = 0;
+    size_t prevLength = 0;
+    // Decoded pixels from here to `kept` are not on the canvas yet: they go
+    // there once they reach the end of the frame's row, a row at a time.
+    size_t shown = 0;
+    const auto show = [&](size_t from, size_t to) {
+        if (to > from)
+            PutRun(strings_.data() + from, static_cast<int>(to - from));
+    };
+    // Room for one more string and the copy's overrun.
+    constexpr size_t kRoom = kTableSize + 16;
     while (!complete_) {
-        const int code = ReadCode();
-        if (code < 0 || code == end)
+        if (bitPos + static_cast<size_t>(codeSize) > bitEnd)
+            break;
+        uint32_t word;
+        std::memcpy(&word, bits + (bitPos >> 3), 4);
+        const int code = static_cast<int>((qFromLittleEndian(word) >> (bitPos & 7)) & codeMask);
+        bitPos += static_cast<size_t>(codeSize);
+        if (code == end)
             break;
         if (code == clear) {
-            codeSize_ = minSize + 1;
+            show(shown, kept);
+            codeSize = minSize + 1;
+            codeMask = (1u << codeSize) - 1;
             next = clear + 2;
-            prev = -1;
+            started = false;
+            kept = shown = 0;
             continue;
         }
-        if (prev < 0) {
-            if (code >= clear)
-                break;  // a first code must be a plain one
-            const uint8_t pixel = static_cast<uint8_t>(code);
-            PutRun(&pixel, 1);
-            prev = code;
-            continue;
-        }
-        if (code > next || (code == next && next >= kTableSize) || (code >= clear && code < clear + 2))
+        if (!started && code >= clear)
+            break;  // a first code must be a plain one
+        if (code > next || (code == next && next >= kTableSize))
             break;  // a code not yet defined: the stream is broken
-        // Assemble the string backwards on the stack.
-        int sp = 0;
-        int c = code;
-        if (code == next) {
-            stack[static_cast<size_t>(sp++)] = table[static_cast<size_t>(prev)].first;
-            c = prev;
+        if (strings_.size() < kept + kRoom)
+            strings_.resize(std::max(kept + kRoom, strings_.size() * 2));
+        uint8_t* const out = strings_.data() + kept;
+        size_t length;
+        if (code < clear) {
+            *out = static_cast<uint8_t>(code);
+            length = 1;
+        } else if (code < next) {
+            const CodeEntry e = table_[static_cast<size_t>(code)];
+            CopyEarlier(out, strings_.data() + e.start, e.length);
+            length = e.length;
+        } else {
+            // The code being defined: the last string and its own first pixel.
+            CopyEarlier(out, strings_.data() + prevStart, prevLength);
+            out[prevLength] = strings_[prevStart];
+            length = prevLength + 1;
         }
-        while (c >= clear && sp < kTableSize - 1) {
-            const CodeEntry& e = table[static_cast<size_t>(c)];
-            stack[static_cast<size_t>(sp++)] = e.suffix;
-            c = e.prefix;
-        }
-        stack[static_cast<size_t>(sp++)] = static_cast<uint8_t>(c);
-        const uint8_t first = static_cast<uint8_t>(c);
-        PutRun(stack.data(), sp);
         if (next < kTableSize) {
-            table[static_cast<size_t>(next)] = {static_cast<uint16_t>(prev), first,
-                                                table[static_cast<size_t>(prev)].first};
-            ++next;
-            if (next == (1 << codeSize_) && codeSize_ < 12)
-                ++codeSize_;
+            if (started) {
+                table_[static_cast<size_t>(next)] = {static_cast<uint32_t>(prevStart),
+                                                     static_cast<uint32_t>(prevLength + 1)};
+                ++next;
+                if (next == (1 << codeSize) && codeSize < 12) {
+                    ++codeSize;
+                    codeMask = (1u << codeSize) - 1;
+                }
+            }
+            prevStart = kept;
+            prevLength = length;
+            kept += length;
+            if (kept - shown >= static_cast<size_t>(frame_.left() + frame_.width() - x_)) {
+                show(shown, kept);
+                shown = kept;
+            }
+        } else {
+            // The table is full: no entry refers to this string, the next
+            // one is written over it.
+            show(shown, kept);
+            shown = kept;
+            PutRun(out, static_cast<int>(length));
         }
-        prev = code;
+        started = true;
     }
+    show(shown, kept);
 }
 
 QImage GifDecoder::ToImage(bool masked) const

@@ -2,9 +2,10 @@
 // A GIF decoder that plays a file frame by frame into one 8-bit canvas of
 // the logical screen with one palette and a mask beside it (set where a
 // frame with transparency wrote). The bytes are untrusted: every read is
-// bounded by the buffer, the string stack and code table by their size, and
-// a malformed or truncated file ends the stream. The data stays the
-// caller's and must outlive the decoder's use of it.
+// bounded by the buffer, every code checked against the table, every write
+// against the frame and the screen, and a malformed or truncated file ends
+// the stream. The data stays the caller's and must outlive the decoder's
+// use of it.
 
 #include <QImage>
 #include <QRect>
@@ -56,9 +57,8 @@ private:
     void Dispose();
     void SaveBackup();
     void DecodePixels();
-    int ReadCode();
-    // Writes n pixels held backwards (last first) at the write position.
-    void PutRun(const uint8_t* reversed, int n);
+    // Writes n pixels at the write position, row by row of the frame.
+    void PutRun(const uint8_t* pixels, int n);
     bool AdvanceRow();
 
     const uint8_t* data_ = nullptr;
@@ -97,16 +97,15 @@ private:
 
     // The image's data sub-blocks joined, read as a bit stream.
     std::vector<uint8_t> lzw_;
-    size_t bitPos_ = 0;
-    size_t bitEnd_ = 0;
-    int codeSize_ = 0;
 
-    // LZW code table and the stack a string is assembled on, backwards.
+    // The strings decoded since the last clear code, one after another: a
+    // code's string is a copy of an earlier one plus one pixel, so a table
+    // entry is where its string lies here and how long it is. Bounded by
+    // the table: at most 4,094 strings of at most 4,095 pixels.
+    std::vector<uint8_t> strings_;
     struct CodeEntry {
-        uint16_t prefix;
-        uint8_t suffix;
-        uint8_t first;
+        uint32_t start;
+        uint32_t length;
     };
     std::array<CodeEntry, 4096> table_{};
-    std::array<uint8_t, 4096> stack_{};
 };

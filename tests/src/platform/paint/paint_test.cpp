@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace paint;
 
 namespace {
@@ -293,6 +295,105 @@ TEST(PaintDc, PolylineInTheImageMatchesTheRasterEnginesPoints)
         }
         EXPECT_EQ(ours, theirs.convertToFormat(ours.format())) << c.what;
     }
+}
+
+// Dotted and dashed slanted lines are written straight into the image:
+// the raster engine's stroker's pixels (a 16-bit image is painted through
+// it) in every direction and length, under clips and offsets.
+TEST(PaintDc, DashedSlantedLinesMatchTheRasterEnginesStroker)
+{
+    const Pen pens[] = {{PenStyle::Dot, 1, RGB(255, 0, 0)},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0)},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0), 5, 3},
+                        {PenStyle::Dash, 1, RGB(255, 0, 0), 1, 1}};
+    const struct {
+        const char* what;
+        QRegion clip;
+        QPoint offset;
+    } settings[] = {
+        {"no clip", {}, {}},
+        {"rectangle clip", QRegion(6, 4, 30, 33), {}},
+        {"two-rectangle clip", QRegion(0, 0, 20, 20) | QRegion(20, 20, 20, 20), {}},
+        {"moved painter", QRegion(0, 0, 36, 38), {-3, 2}},
+    };
+    int mismatches = 0;
+    for (const Pen& pen : pens)
+        for (const auto& c : settings)
+            for (int dx = -19; dx <= 19; ++dx)
+                for (int dy = -19; dy <= 19; ++dy) {
+                    if (dx == 0 || dy == 0)
+                        continue;  // rows and columns have their own test
+                    QImage ours = Canvas(40, 40);
+                    QImage theirs(40, 40, QImage::Format_RGB16);
+                    theirs.fill(Qt::white);
+                    for (QImage* img : {&ours, &theirs}) {
+                        QPainter p(img);
+                        p.translate(c.offset);
+                        if (!c.clip.isEmpty())
+                            p.setClipRegion(c.clip);
+                        Dc dc(&p);
+                        dc.SelectPen(pen);
+                        dc.MoveTo(20, 20);
+                        dc.LineTo(20 + dx, 20 + dy);
+                    }
+                    if (ours != theirs.convertToFormat(ours.format()) && ++mismatches <= 5)
+                        ADD_FAILURE() << c.what << ", pen " << int(pen.style) << " " << pen.dashOn << "/" << pen.dashOff
+                                      << ", to " << dx << "," << dy;
+                }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The direct writers keep the painter's clip between calls: every way it
+// changes, through the Dc or on the painter itself, gives the raster
+// engine's pixels (a 16-bit image is painted through it).
+TEST(PaintDc, KeptClipFollowsEveryChangeOfThePaintersClip)
+{
+    const struct {
+        const char* what;
+        std::function<void(QPainter&, Dc&)> change;
+    } steps[] = {
+        {"Dc's rectangle", [](QPainter&, Dc& dc) { dc.SetClipRect(Rect(5, 5, 25, 25)); }},
+        {"narrowed", [](QPainter&, Dc& dc) { dc.IntersectClipRect(Rect(10, 0, 40, 40)); }},
+        {"saved and narrowed",
+         [](QPainter&, Dc& dc) {
+             dc.SaveClip();
+             dc.IntersectClipRect(Rect(0, 12, 40, 16));
+         }},
+        {"put back", [](QPainter&, Dc& dc) { dc.RestoreClip(); }},
+        {"painter's own rectangle", [](QPainter& p, Dc&) { p.setClipRect(QRect(2, 2, 8, 30)); }},
+        {"painter moved", [](QPainter& p, Dc&) { p.translate(3, 4); }},
+        {"narrowed in a saved state",
+         [](QPainter& p, Dc& dc) {
+             p.save();
+             dc.IntersectClipRect(Rect(0, 0, 6, 40));
+         }},
+        {"state restored", [](QPainter& p, Dc&) { p.restore(); }},
+        {"painter's own region",
+         [](QPainter& p, Dc&) { p.setClipRegion(QRegion(0, 0, 12, 9) | QRegion(20, 18, 9, 9)); }},
+        {"Dc's rectangle again", [](QPainter&, Dc& dc) { dc.SetClipRect(Rect(1, 1, 30, 30)); }},
+        {"cleared", [](QPainter&, Dc& dc) { dc.ClearClip(); }},
+    };
+    QImage ours = Canvas(40, 40);
+    QImage theirs(40, 40, QImage::Format_RGB16);
+    theirs.fill(Qt::white);
+    for (QImage* img : {&ours, &theirs}) {
+        QPainter p(img);
+        Dc dc(&p);
+        int colour = 0;
+        for (const auto& step : steps) {
+            step.change(p, dc);
+            // A colour of its own per step, one the 16-bit image holds exactly.
+            const int red[] = {0, 132, 255}, green[] = {0, 130, 255};
+            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(red[colour % 3], green[colour / 3 % 3], red[colour / 9 % 3])});
+            ++colour;
+            for (const QLine& l : {QLine(-5, 7 + colour, 45, 7 + colour), QLine(4 + colour * 3, -5, 4 + colour * 3, 45),
+                                   QLine(-2, 1 + colour, 41, 30 + colour)}) {
+                dc.MoveTo(l.x1(), l.y1());
+                dc.LineTo(l.x2(), l.y2());
+            }
+        }
+    }
+    EXPECT_EQ(ours, theirs.convertToFormat(ours.format()));
 }
 
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
