@@ -28,6 +28,25 @@ QImage Canvas(int w, int h)
     return img;
 }
 
+// What draw paints through a Dc on a 32-bit image (the direct pixel
+// writers) and on a 16-bit one (left to the raster engine): true when the
+// pixels agree. The painter is moved and clipped first when asked.
+bool SameAsRasterEngine(const std::function<void(Dc&, QPainter&)>& draw, const QRegion& clip = {}, QPoint offset = {})
+{
+    QImage ours = Canvas(40, 40);
+    QImage theirs(40, 40, QImage::Format_RGB16);
+    theirs.fill(Qt::white);
+    for (QImage* img : {&ours, &theirs}) {
+        QPainter p(img);
+        p.translate(offset);
+        if (!clip.isEmpty())
+            p.setClipRegion(clip);
+        Dc dc(&p);
+        draw(dc, p);
+    }
+    return ours == theirs.convertToFormat(ours.format());
+}
+
 // Bounding box of every pixel that is not white.
 QRect Ink(const QImage& img)
 {
@@ -280,21 +299,14 @@ TEST(PaintDc, PolylineInTheImageMatchesTheRasterEnginesPoints)
         {"two-rectangle clip", QRegion(0, 0, 20, 12) | QRegion(10, 18, 25, 15), {}},
         {"moved painter", QRegion(0, 0, 30, 30), {3, -2}},
     };
-    for (const auto& c : cases) {
-        QImage ours = Canvas(40, 40);
-        QImage theirs(40, 40, QImage::Format_RGB16);
-        theirs.fill(Qt::white);
-        for (QImage* img : {&ours, &theirs}) {
-            QPainter p(img);
-            p.translate(c.offset);
-            if (!c.clip.isEmpty())
-                p.setClipRegion(c.clip);
-            Dc dc(&p);
-            dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
-            Polyline(dc, points, int(std::size(points)));
-        }
-        EXPECT_EQ(ours, theirs.convertToFormat(ours.format())) << c.what;
-    }
+    for (const auto& c : cases)
+        EXPECT_TRUE(SameAsRasterEngine(
+            [&](Dc& dc, QPainter&) {
+                dc.SelectPen(Pen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+                Polyline(dc, points, int(std::size(points)));
+            },
+            c.clip, c.offset))
+            << c.what;
 }
 
 // Dotted and dashed slanted lines are written straight into the image:
@@ -323,20 +335,14 @@ TEST(PaintDc, DashedSlantedLinesMatchTheRasterEnginesStroker)
                 for (int dy = -19; dy <= 19; ++dy) {
                     if (dx == 0 || dy == 0)
                         continue;  // rows and columns have their own test
-                    QImage ours = Canvas(40, 40);
-                    QImage theirs(40, 40, QImage::Format_RGB16);
-                    theirs.fill(Qt::white);
-                    for (QImage* img : {&ours, &theirs}) {
-                        QPainter p(img);
-                        p.translate(c.offset);
-                        if (!c.clip.isEmpty())
-                            p.setClipRegion(c.clip);
-                        Dc dc(&p);
-                        dc.SelectPen(pen);
-                        dc.MoveTo(20, 20);
-                        dc.LineTo(20 + dx, 20 + dy);
-                    }
-                    if (ours != theirs.convertToFormat(ours.format()) && ++mismatches <= 5)
+                    const bool same = SameAsRasterEngine(
+                        [&](Dc& dc, QPainter&) {
+                            dc.SelectPen(pen);
+                            dc.MoveTo(20, 20);
+                            dc.LineTo(20 + dx, 20 + dy);
+                        },
+                        c.clip, c.offset);
+                    if (!same && ++mismatches <= 5)
                         ADD_FAILURE() << c.what << ", pen " << int(pen.style) << " " << pen.dashOn << "/" << pen.dashOff
                                       << ", to " << dx << "," << dy;
                 }
@@ -373,12 +379,7 @@ TEST(PaintDc, KeptClipFollowsEveryChangeOfThePaintersClip)
         {"Dc's rectangle again", [](QPainter&, Dc& dc) { dc.SetClipRect(Rect(1, 1, 30, 30)); }},
         {"cleared", [](QPainter&, Dc& dc) { dc.ClearClip(); }},
     };
-    QImage ours = Canvas(40, 40);
-    QImage theirs(40, 40, QImage::Format_RGB16);
-    theirs.fill(Qt::white);
-    for (QImage* img : {&ours, &theirs}) {
-        QPainter p(img);
-        Dc dc(&p);
+    EXPECT_TRUE(SameAsRasterEngine([&](Dc& dc, QPainter& p) {
         int colour = 0;
         for (const auto& step : steps) {
             step.change(p, dc);
@@ -392,8 +393,7 @@ TEST(PaintDc, KeptClipFollowsEveryChangeOfThePaintersClip)
                 dc.LineTo(l.x2(), l.y2());
             }
         }
-    }
-    EXPECT_EQ(ours, theirs.convertToFormat(ours.format()));
+    }));
 }
 
 TEST(PaintDc, RectanglesExcludeRightAndBottomEdges)
