@@ -412,6 +412,9 @@ void CPelmoraDlg::OnConnect(int connection, bool ok)
 void CPelmoraDlg::ConnectMessageServer()
 {
     timers_.Kill(kTimerMessageRetry);
+    // A connection still under way is given up first: news of it already
+    // queued must not pass for the new connection's.
+    CloseSession(1);
     connectTries_[1] = 1;
     ConnectHost(1);
 }

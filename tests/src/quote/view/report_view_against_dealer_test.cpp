@@ -39,8 +39,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
+
+// Runs a look before every event its target handles.
+class LookBeforeEachEvent : public QObject {
+public:
+    LookBeforeEachEvent(QObject* target, std::function<void()> look) : target_(target), look_(std::move(look))
+    {
+        target_->installEventFilter(this);
+    }
+    ~LookBeforeEachEvent() override { target_->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        look_();
+        return false;
+    }
+
+private:
+    QObject* target_;
+    std::function<void()> look_;
+};
 
 constexpr int kLivePairs = 2000;
 constexpr int kLiveForexKey = 0x80301;
@@ -237,23 +258,33 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     ASSERT_TRUE(bidBefore);
     ASSERT_TRUE(core_->SetPricePath(CodeIdToString(raised).toStdString(),
                                     {{core_->Now() + 6, *bidBefore * 1.02}}));
-    // The colour holds until the next step of the price (5 s), which a loaded
-    // machine can pass between two looks: the cell and the screen are read
-    // as soon as the raised bid shows.
+    // Deep in the list the direction table, filled by the first rows shown,
+    // records no direction of this product: the rise colour lasts only the
+    // refill that met the change, and the next one greys the cell. So the
+    // cell and the screen are read before every event the view handles (each
+    // of its refills runs in one) and after each of the test's own.
     const COLORREF rise = quote_grid::GetDirectionColor(1);
     COLORREF shownBack = 0;
     paint::Rect bidCell;
     QImage shot;
-    ASSERT_TRUE(RefreshUntil([&] {
+    bool seen = false;
+    const auto look = [&] {
+        if (seen)
+            return true;
         const std::optional<double> bid = CellValue(1001, 3);
         if (view_->GridManager().RowCode(1001) != raised || !bid || *bid <= *bidBefore * 1.002)
             return false;
-        shownBack = Grid()->GetCell(1001, bidColumn)->GetBackClr();
         if (!Grid()->GetCellRect(1001, bidColumn, bidCell))
             return false;
+        seen = true;  // before the grab, whose events come here again
+        shownBack = Grid()->GetCell(1001, bidColumn)->GetBackClr();
         shot = Grid()->grab().toImage();
         return true;
-    }, 20000)) << "the raised bid never showed";
+    };
+    {
+        LookBeforeEachEvent watch(view_.get(), [&] { look(); });
+        ASSERT_TRUE(RefreshUntil(look, 20000)) << "the raised bid never showed";
+    }
     EXPECT_EQ(shownBack, rise);
     EXPECT_EQ(shot.pixelColor(bidCell.ToQRect().topLeft() + QPoint(3, 3)), platform::ToQColor(rise));
 

@@ -11,8 +11,12 @@
 #include "libs/protocol/record_codec.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QSslServer>
 #include <QSslSocket>
+#include <QThread>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -377,6 +381,8 @@ TEST_F(HubAgainstDealer, TheLogHoldsTheConnectLineButNoSecret)
 TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouchingTrade)
 {
     LogIn();
+    // The shown main window connects the message session itself.
+    ASSERT_TRUE(WaitFor([&] { return hub_->download().mainWindowShown; }, 20000));
     QByteArray token;
     const HubHost closed{QStringLiteral("127.0.0.1"), ClosedPort()};
     const HubHost message{QStringLiteral("127.0.0.1"), server_->ports().message};
@@ -412,6 +418,57 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenAndRetriesWithoutTouching
     EXPECT_TRUE(hub_->autoRelogin());
 }
 
+// A message connect asked for while the hub's news of the previous
+// connection still waits in its queue (the main window shown during a pass):
+// the news is the old connection's, and the new one logs in.
+TEST_F(HubAgainstDealer, AMessageConnectAskedAgainIgnoresTheOldConnectionsQueuedNews)
+{
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->download().mainWindowShown; }, 20000));
+    QSslConfiguration tls;
+    ASSERT_NO_FATAL_FAILURE(DealerTls(&tls));
+    // A server with the dealer's certificate on a thread of its own, so the
+    // handshake ends while this thread, the hub's, does not run its loop.
+    QThread serverThread;
+    serverThread.start();
+    auto* standIn = new QSslServer;
+    standIn->moveToThread(&serverThread);
+    std::atomic<bool> handshaken{false};
+    quint16 port = 0;
+    QMetaObject::invokeMethod(standIn, [&] {
+        standIn->setSslConfiguration(tls);
+        QObject::connect(standIn, &QSslServer::pendingConnectionAvailable, standIn, [&] {
+            while (standIn->hasPendingConnections())
+                standIn->nextPendingConnection();
+            handshaken = true;
+        });
+        if (standIn->listen(QHostAddress::LocalHost, 0))
+            port = standIn->serverPort();
+    }, Qt::BlockingQueuedConnection);
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(standIn, [standIn] { delete standIn; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    ASSERT_NE(port, 0);
+
+    const QByteArray token = core_->IssueWebToken(account_);
+    hub_->SetWebTokenSource([&] { return WebLoginToken{1700000000, token}; });
+    hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), port}});
+    hub_->ConnectMessageServer();
+    QDeadlineTimer handshake(10000);
+    while (!handshaken && !handshake.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(handshaken);
+    QThread::msleep(200);  // the gateway's news of it reaches the hub's queue
+
+    hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), server_->ports().message}});
+    hub_->ConnectMessageServer();
+    // Well inside the login time-out: a login sent on the old connection's
+    // news would wait for it.
+    EXPECT_TRUE(WaitFor([&] { return hub_->sessionState(1) == LoggedIn; }, 10000));
+}
+
 // Without the web token the message session stays connected for it, past
 // the login time-out, logs the wait once however often it waits, and logs
 // in once the token is there.
@@ -427,6 +484,7 @@ TEST_F(HubAgainstDealer, MessageSessionWaitsForTheTokenPastTheLoginTimeOutAndLog
     const int level = GetLogLevel();
     SetLogLevel(1);
     LogIn();
+    ASSERT_TRUE(WaitFor([&] { return hub_->download().mainWindowShown; }, 20000));
     QByteArray token;
     hub_->SetWebTokenSource([&] { return WebLoginToken{1700000000, token}; });
     hub_->SetMessageHosts({{QStringLiteral("127.0.0.1"), server_->ports().message}});
