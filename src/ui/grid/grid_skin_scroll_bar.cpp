@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 
 class GridSkinScrollBar : public QScrollBar {
 public:
