@@ -164,9 +164,7 @@ protected:
     }
     // One request for the rows on screen, then the rows refilled from the
     // store (as the quote notices do) until done holds.
-    // On a loaded machine the page answer sometimes never comes (about one
-    // run in a dozen, being looked into): the request is made once more
-    // after 5 s without it.
+    // After 50 looks without it the request is made once more.
     bool RefreshUntil(const std::function<bool()>& done, int ms = 15000)
     {
         int polls = 0;
@@ -222,7 +220,9 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     const GridViewRequest at = *Grid()->GetViewRequest();
     ASSERT_EQ(at.firstRow, 1001);
     const int rows = std::min(at.rowCount, 10);
-    ASSERT_TRUE(RefreshUntil([&] { return RowsShowPrices(1001, rows); })) << "no live prices at row 1,001";
+    // A loaded machine reads the answer late, behind the pages the server
+    // refreshes every second.
+    ASSERT_TRUE(RefreshUntil([&] { return RowsShowPrices(1001, rows); }, 60000)) << "no live prices at row 1,001";
 
     // The push set is the rows on screen.
     std::vector<int32_t> shown;
@@ -261,8 +261,8 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
     // Deep in the list the direction table, filled by the first rows shown,
     // records no direction of this product: the rise colour lasts only the
     // refill that met the change, and the next one greys the cell. So the
-    // cell and the screen are read before every event the view handles (each
-    // of its refills runs in one) and after each of the test's own.
+    // cell and the screen are read before every event of this thread (a
+    // refill runs in one) and before and after each refill of the test's own.
     const COLORREF rise = quote_grid::GetDirectionColor(1);
     COLORREF shownBack = 0;
     paint::Rect bidCell;
@@ -282,8 +282,14 @@ TEST_F(ReportViewAgainstDealer, TheDealersListsLiveDeepInA2000PairListSortedByTh
         return true;
     };
     {
-        LookBeforeEachEvent watch(view_.get(), [&] { look(); });
-        ASSERT_TRUE(RefreshUntil(look, 20000)) << "the raised bid never showed";
+        LookBeforeEachEvent watch(QCoreApplication::instance(), [&] { look(); });
+        ASSERT_TRUE(WaitFor([&] {
+            QTest::qWait(100);
+            if (look())  // after the refill of the last event handled
+                return true;
+            view_->RefreshRows(0);
+            return look();
+        }, 20000)) << "the raised bid never showed";
     }
     EXPECT_EQ(shownBack, rise);
     EXPECT_EQ(shot.pixelColor(bidCell.ToQRect().topLeft() + QPoint(3, 3)), platform::ToQColor(rise));
