@@ -43,6 +43,8 @@ public:
     // view refuses it.
     bool LoadPage(const QString& pathOrUrl);
     QUrl PageUrl() const;
+    // The page asked for last has its elements and was given their contents.
+    bool PageReady() const { return m_loaded; }
 
     // The element's inner HTML; nothing when the page has no such element.
     // The HTML reaches the page as a string literal, but innerHTML runs the

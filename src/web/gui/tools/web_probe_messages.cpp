@@ -151,11 +151,16 @@ QString LocalPageTitle(const QUrl& address)
     return doc.toPlainText().trimmed();
 }
 
-// Waits until the centre has nothing outstanding and its frame settled.
+// Waits until the centre has nothing outstanding, its page is loaded (the
+// list reaches a page still loading only when it is) and its frame settled.
 bool WaitForCentre(CWebPageDlg1* centre)
 {
     const bool idle = web_driver::WaitUntil(
-        [&] { return !centre->Busy() && !centre->FrameAddress().path().contains(QLatin1String("busy")); }, 20000);
+        [&] {
+            return !centre->Busy() && centre->PageReady() &&
+                   !centre->FrameAddress().path().contains(QLatin1String("busy"));
+        },
+        20000);
     web_driver::Pump(500);
     return idle;
 }
