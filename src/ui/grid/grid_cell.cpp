@@ -23,7 +23,7 @@ namespace {
 #define GRID_CELL_POOL 0  // the sanitizers watch each cell's own allocation
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define GRID_CELL_POOL 1
+#define GRID_CELL_POOL 0
 #endif
 #endif
 #ifndef GRID_CELL_POOL
