@@ -67,7 +67,7 @@ bool CFenShiWnd::FitAxisWidth()
         // The grid's prices on the left, its percentages on the right:
         // measured again only when the grid changes (a tick seldom moves it).
         const int d = GetPaneDigits(0);
-        const GridLabelsKey key{m_stack[0].visible, d, m_fPrevClose, m_stack[0].minValue, m_stack[0].maxValue, font};
+        const GridLabelsKey key{m_stack[0].visible != 0, d, m_fPrevClose, m_stack[0].minValue, m_stack[0].maxValue, font};
         if (!(key == m_gridLabels.key) || m_gridLabels.widest < 0) {
             m_gridLabels.key = key;
             m_gridLabels.widest = 0;
