@@ -506,6 +506,8 @@ DealerEvents DealerCore::SubmitOrder(const OrderRequest& r)
         return Fail(r.requestCode, r.accountId, r.requestId, 0, DealResult::kBadRequest);
     if (!std::isfinite(r.price) || !std::isfinite(r.volume))
         return Fail(r.requestCode, r.accountId, r.requestId, 0, DealResult::kBadRequest);
+    if (const int32_t refusal = faults_.refuseOrdersWith; refusal != 0)
+        return Fail(r.requestCode, r.accountId, r.requestId, 0, static_cast<DealResult>(refusal));
     switch (r.type) {
     case kOrderMarket:
     case kOrderLimit:

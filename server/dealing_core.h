@@ -130,6 +130,7 @@ struct DealerFaults {
     std::atomic<int> holdLoginsMs{0};
     std::atomic<bool> muteKeepAlives{false};
     std::atomic<uint16_t> failListCode{0};  // a list request of this code is answered with a failure
+    std::atomic<int32_t> refuseOrdersWith{0};  // not 0: every order and close is refused with this result
 };
 
 // Requests the trade server took from logged-in sessions, per command code.

@@ -55,4 +55,18 @@ const ResultCodeInfo* FindResultCode(int32_t code)
     return nullptr;
 }
 
+QString ResultCodeText(int32_t code, int lang)
+{
+    const QString number = QString::number(code);
+    if (const ResultCodeInfo* info = FindResultCode(code)) {
+        const char* text = lang == 1 ? info->textTraditional : lang == 2 ? info->textEnglish : info->textSimplified;
+        return QString::fromUtf8(text) + QLatin1Char('(') + number + QLatin1Char(')');
+    }
+    switch (lang) {
+    case 1: return QStringLiteral("交易商拒絕了請求（代碼 ") + number + QStringLiteral("）");
+    case 2: return QStringLiteral("The dealer refused the request (code ") + number + QLatin1Char(')');
+    default: return QStringLiteral("交易商拒绝了请求（代码 ") + number + QStringLiteral("）");
+    }
+}
+
 }  // namespace protocol

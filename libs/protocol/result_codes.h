@@ -4,6 +4,8 @@
 // terminal's result texts use (2..12 and 15..100 have texts of their own;
 // 1 and 14 have texts of the login and order dialogs; 39, not enough money,
 // makes the order dialog offer the deposit page).
+#include <QString>
+
 #include <cstdint>
 #include <span>
 
@@ -46,5 +48,11 @@ struct ResultCodeInfo {
 
 std::span<const ResultCodeInfo> AllResultCodes();
 const ResultCodeInfo* FindResultCode(int32_t code);
+
+// What the code says in a language (0 simplified Chinese, 1 traditional,
+// 2 English; any other reads as 0), "(code)" appended. A code the table
+// lacks reads "the dealer refused the request (code N)" in that language:
+// never an empty text nor one meant for something else.
+QString ResultCodeText(int32_t code, int lang);
 
 }  // namespace protocol

@@ -60,6 +60,9 @@ bool FitsMessageFrame(const std::string& text)
 
 // Columns and subcolumns of a notice: the terminal's numbers are small.
 constexpr double kMaxNoticeColumn = 999;
+// A notice sent without a category is an important one: the terminal titles
+// subcolumn 0 "no notices or messages yet".
+constexpr int64_t kImportantNotice = 1;
 
 // Seconds since 1970 a price path can hold: before the year 10000.
 bool TimeInRange(double t)
@@ -488,7 +491,8 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         int64_t companyId = 0, column = 0, subcolumn = 0;
         if (!wholeIn("companyId", 1, 4294967295.0, core_.products().group().companyId, &companyId))
             return Refuse(res, 400, "companyId: 1 to 4294967295");
-        if (!wholeIn("column", 0, kMaxNoticeColumn, 0, &column) || !wholeIn("subcolumn", 0, kMaxNoticeColumn, 0, &subcolumn))
+        if (!wholeIn("column", 0, kMaxNoticeColumn, 0, &column) ||
+            !wholeIn("subcolumn", 0, kMaxNoticeColumn, kImportantNotice, &subcolumn))
             return Refuse(res, 400, "column and subcolumn: 0 to 999");
         const std::string title = text("title");
         const std::string description = text("description");

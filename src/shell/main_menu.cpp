@@ -117,7 +117,7 @@ bool PassesNameFilter(const CFormularContent& f, const std::optional<QStringList
     return !names || f.fixed.isSystem == 0 || names->contains(f.name);
 }
 
-QString IndicatorLabel(const CFormularContent& f) { return f.name + QStringLiteral("    ") + f.description; }
+CPopupMenu::Name IndicatorLabel(const CFormularContent& f) { return {f.name + QStringLiteral("    ") + f.description}; }
 
 }  // namespace
 
@@ -169,7 +169,7 @@ bool CMainMenu::LoadLangMainMenu()
     if (CPopupMenu* layouts = m_menu->SubMenu(m_pos.layouts); layouts && !m_layoutNames.isEmpty()) {
         layouts->AppendSeparator();
         for (int i = 0; i < m_layoutNames.size() && i < 1000; ++i)
-            layouts->AppendItem(40000 + i, m_layoutNames[i]);
+            layouts->AppendItem(40000 + i, CPopupMenu::Name{m_layoutNames[i]});
     }
     return true;
 }
@@ -383,7 +383,7 @@ void CMainMenu::BuildIndicatorMenu(CPopupMenu& menu, int pos, int mainFlag, int 
         QHash<QString, CPopupMenu*> byName;
         CPopupMenu* last = nullptr;
         for (const QString& category : categories) {
-            last = sub->AppendPopup(category);
+            last = sub->AppendPopup(CPopupMenu::Name{category});
             byName.insert(category, last);
             if (category == QStringLiteral("压力支撑指标") || category == QStringLiteral("壓力支撐指標"))
                 sub->EnableAt(sub->ItemCount() - 1, false);

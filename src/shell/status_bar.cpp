@@ -344,6 +344,7 @@ platform::LRESULT CQVStatusBar::OnWindowMessage(const platform::WindowMessage& m
                     m_strPageName = LoadTextRes(kLibTextSystemPageH);
             }
             LabelTimeZones();
+            RefreshStatusBarNotice();  // the last trade notice in the new language
             update();
             break;
         default: break;

@@ -15,6 +15,7 @@
 #include "shell/business_views.h"
 #include "shell/business_wnd.h"
 #include "shell/main_view.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/controls/tab_bar.h"
 
 #include <QAction>
@@ -294,7 +295,7 @@ QMenu* CQVToolBar::BuildOverflowMenu(QObject* owner)
     for (const auto& [id, entry] : m_overflow) {  // ascending id
         if (id == kOverflowId)
             continue;
-        QAction* action = menu->addAction(entry.caption);
+        QAction* action = menu->addAction(MenuTextOfName(entry.caption));
         action->setData(id);
         for (const ToolBarButton& b : m_buttons)
             if (b.id == id && !b.icon.isNull())

@@ -132,6 +132,10 @@ TEST_F(MessageQueriesTest, AdminNoticeIsListedUnderTheIdItWasPushedWith)
     EXPECT_EQ(e.value(QStringLiteral("type")).toObject().value(QStringLiteral("subcolumn")).toString(),
               QStringLiteral("3"));
     EXPECT_EQ(e.value(QStringLiteral("updatetimestamp")).toInteger(), core_->Now() * 1000);
+    // A notice sent without a category is an important one, never subcolumn 0
+    // (which the terminal titles "no notices or messages yet").
+    EXPECT_EQ(page[1].toObject().value(QStringLiteral("type")).toObject().value(QStringLiteral("subcolumn")).toString(),
+              QStringLiteral("1"));
     EXPECT_EQ(e.value(QStringLiteral("updatetime")).toString(), pushed.value(QStringLiteral("updatetime")).toString());
     EXPECT_TRUE(e.value(QStringLiteral("isvalid")).toBool());
     EXPECT_FALSE(e.value(QStringLiteral("deleted")).toBool());

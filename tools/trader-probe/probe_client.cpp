@@ -13,9 +13,7 @@ using namespace protocol;
 
 QString ResultText(int32_t code)
 {
-    const ResultCodeInfo* info = FindResultCode(code);
-    return QStringLiteral("%1 (%2)").arg(info ? QString::fromUtf8(info->textEnglish) : QStringLiteral("unknown"))
-        .arg(code);
+    return ResultCodeText(code, 2);
 }
 
 bool ProbeClient::Fail(const QString& why)

@@ -309,7 +309,7 @@ int CZhiBiaoSwitchWnd::TrackMoreMenu()
 {
     CPopupMenu menu;
     for (int i = m_nShown; i < static_cast<int>(m_items.size()); ++i) {
-        menu.AppendItem(i + 1, m_items[static_cast<size_t>(i)].name);
+        menu.AppendItem(i + 1, CPopupMenu::Name{m_items[static_cast<size_t>(i)].name});
         if (m_items[static_cast<size_t>(i)].selected)
             menu.CheckAt(menu.ItemCount() - 1, true);
     }

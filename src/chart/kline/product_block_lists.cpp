@@ -19,7 +19,7 @@ void AppendProducts(CPopupMenu& menu, ProductBlockLists::OrderedList::const_iter
                     ProductBlockLists::OrderedList::const_iterator to, int32_t current)
 {
     for (auto it = from; it != to; ++it) {
-        menu.AppendItem(it->second.id, it->second.name, it->second.id);
+        menu.AppendItem(it->second.id, CPopupMenu::Name{it->second.name}, it->second.id);
         if (it->second.id == current)
             menu.CheckAt(menu.ItemCount() - 1, true);
     }
@@ -188,7 +188,7 @@ std::unique_ptr<CPopupMenu> ProductBlockLists::BuildMenu(int scope, int32_t curr
             popup = std::make_unique<CPopupMenu>();
             AppendProducts(*popup, list.begin(), list.end(), current);
         }
-        menu->InsertPopup(menu->ItemCount() - keptLast, config->GetBlockNameById(key), std::move(popup));
+        menu->InsertPopup(menu->ItemCount() - keptLast, CPopupMenu::Name{config->GetBlockNameById(key)}, std::move(popup));
         if (key == kFavourites || key == kAboveFavourites)
             ++keptLast;
     }

@@ -3,7 +3,7 @@
 // Every formula is compiled first; a source that does not compile fails the
 // build.
 //
-//   formula_set_builder <sources folder> <output file>
+//   formula_set_builder <sources folder> <traditional Chinese copy> <output file>
 
 #include "formula/formular_compute.h"
 #include "formula/records/formular_content.h"
@@ -19,12 +19,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 3) {
-        err << "usage: formula_set_builder <sources folder> <output file>\n";
+    if (argc != 4) {
+        err << "usage: formula_set_builder <sources folder> <traditional Chinese copy> <output file>\n";
         return 2;
     }
     QString error;
     formula::FormulaRecords records = formula::ReadFormulaSetSources(QString::fromLocal8Bit(argv[1]), &error);
+    formula::FormulaRecords traditional;
+    if (error.isEmpty())
+        traditional = formula::ReadFormulaSetSources(QString::fromLocal8Bit(argv[2]), &error);
+    if (error.isEmpty())
+        formula::TakeTraditionalTexts(records, traditional, &error);
     if (!error.isEmpty()) {
         err << error << '\n';
         return 1;
@@ -43,9 +48,9 @@ int main(int argc, char** argv)
         r->fixed.usesPriceDistribution = engine.usesPriceDistribution;
         list.push_back(r.get());
     }
-    if (!formula::WriteFormulaFileAtomically(QString::fromLocal8Bit(argv[2]),
+    if (!formula::WriteFormulaFileAtomically(QString::fromLocal8Bit(argv[3]),
                                              formula::SerializeFormularStoreFile(list, 2))) {
-        err << "cannot write " << argv[2] << '\n';
+        err << "cannot write " << argv[3] << '\n';
         return 1;
     }
     return 0;

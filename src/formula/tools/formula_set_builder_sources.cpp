@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kZh = 0, kZhTw = 1, kEn = 2;
 
-// "中文 | English": the Chinese text serves both Chinese languages.
+// "中文 | English": the Chinese text serves both Chinese languages until the
+// traditional copy's texts replace it.
 void SetTexts(const QString& value, QString& plain, QString* byLang)
 {
     const QStringList parts = value.split(QLatin1Char('|'));
@@ -159,6 +160,21 @@ FormulaRecords ReadFormulaSetSources(const QString& folder, QString* error)
         }
     }
     return records;
+}
+
+bool TakeTraditionalTexts(FormulaRecords& records, const FormulaRecords& traditional, QString* error)
+{
+    for (auto& r : records) {
+        const auto t = std::find_if(traditional.begin(), traditional.end(),
+                                    [&r](const auto& candidate) { return candidate->name == r->name; });
+        if (t == traditional.end()) {
+            *error = r->name + QStringLiteral(": not in the traditional Chinese sources");
+            return false;
+        }
+        r->descriptionByLang[kZhTw] = (*t)->descriptionByLang[kZh];
+        r->categoryByLang[kZhTw] = (*t)->categoryByLang[kZh];
+    }
+    return true;
 }
 
 }  // namespace formula

@@ -429,6 +429,16 @@ void CDlgPingCang::OnCloseResult(const _st_Data2_Pos* position, int result)
     ClearAcknowledgement();
 }
 
+QString CDlgPingCang::SuccessDealText() const
+{
+    // One format, the texts and figures as arguments: none of them is a format.
+    const int side = position_.direction == 2 ? 23413 : 23410;
+    auto fixed = [](double v, int digits) { return QString::fromStdString(platform::FormatFixed(v, digits)); };
+    return QStringLiteral("%1  %2 %3 %4  @%5")
+        .arg(OrderDialogText(14000), OrderDialogText(side), fixed(lotsSent_, 2), OrderDialogText(kTextLotsUnit),
+             fixed(closedDeal_.price, ticket_.product.digits));
+}
+
 bool CDlgPingCang::TakeCloseTrade(CloseDialogTrade* out) const
 {
     if (!tradePending_ || !out)

@@ -124,6 +124,8 @@ public:
     int State() const { return cycle_->state(); }
     bool SuccessFlag() const { return success_; }
     int ResultCode() const { return resultCode_; }
+    // The success page's deal line: side, lots with their unit, fill price.
+    QString SuccessDealText() const;
     double EstimatedProfit() const { return profit_; }
     double LotsSent() const { return lotsSent_; }
     int RangeLimit() const { return rangeLimit_; }

@@ -169,12 +169,7 @@ private:
             Label(FormatDisplayTime(time), paint::Rect(120, 65, W - 10, 85), label);
         const QString number = p.posid ? QString::number(p.posid) : w_.position_.idText;
         Label(QStringLiteral("%1 #%2").arg(w_.productName_, number), paint::Rect(120, 85, W - 10, 105), label);
-        // Fixed formats and arguments: the texts are never a format.
-        const int side = w_.position_.direction == 2 ? 23413 : 23410;
-        const QString deal = QStringLiteral("%1  %2 %3手  @%4")
-                                 .arg(Text(14000), Text(side), QString::asprintf("%.2f", w_.lotsSent_),
-                                      Price(w_.closedDeal_.price));
-        Label(deal, paint::Rect(120, 110, W - 10, 132), label);
+        Label(w_.SuccessDealText(), paint::Rect(120, 110, W - 10, 132), label);
     }
 
     void PaintFailure()

@@ -15,6 +15,7 @@
 #include "platform/locale_numbers.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"
+#include "trade/hub/trade_result_texts.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/interface_symbol.h"
 #include "trade/store/trade_data.h"
@@ -385,6 +386,8 @@ void CDlgOdd::SetModify(bool modify, uint32_t orderId)
     UpdateWindowTitle();
     UpdateControls();
 }
+
+QString CDlgOdd::FailureText() const { return FormatTradeError(resultCode_); }
 
 void CDlgOdd::ShowResult(int resultCode, bool success)
 {

@@ -161,6 +161,8 @@ public:
     bool Expanded() const { return expanded_; }
     bool SuccessPage() const { return successPage_; }
     int ResultCode() const { return resultCode_; }
+    // The failure page's words for the dealer's code, in the current language.
+    QString FailureText() const;
 
     void UpdateControls();
     void UpdateWindowTitle();

@@ -15,7 +15,6 @@
 #include "data/server_clock.h"
 #include "platform/locale_numbers.h"
 #include "platform/paint/images.h"
-#include "trade/hub/trade_result_texts.h"
 #include "trade/hub/trading_module.h"
 #include "trade/store/trade_data.h"
 #include "ui/controls/draw_helpers.h"
@@ -323,7 +322,7 @@ private:
         if (!w_.images_->failureIcon.isNull())
             dc_.DrawImage(130, 90, w_.images_->failureIcon);
         Label(Text(7745), paint::Rect(175, 95, 375, 120), Entry(CLR_ORDER_5), 2);
-        const QString message = FormatTradeError(w_.resultCode_);
+        const QString message = w_.FailureText();
         const QFont previous = dc_.SelectFont(w_.Font(CDlgOdd::kLabelFont));
         dc_.SetTextColor(Entry(CLR_ORDER_5));
         dc_.SetBkMode(paint::TRANSPARENT);

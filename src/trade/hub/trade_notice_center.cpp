@@ -147,6 +147,7 @@ public:
     {
     }
 
+    int Lang() const { return lang_; }
     QString operator()(int id) const
     {
         QString text = table_ ? table_->Text(id) : QString();
@@ -496,6 +497,6 @@ void TradeNoticeCenter::AddRequestFailedNotice(int code, int requestKind, int64_
     const Row r = kRows[requestKind - 1];
     Add(nowSeconds, r.kind, std::string(), [=](const TradeNoticeWords& w, QString& title) {
         title = w(r.title);
-        return w.Arg(kFailedFirst + requestKind - 1, GetTradeErrorText(code, [&w](int id) { return w(id); }));
+        return w.Arg(kFailedFirst + requestKind - 1, GetTradeErrorText(code, w.Lang()));
     });
 }

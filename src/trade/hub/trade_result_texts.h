@@ -1,18 +1,14 @@
 #pragma once
-// Texts of the gateway's result codes, with the code appended, and price
+// Texts of the dealer's result codes, with the code appended, and price
 // comparison at a product's precision.
 #include <QString>
 
-#include <functional>
-#include <utility>
-
-// Text of a language id, "" when missing. Null means the text library.
-using TradeTextLookup = std::function<QString(int id)>;
-
-QString GetTradeErrorText(int code, const TradeTextLookup& lookup = {});
-QString FormatTradeError(int code, const TradeTextLookup& lookup = {});
-// Short text and detail text.
-std::pair<QString, QString> GetTradeErrorTextPair(int code, const TradeTextLookup& lookup = {});
+// The words of a result code (a refused login, order, close, cancel or stop
+// change) followed by "(code)", in a language index (0 simplified, 1
+// traditional Chinese, 2 English; -1 the text library's current one). A code
+// the dealer's table lacks reads "the dealer refused the request (code N)".
+QString GetTradeErrorText(int code, int lang = -1);
+QString FormatTradeError(int code, int lang = -1);
 
 // True when a lies strictly within 10^-(digits+1) of b.
 bool IsPriceEqual(int digits, double a, double b);

@@ -25,6 +25,8 @@ using MenuSnapshot = std::shared_ptr<const CPopupMenu>;
 void FillActions(const CPopupMenu& model, const MenuSnapshot& keep, QWidget* menu,
                  const CPopupMenu::StateQuery& state);
 
+QString ShownText(const CPopupMenu::Item& item) { return item.isName ? MenuTextOfName(item.text) : item.text; }
+
 void ApplyState(QMenu* qmenu, const CPopupMenu::StateQuery& state)
 {
     if (!state)
@@ -46,7 +48,7 @@ void ApplyState(QMenu* qmenu, const CPopupMenu::StateQuery& state)
 void AddPopupAction(const CPopupMenu::Item& item, const MenuSnapshot& keep, QWidget* parentMenu,
                     const CPopupMenu::StateQuery& state)
 {
-    auto* sub = new QMenu(item.text, parentMenu);
+    auto* sub = new QMenu(ShownText(item), parentMenu);
     sub->setEnabled(item.enabled);
     const CPopupMenu* model = item.sub.get();
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, model, keep, state] {
@@ -74,7 +76,7 @@ void FillActions(const CPopupMenu& model, const MenuSnapshot& keep, QWidget* men
             AddPopupAction(item, keep, menu, state);
             continue;
         }
-        auto* action = new QAction(item.text, menu);
+        auto* action = new QAction(ShownText(item), menu);
         action->setData(item.id);
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
@@ -119,6 +121,21 @@ void ConnectTrigger(QWidget* menu, QObject* binding, QObject* owner)
 
 }  // namespace
 
+QString MenuTextOfName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('&'))
+            shown += QStringLiteral("&&");
+        else if (c.category() == QChar::Other_Control)
+            shown += QLatin1Char(' ');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 std::unique_ptr<CPopupMenu> CPopupMenu::Clone() const
 {
     auto copy = std::make_unique<CPopupMenu>();
@@ -127,6 +144,7 @@ std::unique_ptr<CPopupMenu> CPopupMenu::Clone() const
         c.kind = item.kind;
         c.id = item.id;
         c.text = item.text;
+        c.isName = item.isName;
         c.checked = item.checked;
         c.enabled = item.enabled;
         c.data = item.data;
@@ -172,6 +190,12 @@ void CPopupMenu::AppendItem(int id, const QString& text, intptr_t data)
     m_items.push_back(std::move(item));
 }
 
+void CPopupMenu::AppendItem(int id, const Name& name, intptr_t data)
+{
+    AppendItem(id, name.text, data);
+    m_items.back().isName = true;
+}
+
 void CPopupMenu::AppendSeparator()
 {
     Item item;
@@ -182,6 +206,11 @@ void CPopupMenu::AppendSeparator()
 CPopupMenu* CPopupMenu::AppendPopup(const QString& text, std::unique_ptr<CPopupMenu> sub)
 {
     return InsertPopup(ItemCount(), text, std::move(sub));
+}
+
+CPopupMenu* CPopupMenu::AppendPopup(const Name& name, std::unique_ptr<CPopupMenu> sub)
+{
+    return InsertPopup(ItemCount(), name, std::move(sub));
 }
 
 bool CPopupMenu::InsertItem(int pos, int id, const QString& text)
@@ -205,6 +234,14 @@ CPopupMenu* CPopupMenu::InsertPopup(int pos, const QString& text, std::unique_pt
     item.sub = sub ? std::move(sub) : std::make_unique<CPopupMenu>();
     CPopupMenu* raw = item.sub.get();
     m_items.insert(m_items.begin() + std::min(pos, ItemCount()), std::move(item));
+    return raw;
+}
+
+CPopupMenu* CPopupMenu::InsertPopup(int pos, const Name& name, std::unique_ptr<CPopupMenu> sub)
+{
+    CPopupMenu* raw = InsertPopup(pos, name.text, std::move(sub));
+    if (raw)
+        m_items[size_t(std::min(pos, ItemCount() - 1))].isName = true;
     return raw;
 }
 
@@ -249,6 +286,7 @@ CPopupMenu* CPopupMenu::ReplaceWithPopup(int pos, const QString& text, std::uniq
     item->kind = Item::Popup;
     item->id = 0;
     item->text = text;
+    item->isName = false;
     item->checked = false;
     item->enabled = true;
     item->sub = sub ? std::move(sub) : std::make_unique<CPopupMenu>();
@@ -279,6 +317,7 @@ bool CPopupMenu::SetTextAt(int pos, const QString& text)
     if (!item || item->kind == Item::Separator)
         return false;
     item->text = text;
+    item->isName = false;
     return true;
 }
 
@@ -445,7 +484,7 @@ void CPopupMenu::FillMenuBar(QMenuBar* bar, QObject* owner, const StateQuery& st
         if (item.kind == Item::Popup) {
             AddPopupAction(item, keep, bar, state);
         } else if (item.kind == Item::Command) {
-            auto* action = new QAction(item.text, bar);
+            auto* action = new QAction(ShownText(item), bar);
             action->setData(item.id);
             action->setEnabled(item.enabled);
             bar->addAction(action);

@@ -21,14 +21,26 @@ class QMenu;
 class QMenuBar;
 class QObject;
 
+// A name (a formula, product, block, layout or dealer's caption) as a menu
+// shows it: "&" doubled, so it is no mnemonic, and a control character a
+// blank, so a tab opens no shortcut column.
+QString MenuTextOfName(const QString& name);
+
 class CPopupMenu {
 public:
     static constexpr uint32_t kWmCommand = 0x0111;
+
+    // An item text that is a name, shown as it stands (MenuTextOfName); the
+    // model keeps the name itself.
+    struct Name {
+        QString text;
+    };
 
     struct Item {
         enum Kind { Command, Separator, Popup } kind = Command;
         int id = 0;
         QString text;
+        bool isName = false;  // text is a name, never read for a mnemonic
         bool checked = false;
         bool enabled = true;
         intptr_t data = 0;
@@ -50,11 +62,14 @@ public:
     Item* ItemAt(int pos);
 
     void AppendItem(int id, const QString& text, intptr_t data = 0);
+    void AppendItem(int id, const Name& name, intptr_t data = 0);
     void AppendSeparator();
     CPopupMenu* AppendPopup(const QString& text, std::unique_ptr<CPopupMenu> sub = {});
+    CPopupMenu* AppendPopup(const Name& name, std::unique_ptr<CPopupMenu> sub = {});
     // pos past the end appends. False for a negative pos.
     bool InsertItem(int pos, int id, const QString& text);
     CPopupMenu* InsertPopup(int pos, const QString& text, std::unique_ptr<CPopupMenu> sub);
+    CPopupMenu* InsertPopup(int pos, const Name& name, std::unique_ptr<CPopupMenu> sub);
     // Removes the item; a sub-menu there is deleted. False when out of range.
     bool RemoveAt(int pos);
     // Takes the sub-menu at pos out with its item; null when that is none.

@@ -433,7 +433,6 @@ using PageMaker = std::function<std::unique_ptr<QWidget>()>;
 
 std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<std::unique_ptr<CSkinImage>>& keep)
 {
-    const QString longText = LoadLangString(90102);
     std::vector<std::pair<QString, PageMaker>> pages{
         {QStringLiteral("skin_buttons"), SkinButtonsPage},
         {QStringLiteral("check_radio_edit"), CheckRadioPage},
@@ -441,7 +440,7 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
         {QStringLiteral("skin_dialog"), SkinDialogPage},
         {QStringLiteral("message_box_ok"), [] { return MessageBoxPage(0, LoadLangString(4753)); }},
         {QStringLiteral("message_box_question"), [] { return MessageBoxPage(0x21, LoadLangString(4753)); }},
-        {QStringLiteral("message_box_yes_no"), [] { return MessageBoxPage(0x24, LoadLangString(90102)); }},
+        {QStringLiteral("message_box_yes_no"), [] { return MessageBoxPage(0x24, LoadLangString(90108)); }},
         {QStringLiteral("message_box_lines"),
          [] {
              return MessageBoxPage(0x30, LoadLangString(4084) + QStringLiteral("\n\n") + LoadLangString(4753) +
@@ -449,8 +448,8 @@ std::vector<std::pair<QString, PageMaker>> Pages(QFont* dialogFont, std::vector<
          }},
         {QStringLiteral("message_box_long"),
          [] {
-             return MessageBoxPage(0x20, LoadLangString(90102) + QLatin1Char(' ') + LoadLangString(4753) +
-                                             QLatin1Char(' ') + LoadLangString(90102));
+             return MessageBoxPage(0x20, LoadLangString(90108) + QLatin1Char(' ') + LoadLangString(4753) +
+                                             QLatin1Char(' ') + LoadLangString(90108));
          }},
         {QStringLiteral("message_box_stop_own_buttons"),
          [] { return MessageBoxPage(0x11, LoadLangString(4084), LoadLangString(90101), LoadLangString(23714)); }},

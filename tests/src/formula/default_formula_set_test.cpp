@@ -6,9 +6,11 @@
 #include "formula_test_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -502,6 +504,40 @@ TEST(DefaultFormulaSet, EveryFormulaMatchesItsPublishedDefinition)
         }
     }
     EXPECT_EQ(records.size(), refs.size() + withoutReference.size());
+}
+
+// Each language reads the set's titles and categories in its own script:
+// the traditional Chinese menus once showed the simplified texts.
+TEST(DefaultFormulaSet, TitlesAndCategoriesInEachLanguage)
+{
+    QFile file(QStringLiteral(TRADER_INSTALL_TREE "/DATA/Formular"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the build writes the default set";
+    bool complete = false;
+    const formula::FormulaRecords records = formula::ParseFormularStoreFile(file.readAll(), &complete);
+    ASSERT_TRUE(complete);
+    const struct {
+        const char* name;
+        const char* description[3];
+        const char* category[3];
+    } cases[] = {
+        {"MACD", {"平滑异同平均线", "平滑異同平均線", "Moving average convergence divergence"},
+         {"趋势型", "趨勢型", "Trend"}},
+        {"EXPMA", {"指数平均线", "指數平均線", "Exponential moving averages"},
+         {"均线型", "均線型", "Moving average"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = std::find_if(records.begin(), records.end(),
+                                    [&](const auto& record) { return record->name == QLatin1String(c.name); });
+        ASSERT_NE(r, records.end()) << c.name;
+        for (int lang = 0; lang < 3; ++lang) {
+            EXPECT_EQ((*r)->descriptionByLang[lang], QString::fromUtf8(c.description[lang])) << c.name << " " << lang;
+            EXPECT_EQ((*r)->categoryByLang[lang], QString::fromUtf8(c.category[lang])) << c.name << " " << lang;
+        }
+    }
+    // No record's traditional text is left in the simplified script.
+    for (const auto& record : records)
+        if (record->descriptionByLang[0].contains(QRegularExpression(QStringLiteral("[线数势压标]"))))
+            EXPECT_NE(record->descriptionByLang[1], record->descriptionByLang[0]) << record->name.toStdString();
 }
 
 }  // namespace

@@ -245,12 +245,15 @@ TEST_F(StatusBarTest, NoticeIsShownInTheLibraryLanguageAndCleared)
         EXPECT_EQ(bar.NoticeTime(), FormatDisplayTime(item.time));
         EXPECT_EQ(bar.NoticeText(), item.TextIn(langType));
     }
-    CTextRes::GetInstance()->SetLangType(1);
     bar.SetStatusBarNotice(nullptr);  // nothing happens
     EXPECT_EQ(bar.NoticeText(), item.textEnglish);
-    bar.RefreshStatusBarNotice();  // a language switch: the notice in the new language
-    EXPECT_EQ(bar.NoticeText(), item.textTraditional);
-    CTextRes::GetInstance()->SetLangType(2);  // the fixture's language again
+    // System -> Language: the last notice again, in the new language each time.
+    ASSERT_TRUE(bar.Init());  // as the frame starts it: an observer of the language
+    for (int language : {1, 0, 2}) {
+        ASSERT_TRUE(GetLangPublic()->SetLanguage(language));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.NoticeText(), item.TextIn(language)) << language;
+    }
     EXPECT_NE(bar.grab(bar.Regions().noticeText).toImage(), empty);
 
     bar.ClearStatusBarNotice();

@@ -14,7 +14,9 @@
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
 #include "app/gui/wave_player.h"
+#include "libs/langtext/text_res.h"
 #include "platform/colorref_qcolor.h"
+#include "platform/locale_numbers.h"
 #include "platform/notice_codes.h"
 #include "platform/paint/images.h"
 #include "platform/profile_ini.h"
@@ -348,6 +350,28 @@ TEST_F(CloseDialogTest, QuoteRowColoursAndArrowsFollowTheTrendAndTheSwap)
     }
 }
 
+// The success page's deal line in each language: the lots' unit is the
+// language's own ("0.50手" once stood on the English page).
+TEST_F(CloseDialogTest, SuccessLineNamesTheLotsInTheChosenLanguage)
+{
+    ASSERT_TRUE(Open());
+    Type(dlg->LotsEdit(), QStringLiteral("0.50"));
+    Enter();
+    ASSERT_EQ(dlg->State(), kCycleSubmitting);
+    _st_Data2_Pos closed;
+    closed.posid = 3001;
+    closed.time = 1700000000;
+    dlg->OnCloseResult(&closed, 0);
+    ASSERT_TRUE(dlg->SuccessFlag());
+    const QString price = QString::fromStdString(platform::FormatFixed(dlg->ClosedDeal().price, dlg->Ticket().product.digits));
+    const char* const lines[] = {"平仓  卖 0.50 手  @", "平倉  賣 0.50 手  @", "Close position  Sell 0.50 lots  @"};
+    for (int lang = 0; lang < 3; ++lang) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        EXPECT_EQ(dlg->SuccessDealText(), QString::fromUtf8(lines[lang]) + price) << lang;
+    }
+    CTextRes::GetInstance()->SetLangType(0);
+}
+
 TEST_F(CloseDialogTest, FailureTextStartsFurtherRightWhenShort)
 {
     int shortCode = 0, longCode = 0;
@@ -355,7 +379,7 @@ TEST_F(CloseDialogTest, FailureTextStartsFurtherRightWhenShort)
         const QString text = FormatTradeError(code);
         if (text.size() < 15 && !shortCode)
             shortCode = code;
-        if (text.size() >= 20 && !longCode)
+        if (text.size() >= 15 && !longCode)
             longCode = code;
     }
     ASSERT_TRUE(shortCode && longCode);

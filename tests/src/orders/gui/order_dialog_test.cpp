@@ -498,10 +498,17 @@ TEST_F(OrderDialogTest, FailureTextStartsFurtherLeftWhenLong)
         const QImage page = Grab();
         return margin.width() * margin.height() - CountColour(page, margin, back);
     };
-    EXPECT_GT(FormatTradeError(19).size(), 15);
-    EXPECT_GT(inked(19), 0);
-    EXPECT_LE(FormatTradeError(39).size(), 15);
-    EXPECT_EQ(inked(39), 0);
+    int shortCode = 0, longCode = 0;
+    for (int code = 1; code < 200 && (!shortCode || !longCode); ++code) {
+        const qsizetype size = FormatTradeError(code).size();
+        if (size <= 15 && !shortCode)
+            shortCode = code;
+        if (size > 15 && !longCode)
+            longCode = code;
+    }
+    ASSERT_TRUE(shortCode && longCode);
+    EXPECT_GT(inked(longCode), 0);
+    EXPECT_EQ(inked(shortCode), 0);
 }
 
 TEST_F(OrderDialogTest, EnglishCaptionOutsideModifyMode)

@@ -22,7 +22,6 @@
 #include "platform/locale_numbers.h"
 #include "platform/text_codec.h"
 #include "trade/hub/chart_trade_actions.h"
-#include "trade/hub/trade_result_texts.h"
 #include "trade/store/interface_symbol.h"
 #include "ui/controls/skin_dialog.h"
 
@@ -235,6 +234,7 @@ TEST_F(OrderWindowsAgainstDealer, MarketBuyBuyLimitChangeAndARefusalShowTheirPag
     ASSERT_NO_FATAL_FAILURE(Submit());
     EXPECT_FALSE(dlg().SuccessPage());
     EXPECT_EQ(dlg().ResultCode(), protocol::kResultNoMoney);
+    EXPECT_EQ(dlg().FailureText(), QStringLiteral("Not enough free margin(39)"));  // the login's English
     EXPECT_EQ(dlg().SubmitButton()->windowTitle(), OrderDialogText(kTextBack));
     EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
     // On a real account the dealer's "no money" offers the deposit page; the
@@ -247,6 +247,53 @@ TEST_F(OrderWindowsAgainstDealer, MarketBuyBuyLimitChangeAndARefusalShowTheirPag
     EXPECT_EQ(module_.calls, std::vector<std::string>{"deposit"});
     EXPECT_TRUE(dlg().isVisible());
     EXPECT_EQ(dlg().Cycle().state(), kCycleResult);
+}
+
+// Each refusal the dealer sends, in each language: the order dialog's failure
+// page and the trade notice give the dealer's words for the code; a code its
+// table lacks (13 is none of its codes) reads as a refusal with the number.
+TEST_F(OrderWindowsAgainstDealer, RefusalsShowTheDealersWordsInEachLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const struct {
+        int code;
+        const char* texts[3];
+    } cases[] = {
+        {13, {"交易商拒绝了请求（代码 13）", "交易商拒絕了請求（代碼 13）", "The dealer refused the request (code 13)"}},
+        {14, {"价格已变动，请重新下单(14)", "價格已變動，請重新下單(14)", "The price has changed, please order again(14)"}},
+        {19, {"服务器繁忙(19)", "伺服器繁忙(19)", "The server is busy(19)"}},
+        {39, {"可用保证金不足(39)", "可用保證金不足(39)", "Not enough free margin(39)"}},
+        {4711,
+         {"交易商拒绝了请求（代码 4711）", "交易商拒絕了請求（代碼 4711）", "The dealer refused the request (code 4711)"}},
+    };
+    const char* const opening[3] = {"开仓失败！", "開倉失敗！", "Opening failed! "};
+    struct Restore {
+        dealer::DealerCore& core;
+        ~Restore()
+        {
+            core.faults().refuseOrdersWith = 0;
+            CTextRes::GetInstance()->SetLangType(0);
+        }
+    } const restore{*core_};
+    for (int lang = 0; lang < 3; ++lang) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.code << " in language " << lang);
+            core_->faults().refuseOrdersWith = c.code;
+            const size_t notices = hub_->notices().History().size();
+            ASSERT_NO_FATAL_FAILURE(Open(1, false));
+            Type(dlg().Edit(OrderEdit::Lots), QStringLiteral("0.01"));
+            ASSERT_NO_FATAL_FAILURE(Submit());
+            EXPECT_FALSE(dlg().SuccessPage());
+            EXPECT_EQ(dlg().ResultCode(), c.code);
+            const QString words = QString::fromUtf8(c.texts[lang]);
+            EXPECT_EQ(dlg().FailureText(), words);
+            ASSERT_TRUE(WaitFor([&] { return hub_->notices().History().size() > notices; }));
+            EXPECT_EQ(hub_->notices().History().back().TextIn(lang), QString::fromUtf8(opening[lang]) + words);
+            Click(dlg().SubmitButton());  // back to the inputs
+        }
+    }
+    EXPECT_TRUE(core_->OpenPositions(account_).empty());
 }
 
 TEST_F(OrderWindowsAgainstDealer, ARequestThatNeverLeavesTimesOutAndLeavingReloadsOnce)
@@ -317,8 +364,11 @@ TEST_F(OrderWindowsAgainstDealer, OneClickOrdersShowTheDealersFillAndRefusal)
     RefreshModulePrices(product_);
     ASSERT_TRUE(SendQuickMarketOrder(codeId_, 1, 45, offStep));
     ASSERT_TRUE(WaitFor([&] { return window.CurrentPage() == CDlgFlashTradeShow::Page::Refusal; }, 10000));
-    EXPECT_NE(window.Cycle().resultCode(), 0);
-    EXPECT_FALSE(FormatTradeError(window.Cycle().resultCode()).isEmpty());
+    EXPECT_EQ(window.Cycle().resultCode(), protocol::kResultBadVolume);
+    // The notice names the dealer's reason, not only its number.
+    const QString refused = QStringLiteral("闪电下单失败！手数无效(10)");
+    EXPECT_TRUE(WaitFor([&] { return hub_->notices().History().back().TextIn(0) == refused; }))
+        << hub_->notices().History().back().TextIn(0).toStdString();
     EXPECT_EQ(core_->OpenPositions(account_).size(), 1u);
     EXPECT_NE(platform::ReadProfileString(code, QStringLiteral("Hands"), {}, orderInfo, 260), QStringLiteral("0.010000"));
     EXPECT_EQ(platform::ReadProfileString(code, QStringLiteral("Band"), {}, orderInfo, 260), QStringLiteral("30"));

@@ -163,8 +163,15 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInEveryLanguage)
          {u"XX #7 止损： 1.10000 --> 1.20000 止盈： 没有设置 --> 1.90000",
           u"XX #7 止損： 1.10000 --> 1.20000 止盈： 沒有設定 --> 1.90000",
           u"XX #7 S/L: 1.10000 --> 1.20000 T/P: Not set --> 1.90000"}},
+        // A failed request ends in the dealer's words for its code, in the notice's language.
         {"failed one-click order", [](TradeNoticeCenter& c) { c.AddRequestFailedNotice(5, 2, 2000); }, 1,
-         {u"市价开仓", u"市價開倉", u"Market open"}, {u"闪电下单失败！", u"閃電下單失敗！", u"One-click order failed! "}},
+         {u"市价开仓", u"市價開倉", u"Market open"},
+         {u"闪电下单失败！请求无效(5)", u"閃電下單失敗！請求無效(5)", u"One-click order failed! Invalid request(5)"}},
+        {"failed close with a code the dealer's table lacks",
+         [](TradeNoticeCenter& c) { c.AddRequestFailedNotice(77, 5, 2000); }, 2,
+         {u"市价平仓", u"市價平倉", u"Market close"},
+         {u"平仓失败！交易商拒绝了请求（代码 77）", u"平倉失敗！交易商拒絕了請求（代碼 77）",
+          u"Closing failed! The dealer refused the request (code 77)"}},
     };
     for (const NoticeCase& c : cases) {
         center_.Clear();
@@ -174,12 +181,7 @@ TEST_F(TradeNotices, EachBuilderWritesItsTextsInEveryLanguage)
         EXPECT_EQ(item.kind, c.kind) << c.what;
         for (int lang = 0; lang < 3; ++lang) {
             EXPECT_EQ(item.TitleIn(lang), QString::fromUtf16(c.titles[lang])) << c.what << " in " << lang;
-            // A failed request ends in the gateway's text of its code.
-            if (std::string_view(c.what).starts_with("failed"))
-                EXPECT_TRUE(item.TextIn(lang).startsWith(QString::fromUtf16(c.texts[lang])))
-                    << item.TextIn(lang).toStdString();
-            else
-                EXPECT_EQ(item.TextIn(lang), QString::fromUtf16(c.texts[lang])) << c.what << " in " << lang;
+            EXPECT_EQ(item.TextIn(lang), QString::fromUtf16(c.texts[lang])) << c.what << " in " << lang;
         }
     }
 }

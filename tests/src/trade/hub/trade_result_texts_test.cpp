@@ -1,42 +1,38 @@
 #include "trade/hub/trade_result_texts.h"
 
-#include <gtest/gtest.h>
+#include "libs/langtext/text_res.h"
 
-#include <map>
+#include <gtest/gtest.h>
 
 namespace {
 
-// Texts for some ids only; 10015 is missing so code 14 falls back.
-QString FakeText(int id)
-{
-    static const std::map<int, QString> texts = {
-        {10012, "Login refused"}, {10013, "Check password"}, {10003, "Busy"}, {26006, "Two"},
-        {26007, "Two detail"},   {26042, "Fourteen"},       {26043, "Fourteen detail"},
-        {26186, "Hundred two"},  {26318, "Closed"},         {26319, "Closed detail"},
-    };
-    const auto it = texts.find(id);
-    return it == texts.end() ? QString() : it->second;
-}
-
-TEST(TradeResultTexts, CodesMapToTheirTextsWithTheCodeAppended)
+// The dealer's words for its codes in each language; a code its table lacks
+// says so with the number, never an empty text or another subsystem's words
+// (the login texts once answered code 19).
+TEST(TradeResultTexts, CodesReadInTheChosenLanguageWithTheCode)
 {
     const struct {
         int code;
-        const char* text;
+        const char* texts[3];
     } cases[] = {
-        {0, "(0)"},          {1, "Login refused(1)"},    {2, "Two(2)"},        {13, "Busy(13)"},
-        {14, "Fourteen(14)"}, {101, "(101)"},             {102, "Hundred two(102)"}, {108, "Closed(108)"},
-        {109, "Closed(109)"}, {-3, "(-3)"},               {110, "(110)"},
+        {1, {"账号或密码错误(1)", "帳號或密碼錯誤(1)", "Wrong account or password(1)"}},
+        {14, {"价格已变动，请重新下单(14)", "價格已變動，請重新下單(14)", "The price has changed, please order again(14)"}},
+        {19, {"服务器繁忙(19)", "伺服器繁忙(19)", "The server is busy(19)"}},
+        {39, {"可用保证金不足(39)", "可用保證金不足(39)", "Not enough free margin(39)"}},
+        {13,
+         {"交易商拒绝了请求（代码 13）", "交易商拒絕了請求（代碼 13）", "The dealer refused the request (code 13)"}},
+        {-7,
+         {"交易商拒绝了请求（代码 -7）", "交易商拒絕了請求（代碼 -7）", "The dealer refused the request (code -7)"}},
     };
+    CTextRes* res = CTextRes::GetInstance();
     for (const auto& c : cases)
-        EXPECT_EQ(GetTradeErrorText(c.code, FakeText), QString::fromUtf8(c.text)) << c.code;
-}
-
-TEST(TradeResultTexts, PairFallsBackForTheDetailToo)
-{
-    EXPECT_EQ(GetTradeErrorTextPair(1, FakeText), std::make_pair(QString("Login refused(1)"), QString("Check password(1)")));
-    EXPECT_EQ(GetTradeErrorTextPair(14, FakeText), std::make_pair(QString("Fourteen(14)"), QString("Fourteen detail(14)")));
-    EXPECT_EQ(GetTradeErrorTextPair(101, FakeText), std::make_pair(QString("(101)"), QString("(101)")));
+        for (int lang = 0; lang < 3; ++lang) {
+            const QString expected = QString::fromUtf8(c.texts[lang]);
+            EXPECT_EQ(GetTradeErrorText(c.code, lang), expected) << c.code << " in " << lang;
+            res->SetLangType(lang);
+            EXPECT_EQ(FormatTradeError(c.code), expected) << c.code << " in the library's " << lang;
+        }
+    res->SetLangType(0);
 }
 
 TEST(TradeResultTexts, PricesAreEqualStrictlyInsideTheTolerance)
