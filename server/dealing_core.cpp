@@ -404,14 +404,22 @@ double DealerCore::OpeningPrice(const Product& p, uint8_t dir, int64_t now) cons
     return IsBuy(dir) ? q.ask : q.bid;
 }
 
+namespace {
+// The most money a deal may move or an account hold: what an admin may give
+// an account. A deal beyond it comes from a price no market gives.
+constexpr double kMaxAccountMoney = 1e12;
+bool MoneyFits(double value) { return std::isfinite(value) && std::fabs(value) <= kMaxAccountMoney; }
+}  // namespace
+
 double DealerCore::FloatingProfit(const DealerPosition& pos, int64_t now) const
 {
     const Product* p = table_.Find(pos.symbol);
     if (!p) return 0;
     const double profit =
         ProfitInAccountCurrency(*p, pos.dir, pos.volume, pos.openPrice, ClosingPrice(*p, pos.dir, now), now);
-    // A price that gives no number counts for nothing until it is mended.
-    return std::isfinite(profit) ? profit : 0;
+    // A price whose money no account holds counts for nothing until it is
+    // mended.
+    return MoneyFits(profit) ? profit : 0;
 }
 
 double DealerCore::MarginFor(const Product& p, double volume, int64_t now) const
@@ -469,18 +477,18 @@ void DealerCore::StopsFromPoints(const OrderRequest& r, const Product& p, double
     *tp = r.winPoints ? RoundToDigits(price + s * r.winPoints * p.point(), p.digits) : 0;
 }
 
-bool DealerCore::ValueIsFinite(const Product& p, uint8_t dir, double volume, double price, int64_t now) const
+bool DealerCore::ValueFits(const Product& p, uint8_t dir, double volume, double price, int64_t now) const
 {
-    return std::isfinite(price) && std::isfinite(ProfitInAccountCurrency(p, dir, volume, 0, price, now));
+    return std::isfinite(price) && MoneyFits(ProfitInAccountCurrency(p, dir, volume, 0, price, now));
 }
 
-bool DealerCore::CloseIsFinite(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const
+bool DealerCore::CloseFits(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const
 {
     const Product* p = table_.Find(pos.symbol);
     if (!p) return true;  // closes at its open price, no profit
     const double price = ClosingPrice(*p, pos.dir, now);
     const double profit = ProfitInAccountCurrency(*p, pos.dir, volume, pos.openPrice, price, now);
-    return std::isfinite(price) && std::isfinite(profit) && std::isfinite(a.balance + profit);
+    return std::isfinite(price) && MoneyFits(profit) && MoneyFits(a.balance + profit);
 }
 
 DealResult DealerCore::CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const
@@ -531,7 +539,7 @@ DealerEvents DealerCore::OpenMarket(const OrderRequest& r, DealerAccount& a, con
     Trade trade;
     trade.now = Now();
     const double price = OpeningPrice(p, r.dir, trade.now);
-    if (!ValueIsFinite(p, r.dir, r.volume, price, trade.now))
+    if (!ValueFits(p, r.dir, r.volume, price, trade.now))
         return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
     const uint16_t range = r.range ? r.range : p.range;
     if (r.price > 0 && std::fabs(price - r.price) > range * p.point() + p.point() / 2)
@@ -611,7 +619,7 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
     const double minGap = p.stopLevel * p.point() - p.point() / 2;
     // A buy limit waits below the market, a buy stop above it; mirrored for a sell.
     const bool placeable = r.price > 0 && (r.type == kOrderLimit ? -gap >= minGap && gap < 0 : gap >= minGap && gap > 0);
-    if (!placeable || !ValueIsFinite(p, r.dir, r.volume, market, now) || !ValueIsFinite(p, r.dir, r.volume, r.price, now))
+    if (!placeable || !ValueFits(p, r.dir, r.volume, market, now) || !ValueFits(p, r.dir, r.volume, r.price, now))
         return Fail(r.requestCode, a.id, r.requestId, 0, DealResult::kBadPrice);
     double stopLoss = 0, takeProfit = 0;
     StopsFromPoints(r, p, r.price, &stopLoss, &takeProfit);
@@ -645,7 +653,7 @@ DealerEvents DealerCore::PlacePending(const OrderRequest& r, DealerAccount& a, c
 bool DealerCore::CloseInto(Trade& trade, DealerAccount& a, DealerPosition& pos, double volume, uint8_t reason,
                            uint32_t orderId, uint32_t seq, int64_t now)
 {
-    if (!CloseIsFinite(a, pos, volume, now)) return false;
+    if (!CloseFits(a, pos, volume, now)) return false;
     const Product* p = table_.Find(pos.symbol);
     const double price = p ? ClosingPrice(*p, pos.dir, now) : pos.openPrice;
     const bool partial = volume < pos.volume - kVolumeEpsilon;
@@ -711,7 +719,7 @@ DealerEvents DealerCore::ClosePosition(const OrderRequest& r, DealerAccount& a)
     const uint16_t range = r.range ? r.range : p->range;
     if (r.price > 0 && std::fabs(price - r.price) > range * p->point() + p->point() / 2)
         return Fail(r.requestCode, a.id, r.requestId, pos.id, DealResult::kRequote, std::to_string(price));
-    if (!CloseIsFinite(a, pos, std::min(volume, pos.volume), now))
+    if (!CloseFits(a, pos, std::min(volume, pos.volume), now))
         return Fail(r.requestCode, a.id, r.requestId, pos.id, DealResult::kBadPrice);
 
     Trade trade;
@@ -829,7 +837,7 @@ void DealerCore::FillPending(Trade& trade, DealerOrder& order, int64_t now)
     DealerAccount& a = accounts_[order.accountId];
     const Product* p = table_.Find(order.symbol);
     const double margin = MarginFor(*p, order.volume, now);
-    const bool finite = ValueIsFinite(*p, order.dir, order.volume, OpeningPrice(*p, order.dir, now), now);
+    const bool finite = ValueFits(*p, order.dir, order.volume, OpeningPrice(*p, order.dir, now), now);
     if (!a.enabled || !finite || StateOf(a, now).freeMargin < margin) {
         order.status = kOrderRejected;
         order.cancelTime = now;
@@ -1047,7 +1055,7 @@ DealerEvents DealerCore::RunTriggers()
             for (const auto& [id, pos] : positions_) {
                 if (pos.accountId != accountId) continue;
                 const Product* p = table_.Find(pos.symbol);
-                if (!p || !table_.IsOpen(*p, now) || !CloseIsFinite(a, pos, pos.volume, now)) continue;
+                if (!p || !table_.IsOpen(*p, now) || !CloseFits(a, pos, pos.volume, now)) continue;
                 const double profit = FloatingProfit(pos, now);
                 if (!worst || profit < worstProfit) {
                     worst = &pos;
@@ -1122,10 +1130,11 @@ bool DealerCore::SetPricePath(const std::string& code, std::vector<PricePoint> p
     const Product* p = table_.Find(code);
     if (!open_ || !p) return false;
     // A path leads the price somewhere a market can go: within a tenth to ten
-    // times where it stands, so no later deal's money overflows.
-    const double current = prices_.QuoteAt(*p, Now()).bid;
+    // times the walk's price, which no path moves (checked against the current
+    // price, paths chained one on another would walk it anywhere).
+    const double reference = prices_.ReferencePrice(*p, Now());
     for (const PricePoint& pt : points)
-        if (!std::isfinite(pt.price) || !(pt.price >= current / 10) || !(pt.price <= current * 10)) return false;
+        if (!std::isfinite(pt.price) || !(pt.price >= reference / 10) || !(pt.price <= reference * 10)) return false;
     if (!prices_.ContinuePricePath(*p, Now(), std::move(points))) return false;
     DealerChangeSet changes;
     changes.pricePaths[p->code] = prices_.PricePath(p->code);

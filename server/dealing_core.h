@@ -289,12 +289,12 @@ private:
     DealResult CheckStops(const Product& p, uint8_t dir, double reference, double sl, double tp) const;
     static void StopsFromPoints(const OrderRequest& r, const Product& p, double price, double* sl, double* tp);
     DealResult CheckCanOpen(const DealerAccount& a, const Product* p, int64_t now) const;
-    // Whether a deal's money is a finite number: a position of `volume` at
-    // `price` (its value), or a close of `volume` of `pos` now (price, profit
-    // and the balance after it). A product's absurd price refuses its own
-    // deals and leaves dealing going for everyone else.
-    bool ValueIsFinite(const Product& p, uint8_t dir, double volume, double price, int64_t now) const;
-    bool CloseIsFinite(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const;
+    // Whether a deal's money is a number an account can hold: a position of
+    // `volume` at `price` (its value), or a close of `volume` of `pos` now
+    // (price, profit and the balance after it). A product's absurd price
+    // refuses its own deals and leaves dealing going for everyone else.
+    bool ValueFits(const Product& p, uint8_t dir, double volume, double price, int64_t now) const;
+    bool CloseFits(const DealerAccount& a, const DealerPosition& pos, double volume, int64_t now) const;
     uint32_t NextId(Trade& trade, const char* counter);
 
     DealerEvents OpenMarket(const OrderRequest& r, DealerAccount& a, const Product& p);

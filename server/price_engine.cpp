@@ -140,6 +140,11 @@ double PriceEngine::PriceLocked(const Product& p, int64_t utc) const
     auto it = paths_.find(p.code);
     if (it != paths_.end())
         if (const std::optional<double> price = PathPrice(it->second, utc)) return *price;
+    return ReferencePrice(p, utc);
+}
+
+double PriceEngine::ReferencePrice(const Product& p, int64_t utc) const
+{
     return WalkPrice(p, GridTime(table_.LastTradingMoment(p, GridTime(utc))));
 }
 

@@ -41,6 +41,9 @@ public:
     Quote QuoteAt(const Product& p, int64_t utc) const;
     // The walk alone, unrounded, at a trading moment.
     static double WalkPrice(const Product& p, int64_t utc);
+    // The price the walk gives at utc, paths aside: the reference an admin
+    // path is checked against, which no path can move.
+    double ReferencePrice(const Product& p, int64_t utc) const;
 
     // Replaces the product's path as it stands (a stored path coming back);
     // an empty path removes the override.

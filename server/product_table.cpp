@@ -5,9 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace dealer {
@@ -45,6 +47,38 @@ std::optional<int> ParseMinuteOfDay(const QString& text, ClockTimeForm form)
 namespace {
 
 constexpr int64_t kDay = 86400;
+// Bounds of a product's numbers: wide of every real product, narrow enough
+// that the walk's prices fit the feed's float records and a deal's money
+// stays a number an account can hold.
+constexpr double kMaxStartPrice = 1e7;
+constexpr double kMaxVolatility = 1;
+constexpr double kMaxVolume = 1e6;
+constexpr double kMaxMargin = 1e9;
+constexpr double kMaxSwap = 1e6;
+
+// The line of the products file where the product of `code` is written, for
+// a refusal a person can find; 0 when the text does not show it plainly.
+int LineOfCode(const QByteArray& json, const QString& key, const QString& code)
+{
+    if (code.isEmpty()) return 0;
+    const QRegularExpression written(QStringLiteral("\"%1\"\\s*:\\s*\"%2\"")
+                                         .arg(QRegularExpression::escape(key), QRegularExpression::escape(code)));
+    const QString text = QString::fromUtf8(json);
+    const QRegularExpressionMatch m = written.match(text);
+    return m.hasMatch() ? static_cast<int>(text.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1 : 0;
+}
+
+// Names the product and its line in a refusal of one of its fields.
+void PlaceError(const QByteArray& json, const QJsonObject& o, QString* error)
+{
+    const bool rolling = o.contains(QLatin1String("prefix"));
+    const QString key = rolling ? QStringLiteral("prefix") : QStringLiteral("code");
+    const QString code = o.value(key).toString();
+    const int line = LineOfCode(json, key, code);
+    *error = QStringLiteral("product %1%2: %3")
+                 .arg(code.isEmpty() ? QStringLiteral("?") : code,
+                      line > 0 ? QStringLiteral(" (line %1)").arg(line) : QString(), *error);
+}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -97,11 +131,22 @@ bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
     whole("spread", 0, 32767, &p->spread);
     p->baseCurrency = o.contains(QLatin1String("baseCurrency")) ? Str(o, "baseCurrency") : p->baseCurrency;
     p->profitCurrency = o.contains(QLatin1String("profitCurrency")) ? Str(o, "profitCurrency") : p->profitCurrency;
-    p->startPrice = num("startPrice", p->startPrice);
-    p->volatility = num("volatility", p->volatility);
-    p->minVolume = num("minVolume", p->minVolume);
-    p->volumeStep = num("volumeStep", p->volumeStep);
-    p->maxVolume = num("maxVolume", p->maxVolume);
+    // The walk's prices stay inside what the feed's float records and a
+    // deal's money hold.
+    auto real = [&](const char* key, double low, double high, double* field) {
+        const double v = num(key, *field);
+        if (!(v >= low && v <= high)) {
+            *error = QStringLiteral("%1 out of range").arg(QLatin1String(key));
+            inRange = false;
+            return;
+        }
+        *field = v;
+    };
+    real("startPrice", 0, kMaxStartPrice, &p->startPrice);
+    real("volatility", 0, kMaxVolatility, &p->volatility);
+    real("minVolume", 0, kMaxVolume, &p->minVolume);
+    real("volumeStep", 0, kMaxVolume, &p->volumeStep);
+    real("maxVolume", 0, kMaxVolume, &p->maxVolume);
     whole("stopLevel", 0, 4294967295.0, &p->stopLevel);
     whole("maxStop", 0, 4294967295.0, &p->maxStop);
     whole("pipsRatio", 0, 255, &p->pipsRatio);
@@ -109,27 +154,41 @@ bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
     whole("tripleSwapWeekday", 0, 6, &p->tripleSwapWeekday);
     if (o.value(QLatin1String("quoteOnly")).toBool()) p->tradeState = 0;
     if (o.contains(QLatin1String("tradeState"))) whole("tradeState", 0, 255, &p->tradeState);
-    if (!inRange) return false;
-    const QJsonArray margin = o.value(QLatin1String("margin")).toArray();
-    if (margin.size() == 3) {
-        p->marginInit = margin[0].toInt();
-        p->marginMaint = margin[1].toInt();
-        p->marginStopOut = margin[2].toInt();
-    }
-    const QJsonArray holiday = o.value(QLatin1String("holidayMargin")).toArray();
-    if (holiday.size() == 3) {
-        p->holidayInit = holiday[0].toInt();
-        p->holidayMaint = holiday[1].toInt();
-        p->holidayStopOut = holiday[2].toInt();
-    }
+    // A number of a list field: a JSON number inside [low, high], or the
+    // field is refused by its name.
+    auto item = [&](const char* key, const QJsonValue& v, double low, double high, double* out) {
+        const double d = v.toDouble(std::numeric_limits<double>::quiet_NaN());
+        if (!v.isDouble() || !(d >= low && d <= high)) {
+            *error = QStringLiteral("%1 out of range").arg(QLatin1String(key));
+            inRange = false;
+            return;
+        }
+        *out = d;
+    };
+    auto triple = [&](const char* key, uint32_t* a, uint32_t* b, uint32_t* c) {
+        const QJsonArray list = o.value(QLatin1String(key)).toArray();
+        if (list.size() != 3) return;
+        uint32_t* fields[] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            double d = 0;
+            item(key, list[i], 0, kMaxMargin, &d);
+            *fields[i] = static_cast<uint32_t>(d);
+        }
+    };
+    triple("margin", &p->marginInit, &p->marginMaint, &p->marginStopOut);
+    triple("holidayMargin", &p->holidayInit, &p->holidayMaint, &p->holidayStopOut);
     const QJsonArray swap = o.value(QLatin1String("swap")).toArray();
     if (swap.size() == 2) {
-        p->swapBuy = swap[0].toDouble();
-        p->swapSell = swap[1].toDouble();
+        item("swap", swap[0], -kMaxSwap, kMaxSwap, &p->swapBuy);
+        item("swap", swap[1], -kMaxSwap, kMaxSwap, &p->swapSell);
     }
     if (o.contains(QLatin1String("lots"))) {
         p->lots.clear();
-        for (const QJsonValue v : o.value(QLatin1String("lots")).toArray()) p->lots.push_back(v.toDouble());
+        for (const QJsonValue v : o.value(QLatin1String("lots")).toArray()) {
+            double lots = 0;
+            item("lots", v, 0, kMaxVolume, &lots);
+            p->lots.push_back(lots);
+        }
     }
     if (o.contains(QLatin1String("tiers"))) {
         p->tiers.clear();
@@ -139,9 +198,12 @@ bool ReadProduct(const QJsonObject& o, Product* p, QString* error)
                 *error = QStringLiteral("a margin tier needs min <= max, initial and maintenance");
                 return false;
             }
-            p->tiers.push_back({t[0].toDouble(), t[1].toDouble(), t[2].toDouble(), t[3].toDouble()});
+            double tier[4] = {};
+            for (int i = 0; i < 4; ++i) item("tiers", t[i], 0, i < 2 ? kMaxVolume : kMaxMargin, &tier[i]);
+            p->tiers.push_back({tier[0], tier[1], tier[2], tier[3]});
         }
     }
+    if (!inRange) return false;
     const QJsonObject names = o.value(QLatin1String("names")).toObject();
     if (!names.isEmpty()) p->names = {Str(names, "en"), Str(names, "zh_CN"), Str(names, "zh_TW")};
     return true;
@@ -262,7 +324,11 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
 
     for (const QJsonValue v : root.value(QLatin1String("products")).toArray()) {
         Product p;
-        if (!ReadProduct(v.toObject(), &p, error) || !finish(std::move(p))) return false;
+        if (!ReadProduct(v.toObject(), &p, error)) {
+            PlaceError(json, v.toObject(), error);
+            return false;
+        }
+        if (!finish(std::move(p))) return false;
     }
 
     // Rolling contracts: the next three delivery months, and the one that
@@ -272,7 +338,10 @@ bool ProductTable::Load(const QByteArray& json, int64_t now, ProductTable* out, 
     for (const QJsonValue v : root.value(QLatin1String("rollingContracts")).toArray()) {
         const QJsonObject o = v.toObject();
         Product base;
-        if (!ReadProduct(o, &base, error)) return false;
+        if (!ReadProduct(o, &base, error)) {
+            PlaceError(json, o, error);
+            return false;
+        }
         const std::string prefix = Str(o, "prefix");
         const uint32_t firstId = static_cast<uint32_t>(o.value(QLatin1String("firstId")).toInt());
         if (prefix.empty() || prefix.size() > 2 || firstId == 0) {

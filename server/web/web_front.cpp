@@ -236,6 +236,10 @@ private:
                     answerHead_.remove(0, end + 4);
                     end = answerHead_.indexOf("\r\n\r\n");
                 }
+                // A refusal while the body is still coming is the server
+                // behind giving up on it: the request timed out.
+                if (end >= 0 && state_ == State::kBody && answerHead_.startsWith("HTTP/1.1 400"))
+                    return Refuse(408, "Request Timeout", "the request did not come in time");
                 if (end >= 0) {
                     data += AnswerHead(answerHead_.left(end)) + answerHead_.mid(end);
                     answerHead_.clear();
@@ -273,7 +277,12 @@ private:
         }
         backend_->deleteLater();
         backend_ = nullptr;
-        if (!answerHeadDone_) return Refuse(502, "Bad Gateway", "no answer");
+        if (!answerHeadDone_) {
+            // The server behind gave up on a body that stopped coming: the
+            // client's request timed out, the server did not fail.
+            if (state_ == State::kBody) return Refuse(408, "Request Timeout", "the request did not come in time");
+            return Refuse(502, "Bad Gateway", "no answer");
+        }
         if (state_ != State::kAnswer || !keepAlive_) {
             StartClosing();
             client_->disconnectFromHost();

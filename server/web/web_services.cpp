@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <httplib.h>
@@ -69,6 +70,18 @@ bool TimeInRange(double t)
 {
     constexpr double kYear10000 = 253402300800.0;
     return std::isfinite(t) && t >= 0 && t < kYear10000;
+}
+
+// A notice's link: none, or an http or https address with a host (the
+// terminal opens it in the desktop's browser, where any other scheme could
+// run something).
+bool IsWebLink(const std::string& url)
+{
+    if (url.empty()) return true;
+    const QUrl link(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = link.scheme().toLower();
+    return link.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !link.host().isEmpty();
 }
 
 }  // namespace
@@ -499,6 +512,7 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
         const std::string url = text("url");
         if (title.empty())
             return Refuse(res, 400, "a notice needs a title");
+        if (!IsWebLink(url)) return Refuse(res, 400, "url: an http or https address");
         WebMessage stored = newMessage();
         // Without a company, the notice goes to the terminals of this dealer's
         // company, the one the configuration centre hands them.
@@ -565,7 +579,10 @@ void WebServices::Admin(const httplib::Request& req, httplib::Response& res)
             stored->title = text("title");
         }
         if (has("description")) stored->content = PlainTextHtml(text("description"));
-        if (has("url")) stored->url = text("url");
+        if (has("url")) {
+            if (!IsWebLink(text("url"))) return Refuse(res, 400, "url: an http or https address");
+            stored->url = text("url");
+        }
         if (has("text")) {
             const std::string body = text("text");
             if (body.empty()) return Refuse(res, 400, "a message needs a text");

@@ -804,6 +804,28 @@ TEST_F(LoadedDealer, OverLongRequestHeadsAreRefusedWith431BeforeTheyEnd)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.constData();
 }
 
+// A body that stops coming is the client's time-out (408), whichever side
+// gives up first: the server behind, here, before the front's deadline.
+TEST_F(LoadedDealer, ABodyThatNeverArrivesIsARequestTimeout)
+{
+    DealerLimits l = Scaled();
+    l.web.headDeadlineMs = 60'000;
+    l.web.readTimeoutSeconds = 1;
+    StartServer(l);
+    for (const QByteArray body : {QByteArray(), QByteArray("{\"a\":")}) {
+        auto s = Tls(ports_.web);
+        ASSERT_TRUE(s);
+        s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 100\r\n\r\n" + body);
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && s->state() == QAbstractSocket::ConnectedState)
+            if (s->waitForReadyRead(30'000)) answer += s->readAll();
+            else break;
+        answer += s->readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 408")) << body.size() << " bytes: " << answer.left(40).constData();
+    }
+}
+
 TEST_F(LoadedDealer, UploadsAndRecordsStayWithinTheirQuotasAndAges)
 {
     auto c = Https(ports_.web);

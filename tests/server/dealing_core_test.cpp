@@ -318,21 +318,27 @@ TEST_F(DealingTable, AnAbsurdPriceRefusesItsOwnDealsAndDealingGoesOn)
     const DealerEvents euro = core_->SubmitOrder(Market(kBuy, 0.1, "EURUSD"));
     ASSERT_EQ(Codes(euro), kMarketOpen);
 
-    for (double price : {1e308, 2000.00 * 11, 2000.00 / 11, std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()})
+    // The band is the walk's price's, which no path moves.
+    const double walk = core_->prices().ReferencePrice(*core_->products().Find("XAUUSD"), now_);
+    for (double price : {1e308, walk * 10.5, walk / 10.5, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(), -walk})
         EXPECT_FALSE(core_->SetPricePath("XAUUSD", {{now_, price}})) << price;
     EXPECT_DOUBLE_EQ(core_->QuoteOf(*core_->products().Find("XAUUSD")).bid, 2000.00);
 
-    now_ += 1;
+    // A price no number holds, and one whose money no account holds (a
+    // close of the sold lot would owe 1e14).
     const Product& goldProduct = *core_->products().Find("XAUUSD");
-    ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, 1e308}}));
-    for (int i = 0; i < 3; ++i) {
+    for (double absurd : {1e308, 1e12}) {
         now_ += 1;
-        Triggers();  // no stop-out on a number that is none
+        ASSERT_TRUE(core_->prices().ContinuePricePath(goldProduct, now_, {{now_, absurd}}));
+        for (int i = 0; i < 3; ++i) {
+            now_ += 1;
+            Triggers();  // no stop-out on money beyond any account
+        }
+        EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kFailure) << absurd;
+        EXPECT_EQ(core_->SubmitOrder(Close(gold[1].position.id)).back().result, DealResult::kBadPrice) << absurd;
+        EXPECT_EQ(core_->SubmitOrder(Market(kBuy, 1)).back().result, DealResult::kBadPrice) << absurd;
     }
-    EXPECT_EQ(Codes(core_->SubmitOrder(Close(gold[1].position.id))), kFailure);
-    EXPECT_EQ(core_->SubmitOrder(Close(gold[1].position.id)).back().result, DealResult::kBadPrice);
-    EXPECT_EQ(core_->SubmitOrder(Market(kBuy, 1)).back().result, DealResult::kBadPrice);
     EXPECT_EQ(core_->SubmitOrder(Pending(kOrderStop, kBuy, 1, 1e300)).back().result, DealResult::kBadPrice);
     const DealerAccountState s = State();
     EXPECT_TRUE(std::isfinite(s.equity));
@@ -431,6 +437,27 @@ TEST_F(DealingTable, AnExpiringContractSettlesItsPositionsAndCancelsItsOrders)
     EXPECT_TRUE(core_->WorkingOrders(account_).empty());
 }
 
+
+// Paths chained one on another stay in the band of the walk: each step of
+// nine times the price before it is taken once, never compounded.
+TEST_F(DealingTable, ChainedPricePathsCannotWalkThePriceAway)
+{
+    const Product& euro = *core_->products().Find("EURUSD");
+    const double walk = core_->prices().ReferencePrice(euro, now_);
+    int taken = 0;
+    for (int i = 0; i < 18; ++i) {
+        const double next = core_->QuoteOf(euro).bid * 9;
+        taken += core_->SetPricePath("EURUSD", {{now_, next}}) ? 1 : 0;
+        now_ += 1;
+    }
+    EXPECT_EQ(taken, 1);
+    EXPECT_LE(core_->QuoteOf(euro).bid, walk * 10);
+    for (int i = 0; i < 18; ++i) {
+        core_->SetPricePath("EURUSD", {{now_, core_->QuoteOf(euro).bid / 9}});
+        now_ += 1;
+    }
+    EXPECT_GE(core_->QuoteOf(euro).bid, walk / 10);
+}
 
 // A later price path takes over from its own time: the seconds already
 // served, and the minute bar in which an earlier stop-loss filled, keep their

@@ -230,6 +230,7 @@ TEST_F(MessageQueriesTest, AdminEditsAndDeletesStoredNoticesAndMessages)
         {"a notice has no text", "edit-message", with(id(notice), "text", QStringLiteral("x")), 400},
         {"a message has no title", "edit-message", with(id(message), "title", QStringLiteral("x")), 400},
         {"empty title", "edit-message", with(id(notice), "title", QString()), 400},
+        {"a script link", "edit-message", with(id(notice), "url", QStringLiteral("javascript:alert(1)")), 400},
         {"valid not a flag", "edit-message", with(id(notice), "valid", 0), 400},
         {"notice edited", "edit-message",
          with(with(id(notice), "title", QStringLiteral("New")), "description", QStringLiteral("a <b>\nb")), 200},

@@ -161,6 +161,35 @@ TEST(ProductTable, RefusesBadTables)
     }
 }
 
+// A number past what the walk's float records and an account's money hold is
+// refused with the product's line and the field, never cast.
+TEST(ProductTable, RefusesNumbersOutOfRangeWithTheLineAndTheField)
+{
+    const struct {
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"startPrice", R"("startPrice": 1e308)"},  {"startPrice", R"("startPrice": -1)"},
+        {"volatility", R"("volatility": 1e308)"},  {"volatility", R"("volatility": -0.1)"},
+        {"swap", R"("swap": [1e308, 0])"},         {"swap", R"("swap": [0, -1e308])"},
+        {"margin", R"("margin": [1e308, 1, 1])"},  {"margin", R"("margin": [100, -1, 1])"},
+        {"holidayMargin", R"("holidayMargin": [1, 1, 1e308])"},
+        {"maxVolume", R"("maxVolume": 1e308)"},    {"lots", R"("lots": [0.1, 1e308])"},
+        {"tiers", R"("tiers": [[0, 1, 1e308, 1]])"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = QByteArray(R"({"sessionGroups":{"A":{"week":[1],"open":"01:00","close":"02:00"}},
+"products":[
+ {"id":1,"code":"X","market":"1","group":"A","startPrice":1},
+ {"id":2,"code":"Y","market":"2","group":"A","startPrice":1, )") + c.value + "}]}";
+        ProductTable t;
+        QString error;
+        EXPECT_FALSE(ProductTable::Load(json, kWednesday, &t, &error)) << c.value;
+        EXPECT_TRUE(error.contains(QLatin1String("product Y (line 4)"))) << c.value << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.field))) << c.value << ": " << error.toStdString();
+    }
+}
+
 // The product table reads its session times loosely; the live schedule takes
 // exactly "HH:MM" and shows any other text as it is.
 TEST(ProductTable, ClockTimesInTheLooseAndTheTwoDigitForm)

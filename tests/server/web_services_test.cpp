@@ -221,6 +221,11 @@ TEST_F(WebServicesTest, AdminRefusesWithoutTheTokenAndChangesNothing)
         {"message", {{QStringLiteral("account"), 99999}, {QStringLiteral("text"), QStringLiteral("x")}}, 404},
         {"price-path", {{QStringLiteral("product"), QStringLiteral("NOPE")}, {QStringLiteral("points"), QJsonArray{QJsonObject{{QStringLiteral("time"), 1}, {QStringLiteral("price"), 2}}}}}, 400},
         {"notice", {{QStringLiteral("lang"), QStringLiteral("fr")}, {QStringLiteral("title"), QStringLiteral("t")}}, 400},
+        // The terminal opens a notice's link in the browser: web addresses only.
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("url"), QStringLiteral("javascript:alert(1)")}}, 400},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("url"), QStringLiteral("JavaScript://x/%0aalert(1)")}}, 400},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}}, 400},
+        {"notice", {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("url"), QStringLiteral("https://")}}, 400},
         {"unknown", {}, 404},
     };
     for (const auto& c : bad) EXPECT_EQ(Admin(c.action, c.body), c.status) << c.action;
