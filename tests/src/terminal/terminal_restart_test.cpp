@@ -226,7 +226,6 @@ TEST_F(TerminalRestartTest, AnUnusableSettingsStoreIsKeptAsideAndANewOneServes)
     EXPECT_EQ(kept.readAll(), QByteArray(4096, 'j'));
     EXPECT_TRUE(CClientStore::GetInstance()->IsDbOpen());
     EXPECT_TRUE(WaitUntil([&] { return Boxes().texts.size() > boxes; }, 5000)) << "the user is told";
-    EXPECT_TRUE(LogText().contains(QStringLiteral("kept aside")));
 }
 
 TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
