@@ -13,7 +13,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 namespace {
 std::mutex g_instanceMutex;
 CClientStore* g_instance = nullptr;
+
+CClientStore::RefusedFileHandler& RefusedHandler()
+{
+    static CClientStore::RefusedFileHandler handler;
+    return handler;
+}
 }  // namespace
+
+void CClientStore::SetRefusedFileHandler(RefusedFileHandler handler) { RefusedHandler() = std::move(handler); }
 
 CClientStore* CClientStore::GetInstance()
 {
@@ -52,6 +60,17 @@ int CClientStore::OpenDb(const QString& account)
     const QString path = UserDbPath(account);
     if (!platform::MakeOwnerOnlyDir(QFileInfo(path).absolutePath()))
         qCWarning(lcStore).noquote() << "local store: cannot create the folder of" << path;
+    if (m_user.Open(path, false))
+        return 1;
+    const RefusedFileHandler& keepAside = RefusedHandler();
+    if (!m_user.FileRefused() || !keepAside || !keepAside(path))
+        return 0;
+    // Journals of the refused file must not be replayed into the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        if ((QFileInfo::exists(journal) || QFileInfo(journal).isSymLink()) && !keepAside(journal))
+            return 0;
+    }
     return m_user.Open(path, false) ? 1 : 0;
 }
 

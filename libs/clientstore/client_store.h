@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -41,8 +42,15 @@ public:
 
     // Opens the account's database (closing the one open before). 0 for an
     // account text that cannot name a file or a database that cannot be used;
-    // user calls then fail and callers keep their defaults.
+    // user calls then fail and callers keep their defaults. A file in its
+    // place that is no database goes to the refused-file handler first
+    // (with its journals); when the handler freed the path, a new database
+    // is made there.
     int OpenDb(const QString& account);
+    // Takes a refused user file out of the way; true when its path is free
+    // afterwards. None by default: the file stays and the open fails.
+    using RefusedFileHandler = std::function<bool(const QString& path)>;
+    static void SetRefusedFileHandler(RefusedFileHandler handler);
     void CloseDb();
     // Deletes the files of the account opened last (call after CloseDb).
     int DelUserDb();

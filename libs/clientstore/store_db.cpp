@@ -1,6 +1,7 @@
 #include "libs/clientstore/store_db.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
@@ -87,8 +88,15 @@ bool StoreDb::Open(const QString& path, bool readOnly, bool* created)
     Close();
     m_path = path;
     m_error.clear();
+    m_fileRefused = false;
     if (created)
         *created = false;
+    // A folder or a pipe in its place: never handed to the database library
+    // (a pipe would block it).
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        m_fileRefused = true;
+        return Fail("not a regular file");
+    }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The account's store is private whatever the folder it lands in.
     if (!readOnly && !platform::MakeOwnerOnlyDatabaseFile(path))
@@ -103,12 +111,15 @@ bool StoreDb::Open(const QString& path, bool readOnly, bool* created)
     // fails here rather than on the first blob.
     sqlite3_stmt* s = Prepare("PRAGMA user_version");
     int version = -1;
+    int code = s ? SQLITE_OK : sqlite3_errcode(m_db);
     if (s) {
         StmtGuard g{s};
-        if (sqlite3_step(s) == SQLITE_ROW)
+        code = sqlite3_step(s);
+        if (code == SQLITE_ROW)
             version = sqlite3_column_int(s, 0);
     }
     if (version < 0) {
+        m_fileRefused = (code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT;
         Fail("not a usable database");
         Close();
         return false;

@@ -43,6 +43,11 @@ public:
     bool Open(const QString& path, bool readOnly, bool* created = nullptr);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
+    // After a failed Open: the file in the path's place is no database this
+    // store can use (not a regular file, not a database, or corrupt), so it
+    // must go before a new one can be made there. A locked or unreadable
+    // database is not refused.
+    bool FileRefused() const { return m_fileRefused; }
     const QString& LastError() const { return m_error; }
     const QString& Path() const { return m_path; }
 
@@ -78,6 +83,7 @@ private:
     bool Run(const char* sql, const char* what, const Params&... params);
 
     sqlite3* m_db = nullptr;
+    bool m_fileRefused = false;
     QString m_path;
     QString m_error;
     std::map<std::string, sqlite3_stmt*> m_statements;

@@ -2,6 +2,7 @@
 
 #include "data/config_store_steps.h"
 #include "data/kdata_file.h"
+#include "data/market_data_interface.h"
 #include "data/market_stores.h"
 #include "platform/app_paths.h"
 #include "platform/notice_codes.h"
@@ -28,7 +29,13 @@ void MarketDataAppService::AnnounceWorkspaceShown()
     GetData()->MarketData().NotifyCleared();
 }
 
-void MarketDataAppService::DestroyData() { ::DestroyData(); }
+void MarketDataAppService::DestroyData()
+{
+    // The libraries' threads stop first: a dictionary still arriving would
+    // be written into the freed stores.
+    ::DeleteDataInterface();
+    ::DestroyData();
+}
 
 void MarketDataAppService::ClearState()
 {

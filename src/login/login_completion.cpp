@@ -69,8 +69,9 @@ void CDlgLogin::HandOverToWorkspace()
 {
     CUserUsageHabit* habit = GetUserUsageHabit();
     habit->LoadRiskNoticeNoShowAgain();
-    int theme = 0, chartMode = 0, colorMode = 0;
-    habit->LoadDefaultMode(theme, chartMode, colorMode);
+    // Into the habits object: the colour scheme applied below stores the
+    // theme it holds, so a stale one would overwrite the user's choice.
+    habit->LoadDefaultMode(habit->m_nTheme, habit->m_nChartMode, habit->m_nUpDownColorMode);
 
     CConfig* config = GetConfig();
     config->LoadUserSettings();

@@ -56,6 +56,12 @@ void ShellHubCalls::UpdateAccountModeText()
         frame->TitleBar()->TopStrip()->UpdateAccountModeText();
 }
 
+void ShellHubCalls::ApplyColorScheme()
+{
+    if (CMainFrame* frame = m_frame.Frame())
+        frame->ApplyColorScheme();
+}
+
 void ShellTradeViews::UpdateTradeLines(int32_t codeId, uint32_t id, int kind, int action)
 {
     if (CMainView* view = GetMainView())

@@ -17,6 +17,7 @@ public:
     void SetAccountSwitched() override;
     void ClearAccountSwitched() override;
     void UpdateAccountModeText() override;
+    void ApplyColorScheme() override;
     // The tool bar and the status bar.
     void ReloadToolBarButtons() override;
     int SyncTimeZoneCombo(int hours) override;

@@ -5,11 +5,13 @@
 
 #include "platform/app_paths.h"
 #include "app/config/config.h"
+#include "app/config/user_usage_habit.h"
 #include "app/config_blobs/config_steps.h"
 #include "libs/langtext/text_res.h"
 #include "app/config_blobs/config_store.h"
 #include "app/gui/app_services.h"
 #include "app/gui/morante_app.h"
+#include "app/gui/refused_user_file.h"
 #include "app/gui/single_instance.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
@@ -124,10 +126,17 @@ public:
 // The local store, handed to the configuration while it exists.
 class LocalStoreService : public ILocalStoreService {
 public:
-    void CreateStore() override { SetConfigStore(CClientStore::GetInstance()); }
+    void CreateStore() override
+    {
+        // An account's store that is no database is kept aside as the
+        // other refused user files are; the account then starts a new one.
+        CClientStore::SetRefusedFileHandler(&KeepRefusedUserFile);
+        SetConfigStore(CClientStore::GetInstance());
+    }
     void ReleaseStore() override
     {
         SetConfigStore(nullptr);
+        CClientStore::SetRefusedFileHandler({});
         CClientStore::ReleaseInstance();
     }
 };
@@ -366,7 +375,8 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     tradeSetup.noticeHost = &p.noticePopups;
     // The configuration centre's answers reach the hub through the real/demo account service.
     RegisterRealDemoLogic(&CRealDemoLogic::Instance());
-    tradeSetup.config = GetConfig();
+    // The configuration joins the setup in Start: made now, before the
+    // language, it would cache empty texts (the default indicator names).
     // The module's login window relays the hub's progress to the login dialog.
     tradeSetup.makeLoginWindow = [] { return std::make_unique<CLoginDlg>(); };
     tradeSetup.prepareHub = [&p](CPelmoraDlg& hub) {
@@ -485,6 +495,7 @@ bool TerminalComposition::Start(const QStringList& arguments)
     p.app = std::make_unique<CMoranteApp>();
     if (!p.app->InitInstance(arguments))
         return false;
+    SetTradingModuleConfig(GetConfig());
     // Commands of other processes of this user reach the trading module.
     if (SingleInstanceListener* listener = p.app->InstanceListener()) {
         listener->SetCopyDataHandler([](int command) {
@@ -536,8 +547,12 @@ TerminalComposition::~TerminalComposition()
     SetNetworkSettingsDialog(nullptr);
     RegisterVersionInfoService(nullptr);
     m_parts.reset();
-    // A later composition in this process starts with a login side of its own.
+    // A later composition in this process starts with a login side of its
+    // own, and as a new process would: no configuration (made again after
+    // the language) and no user's habits of this one.
     ResetLoginWindowsForTesting();
+    DestroyConfig();
+    DestroyUserUsageHabit();
     if (m_ownDataDir)
         platform::SetDataDirForTesting(QString());
     if (m_ownInstallDir)

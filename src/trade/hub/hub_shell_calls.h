@@ -38,4 +38,6 @@ public:
     virtual void SetAccountSwitched() {}     // the main frame's flag the login dialog reads
     virtual void ClearAccountSwitched() {}   // the same flag, when the trade windows close
     virtual void UpdateAccountModeText() {}  // the top logo's real/demo text
+    // The main frame's colour scheme from the habits' theme, everywhere.
+    virtual void ApplyColorScheme() {}
 };

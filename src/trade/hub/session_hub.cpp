@@ -763,6 +763,11 @@ void CPelmoraDlg::OnUserLoginInfo(const CUserLoginInfoAckCmd& cmd)
         RestoreSwitchedAccountHabits();
     else
         shell_->UpdateAccountModeText();
+    // The frame takes the account's scheme as the dialogs did. The habits
+    // are the account's after a switch or in a running workspace; a first
+    // login's hidden frame gets it from the completion, which reads them.
+    if (switchingAccount_ || shell_->MainFrameVisible())
+        shell_->ApplyColorScheme();
     timers_.Kill(kTimerLoginTimeout);
     if (info.result != 0) {
         if (info.result == 14 && accountId_ != 0)

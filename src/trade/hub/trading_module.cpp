@@ -207,6 +207,7 @@ TradingModuleState& TradingModule()
 }
 
 void SetTradingModuleSetup(TradingModuleSetup setup) { Setup() = std::move(setup); }
+void SetTradingModuleConfig(CConfig* config) { Setup().config = config; }
 
 ITradeModuleUi& TradeModuleUi() { return Setup().ui ? *Setup().ui : NoUi(); }
 

@@ -328,6 +328,9 @@ const std::function<std::unique_ptr<ITradePanelWindow>(CPelmoraDlg&, IOrderWindo
 // The setup's mini-mode factory; empty without one.
 const std::function<std::unique_ptr<IMiniModeWindow>(QObject*)>& MiniModeWindowFactory();
 void SetTradingModuleSetup(TradingModuleSetup setup);
+// The configuration, once it exists: it is made after the language at
+// start-up, later than the rest of the setup.
+void SetTradingModuleConfig(CConfig* config);
 // The setup's layout window; null without one.
 ITradePanelLayoutWindow* TradePanelLayoutWindow();
 ITradeModuleUi& TradeModuleUi();

@@ -21,6 +21,7 @@ protected:
     }
     void TearDown() override
     {
+        CClientStore::SetRefusedFileHandler({});
         CClientStore::ReleaseInstance();
         platform::SetDataDirForTesting(QString());
         platform::SetInstallDirForTesting(QString());

@@ -1,8 +1,10 @@
 #include "libs/clientstore/client_store.h"
 
 #include "app/config_blobs/config_blob_io.h"
+#include "platform/file_aside.h"
 #include "tests/libs/clientstore/client_store_fixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -185,6 +188,70 @@ TEST_F(ClientStoreTest, BrokenOrLockedFileGivesErrorAndDefaults)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(m_store->SavUserConfigParamBlobInfo(4, v, 4), 1);
+}
+
+// What stands in the store's place and is no database goes to the handler,
+// its journals with it, and the account gets a new store; a usable one
+// never does.
+TEST_F(ClientStoreTest, RefusedFileIsHandedOverAndANewStoreServes)
+{
+    std::vector<QString> handed;
+    CClientStore::SetRefusedFileHandler([&](const QString& path) {
+        handed.push_back(path);
+        return !platform::SetFileAside(path).isEmpty();
+    });
+    // walAside: the journal is still there after the refusal (the database
+    // library drops a journal it cannot read beside a file it opened).
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        bool refused, walAside;
+    };
+    const Case cases[] = {
+        {"junk", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(QByteArray(4096, 'x')); },
+         true, false},
+        {"folder", [](const QString& p) { QDir().mkpath(p); }, true, true},
+        {"fifo", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, true, true},
+        {"empty", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handed.clear();
+        const QString account = QString::fromLatin1(c.name);
+        const QString path = CClientStore::UserDbPath(account);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        c.make(path);
+        // A journal of the junk would be replayed into the new store.
+        QFile wal(path + QStringLiteral("-wal"));
+        ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+        wal.write("old journal");
+        wal.close();
+
+        ASSERT_EQ(m_store->OpenDb(account), 1) << m_store->LastError().toStdString();
+        const unsigned char v[4] = {1, 2, 3, 4};
+        EXPECT_EQ(m_store->SavUserConfigParamBlobInfo(4, v, 4), 1);
+        m_store->CloseDb();
+        if (!c.refused) {
+            EXPECT_TRUE(handed.empty());
+            continue;
+        }
+        ASSERT_EQ(handed.size(), c.walAside ? 2u : 1u);
+        EXPECT_EQ(handed[0], path);
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        EXPECT_TRUE(QFileInfo::exists(path + QLatin1Char('.') + day));
+        if (c.walAside) {
+            EXPECT_EQ(handed[1], path + QStringLiteral("-wal"));
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal.") + day));
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
+
+    // A handler that cannot free the path: the file stays, the open fails.
+    CClientStore::SetRefusedFileHandler([](const QString&) { return false; });
+    const QString path = CClientStore::UserDbPath(QStringLiteral("held"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(m_store->OpenDb(QStringLiteral("held")), 0);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 TEST_F(ClientStoreTest, DefaultStoreIsShippedAndReadOnly)

@@ -67,6 +67,13 @@ TEST_F(UserUsageHabitTest, DefaultModeMappingAndNotices)
         EXPECT_EQ(chart, c.mode) << c.stored;
         EXPECT_EQ(h->HasChartMode(), c.has) << c.stored;
     }
+    // A stored theme outside 0..1 is one of the two skins.
+    const struct { const char* stored; int theme; } themes[] = {{"2", 1}, {"-1", 1}, {"x", 0}, {"", 0}};
+    for (const auto& c : themes) {
+        h->WriteString("DefaultMode", "Theme", c.stored);
+        h->LoadDefaultMode(theme, chart, color);
+        EXPECT_EQ(theme, c.theme) << c.stored;
+    }
 }
 
 TEST_F(UserUsageHabitTest, FirstUseAndDisclaimers)

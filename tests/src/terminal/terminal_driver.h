@@ -114,12 +114,16 @@ inline bool TypeLogin(const QString& account, const QString& password)
 }
 
 // A new user's first login asks for the default settings (modal) and shows
-// the disclaimer: the first confirmed when it comes, the second agreed to
-// with "do not show again" by AgreeToDisclaimer.
-inline void ConfirmFirstLoginPageWhenShown()
+// the disclaimer: the first confirmed when it comes (after choose, when
+// given, picked on it), the second agreed to with "do not show again" by
+// AgreeToDisclaimer.
+inline void ConfirmFirstLoginPageWhenShown(std::function<void(CDlgDefaultSettingFirst*)> choose = {})
 {
-    AnswerWhenShown<CDlgDefaultSettingFirst>(
-        [](CDlgDefaultSettingFirst* page) { QTest::mouseClick(page->ConfirmButton(), Qt::LeftButton); });
+    AnswerWhenShown<CDlgDefaultSettingFirst>([choose](CDlgDefaultSettingFirst* page) {
+        if (choose)
+            choose(page);
+        QTest::mouseClick(page->ConfirmButton(), Qt::LeftButton);
+    });
 }
 
 inline CDlgLoginSM* ShownDisclaimer()

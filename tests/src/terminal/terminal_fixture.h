@@ -10,7 +10,8 @@
 //                 (the login window shown). The message boxes are answered
 //                 by Boxes() (first button unless scripted).
 //   LogIn()       types the account and password into the login window,
-//                 clicks the login button, confirms the first-login page,
+//                 clicks the login button, confirms the first-login page
+//                 (after the given choice on it),
 //                 ticks "do not show again" and agrees to the disclaimer,
 //                 and waits for the workspace with live quotes. Call it
 //                 through ASSERT_NO_FATAL_FAILURE.
@@ -98,10 +99,10 @@ protected:
             << LogText().toStdString();
     }
 
-    void LogIn()
+    void LogIn(std::function<void(CDlgDefaultSettingFirst*)> chooseOnFirstLoginPage = {})
     {
         ASSERT_TRUE(TypeLogin(Account(), Password()));
-        ConfirmFirstLoginPageWhenShown();
+        ConfirmFirstLoginPageWhenShown(std::move(chooseOnFirstLoginPage));
         QTest::mouseClick(LoginDialog()->LoginButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return ShownDisclaimer() || WorkspaceShown(); }, 30000))
             << "status " << LoginDialog()->StatusText().toStdString() << "\n" << LogText().toStdString();

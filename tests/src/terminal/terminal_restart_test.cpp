@@ -1,18 +1,24 @@
 // What a user changes is back after leaving through the frame and starting
-// again on the same data folder; a save killed half-way leaves each file
-// old or new, whole.
+// again on the same data folder, and each account's skin is its own across
+// a real/demo switch; a save killed half-way leaves each file old or new,
+// whole.
 #include "terminal_fixture.h"
 
 #include "app/catalogues/stock_public.h"
+#include "app/color/color_manager.h"
 #include "app/config/config.h"
 #include "app/config/user_usage_habit.h"
+#include "app/gui/refused_user_file.h"
 #include "app/lang/lang_public.h"
 #include "chart/kline/chart_view.h"
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
+#include "platform/colorref_qcolor.h"
+#include "platform/profile_ini.h"
 #include "platform/window_message.h"
 #include "shell/main_view.h"
 #include "shell/pane_manager.h"
+#include "trade/hub/session_hub.h"
 #include "trade/hub/trading_module.h"
 #include "ui/grid/grid_ctrl.h"
 
@@ -70,7 +76,157 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Compose());
         ASSERT_NO_FATAL_FAILURE(LogIn());
     }
+
+    static void ChooseLightSkin(CDlgDefaultSettingFirst* page)
+    {
+        QTest::mouseClick(page->Box(4001), Qt::LeftButton);
+    }
+
+    static int StoredTheme()
+    {
+        return platform::ReadProfileInt(QStringLiteral("DefaultMode"), QStringLiteral("Theme"), -1,
+                                        CUserUsageHabit::SettingPath());
+    }
+
+    // The frame in the skin (1 light, 0 dark): its scheme, the skin values
+    // the painters read, and its bars in that skin's colours.
+    static void ExpectFrameSkin(int skin)
+    {
+        CMainFrame* frame = Frame();
+        ASSERT_TRUE(frame && frame->ToolBarPlaceholder());
+        EXPECT_EQ(frame->m_nColorScheme, skin);
+        EXPECT_EQ(GetUserUsageHabit()->m_nTheme, skin);
+        EXPECT_EQ(GetConfig()->m_nSkin, skin);
+        EXPECT_EQ(GetColorManager()->m_nSkin, skin);
+        const COLORREF back = GetColorManager()->GetColor(CLR_TOOLBAR_BACK, skin);
+        ASSERT_NE(back, GetColorManager()->GetColor(CLR_TOOLBAR_BACK, 1 - skin));
+        EXPECT_EQ(frame->ToolBarPlaceholder()->palette().color(QPalette::Window), platform::ToQColor(back));
+    }
+
+    // The real environment's server lists name this dealer too, as the demo ones do.
+    void PointRealListsAtDealer()
+    {
+        const QString servers = InstallDir() + QStringLiteral("config/ruridreal.ini");
+        const QString market = InstallDir() + QStringLiteral("config/real/kdatadown.ini");
+        const QString loopback = QStringLiteral("127.0.0.1");
+        const std::vector<platform::ProfileWrite> serverList = {
+            {"QVGAMESVR", "count", "1"},
+            {"QVGAMESVR", "host1", loopback},
+            {"QVGAMESVR", "port1", QString::number(DealerPorts().trade)},
+            {"QVMARKETSVR", "count", "1"},
+            {"QVMARKETSVR", "host1", loopback},
+            {"QVMARKETSVR", "port1", QString::number(DealerPorts().message)},
+            {"TLS", "cafile", "config/demo/dealer_cert.pem"},
+            {"NEWS", "redirect", QStringLiteral("https://127.0.0.1:%1").arg(DealerPorts().web)},
+        };
+        ASSERT_TRUE(platform::WriteProfileStrings(serverList, servers));
+        const std::vector<platform::ProfileWrite> marketList = {
+            {"stocksvr", "count", "2"},
+            {"stocksvr", "IP1", loopback},
+            {"stocksvr", "port1", QString::number(DealerPorts().quote)},
+            {"stocksvr", "IP2", loopback},
+            {"stocksvr", "port2", QString::number(DealerPorts().history)},
+        };
+        ASSERT_TRUE(platform::WriteProfileStrings(marketList, market));
+    }
+
+    // The hub's real/demo switch to the account, until its workspace is back.
+    void SwitchTo(bool real, const QString& account, const QString& password)
+    {
+        CPelmoraDlg* hub = TradingModule().hub.get();
+        ASSERT_TRUE(hub);
+        hub->SwitchLoginEx(real ? 1 : 0, account, password);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !hub->switchingAccount() && hub->accountId() == account.toUInt() && WorkspaceShown() &&
+                       hub->download().mainWindowShown;
+            },
+            30000))
+            << LogText().toStdString();
+        PumpEvents();
+    }
 };
+
+// The skin chosen on the first-login page, not only by the menu command,
+// is the one of the next start.
+TEST_F(TerminalRestartTest, TheFirstLoginPagesSkinIsBackAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(&ChooseLightSkin));
+    ExpectFrameSkin(1);
+    EXPECT_EQ(StoredTheme(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ExpectFrameSkin(1);
+    EXPECT_EQ(StoredTheme(), 1);
+}
+
+// Two accounts one after the other in one run, each in its own stored skin:
+// the frame follows the switch as the dialogs do.
+TEST_F(TerminalRestartTest, ARealDemoSwitchShowsEachAccountsOwnSkin)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(&ChooseLightSkin));
+    ExpectFrameSkin(1);
+    ASSERT_TRUE(GetConfig()->m_bDemo) << "the fixture's account logs in to the demo environment";
+    ASSERT_NO_FATAL_FAILURE(PointRealListsAtDealer());
+
+    // A second account, whose stored habits are the dark skin and one chart.
+    uint32_t other = 0;
+    QByteArray otherPassword;
+    QString error;
+    ASSERT_TRUE(Dealer().CreateAccount("13900000164", 5000, &other, &otherPassword, &error)) << error.toStdString();
+    const QString otherAccount = QString::number(other);
+    const QString otherSetting = DataDir() + QStringLiteral("UserData/") + otherAccount + QStringLiteral("/setting.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(otherSetting).absolutePath()));
+    ASSERT_TRUE(platform::WriteProfileStrings({{"DefaultMode", "Theme", "0"}, {"DefaultMode", "ChartMode", "1"}},
+                                              otherSetting));
+
+    ASSERT_NO_FATAL_FAILURE(SwitchTo(true, otherAccount, QString::fromUtf8(otherPassword)));
+    EXPECT_FALSE(GetConfig()->m_bDemo);
+    ExpectFrameSkin(0);
+    EXPECT_EQ(StoredTheme(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(SwitchTo(false, Account(), Password()));
+    ExpectFrameSkin(1);
+    EXPECT_EQ(StoredTheme(), 1);
+}
+
+// The configuration is made after the language: the default indicator
+// names are the language's, and the save at the exit keeps them.
+TEST_F(TerminalRestartTest, DefaultIndicatorNamesAreTheLanguagesAfterAComposition)
+{
+    const std::pair<int, int> defaults[] = {{0, 4662}, {2, 4663}, {5, 4664}, {6, 4665}};
+    for (const auto& [slot, text] : defaults) {
+        ASSERT_FALSE(LoadLangString(text).isEmpty());
+        EXPECT_EQ(GetConfig()->m_indicatorNames[size_t(slot)], LoadLangString(text)) << "slot " << slot;
+    }
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    for (const auto& [slot, text] : defaults)
+        EXPECT_EQ(GetConfig()->m_indicatorNames[size_t(slot)], LoadLangString(text)) << "slot " << slot;
+}
+
+// An account's settings store that is no database is kept aside at the
+// login, the user told once, and a new store takes the session's saves.
+TEST_F(TerminalRestartTest, AnUnusableSettingsStoreIsKeptAsideAndANewOneServes)
+{
+    const QString store = DataDir() + QStringLiteral("UserData/") + Account() + QStringLiteral("/clientstore.db");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    QFile junk(store);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'j'));
+    junk.close();
+    ResetRefusedUserFilesForTesting();  // told once a run: this case's run
+    const qsizetype boxes = Boxes().texts.size();
+
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const QString aside = store + QLatin1Char('.') + QDate::currentDate().toString(Qt::ISODate);
+    ASSERT_TRUE(QFileInfo::exists(aside));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(4096, 'j'));
+    EXPECT_TRUE(CClientStore::GetInstance()->IsDbOpen());
+    EXPECT_TRUE(WaitUntil([&] { return Boxes().texts.size() > boxes; }, 5000)) << "the user is told";
+}
 
 TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
 {
@@ -219,10 +375,12 @@ TEST_F(TerminalRestartTest, QuoteListColumnsAndFavouritesAreBackAfterARestart)
     EXPECT_TRUE(found) << "the favourites block lost " << code;
 }
 
-// The child: saves the same settings file and store blob over and over, each
-// save holding one generation number throughout, until it is killed.
+// The child: saves the same settings file, store blob and page layout over
+// and over, each save holding one generation number throughout, until it is
+// killed.
 constexpr char kSaverFolder[] = "TRADER_RESTART_SAVER_FOLDER";
-constexpr int kSaverKeys = 40, kSaverBlobType = 120, kSaverBlobSize = 8192;
+constexpr int kSaverKeys = 40, kSaverBlobType = 120, kSaverBlobSize = 8192, kSaverLayoutType = 1;
+const QString kSaverLayout = QStringLiteral("page");
 
 TEST(TerminalSaveKill, SaverChild)
 {
@@ -240,6 +398,8 @@ TEST(TerminalSaveKill, SaverChild)
         ASSERT_TRUE(platform::WriteProfileStrings(writes, ini));
         const std::vector<unsigned char> blob(kSaverBlobSize, static_cast<unsigned char>(generation));
         ASSERT_TRUE(store->SavUserConfigParamBlobInfo(kSaverBlobType, blob.data(), kSaverBlobSize));
+        ASSERT_TRUE(store->SavUserLayoutBlobInfo(kSaverLayoutType, kSaverLayout, generation, generation, blob.data(),
+                                                 kSaverBlobSize));
         if (generation == 1) {
             std::fputs("saving\n", stdout);
             std::fflush(stdout);
@@ -284,6 +444,19 @@ TEST(TerminalSaveKill, AKilledSaveLeavesOldOrNewFilesWhole)
         EXPECT_TRUE(store->LoadUserConfigParamBlobInfo(kSaverBlobType, blob.data(), size));
         EXPECT_EQ(size, kSaverBlobSize);
         EXPECT_TRUE(std::all_of(blob.begin(), blob.end(), [&](unsigned char b) { return b == blob[0]; }));
+
+        // The layout: its bytes and its list entry of one generation.
+        std::vector<_LayoutInfo> layouts;
+        ASSERT_TRUE(store->LoadUserAllLayoutBlobInfo(kSaverLayoutType, layouts));
+        const auto entry = std::find_if(layouts.begin(), layouts.end(),
+                                        [](const _LayoutInfo& l) { return l.name == kSaverLayout; });
+        ASSERT_NE(entry, layouts.end());
+        std::vector<unsigned char> layout(kSaverBlobSize);
+        size = kSaverBlobSize;
+        ASSERT_TRUE(store->LoadUserLayoutBlobInfo(kSaverLayoutType, kSaverLayout, layout.data(), size));
+        EXPECT_EQ(size, kSaverBlobSize);
+        EXPECT_TRUE(std::all_of(layout.begin(), layout.end(), [&](unsigned char b) { return b == layout[0]; }));
+        EXPECT_EQ(entry->first & 0xFF, layout[0]);
         store->CloseDb();
         CClientStore::ReleaseInstance();
     }

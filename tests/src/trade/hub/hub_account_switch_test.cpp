@@ -26,6 +26,7 @@ struct SwitchShell : IHubShellCalls {
     void ApplyDefaultPageLayout() override { calls.push_back("Layout"); }
     void SetAccountSwitched() override { calls.push_back("Switched"); }
     void UpdateAccountModeText() override { calls.push_back("ModeText"); }
+    void ApplyColorScheme() override { calls.push_back("ColorScheme"); }
     int plainLogins = 0;
     int finishes = 0;
     std::vector<std::string> calls;
@@ -201,8 +202,10 @@ TEST_F(HubAccountSwitch, SwitchesBetweenTwoDealerAccountsAndBack)
     EXPECT_EQ(habit->m_nUpDownColorMode, 1);
     EXPECT_EQ(GetConfig()->m_nSkin, 1);
     EXPECT_EQ(GetColorManager()->m_nSkin, 1);
-    // The first login's button text, then the switch's.
-    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"ModeText", "Layout", "Switched", "ModeText"}));
+    // The first login's button text and scheme (the frame is shown), then
+    // the switch's, the frame's scheme after the habits.
+    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"ModeText", "ColorScheme", "Layout", "Switched", "ModeText",
+                                                      "ColorScheme"}));
     // One message link, the new account's.
     EXPECT_EQ(server_->message()->liveConnections(), 1);
 
