@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDateShift = 21600;  // from 18:00 UTC a time belongs to the next date
+static_assert(kDateShift == kDay - kTradingDateOpenMinute * 60);
 constexpr std::size_t kMaxCachedBars = 2'000'000;
 // A file is rewritten once this many minutes were walked for bars it lacks:
 // less work than that is cheaper to redo after a restart than to write.

@@ -42,6 +42,9 @@ uint32_t MarketKeyOf(const Product& p);
 uint32_t CodeIdOf(const Product& p);
 // 00:00 UTC of the trading date a time belongs to: from 18:00 UTC on, the next date.
 int64_t TradingDate(int64_t utc);
+// Every product's trading date opens at this minute after midnight UTC, the
+// day before the date (18:00), whatever its sessions.
+inline constexpr uint16_t kTradingDateOpenMinute = 18 * 60;
 
 struct OhlcBar {
     int64_t time = 0;  // stamp

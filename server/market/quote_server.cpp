@@ -49,20 +49,13 @@ std::vector<wire::DictRecord> Dictionary(const MarketFeeds& feeds)
 
 std::vector<wire::SessionRecord> Sessions(const MarketFeeds& feeds)
 {
+    // The trading day opens where the trading date begins, not at the first
+    // session: the terminal lays a day's minute slots out from this minute,
+    // so the minutes of one date (its trend points, its day bar) are the
+    // slots of one day, the sessions' breaks flat within it.
     std::vector<wire::SessionRecord> out;
-    const int zone = feeds.table().timeZoneMinutes();
-    for (const Product& p : feeds.table().products()) {
-        if (p.sessions.empty()) continue;
-        // The Monday session in UTC minutes: the trading day's opening and close.
-        const TradingSession* s = &p.sessions.front();
-        for (const TradingSession& t : p.sessions)
-            if (t.weekday == 1) {
-                s = &t;
-                break;
-            }
-        const auto utc = [zone](int minute) { return static_cast<uint16_t>(((minute - zone) % 1440 + 1440) % 1440); };
-        out.push_back({CodeIdOf(p), utc(s->startMinute), utc(s->endMinute)});
-    }
+    for (const Product& p : feeds.table().products())
+        if (!p.sessions.empty()) out.push_back({CodeIdOf(p), kTradingDateOpenMinute, kTradingDateOpenMinute});
     return out;
 }
 

@@ -38,6 +38,20 @@ void CopyKey(const SymbolInfo& info, QString& name, QString& codeText, uint8_t (
 
 int SlotOf(int32_t codeId, int64_t time) { return GetMinuteIndexInDay(codeId, time, time); }
 
+// The slot of a time on the trading day `day`: -1 when the time lies outside
+// the day's sessions or in the same minute of another day (slots repeat
+// every day), or past the day's `slotCount`.
+int SlotInDay(int32_t codeId, uint32_t day, int64_t time, int slotCount)
+{
+    const int slot = SlotOf(codeId, time);
+    if (slot < 0 || slot >= slotCount)
+        return -1;
+    const int64_t begin = GetTimeOfMinuteIndex(day, codeId, slot, day);
+    return begin != 0 && time >= begin && time < begin + 60 ? slot : -1;
+}
+
+bool ValidPrice(float price) { return std::isfinite(price) && price > 0.0f; }
+
 }  // namespace
 
 CUptrendData::CUptrendData() = default;
@@ -201,8 +215,42 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
                  count, size);
         return false;
     }
-    const float prevClose = ReadLe<float>(block + 8);
+    float prevClose = ReadLe<float>(block + 8);
+    if (!std::isfinite(prevClose) || prevClose < 0.0f) {
+        WriteLog(1, "trend block of code %d day %u: previous close %g, kept without points", codeId, blockDay,
+                 static_cast<double>(prevClose));
+        prevClose = 0.0f;
+    }
     auto point = [block](uint32_t i) { return block + kDayBlockHead + static_cast<size_t>(i) * kPointSize; };
+
+    // The points the day can show, in slot order: a point lies in the
+    // minute of its slot on this day (not a day before or after), has a
+    // price above 0 and finite numbers, and follows the point before.
+    const int daySlots = std::clamp(GetData()->GetDayMinuteCount(codeId, blockDay), 1, kSlots);
+    std::vector<std::pair<int, UptrendItem>> placed;
+    placed.reserve(std::min<size_t>(count, kSlots));
+    uint32_t outside = 0, disorder = 0, badValue = 0;
+    for (uint32_t i = 0; i < count && prevClose != 0.0f; ++i) {
+        const uint8_t* r = point(i);
+        const uint32_t time = ReadLe<uint32_t>(r);
+        const int slot = SlotInDay(codeId, blockDay, time, daySlots);
+        UptrendItem item{time, ReadLe<float>(r + 4), ReadLe<float>(r + 8), ReadLe<float>(r + 12), 0};
+        if (slot < 0) {
+            ++outside;
+        } else if (!ValidPrice(item.price) || !ValidPrice(item.avgPrice) || !std::isfinite(item.volume) ||
+                   item.volume < 0.0f) {
+            ++badValue;
+        } else if (!placed.empty() && slot <= placed.back().first) {
+            ++disorder;
+        } else {
+            item.extra = VolumeToInt32(item.volume);
+            placed.emplace_back(slot, item);
+        }
+    }
+    if (outside + disorder + badValue > 0)
+        WriteLog(1, "trend block of code %d day %u: %u of %u points left out (%u outside the day, %u out of order or "
+                 "repeated, %u with a bad price or volume)",
+                 codeId, blockDay, outside + disorder + badValue, count, outside, disorder, badValue);
 
     CMySingleLock lock(&m_lock);
     if (m_codes.find(static_cast<uint32_t>(codeId)) == m_codes.end())
@@ -210,8 +258,7 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
     Code& code = m_codes[static_cast<uint32_t>(codeId)];
     const uint32_t now = GetMarketTimeNow();
     code.lastUse = now;
-    const int32_t defaultExtra = count > 0 ? VolumeToInt32(ReadLe<float>(point(0) + 12))
-                                           : IsUsStandardTime(blockDay);
+    const int32_t defaultExtra = !placed.empty() ? placed.front().second.extra : IsUsStandardTime(blockDay);
     DayRecord& d = code.days[blockDay];
     if (!d.points) {
         d.points.reset(new UptrendItem[kSlots]);
@@ -227,35 +274,22 @@ bool CUptrendData::OnRecvUptrend(int32_t codeId, int day, const uint8_t* block, 
         int last = 0;
         const int64_t close = GetData()->GetDayCloseTime(codeId, blockDay, now);
         if (close != 0 && close < now) {
-            last = GetData()->GetDayMinuteCount(codeId, blockDay) - 1;
-        } else if (count > 0) {
-            int64_t t = ReadLe<uint32_t>(point(count - 1));
-            if (t < now && !IsOutsideSessions(codeId, now, now))
-                t = now;
-            last = SlotOf(codeId, t);
+            last = daySlots - 1;
+        } else if (!placed.empty()) {
+            last = placed.back().first;
+            const int nowSlot = IsOutsideSessions(codeId, now, now) ? -1 : SlotInDay(codeId, blockDay, now, daySlots);
+            last = std::max(last, nowSlot);
         }
         last = std::clamp(last, 0, kSlots - 1);
 
         const bool averageInRange = info.market[2] != 4 && info.market[2] != 8;
         float maxPrice = prevClose, minPrice = prevClose, maxVolume = 0.0f;
         UptrendItem* minutes = d.points.get();
-        uint32_t p = 0;
+        size_t p = 0;
         for (int u = 0; u <= last; ++u) {
-            int slot = -1;
-            while (p < count) {
-                slot = SlotOf(codeId, ReadLe<uint32_t>(point(p)));
-                if (slot >= u)
-                    break;
-                ++p;  // outside the day or out of order
-            }
             UptrendItem& s = minutes[u];
-            if (p < count && slot == u) {
-                const uint8_t* r = point(p++);
-                s.time = ReadLe<uint32_t>(r);
-                s.price = ReadLe<float>(r + 4);
-                s.avgPrice = ReadLe<float>(r + 8);
-                s.volume = ReadLe<float>(r + 12);
-                s.extra = VolumeToInt32(s.volume);
+            if (p < placed.size() && placed[p].first == u) {
+                s = placed[p++].second;
             } else {
                 const float price = u == 0 ? prevClose : minutes[u - 1].price;
                 const float average = u == 0 ? prevClose : minutes[u - 1].avgPrice;

@@ -5,6 +5,7 @@
 
 #include "app/config/config.h"
 #include "chart/kline/chart_colour_roles.h"
+#include "chart/kline/kline_view_links.h"
 #include "data/market_stores.h"
 #include "data/price_format.h"
 #include "formula/records/formular_content.h"

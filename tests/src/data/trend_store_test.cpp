@@ -1,18 +1,26 @@
 #include "data/trend_store.h"
 
+#include "app/log/log_writer.h"
 #include "data/data_settings.h"
 #include "data/market_stores.h"
 #include "data/server_clock.h"
+#include "platform/app_paths.h"
 #include "platform/notice_codes.h"
 #include "platform/window_message.h"
 #include "tests/support/kline_records.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 
 using namespace kline_records;
 
@@ -209,6 +217,96 @@ TEST_F(TrendStoreTest, BadBlocks)
     ASSERT_TRUE(Trend().CopyDay(kGold, kDay + 86400, day));
     EXPECT_EQ(day.filled, 0);
     EXPECT_EQ(day.prevClose, 0.0f);
+}
+
+// A block's points that cannot be the day's are left out with one log line
+// for the block; the valid ones keep their minutes and the minutes around
+// them repeat the price before.
+TEST_F(TrendStoreTest, InvalidPointsAreLeftOutAndLoggedOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetDataDirForTesting(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("log")));
+    ASSERT_TRUE(SetLogFileName(QStringLiteral("trend-test.txt")));
+    const int savedLevel = GetLogLevel();
+    SetLogLevel(1);
+    const auto logLines = [] {
+        QFile f(GetLogFilePath());
+        return f.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(f.readAll()).count(QStringLiteral("trend block")))
+                                           : 0;
+    };
+
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr uint32_t kOver = kDay + 3 * 86400;        // the day is over: every slot filled
+    constexpr uint32_t kMorning = kDay + 10 * 3600 + 30 * 60;  // slot 630 in progress
+    const auto at = [](int slot) { return kDay + uint32_t(slot) * 60; };
+    struct Case {
+        const char* what;
+        uint32_t now;
+        float prevClose;
+        std::vector<TrendPoint> points;
+        int filled;
+        std::map<int, float> prices;  // slot: price; unnamed slots repeat the one before (slot 0: 10)
+        int logLines;
+    };
+    const Case cases[] = {
+        {"in order", kOver, 10.0f, {{at(100), 2.0f, 2.0f, 1.0f}, {at(101), 3.0f, 2.5f, 1.0f}}, 1441,
+         {{100, 2.0f}, {101, 3.0f}}, 0},
+        {"out of order", kOver, 10.0f,
+         {{at(700), 2.0f, 2.0f, 1.0f}, {at(100), 3.0f, 3.0f, 1.0f}, {at(701), 4.0f, 3.0f, 1.0f}}, 1441,
+         {{700, 2.0f}, {701, 4.0f}}, 1},
+        {"a minute twice", kOver, 10.0f,
+         {{at(100), 2.0f, 2.0f, 1.0f}, {at(100) + 30, 3.0f, 3.0f, 1.0f}, {at(101), 4.0f, 3.0f, 1.0f}}, 1441,
+         {{100, 2.0f}, {101, 4.0f}}, 1},
+        {"no points", kOver, 10.0f, {}, 1441, {}, 0},
+        {"no points yet", kMorning, 10.0f, {}, 632, {}, 0},  // the copy fills up to the minute in progress
+        // The same clock minutes a day before or after: not this day's.
+        {"points of other days", kOver, 10.0f,
+         {{at(50) - 86400, 5.0f, 5.0f, 1.0f}, {at(1) + 86400, 6.0f, 6.0f, 1.0f}, {at(100), 2.0f, 2.0f, 1.0f},
+          {at(200) + 5 * 86400, 7.0f, 7.0f, 1.0f}},
+         1441, {{100, 2.0f}}, 1},
+        {"a point past the day while it runs", kMorning, 10.0f,
+         {{at(100), 2.0f, 2.0f, 1.0f}, {at(700) + 86400, 7.0f, 7.0f, 1.0f}}, 631, {{100, 2.0f}}, 1},
+        {"prices of 0 and not numbers", kOver, 10.0f,
+         {{at(100), 0.0f, 2.0f, 1.0f}, {at(101), kNaN, 2.0f, 1.0f}, {at(102), 2.0f, 2.0f, 1.0f},
+          {at(103), 3.0f, kNaN, 1.0f}, {at(104), 4.0f, 4.0f, kNaN}, {at(105), -1.0f, 4.0f, 1.0f},
+          {at(106), std::numeric_limits<float>::infinity(), 4.0f, 1.0f}, {at(107), 5.0f, 4.0f, 2.0f}},
+         1441, {{102, 2.0f}, {107, 5.0f}}, 1},
+        {"a previous close not a number", kOver, kNaN, {{at(100), 2.0f, 2.0f, 1.0f}}, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNow(c.now);
+        const int linesBefore = logLines();
+        Receive(kDay, c.prevClose, c.points);
+        EXPECT_EQ(logLines() - linesBefore, c.logLines);
+        TrendDay day;
+        ASSERT_TRUE(Trend().CopyDay(kGold, kDay, day));
+        EXPECT_EQ(day.filled, c.filled);
+        if (c.filled == 0) {
+            EXPECT_EQ(day.prevClose, 0.0f);  // kept without points
+            continue;
+        }
+        float price = 10.0f;
+        float low = price, high = price;
+        for (int s = 0; s < day.filled; ++s) {
+            const auto named = c.prices.find(s);
+            if (named != c.prices.end())
+                price = named->second;
+            const UptrendItem& point = day.points[size_t(s)];
+            ASSERT_EQ(point.price, price) << "slot " << s;
+            ASSERT_EQ(point.time, at(s)) << "slot " << s;
+            ASSERT_TRUE(std::isfinite(point.avgPrice) && std::isfinite(point.volume)) << "slot " << s;
+            ASSERT_EQ(point.volume == 0.0f, named == c.prices.end() || s == 0) << "slot " << s;
+            low = std::min(low, price);
+            high = std::max(high, price);
+        }
+        EXPECT_EQ(day.maxPrice, std::max(high, day.maxPrice));
+        EXPECT_TRUE(std::isfinite(day.minPrice) && day.minPrice > 0.0f && day.minPrice <= low);
+    }
+    SetLogLevel(savedLevel);
+    platform::SetDataDirForTesting({});
 }
 
 }  // namespace
