@@ -55,7 +55,8 @@ std::vector<int32_t> CSubscribeManager::GetDependentCodes(int32_t codeId)
     if (!QueryProductOfSource(CodeIdToString(codeId), product) || !product.symbolPresent)
         return {};
     constexpr int kCrossKind = 3;  // neither currency is USD
-    if (product.currencyKind != kCrossKind || product.displayName.size() != 6)
+    // A symbol of another type (a dated contract) is not a currency pair.
+    if (product.currencyKind != kCrossKind || product.typeByte != 0 || product.displayName.size() != 6)
         return {};
     const QString quoted = product.displayName.right(3);
     for (const QString& name : {quoted + QStringLiteral("USD"), QStringLiteral("USD") + quoted})

@@ -10,6 +10,7 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
+#include "formula/store/formular_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "libs/marketdata/login_server_list.h"
 #include "libs/speedtest/server_in_use.h"
@@ -50,6 +51,9 @@ int CDlgLogin::OnTypeStates(int state)
 {
     switch (state) {
     case 0: {
+        // Every login passes here, the hub's account switch too: the
+        // formulas loaded from now on are this user's.
+        formula::SetFormularUserFolder(GetConfig()->GetUserName());
         if (m_nStartIndex > m_nTradeServerCount)
             return 1;  // no trade server: nothing starts, nothing is shown
         SetStatusText(LoadLangString(kTextLoggingIn));

@@ -110,6 +110,12 @@ void ShellHubCalls::RefreshTickPages()
         view->RefreshTickPages();
 }
 
+void ShellHubCalls::RefreshQuoteList()
+{
+    if (CMainView* view = GetMainView())
+        view->RefreshQuoteList();
+}
+
 void ShellHubCalls::RefreshMiniMode()
 {
     if (IMiniModeWindow* mini = GetMiniModeWindow()) {

@@ -24,6 +24,7 @@ public:
     void ClearStatusBarNotice() override;
     void RefreshStatusBarNotice() override;
     void RefreshTickPages() override;
+    void RefreshQuoteList() override;
     // The mini-mode window: products refilled and the account switched, its
     // products alone, its skin.
     void RefreshMiniMode() override;

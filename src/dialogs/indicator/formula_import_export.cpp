@@ -2,6 +2,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/gui/morante_app.h"
+#include "app/gui/refused_user_file.h"
 #include "app/lang/lang_public.h"
 #include "app/log/log_writer.h"
 #include "dialogs/indicator/formula_tree.h"
@@ -255,4 +256,9 @@ formula::FormulaExistsAnswer FormulaStoreDialogs::AskFormulaExists(const QString
 void FormulaStoreDialogs::DebugText(const QString& text)
 {
     WriteLogText(3, text.trimmed());
+}
+
+bool FormulaStoreDialogs::KeepRefusedFile(const QString& path)
+{
+    return KeepRefusedUserFile(path);
 }

@@ -98,4 +98,6 @@ public:
     void ShowResult(const QString& text) override;
     formula::FormulaExistsAnswer AskFormulaExists(const QString& name) override;
     void DebugText(const QString& text) override;
+    // As every refused user file: aside with its date, logged, the user told once.
+    bool KeepRefusedFile(const QString& path) override;
 };

@@ -1,8 +1,29 @@
 #include "formula/store/formula_store_ui.h"
 
+#include "formula/formula_texts.h"
+#include "platform/file_aside.h"
+
 #include <QDebug>
+#include <QDir>
 
 namespace formula {
+
+namespace {
+// The store's own messages, on ids no dialog uses.
+constexpr int kKeptAside = 4701;
+constexpr int kNotKeptAside = 4702;
+}  // namespace
+
+bool FormulaStoreUi::KeepRefusedFile(const QString& path)
+{
+    const QString aside = platform::SetFileAside(path);
+    if (aside.isEmpty()) {
+        ShowMessage(FormulaText(kNotKeptAside) + QDir::toNativeSeparators(path));
+        return false;
+    }
+    ShowMessage(FormulaText(kKeptAside) + QDir::toNativeSeparators(aside));
+    return true;
+}
 
 namespace {
 

@@ -20,6 +20,11 @@ public:
     virtual void ShowResult(const QString& text) = 0;         // skinned message dialog
     virtual FormulaExistsAnswer AskFormulaExists(const QString& name) = 0;
     virtual void DebugText(const QString& text) = 0;          // debugger output
+    // A user file the store refused (cut or junk): true when it was moved
+    // aside, so a save cannot replace it; false when it stays in place. By
+    // default it is renamed beside itself with the date
+    // ("formular.dat.2026-01-02") and the user told where it went.
+    virtual bool KeepRefusedFile(const QString& path);
 };
 
 // The installed implementation, or the placeholder.

@@ -34,10 +34,8 @@ enum TextId {
     kSealedSkipped = 4704,
     kExportedPrefix = 4705,
     kExportedSuffix = 4706,
-    // The store's own messages, on ids no dialog uses.
+    // The store's own message, on an id no dialog uses.
     kWriteFailed = 4700,
-    kDamagedKeptAside = 4701,
-    kDamagedNotKeptAside = 4702,
 };
 
 uint32_t g_fileVersion = 0;
@@ -110,17 +108,31 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return (g_writer ? g_writer : &WriteFormulaFileAtomically)(path, bytes);
 }
 
-// A user file that is cut, unreadable or junk is renamed before anything can
-// be saved over it, and the user is told where it went.
-void SetAsideDamagedUserFile(const QString& path)
+// The formulas every account shared before each had a file of its own: the
+// starting set of an account without one. Read, never moved or written.
+QString SharedUserFilePath()
 {
-    const QString aside = platform::SetFileAside(path);
-    if (!aside.isEmpty()) {
-        GetFormulaStoreUi().ShowMessage(FormulaText(kDamagedKeptAside) + QDir::toNativeSeparators(aside));
-    } else {
-        g_userFileHeld = true;
-        GetFormulaStoreUi().ShowMessage(FormulaText(kDamagedNotKeptAside) + QDir::toNativeSeparators(path));
+    if (!g_userFileOverride.isEmpty() || g_userFolder.isEmpty())
+        return {};
+    return platform::DataPath(QStringLiteral("UserData/formular.dat"));
+}
+
+// The records of an account without a usable file of its own: the shared
+// file's when it holds any, else the installation's set. False when neither
+// could be read.
+bool ReadStartingSet(FormulaRecords& records)
+{
+    QByteArray bytes;
+    const QString shared = SharedUserFilePath();
+    if (!shared.isEmpty() && ReadWholeFile(shared, bytes)) {
+        records = ParseFormularStoreFile(bytes);
+        if (!records.empty())
+            return true;
     }
+    if (!ReadWholeFile(FormularDefaultFilePath(), bytes))
+        return false;
+    records = ParseFormularStoreFile(bytes);
+    return true;
 }
 
 // Everything the exchange file holds of a record (Copy leaves the language
@@ -210,7 +222,19 @@ QByteArray SerializeFormularExchangeFile(const std::vector<CFormularContent*>& r
 
 void SetFormularUserFolder(const QString& folder)
 {
+    if (folder == g_userFolder)
+        return;
+    // Formulas still in memory (a login that went back to the login window)
+    // are the previous user's: written to that user's file, never shown to
+    // or saved for the next one, whose own file the next load reads.
+    FormulaCatalogue& catalogue = GetFormulaCatalogue();
+    if (catalogue.Count() > 0) {
+        if (!g_userFolder.isEmpty())
+            LoadOrSaveFormulars(false);
+        catalogue.Clear();
+    }
     g_userFolder = folder;
+    g_fileVersion = 0;
 }
 
 QString FormularUserFilePath()
@@ -292,17 +316,14 @@ bool LoadOrSaveFormulars(bool load)
             if (read)
                 records = ParseFormularStoreFile(bytes, &complete);
             damaged = !complete;
+            // Renamed before anything can be saved over it.
             if (damaged)
-                SetAsideDamagedUserFile(userFile);
+                g_userFileHeld = !GetFormulaStoreUi().KeepRefusedFile(userFile);
         }
-        // No user file, or a damaged one that gave nothing: the installation's set.
-        if (!fromUser || (damaged && records.empty())) {
-            QByteArray bytes;
-            if (ReadWholeFile(FormularDefaultFilePath(), bytes)) {
-                records = ParseFormularStoreFile(bytes);
-                read = true;
-                fromDefault = true;
-            }
+        // No user file, or a damaged one that gave nothing: the starting set.
+        if ((!fromUser || (damaged && records.empty())) && ReadStartingSet(records)) {
+            read = true;
+            fromDefault = true;
         }
         if (read) {
             ok = !records.empty();

@@ -34,7 +34,9 @@ QByteArray SerializeFormularExchangeFile(const std::vector<CFormularContent*>& r
 
 // --- Paths ---------------------------------------------------------------------
 
-// The user's folder name under UserData/ (set at login).
+// The user's folder name under UserData/ (set at login). Formulas still in
+// memory for another user are first saved to that user's file and dropped,
+// so the next load reads this user's.
 void SetFormularUserFolder(const QString& folder);
 QString FormularUserFilePath();     // <data>/UserData/<user>/formular.dat
 QString FormularDefaultFilePath();  // <install>/DATA/Formular
@@ -51,12 +53,14 @@ void SetFormulaFileWriterForTesting(FormulaFileWriter writer);  // null restores
 uint32_t FormularFileVersion();
 void ResetFormularFileVersionForTesting();
 
-// load: fill the catalogue from the user file (else the default file) and
-// rebuild the categories; save: write the catalogue to the user file.
-// A user file that is cut, unreadable or junk is renamed beside itself with
-// the date ("formular.dat.2026-01-02") and the user told; the records read
-// before the damage stay, and when there are none the default file serves.
-// While such a file could not be renamed, saves leave it alone.
+// load: fill the catalogue from the user file and rebuild the categories;
+// without one, from the file all accounts shared before (UserData/
+// formular.dat, left as it is), else from the default file. save: write the
+// catalogue to the user file.
+// A user file that is cut, unreadable or junk is kept aside
+// (FormulaStoreUi::KeepRefusedFile); the records read before the damage
+// stay, and when there are none the starting set serves. While such a file
+// could not be moved, saves leave it alone.
 // Returns false when nothing was loaded or the file could not be written.
 bool LoadOrSaveFormulars(bool load);
 

@@ -29,6 +29,9 @@ public:
     virtual void RefreshStatusBarNotice() {}
     // The main view's tick-list pages take their product again.
     virtual void RefreshTickPages() {}
+    // The page's quote list asks for its page again (after the trade symbols
+    // arrived: a re-login or an account switch).
+    virtual void RefreshQuoteList() {}
     // The mini-mode window's product list refilled and repainted.
     virtual void RefreshMiniModeProducts() {}
 

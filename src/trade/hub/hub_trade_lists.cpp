@@ -552,7 +552,11 @@ void CPelmoraDlg::LoadAllSymbol(const std::vector<QMR7_DATA_SYMBOL>& list, bool 
     tradeData_->RefreshLoginTradeLists();
     GetData()->Init();
     ShowMainWindow();
+    // The panel's rows and the quote list were filled under the names and
+    // products of the session before.
+    views_->RefreshProductNames();
     UpdateProductQuotes(0);
+    shell_->RefreshQuoteList();
     WriteLog(3, "LoadAllSymbol Finish!");
 }
 

@@ -115,7 +115,7 @@ public:
     virtual void LeaveSummaryIfNoPositions() {}
     virtual void RepaintPanel() {}
     virtual void UpdateAccountDialog() {}    // the account summary dialog
-    virtual void RefreshProductNames() {}    // the panel, after a dictionary rebuild
+    virtual void RefreshProductNames() {}    // the panel, after a dictionary rebuild or the trade symbols
     virtual void NotifyMiniModeDictionary() {}
     // Times must be redrawn: the panel's time texts, the four order windows,
     // and the trade report when the hub's first report window shows it.

@@ -378,7 +378,9 @@ void StopTradeSession()
         return;
     m.loginWindow->SetLoginStep(-1, 1, 0);
     m.hub->LogoutAndReset();
-    m.loginWindow->SetLoginUiState(m.loginWindow->UiState());
+    // The hub's state after the reset (0): a window left at "shown" (2)
+    // would not take the next login's 2 as news.
+    m.hub->PassLoginUiState();
 }
 
 void DestroyTradingModule()
@@ -415,10 +417,9 @@ void ResetAfterServerListFailure()
     TradingModuleState& m = TradingModule();
     if (!m.hub)
         return;
-    WriteLog(1, "Reset.");
-    TradeModuleUi().CloseForeignDialogs();
-    m.hub->CloseBothSessions();
-    m.hub->ResetTradeSession();
+    // Logs "Reset.", closes the trade windows (foreign dialogs with them),
+    // both sessions, and resets the trade session.
+    m.hub->LogoutAndReset();
     m.loginWindow->SetLoginUiState(0);
     m.loginWindow->SetLoginStep(0, 4, 1);
 }

@@ -58,26 +58,42 @@ TEST_F(SubscribeManagerTest, PushSetCarriesTheLowestAndIsSentOnlyWhenChanged)
 
 TEST_F(SubscribeManagerTest, CrossProductBringsItsDollarQuote)
 {
-    const int32_t cross = 101, sterling = 202, yen = 303;
+    const int32_t cross = 101, sterling = 202;
+    link.quoteIds[QStringLiteral("GBPUSD")] = sterling;
+    link.quoteIds[QStringLiteral("USDJPY")] = 404;
+    const struct {
+        const char* name;
+        int currencyKind;
+        uint8_t typeByte;
+        bool symbolPresent;
+        std::vector<int32_t> dependents;
+    } cases[] = {
+        {"EURGBP", 3, 0, true, {sterling}},  // quoted currency first: GBPUSD
+        {"CHFJPY", 3, 0, true, {404}},       // then USD first: USDJPY
+        {"EURUSD", 1, 0, true, {}},          // one side is USD
+        {"EURGBP", 3, 2, true, {}},          // a dated contract, not a currency pair
+        {"EURGBP", 3, 0, false, {}},         // no symbol record
+        {"EURGBPX", 3, 0, true, {}},         // not six letters
+        {"EURAUD", 3, 0, true, {}},          // no dollar quote of AUD
+    };
+    int32_t code = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " kind " << c.currencyKind << " type " << int(c.typeByte));
+        TradeProductInfo product;
+        product.symbolPresent = c.symbolPresent;
+        product.currencyKind = c.currencyKind;
+        product.typeByte = c.typeByte;
+        product.displayName = QString::fromLatin1(c.name);
+        link.products[CodeIdToString(++code)] = product;
+        EXPECT_EQ(CSubscribeManager::GetDependentCodes(code), c.dependents);
+    }
+    EXPECT_TRUE(CSubscribeManager::GetDependentCodes(606).empty());  // no trade product
+
     TradeProductInfo eurgbp;
     eurgbp.symbolPresent = true;
     eurgbp.currencyKind = 3;
     eurgbp.displayName = QStringLiteral("EURGBP");
     link.products[CodeIdToString(cross)] = eurgbp;
-    link.quoteIds[QStringLiteral("GBPUSD")] = sterling;
-    TradeProductInfo chfjpy = eurgbp;
-    chfjpy.displayName = QStringLiteral("CHFJPY");
-    link.products[CodeIdToString(yen)] = chfjpy;
-    link.quoteIds[QStringLiteral("USDJPY")] = 404;
-    TradeProductInfo eurusd = eurgbp;
-    eurusd.currencyKind = 1;
-    link.products[CodeIdToString(505)] = eurusd;
-
-    EXPECT_EQ(CSubscribeManager::GetDependentCodes(cross), (std::vector<int32_t>{sterling}));
-    EXPECT_EQ(CSubscribeManager::GetDependentCodes(yen), (std::vector<int32_t>{404}));
-    EXPECT_TRUE(CSubscribeManager::GetDependentCodes(505).empty());  // one side is USD
-    EXPECT_TRUE(CSubscribeManager::GetDependentCodes(606).empty());  // no trade product
-
     Registry().AddCodes(true, 0, {cross});
     EXPECT_EQ(Registry().GetLiveCodes(), (std::vector<int32_t>{cross, sterling}));
     callbacks.UnsubscribeCode(cross, true);

@@ -4,6 +4,7 @@
 #include "formula/store/formula_categories.h"
 #include "formula/store/formula_store_ui.h"
 #include "formula/store/formular_store.h"
+#include "platform/app_paths.h"
 
 #include <QDate>
 #include <QDir>
@@ -273,6 +274,89 @@ TEST_F(FormulaStoreTest, DamagedUserFileIsKeptAsideBeforeAnySave)
     const QString fifo = dir.filePath(QStringLiteral("pipe.fnc"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(ImportFormularFile(fifo, true, false));
+}
+
+// Each account reads and writes its own formular.dat under UserData/<user>/.
+// An account without one starts from the file every account shared before
+// (left as it was), else from the installation's set; formulas still in
+// memory at the next user's login go to their own user's file, never to the
+// next one's.
+TEST_F(FormulaStoreTest, EachAccountKeepsItsOwnFormulas)
+{
+    const QString data = dir.path() + QLatin1Char('/');
+    platform::SetDataDirForTesting(data);
+    SetFormularFilePathsForTesting({}, defaultFile);
+    struct Restore {
+        ~Restore()
+        {
+            SetFormularUserFolder({});
+            platform::SetDataDirForTesting({});
+        }
+    } restore;
+    const auto names = [] {
+        QStringList list;
+        for (CFormularContent* r : GetFormulaCatalogue().Snapshot())
+            list << r->name;
+        return list;
+    };
+    const auto fileOf = [&](const char* user) {
+        return data + QStringLiteral("UserData/") + QString::fromLatin1(user) + QStringLiteral("/formular.dat");
+    };
+    // The installation's set, and the shared file with a protected formula.
+    AddToCatalogue({"D1"});
+    SetFormularFilePathsForTesting(defaultFile, defaultFile);
+    ASSERT_TRUE(LoadOrSaveFormulars(false));
+    GetFormulaCatalogue().Clear();
+    AddToCatalogue({"S1"});
+    GetFormulaCatalogue().FindFormular(QStringLiteral("S1"))->password = QStringLiteral("secret");
+    const QString shared = data + QStringLiteral("UserData/formular.dat");
+    SetFormularFilePathsForTesting(shared, defaultFile);
+    ASSERT_TRUE(LoadOrSaveFormulars(false));
+    const QByteArray sharedBytes = ReadFile(shared);
+    GetFormulaCatalogue().Clear();
+    SetFormularFilePathsForTesting({}, defaultFile);
+
+    SetFormularUserFolder(QStringLiteral("alice"));
+    EXPECT_EQ(FormularUserFilePath(), fileOf("alice"));
+    ASSERT_TRUE(LoadOrSaveFormulars(true));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(GetFormulaCatalogue().FindFormular(QStringLiteral("S1"))->password, QStringLiteral("secret"));
+    AddToCatalogue({"A1"});
+    // Back at the login window without a logout, then bob logs in.
+    SetFormularUserFolder(QStringLiteral("bob"));
+    EXPECT_EQ(GetFormulaCatalogue().Count(), 0);
+    ASSERT_TRUE(LoadOrSaveFormulars(true));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("S1")});
+    AddToCatalogue({"B1"});
+    ASSERT_TRUE(LoadOrSaveFormulars(false));  // bob's logout
+    GetFormulaCatalogue().Clear();
+
+    SetFormularUserFolder(QStringLiteral("alice"));
+    ASSERT_TRUE(LoadOrSaveFormulars(true));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("S1"), QStringLiteral("A1")}));
+    SetFormularUserFolder(QStringLiteral("bob"));
+    ASSERT_TRUE(LoadOrSaveFormulars(true));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("S1"), QStringLiteral("B1")}));
+    EXPECT_EQ(ReadFile(shared), sharedBytes) << "the shared file is read, never written";
+
+    // bob's file cut: kept aside, bob starts over from the shared file,
+    // alice's file is not touched.
+    const QByteArray aliceBytes = ReadFile(fileOf("alice"));
+    SetFormularUserFolder(QStringLiteral("alice"));
+    WriteFile(fileOf("bob"), ReadFile(fileOf("bob")).left(14));
+    SetFormularUserFolder(QStringLiteral("bob"));
+    ui.messages.clear();
+    LoadOrSaveFormulars(true);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("S1")});
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("<4701>")));
+    EXPECT_EQ(ReadFile(fileOf("alice")), aliceBytes);
+
+    // Without a shared file a new account gets the installation's set.
+    ASSERT_TRUE(QFile::remove(shared));
+    SetFormularUserFolder(QStringLiteral("carol"));
+    ASSERT_TRUE(LoadOrSaveFormulars(true));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("D1")});
 }
 
 TEST_F(FormulaStoreTest, CategoriesSortedUniqueAfterAllEntry)

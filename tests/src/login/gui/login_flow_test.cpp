@@ -9,6 +9,7 @@
 #include "app/log/log_writer.h"
 #include "data/market_data_interface.h"
 #include "data/market_stores.h"
+#include "formula/store/formular_store.h"
 #include "libs/clientstore/client_store.h"
 #include "libs/controls/new_combo_box.h"
 #include "libs/marketdata/login_server_list.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/skin_edit_menu.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -342,6 +344,9 @@ TEST_F(LoginFlowTest, TheClickDiscardsOlderStoredSettingsAndReadsTheUsersServers
         EXPECT_EQ(GetConfig()->m_nSettingsVersion, kCurrentSettingsVersion);
         EXPECT_EQ(GetConfig()->m_strDefaultTradeIp, c.tradeIp ? QString::fromUtf8(c.tradeIp) : QString());
         EXPECT_EQ(GetConfig()->m_nDefaultTradePort, c.tradeIp ? 17001 : 0);
+        // The user's own formula file, not one all accounts share.
+        EXPECT_EQ(QFileInfo(formula::FormularUserFilePath()).absoluteFilePath(),
+                  QFileInfo(Data(QStringLiteral("UserData/%1/formular.dat").arg(c.account))).absoluteFilePath());
         d.ShowProgress(false);
     }
     SetConfigStore(nullptr);

@@ -48,6 +48,7 @@ struct RecordingTradeViews : IHubTradeViews {
     void InsertDealList(const QMR7_DATA_DEAL& d, bool withProfit) override { dealRows.emplace_back(d.Reason, withProfit); }
     void UpdateTradeLines(int32_t, uint32_t id, int kind, int action) override { lines.emplace_back(id, kind, action); }
     void ShowWorkspace() override { ++workspaceShown; }
+    void RefreshProductNames() override { ++namesRefreshed; }
     void UpdateSummaryRows(int, const std::string&) override
     {
         if (onSummaryRows)
@@ -76,6 +77,7 @@ struct RecordingTradeViews : IHubTradeViews {
     std::vector<std::pair<int, bool>> dealRows;
     std::vector<std::tuple<uint32_t, int, int>> lines;
     int workspaceShown = 0;
+    int namesRefreshed = 0;
     std::vector<TradeNoticeItem> notices;
     std::function<void()> onSummaryRows;
     std::function<void()> onCloseMode;
@@ -384,6 +386,30 @@ TEST_F(HubDownload, TheDownloadFinishesAnAccountSwitchOnlyWhenOneIsUnderWay)
     EXPECT_EQ(shell.calls, steps);
     EXPECT_FALSE(hub_->switchingAccount());
     EXPECT_EQ(GetDisplayTimeZone(), 8);
+}
+
+// After every login's symbols (downloaded or cached) the panel's names are
+// written again and the quote list asks for its page, with the products in.
+TEST_F(HubDownload, TheTradeSymbolsRefreshThePanelNamesAndTheQuoteListAtEveryLogin)
+{
+    struct QuoteListShell : IHubShellCalls {
+        explicit QuoteListShell(const CTradeData& store) : store(store) {}
+        void RefreshQuoteList() override { productsAtRefresh.push_back(store.ProductsBySource().size()); }
+        const CTradeData& store;
+        std::vector<size_t> productsAtRefresh;
+    } shell(tradeData_);
+    hub_->SetShellCalls(&shell);
+    for (int login = 1; login <= 2; ++login) {
+        SCOPED_TRACE(login);
+        LogInAndDownload();
+        EXPECT_EQ(hub_->download().symbolsFromCache, login == 2);
+        EXPECT_EQ(views_.namesRefreshed, login);
+        ASSERT_EQ(shell.productsAtRefresh.size(), size_t(login));
+        EXPECT_GT(shell.productsAtRefresh.back(), 10u);
+        hub_->LogoutAndReset();
+        GetInterfaceSymbol()->Clear();
+    }
+    hub_->SetShellCalls(nullptr);
 }
 
 TEST_F(HubDownload, AFailedPositionListRequestEndsTheLogin)

@@ -166,6 +166,29 @@ TEST_F(TradingModuleTest, LoginWindowStateZeroLogsInAgainWithItsFields)
     EXPECT_TRUE(WaitFor([&] { return hub->sessionState(0) == LoggedIn; }, 10000));
 }
 
+// The stop hands the login window the hub's state after its reset, so the
+// next login's "workspace shown" is news to it again; the reset after a
+// failed server list closes the hub's trade windows.
+TEST_F(TradingModuleTest, StopAndServerListResetLeaveTheLoginWindowReadyForTheNextLogin)
+{
+    CPelmoraDlg* hub = OpenAndLogIn();
+    IHubLoginView& window = *TradingModule().loginWindow;
+    ASSERT_TRUE(WaitFor([&] { return window.UiState() == 2; }, 10000));
+    StopTradeSession();
+    EXPECT_EQ(hub->loginUiState(), 0);
+    EXPECT_EQ(window.UiState(), 0);
+
+    window.OnTypeStates(0);
+    ASSERT_TRUE(WaitFor([&] { return window.UiState() == 2; }, 10000));
+    hub->SetGui(&gui_);
+    const int closes = gui_.closes;
+    ResetAfterServerListFailure();
+    EXPECT_EQ(gui_.closes, closes + 1);
+    EXPECT_EQ(hub->sessionState(0), Idle);
+    EXPECT_EQ(window.UiState(), 0);
+    hub->SetGui(nullptr);
+}
+
 TEST_F(TradingModuleTest, TheEnvironmentPicksTheServerFileBeforeTheHubReadsIt)
 {
     for (const char* environment : {"Demo", "Real", "Demo"}) {
