@@ -83,6 +83,7 @@
 #include "trade/hub/hub_small_handlers.h"
 #include "trade/hub/trading_module.h"
 #include "ui/controls/indicator_table.h"
+#include "ui/controls/about_dlg.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/server_clock.h"
 #include "ui/controls/skin_dialog.h"
@@ -320,6 +321,7 @@ struct TerminalComposition::Parts {
     SpeedTestService speedTest;
     CMessageBoxService messageBox;
     IMessageBoxService* replacedMessageBox;
+    CAboutBoxService aboutBox;
     CTradeDialogResourcesService tradeDialogs;
     // Made where the store is first linked, after the services above.
     std::optional<TradeSideLink> tradeSideLink;
@@ -436,6 +438,7 @@ TerminalComposition::TerminalComposition(const TerminalOptions& options)
     services.marketData = &p.marketData;
     services.localStore = &p.localStore;
     services.crashReport = &p.crashReport;
+    services.aboutBox = &p.aboutBox;
 
     // Chart value texts in the controls are the market data's own.
     SetMarketValueTexts({&FormatPrice, &FormatVolume, &FormatAmount});

@@ -178,6 +178,13 @@ public:
                         const QString& firstButton, const QString& secondButton) = 0;
 };
 
+// The about box, a skinned dialog of the controls.
+class IAboutBoxService {
+public:
+    virtual ~IAboutBoxService() = default;
+    virtual void RunAboutBox() = 0;  // modal
+};
+
 // Shared resources of the skinned trade dialogs.
 class ITradeDialogResources {
 public:
@@ -234,6 +241,7 @@ struct AppServices {
     IMarketDataService* marketData = nullptr;
     ILocalStoreService* localStore = nullptr;
     ICrashReportService* crashReport = nullptr;
+    IAboutBoxService* aboutBox = nullptr;
 };
 
 AppServices& GetAppServices();

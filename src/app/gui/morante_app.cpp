@@ -7,7 +7,6 @@
 #include "app/config_blobs/config_blob_io.h"
 #include "app/config_blobs/config_store.h"
 #include "app/desktop/desktop_integration.h"
-#include "app/gui/about_dlg.h"
 #include "app/gui/app_services.h"
 #include "app/gui/keyboard_dispatch.h"
 #include "app/gui/shared_draw/grid_public.h"
@@ -406,8 +405,8 @@ void CMoranteApp::BackToLogin(const QString& message)
 
 void CMoranteApp::OnAppAbout()
 {
-    CAboutDlg dialog;
-    dialog.exec();
+    if (IAboutBoxService* about = GetAppServices().aboutBox)
+        about->RunAboutBox();
 }
 
 void CMoranteApp::OnPrintSetup()

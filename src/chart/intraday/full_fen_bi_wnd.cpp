@@ -190,6 +190,11 @@ void CFullFenBiWnd::UpdateLang()
     Redraw();
 }
 
+bool CFullFenBiWnd::IsOwnEdit(const QObject* widget) const
+{
+    return widget && (widget == m_pMinEdit || widget == m_pMaxEdit);
+}
+
 void CFullFenBiWnd::OnTimer(uint32_t)
 {
     if (!m_bReloadPending)

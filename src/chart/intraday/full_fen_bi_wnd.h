@@ -55,6 +55,7 @@ public:
     void UpdateData(int32_t codeId, bool newRequest) override;
     void ResetFilter() override;
     void UpdateLang() override;
+    bool IsOwnEdit(const QObject* widget) const override;
     // What a double click and Esc do, given by the owner; none does nothing.
     void SetFullListToggle(std::function<void()> toggle) { m_toggleFullList = std::move(toggle); }
 

@@ -3,6 +3,7 @@
 #include "app/config/config.h"
 #include "app/lang/lang_public.h"
 #include "data/market_stores.h"
+#include "libs/controls/trade_edit.h"
 #include "platform/notice_codes.h"
 #include "shell/main_view.h"
 #include "trade/store/interface_symbol.h"
@@ -370,6 +371,14 @@ bool CFenbiView::ForwardKey(int qtKey)
     }
     OnKeyDown(key);
     return false;
+}
+
+bool CFenbiView::KeepsKey(QObject* receiver)
+{
+    if (!receiver)
+        return false;
+    return receiver == m_tradePanel.m_pLotsEdit || receiver == m_tradePanel.m_pSlippageEdit ||
+           m_fullList.IsOwnEdit(receiver);
 }
 
 bool CFenbiView::eventFilter(QObject* watched, QEvent* event)

@@ -42,6 +42,9 @@ public:
     void UpdateSkin() override;
     int Size() override { return kRecordSize + 1; }
     void Layout() override;
+    // The quick-trade panel's lots and slippage edits and the full list's
+    // volume bounds keep what is typed into them.
+    bool KeepsKey(QObject* receiver) override;
 
     void SetProduct(int32_t codeId) override;
     int32_t ShownCode() const override { return m_nCodeId; }

@@ -321,6 +321,8 @@ void CKLineView::SwitchMode(int mode)
             m_pHost->ShowVirtualWnd(ModeChart(m_nMode), false);
             ShowStrip(false);
         }
+    } else if (m_nMode == 4 && m_pHost) {
+        m_pHost->ShowVirtualWnd(m_pFullTickList.get(), false);
     }
     m_nPreviousMode = m_nMode;
     m_nMode = mode;
@@ -336,6 +338,9 @@ void CKLineView::SwitchMode(int mode)
         ShowStrip(m_bIndicatorStrip != 0);
     } else {
         m_pFullTickList->ResetFilter();
+        // The list and its volume filter fill the view below the title strip.
+        if (m_pHost)
+            m_pHost->ShowVirtualWnd(m_pFullTickList.get(), true);
         if (DataEnabled())
             m_pFullTickList->SetActive(true);
     }
@@ -666,6 +671,8 @@ bool CKLineView::ForwardKey(int qtKey)
     OnKeyDown(key);
     return key == kEscapeKey;
 }
+
+bool CKLineView::KeepsKey(QObject* receiver) { return m_pFullTickList && m_pFullTickList->IsOwnEdit(receiver); }
 
 bool CKLineView::eventFilter(QObject* watched, QEvent* event)
 {

@@ -64,6 +64,8 @@ public:
     // The serialized leaf: one marker byte and the record.
     int Size() override;
     void Layout() override;
+    // The full tick list's volume bounds keep what is typed into them.
+    bool KeepsKey(QObject* receiver) override;
 
     // --- the page's chart view ---
     int Mode() const override { return m_nMode; }

@@ -85,6 +85,8 @@ public:
     virtual void ResetFilter() {}
     // Notice 23: the buttons' texts again.
     virtual void UpdateLang() {}
+    // One of the list's own edits (the volume bounds): keys typed there stay there.
+    virtual bool IsOwnEdit(const QObject* /*widget*/) const { return false; }
 };
 
 class IChartViewPaneFactory {

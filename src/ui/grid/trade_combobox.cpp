@@ -3,12 +3,14 @@
 #include "platform/colorref_qcolor.h"
 #include "platform/window_message.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
 
 CTradeCombobox::CTradeCombobox(QWidget* parent, int id) : QComboBox(parent), m_id(id)
 {
@@ -114,22 +116,76 @@ void CTradeCombobox::mouseDoubleClickEvent(QMouseEvent* e)
     QComboBox::mouseDoubleClickEvent(e);
 }
 
+void CTradeCombobox::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    ApplyEditColours();
+}
+
 void CTradeCombobox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
+    ApplyEditColours();
     if (m_pHandler)
         m_pHandler->OnComboKillFocus(m_id);
 }
 
-void CTradeCombobox::ApplyEditColours()
+bool CTradeCombobox::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == lineEdit() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        ApplyEditColours();
+    return QComboBox::eventFilter(watched, e);
+}
+
+void CTradeCombobox::resizeEvent(QResizeEvent* e)
+{
+    QComboBox::resizeEvent(e);
+    PlaceEdit();
+}
+
+void CTradeCombobox::showEvent(QShowEvent* e)
+{
+    QComboBox::showEvent(e);
+    PlaceEdit();
+}
+
+void CTradeCombobox::changeEvent(QEvent* e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange)
+        PlaceEdit();
+}
+
+void CTradeCombobox::PlaceEdit()
+{
+    // The style keeps room for its own arrow and frame, which owner paint
+    // does not draw: the text would scroll out of a field narrower than it.
     if (!m_bOwnerPaint || !lineEdit())
         return;
-    QPalette pal = lineEdit()->palette();
-    pal.setColor(QPalette::Base, platform::ToQColor(m_clrBack));
-    pal.setColor(QPalette::Text, platform::ToQColor(m_clrText));
-    lineEdit()->setPalette(pal);
-    lineEdit()->setFrame(false);
+    lineEdit()->setGeometry(QRect(2, 1, std::max(0, width() - kArrowRoom - 2), std::max(0, height() - 2)));
+}
+
+void CTradeCombobox::ApplyEditColours()
+{
+    QLineEdit* edit = lineEdit();
+    if (!m_bOwnerPaint || !edit)
+        return;
+    edit->installEventFilter(this);
+    const QColor back = platform::ToQColor(m_clrBack), text = platform::ToQColor(m_clrText);
+    // Unfocused, the selection is kept but drawn as plain text.
+    const bool focused = hasFocus() || edit->hasFocus();
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, text);
+    const QPalette plain = QApplication::palette(edit);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Highlight, focused ? plain.color(group, QPalette::Highlight) : back);
+        pal.setColor(group, QPalette::HighlightedText, focused ? plain.color(group, QPalette::HighlightedText) : text);
+    }
+    if (pal != edit->palette())
+        edit->setPalette(pal);
+    edit->setFrame(false);
+    PlaceEdit();
 }
 
 void CTradeCombobox::paintEvent(QPaintEvent* e)
@@ -145,7 +201,7 @@ void CTradeCombobox::paintEvent(QPaintEvent* e)
     p.setPen(border);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     // The arrow: a downward triangle 12 to 4 pixels left of the right edge, 4 pixels high.
-    const int right = width() - 4, left = width() - 12, top = (height() - 4) / 2;
+    const int right = width() - 4, left = width() - kArrowRoom, top = (height() - 4) / 2;
     const QPolygon arrow({QPoint(left, top), QPoint(right, top), QPoint((left + right) / 2, top + 4)});
     p.setBrush(back);
     p.drawPolygon(arrow);

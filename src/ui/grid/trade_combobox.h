@@ -2,7 +2,8 @@
 // The trade combo box: an editable combo for prices and lots that checks
 // every edit change as a number against its limits, puts the last valid
 // text back on a refusal and reports accepted changes to its owner. With
-// owner paint on it paints itself dark. UI thread only.
+// owner paint on it paints itself in its own colours and, like a plain edit
+// field, shows its selection only while it has the focus. UI thread only.
 
 #include "platform/colorref.h"
 #include "ui/grid/trade_combo_checks.h"
@@ -19,6 +20,9 @@ public:
 
 class CTradeCombobox : public QComboBox {
 public:
+    // Owner paint: the room right of the edit part that holds the arrow.
+    static constexpr int kArrowRoom = 12;
+
     explicit CTradeCombobox(QWidget* parent = nullptr, int id = 0);
 
     void SetColors(COLORREF back, COLORREF text, COLORREF border, COLORREF fourth);
@@ -46,9 +50,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // Puts the combo's own text (not checked, not reported).
     void PutText(const QString& text);
     void SetLastValidText(const QString& text) { m_strLastValid = text; }
@@ -58,6 +67,8 @@ private:
     void OnSelChanged(int index);
     void Report();
     void ApplyEditColours();
+    // Owner paint: the edit part fills the box up to the painted arrow.
+    void PlaceEdit();
 
     int m_id = 0;
     QString m_strLastValid;

@@ -51,9 +51,14 @@ TEST_F(ChartViewTest, ModeTable)
     Flush();
     EXPECT_EQ(m_parent.pageCommands, std::vector<int>{page_cmd::Back});
 
-    // After the full tick list the step back leaves the view.
+    // After the full tick list the step back leaves the view. The list
+    // shows only in its mode.
     v.SwitchMode(4);
+    EXPECT_TRUE(v.Host()->IsVirtualWndVisible(&v.FullTickList()));
+    EXPECT_FALSE(v.Host()->IsVirtualWndVisible(&v.KLine()));
     v.SwitchMode(2);
+    EXPECT_FALSE(v.Host()->IsVirtualWndVisible(&v.FullTickList()));
+    EXPECT_TRUE(v.Host()->IsVirtualWndVisible(&v.Tick()));
     EXPECT_EQ(v.PreviousMode(), -1);
     v.OnViewCommand(CKLineView::kCmdBack);
     Flush();

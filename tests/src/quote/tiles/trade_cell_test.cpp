@@ -4,10 +4,13 @@
 #include "trade_tile_fixture.h"
 
 #include "app/gui/shared_draw/public_draw.h"
+#include "app/lang/lang_public.h"
 #include "platform/colorref_qcolor.h"
 #include "quote/tiles/tile_price_text.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <limits>
 
@@ -16,6 +19,39 @@ using namespace tiles_test;
 namespace {
 
 class TradeCellTest : public TradeTileTest {};
+
+// The columns in which a picture differs from its background colour.
+QRect InkBox(const QImage& image, const QRect& area, QRgb back)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != back)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool HasColour(const QImage& image, const QRect& area, QColor colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == colour.rgb())
+                return true;
+    return false;
+}
+
+// The ink of a text drawn alone in a font and colour on a background.
+QRect TextInk(const QString& text, const QFont& font, QColor colour, QColor back)
+{
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(back);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QRect(10, 0, 180, 40), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.end();
+    return InkBox(image, image.rect(), back.rgb());
+}
 
 TEST_F(TradeCellTest, DigitsAndPipFactorFromTheProductOrTheCode)
 {
@@ -180,6 +216,48 @@ TEST_F(TradeCellTest, TypedLotsBecomeTheProductsDefaultAboveZero)
     EXPECT_EQ(box->currentText(), QStringLiteral("0.55"));
     QTest::keyClicks(box->lineEdit(), QStringLiteral("5"));
     EXPECT_EQ(box->currentText(), QStringLiteral("0.55"));
+}
+
+// A one-click tile's lots box shows the whole text it holds in its font
+// (the Chinese and the larger English one), and its selection only while it
+// has the focus, in both skins.
+TEST_F(TradeCellTest, LotsBoxShowsItsWholeTextAndASelectionOnlyWithTheFocus)
+{
+    GetTradeData()->Settings().tradeMode = 1;
+    for (auto [language, skin] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{2, 0}, std::pair{2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "language " << language << " skin " << skin);
+        ASSERT_TRUE(GetLangPublic()->SetLanguage(language));
+        GetColorManager()->m_nSkin = skin;
+        GetConfig()->m_nSkin = skin;
+        OneTileHost h;
+        h.tile.ApplyTradeSettings();
+        h.tile.SetLotsBoxShown(true);  // as the panel does in a one-click mode
+        h.tile.ApplyQuote(Snapshot(QStringLiteral("EURUSD"), 1.1, 1.1002));
+        (void)h.host.grab();  // the tile gives the box its colours when it paints
+        CTileLotsBox* box = h.tile.LotsBox();
+        ASSERT_TRUE(box && box->isVisible() && box->lineEdit());
+        QLineEdit* edit = box->lineEdit();
+        ASSERT_EQ(edit->text(), QStringLiteral("0.10"));
+        ASSERT_TRUE(edit->hasSelectedText());
+        const QColor back = platform::ToQColor(box->m_clrBack);
+        const QColor highlight = QApplication::palette(edit).color(QPalette::Active, QPalette::Highlight);
+        const QRect field = edit->geometry();
+
+        const QImage shown = box->grab().toImage();
+        const QRect ink = InkBox(shown, field, back.rgb());
+        const QRect want = TextInk(edit->text(), edit->font(), platform::ToQColor(box->m_clrText), back);
+        EXPECT_FALSE(HasColour(shown, field, highlight)) << "an unfocused box shows no selection";
+        EXPECT_NEAR(ink.width(), want.width(), 1) << "the text drawn is the text held, uncut";
+        EXPECT_GT(ink.left(), field.left()) << "nothing is cut at the field's left";
+
+        box->activateWindow();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        EXPECT_TRUE(HasColour(box->grab().toImage(), field, highlight)) << "with the focus it does";
+    }
+    GetLangPublic()->SetLanguage(0);
+    GetColorManager()->m_nSkin = 0;
+    GetConfig()->m_nSkin = 0;
 }
 
 TEST_F(TradeCellTest, AProductTheTradeSideLacksShowsDashesForLots)

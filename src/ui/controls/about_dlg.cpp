@@ -1,4 +1,4 @@
-#include "app/gui/about_dlg.h"
+#include "ui/controls/about_dlg.h"
 
 #include "app/color/color_manager.h"
 #include "app/config/client_config.h"
@@ -8,11 +8,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPushButton>
 
 namespace {
 
 constexpr int kNoticeTextId = 4084;  // the about box's notice line
+constexpr int kCloseTextId = 23711;  // the dialogs' "OK"
 constexpr QSize kClientSize(274, 96);
 constexpr QSize kButtonSize(48, 20);
 
@@ -20,7 +20,7 @@ QColor Color(int id) { return platform::ToQColor(GetColorManager()->GetColor(id)
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : platform::MessageWindow<QDialog>(parent)
 {
     setWindowTitle(GetClientConfig()->GetText(1));
     m_strVersion = QStringLiteral("version：") + InstalledVersionText();
@@ -31,20 +31,22 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_font.setWeight(QFont::Normal);
     m_font.setStyleHint(QFont::SansSerif, QFont::PreferQuality);
 
-    m_btnClose = new QPushButton(QStringLiteral("OK"), this);
-    m_btnClose->setObjectName(QStringLiteral("aboutOk"));
-    m_btnClose->resize(kButtonSize);
-    m_btnClose->setFont(m_font);
-    m_btnClose->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; }")
-                                  .arg(Color(CLR_DIALOG_BACK).name(), Color(CLR_DIALOG_TEXT).name()));
-    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    m_btnClose.Create(LoadLangString(kCloseTextId), QRect(QPoint(), kButtonSize), this, kCloseId, kCloseMessage);
+    ApplyPngButtonSkin(&m_font, &m_btnClose);
     setFixedSize(kClientSize);
+}
+
+platform::LRESULT CAboutDlg::OnWindowMessage(const platform::WindowMessage& m)
+{
+    if (m.message == kCloseMessage)
+        accept();
+    return 0;
 }
 
 void CAboutDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    m_btnClose->move(width() - m_btnClose->width() - 2, 2);
+    m_btnClose.move(width() - m_btnClose.width() - 2, 2);
 }
 
 void CAboutDlg::paintEvent(QPaintEvent*)
@@ -59,4 +61,10 @@ void CAboutDlg::paintEvent(QPaintEvent*)
     };
     drawLine(QRect(QPoint(62, 20), QPoint(211, 44)), m_strVersion);
     drawLine(QRect(QPoint(62, 50), QPoint(211, 74)), m_strNotice);
+}
+
+void CAboutBoxService::RunAboutBox()
+{
+    CAboutDlg dialog;
+    dialog.exec();
 }
