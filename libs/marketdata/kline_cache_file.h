@@ -63,8 +63,8 @@ public:
 // counts, every record its section counts, no byte after them.
 bool IsWholeCacheFile(const KDataCacheFile& file, std::size_t size);
 
-// The file as decoded: its header words and sections, each with its records
-// and the count of them.
+// The file as the struct holds it: the header, then each section's head
+// (with its count as given) and records.
 QByteArray EncodeCacheFile(const KDataCacheFile& file);
 // A file of one section holding `bars`, oldest first.
 QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<protocol::market::BarRecord>& bars);
