@@ -5,11 +5,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "libs/marketdata/kline_cache_file.h"
 #include "libs/marketdata/login_server_list.h"
+#include "libs/protocol/command_bodies.h"
+#include "libs/protocol/command_codes.h"
 #include "libs/protocol/frame_codec.h"
+#include "libs/protocol/result_codes.h"
 #include "platform/app_paths.h"
 #include "platform/thread_signal_stack.h"
 
@@ -22,6 +26,26 @@ constexpr int kFirstBackoffMs = 200;
 constexpr int kMaxBackoffMs = 5000;
 constexpr int kHelloMs = 10000;
 constexpr int kHeartbeatMs = 30000;
+// A history request the server never answered (an empty answer sends no
+// frame) gives its place up after this long without any answer: long past
+// the slowest answer, so a slow server is not sent one request too many.
+constexpr int kAnswerWaitMs = 20000;
+// A request refused as "busy" waits this long (or for the next answer) and
+// is sent again, a few times at most.
+constexpr int kRefusedRetryMs = 500;
+constexpr int kMaxRefusals = 3;
+
+bool IsHistoryRequest(uint16_t code) { return code == kReqKLine || code == kReqTick || code == kReqUptrend; }
+
+uint16_t RequestOf(uint16_t answer)
+{
+    switch (answer) {
+    case kAnsKLine: return kReqKLine;
+    case kAnsTick: return kReqTick;
+    case kAnsUptrend: return kReqUptrend;
+    default: return 0;
+    }
+}
 
 RecordView View(const QByteArray& b)
 {
@@ -52,6 +76,13 @@ public:
         heartbeat_.start(kHeartbeatMs);
         connect(&stats_, &QTimer::timeout, this, [this] { ReportStats(); });
         stats_.start(1000);
+        answerWait_.setSingleShot(true);
+        connect(&answerWait_, &QTimer::timeout, this, [this] { AnswerOverdue(); });
+        refusedRetry_.setSingleShot(true);
+        connect(&refusedRetry_, &QTimer::timeout, this, [this] {
+            held_ = false;
+            Pump();
+        });
         ConnectNext();
     }
 
@@ -61,6 +92,7 @@ public:
         heartbeat_.stop();
         stats_.stop();
         hello_.stop();
+        ForgetRequests();
         if (socket_) {
             socket_->disconnect(this);
             socket_->abort();
@@ -72,6 +104,11 @@ public:
         // Requests while no server is ready are dropped: the terminal asks
         // again once the server state says logged in.
         if (!ready_ || socket_->state() != QAbstractSocket::ConnectedState) return;
+        if (IsHistoryRequest(code)) {
+            waiting_.push_back({code, seq, body, 0});
+            Pump();
+            return;
+        }
         socket_->write(protocol::EncodeFrame(code, seq, body));
     }
 
@@ -96,6 +133,7 @@ private:
             current_ = i;
             reader_ = protocol::FrameReader();
             ready_ = false;
+            ForgetRequests();
             socket_->abort();
             lostHandled_ = false;
             socket_->connectToHost(entries_[i].host, static_cast<quint16>(entries_[i].port));
@@ -112,6 +150,7 @@ private:
     void OnLost()
     {
         hello_.stop();
+        ForgetRequests();  // asked again once logged in
         if (lostHandled_) return;
         lostHandled_ = true;
         if (ready_) {
@@ -172,7 +211,9 @@ private:
             return true;
         }
         if (f.code == kReqHeartbeat) return f.body.isEmpty();
+        if (f.code == protocol::kCmdError) return Refused(f);
         if (!CheckAnswerBody(f.code, f.body)) return false;
+        if (const uint16_t request = RequestOf(f.code)) Answered(request, f.seq, f.body);
         const RecordView v = View(f.body);
         switch (f.code) {
         case kAnsLoginState: Call([&] { cb_->OnLoginState(v); }); break;
@@ -216,6 +257,95 @@ private:
         return true;
     }
 
+    // The history server works on a few requests of a connection at once and
+    // refuses more: the rest wait here. It answers a connection's requests
+    // in order, each as one or more frames carrying the request id, and an
+    // empty trend answer as none. So the first frame of an answer ends its
+    // request and those sent before it; further frames of the same answer
+    // end nothing (a bar answer goes on only after a full block). Two
+    // requests of one kind and id in a row may read as one answer until the
+    // next: a place is kept too long, never given too soon.
+    struct HistoryRequest {
+        uint16_t code = 0;
+        uint32_t seq = 0;
+        QByteArray body;
+        int refusals = 0;
+    };
+
+    void Pump()
+    {
+        while (!held_ && inFlight_.size() < static_cast<std::size_t>(kHistoryRequestsInFlight) && !waiting_.empty()) {
+            HistoryRequest r = std::move(waiting_.front());
+            waiting_.pop_front();
+            socket_->write(protocol::EncodeFrame(r.code, r.seq, r.body));
+            inFlight_.push_back(std::move(r));
+        }
+        if (!inFlight_.empty() && !answerWait_.isActive()) answerWait_.start(kAnswerWaitMs);
+    }
+
+    void Answered(uint16_t request, uint32_t seq, const QByteArray& body)
+    {
+        const bool further = answerGoesOn_ && request == answerCode_ && seq == answerSeq_;
+        answerGoesOn_ = request != kReqKLine ||
+                     static_cast<std::size_t>(body.size()) == BarBlock::kHeadSize + kBarsPerBlock * BarRecord::kSize;
+        answerCode_ = request;
+        answerSeq_ = seq;
+        if (further) return;
+        const auto it = std::find_if(inFlight_.begin(), inFlight_.end(),
+                                     [&](const HistoryRequest& r) { return r.code == request && r.seq == seq; });
+        if (it == inFlight_.end()) return;
+        inFlight_.erase(inFlight_.begin(), it + 1);
+        answerWait_.stop();
+        held_ = false;
+        refusedRetry_.stop();
+        Pump();
+    }
+
+    void AnswerOverdue()
+    {
+        if (inFlight_.empty()) return;
+        inFlight_.pop_front();
+        Pump();
+    }
+
+    // The error frame answers one request the server would not take; it
+    // ends nothing else. A busy server's refusal is asked again later.
+    bool Refused(const protocol::Frame& f)
+    {
+        protocol::ErrorBody error;
+        if (!protocol::DecodeRecord(f.body, error)) return false;
+        // Refusals come at once: the newest request of that id is the one.
+        const auto it = std::find_if(inFlight_.rbegin(), inFlight_.rend(),
+                                     [&](const HistoryRequest& r) { return r.seq == f.seq; });
+        if (it == inFlight_.rend()) {
+            qWarning("market data: %s says %d %s", qPrintable(entries_[current_].host), error.code,
+                     qPrintable(error.text));
+            return true;
+        }
+        HistoryRequest r = std::move(*it);
+        inFlight_.erase(std::next(it).base());
+        if (error.code != protocol::kResultServerBusy || ++r.refusals > kMaxRefusals) {
+            qWarning("market data: request %u refused by %s: %s", r.seq, qPrintable(entries_[current_].host),
+                     qPrintable(error.text));
+        } else {
+            waiting_.push_front(std::move(r));
+            held_ = true;
+            refusedRetry_.start(kRefusedRetryMs);
+        }
+        Pump();
+        return true;
+    }
+
+    void ForgetRequests()
+    {
+        waiting_.clear();
+        inFlight_.clear();
+        answerGoesOn_ = false;
+        held_ = false;
+        answerWait_.stop();
+        refusedRetry_.stop();
+    }
+
     void MakeSocket()
     {
         socket_ = new QTcpSocket(this);
@@ -256,7 +386,13 @@ private:
     std::size_t next_ = 0, current_ = 0;
     QTcpSocket* socket_ = nullptr;
     protocol::FrameReader reader_;
-    QTimer hello_{this}, retry_{this}, heartbeat_{this}, stats_{this};  // children: they move with the worker
+    // children: they move with the worker
+    QTimer hello_{this}, retry_{this}, heartbeat_{this}, stats_{this}, answerWait_{this}, refusedRetry_{this};
+    std::deque<HistoryRequest> waiting_, inFlight_;
+    bool answerGoesOn_ = false;  // more blocks of the answer read last (answerCode_, answerSeq_) may come
+    uint16_t answerCode_ = 0;
+    uint32_t answerSeq_ = 0;
+    bool held_ = false;  // after a refusal: nothing sent until an answer or the retry time
     bool ready_ = false;
     bool lostHandled_ = false;
     int backoffMs_ = kFirstBackoffMs;

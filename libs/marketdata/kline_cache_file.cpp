@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 #include "platform/app_paths.h"
 
@@ -15,7 +17,7 @@ namespace {
 using namespace protocol::layout;
 
 // The file's three records, declared once for the reader and the writer.
-using CacheHeadLayout = Fixed<kCacheHeaderSize, Const<0, uint64_t, Tag("KDCACHE1"), false>,
+using CacheHeadLayout = Fixed<kCacheHeaderSize, Const<0, uint64_t, Tag("KDCACHE1"), true>,
                               Item<&KDataCacheFile::headerWords, 0, 8>, Item<&KDataCacheFile::headerWords, 1, 12>,
                               Item<&KDataCacheFile::headerWords, 2, 16>, Item<&KDataCacheFile::headerWords, 3, 32>,
                               Item<&KDataCacheFile::headerWords, 4, 36>, Num<&KDataCacheFile::sectionCount, 40>>;
@@ -32,7 +34,10 @@ bool KDataCacheReader::Decode(const uint8_t* data, std::size_t size, KDataCacheF
 {
     out = {};
     if (data == nullptr || size < kCacheHeaderSize) return false;
-    CacheHeadLayout::read(data, out);
+    if (!CacheHeadLayout::read(data, out)) {
+        out = {};
+        return false;
+    }
     std::size_t pos = kCacheHeaderSize;
     for (uint16_t s = 0; s < out.sectionCount && size - pos >= kCacheSectionHeaderSize; ++s) {
         KDataCacheSection section;
@@ -56,37 +61,59 @@ bool KDataCacheReader::Decode(const uint8_t* data, std::size_t size, KDataCacheF
     return true;
 }
 
+bool IsWholeCacheFile(const KDataCacheFile& file, std::size_t size)
+{
+    if (file.sections.size() != file.sectionCount) return false;
+    std::size_t expected = kCacheHeaderSize;
+    for (const KDataCacheSection& s : file.sections) {
+        if (s.declaredCount < 0 || s.records.size() != static_cast<std::size_t>(s.declaredCount)) return false;
+        expected += kCacheSectionHeaderSize + s.records.size() * kCacheRecordSize;
+    }
+    return expected == size;
+}
+
+QByteArray EncodeCacheFile(const KDataCacheFile& file)
+{
+    std::size_t size = kCacheHeaderSize;
+    for (const KDataCacheSection& s : file.sections) size += kCacheSectionHeaderSize + s.records.size() * kCacheRecordSize;
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
+    auto* p = reinterpret_cast<uint8_t*>(out.data());
+    CacheHeadLayout::write(p, file);
+    p += kCacheHeaderSize;
+    for (const KDataCacheSection& s : file.sections) {
+        CacheSectionLayout::write(p, s);
+        p += kCacheSectionHeaderSize;
+        for (const KLineItem& k : s.records) {
+            CacheBarLayout::write(p, k);
+            p += kCacheRecordSize;
+        }
+    }
+    return out;
+}
+
 QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<BarRecord>& bars)
 {
     const uint32_t newest = bars.empty() ? 0 : bars.back().time;
     const auto count = static_cast<uint32_t>(bars.size());
-    KDataCacheFile head;
-    head.headerWords[0] = codeId;
-    head.headerWords[1] = kind & 0xFFFF;
-    head.headerWords[2] = kind >> 16;
-    head.headerWords[3] = count;
-    head.headerWords[4] = newest;
-    head.sectionCount = 1;
-    KDataCacheSection section;
+    KDataCacheFile file;
+    file.headerWords[0] = codeId;
+    file.headerWords[1] = kind & 0xFFFF;
+    file.headerWords[2] = kind >> 16;
+    file.headerWords[3] = count;
+    file.headerWords[4] = newest;
+    file.sectionCount = 1;
+    KDataCacheSection& section = file.sections.emplace_back();
     section.time = newest;
     section.word = codeId;
     section.kind = static_cast<uint8_t>(kind & 0xFF);
     section.tag = static_cast<uint16_t>(kind >> 16);
     section.declaredCount = static_cast<int32_t>(count);
-
-    QByteArray out(static_cast<qsizetype>(kCacheHeaderSize + kCacheSectionHeaderSize + bars.size() * kCacheRecordSize),
-                   Qt::Uninitialized);
-    auto* p = reinterpret_cast<uint8_t*>(out.data());
-    CacheHeadLayout::write(p, head);
-    CacheSectionLayout::write(p + kCacheHeaderSize, section);
-    uint8_t* r = p + kCacheHeaderSize + kCacheSectionHeaderSize;
-    for (const BarRecord& b : bars) {
+    section.records.reserve(bars.size());
+    for (const BarRecord& b : bars)
         // The volume again as a whole number where the reader keeps its own words.
-        const KLineItem k{b.time, b.open, b.high, b.low, b.close, b.volume, b.amount, CacheVolumeWord(b.volume), 0};
-        CacheBarLayout::write(r, k);
-        r += kCacheRecordSize;
-    }
-    return out;
+        section.records.push_back(
+            {b.time, b.open, b.high, b.low, b.close, b.volume, b.amount, CacheVolumeWord(b.volume), 0});
+    return EncodeCacheFile(file);
 }
 
 QString CacheFolder(const QString& root, bool demo)
@@ -106,15 +133,28 @@ bool MergeIntoCache(const QString& root, bool demo, const BarBlock& block)
     if (!QDir().mkpath(folder)) return false;
     const QString path = platform::JoinPath(folder, CacheFileName(block.codeId, block.kind));
     std::map<uint32_t, BarRecord> bars;
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = old.readAll();
+    // A user's file: a pipe there must not hang the reader, a device or a
+    // huge file must not fill the memory (the read logs why it refuses).
+    if (const std::optional<QByteArray> bytes = platform::ReadRegularFile(path, kMaxCacheFileBytes)) {
         KDataCacheFile file;
-        if (KDataCacheReader().Decode(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                      static_cast<std::size_t>(bytes.size()), file))
+        const auto size = static_cast<std::size_t>(bytes->size());
+        if (KDataCacheReader().Decode(reinterpret_cast<const uint8_t*>(bytes->constData()), size, file) &&
+            IsWholeCacheFile(file, size)) {
             for (const KDataCacheSection& s : file.sections)
                 for (const KLineItem& k : s.records)
                     bars[k.time] = {k.time, k.open, k.high, k.low, k.close, k.volume, k.amount};
+        } else {
+            qWarning("bar cache %s is not a whole cache file: written again from the server", qUtf8Printable(path));
+        }
+    }
+    // Something else in the file's place (a pipe, a device, a link to one,
+    // an empty folder) goes, so the bars can be written; never a folder's files.
+    const QFileInfo there(path);
+    if (!there.isFile()) {
+        if (there.isDir() && !there.isSymLink())
+            QDir().rmdir(path);
+        else if (there.exists() || there.isSymLink())
+            QFile::remove(path);
     }
     for (const BarRecord& b : block.bars) bars[b.time] = b;
     while (bars.size() > kMaxCachedBars) bars.erase(bars.begin());  // the oldest go first

@@ -24,6 +24,9 @@ inline constexpr std::size_t kCacheHeaderSize = 52;
 inline constexpr std::size_t kCacheSectionHeaderSize = 20;
 inline constexpr std::size_t kCacheRecordSize = 36;
 inline constexpr std::size_t kMaxCachedBars = 200000;
+// The writer keeps at most kMaxCachedBars bars (about 7 MB); a file far past
+// that is not one of ours and is never read whole.
+inline constexpr qint64 kMaxCacheFileBytes = 32 * 1024 * 1024;
 
 // The record's volume again as a whole number. A volume outside int32 (or
 // not a number) is written as INT32_MIN, the word the files have always
@@ -49,12 +52,20 @@ struct KDataCacheFile {
 };
 
 // The exported reader. Takes any bytes: decodes as far as they go, never
-// past them. False when not even the header is there.
+// past them. False (and nothing decoded) when not even the header is there
+// or the file's magic is another.
 class KDataCacheReader {
 public:
     bool Decode(const uint8_t* data, std::size_t size, KDataCacheFile& out) const;
 };
 
+// Whether a decoded file of `size` bytes was whole: every section its header
+// counts, every record its section counts, no byte after them.
+bool IsWholeCacheFile(const KDataCacheFile& file, std::size_t size);
+
+// The file as the struct holds it: the header, then each section's head
+// (with its count as given) and records.
+QByteArray EncodeCacheFile(const KDataCacheFile& file);
 // A file of one section holding `bars`, oldest first.
 QByteArray EncodeCacheFile(uint32_t codeId, uint32_t kind, const std::vector<protocol::market::BarRecord>& bars);
 
@@ -62,7 +73,10 @@ QString CacheFolder(const QString& root, bool demo);
 QString CacheFileName(uint32_t codeId, uint32_t kind);
 
 // Merges received bars into the product's file (a bar of the same time is
-// replaced) and rewrites it atomically. False when the file cannot be written.
+// replaced) and rewrites it atomically. A file there that is not a whole
+// cache file of ours (cut, another magic, a pipe, a device, a folder, past
+// kMaxCacheFileBytes) is not read: one log line, and the received bars
+// alone are written in its place. False when the file cannot be written.
 bool MergeIntoCache(const QString& root, bool demo, const protocol::market::BarBlock& block);
 // Removes the files of a product: of one period kind, or all of them when kind is 0.
 void RemoveFromCache(const QString& root, bool demo, uint32_t codeId, uint32_t kind);

@@ -66,6 +66,9 @@ inline constexpr uint32_t kMaxPageCount = 500;
 inline constexpr uint32_t kMaxAnswerRecords = 32767;
 // Bars of one answer block: a shorter block is the answer's last.
 inline constexpr uint32_t kBarsPerBlock = 4096;
+// History requests (bars, ticks, trend) of one connection the history server
+// works on or holds at once; one more is refused with the error frame.
+inline constexpr int kHistoryRequestsInFlight = 8;
 inline constexpr uint32_t kTrendSlots = 1540;
 
 // The missing-value float: all 32 bits set.

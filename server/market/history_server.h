@@ -22,7 +22,7 @@
 namespace dealer::market {
 
 struct HistoryWork {
-    int inFlight = 8;  // requests of one connection waiting or worked on; more are refused
+    int inFlight = wire::kHistoryRequestsInFlight;  // requests of one connection waiting or worked on; more are refused
     int inFlightPerPrefix = 128;  // the same of one address prefix's connections together
     int queued = 512;             // the same of every connection together
     int runningPerConnection = 1;

@@ -18,10 +18,6 @@ Q_LOGGING_CATEGORY(lcKData, "trader.kdata", QtInfoMsg)  // debug lines off unles
 std::atomic<const IKDataCacheReader*> g_reader{nullptr};
 
 QByteArray Local(const QString& text) { return text.toUtf8(); }  // the log takes UTF-8
-
-// The writer keeps at most 200,000 bars of 36 bytes; a file far past that is
-// not a cache file of ours and is never read whole.
-constexpr qint64 kMaxCacheFileBytes = 32 * 1024 * 1024;
 }  // namespace
 
 void RegisterKDataCacheReader(const IKDataCacheReader* reader) { g_reader.store(reader, std::memory_order_release); }
@@ -50,7 +46,7 @@ bool CKDataFile::KDataDecode(bool real, const QString& name)
     m_file = {};
     std::optional<QByteArray> read;
     try {
-        read = platform::ReadRegularFile(path, kMaxCacheFileBytes);
+        read = platform::ReadRegularFile(path, marketdata::kMaxCacheFileBytes);
     } catch (const std::bad_alloc&) {
         WriteLog(1, "KDataDecode: new error, file=%s", Local(path).constData());
         return false;

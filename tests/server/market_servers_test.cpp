@@ -428,6 +428,70 @@ TEST_F(MarketServers, HistoryAnswersAreTheSameTwiceAndFillTheCache)
 
 namespace {
 
+// Lines of every thread with any of `marks`, while it lives.
+class LogLines {
+public:
+    explicit LogLines(QStringList marks)
+    {
+        marks_ = std::move(marks);
+        previous_ = qInstallMessageHandler(&Keep);
+    }
+    ~LogLines() { qInstallMessageHandler(previous_); }
+    QStringList Lines()
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& line)
+    {
+        std::lock_guard lock(mutex_);
+        for (const QString& mark : marks_)
+            if (line.contains(mark)) lines_ << line;
+    }
+    static inline std::mutex mutex_;
+    static inline QStringList marks_, lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+}  // namespace
+
+// A terminal with four charts asks bars of two periods, ticks and the trend
+// day of each product at once (and a trend of a product the dealer lacks,
+// answered by no frame), more than the history server takes in flight. The
+// library keeps the rest back: every request is answered, the dealer
+// refuses none, the link stays.
+TEST_F(MarketServers, FourChartsAskingAtOnceAreAnsweredWithoutARefusal)
+{
+    LogLines log({QStringLiteral("refused"), QStringLiteral("bad frame")});
+    Recorder rec;
+    auto lib = Open(ServerRole::kHistory, rec);
+    rec.Clear();
+    uint32_t id = 100;
+    std::size_t bars = 0, ticks = 0, days = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* market : {"101", "1001", "301", "501"}) {
+            ASSERT_EQ(lib->ReqKLine({++id, kKeyPreciousMetals, Code(market), 0, -200, 1, 0}), 0);
+            ASSERT_EQ(lib->ReqKLine({++id, kKeyPreciousMetals, Code(market), 0, -100, 5, 0}), 0);
+            ASSERT_EQ(lib->ReqTick({++id, kKeyPreciousMetals, Code(market), -1, -50, 0, 0}), 0);
+            ASSERT_EQ(lib->ReqUptrend({++id, kKeyPreciousMetals, Code(market), 0, -1}), 0);
+            bars += 2, ++ticks, ++days;
+        }
+        ASSERT_EQ(lib->ReqUptrend({++id, kKeyPreciousMetals, Code("NOPE"), 0, -1}), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return rec.Of(2).size() >= bars && rec.Of(4).size() >= ticks && rec.Of(7).size() >= days;
+    }, 60000)) << rec.Of(2).size() << " bar blocks, " << rec.Of(4).size() << " tick blocks, " << rec.Of(7).size()
+               << " days";
+    EXPECT_TRUE(log.Lines().isEmpty()) << log.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rec.Of(9).empty());  // no state 4: the link stayed
+    EXPECT_EQ(history_->waitingRequests(), 0);
+    lib->Exit();
+}
+
+namespace {
+
 // Byte streams ending in a malformed frame: garbage before the login, and
 // after a good login every request with a body of a wrong length, a second
 // login, a heartbeat with a body and an unknown request.

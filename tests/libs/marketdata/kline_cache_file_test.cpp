@@ -5,9 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <limits>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace marketdata;
 using protocol::market::BarBlock;
@@ -17,6 +26,12 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 bool DecodeBytes(const QByteArray& b, KDataCacheFile& out)
@@ -103,6 +118,82 @@ TEST(KLineCacheFile, ReaderTakesAnyBytes)
     ASSERT_EQ(file.sections.size(), 1u);
     EXPECT_EQ(file.sections[0].records.size(), 2u);
     EXPECT_EQ(file.sections[0].declaredCount, 0x7fffffff);
+}
+
+namespace {
+std::mutex g_linesMutex;
+QStringList g_lines;
+void KeepLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    std::lock_guard lock(g_linesMutex);
+    g_lines << line;
+}
+}  // namespace
+
+// What lies in the cache file's place is not read unless it is a whole cache
+// file of ours: the merge never waits on it nor reads it past the cap, logs
+// one line and writes the received bars alone in its place.
+TEST(KLineCacheFile, AnythingButAWholeCacheFileIsIgnoredAndWrittenAgain)
+{
+    const BarBlock old{7, 5, 0, {{86400, 1, 1, 1, 1, 1, 1}, {172800, 2, 2, 2, 2, 2, 2}}};
+    const BarBlock received{7, 5, 0, {{259200, 3, 4, 2, 3, 30, 90}}};
+    const QByteArray whole = EncodeCacheFile(old.codeId, old.kind, old.bars);
+    QByteArray otherMagic = whole;
+    otherMagic[0] = 'X';
+    QByteArray trailing = whole + QByteArray(5, '\0');
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool written;  // a folder holding files stays
+    } cases[] = {
+        {"cut in a record", [&](const QString& p) { return WriteFile(p, whole.left(whole.size() - 7)); }, true},
+        {"cut after the header", [&](const QString& p) { return WriteFile(p, whole.left(kCacheHeaderSize)); }, true},
+        {"junk", [](const QString& p) { return WriteFile(p, QByteArray(300, '\x5a')); }, true},
+        {"another magic", [&](const QString& p) { return WriteFile(p, otherMagic); }, true},
+        {"bytes after the records", [&](const QString& p) { return WriteFile(p, trailing); }, true},
+        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, true},
+        {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }, true},
+        {"an empty folder", [](const QString& p) { return QDir().mkpath(p); }, true},
+        {"a folder with a file", [](const QString& p) { return QDir().mkpath(p) && WriteFile(p + "/kept", "x"); }, false},
+        {"200 MiB", [&](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.write(whole) == whole.size() && f.resize(200LL << 20);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/Demo"));
+        const QString path = dir.path() + "/Demo/" + CacheFileName(7, 5);
+        ASSERT_TRUE(c.make(path));
+        {
+            std::lock_guard lock(g_linesMutex);
+            g_lines.clear();
+        }
+        const QtMessageHandler previous = qInstallMessageHandler(KeepLine);
+        auto merged = std::async(std::launch::async, [&] { return MergeIntoCache(dir.path(), true, received); });
+        const bool ended = merged.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!ended) {
+            // A reader blocked on the pipe: a writer that comes and goes lets it go.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        const bool ok = merged.get();
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(ended) << "the merge waited on the file";
+        EXPECT_EQ(ok, c.written);
+        {
+            std::lock_guard lock(g_linesMutex);
+            EXPECT_EQ(g_lines.filter(path).size(), 1) << g_lines.join('\n').toStdString();
+        }
+        if (!c.written) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            continue;
+        }
+        const QFileInfo written(path);
+        ASSERT_TRUE(written.isFile() && !written.isSymLink());
+        EXPECT_EQ(ReadAll(path), EncodeCacheFile(7, 5, received.bars));
+    }
 }
 
 TEST(LoginServerList, LayoutAndLimits)

@@ -93,6 +93,12 @@ TEST(StoreLayoutsMatch, CacheFilesDecodeAndEncodeAsBefore)
         KDataCacheFile now, before;
         now.sectionCount = 9;  // what a refusal leaves must match too
         const bool okNow = KDataCacheReader().Decode(p, size, now);
+        if (!b.startsWith("KDCACHE1")) {
+            // Another magic is no file of ours: nothing of it is read.
+            EXPECT_FALSE(okNow) << b.toHex().toStdString();
+            ExpectSameFile(now, KDataCacheFile{}, b);
+            continue;
+        }
         ASSERT_EQ(okNow, store_before::DecodeCacheBefore(p, size, before)) << b.toHex().toStdString();
         ExpectSameFile(now, before, b);
         // What was read written again: the same bytes from both writers.

@@ -12,8 +12,9 @@
 //   chart --dealer DIR view CODE [--mode M] [--shot FILE [--all-looks]] [--size WxH]
 //         [--command ID]... [--print-state] [--print-menu] [--language 0|1|2]
 // opens a whole chart view (title strip, charts, indicator strip) on the
-// product as the workspace does, in a window, or offscreen into a PNG
-// (with --all-looks FILE is a folder that gets every skin and language).
+// product as the workspace does, in a window (offscreen: opened, read and
+// closed), or offscreen into a PNG (with --all-looks FILE is a folder that
+// gets every skin and language).
 // Each --command is sent to the view once its bars are in, in order;
 // --print-state then prints the view's mode, period, style, axis, panes,
 // formulas and overlay; --print-menu the context menu of its mode as a

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -17,6 +18,13 @@
 #include <tuple>
 
 namespace {
+
+// A platform without a screen (the probe's default): no window to close.
+bool IsOffscreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
 
 void AppendMenuLines(const CPopupMenu& menu, const QString& indent, QStringList& lines)
 {
@@ -154,8 +162,11 @@ bool ShootChartView(const ChartViewShot& shot, QString& error, QStringList& summ
         }
     }
     if (shot.file.isEmpty()) {
-        frame.setWindowTitle(info.code);
-        QApplication::exec();
+        // Offscreen nobody can close the window: the lines are printed at once.
+        if (!IsOffscreen()) {
+            frame.setWindowTitle(info.code);
+            QApplication::exec();
+        }
     } else if (!shot.allLooks) {
         QApplication::processEvents();
         GalleryCount count;

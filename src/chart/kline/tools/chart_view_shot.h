@@ -21,7 +21,8 @@ struct ChartViewShot {
     int mode = 0;
     int width = 1000;
     int height = 600;
-    // Empty: the view is shown in a window until it is closed.
+    // Empty: the view is shown in a window until it is closed; offscreen
+    // (no window to close) it is only opened and read.
     QString file;
     // file is a folder: every skin and language into file/<skin>/<language>/.
     bool allLooks = false;
