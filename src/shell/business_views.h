@@ -86,6 +86,9 @@ public:
     virtual void UpdateModeText() = 0;
     // Hides the drawing-tool pop-up when the view has one open.
     virtual void HideDrawingToolPopup() = 0;
+    // Whether the K-line or time-sharing chart shown lays its sub-pane
+    // formula over the price pane (false in the other modes).
+    virtual bool IndicatorOverlay() const { return false; }
     // A formula by name on the chart of the view's mode, as far as that
     // chart accepts it (the keyboard wizard's formula rows).
     virtual void ApplyIndicator(const QString& name) { (void)name; }

@@ -71,6 +71,8 @@ CMainView::CMainView(QWidget* parent) : platform::MessageWindow<QWidget>(parent)
     g_mainView = this;
     m_commands = std::make_unique<MainViewCommands>(*this);
     m_layout.SetHost(this);
+    // A time-sharing or tick chart's menus offer the formulas its list holds.
+    m_menu.SetNameListSource(ChartIndicatorNames);
     GetLangPublic()->AddObserver(this);
     GetConfig()->AddObserver(this);
     GetData()->ZiXuan().AddObserver(this);

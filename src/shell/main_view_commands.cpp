@@ -99,10 +99,14 @@ void MainViewCommands::Register(CommandTable& table)
         state.enabled = !active || active->m_pParent != nullptr;
     });
     table.Add(32977, [this](int) { OnBack(); });
-    for (int id : {33244, 33443, 33267, 33245, 33246, 33247})
+    for (int id : {33244, 33443, 33245, 33246, 33247})
         table.Add(id, [](int id) { PostToActive(id); }, id >= 33245 && id <= 33247 ? CommandTable::Updater(
             [](int id, CommandState& state) { state.checked = GetConfig()->m_nAdjustMode == id - 33245; })
                                                                                    : CommandTable::Updater());
+    table.Add(kCmdIndicatorOverlay, [](int id) { PostToActive(id); }, [](int, CommandState& state) {
+        auto* chart = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd());
+        state.checked = chart && chart->IndicatorOverlay();
+    });
     table.Add(32919, [](int id) { PostToActive(id); }, [](int, CommandState& state) {
         auto* chart = dynamic_cast<IChartViewWnd*>(ActiveBusinessWnd());
         state.enabled = chart && chart->Mode() == 0;

@@ -29,6 +29,7 @@ public:
                          kTextScreenSaved = 61181;
     static constexpr int kCmdNewBlock = 32766, kCmdBlockFirst = 32760, kCmdBlockLast = 32765;
     static constexpr int kCmdPrint = 57607, kCmdPrintPreview = 57609;
+    static constexpr int kCmdIndicatorOverlay = 33267;
 
     explicit MainViewCommands(CMainView& view) : m_view(view) {}
     void Register(CommandTable& table);

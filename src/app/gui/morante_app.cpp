@@ -50,8 +50,8 @@ CMoranteApp* g_app = nullptr;
 // "%1" is the data folder.
 constexpr int kDataDirUnusableTextId = 90108;
 
-// The trade dialogs' and the speed-test library's stand-ins while nothing
-// else is registered.
+// The services the terminal's composition registers before the start-up
+// runs; every entry is null until then.
 AppServices g_services;
 
 QString InstallIni() { return platform::ConfigPathForRead(QStringLiteral("config/rurid.ini")); }
@@ -94,6 +94,15 @@ QStringList DefaultChartIndicators()
             QStringLiteral("OBV"), QStringLiteral("RSI"),  QStringLiteral("W&R"), QStringLiteral("LW&R"),
             QStringLiteral("PSY"), QStringLiteral("ASI"),  QStringLiteral("ROC"), QStringLiteral("B3612"),
             QStringLiteral("BIAS")};
+}
+
+std::optional<QStringList> ChartIndicatorNames(int mode)
+{
+    switch (mode) {
+    case 1: return g_lstFenShiIndicators;
+    case 2: return g_lstTickIndicators;
+    default: return std::nullopt;
+    }
 }
 
 CStockDoc::CStockDoc()

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KeyboardDispatcher;
@@ -29,6 +30,9 @@ extern QStringList g_lstTickIndicators;
 
 // The 13 names both indicator lists receive, in order.
 QStringList DefaultChartIndicators();
+// The system formulas a chart of the mode offers: the time-sharing (1) and
+// the tick (2) chart's list; nullopt (every formula) for the other modes.
+std::optional<QStringList> ChartIndicatorNames(int mode);
 
 // The formula trees' 16 x 16 images (bitmaps 148, 150, 149, 156, white as
 // the transparent colour), filled by the document.

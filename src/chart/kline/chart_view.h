@@ -92,6 +92,7 @@ public:
     void Redraw() override { m_kline.Redraw(); }
     void UpdateModeText() override { m_title.UpdateModeText(); }
     void HideDrawingToolPopup() override;
+    bool IndicatorOverlay() const override;
     // The formula on the chart of the mode, when that chart allows it:
     // the time-sharing and tick charts take their lists' names and user
     // formulas (system flag 0).

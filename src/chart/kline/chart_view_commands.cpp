@@ -629,6 +629,13 @@ void CKLineView::OnCycleSubIndicator(int id)
     m_strip.UpdateIndicatorList();
 }
 
+bool CKLineView::IndicatorOverlay() const
+{
+    if (m_nMode == 0)
+        return m_kline.m_bIndicatorOverlay != 0;
+    return m_nMode == 1 && m_pFenShi && m_pFenShi->IndicatorOverlay();
+}
+
 void CKLineView::OnIndicatorOverlay(int)
 {
     if (m_nMode == 0)

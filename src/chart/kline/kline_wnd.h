@@ -85,6 +85,8 @@ class CKLineWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler, pu
 public:
     static constexpr int kPaneCount = kline_geometry::kPaneCount;
     static constexpr int kDefaultRightSpace = 20;
+    // A value item's text starts after its check box (3 + 10 + 1 pixels).
+    static constexpr int kTitleCheckBoxWidth = 14;
     enum ChartStyle { kCandles = 0, kOhlcBars, kTower, kOpenLine, kCloseLine, kHighLine, kLowLine };
 
     CKLineWnd();
@@ -314,11 +316,13 @@ public:
     void DrawOverlaySelection(paint::Dc* dc);
     void DrawIndicatorSelection(paint::Dc* dc);
     void DrawLoading(paint::Dc* dc);
-    // The curves of a formula on a pane and the title strips: painted by
-    // the curve and title painters (empty until they exist).
+    // The curves of a formula on a pane (layer 0), and the price pane's and a
+    // sub-pane's title strips (layer 2).
     void DrawIndicator(paint::Dc* dc, ChartIndicator& indicator, int pane, int item);
     void DrawMainTitle(paint::Dc* dc);
     void DrawPaneTitle(paint::Dc* dc, int pane);
+    // The configured chart text font the title strips are laid out and painted in.
+    QFont ChartTextFont() const;
     // The bitmap resource of a formula icon's text: 468 + n - 1, n - 1
     // held to 0..13; text that is not a number shows the first.
     static int IconResource(const QString& text);
@@ -505,7 +509,6 @@ private:
     void MoveCursorToClose(int bar, bool scrolled);  // unpicks it when picked
     bool HasProductBars() const;
     int PaneDigits(int pane) const;
-    QFont ChartTextFont() const;
     void LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics);
     void LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& metrics);
     // Mouse helpers.

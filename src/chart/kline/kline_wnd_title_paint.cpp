@@ -108,13 +108,16 @@ void CKLineWnd::DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, c
     const TitlePictures& pictures = TitleStripPictures();
     const size_t skin = size_t(TitleSkinIndex());
     const TitleItem& name = items.front();
+    // Items laid out empty had no room before the value axis.
+    if (name.rect.IsEmpty())
+        return;
     if (name.withImages && name.hot)
         pictures.frame[skin].DrawPng(dc, name.rect, 0);
     dc->SetTextColor(ChartRoleColour(ChartColourRole::TitleText));
     dc->DrawText(name.text, name.rect, kTitleTextFormat);
     for (size_t i = 1; i < items.size(); ++i) {
         const TitleItem& item = items[i];
-        if (item.line < 0 || item.line >= indicator.LineCount())
+        if (item.line < 0 || item.line >= indicator.LineCount() || item.rect.IsEmpty())
             continue;
         const IndicatorLine& line = indicator.lines->lines[item.line];
         paint::Rect text = item.rect;
@@ -124,7 +127,7 @@ void CKLineWnd::DrawTitleItems(paint::Dc* dc, const ChartIndicator& indicator, c
             const int left = item.rect.left + 3;
             const int top = item.rect.top + (item.rect.Height() - 10) / 2 + 1;
             pictures.check[skin].DrawPng(dc, paint::Rect(left, top, left + 10, top + 10), item.toggle ? 1 : 0);
-            text.left = left + 10 + 1;
+            text.left = item.rect.left + kTitleCheckBoxWidth;
         }
         dc->SetTextColor(COLORREF(line.colour) & 0xFFFFFF);
         dc->DrawText(item.toggle ? item.text : line.value.text + QStringLiteral(":---"), text, kTitleTextFormat);
@@ -185,11 +188,13 @@ void CKLineWnd::DrawPaneTitle(paint::Dc* dc, int pane)
         const QString text = volume ? QStringLiteral("VOL:") + FormatVolume(bar.volume)
                                     : QStringLiteral("AMOUNT:") + FormatAmount(bar.amount);
         const int x = items.front().rect.right;
+        const int width = m_textExtents.Extent(font, text).width();
+        // Whole before the value axis, or not at all.
+        if (items.front().rect.IsEmpty() || x + width > GetPlotRight())
+            return;
         // Option [0] as set, unless it would vanish on this skin's background.
         dc->SetTextColor(kline_paint::ReadableTextOn(kline_paint::ChartBackColour(), GetConfig()->OptionColor(0)));
-        dc->DrawText(text,
-                     paint::Rect(x, items.front().rect.top, x + m_textExtents.Extent(font, text).width() + 10,
-                                 items.front().rect.bottom),
+        dc->DrawText(text, paint::Rect(x, items.front().rect.top, x + width + 10, items.front().rect.bottom),
                      kTitleTextFormat);
     }
 }

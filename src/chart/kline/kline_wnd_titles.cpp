@@ -116,6 +116,23 @@ void AppendValueItems(const CKLineWnd& chart, const ChartIndicator& indicator, c
     }
 }
 
+// The strip stops before the value axis: from the first item whose text
+// (after its check box) would reach past the plot's right edge on, the
+// items are laid out empty, so they are neither painted nor hit; the rest
+// end at that edge at most. The items stay, one per value line, so the
+// curve painter still finds a line's toggle at its place.
+void FitTitleItems(std::vector<TitleItem>& items, int right, const QFontMetrics& metrics)
+{
+    bool full = false;
+    for (TitleItem& item : items) {
+        const int box = item.line >= 0 && item.withImages ? CKLineWnd::kTitleCheckBoxWidth : 0;
+        full = full || item.rect.left + box + metrics.horizontalAdvance(item.text) > right;
+        if (full)
+            item.rect.left = std::min(item.rect.left, right);
+        item.rect.right = full ? item.rect.left : std::min(item.rect.right, right);
+    }
+}
+
 TitleItem NameItem(const QString& label, const QFontMetrics& metrics, int x, int top)
 {
     TitleItem item;
@@ -150,6 +167,7 @@ void CKLineWnd::LayoutMainTitle(bool keepFlags, const QFontMetrics& metrics)
             x = items.back().rect.right;
             if (HasBars())
                 AppendValueItems(*this, *main, metrics, top, x, width, true, items);
+            FitTitleItems(items, GetPlotRight(), metrics);
             laid.push_back(std::move(items));
         }
     }
@@ -174,6 +192,7 @@ void CKLineWnd::LayoutPaneTitle(bool keepFlags, int pane, const QFontMetrics& me
         int width = kPaneValueWidth;
         if (HasBars())
             AppendValueItems(*this, sub, metrics, top, x, width, false, items);
+        FitTitleItems(items, GetPlotRight(), metrics);
     }
     if (keepFlags)
         CarryTitleFlags(p.titleItems, items);

@@ -152,14 +152,7 @@ QObject* ITitleStripShell::ToolsWindow() const
 
 ChartLineFlags ITitleStripShell::LineFlags() const { return GetChartLineFlags(); }
 
-std::optional<QStringList> ITitleStripShell::FormulaNames(int mode) const
-{
-    switch (mode) {
-    case 1: return g_lstFenShiIndicators;
-    case 2: return g_lstTickIndicators;
-    default: return std::nullopt;
-    }
-}
+std::optional<QStringList> ITitleStripShell::FormulaNames(int mode) const { return ChartIndicatorNames(mode); }
 
 // ---- parts of the strip
 

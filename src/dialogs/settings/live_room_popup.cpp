@@ -231,11 +231,6 @@ QRect CDlgLiveRoom::CalcWindowRect() const
     return CalcWindowRect(m_collapsed, AvailableScreenArea());
 }
 
-void CDlgLiveRoom::MoveToCollapsedRect()
-{
-    setGeometry(CalcWindowRect());
-}
-
 void CDlgLiveRoom::Repaint()
 {
     update();

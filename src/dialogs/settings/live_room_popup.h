@@ -81,7 +81,6 @@ public:
 
     // ILiveRoomPopup
     void ApplyExpandState(bool expanded) override;
-    void MoveToCollapsedRect() override;
     void Repaint() override;
     void ShowOnTop() override;
     // (link-hidden flag, start-notice flag, programme)
@@ -151,7 +150,6 @@ public:
     LiveRoomPopupHost();
     ~LiveRoomPopupHost() override;
     void ApplyExpandState(bool expanded) override { Window().ApplyExpandState(expanded); }
-    void MoveToCollapsedRect() override { Window().MoveToCollapsedRect(); }
     void Repaint() override { Window().Repaint(); }
     void ShowOnTop() override { Window().ShowOnTop(); }
     void SetLiveRoomInfo(const LiveRoomInfo& info, bool linkHidden, bool startNotice) override

@@ -19,8 +19,10 @@
 #include "trade/store/trade_data.h"
 #include "ui/controls/draw_helpers.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <cmath>
 
 class OrderDialogPainter {
@@ -238,8 +240,7 @@ private:
         const int up = w_.expanded_ ? 0 : 30;
         TabCaptions(5);
         DrawResultTitle(paint::Rect(120, 90 - up, W + 85, 115 - up));
-        DrawResultOrderNumber(paint::Rect(115, 140 - up, W + 80, 165 - up));
-        DrawResultTime(paint::Rect(215, 140 - up, W + 80, 165 - up));
+        DrawResultNumberAndTime(paint::Rect(115, 140 - up, 215, 165 - up), W + 80);
         DrawResultDeal(paint::Rect(115, 165 - up, W + 80, 190 - up));
         if (std::fabs(f.stopLoss) >= 0.001 || std::fabs(f.takeProfit) >= 0.001)
             DrawResultStops(paint::Rect(115, 190 - up, W + 80, 220 - up));
@@ -249,8 +250,7 @@ private:
     {
         TabCaptions(5);
         DrawResultTitle(paint::Rect(130, 50, 210, 75));
-        DrawResultOrderNumber(paint::Rect(120, 100, 220, 125));
-        DrawResultTime(paint::Rect(220, 100, 520, 125));
+        DrawResultNumberAndTime(paint::Rect(120, 100, 220, 125), 520);
         DrawResultDeal(paint::Rect(120, 125, 420, 150));
         DrawResultStops(paint::Rect(120, 150, 420, 175));
     }
@@ -266,15 +266,20 @@ private:
               2);
     }
 
-    void DrawResultOrderNumber(paint::Rect r)
+    // The order number in its box, the fill time on the same line from the
+    // box's right edge up to timeRight. A number too long for the box (the
+    // ids run up to ten digits, the English label is longer) widens it: the
+    // time moves right instead of being painted over the number.
+    void DrawResultNumberAndTime(paint::Rect number, int timeRight)
     {
-        Label(Text(7612) + QStringLiteral("#") + w_.resultFields_.number, r, Entry(kResultTextColour), 0);
-    }
-
-    void DrawResultTime(paint::Rect r)
-    {
+        constexpr int kGap = 8;
+        const QString text = Text(7612) + QStringLiteral("#") + w_.resultFields_.number;
+        const int width = QFontMetrics(w_.Font(CDlgOdd::kLabelFont)).horizontalAdvance(text);
+        number.right = std::max(number.right, number.left + width + kGap);
+        Label(text, number, Entry(kResultTextColour), 0);
         if (w_.resultFields_.time > 0)  // unknown: no time rather than 1970
-            Label(FormatDisplayTime(w_.resultFields_.time), r, Entry(kResultTextColour), 0);
+            Label(FormatDisplayTime(w_.resultFields_.time), paint::Rect(number.right, number.top, timeRight, number.bottom),
+                  Entry(kResultTextColour), 0);
     }
 
     QString ResultPrice(double v) const

@@ -103,18 +103,6 @@ bool LiveProgrammeSchedule::LoadLiveList(std::vector<LiveRoomInfo>& list) const
     return ParseLiveList(std::string_view(bytes->constData(), size_t(bytes->size())), list);
 }
 
-bool LiveProgrammeSchedule::FindCurrentProgramme(LiveRoomInfo& out) const
-{
-    const uint32_t now = uint32_t(m_now());
-    for (const LiveRoomInfo& p : m_list) {
-        if (p.beginMinute <= now && now <= p.endMinute) {
-            out = p;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool LiveProgrammeSchedule::FindNextProgramme(LiveRoomInfo& out) const
 {
     const uint32_t now = uint32_t(m_now());
@@ -137,14 +125,11 @@ void LiveProgrammeSchedule::OnListReady(int lParam)
     if (!LoadLiveList(list))
         return;
     m_list = std::move(list);
-    LiveRoomInfo current, next;
-    const bool hasCurrent = FindCurrentProgramme(current);
-    const bool hasNext = FindNextProgramme(next);
-    if (!hasCurrent && !hasNext) {
-        ShowLiveRoomCollapsed();
-        return;
-    }
-    if (hasNext) {
+    // Without a programme still to come the popup stays hidden: shown, it
+    // would announce an empty time and title. One on air now does not
+    // bring it up by itself either.
+    LiveRoomInfo next;
+    if (FindNextProgramme(next)) {
         m_next = next;
         m_armedMs = int(next.beginMinute - uint32_t(m_now())) * 60000;
         m_timers.Set(kTimerNextProgramme, m_armedMs);
@@ -159,16 +144,6 @@ void LiveProgrammeSchedule::AnnounceNextProgramme()
     m_popup->Repaint();
     m_popup->SetLiveRoomInfo(m_next, true, true);
     // Handed over to a hidden popup the notice would never be seen.
-    m_popup->ShowOnTop();
-}
-
-void LiveProgrammeSchedule::ShowLiveRoomCollapsed()
-{
-    if (!m_popup)
-        return;
-    m_popup->MoveToCollapsedRect();
-    m_popup->ApplyExpandState(false);
-    m_popup->Repaint();
     m_popup->ShowOnTop();
 }
 

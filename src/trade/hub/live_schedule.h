@@ -1,7 +1,7 @@
 #pragma once
 // The day's live programmes: read from the downloaded "livelist" file, the
-// programme running now and the next one found, and a timer armed so the
-// live-room popup announces the next one when it starts. Minutes of the day
+// next one found and a timer armed so the live-room popup announces it when
+// it starts; without one to come the popup stays hidden. Minutes of the day
 // are UTC+8, from the trade server's clock.
 
 #include "platform/id_timers.h"
@@ -29,7 +29,6 @@ class ILiveRoomPopup {
 public:
     virtual ~ILiveRoomPopup() = default;
     virtual void ApplyExpandState(bool expanded) = 0;
-    virtual void MoveToCollapsedRect() = 0;
     virtual void Repaint() = 0;
     virtual void ShowOnTop() = 0;
     virtual void SetLiveRoomInfo(const LiveRoomInfo& info, bool announce, bool live) = 0;
@@ -61,12 +60,10 @@ public:
     // The download's answer; acts only on kListReadyParam.
     void OnListReady(int lParam);
     bool LoadLiveList(std::vector<LiveRoomInfo>& list) const;
-    bool FindCurrentProgramme(LiveRoomInfo& out) const;
     bool FindNextProgramme(LiveRoomInfo& out) const;
     void AnnounceNextProgramme();
     // Timer 300 fired now, for the tools and tests that do not wait for the programme.
     void FireNextProgrammeTimer() { OnTimer(kTimerNextProgramme); }
-    void ShowLiveRoomCollapsed();
 
     const std::vector<LiveRoomInfo>& List() const { return m_list; }
     const LiveRoomInfo& NextProgramme() const { return m_next; }

@@ -296,7 +296,9 @@ public:
         const auto it = names.find(command);
         chosen << QStringLiteral("%1 %2").arg(command).arg(it == names.end() ? QString() : it->second.section(' ', 0, 0));
     }
+    bool IndicatorOverlay() const override { return overlay; }
     static inline QStringList chosen;
+    bool overlay = false;
 };
 
 TEST_F(MenuCommandsTest, IndicatorItemsReachTheActiveChartWithTheMenuShown)
@@ -326,6 +328,100 @@ TEST_F(MenuCommandsTest, IndicatorItemsReachTheActiveChartWithTheMenuShown)
     ASSERT_NE(macd, 0);
     Run(macd);
     EXPECT_EQ(IndicatorItemChart::chosen, QStringList{QStringLiteral("%1 MACD").arg(macd)});
+    RegisterPlaceholderViews();
+    formulas.ClearFormulars();
+}
+
+// Each chart kind's analysis menu offers the system formulas of its list
+// and the user's own (a K-line chart every formula); the overlay item is
+// checked as the active chart lays its formula over the prices.
+TEST_F(MenuCommandsTest, AChartsMenuOffersTheFormulasOfItsListAndChecksTheOverlay)
+{
+    formula::BarStoreFormulas& formulas = formula::RegisterBarStoreFormulas();
+    formulas.ClearFormulars();
+    const struct {
+        const char* name;
+        int main, system;
+    } catalogue[] = {{"BOLL", 1, 1}, {"CCI", 0, 1}, {"DMI", 0, 1}, {"KDJ", 0, 1},
+                     {"MA", 1, 1},   {"MACD", 0, 1}, {"MINE", 0, 0}, {"VOL", 0, 1}};
+    for (const auto& c : catalogue) {
+        auto f = CFormularContent::CreateObject();
+        f->name = QString::fromLatin1(c.name);
+        f->fixed.drawOnMainChart = uint8_t(c.main);
+        f->fixed.showInKLineStrip = uint8_t(c.main ? 0 : 1);
+        f->fixed.isSystem = uint8_t(c.system);
+        formulas.AddFormular(f);
+    }
+    const std::pair<QStringList, QStringList> saved{g_lstFenShiIndicators, g_lstTickIndicators};
+    g_lstFenShiIndicators = DefaultChartIndicators();  // as the start-up sets them
+    g_lstTickIndicators = {QStringLiteral("VOL")};
+    RegisterBusinessWindowFactory(BusinessWindowType::ChartView,
+                                  {[](CSeparateBar* node) { return new IndicatorItemChart(node); }, {}, {}});
+    View().InitDefaultPage();
+    auto* chart = dynamic_cast<IndicatorItemChart*>(View().Layout().m_pRootChart.data());
+    ASSERT_NE(chart, nullptr);
+
+    // The names each indicator popup offers, and the count of the list's items.
+    struct Shown {
+        QStringList sub, main, list;
+    };
+    auto shown = [&](int mode) {
+        chart->m_nMode = mode;
+        IBusinessWnd::Activate(chart);
+        Shown out;
+        CPopupMenu* menu = View().Menu().ChartMenu();
+        if (!menu)
+            return out;
+        const std::pair<int, QStringList*> popups[] = {
+            {CMainMenu::kAnalysisSub, &out.sub}, {CMainMenu::kAnalysisMain, &out.main}, {CMainMenu::kAnalysisList, &out.list}};
+        for (const auto& [pos, names] : popups)
+            if (CPopupMenu* popup = menu->SubMenu(pos))
+                popup->ForEachItem([names = names](CPopupMenu::Item& item) {
+                    if (item.kind == CPopupMenu::Item::Command)
+                        *names << item.text.section(QLatin1Char(' '), 0, 0);
+                });
+        return out;
+    };
+    const QStringList all{"CCI", "DMI", "KDJ", "MACD", "MINE", "VOL"};
+    const struct {
+        int mode;
+        QStringList sub, main;
+    } rows[] = {
+        {0, all, {"BOLL", "MA"}},
+        {1, {"KDJ", "MACD", "MINE", "VOL"}, {}},  // time-sharing: its list of 13 holds neither CCI nor DMI
+        {2, {"MINE", "VOL"}, {}},
+        {0, all, {"BOLL", "MA"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        const Shown menu = shown(row.mode);
+        EXPECT_EQ(menu.sub.join(' '), row.sub.join(' '));
+        EXPECT_EQ(menu.list.join(' '), row.sub.join(' '));
+        EXPECT_EQ(menu.main.join(' '), row.main.join(' '));
+    }
+
+    // A time-sharing item reaches the chart with the formula it names.
+    shown(1);
+    int macd = 0;
+    View().Menu().ChartMenu()->ForEachItem([&](CPopupMenu::Item& item) {
+        if (item.id >= CMainMenu::kIdListIndicator && item.text.startsWith(QStringLiteral("MACD ")))
+            macd = item.id;
+    });
+    ASSERT_NE(macd, 0);
+    IndicatorItemChart::chosen.clear();
+    Run(macd);
+    EXPECT_EQ(IndicatorItemChart::chosen, QStringList{QStringLiteral("%1 MACD").arg(macd)});
+
+    for (const bool overlay : {true, false}) {
+        chart->overlay = overlay;
+        EXPECT_EQ(m_frame->Commands().State(MainViewCommands::kCmdIndicatorOverlay).checked, overlay);
+    }
+    chart->overlay = true;
+    IBusinessWnd::Activate(View().Layout().m_pQuoteList);
+    EXPECT_FALSE(m_frame->Commands().State(MainViewCommands::kCmdIndicatorOverlay).checked) << "no chart active";
+
+    g_lstFenShiIndicators = saved.first;
+    g_lstTickIndicators = saved.second;
     RegisterPlaceholderViews();
     formulas.ClearFormulars();
 }

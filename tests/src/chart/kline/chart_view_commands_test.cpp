@@ -483,6 +483,24 @@ TEST_F(ChartViewCommandsTest, ViewCommandsTable)
     EXPECT_FALSE(v.OnViewCommand(50001));
 }
 
+// What the main menu's overlay check reads: the K-line chart's flag, the
+// time-sharing chart's own, never the tick chart.
+TEST_F(ChartViewCommandsTest, TheOverlayFlagIsTheShownChartsOwn)
+{
+    CKLineView& v = Open(0);
+    EXPECT_FALSE(v.IndicatorOverlay());
+    v.OnViewCommand(33267);
+    EXPECT_TRUE(v.IndicatorOverlay());
+    v.SwitchMode(1);
+    EXPECT_FALSE(v.IndicatorOverlay());
+    v.OnViewCommand(33267);
+    EXPECT_TRUE(v.IndicatorOverlay());
+    v.SwitchMode(2);
+    EXPECT_FALSE(v.IndicatorOverlay());
+    v.SwitchMode(0);
+    EXPECT_TRUE(v.IndicatorOverlay());
+}
+
 // The main frame as the hot keys see it: the view is its active business window.
 class ViewFrame : public StubMainFrame {
 public:

@@ -5,9 +5,11 @@
 #include "app/config/user_usage_habit.h"
 #include "kline_mouse_fixture.h"
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kline_chart_test {
@@ -274,7 +276,7 @@ TEST_F(KLineCurvesTest, TitleValueItemsWidenAfterAWideValueAndFollowTheCursor)
     ChartIndicator& ma = *chart.m_mainIndicators.at(0);
     ma.lines->lineCount = 0;
     AddLine(chart, ma, 0, kLineCurve, 1.0, "A");
-    IndicatorLine& wide = AddLine(chart, ma, 0, kLineCurve, 1.0, "WIDE_VALUE_NAME_THAT_IS_LONG");
+    IndicatorLine& wide = AddLine(chart, ma, 0, kLineCurve, 1.0, "WIDE_VALUE_NAME");
     AddLine(chart, ma, 0, kLineCurve, 2.5, "C");
     chart.LayoutMainTitle(false);
     const auto& items = chart.m_mainTitleItems.at(0);
@@ -293,6 +295,48 @@ TEST_F(KLineCurvesTest, TitleValueItemsWidenAfterAWideValueAndFollowTheCursor)
     chart.OnMouseMove(Centre(chart, bar), chart.GetPlotTop(0) + 40);
     EXPECT_TRUE(chart.m_mainTitleItems.at(0)[2].text.contains(QStringLiteral(":7")))
         << chart.m_mainTitleItems.at(0)[2].text.toStdString();
+}
+
+// A sub-pane's values stop before the value axis: the values that fit are
+// painted whole, the others not at all; nothing of the strip reaches the
+// axis column. The toggles stay with their lines.
+TEST_F(KLineCurvesTest, ASubPaneTitleStopsBeforeTheValueAxis)
+{
+    CKLineWnd& chart = SubPaneChart();
+    constexpr COLORREF kValueColour = 0x00FFFF;
+    for (const char* name : {"DIF", "DEA", "MACD", "K", "D", "J"})
+        AddLine(chart, Sub(chart), 1, kLineCurve, 50.0 + std::strlen(name), QString::fromLatin1(name)).colour =
+            kValueColour;
+    const QImage image = Paint(chart);
+    const std::vector<TitleItem>& items = chart.m_panes[1].titleItems;
+    ASSERT_EQ(items.size(), 7u);
+    const int right = chart.GetPlotRight();
+    const QFontMetrics metrics(chart.ChartTextFont());
+    int shown = 0;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const TitleItem& item = items[i];
+        EXPECT_EQ(item.line, int(i) - 1);
+        if (item.rect.IsEmpty())
+            continue;
+        ++shown;
+        EXPECT_LE(item.rect.right, right) << item.text.toStdString();
+        EXPECT_LE(item.rect.left + CKLineWnd::kTitleCheckBoxWidth + metrics.horizontalAdvance(item.text), right)
+            << item.text.toStdString();
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 6) << "the fixture's chart is too wide to show the fault";
+
+    // The picture: value ink in the strip up to the last shown item's text,
+    // none from the axis column on.
+    const int top = chart.GetPaneTop(1), bottom = top + kline_geometry::kTitleBand;
+    int inkRight = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width() && x < chart.m_nWidth; ++x)
+            if (At(image, x, y) == kValueColour)
+                inkRight = std::max(inkRight, x);
+    const TitleItem& last = items[size_t(shown)];
+    EXPECT_GT(inkRight, last.rect.left + CKLineWnd::kTitleCheckBoxWidth);
+    EXPECT_LT(inkRight, right);
 }
 
 TEST_F(KLineCurvesTest, LabelsShowParametersOfTheChartsPeriod)

@@ -138,7 +138,7 @@ TEST_F(KLinePickingTest, TitleLabelsFollowThePeriodAndValueItemsWiden)
     ChartIndicator& ma = *chart.m_mainIndicators.at(0);
     AddLine(chart, ma, 0, kLineCurve, 1.0, "A");
     AddLine(chart, ma, 0, kLineSegments, 1.0, "10");
-    AddLine(chart, ma, 0, kLineCurve, 1.0, QString(40, QLatin1Char('W')));
+    AddLine(chart, ma, 0, kLineCurve, 1.0, QString(12, QLatin1Char('W')));
     AddLine(chart, ma, 2, kLineIcon, 1.0, "B");
     chart.LayoutMainTitle(false);
     const auto& items = chart.m_mainTitleItems.at(0);

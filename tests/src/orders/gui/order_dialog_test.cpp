@@ -7,6 +7,7 @@
 
 #include "app/color/color_manager.h"
 #include "app/config/user_usage_habit.h"
+#include "app/gui/wave_player.h"
 #include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/notice_codes.h"
@@ -16,6 +17,7 @@
 #include "trade/hub/trading_module.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -509,6 +511,73 @@ TEST_F(OrderDialogTest, FailureTextStartsFurtherLeftWhenLong)
     ASSERT_TRUE(shortCode && longCode);
     EXPECT_GT(inked(longCode), 0);
     EXPECT_EQ(inked(shortCode), 0);
+}
+
+// An order number ends before the fill time on both success pages, in
+// Chinese and in English, from six digits up to the largest id the wire
+// carries: the page painted with the time and without it differ by the time
+// alone, and the number's ink is as wide as its text.
+TEST_F(OrderDialogTest, OrderNumbersEndBeforeTheFillTime)
+{
+    SetWavePlayerHookForTesting([](const QString&) {});
+    const QRgb back = platform::ToQColor(GetColorManager()->GetColor(CLR_ORDER_BACK)).rgb() & 0xFFFFFF;
+    auto page = [&](RequestKind kind, uint32_t id, int64_t time) {
+        Make();
+        TradeRequest request;
+        request.kind = kind;
+        dlg->Cycle().Start(request);
+        if (kind == kRequestMarketOrder) {
+            QMR7_CHICANG_INDENT row;
+            row.idText = QString::number(id);
+            row.code = "XAUUSD";
+            row.direction = 1;
+            row.lots = 0.5;
+            row.openPrice = kAsk;
+            row.openTime = time;
+            dlg->OnMarketOrderResult(&row, 0);
+        } else {
+            QMR7_DATA_ORDER order;
+            order.id = id;
+            order.symbol = QStringLiteral("XAUUSD");
+            order.dir = 2;
+            order.type = 2;
+            order.volume = 1;
+            order.price = 2050.5;
+            order.orderTime = time;
+            dlg->OnPendingOrderResult(&order, 0, 0);
+        }
+        return Grab();
+    };
+    for (const int language : {0, 2})
+        for (const RequestKind kind : {kRequestMarketOrder, kRequestPendingOrder})
+            for (const uint32_t id : {123456u, 4294967295u}) {
+                SCOPED_TRACE(testing::Message() << "language " << language << ", kind " << kind << ", id " << id);
+                CTextRes::GetInstance()->SetLangType(language);
+                const QImage with = page(kind, id, 1700000000), without = page(kind, id, 0);
+                ASSERT_EQ(with.size(), without.size());
+                int timeLeft = with.width(), top = with.height(), bottom = -1;
+                for (int y = 0; y < with.height(); ++y)
+                    for (int x = 0; x < with.width(); ++x)
+                        if (with.pixel(x, y) != without.pixel(x, y)) {
+                            timeLeft = std::min(timeLeft, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                ASSERT_LT(timeLeft, with.width()) << "no time painted";
+                int numberLeft = with.width(), numberRight = -1;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = 0; x < without.width(); ++x)
+                        if ((without.pixel(x, y) & 0xFFFFFF) != back) {
+                            numberLeft = std::min(numberLeft, x);
+                            numberRight = std::max(numberRight, x);
+                        }
+                const QString number = OrderDialogText(7612) + QStringLiteral("#") + QString::number(id);
+                const int width = QFontMetrics(dlg->Font(CDlgOdd::kLabelFont)).horizontalAdvance(number);
+                EXPECT_GE(numberRight - numberLeft + 1, width - 4) << "the whole number: " << qPrintable(number);
+                EXPECT_LT(numberRight + 4, timeLeft);
+            }
+    CTextRes::GetInstance()->SetLangType(0);
+    SetWavePlayerHookForTesting({});
 }
 
 TEST_F(OrderDialogTest, EnglishCaptionOutsideModifyMode)

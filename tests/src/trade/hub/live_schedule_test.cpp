@@ -22,7 +22,6 @@ namespace {
 
 struct RecordingPopup : ILiveRoomPopup {
     void ApplyExpandState(bool expanded) override { calls.push_back(expanded ? "expand" : "collapse"); }
-    void MoveToCollapsedRect() override { calls.push_back("move"); }
     void Repaint() override { calls.push_back("repaint"); }
     void ShowOnTop() override { calls.push_back("show"); }
     void SetLiveRoomInfo(const LiveRoomInfo& info, bool, bool) override { calls.push_back("info " + info.title); }
@@ -136,13 +135,25 @@ TEST_F(LiveScheduleAgainstDealer, NextProgrammeArmsTheTimerAndIsAnnounced)
     EXPECT_EQ(popup_.calls, (std::vector<std::string>{"collapse", "repaint", "info Afternoon", "show"}));
 }
 
-TEST_F(LiveScheduleAgainstDealer, AllOverShowsThePopupCollapsedAndBadListsArmNothing)
+// Without a programme to come nothing is shown: the dealer's empty schedule
+// (its default), every programme over, or one on air as the last.
+TEST_F(LiveScheduleAgainstDealer, NoProgrammeToComeShowsNoPopupAndBadListsArmNothing)
 {
     schedule_.SetPopup(&popup_);
-    Admin("livelist", R"({"data":[{"startTime":"08:00","endTime":"09:00","lecturer":"Li","title":"Early"}]})");
-    Download();
-    EXPECT_FALSE(schedule_.TimerArmed());
-    EXPECT_EQ(popup_.calls, (std::vector<std::string>{"move", "collapse", "repaint", "show"}));
+    const char* schedules[] = {
+        nullptr,
+        R"({"data":[{"startTime":"08:00","endTime":"09:00","lecturer":"Li","title":"Early"}]})",
+        R"({"data":[{"startTime":"09:30","endTime":"11:00","lecturer":"Li","title":"On air"}]})",
+    };
+    for (const char* schedule : schedules) {
+        SCOPED_TRACE(schedule ? schedule : "the dealer's default");
+        if (schedule)
+            Admin("livelist", schedule);
+        Download();
+        EXPECT_EQ(schedule_.List().size(), schedule ? 1u : 0u);
+        EXPECT_FALSE(schedule_.TimerArmed());
+        EXPECT_TRUE(popup_.calls.empty());
+    }
 
     for (const char* bad : {R"({"result":3,"data":[]})", R"({"result":0,"data":null})", "<html>"}) {
         SCOPED_TRACE(bad);
