@@ -19,22 +19,34 @@ using S = Source;
 using F = Follows;
 
 
+// Why a row is not walked, where several rows share it.
+constexpr const char* kCaptionWalk = "the caption walk switches the languages";
+constexpr const char* kDemoMenu = "a demo login's menu removes it, and the walk logs in a demo account";
+constexpr const char* kRealToolBar = "a button of the real account's tool bar; the walk logs in a demo account";
+constexpr const char* kPriceLinesRemoved = "the title strip's price-line menu removes it";
+constexpr const char* kNoPositions = "a trade panel row menu's: the walk's new account holds no position or order";
+constexpr const char* kTileMenu = "the quote list's tile menu; the walk shows the list as a table, whose row menu it walks";
+constexpr const char* kSwitchEndsSession =
+    "the account switch's menu item logs in on the linked account, which ends the walk's session";
+constexpr const char* kOneStyleWalks =
+    "one handler serves the styles, and a style sheet over the workspace takes seconds: 33448 walks for them all";
+
 // clang-format off
 const std::vector<CommandRow> kRows = {
     // ---- Main menu: System
-    {S::Command, 32860, F::State, "language", "简体中文"},
-    {S::Command, 32861, F::State, "language", "繁體中文"},
-    {S::Command, 32862, F::State, "language", "English"},
+    {S::Command, 32860, F::State, "language", "简体中文", 0, nullptr, 0, kCaptionWalk},
+    {S::Command, 32861, F::State, "language", "繁體中文", 0, nullptr, 0, kCaptionWalk},
+    {S::Command, 32862, F::State, "language", "English", 0, nullptr, 0, kCaptionWalk},
     {S::Command, 33226, F::State, "full screen", "Full screen"},
     {S::Command, 33221, F::State, "tool bar shown", "Tool bar"},
     {S::Command, 33222, F::State, "status bar shown", "Status bar"},
-    {S::Command, 33447, F::State, "style", "Style: orange"},
+    {S::Command, 33447, F::State, "style", "Style: orange", 0, nullptr, 0, kOneStyleWalks},
     {S::Command, 33448, F::State, "style", "Style: classic"},
-    {S::Command, 33449, F::State, "style", "Style: vista"},
-    {S::Command, 33450, F::State, "style", "Style: light blue"},
-    {S::Command, 33451, F::State, "style", "Style: black"},
-    {S::Command, 33452, F::State, "style", "Style: pink"},
-    {S::Command, 33453, F::State, "style", "Style: green"},
+    {S::Command, 33449, F::State, "style", "Style: vista", 0, nullptr, 0, kOneStyleWalks},
+    {S::Command, 33450, F::State, "style", "Style: light blue", 0, nullptr, 0, kOneStyleWalks},
+    {S::Command, 33451, F::State, "style", "Style: black", 0, nullptr, 0, kOneStyleWalks},
+    {S::Command, 33452, F::State, "style", "Style: pink", 0, nullptr, 0, kOneStyleWalks},
+    {S::Command, 33453, F::State, "style", "Style: green", 0, nullptr, 0, kOneStyleWalks},
     {S::Command, 32933, F::Window, "CDlgSysSetting", "System settings"},
     {S::Command, 32936, F::Window, "CDlgHotKey", "Hot keys"},
     {S::Command, 32967, F::Window, "CDlgProduct", "Product table"},
@@ -45,7 +57,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 57607, F::Window, "CDlgMessage", "Print"},  // no printer offscreen: the box that says so
     {S::Command, 57609, F::Window, "CDlgMessage", "Print preview"},
     {S::Command, 33332, F::File, "screen", "Save screen image"},
-    {S::Command, 57665, F::State, "the frame's close sequence (the exit test runs it)", "Exit"},
+    {S::Command, 57665, F::State, "the frame's close sequence (the exit test runs it)", "Exit", 0, nullptr, 0, "it ends the run: the flow test exits through the frame"},
     // ---- Main menu: Layouts
     {S::Command, 33204, F::Page, "new empty page", "New layout"},
     {S::Command, 33205, F::Window, "CPageManage save", "Save layout"},
@@ -71,10 +83,10 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33775, F::Window, "CCaptureWindow", "Save chart image"},
     // The first information page: the news view's web login ends in the trade record of the web-engine window.
     {S::Command, 33842, F::Window, "CDlgWkeReport", "News"},
-    {S::Command, 33843, F::Window, "CDlgReportHtml", "Economic calendar"},
+    {S::Command, 33843, F::Window, "CDlgReportHtml", "Economic calendar", 0, nullptr, 0, "the charts menu always removes the third information page"},
     {S::Command, 33845, F::Window, "CDlgReportHtml", "Market analysis"},
     {S::Command, 33846, F::Window, "CDlgReportHtml", "Finance video"},
-    {S::Command, 33778, F::Nothing, "the live room's link is empty in the shipped configuration", "Live room"},
+    {S::Command, 33778, F::Nothing, "the live room's link is empty in the shipped configuration", "Live room", 0, nullptr, 0, "the menu removes the live room while the configuration has none"},
     // ---- Main menu: Trade
     {S::Command, 50900, F::Window, "CDlgOdd", "New order"},
     {S::Command, 33721, F::Window, "CDlgAccount", "Account summary"},
@@ -82,9 +94,9 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33723, F::Window, "CDlgWkeReport", "Trade report"},
     {S::Command, 51054, F::State, "trade panel docked", "Dock trade panel"},
     // The account pages: the report window's web login gets a ticket, the page opens in the browser.
-    {S::Command, 33712, F::Link, "the deposit page", "Deposit"},
+    {S::Command, 33712, F::Link, "the deposit page", "Deposit", 0, nullptr, 0, kDemoMenu},
     {S::Command, 33713, F::Link, "the withdrawal page", "Withdraw"},
-    {S::Command, 33780, F::Link, "the client centre page", "Client centre"},
+    {S::Command, 33780, F::Link, "the client centre page", "Client centre", 0, nullptr, 0, kDemoMenu},
     {S::Command, 33714, F::Link, "the password page", "Change password"},
     {S::Command, 33715, F::Link, "the personal data page", "Personal data"},
     // ---- Main menu: Account
@@ -148,14 +160,15 @@ const std::vector<CommandRow> kRows = {
     // ---- Chart context menus (105 K-line, 183 tick, 184 time-sharing, 157 a picked formula, 116 price lines)
     {S::Command, 8000, F::Window, "CDlgOdd", nullptr},
     {S::Command, 33688, F::State, "favourites block", nullptr},
-    {S::Command, 32760, F::State, "favourites block", nullptr, 0, nullptr, 32766},
+    {S::Command, 32760, F::State, "favourites block", nullptr, 0, nullptr, 32766, "the favourites popup lists the user's blocks, and the walk's new account has none"},
     {S::Command, 8006, F::State, "the chart's page layout", nullptr, 0, nullptr, 8008},
     {S::Command, 8004, F::State, "trade lines shown", nullptr},
     {S::Command, 33229, F::Page, "CReportView", "Quote table"},
-    {S::Command, 33230, F::State, "quote list tile mode", "Price tiles"},
+    {S::Command, 33230, F::State, "quote list tile mode", "Price tiles", 0, nullptr, 0, kTileMenu},
     {S::Command, 33237, F::Nothing, "a pane leaves the news command to the main window, which only the hot key reaches",
      "Full screen"},
-    {S::Command, 33249, F::Window, "CDlgQueryPage", "Adjustment settings"},
+    {S::Command, 33249, F::Window, "CDlgQueryPage", "Adjustment settings", 0,
+     "the chart view has no handler for it: the chart menu's item does nothing"},
     {S::Command, 33362, F::Window, "CDlgProduct", "Overlay a product"},
     {S::Command, 33363, F::State, "overlay removed", "Remove the overlay"},
     {S::Command, 33365, F::State, "price axis", "Price scale"},
@@ -178,7 +191,7 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33474, F::State, "chart style", "Close line"},
     {S::Command, 33478, F::State, "chart style", "High line"},
     {S::Command, 33477, F::State, "chart style", "Low line"},
-    {S::Command, 32973, F::Window, "CKlineIndicatorsManage", "Custom indicators"},
+    {S::Command, 32973, F::Window, "CKlineIndicatorsManage", "Custom indicators", 0, nullptr, 0, "the chart fills its indicator popup at run time: the list of every indicator takes this item's place"},
     {S::Command, 50232, F::State, "indicator strip shown", "Indicator bar"},
     {S::Command, 8001, F::State, "hollow falling candles", "Hollow falling candles"},
     {S::Command, 8002, F::State, "solid rising candles", "Solid rising candles"},
@@ -192,46 +205,46 @@ const std::vector<CommandRow> kRows = {
     {S::Command, 33345, F::Window, "CSelectDayDlg", "More days"},
     {S::Command, 33415, F::Window, "CDlgMessage", "Delete indicator"},  // the question first
     {S::Command, 33416, F::Window, "CKlineDlgChangeIndexParam", "Indicator parameters"},
-    {S::Command, 33417, F::Window, "CDialogEDITZBGSHS", "Edit formula"},
+    {S::Command, 33417, F::Window, "CKlineDlgEditIndecator", "Edit formula"},
     {S::Command, 40012, F::State, "price lines", "Bid line"},
     {S::Command, 40013, F::State, "price lines", "Ask line"},
     {S::Command, 40023, F::State, "price lines", "Trade lines"},
-    {S::Command, 40014, F::State, "price lines", "Position lines"},
+    {S::Command, 40014, F::State, "price lines", "Position lines", 0, nullptr, 0, kPriceLinesRemoved},
     {S::Command, 40015, F::State, "price lines", "Position average line"},
-    {S::Command, 40016, F::State, "price lines", "Pending order lines"},
+    {S::Command, 40016, F::State, "price lines", "Pending order lines", 0, nullptr, 0, kPriceLinesRemoved},
     {S::Command, 40017, F::State, "price lines", "Delete all price lines"},
     // ---- Quote list menus (181 and the row menu the list builds)
-    {S::Command, 50006, F::State, "favourites block", "Add to favourites"},
-    {S::Command, 50007, F::State, "favourites block", "Remove from favourites"},
+    {S::Command, 50006, F::State, "favourites block", "Add to favourites", 0, nullptr, 0, kTileMenu},
+    {S::Command, 50007, F::State, "favourites block", "Remove from favourites", 0, nullptr, 0, kTileMenu},
     {S::Command, 50008, F::Window, "CDlgMiniProduct", "Manage favourites"},  // the row menu's own item
-    {S::Command, 50001, F::Page, "CKLineView", "K-line chart"},
-    {S::Command, 50003, F::Page, "CKLineView", "Tick chart"},
+    {S::Command, 50001, F::Page, "CKLineView", "K-line chart", 0, nullptr, 0, kTileMenu},
+    {S::Command, 50003, F::Page, "CKLineView", "Tick chart", 0, nullptr, 0, kTileMenu},
     {S::Command, 52224, F::State, "quote list column shown", "Time"},
-    {S::Command, 50004, F::State, "full screen's floating tool bar slid out (full screen only)", "Tool bar"},
+    {S::Command, 50004, F::State, "full screen's floating tool bar slid out (full screen only)", "Tool bar", 0, nullptr, 0, kTileMenu},
     {S::Command, 50005, F::Nothing, "it hands the news command to the active pane, which leaves the news to the main window's hot key",
-     "News"},
-    {S::Command, 50009, F::Window, "CEditColumn", "Columns..."},
-    {S::Command, 50010, F::Nothing, "the quote list shows its display settings greyed: they have no window", "Display settings"},
-    {S::Command, 50012, F::Nothing, "the tile menu removes it and the row menu never offers it", "Bid line"},
+     "News", 0, nullptr, 0, kTileMenu},
+    {S::Command, 50009, F::Window, "CEditColumn", "Columns...", 0, nullptr, 0, kTileMenu},
+    {S::Command, 50010, F::Nothing, "the quote list shows its display settings greyed: they have no window", "Display settings", 0, nullptr, 0, kTileMenu},
+    {S::Command, 50012, F::Nothing, "the tile menu removes it and the row menu never offers it", "Bid line", 0, nullptr, 0, kTileMenu},
     {S::Command, 52221, F::Window, "CDlgSpecifications", nullptr},
     {S::Command, 52222, F::State, "quote list column shown", nullptr},
     {S::Command, 52223, F::State, "quote list column shown", nullptr},
     {S::Command, 52225, F::State, "quote list column shown", nullptr},
     {S::Command, 52226, F::State, "quote list column shown", nullptr},
     {S::Command, 52227, F::State, "quote list column shown", nullptr},
-    {S::Command, 51021, F::Nothing, "the spread list is not offered by the demo dealer's lists", nullptr},
+    {S::Command, 51021, F::Nothing, "the spread list is not offered by the demo dealer's lists", nullptr, 0, nullptr, 0, kTileMenu},
     // ---- Tool bar (the shipped server files' buttons)
     {S::Command, 51061, F::Window, "CKlineIndicatorsManage"},
     {S::Command, 51062, F::Window, "CDlgSysSetting"},
     {S::Command, 33479, F::State, "chart period"},
-    {S::Command, 51056, F::Link, "the deposit page"},
-    {S::Command, 51063, F::Link, "the client centre page"},
+    {S::Command, 51056, F::Link, "the deposit page", nullptr, 0, nullptr, 0, kRealToolBar},
+    {S::Command, 51063, F::Link, "the client centre page", nullptr, 0, nullptr, 0, kRealToolBar},
     // ---- Trade panel row menus
-    {S::Command, 1379, F::Window, "CDlgPingCang"},
-    {S::Command, 1381, F::Window, "CDlgSettingStopLoseWin"},
-    {S::Command, 1377, F::Window, "CDlgOdd"},
-    {S::Command, 1378, F::Dealer, "the order cancelled"},
-    {S::Command, 1478, F::Dealer, "every pending order cancelled"},
+    {S::Command, 1379, F::Window, "CDlgPingCang", nullptr, 0, nullptr, 0, kNoPositions},
+    {S::Command, 1381, F::Window, "CDlgSettingStopLoseWin", nullptr, 0, nullptr, 0, kNoPositions},
+    {S::Command, 1377, F::Window, "CDlgOdd", nullptr, 0, nullptr, 0, kNoPositions},
+    {S::Command, 1378, F::Dealer, "the order cancelled", nullptr, 0, nullptr, 0, kNoPositions},
+    {S::Command, 1478, F::Dealer, "every pending order cancelled", nullptr, 0, nullptr, 0, kNoPositions},
     // ---- Top strip
     {S::TopStrip, CTopLogoWnd::kMinimizeId, F::State, "frame minimised"},
     {S::TopStrip, CTopLogoWnd::kMaximizeId, F::State, "frame maximised or restored"},
@@ -239,18 +252,18 @@ const std::vector<CommandRow> kRows = {
     {S::TopStrip, CTopLogoWnd::kMiniModeId, F::Window, "CDlgMiniMode"},
     {S::TopStrip, CTopLogoWnd::kSwitchId, F::Window, "QMenu"},
     {S::TopStrip, CTopLogoWnd::kDockId, F::State, "trade panel docked"},
-    {S::Command, CTopLogoWnd::kCmdDemoToReal, F::Dealer, "a login on the linked real account"},
-    {S::Command, CTopLogoWnd::kCmdRealToDemo, F::Dealer, "a login on the linked demo account"},
+    {S::Command, CTopLogoWnd::kCmdDemoToReal, F::Dealer, "a login on the linked real account", nullptr, 0, nullptr, 0, kSwitchEndsSession},
+    {S::Command, CTopLogoWnd::kCmdRealToDemo, F::Dealer, "a login on the linked demo account", nullptr, 0, nullptr, 0, kSwitchEndsSession},
     // ---- Hot keys (function numbers of the default table)
     {S::HotKey, 1, F::SameAs, nullptr, nullptr, 33231},
     {S::HotKey, 2, F::SameAs, nullptr, nullptr, 32891},
-    {S::HotKey, 3, F::SameAs, nullptr, nullptr, 50243},
+    {S::HotKey, 3, F::SameAs, nullptr, nullptr, 50243, nullptr, 0, "no key in the default table"},
     {S::HotKey, 4, F::SameAs, nullptr, nullptr, 32890},
     {S::HotKey, 5, F::SameAs, nullptr, nullptr, 32889},
     {S::HotKey, 6, F::SameAs, nullptr, nullptr, 32888},
     {S::HotKey, 7, F::SameAs, nullptr, nullptr, 32892},
-    {S::HotKey, 8, F::SameAs, nullptr, nullptr, 50244},
-    {S::HotKey, 9, F::SameAs, nullptr, nullptr, 50245},
+    {S::HotKey, 8, F::SameAs, nullptr, nullptr, 50244, nullptr, 0, "no key in the default table"},
+    {S::HotKey, 9, F::SameAs, nullptr, nullptr, 50245, nullptr, 0, "no key in the default table"},
     {S::HotKey, 10, F::SameAs, nullptr, nullptr, 32896},
     {S::HotKey, 11, F::SameAs, nullptr, nullptr, 32897},
     {S::HotKey, 12, F::SameAs, nullptr, nullptr, 32898},
@@ -280,15 +293,16 @@ const std::vector<CommandRow> kRows = {
     {S::HotKey, 50, F::SameAs, nullptr, nullptr, 33232},
     // The chart view itself shows every tick; the separate tick-list page is a layout's pane.
     {S::HotKey, 51, F::Page, "CKLineView full tick list"},
-    {S::HotKey, 53, F::State, "the frame's close sequence (the exit test runs it)"},
+    {S::HotKey, 53, F::State, "the frame's close sequence (the exit test runs it)", nullptr, 0, nullptr, 0,
+     "it ends the run: the flow test exits through the frame"},
     {S::HotKey, 54, F::SameAs, nullptr, nullptr, 32974},
     {S::HotKey, 55, F::SameAs, nullptr, nullptr, 32975},
     {S::HotKey, 56, F::SameAs, nullptr, nullptr, 32976},
     {S::HotKey, 57, F::SameAs, nullptr, nullptr, 32971},
     // Commands only hot keys post.
-    {S::Command, 50243, F::State, "chart period"},
-    {S::Command, 50244, F::State, "chart period"},
-    {S::Command, 50245, F::State, "chart period"},
+    {S::Command, 50243, F::State, "chart period", nullptr, 0, nullptr, 0, "only hot keys 3, 8 and 9 post it, and the default table gives them no key"},
+    {S::Command, 50244, F::State, "chart period", nullptr, 0, nullptr, 0, "only hot keys 3, 8 and 9 post it, and the default table gives them no key"},
+    {S::Command, 50245, F::State, "chart period", nullptr, 0, nullptr, 0, "only hot keys 3, 8 and 9 post it, and the default table gives them no key"},
     {S::Command, 33333, F::Window, "CKlineIndicatorsManage"},
     {S::Command, 33442, F::Window, "CDlgDrawTool"},
     {S::Command, 33722, F::Window, "CDlgAccount"},
