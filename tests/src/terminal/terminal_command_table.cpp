@@ -249,7 +249,9 @@ const std::vector<CommandRow> kRows = {
     {S::TopStrip, CTopLogoWnd::kMinimizeId, F::State, "frame minimised"},
     {S::TopStrip, CTopLogoWnd::kMaximizeId, F::State, "frame maximised or restored"},
     {S::TopStrip, CTopLogoWnd::kCloseId, F::Window, "CExitMarket"},
-    {S::TopStrip, CTopLogoWnd::kMiniModeId, F::Window, "CDlgMiniMode"},
+    // Closing the mini-mode window is closing the program; only its own button brings the workspace back.
+    {S::TopStrip, CTopLogoWnd::kMiniModeId, F::Window, "CDlgMiniMode", nullptr, 0, nullptr, 0,
+     "the mini mode takes the workspace's place until its own button brings it back: the shell's mini-mode tests give it"},
     {S::TopStrip, CTopLogoWnd::kSwitchId, F::Window, "QMenu"},
     {S::TopStrip, CTopLogoWnd::kDockId, F::State, "trade panel docked"},
     {S::Command, CTopLogoWnd::kCmdDemoToReal, F::Dealer, "a login on the linked real account", nullptr, 0, nullptr, 0, kSwitchEndsSession},

@@ -828,9 +828,9 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
 
     // The top strip: the exit question (answered Cancel by its closing), the account switch's menu.
     if (CTopLogoWnd* strip = Frame()->findChild<CTopLogoWnd*>()) {
-        // Each once more after its walk, where a second click undoes it (mini mode closes with its window).
+        // Each once more after its walk, where a second click undoes it.
         for (int id : {CTopLogoWnd::kCloseId, CTopLogoWnd::kSwitchId, CTopLogoWnd::kMaximizeId, CTopLogoWnd::kDockId,
-                       CTopLogoWnd::kMiniModeId, CTopLogoWnd::kMinimizeId}) {
+                       CTopLogoWnd::kMinimizeId}) {
             CPngButtonEx* button = strip->Button(id);
             if (!button)
                 continue;
@@ -840,7 +840,7 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
             });
             if (id == CTopLogoWnd::kMaximizeId || id == CTopLogoWnd::kDockId)
                 Quietly([&] { QTest::mouseClick(button, Qt::LeftButton); });
-            if (id == CTopLogoWnd::kMiniModeId || id == CTopLogoWnd::kMinimizeId)
+            if (id == CTopLogoWnd::kMinimizeId)
                 Quietly([&] {
                     Frame()->showNormal();
                     FocusFrame();
