@@ -190,6 +190,18 @@ public:
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
+        // The terminal's log installs its handler again with each composition,
+        // passing lines on to this one, which passes them to it: the second
+        // time round a line stops here.
+        thread_local bool inside = false;
+        if (inside)
+            return;
+        inside = true;
+        HandleOnce(type, context, message);
+        inside = false;
+    }
+    static void HandleOnce(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
         static const QRegularExpression fault(QStringLiteral("request \\d+ refused|bad frame"));
         QtMessageHandler previous = nullptr;
         {
