@@ -115,20 +115,22 @@ void ConfigCentre::Route(httplib::Server& s)
 
 void ConfigCentre::Invoke(const httplib::Request& req, httplib::Response& res)
 {
-    auto refuse = [&res] {
-        LogLine("configuration-centre call refused");
+    // The caller hears one answer whatever the step; the log names the step (never a value).
+    auto refuse = [&res](const char* step) {
+        LogLine((std::string("configuration-centre call refused: ") + step).c_str());
         ReplyJson(res, 200, kRefused);
     };
     // A scripted answer (admin) stands for the next call, whatever it asks.
     if (auto next = store_.TakeValue("next:center")) return ReplyJson(res, 200, *next);
-    if (!apiUsers_.count(ParamOf(req, "loginName"))) return refuse();
+    if (!apiUsers_.count(ParamOf(req, "loginName"))) return refuse("unknown API user");
     const std::string param = ParamOf(req, "param");
     const auto text = rsa_.Decrypt(param);
-    if (!text) return refuse();
+    if (!text) return refuse("param not readable with the dealer's key");
     const auto fields = ParseParamText(*text, 16);
-    if (!fields) return refuse();
+    if (!fields) return refuse("param fields malformed");
     int64_t stamp = 0;
-    if (!ToInt64(Field(*fields, "_timestamp"), &stamp) || !replays_.Accept(param, stamp, core_.Now())) return refuse();
+    if (!ToInt64(Field(*fields, "_timestamp"), &stamp)) return refuse("no time stamp");
+    if (!replays_.Accept(param, stamp, core_.Now())) return refuse("time stamp outside the window, or the param used before");
     std::string setCookie;
     const std::string answer = Dispatch(*fields, CookieOf(req, kCentreCookie), &setCookie);
     if (!setCookie.empty())

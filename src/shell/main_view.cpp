@@ -570,8 +570,12 @@ void CMainView::ReloadMainMenu()
     for (const _LayoutInfo& entry : m_layoutList)
         names << entry.name;
     m_menu.SetLayoutNames(names);
-    if (m_menu.ReloadMainMenu())
-        UpdateFrameMenu();
+    if (!m_menu.ReloadMainMenu())
+        return;
+    // The reloaded menu is the bare one: an active chart's analysis menu goes in again.
+    if (IBusinessWnd* active = ActiveBusinessWnd())
+        OnActiveWndChanged(active);
+    UpdateFrameMenu();
 }
 
 void CMainView::ClearPage()

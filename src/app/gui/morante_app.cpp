@@ -213,8 +213,13 @@ bool CMoranteApp::InitInstance(const QStringList& arguments)
     // Configuration and start with the desktop.
     CConfig* config = GetConfig();
     config->ApplyTrustedCaFile();  // statistics and downloads trust the dealer from the start
-    if (services.marketData)
+    if (services.marketData) {
         services.marketData->InstallConfigStoreSteps();
+        // The links' states start as an account switch leaves them: a link an
+        // earlier application object of this process lost as it closed would
+        // read as this login's quote server refusing it.
+        services.marketData->ClearState();
+    }
     const int maxAnswerKb =
         platform::ReadProfileInt(QStringLiteral("system"), QStringLiteral("http_max_answer_kb"), 0, InstallIni());
     GetHttpClient()->SetMaxAnswerBytes(int64_t(maxAnswerKb) * 1024);

@@ -136,7 +136,9 @@ void CKLineView::ShowContextMenu(QPoint)
     std::map<int, QString> names;
     CollectIndicatorNames(*menu, names);
     SetShownIndicatorMenu(std::move(names));
-    OnViewCommand(chosen);
+    // The page's commands in the menu (the quote table) are the pane's, as from the main menu.
+    if (!OnViewCommand(chosen))
+        IBusinessWnd::OnCommand(chosen);
 }
 
 void CKLineView::AppendLayoutMenu(CPopupMenu& menu) { InsertLayoutMenu(menu, menu.ItemCount()); }

@@ -41,6 +41,9 @@ struct CommandRow {
     // A row for the ids id..rangeEnd that menus add at run time (saved
     // layouts, indicators); 0: the one id.
     int rangeEnd = 0;
+    // Why the command walk does not give this command (another test does, or
+    // nothing on the walk's screen offers it); null: the walk must reach it.
+    const char* notWalked = nullptr;
 };
 
 const std::vector<CommandRow>& CommandRows();

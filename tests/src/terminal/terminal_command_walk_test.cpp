@@ -8,6 +8,8 @@
 #include "app/desktop/link_opener.h"
 #include "app/hotkeys/hot_key_table.h"
 #include "chart/kline/chart_view.h"
+#include "chart/kline/kline_wnd.h"
+#include "chart/kline/title_strip.h"
 #include "dialogs/settings/keyboard_wizard.h"
 #include "dialogs/settings/page_manager_dlg.h"
 #include "libs/langtext/text_table.h"
@@ -21,16 +23,20 @@
 #include "tests/src/terminal/terminal_fixture.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/grid/grid_ctrl.h"
+#include "ui/virtual/virtual_screen.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <typeinfo>
 
@@ -78,6 +84,7 @@ struct Seen {
     // Gone once the page is rebuilt: a new window may come at the old one's address.
     QPointer<QObject> pageGuard;
     int files = 0;
+    QString lastBox;  // the text of the last box shown
 };
 
 // Records every top-level window that shows while it runs (also inside a
@@ -156,6 +163,64 @@ HotKeyPress ParseHotKey(const QString& text)
     return press;
 }
 
+// The in-process dealer's and the market-data library's log lines that say
+// the terminal broke the wire: a request refused for too many in flight, a
+// frame one side could not read. Kept while an instance lives (any thread);
+// every line still goes on to the handler before it.
+class WireFaultLines {
+public:
+    WireFaultLines()
+    {
+        std::lock_guard lock(s_mutex);
+        s_current = this;
+        s_previous = qInstallMessageHandler(&WireFaultLines::Handle);
+    }
+    ~WireFaultLines()
+    {
+        std::lock_guard lock(s_mutex);
+        qInstallMessageHandler(s_previous);
+        s_current = nullptr;
+    }
+    QStringList Lines() const
+    {
+        std::lock_guard lock(s_mutex);
+        return m_lines;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        // The terminal's log installs its handler again with each composition,
+        // passing lines on to this one, which passes them to it: the second
+        // time round a line stops here.
+        thread_local bool inside = false;
+        if (inside)
+            return;
+        inside = true;
+        HandleOnce(type, context, message);
+        inside = false;
+    }
+    static void HandleOnce(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        static const QRegularExpression fault(QStringLiteral("request \\d+ refused|bad frame"));
+        QtMessageHandler previous = nullptr;
+        {
+            std::lock_guard lock(s_mutex);
+            // A handler installed after this one may still call it once it is gone.
+            previous = s_previous;
+            if (s_current && message.contains(fault))
+                s_current->m_lines << message;
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline WireFaultLines* s_current = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    QStringList m_lines;
+};
+
 class TerminalCommandWalk : public terminaltest::TerminalFixture {
 protected:
     void SetUp() override
@@ -173,6 +238,7 @@ protected:
         std::vector<_LayoutInfo> layouts = view->LayoutList();
         layouts.push_back({saved, int(layouts.size()), 0});
         view->SetLayoutList(layouts);
+        view->ReloadMainMenu();  // the layouts menu lists it
         SetLinkLauncherForTesting([this](const QString& link) {
             m_links << link;
             return true;
@@ -204,6 +270,7 @@ protected:
             expected = &kDemoReport;
         const QString label = QStringLiteral("%1 %2").arg(how).arg(row.id);
         m_reached.insert({int(row.source), row.id});
+        m_reached.insert({int(expected->source), expected->id});  // a hot key gives its command
         const bool known = row.knownFault || expected->knownFault;
         Seen before = Now(*expected);
         Seen after;
@@ -260,6 +327,7 @@ protected:
         Seen s;
         s.links = m_links;
         s.boxes = int(Boxes().texts.size());
+        s.lastBox = Boxes().texts.isEmpty() ? QString() : Boxes().texts.last();
         if (IBusinessWnd* active = ActiveBusinessWnd()) {
             s.page = PageClassOf(active);
             s.pageWindow = active;
@@ -295,11 +363,16 @@ protected:
         const QString opened = after.windows.join(QStringLiteral(", "));
         const int boxes = after.boxes - before.boxes;
         const qsizetype links = after.links.size() - before.links.size();
+        const QString box = boxes > 0 ? QStringLiteral(" (\"%1\")").arg(after.lastBox) : QString();
         switch (row.follows) {
         case Follows::Window:
             if (what == QLatin1String("CDlgMessage") ? boxes > 0 : after.windows.contains(what))
                 return {};
-            return QStringLiteral("expected window %1, saw [%2], %3 box(es), %4 link(s)").arg(what, opened).arg(boxes).arg(links);
+            return QStringLiteral("expected window %1, saw [%2], %3 box(es)%4, %5 link(s)")
+                .arg(what, opened)
+                .arg(boxes)
+                .arg(box)
+                .arg(links);
         case Follows::Link:
             return links > 0 ? QString() : QStringLiteral("expected a link, saw [%1], %2 box(es)").arg(opened).arg(boxes);
         case Follows::File:
@@ -453,6 +526,23 @@ protected:
     // menu's commands are noted, so one the table lacks is caught.
     bool ChooseFromContextMenu(QWidget* target, QPoint at, int id, const QString& where)
     {
+        return ChooseFromTrackedMenu([&] { QTest::mouseClick(target, Qt::RightButton, {}, at); }, id, where);
+    }
+
+    // A right click after the pointer moved there: the chart picks what lies
+    // under the pointer's last move. The move comes from beside the point, as
+    // a move to where the pointer rests is no motion.
+    static void RightClickAfterMove(QWidget* target, QPoint at)
+    {
+        QTest::mouseMove(target, at + QPoint(3, 3));
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::RightButton, {}, at);
+    }
+
+    // `open` shows a menu; through the track hook it chooses `id` (0: none)
+    // and notes the menu's commands under `where`.
+    bool ChooseFromTrackedMenu(const std::function<void()>& open, int id, const QString& where)
+    {
         bool chosen = false;
         CPopupMenu::SetTrackHookForTesting([&](const CPopupMenu& menu) {
             const_cast<CPopupMenu&>(menu).ForEachItem([&](CPopupMenu::Item& item) {
@@ -465,10 +555,76 @@ protected:
             }
             return 0;
         });
-        QTest::mouseClick(target, Qt::RightButton, {}, at);
+        open();
         PumpFor(10);
         CPopupMenu::SetTrackHookForTesting({});
         return chosen;
+    }
+
+    // Every command a tracked menu offers, each given through it; `before`
+    // sets the screen up again before each (the menu's mode, the picked
+    // formula). Commands in `skip` are given elsewhere.
+    void WalkTrackedMenu(const QString& where, const std::function<bool()>& before,
+                         const std::function<void(int id)>& open, const std::set<int>& skip = {})
+    {
+        if (!before())
+            return;
+        ChooseFromTrackedMenu([&] { open(0); }, 0, where);
+        std::vector<int> ids;
+        for (const auto& [id, seenWhere] : m_contextIds)
+            if (seenWhere == where && !skip.count(id))
+                ids.push_back(id);
+        EXPECT_FALSE(ids.empty()) << "the " << where.toStdString() << " did not open";
+        std::set<const CommandRow*> walked;
+        for (int id : ids) {
+            const CommandRow* row = FindRow(Source::Command, id);
+            if (!row || (row->rangeEnd && !walked.insert(row).second))
+                continue;
+            if (!before())
+                break;
+            Walk(*row, where, [&] { return ChooseFromTrackedMenu([&] { open(id); }, id, where); });
+        }
+    }
+
+    // The chart's panes live in its host window, which takes the pointer.
+    // The point of a sub-pane's indicator name there (a right click picks
+    // the pane's formula); null when the pane has none.
+    static std::optional<QPoint> SubPaneTitlePoint(CKLineView* chart, int pane)
+    {
+        CKLineWnd& kline = chart->KLine();
+        std::vector<paint::Rect> rects;
+        kline.CollectTitleRects(rects, pane);
+        CVirtualScreen* host = chart->Host();
+        if (rects.empty() || !host)
+            return std::nullopt;
+        const paint::Rect& name = rects.front();
+        return host->GetVirtualWndOffset(&kline) + QPoint((name.left + name.right) / 2, (name.top + name.bottom) / 2);
+    }
+    // The point of the first sub-pane's name whose formula has parameters
+    // (its label names them: "MACD(12,26,9)"), so every item of its menu acts.
+    static std::optional<QPoint> FormulaWithParametersPoint(CKLineView* chart)
+    {
+        // The right click picks the formula; its menu closes at once.
+        CPopupMenu::SetTrackHookForTesting([](const CPopupMenu&) { return 0; });
+        std::optional<QPoint> found;
+        for (int pane = 1; pane < CKLineWnd::kPaneCount && !found; ++pane) {
+            const std::optional<QPoint> at = SubPaneTitlePoint(chart, pane);
+            if (!at)
+                continue;
+            RightClickAfterMove(chart->Host(), *at);
+            const QString name = chart->KLine().GetSelectedIndicator();
+            if (!name.isEmpty() && chart->KLine().IndicatorLabel(name).contains(QLatin1Char('(')))
+                found = at;
+        }
+        CPopupMenu::SetTrackHookForTesting({});
+        return found;
+    }
+    // A point on the price axis at the right, where a right click picks no
+    // line or formula: the chart's own menu.
+    static QPoint PriceAxisPoint(CKLineView* chart)
+    {
+        const QWidget* host = chart->Host();
+        return QPoint(host->width() - 8, host->height() / 3);
     }
 
     QPoint GridRowPoint(CReportView* list, QWidget** grid)
@@ -483,6 +639,18 @@ protected:
 
     void Report()
     {
+        // A row the walk never reached fails unless it says why it cannot be reached.
+        QStringList unreached;
+        for (const CommandRow& row : CommandRows())
+            if (!m_reached.count({int(row.source), row.id}) && !row.notWalked)
+                unreached << QStringLiteral("%1 %2").arg(row.source == Source::HotKey    ? QStringLiteral("hot key")
+                                                          : row.source == Source::TopStrip ? QStringLiteral("top strip")
+                                                                                           : QStringLiteral("command"))
+                                 .arg(row.id);
+        EXPECT_TRUE(unreached.isEmpty()) << "rows the walk never reached: " << unreached.join(QStringLiteral(", ")).toStdString();
+        const QStringList wire = m_wireFaults.Lines();
+        EXPECT_TRUE(wire.isEmpty()) << "the terminal broke the wire with the dealer:\n"
+                                    << wire.join(QLatin1Char('\n')).toStdString();
         QStringList unnamed;
         for (const auto& [id, where] : m_contextIds)
             if (!FindRow(Source::Command, id))
@@ -505,18 +673,11 @@ protected:
     std::map<int, int> m_textIds;
     std::map<int, QString> m_contextIds;
     std::set<std::pair<int, int>> m_reached;
+    WireFaultLines m_wireFaults;
 };
 
-// Commands the main-menu walk gives last or not at all: they end the run
-// or rebuild the page the others act on.
-const std::set<int> kPageCommands = {33204, 33210, 32980, 33227, 33208, 33209, 33418, 33419, 33420, 33421, 32977};
-const std::set<int> kNotWalked = {
-    57665,                // exit: the close sequence of the exit test
-    32860, 32861, 32862,  // languages: the caption walk switches them
-    // Styles: one handler for the range, and a style sheet over the whole
-    // workspace takes seconds; 33448 (the classic style) walks for them all.
-    33447, 33449, 33450, 33451, 33452, 33453,
-};
+// Commands the main-menu walk gives last: they rebuild the page the others act on.
+const std::set<int> kPageCommands = {33204, 33210, 32980, 33227, 33208, 33209, 33418, 33419, 33420, 33421, 32977, 40000};
 
 // Every command in each skin, a case each (a process of its own under
 // CTest). Rows whose result still varies from run to run carry the reason
@@ -557,7 +718,7 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
     for (int id : ids) {
         const CommandRow* row = FindRow(Source::Command, id);
         // A run-time range (saved layouts, indicators) walks its first entry.
-        if (kNotWalked.count(id) || done.count(id) || !row || (row->rangeEnd && done.count(row->id)))
+        if (!row || row->notWalked || done.count(id) || (row->rangeEnd && done.count(row->id)))
             continue;
         done.insert(id);
         done.insert(row->id);
@@ -595,7 +756,7 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
     for (const HotKeyItem& key : keys) {
         const CommandRow* row = FindRow(Source::HotKey, key.function);
         const QString text = HotKeyText(key);
-        if (!row || text.isEmpty() || key.function == 53)  // ALT+F4: the exit test's
+        if (!row || text.isEmpty() || row->notWalked)
             continue;
         ActivateChart();
         Walk(*row, QStringLiteral("hot key ") + text, [&] { return PressHotKey(text); });
@@ -605,58 +766,83 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
             Quietly([&] { ChooseFromMenuBar(33233); });
     }
 
-    // The chart's context menu, every item it offers.
-    if (CKLineView* chart = ActivateChart()) {
-        const QPoint at(chart->width() / 2, chart->height() / 3);
-        ChooseFromContextMenu(chart, at, 0, QStringLiteral("chart menu"));
-        std::vector<int> chartIds;
-        for (const auto& [id, where] : m_contextIds)
-            chartIds.push_back(id);
-        std::set<const CommandRow*> walked;
-        for (int id : chartIds) {
-            const CommandRow* row = FindRow(Source::Command, id);
-            if (!row || id == 33231 || id == 33232 || id == 33229)  // mode switches: the page walk's
-                continue;
-            if (row->rangeEnd && !walked.insert(row).second)
-                continue;
+    // The chart's context menu, every item it offers; a command that left
+    // the chart (the quote table) has the default page back before the next.
+    CKLineView* chart = nullptr;
+    auto chartShown = [&] {
+        chart = ActivateChart();
+        if (!chart) {
+            Quietly([&] { ChooseFromMenuBar(32980); });
             chart = ActivateChart();
-            if (!chart)
-                break;
-            Walk(*row, QStringLiteral("chart menu"), [&] {
-                return ChooseFromContextMenu(chart, at, id, QStringLiteral("chart menu"));
-            });
         }
+        return chart != nullptr;
+    };
+    WalkTrackedMenu(QStringLiteral("chart menu"), chartShown,
+                    [&](int) { RightClickAfterMove(chart->Host(), PriceAxisPoint(chart)); },
+                    {33231, 33232});  // mode switches: the page walk's
+
+    // The picked formula's menu: a right click on a sub-pane's indicator name.
+    if (chartShown()) {
+        std::optional<QPoint> formula;
+        // The delete question answered No: the formula stays for the others.
+        WalkTrackedMenu(
+            QStringLiteral("picked formula menu"),
+            [&] { return chartShown() && (formula = FormulaWithParametersPoint(chart)); },
+            [&](int id) {
+                if (id == 33415)
+                    Boxes().answers.push_back(2);
+                RightClickAfterMove(chart->Host(), *formula);
+            });
     }
 
-    // The quote list's row menu.
-    if (CReportView* list = ActivateQuoteList()) {
-        QWidget* grid = nullptr;
-        const QPoint at = GridRowPoint(list, &grid);
-        if (grid) {
-            const size_t before = m_contextIds.size();
-            ChooseFromContextMenu(grid, at, 0, QStringLiteral("quote list menu"));
-            EXPECT_GT(m_contextIds.size(), before) << "the quote list's row menu did not open";
-            std::vector<int> listIds;
-            for (const auto& [id, where] : m_contextIds)
-                if (where == QLatin1String("quote list menu"))
-                    listIds.push_back(id);
-            for (int id : listIds) {
-                const CommandRow* row = FindRow(Source::Command, id);
-                if (!row || id == 50001 || id == 50003)  // charts: the page walk's
-                    continue;
-                list = ActivateQuoteList();
-                if (!list)
-                    break;
-                Walk(*row, QStringLiteral("quote list menu"), [&] {
-                    return ChooseFromContextMenu(grid, at, id, QStringLiteral("quote list menu"));
-                });
-            }
-        }
+    // The price-line menu of the chart's title strip.
+    if (chartShown()) {
+        WalkTrackedMenu(
+            QStringLiteral("price line menu"),
+            [&] {
+                CPngButtonEx* button = chartShown() ? chart->TitleStrip().Button(CTitleWnd::kIdPriceLine) : nullptr;
+                return button && button->isVisible();
+            },
+            [&](int) { QTest::mouseClick(chart->TitleStrip().Button(CTitleWnd::kIdPriceLine), Qt::LeftButton); });
     }
+
+    // The time-sharing and tick charts' menus, each in its mode; the mode
+    // switches themselves are the page walk's.
+    for (const auto& [mode, where] : {std::pair{33232, QStringLiteral("time-sharing menu")},
+                                      std::pair{33231, QStringLiteral("tick chart menu")}}) {
+        WalkTrackedMenu(
+            where,
+            [&] {
+                Quietly([&] { ChooseFromMenuBar(32980); });
+                chart = ActivateChart();
+                if (chart)
+                    Quietly([&] { ChooseFromMenuBar(mode); });
+                return chart && chart->Mode() != 0;
+            },
+            [&](int) { RightClickAfterMove(chart->Host(), PriceAxisPoint(chart)); },
+            {33231, 33232, 33233});
+    }
+    Quietly([&] { ChooseFromMenuBar(32980); });
+
+    // The quote list's row menu.
+    QWidget* grid = nullptr;
+    QPoint row;
+    WalkTrackedMenu(
+        QStringLiteral("quote list menu"),
+        [&] {
+            CReportView* list = ActivateQuoteList();
+            grid = nullptr;
+            if (list)
+                row = GridRowPoint(list, &grid);
+            return grid != nullptr;
+        },
+        [&](int) { QTest::mouseClick(grid, Qt::RightButton, {}, row); });
 
     // The top strip: the exit question (answered Cancel by its closing), the account switch's menu.
     if (CTopLogoWnd* strip = Frame()->findChild<CTopLogoWnd*>()) {
-        for (int id : {CTopLogoWnd::kCloseId, CTopLogoWnd::kSwitchId}) {
+        // Each once more after its walk, where a second click undoes it.
+        for (int id : {CTopLogoWnd::kCloseId, CTopLogoWnd::kSwitchId, CTopLogoWnd::kMaximizeId, CTopLogoWnd::kDockId,
+                       CTopLogoWnd::kMinimizeId}) {
             CPngButtonEx* button = strip->Button(id);
             if (!button)
                 continue;
@@ -664,6 +850,13 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
                 QTest::mouseClick(button, Qt::LeftButton);
                 return true;
             });
+            if (id == CTopLogoWnd::kMaximizeId || id == CTopLogoWnd::kDockId)
+                Quietly([&] { QTest::mouseClick(button, Qt::LeftButton); });
+            if (id == CTopLogoWnd::kMinimizeId)
+                Quietly([&] {
+                    Frame()->showNormal();
+                    FocusFrame();
+                });
         }
     }
 

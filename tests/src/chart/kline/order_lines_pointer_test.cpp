@@ -51,6 +51,10 @@ protected:
         };
         lines->SetActions(actions);
         m_host->show();
+        // The pointer starts beside the chart, so a test's first move enters
+        // it: a move to where the pointer already rests (an earlier test's
+        // last point) is no motion, and the host never sees it.
+        Move(kWidth + 100, kHeight / 2);
     }
     void TearDown() override
     {
@@ -71,7 +75,9 @@ protected:
     double PriceAt(int y) const { return RoundPrice(2, chart->YToPriceExact(y, 0)); }
     void Rebuild()
     {
+        // As the view does on trade events: the chart painted again with the lines.
         lines->Rebuild(kGold);
+        chart->Redraw();
         m_host->grab();  // the labels' rectangles come from a paint
     }
     void Move(int x, int y) { QTest::mouseMove(m_host.get(), QPoint(x, y)); }

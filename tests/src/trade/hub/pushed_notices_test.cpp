@@ -19,7 +19,13 @@ struct RecordingPopup : INoticePopup {
 };
 
 struct RecordingPopupHost : INoticePopupHost {
-    bool NoticeDialogVisible() const override { return dialogVisible; }
+    // The center asks this first for every notice it takes: the count says a
+    // notice arrived, whether or not it showed.
+    bool NoticeDialogVisible() const override
+    {
+        ++asked;
+        return dialogVisible;
+    }
     INoticePopup* FindOldestNoticePopup() override { return popups.empty() ? nullptr : popups.front().get(); }
     INoticePopup* CreateNoticePopup() override
     {
@@ -29,6 +35,7 @@ struct RecordingPopupHost : INoticePopupHost {
     void CloseNoticePopup(int64_t dataId) override { closed.push_back(dataId); }
     void CloseAllNoticePopups() override { popups.clear(); }
     bool dialogVisible = false;
+    mutable int asked = 0;
     std::vector<std::unique_ptr<RecordingPopup>> popups;
     std::vector<int64_t> closed;
 };
@@ -87,6 +94,10 @@ protected:
         hub_->SetPushedNotices(&center_);
         GetHttpClient()->SetTrustedCaFile(dealer::SecretsIn(dir_.path()).tlsCertPath);
         LogIn();
+        // The hub connects its message session itself once the lists are in
+        // (closing any open one): connected before that, the session would be
+        // replaced under the pushes, and a notice pushed in the gap is lost.
+        ASSERT_TRUE(WaitFor([&] { return hub_->download().mainWindowShown; }, 10000));
         const HubHost message{QStringLiteral("127.0.0.1"), server_->ports().message};
         hub_->SetMessageHosts({message});
         hub_->SetWebTokenSource([this] { return WebLoginToken{1700000000, core_->IssueWebToken(account_)}; });
@@ -99,9 +110,10 @@ protected:
         HubAgainstDealer::TearDown();
     }
 
-    // Pushed through the admin interface; then the popups after the hub had time to show it.
+    // Pushed through the admin interface; then the popups once the center took it.
     void Push(const std::string& body)
     {
+        const int asked = host_.asked;
         std::string answer;
         int length = 0;
         const std::string url = "https://127.0.0.1:" + std::to_string(server_->ports().admin) + "/admin/notice";
@@ -109,8 +121,7 @@ protected:
                                                url, body, answer, length, true, false, true),
                   0)
             << answer;
-        QDeadlineTimer settle(300);
-        WaitFor([&] { return settle.hasExpired(); });
+        ASSERT_TRUE(WaitFor([&] { return host_.asked > asked; }, 10000)) << "the notice never reached the hub";
     }
     size_t Shown() const
     {
@@ -127,22 +138,22 @@ protected:
 
 TEST_F(PushedNoticesAgainstDealer, ShownOnlyInTheClientsLanguageReusingTheOldestPopup)
 {
-    Push(R"({"lang":"en","title":"English"})");
+    ASSERT_NO_FATAL_FAILURE(Push(R"({"lang":"en","title":"English"})"));
     EXPECT_EQ(Shown(), 0u);
     EXPECT_TRUE(host_.popups.empty());
 
-    Push(R"({"title":"Simplified"})");
+    ASSERT_NO_FATAL_FAILURE(Push(R"({"title":"Simplified"})"));
     ASSERT_EQ(host_.popups.size(), 1u);
     EXPECT_EQ(host_.popups[0]->shown, (std::vector<QString>{QStringLiteral("63390|Simplified")}));
     EXPECT_EQ(host_.popups[0]->raised, 1);
 
     language_ = 2;
-    Push(R"({"lang":"en","title":"English again"})");
+    ASSERT_NO_FATAL_FAILURE(Push(R"({"lang":"en","title":"English again"})"));
     ASSERT_EQ(host_.popups.size(), 1u);
     EXPECT_EQ(host_.popups[0]->shown.back(), QStringLiteral("63390|English again"));
 
     host_.dialogVisible = true;
-    Push(R"({"lang":"en","title":"hidden behind the dialog"})");
+    ASSERT_NO_FATAL_FAILURE(Push(R"({"lang":"en","title":"hidden behind the dialog"})"));
     EXPECT_EQ(Shown(), 2u);
 
     // Ids past 32 bits reach the host whole.
