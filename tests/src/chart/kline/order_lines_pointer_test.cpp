@@ -234,10 +234,6 @@ TEST_F(OrderLinesPointerTest, GhostStaysInsideThePlotAndLeavesNoTrace)
     const OrderLineInfo& stop = *lines->FindLine(17, kOrderLinePositionStopLoss);
     const int x = lines->LabelX(stop) + 80;
     const paint::Rect plot = lines->PlotRect();
-    // The pointer may still stand at (x, 420) from an earlier run of the
-    // test, where a move to the same point delivers nothing: it comes from
-    // a row away, so the chart hovers there before the first picture too.
-    Move(x, 419);
     Move(x, 420);
     const QImage before = Window();
 
