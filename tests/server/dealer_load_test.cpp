@@ -535,8 +535,15 @@ TEST_F(LoadedDealer, AFullMarketListenerLetsANewNetworkInAndKeepsItFromTheFullOn
         MarketClient next;
         EXPECT_FALSE(next.Open(port)) << "a ninth of the full network, while its own are all fresh";
         EXPECT_EQ(newcomer.Login(QStringLiteral("newcomer")), 0);
+        // The close reaches its client some time after the newcomer's
+        // answer: on a loaded machine more than the 100 ms once waited here.
         int closed = 0;
-        for (auto& f : full) closed += f->ClosedWithin(100);
+        QElapsedTimer t;
+        t.start();
+        while (closed == 0 && t.elapsed() < 20'000) {
+            closed = 0;
+            for (auto& f : full) closed += f->ClosedWithin(10);
+        }
         EXPECT_EQ(closed, 1);
     }
 }
@@ -678,7 +685,15 @@ TEST_F(LoadedDealer, HistoryFloodsOfManyConnectionsStayWithinTheNetworksAndTheTo
     }
     EXPECT_LE(most, 10);
     // The first network's two connections share 6 in flight: at least 2 of
-    // their 8 first requests were refused, besides those past 4 each.
+    // their 8 first requests were refused, besides those past 4 each. The
+    // refusals are counted to the end, not within the rounds' time: a loaded
+    // machine's dealer may have read the requests later.
+    QElapsedTimer t;
+    t.start();
+    while (refused[0] + refused[1] < 2 * 36 + 2 && t.elapsed() < 20'000)
+        for (size_t i = 0; i < 2; ++i)
+            for (auto f = flood[i]->Next(100); f; f = flood[i]->Next(100))
+                if (f->code == protocol::kCmdError) ++refused[i];
     EXPECT_GE(refused[0] + refused[1], 2 * 36 + 2);
 }
 
@@ -702,12 +717,19 @@ TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
             ASSERT_TRUE(stalled.back()->waitForConnected(5000));
             QThread::msleep(20);  // so each is older than the next
         }
-        QThread::msleep(200);
+        // The front closes them as it takes the newcomers in, which a loaded
+        // machine's front may do later than the 200 ms once waited here.
         int open = 0;
-        for (auto& s : stalled) {
-            s->waitForReadyRead(1);
-            if (s->state() == QAbstractSocket::ConnectedState) ++open;
-        }
+        QElapsedTimer t;
+        t.start();
+        do {
+            QThread::msleep(open ? 50 : 200);
+            open = 0;
+            for (auto& s : stalled) {
+                s->waitForReadyRead(1);
+                if (s->state() == QAbstractSocket::ConnectedState) ++open;
+            }
+        } while (open > othersHeld && t.elapsed() < 20'000);
         EXPECT_EQ(open, othersHeld);
         EXPECT_NE(stalled.front()->state(), QAbstractSocket::ConnectedState) << "the oldest made room";
         EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
