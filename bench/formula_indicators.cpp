@@ -1,12 +1,16 @@
 // Standard indicators written in the formula language against plain C++
 // loops computing the same values. Reports ns per bar for both; the ratio is
 // the formula's time over the loop's. The formula side runs as a chart does:
-// kept price columns, outputs computed into the chart's own lines. Each case
+// kept price columns, outputs computed into the chart's own lines. BM_Formula
+// computes every bar afresh each time, as the loops and the C libraries do;
+// BM_UnchangedBarsAgain is the chart's recomputation over bars that did not
+// change, which goes on from what the computation before kept. Each case
 // prints peak_temp_per_bar, the most value doubles per bar the engine held
 // beyond those (budget: 4 at 1,000,000 bars).
 
 #include "data/kline_item.h"
 #include "formula/formula_bar_array.h"
+#include "formula/formula_tail.h"
 #include "formula/formular_compute.h"
 
 #include <benchmark/benchmark.h>
@@ -182,7 +186,11 @@ struct ChartLines {
     }
 };
 
-void BM_Formula(benchmark::State& state)
+// One formula over unchanged bars again and again. Afresh, what the
+// computation before kept for the next is dropped first, so every bar is
+// computed from the kept price columns, as the libraries compute from their
+// double arrays; else the chart's recomputation resumes from it.
+void ComputeAgain(benchmark::State& state, bool afresh)
 {
     const Indicator& ind = kIndicators[state.range(0)];
     const auto& bars = Bars(int(state.range(1)));
@@ -195,14 +203,20 @@ void BM_Formula(benchmark::State& state)
         state.SkipWithError("formula failed");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (afresh)
+            chart.array.Tail().shape = FormulaTail::kNone;
         chart.Compute(ind.formula, bars.data(), n);
+    }
     state.SetLabel(ind.name);
     state.counters["ns_per_bar"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_temp_per_bar"] = double(chart.peakTemporaries) / n;
     if (n >= 1000000) state.counters["budget_peak_temp_per_bar"] = 4;
 }
+
+void BM_Formula(benchmark::State& state) { ComputeAgain(state, true); }
+void BM_UnchangedBarsAgain(benchmark::State& state) { ComputeAgain(state, false); }
 
 // A chart of 3,000 bars gets one bar more and recomputes its usual
 // indicators: MA(5,10,20), MACD and KDJ (budget: 25 us together). The engine
@@ -258,6 +272,13 @@ void RegisterPairs()
             benchmark::RegisterBenchmark("BM_HandLoop", BM_HandLoop)->Args({i, n})->Unit(benchmark::kMicrosecond);
         }
     }
+    // Its name keeps it out of the comparison with the libraries, which
+    // takes every case whose name starts with BM_Formula.
+    for (int64_t i = 0; i < int64_t(std::size(kIndicators)); ++i)
+        for (int64_t n : {1000, 10000, 1000000})
+            benchmark::RegisterBenchmark("BM_UnchangedBarsAgain", BM_UnchangedBarsAgain)
+                ->Args({i, n})
+                ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_AppendBar", BM_AppendBar)->Unit(benchmark::kMicrosecond);
 }
 
@@ -270,7 +291,10 @@ public:
         for (const Run& r : runs) {
             const std::string key = r.report_label + "/" + r.run_name.args;
             const double t = r.GetAdjustedCPUTime();
-            (r.run_name.function_name == "BM_Formula" ? formula_ : loop_)[key] = t;
+            if (r.run_name.function_name == "BM_Formula")
+                formula_[key] = t;
+            else if (r.run_name.function_name == "BM_HandLoop")
+                loop_[key] = t;
         }
     }
     void Finalize() override

@@ -1,7 +1,9 @@
 // Budget: from TestServers(1, 1) to the posted result for the dealer's two
 // market-data servers on loopback, 3 probes each, at most 50 ms; a test of 20
-// loopback servers of which 5 accept and stay silent within one probe
-// time-out plus 50 ms (probes side by side, never one after another).
+// loopback servers of which 5 accept and stay silent ends at most 50 ms after
+// one probe time-out (probes side by side, never one after another). The
+// time-out itself is the silent servers' wait, not the test's work, so that
+// budget is on the time beyond it.
 #include "libs/protocol/frame_codec.h"
 #include "bench/served_dealer.h"
 #include "libs/protocol/market_records.h"
@@ -23,6 +25,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <list>
 #include <memory>
 #include <vector>
@@ -77,17 +80,21 @@ private:
 // to the posted message, waiting in an event loop as the terminal does (a
 // hand-made processEvents loop that waits for more events misses a post from
 // another thread with the plain Unix dispatcher). Fails unless the last test
-// found `connected` servers saying hello.
-void MeasureTests(benchmark::State& state, SpeedTestTimings timings, std::size_t connected)
+// found `connected` servers saying hello. Returns a test's mean time in
+// milliseconds.
+double MeasureTests(benchmark::State& state, SpeedTestTimings timings, std::size_t connected)
 {
     CountingWindow window;
     CTestServerPerformance test(nullptr, timings);
     test.SetNotifyWindow(&window, kMessage);
     test.SetDemo(1);
     std::list<ServerSpeedResult> results;
+    std::chrono::steady_clock::duration total{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         test.TestServers(kSpeedTestStart, kSpeedTestMarketServers, results);
         window.loop.exec();
+        total += std::chrono::steady_clock::now() - start;
     }
     test.TestServers(kSpeedTestCollect, kSpeedTestMarketServers, results);
     std::size_t said = 0;
@@ -95,6 +102,7 @@ void MeasureTests(benchmark::State& state, SpeedTestTimings timings, std::size_t
         said += r.connected == 1 ? 1 : 0;
     if (said != connected)
         state.SkipWithError("not every speaking server was reported connected");
+    return state.iterations() ? std::chrono::duration<double, std::milli>(total).count() / double(state.iterations()) : 0;
 }
 
 void BM_DealersMarketDataServers(benchmark::State& state)
@@ -148,9 +156,11 @@ void BM_TwentyServersFiveSilent(benchmark::State& state)
     ListInstallation install(peers.ports);
     SpeedTestTimings timings;
     timings.timeoutMs = timeoutMs;
-    MeasureTests(state, timings, 15);
-    state.counters["budget_ms"] = timeoutMs + 50;
-    state.SetLabel("time-out + 50 ms");
+    // The five silent servers are answered by the time-out, so the test's
+    // time cannot fall below it: what the test adds is the time beyond.
+    state.counters["beyond_timeout_ms"] = MeasureTests(state, timings, 15) - timeoutMs;
+    state.counters["budget_beyond_timeout_ms"] = 50;
+    state.SetLabel("a test's time beyond the time-out");
 }
 BENCHMARK(BM_TwentyServersFiveSilent)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -121,6 +121,10 @@ TEST_F(DealerApi, AForcedOutSessionIsClosedOnlyAfterItHasHadTimeToRead)
     ProbeClient leaves, stays(2 * FramedConnection::kLastWordLingerMs);
     LogIn(leaves);
     LogIn(stays);
+    // From before the logout: the dealer's wait starts after it, however
+    // long a loaded machine takes over the reads below.
+    QElapsedTimer t;
+    t.start();
     core_->ForceLogout(account_, kForceLogoutOtherLogin);
     EXPECT_EQ(Expect<ForceLogoutBody>(leaves, kCmdUserForceLogout).reason, kForceLogoutOtherLogin);
     for (uint32_t i = 0; i < 100; ++i) leaves.Send(kCmdServerTime, i, {});  // dropped, never answered
@@ -129,10 +133,9 @@ TEST_F(DealerApi, AForcedOutSessionIsClosedOnlyAfterItHasHadTimeToRead)
     leaves.Disconnect();
 
     EXPECT_EQ(Expect<ForceLogoutBody>(stays, kCmdUserForceLogout).reason, kForceLogoutOtherLogin);
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(stays.Next());  // closed by the dealer
     EXPECT_GE(t.elapsed(), FramedConnection::kLastWordLingerMs / 2);
+    t.start();
     while (LiveConnections() != 0 && t.elapsed() < 5000) QThread::msleep(20);
     EXPECT_EQ(LiveConnections(), 0);
 }

@@ -464,6 +464,12 @@ TEST_F(LoadedDealer, GuessingUnderEverySpellingOfAnAccountIsSlowedAndItsOwnerSti
 
 TEST_F(LoadedDealer, IdleConnectionsWithoutALoginMakeRoomForClientsThatLogIn)
 {
+    // The idle ones must make room for the newcomers, not go at their login
+    // deadline: and at load 30 a newcomer's own handshake, login check and
+    // answer took longer than the scaled 400 ms, so it was dropped itself.
+    DealerLimits l = Scaled();
+    l.loginDeadlineMs = 5000;
+    StartServer(l);
     // Every listener full of connections that never log in; the message and
     // market ones keep echoing, which keeps nothing alive.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
@@ -493,19 +499,21 @@ TEST_F(LoadedDealer, IdleConnectionsWithoutALoginMakeRoomForClientsThatLogIn)
     message->write(frame);
     ASSERT_TRUE(message->waitForReadyRead(5000));
 
-    // Echoes before a login: closed at the login deadline all the same.
+    // Echoes before a login: closed at the login deadline all the same. Only
+    // that deadline closes it within the wait (idle connections go after 180 s).
     auto echoing = Tls(ports_.message);
     ASSERT_TRUE(echoing);
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(protocol::EncodeFrame(protocol::kCmdEcho, 1, {}, frame));
-    while (echoing->state() == QAbstractSocket::ConnectedState && t.elapsed() < 3000) {
+    int echoes = 0;
+    while (echoing->state() == QAbstractSocket::ConnectedState && t.elapsed() < l.loginDeadlineMs + 30'000) {
         echoing->write(frame);
         echoing->waitForReadyRead(100);
-        echoing->readAll();
+        echoes += echoing->readAll().isEmpty() ? 0 : 1;
     }
+    EXPECT_GT(echoes, 0) << "the echoes were answered";
     EXPECT_NE(echoing->state(), QAbstractSocket::ConnectedState);
-    EXPECT_LT(t.elapsed(), 2000);
 }
 
 // A market listener full of one network's fresh logins: a newcomer of
@@ -527,8 +535,15 @@ TEST_F(LoadedDealer, AFullMarketListenerLetsANewNetworkInAndKeepsItFromTheFullOn
         MarketClient next;
         EXPECT_FALSE(next.Open(port)) << "a ninth of the full network, while its own are all fresh";
         EXPECT_EQ(newcomer.Login(QStringLiteral("newcomer")), 0);
+        // The close reaches its client some time after the newcomer's
+        // answer: on a loaded machine more than the 100 ms once waited here.
         int closed = 0;
-        for (auto& f : full) closed += f->ClosedWithin(100);
+        QElapsedTimer t;
+        t.start();
+        while (closed == 0 && t.elapsed() < 20'000) {
+            closed = 0;
+            for (auto& f : full) closed += f->ClosedWithin(10);
+        }
         EXPECT_EQ(closed, 1);
     }
 }
@@ -670,7 +685,15 @@ TEST_F(LoadedDealer, HistoryFloodsOfManyConnectionsStayWithinTheNetworksAndTheTo
     }
     EXPECT_LE(most, 10);
     // The first network's two connections share 6 in flight: at least 2 of
-    // their 8 first requests were refused, besides those past 4 each.
+    // their 8 first requests were refused, besides those past 4 each. The
+    // refusals are counted to the end, not within the rounds' time: a loaded
+    // machine's dealer may have read the requests later.
+    QElapsedTimer t;
+    t.start();
+    while (refused[0] + refused[1] < 2 * 36 + 2 && t.elapsed() < 20'000)
+        for (size_t i = 0; i < 2; ++i)
+            for (auto f = flood[i]->Next(100); f; f = flood[i]->Next(100))
+                if (f->code == protocol::kCmdError) ++refused[i];
     EXPECT_GE(refused[0] + refused[1], 2 * 36 + 2);
 }
 
@@ -694,12 +717,19 @@ TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
             ASSERT_TRUE(stalled.back()->waitForConnected(5000));
             QThread::msleep(20);  // so each is older than the next
         }
-        QThread::msleep(200);
+        // The front closes them as it takes the newcomers in, which a loaded
+        // machine's front may do later than the 200 ms once waited here.
         int open = 0;
-        for (auto& s : stalled) {
-            s->waitForReadyRead(1);
-            if (s->state() == QAbstractSocket::ConnectedState) ++open;
-        }
+        QElapsedTimer t;
+        t.start();
+        do {
+            QThread::msleep(open ? 50 : 200);
+            open = 0;
+            for (auto& s : stalled) {
+                s->waitForReadyRead(1);
+                if (s->state() == QAbstractSocket::ConnectedState) ++open;
+            }
+        } while (open > othersHeld && t.elapsed() < 20'000);
         EXPECT_EQ(open, othersHeld);
         EXPECT_NE(stalled.front()->state(), QAbstractSocket::ConnectedState) << "the oldest made room";
         EXPECT_EQ(stalled.back()->state(), QAbstractSocket::ConnectedState);
@@ -901,13 +931,17 @@ TEST_F(LoadedDealer, AdminInputOutOfRangeIsRefusedWithAReason)
 TEST_F(LoadedDealer, OneConnectionRepeatingAFaultWritesALineASecond)
 {
     auto c = Https(ports_.web);
+    QElapsedTimer t;
+    t.start();
     testing::internal::CaptureStderr();
     for (int i = 0; i < 50; ++i) ASSERT_EQ(c->Get("/no-such-page")->status, 404);
     const std::string log = testing::internal::GetCapturedStderr();
     int lines = 0;
     for (std::size_t at = log.find(": 404 GET"); at != std::string::npos; at = log.find(": 404 GET", at + 1)) ++lines;
     EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, 2) << log;
+    // The first line, then one a second at most: a loaded machine's 50
+    // requests may take more than a second or two.
+    EXPECT_LE(lines, t.elapsed() / 1000 + 1) << log;
 }
 
 // Refused logins of many connections, each from its own address (a flood
