@@ -4,7 +4,9 @@
 // send wrong logins (shipped cost); a good history request at most 100 ms
 // while another connection floods the history server; a correct new login
 // at most 3 s while 64 addresses send wrong logins (shipped cost); a good
-// quote login and history answer at most 1 s while any listener is flooded.
+// quote login and history answer at most 1 s while any listener is flooded;
+// an owner's login at most 3 s while 64 connections, each attempt from a new
+// network or from the owner's own, guess its account's password or others'.
 // The dealer is a separate trader-dealer pinned to 4 cores, the clients on
 // the others where the machine has them, so the clients' own TLS work is not
 // counted against the dealer's cores.
@@ -311,6 +313,59 @@ void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
 }
 BENCHMARK(BM_LoginWhileSixtyFourAddressesSendWrongLogins)
     ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An account's owner logging in from 127.1.0.1, where it logged in before,
+// while 64 connections send wrong logins under the shipped limits and
+// lockout: /0 each attempt from a new loopback network, at other accounts;
+// /1 the same at the owner's account; /2 from the owner's own network at the
+// owner's account; /3 as /0, but the login comes from a network that never
+// logged in (nothing proves it: it takes its turn with the flood's).
+void BM_OwnerLoginWhileManyNetworksGuess(benchmark::State& state)
+{
+    const int pattern = static_cast<int>(state.range(0));
+    DealerWithAccount d(dealer::ScryptCost{}, QByteArray());
+    const SeparateDealer& dealer = d.dealer;
+    if (!d.started) return state.SkipWithError("the dealer did not start");
+    const QHostAddress owner(pattern == 3 ? QStringLiteral("127.2.0.1") : QStringLiteral("127.1.0.1"));
+    const auto login = [&](int timeoutMs) {
+        probe::ProbeClient good(timeoutMs);
+        return good.socket().bind(owner, 0) && good.Connect(dealer.ports().trade, dealer.certificate()) &&
+               good.Login(d.account, d.password);
+    };
+    if (pattern != 3 && !login(30000)) return state.SkipWithError("the owner's first login failed");
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> wrong;
+    for (int i = 0; i < 64; ++i)
+        wrong.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                const int k = i * 10000 + n;
+                const QString from = pattern == 2 ? QStringLiteral("127.1.0.%1").arg(2 + k % 250)
+                                                  : QStringLiteral("127.%1.%2.1").arg(10 + k / 256 % 200).arg(k % 256);
+                probe::ProbeClient c(10000);
+                if (!c.socket().bind(QHostAddress(from), 0) || !c.Connect(dealer.ports().trade, dealer.certificate()))
+                    continue;
+                ++sent;
+                c.Login(pattern == 0 || pattern == 3 ? QString::number(90000000 + k) : d.account,
+                        QStringLiteral("guess"));
+            }
+        });
+    while (sent < 128) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int failed = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!login(30000)) ++failed;
+        state.SetIterationTime(t.elapsed() / 1000.0);
+    }
+    state.counters["owner_logins_failed"] = failed;
+    state.counters["wrong_logins"] = sent.load();
+    state.counters["budget_ms"] = 3000;
+    stop = true;
+    for (std::thread& w : wrong) w.join();
+}
+BENCHMARK(BM_OwnerLoginWhileManyNetworksGuess)
+    ->ArgName("pattern")->DenseRange(0, 3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A market-data connection in the clear, logged in under `name`.
 class MarketClient {
