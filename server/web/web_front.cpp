@@ -25,8 +25,9 @@ namespace {
 constexpr qint64 kRelayHighWater = 1 << 20;  // unsent bytes before a side stops reading the other
 constexpr qint64 kBodyBytesPerSecond = 64 * 1024;  // the least rate a body must come in at
 // A newcomer's time to finish its handshake and send its request before a
-// full front counts it among those that never do.
-constexpr qint64 kRequestGraceMs = 1000;
+// full front counts it among those that never do (a quarter of the head
+// deadline): a front busy with a flood's handshakes gets to a good one late.
+constexpr qint64 kLeastRequestGraceMs = 1000;
 
 QByteArray Printable(const QByteArray& s, qsizetype max)
 {
@@ -386,7 +387,8 @@ private:
             marks.push_back(std::move(m));
             of.push_back(c);
         }
-        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), kRequestGraceMs);
+        const qint64 graceMs = std::max<qint64>(kLeastRequestGraceMs, limits_.headDeadlineMs / 4);
+        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs);
         if (i < 0) return false;
         int dropped = 0;
         if (logLines_.Allow("make room", &dropped))

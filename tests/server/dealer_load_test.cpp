@@ -767,15 +767,16 @@ TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
     }
 }
 
-// Fronts kept full by 8 addresses of 8 networks, 4 connections each, that
-// hold their places idle after the handshake or loop kept-alive requests,
-// and come straight back when closed: each newcomer of theirs costs only
-// their own, and a good request from another network is answered each time.
+// Fronts kept full by 4 addresses of 4 networks, 6 connections each (the
+// shape of 20 addresses of 16 on 256 places), that hold their places idle
+// after the handshake or loop kept-alive requests, and come straight back
+// when closed: each newcomer of theirs costs only their own, and a good
+// request from a network holding less is answered each time.
 TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
 {
     DealerLimits l = Scaled();
     l.web.maxConnections = 16;
-    l.web.connectionsPerPeer = 4;
+    l.web.connectionsPerPeer = 6;
     l.web.adminOwnHostSlots = 2;
     l.web.headDeadlineMs = 20'000;  // only making room closes the idle ones
     StartServer(l);
@@ -784,8 +785,8 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
         for (const quint16 port : {ports_.web, ports_.admin}) {
             SCOPED_TRACE(std::string(keepAlive ? "kept-alive loops" : "idle") + (port == ports_.web ? ", web" : ", admin"));
             std::atomic<int> next{0}, opened{0};
-            Hostiles holders(32, [&](const std::atomic<bool>& stop) {
-                const QHostAddress from(QStringLiteral("127.0.%1.2").arg(40 + next++ % 8));
+            Hostiles holders(24, [&](const std::atomic<bool>& stop) {
+                const QHostAddress from(QStringLiteral("127.0.%1.2").arg(40 + next++ % 4));
                 while (!stop) {
                     QSslSocket s;
                     QSslConfiguration config = s.sslConfiguration();
@@ -806,7 +807,8 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
             for (int i = 0; i < 3; ++i) {
                 const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
                                                        : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
-                EXPECT_TRUE(answer && answer->status == 200) << "good request " << i;
+                EXPECT_TRUE(answer && answer->status == 200)
+                    << "good request " << i << ": " << (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()));
             }
         }
     }
