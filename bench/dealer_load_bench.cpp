@@ -6,7 +6,9 @@
 // at most 3 s while 64 addresses send wrong logins (shipped cost); a good
 // quote login and history answer at most 1 s while any listener is flooded;
 // an owner's login at most 3 s while 64 connections, each attempt from a new
-// network or from the owner's own, guess its account's password or others'.
+// network or from the owner's own, guess its account's password or others';
+// a good web or admin request at most 1 s while 20 addresses hold 16
+// connections each.
 // The dealer is a separate trader-dealer pinned to 4 cores, the clients on
 // the others where the machine has them, so the clients' own TLS work is not
 // counted against the dealer's cores.
@@ -17,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -97,6 +101,7 @@ public:
     const QString& error() const { return error_; }
     const dealer::DealerPorts& ports() const { return ports_; }
     QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+    QString adminToken() const { return QString::fromLatin1(dealer::ReadAdminToken(dir_.path())); }
     // A new funded demo account through the admin interface.
     bool CreateAccount(QString* account, QString* password) const
     {
@@ -563,6 +568,75 @@ void BM_GoodQuoteAndHistoryClientsDuringListenerFlood(benchmark::State& state)
 }
 BENCHMARK(BM_GoodQuoteAndHistoryClientsDuringListenerFlood)
     ->ArgName("quote0_history1_message2_web3_admin4")->DenseRange(kQuote, kAdmin)->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The web and admin fronts held by 20 addresses in 20 loopback networks, 16
+// connections each (every address at its share, 320 for 256 places), each
+// put back as soon as the dealer closes it: /0 web, /1 admin, idle after
+// their handshake; /2 web, /3 admin, each looping kept-alive requests. A
+// good request from 127.0.0.1 meanwhile, on a new connection each time.
+void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& state)
+{
+    const int pattern = static_cast<int>(state.range(0));
+    const bool admin = pattern % 2 == 1, loops = pattern >= 2;
+    SeparateDealer dealer(DealerWithAccount::LimitsIni());
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    const quint16 port = admin ? dealer.ports().admin : dealer.ports().web;
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(dealer.certificate());
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 20 * 16; ++i)
+        holders.emplace_back([&, i] {
+            const QHostAddress from(QStringLiteral("127.0.%1.2").arg(100 + i % 20));
+            while (!stop) {
+                QSslSocket s;
+                QSslConfiguration config = s.sslConfiguration();
+                config.setCaCertificates(trusted);
+                s.setSslConfiguration(config);
+                if (!s.bind(from, 0)) return;
+                s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                if (!s.waitForEncrypted(2000)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                ++opened;
+                while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+                    if (loops) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                    s.waitForReadyRead(loops ? 20 : 200);
+                    s.readAll();
+                }
+            }
+        });
+    while (opened < 320) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string token = "Bearer " + dealer.adminToken().toStdString();
+    std::vector<double> ms;
+    int failed = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        httplib::SSLClient c("127.0.0.1", port);
+        c.set_ca_cert_path(dealer.certificate().toLocal8Bit().constData());
+        c.enable_server_certificate_verification(true);
+        c.set_connection_timeout(10, 0);
+        c.set_read_timeout(10, 0);
+        const auto r = admin ? c.Post("/admin/trade-delay", {{"Authorization", token}}, R"({"seconds":0})",
+                                      "application/json")
+                             : c.Get("/queryVersion");
+        if (!r || r->status != 200) ++failed;
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+    stop = true;
+    for (std::thread& h : holders) h.join();
+    std::sort(ms.begin(), ms.end());
+    state.counters["held_connections_opened"] = opened.load();
+    state.counters["good_failed"] = failed;
+    state.counters["good_max_ms"] = ms.empty() ? 0 : ms.back();
+    state.counters["budget_good_max_ms"] = 1000;
+}
+BENCHMARK(BM_GoodFrontRequestWhileManyAddressesHoldConnections)
+    ->ArgName("web0_admin1_web_loops2_admin_loops3")->DenseRange(0, 3)->Iterations(7)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // One unauthenticated market connection floods the history server with far

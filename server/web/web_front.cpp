@@ -369,8 +369,8 @@ private:
     // Closes a connection for a newcomer from `from`: of the network (then
     // the address) holding most, the one that got least far, one with a
     // request under way last; false refuses the newcomer. An address at its
-    // share costs no one a place, and the admin front's own host is never
-    // closed for others.
+    // share, or holding as much as the others, costs no one a place, and the
+    // admin front's own host is never closed for others.
     bool MakeRoom(const QHostAddress& from)
     {
         std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
@@ -389,7 +389,10 @@ private:
         }
         const qint64 graceMs = std::max<qint64>(kLeastRequestGraceMs, limits_.headDeadlineMs / 4);
         const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs);
-        if (i < 0) return false;
+        // One that would only take its own address's place is refused before
+        // its handshake: a flood that comes back as fast as it is closed
+        // then costs an accept, not a handshake, each time.
+        if (i < 0 || marks[i].address == address) return false;
         int dropped = 0;
         if (logLines_.Allow("make room", &dropped))
             std::fprintf(stderr, "trader-dealer %s: full, closing a connection of the network holding most (%d more left out)\n",
