@@ -9,8 +9,6 @@ namespace {
 
 class Chooser {
 public:
-    static constexpr int kYoung = 3;
-
     Chooser(const std::vector<PeerConnectionMark>& marks, qint64 nowMs, qint64 graceMs)
         : marks_(marks), nowMs_(nowMs), graceMs_(graceMs)
     {
@@ -22,8 +20,8 @@ public:
         const PeerConnectionMark& m = marks_[i];
         const bool young = nowMs_ - m.mark.sinceMs < graceMs_;
         switch (m.mark.progress) {
-        case ConnectionProgress::kHandshake: return young ? kYoung : 0;
-        case ConnectionProgress::kNoRequest: return young ? kYoung : 1;
+        case ConnectionProgress::kHandshake: return young ? 3 : 0;
+        case ConnectionProgress::kNoRequest: return young ? 3 : 1;
         case ConnectionProgress::kIdle: return m.working ? 4 : 2;
         case ConnectionProgress::kBusy: break;
         }
@@ -36,12 +34,7 @@ public:
         if (i < 0) return false;
         if (j < 0) return true;
         const int a = Uselessness(i), b = Uselessness(j);
-        if (a != b) return a < b;
-        // Of those still in their time to log in, the newest has had least of
-        // it: a flood that comes back as fast as it is closed then replaces
-        // its own newcomers, not a slower client part way through.
-        if (a == kYoung) return marks_[i].mark.sinceMs > marks_[j].mark.sinceMs;
-        return marks_[i].mark.sinceMs < marks_[j].mark.sinceMs;
+        return a != b ? a < b : marks_[i].mark.sinceMs < marks_[j].mark.sinceMs;
     }
 
     int LeastUseful(const std::vector<int>& among) const

@@ -24,9 +24,9 @@ struct PeerConnectionMark {
 // or -1 to refuse it. Of the network holding most, if more than the
 // newcomer's (else of the newcomer's network the address holding most, if
 // more than the newcomer's address), the least useful goes: one without a
-// login for `quietMs`, else the one quiet longest, else the newest one still
-// within `quietMs` without a login, else one with work under way. Else the
-// newcomer's own address gives up the one LeastProgress names.
+// login for `quietMs`, else the one quiet longest, else a newer one without a
+// login, else one with work under way. Else the newcomer's own address gives
+// up the one LeastProgress names.
 int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QString& network, const QString& address,
                        qint64 nowMs, qint64 quietMs);
 

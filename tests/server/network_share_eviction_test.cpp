@@ -45,8 +45,6 @@ TEST(NetworkShareVictim, TakesFromTheNetworkAndAddressHoldingMostAndNeverFromASm
          {{"f.1", P::kIdle, 9000, true}, {"f.1", P::kNoRequest, 100}, {"f.1", P::kIdle, 50}}, "g.1", 2},
         {"... a young one before one at work",
          {{"f.1", P::kIdle, 9000, true}, {"f.1", P::kNoRequest, 100}}, "g.1", 1},
-        {"... of two young ones the newer, so a flood's quick returns replace each other",
-         {{"f.1", P::kHandshake, 300}, {"f.1", P::kNoRequest, 20}, {"f.1", P::kHandshake, 900}}, "g.1", 1},
         {"a login being checked never goes",
          {{"f.1", P::kBusy, 9000}, {"f.1", P::kBusy, 9000}}, "g.1", -1},
         {"networks of one each: a logged-in connection goes before the good client still logging in",
