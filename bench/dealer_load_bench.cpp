@@ -4,7 +4,11 @@
 // send wrong logins (shipped cost); a good history request at most 100 ms
 // while another connection floods the history server; a correct new login
 // at most 3 s while 64 addresses send wrong logins (shipped cost); a good
-// quote login and history answer at most 1 s while any listener is flooded.
+// quote login and history answer at most 1 s while any listener is flooded;
+// an owner's login at most 3 s while 64 connections, each attempt from a new
+// network or from the owner's own, guess its account's password or others';
+// a good web or admin request at most 1 s while 20 addresses hold 16
+// connections each.
 // The dealer is a separate trader-dealer pinned to 4 cores, the clients on
 // the others where the machine has them, so the clients' own TLS work is not
 // counted against the dealer's cores.
@@ -15,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -95,6 +101,7 @@ public:
     const QString& error() const { return error_; }
     const dealer::DealerPorts& ports() const { return ports_; }
     QString certificate() const { return dir_.filePath(QStringLiteral("secrets/tls_cert.pem")); }
+    QString adminToken() const { return QString::fromLatin1(dealer::ReadAdminToken(dir_.path())); }
     // A new funded demo account through the admin interface.
     bool CreateAccount(QString* account, QString* password) const
     {
@@ -312,6 +319,59 @@ void BM_LoginWhileSixtyFourAddressesSendWrongLogins(benchmark::State& state)
 BENCHMARK(BM_LoginWhileSixtyFourAddressesSendWrongLogins)
     ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// An account's owner logging in from 127.1.0.1, where it logged in before,
+// while 64 connections send wrong logins under the shipped limits and
+// lockout: /0 each attempt from a new loopback network, at other accounts;
+// /1 the same at the owner's account; /2 from the owner's own network at the
+// owner's account; /3 as /0, but the login comes from a network that never
+// logged in (nothing proves it: it takes its turn with the flood's).
+void BM_OwnerLoginWhileManyNetworksGuess(benchmark::State& state)
+{
+    const int pattern = static_cast<int>(state.range(0));
+    DealerWithAccount d(dealer::ScryptCost{}, QByteArray());
+    const SeparateDealer& dealer = d.dealer;
+    if (!d.started) return state.SkipWithError("the dealer did not start");
+    const QHostAddress owner(pattern == 3 ? QStringLiteral("127.2.0.1") : QStringLiteral("127.1.0.1"));
+    const auto login = [&](int timeoutMs) {
+        probe::ProbeClient good(timeoutMs);
+        return good.socket().bind(owner, 0) && good.Connect(dealer.ports().trade, dealer.certificate()) &&
+               good.Login(d.account, d.password);
+    };
+    if (pattern != 3 && !login(30000)) return state.SkipWithError("the owner's first login failed");
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> wrong;
+    for (int i = 0; i < 64; ++i)
+        wrong.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                const int k = i * 10000 + n;
+                const QString from = pattern == 2 ? QStringLiteral("127.1.0.%1").arg(2 + k % 250)
+                                                  : QStringLiteral("127.%1.%2.1").arg(10 + k / 256 % 200).arg(k % 256);
+                probe::ProbeClient c(10000);
+                if (!c.socket().bind(QHostAddress(from), 0) || !c.Connect(dealer.ports().trade, dealer.certificate()))
+                    continue;
+                ++sent;
+                c.Login(pattern == 0 || pattern == 3 ? QString::number(90000000 + k) : d.account,
+                        QStringLiteral("guess"));
+            }
+        });
+    while (sent < 128) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int failed = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (!login(30000)) ++failed;
+        state.SetIterationTime(t.elapsed() / 1000.0);
+    }
+    state.counters["owner_logins_failed"] = failed;
+    state.counters["wrong_logins"] = sent.load();
+    state.counters["budget_ms"] = 3000;
+    stop = true;
+    for (std::thread& w : wrong) w.join();
+}
+BENCHMARK(BM_OwnerLoginWhileManyNetworksGuess)
+    ->ArgName("pattern")->DenseRange(0, 3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A market-data connection in the clear, logged in under `name`.
 class MarketClient {
 public:
@@ -508,6 +568,75 @@ void BM_GoodQuoteAndHistoryClientsDuringListenerFlood(benchmark::State& state)
 }
 BENCHMARK(BM_GoodQuoteAndHistoryClientsDuringListenerFlood)
     ->ArgName("quote0_history1_message2_web3_admin4")->DenseRange(kQuote, kAdmin)->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The web and admin fronts held by 20 addresses in 20 loopback networks, 16
+// connections each (every address at its share, 320 for 256 places), each
+// put back as soon as the dealer closes it: /0 web, /1 admin, idle after
+// their handshake; /2 web, /3 admin, each looping kept-alive requests. A
+// good request from 127.0.0.1 meanwhile, on a new connection each time.
+void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& state)
+{
+    const int pattern = static_cast<int>(state.range(0));
+    const bool admin = pattern % 2 == 1, loops = pattern >= 2;
+    SeparateDealer dealer(DealerWithAccount::LimitsIni());
+    if (!dealer.Start()) return state.SkipWithError(qPrintable(dealer.error()));
+    const quint16 port = admin ? dealer.ports().admin : dealer.ports().web;
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(dealer.certificate());
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 20 * 16; ++i)
+        holders.emplace_back([&, i] {
+            const QHostAddress from(QStringLiteral("127.0.%1.2").arg(100 + i % 20));
+            while (!stop) {
+                QSslSocket s;
+                QSslConfiguration config = s.sslConfiguration();
+                config.setCaCertificates(trusted);
+                s.setSslConfiguration(config);
+                if (!s.bind(from, 0)) return;
+                s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                if (!s.waitForEncrypted(2000)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                ++opened;
+                while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+                    if (loops) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                    s.waitForReadyRead(loops ? 20 : 200);
+                    s.readAll();
+                }
+            }
+        });
+    while (opened < 320) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string token = "Bearer " + dealer.adminToken().toStdString();
+    std::vector<double> ms;
+    int failed = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        httplib::SSLClient c("127.0.0.1", port);
+        c.set_ca_cert_path(dealer.certificate().toLocal8Bit().constData());
+        c.enable_server_certificate_verification(true);
+        c.set_connection_timeout(10, 0);
+        c.set_read_timeout(10, 0);
+        const auto r = admin ? c.Post("/admin/trade-delay", {{"Authorization", token}}, R"({"seconds":0})",
+                                      "application/json")
+                             : c.Get("/queryVersion");
+        if (!r || r->status != 200) ++failed;
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+    stop = true;
+    for (std::thread& h : holders) h.join();
+    std::sort(ms.begin(), ms.end());
+    state.counters["held_connections_opened"] = opened.load();
+    state.counters["good_failed"] = failed;
+    state.counters["good_max_ms"] = ms.empty() ? 0 : ms.back();
+    state.counters["budget_good_max_ms"] = 1000;
+}
+BENCHMARK(BM_GoodFrontRequestWhileManyAddressesHoldConnections)
+    ->ArgName("web0_admin1_web_loops2_admin_loops3")->DenseRange(0, 3)->Iterations(7)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // One unauthenticated market connection floods the history server with far

@@ -42,6 +42,7 @@ bool ReadLimits(QSettings& ini, DealerLimits* l, LoginLockout* lock, QString* ba
         {"limits/login_failures_total", ReadLimit(ini, "limits/login_failures_total", &l->logins.failuresGlobal, 1, 1000000)},
         {"limits/login_failure_window_ms",
          ReadLimit(ini, "limits/login_failure_window_ms", &l->logins.failureWindowMs, 1, kDay)},
+        {"limits/login_proved_ms", ReadLimit(ini, "limits/login_proved_ms", &l->logins.provedMs, 0, 30 * kDay)},
         {"limits/lockout_failures", ReadLimit(ini, "limits/lockout_failures", &lock->failures, 1, 1000)},
         {"limits/lockout_window_ms", ReadLimit(ini, "limits/lockout_window_ms", &lock->windowMs, 1, kDay)},
         {"limits/lockout_spacing_ms", ReadLimit(ini, "limits/lockout_spacing_ms", &lock->spacingMs, 0, kDay)},

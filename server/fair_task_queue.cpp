@@ -17,10 +17,18 @@ FairTaskQueue::FairTaskQueue(int threads, int runningPerKey, QObject* parent)
 FairTaskQueue::~FairTaskQueue() { pool_.waitForDone(); }
 
 void FairTaskQueue::Submit(const QString& key, std::function<void()> work, std::function<void()> done,
-                           std::function<bool()> wanted)
+                           std::function<bool()> wanted, bool ahead)
 {
     ++pending_;
-    lines_[key].waiting.push_back({std::move(work), std::move(done), std::move(wanted)});
+    std::deque<Job>& line = lines_[key].waiting;
+    Job job{std::move(work), std::move(done), std::move(wanted), ahead};
+    if (ahead) {
+        ++aheadWaiting_;
+        // Behind the line's earlier ahead jobs, before its others.
+        line.insert(std::find_if(line.begin(), line.end(), [](const Job& j) { return !j.ahead; }), std::move(job));
+    } else {
+        line.push_back(std::move(job));
+    }
     Dispatch();
 }
 
@@ -29,6 +37,7 @@ void FairTaskQueue::DropWaiting(const QString& key)
     const auto it = lines_.find(key);
     if (it == lines_.end()) return;
     pending_ -= static_cast<int>(it->second.waiting.size());
+    for (const Job& j : it->second.waiting) aheadWaiting_ -= j.ahead ? 1 : 0;
     it->second.waiting.clear();
     if (it->second.running == 0) lines_.erase(it);
 }
@@ -42,20 +51,28 @@ int FairTaskQueue::pending(const QString& key) const
 void FairTaskQueue::Dispatch()
 {
     while (running_ < pool_.maxThreadCount()) {
-        // The next line after the one served last that may run one more.
-        auto it = lines_.upper_bound(lastServed_);
+        const auto mayRun = [this](const Line& l, bool ahead) {
+            return !l.waiting.empty() && l.running < runningPerKey_ && (!ahead || l.waiting.front().ahead);
+        };
         auto found = lines_.end();
-        for (std::size_t n = 0; n < lines_.size(); ++n, ++it) {
-            if (it == lines_.end()) it = lines_.begin();
-            if (!it->second.waiting.empty() && it->second.running < runningPerKey_) {
-                found = it;
-                break;
+        if (aheadWaiting_ > 0)
+            found = std::find_if(lines_.begin(), lines_.end(), [&](const auto& l) { return mayRun(l.second, true); });
+        if (found == lines_.end()) {
+            // The next line after the one served last that may run one more.
+            auto it = lines_.upper_bound(lastServed_);
+            for (std::size_t n = 0; n < lines_.size(); ++n, ++it) {
+                if (it == lines_.end()) it = lines_.begin();
+                if (mayRun(it->second, false)) {
+                    found = it;
+                    break;
+                }
             }
+            if (found == lines_.end()) return;
+            lastServed_ = found->first;
         }
-        if (found == lines_.end()) return;
-        lastServed_ = found->first;
         Job job = std::move(found->second.waiting.front());
         found->second.waiting.pop_front();
+        if (job.ahead) --aheadWaiting_;
         if (job.wanted && !job.wanted()) {
             --pending_;
             if (found->second.running == 0 && found->second.waiting.empty()) lines_.erase(found);

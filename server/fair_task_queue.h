@@ -23,9 +23,10 @@ public:
 
     // `work` runs on a worker, then `done` on this object's thread. A job
     // whose `wanted` (asked on this thread when its turn comes) is false is
-    // dropped unstarted: its `done` never runs.
+    // dropped unstarted: its `done` never runs. An `ahead` job starts before
+    // every other line's (its own key's limit still holds).
     void Submit(const QString& key, std::function<void()> work, std::function<void()> done,
-                std::function<bool()> wanted = {});
+                std::function<bool()> wanted = {}, bool ahead = false);
     // Jobs of the key not yet started are dropped (their `done` never runs).
     void DropWaiting(const QString& key);
     int pending(const QString& key) const;  // waiting or running
@@ -36,6 +37,7 @@ private:
         std::function<void()> work;
         std::function<void()> done;
         std::function<bool()> wanted;
+        bool ahead = false;
     };
     struct Line {
         std::deque<Job> waiting;
@@ -49,6 +51,7 @@ private:
     std::map<QString, Line> lines_;
     int pending_ = 0;
     int running_ = 0;
+    int aheadWaiting_ = 0;
     QString lastServed_;
 };
 

@@ -69,13 +69,15 @@ void FramedConnection::LogLimited(const char* kind, const QString& line)
     else qInfo("dealer %s: %s: %s", serverName_, qPrintable(peer_), qPrintable(line));
 }
 
-bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs)
+bool FramedConnection::DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs,
+                                         const std::function<bool(const FramedConnection&)>& kept)
 {
     std::vector<ConnectionMark> marks;
     marks.reserve(connections.size());
     for (const QPointer<FramedConnection>& c : connections) {
         ConnectionMark m;
-        if (!c || c->closing() || (c->loginStarted() && !c->loggedIn())) m.progress = ConnectionProgress::kBusy;
+        if (!c || c->closing() || (c->loginStarted() && !c->loggedIn()) || (kept && kept(*c)))
+            m.progress = ConnectionProgress::kBusy;
         else if (c->loggedIn()) m = {ConnectionProgress::kIdle, c->lastRequestMs_};
         else if (auto* tls = qobject_cast<QSslSocket*>(c->socket_); tls && !tls->isEncrypted())
             m = {ConnectionProgress::kHandshake, c->openedMs_};

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 #include "libs/protocol/frame_codec.h"
@@ -75,7 +76,8 @@ public:
     // handshake, else the one longest without a login (nor one being
     // checked), else the logged-in one longest without a request once quiet
     // for `quietMs` (kNeverQuiet: never) is dropped. False when none is.
-    static bool DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs);
+    static bool DropLeastProgress(const std::vector<QPointer<FramedConnection>>& connections, qint64 quietMs,
+                                  const std::function<bool(const FramedConnection&)>& kept = {});
     // Milliseconds of a steady clock at the last frame after the login (or at the login).
     qint64 lastRequestMs() const { return lastRequestMs_; }
     static qint64 SteadyMs();

@@ -84,38 +84,72 @@ void LoginGate::CountFailure(const QString& peer, const QString& prefix)
     }
 }
 
+void LoginGate::Prove(const std::pair<QString, std::string>& proof)
+{
+    const qint64 now = clock_.elapsed();
+    if (proved_.size() >= kMaxTable) std::erase_if(proved_, [now](const auto& e) { return e.second <= now; });
+    if (proved_.size() < kMaxTable || proved_.count(proof)) proved_[proof] = now + limits_.provedMs;
+}
+
 int LoginGate::clearedWithinDeadline() const
 {
     const qint64 micros = std::max<qint64>(1, checkMicros_->load());
     return static_cast<int>(std::min<qint64>(INT32_MAX, qint64{threads_} * deadlineMs_ * 1000 / micros));
 }
 
+bool LoginGate::Proved(const QString& peer, const std::string& account)
+{
+    const auto it = proved_.find({peer, account});
+    if (it == proved_.end()) return false;
+    if (it->second > clock_.elapsed()) return true;
+    proved_.erase(it);
+    return false;
+}
+
+bool LoginGate::ProvedAddress(const QString& peer) const
+{
+    const qint64 now = clock_.elapsed();
+    for (auto it = proved_.lower_bound({peer, std::string()}); it != proved_.end() && it->first.first == peer; ++it)
+        if (it->second > now) return true;
+    return false;
+}
+
 LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& account, std::function<bool()> check,
                                        std::function<void()> done, std::function<bool()> wanted)
 {
     const QString prefix = AddressPrefix(peer);
-    const int peerFailures = FailuresOf(peerFailures_, peer);
-    const int prefixFailures = FailuresOf(prefixFailures_, prefix);
-    if (peerFailures >= limits_.failuresPerPeer || prefixFailures >= limits_.failuresPerPrefix ||
-        ((peerFailures > 0 || prefixFailures > 0) && FailuresOf(failures_) >= limits_.failuresGlobal))
-        return Admission::kTooManyFailures;
-    const auto pending = peerPending_.find(peer);
-    if (queue_.pending() >= limits_.inProgress || queue_.pending(prefix) >= limits_.inProgressPerPrefix ||
-        (pending != peerPending_.end() && pending->second >= limits_.inProgressPerPeer))
-        return Admission::kSlotsFull;
-    // A queue longer than the pool clears before the deadline only times
-    // logins out: past it, only accounts this prefix has logged in before
-    // wait their turn. The answer comes at once either way, so its timing
-    // tells nothing of whether the account exists.
     const std::pair<QString, std::string> who{prefix, account};
-    if (queue_.pending() >= clearedWithinDeadline() && !known_.count(who)) return Admission::kSlotsFull;
+    const bool proved = Proved(peer, account);
+    const auto pending = peerPending_.find(peer);
+    const bool peerFull = pending != peerPending_.end() && pending->second >= limits_.inProgressPerPeer;
+    if (proved) {
+        // Its own room: a flood of strangers, of its network or of any
+        // other, never fills it, and only its own failure ends the proof.
+        if (peerFull || provedPending_ >= limits_.inProgress) return Admission::kSlotsFull;
+    } else {
+        const int peerFailures = FailuresOf(peerFailures_, peer);
+        const int prefixFailures = FailuresOf(prefixFailures_, prefix);
+        if (peerFailures >= limits_.failuresPerPeer || prefixFailures >= limits_.failuresPerPrefix ||
+            ((peerFailures > 0 || prefixFailures > 0) && FailuresOf(failures_) >= limits_.failuresGlobal))
+            return Admission::kTooManyFailures;
+        if (queue_.pending() - provedPending_ >= limits_.inProgress ||
+            queue_.pending(prefix) >= limits_.inProgressPerPrefix || peerFull)
+            return Admission::kSlotsFull;
+        // A queue longer than the pool clears before the deadline only times
+        // logins out: past it, only accounts this prefix has logged in before
+        // wait their turn. The answer comes at once either way, so its timing
+        // tells nothing of whether the account exists.
+        if (queue_.pending() >= clearedWithinDeadline() && !known_.count(who)) return Admission::kSlotsFull;
+    }
 
     auto ok = std::make_shared<bool>(true);
     const QString peerKey = peer;
     ++peerPending_[peerKey];
-    auto finished = [this, peerKey] {
+    if (proved) ++provedPending_;
+    auto finished = [this, peerKey, proved] {
         auto it = peerPending_.find(peerKey);
         if (it != peerPending_.end() && --it->second <= 0) peerPending_.erase(it);
+        if (proved) --provedPending_;
     };
     auto cost = checkMicros_;
     queue_.Submit(
@@ -131,15 +165,22 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& a
         },
         [this, peer, prefix, who, ok, finished, done = std::move(done)] {
             finished();
-            if (!*ok) CountFailure(peer, prefix);
-            else if (known_.size() < kMaxTable) known_.insert(who);
+            const std::pair<QString, std::string> proof{peer, who.second};
+            if (!*ok) {
+                CountFailure(peer, prefix);
+                proved_.erase(proof);
+            } else {
+                if (known_.size() < kMaxTable) known_.insert(who);
+                Prove(proof);
+            }
             done();
         },
         [wanted = std::move(wanted), finished] {
             if (!wanted || wanted()) return true;
             finished();
             return false;
-        });
+        },
+        proved);
     return Admission::kAdmitted;
 }
 

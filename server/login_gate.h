@@ -5,6 +5,8 @@
 // address prefix and overall. Checks of connections that closed meanwhile
 // are dropped unrun; when more wait than the pool clears within the login
 // deadline, only accounts that logged in from the prefix before are queued.
+// A peer address that proved an account's password lately logs that account
+// in ahead of everyone else, past the room and the failures of others.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -35,6 +37,11 @@ struct LoginLimits {
     int failuresPerPrefix = 120;   // the same of one address prefix
     int failuresGlobal = 300;      // in the window; past it peers with failures are refused
     int failureWindowMs = 60'000;
+    // How long a right password proves its peer address for that account: its
+    // logins then wait in a lane of their own, first in turn, and others'
+    // failures (of its network, of every network) never refuse them. A
+    // failure of the address on that account withdraws the proof.
+    int provedMs = 24 * 3600 * 1000;
 };
 
 // The network a peer address belongs to, as limits count it: "a.b.c/24" for
@@ -58,6 +65,11 @@ public:
     Admission Submit(const QString& peer, const std::string& account, std::function<bool()> check,
                      std::function<void()> done, std::function<bool()> wanted = {});
     int inProgress() const { return queue_.pending(); }
+    // Whether `peer` logged `account` in with the right password within the
+    // proved time and has not failed on it since.
+    bool Proved(const QString& peer, const std::string& account);
+    // Whether `peer` proved any account's password within the proved time.
+    bool ProvedAddress(const QString& peer) const;
     // Checks the pool clears within the login deadline at the cost measured so far.
     int clearedWithinDeadline() const;
 
@@ -69,6 +81,7 @@ private:
     int FailuresOf(Failures& f);
     int FailuresOf(std::map<QString, Failures>& table, const QString& key);
     void CountFailure(const QString& peer, const QString& prefix);
+    void Prove(const std::pair<QString, std::string>& proof);
 
     LoginLimits limits_;
     int deadlineMs_;
@@ -81,6 +94,9 @@ private:
     std::map<QString, int> peerPending_;
     // (prefix, account) of logins that succeeded: kept while the queue is long.
     std::set<std::pair<QString, std::string>> known_;
+    // (peer, account) proved, and until when (this clock).
+    std::map<std::pair<QString, std::string>, qint64> proved_;
+    int provedPending_ = 0;
     std::shared_ptr<std::atomic<qint64>> checkMicros_;  // the last checks' mean cost
 };
 

@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 #include <memory>
 #include <mutex>
 #include <set>
@@ -185,9 +189,10 @@ void TlsListener::HandshakeFailed(quint64 id)
 bool TlsListener::DropOldestHandshake()
 {
     if (handshakes_.empty()) return false;
-    auto oldest = handshakes_.begin();
+    auto oldest = handshakes_.end();
     for (auto it = handshakes_.begin(); it != handshakes_.end(); ++it)
-        if (it->second < oldest->second) oldest = it;
+        if (!it->second.kept && (oldest == handshakes_.end() || it->second.atMs < oldest->second.atMs)) oldest = it;
+    if (oldest == handshakes_.end()) return false;
     const quint64 id = oldest->first;
     handshakes_.erase(oldest);
     --live_;
@@ -221,13 +226,39 @@ bool TlsListener::MakeConfiguration(const QString& keyPath, const QString& certP
     return true;
 }
 
+QHostAddress TlsListener::PeerOf(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    QHostAddress peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
+    return peer;
+#else
+    Q_UNUSED(descriptor);
+    return {};
+#endif
+}
+
 void TlsListener::incomingConnection(qintptr descriptor)
 {
-    if (live_ >= maxConnections_ && !DropOldestHandshake() && !(makeRoom_ && makeRoom_())) {
+    // Who comes decides who goes: the socket is made before the choice.
+    std::unique_ptr<QSslSocket> early;
+    if (live_ >= maxConnections_ && makeRoomFor_ && !worker_) {
+        early = std::make_unique<QSslSocket>();
+        if (!early->setSocketDescriptor(descriptor)) return;
+    }
+    if (live_ >= maxConnections_ && !DropOldestHandshake() &&
+        !(early ? makeRoomFor_(early->peerAddress()) : makeRoom_ && makeRoom_())) {
         int dropped = 0;
         if (refusals_.Allow("full", &dropped))
             qInfo("dealer: port %d refuses a connection: %d open already (%d more refused since the last line)",
                   serverPort(), live_, dropped);
+        if (early) {
+            early->abort();
+            return;
+        }
         QTcpSocket refused;
         if (refused.setSocketDescriptor(descriptor)) refused.abort();
         return;
@@ -235,16 +266,21 @@ void TlsListener::incomingConnection(qintptr descriptor)
     ++live_;
     if (worker_) {
         const quint64 id = ++nextHandshake_;
-        handshakes_[id] = SteadyNowMs();
+        handshakes_[id] = {SteadyNowMs(), kept_ && kept_(PeerOf(descriptor))};
         QMetaObject::invokeMethod(worker_, [w = worker_, id, descriptor] { w->Start(id, descriptor); },
                                   Qt::QueuedConnection);
         return;
     }
-    auto* socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        --live_;
-        delete socket;
-        return;
+    QSslSocket* socket = early.release();
+    if (socket) {
+        socket->setParent(this);
+    } else {
+        socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            --live_;
+            delete socket;
+            return;
+        }
     }
     Hold(socket);
     socket->setSslConfiguration(config_);

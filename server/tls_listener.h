@@ -14,6 +14,7 @@
 
 #include "server/log_line_limiter.h"
 
+class QHostAddress;
 class QSslSocket;
 class QThread;
 
@@ -40,6 +41,11 @@ public:
     int liveConnections() const { return live_; }
     // Asked when full: true when it dropped a connection to make room.
     void SetMakeRoom(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
+    // The same, told the newcomer's address (false refuses it, whether or not
+    // room was made); without handshakes on their own thread only.
+    void SetMakeRoomFor(std::function<bool(const QHostAddress&)> makeRoom) { makeRoomFor_ = std::move(makeRoom); }
+    // Addresses whose handshakes a full listener never drops for a newcomer.
+    void SetKept(std::function<bool(const QHostAddress&)> kept) { kept_ = std::move(kept); }
 
 signals:
     // The socket is the receiver's; its handshake is under way (or done,
@@ -58,18 +64,26 @@ private:
     void Handed(quint64 id, QSslSocket* socket);
     void HandshakeFailed(quint64 id);
     bool DropOldestHandshake();
+    // The peer of an accepted descriptor (null when unknown).
+    static QHostAddress PeerOf(qintptr descriptor);
 
     QSslConfiguration config_;
     int maxConnections_;
     int live_ = 0;
     std::function<bool()> makeRoom_;
+    std::function<bool(const QHostAddress&)> makeRoomFor_;
+    std::function<bool(const QHostAddress&)> kept_;
     LogLineLimiter refusals_;  // a flood of connects writes a line a second, not one each
     // With handshakes on their own thread: the worker there and the
     // handshakes under way (steady milliseconds at their start).
     std::unique_ptr<QThread> thread_;
     HandshakeWorker* worker_ = nullptr;
     std::shared_ptr<HandedOver> handedOver_;
-    std::map<quint64, qint64> handshakes_;
+    struct Started {
+        qint64 atMs = 0;
+        bool kept = false;
+    };
+    std::map<quint64, Started> handshakes_;
     quint64 nextHandshake_ = 0;
 };
 

@@ -37,8 +37,15 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
 {
     // Served clients share this thread; the handshakes' key work does not.
     listener_.HandshakeOnOwnThread(limits.loginDeadlineMs);
-    // A logged-in trader is never closed for a newcomer.
-    listener_.SetMakeRoom([this] { return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet); });
+    // A logged-in trader is never closed for a newcomer, nor is a connection
+    // of an address that proved a password lately: a flood that comes back
+    // as fast as it is closed would otherwise close its login before it starts.
+    listener_.SetKept([this](const QHostAddress& a) { return gate_.ProvedAddress(a.toString()); });
+    listener_.SetMakeRoom([this] {
+        return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, [this](const FramedConnection& c) {
+            return gate_.ProvedAddress(c.peerAddress());
+        });
+    });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
     // Pending orders, stops, stop-out and the rollover run on the dealer's own prices.
     triggers_.setInterval(1000);
@@ -154,11 +161,14 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     };
     if (core_.faults().refuseLogins) return answer(DealResult::kLoginRefused, 0);
     const std::string account = login.account.toStdString();
+    // An address that proved this account's password lately is neither kept
+    // out by strangers filling the room nor slowed by their guesses at it.
+    const bool proved = gate_.Proved(c->peerAddress(), account);
     const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [c](const QPointer<FramedConnection>& s) {
         return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn();
     });
-    if (waiting >= limits_.waitingLogins) return answer(DealResult::kLoginRefused, 0);
-    const int64_t wait = core_.ReserveLoginCheck(account);
+    if (!proved && waiting >= limits_.waitingLogins) return answer(DealResult::kLoginRefused, 0);
+    const int64_t wait = proved ? 0 : core_.ReserveLoginCheck(account);
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
     // The check waits its turn on the account, then on the pool.
     auto submit = [this, guard, answer, account, password = login.password.toUtf8()] {

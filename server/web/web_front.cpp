@@ -15,6 +15,8 @@
 
 #include "server/connection_eviction.h"
 #include "server/log_line_limiter.h"
+#include "server/login_gate.h"
+#include "server/network_share_eviction.h"
 #include "server/tls_listener.h"
 
 namespace dealer::web {
@@ -22,6 +24,10 @@ namespace {
 
 constexpr qint64 kRelayHighWater = 1 << 20;  // unsent bytes before a side stops reading the other
 constexpr qint64 kBodyBytesPerSecond = 64 * 1024;  // the least rate a body must come in at
+// A newcomer's time to finish its handshake and send its request before a
+// full front counts it among those that never do (a quarter of the head
+// deadline): a front busy with a flood's handshakes gets to a good one late.
+constexpr qint64 kLeastRequestGraceMs = 1000;
 
 QByteArray Printable(const QByteArray& s, qsizetype max)
 {
@@ -62,7 +68,8 @@ public:
         // kept-alive request waits out the peer's delayed acknowledgement.
         client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
-        peer_ = QStringLiteral("%1:%2").arg(client_->peerAddress().toString()).arg(client_->peerPort());
+        address_ = client_->peerAddress().toString();
+        peer_ = QStringLiteral("%1:%2").arg(address_).arg(client_->peerPort());
         sinceMs_ = SteadyNowMs();
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -86,6 +93,7 @@ public:
         // A kept-alive connection waiting for its next request has made progress before.
         return {requests_ > 0 ? ConnectionProgress::kIdle : ConnectionProgress::kNoRequest, sinceMs_};
     }
+    const QString& address() const { return address_; }
     // Closing or closed: it holds no place of its listener nor of its peer.
     bool gone() const { return finished_ || state_ == State::kClosing; }
     void Evict() { Finish(); }
@@ -320,7 +328,7 @@ private:
     QString backendPath_;
     WebLimits limits_;
     const char* name_;
-    QString peer_;
+    QString address_, peer_;
     QTimer deadline_;
     qint64 sinceMs_ = 0;  // opened, or the end of its last answer
     LogLineLimiter logLines_;
@@ -348,7 +356,7 @@ public:
     bool Listen(quint16 port, QString* error)
     {
         listener_ = new TlsListener(tls_, limits_.maxConnections, this);
-        listener_->SetMakeRoom([this] { return MakeRoom(false); });
+        listener_->SetMakeRoomFor([this](const QHostAddress& from) { return MakeRoom(from); });
         connect(listener_, &TlsListener::connectionStarted, this, [this](QSslSocket* socket) { OnConnection(socket); });
         if (!listener_->listen(QHostAddress::LocalHost, port)) {
             *error = QStringLiteral("%1: %2").arg(QLatin1String(name_), listener_->errorString());
@@ -367,21 +375,38 @@ private:
         return (v4 && ip == QHostAddress(QHostAddress::LocalHost).toIPv4Address()) || a == QHostAddress::LocalHostIPv6;
     }
 
-    // Closes the connection that got least far (of other hosts only, when
-    // `othersOnly`); false when every one is busy.
-    bool MakeRoom(bool othersOnly)
+    // Closes a connection for a newcomer from `from`: of the network (then
+    // the address) holding most, the one that got least far, one with a
+    // request under way last; false refuses the newcomer. An address at its
+    // share, or holding as much as the others, costs no one a place, and the
+    // admin front's own host is never closed for others.
+    bool MakeRoom(const QHostAddress& from)
     {
         std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
-        std::vector<ConnectionMark> marks;
-        for (const auto& [c, own] : connections_)
-            marks.push_back(othersOnly && own ? ConnectionMark{} : c->Mark());
-        const int i = LeastProgress(marks, SteadyNowMs(), 0);
-        if (i < 0) return false;
+        const QString address = from.toString();
+        if (const auto it = perPeer_.find(address); it != perPeer_.end() && it->second >= limits_.connectionsPerPeer)
+            return false;
+        std::vector<PeerConnectionMark> marks;
+        std::vector<FrontConnection*> of;
+        for (const auto& [c, own] : connections_) {
+            if (c->gone() || (own && ownHostSlots_ > 0)) continue;
+            PeerConnectionMark m{c->Mark(), false, {}, c->address()};
+            if (m.mark.progress == ConnectionProgress::kBusy) m = {{ConnectionProgress::kIdle, m.mark.sinceMs}, true, {}, m.address};
+            m.network = AddressPrefix(m.address);
+            marks.push_back(std::move(m));
+            of.push_back(c);
+        }
+        const qint64 graceMs = std::max<qint64>(kLeastRequestGraceMs, limits_.headDeadlineMs / 4);
+        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs);
+        // One that would only take its own address's place is refused before
+        // its handshake: a flood that comes back as fast as it is closed
+        // then costs an accept, not a handshake, each time.
+        if (i < 0 || marks[i].address == address) return false;
         int dropped = 0;
         if (logLines_.Allow("make room", &dropped))
-            std::fprintf(stderr, "trader-dealer %s: full, closing a connection that got least far (%d more left out)\n",
+            std::fprintf(stderr, "trader-dealer %s: full, closing a connection of the network holding most (%d more left out)\n",
                          name_, dropped);
-        connections_[i].first->Evict();
+        of[i]->Evict();
         return true;
     }
 
@@ -396,7 +421,8 @@ private:
     {
         const QString address = socket->peerAddress().toString();
         const bool own = OwnHost(socket->peerAddress());
-        if (!own && ownHostSlots_ > 0 && Others() >= limits_.maxConnections - ownHostSlots_ && !MakeRoom(true)) {
+        if (!own && ownHostSlots_ > 0 && Others() >= limits_.maxConnections - ownHostSlots_ &&
+            !MakeRoom(socket->peerAddress())) {
             int dropped = 0;
             if (logLines_.Allow("own host", &dropped))
                 std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host (%d more refused since)\n",

@@ -389,6 +389,63 @@ TEST_F(SlowHashDealer, EveryHostilePatternFromOneOrManyAddressesLeavesAGoodClien
     }
 }
 
+// The shipped limits and lockout, with a password check that costs something.
+class ManyNetworksDealer : public SlowHashDealer {
+protected:
+    DealerLimits Limits() override { return {}; }
+    LoginLockout Lockout() override { return {}; }
+};
+
+// Wrong logins on 64 connections, each attempt from a network of its own (so
+// no limit per network ever holds them), or from the owner's own network, at
+// other accounts or at the owner's: the owner, whose address proved its
+// password before, still logs in under each.
+TEST_F(ManyNetworksDealer, AnOwnerLogsInThroughWrongLoginsOfManyNetworksAndOfItsOwn)
+{
+    const struct {
+        const char* what;
+        bool ownersNetwork;  // else each attempt from a new /24
+        bool ownersAccount;  // else other accounts
+    } cases[] = {
+        {"new network each attempt, other accounts", false, false},
+        {"new network each attempt, the owner's account", false, true},
+        {"the owner's own network, the owner's account", true, true},
+    };
+    const auto ownerLogin = [&]() -> ::testing::AssertionResult {
+        ProbeClient owner(20000);
+        if (owner.socket().bind(kGoodAddress, 0) && owner.Connect(ports_.trade, certificate()) &&
+            owner.Login(account(), password()))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << owner.error().toStdString();
+    };
+    ASSERT_TRUE(ownerLogin()) << "the owner's address proves the password";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> next{0}, attempts{0};
+        Hostiles hostiles(64, [&](const std::atomic<bool>& stop) {
+            while (!stop) {
+                const int n = next++;
+                const QHostAddress from(c.ownersNetwork ? QStringLiteral("127.1.0.%1").arg(2 + n % 250)
+                                                        : QStringLiteral("127.%1.%2.1").arg(10 + n / 256 % 200).arg(n % 256));
+                ProbeClient p(5000);
+                if (!p.socket().bind(from, 0) || !p.Connect(ports_.trade, certificate())) continue;
+                ++attempts;
+                p.Login(c.ownersAccount ? account() : QString::number(90000000 + n), QStringLiteral("guess"));
+            }
+        });
+        while (attempts < 128) QThread::msleep(5);
+        QElapsedTimer t;
+        t.start();
+        // Served at all, each time: how fast is the benchmark's to say.
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(ownerLogin()) << "the owner's login " << i;
+        const qint64 owner = t.elapsed();
+        hostiles.Stop();
+        std::cout << "[ networks ] " << c.what << ": " << attempts << " hostile attempts; three owner's logins "
+                  << owner << " ms\n";
+        QThread::msleep(200);
+    }
+}
+
 TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
 {
     // Every login in progress holds a slot; a guessing peer is shut out.
@@ -737,6 +794,53 @@ TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
                                                : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
+    }
+}
+
+// Fronts kept full by 4 addresses of 4 networks, 6 connections each (the
+// shape of 20 addresses of 16 on 256 places), that hold their places idle
+// after the handshake or loop kept-alive requests, and come straight back
+// when closed: each newcomer of theirs costs only their own, and a good
+// request from a network holding less is answered each time.
+TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
+{
+    DealerLimits l = Scaled();
+    l.web.maxConnections = 16;
+    l.web.connectionsPerPeer = 6;
+    l.web.adminOwnHostSlots = 2;
+    l.web.headDeadlineMs = 20'000;  // only making room closes the idle ones
+    StartServer(l);
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(certificate());
+    for (const bool keepAlive : {false, true}) {
+        for (const quint16 port : {ports_.web, ports_.admin}) {
+            SCOPED_TRACE(std::string(keepAlive ? "kept-alive loops" : "idle") + (port == ports_.web ? ", web" : ", admin"));
+            std::atomic<int> next{0}, opened{0};
+            Hostiles holders(24, [&](const std::atomic<bool>& stop) {
+                const QHostAddress from(QStringLiteral("127.0.%1.2").arg(40 + next++ % 4));
+                while (!stop) {
+                    QSslSocket s;
+                    QSslConfiguration config = s.sslConfiguration();
+                    config.setCaCertificates(trusted);
+                    s.setSslConfiguration(config);
+                    if (!s.bind(from, 0)) return;
+                    s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                    if (!s.waitForEncrypted(2000)) continue;
+                    ++opened;
+                    while (!stop && s.state() == QAbstractSocket::ConnectedState) {
+                        if (keepAlive) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                        s.waitForReadyRead(50);
+                        s.readAll();
+                    }
+                }
+            });
+            while (opened < 64) QThread::msleep(5);
+            for (int i = 0; i < 3; ++i) {
+                const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
+                                                       : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
+                EXPECT_TRUE(answer && answer->status == 200)
+                    << "good request " << i << ": " << (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()));
+            }
+        }
     }
 }
 

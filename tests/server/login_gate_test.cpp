@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace dealer {
 namespace {
@@ -42,6 +44,58 @@ TEST(LoginGate, OnePeerHoldsAtMostItsInProgressShareWhileItsNetworkHasRoom)
     EXPECT_EQ(done, 3);
     EXPECT_EQ(submit("10.0.0.1", "5"), LoginGate::Admission::kAdmitted) << "the share comes back when they finish";
     while (done < 4 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+
+// Strangers of many networks fill the room and fail inside the owner's own
+// network; an address that proved the account's password still gets in, and
+// ahead of the strangers waiting, until it fails itself.
+TEST(LoginGate, AnAddressThatProvedAPasswordPassesStrangersRoomAndFailuresUntilItFails)
+{
+    LoginLimits limits;
+    limits.threads = 1;
+    limits.inProgress = 2;
+    limits.failuresPerPrefix = 1;
+    LoginGate gate(limits);
+    std::atomic<bool> release{true};
+    std::vector<std::string> order;
+    const auto submit = [&](const char* peer, const char* account, bool right) {
+        return gate.Submit(
+            QString::fromLatin1(peer), account,
+            [&release, right] {
+                while (!release) std::this_thread::yield();
+                return right;
+            },
+            [&order, peer] { order.push_back(peer); });
+    };
+    const auto settle = [&](std::size_t n) {
+        QElapsedTimer t;
+        t.start();
+        while (order.size() < n && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(order.size(), n);
+    };
+    const char* owner = "10.0.0.1";
+    ASSERT_EQ(submit(owner, "7", true), LoginGate::Admission::kAdmitted);
+    settle(1);
+
+    release = false;
+    EXPECT_EQ(submit("10.1.0.1", "7", false), LoginGate::Admission::kAdmitted);
+    EXPECT_EQ(submit("10.1.1.1", "7", false), LoginGate::Admission::kAdmitted);
+    EXPECT_EQ(submit("10.1.2.1", "7", false), LoginGate::Admission::kSlotsFull) << "strangers filled the room";
+    EXPECT_EQ(submit("10.0.0.2", "7", true), LoginGate::Admission::kSlotsFull) << "a neighbour proved nothing";
+    EXPECT_EQ(submit(owner, "7", true), LoginGate::Admission::kAdmitted) << "the owner's address proved it";
+    EXPECT_EQ(submit(owner, "8", true), LoginGate::Admission::kSlotsFull) << "for that account only";
+    release = true;
+    settle(4);
+    EXPECT_EQ(order[2], owner) << "served before the stranger that waited";
+
+    ASSERT_EQ(submit("10.0.0.9", "7", false), LoginGate::Admission::kAdmitted);
+    settle(5);
+    EXPECT_EQ(submit("10.0.0.8", "7", true), LoginGate::Admission::kTooManyFailures) << "its network failed";
+    EXPECT_EQ(submit(owner, "7", false), LoginGate::Admission::kAdmitted) << "others' failures never refuse it";
+    settle(6);
+    EXPECT_FALSE(gate.Proved(QString::fromLatin1(owner), "7")) << "its own failure withdraws the proof";
+    EXPECT_EQ(submit(owner, "7", true), LoginGate::Admission::kTooManyFailures);
 }
 
 }  // namespace
