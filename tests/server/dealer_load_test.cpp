@@ -824,7 +824,7 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
                     s.setSslConfiguration(config);
                     if (!s.bind(from, 0)) return;
                     s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-                    if (!s.waitForEncrypted(2000)) continue;
+                    if (!s.waitForEncrypted(2000 * kSlowBuildFactor)) continue;
                     ++opened;
                     while (!stop && s.state() == QAbstractSocket::ConnectedState) {
                         if (keepAlive) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -833,7 +833,11 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
                     }
                 }
             });
-            while (opened < 64) QThread::msleep(5);
+            // Bounded: a build too slow to open them fails here, never hangs.
+            QElapsedTimer holding;
+            holding.start();
+            while (opened < 64 && holding.elapsed() < 60'000 * kSlowBuildFactor) QThread::msleep(5);
+            ASSERT_GE(opened.load(), 64) << "the holders could not open their connections";
             for (int i = 0; i < 3; ++i) {
                 const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
                                                        : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
