@@ -814,7 +814,7 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
     for (const bool keepAlive : {false, true}) {
         for (const quint16 port : {ports_.web, ports_.admin}) {
             SCOPED_TRACE(std::string(keepAlive ? "kept-alive loops" : "idle") + (port == ports_.web ? ", web" : ", admin"));
-            std::atomic<int> next{0}, opened{0};
+            std::atomic<int> next{0}, held{0};
             Hostiles holders(24, [&](const std::atomic<bool>& stop) {
                 const QHostAddress from(QStringLiteral("127.0.%1.2").arg(40 + next++ % 4));
                 while (!stop) {
@@ -824,20 +824,28 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
                     s.setSslConfiguration(config);
                     if (!s.bind(from, 0)) return;
                     s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-                    if (!s.waitForEncrypted(2000 * kSlowBuildFactor)) continue;
-                    ++opened;
+                    if (!s.waitForEncrypted(2000 * kSlowBuildFactor)) {
+                        QThread::msleep(20);  // refused: again soon, as a flood would, without a busy loop
+                        continue;
+                    }
+                    ++held;
                     while (!stop && s.state() == QAbstractSocket::ConnectedState) {
                         if (keepAlive) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
                         s.waitForReadyRead(50);
                         s.readAll();
                     }
+                    --held;
                 }
             });
-            // Bounded: a build too slow to open them fails here, never hangs.
+            // The front is held once every place the others may take is
+            // theirs; the admin keeps its own host's places. Bounded: a build
+            // too slow to open them fails here, never hangs.
+            const int othersPlaces = l.web.maxConnections - (port == ports_.admin ? l.web.adminOwnHostSlots : 0);
             QElapsedTimer holding;
             holding.start();
-            while (opened < 64 && holding.elapsed() < 60'000 * kSlowBuildFactor) QThread::msleep(5);
-            ASSERT_GE(opened.load(), 64) << "the holders could not open their connections";
+            while (held < othersPlaces && holding.elapsed() < 30'000 * kSlowBuildFactor) QThread::msleep(5);
+            ASSERT_GE(held.load(), othersPlaces) << "the holders could not fill the front";
+            QThread::msleep(200);  // and keep knocking
             for (int i = 0; i < 3; ++i) {
                 const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
                                                        : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
@@ -950,7 +958,7 @@ TEST_F(LoadedDealer, ABodyThatNeverArrivesIsARequestTimeout)
     l.web.headDeadlineMs = 60'000;
     l.web.readTimeoutSeconds = 1;
     StartServer(l);
-    for (const QByteArray body : {QByteArray(), QByteArray("{\"a\":")}) {
+    for (const QByteArray& body : {QByteArray(), QByteArray("{\"a\":")}) {
         auto s = Tls(ports_.web);
         ASSERT_TRUE(s);
         s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"

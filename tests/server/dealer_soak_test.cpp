@@ -54,9 +54,10 @@ TEST_F(DealerSoak, HundredThousandMixedOperationsAllAnswered)
         uint32_t id = account_;
         QByteArray secret = password_;
         QString error;
-        if (k > 0)
+        if (k > 0) {
             ASSERT_TRUE(core_->CreateAccount("1380000000" + std::to_string(k), 10000, &id, &secret, &error))
                 << error.toStdString();
+        }
         ASSERT_TRUE(c.Connect(ports_.trade, certificate())) << c.error().toStdString();
         ASSERT_TRUE(c.Login(QString::number(id), QString::fromUtf8(secret))) << c.error().toStdString();
     }
