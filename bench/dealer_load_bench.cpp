@@ -609,21 +609,41 @@ void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& stat
             }
         });
     while (opened < 320) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::string token = "Bearer " + dealer.adminToken().toStdString();
+    const QByteArray request =
+        admin ? "POST /admin/trade-delay HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                    dealer.adminToken().toLatin1() +
+                    "\r\nContent-Type: application/json\r\nContent-Length: 13\r\nConnection: close\r\n\r\n"
+                    "{\"seconds\":0}"
+              : QByteArray("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     std::vector<double> ms;
+    double connectMs = 0, handshakeMs = 0, answerMs = 0;
     int failed = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        httplib::SSLClient c("127.0.0.1", port);
-        c.set_ca_cert_path(dealer.certificate().toLocal8Bit().constData());
-        c.enable_server_certificate_verification(true);
-        c.set_connection_timeout(10, 0);
-        c.set_read_timeout(10, 0);
-        const auto r = admin ? c.Post("/admin/trade-delay", {{"Authorization", token}}, R"({"seconds":0})",
-                                      "application/json")
-                             : c.Get("/queryVersion");
-        if (!r || r->status != 200) ++failed;
+        // Where the time goes: the TCP connect (the accept queue), the
+        // handshake (the front's thread) or the answer (the server behind).
+        QSslSocket c;
+        QSslConfiguration config = c.sslConfiguration();
+        config.setCaCertificates(trusted);
+        c.setSslConfiguration(config);
+        c.connectToHost(QStringLiteral("127.0.0.1"), port);
+        const bool connected = c.waitForConnected(10000);
+        const qint64 connectedAt = t.nsecsElapsed();
+        c.startClientEncryption();
+        const bool encrypted = connected && c.waitForEncrypted(10000);
+        const qint64 encryptedAt = t.nsecsElapsed();
+        QByteArray answer;
+        if (encrypted) {
+            c.write(request);
+            while (c.state() == QAbstractSocket::ConnectedState && t.elapsed() < 20000)
+                if (c.waitForReadyRead(100)) answer += c.readAll();
+            answer += c.readAll();
+        }
+        if (!answer.startsWith("HTTP/1.1 200")) ++failed;
+        connectMs += static_cast<double>(connectedAt) / 1e6;
+        handshakeMs += static_cast<double>(encryptedAt - connectedAt) / 1e6;
+        answerMs += static_cast<double>(t.nsecsElapsed() - encryptedAt) / 1e6;
         ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
@@ -633,6 +653,9 @@ void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& stat
     state.counters["held_connections_opened"] = opened.load();
     state.counters["good_failed"] = failed;
     state.counters["good_max_ms"] = ms.empty() ? 0 : ms.back();
+    state.counters["connect_ms"] = benchmark::Counter(connectMs, benchmark::Counter::kAvgIterations);
+    state.counters["handshake_ms"] = benchmark::Counter(handshakeMs, benchmark::Counter::kAvgIterations);
+    state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
     state.counters["budget_good_max_ms"] = 1000;
 }
 BENCHMARK(BM_GoodFrontRequestWhileManyAddressesHoldConnections)

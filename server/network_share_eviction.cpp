@@ -45,17 +45,17 @@ public:
         return best;
     }
 
-    // `among` grouped by `key`, the groups holding more than `floor` taken
+    // `among` grouped by `key`, the groups holding at least `least` taken
     // most first, groups holding as many together: what `pick` names of the
     // first such tier that names any, the least useful of the tier.
     template <class Key, class Pick>
-    int ByShares(const std::vector<int>& among, Key key, std::size_t floor, Pick pick) const
+    int ByShares(const std::vector<int>& among, Key key, std::size_t least, Pick pick) const
     {
         std::map<QString, std::vector<int>> byKey;
         for (int i : among) byKey[key(marks_[i])].push_back(i);
         std::vector<const std::vector<int>*> groups;
         for (const auto& [k, group] : byKey)
-            if (group.size() > floor) groups.push_back(&group);
+            if (group.size() >= least) groups.push_back(&group);
         std::sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
         for (std::size_t tier = 0; tier < groups.size();) {
             int best = -1;
@@ -80,7 +80,7 @@ const QString& AddressOf(const PeerConnectionMark& m) { return m.address; }
 }  // namespace
 
 int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QString& network, const QString& address,
-                       qint64 nowMs, qint64 quietMs)
+                       qint64 nowMs, qint64 quietMs, std::size_t lead)
 {
     std::vector<int> all, ownNetwork, ownAddress;
     for (int i = 0; i < static_cast<int>(marks.size()); ++i) {
@@ -92,11 +92,13 @@ int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QStri
     // A connection has `quietMs` to log in before it counts as one that never does.
     const Chooser choose(marks, nowMs, quietMs);
     const auto leastUseful = [&](const std::vector<int>& among) { return choose.LeastUseful(among); };
-    const int ofLarger = choose.ByShares(all, NetworkOf, ownNetwork.size(), [&](const std::vector<int>& ofNetwork) {
-        return choose.ByShares(ofNetwork, AddressOf, 0, leastUseful);
+    // What a group must hold for a newcomer whose group holds `own`.
+    const auto least = [lead](std::size_t own) { return own == 0 ? 1 : own + std::max<std::size_t>(lead, 1); };
+    const int ofLarger = choose.ByShares(all, NetworkOf, least(ownNetwork.size()), [&](const std::vector<int>& ofNetwork) {
+        return choose.ByShares(ofNetwork, AddressOf, 1, leastUseful);
     });
     if (ofLarger >= 0) return ofLarger;
-    const int ofLargerAddress = choose.ByShares(ownNetwork, AddressOf, ownAddress.size(), leastUseful);
+    const int ofLargerAddress = choose.ByShares(ownNetwork, AddressOf, least(ownAddress.size()), leastUseful);
     if (ofLargerAddress >= 0) return ofLargerAddress;
     std::vector<ConnectionMark> own;
     for (int i : ownAddress) own.push_back(marks[i].working ? ConnectionMark{} : marks[i].mark);

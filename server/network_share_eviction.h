@@ -21,13 +21,17 @@ struct PeerConnectionMark {
 };
 
 // The index in `marks` to close for a newcomer from `network` and `address`,
-// or -1 to refuse it. Of the network holding most, if more than the
-// newcomer's (else of the newcomer's network the address holding most, if
-// more than the newcomer's address), the least useful goes: one without a
-// login for `quietMs`, else the one quiet longest, else a newer one without a
-// login, else one with work under way. Else the newcomer's own address gives
-// up the one LeastProgress names.
+// or -1 to refuse it. Of the network holding most, if `lead` or more above
+// the newcomer's (else of the newcomer's network the address holding most,
+// if `lead` or more above the newcomer's address), the least useful goes:
+// one without a login for `quietMs`, else the one quiet longest, else a
+// newer one without a login, else one with work under way. A newcomer whose
+// network (address) holds none takes from any that holds one. Else the
+// newcomer's own address gives up the one LeastProgress names.
+// With a lead of 2 a place only moves where it evens the shares out: where
+// a newcomer costs a handshake, holders one apart that come straight back
+// when closed would otherwise take each other's places for ever.
 int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QString& network, const QString& address,
-                       qint64 nowMs, qint64 quietMs);
+                       qint64 nowMs, qint64 quietMs, std::size_t lead = 1);
 
 }  // namespace dealer

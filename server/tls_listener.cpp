@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 #include <memory>
@@ -122,6 +123,9 @@ TlsListener::TlsListener(const QSslConfiguration& config, int maxConnections, QO
     : QTcpServer(parent), config_(config), maxConnections_(maxConnections)
 {
     setListenBacklogSize(kListenBacklog);
+    // A failed accept pauses the server; nothing would resume it, and
+    // connects would pile up in the queue until they time out.
+    connect(this, &QTcpServer::acceptError, this, [this] { AcceptFailed(); });
 }
 
 TlsListener::~TlsListener()
@@ -241,26 +245,41 @@ QHostAddress TlsListener::PeerOf(qintptr descriptor)
 #endif
 }
 
+void TlsListener::Close(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    ::close(static_cast<int>(descriptor));
+#else
+    QTcpSocket refused;
+    if (refused.setSocketDescriptor(descriptor)) refused.abort();
+#endif
+}
+
+void TlsListener::AcceptFailed()
+{
+    int dropped = 0;
+    if (refusals_.Allow("accept", &dropped))
+        qInfo("dealer: port %d cannot accept: %s (%d more since the last line)", serverPort(),
+              qPrintable(errorString()), dropped);
+    // Out of descriptors, say: the queued connect stays queued, so accepting
+    // again at once would fail again at once.
+    QTimer::singleShot(100, this, [this] {
+        if (isListening()) resumeAccepting();
+    });
+}
+
 void TlsListener::incomingConnection(qintptr descriptor)
 {
-    // Who comes decides who goes: the socket is made before the choice.
-    std::unique_ptr<QSslSocket> early;
-    if (live_ >= maxConnections_ && makeRoomFor_ && !worker_) {
-        early = std::make_unique<QSslSocket>();
-        if (!early->setSocketDescriptor(descriptor)) return;
+    if (admit_ && !admit_(PeerOf(descriptor))) {
+        Close(descriptor);
+        return;
     }
-    if (live_ >= maxConnections_ && !DropOldestHandshake() &&
-        !(early ? makeRoomFor_(early->peerAddress()) : makeRoom_ && makeRoom_())) {
+    if (live_ >= maxConnections_ && !DropOldestHandshake() && !(makeRoom_ && makeRoom_())) {
         int dropped = 0;
         if (refusals_.Allow("full", &dropped))
             qInfo("dealer: port %d refuses a connection: %d open already (%d more refused since the last line)",
                   serverPort(), live_, dropped);
-        if (early) {
-            early->abort();
-            return;
-        }
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(descriptor)) refused.abort();
+        Close(descriptor);
         return;
     }
     ++live_;
@@ -271,16 +290,11 @@ void TlsListener::incomingConnection(qintptr descriptor)
                                   Qt::QueuedConnection);
         return;
     }
-    QSslSocket* socket = early.release();
-    if (socket) {
-        socket->setParent(this);
-    } else {
-        socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            --live_;
-            delete socket;
-            return;
-        }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        --live_;
+        delete socket;
+        return;
     }
     Hold(socket);
     socket->setSslConfiguration(config_);

@@ -3,7 +3,8 @@
 // newer, this dealer's certificate), at most a fixed number at a time. A
 // connection holds its place until it starts closing, not until it is gone:
 // one that is writing its last bytes or waiting to be deleted makes room at
-// once.
+// once. An accept that fails (out of descriptors) pauses it briefly, never
+// for good.
 
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -41,9 +42,10 @@ public:
     int liveConnections() const { return live_; }
     // Asked when full: true when it dropped a connection to make room.
     void SetMakeRoom(std::function<bool()> makeRoom) { makeRoom_ = std::move(makeRoom); }
-    // The same, told the newcomer's address (false refuses it, whether or not
-    // room was made); without handshakes on their own thread only.
-    void SetMakeRoomFor(std::function<bool(const QHostAddress&)> makeRoom) { makeRoomFor_ = std::move(makeRoom); }
+    // Asked first for each newcomer, with its address, before any socket is
+    // made for it: false closes it at once, so a refusal costs an accept,
+    // never a TLS object. It may make room itself.
+    void SetAdmit(std::function<bool(const QHostAddress&)> admit) { admit_ = std::move(admit); }
     // Addresses whose handshakes a full listener never drops for a newcomer.
     void SetKept(std::function<bool(const QHostAddress&)> kept) { kept_ = std::move(kept); }
 
@@ -66,12 +68,14 @@ private:
     bool DropOldestHandshake();
     // The peer of an accepted descriptor (null when unknown).
     static QHostAddress PeerOf(qintptr descriptor);
+    static void Close(qintptr descriptor);
+    void AcceptFailed();
 
     QSslConfiguration config_;
     int maxConnections_;
     int live_ = 0;
     std::function<bool()> makeRoom_;
-    std::function<bool(const QHostAddress&)> makeRoomFor_;
+    std::function<bool(const QHostAddress&)> admit_;
     std::function<bool(const QHostAddress&)> kept_;
     LogLineLimiter refusals_;  // a flood of connects writes a line a second, not one each
     // With handshakes on their own thread: the worker there and the

@@ -69,6 +69,7 @@ public:
         client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client_->setReadBufferSize(limits_.maxHeadBytes + 64 * 1024);
         address_ = client_->peerAddress().toString();
+        network_ = AddressPrefix(address_);
         peer_ = QStringLiteral("%1:%2").arg(address_).arg(client_->peerPort());
         sinceMs_ = SteadyNowMs();
         deadline_.setSingleShot(true);
@@ -94,6 +95,7 @@ public:
         return {requests_ > 0 ? ConnectionProgress::kIdle : ConnectionProgress::kNoRequest, sinceMs_};
     }
     const QString& address() const { return address_; }
+    const QString& network() const { return network_; }
     // Closing or closed: it holds no place of its listener nor of its peer.
     bool gone() const { return finished_ || state_ == State::kClosing; }
     void Evict() { Finish(); }
@@ -328,7 +330,7 @@ private:
     QString backendPath_;
     WebLimits limits_;
     const char* name_;
-    QString address_, peer_;
+    QString address_, network_, peer_;
     QTimer deadline_;
     qint64 sinceMs_ = 0;  // opened, or the end of its last answer
     LogLineLimiter logLines_;
@@ -356,7 +358,7 @@ public:
     bool Listen(quint16 port, QString* error)
     {
         listener_ = new TlsListener(tls_, limits_.maxConnections, this);
-        listener_->SetMakeRoomFor([this](const QHostAddress& from) { return MakeRoom(from); });
+        listener_->SetAdmit([this](const QHostAddress& from) { return Admit(from); });
         connect(listener_, &TlsListener::connectionStarted, this, [this](QSslSocket* socket) { OnConnection(socket); });
         if (!listener_->listen(QHostAddress::LocalHost, port)) {
             *error = QStringLiteral("%1: %2").arg(QLatin1String(name_), listener_->errorString());
@@ -375,29 +377,53 @@ private:
         return (v4 && ip == QHostAddress(QHostAddress::LocalHost).toIPv4Address()) || a == QHostAddress::LocalHostIPv6;
     }
 
-    // Closes a connection for a newcomer from `from`: of the network (then
-    // the address) holding most, the one that got least far, one with a
-    // request under way last; false refuses the newcomer. An address at its
-    // share, or holding as much as the others, costs no one a place, and the
-    // admin front's own host is never closed for others.
-    bool MakeRoom(const QHostAddress& from)
+    // Whether a newcomer gets a place, decided before its handshake so that
+    // a refusal costs an accept: its address within its share, and a place
+    // free or made for it (the admin front keeps its own host's places).
+    bool Admit(const QHostAddress& from)
+    {
+        const QString address = from.toString();
+        if (const auto it = perPeer_.find(address); it != perPeer_.end() && it->second >= limits_.connectionsPerPeer) {
+            // One line a second for all peers: a flood from many addresses writes no more.
+            int dropped = 0;
+            if (logLines_.Allow("per peer", &dropped))
+                std::fprintf(stderr, "trader-dealer %s: %s has %d connections open already (%d more refused since)\n",
+                             name_, qPrintable(address), it->second, dropped);
+            return false;
+        }
+        const bool reserved = ownHostSlots_ > 0 && !OwnHost(from);
+        if (reserved ? others_ < limits_.maxConnections - ownHostSlots_ : live < limits_.maxConnections) return true;
+        if (MakeRoom(address)) return true;
+        int dropped = 0;
+        if (reserved && logLines_.Allow("own host", &dropped))
+            std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host (%d more refused since)\n",
+                         name_, qPrintable(address), dropped);
+        return false;
+    }
+
+    // Closes a connection for a newcomer from `address`: of the network
+    // (then the address) holding at least two more, or any if the
+    // newcomer's holds none, the one that got least far, one with a request
+    // under way last; false refuses the newcomer. The admin front's own host
+    // is never closed for others.
+    bool MakeRoom(const QString& address)
     {
         std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
-        const QString address = from.toString();
-        if (const auto it = perPeer_.find(address); it != perPeer_.end() && it->second >= limits_.connectionsPerPeer)
-            return false;
         std::vector<PeerConnectionMark> marks;
         std::vector<FrontConnection*> of;
         for (const auto& [c, own] : connections_) {
             if (c->gone() || (own && ownHostSlots_ > 0)) continue;
-            PeerConnectionMark m{c->Mark(), false, {}, c->address()};
-            if (m.mark.progress == ConnectionProgress::kBusy) m = {{ConnectionProgress::kIdle, m.mark.sinceMs}, true, {}, m.address};
-            m.network = AddressPrefix(m.address);
+            PeerConnectionMark m{c->Mark(), false, c->network(), c->address()};
+            if (m.mark.progress == ConnectionProgress::kBusy) {
+                m.mark.progress = ConnectionProgress::kIdle;
+                m.working = true;
+            }
             marks.push_back(std::move(m));
             of.push_back(c);
         }
         const qint64 graceMs = std::max<qint64>(kLeastRequestGraceMs, limits_.headDeadlineMs / 4);
-        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs);
+        // Each place taken costs a handshake: one only moves where it evens the shares out.
+        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs, 2);
         // One that would only take its own address's place is refused before
         // its handshake: a flood that comes back as fast as it is closed
         // then costs an accept, not a handshake, each time.
@@ -410,44 +436,18 @@ private:
         return true;
     }
 
-    int Others()
-    {
-        std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
-        return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
-                                              [](const auto& c) { return !c.second && !c.first->gone(); }));
-    }
-
     void OnConnection(QSslSocket* socket)
     {
         const QString address = socket->peerAddress().toString();
         const bool own = OwnHost(socket->peerAddress());
-        if (!own && ownHostSlots_ > 0 && Others() >= limits_.maxConnections - ownHostSlots_ &&
-            !MakeRoom(socket->peerAddress())) {
-            int dropped = 0;
-            if (logLines_.Allow("own host", &dropped))
-                std::fprintf(stderr, "trader-dealer %s: refusing %s: the rest is kept for this host (%d more refused since)\n",
-                             name_, qPrintable(address), dropped);
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        int& count = perPeer_[address];
-        if (count >= limits_.connectionsPerPeer) {
-            // One line a second for all peers: a flood from many addresses writes no more.
-            int dropped = 0;
-            if (logLines_.Allow("per peer", &dropped))
-                std::fprintf(stderr, "trader-dealer %s: %s has %d connections open already (%d more refused since)\n",
-                             name_, qPrintable(address), count, dropped);
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        ++count;
+        ++perPeer_[address];
         ++live;
+        if (!own) ++others_;
         auto* c = new FrontConnection(socket, backendPath_, limits_, name_, this);
         connections_.emplace_back(c, own);
-        c->OnClosing([this, address] {
+        c->OnClosing([this, address, own] {
             --live;
+            if (!own) --others_;
             if (--perPeer_[address] <= 0) perPeer_.erase(address);
         });
     }
@@ -459,6 +459,7 @@ private:
     int ownHostSlots_;
     TlsListener* listener_ = nullptr;
     std::map<QString, int> perPeer_;
+    int others_ = 0;  // connections not from this host
     std::vector<std::pair<QPointer<FrontConnection>, bool>> connections_;  // with whether from this host
     LogLineLimiter logLines_;
 };

@@ -27,6 +27,7 @@ TEST(NetworkShareVictim, TakesFromTheNetworkAndAddressHoldingMostAndNeverFromASm
         std::vector<Open> open;
         const char* newcomer;
         int closed;  // index in `open`, -1: refused
+        std::size_t lead = 1;
     } cases[] = {
         {"a new network pushes out the quietest of a fuller network's recent logins rather than be refused",
          {{"f.1", P::kIdle, 10}, {"f.1", P::kIdle, 5}, {"f.1", P::kIdle, 20}}, "g.1", 2},
@@ -53,6 +54,19 @@ TEST(NetworkShareVictim, TakesFromTheNetworkAndAddressHoldingMostAndNeverFromASm
          {{"f.1", P::kIdle, 1000}, {"f.1", P::kIdle, 1500}}, "f.1", -1},
         {"... or one without a login, however young",
          {{"f.1", P::kIdle, 3000}, {"f.1", P::kNoRequest, 1}}, "f.1", 1},
+        // A lead of 2: holders one apart that come back when closed do not
+        // take each other's places for ever.
+        {"lead 2: a network one above the newcomer's keeps its places",
+         {{"f.1", P::kNoRequest, 9000}, {"f.1", P::kNoRequest, 9000}, {"g.1", P::kIdle, 10}}, "g.1", -1, 2},
+        {"lead 2: ... one two above gives one up",
+         {{"f.1", P::kNoRequest, 9000}, {"f.1", P::kNoRequest, 8000}, {"f.1", P::kNoRequest, 9500}, {"g.1", P::kIdle, 10}},
+         "g.1", 2, 2},
+        {"lead 2: a network holding none still takes from one holding one",
+         {{"a.1", P::kNoRequest, 300}, {"b.1", P::kHandshake, 400}}, "c.1", 1, 2},
+        {"lead 2: inside the newcomer's network, an address one above keeps its places",
+         {{"g.2", P::kNoRequest, 9000}, {"g.2", P::kNoRequest, 9000}, {"g.1", P::kIdle, 10}}, "g.1", -1, 2},
+        {"lead 2: ... an address holding none takes one",
+         {{"g.2", P::kNoRequest, 9000}, {"g.2", P::kNoRequest, 8000}}, "g.1", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +76,7 @@ TEST(NetworkShareVictim, TakesFromTheNetworkAndAddressHoldingMostAndNeverFromASm
             marks.push_back({{o.progress, kNow - o.ageMs}, o.working, address.section('.', 0, 0), address});
         }
         const QString newcomer = QString::fromLatin1(c.newcomer);
-        EXPECT_EQ(NetworkShareVictim(marks, newcomer.section('.', 0, 0), newcomer, kNow, kQuiet), c.closed);
+        EXPECT_EQ(NetworkShareVictim(marks, newcomer.section('.', 0, 0), newcomer, kNow, kQuiet, c.lead), c.closed);
     }
 }
 

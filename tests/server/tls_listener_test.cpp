@@ -11,6 +11,9 @@
 
 #include <QSslCertificate>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <functional>
 #include <atomic>
 #include <future>
@@ -106,6 +109,45 @@ TEST_F(TlsListenerTest, AFullListenerWritesARefusalLineASecond)
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, elapsed.elapsed() / 1000 + 2) << log;
     EXPECT_EQ(listener.liveConnections(), 1);
+}
+
+// Out of descriptors, an accept fails: the listener accepts again once
+// there are some, rather than leave every later connect queued until it
+// times out.
+TEST_F(TlsListenerTest, AnAcceptThatFailsPausesTheListenerOnlyUntilItCanAccept)
+{
+    TlsListener listener(config_, 4);
+    std::vector<QSslSocket*> started;
+    QObject::connect(&listener, &TlsListener::connectionStarted, [&](QSslSocket* s) { started.push_back(s); });
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    QTcpSocket client;  // queued before the listener runs an event
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    // No descriptor left below the limit, but poll's few: every number below
+    // 256 taken, the limit at the next.
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+        taken.push_back(fd);
+        if (fd >= 256) break;
+    }
+    ASSERT_FALSE(taken.empty());
+    rlimit none = limit;
+    none.rlim_cur = static_cast<rlim_t>(taken.back());
+    ::close(taken.back());
+    taken.pop_back();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    for (int fd : taken) ::close(fd);
+    EXPECT_TRUE(started.empty()) << "accepted without a descriptor";
+    t.start();
+    while (started.empty() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(started.size(), 1u) << "the listener stopped accepting for good";
+    for (QSslSocket* s : started) delete s;
 }
 
 // Handshakes on their own thread: an encrypted socket is handed out; one
