@@ -92,8 +92,7 @@ int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QStri
     // A connection has `quietMs` to log in before it counts as one that never does.
     const Chooser choose(marks, nowMs, quietMs);
     const auto leastUseful = [&](const std::vector<int>& among) { return choose.LeastUseful(among); };
-    // What a group must hold for a newcomer whose group holds `own`.
-    const auto least = [lead](std::size_t own) { return own == 0 ? 1 : own + std::max<std::size_t>(lead, 1); };
+    const auto least = [lead](std::size_t own) { return LeastToGiveUp(own, lead); };
     const int ofLarger = choose.ByShares(all, NetworkOf, least(ownNetwork.size()), [&](const std::vector<int>& ofNetwork) {
         return choose.ByShares(ofNetwork, AddressOf, 1, leastUseful);
     });

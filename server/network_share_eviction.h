@@ -31,6 +31,13 @@ struct PeerConnectionMark {
 // With a lead of 2 a place only moves where it evens the shares out: where
 // a newcomer costs a handshake, holders one apart that come straight back
 // when closed would otherwise take each other's places for ever.
+// What a network (address) must hold to give a place up to a newcomer
+// whose own holds `own`.
+inline std::size_t LeastToGiveUp(std::size_t own, std::size_t lead)
+{
+    return own == 0 ? 1 : own + (lead > 0 ? lead : 1);
+}
+
 int NetworkShareVictim(const std::vector<PeerConnectionMark>& marks, const QString& network, const QString& address,
                        qint64 nowMs, qint64 quietMs, std::size_t lead = 1);
 

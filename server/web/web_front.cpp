@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,9 @@ constexpr qint64 kBodyBytesPerSecond = 64 * 1024;  // the least rate a body must
 // full front counts it among those that never do (a quarter of the head
 // deadline): a front busy with a flood's handshakes gets to a good one late.
 constexpr qint64 kLeastRequestGraceMs = 1000;
+// Each place taken costs a handshake: one only moves between networks (or
+// addresses) where it evens their shares out.
+constexpr std::size_t kLead = 2;
 
 QByteArray Printable(const QByteArray& s, qsizetype max)
 {
@@ -101,9 +106,20 @@ public:
     void Evict() { Finish(); }
     // Called once, when it starts closing.
     void OnClosing(std::function<void()> f) { onClosing_ = std::move(f); }
+    // Asked with each whole request head: what gives its turn at the server
+    // behind back when it goes at once, else empty and it waits for TakeTurn.
+    void OnRequest(std::function<std::function<void()>(FrontConnection*)> f) { onRequest_ = std::move(f); }
+    // Its waiting request goes to the server behind now; `done` is called
+    // once it is through with the server behind.
+    void TakeTurn(std::function<void()> done)
+    {
+        if (state_ != State::kWaiting) return done();
+        Forward(std::move(done));
+        Pump();
+    }
 
 private:
-    enum class State { kHead, kBody, kAnswer, kClosing };
+    enum class State { kHead, kWaiting, kBody, kAnswer, kClosing };
 
     void Log(int status, const QByteArray& method, const QByteArray& path)
     {
@@ -121,7 +137,7 @@ private:
         Log(status, method_, path_);
         deadline_.stop();
         StartClosing();
-        if (backend_) backend_->abort();
+        DropBackend(false);
         if (client_->isEncrypted()) {
             client_->write(Answer(status, reason, what));
             client_->disconnectFromHost();
@@ -199,6 +215,20 @@ private:
             if (name != "connection" && name != "keep-alive") forward += lines[i] + "\r\n";
         }
         forward += "Connection: close\r\n\r\n";
+        forward_ = forward;
+        state_ = State::kWaiting;
+        deadline_.stop();  // the head is in: a wait for its turn is the front's, not the client's
+        if (!onRequest_) {
+            Forward({});
+        } else if (auto done = onRequest_(this)) {
+            Forward(std::move(done));
+        }
+        return true;
+    }
+
+    void Forward(std::function<void()> done)
+    {
+        done_ = std::move(done);
         backend_ = new QLocalSocket(this);
         connect(backend_, &QLocalSocket::readyRead, this, [this] { PumpAnswer(); });
         connect(backend_, &QLocalSocket::bytesWritten, this, [this] { Pump(); });
@@ -213,13 +243,21 @@ private:
         });
         pending_.clear();
         backend_->connectToServer(backendPath_);
-        ToBackend(forward);
+        ToBackend(std::exchange(forward_, {}));
         answerHead_.clear();
         answerHeadDone_ = false;
         state_ = bodyLeft_ > 0 ? State::kBody : State::kAnswer;
         if (state_ == State::kBody) deadline_.start(limits_.headDeadlineMs + bodyLeft_ * 1000 / kBodyBytesPerSecond);
-        else deadline_.stop();
-        return true;
+    }
+
+    // Through with the server behind: its turn goes to the next.
+    void DropBackend(bool later)
+    {
+        if (!backend_) return;
+        backend_->abort();
+        if (later) backend_->deleteLater();
+        backend_ = nullptr;
+        if (auto f = std::exchange(done_, nullptr)) f();
     }
 
     void ToBackend(const QByteArray& data)
@@ -285,8 +323,7 @@ private:
             QMetaObject::invokeMethod(this, [this] { AnswerEnded(); }, Qt::QueuedConnection);
             return;
         }
-        backend_->deleteLater();
-        backend_ = nullptr;
+        DropBackend(true);
         if (!answerHeadDone_) {
             // The server behind gave up on a body that stopped coming: the
             // client's request timed out, the server did not fail.
@@ -320,7 +357,7 @@ private:
         finished_ = true;
         if (auto f = std::exchange(onClosing_, nullptr)) f();
         deadline_.stop();
-        if (backend_) backend_->abort();
+        DropBackend(false);
         client_->abort();
         deleteLater();
     }
@@ -336,6 +373,7 @@ private:
     LogLineLimiter logLines_;
     State state_ = State::kHead;
     QByteArray in_;
+    QByteArray forward_;  // the head for the server behind, while it waits for its turn
     QByteArray pending_;  // for the server behind, until its socket is connected
     QByteArray answerHead_;
     bool answerHeadDone_ = false;
@@ -345,13 +383,16 @@ private:
     bool keepAlive_ = false;
     bool finished_ = false;
     std::function<void()> onClosing_;
+    std::function<std::function<void()>(FrontConnection*)> onRequest_;
+    std::function<void()> done_;  // gives its turn at the server behind back
 };
 
 class WebFrontWorker : public QObject {
 public:
     WebFrontWorker(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
-                   int ownHostSlots)
-        : name_(name), tls_(tls), backendPath_(backendPath), limits_(limits), ownHostSlots_(ownHostSlots)
+                   int ownHostSlots, int backendThreads)
+        : name_(name), tls_(tls), backendPath_(backendPath), limits_(limits), ownHostSlots_(ownHostSlots),
+          turns_(2 * std::max(1, backendThreads))
     {
     }
 
@@ -408,6 +449,8 @@ private:
     // is never closed for others.
     bool MakeRoom(const QString& address)
     {
+        const QString network = AddressPrefix(address);
+        if (!SomeHoldMore(network, address)) return false;
         std::erase_if(connections_, [](const auto& c) { return c.first.isNull(); });
         std::vector<PeerConnectionMark> marks;
         std::vector<FrontConnection*> of;
@@ -422,8 +465,7 @@ private:
             of.push_back(c);
         }
         const qint64 graceMs = std::max<qint64>(kLeastRequestGraceMs, limits_.headDeadlineMs / 4);
-        // Each place taken costs a handshake: one only moves where it evens the shares out.
-        const int i = NetworkShareVictim(marks, AddressPrefix(address), address, SteadyNowMs(), graceMs, 2);
+        const int i = NetworkShareVictim(marks, network, address, SteadyNowMs(), graceMs, kLead);
         // One that would only take its own address's place is refused before
         // its handshake: a flood that comes back as fast as it is closed
         // then costs an accept, not a handshake, each time.
@@ -436,20 +478,124 @@ private:
         return true;
     }
 
+    // Whether another network, or another address of the newcomer's, holds
+    // enough that one of its connections may go: counted as they come and
+    // go, so that a flood that only knocks costs no look at every connection.
+    bool SomeHoldMore(const QString& network, const QString& address) const
+    {
+        const auto own = held_.find(network);
+        const std::size_t ofNetwork = own == held_.end() ? 0 : own->second.total;
+        const std::size_t need = LeastToGiveUp(ofNetwork, kLead);
+        for (const auto& [n, h] : held_)
+            if (n != network && h.total >= need) return true;
+        if (own == held_.end()) return false;
+        const auto mine = own->second.byAddress.find(address);
+        const std::size_t needOfAddress =
+            LeastToGiveUp(mine == own->second.byAddress.end() ? 0 : mine->second, kLead);
+        for (const auto& [a, n] : own->second.byAddress)
+            if (a != address && n >= needOfAddress) return true;
+        return false;
+    }
+
     void OnConnection(QSslSocket* socket)
     {
         const QString address = socket->peerAddress().toString();
         const bool own = OwnHost(socket->peerAddress());
+        // The admin front's own host is never closed for others.
+        const bool closable = !(own && ownHostSlots_ > 0);
         ++perPeer_[address];
         ++live;
         if (!own) ++others_;
         auto* c = new FrontConnection(socket, backendPath_, limits_, name_, this);
+        c->OnRequest([this](FrontConnection* r) { return Request(r); });
         connections_.emplace_back(c, own);
-        c->OnClosing([this, address, own] {
+        const QString network = c->network();
+        if (closable) {
+            ++held_[network].total;
+            ++held_[network].byAddress[address];
+        }
+        c->OnClosing([this, address, network, own, closable] {
             --live;
             if (!own) --others_;
             if (--perPeer_[address] <= 0) perPeer_.erase(address);
+            if (!closable) return;
+            Held& h = held_[network];
+            if (--h.byAddress[address] == 0) h.byAddress.erase(address);
+            if (--h.total == 0) held_.erase(network);
         });
+    }
+
+    // A request's turn at the server behind: at once while turns are free
+    // and none wait; else it waits, and a freed turn goes to the network
+    // with fewest requests there, of those the one served longest ago (one
+    // with nothing here before any), then the request waiting longest. A
+    // network looping kept-alive requests on many connections then delays
+    // another network's request by a turn, not by its whole queue.
+    std::function<void()> Request(FrontConnection* c)
+    {
+        if (inTurn_ < turns_ && waiting_.empty()) return Take(c->network());
+        waiting_[c->network()].push_back({++waitSeq_, c});
+        if (inTurn_ < turns_) GiveTurnsSoon();
+        return {};
+    }
+
+    // Not inside the connection that asked or gave a turn back.
+    void GiveTurnsSoon()
+    {
+        if (giveQueued_) return;
+        giveQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            giveQueued_ = false;
+            GiveTurns();
+        }, Qt::QueuedConnection);
+    }
+
+    // Takes a turn for `network`: what gives it back.
+    std::function<void()> Take(const QString& network)
+    {
+        ++inTurn_;
+        ++inTurnOf_[network];
+        servedAt_[network] = ++turnSeq_;
+        return [this, network] {
+            --inTurn_;
+            if (--inTurnOf_[network] <= 0) {
+                inTurnOf_.erase(network);
+                if (!waiting_.contains(network)) servedAt_.erase(network);
+            }
+            if (!waiting_.empty()) GiveTurnsSoon();
+        };
+    }
+
+    void GiveTurns()
+    {
+        while (inTurn_ < turns_) {
+            auto next = waiting_.end();
+            std::tuple<int, quint64, quint64> best;
+            for (auto it = waiting_.begin(); it != waiting_.end();) {
+                auto& queue = it->second;
+                while (!queue.empty() && (queue.front().second.isNull() || queue.front().second->gone())) queue.pop_front();
+                if (queue.empty()) {
+                    if (!inTurnOf_.contains(it->first)) servedAt_.erase(it->first);
+                    it = waiting_.erase(it);
+                    continue;
+                }
+                const auto busy = inTurnOf_.find(it->first);
+                const auto served = servedAt_.find(it->first);
+                const std::tuple key{busy == inTurnOf_.end() ? 0 : busy->second,
+                                     served == servedAt_.end() ? quint64{0} : served->second, queue.front().first};
+                if (next == waiting_.end() || key < best) {
+                    next = it;
+                    best = key;
+                }
+                ++it;
+            }
+            if (next == waiting_.end()) return;
+            QPointer<FrontConnection> c = next->second.front().second;
+            next->second.pop_front();
+            const QString network = next->first;
+            if (next->second.empty()) waiting_.erase(next);
+            c->TakeTurn(Take(network));
+        }
     }
 
     const char* name_;
@@ -460,15 +606,28 @@ private:
     TlsListener* listener_ = nullptr;
     std::map<QString, int> perPeer_;
     int others_ = 0;  // connections not from this host
+    struct Held {
+        std::size_t total = 0;
+        std::map<QString, std::size_t> byAddress;
+    };
+    std::map<QString, Held> held_;  // those a full front may close, by network
     std::vector<std::pair<QPointer<FrontConnection>, bool>> connections_;  // with whether from this host
     LogLineLimiter logLines_;
+    const int turns_;  // requests at the server behind at once: twice its threads, so each has the next at hand
+    int inTurn_ = 0;
+    std::map<QString, int> inTurnOf_;  // by network
+    std::map<QString, std::deque<std::pair<quint64, QPointer<FrontConnection>>>> waiting_;  // by network, in order
+    quint64 waitSeq_ = 0;
+    std::map<QString, quint64> servedAt_;  // by network with requests here: when it last got a turn
+    quint64 turnSeq_ = 0;
+    bool giveQueued_ = false;
 };
 
 WebFront::WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
-                   int ownHostSlots)
+                   int backendThreads, int ownHostSlots)
 {
     thread_.setObjectName(QStringLiteral("web-front"));
-    worker_ = new WebFrontWorker(name, tls, backendPath, limits, ownHostSlots);
+    worker_ = new WebFrontWorker(name, tls, backendPath, limits, ownHostSlots, backendThreads);
     worker_->moveToThread(&thread_);
     thread_.start();
 }

@@ -6,7 +6,9 @@
 // peer, closes the connection that got least far when full (keeping
 // `ownHostSlots` for the dealer's own host), and only then hands the request
 // to the HTTP server behind it (on a socket in the dealer's own folder), so
-// clients that trickle bytes hold no worker thread. It writes the one log line of each refused request.
+// clients that trickle bytes hold no worker thread; past what that server
+// serves at once, requests wait here and the network with fewest under way
+// goes first. It writes the one log line of each refused request.
 
 #include <QSslConfiguration>
 #include <QString>
@@ -20,9 +22,10 @@ class WebFrontWorker;
 
 class WebFront {
 public:
-    // `name` names it in log lines; `backendPath` is the local socket of the HTTP server behind.
+    // `name` names it in log lines; `backendPath` is the local socket of the
+    // HTTP server behind, which serves `backendThreads` requests at once.
     WebFront(const char* name, const QSslConfiguration& tls, const QString& backendPath, const WebLimits& limits,
-             int ownHostSlots = 0);
+             int backendThreads, int ownHostSlots = 0);
     ~WebFront();
     WebFront(const WebFront&) = delete;
     WebFront& operator=(const WebFront&) = delete;

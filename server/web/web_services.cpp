@@ -174,8 +174,9 @@ bool WebServices::Start(const QString& dataDir, quint16 webPort, quint16 adminPo
         Stop();
         return false;
     }
-    webFront_ = std::make_unique<WebFront>("web", tls, webSocket, limits_);
-    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_, limits_.adminOwnHostSlots);
+    webFront_ = std::make_unique<WebFront>("web", tls, webSocket, limits_, limits_.threads);
+    adminFront_ = std::make_unique<WebFront>("admin", tls, adminSocket, limits_, limits_.adminThreads,
+                                             limits_.adminOwnHostSlots);
     if (!webFront_->Listen(webPort, error) || !adminFront_->Listen(adminPort, error)) {
         Stop();
         return false;
