@@ -44,6 +44,8 @@
 #include "server/dealer_secrets.h"
 #include "server/dealer_server.h"
 #include "server/password_hash.h"
+#include "server/web/web_limits.h"
+#include "tests/support/front_holders.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace {
@@ -584,31 +586,24 @@ void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& stat
     const quint16 port = admin ? dealer.ports().admin : dealer.ports().web;
     const QList<QSslCertificate> trusted = QSslCertificate::fromPath(dealer.certificate());
     std::atomic<bool> stop{false};
-    std::atomic<int> opened{0};
+    front_holders::Counts counts;
     std::vector<std::thread> holders;
     for (int i = 0; i < 20 * 16; ++i)
         holders.emplace_back([&, i] {
-            const QHostAddress from(QStringLiteral("127.0.%1.2").arg(100 + i % 20));
-            while (!stop) {
-                QSslSocket s;
-                QSslConfiguration config = s.sslConfiguration();
-                config.setCaCertificates(trusted);
-                s.setSslConfiguration(config);
-                if (!s.bind(from, 0)) return;
-                s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-                if (!s.waitForEncrypted(2000)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    continue;
-                }
-                ++opened;
-                while (!stop && s.state() == QAbstractSocket::ConnectedState) {
-                    if (loops) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-                    s.waitForReadyRead(loops ? 20 : 200);
-                    s.readAll();
-                }
-            }
+            front_holders::Hold({port, QHostAddress(QStringLiteral("127.0.%1.2").arg(100 + i % 20)), trusted, loops},
+                                stop, counts);
         });
-    while (opened < 320) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Held once every place the others may take is theirs (the admin keeps its own host's).
+    const dealer::web::WebLimits shipped;
+    const int othersPlaces = shipped.maxConnections - (admin ? shipped.adminOwnHostSlots : 0);
+    QElapsedTimer holding;
+    holding.start();
+    while (counts.held < othersPlaces && holding.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (counts.held < othersPlaces) {
+        stop = true;
+        for (std::thread& h : holders) h.join();
+        return state.SkipWithError("the holders could not fill the front");
+    }
     const QByteArray request =
         admin ? "POST /admin/trade-delay HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
                     dealer.adminToken().toLatin1() +
@@ -650,7 +645,7 @@ void BM_GoodFrontRequestWhileManyAddressesHoldConnections(benchmark::State& stat
     stop = true;
     for (std::thread& h : holders) h.join();
     std::sort(ms.begin(), ms.end());
-    state.counters["held_connections_opened"] = opened.load();
+    state.counters["held_connections_opened"] = counts.opened.load();
     state.counters["good_failed"] = failed;
     state.counters["good_max_ms"] = ms.empty() ? 0 : ms.back();
     state.counters["connect_ms"] = benchmark::Counter(connectMs, benchmark::Counter::kAvgIterations);

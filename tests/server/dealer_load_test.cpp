@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <iostream>
@@ -33,6 +34,7 @@
 #include "server/dealer_secrets.h"
 #include "server/market/market_feeds.h"
 #include "tests/server/in_process_dealer.h"
+#include "tests/support/front_holders.h"
 #include "tools/trader-probe/probe_client.h"
 
 namespace dealer::test {
@@ -797,55 +799,62 @@ TEST_F(LoadedDealer, FullWebFrontsCloseTheConnectionThatGotLeastFar)
     }
 }
 
-// Fronts kept full by 4 addresses of 4 networks, 6 connections each (the
-// shape of 20 addresses of 16 on 256 places), that hold their places idle
-// after the handshake or loop kept-alive requests, and come straight back
-// when closed: each newcomer of theirs costs only their own, and a good
-// request from a network holding less is answered each time.
+// Fronts kept full by 5 addresses of 5 networks, 4 connections each (the
+// shape of 20 addresses of 16 on 256 places: more than the room, which does
+// not divide evenly), that hold their places idle after the handshake or
+// loop kept-alive requests, and come straight back when closed or refused.
+// Once their shares are even no place moves between them, each newcomer of
+// theirs being refused before its handshake; a good request from a network
+// holding none is answered each time.
 TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
 {
     DealerLimits l = Scaled();
     l.web.maxConnections = 16;
-    l.web.connectionsPerPeer = 6;
+    l.web.connectionsPerPeer = 4;
     l.web.adminOwnHostSlots = 2;
-    l.web.headDeadlineMs = 20'000;  // only making room closes the idle ones
+    // Only making room closes them here.
+    l.web.headDeadlineMs = 60'000;
+    l.web.keepAliveRequests = 1'000'000;
     StartServer(l);
     const QList<QSslCertificate> trusted = QSslCertificate::fromPath(certificate());
-    for (const bool keepAlive : {false, true}) {
+    constexpr int kAddresses = 5;
+    for (const bool loops : {false, true}) {
         for (const quint16 port : {ports_.web, ports_.admin}) {
-            SCOPED_TRACE(std::string(keepAlive ? "kept-alive loops" : "idle") + (port == ports_.web ? ", web" : ", admin"));
-            std::atomic<int> next{0}, held{0};
-            Hostiles holders(24, [&](const std::atomic<bool>& stop) {
-                const QHostAddress from(QStringLiteral("127.0.%1.2").arg(40 + next++ % 4));
-                while (!stop) {
-                    QSslSocket s;
-                    QSslConfiguration config = s.sslConfiguration();
-                    config.setCaCertificates(trusted);
-                    s.setSslConfiguration(config);
-                    if (!s.bind(from, 0)) return;
-                    s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-                    if (!s.waitForEncrypted(2000 * kSlowBuildFactor)) {
-                        QThread::msleep(20);  // refused: again soon, as a flood would, without a busy loop
-                        continue;
-                    }
-                    ++held;
-                    while (!stop && s.state() == QAbstractSocket::ConnectedState) {
-                        if (keepAlive) s.write("GET /queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-                        s.waitForReadyRead(50);
-                        s.readAll();
-                    }
-                    --held;
-                }
+            SCOPED_TRACE(std::string(loops ? "kept-alive loops" : "idle") + (port == ports_.web ? ", web" : ", admin"));
+            std::array<front_holders::Counts, kAddresses> counts;
+            std::atomic<int> next{0};
+            Hostiles holders(kAddresses * l.web.connectionsPerPeer, [&](const std::atomic<bool>& stop) {
+                const int n = next++ % kAddresses;
+                front_holders::Hold({port, QHostAddress(QStringLiteral("127.0.%1.2").arg(40 + n)), trusted, loops,
+                                     2000 * kSlowBuildFactor, 50},
+                                    stop, counts[n]);
             });
-            // The front is held once every place the others may take is
-            // theirs; the admin keeps its own host's places. Bounded: a build
-            // too slow to open them fails here, never hangs.
+            const auto sum = [&](std::atomic<int> front_holders::Counts::*of) {
+                int n = 0;
+                for (const auto& c : counts) n += (c.*of).load();
+                return n;
+            };
+            const auto even = [&] {
+                const auto [fewest, most] = std::minmax_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                    return a.held.load() < b.held.load();
+                });
+                return most->held - fewest->held <= 1;
+            };
+            // Held once every place the others may take is theirs (the admin
+            // keeps its own host's), shared evenly. Bounded: a build too slow
+            // to open them fails here, never hangs.
             const int othersPlaces = l.web.maxConnections - (port == ports_.admin ? l.web.adminOwnHostSlots : 0);
             QElapsedTimer holding;
             holding.start();
-            while (held < othersPlaces && holding.elapsed() < 30'000 * kSlowBuildFactor) QThread::msleep(5);
-            ASSERT_GE(held.load(), othersPlaces) << "the holders could not fill the front";
-            QThread::msleep(200);  // and keep knocking
+            while (!(sum(&front_holders::Counts::held) == othersPlaces && even()) &&
+                   holding.elapsed() < 30'000 * kSlowBuildFactor)
+                QThread::msleep(5);
+            ASSERT_EQ(sum(&front_holders::Counts::held), othersPlaces) << "the holders could not fill the front";
+            ASSERT_TRUE(even()) << "the shares did not even out";
+            // They keep knocking: refused, each time, before their handshake.
+            const int lost = sum(&front_holders::Counts::lost);
+            QThread::msleep(500);
+            EXPECT_EQ(sum(&front_holders::Counts::lost), lost) << "places moved between addresses holding even shares";
             for (int i = 0; i < 3; ++i) {
                 const auto answer = port == ports_.web ? Https(port)->Get("/queryVersion")
                                                        : Admin("trade-delay", {{QStringLiteral("seconds"), 0}});
@@ -854,6 +863,62 @@ TEST_F(LoadedDealer, FrontsHeldByConnectionsOfManyAddressesAnswerAGoodRequest)
             }
         }
     }
+}
+
+// Past what the server behind serves at once, requests wait at the front,
+// and a freed turn goes to the network with fewest there, of those the one
+// served longest ago: a good request waits for the requests under way when
+// it came and one of each other network at most, never for every request
+// the others queued. Here 3 networks queue 3 requests each whose bodies
+// never come, so the server behind (one thread) gives up on each after a
+// second.
+TEST_F(LoadedDealer, AWaitingRequestOfAnotherNetworkGoesBeforeTheRequestsOthersQueued)
+{
+    DealerLimits l = Scaled();
+    l.web.threads = 1;  // two turns at the server behind
+    l.web.readTimeoutSeconds = 1;
+    l.web.headDeadlineMs = 60'000;
+    StartServer(l);
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(certificate());
+    const auto open = [&](const QHostAddress& from) {
+        auto s = std::make_unique<QSslSocket>();
+        QSslConfiguration config = s->sslConfiguration();
+        config.setCaCertificates(trusted);
+        s->setSslConfiguration(config);
+        if (!s->bind(from, 0)) return std::unique_ptr<QSslSocket>();
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), ports_.web);
+        return s->waitForEncrypted(5000 * kSlowBuildFactor) ? std::move(s) : nullptr;
+    };
+    constexpr int kNetworks = 3, kEach = 3;
+    std::vector<std::unique_ptr<QSslSocket>> stalled;
+    for (int i = 0; i < kNetworks * kEach; ++i) {
+        auto s = open(QHostAddress(QStringLiteral("127.0.%1.2").arg(60 + i % kNetworks)));
+        ASSERT_TRUE(s);
+        s->write("POST /public/app/startLog HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 100\r\n\r\n");
+        ASSERT_TRUE(s->waitForBytesWritten(5000));
+        stalled.push_back(std::move(s));
+    }
+    QThread::msleep(200);  // their heads in before the good one's
+    auto good = open(kGoodAddress);
+    ASSERT_TRUE(good);
+    good->write("GET /queryVersion HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (!answer.contains("\r\n\r\n") && t.elapsed() < 20'000 * kSlowBuildFactor) {
+        good->waitForReadyRead(20);
+        answer += good->readAll();
+    }
+    // The stalled ones answered by then (a second apart: the one being read is not missed).
+    int before = 0;
+    for (auto& s : stalled) {
+        s->waitForReadyRead(1);
+        if (s->readAll().startsWith("HTTP/1.1 408")) ++before;
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(40).constData();
+    const int turns = 2 * l.web.threads;
+    EXPECT_LE(before, turns + kNetworks) << "the good request waited for the others' queues";
 }
 
 TEST_F(LoadedDealer, TricklingClientsHoldNoWorkerAndAreClosedAtTheHeadDeadline)
