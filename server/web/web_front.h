@@ -3,12 +3,14 @@
 // event-driven listener on its own thread that does the TLS handshake and
 // reads each request head under one deadline, caps the head's size and its
 // header count (431), keep-alive requests per connection and connections per
-// peer, closes the connection that got least far when full (keeping
-// `ownHostSlots` for the dealer's own host), and only then hands the request
-// to the HTTP server behind it (on a socket in the dealer's own folder), so
-// clients that trickle bytes hold no worker thread; past what that server
-// serves at once, requests wait here and the network with fewest under way
-// goes first. It writes the one log line of each refused request.
+// peer. A newcomer is let in or refused before its handshake; a full front
+// closes one of a network (then an address) holding at least two more than
+// the newcomer's, or any when the newcomer's holds none, the one that got
+// least far (keeping `ownHostSlots` for the dealer's own host). Only then does it hand the request to the HTTP server
+// behind it (on a socket in the dealer's own folder), so clients that
+// trickle bytes hold no worker thread; past what that server serves at once,
+// requests wait here and the network with fewest under way goes first. It
+// writes the one log line of each refused request.
 
 #include <QSslConfiguration>
 #include <QString>
