@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "server/dealer_secrets.h"
@@ -68,6 +69,7 @@ void TradeServer::OnConnection(QSslSocket* socket)
     sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.isNull(); }),
                     sessions_.end());
     sessions_.push_back(c);
+    connect(c, &QObject::destroyed, this, [this](QObject* gone) { unchecked_.erase(gone); });
     connect(c, &FramedConnection::frameReceived, this, [this, c](const Frame& f) { OnFrame(c, f); });
 }
 
@@ -164,24 +166,34 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     // An address that proved this account's password lately is neither kept
     // out by strangers filling the room nor slowed by their guesses at it.
     const bool proved = gate_.Proved(c->peerAddress(), account);
-    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [c](const QPointer<FramedConnection>& s) {
-        return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn();
+    // Logins at accounts that do not exist wait for no check, so they hold
+    // no place in the room: a flood of guessed names keeps no one out.
+    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [this, c](const QPointer<FramedConnection>& s) {
+        return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn() && !unchecked_.count(s.data());
     });
     if (!proved && waiting >= limits_.waitingLogins) return answer(DealResult::kLoginRefused, 0);
     const int64_t wait = proved ? 0 : core_.ReserveLoginCheck(account);
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
+    const bool exists = core_.LoginNamesAccount(account);
+    if (!exists) unchecked_.insert(c);
     // The check waits its turn on the account, then on the pool.
-    auto submit = [this, guard, answer, account, password = login.password.toUtf8()] {
+    auto submit = [this, guard, answer, account, exists, password = login.password.toUtf8()] {
         if (!guard || guard->closing()) return;
         auto result = std::make_shared<DealResult>(DealResult::kLoginFailed);
         auto id = std::make_shared<uint32_t>(0);
-        const LoginGate::Admission admission = gate_.Submit(
-            guard->peerAddress(), account,
-            [this, account, password, result, id] {
+        std::function<bool()> check;
+        if (exists)
+            check = [this, account, password, result, id] {
                 *result = core_.CheckLogin(account, password, id.get());
                 return *result != DealResult::kLoginFailed;
+            };
+        const LoginGate::Admission admission = gate_.Submit(
+            guard->peerAddress(), account, std::move(check),
+            [this, account, exists, answer, result, id] {
+                // Counted against the name as a wrong password is.
+                if (!exists) core_.CountLoginFailure(account);
+                answer(*result, *id);
             },
-            [answer, result, id] { answer(*result, *id); },
             // A connection gone before its turn costs the pool nothing.
             [guard] { return guard && !guard->closing(); });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,54 @@ TEST(LoginGate, AnAddressThatProvedAPasswordPassesStrangersRoomAndFailuresUntilI
     settle(6);
     EXPECT_FALSE(gate.Proved(QString::fromLatin1(owner), "7")) << "its own failure withdraws the proof";
     EXPECT_EQ(submit(owner, "7", true), LoginGate::Admission::kTooManyFailures);
+}
+
+// A login at an account that does not exist has nothing to check: it takes
+// no place beside the checks, is refused as a check is once they fill the
+// room, and fails, counted against its address, no sooner than a check would.
+TEST(LoginGate, ALoginAtNoAccountTakesNoPlaceAndFailsWhenACheckWould)
+{
+    LoginLimits limits;
+    limits.threads = 1;
+    limits.inProgress = 2;
+    limits.failuresPerPeer = 2;
+    LoginGate gate(limits);
+    std::atomic<bool> release{true};
+    int done = 0;
+    const auto check = [&release](bool right) {
+        return [&release, right] {
+            while (!release) std::this_thread::yield();
+            QThread::msleep(50);  // the slow hash
+            return right;
+        };
+    };
+    const auto submit = [&](const char* peer, std::function<bool()> c) {
+        return gate.Submit(QString::fromLatin1(peer), "7", std::move(c), [&done] { ++done; });
+    };
+    const auto settle = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        while (done < n && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(done, n);
+    };
+    ASSERT_EQ(submit("10.0.0.1", check(false)), LoginGate::Admission::kAdmitted);
+    settle(1);  // a failed check's cost is known
+
+    release = false;
+    ASSERT_EQ(submit("10.1.0.1", check(true)), LoginGate::Admission::kAdmitted);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(submit("10.2.0.1", {}), LoginGate::Admission::kAdmitted);
+    EXPECT_EQ(gate.inProgress(), 1) << "no place taken";
+    ASSERT_EQ(submit("10.3.0.1", check(true)), LoginGate::Admission::kAdmitted);
+    EXPECT_EQ(submit("10.4.0.1", {}), LoginGate::Admission::kSlotsFull) << "the checks filled the room";
+    release = true;
+    settle(4);
+    EXPECT_GE(t.elapsed(), 45) << "answered no sooner than a check";
+
+    EXPECT_EQ(submit("10.2.0.1", {}), LoginGate::Admission::kAdmitted);
+    settle(5);
+    EXPECT_EQ(submit("10.2.0.1", check(true)), LoginGate::Admission::kTooManyFailures) << "both failures counted";
 }
 
 }  // namespace
