@@ -43,9 +43,19 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     // as fast as it is closed would otherwise close its login before it starts.
     listener_.SetKept([this](const QHostAddress& a) { return gate_.ProvedAddress(a.toString()); });
     listener_.SetMakeRoom([this] {
-        return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, [this](const FramedConnection& c) {
-            return gate_.ProvedAddress(c.peerAddress());
-        });
+        const auto kept = [this](const FramedConnection& c) { return gate_.ProvedAddress(c.peerAddress()); };
+        if (FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, kept)) return true;
+        // Then the login longest waiting with no check of its own running (a
+        // turn, a timer): whatever account it names, so a full listener's
+        // choice tells nothing of which exist.
+        while (!idleLogins_.empty()) {
+            const QPointer<FramedConnection> c = idleLogins_.front();
+            idleLogins_.pop_front();
+            if (!c || c->closing() || c->loggedIn() || kept(*c)) continue;
+            c->Abort(QStringLiteral("no login while the listener is full"));
+            return true;
+        }
+        return false;
     });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
     // Pending orders, stops, stop-out and the rollover run on the dealer's own prices.
@@ -176,6 +186,10 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
     const bool exists = core_.LoginNamesAccount(account);
     if (!exists) unchecked_.insert(c);
+    idleLogins_.erase(std::remove_if(idleLogins_.begin(), idleLogins_.end(),
+                                     [](const QPointer<FramedConnection>& w) { return !w || w->closing(); }),
+                      idleLogins_.end());
+    idleLogins_.push_back(c);
     // The check waits its turn on the account, then on the pool.
     auto submit = [this, guard, answer, account, exists, password = login.password.toUtf8()] {
         if (!guard || guard->closing()) return;
@@ -195,7 +209,12 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
                 answer(*result, *id);
             },
             // A connection gone before its turn costs the pool nothing.
-            [guard] { return guard && !guard->closing(); });
+            [this, guard] {
+                if (!guard || guard->closing()) return false;
+                // Its check runs from now on: no longer one a full listener closes.
+                idleLogins_.erase(std::remove(idleLogins_.begin(), idleLogins_.end(), guard), idleLogins_.end());
+                return true;
+            });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);
         else if (admission == LoginGate::Admission::kTooManyFailures) answer(DealResult::kTooManyAttempts, 0);
     };

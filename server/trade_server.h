@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,8 @@ private:
     std::vector<QPointer<FramedConnection>> sessions_;
     // Connections whose login names no account: answered without a check.
     std::set<const QObject*> unchecked_;
+    // Logins waiting with no check of theirs running, oldest first.
+    std::deque<QPointer<FramedConnection>> idleLogins_;
     FramedConnection* requester_ = nullptr;  // the session whose request is being handled
     QTimer triggers_;
 };

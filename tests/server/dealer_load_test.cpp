@@ -489,6 +489,45 @@ TEST_F(StrictLockoutDealer, AnOwnersLoginLeavesTheLockoutOthersGuessesBuilt)
     for (const auto& c : after) EXPECT_EQ(attempt(c.from, c.password), c.result) << c.what;
 }
 
+// A small listener, and a lockout whose spaced turns keep guesses waiting.
+class WaitingTurnsDealer : public InProcessDealer {
+protected:
+    DealerLimits Limits() override
+    {
+        DealerLimits l;
+        l.connectionsPerListener = 8;
+        return l;
+    }
+    LoginLockout Lockout() override { return {1, 300'000, 2'000, 30'000}; }
+};
+
+// A listener full of logins that wait (their turn, or the answer for a name
+// no account has) closes the longest waiting for a newcomer rather than turn
+// it away.
+TEST_F(WaitingTurnsDealer, AListenerFullOfWaitingLoginsLetsANewcomerIn)
+{
+    const auto guesser = [&](int n) {
+        auto c = std::make_unique<ProbeClient>(30000);
+        EXPECT_TRUE(c->socket().bind(QHostAddress(QStringLiteral("127.0.%1.1").arg(n)), 0) &&
+                    c->Connect(ports_.trade, certificate()));
+        return c;
+    };
+    ASSERT_FALSE(guesser(0)->Login(QStringLiteral("90000001"), QStringLiteral("guess")));
+    std::vector<std::unique_ptr<ProbeClient>> waiting;
+    QMR7_USERLOGIN login;
+    login.account = QStringLiteral("90000001");
+    login.password = QStringLiteral("guess");
+    for (int i = 1; i <= 8; ++i) {
+        waiting.push_back(guesser(i));
+        waiting.back()->Send(protocol::kCmdUserLogin, 1, protocol::EncodeRecord(login));
+    }
+    QThread::msleep(300);  // the eight wait their turns, every place taken
+    ProbeClient fresh(20000);
+    ASSERT_TRUE(fresh.socket().bind(QHostAddress(QStringLiteral("127.3.0.1")), 0));
+    EXPECT_TRUE(fresh.Connect(ports_.trade, certificate()) && fresh.Login(account(), password()))
+        << fresh.error().toStdString();
+}
+
 TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)
 {
     // Every login in progress holds a slot; a guessing peer is shut out.
