@@ -45,12 +45,12 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     listener_.SetMakeRoom([this] {
         const auto kept = [this](const FramedConnection& c) { return gate_.ProvedAddress(c.peerAddress()); };
         if (FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, kept)) return true;
-        // Then the login longest waiting with no check of its own running (a
-        // turn, a timer): whatever account it names, so a full listener's
-        // choice tells nothing of which exist.
-        while (!idleLogins_.empty()) {
-            const QPointer<FramedConnection> c = idleLogins_.front();
-            idleLogins_.pop_front();
+        // Then the login longest waiting for its answer (its turn, its check,
+        // a timer), whatever it names and however far its check has got: a
+        // choice by either would tell which accounts exist.
+        while (!waitingLogins_.empty()) {
+            const QPointer<FramedConnection> c = waitingLogins_.front();
+            waitingLogins_.pop_front();
             if (!c || c->closing() || c->loggedIn() || kept(*c)) continue;
             c->Abort(QStringLiteral("no login while the listener is full"));
             return true;
@@ -186,10 +186,12 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
     const bool exists = core_.LoginNamesAccount(account);
     if (!exists) unchecked_.insert(c);
-    idleLogins_.erase(std::remove_if(idleLogins_.begin(), idleLogins_.end(),
-                                     [](const QPointer<FramedConnection>& w) { return !w || w->closing(); }),
-                      idleLogins_.end());
-    idleLogins_.push_back(c);
+    waitingLogins_.erase(std::remove_if(waitingLogins_.begin(), waitingLogins_.end(),
+                                        [](const QPointer<FramedConnection>& w) {
+                                            return !w || w->closing() || w->loggedIn();
+                                        }),
+                         waitingLogins_.end());
+    waitingLogins_.push_back(c);
     // The check waits its turn on the account, then on the pool.
     auto submit = [this, guard, answer, account, exists, password = login.password.toUtf8()] {
         if (!guard || guard->closing()) return;
@@ -209,12 +211,7 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
                 answer(*result, *id);
             },
             // A connection gone before its turn costs the pool nothing.
-            [this, guard] {
-                if (!guard || guard->closing()) return false;
-                // Its check runs from now on: no longer one a full listener closes.
-                idleLogins_.erase(std::remove(idleLogins_.begin(), idleLogins_.end(), guard), idleLogins_.end());
-                return true;
-            });
+            [guard] { return guard && !guard->closing(); });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);
         else if (admission == LoginGate::Admission::kTooManyFailures) answer(DealResult::kTooManyAttempts, 0);
     };

@@ -56,8 +56,8 @@ private:
     std::vector<QPointer<FramedConnection>> sessions_;
     // Connections whose login names no account: answered without a check.
     std::set<const QObject*> unchecked_;
-    // Logins waiting with no check of theirs running, oldest first.
-    std::deque<QPointer<FramedConnection>> idleLogins_;
+    // Logins waiting for their answers, oldest first.
+    std::deque<QPointer<FramedConnection>> waitingLogins_;
     FramedConnection* requester_ = nullptr;  // the session whose request is being handled
     QTimer triggers_;
 };

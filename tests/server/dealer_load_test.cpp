@@ -416,14 +416,22 @@ TEST_F(ManyNetworksDealer, AnOwnerLogsInThroughWrongLoginsOfManyNetworksAndOfIts
     };
     int newNetworks = 0;
     const auto ownerLogin = [&](bool fromNewNetwork = false) -> ::testing::AssertionResult {
-        ProbeClient owner(20000);
-        const QHostAddress from =
-            fromNewNetwork ? QHostAddress(QStringLiteral("127.2.%1.1").arg(newNetworks++)) : kGoodAddress;
-        if (owner.socket().bind(from, 0) && owner.Connect(ports_.trade, certificate()) &&
-            owner.Login(account(), password()))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << owner.error().toStdString() << " (result "
-                                             << int(owner.loginAnswer().result) << ")";
+        // A full listener may close a connection of a network never seen
+        // before it logs in, as it closes the flood's: one closed before any
+        // answer tries again from the next network; an answer is final.
+        ::testing::AssertionResult failed = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < (fromNewNetwork ? 5 : 1); ++attempt) {
+            ProbeClient owner(20000);
+            const QHostAddress from =
+                fromNewNetwork ? QHostAddress(QStringLiteral("127.2.%1.1").arg(newNetworks++)) : kGoodAddress;
+            if (owner.socket().bind(from, 0) && owner.Connect(ports_.trade, certificate()) &&
+                owner.Login(account(), password()))
+                return ::testing::AssertionSuccess();
+            failed = ::testing::AssertionFailure() << owner.error().toStdString() << " (result "
+                                                   << int(owner.loginAnswer().result) << ")";
+            if (owner.loginAnswer().result != 0) break;
+        }
+        return failed;
     };
     ASSERT_TRUE(ownerLogin()) << "the owner's address proves the password";
     for (const auto& c : cases) {
