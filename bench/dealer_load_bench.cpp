@@ -325,16 +325,19 @@ BENCHMARK(BM_LoginWhileSixtyFourAddressesSendWrongLogins)
 // while 64 connections send wrong logins under the shipped limits and
 // lockout: /0 each attempt from a new loopback network, at other accounts;
 // /1 the same at the owner's account; /2 from the owner's own network at the
-// owner's account; /3 as /0, but the login comes from a network that never
-// logged in (nothing proves it: it takes its turn with the flood's).
+// owner's account; /3 as /0, but each login comes from a network that never
+// logged in (nothing proves it: its check takes its turn, but the guesses
+// at accounts that do not exist wait for none).
 void BM_OwnerLoginWhileManyNetworksGuess(benchmark::State& state)
 {
     const int pattern = static_cast<int>(state.range(0));
     DealerWithAccount d(dealer::ScryptCost{}, QByteArray());
     const SeparateDealer& dealer = d.dealer;
     if (!d.started) return state.SkipWithError("the dealer did not start");
-    const QHostAddress owner(pattern == 3 ? QStringLiteral("127.2.0.1") : QStringLiteral("127.1.0.1"));
+    int newNetworks = 0;
     const auto login = [&](int timeoutMs) {
+        const QHostAddress owner(pattern == 3 ? QStringLiteral("127.2.%1.1").arg(newNetworks++)
+                                              : QStringLiteral("127.1.0.1"));
         probe::ProbeClient good(timeoutMs);
         return good.socket().bind(owner, 0) && good.Connect(dealer.ports().trade, dealer.certificate()) &&
                good.Login(d.account, d.password);

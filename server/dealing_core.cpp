@@ -232,6 +232,39 @@ uint32_t DealerCore::AccountOfLogin(const std::string& login) const
     return accounts_.count(number) != 0 ? number : 0;
 }
 
+bool DealerCore::LockoutOver(const LoginFailures& f, int64_t now) const
+{
+    return now - f.firstAtMs > options_.lockout.windowMs && f.nextCheckMs <= now;
+}
+
+void DealerCore::CountLoginFailureLocked(const std::string& key)
+{
+    const LoginLockout& l = options_.lockout;
+    const int64_t now = SteadyMs();
+    // Guessed names must not grow the table without end: old entries go first.
+    if (loginFailures_.size() > kMaxLoginFailureEntries)
+        std::erase_if(loginFailures_, [&](const auto& e) { return LockoutOver(e.second, now); });
+    LoginFailures& f = loginFailures_[key];
+    if (LockoutOver(f, now)) f = {0, now, 0};
+    // The failure that slows the account gives the next turn one spacing on.
+    if (++f.count == l.failures) f.nextCheckMs = std::max(f.nextCheckMs, now + l.spacingMs);
+}
+
+bool DealerCore::LoginNamesAccount(const std::string& login) const
+{
+    std::lock_guard lock(mutex_);
+    std::string key;
+    return FindLoginLocked(login, &key) != nullptr;
+}
+
+void DealerCore::CountLoginFailure(const std::string& login)
+{
+    std::lock_guard lock(mutex_);
+    std::string key;
+    FindLoginLocked(login, &key);
+    CountLoginFailureLocked(key);
+}
+
 int64_t DealerCore::ReserveLoginCheck(const std::string& login, bool mayWait)
 {
     std::lock_guard lock(mutex_);
@@ -242,6 +275,10 @@ int64_t DealerCore::ReserveLoginCheck(const std::string& login, bool mayWait)
     LoginFailures& f = it->second;
     const LoginLockout& l = options_.lockout;
     const int64_t now = SteadyMs();
+    if (LockoutOver(f, now)) {
+        loginFailures_.erase(it);
+        return 0;
+    }
     if (f.count < l.failures) return 0;
     const int64_t turn = std::max(now, f.nextCheckMs);
     if (turn - now > (mayWait ? l.maxWaitMs : 0)) return -1;
@@ -273,22 +310,13 @@ DealResult DealerCore::CheckLogin(const std::string& login, const QByteArray& pa
                                      [&] { return VerifyPassword(password, against); }) &&
                     found;
     lock.lock();
-    const LoginLockout& l = options_.lockout;
-    const int64_t now = SteadyMs();
     if (!ok) {
-        // Guessed names must not grow the table without end: old entries go first.
-        if (loginFailures_.size() > kMaxLoginFailureEntries) {
-            std::erase_if(loginFailures_, [&](const auto& e) {
-                return now - e.second.firstAtMs > l.windowMs && e.second.nextCheckMs <= now;
-            });
-        }
-        LoginFailures& f = loginFailures_[key];
-        if (now - f.firstAtMs > l.windowMs && f.nextCheckMs <= now) f = {0, now, 0};
-        // The failure that slows the account gives the next turn one spacing on.
-        if (++f.count == l.failures) f.nextCheckMs = std::max(f.nextCheckMs, now + l.spacingMs);
+        CountLoginFailureLocked(key);
         return DealResult::kLoginFailed;
     }
-    loginFailures_.erase(key);
+    // The owner's success leaves the count of others' failures to its window:
+    // wiping it would give guessers their free attempts again after each of
+    // the owner's logins.
     if (!enabled) return DealResult::kAccountDisabled;
     *accountId = id;
     return DealResult::kOk;

@@ -202,6 +202,11 @@ public:
     // Checks the password now (scrypt: long; call it off the event loop) and
     // counts a failure against the account.
     DealResult CheckLogin(const std::string& login, const QByteArray& password, uint32_t* accountId);
+    // Whether `login` names an account (under any of its spellings).
+    bool LoginNamesAccount(const std::string& login) const;
+    // Counts a failed login against what `login` names, as a wrong password
+    // does, without a check: for a login that names no account.
+    void CountLoginFailure(const std::string& login);
     // Both, for callers that cannot wait (the web workers): a login whose
     // turn has not come is refused with kTooManyAttempts.
     DealResult Login(const std::string& login, const QByteArray& password, uint32_t* accountId);
@@ -342,6 +347,9 @@ private:
         int64_t nextCheckMs = 0;  // the next free turn once the account is slowed
     };
     std::map<std::string, LoginFailures> loginFailures_;
+    // Whether the failures' window is over and no slowed turn is still due.
+    bool LockoutOver(const LoginFailures& f, int64_t now) const;
+    void CountLoginFailureLocked(const std::string& key);
     // What an unknown account's password is checked against.
     const QByteArray unknownAccountHash_;
     VerifiedPasswordCache verified_;

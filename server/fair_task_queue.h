@@ -31,6 +31,7 @@ public:
     void DropWaiting(const QString& key);
     int pending(const QString& key) const;  // waiting or running
     int pending() const { return pending_; }
+    int lines() const { return static_cast<int>(lines_.size()); }  // keys with jobs waiting or running
 
 private:
     struct Job {

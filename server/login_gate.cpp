@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QThread>
+#include <QTimer>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -54,7 +55,8 @@ LoginGate::LoginGate(LoginLimits limits, int deadlineMs, QObject* parent)
     : QObject(parent), limits_(limits), deadlineMs_(deadlineMs),
       threads_(limits.threads > 0 ? limits.threads : std::max(2, QThread::idealThreadCount())),
       queue_(threads_, limits.runningPerPeer, this),
-      checkMicros_(std::make_shared<std::atomic<qint64>>(kFirstCheckMicros))
+      checkMicros_(std::make_shared<std::atomic<qint64>>(kFirstCheckMicros)),
+      failedCheckMicros_(std::make_shared<std::atomic<qint64>>(-1))
 {
     clock_.start();
 }
@@ -76,12 +78,23 @@ int LoginGate::FailuresOf(std::map<QString, Failures>& table, const QString& key
     return known == table.end() ? 0 : FailuresOf(known->second);
 }
 
-void LoginGate::CountFailure(const QString& peer, const QString& prefix)
+void LoginGate::Failed(const QString& peer, const QString& prefix, const std::string& account)
 {
     for (Failures* f : {&peerFailures_[peer], &prefixFailures_[prefix], &failures_}) {
         FailuresOf(*f);
         ++f->count;
     }
+    proved_.erase({peer, account});
+}
+
+int LoginGate::AnswerMs(const QString& prefix) const
+{
+    const qint64 failed = failedCheckMicros_->load();
+    const qint64 micros = failed >= 0 ? failed : checkMicros_->load();
+    // The lines take turns: the prefix's own waiting checks, each behind one
+    // of every other line's, go first.
+    const int ahead = std::min(queue_.pending(), (queue_.pending(prefix) + 1) * queue_.lines());
+    return static_cast<int>(std::min<qint64>(INT32_MAX, micros * (1 + ahead / threads_) / 1000));
 }
 
 void LoginGate::Prove(const std::pair<QString, std::string>& proof)
@@ -142,6 +155,17 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& a
         if (queue_.pending() >= clearedWithinDeadline() && !known_.count(who)) return Admission::kSlotsFull;
     }
 
+    if (!check) {
+        // No worker, no place: only a timer, while checks keep the room.
+        QTimer::singleShot(AnswerMs(prefix), this,
+                           [this, peer, prefix, account, done = std::move(done), wanted = std::move(wanted)] {
+                               if (wanted && !wanted()) return;
+                               Failed(peer, prefix, account);
+                               done();
+                           });
+        return Admission::kAdmitted;
+    }
+
     auto ok = std::make_shared<bool>(true);
     const QString peerKey = peer;
     ++peerPending_[peerKey];
@@ -151,27 +175,27 @@ LoginGate::Admission LoginGate::Submit(const QString& peer, const std::string& a
         if (it != peerPending_.end() && --it->second <= 0) peerPending_.erase(it);
         if (proved) --provedPending_;
     };
-    auto cost = checkMicros_;
     queue_.Submit(
         prefix,
-        [check = std::move(check), ok, cost] {
+        [check = std::move(check), ok, cost = checkMicros_, failedCost = failedCheckMicros_] {
             YieldToOtherThreads();
             QElapsedTimer t;
             t.start();
             *ok = check();
-            // A running mean of the last few checks.
+            // Running means of the last few checks.
             const qint64 took = t.nsecsElapsed() / 1000;
             cost->store((cost->load() * 7 + took) / 8);
+            if (*ok) return;
+            const qint64 failed = failedCost->load();
+            failedCost->store(failed < 0 ? took : (failed * 7 + took) / 8);
         },
         [this, peer, prefix, who, ok, finished, done = std::move(done)] {
             finished();
-            const std::pair<QString, std::string> proof{peer, who.second};
             if (!*ok) {
-                CountFailure(peer, prefix);
-                proved_.erase(proof);
+                Failed(peer, prefix, who.second);
             } else {
                 if (known_.size() < kMaxTable) known_.insert(who);
-                Prove(proof);
+                Prove({peer, who.second});
             }
             done();
         },

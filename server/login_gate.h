@@ -6,7 +6,9 @@
 // are dropped unrun; when more wait than the pool clears within the login
 // deadline, only accounts that logged in from the prefix before are queued.
 // A peer address that proved an account's password lately logs that account
-// in ahead of everyone else, past the room and the failures of others.
+// in ahead of everyone else, past the room and the failures of others. A
+// login at an account that does not exist has nothing to check: it takes no
+// worker and no place, and fails when a check would have.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -62,6 +64,11 @@ public:
     // `account` for `peer`; `done` runs on this object's thread. `wanted`,
     // asked on this thread when the check's turn comes, drops it unrun when
     // false (the connection has gone). Nothing is queued unless kAdmitted.
+    // An empty `check`: the account does not exist. Admitted or refused as a
+    // check would be, it then takes neither a worker nor a place in the room
+    // and fails (counted as a failure) after a timer of the time a check
+    // submitted now would take, so neither the answer nor its time tells
+    // that the account does not exist.
     Admission Submit(const QString& peer, const std::string& account, std::function<bool()> check,
                      std::function<void()> done, std::function<bool()> wanted = {});
     int inProgress() const { return queue_.pending(); }
@@ -80,7 +87,9 @@ private:
     };
     int FailuresOf(Failures& f);
     int FailuresOf(std::map<QString, Failures>& table, const QString& key);
-    void CountFailure(const QString& peer, const QString& prefix);
+    void Failed(const QString& peer, const QString& prefix, const std::string& account);
+    // How long a check of `prefix` submitted now would take to be answered.
+    int AnswerMs(const QString& prefix) const;
     void Prove(const std::pair<QString, std::string>& proof);
 
     LoginLimits limits_;
@@ -98,6 +107,8 @@ private:
     std::map<std::pair<QString, std::string>, qint64> proved_;
     int provedPending_ = 0;
     std::shared_ptr<std::atomic<qint64>> checkMicros_;  // the last checks' mean cost
+    // The same of failed checks only (each paid the slow hash); -1 until one is measured.
+    std::shared_ptr<std::atomic<qint64>> failedCheckMicros_;
 };
 
 }  // namespace dealer

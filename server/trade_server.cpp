@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "server/dealer_secrets.h"
@@ -42,9 +43,19 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     // as fast as it is closed would otherwise close its login before it starts.
     listener_.SetKept([this](const QHostAddress& a) { return gate_.ProvedAddress(a.toString()); });
     listener_.SetMakeRoom([this] {
-        return FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, [this](const FramedConnection& c) {
-            return gate_.ProvedAddress(c.peerAddress());
-        });
+        const auto kept = [this](const FramedConnection& c) { return gate_.ProvedAddress(c.peerAddress()); };
+        if (FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, kept)) return true;
+        // Then the login longest waiting for its answer (its turn, its check,
+        // a timer), whatever it names and however far its check has got: a
+        // choice by either would tell which accounts exist.
+        while (!waitingLogins_.empty()) {
+            const QPointer<FramedConnection> c = waitingLogins_.front();
+            waitingLogins_.pop_front();
+            if (!c || c->closing() || c->loggedIn() || kept(*c)) continue;
+            c->Abort(QStringLiteral("no login while the listener is full"));
+            return true;
+        }
+        return false;
     });
     connect(&listener_, &TlsListener::connectionStarted, this, &TradeServer::OnConnection);
     // Pending orders, stops, stop-out and the rollover run on the dealer's own prices.
@@ -68,6 +79,7 @@ void TradeServer::OnConnection(QSslSocket* socket)
     sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(), [](const auto& s) { return s.isNull(); }),
                     sessions_.end());
     sessions_.push_back(c);
+    connect(c, &QObject::destroyed, this, [this](QObject* gone) { unchecked_.erase(gone); });
     connect(c, &FramedConnection::frameReceived, this, [this, c](const Frame& f) { OnFrame(c, f); });
 }
 
@@ -164,24 +176,40 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
     // An address that proved this account's password lately is neither kept
     // out by strangers filling the room nor slowed by their guesses at it.
     const bool proved = gate_.Proved(c->peerAddress(), account);
-    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [c](const QPointer<FramedConnection>& s) {
-        return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn();
+    // Logins at accounts that do not exist wait for no check, so they hold
+    // no place in the room: a flood of guessed names keeps no one out.
+    const auto waiting = std::count_if(sessions_.begin(), sessions_.end(), [this, c](const QPointer<FramedConnection>& s) {
+        return s && s != c && !s->closing() && s->loginStarted() && !s->loggedIn() && !unchecked_.count(s.data());
     });
     if (!proved && waiting >= limits_.waitingLogins) return answer(DealResult::kLoginRefused, 0);
     const int64_t wait = proved ? 0 : core_.ReserveLoginCheck(account);
     if (wait < 0) return answer(DealResult::kTooManyAttempts, 0);
+    const bool exists = core_.LoginNamesAccount(account);
+    if (!exists) unchecked_.insert(c);
+    waitingLogins_.erase(std::remove_if(waitingLogins_.begin(), waitingLogins_.end(),
+                                        [](const QPointer<FramedConnection>& w) {
+                                            return !w || w->closing() || w->loggedIn();
+                                        }),
+                         waitingLogins_.end());
+    waitingLogins_.push_back(c);
     // The check waits its turn on the account, then on the pool.
-    auto submit = [this, guard, answer, account, password = login.password.toUtf8()] {
+    auto submit = [this, guard, answer, account, exists, password = login.password.toUtf8()] {
         if (!guard || guard->closing()) return;
         auto result = std::make_shared<DealResult>(DealResult::kLoginFailed);
         auto id = std::make_shared<uint32_t>(0);
-        const LoginGate::Admission admission = gate_.Submit(
-            guard->peerAddress(), account,
-            [this, account, password, result, id] {
+        std::function<bool()> check;
+        if (exists)
+            check = [this, account, password, result, id] {
                 *result = core_.CheckLogin(account, password, id.get());
                 return *result != DealResult::kLoginFailed;
+            };
+        const LoginGate::Admission admission = gate_.Submit(
+            guard->peerAddress(), account, std::move(check),
+            [this, account, exists, answer, result, id] {
+                // Counted against the name as a wrong password is.
+                if (!exists) core_.CountLoginFailure(account);
+                answer(*result, *id);
             },
-            [answer, result, id] { answer(*result, *id); },
             // A connection gone before its turn costs the pool nothing.
             [guard] { return guard && !guard->closing(); });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);

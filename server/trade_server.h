@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
+#include <set>
 #include <vector>
 
 #include "libs/protocol/command_bodies.h"
@@ -52,6 +54,10 @@ private:
     TlsListener listener_;
     LoginGate gate_;
     std::vector<QPointer<FramedConnection>> sessions_;
+    // Connections whose login names no account: answered without a check.
+    std::set<const QObject*> unchecked_;
+    // Logins waiting for their answers, oldest first.
+    std::deque<QPointer<FramedConnection>> waitingLogins_;
     FramedConnection* requester_ = nullptr;  // the session whose request is being handled
     QTimer triggers_;
 };

@@ -401,24 +401,39 @@ protected:
 // Wrong logins on 64 connections, each attempt from a network of its own (so
 // no limit per network ever holds them), or from the owner's own network, at
 // other accounts or at the owner's: the owner, whose address proved its
-// password before, still logs in under each.
+// password before, still logs in under each, and so does a right password
+// from networks the dealer has never seen while the guesses name no account.
 TEST_F(ManyNetworksDealer, AnOwnerLogsInThroughWrongLoginsOfManyNetworksAndOfItsOwn)
 {
     const struct {
         const char* what;
         bool ownersNetwork;  // else each attempt from a new /24
         bool ownersAccount;  // else other accounts
+        bool fromNewNetworks = false;  // else the owner's proved address
     } cases[] = {
         {"new network each attempt, other accounts", false, false},
+        {"new network each attempt, other accounts; logins from networks never seen", false, false, true},
         {"new network each attempt, the owner's account", false, true},
         {"the owner's own network, the owner's account", true, true},
     };
-    const auto ownerLogin = [&]() -> ::testing::AssertionResult {
-        ProbeClient owner(20000);
-        if (owner.socket().bind(kGoodAddress, 0) && owner.Connect(ports_.trade, certificate()) &&
-            owner.Login(account(), password()))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << owner.error().toStdString();
+    int newNetworks = 0;
+    const auto ownerLogin = [&](bool fromNewNetwork = false) -> ::testing::AssertionResult {
+        // A full listener may close a connection of a network never seen
+        // before it logs in, as it closes the flood's: one closed before any
+        // answer tries again from the next network; an answer is final.
+        ::testing::AssertionResult failed = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < (fromNewNetwork ? 5 : 1); ++attempt) {
+            ProbeClient owner(20000);
+            const QHostAddress from =
+                fromNewNetwork ? QHostAddress(QStringLiteral("127.2.%1.1").arg(newNetworks++)) : kGoodAddress;
+            if (owner.socket().bind(from, 0) && owner.Connect(ports_.trade, certificate()) &&
+                owner.Login(account(), password()))
+                return ::testing::AssertionSuccess();
+            failed = ::testing::AssertionFailure() << owner.error().toStdString() << " (result "
+                                                   << int(owner.loginAnswer().result) << ")";
+            if (owner.loginAnswer().result != 0) break;
+        }
+        return failed;
     };
     ASSERT_TRUE(ownerLogin()) << "the owner's address proves the password";
     for (const auto& c : cases) {
@@ -439,13 +454,88 @@ TEST_F(ManyNetworksDealer, AnOwnerLogsInThroughWrongLoginsOfManyNetworksAndOfIts
         QElapsedTimer t;
         t.start();
         // Served at all, each time: how fast is the benchmark's to say.
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(ownerLogin()) << "the owner's login " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(ownerLogin(c.fromNewNetworks)) << "the owner's login " << i;
         const qint64 owner = t.elapsed();
         hostiles.Stop();
         std::cout << "[ networks ] " << c.what << ": " << attempts << " hostile attempts; three owner's logins "
                   << owner << " ms\n";
         QThread::msleep(200);
     }
+}
+
+// A lockout that refuses every guess past the third until its window is over.
+class StrictLockoutDealer : public InProcessDealer {
+protected:
+    LoginLockout Lockout() override { return {3, 300'000, 600'000, 0}; }
+};
+
+// Strangers' guesses lock the account; the owner, whose address proved the
+// password, logs in past them, and its success leaves their count: guessing
+// does not start again at full speed after each of the owner's logins, and a
+// right password from an address that proved nothing waits as theirs do.
+TEST_F(StrictLockoutDealer, AnOwnersLoginLeavesTheLockoutOthersGuessesBuilt)
+{
+    const auto attempt = [&](const QString& from, const QString& pw) {
+        ProbeClient c(20000);
+        if (!c.socket().bind(QHostAddress(from), 0) || !c.Connect(ports_.trade, certificate())) return -1;
+        c.Login(account(), pw);
+        return int(c.loginAnswer().result);
+    };
+    const QString owner = kGoodAddress.toString();
+    ASSERT_EQ(attempt(owner, password()), protocol::kResultOk) << "the owner's address proves the password";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attempt(QStringLiteral("127.0.%1.1").arg(i), "guess"), protocol::kResultBadLogin);
+    EXPECT_EQ(attempt(QStringLiteral("127.0.9.1"), "guess"), protocol::kResultTooManyLogins);
+    const struct {
+        const char* what;
+        QString from, password;
+        int result;
+    } after[] = {
+        {"the owner", owner, password(), protocol::kResultOk},
+        {"a stranger's guess after the owner's login", QStringLiteral("127.0.10.1"), QStringLiteral("guess"),
+         protocol::kResultTooManyLogins},
+        {"the right password from an address that proved nothing", QStringLiteral("127.3.0.1"), password(),
+         protocol::kResultTooManyLogins},
+    };
+    for (const auto& c : after) EXPECT_EQ(attempt(c.from, c.password), c.result) << c.what;
+}
+
+// A small listener, and a lockout whose spaced turns keep guesses waiting.
+class WaitingTurnsDealer : public InProcessDealer {
+protected:
+    DealerLimits Limits() override
+    {
+        DealerLimits l;
+        l.connectionsPerListener = 8;
+        return l;
+    }
+    LoginLockout Lockout() override { return {1, 300'000, 2'000, 30'000}; }
+};
+
+// A listener full of logins that wait (their turn, or the answer for a name
+// no account has) closes the longest waiting for a newcomer rather than turn
+// it away.
+TEST_F(WaitingTurnsDealer, AListenerFullOfWaitingLoginsLetsANewcomerIn)
+{
+    const auto guesser = [&](int n) {
+        auto c = std::make_unique<ProbeClient>(30000);
+        EXPECT_TRUE(c->socket().bind(QHostAddress(QStringLiteral("127.0.%1.1").arg(n)), 0) &&
+                    c->Connect(ports_.trade, certificate()));
+        return c;
+    };
+    ASSERT_FALSE(guesser(0)->Login(QStringLiteral("90000001"), QStringLiteral("guess")));
+    std::vector<std::unique_ptr<ProbeClient>> waiting;
+    QMR7_USERLOGIN login;
+    login.account = QStringLiteral("90000001");
+    login.password = QStringLiteral("guess");
+    for (int i = 1; i <= 8; ++i) {
+        waiting.push_back(guesser(i));
+        waiting.back()->Send(protocol::kCmdUserLogin, 1, protocol::EncodeRecord(login));
+    }
+    QThread::msleep(300);  // the eight wait their turns, every place taken
+    ProbeClient fresh(20000);
+    ASSERT_TRUE(fresh.socket().bind(QHostAddress(QStringLiteral("127.3.0.1")), 0));
+    EXPECT_TRUE(fresh.Connect(ports_.trade, certificate()) && fresh.Login(account(), password()))
+        << fresh.error().toStdString();
 }
 
 TEST_F(LoadedDealer, LoginsPastTheirLimitsAreRefusedWithTheirCodes)

@@ -2,6 +2,8 @@
 // order, and what it leaves in the account.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -399,11 +401,29 @@ TEST_F(DealerFixture, LoginByAccountOrPhoneWithOneCodeForEveryFailure)
     EXPECT_LE(wait, 2000);
     EXPECT_NEAR(core_->ReserveLoginCheck(spellings[0]), wait + 2000, 50) << "turns are spaced, never shared";
     EXPECT_EQ(core_->ReserveLoginCheck(spellings[2]), -1) << "past the longest wait";
-    // Its turn come, the right password gets in and the account is free again.
+    // Its turn come, the right password gets in; the guesses' count stays
+    // for its window, so guessing goes on no faster after it.
     EXPECT_EQ(core_->CheckLogin("8613800000000", password_, &id), DealResult::kOk);
-    EXPECT_EQ(core_->ReserveLoginCheck("8613800000000"), 0);
+    EXPECT_NE(core_->ReserveLoginCheck("8613800000000"), 0);
     core_->SetAccountEnabled(account_, false);
-    EXPECT_EQ(core_->Login(std::to_string(account_), password_, &id), DealResult::kAccountDisabled);
+    EXPECT_EQ(core_->CheckLogin(std::to_string(account_), password_, &id), DealResult::kAccountDisabled);
+}
+
+class ShortLockoutWindow : public DealerFixture {
+protected:
+    LoginLockout Lockout() override { return {2, 1000, 50, 5000}; }
+};
+
+// No success ends a lockout: its window does, so an account once guessed at
+// is not slowed for ever.
+TEST_F(ShortLockoutWindow, ALockoutEndsWithItsWindow)
+{
+    uint32_t id = 0;
+    for (int i = 0; i < 2; ++i) core_->Login(std::to_string(account_), "wrong", &id);
+    EXPECT_GT(core_->ReserveLoginCheck(std::to_string(account_)), 0);
+    QThread::msleep(1200);
+    EXPECT_EQ(core_->ReserveLoginCheck(std::to_string(account_)), 0);
+    EXPECT_EQ(core_->ReserveLoginCheck(std::to_string(account_)), 0) << "no turn spaced after the window";
 }
 
 }  // namespace
