@@ -70,9 +70,12 @@ TEST_F(TimeSharingFromDealer, ADayOfMinutesArrivesAndAPriceMovesTheNewestMinute)
     const auto reread = [&](int) { chart.UpdateData(code_, false); };
     trend_.onNotice = reread;
     quotes_.onNotice = reread;
+    // The price first: the dealer's clock stands still here, and a quote of
+    // the same second is pushed once, so a push that went out before the new
+    // price would be the last one.
+    SetPrice("BTCUSD", target);
     GetDataInterface()->SubscribeCode(code_);
     GetDataInterface()->SendPushCodes(false);
-    SetPrice("BTCUSD", target);
     ASSERT_TRUE(WaitFor([&] { return std::fabs(chart.m_shownPoints.back()->price - target) < 1.0; }, 30000))
         << chart.m_shownPoints.back()->price << " " << target;
     trend_.onNotice = {};
