@@ -24,7 +24,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -145,6 +147,8 @@ CDlgMiniMode::CDlgMiniMode(QWidget* owner)
 
 CDlgMiniMode::~CDlgMiniMode()
 {
+    // The flag is this window's: a window gone is not shown.
+    GetState()->m_nMiniModeShown = 0;
     if (m_quoteGrid)
         m_quoteGrid->ReleaseSubscriptions();
     if (g_instance == this)
@@ -580,7 +584,6 @@ void CDlgMiniMode::BackToWorkspace()
     hide();
     if (QWidget* main = calls->MainWindow())
         main->raise();
-    GetState()->m_nMiniModeShown = 0;
     GetState()->m_nMainWindowShown = 1;
 }
 
@@ -636,6 +639,22 @@ void CDlgMiniMode::closeEvent(QCloseEvent* event)
     IMiniModeCalls* calls = GetMiniModeCalls();
     if (calls->MainWindow())
         calls->CloseMainFrame();
+}
+
+// The shown flag follows the window, not the commands that show or hide it;
+// a minimised window (a spontaneous hide) is still the one shown.
+void CDlgMiniMode::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        GetState()->m_nMiniModeShown = 1;
+}
+
+void CDlgMiniMode::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        GetState()->m_nMiniModeShown = 0;
 }
 
 static bool IsEnterOrEscape(const QEvent* event)

@@ -17,8 +17,11 @@
 #include "app/log/log_writer.h"
 #include "chart/draw/draw_manager.h"
 #include "chart/intraday/intraday_pane_factory.h"
+#include "chart/intraday/tick_wnd.h"
+#include "chart/intraday/time_sharing_wnd.h"
 #include "chart/kline/chart_dialogs.h"
 #include "chart/kline/chart_view.h"
+#include "chart/kline/kline_wnd.h"
 #include "chart/intraday/tick_list_view.h"
 #include "data/kb_wizard_market_searches.h"
 #include "dialogs/indicator/draw_object_dialog_service.h"
@@ -552,10 +555,14 @@ TerminalComposition::~TerminalComposition()
     m_parts.reset();
     // A later composition in this process starts with a login side of its
     // own, and as a new process would: no configuration (made again after
-    // the language) and no user's habits of this one.
+    // the language), no user's habits of this one, and no chart state a
+    // new chart starts from (this one's last chart, reversed axis and all).
     ResetLoginWindowsForTesting();
     DestroyConfig();
     DestroyUserUsageHabit();
+    CKLineWnd::ResetProgramState();
+    CFenShiWnd::ResetGlobalSnapshot();
+    CTickWnd::ResetGlobalSnapshot();
     if (m_ownDataDir)
         platform::SetDataDirForTesting(QString());
     if (m_ownInstallDir)

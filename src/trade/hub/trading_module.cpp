@@ -410,6 +410,8 @@ void DestroyTradingModule()
     m.liveListDownloader.reset();
     m.hub.reset();
     m.loginWindow.reset();
+    // The mini mode was the hub's and went with its windows.
+    m.miniMode = false;
 }
 
 void ResetAfterServerListFailure()

@@ -247,6 +247,20 @@ TEST_F(MiniModeWindowTest, BackToTheWorkspace)
     EXPECT_EQ(GetState()->m_nMainWindowShown.load(), 1);
 }
 
+// The shown flag is the window's: shown and hidden with it, and off once the
+// window is gone (a login after the program's last window closed reads it).
+TEST_F(MiniModeWindowTest, TheShownFlagFollowsTheWindow)
+{
+    GetState()->m_nMiniModeShown = 0;
+    ASSERT_TRUE(m_window->ShowMiniMode(true));
+    EXPECT_EQ(GetState()->m_nMiniModeShown.load(), 1);
+    Click(CDlgMiniMode::kBackId);
+    EXPECT_EQ(GetState()->m_nMiniModeShown.load(), 0);
+    ASSERT_TRUE(m_window->ShowMiniMode(true));
+    m_window.reset();
+    EXPECT_EQ(GetState()->m_nMiniModeShown.load(), 0);
+}
+
 TEST_F(MiniModeWindowTest, NoticesRefreshWhatTheyConcern)
 {
     struct Case {

@@ -21,6 +21,7 @@
 #include "shell/top_strip.h"
 #include "tests/src/terminal/terminal_command_table.h"
 #include "tests/src/terminal/terminal_fixture.h"
+#include "trade/gui/waiting_box.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/grid/grid_ctrl.h"
 #include "ui/virtual/virtual_screen.h"
@@ -114,6 +115,12 @@ public:
             // Full screen's hint on how to leave it is part of the state: closed, not counted.
             if (ClassOf(w) != QLatin1String("CFullScreenTishi"))
                 seen << TableClassOf(w);
+            // The hub's waiting box stands while a request to the dealer
+            // runs: the hub hides it with the answer, so it is left open.
+            if (auto* waiting = dynamic_cast<CDlgWaiting*>(w)) {
+                m_waiting = waiting;
+                continue;
+            }
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
             else
@@ -121,10 +128,19 @@ public:
         }
     }
 
+    // A request the command started is still running.
+    bool Waiting() const { return m_waiting && m_waiting->isVisible(); }
+    void CloseWaiting()
+    {
+        if (Waiting())
+            m_waiting->hide();
+    }
+
     QStringList seen;
 
 private:
     std::set<QWidget*> m_before;
+    QPointer<QWidget> m_waiting;
     QTimer m_timer;
 };
 
@@ -280,9 +296,15 @@ protected:
                 m_notGiven << label;
                 return;
             }
+            const auto followed = [&] { return Followed(*expected, before, Now(*expected), catcher.seen); };
             // A known fault does not follow: no long wait for it.
-            WaitUntil([&] { return Followed(*expected, before, Now(*expected), catcher.seen); },
-                      known ? 200 : Wait(*expected));
+            WaitUntil(followed, known ? 200 : Wait(*expected));
+            // What a request to the dealer brings comes with its answer, which
+            // a loaded machine may take long over: the wait ends with the
+            // request (its box hidden), bounded by the requests' own time-outs.
+            if (!known)
+                WaitUntil([&] { return followed() || !catcher.Waiting(); }, kRequestChainMs);
+            catcher.CloseWaiting();
             PumpFor(15);
             catcher.Sweep();
             after = Now(*expected);
@@ -310,6 +332,9 @@ protected:
         catcher.Sweep();
         PumpFor(10);
     }
+
+    // A few requests in a row, each within the HTTP client's 60 s.
+    static constexpr int kRequestChainMs = 150000;
 
     static int Wait(const CommandRow& row)
     {

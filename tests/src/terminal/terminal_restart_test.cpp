@@ -294,6 +294,10 @@ TEST_F(TerminalRestartTest, WhatTheUserChangedIsBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(PeriodOrder(), periodOrder);
     EXPECT_EQ(HotKeyText(function), QString::fromStdU16String(keyText));
+    // The login shows the layout marked current (none here: the default
+    // page); the page of the close is the latest page, opened from the list.
+    View()->OpenStoredLayout(CMainView::LatestPageName());
+    PumpEvents();
     ASSERT_TRUE(Chart());
     EXPECT_EQ(Chart()->Period(), period);
     EXPECT_EQ(Chart()->KLine().GetActiveSubIndicator(), indicator);

@@ -5,7 +5,7 @@
 #include "chart/intraday/tick_wnd.h"
 #include "platform/notice_codes.h"
 #include "tests/server/in_process_market_data.h"
-#include "ui/virtual/virtual_screen.h"
+#include "tests/src/chart/intraday/dealer/offscreen_chart_host.h"
 
 #include <functional>
 #include <memory>
@@ -24,10 +24,7 @@ protected:
         InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        host_.resize(900, 500);
-        for (int layer = 0; layer < 3; ++layer)
-            host_.CreateLayer(layer);
-        host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
+        intraday_dealer::HostChart(host_, chart_.get());
     }
     int32_t NewestShownId() const { return chart_->TickId(chart_->First() + chart_->Count() - 1); }
 

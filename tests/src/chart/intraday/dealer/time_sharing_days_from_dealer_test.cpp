@@ -11,7 +11,7 @@
 #include "platform/notice_codes.h"
 #include "server/market/market_feeds.h"
 #include "tests/server/in_process_market_data.h"
-#include "ui/virtual/virtual_screen.h"
+#include "tests/src/chart/intraday/dealer/offscreen_chart_host.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,10 +31,7 @@ protected:
         InProcessMarketData::SetUp();
         if (HasFatalFailure())
             return;
-        host_.resize(900, 500);
-        for (int layer = 0; layer < 3; ++layer)
-            host_.CreateLayer(layer);
-        host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
+        intraday_dealer::HostChart(host_, chart_.get());
         chart_->m_subIndicators[0].name = QStringLiteral("VOL");
         chart_->SetPaneVisible(1, 1);
         GetData()->UptrendData().AddObserver(&trend_);

@@ -5,7 +5,7 @@
 #include "chart/intraday/time_sharing_wnd.h"
 #include "platform/notice_codes.h"
 #include "tests/server/in_process_market_data.h"
-#include "ui/virtual/virtual_screen.h"
+#include "tests/src/chart/intraday/dealer/offscreen_chart_host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,7 @@ protected:
         InProcessBtcusdData::SetUp();
         if (HasFatalFailure())
             return;
-        host_.resize(900, 500);
-        for (int layer = 0; layer < 3; ++layer)
-            host_.CreateLayer(layer);
-        host_.AddVirtualWnd(chart_.get(), nullptr, true, paint::Rect(0, 0, 900, 500));
+        intraday_dealer::HostChart(host_, chart_.get());
     }
     CDataBase& WatchedStore() override { return GetData()->UptrendData(); }
 
@@ -70,9 +67,12 @@ TEST_F(TimeSharingFromDealer, ADayOfMinutesArrivesAndAPriceMovesTheNewestMinute)
     const auto reread = [&](int) { chart.UpdateData(code_, false); };
     trend_.onNotice = reread;
     quotes_.onNotice = reread;
+    // The price first: the dealer's clock stands still here, and a quote of
+    // the same second is pushed once, so a push that went out before the new
+    // price would be the last one.
+    SetPrice("BTCUSD", target);
     GetDataInterface()->SubscribeCode(code_);
     GetDataInterface()->SendPushCodes(false);
-    SetPrice("BTCUSD", target);
     ASSERT_TRUE(WaitFor([&] { return std::fabs(chart.m_shownPoints.back()->price - target) < 1.0; }, 30000))
         << chart.m_shownPoints.back()->price << " " << target;
     trend_.onNotice = {};
