@@ -45,9 +45,10 @@ TradeServer::TradeServer(DealerCore& core, const QSslConfiguration& tls, const D
     listener_.SetMakeRoom([this] {
         const auto kept = [this](const FramedConnection& c) { return gate_.ProvedAddress(c.peerAddress()); };
         if (FramedConnection::DropLeastProgress(sessions_, kNeverQuiet, kept)) return true;
-        // Then the login longest waiting for its answer (its turn, its check,
-        // a timer), whatever it names and however far its check has got: a
-        // choice by either would tell which accounts exist.
+        // Then the login longest waiting with no check of its own running (a
+        // turn, a timer). A running check is never closed: a slow check of a
+        // right password, on a loaded machine, would otherwise be the oldest
+        // and closed by every flood that comes back as fast as it is answered.
         while (!waitingLogins_.empty()) {
             const QPointer<FramedConnection> c = waitingLogins_.front();
             waitingLogins_.pop_front();
@@ -211,7 +212,13 @@ void TradeServer::OnLogin(FramedConnection* c, const Frame& f)
                 answer(*result, *id);
             },
             // A connection gone before its turn costs the pool nothing.
-            [guard] { return guard && !guard->closing(); });
+            [this, guard] {
+                if (!guard || guard->closing()) return false;
+                // Its check runs from now on: no longer one a full listener closes.
+                waitingLogins_.erase(std::remove(waitingLogins_.begin(), waitingLogins_.end(), guard),
+                                     waitingLogins_.end());
+                return true;
+            });
         if (admission == LoginGate::Admission::kSlotsFull) answer(DealResult::kLoginRefused, 0);
         else if (admission == LoginGate::Admission::kTooManyFailures) answer(DealResult::kTooManyAttempts, 0);
     };

@@ -56,7 +56,7 @@ private:
     std::vector<QPointer<FramedConnection>> sessions_;
     // Connections whose login names no account: answered without a check.
     std::set<const QObject*> unchecked_;
-    // Logins waiting for their answers, oldest first.
+    // Logins waiting with no check of theirs running, oldest first.
     std::deque<QPointer<FramedConnection>> waitingLogins_;
     FramedConnection* requester_ = nullptr;  // the session whose request is being handled
     QTimer triggers_;
