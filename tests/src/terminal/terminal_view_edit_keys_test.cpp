@@ -16,6 +16,7 @@
 #include "trade/store/trade_data.h"
 #include "ui/grid/in_place_list.h"
 #include "ui/virtual/virtual_screen.h"
+#include "tests/support/widget_click.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,13 +50,10 @@ protected:
     // after a move there, as the window system delivers them.
     static void ClickHost(QWidget* host, QPoint at)
     {
-        const QPointF local(at), global(host->mapToGlobal(at));
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), host->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(host, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(host, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(host, &release);
+        test_input::Click(host, at);
         PumpEvents();
     }
 
