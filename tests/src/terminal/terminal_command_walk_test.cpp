@@ -833,8 +833,9 @@ void TerminalCommandWalkInSkin::WalkEveryCommand()
 
     // The time-sharing and tick charts' menus, each in its mode; the mode
     // switches themselves are the page walk's.
-    for (const auto& [mode, where] : {std::pair{33232, QStringLiteral("time-sharing menu")},
-                                      std::pair{33231, QStringLiteral("tick chart menu")}}) {
+    for (const auto& [modeCommand, where] : {std::pair{33232, QStringLiteral("time-sharing menu")},
+                                             std::pair{33231, QStringLiteral("tick chart menu")}}) {
+        const int mode = modeCommand;  // clang refuses a structured binding captured by a lambda
         WalkTrackedMenu(
             where,
             [&] {

@@ -13,6 +13,7 @@
 #include "chart/kline/chart_view.h"
 #include "data/market_stores.h"
 #include "libs/clientstore/client_store.h"
+#include "platform/app_paths.h"
 #include "platform/colorref_qcolor.h"
 #include "platform/profile_ini.h"
 #include "platform/window_message.h"
@@ -23,6 +24,7 @@
 #include "ui/grid/grid_ctrl.h"
 
 #include <QProcess>
+#include <QToolBar>
 #include <QProcessEnvironment>
 
 #include <csignal>
